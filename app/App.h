@@ -1,0 +1,51 @@
+// The application object: owns the SDK thread and hands out the process-wide services; GUI thread.
+#pragma once
+
+#include "tool/thread/AbstractObject.h"
+#include "tool/thread/Thread.h"
+
+#include <QApplication>
+#include <QPointer>
+
+class App : public QApplication, public AbstractObject {
+    Q_OBJECT
+    DECLARE_ABSTRACT_OBJECT
+
+public:
+    App(int &argc, char *argv[]);
+    ~App() override;
+
+    // The running application object, or null when there is none or it is not an App. Any thread.
+    static App *getInstance();
+    // The SDK thread, or null before the application object has created it. Any thread.
+    static Thread *getTavrelThread();
+
+    // Starts the SDK thread and waits until it runs.
+    void init();
+    // Stops the SDK thread and waits for it without a time limit.
+    void clean();
+
+    // Runs the callable in the SDK thread and blocks until it has run, serving the calling
+    // thread's events meanwhile. Called in the SDK thread it runs at once.
+    template <typename Func>
+    void postModelSync(Func &&callable) {
+        QObject *target = m_thread ? m_thread->getThreadId() : nullptr;
+        if (!target || QThread::currentThread() == target->thread()) {
+            callable();
+            return;
+        }
+        std::atomic_bool done{false};
+        QMetaObject::invokeMethod(
+            target,
+            [&callable, &done]() {
+                callable();
+                done = true;
+            },
+            Qt::AutoConnection);
+        while (!done)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+
+private:
+    QPointer<Thread> m_thread;
+};

@@ -1,0 +1,46 @@
+#include "TestSupport.h"
+
+#include <QMutex>
+#include <QPair>
+#include <QVector>
+
+namespace {
+QMutex s_mutex;
+QVector<QPair<QtMsgType, QString>> s_lines;
+
+void capture(QtMsgType type, const QMessageLogContext &, const QString &message) {
+    QMutexLocker locker(&s_mutex);
+    s_lines.append({type, message});
+}
+} // namespace
+
+LogCapture::LogCapture() {
+    clear();
+    m_previous = qInstallMessageHandler(capture);
+}
+
+LogCapture::~LogCapture() {
+    qInstallMessageHandler(m_previous);
+}
+
+QStringList LogCapture::lines() const {
+    QMutexLocker locker(&s_mutex);
+    QStringList result;
+    for (const auto &line : s_lines)
+        result << line.second;
+    return result;
+}
+
+int LogCapture::count(QtMsgType type, const QString &contains) const {
+    QMutexLocker locker(&s_mutex);
+    int n = 0;
+    for (const auto &line : s_lines)
+        if (line.first == type && line.second.contains(contains))
+            ++n;
+    return n;
+}
+
+void LogCapture::clear() {
+    QMutexLocker locker(&s_mutex);
+    s_lines.clear();
+}

@@ -1,0 +1,53 @@
+#include "Thread.h"
+
+#include "app/App.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <clocale>
+
+Thread::Thread(QObject *parent) : QThread(parent) {
+}
+
+Thread::~Thread() {
+    // The context object belongs to the SDK thread: it may only be scheduled for deletion.
+    if (QObject *context = m_threadContext.load())
+        context->deleteLater();
+}
+
+QObject *Thread::getThreadId() const {
+    return m_threadContext.load();
+}
+
+void Thread::run() {
+    qInfo() << "Thread is running";
+    m_threadContext.exchange(new QObject(), std::memory_order_seq_cst);
+    setlocale(LC_CTYPE, ".UTF8");
+    // A positive exit code restarts the event loop; exit(0) or a negative code ends the thread.
+    while (exec() > 0) {
+    }
+}
+
+bool Thread::isInTavrelThread() {
+    QThread *sdkThread = App::getTavrelThread();
+    return sdkThread && QThread::currentThread() == sdkThread;
+}
+
+bool Thread::mustBeInTavrelThread(const QString &context) {
+    if (!App::getInstance())
+        return true;
+    if (isInTavrelThread())
+        return true;
+    qCritical().noquote() << "[Thread] Not processing in core thread from " << context;
+    return false;
+}
+
+bool Thread::mustBeInMainThread(const QString &context) {
+    QCoreApplication *application = QCoreApplication::instance();
+    if (!application)
+        return true;
+    if (QThread::currentThread() == application->thread())
+        return true;
+    qCritical().noquote() << "[Thread] Not processing in Main thread from " << context;
+    return false;
+}

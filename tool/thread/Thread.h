@@ -1,0 +1,26 @@
+// The SDK thread, in which the SDK core and every model live, and the thread checks.
+#pragma once
+
+#include <QThread>
+#include <atomic>
+
+class Thread : public QThread {
+public:
+    explicit Thread(QObject *parent = nullptr);
+    ~Thread() override;
+
+    // The object that lives in this thread once run() has started; null before.
+    // Jobs that must run in the SDK thread are invoked on it.
+    QObject *getThreadId() const;
+
+    static bool isInTavrelThread();
+    // Both checks only log (critical) when called from the wrong thread; callers go on.
+    static bool mustBeInTavrelThread(const QString &context);
+    static bool mustBeInMainThread(const QString &context);
+
+protected:
+    void run() override;
+
+private:
+    std::atomic<QObject *> m_threadContext{nullptr};
+};

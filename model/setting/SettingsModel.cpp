@@ -551,8 +551,8 @@ bool SettingsModel::setCallHistoryRetentionDays(int days) {
     if (!PrivacyConfig::saveRetentionDays(m_config, days))
         return false;
     emit callHistoryRetentionDaysChanged(days);
-    // TODO(issue 6): sweep the call history here (CoreModel::sweepHistory) once the core
-    // owner is in; until then its listeners of callHistoryRetentionDaysChanged sweep.
+    // TODO(issue 6): CoreModel::sweepHistory() here, right after the signal, once the core
+    // owner is in main, so that history older than the new limit goes at once.
     return true;
 }
 

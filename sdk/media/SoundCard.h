@@ -11,7 +11,7 @@ namespace tavrel {
 
 // The simulated cards carry no sound: a capture card has a level (dB) that tests set, and
 // every card has a format its readers and writers report.
-class SoundCard {
+class SoundCard : public std::enable_shared_from_this<SoundCard> {
 public:
     enum Capability : unsigned int { Record = 1, Play = 2 };
 

@@ -1,22 +1,13 @@
 #include "sdk/Account.h"
 
 #include "sdk/Core.h"
+#include "sdk/engine/RandomToken.h"
 #include "sdk/engine/SipMessage.h"
 
-#include <random>
 
 namespace tavrel {
 
 namespace {
-std::string randomHex(int length) {
-    static std::mt19937_64 generator{std::random_device{}()};
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (int i = 0; i < length; ++i)
-        out += digits[generator() % 16];
-    return out;
-}
-
 std::string registrationKey(const std::shared_ptr<const AccountParams> &p) {
     if (!p)
         return {};

@@ -9,24 +9,15 @@
 #include "sdk/Player.h"
 #include "sdk/WavFile.h"
 #include "sdk/engine/Sdp.h"
+#include "sdk/engine/RandomToken.h"
 #include "sdk/engine/SipMessage.h"
 
 #include <algorithm>
 #include <cctype>
-#include <random>
 
 namespace tavrel {
 
 namespace {
-std::string randomHex(int length) {
-    static std::mt19937_64 generator{std::random_device{}()};
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (int i = 0; i < length; ++i)
-        out += digits[generator() % 16];
-    return out;
-}
-
 std::string tagOf(const std::string &headerValue) {
     auto address = Address::parse(headerValue);
     return address ? address->getParam("tag") : std::string();

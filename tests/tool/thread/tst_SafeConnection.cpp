@@ -1,4 +1,5 @@
 #include "app/App.h"
+#include "tests/support/SdkGate.h"
 #include "tests/support/TestSupport.h"
 #include "tool/Utils.h"
 #include "tool/thread/SafeConnection.h"
@@ -58,35 +59,6 @@ struct Pair {
 };
 
 // Holds the SDK thread's event loop inside one job until opened, so that calls posted
-// meanwhile stay queued.
-class SdkGate {
-public:
-    SdkGate() {
-        auto entered = m_entered;
-        auto open = m_open;
-        QMetaObject::invokeMethod(
-            App::getTavrelThread()->getThreadId(),
-            [entered, open]() {
-                entered->release();
-                open->acquire();
-            },
-            Qt::QueuedConnection);
-        m_entered->acquire();
-    }
-    ~SdkGate() {
-        open();
-    }
-    void open() {
-        if (!m_opened)
-            m_open->release();
-        m_opened = true;
-    }
-
-private:
-    std::shared_ptr<QSemaphore> m_entered = std::make_shared<QSemaphore>();
-    std::shared_ptr<QSemaphore> m_open = std::make_shared<QSemaphore>();
-    bool m_opened = false;
-};
 
 // Returns once every job posted to the SDK thread before the call has run.
 void drainSdkThread() {

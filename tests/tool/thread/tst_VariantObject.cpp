@@ -1,4 +1,5 @@
 #include "app/App.h"
+#include "tests/support/SdkGate.h"
 #include "tests/support/TestSupport.h"
 #include "tool/thread/VariantObject.h"
 
@@ -17,35 +18,6 @@ signals:
     void accountAdded(const QString &address);
 };
 
-// Holds the SDK thread inside one job until opened, so that work posted meanwhile stays queued.
-class SdkGate {
-public:
-    SdkGate() {
-        auto entered = m_entered;
-        auto open = m_open;
-        QMetaObject::invokeMethod(
-            App::getTavrelThread()->getThreadId(),
-            [entered, open]() {
-                entered->release();
-                open->acquire();
-            },
-            Qt::QueuedConnection);
-        m_entered->acquire();
-    }
-    ~SdkGate() {
-        open();
-    }
-    void open() {
-        if (!m_opened)
-            m_open->release();
-        m_opened = true;
-    }
-
-private:
-    std::shared_ptr<QSemaphore> m_entered = std::make_shared<QSemaphore>();
-    std::shared_ptr<QSemaphore> m_open = std::make_shared<QSemaphore>();
-    bool m_opened = false;
-};
 } // namespace
 
 class TestVariantObject : public QObject {

@@ -84,6 +84,87 @@ private slots:
         thread.exit(0);
         QVERIFY(thread.wait(5000));
     }
+
+    void exitCodeEndsOrRestartsTheLoop_data() {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<bool>("restarts");
+        QTest::newRow("zero ends") << 0 << false;
+        QTest::newRow("negative ends") << -1 << false;
+        QTest::newRow("one restarts") << 1 << true;
+        QTest::newRow("other positive restarts") << 7 << true;
+    }
+
+    void exitCodeEndsOrRestartsTheLoop() {
+        QFETCH(int, code);
+        QFETCH(bool, restarts);
+        Thread thread;
+        thread.start();
+        QTRY_VERIFY(thread.getThreadId());
+        std::atomic_bool exited{false};
+        std::atomic_bool served{false};
+        // Exiting from inside the thread: the current loop ends as soon as this job returns,
+        // so a job posted afterwards can only be served by a restarted loop.
+        QMetaObject::invokeMethod(
+            thread.getThreadId(),
+            [code, &exited] {
+                QThread::currentThread()->exit(code);
+                exited = true;
+            },
+            Qt::QueuedConnection);
+        QTRY_VERIFY(exited);
+        QMetaObject::invokeMethod(thread.getThreadId(), [&served] { served = true; }, Qt::QueuedConnection);
+        if (restarts) {
+            QTRY_VERIFY(served);
+            QVERIFY(thread.isRunning());
+            thread.exit(0);
+        }
+        QVERIFY(thread.wait(5000));
+        QCOMPARE(served.load(), restarts);
+    }
+
+    void mainCheckFailsInAnyOtherThread() {
+        LogCapture logs;
+        QVERIFY(!runInOtherThread([] { return Thread::mustBeInMainThread(u"ctx-plain"_qs); }));
+        QCOMPARE(logs.count(QtCriticalMsg, u"[Thread] Not processing in Main thread from  ctx-plain"_qs), 1);
+    }
+
+    void onlyTheSdkThreadIsTheSdkThread() {
+        App *app = App::getInstance();
+        app->init();
+        QVERIFY(!Thread::isInTavrelThread());
+        QVERIFY(!runInOtherThread([] { return Thread::isInTavrelThread(); }));
+        // A second Thread object is not the application's SDK thread.
+        Thread other;
+        other.start();
+        QTRY_VERIFY(other.getThreadId());
+        std::atomic_int inOther{-1};
+        QMetaObject::invokeMethod(other.getThreadId(), [&inOther] { inOther = Thread::isInTavrelThread(); });
+        QTRY_COMPARE(inOther.load(), 0);
+        other.exit(0);
+        QVERIFY(other.wait(5000));
+        bool inSdk = false;
+        app->postModelSync([&inSdk] { inSdk = Thread::isInTavrelThread(); });
+        QVERIFY(inSdk);
+    }
+};
+
+// Checks once the application object holds no SDK thread any more.
+class TestThreadAfterClean : public QObject {
+    Q_OBJECT
+private slots:
+    void sdkCheckFailsWithoutSdkThread() {
+        App *app = App::getInstance();
+        QVERIFY(app);
+        app->clean();
+        QCOMPARE(App::getTavrelThread(), nullptr);
+        LogCapture logs;
+        QVERIFY(!Thread::isInTavrelThread());
+        QVERIFY(!Thread::mustBeInTavrelThread(u"ctx-gone"_qs));
+        QVERIFY(!runInOtherThread([] { return Thread::mustBeInTavrelThread(u"ctx-gone"_qs); }));
+        QCOMPARE(logs.count(QtCriticalMsg, u"[Thread] Not processing in core thread from  ctx-gone"_qs), 2);
+        // Cleaning twice is harmless.
+        app->clean();
+    }
 };
 
 int main(int argc, char *argv[]) {
@@ -93,8 +174,12 @@ int main(int argc, char *argv[]) {
         failures += QTest::qExec(&test, argc, argv);
     }
     App app(argc, argv);
-    TestThread test;
-    failures += QTest::qExec(&test, argc, argv);
+    {
+        TestThread test;
+        failures += QTest::qExec(&test, argc, argv);
+    }
+    TestThreadAfterClean afterClean;
+    failures += QTest::qExec(&afterClean, argc, argv);
     return failures;
 }
 

@@ -1,0 +1,6 @@
+#include "Utils.h"
+
+void Utils::deleteLaterDeleter(QObject *object) {
+    if (object)
+        object->deleteLater();
+}

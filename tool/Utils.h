@@ -1,0 +1,25 @@
+// Utility helpers shared by every layer; any thread.
+#pragma once
+
+#include <QObject>
+#include <memory>
+#include <type_traits>
+#include <utility>
+
+// Placeholder: holds only what the thread bridge needs today. The utility facade (the QML
+// singleton UtilsCpp and its helpers) extends this class.
+class Utils {
+public:
+    // Creates a parentless T owned by a std::shared_ptr that releases it with deleteLater, so the
+    // last owner may let go in any thread. Every model paired by a SafeConnection is made here.
+    // If the shared pointer cannot be built, std::shared_ptr hands the object to the deleter
+    // (deleteLater) and the exception is passed on.
+    template <typename T, typename... Args>
+    static std::shared_ptr<T> makeQObject_ptr(Args &&...args) {
+        static_assert(std::is_base_of_v<QObject, T>, "makeQObject_ptr needs a QObject subclass");
+        return std::shared_ptr<T>(new T(std::forward<Args>(args)...), &Utils::deleteLaterDeleter);
+    }
+
+private:
+    static void deleteLaterDeleter(QObject *object);
+};

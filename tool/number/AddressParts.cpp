@@ -1,0 +1,112 @@
+#include "tool/number/AddressParts.h"
+
+#include <QByteArray>
+#include <QRegularExpression>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Position of the first "<" outside a quoted display name, or -1. A backslash inside quotes
+// escapes the next character; an unclosed quote runs to the end of the text.
+qsizetype openingBracket(const QString &text) {
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (quoted) {
+            if (c == u'\\')
+                ++i;
+            else if (c == u'"')
+                quoted = false;
+        } else if (c == u'"') {
+            quoted = true;
+        } else if (c == u'<') {
+            return i;
+        }
+    }
+    return -1;
+}
+
+bool isAsciiDigits(const QString &text) {
+    if (text.isEmpty())
+        return false;
+    for (const QChar c : text) {
+        if (c < u'0' || c > u'9')
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString addressWithoutDecoration(const QString &text, bool *isTel) {
+    QString address = text.trimmed();
+    const qsizetype open = openingBracket(address);
+    if (open >= 0) {
+        const qsizetype close = address.indexOf(u'>', open + 1);
+        if (close > open)
+            address = address.mid(open + 1, close - open - 1);
+    }
+    static const QRegularExpression scheme = [] {
+        QRegularExpression expression(uR"(^\s*(sip|sips|tel):)"_s,
+                                      QRegularExpression::CaseInsensitiveOption);
+        expression.optimize();
+        return expression;
+    }();
+    const QRegularExpressionMatch match = scheme.match(address);
+    if (isTel)
+        *isTel = match.hasMatch() && match.captured(1).compare(u"tel"_s, Qt::CaseInsensitive) == 0;
+    if (match.hasMatch())
+        address.remove(0, match.capturedLength());
+    address.truncate(address.indexOf(u';') >= 0 ? address.indexOf(u';') : address.size());
+    address.truncate(address.indexOf(u'?') >= 0 ? address.indexOf(u'?') : address.size());
+    return address.trimmed();
+}
+
+QString rawUserPart(const QString &text) {
+    QString address = addressWithoutDecoration(text);
+    const qsizetype at = address.lastIndexOf(u'@');
+    if (at >= 0)
+        address.truncate(at);
+    return address;
+}
+
+QString userPart(const QString &text) {
+    QString user = rawUserPart(text);
+    if (user.count(u':') == 1)
+        user.truncate(user.indexOf(u':'));
+    while (user.startsWith(u"++"_s))
+        user.remove(0, 1);
+    return user;
+}
+
+QString normalizedDigits(const QString &text) {
+    QString user = userPart(text);
+    bool isTel = false;
+    addressWithoutDecoration(text, &isTel);
+    if (isTel) {
+        user.removeIf([](QChar c) {
+            return c == u'-' || c == u'.' || c == u'(' || c == u')';
+        });
+    }
+    const bool international = user.startsWith(u'+');
+    if (international)
+        user.remove(0, 1);
+    // A character-by-character check: "$" of a regular expression would also accept a
+    // trailing line feed.
+    if (!isAsciiDigits(user))
+        return {};
+    return international ? u"+"_s + user : user;
+}
+
+QString serviceCode(const QString &text) {
+    const QString decoded =
+        QString::fromUtf8(QByteArray::fromPercentEncoding(userPart(text).toUtf8()));
+    // Anchored at the very end: a decoded line feed ("%0A") never reaches a dial number.
+    static const QRegularExpression code = [] {
+        QRegularExpression expression(QRegularExpression::anchoredPattern(uR"([*#][0-9]+#?)"_s));
+        expression.optimize();
+        return expression;
+    }();
+    return code.match(decoded).hasMatch() ? decoded : QString();
+}

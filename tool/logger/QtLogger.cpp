@@ -1,6 +1,7 @@
 #include "QtLogger.h"
 
 #include "tool/constants/Constants.h"
+#include "tool/crash/SentryReporter.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -115,7 +116,8 @@ void QtLogger::onQtLog(QtMsgType type, const QMessageLogContext &context, const 
         printLog(&ignored, "app", toTavrelLevel(type), toSdk(redacted));
     }
     emit self->qtLogReceived(type, redacted);
-    // TODO(issue 38): hand fatal Qt messages to the crash-report kit (category "qt").
+    if (type == QtFatalMsg)
+        SentryReporter::captureFatal(u"qt"_s, formatted);
 }
 
 void QtLogger::printLog(QString *output, const std::string &domain, int level,

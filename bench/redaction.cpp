@@ -1,0 +1,89 @@
+// Throughput of the two log redaction rule sets over a mix of SIP and application log lines.
+#include "tool/privacy/PrivacyPolicy.h"
+
+#include <QStringList>
+
+#include <benchmark/benchmark.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Lines as the SDK and the application write them: the SIP messages of a registration and a
+// call, one header per line, digest challenges and answers, SDP, and plain life-cycle lines.
+const QStringList &sipLines() {
+    static const QStringList lines = {
+        u"REGISTER sip:pbx.example.com SIP/2.0"_s,
+        u"Via: SIP/2.0/TLS 192.168.1.20:5061;branch=z9hG4bK.Xq3rT9aP1;rport"_s,
+        u"From: <sip:0612345678@pbx.example.com>;tag=FmL~3kQpW"_s,
+        u"To: <sip:0612345678@pbx.example.com>"_s,
+        u"Call-ID: 8nB4cN2r7Yq-Xz1Lk0Ps9"_s,
+        u"CSeq: 21 REGISTER"_s,
+        u"Contact: <sip:0612345678@192.168.1.20:5061;transport=tls>;expires=3600"_s,
+        u"WWW-Authenticate: Digest realm=\"pbx.example.com\", nonce=\"W7xT4Q2jD0uP1nL8fHk3\", algorithm=SHA-256, qop=\"auth\""_s,
+        u"Authorization: Digest username=\"0612345678\", realm=\"pbx.example.com\", nonce=\"W7xT4Q2jD0uP1nL8fHk3\", uri=\"sip:pbx.example.com\", response=\"9f4c2a61d0b84e7f\", algorithm=SHA-256, cnonce=\"a1b2c3d4\", nc=00000001, qop=auth"_s,
+        u"SIP/2.0 200 OK"_s,
+        u"INVITE sip:+33612345678@pbx.example.com;user=phone SIP/2.0"_s,
+        u"From: \"Agent 204\" <sip:agent204@pbx.example.com>;tag=a9Zk2"_s,
+        u"To: \"+33 6 12 34 56 78\" <sip:+33612345678@pbx.example.com>"_s,
+        u"P-Asserted-Identity: <tel:+4930123456789>"_s,
+        u"User-Agent: rururarezov/0.1.0 (Linux) SipSDK"_s,
+        u"Content-Type: application/sdp"_s,
+        u"o=agent204 3829102931 3829102932 IN IP4 192.168.1.20"_s,
+        u"m=audio 40120 RTP/SAVP 0 8 101"_s,
+        u"a=candidate:1 1 UDP 2130706431 192.168.1.20 40120 typ host"_s,
+        u"Received SIP/2.0 180 Ringing for call 8nB4cN2r7Yq-Xz1Lk0Ps9"_s,
+    };
+    return lines;
+}
+
+const QStringList &appLines() {
+    static const QStringList lines = {
+        u"[CoreModel]: core started"_s,
+        u"[CallModel]: state changed to Connected"_s,
+        u"[AccountModel]: registration state changed to Ok"_s,
+        u"[SettingsModel]: privacy mode on"_s,
+        u"[CallList]: 3 calls in list"_s,
+        u"[LoggerModel]: rotating log files"_s,
+        u"Loaded 42 contacts in 18 ms"_s,
+        u"[CallHistory]: sweep removed 5 entries older than 30 days"_s,
+        u"[App]: window shown"_s,
+        u"qml: Component completed"_s,
+    };
+    return lines;
+}
+
+QStringList mixedLines() {
+    // About two SIP lines for each application line.
+    return sipLines() + appLines();
+}
+
+template <QString (*Redact)(const QString &)>
+void run(benchmark::State &state, const QStringList &lines) {
+    for (auto _ : state) {
+        for (const QString &line : lines) {
+            QString out = Redact(line);
+            benchmark::DoNotOptimize(out);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * lines.size());
+}
+
+void fileRulesMixed(benchmark::State &state) { run<&PrivacyPolicy::redactLogForFile>(state, mixedLines()); }
+void fileRulesSip(benchmark::State &state) { run<&PrivacyPolicy::redactLogForFile>(state, sipLines()); }
+void fileRulesApp(benchmark::State &state) { run<&PrivacyPolicy::redactLogForFile>(state, appLines()); }
+void consoleRulesMixed(benchmark::State &state) { run<&PrivacyPolicy::redactLog>(state, mixedLines()); }
+void consoleRulesSip(benchmark::State &state) { run<&PrivacyPolicy::redactLog>(state, sipLines()); }
+void consoleRulesApp(benchmark::State &state) { run<&PrivacyPolicy::redactLog>(state, appLines()); }
+
+} // namespace
+
+// items_per_second is lines per second on one core.
+BENCHMARK(fileRulesMixed);
+BENCHMARK(fileRulesSip);
+BENCHMARK(fileRulesApp);
+BENCHMARK(consoleRulesMixed);
+BENCHMARK(consoleRulesSip);
+BENCHMARK(consoleRulesApp);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,418 @@
+#include "TextSortFilterList.h"
+#include "tool/list/LimitProxy.h"
+#include "tool/list/VariantList.h"
+
+#include <QAbstractItemModelTester>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+constexpr auto Tester = QAbstractItemModelTester::FailureReportingMode::QtTest;
+
+// Counts filter runs, to tell a re-filter from a change that needs none.
+class CountingLimitProxy : public LimitProxy {
+public:
+    mutable int filterRuns = 0;
+
+protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override {
+        ++filterRuns;
+        return LimitProxy::filterAcceptsRow(sourceRow, sourceParent);
+    }
+};
+
+QVariantList variants(const QStringList &values) {
+    QVariantList result;
+    for (const QString &value : values)
+        result << value;
+    return result;
+}
+
+// "item000", "item001", ...: already in sorted order.
+QStringList numbered(int count, int from = 0) {
+    QStringList result;
+    for (int i = from; i < from + count; ++i)
+        result << u"item%1"_qs.arg(i, 3, 10, QLatin1Char('0'));
+    return result;
+}
+
+// The view pattern: list <- sorted and filtered view <- limited view, all under testers
+// attached before the values go in.
+struct View {
+    VariantList list;
+    TextSortFilterList *sorted;
+    CountingLimitProxy limit;
+    QAbstractItemModelTester listTester{&list, Tester};
+    QAbstractItemModelTester sortedTester;
+    QAbstractItemModelTester limitTester{&limit, Tester};
+
+    explicit View(const QStringList &values)
+        : sorted(new TextSortFilterList(&list, Qt::AscendingOrder)), sortedTester(sorted, Tester) {
+        limit.setSourceModels(sorted);
+        list.setModel(variants(values));
+    }
+
+    QStringList shown() const {
+        QStringList result;
+        for (const QVariant &value : limit.getAll())
+            result << value.toString();
+        return result;
+    }
+};
+} // namespace
+
+class TestLimitProxy : public QObject {
+    Q_OBJECT
+
+private slots:
+    void newViewShowsEverything() {
+        View v(numbered(12));
+        QCOMPARE(v.limit.getCount(), 12);
+        QCOMPARE(v.limit.property("count").toInt(), 12);
+        QVERIFY(!v.limit.getHaveMore());
+        QCOMPARE(v.limit.getMaxDisplayItems(), -1);
+        QCOMPARE(v.limit.getInitialDisplayItems(), -1);
+        QCOMPARE(v.limit.getDisplayItemsStep(), 5);
+        QCOMPARE(v.shown(), numbered(12));
+    }
+
+    void getDisplayCount_data() {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("maximum");
+        QTest::addColumn<int>("shown");
+        QTest::newRow("unlimited") << 10 << -1 << 10;
+        QTest::newRow("any negative is unlimited") << 10 << -5 << 10;
+        QTest::newRow("limited") << 10 << 3 << 3;
+        QTest::newRow("fewer rows than the limit") << 2 << 3 << 2;
+        QTest::newRow("zero") << 10 << 0 << 0;
+    }
+    void getDisplayCount() {
+        QFETCH(int, count);
+        QFETCH(int, maximum);
+        QFETCH(int, shown);
+        QCOMPARE(LimitProxy::getDisplayCount(count, maximum), shown);
+    }
+
+    // Each row starts from a new view over 100 rows, optionally sets an initial and a
+    // maximum first, then calls one setter.
+    void initialAndMaximum_data() {
+        QTest::addColumn<int>("startInitial");
+        QTest::addColumn<int>("startMax");
+        QTest::addColumn<bool>("setsInitial");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<int>("initial");
+        QTest::addColumn<int>("maximum");
+        QTest::addColumn<int>("initialSignals");
+        QTest::addColumn<int>("maxSignals");
+        QTest::newRow("initial on new view") << -1 << -1 << true << 20 << 20 << 20 << 1 << 1;
+        QTest::newRow("initial below max") << -1 << 30 << true << 10 << 10 << 30 << 1 << 0;
+        QTest::newRow("initial above max") << -1 << 10 << true << 20 << 20 << 20 << 1 << 1;
+        QTest::newRow("equal initial") << 20 << -1 << true << 20 << 20 << 20 << 0 << 0;
+        QTest::newRow("max below initial") << 20 << -1 << false << 10 << 10 << 10 << 1 << 1;
+        QTest::newRow("max above initial") << 20 << -1 << false << 40 << 20 << 40 << 0 << 1;
+        QTest::newRow("equal max") << -1 << 20 << false << 20 << -1 << 20 << 0 << 0;
+    }
+    void initialAndMaximum() {
+        QFETCH(int, startInitial);
+        QFETCH(int, startMax);
+        QFETCH(bool, setsInitial);
+        QFETCH(int, value);
+        QFETCH(int, initial);
+        QFETCH(int, maximum);
+        QFETCH(int, initialSignals);
+        QFETCH(int, maxSignals);
+        View v(numbered(100));
+        if (startInitial != -1) v.limit.setInitialDisplayItems(startInitial);
+        if (startMax != -1) v.limit.setMaxDisplayItems(startMax);
+        QSignalSpy initialSpy(&v.limit, &LimitProxy::initialDisplayItemsChanged);
+        QSignalSpy maxSpy(&v.limit, &LimitProxy::maxDisplayItemsChanged);
+        if (setsInitial)
+            v.limit.setInitialDisplayItems(value);
+        else
+            v.limit.setMaxDisplayItems(value);
+        QCOMPARE(v.limit.getInitialDisplayItems(), initial);
+        QCOMPARE(v.limit.getMaxDisplayItems(), maximum);
+        QCOMPARE(initialSpy.count(), initialSignals);
+        QCOMPARE(maxSpy.count(), maxSignals);
+        QCOMPARE(v.limit.getCount(), maximum);
+        QCOMPARE(v.shown(), numbered(maximum));
+        QVERIFY(v.limit.getHaveMore());
+    }
+
+    void displayMore_data() {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("maximum");
+        QTest::addColumn<int>("step");
+        QTest::addColumn<int>("afterFirst");
+        QTest::addColumn<int>("afterSecond");
+        QTest::newRow("many rows") << 100 << 20 << 10 << 30 << 40;
+        QTest::newRow("stops at the source") << 25 << 20 << 10 << 25 << 25;
+        QTest::newRow("already all shown") << 15 << 20 << 10 << 15 << 15;
+    }
+    void displayMore() {
+        QFETCH(int, rows);
+        QFETCH(int, maximum);
+        QFETCH(int, step);
+        QFETCH(int, afterFirst);
+        QFETCH(int, afterSecond);
+        View v(numbered(rows));
+        v.limit.setMaxDisplayItems(maximum);
+        v.limit.setDisplayItemsStep(step);
+        const int before = v.limit.getCount();
+
+        QSignalSpy maxSpy(&v.limit, &LimitProxy::maxDisplayItemsChanged);
+        QSignalSpy moreSpy(&v.limit, &LimitProxy::haveMoreChanged);
+        v.limit.displayMore();
+        QCOMPARE(v.limit.getCount(), afterFirst);
+        QCOMPARE(v.shown(), numbered(afterFirst));
+        QCOMPARE(maxSpy.count(), afterFirst != before ? 1 : 0);
+        QCOMPARE(moreSpy.count(), afterFirst != before ? 1 : 0);
+        QCOMPARE(v.limit.getHaveMore(), afterFirst < rows);
+
+        maxSpy.clear();
+        v.limit.filterRuns = 0;
+        v.limit.displayMore();
+        QCOMPARE(v.limit.getCount(), afterSecond);
+        QCOMPARE(maxSpy.count(), afterSecond != afterFirst ? 1 : 0);
+        if (afterSecond == afterFirst) QCOMPARE(v.limit.filterRuns, 0);
+    }
+
+    void displayItemsStep_data() {
+        QTest::addColumn<int>("value");
+        QTest::addColumn<int>("step");
+        QTest::addColumn<int>("emitted");
+        QTest::newRow("zero") << 0 << 5 << 0;
+        QTest::newRow("negative") << -3 << 5 << 0;
+        QTest::newRow("equal") << 5 << 5 << 0;
+        QTest::newRow("new step") << 7 << 7 << 1;
+    }
+    void displayItemsStep() {
+        QFETCH(int, value);
+        QFETCH(int, step);
+        QFETCH(int, emitted);
+        LimitProxy limit;
+        QSignalSpy spy(&limit, &LimitProxy::displayItemsStepChanged);
+        limit.setDisplayItemsStep(value);
+        QCOMPARE(limit.getDisplayItemsStep(), step);
+        QCOMPARE(spy.count(), emitted);
+    }
+
+    // A full view grows by the added row wherever it sorts, so no shown row drops out.
+    void addingToFullViewGrowsIt_data() {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("maximum");
+        QTest::addColumn<QString>("added");
+        QTest::addColumn<int>("newMaximum");
+        QTest::newRow("sorted in front") << 20 << 20 << u"aaa"_qs << 21;
+        QTest::newRow("sorted last") << 20 << 20 << u"zzz"_qs << 21;
+        QTest::newRow("sorted in the middle") << 20 << 20 << u"item010b"_qs << 21;
+        QTest::newRow("view not full") << 10 << 20 << u"aaa"_qs << 20;
+        QTest::newRow("more rows than shown") << 30 << 20 << u"aaa"_qs << 21;
+    }
+    void addingToFullViewGrowsIt() {
+        QFETCH(int, rows);
+        QFETCH(int, maximum);
+        QFETCH(QString, added);
+        QFETCH(int, newMaximum);
+        View v(numbered(rows));
+        v.limit.setInitialDisplayItems(maximum);
+        v.list.add(added);
+        QCOMPARE(v.limit.getMaxDisplayItems(), newMaximum);
+        QStringList all = numbered(rows) << added;
+        all.sort();
+        const QStringList expected = all.mid(0, newMaximum);
+        QCOMPARE(v.limit.getCount(), expected.size());
+        QCOMPARE(v.shown(), expected);
+        QCOMPARE(v.limit.getHaveMore(), rows + 1 > newMaximum);
+    }
+
+    // Rows past the window move up into it when a row goes.
+    void removingMovesRowsIntoView_data() {
+        QTest::addColumn<int>("removedRow");
+        QTest::newRow("first") << 0;
+        QTest::newRow("inside the window") << 10;
+        QTest::newRow("past the window") << 25;
+    }
+    void removingMovesRowsIntoView() {
+        QFETCH(int, removedRow);
+        View v(numbered(30));
+        v.limit.setInitialDisplayItems(20);
+        QVERIFY(v.list.removeRow(removedRow));
+        QStringList remaining = numbered(30);
+        remaining.removeAt(removedRow);
+        QCOMPARE(v.limit.getCount(), 20);
+        QCOMPARE(v.shown(), remaining.mid(0, 20));
+        QVERIFY(v.limit.getHaveMore());
+    }
+
+    void resetOfListKeepsTheLimit() {
+        View v(numbered(3));
+        v.limit.setInitialDisplayItems(5);
+        QCOMPARE(v.limit.getCount(), 3);
+        QVERIFY(!v.limit.getHaveMore());
+        QSignalSpy count(&v.limit, &LimitProxy::countChanged);
+        QSignalSpy more(&v.limit, &LimitProxy::haveMoreChanged);
+        v.list.setModel(variants(numbered(10, 50)));
+        QCOMPARE(v.shown(), numbered(5, 50));
+        QVERIFY(v.limit.getHaveMore());
+        QVERIFY(count.count() >= 1);
+        QCOMPARE(more.count(), count.count());
+    }
+
+    // A new maximum that does not change how many rows are shown runs no filter.
+    void changingMaximum_data() {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<bool>("refilters");
+        QTest::addColumn<int>("shown");
+        QTest::newRow("raised above the source") << 50 << 60 << false << 30;
+        QTest::newRow("unlimited from above the source") << 50 << -1 << false << 30;
+        QTest::newRow("lowered below the source") << 50 << 10 << true << 10;
+        QTest::newRow("raised within the source") << 20 << 25 << true << 25;
+    }
+    void changingMaximum() {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(bool, refilters);
+        QFETCH(int, shown);
+        View v(numbered(30));
+        v.limit.setMaxDisplayItems(from);
+        v.limit.filterRuns = 0;
+        QSignalSpy maxSpy(&v.limit, &LimitProxy::maxDisplayItemsChanged);
+        v.limit.setMaxDisplayItems(to);
+        QCOMPARE(maxSpy.count(), 1);
+        QCOMPARE(v.limit.filterRuns > 0, refilters);
+        QCOMPARE(v.limit.getCount(), shown);
+        QCOMPARE(v.shown(), numbered(shown));
+    }
+
+    void filterTextIsForwarded_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("changes");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("same text") << u"an"_qs << false << QStringList({u"banana"_qs, u"mango"_qs});
+        QTest::newRow("other text") << u"pp"_qs << true << QStringList({u"apple"_qs});
+    }
+    void filterTextIsForwarded() {
+        QFETCH(QString, text);
+        QFETCH(bool, changes);
+        QFETCH(QStringList, shown);
+        View v({u"mango"_qs, u"apple"_qs, u"banana"_qs});
+        v.limit.setFilterText(u"an"_qs);
+        QCOMPARE(v.sorted->getFilterText(), u"an"_qs);
+        QCOMPARE(v.shown(), QStringList({u"banana"_qs, u"mango"_qs}));
+
+        v.sorted->filterRuns = 0;
+        QSignalSpy sortedSpy(v.sorted, &SortFilterProxy::filterTextChanged);
+        QSignalSpy limitSpy(&v.limit, &LimitProxy::filterTextChanged);
+        int shownAtSignal = -1;
+        connect(&v.limit, &LimitProxy::filterTextChanged, this,
+                [&] { shownAtSignal = v.limit.getCount(); });
+        v.limit.setFilterText(text);
+        QCOMPARE(sortedSpy.count(), changes ? 1 : 0);
+        QCOMPARE(limitSpy.count(), changes ? 1 : 0);
+        QCOMPARE(v.sorted->filterRuns > 0, changes);
+        QCOMPARE(v.limit.getFilterText(), text);
+        QCOMPARE(v.limit.property("filterText").toString(), text);
+        QCOMPARE(v.shown(), shown);
+        if (changes) QCOMPARE(shownAtSignal, shown.size());
+    }
+
+    void filterTypeIsForwarded() {
+        View v({u"kiwi"_qs, u"fig"_qs, u"yam"_qs});
+        QSignalSpy limitSpy(&v.limit, &LimitProxy::filterTypeChanged);
+        v.limit.setFilterType(1);
+        QCOMPARE(v.sorted->getFilterType(), 1);
+        QCOMPARE(v.limit.getFilterType(), 1);
+        QCOMPARE(limitSpy.count(), 1);
+        QCOMPARE(limitSpy.first().at(0).toInt(), 1);
+        QCOMPARE(v.shown(), QStringList({u"fig"_qs, u"yam"_qs}));
+        v.limit.setFilterType(1);
+        QCOMPARE(limitSpy.count(), 1);
+    }
+
+    // The whole pattern as QML drives it: sort, filter, page, grow, refilter, reset the page.
+    void sortedFilteredLimitedPaging() {
+        View v({u"pear"_qs, u"kiwi"_qs, u"apple"_qs, u"cherry"_qs, u"banana"_qs, u"date"_qs,
+                u"fig"_qs, u"grape"_qs, u"lime"_qs, u"mango"_qs, u"papaya"_qs, u"orange"_qs});
+        v.limit.setFilterText(u"a"_qs);
+        v.limit.setInitialDisplayItems(3);
+        v.limit.setDisplayItemsStep(3);
+        QCOMPARE(v.shown(), QStringList({u"apple"_qs, u"banana"_qs, u"date"_qs}));
+        QVERIFY(v.limit.getHaveMore());
+        QCOMPARE(v.limit.getAt(0), QVariant(u"apple"_qs));
+        QVERIFY(!v.limit.getAt(3).isValid());
+
+        QSignalSpy more(&v.limit, &LimitProxy::haveMoreChanged);
+        v.limit.displayMore();
+        QCOMPARE(v.shown(), QStringList({u"apple"_qs, u"banana"_qs, u"date"_qs, u"grape"_qs,
+                                         u"mango"_qs, u"orange"_qs}));
+        QVERIFY(v.limit.getHaveMore());
+        v.limit.displayMore();
+        const QStringList allWithA{u"apple"_qs,  u"banana"_qs, u"date"_qs,   u"grape"_qs,
+                                   u"mango"_qs,  u"orange"_qs, u"papaya"_qs, u"pear"_qs};
+        QCOMPARE(v.shown(), allWithA);
+        QVERIFY(!v.limit.getHaveMore());
+        QCOMPARE(v.limit.getMaxDisplayItems(), 8);
+        QCOMPARE(more.count(), 2);
+
+        // Added rows that pass the filter stay in the full view, sorted in place.
+        v.list.add(u"avocado"_qs);
+        QCOMPARE(v.limit.getCount(), 9);
+        QCOMPARE(v.limit.getAt(1), QVariant(u"avocado"_qs));
+        QVERIFY(!v.limit.getHaveMore());
+
+        // QML goes back to the first page after a new filter text.
+        v.limit.setFilterText(u"e"_qs);
+        v.limit.setMaxDisplayItems(v.limit.getInitialDisplayItems());
+        QCOMPARE(v.shown(), QStringList({u"apple"_qs, u"cherry"_qs, u"date"_qs}));
+        QVERIFY(v.limit.getHaveMore());
+        QCOMPARE(v.limit.getAll().size(), 3);
+    }
+
+    // A view whose list is replaced keeps its filter; the old sorted view is left alone.
+    void newSourceTakesOverTheFilter() {
+        VariantList otherList(variants({u"fig"_qs, u"bean"_qs, u"tea"_qs}));
+        View v({u"kiwi"_qs});
+        v.limit.setFilterType(1);
+        v.limit.setFilterText(u"e"_qs);
+        QPointer<SortFilterProxy> oldSorted = v.sorted;
+
+        auto *otherSorted = new TextSortFilterList(&otherList, Qt::AscendingOrder);
+        v.limit.setSourceModels(otherSorted);
+        QCOMPARE(v.limit.sourceModel(), otherSorted);
+        QCOMPARE(otherSorted->getFilterType(), 1);
+        QCOMPARE(otherSorted->getFilterText(), u"e"_qs);
+        QCOMPARE(v.shown(), QStringList({u"tea"_qs}));
+        QVERIFY(!oldSorted.isNull());
+
+        QSignalSpy limitSpy(&v.limit, &LimitProxy::filterTextChanged);
+        otherSorted->setFilterText(u"b"_qs);
+        QCOMPARE(limitSpy.count(), 1);
+        QCOMPARE(v.limit.getFilterText(), u"b"_qs);
+    }
+
+    void withoutSource() {
+        LimitProxy limit;
+        QAbstractItemModelTester tester(&limit, Tester);
+        QCOMPARE(limit.getCount(), 0);
+        QVERIFY(!limit.getHaveMore());
+        QVERIFY(!limit.getAt(0).isValid());
+        QVERIFY(limit.getAll().isEmpty());
+        QSignalSpy textSpy(&limit, &LimitProxy::filterTextChanged);
+        limit.setFilterText(u"x"_qs);
+        QCOMPARE(limit.getFilterText(), QString());
+        QCOMPARE(textSpy.count(), 0);
+        limit.setFilterType(2);
+        QCOMPARE(limit.getFilterType(), 0);
+        QSignalSpy maxSpy(&limit, &LimitProxy::maxDisplayItemsChanged);
+        limit.setMaxDisplayItems(3);
+        QCOMPARE(maxSpy.count(), 1);
+        limit.displayMore();
+        QCOMPARE(limit.getMaxDisplayItems(), 3);
+    }
+};
+
+QTEST_MAIN(TestLimitProxy)
+#include "tst_LimitProxy.moc"

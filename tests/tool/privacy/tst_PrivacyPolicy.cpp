@@ -1,0 +1,364 @@
+#include "tool/privacy/PrivacyPolicy.h"
+
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct RedactCase {
+    const char *name;
+    QString input;
+    QString expected;
+};
+
+struct MaskCase {
+    const char *name;
+    QString input;
+    bool enabled;
+    QString expected;
+};
+
+// Tokens are the first 8 hex digits of SHA-256 of the identifier, worked out independently.
+const QString tokenA84 = u"[callid-86e65ae0]"_s; // a84b4c76e66710@pc33.example.com
+const QString tokenAbc = u"[callid-604365fa]"_s; // abc123xyz
+const QString tokenAngle = u"[callid-4d26110c]"_s; // <abc@host>
+const QString tokenReplaces = u"[callid-1d9a377e]"_s; // 12345@host.example
+const QString tokenCompact = u"[callid-c398d515]"_s; // 843817637684230@998sdasdh09
+
+QList<RedactCase> fileCases() {
+    return {
+        // Call identifiers
+        {"call-id header", u"Call-ID: a84b4c76e66710@pc33.example.com"_s, u"Call-ID: "_s + tokenA84},
+        {"call_id key, same id same token", u"call_id=abc123xyz;"_s, u"call_id="_s + tokenAbc + u";"_s},
+        {"json key without separator stays", u"{\"callid\":\"x\"} callid abc123xyz"_s,
+         u"{\"callid\":\"x\"} callid "_s + tokenAbc},
+        {"call-id in angle brackets", u"callid <abc@host>"_s, u"callid "_s + tokenAngle},
+        {"call-id token is kept", u"Call-ID: [callid-0123abcd]"_s, u"Call-ID: [callid-0123abcd]"_s},
+        {"replaces decoded, stops at %3B", u"Replaces: 12345%40host.example%3Bto-tag%3D7743"_s,
+         u"Replaces: "_s + tokenReplaces + u"%3Bto-tag%3D7743"_s},
+        {"compact call-id at line start", u"i: 843817637684230@998sdasdh09"_s, u"i: "_s + tokenCompact},
+        {"compact call-id after newline", u"x\ni:843817637684230@998sdasdh09"_s, u"x\ni:"_s + tokenCompact},
+        {"compact call-id needs four chars", u"i: abc"_s, u"i: abc"_s},
+        {"compact call-id not inside a word", u"hi:abcdef"_s, u"hi:abcdef"_s},
+        {"compact call-id is case-sensitive", u"I: abcdef"_s, u"I: abcdef"_s},
+
+        // Authentication
+        {"authorization header",
+         u"Authorization: Digest username=\"alice\", realm=\"atlanta\", nonce=\"abc\", response=\"def\""_s,
+         u"Authorization: [redacted]"_s},
+        {"proxy-authorization", u"Proxy-Authorization: Bearer eyJhbGci"_s, u"Proxy-Authorization: [redacted]"_s},
+        {"authorization json quoted value", u"{\"authorization\":\"Bearer abc\",\"x\":1}"_s,
+         u"{\"authorization: [redacted],\"x\":1}"_s},
+        {"authorization up to brace", u"{authorization: Bearer abc} tail"_s, u"{authorization: [redacted] tail"_s},
+        {"authorization continuation lines", u"Authorization: Digest a=b\n  c=d\nNext: yes"_s,
+         u"Authorization: [redacted]\nNext: yes"_s},
+        {"digest parameters", u"WWW-Authenticate: Digest realm=\"atlanta\", nonce=\"84f1c1ae6cbe5ua9\", opaque=\"x1\", qop=\"auth\""_s,
+         u"WWW-Authenticate: Digest realm=\"atlanta\", nonce=[redacted], opaque=[redacted], qop=\"auth\""_s},
+        {"digest cnonce and response", u"cnonce=\"0a4f113b\", response=6629fae49393a05397450978507c4ef1"_s,
+         u"cnonce=[redacted], response=[redacted]"_s},
+        {"digest uri", u"uri=\"sip:bob@biloxi\", algorithm=MD5"_s, u"uri=\"[redacted]\", algorithm=MD5"_s},
+        {"username without digits stays", u"username=\"alice\""_s, u"username=\"alice\""_s},
+        {"username short number", u"username=\"4711\", realm=x"_s, u"username=[redacted], realm=x"_s},
+        {"username long number keeps quotes", u"username=\"004915112345678\""_s, u"username=\"***********5678\""_s},
+        {"username already masked", u"username=*******5678"_s, u"username=*******5678"_s},
+
+        // Credentials
+        {"password value", u"password=hunter2"_s, u"password=[redacted]"_s},
+        {"json password", u"{\"password\": \"s3 cr3t\", \"user\": \"bob\"}"_s,
+         u"{\"password\": [redacted], \"user\": \"bob\"}"_s},
+        {"single-quoted secret", u"secret='a b c'"_s, u"secret=[redacted]"_s},
+        {"access_token through token", u"access_token=abc.def.ghi&x=1"_s, u"access_token=[redacted]"_s},
+        {"api-key", u"api-key: XYZ123"_s, u"api-key: [redacted]"_s},
+        {"apikey", u"APIKEY=XYZ123"_s, u"APIKEY=[redacted]"_s},
+        {"ha1", u"ha1=0123456789abcdef"_s, u"ha1=[redacted]"_s},
+        {"credential", u"credential: abc"_s, u"credential: [redacted]"_s},
+        {"key ending a longer word", u"mypassword=hunter2"_s, u"mypassword=[redacted]"_s},
+        {"key ending a longer word, quoted", u"dbpassword: \"x y\""_s, u"dbpassword: [redacted]"_s},
+        {"key followed by more letters stays", u"passwordless=true"_s, u"passwordless=true"_s},
+        {"key word without value stays", u"token count is low"_s, u"token count is low"_s},
+        {"bearer", u"Bearer eyJhbGciOiJIUzI1NiJ9"_s, u"Bearer [redacted]"_s},
+        {"basic", u"basic dXNlcjpwYXNz"_s, u"basic [redacted]"_s},
+        {"srtp inline key", u"a=crypto:1 AES_CM_128_HMAC_SHA1_80 inline:WVNfX19zZW1jdGwgKCkgewkyMjA7fQp9CnVubGVz|2^20|1:32"_s,
+         u"a=crypto:1 AES_CM_128_HMAC_SHA1_80 inline:[redacted]"_s},
+        {"ice password", u"a=ice-pwd:asd88fgpdd777uzjYhagZg"_s, u"a=ice-pwd:[redacted]"_s},
+
+        // Identities
+        {"from with numeric display name",
+         u"From: \"Bob 0612345678\" <sip:0612345678@example.com>;tag=1928301774"_s,
+         u"From: \"Bob ******5678\" <sip:******5678@[endpoint]>;tag=******1774"_s},
+        {"to with short unquoted display name", u"To: 4711 <sip:4711@pbx.local>"_s,
+         u"To: [redacted] <sip:[user]@[endpoint]>"_s},
+        {"display name without digits stays", u"To: Alice <sip:alice@pbx>"_s, u"To: Alice <sip:[user]@pbx>"_s},
+        {"already masked display name", u"From: \"***5678\" <sip:[user]@pbx>"_s, u"From: \"***5678\" <sip:[user]@pbx>"_s},
+        {"quoted name before address", u"X-Caller: \"Front desk 12\" <sips:desk@pbx>"_s,
+         u"X-Caller: \"[redacted]\" <sips:[user]@pbx>"_s},
+        {"contact with address and port", u"Contact: <sip:alice@192.168.1.20:5060;transport=tcp>"_s,
+         u"Contact: <sip:[user]@[endpoint]:5060;transport=tcp>"_s},
+        {"user part with password", u"sip:alice:pw@pbx"_s, u"sip:[user]@pbx"_s},
+        {"tel uri", u"P-Asserted-Identity: <tel:+4930123456789>"_s, u"P-Asserted-Identity: <tel:+*********6789>"_s},
+        {"tel uri short number", u"TEL:4711"_s, u"tel:[user]"_s},
+        {"tel uri with parameters", u"<tel:+33612345678;phone-context=example.com>"_s,
+         u"<tel:+*******5678;phone-context=[endpoint]>"_s},
+        {"tel uri with a host", u"Referred-By: <tel:1234567@192.168.1.20;user=phone>"_s,
+         u"Referred-By: <tel:***4567@[endpoint];user=phone>"_s},
+        {"user part with parameters", u"sip:+33612345678;npdi=yes@pbx"_s, u"sip:+*******5678;npdi=yes@pbx"_s},
+        {"sdp origin keeps ids", u"o=alice 2890844526 2890842807 IN IP4 10.47.16.5"_s,
+         u"o=alice 2890844526 2890842807 IN IP4 [endpoint]"_s},
+        {"sdp origin numeric user", u"o=0612345678 123 456 IN IP4 host"_s, u"o=******5678 123 456 IN IP4 host"_s},
+        {"sdp origin user with colon", u"o=sip:x 1 2"_s, u"o=[user] 1 2"_s},
+
+        // Numbers
+        {"phone field", u"dialed: 0612345678"_s, u"dialed: ******5678"_s},
+        {"phone field seven digits", u"phone: 1234567"_s, u"phone: ***4567"_s},
+        {"caller field spaced", u"caller=\"+49 30 1234567\""_s, u"caller=\"+** ** ***4567\""_s},
+        {"north american", u"+1 (555) 010-4477"_s, u"+* (***) ***-4477"_s},
+        {"seven bare digits stay", u"id 1234567"_s, u"id 1234567"_s},
+        {"nine bare digits stay", u"id 123456789"_s, u"id 123456789"_s},
+        {"ten bare digits", u"id 1234567890"_s, u"id ******7890"_s},
+        {"plus and seven digits", u"+1234567"_s, u"+***4567"_s},
+        {"dial bare number", u"dial 0612345678"_s, u"dial ******5678"_s},
+        {"local number with space", u"030 1234567"_s, u"*** ***4567"_s},
+        {"local number in pairs", u"06 12 34 56 78"_s, u"** ** ** 56 78"_s},
+        {"service prefix", u"call *31#0612345678"_s, u"call ***#******5678"_s},
+        {"number glued to a word stays", u"x0612345678"_s, u"x0612345678"_s},
+        {"number before decimal stays", u"v 1234567890.5"_s, u"v 1234567890.5"_s},
+        {"timestamp field protected", u"ts=1700000000"_s, u"ts=1700000000"_s},
+        {"cseq protected", u"CSeq: 1234567890 INVITE"_s, u"CSeq: 1234567890 INVITE"_s},
+        {"unprotected counter masked", u"Seq: 1234567890"_s, u"Seq: ******7890"_s},
+        {"epoch after at", u"done at 1700000000"_s, u"done at 1700000000"_s},
+        {"call at is not an epoch", u"call at 1700000000"_s, u"call at ******0000"_s},
+        {"epoch with zone", u"1700000000 UTC"_s, u"1700000000 UTC"_s},
+        {"bracketed epoch", u"[1700000000] start"_s, u"[1700000000] start"_s},
+        {"epoch at line start before level", u"x\n1700000000 INFO go"_s, u"x\n1700000000 INFO go"_s},
+        {"sdp timing", u"t=2873397496 2873397496"_s, u"t=2873397496 2873397496"_s},
+        {"ice candidate priority", u"a=candidate:1 1 UDP 2130706431 10.0.1.1 8998 typ host"_s,
+         u"a=candidate:1 1 UDP 2130706431 [endpoint] 8998 typ host"_s},
+
+        // Endpoints
+        {"ipv4", u"connect 192.168.1.20 ok"_s, u"connect [endpoint] ok"_s},
+        {"ipv6 compressed", u"bind fe80::1 ok"_s, u"bind [endpoint] ok"_s},
+        {"ipv6 full", u"2001:db8:85a3:0:0:8a2e:370:7334"_s, u"[endpoint]"_s},
+        {"clock time survives", u"at 12:30:45 ok"_s, u"at 12:30:45 ok"_s},
+        {"file name after a path", u"loading /usr/share/app/Main.qml"_s, u"loading /usr/share/app/Main.qml"_s},
+        {"file name after a backslash", u"C:\\app\\config.ini read"_s, u"C:\\app\\config.ini read"_s},
+        {"bare file name at start", u"Main.qml:12: warning"_s, u"[endpoint]:12: warning"_s},
+        {"host name", u"host myhost.lan up"_s, u"host [endpoint] up"_s},
+        {"host after a path slash", u"GET https://api.example.com/v1"_s, u"GET https://[endpoint]/v1"_s},
+        {"version number stays", u"version 6.4.2"_s, u"version 6.4.2"_s},
+
+        // Percent-encoded runs
+        {"encoded identity", u"REGISTER sip:alice%40example.com SIP/2.0"_s, u"REGISTER [redacted] SIP/2.0"_s},
+        {"encoded identity, numeric host", u"sip:alice%40192.168.1.2"_s, u"[redacted]"_s},
+        {"encoded number", u"q=%2B4930123456789"_s, u"[redacted]"_s},
+        {"harmless encoded run stays", u"path=/tmp/a%20b"_s, u"path=/tmp/a%20b"_s},
+        {"harmless run after a masked number", u"to=0612345678%20x"_s, u"to=******5678%20x"_s},
+        {"encoded file name stays", u"open dir%2FMain.qml"_s, u"open dir%2FMain.qml"_s},
+        {"double-encoded identity", u"sip:alice%2540example.com"_s, u"[redacted]"_s},
+        {"percent sign without escape", u"progress 50% off"_s, u"progress 50% off"_s},
+
+        // Carriage returns
+        {"crlf becomes lf", u"line1\r\nline2"_s, u"line1\nline2"_s},
+        {"lone cr escaped", u"a\rb"_s, u"a\\rb"_s},
+        {"line feed kept", u"a\nb"_s, u"a\nb"_s},
+
+        // Untouched
+        {"plain app line", u"Application started"_s, u"Application started"_s},
+        {"short numbers stay", u"Loaded 12 items in 35 ms"_s, u"Loaded 12 items in 35 ms"_s},
+        {"empty", QString(), QString()},
+    };
+}
+
+QList<RedactCase> consoleCases() {
+    return {
+        {"password anywhere", u"User PassWord changed"_s, u"[sensitive log omitted]"_s},
+        {"password inside a word", u"resetpasswords"_s, u"[sensitive log omitted]"_s},
+        {"authorization", u"Authorization: Digest x"_s, u"[sensitive log omitted]"_s},
+        {"bearer", u"got Bearer abc"_s, u"[sensitive log omitted]"_s},
+        {"refresh token", u"refresh-token expired"_s, u"[sensitive log omitted]"_s},
+        {"token", u"token=abc"_s, u"[sensitive log omitted]"_s},
+        {"id token json", u"{\"id_token\": \"abc\"}"_s, u"[sensitive log omitted]"_s},
+        {"api key", u"api_key: x"_s, u"[sensitive log omitted]"_s},
+        {"ha1", u"HA1=ab12"_s, u"[sensitive log omitted]"_s},
+        {"srtp inline key", u"a=crypto:1 AES_CM_128_HMAC_SHA1_80 inline:KEY"_s, u"[sensitive log omitted]"_s},
+        {"ice password", u"a=ice-pwd:xyz"_s, u"[sensitive log omitted]"_s},
+        {"encoded credential word", u"pass%77ord=1"_s, u"[sensitive log omitted]"_s},
+        {"dial number", u"dial 0612345678"_s, u"dial [number]"_s},
+        {"formatted number is one run", u"+1 (555) 010-4477"_s, u"[number]"_s},
+        {"single digit", u"7"_s, u"[number]"_s},
+        {"short numbers", u"Loaded 12 items"_s, u"Loaded [number] items"_s},
+        {"sip identity", u"INVITE sip:bob@example.com SIP/2.0"_s, u"INVITE [identity] SIP/[number]"_s},
+        {"tel identity", u"from TEL:+4930123"_s, u"from [identity]"_s},
+        {"encoded at sign", u"sip:alice%40example.com"_s, u"[identity]"_s},
+        {"endpoint with port", u"Connected to 192.168.1.20:5060"_s, u"Connected to [endpoint]:[number]"_s},
+        {"ipv6", u"bind fe80::1"_s, u"bind [endpoint]"_s},
+        {"host name", u"resolved myhost.lan"_s, u"resolved [endpoint]"_s},
+        {"clock time", u"12:30:45 tick"_s, u"[number]:[number]:[number] tick"_s},
+        {"unicode digits", u"n \u0660\u0661\u0662"_s, u"n [number]"_s},
+        {"plain line", u"Application started"_s, u"Application started"_s},
+        {"percent sign without escape", u"progress 50% off"_s, u"progress [number]% off"_s},
+        {"empty", QString(), QString()},
+    };
+}
+
+QList<MaskCase> maskCases() {
+    return {
+        {"off keeps digits", u"0612345678"_s, false, u"0612345678"_s},
+        {"off keeps escapes", u"a%20b1"_s, false, u"a%20b1"_s},
+        {"international spaced", u"+33 6 12 34 56 78"_s, true, u"+** * ** ** *6 78"_s},
+        {"two digits", u"Alice 42"_s, true, u"Alice **"_s},
+        {"three digits", u"Room 123"_s, true, u"Room ***"_s},
+        {"sip user", u"sip:0612345678"_s, true, u"sip:*******678"_s},
+        {"uri parameter", u"<sip:100@example.com>;tag=98765"_s, true, u"<sip:***@example.com>;tag=*****"_s},
+        {"parameter without bracket", u"sip:bob@pbx;user=12345"_s, true, u"sip:bob@pbx;user=*****"_s},
+        {"uri header", u"sip:bob@pbx?subject=12345"_s, true, u"sip:bob@pbx?subject=*****"_s},
+        {"after closing bracket", u"<sip:a;x=1> 12345"_s, true, u"<sip:a;x=*> **345"_s},
+        {"extension", u"Office ext. 4567"_s, true, u"Office ext. ****"_s},
+        {"extension x", u"x 12345"_s, true, u"x *****"_s},
+        {"extension hash equals", u"Desk #= 12345"_s, true, u"Desk #= *****"_s},
+        {"extension word", u"EXTENSION: 12345"_s, true, u"EXTENSION: *****"_s},
+        {"no digits unchanged", u"a%20b"_s, true, u"a%20b"_s},
+        {"escapes are not decoded", u"a%20b1"_s, true, u"a%**b*"_s},
+        {"encoded digits stay hidden", u"%30%36%31"_s, true, u"%**%**%**"_s},
+        {"digits inside broken escapes", u"%x0%x6%x1%x2%x3%x4%x5%x6%x7%x8"_s, true, u"%x*%x*%x*%x*%x*%x*%x*%x*%x*%x*"_s},
+        {"free text percent", u"Sale 50% off, call 0612345678"_s, true, u"Sale **% off, call *******678"_s},
+        {"encoded markup stays encoded", u"%3Cb%3E0612345678"_s, true, u"%*Cb%*E*******678"_s},
+        {"slash joins a number", u"0151/23456789"_s, true, u"****/*****789"_s},
+        {"unicode digits", u"\u0660\u0666\u0661\u0662\u0663\u0664\u0665\u0666\u0667\u0668"_s, true,
+         u"*******\u0666\u0667\u0668"_s},
+        {"name without digits", u"Alice Martin"_s, true, u"Alice Martin"_s},
+    };
+}
+
+} // namespace
+
+class TestPrivacyPolicy : public QObject {
+    Q_OBJECT
+private slots:
+    void fileRules_data() {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("expected");
+        for (const RedactCase &c : fileCases())
+            QTest::newRow(c.name) << c.input << c.expected;
+    }
+    void fileRules() {
+        QFETCH(QString, input);
+        QFETCH(QString, expected);
+        QCOMPARE(PrivacyPolicy::redactLogForFile(input), expected);
+    }
+
+    void consoleRules_data() {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("expected");
+        for (const RedactCase &c : consoleCases())
+            QTest::newRow(c.name) << c.input << c.expected;
+    }
+    void consoleRules() {
+        QFETCH(QString, input);
+        QFETCH(QString, expected);
+        QCOMPARE(PrivacyPolicy::redactLog(input), expected);
+    }
+
+    // The file rules keep a credential line but not its value; the console drops it whole.
+    void ruleSetsDifferOnCredentials() {
+        const QString line = u"login with Password=hunter2 for alice"_s;
+        QCOMPARE(PrivacyPolicy::redactLog(line), u"[sensitive log omitted]"_s);
+        QCOMPARE(PrivacyPolicy::redactLogForFile(line), u"login with Password=[redacted] for alice"_s);
+    }
+
+    // An identifier gives the same token wherever it appears, and a token is never re-hashed.
+    void callIdTokenIsStable() {
+        const QString first = PrivacyPolicy::redactLogForFile(u"Call-ID: abc123xyz"_s);
+        const QString second = PrivacyPolicy::redactLogForFile(u"call-id=abc123xyz"_s);
+        QCOMPARE(first.mid(first.indexOf(u'[')), second.mid(second.indexOf(u'[')));
+        QCOMPARE(PrivacyPolicy::redactLogForFile(first), first);
+    }
+
+    // No rule may leave the user part of an identity in the file output, encoded or not.
+    void encodedIdentityLeavesNoUser_data() {
+        QTest::addColumn<QString>("input");
+        QTest::newRow("register") << u"REGISTER sip:alice%40example.com"_s;
+        QTest::newRow("upper-case escape") << u"To: <sip:alice%40EXAMPLE.COM>"_s;
+        QTest::newRow("lower-case escape") << u"sips:alice%2eb%40example.org;transport=tls"_s;
+        QTest::newRow("in a url") << u"https://x.example/?to=sip%3Aalice%40example.com"_s;
+    }
+    void encodedIdentityLeavesNoUser() {
+        QFETCH(QString, input);
+        const QString out = PrivacyPolicy::redactLogForFile(input);
+        QVERIFY2(!out.contains(u"alice"_s, Qt::CaseInsensitive), qPrintable(out));
+    }
+
+    void maskDisplay_data() {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<QString>("expected");
+        for (const MaskCase &c : maskCases())
+            QTest::newRow(c.name) << c.input << c.enabled << c.expected;
+    }
+    void maskDisplay() {
+        QFETCH(QString, input);
+        QFETCH(bool, enabled);
+        QFETCH(QString, expected);
+        QCOMPARE(PrivacyPolicy::maskDisplay(input, enabled), expected);
+    }
+
+    // Redacting an already redacted line changes nothing, for both rule sets.
+    void redactionIsIdempotent_data() {
+        QTest::addColumn<QString>("input");
+        for (const RedactCase &c : fileCases())
+            QTest::newRow(qPrintable(u"file: "_s + QLatin1StringView(c.name))) << c.input;
+        for (const RedactCase &c : consoleCases())
+            QTest::newRow(qPrintable(u"console: "_s + QLatin1StringView(c.name))) << c.input;
+        for (const MaskCase &c : maskCases())
+            QTest::newRow(qPrintable(u"mask: "_s + QLatin1StringView(c.name))) << c.input;
+    }
+    void redactionIsIdempotent() {
+        QFETCH(QString, input);
+        const QString file = PrivacyPolicy::redactLogForFile(input);
+        QCOMPARE(PrivacyPolicy::redactLogForFile(file), file);
+        const QString console = PrivacyPolicy::redactLog(input);
+        QCOMPARE(PrivacyPolicy::redactLog(console), console);
+    }
+
+    void validRetentionDays_data() {
+        QTest::addColumn<int>("days");
+        QTest::addColumn<bool>("valid");
+        for (int d : {0, 1, 7, 30})
+            QTest::newRow(qPrintable(QString::number(d))) << d << true;
+        for (int d : {-1, 2, 14, 31, INT_MIN, INT_MAX})
+            QTest::newRow(qPrintable(QString::number(d))) << d << false;
+    }
+    void validRetentionDays() {
+        QFETCH(int, days);
+        QFETCH(bool, valid);
+        QCOMPARE(PrivacyPolicy::validRetentionDays(days), valid);
+    }
+
+    void expired_data() {
+        QTest::addColumn<qint64>("entry");
+        QTest::addColumn<qint64>("now");
+        QTest::addColumn<int>("days");
+        QTest::addColumn<bool>("expired");
+        QTest::newRow("older than a day") << qint64(913599) << qint64(1000000) << 1 << true;
+        QTest::newRow("exactly a day old") << qint64(913600) << qint64(1000000) << 1 << false;
+        QTest::newRow("now inside first window") << qint64(0) << qint64(86399) << 1 << false;
+        QTest::newRow("now at first window") << qint64(0) << qint64(86400) << 1 << false;
+        QTest::newRow("keep for ever") << qint64(0) << qint64(1000000000) << 0 << false;
+        QTest::newRow("seven days") << qint64(1000000 - 7 * 86400 - 1) << qint64(1000000) << 7 << true;
+        QTest::newRow("thirty days") << qint64(1) << qint64(30 * 86400 + 2) << 30 << true;
+        QTest::newRow("invalid days") << qint64(0) << qint64(1000000000) << 2 << false;
+        QTest::newRow("negative days") << qint64(0) << qint64(1000000000) << -1 << false;
+        QTest::newRow("negative entry") << qint64(-5) << qint64(1000000) << 1 << false;
+        QTest::newRow("negative now") << qint64(0) << qint64(-1) << 1 << false;
+    }
+    void expired() {
+        QFETCH(qint64, entry);
+        QFETCH(qint64, now);
+        QFETCH(int, days);
+        QFETCH(bool, expired);
+        QCOMPARE(PrivacyPolicy::expired(entry, now, days), expired);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPrivacyPolicy)
+#include "tst_PrivacyPolicy.moc"

@@ -1,5 +1,7 @@
 #include "RedactedLogWriter.h"
 
+#include "tool/privacy/PrivacyPolicy.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -18,7 +20,7 @@ bool isRegularFile(const QString &path) {
 }
 
 QString redactField(const QString &text) {
-    return text;
+    return PrivacyPolicy::redactLogForFile(text);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "tool/constants/Constants.h"
 #include "tool/crash/SentryReporter.h"
+#include "tool/privacy/PrivacyPolicy.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -18,7 +19,7 @@ namespace {
 const QString kEscape = QString(QChar(27));
 
 QString redact(const QString &text) {
-    return text;
+    return PrivacyPolicy::redactLog(text);
 }
 
 bool sdkUsesUtf8() {

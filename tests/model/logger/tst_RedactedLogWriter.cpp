@@ -53,6 +53,18 @@ private slots:
         QVERIFY2(format.match(content).hasMatch(), qPrintable(content));
     }
 
+    // Every field goes through the file rules before it touches the disk.
+    void fieldsAreRedactedForTheFile() {
+        RedactedLogWriter writer(m_dir->path(), u"t"_s, 5 * 1024 * 1024, 10);
+        QVERIFY(writer.append(u"app"_s, u"WARNING"_s, u"connect 192.168.1.20 ok"_s));
+        QVERIFY(writer.append(u"host myhost.lan"_s, u"MESSAGE"_s, u"carriage\rreturn"_s));
+        const QStringList lines = QString::fromUtf8(read(gen(0))).split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 2);
+        QVERIFY2(lines[0].endsWith(u" | WARNING | app | connect [endpoint] ok"_s), qPrintable(lines[0]));
+        QVERIFY(!read(gen(0)).contains("192.168"));
+        QVERIFY2(lines[1].endsWith(u" | MESSAGE | host [endpoint] | carriage\\rreturn"_s), qPrintable(lines[1]));
+    }
+
     void firstAppendCreatesTheDirectory() {
         const QString nested = m_dir->filePath(u"a/b/logs"_s);
         RedactedLogWriter writer(nested, u"t"_s, 1024, 2);

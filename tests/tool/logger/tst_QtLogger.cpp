@@ -92,6 +92,35 @@ private slots:
                               u"[0m before the pipeline\n"_s));
     }
 
+    // The console never shows what the console rules remove; the raw signal keeps the line
+    // for the file writer, which applies its own rules.
+    void consoleLinesAreRedacted() {
+        QSignalSpy raw(QtLogger::getInstance(), &QtLogger::qtLogReceivedRaw);
+        QSignalSpy redacted(QtLogger::getInstance(), &QtLogger::qtLogReceived);
+        QtLogger::enableVerbose(true); // the spy takes the raw signal
+        StreamCapture err(stderr);
+        qWarning("connect 192.168.1.20 ok");
+        qWarning("User PassWord changed");
+        const QString text = err.text();
+        QVERIFY2(text.contains(u" connect [endpoint] ok\n"_s), qPrintable(text));
+        QVERIFY(text.contains(u" [sensitive log omitted]\n"_s));
+        QVERIFY(!text.contains(u"192.168"_s));
+        QVERIFY(!text.contains(u"PassWord"_s));
+        QCOMPARE(raw.at(0).at(1).toString(), u"connect 192.168.1.20 ok"_s);
+        QCOMPARE(redacted.at(0).at(1).toString(), u"connect [endpoint] ok"_s);
+    }
+
+    // SDK lines echoed on the console are redacted too, domain included.
+    void sdkLinesAreRedacted() {
+        StreamCapture out(stdout);
+        QString stored;
+        QtLogger::printLog(&stored, "host myhost.lan", 4, "to 10.0.0.1");
+        const QString text = out.text();
+        QVERIFY2(text.contains(u"[host [endpoint]]"_s), qPrintable(text));
+        QVERIFY(text.endsWith(u" to [endpoint]\n"_s));
+        QCOMPARE(stored, u"to [endpoint]"_s);
+    }
+
     // Once the pipeline takes the raw signal, only verbose mode prints Qt messages.
     void silentWhenTakenUnlessVerbose() {
         QSignalSpy raw(QtLogger::getInstance(), &QtLogger::qtLogReceivedRaw);

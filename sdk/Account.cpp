@@ -1,0 +1,384 @@
+#include "sdk/Account.h"
+
+#include "sdk/Core.h"
+#include "sdk/engine/SipMessage.h"
+
+#include <random>
+
+namespace tavrel {
+
+namespace {
+std::string randomHex(int length) {
+    static std::mt19937_64 generator{std::random_device{}()};
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (int i = 0; i < length; ++i)
+        out += digits[generator() % 16];
+    return out;
+}
+
+std::string registrationKey(const std::shared_ptr<const AccountParams> &p) {
+    if (!p)
+        return {};
+    std::string key = p->getIdentityAddress() ? p->getIdentityAddress()->asStringUriOnly() : std::string();
+    key += '|';
+    key += p->getServerAddress() ? p->getServerAddress()->asStringUriOnly() : std::string();
+    for (const auto &route : p->getRoutesAddresses())
+        key += '|' + route->asStringUriOnly();
+    key += '|' + std::to_string(p->getExpires()) + '|' + (p->registerEnabled() ? "1" : "0");
+    return key;
+}
+
+int grantedExpires(const SipMessage &response, int requested) {
+    const std::string contact = response.header("Contact");
+    const auto pos = contact.find(";expires=");
+    if (pos != std::string::npos)
+        return std::atoi(contact.c_str() + pos + 9);
+    const std::string expires = response.header("Expires");
+    return expires.empty() ? requested : std::atoi(expires.c_str());
+}
+} // namespace
+
+Account::Account(const std::shared_ptr<Core> &core, const std::shared_ptr<const AccountParams> &params)
+    : m_core(core), m_params(params->clone()) {}
+
+std::shared_ptr<Account> Account::create(const std::shared_ptr<Core> &core,
+                                         const std::shared_ptr<const AccountParams> &params) {
+    return std::shared_ptr<Account>(new Account(core, params));
+}
+
+std::string Account::username() const {
+    return m_params && m_params->getIdentityAddress() ? m_params->getIdentityAddress()->getUsername() : std::string();
+}
+
+std::string Account::domain() const {
+    return m_params ? m_params->getDomain() : std::string();
+}
+
+int Account::setParams(const std::shared_ptr<const AccountParams> &params) {
+    if (m_failNextSetParams) {
+        m_failNextSetParams = false;
+        return -1;
+    }
+    if (!params || !params->getIdentityAddress())
+        return -1;
+    const std::string before = registrationKey(m_params);
+    m_params = params->clone();
+    auto core = getCore();
+    if (!core)
+        return 0;
+    const auto accounts = core->getAccountList();
+    const bool added = std::find(accounts.begin(), accounts.end(), shared_from_this()) != accounts.end();
+    if (!added)
+        return 0;
+    core->saveAccounts();
+    if (registrationKey(m_params) == before || core->getGlobalState() != GlobalState::On)
+        return 0;
+    if (!m_params->registerEnabled()) {
+        unregister();
+    } else {
+        // A new registration: new dialog, new challenge.
+        m_callId.clear();
+        m_challenge.reset();
+        m_authorizedWith = -1;
+        startRegister(false);
+    }
+    return 0;
+}
+
+void Account::refreshRegister() {
+    auto core = getCore();
+    if (!core || !m_params || !m_params->registerEnabled() || core->getGlobalState() != GlobalState::On)
+        return;
+    const auto accounts = core->getAccountList();
+    if (std::find(accounts.begin(), accounts.end(), shared_from_this()) == accounts.end())
+        return;
+    startRegister(m_state == RegistrationState::Ok || m_state == RegistrationState::Refreshing);
+}
+
+std::shared_ptr<const AuthInfo> Account::findAuthInfo() const {
+    auto core = getCore();
+    if (!core)
+        return nullptr;
+    return core->findAuthInfo(m_params ? m_params->getRealm() : std::string(), username(), domain());
+}
+
+void Account::addListener(const std::shared_ptr<AccountListener> &listener) {
+    if (listener && std::find(m_listeners.begin(), m_listeners.end(), listener) == m_listeners.end())
+        m_listeners.push_back(listener);
+}
+
+void Account::removeListener(const std::shared_ptr<AccountListener> &listener) {
+    m_listeners.remove(listener);
+}
+
+void Account::setState(RegistrationState state, const std::string &message, std::shared_ptr<const ErrorInfo> error) {
+    m_state = state;
+    if (state == RegistrationState::Failed)
+        m_errorInfo = error ? error : ErrorInfo::create(Reason::Unknown, 0, message);
+    else if (state == RegistrationState::Ok || state == RegistrationState::Progress)
+        m_errorInfo.reset();
+    auto core = getCore();
+    if (!core)
+        return;
+    std::weak_ptr<Core> weakCore = core;
+    auto self = selfAs<Account>();
+    core->post([self, weakCore, state, message]() {
+        for (const auto &listener : std::list(self->m_listeners)) {
+            // A listener removed by an earlier callback of this event is not called.
+            if (std::find(self->m_listeners.begin(), self->m_listeners.end(), listener) != self->m_listeners.end())
+                listener->onRegistrationStateChanged(self, state, message);
+        }
+        if (auto c = weakCore.lock())
+            c->notify([&](CoreListener &l) { l.onAccountRegistrationStateChanged(c, self, state, message); });
+    });
+}
+
+void Account::startRegister(bool refresh) {
+    auto core = getCore();
+    if (!core || !m_params || !m_params->getIdentityAddress())
+        return;
+    m_unregistering = false;
+    m_refreshAtMs = -1;
+    if (!core->isNetworkReachable()) {
+        m_pendingCSeq = 0;
+        setState(RegistrationState::Failed, "Network unreachable", ErrorInfo::create(Reason::IOError, 0, "Network unreachable"));
+        return;
+    }
+    if (m_callId.empty()) {
+        m_callId = randomHex(20);
+        m_fromTag = randomHex(10);
+    }
+    const RegistrationState next = refresh ? RegistrationState::Refreshing : RegistrationState::Progress;
+    if (m_state != next)
+        setState(next, refresh ? "Refreshing registration" : "Registration in progress");
+    sendRegister(m_params->getExpires());
+}
+
+void Account::sendRegister(int expires) {
+    auto core = getCore();
+    if (!core)
+        return;
+    const auto identity = m_params->getIdentityAddress();
+    std::string requestUri;
+    if (const auto server = m_params->getServerAddress()) {
+        // The request URI names the registrar's domain, not a user (RFC 3261 10.2).
+        auto uri = server->clone();
+        uri->setUsername("");
+        uri->setPassword("");
+        requestUri = uri->asStringUriOnly();
+    } else {
+        requestUri = "sip:" + identity->getDomain();
+    }
+    SipMessage request = SipMessage::request("REGISTER", requestUri);
+    request.addHeader("Via", "SIP/2.0/TLS " + core->engine().contactHost() + ";branch=z9hG4bK" + randomHex(16));
+    request.addHeader("Max-Forwards", "70");
+    for (const auto &route : m_params->getRoutesAddresses())
+        request.addHeader("Route", '<' + route->asStringUriOnly() + ";lr>");
+    std::string nameAddr;
+    if (!identity->getDisplayName().empty())
+        nameAddr = '"' + identity->getDisplayName() + "\" ";
+    auto bare = identity->clone();
+    bare->clean();
+    bare->setDisplayName("");
+    nameAddr += '<' + bare->asStringUriOnly() + '>';
+    request.addHeader("From", nameAddr + ";tag=" + m_fromTag);
+    request.addHeader("To", nameAddr);
+    request.addHeader("Call-ID", m_callId);
+    request.addHeader("CSeq", std::to_string(++m_cseq) + " REGISTER");
+    std::string contactUri = "sip:" + (username().empty() ? std::string() : username() + '@') +
+                             core->engine().contactHost() + ";transport=tls";
+    if (!m_params->getContactUriParameters().empty())
+        contactUri += ';' + m_params->getContactUriParameters();
+    m_contact = Address::parse(contactUri);
+    std::string contact = '<' + contactUri + '>';
+    if (!m_params->getContactParameters().empty())
+        contact += ';' + m_params->getContactParameters();
+    request.addHeader("Contact", contact + ";expires=" + std::to_string(expires));
+    request.addHeader("Expires", std::to_string(expires));
+    request.addHeader("User-Agent", core->getUserAgent());
+    m_authorizedWith = -1;
+    if (m_challenge) {
+        if (const auto credential = credentialFor(*m_challenge)) {
+            const std::string ha1 = credential->getPassword().empty()
+                                        ? credential->getHa1()
+                                        : DigestAuth::ha1(m_challenge->algorithm, credential->getUsername(),
+                                                          m_challenge->realm, credential->getPassword());
+            const std::string user = credential->getUserid().empty() ? credential->getUsername() : credential->getUserid();
+            request.addHeader(m_proxyChallenge ? "Proxy-Authorization" : "Authorization",
+                              DigestAuth::authorization(*m_challenge, user, ha1, "REGISTER", requestUri, ++m_nc,
+                                                        randomHex(16)));
+            m_authorizedWith = core->credentialsGeneration();
+        }
+    }
+    m_pendingCSeq = m_cseq;
+    core->engine().sendRequest(request);
+}
+
+std::shared_ptr<AuthInfo> Account::credentialFor(const DigestAuth::Challenge &challenge) const {
+    auto core = getCore();
+    if (!core)
+        return nullptr;
+    auto info = core->findAuthInfoFor(challenge.realm, username(), domain());
+    if (!info)
+        return nullptr;
+    // An HA1 only answers a challenge of its own algorithm.
+    if (info->getPassword().empty()) {
+        const std::string algorithm = info->getAlgorithm().empty() ? "MD5" : info->getAlgorithm();
+        auto lower = [](std::string s) {
+            for (char &c : s)
+                c = char(std::tolower(static_cast<unsigned char>(c)));
+            return s;
+        };
+        if (lower(algorithm) != lower(challenge.algorithm))
+            return nullptr;
+    }
+    return info;
+}
+
+void Account::handleResponse(const SipMessage &response, int64_t nowMs) {
+    if (m_pendingCSeq == 0 || response.cseqNumber() != int(m_pendingCSeq) || response.statusCode() < 200)
+        return;
+    m_pendingCSeq = 0;
+    const int code = response.statusCode();
+    if (code < 300) {
+        m_staleRetries = 0;
+        if (m_unregistering) {
+            m_unregistering = false;
+            m_callId.clear();
+            setState(RegistrationState::Cleared, "Unregistration done");
+            if (auto core = getCore())
+                core->finishRemoval(selfAs<Account>());
+            return;
+        }
+        const int expires = grantedExpires(response, m_params->getExpires());
+        // Refresh at 90% of the granted time, and never more often than once a second.
+        m_refreshAtMs = nowMs + std::max<int64_t>(1000, int64_t(expires) * 900);
+        setState(RegistrationState::Ok, "Registration successful");
+        return;
+    }
+    if (code == 401 || code == 407) {
+        challenged(response);
+        return;
+    }
+    auto error = ErrorInfo::create(ErrorInfo::reasonForCode(code), code, response.reasonPhrase());
+    if (m_unregistering) {
+        m_unregistering = false;
+        setState(RegistrationState::Cleared, "Unregistration done");
+        if (auto core = getCore())
+            core->finishRemoval(selfAs<Account>());
+        return;
+    }
+    setState(RegistrationState::Failed, response.reasonPhrase(), error);
+}
+
+void Account::challenged(const SipMessage &response) {
+    auto core = getCore();
+    if (!core)
+        return;
+    const bool proxy = response.statusCode() == 407;
+    const auto challenge = DigestAuth::parseChallenge(response.header(proxy ? "Proxy-Authenticate" : "WWW-Authenticate"));
+    const auto error = ErrorInfo::create(Reason::Unauthorized, response.statusCode(), response.reasonPhrase());
+    if (!challenge || !DigestAuth::supported(challenge->algorithm)) {
+        setState(RegistrationState::Failed, response.reasonPhrase(), error);
+        return;
+    }
+    const int64_t triedWith = m_authorizedWith;
+    m_challenge = challenge;
+    m_proxyChallenge = proxy;
+    m_nc = 0;
+    const int expires = m_unregistering ? 0 : m_params->getExpires();
+    const auto credential = credentialFor(*challenge);
+    // Answer at once when there is a credential we have not tried on this registration yet,
+    // or when the server only found our nonce stale (RFC 7616): the secret was right.
+    const bool untried = triedWith < 0 || triedWith != core->credentialsGeneration();
+    if (credential && (untried || (challenge->stale && m_staleRetries++ < 2))) {
+        sendRegister(expires);
+        return;
+    }
+    // Ask the application. Its answer (addAuthInfo) may come inside the callback; the
+    // decision is taken right after it, in the same iterate().
+    auto request = credential ? credential->clone()
+                              : AuthInfo::create(username(), "", "", "", challenge->realm, domain());
+    request->setAlgorithm(challenge->algorithm);
+    request->setAvailableAlgorithms({challenge->algorithm});
+    const int64_t generation = core->credentialsGeneration();
+    const unsigned int cseq = m_cseq;
+    std::weak_ptr<Core> weakCore = core;
+    auto self = selfAs<Account>();
+    core->post([self, weakCore, request, generation, cseq, expires, error]() {
+        auto c = weakCore.lock();
+        if (!c)
+            return;
+        c->notify([&](CoreListener &l) { l.onAuthenticationRequested(c, request, AuthMethod::HttpDigest); });
+        if (self->m_cseq != cseq || self->m_pendingCSeq != 0)
+            return; // registered again from the callback
+        if (c->credentialsGeneration() != generation && self->m_challenge && self->credentialFor(*self->m_challenge)) {
+            self->sendRegister(expires);
+            return;
+        }
+        if (self->m_unregistering) {
+            self->m_unregistering = false;
+            self->setState(RegistrationState::Cleared, "Unregistration done");
+            c->finishRemoval(self);
+            return;
+        }
+        self->setState(RegistrationState::Failed, "Unauthorized", error);
+    });
+}
+
+void Account::handleRequestFailed(bool timeout) {
+    m_pendingCSeq = 0;
+    if (m_unregistering) {
+        m_unregistering = false;
+        setState(RegistrationState::Cleared, "Unregistration done");
+        if (auto core = getCore())
+            core->finishRemoval(selfAs<Account>());
+        return;
+    }
+    if (timeout)
+        setState(RegistrationState::Failed, "Request Timeout", ErrorInfo::create(Reason::NoResponse, 408, "Request Timeout"));
+    else
+        setState(RegistrationState::Failed, "Network unreachable", ErrorInfo::create(Reason::IOError, 0, "Network unreachable"));
+}
+
+void Account::handleReachability(bool reachable) {
+    if (!reachable) {
+        const bool active = m_state == RegistrationState::Ok || m_state == RegistrationState::Progress ||
+                            m_state == RegistrationState::Refreshing || m_pendingCSeq != 0;
+        m_pendingCSeq = 0;
+        m_refreshAtMs = -1;
+        if (active)
+            setState(RegistrationState::Failed, "Network unreachable",
+                     ErrorInfo::create(Reason::IOError, 0, "Network unreachable"));
+        return;
+    }
+    auto core = getCore();
+    if (core && m_params && m_params->registerEnabled() && core->getGlobalState() == GlobalState::On &&
+        m_state != RegistrationState::Ok)
+        startRegister(false);
+}
+
+void Account::tick(int64_t nowMs) {
+    if (m_state == RegistrationState::Ok && m_pendingCSeq == 0 && m_refreshAtMs >= 0 && nowMs >= m_refreshAtMs)
+        startRegister(true);
+}
+
+void Account::unregister() {
+    auto core = getCore();
+    const bool active = m_pendingCSeq != 0 || m_state == RegistrationState::Ok ||
+                        m_state == RegistrationState::Refreshing || m_state == RegistrationState::Progress;
+    m_refreshAtMs = -1;
+    if (active && core && core->isNetworkReachable() && !m_callId.empty()) {
+        m_unregistering = true;
+        sendRegister(0);
+        return;
+    }
+    m_pendingCSeq = 0;
+    if (active || m_state == RegistrationState::Failed) {
+        m_callId.clear();
+        setState(RegistrationState::Cleared, "Unregistration done");
+    }
+}
+
+} // namespace tavrel

@@ -1,0 +1,111 @@
+// One SIP account of a core: its parameters and its registration; SDK thread.
+#pragma once
+
+#include "sdk/AccountListener.h"
+#include "sdk/AccountParams.h"
+#include "sdk/AuthInfo.h"
+#include "sdk/Enums.h"
+#include "sdk/ErrorInfo.h"
+#include "sdk/Object.h"
+#include "sdk/PresenceModel.h"
+#include "sdk/engine/DigestAuth.h"
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace tavrel {
+
+class Core;
+class SipMessage;
+class TestControl;
+
+// Registration follows RFC 3261 section 10 with digest authentication (RFC 2617/7616): the
+// REGISTER goes out when the account is added to a running core (or the core starts), is
+// refreshed at 90% of the expiry the registrar granted, and is withdrawn (Expires 0) when
+// the account is removed or its registration disabled. Every state change reaches the
+// account's listeners, then the core's, from Core::iterate().
+class Account : public Object {
+public:
+    std::shared_ptr<Core> getCore() const { return m_core.lock(); }
+    std::shared_ptr<const AccountParams> getParams() const { return m_params; }
+    // Applies a copy of the parameters. 0 on success; -1 for null parameters, parameters
+    // without identity, or a refusal forced by the test control face. A change of identity,
+    // server, routes, expiry or the register flag re-registers (or unregisters) at once.
+    int setParams(const std::shared_ptr<const AccountParams> &params);
+
+    RegistrationState getState() const { return m_state; }
+    // Reason of the last failed registration (None otherwise).
+    Reason getError() const { return m_errorInfo ? m_errorInfo->getReason() : Reason::None; }
+    std::shared_ptr<const ErrorInfo> getErrorInfo() const { return m_errorInfo; }
+    // Registers again now (a refresh when registered). Nothing when the account is not in a
+    // core or its registration is disabled.
+    void refreshRegister();
+    // The core's credential for this account's identity, or null.
+    std::shared_ptr<const AuthInfo> findAuthInfo() const;
+    // The Contact the account registers, or null before the first REGISTER.
+    std::shared_ptr<const Address> getContactAddress() const { return m_contact; }
+
+    void addListener(const std::shared_ptr<AccountListener> &listener);
+    void removeListener(const std::shared_ptr<AccountListener> &listener);
+
+    int getMissedCallsCount() const { return m_missedCalls; }
+    void resetMissedCallsCount() { m_missedCalls = 0; }
+    int getUnreadChatMessageCount() const { return m_unreadChatMessages; }
+
+    void setPresenceModel(const std::shared_ptr<PresenceModel> &model) { m_presence = model ? model->clone() : nullptr; }
+    std::shared_ptr<const PresenceModel> getPresenceModel() const { return m_presence; }
+
+private:
+    friend class Core;
+    friend class TestControl;
+    Account(const std::shared_ptr<Core> &core, const std::shared_ptr<const AccountParams> &params);
+    static std::shared_ptr<Account> create(const std::shared_ptr<Core> &core,
+                                           const std::shared_ptr<const AccountParams> &params);
+
+    // Registration machine, driven by the core.
+    void startRegister(bool refresh);
+    void unregister();
+    void handleResponse(const SipMessage &response, int64_t nowMs);
+    void handleRequestFailed(bool timeout);
+    void handleReachability(bool reachable);
+    void tick(int64_t nowMs);
+    bool ownsCallId(const std::string &callId) const { return !m_callId.empty() && callId == m_callId; }
+    void setState(RegistrationState state, const std::string &message,
+                  std::shared_ptr<const ErrorInfo> error = nullptr);
+    void sendRegister(int expires);
+    void challenged(const SipMessage &response);
+    std::shared_ptr<AuthInfo> credentialFor(const DigestAuth::Challenge &challenge) const;
+    std::string username() const;
+    std::string domain() const;
+
+    std::weak_ptr<Core> m_core;
+    std::shared_ptr<const AccountParams> m_params;
+    std::list<std::shared_ptr<AccountListener>> m_listeners;
+    RegistrationState m_state = RegistrationState::None;
+    std::shared_ptr<const ErrorInfo> m_errorInfo;
+    std::shared_ptr<PresenceModel> m_presence;
+    std::shared_ptr<Address> m_contact;
+    int m_missedCalls = 0;
+    int m_unreadChatMessages = 0;
+    bool m_failNextSetParams = false; // test control
+    std::string m_section;            // configuration section the core last saved it in
+
+    // Registration dialog.
+    std::string m_callId;
+    std::string m_fromTag;
+    unsigned int m_cseq = 0;
+    unsigned int m_pendingCSeq = 0; // 0: no REGISTER in flight
+    bool m_unregistering = false;
+    int64_t m_refreshAtMs = -1;
+    std::optional<DigestAuth::Challenge> m_challenge;
+    bool m_proxyChallenge = false;
+    unsigned int m_nc = 0;
+    // Credential generation of the core used for the last authorised REGISTER; -1 none.
+    int64_t m_authorizedWith = -1;
+    int m_staleRetries = 0;
+};
+
+} // namespace tavrel

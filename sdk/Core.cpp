@@ -1,0 +1,493 @@
+#include "sdk/Core.h"
+
+#include "sdk/engine/SimulatedEngine.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace tavrel {
+
+namespace {
+bool isIndexedSection(const std::string &name, const std::string &prefix) {
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    return std::all_of(name.begin() + long(prefix.size()), name.end(),
+                       [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+}
+
+const char *encryptionName(MediaEncryption e) {
+    switch (e) {
+    case MediaEncryption::SRTP: return "srtp";
+    case MediaEncryption::ZRTP: return "zrtp";
+    case MediaEncryption::DTLS: return "dtls";
+    case MediaEncryption::None: break;
+    }
+    return "none";
+}
+} // namespace
+
+std::shared_ptr<Core> Core::create(const std::shared_ptr<Config> &config, std::unique_ptr<Engine> engine) {
+    std::shared_ptr<Core> core(new Core());
+    core->m_config = config ? config : Config::create("", "");
+    core->m_engine = engine ? std::move(engine) : std::make_unique<SimulatedEngine>();
+    core->m_engine->setClock(core->m_clock);
+    core->m_lastReachable = core->isNetworkReachable();
+    // The codecs of the media engine, in its own order.
+    core->m_audioPayloadTypes = {PayloadType::create("opus", 48000, 2, true), PayloadType::create("PCMU", 8000, 1, true),
+                                 PayloadType::create("PCMA", 8000, 1, true),
+                                 PayloadType::create("telephone-event", 8000, 1, true)};
+    return core;
+}
+
+Core::~Core() = default;
+
+void Core::post(std::function<void()> event) {
+    m_queue.push_back(std::move(event));
+}
+
+void Core::notify(const std::function<void(CoreListener &)> &fn) {
+    for (const auto &listener : std::list(m_listeners)) {
+        // A listener removed by an earlier callback of the same event is not called.
+        if (std::find(m_listeners.begin(), m_listeners.end(), listener) != m_listeners.end())
+            fn(*listener);
+    }
+}
+
+void Core::addListener(const std::shared_ptr<CoreListener> &listener) {
+    if (listener && std::find(m_listeners.begin(), m_listeners.end(), listener) == m_listeners.end())
+        m_listeners.push_back(listener);
+}
+
+void Core::removeListener(const std::shared_ptr<CoreListener> &listener) {
+    m_listeners.remove(listener);
+}
+
+void Core::setGlobalState(GlobalState state, const std::string &message) {
+    m_globalState = state;
+    auto self = selfAs<Core>();
+    post([self, state, message]() { self->notify([&](CoreListener &l) { l.onGlobalStateChanged(self, state, message); }); });
+}
+
+int Core::start() {
+    if (m_forceStartFailure || m_globalState != GlobalState::Off)
+        return -1;
+    auto self = selfAs<Core>();
+    setGlobalState(GlobalState::Startup, "Starting up");
+    loadAccounts();
+    setGlobalState(GlobalState::Configuring, "Configuring");
+    // No remote provisioning in this layer: an address to fetch from is reported as failed.
+    const bool remote = !m_config->getString("misc", "config-uri", "").empty();
+    const ConfiguringState status = remote ? ConfiguringState::Failed : ConfiguringState::Skipped;
+    const std::string text = remote ? "Remote provisioning is not available" : "";
+    post([self, status, text]() { self->notify([&](CoreListener &l) { l.onConfiguringStatus(self, status, text); }); });
+    setGlobalState(GlobalState::On, "Ready");
+    for (const auto &account : m_accounts)
+        if (account->getParams()->registerEnabled())
+            account->startRegister(false);
+    return 0;
+}
+
+void Core::stop() {
+    if (m_globalState == GlobalState::Off)
+        return;
+    setGlobalState(GlobalState::Shutdown, "Shutting down");
+    for (const auto &account : m_accounts)
+        account->unregister();
+    saveAccounts();
+    m_config->sync();
+    setGlobalState(GlobalState::Off, "Off");
+}
+
+void Core::iterate() {
+    if (m_iterating)
+        return;
+    struct Guard {
+        bool &flag;
+        ~Guard() { flag = false; }
+    } guard{m_iterating};
+    m_iterating = true;
+    auto self = selfAs<Core>(); // a listener may drop the last other reference
+
+    std::vector<EngineEvent> events;
+    m_engine->poll(events);
+    for (auto &event : events)
+        handleEngineEvent(event);
+    const int64_t now = nowMs();
+    for (const auto &account : std::list(m_accounts))
+        account->tick(now);
+    // Events queued by the callbacks themselves are delivered in this same call, after the
+    // ones already waiting. The bound stops a listener that re-queues forever.
+    for (int delivered = 0; !m_queue.empty() && delivered < 100000; ++delivered) {
+        auto event = std::move(m_queue.front());
+        m_queue.pop_front();
+        event();
+    }
+}
+
+void Core::handleEngineEvent(EngineEvent &event) {
+    const int64_t now = nowMs();
+    auto accountOf = [this](const std::string &callId) -> std::shared_ptr<Account> {
+        for (const auto *list : {&m_accounts, &m_leaving})
+            for (const auto &account : *list)
+                if (account->ownsCallId(callId))
+                    return account;
+        return nullptr;
+    };
+    if (auto *received = std::get_if<MessageReceived>(&event)) {
+        const SipMessage &message = received->message;
+        if (!message.isRequest()) {
+            if (auto account = accountOf(message.callId()))
+                account->handleResponse(message, now);
+        } else if (message.method() != "ACK") {
+            // No area handles incoming requests yet.
+            m_engine->sendResponse(SipMessage::response(message, 501, "Not Implemented"));
+        }
+    } else if (auto *failed = std::get_if<RequestFailed>(&event)) {
+        if (auto account = accountOf(failed->request.callId()))
+            if (failed->request.cseqNumber() == int(account->m_pendingCSeq))
+                account->handleRequestFailed(failed->timeout);
+    } else if (std::get_if<ReachabilityChanged>(&event)) {
+        handleReachability();
+    }
+}
+
+void Core::handleReachability() {
+    const bool reachable = isNetworkReachable();
+    if (reachable == m_lastReachable)
+        return;
+    m_lastReachable = reachable;
+    auto self = selfAs<Core>();
+    post([self, reachable]() { self->notify([&](CoreListener &l) { l.onNetworkReachable(self, reachable); }); });
+    for (const auto &account : std::list(m_accounts))
+        account->handleReachability(reachable);
+}
+
+void Core::setNetworkReachable(bool reachable) {
+    m_appReachable = reachable;
+    handleReachability();
+}
+
+std::shared_ptr<AccountParams> Core::createAccountParams() {
+    return AccountParams::fromConfig(*m_config, "proxy_default_values");
+}
+
+std::shared_ptr<Account> Core::createAccount(const std::shared_ptr<AccountParams> &params) {
+    if (!params)
+        return nullptr;
+    return Account::create(selfAs<Core>(), params);
+}
+
+int Core::addAccount(const std::shared_ptr<Account> &account) {
+    if (m_forceAddAccountFailure) {
+        m_forceAddAccountFailure = false;
+        return -1;
+    }
+    if (!account || account->getCore().get() != this || !account->getParams()->getIdentityAddress())
+        return -1;
+    if (std::find(m_accounts.begin(), m_accounts.end(), account) != m_accounts.end())
+        return -1;
+    m_leaving.remove(account);
+    m_accounts.push_back(account);
+    saveAccounts();
+    auto self = selfAs<Core>();
+    post([self, account]() { self->notify([&](CoreListener &l) { l.onAccountAdded(self, account); }); });
+    if (!m_defaultAccount)
+        setDefaultAccount(account);
+    if (m_globalState == GlobalState::On && account->getParams()->registerEnabled())
+        account->startRegister(false);
+    return 0;
+}
+
+void Core::removeAccount(const std::shared_ptr<Account> &account) {
+    const auto it = std::find(m_accounts.begin(), m_accounts.end(), account);
+    if (it == m_accounts.end())
+        return;
+    m_accounts.erase(it);
+    if (m_defaultAccount == account)
+        m_defaultAccount.reset();
+    account->unregister();
+    if (account->m_unregistering)
+        m_leaving.push_back(account);
+    account->m_section.clear();
+    saveAccounts();
+    auto self = selfAs<Core>();
+    post([self, account]() { self->notify([&](CoreListener &l) { l.onAccountRemoved(self, account); }); });
+}
+
+void Core::removeAccountWithData(const std::shared_ptr<Account> &account) {
+    removeAccount(account);
+}
+
+void Core::finishRemoval(const std::shared_ptr<Account> &account) {
+    m_leaving.remove(account);
+}
+
+void Core::setDefaultAccount(const std::shared_ptr<Account> &account) {
+    if (account && std::find(m_accounts.begin(), m_accounts.end(), account) == m_accounts.end())
+        return;
+    if (account == m_defaultAccount)
+        return;
+    m_defaultAccount = account;
+    saveAccounts();
+    auto self = selfAs<Core>();
+    post([self, account]() { self->notify([&](CoreListener &l) { l.onDefaultAccountChanged(self, account); }); });
+}
+
+void Core::refreshRegisters() {
+    for (const auto &account : std::list(m_accounts))
+        account->refreshRegister();
+}
+
+void Core::addAuthInfo(const std::shared_ptr<const AuthInfo> &info) {
+    if (!info)
+        return;
+    auto copy = info->clone();
+    m_authInfos.remove_if([&](const std::shared_ptr<AuthInfo> &existing) {
+        return existing->getUsername() == copy->getUsername() && existing->getRealm() == copy->getRealm() &&
+               existing->getDomain() == copy->getDomain();
+    });
+    m_authInfos.push_back(copy);
+    ++m_credentialsGeneration;
+    saveAccounts();
+}
+
+void Core::removeAuthInfo(const std::shared_ptr<const AuthInfo> &info) {
+    if (!info)
+        return;
+    m_authInfos.remove_if([&](const std::shared_ptr<AuthInfo> &existing) {
+        return existing->getUsername() == info->getUsername() && existing->getRealm() == info->getRealm() &&
+               existing->getDomain() == info->getDomain();
+    });
+    saveAccounts();
+}
+
+void Core::clearAllAuthInfo() {
+    m_authInfos.clear();
+    saveAccounts();
+}
+
+std::list<std::shared_ptr<const AuthInfo>> Core::getAuthInfoList() const {
+    return {m_authInfos.begin(), m_authInfos.end()};
+}
+
+std::shared_ptr<const AuthInfo> Core::findAuthInfo(const std::string &realm, const std::string &username,
+                                                   const std::string &domain) const {
+    for (const auto &info : m_authInfos) {
+        if (info->getUsername() != username)
+            continue;
+        if (!realm.empty() && !info->getRealm().empty() && info->getRealm() != realm)
+            continue;
+        if (!domain.empty() && !info->getDomain().empty() && info->getDomain() != domain)
+            continue;
+        return info;
+    }
+    return nullptr;
+}
+
+std::shared_ptr<AuthInfo> Core::findAuthInfoFor(const std::string &realm, const std::string &username,
+                                                const std::string &domain) const {
+    for (const auto &info : m_authInfos)
+        if (info->matches(username, realm, domain) && (!info->getPassword().empty() || !info->getHa1().empty()))
+            return info;
+    return nullptr;
+}
+
+void Core::saveAccounts() {
+    Config &config = *m_config;
+    // Keys the application keeps in an account's section (presence, notifications ...) move
+    // with the account when its index changes.
+    std::vector<std::vector<std::pair<std::string, std::string>>> kept;
+    for (const auto &account : m_accounts) {
+        std::vector<std::pair<std::string, std::string>> keys;
+        if (!account->m_section.empty())
+            for (const auto &key : config.getKeysNamesList(account->m_section))
+                keys.emplace_back(key, config.getString(account->m_section, key, ""));
+        kept.push_back(std::move(keys));
+    }
+    for (const auto &name : config.getSectionsNamesList())
+        if (isIndexedSection(name, "proxy_") || isIndexedSection(name, "nat_policy_") ||
+            isIndexedSection(name, "auth_info_"))
+            config.cleanSection(name);
+    int index = 0;
+    int defaultIndex = -1;
+    for (const auto &account : m_accounts) {
+        const std::string section = "proxy_" + std::to_string(index);
+        for (const auto &[key, value] : kept[size_t(index)])
+            config.setString(section, key, value);
+        account->getParams()->toConfig(config, section, "nat_policy_" + std::to_string(index));
+        account->m_section = section;
+        if (account == m_defaultAccount)
+            defaultIndex = index;
+        ++index;
+    }
+    config.setInt("sip", "default_proxy", defaultIndex);
+    // Secrets reach the file only when the configuration asks for it.
+    const bool storeSecrets = config.getBool("sip", "store_auth_info", false);
+    index = 0;
+    for (const auto &info : m_authInfos) {
+        const std::string section = "auth_info_" + std::to_string(index++);
+        config.setString(section, "username", info->getUsername());
+        config.setString(section, "userid", info->getUserid());
+        config.setString(section, "realm", info->getRealm());
+        config.setString(section, "domain", info->getDomain());
+        config.setString(section, "algorithm", info->getAlgorithm());
+        if (storeSecrets) {
+            if (!info->getPassword().empty())
+                config.setString(section, "passwd", info->getPassword());
+            if (!info->getHa1().empty())
+                config.setString(section, "ha1", info->getHa1());
+        }
+    }
+}
+
+void Core::loadAccounts() {
+    m_accounts.clear();
+    m_authInfos.clear();
+    auto self = selfAs<Core>();
+    for (int i = 0; m_config->hasSection("proxy_" + std::to_string(i)); ++i) {
+        const std::string section = "proxy_" + std::to_string(i);
+        auto params = AccountParams::fromConfig(*m_config, section);
+        if (!params->getIdentityAddress())
+            continue;
+        auto account = Account::create(self, params);
+        account->m_section = section;
+        m_accounts.push_back(account);
+    }
+    const int defaultIndex = m_config->getInt("sip", "default_proxy", 0);
+    if (defaultIndex >= 0 && defaultIndex < int(m_accounts.size()))
+        m_defaultAccount = *std::next(m_accounts.begin(), defaultIndex);
+    for (int i = 0; m_config->hasSection("auth_info_" + std::to_string(i)); ++i) {
+        const std::string section = "auth_info_" + std::to_string(i);
+        auto info = AuthInfo::create(m_config->getString(section, "username", ""), m_config->getString(section, "userid", ""),
+                                     m_config->getString(section, "passwd", ""), m_config->getString(section, "ha1", ""),
+                                     m_config->getString(section, "realm", ""), m_config->getString(section, "domain", ""));
+        info->setAlgorithm(m_config->getString(section, "algorithm", ""));
+        m_authInfos.push_back(info);
+    }
+}
+
+void Core::setPresenceModel(const std::shared_ptr<PresenceModel> &model) {
+    m_presence = model ? model->clone() : PresenceModel::create();
+}
+
+std::shared_ptr<Address> Core::interpretUrl(const std::string &url, bool applyInternationalPrefix) const {
+    std::string text = url;
+    text.erase(0, text.find_first_not_of(" \t"));
+    text.erase(text.find_last_not_of(" \t") + 1);
+    if (text.empty())
+        return nullptr;
+    const std::string lower = [&] {
+        std::string l = text.substr(0, 5);
+        for (char &c : l)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        return l;
+    }();
+    if (lower.rfind("sip:", 0) == 0 || lower.rfind("sips:", 0) == 0 || text.find('<') != std::string::npos)
+        return Address::parse(text);
+    if (text.find('@') != std::string::npos)
+        return Address::parse("sip:" + text);
+    const auto account = m_defaultAccount;
+    const std::string domain = account ? account->getParams()->getDomain() : std::string();
+    if (domain.empty())
+        return nullptr;
+    const bool phone = std::all_of(text.begin(), text.end(), [](char c) {
+        return std::isdigit(static_cast<unsigned char>(c)) || c == '+' || c == ' ' || c == '-' || c == '.' ||
+               c == '(' || c == ')' || c == '/';
+    });
+    std::string user = text;
+    if (phone) {
+        user.clear();
+        for (const char c : text)
+            if (std::isdigit(static_cast<unsigned char>(c)) || (c == '+' && user.empty()))
+                user += c;
+        const std::string prefix = account->getParams()->getInternationalPrefix();
+        if (applyInternationalPrefix && !prefix.empty() && !user.empty() && user[0] == '0' &&
+            (user.size() < 2 || user[1] != '0'))
+            user = '+' + prefix + user.substr(1);
+        if (user.empty())
+            return nullptr;
+    }
+    auto address = Address::parse("sip:" + domain);
+    if (!address)
+        return nullptr;
+    address->setUsername(user);
+    return address;
+}
+
+void Core::setMediaEncryption(MediaEncryption encryption) {
+    m_config->setString("sip", "media_encryption", encryptionName(encryption));
+}
+
+MediaEncryption Core::getMediaEncryption() const {
+    const std::string name = m_config->getString("sip", "media_encryption", "none");
+    for (auto e : {MediaEncryption::SRTP, MediaEncryption::ZRTP, MediaEncryption::DTLS})
+        if (name == encryptionName(e))
+            return e;
+    return MediaEncryption::None;
+}
+
+void Core::setMediaEncryptionMandatory(bool mandatory) { m_config->setBool("sip", "media_encryption_mandatory", mandatory); }
+bool Core::isMediaEncryptionMandatory() const { return m_config->getBool("sip", "media_encryption_mandatory", false); }
+
+std::shared_ptr<Transports> Core::getTransports() const {
+    return Transports::create(m_config->getInt("sip", "sip_port", 5060), m_config->getInt("sip", "sip_tcp_port", 5060),
+                              m_config->getInt("sip", "sip_tls_port", 5061), m_config->getInt("sip", "sip_dtls_port", 0));
+}
+
+void Core::setTransports(const std::shared_ptr<const Transports> &t) {
+    if (!t)
+        return;
+    m_config->setInt("sip", "sip_port", t->getUdpPort());
+    m_config->setInt("sip", "sip_tcp_port", t->getTcpPort());
+    m_config->setInt("sip", "sip_tls_port", t->getTlsPort());
+    m_config->setInt("sip", "sip_dtls_port", t->getDtlsPort());
+}
+
+void Core::setAudioPayloadTypes(const std::list<std::shared_ptr<PayloadType>> &types) {
+    std::list<std::shared_ptr<PayloadType>> ordered;
+    for (const auto &type : types)
+        if (std::find(m_audioPayloadTypes.begin(), m_audioPayloadTypes.end(), type) != m_audioPayloadTypes.end() &&
+            std::find(ordered.begin(), ordered.end(), type) == ordered.end())
+            ordered.push_back(type);
+    // Types left out keep their place after the given ones.
+    for (const auto &type : m_audioPayloadTypes)
+        if (std::find(ordered.begin(), ordered.end(), type) == ordered.end())
+            ordered.push_back(type);
+    m_audioPayloadTypes = ordered;
+}
+
+void Core::setRootCa(const std::string &path) { m_config->setString("sip", "root_ca", path); }
+std::string Core::getRootCa() const { return m_config->getString("sip", "root_ca", ""); }
+void Core::verifyServerCertificates(bool verify) { m_config->setBool("sip", "verify_server_certs", verify); }
+bool Core::isVerifyServerCertificates() const { return m_config->getBool("sip", "verify_server_certs", true); }
+void Core::verifyServerCn(bool verify) { m_config->setBool("sip", "verify_server_cn", verify); }
+bool Core::isVerifyServerCn() const { return m_config->getBool("sip", "verify_server_cn", true); }
+void Core::enableVideoCapture(bool enable) { m_config->setBool("video", "capture", enable); }
+bool Core::videoCaptureEnabled() const { return m_config->getBool("video", "capture", true); }
+void Core::enableVideoDisplay(bool enable) { m_config->setBool("video", "display", enable); }
+bool Core::videoDisplayEnabled() const { return m_config->getBool("video", "display", true); }
+
+void Core::setUserAgent(const std::string &name, const std::string &version) {
+    m_userAgentName = name;
+    m_userAgentVersion = version;
+}
+
+std::string Core::getUserAgent() const {
+    return m_userAgentVersion.empty() ? m_userAgentName : m_userAgentName + '/' + m_userAgentVersion;
+}
+
+void Core::setNortpTimeout(int seconds) { m_config->setInt("rtp", "nortp_timeout", seconds); }
+int Core::getNortpTimeout() const { return m_config->getInt("rtp", "nortp_timeout", 30); }
+void Core::enableFriendListSubscription(bool enable) { m_config->setBool("net", "friendlist_subscription_enabled", enable); }
+bool Core::isFriendListSubscriptionEnabled() const { return m_config->getBool("net", "friendlist_subscription_enabled", true); }
+void Core::disableChat(Reason) { m_chatEnabled = false; }
+void Core::enableChat() { m_chatEnabled = true; }
+bool Core::chatEnabled() const { return m_chatEnabled; }
+void Core::setLogCollectionUploadServerUrl(const std::string &url) { m_config->setString("misc", "log_collection_upload_server_url", url); }
+std::string Core::getLogCollectionUploadServerUrl() const { return m_config->getString("misc", "log_collection_upload_server_url", ""); }
+void Core::setZrtpSecretsFile(const std::string &path) { m_config->setString("misc", "zrtp_secrets_file", path); }
+std::string Core::getZrtpSecretsFile() const { return m_config->getString("misc", "zrtp_secrets_file", ""); }
+void Core::setUserCertificatesPath(const std::string &path) { m_config->setString("misc", "user_certificates_path", path); }
+std::string Core::getUserCertificatesPath() const { return m_config->getString("misc", "user_certificates_path", ""); }
+
+} // namespace tavrel

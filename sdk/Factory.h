@@ -1,0 +1,56 @@
+// The SDK's process-wide factory: configurations, cores, addresses, credentials, dial plans, folders; SDK thread.
+#pragma once
+
+#include "sdk/Address.h"
+#include "sdk/AuthInfo.h"
+#include "sdk/Config.h"
+#include "sdk/Core.h"
+#include "sdk/DialPlan.h"
+#include "sdk/Object.h"
+
+#include <list>
+#include <memory>
+#include <string>
+
+namespace tavrel {
+
+class Factory : public Object {
+public:
+    // The singleton, made on first use.
+    static std::shared_ptr<Factory> get();
+
+    // An independent configuration read from the file now (a missing file gives an empty
+    // one); null when the file exists but cannot be read.
+    std::shared_ptr<Config> createConfig(const std::string &path);
+    std::shared_ptr<Config> createConfigWithFactory(const std::string &path, const std::string &factoryPath);
+    // Read-only.
+    std::shared_ptr<Config> createConfigFromString(const std::string &text);
+    // A core over the configuration with the simulated network engine; systemContext is unused.
+    std::shared_ptr<Core> createCoreWithConfig(const std::shared_ptr<Config> &config, void *systemContext);
+
+    // Null when the text is no SIP address.
+    std::shared_ptr<Address> createAddress(const std::string &text);
+    std::shared_ptr<AuthInfo> createAuthInfo(const std::string &username, const std::string &userid,
+                                             const std::string &password, const std::string &ha1,
+                                             const std::string &realm, const std::string &domain);
+    std::list<std::shared_ptr<DialPlan>> getDialPlans() const;
+
+    void setKvdpluginsDir(const std::string &path) { m_kvdpluginsDir = path; }
+    std::string getKvdpluginsDir() const { return m_kvdpluginsDir; }
+    void setTopResourcesDir(const std::string &path) { m_topResourcesDir = path; }
+    std::string getTopResourcesDir() const { return m_topResourcesDir; }
+    void setDataDir(const std::string &path) { m_dataDir = path; }
+    std::string getDataDir() const { return m_dataDir; }
+    void setDownloadDir(const std::string &path) { m_downloadDir = path; }
+    std::string getDownloadDir() const { return m_downloadDir; }
+    void setConfigDir(const std::string &path) { m_configDir = path; }
+    std::string getConfigDir() const { return m_configDir; }
+    // The top resources folder followed by "/sounds/tavrel".
+    std::string getSoundResourcesDir() const;
+
+private:
+    Factory() = default;
+    std::string m_kvdpluginsDir, m_topResourcesDir, m_dataDir, m_downloadDir, m_configDir;
+};
+
+} // namespace tavrel

@@ -1,0 +1,36 @@
+#include "sdk/PresenceModel.h"
+
+namespace tavrel {
+
+std::shared_ptr<PresenceModel> PresenceModel::create() {
+    std::shared_ptr<PresenceModel> model(new PresenceModel());
+    model->m_services.push_back(PresenceService::create());
+    return model;
+}
+
+std::shared_ptr<PresenceModel> PresenceModel::clone() const {
+    std::shared_ptr<PresenceModel> model(new PresenceModel());
+    model->m_basicStatus = m_basicStatus;
+    if (m_activity)
+        model->m_activity = PresenceActivity::create(m_activity->getType(), m_activity->getDescription());
+    for (const auto &service : m_services) {
+        auto copy = PresenceService::create();
+        for (unsigned int i = 0; i < service->getNbNotes(); ++i) {
+            auto note = service->getNthNote(i);
+            copy->addNote(PresenceNote::create(note->getContent(), note->getLang()));
+        }
+        model->m_services.push_back(copy);
+    }
+    return model;
+}
+
+int PresenceModel::setActivity(PresenceActivity::Type type, const std::string &description) {
+    m_activity = PresenceActivity::create(type, description);
+    return 0;
+}
+
+std::shared_ptr<PresenceService> PresenceModel::getNthService(unsigned int index) const {
+    return index < m_services.size() ? m_services[index] : nullptr;
+}
+
+} // namespace tavrel

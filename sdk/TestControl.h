@@ -1,0 +1,49 @@
+// The test control face of the SDK: scripts the simulated network and forces failures; SDK thread.
+#pragma once
+
+#include "sdk/Account.h"
+#include "sdk/Config.h"
+#include "sdk/Core.h"
+#include "sdk/Enums.h"
+#include "sdk/MessageWaitingIndication.h"
+#include "sdk/engine/SimulatedNetwork.h"
+
+#include <memory>
+#include <string>
+
+namespace tavrel {
+
+// Used only by tests and the built-in demo; the application never calls it. Every event it
+// injects is queued like any other and delivered by Core::iterate().
+class TestControl {
+public:
+    // The simulated network under the core; null when the core runs another engine.
+    static std::shared_ptr<SimulatedNetwork> network(const std::shared_ptr<Core> &core);
+    // Switches the core (and its engine) to a clock that moves only with advanceClock().
+    static void useManualClock(const std::shared_ptr<Core> &core);
+    static void advanceClock(const std::shared_ptr<Core> &core, int64_t ms);
+
+    // sync() fails (returns -1) while set; the file is not touched.
+    static void forceSyncFailure(const std::shared_ptr<Config> &config, bool fail);
+    // isReadonly() answers true while set.
+    static void forceReadonly(const std::shared_ptr<Config> &config, bool readonly);
+    // The next Account::setParams of the account returns -1 and changes nothing.
+    static void failNextSetParams(const std::shared_ptr<Account> &account);
+    // The next Core::addAccount returns -1.
+    static void failNextAddAccount(const std::shared_ptr<Core> &core);
+    // Core::start returns -1 while set.
+    static void forceStartFailure(const std::shared_ptr<Core> &core, bool fail);
+
+    // Drops or restores the network under the core (reported at the next iterate()).
+    static void setNetworkReachable(const std::shared_ptr<Core> &core, bool reachable);
+    // Writes one line to the logging service, as the SIP stack would.
+    static void injectLog(const std::string &domain, LogLevel level, const std::string &message);
+    static void injectConfiguringStatus(const std::shared_ptr<Core> &core, ConfiguringState status,
+                                        const std::string &message);
+    static void injectMessageWaiting(const std::shared_ptr<Account> &account,
+                                     const std::shared_ptr<MessageWaitingIndication> &mwi);
+    static void setMissedCallsCount(const std::shared_ptr<Account> &account, int count);
+    static void setUnreadChatMessageCount(const std::shared_ptr<Account> &account, int count);
+};
+
+} // namespace tavrel

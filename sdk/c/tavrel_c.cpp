@@ -1,0 +1,150 @@
+// The flat C interface: each handle is the address of the tavrel:: object it stands for.
+#include "sdk/c/tavrel_c.h"
+
+#include "sdk/Core.h"
+#include "sdk/c/ToolboxLog.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+
+using namespace tavrel;
+
+namespace {
+std::atomic<VxktLogHandler> gHandler{nullptr};
+std::atomic<unsigned int> gMask{VXKT_LOG_WARNING | VXKT_LOG_ERROR | VXKT_LOG_FATAL};
+
+const char *orNull(const std::string &s) {
+    return s.empty() ? nullptr : s.c_str();
+}
+
+void callHandler(VxktLogHandler handler, const char *domain, VxktLogLevel level, const char *fmt, ...) {
+    va_list args;
+    va_start(args, fmt);
+    handler(domain, level, fmt, args);
+    va_end(args);
+}
+
+char *copyOf(const std::string &s) {
+    char *out = static_cast<char *>(std::malloc(s.size() + 1));
+    if (out)
+        std::memcpy(out, s.c_str(), s.size() + 1);
+    return out;
+}
+
+// The address text kept alive for the const char * getters.
+thread_local std::string tText;
+} // namespace
+
+namespace tavrel {
+void toolboxLog(const std::string &domain, LogLevel level, const std::string &message) {
+    const VxktLogHandler handler = gHandler.load();
+    if (!handler || (gMask.load() & static_cast<unsigned int>(level)) == 0)
+        return;
+    callHandler(handler, domain.c_str(), static_cast<VxktLogLevel>(level), "%s", message.c_str());
+}
+} // namespace tavrel
+
+extern "C" {
+
+void vxkt_set_log_handler(VxktLogHandler handler) {
+    gHandler = handler;
+}
+
+void vxkt_set_log_level_mask(unsigned int mask) {
+    gMask = mask;
+}
+
+void vxkt_free(void *ptr) {
+    std::free(ptr);
+}
+
+const char *tavrel_config_get_filename(const TavrelConfig *config) {
+    if (!config)
+        return nullptr;
+    tText = reinterpret_cast<const Config *>(config)->getFilename();
+    return orNull(tText);
+}
+
+TavrelAccount *tavrel_core_get_default_account(TavrelCore *core) {
+    if (!core)
+        return nullptr;
+    return reinterpret_cast<TavrelAccount *>(reinterpret_cast<Core *>(core)->getDefaultAccount().get());
+}
+
+TavrelAddress *tavrel_core_interpret_url_2(TavrelCore *core, const char *url, bool apply_international_prefix) {
+    if (!core || !url)
+        return nullptr;
+    auto address = reinterpret_cast<Core *>(core)->interpretUrl(url, apply_international_prefix);
+    if (!address)
+        return nullptr;
+    address->cRef();
+    return reinterpret_cast<TavrelAddress *>(address.get());
+}
+
+const TavrelAccountParams *tavrel_account_get_params(const TavrelAccount *account) {
+    if (!account)
+        return nullptr;
+    return reinterpret_cast<const TavrelAccountParams *>(reinterpret_cast<const Account *>(account)->getParams().get());
+}
+
+const char *tavrel_account_params_get_international_prefix_iso_country_code(const TavrelAccountParams *params) {
+    if (!params)
+        return nullptr;
+    tText = reinterpret_cast<const AccountParams *>(params)->getInternationalPrefixIsoCountryCode();
+    return orNull(tText);
+}
+
+const TavrelAddress *tavrel_account_params_get_identity_address(const TavrelAccountParams *params) {
+    if (!params)
+        return nullptr;
+    return reinterpret_cast<const TavrelAddress *>(
+        reinterpret_cast<const AccountParams *>(params)->getIdentityAddress().get());
+}
+
+const TavrelAddress *tavrel_account_params_get_server_address(const TavrelAccountParams *params) {
+    if (!params)
+        return nullptr;
+    return reinterpret_cast<const TavrelAddress *>(
+        reinterpret_cast<const AccountParams *>(params)->getServerAddress().get());
+}
+
+const char *tavrel_address_get_domain(const TavrelAddress *address) {
+    if (!address)
+        return nullptr;
+    tText = reinterpret_cast<const Address *>(address)->getDomain();
+    return orNull(tText);
+}
+
+const char *tavrel_address_get_display_name(const TavrelAddress *address) {
+    if (!address)
+        return nullptr;
+    tText = reinterpret_cast<const Address *>(address)->getDisplayName();
+    return orNull(tText);
+}
+
+const char *tavrel_address_get_username(const TavrelAddress *address) {
+    if (!address)
+        return nullptr;
+    tText = reinterpret_cast<const Address *>(address)->getUsername();
+    return orNull(tText);
+}
+
+char *tavrel_address_as_string_uri_only(const TavrelAddress *address) {
+    if (!address)
+        return nullptr;
+    return copyOf(reinterpret_cast<const Address *>(address)->asStringUriOnly());
+}
+
+TavrelAddress *tavrel_address_ref(TavrelAddress *address) {
+    if (address)
+        reinterpret_cast<Address *>(address)->cRef();
+    return address;
+}
+
+void tavrel_address_unref(TavrelAddress *address) {
+    if (address)
+        reinterpret_cast<Address *>(address)->cUnref();
+}
+
+} // extern "C"

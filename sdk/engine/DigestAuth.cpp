@@ -1,0 +1,149 @@
+#include "sdk/engine/DigestAuth.h"
+
+#include <QCryptographicHash>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+
+namespace tavrel {
+
+namespace {
+std::string lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return s;
+}
+
+// name=value or name="value" pairs separated by commas, after the scheme word.
+std::optional<std::map<std::string, std::string>> params(const std::string &value, const std::string &scheme) {
+    size_t i = value.find_first_not_of(" \t");
+    if (i == std::string::npos || lower(value.substr(i, scheme.size())) != lower(scheme))
+        return std::nullopt;
+    i += scheme.size();
+    if (i < value.size() && value[i] != ' ' && value[i] != '\t')
+        return std::nullopt;
+    std::map<std::string, std::string> out;
+    while (i < value.size()) {
+        while (i < value.size() && (value[i] == ' ' || value[i] == '\t' || value[i] == ','))
+            ++i;
+        if (i >= value.size())
+            break;
+        const size_t eq = value.find('=', i);
+        if (eq == std::string::npos)
+            return std::nullopt;
+        std::string name = value.substr(i, eq - i);
+        while (!name.empty() && (name.back() == ' ' || name.back() == '\t'))
+            name.pop_back();
+        i = eq + 1;
+        while (i < value.size() && (value[i] == ' ' || value[i] == '\t'))
+            ++i;
+        std::string v;
+        if (i < value.size() && value[i] == '"') {
+            ++i;
+            while (i < value.size() && value[i] != '"') {
+                if (value[i] == '\\' && i + 1 < value.size())
+                    ++i;
+                v += value[i++];
+            }
+            if (i >= value.size())
+                return std::nullopt;
+            ++i;
+        } else {
+            while (i < value.size() && value[i] != ',')
+                v += value[i++];
+            while (!v.empty() && (v.back() == ' ' || v.back() == '\t'))
+                v.pop_back();
+        }
+        out[lower(name)] = v;
+    }
+    return out;
+}
+} // namespace
+
+std::optional<DigestAuth::Challenge> DigestAuth::parseChallenge(const std::string &value) {
+    const auto p = params(value, "Digest");
+    if (!p || !p->count("nonce"))
+        return std::nullopt;
+    Challenge c;
+    c.nonce = p->at("nonce");
+    if (p->count("realm"))
+        c.realm = p->at("realm");
+    if (p->count("opaque"))
+        c.opaque = p->at("opaque");
+    if (p->count("algorithm"))
+        c.algorithm = p->at("algorithm");
+    if (p->count("qop")) {
+        // A list such as "auth,auth-int": we answer with auth when offered.
+        const std::string qop = lower(p->at("qop"));
+        size_t start = 0;
+        while (start <= qop.size()) {
+            size_t end = qop.find(',', start);
+            if (end == std::string::npos)
+                end = qop.size();
+            std::string item = qop.substr(start, end - start);
+            item.erase(std::remove(item.begin(), item.end(), ' '), item.end());
+            if (item == "auth")
+                c.qop = "auth";
+            start = end + 1;
+        }
+    }
+    if (p->count("stale"))
+        c.stale = lower(p->at("stale")) == "true";
+    return c;
+}
+
+std::string DigestAuth::challengeHeader(const Challenge &c) {
+    std::string out = "Digest realm=\"" + c.realm + "\", nonce=\"" + c.nonce + "\"";
+    if (!c.opaque.empty())
+        out += ", opaque=\"" + c.opaque + "\"";
+    out += ", algorithm=" + c.algorithm;
+    if (!c.qop.empty())
+        out += ", qop=\"" + c.qop + "\"";
+    if (c.stale)
+        out += ", stale=TRUE";
+    return out;
+}
+
+std::map<std::string, std::string> DigestAuth::parseAuthorization(const std::string &value) {
+    return params(value, "Digest").value_or(std::map<std::string, std::string>{});
+}
+
+bool DigestAuth::supported(const std::string &algorithm) {
+    const std::string a = lower(algorithm);
+    return a.empty() || a == "md5" || a == "sha-256";
+}
+
+std::string DigestAuth::hash(const std::string &algorithm, const std::string &text) {
+    const auto method = lower(algorithm) == "sha-256" ? QCryptographicHash::Sha256 : QCryptographicHash::Md5;
+    return QCryptographicHash::hash(QByteArray::fromStdString(text), method).toHex().toStdString();
+}
+
+std::string DigestAuth::ha1(const std::string &algorithm, const std::string &user, const std::string &realm,
+                            const std::string &password) {
+    return hash(algorithm, user + ':' + realm + ':' + password);
+}
+
+std::string DigestAuth::response(const Challenge &c, const std::string &ha1, const std::string &method,
+                                 const std::string &uri, const std::string &nc, const std::string &cnonce) {
+    const std::string ha2 = hash(c.algorithm, method + ':' + uri);
+    if (c.qop.empty())
+        return hash(c.algorithm, ha1 + ':' + c.nonce + ':' + ha2);
+    return hash(c.algorithm, ha1 + ':' + c.nonce + ':' + nc + ':' + cnonce + ':' + c.qop + ':' + ha2);
+}
+
+std::string DigestAuth::authorization(const Challenge &c, const std::string &user, const std::string &ha1,
+                                      const std::string &method, const std::string &uri, unsigned int nc,
+                                      const std::string &cnonce) {
+    char ncText[9];
+    std::snprintf(ncText, sizeof ncText, "%08x", nc);
+    std::string out = "Digest username=\"" + user + "\", realm=\"" + c.realm + "\", nonce=\"" + c.nonce +
+                      "\", uri=\"" + uri + "\", response=\"" + response(c, ha1, method, uri, ncText, cnonce) +
+                      "\", algorithm=" + c.algorithm;
+    if (!c.opaque.empty())
+        out += ", opaque=\"" + c.opaque + "\"";
+    if (!c.qop.empty())
+        out += ", qop=" + c.qop + ", nc=" + ncText + ", cnonce=\"" + cnonce + "\"";
+    return out;
+}
+
+} // namespace tavrel

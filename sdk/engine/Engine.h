@@ -1,0 +1,41 @@
+// The network engine under a core: sends SIP messages and reports what comes back; SDK thread.
+#pragma once
+
+#include "sdk/engine/Clock.h"
+#include "sdk/engine/EngineEvent.h"
+#include "sdk/engine/SipMessage.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tavrel {
+
+// The core builds every SIP message (the SIP semantics: dialogs, digest authentication,
+// registration expiry and refresh live above this line); the engine carries them and owns
+// the transactions: retransmission and the transaction timer (Timer F, 32 s). Every message
+// sent or received is written to the logging service under the domain "mirello" before the
+// core sees it, so log readers always see a challenge before the core reacts to it.
+class Engine {
+public:
+    static constexpr int64_t kTransactionTimeoutMs = 32000;
+    static constexpr const char *kLogDomain = "mirello";
+
+    virtual ~Engine() = default;
+
+    virtual void setClock(std::shared_ptr<Clock> clock) = 0;
+    // Sends a request outside or inside a transaction; its fate comes back through poll().
+    virtual void sendRequest(const SipMessage &request) = 0;
+    virtual void sendResponse(const SipMessage &response) = 0;
+    // Appends the events due by now, in arrival order.
+    virtual void poll(std::vector<EngineEvent> &events) = 0;
+    virtual bool isReachable() const = 0;
+    // Host part of the Contact the core advertises.
+    virtual std::string contactHost() const = 0;
+
+protected:
+    // Writes one message in its wire form to the logging service (domain "mirello").
+    static void logMessage(bool outgoing, const SipMessage &message);
+};
+
+} // namespace tavrel

@@ -1,0 +1,30 @@
+// What a network engine reports to its core: messages, failed requests, reachability; SDK thread.
+#pragma once
+
+#include "sdk/engine/SipMessage.h"
+
+#include <variant>
+
+namespace tavrel {
+
+// A request or response that arrived. Requests (INVITE, NOTIFY ...) are routed by the core
+// to the area that owns their dialog; responses to the sender of the request.
+struct MessageReceived {
+    SipMessage message;
+};
+
+// A request the engine could not complete: no final answer before the transaction timer
+// (timeout) or the network refused it.
+struct RequestFailed {
+    SipMessage request;
+    bool timeout = false;
+};
+
+struct ReachabilityChanged {
+    bool reachable = true;
+};
+
+// New kinds of events are added here as the areas need them.
+using EngineEvent = std::variant<MessageReceived, RequestFailed, ReachabilityChanged>;
+
+} // namespace tavrel

@@ -1,0 +1,59 @@
+#include "sdk/engine/SimulatedEngine.h"
+
+namespace tavrel {
+
+SimulatedEngine::SimulatedEngine(std::shared_ptr<SimulatedNetwork> network)
+    : m_network(std::move(network)), m_lastReachable(m_network->isReachable()) {}
+
+void SimulatedEngine::sendRequest(const SipMessage &request) {
+    logMessage(true, request);
+    const int64_t now = m_clock->nowMs();
+    if (!m_network->isReachable()) {
+        m_inbox.push_back({now, RequestFailed{request, false}});
+        return;
+    }
+    const auto answers = m_network->deliver(request, now);
+    bool final = false;
+    for (const auto &answer : answers) {
+        m_inbox.push_back({now, MessageReceived{answer}});
+        final = final || answer.statusCode() >= 200;
+    }
+    if (!final)
+        m_outstanding.push_back({request, now + kTransactionTimeoutMs});
+}
+
+void SimulatedEngine::sendResponse(const SipMessage &response) {
+    logMessage(true, response);
+}
+
+void SimulatedEngine::poll(std::vector<EngineEvent> &events) {
+    const int64_t now = m_clock->nowMs();
+    const bool reachable = m_network->isReachable();
+    if (reachable != m_lastReachable) {
+        m_lastReachable = reachable;
+        m_inbox.push_back({now, ReachabilityChanged{reachable}});
+        if (!reachable) {
+            // Transactions in flight die with the network.
+            for (const auto &out : m_outstanding)
+                m_inbox.push_back({now, RequestFailed{out.request, false}});
+            m_outstanding.clear();
+        }
+    }
+    for (auto it = m_outstanding.begin(); it != m_outstanding.end();) {
+        if (it->deadlineMs <= now) {
+            m_inbox.push_back({now, RequestFailed{it->request, true}});
+            it = m_outstanding.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    while (!m_inbox.empty() && m_inbox.front().dueMs <= now) {
+        EngineEvent event = std::move(m_inbox.front().event);
+        m_inbox.pop_front();
+        if (const auto *received = std::get_if<MessageReceived>(&event))
+            logMessage(false, received->message);
+        events.push_back(std::move(event));
+    }
+}
+
+} // namespace tavrel

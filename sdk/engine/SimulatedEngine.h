@@ -1,0 +1,46 @@
+// The engine over the in-process simulated network; SDK thread.
+#pragma once
+
+#include "sdk/engine/Engine.h"
+#include "sdk/engine/SimulatedNetwork.h"
+
+#include <deque>
+#include <memory>
+
+namespace tavrel {
+
+// Answers arrive at the next poll() after the request was sent, never inside sendRequest(),
+// as they would from a real network. A request without answer fails with a timeout once the
+// clock passes the transaction timer. Reachability changes of the network are reported as
+// events at the next poll().
+class SimulatedEngine : public Engine {
+public:
+    explicit SimulatedEngine(std::shared_ptr<SimulatedNetwork> network = std::make_shared<SimulatedNetwork>());
+
+    std::shared_ptr<SimulatedNetwork> network() const { return m_network; }
+
+    void setClock(std::shared_ptr<Clock> clock) override { m_clock = std::move(clock); }
+    void sendRequest(const SipMessage &request) override;
+    void sendResponse(const SipMessage &response) override;
+    void poll(std::vector<EngineEvent> &events) override;
+    bool isReachable() const override { return m_network->isReachable(); }
+    std::string contactHost() const override { return "192.0.2.10:5061"; }
+
+private:
+    struct Pending {
+        int64_t dueMs;
+        EngineEvent event;
+    };
+    struct Outstanding {
+        SipMessage request;
+        int64_t deadlineMs;
+    };
+
+    std::shared_ptr<SimulatedNetwork> m_network;
+    std::shared_ptr<Clock> m_clock = Clock::steady();
+    std::deque<Pending> m_inbox;
+    std::deque<Outstanding> m_outstanding;
+    bool m_lastReachable = true;
+};
+
+} // namespace tavrel

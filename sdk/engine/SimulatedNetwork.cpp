@@ -1,0 +1,140 @@
+#include "sdk/engine/SimulatedNetwork.h"
+
+#include "sdk/Address.h"
+
+#include <sstream>
+
+namespace tavrel {
+
+namespace {
+// The URI inside a header value such as "Name" <sip:u@h>;tag=x.
+std::shared_ptr<Address> headerAddress(const std::string &value) {
+    return Address::parse(value);
+}
+
+int requestedExpires(const SipMessage &request) {
+    const std::string contact = request.header("Contact");
+    const auto pos = contact.find(";expires=");
+    if (pos != std::string::npos)
+        return std::atoi(contact.c_str() + pos + 9);
+    const std::string expires = request.header("Expires");
+    return expires.empty() ? 3600 : std::atoi(expires.c_str());
+}
+} // namespace
+
+SimulatedNetwork::SimulatedNetwork() = default;
+
+SimulatedNetwork::RegistrarScript SimulatedNetwork::scriptFor(const std::string &user) const {
+    const auto it = m_scripts.find(user);
+    return it == m_scripts.end() ? m_defaultScript : it->second;
+}
+
+std::string SimulatedNetwork::freshNonce() {
+    std::ostringstream out;
+    out << "n" << std::hex << (0x5eed0000u + ++m_nonceCounter) << "c0ffee";
+    return out.str();
+}
+
+std::vector<SipMessage> SimulatedNetwork::deliver(const SipMessage &request, int64_t nowMs) {
+    if (!request.isRequest())
+        return {};
+    if (request.method() == "REGISTER")
+        return handleRegister(request, nowMs);
+    auto uri = Address::parse(request.requestUri());
+    const auto it = uri ? m_endpoints.find(uri->getUsername()) : m_endpoints.end();
+    if (it == m_endpoints.end())
+        return {SipMessage::response(request, 404, "Not Found", "t" + std::to_string(++m_tagCounter))};
+    return it->second->handle(request, nowMs);
+}
+
+std::vector<SipMessage> SimulatedNetwork::handleRegister(const SipMessage &request, int64_t nowMs) {
+    m_registers.push_back(request);
+    const auto to = headerAddress(request.header("To"));
+    if (!to)
+        return {SipMessage::response(request, 400, "Bad Request")};
+    const std::string user = to->getUsername();
+    const RegistrarScript script = scriptFor(user);
+    const std::string tag = "r" + std::to_string(++m_tagCounter);
+
+    auto accept = [&]() {
+        int expires = requestedExpires(request);
+        if (script.grantedExpires > 0 && expires > 0)
+            expires = script.grantedExpires;
+        SipMessage ok = SipMessage::response(request, 200, "OK", tag);
+        if (expires > 0) {
+            m_bindings[user] = nowMs + int64_t(expires) * 1000;
+            const std::string contact = request.header("Contact");
+            const auto pos = contact.find(";expires=");
+            ok.addHeader("Contact", (pos == std::string::npos ? contact : contact.substr(0, pos)) +
+                                        ";expires=" + std::to_string(expires));
+        } else {
+            m_bindings.erase(user);
+        }
+        ok.addHeader("Expires", std::to_string(expires));
+        return std::vector<SipMessage>{ok};
+    };
+
+    switch (script.answer) {
+    case Answer::NoAnswer:
+        return {};
+    case Answer::Forbidden:
+        return {SipMessage::response(request, 403, "Forbidden", tag)};
+    case Answer::Accept:
+        return accept();
+    case Answer::Challenge:
+        break;
+    }
+
+    const bool proxy = script.challengeCode == 407;
+    const auto requestUri = Address::parse(request.requestUri());
+    DigestAuth::Challenge challenge;
+    challenge.realm = !script.realm.empty() ? script.realm : (requestUri ? requestUri->getDomain() : std::string());
+    challenge.algorithm = script.algorithm;
+    challenge.qop = "auth";
+
+    const std::string answer = request.header(proxy ? "Proxy-Authorization" : "Authorization");
+    const auto fields = DigestAuth::parseAuthorization(answer);
+    std::string &nonce = m_nonces[user];
+    if (!fields.empty()) {
+        auto field = [&fields](const char *name) {
+            const auto it = fields.find(name);
+            return it == fields.end() ? std::string() : it->second;
+        };
+        DigestAuth::Challenge answered = challenge;
+        answered.nonce = field("nonce");
+        answered.qop = field("qop");
+        const std::string expected =
+            DigestAuth::response(answered, DigestAuth::ha1(script.algorithm, user, challenge.realm, script.password),
+                                 "REGISTER", field("uri"), field("nc"), field("cnonce"));
+        const bool credentialsOk = field("username") == user && field("realm") == challenge.realm &&
+                                   field("response") == expected;
+        if (credentialsOk && !nonce.empty() && answered.nonce == nonce)
+            return accept();
+        if (credentialsOk) {
+            // Right secret over an old nonce: tell the client to retry (RFC 7616 stale).
+            nonce = freshNonce();
+            challenge.stale = true;
+        } else if (!script.repeatNonce || nonce.empty()) {
+            nonce = freshNonce();
+        }
+    } else if (nonce.empty() || !script.repeatNonce) {
+        nonce = freshNonce();
+    }
+    challenge.nonce = nonce;
+    SipMessage reply = SipMessage::response(request, script.challengeCode,
+                                            proxy ? "Proxy Authentication Required" : "Unauthorized", tag);
+    reply.addHeader(proxy ? "Proxy-Authenticate" : "WWW-Authenticate", DigestAuth::challengeHeader(challenge));
+    return {reply};
+}
+
+bool SimulatedNetwork::isBound(const std::string &user, int64_t nowMs) const {
+    const auto it = m_bindings.find(user);
+    return it != m_bindings.end() && it->second > nowMs;
+}
+
+std::string SimulatedNetwork::lastNonce(const std::string &user) const {
+    const auto it = m_nonces.find(user);
+    return it == m_nonces.end() ? std::string() : it->second;
+}
+
+} // namespace tavrel

@@ -1,0 +1,82 @@
+// The in-process network of the simulated engine: a scriptable registrar and reachability; SDK thread.
+#pragma once
+
+#include "sdk/engine/DigestAuth.h"
+#include "sdk/engine/SipMessage.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tavrel {
+
+// Scripted by tests and the demo through the test control face. The registrar answers every
+// REGISTER of the network (whatever host it names) per user of the To URI.
+class SimulatedNetwork {
+public:
+    enum class Answer { Accept, Challenge, Forbidden, NoAnswer };
+
+    struct RegistrarScript {
+        Answer answer = Answer::Accept;
+        // Challenge: 401 (WWW-Authenticate) or 407 (Proxy-Authenticate).
+        int challengeCode = 401;
+        // Challenge realm; empty uses the request URI's host.
+        std::string realm;
+        // The secret the registrar checks digest responses against.
+        std::string password;
+        std::string algorithm = "MD5";
+        // After a wrong answer: challenge again with the same nonce (true) or a fresh one.
+        bool repeatNonce = false;
+        // Expiry granted on 200; 0 grants what the client asked.
+        int grantedExpires = 0;
+    };
+
+    // A party of the network that answers requests addressed to it (the registrar is one;
+    // remote call parties come with the call engine).
+    struct Endpoint {
+        virtual ~Endpoint() = default;
+        // Answers to the request, in order; empty for no answer.
+        virtual std::vector<SipMessage> handle(const SipMessage &request, int64_t nowMs) = 0;
+    };
+
+    SimulatedNetwork();
+
+    void setReachable(bool reachable) { m_reachable = reachable; }
+    bool isReachable() const { return m_reachable; }
+
+    void setDefaultScript(const RegistrarScript &script) { m_defaultScript = script; }
+    void setScript(const std::string &user, const RegistrarScript &script) { m_scripts[user] = script; }
+    RegistrarScript scriptFor(const std::string &user) const;
+
+    // Requests other than REGISTER whose request-URI user is the given one go to the endpoint.
+    void addEndpoint(const std::string &user, std::shared_ptr<Endpoint> endpoint) { m_endpoints[user] = endpoint; }
+
+    // Delivers a request; returns the answers (possibly none). A request for no endpoint
+    // gets 404.
+    std::vector<SipMessage> deliver(const SipMessage &request, int64_t nowMs);
+
+    // What the registrar saw: every REGISTER in order.
+    const std::vector<SipMessage> &registerRequests() const { return m_registers; }
+    // Whether the user has an unexpired binding at the time.
+    bool isBound(const std::string &user, int64_t nowMs) const;
+    // The nonce last issued to the user (empty before any challenge).
+    std::string lastNonce(const std::string &user) const;
+
+private:
+    std::vector<SipMessage> handleRegister(const SipMessage &request, int64_t nowMs);
+    std::string freshNonce();
+
+    bool m_reachable = true;
+    RegistrarScript m_defaultScript;
+    std::map<std::string, RegistrarScript> m_scripts;
+    std::map<std::string, std::shared_ptr<Endpoint>> m_endpoints;
+    std::map<std::string, std::string> m_nonces;
+    std::map<std::string, int64_t> m_bindings; // user -> expiry time
+    std::vector<SipMessage> m_registers;
+    unsigned int m_nonceCounter = 0;
+    unsigned int m_tagCounter = 0;
+};
+
+} // namespace tavrel

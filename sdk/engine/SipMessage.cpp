@@ -1,0 +1,156 @@
+#include "sdk/engine/SipMessage.h"
+
+#include <algorithm>
+#include <cctype>
+#include <sstream>
+
+namespace tavrel {
+
+namespace {
+std::string lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return s;
+}
+std::string canonical(const std::string &name) {
+    const std::string n = lower(name);
+    if (n == "f")
+        return "from";
+    if (n == "t")
+        return "to";
+    if (n == "i")
+        return "call-id";
+    if (n == "v")
+        return "via";
+    if (n == "m")
+        return "contact";
+    if (n == "l")
+        return "content-length";
+    return n;
+}
+std::string trim(const std::string &s) {
+    const auto b = s.find_first_not_of(" \t\r");
+    if (b == std::string::npos)
+        return {};
+    const auto e = s.find_last_not_of(" \t\r");
+    return s.substr(b, e - b + 1);
+}
+} // namespace
+
+SipMessage SipMessage::request(const std::string &method, const std::string &requestUri) {
+    SipMessage m;
+    m.m_request = true;
+    m.m_method = method;
+    m.m_requestUri = requestUri;
+    return m;
+}
+
+SipMessage SipMessage::response(const SipMessage &request, int code, const std::string &phrase,
+                                const std::string &toTag) {
+    SipMessage m;
+    m.m_request = false;
+    m.m_code = code;
+    m.m_phrase = phrase;
+    for (const auto &via : request.headers("Via"))
+        m.addHeader("Via", via);
+    m.addHeader("From", request.header("From"));
+    std::string to = request.header("To");
+    if (!toTag.empty() && to.find(";tag=") == std::string::npos)
+        to += ";tag=" + toTag;
+    m.addHeader("To", to);
+    m.addHeader("Call-ID", request.header("Call-ID"));
+    m.addHeader("CSeq", request.header("CSeq"));
+    return m;
+}
+
+std::optional<SipMessage> SipMessage::parse(const std::string &text) {
+    SipMessage m;
+    std::istringstream in(text);
+    std::string line;
+    if (!std::getline(in, line))
+        return std::nullopt;
+    line = trim(line);
+    if (line.rfind("SIP/2.0 ", 0) == 0) {
+        m.m_request = false;
+        std::istringstream start(line.substr(8));
+        if (!(start >> m.m_code) || m.m_code < 100 || m.m_code > 699)
+            return std::nullopt;
+        std::getline(start, m.m_phrase);
+        m.m_phrase = trim(m.m_phrase);
+    } else {
+        std::istringstream start(line);
+        std::string version;
+        if (!(start >> m.m_method >> m.m_requestUri >> version) || version != "SIP/2.0")
+            return std::nullopt;
+    }
+    while (std::getline(in, line)) {
+        line = trim(line);
+        if (line.empty())
+            break;
+        const auto colon = line.find(':');
+        if (colon == std::string::npos || colon == 0)
+            return std::nullopt;
+        m.addHeader(trim(line.substr(0, colon)), trim(line.substr(colon + 1)));
+    }
+    std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    m.m_body = body;
+    return m;
+}
+
+std::string SipMessage::header(const std::string &name) const {
+    const std::string n = canonical(name);
+    for (const auto &h : m_headers)
+        if (canonical(h.first) == n)
+            return h.second;
+    return {};
+}
+
+std::vector<std::string> SipMessage::headers(const std::string &name) const {
+    std::vector<std::string> values;
+    const std::string n = canonical(name);
+    for (const auto &h : m_headers)
+        if (canonical(h.first) == n)
+            values.push_back(h.second);
+    return values;
+}
+
+void SipMessage::addHeader(const std::string &name, const std::string &value) {
+    m_headers.emplace_back(name, value);
+}
+
+void SipMessage::setHeader(const std::string &name, const std::string &value) {
+    removeHeader(name);
+    addHeader(name, value);
+}
+
+void SipMessage::removeHeader(const std::string &name) {
+    const std::string n = canonical(name);
+    std::erase_if(m_headers, [&](const auto &h) { return canonical(h.first) == n; });
+}
+
+int SipMessage::cseqNumber() const {
+    std::istringstream in(header("CSeq"));
+    int number = 0;
+    in >> number;
+    return number;
+}
+
+std::string SipMessage::cseqMethod() const {
+    std::istringstream in(header("CSeq"));
+    int number = 0;
+    std::string method;
+    in >> number >> method;
+    return method;
+}
+
+std::string SipMessage::toString() const {
+    std::string out = m_request ? m_method + ' ' + m_requestUri + " SIP/2.0\r\n"
+                                : "SIP/2.0 " + std::to_string(m_code) + ' ' + m_phrase + "\r\n";
+    for (const auto &h : m_headers)
+        if (canonical(h.first) != "content-length")
+            out += h.first + ": " + h.second + "\r\n";
+    out += "Content-Length: " + std::to_string(m_body.size()) + "\r\n\r\n";
+    out += m_body;
+    return out;
+}
+
+} // namespace tavrel

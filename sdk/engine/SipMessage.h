@@ -1,0 +1,51 @@
+// One SIP request or response as the engines exchange it with the core; SDK thread.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tavrel {
+
+class SipMessage {
+public:
+    static SipMessage request(const std::string &method, const std::string &requestUri);
+    // A response to the request: Via, From, To, Call-ID and CSeq copied; toTag is added to To
+    // when To has no tag yet.
+    static SipMessage response(const SipMessage &request, int code, const std::string &phrase,
+                               const std::string &toTag = {});
+    // Parses the text form; nullopt when the start line or a header line is malformed.
+    static std::optional<SipMessage> parse(const std::string &text);
+
+    bool isRequest() const { return m_request; }
+    std::string method() const { return m_method; }
+    std::string requestUri() const { return m_requestUri; }
+    int statusCode() const { return m_code; }
+    std::string reasonPhrase() const { return m_phrase; }
+
+    // Header names compare without case; the compact forms of From, To, Call-ID and Via are
+    // accepted as their long names.
+    std::string header(const std::string &name) const;
+    std::vector<std::string> headers(const std::string &name) const;
+    void addHeader(const std::string &name, const std::string &value);
+    void setHeader(const std::string &name, const std::string &value);
+    void removeHeader(const std::string &name);
+    std::string body() const { return m_body; }
+    void setBody(const std::string &body) { m_body = body; }
+
+    int cseqNumber() const;
+    std::string cseqMethod() const;
+    std::string callId() const { return header("Call-ID"); }
+
+    // The wire text: start line, headers in order, Content-Length, blank line, body.
+    std::string toString() const;
+
+private:
+    bool m_request = true;
+    std::string m_method, m_requestUri, m_phrase, m_body;
+    int m_code = 0;
+    std::vector<std::pair<std::string, std::string>> m_headers;
+};
+
+} // namespace tavrel

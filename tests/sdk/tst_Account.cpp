@@ -1,0 +1,435 @@
+#include "sdk/Factory.h"
+#include "sdk/LoggingService.h"
+#include "sdk/MessageWaitingIndication.h"
+#include "sdk/TestControl.h"
+
+#include <QRegularExpression>
+#include <QTest>
+
+using namespace tavrel;
+using Script = SimulatedNetwork::RegistrarScript;
+using Answer = SimulatedNetwork::Answer;
+
+namespace {
+// One ordered journal of everything the test can observe: account and core events and the
+// SIP stack's log lines.
+struct Journal {
+    std::vector<std::string> entries;
+    std::vector<std::string> sipLog;
+    std::function<void(const std::shared_ptr<AuthInfo> &)> onAuth;
+};
+
+class Watcher : public CoreListener, public AccountListener, public LoggingServiceListener {
+public:
+    explicit Watcher(Journal &journal) : m_journal(journal) {}
+    void onRegistrationStateChanged(const std::shared_ptr<Account> &, RegistrationState state,
+                                    const std::string &) override {
+        m_journal.entries.push_back("account " + std::to_string(int(state)));
+    }
+    void onAccountRegistrationStateChanged(const std::shared_ptr<Core> &, const std::shared_ptr<Account> &,
+                                           RegistrationState state, const std::string &) override {
+        m_journal.entries.push_back("core " + std::to_string(int(state)));
+    }
+    void onAuthenticationRequested(const std::shared_ptr<Core> &, const std::shared_ptr<AuthInfo> &info,
+                                   AuthMethod method) override {
+        m_journal.entries.push_back("auth " + info->getUsername() + "@" + info->getRealm() + " " +
+                                    std::to_string(int(method)));
+        if (m_journal.onAuth)
+            m_journal.onAuth(info);
+    }
+    void onMessageWaitingIndicationChanged(const std::shared_ptr<Account> &,
+                                           const std::shared_ptr<const MessageWaitingIndication> &mwi) override {
+        m_journal.entries.push_back("mwi " + std::to_string(mwi->getSummaries().front()->getNbNew()));
+    }
+    void onLogMessageWritten(const std::shared_ptr<LoggingService> &, const std::string &domain, LogLevel,
+                             const std::string &message) override {
+        if (domain != "mirello")
+            return;
+        m_journal.sipLog.push_back(message);
+        const auto end = message.find('\n', message.find('\n') + 1);
+        m_journal.entries.push_back("log " + message.substr(message.find('\n') + 1, end - message.find('\n') - 1));
+    }
+
+private:
+    Journal &m_journal;
+};
+
+std::vector<std::string> states(const std::vector<std::string> &entries) {
+    std::vector<std::string> out;
+    for (const auto &e : entries)
+        if (e.rfind("account ", 0) == 0)
+            out.push_back(e.substr(8));
+    return out;
+}
+
+QStringList nonces(const std::vector<std::string> &sipLog) {
+    QStringList out;
+    static const QRegularExpression re("nonce=\"([^\"]+)\"");
+    for (const auto &line : sipLog) {
+        const auto match = re.match(QString::fromStdString(line));
+        if (match.hasMatch())
+            out << match.captured(1);
+    }
+    return out;
+}
+} // namespace
+
+class TestAccount : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void acceptedRegistration();
+    void challengeAnsweredFromCallback_data();
+    void challengeAnsweredFromCallback();
+    void storedCredentialAnswersWithoutAsking();
+    void ha1Credential();
+    void rejectedSecret_data();
+    void rejectedSecret();
+    void forbidden();
+    void noAnswer();
+    void reachabilityLossAndReturn();
+    void refreshBeforeExpiry();
+    void removalClearsRegistration();
+    void disablingRegistrationUnregisters();
+    void listenerRemovedStopsEvents();
+    void messageWaiting();
+
+private:
+    void iterate() { m_core->iterate(); }
+    // An answer arrives at the iterate() after its request was sent: a challenged REGISTER
+    // needs a few turns, as it would on the 20 ms timer.
+    void settle() {
+        for (int i = 0; i < 5; ++i)
+            m_core->iterate();
+    }
+    std::shared_ptr<Account> addAccount(const std::string &user = "alice");
+
+    Journal m_journal;
+    std::shared_ptr<Watcher> m_watcher;
+    std::shared_ptr<Core> m_core;
+    std::shared_ptr<SimulatedNetwork> m_network;
+};
+
+void TestAccount::init() {
+    m_journal = Journal();
+    m_watcher = std::make_shared<Watcher>(m_journal);
+    LoggingService::get()->setLogLevel(LogLevel::Debug);
+    LoggingService::get()->addListener(m_watcher);
+    m_core = Factory::get()->createCoreWithConfig(Factory::get()->createConfig(""), nullptr);
+    TestControl::useManualClock(m_core);
+    m_network = TestControl::network(m_core);
+    QVERIFY(m_network);
+    m_core->addListener(m_watcher);
+    QCOMPARE(m_core->start(), 0);
+    iterate();
+}
+
+void TestAccount::cleanup() {
+    LoggingService::get()->removeListener(m_watcher);
+    m_core.reset();
+}
+
+std::shared_ptr<Account> TestAccount::addAccount(const std::string &user) {
+    auto params = m_core->createAccountParams();
+    params->setIdentityAddress(Address::parse("sip:" + user + "@example.org"));
+    params->setServerAddress(Address::parse("sip:edge.example.org;transport=tls"));
+    params->setExpires(300);
+    auto account = m_core->createAccount(params);
+    account->addListener(m_watcher);
+    m_journal.entries.clear();
+    m_journal.sipLog.clear();
+    [&] { QCOMPARE(m_core->addAccount(account), 0); }();
+    return account;
+}
+
+void TestAccount::acceptedRegistration() {
+    auto account = addAccount();
+    QCOMPARE(account->getState(), RegistrationState::Progress);
+    // The REGISTER is logged at once, the answer and the events only in iterate().
+    QCOMPARE(m_journal.entries.size(), size_t(1));
+    QVERIFY(m_journal.entries[0].rfind("log REGISTER sip:edge.example.org", 0) == 0);
+    iterate();
+    QCOMPARE(account->getState(), RegistrationState::Ok);
+    QCOMPARE(states(m_journal.entries), (std::vector<std::string>{"1", "2"}));
+    // The account's listener hears each change before the core's.
+    const auto first = std::find(m_journal.entries.begin(), m_journal.entries.end(), "account 1");
+    QCOMPARE(*(first + 1), std::string("core 1"));
+    QVERIFY(m_network->isBound("alice", m_core->nowMs()));
+    const auto &request = m_network->registerRequests().front();
+    QCOMPARE(request.requestUri(), std::string("sip:edge.example.org;transport=tls"));
+    QCOMPARE(request.header("Expires"), std::string("300"));
+    QVERIFY(request.header("Authorization").empty());
+}
+
+void TestAccount::challengeAnsweredFromCallback_data() {
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("algorithm");
+    QTest::newRow("401 md5") << 401 << "MD5";
+    QTest::newRow("407 md5") << 407 << "MD5";
+    QTest::newRow("401 sha-256") << 401 << "SHA-256";
+}
+
+void TestAccount::challengeAnsweredFromCallback() {
+    QFETCH(int, code);
+    QFETCH(QString, algorithm);
+    Script script;
+    script.answer = Answer::Challenge;
+    script.challengeCode = code;
+    script.realm = "sip.example.org";
+    script.password = "s3cret";
+    script.algorithm = algorithm.toStdString();
+    m_network->setScript("alice", script);
+    m_journal.onAuth = [this](const std::shared_ptr<AuthInfo> &info) {
+        info->setPassword("s3cret");
+        m_core->addAuthInfo(info);
+    };
+    auto account = addAccount();
+    settle();
+    QCOMPARE(account->getState(), RegistrationState::Ok);
+    // The challenge line reached the log before the request for credentials.
+    const auto challengeLine = std::find_if(m_journal.entries.begin(), m_journal.entries.end(), [&](const auto &e) {
+        return e == "log SIP/2.0 " + std::to_string(code) + (code == 401 ? " Unauthorized" : " Proxy Authentication Required");
+    });
+    const auto auth = std::find(m_journal.entries.begin(), m_journal.entries.end(), "auth alice@sip.example.org 0");
+    QVERIFY(challengeLine != m_journal.entries.end());
+    QVERIFY(auth != m_journal.entries.end());
+    QVERIFY(challengeLine < auth);
+    const std::string header = code == 401 ? "WWW-Authenticate: Digest" : "Proxy-Authenticate: Digest";
+    QVERIFY(std::any_of(m_journal.sipLog.begin(), m_journal.sipLog.end(),
+                        [&](const auto &l) { return l.find(header) != std::string::npos && l.find("CSeq: 1 REGISTER") != std::string::npos; }));
+    QCOMPARE(states(m_journal.entries), (std::vector<std::string>{"1", "2"}));
+    // No credential ever reaches the log.
+    for (const auto &line : m_journal.sipLog)
+        QVERIFY(line.find("Authorization") == std::string::npos && line.find("s3cret") == std::string::npos);
+}
+
+void TestAccount::storedCredentialAnswersWithoutAsking() {
+    Script script;
+    script.answer = Answer::Challenge;
+    script.password = "pw";
+    m_network->setScript("alice", script);
+    m_core->addAuthInfo(AuthInfo::create("alice", "", "pw", "", "", "example.org"));
+    auto account = addAccount();
+    settle();
+    QCOMPARE(account->getState(), RegistrationState::Ok);
+    QVERIFY(std::none_of(m_journal.entries.begin(), m_journal.entries.end(), [](const auto &e) { return e.rfind("auth", 0) == 0; }));
+    QCOMPARE(m_network->registerRequests().size(), size_t(2));
+    QVERIFY(!m_network->registerRequests().back().header("Authorization").empty());
+}
+
+void TestAccount::ha1Credential() {
+    Script script;
+    script.answer = Answer::Challenge;
+    script.realm = "r";
+    script.password = "pw";
+    m_network->setScript("alice", script);
+    auto info = AuthInfo::create("alice", "", "", DigestAuth::ha1("MD5", "alice", "r", "pw"), "r", "example.org");
+    info->setAlgorithm("MD5");
+    m_core->addAuthInfo(info);
+    auto account = addAccount();
+    settle();
+    QCOMPARE(account->getState(), RegistrationState::Ok);
+}
+
+void TestAccount::rejectedSecret_data() {
+    QTest::addColumn<bool>("repeatNonce");
+    QTest::newRow("repeated nonce") << true;
+    QTest::newRow("fresh nonce") << false;
+}
+
+void TestAccount::rejectedSecret() {
+    QFETCH(bool, repeatNonce);
+    Script script;
+    script.answer = Answer::Challenge;
+    script.realm = "sip.example.org";
+    script.password = "right";
+    script.repeatNonce = repeatNonce;
+    m_network->setScript("alice", script);
+    m_core->addAuthInfo(AuthInfo::create("alice", "", "wrong", "", "", "example.org"));
+    auto account = addAccount();
+    settle();
+    QCOMPARE(account->getState(), RegistrationState::Failed);
+    QCOMPARE(account->getError(), Reason::Unauthorized);
+    QCOMPARE(account->getErrorInfo()->getProtocolCode(), 401);
+    // The stored (wrong) credential was tried once; then the application is asked, with the
+    // credential itself so that it can recognise it.
+    QCOMPARE(m_network->registerRequests().size(), size_t(2));
+    QCOMPARE(std::count(m_journal.entries.begin(), m_journal.entries.end(), "auth alice@ 0"), 1L);
+    const QStringList seen = nonces(m_journal.sipLog);
+    QCOMPARE(seen.size(), 2);
+    QCOMPARE(seen[0] == seen[1], repeatNonce);
+    QCOMPARE(states(m_journal.entries), (std::vector<std::string>{"1", "4"}));
+
+    // The right secret, given later, registers on the next attempt.
+    m_core->addAuthInfo(AuthInfo::create("alice", "", "right", "", "", "example.org"));
+    m_core->refreshRegisters();
+    settle();
+    QCOMPARE(account->getState(), RegistrationState::Ok);
+}
+
+void TestAccount::forbidden() {
+    Script script;
+    script.answer = Answer::Forbidden;
+    m_network->setScript("alice", script);
+    auto account = addAccount();
+    iterate();
+    QCOMPARE(account->getState(), RegistrationState::Failed);
+    QCOMPARE(account->getError(), Reason::Forbidden);
+    QCOMPARE(states(m_journal.entries), (std::vector<std::string>{"1", "4"}));
+}
+
+void TestAccount::noAnswer() {
+    Script script;
+    script.answer = Answer::NoAnswer;
+    m_network->setScript("alice", script);
+    auto account = addAccount();
+    iterate();
+    TestControl::advanceClock(m_core, Engine::kTransactionTimeoutMs - 1);
+    iterate();
+    QCOMPARE(account->getState(), RegistrationState::Progress);
+    TestControl::advanceClock(m_core, 1);
+    iterate();
+    QCOMPARE(account->getState(), RegistrationState::Failed);
+    QCOMPARE(account->getError(), Reason::NoResponse);
+}
+
+void TestAccount::reachabilityLossAndReturn() {
+    struct Reach : CoreListener {
+        std::vector<bool> seen;
+        void onNetworkReachable(const std::shared_ptr<Core> &, bool r) override { seen.push_back(r); }
+    };
+    auto reach = std::make_shared<Reach>();
+    m_core->addListener(reach);
+    auto account = addAccount();
+    iterate();
+    QCOMPARE(account->getState(), RegistrationState::Ok);
+    m_journal.entries.clear();
+    TestControl::setNetworkReachable(m_core, false);
+    QCOMPARE(account->getState(), RegistrationState::Ok); // reported by the next iterate()
+    iterate();
+    QCOMPARE(account->getState(), RegistrationState::Failed);
+    QCOMPARE(account->getError(), Reason::IOError);
+    // While the network is away, a refresh fails at once without reaching the network.
+    const size_t sent = m_network->registerRequests().size();
+    account->refreshRegister();
+    iterate();
+    QCOMPARE(m_network->registerRequests().size(), sent);
+    TestControl::setNetworkReachable(m_core, true);
+    iterate();
+    iterate();
+    QCOMPARE(account->getState(), RegistrationState::Ok);
+    QCOMPARE(states(m_journal.entries), (std::vector<std::string>{"4", "4", "1", "2"}));
+    QCOMPARE(reach->seen, (std::vector<bool>{false, true}));
+
+    // The application's own view counts too.
+    m_core->setNetworkReachable(false);
+    iterate();
+    QCOMPARE(account->getState(), RegistrationState::Failed);
+    QVERIFY(!m_core->isNetworkReachable());
+    m_core->setNetworkReachable(true);
+    iterate();
+    QCOMPARE(account->getState(), RegistrationState::Ok);
+}
+
+void TestAccount::refreshBeforeExpiry() {
+    Script script;
+    script.grantedExpires = 100;
+    m_network->setScript("alice", script);
+    auto account = addAccount();
+    iterate();
+    QCOMPARE(account->getState(), RegistrationState::Ok);
+    m_journal.entries.clear();
+    TestControl::advanceClock(m_core, 89000);
+    iterate();
+    QVERIFY(states(m_journal.entries).empty());
+    TestControl::advanceClock(m_core, 1000);
+    iterate(); // refresh sent, answered at the next poll
+    iterate();
+    QCOMPARE(states(m_journal.entries), (std::vector<std::string>{"5", "2"}));
+    QCOMPARE(m_network->registerRequests().size(), size_t(2));
+    // Same dialog, next CSeq.
+    QCOMPARE(m_network->registerRequests()[1].callId(), m_network->registerRequests()[0].callId());
+    QCOMPARE(m_network->registerRequests()[1].cseqNumber(), m_network->registerRequests()[0].cseqNumber() + 1);
+    QVERIFY(m_network->isBound("alice", m_core->nowMs() + 99000));
+}
+
+void TestAccount::removalClearsRegistration() {
+    struct Removed : CoreListener {
+        int count = 0;
+        void onAccountRemoved(const std::shared_ptr<Core> &, const std::shared_ptr<Account> &) override { ++count; }
+    };
+    auto removed = std::make_shared<Removed>();
+    m_core->addListener(removed);
+    auto account = addAccount();
+    iterate();
+    m_journal.entries.clear();
+    m_core->removeAccountWithData(account);
+    QVERIFY(m_core->getAccountList().empty());
+    iterate();
+    QCOMPARE(removed->count, 1);
+    QCOMPARE(states(m_journal.entries), (std::vector<std::string>{"3"}));
+    QCOMPARE(account->getState(), RegistrationState::Cleared);
+    QVERIFY(!m_network->isBound("alice", m_core->nowMs()));
+    QCOMPARE(m_network->registerRequests().back().header("Expires"), std::string("0"));
+
+    // An account that never registered is removed without a Cleared event.
+    m_core->stop();
+    auto idle = Core::create(Config::create("", ""));
+    auto params = idle->createAccountParams();
+    params->setIdentityAddress(Address::parse("sip:bob@example.org"));
+    auto bob = idle->createAccount(params);
+    bob->addListener(m_watcher);
+    idle->addAccount(bob);
+    m_journal.entries.clear();
+    idle->removeAccount(bob);
+    idle->iterate();
+    QVERIFY(states(m_journal.entries).empty());
+}
+
+void TestAccount::disablingRegistrationUnregisters() {
+    auto account = addAccount();
+    iterate();
+    auto params = account->getParams()->clone();
+    params->enableRegister(false);
+    QCOMPARE(account->setParams(params), 0);
+    iterate();
+    QCOMPARE(account->getState(), RegistrationState::Cleared);
+    account->refreshRegister(); // disabled: nothing
+    iterate();
+    QCOMPARE(account->getState(), RegistrationState::Cleared);
+    params = account->getParams()->clone();
+    params->enableRegister(true);
+    account->setParams(params);
+    iterate();
+    QCOMPARE(account->getState(), RegistrationState::Ok);
+}
+
+void TestAccount::listenerRemovedStopsEvents() {
+    auto account = addAccount();
+    account->removeListener(m_watcher);
+    iterate();
+    QVERIFY(states(m_journal.entries).empty());
+    QVERIFY(std::find(m_journal.entries.begin(), m_journal.entries.end(), "core 2") != m_journal.entries.end());
+}
+
+void TestAccount::messageWaiting() {
+    auto account = addAccount();
+    iterate();
+    m_journal.entries.clear();
+    TestControl::injectMessageWaiting(
+        account, MessageWaitingIndication::create(
+                     true, {MessageWaitingIndicationSummary::create(MessageWaitingIndicationSummary::ContextClass::Voice, 3,
+                                                                    1, 5, 0)}));
+    QVERIFY(m_journal.entries.empty());
+    iterate();
+    QCOMPARE(m_journal.entries, std::vector<std::string>{"mwi 3"});
+    TestControl::setMissedCallsCount(account, 2);
+    QCOMPARE(account->getMissedCallsCount(), 2);
+    account->resetMissedCallsCount();
+    QCOMPARE(account->getMissedCallsCount(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestAccount)
+#include "tst_Account.moc"

@@ -1,0 +1,177 @@
+#include "sdk/Address.h"
+
+#include <QTest>
+
+using tavrel::Address;
+using tavrel::TransportType;
+
+class TestAddress : public QObject {
+    Q_OBJECT
+
+private slots:
+    void parse_data();
+    void parse();
+    void invalid_data();
+    void invalid();
+    void printsParsableText_data();
+    void printsParsableText();
+    void transport();
+    void comparison_data();
+    void comparison();
+    void cleanDropsParameters();
+};
+
+void TestAddress::parse_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("display");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<QString>("uriOnly");
+
+    QTest::newRow("plain") << "sip:alice@atlanta.com" << "" << "alice" << "atlanta.com" << 0 << "sip:alice@atlanta.com";
+    QTest::newRow("sips with port") << "sips:bob@biloxi.com:5061" << "" << "bob" << "biloxi.com" << 5061
+                                    << "sips:bob@biloxi.com:5061";
+    QTest::newRow("quoted display name") << "\"Alice Liddell\" <sip:alice@atlanta.com>;tag=1928301774"
+                                         << "Alice Liddell" << "alice" << "atlanta.com" << 0 << "sip:alice@atlanta.com";
+    QTest::newRow("escaped quote in name") << "\"A \\\"B\\\" C\" <sip:c@d.org>" << "A \"B\" C" << "c" << "d.org" << 0
+                                           << "sip:c@d.org";
+    QTest::newRow("token display name") << "Bob Smith <sip:bob@b.org>" << "Bob Smith" << "bob" << "b.org" << 0
+                                        << "sip:bob@b.org";
+    // RFC 4475 style: escaped characters in the user part decode.
+    QTest::newRow("escaped user") << "sip:%61lice@atlanta.com;transport=TCP" << "" << "alice" << "atlanta.com" << 0
+                                  << "sip:alice@atlanta.com;transport=TCP";
+    QTest::newRow("escaped space in user") << "sip:a%20b@example.com" << "" << "a b" << "example.com" << 0
+                                           << "sip:a%20b@example.com";
+    QTest::newRow("user unreserved chars") << "sip:+1-555;ext=2@example.com" << "" << "+1-555;ext=2" << "example.com" << 0
+                                           << "sip:+1-555;ext=2@example.com";
+    QTest::newRow("ipv6") << "sip:[2001:db8::10]:5070" << "" << "" << "2001:db8::10" << 5070 << "sip:[2001:db8::10]:5070";
+    QTest::newRow("ipv6 with ipv4 tail") << "sip:user@[::ffff:192.0.2.1]" << "" << "user" << "::ffff:192.0.2.1" << 0
+                                         << "sip:user@[::ffff:192.0.2.1]";
+    QTest::newRow("ipv4") << "sip:192.0.2.4:5060" << "" << "" << "192.0.2.4" << 5060 << "sip:192.0.2.4:5060";
+    QTest::newRow("params and headers") << "sip:carol@chicago.com;lr;maddr=10.1.1.1?Subject=hi&Priority=urgent" << ""
+                                        << "carol" << "chicago.com" << 0
+                                        << "sip:carol@chicago.com;lr;maddr=10.1.1.1?Subject=hi&Priority=urgent";
+    QTest::newRow("password") << "sip:alice:secretword@atlanta.com" << "" << "alice" << "atlanta.com" << 0
+                              << "sip:alice:secretword@atlanta.com";
+    QTest::newRow("upper case scheme") << "SIP:Alice@Atlanta.COM" << "" << "Alice" << "Atlanta.COM" << 0
+                                       << "sip:Alice@Atlanta.COM";
+    QTest::newRow("white space around") << "  sip:a@b.c  " << "" << "a" << "b.c" << 0 << "sip:a@b.c";
+}
+
+void TestAddress::parse() {
+    QFETCH(QString, text);
+    auto address = Address::parse(text.toStdString());
+    QVERIFY2(address, qPrintable(text));
+    QTEST(QString::fromStdString(address->getDisplayName()), "display");
+    QTEST(QString::fromStdString(address->getUsername()), "user");
+    QTEST(QString::fromStdString(address->getDomain()), "host");
+    QTEST(address->getPort(), "port");
+    QTEST(QString::fromStdString(address->asStringUriOnly()), "uriOnly");
+}
+
+void TestAddress::invalid_data() {
+    QTest::addColumn<QString>("text");
+    QTest::newRow("empty") << "";
+    QTest::newRow("no scheme") << "alice@atlanta.com";
+    QTest::newRow("other scheme") << "http://atlanta.com";
+    QTest::newRow("tel") << "tel:+12125551212";
+    QTest::newRow("no host") << "sip:alice@";
+    QTest::newRow("empty user") << "sip:@atlanta.com";
+    QTest::newRow("bad escape") << "sip:al%zzice@atlanta.com";
+    QTest::newRow("truncated escape") << "sip:alice%4@atlanta.com";
+    QTest::newRow("space in user") << "sip:al ice@atlanta.com";
+    QTest::newRow("port too big") << "sip:alice@atlanta.com:70000";
+    QTest::newRow("port not a number") << "sip:alice@atlanta.com:50a";
+    QTest::newRow("empty port") << "sip:alice@atlanta.com:";
+    QTest::newRow("unclosed ipv6") << "sip:[2001:db8::1";
+    QTest::newRow("bad ipv6") << "sip:[2001:db8:::1]";
+    QTest::newRow("ipv6 without brackets") << "sip:2001:db8::1";
+    QTest::newRow("host with underscore") << "sip:a@bad_host.com";
+    QTest::newRow("label starting with dash") << "sip:a@-bad.com";
+    QTest::newRow("unclosed angle") << "\"A\" <sip:a@b.com";
+    QTest::newRow("unclosed quote") << "\"A <sip:a@b.com>";
+    QTest::newRow("junk after angle") << "<sip:a@b.com> junk";
+    QTest::newRow("empty parameter") << "sip:a@b.com;;lr";
+    QTest::newRow("header without value") << "sip:a@b.com?Subject";
+    QTest::newRow("scheme only") << "sip:";
+}
+
+void TestAddress::invalid() {
+    QFETCH(QString, text);
+    QVERIFY2(!Address::parse(text.toStdString()), qPrintable(text));
+}
+
+void TestAddress::printsParsableText_data() {
+    QTest::addColumn<QString>("text");
+    QTest::newRow("display and tag") << "\"Alice \\\"A\\\"\" <sip:alice@atlanta.com>;tag=88";
+    QTest::newRow("escaped user") << "sip:a%40b@c.org";
+    QTest::newRow("ipv6") << "<sips:[::1]:5061;transport=tls>";
+}
+
+void TestAddress::printsParsableText() {
+    // Faults caught: a printed form that does not parse back to the same address.
+    QFETCH(QString, text);
+    auto first = Address::parse(text.toStdString());
+    QVERIFY(first);
+    auto second = Address::parse(first->asString());
+    QVERIFY2(second, first->asString().c_str());
+    QCOMPARE(second->asString(), first->asString());
+    QCOMPARE(second->getDisplayName(), first->getDisplayName());
+    QCOMPARE(second->getUsername(), first->getUsername());
+    QVERIFY(second->equal(first));
+}
+
+void TestAddress::transport() {
+    auto sip = Address::parse("sip:a@b.com");
+    QCOMPARE(sip->getTransport(), TransportType::Udp);
+    sip->setTransport(TransportType::Tls);
+    QCOMPARE(sip->getTransport(), TransportType::Tls);
+    QCOMPARE(sip->asStringUriOnly(), std::string("sip:a@b.com;transport=tls"));
+    sip->setTransport(TransportType::Udp);
+    QCOMPARE(sip->asStringUriOnly(), std::string("sip:a@b.com"));
+    QCOMPARE(Address::parse("sips:a@b.com")->getTransport(), TransportType::Tls);
+    QCOMPARE(Address::parse("sip:a@b.com;transport=TCP")->getTransport(), TransportType::Tcp);
+    // A clone is independent.
+    auto original = Address::parse("sip:a@b.com");
+    auto copy = original->clone();
+    copy->setTransport(TransportType::Tls);
+    QCOMPARE(original->getTransport(), TransportType::Udp);
+}
+
+void TestAddress::comparison_data() {
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<bool>("weak");
+    QTest::addColumn<bool>("equal");
+    QTest::newRow("same") << "sip:a@b.com" << "sip:a@b.com" << true << true;
+    QTest::newRow("host case") << "sip:a@B.COM" << "sip:a@b.com" << true << true;
+    QTest::newRow("user case matters") << "sip:A@b.com" << "sip:a@b.com" << false << false;
+    QTest::newRow("escaped equals plain") << "sip:%61@b.com" << "sip:a@b.com" << true << true;
+    QTest::newRow("transport only in one") << "sip:a@b.com;transport=tcp" << "sip:a@b.com" << true << false;
+    QTest::newRow("other param only in one") << "sip:a@b.com;foo=1" << "sip:a@b.com" << true << true;
+    QTest::newRow("different port") << "sip:a@b.com:5060" << "sip:a@b.com" << false << false;
+    QTest::newRow("display name ignored") << "\"X\" <sip:a@b.com>" << "sip:a@b.com" << true << true;
+    QTest::newRow("different header") << "sip:a@b.com?subject=x" << "sip:a@b.com" << true << false;
+}
+
+void TestAddress::comparison() {
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    auto first = Address::parse(a.toStdString());
+    auto second = Address::parse(b.toStdString());
+    QVERIFY(first && second);
+    QTEST(first->weakEqual(second), "weak");
+    QTEST(first->equal(second), "equal");
+    QTEST(second->equal(first), "equal");
+    QVERIFY(!first->weakEqual(nullptr));
+}
+
+void TestAddress::cleanDropsParameters() {
+    auto address = Address::parse("\"N\" <sip:a@b.com;transport=tls?x=y>;tag=1");
+    address->clean();
+    QCOMPARE(address->asString(), std::string("\"N\" <sip:a@b.com>"));
+}
+
+QTEST_GUILESS_MAIN(TestAddress)
+#include "tst_Address.moc"

@@ -1,0 +1,333 @@
+#include "sdk/Factory.h"
+#include "sdk/LoggingService.h"
+#include "sdk/TestControl.h"
+#include "sdk/c/tavrel_c.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace tavrel;
+
+namespace {
+class Events : public CoreListener {
+public:
+    void onGlobalStateChanged(const std::shared_ptr<Core> &, GlobalState state, const std::string &) override {
+        log.push_back("global " + std::to_string(int(state)));
+    }
+    void onConfiguringStatus(const std::shared_ptr<Core> &, ConfiguringState status, const std::string &) override {
+        log.push_back("configuring " + std::to_string(int(status)));
+    }
+    void onAccountAdded(const std::shared_ptr<Core> &, const std::shared_ptr<Account> &a) override {
+        log.push_back("added " + a->getParams()->getIdentityAddress()->getUsername());
+    }
+    void onAccountRemoved(const std::shared_ptr<Core> &, const std::shared_ptr<Account> &a) override {
+        log.push_back("removed " + a->getParams()->getIdentityAddress()->getUsername());
+    }
+    void onDefaultAccountChanged(const std::shared_ptr<Core> &, const std::shared_ptr<Account> &a) override {
+        log.push_back("default " + (a ? a->getParams()->getIdentityAddress()->getUsername() : std::string("none")));
+    }
+    std::vector<std::string> log;
+};
+
+std::shared_ptr<Account> makeAccount(const std::shared_ptr<Core> &core, const std::string &user) {
+    auto params = core->createAccountParams();
+    params->setIdentityAddress(Address::parse("sip:" + user + "@example.org"));
+    params->setServerAddress(Address::parse("sip:example.org;transport=tls"));
+    return core->createAccount(params);
+}
+} // namespace
+
+class TestCore : public QObject {
+    Q_OBJECT
+
+private slots:
+    void startGoesThroughStates();
+    void startFailureForced();
+    void eventsOnlyFromIterate();
+    void nestedIterateReturnsAtOnce();
+    void policySettersReadBack();
+    void payloadTypeOrder();
+    void accountsPersistAcrossCores();
+    void defaultAccount();
+    void addAccountRefusals();
+    void interpretUrl_data();
+    void interpretUrl();
+    void dialPlans();
+    void flatInterface();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestCore::startGoesThroughStates() {
+    auto core = Factory::get()->createCoreWithConfig(Factory::get()->createConfig(""), nullptr);
+    auto events = std::make_shared<Events>();
+    core->addListener(events);
+    QCOMPARE(core->getGlobalState(), GlobalState::Off);
+    QCOMPARE(core->start(), 0);
+    QCOMPARE(core->getGlobalState(), GlobalState::On);
+    QVERIFY(events->log.empty());
+    core->iterate();
+    const std::vector<std::string> expected{"global 1", "global 4", "configuring 2", "global 2"};
+    QCOMPARE(events->log, expected);
+    QVERIFY(core->start() != 0);
+    core->stop();
+    core->iterate();
+    QCOMPARE(core->getGlobalState(), GlobalState::Off);
+    QCOMPARE(events->log.back(), std::string("global 0"));
+}
+
+void TestCore::startFailureForced() {
+    auto core = Factory::get()->createCoreWithConfig(Factory::get()->createConfig(""), nullptr);
+    TestControl::forceStartFailure(core, true);
+    QVERIFY(core->start() != 0);
+    QCOMPARE(core->getGlobalState(), GlobalState::Off);
+    TestControl::forceStartFailure(core, false);
+    QCOMPARE(core->start(), 0);
+}
+
+void TestCore::eventsOnlyFromIterate() {
+    auto core = Core::create(Config::create("", ""));
+    auto events = std::make_shared<Events>();
+    core->addListener(events);
+    core->start();
+    auto first = makeAccount(core, "ann");
+    auto second = makeAccount(core, "ben");
+    QCOMPARE(core->addAccount(first), 0);
+    QCOMPARE(core->addAccount(second), 0);
+    core->removeAccount(second);
+    TestControl::injectConfiguringStatus(core, ConfiguringState::Successful, "done");
+    QVERIFY(events->log.empty());
+    core->iterate();
+    const std::vector<std::string> expected{"global 1",  "global 4",    "configuring 2", "global 2",
+                                            "added ann", "default ann", "added ben",     "removed ben",
+                                            "configuring 0"};
+    QCOMPARE(events->log, expected);
+}
+
+void TestCore::nestedIterateReturnsAtOnce() {
+    // Fault caught: a callback that spins a local event loop re-entering iterate() and
+    // delivering later events before the current one has finished.
+    auto core = Core::create(Config::create("", ""));
+    struct Nesting : CoreListener {
+        std::shared_ptr<Core> core;
+        std::vector<int> order;
+        int depth = 0;
+        void onGlobalStateChanged(const std::shared_ptr<Core> &, GlobalState state, const std::string &) override {
+            ++depth;
+            order.push_back(int(state) * 10 + depth);
+            core->iterate();
+            --depth;
+        }
+    };
+    auto nesting = std::make_shared<Nesting>();
+    nesting->core = core;
+    core->addListener(nesting);
+    core->start();
+    core->iterate();
+    const std::vector<int> expected{11, 41, 21};
+    QCOMPARE(nesting->order, expected);
+    core->removeListener(nesting);
+    nesting->core.reset();
+}
+
+void TestCore::policySettersReadBack() {
+    auto config = Config::createFromString("[sip]\nsip_port=5060\nsip_tls_port=0\n");
+    auto core = Core::create(Config::create("", ""));
+    core->setMediaEncryption(MediaEncryption::SRTP);
+    core->setMediaEncryptionMandatory(true);
+    core->setRootCa("/usr/share/ca.pem");
+    core->verifyServerCertificates(true);
+    core->verifyServerCn(false);
+    core->enableVideoCapture(false);
+    core->enableVideoDisplay(false);
+    core->setUserAgent("Agent", "1.2");
+    core->setNortpTimeout(15);
+    core->enableFriendListSubscription(false);
+    core->disableChat(Reason::Declined);
+    core->setLogCollectionUploadServerUrl("");
+    auto transports = core->getTransports();
+    transports->setUdpPort(0);
+    transports->setTcpPort(0);
+    transports->setTlsPort(-1);
+    core->setTransports(transports);
+
+    QCOMPARE(core->getMediaEncryption(), MediaEncryption::SRTP);
+    QVERIFY(core->isMediaEncryptionMandatory());
+    QCOMPARE(core->getRootCa(), std::string("/usr/share/ca.pem"));
+    QVERIFY(core->isVerifyServerCertificates());
+    QVERIFY(!core->isVerifyServerCn());
+    QVERIFY(!core->videoEnabled());
+    QCOMPARE(core->getUserAgent(), std::string("Agent/1.2"));
+    QCOMPARE(core->getNortpTimeout(), 15);
+    QVERIFY(!core->isFriendListSubscriptionEnabled());
+    QVERIFY(!core->chatEnabled());
+    QCOMPARE(core->getTransports()->getUdpPort(), 0);
+    QCOMPARE(core->getTransports()->getTlsPort(), -1);
+    // The policy lives in the configuration: a core made over it starts with it.
+    QCOMPARE(core->getConfig()->getString("sip", "media_encryption", ""), std::string("srtp"));
+    auto fromFile = Core::create(config);
+    QCOMPARE(fromFile->getTransports()->getUdpPort(), 5060);
+    QCOMPARE(fromFile->getTransports()->getTlsPort(), 0);
+}
+
+void TestCore::payloadTypeOrder() {
+    auto core = Core::create(Config::create("", ""));
+    auto types = core->getAudioPayloadTypes();
+    QCOMPARE(types.size(), size_t(4));
+    QCOMPARE(types.front()->getMimeType(), std::string("opus"));
+    std::list<std::shared_ptr<PayloadType>> reordered(types.rbegin(), types.rend());
+    reordered.pop_back(); // opus left out: it keeps a place at the end
+    reordered.push_front(PayloadType::create("G729", 8000, 1, true)); // not of this core: ignored
+    types.front()->enable(false);
+    core->setAudioPayloadTypes(reordered);
+    std::vector<std::string> names;
+    for (const auto &type : core->getAudioPayloadTypes())
+        names.push_back(type->getMimeType());
+    const std::vector<std::string> expected{"telephone-event", "PCMA", "PCMU", "opus"};
+    QCOMPARE(names, expected);
+    QVERIFY(!core->getAudioPayloadTypes().back()->enabled());
+}
+
+void TestCore::accountsPersistAcrossCores() {
+    const std::string path = m_dir.filePath("persist-rc").toStdString();
+    {
+        auto core = Core::create(Config::create(path, ""));
+        core->start();
+        auto a = makeAccount(core, "ann");
+        auto b = makeAccount(core, "ben");
+        core->addAccount(a);
+        core->addAccount(b);
+        core->setDefaultAccount(b);
+        // The application keeps its own keys in the account's section.
+        core->getConfig()->setString("proxy_1", "explicit_presence", "Busy");
+        core->addAuthInfo(AuthInfo::create("ben", "", "pw", "", "example.org", "example.org"));
+        core->removeAccount(a);
+        core->iterate();
+        core->stop();
+    }
+    auto config = Config::create(path, "");
+    // ben moved to proxy_0 with his own key; no password reached the file.
+    QCOMPARE(config->getString("proxy_0", "explicit_presence", ""), std::string("Busy"));
+    QVERIFY(!config->hasSection("proxy_1"));
+    QVERIFY(!config->hasEntry("auth_info_0", "passwd"));
+    auto core = Core::create(config);
+    core->start();
+    QCOMPARE(core->getAccountList().size(), size_t(1));
+    QCOMPARE(core->getDefaultAccount(), core->getAccountList().front());
+    QCOMPARE(core->getDefaultAccount()->getParams()->getIdentityAddress()->getUsername(), std::string("ben"));
+    QCOMPARE(core->getAuthInfoList().size(), size_t(1));
+}
+
+void TestCore::defaultAccount() {
+    auto core = Core::create(Config::create("", ""));
+    auto events = std::make_shared<Events>();
+    core->addListener(events);
+    auto a = makeAccount(core, "ann");
+    auto b = makeAccount(core, "ben");
+    core->addAccount(a);
+    core->addAccount(b);
+    core->setDefaultAccount(b);
+    core->setDefaultAccount(b); // no second event
+    core->setDefaultAccount(makeAccount(core, "stranger")); // not added: ignored
+    core->removeAccount(b);
+    QVERIFY(!core->getDefaultAccount());
+    core->iterate();
+    const std::vector<std::string> expected{"added ann", "default ann", "added ben", "default ben", "removed ben"};
+    QCOMPARE(events->log, expected);
+}
+
+void TestCore::addAccountRefusals() {
+    auto core = Core::create(Config::create("", ""));
+    auto other = Core::create(Config::create("", ""));
+    auto account = makeAccount(core, "ann");
+    QCOMPARE(core->addAccount(nullptr), -1);
+    QCOMPARE(other->addAccount(account), -1);
+    TestControl::failNextAddAccount(core);
+    QCOMPARE(core->addAccount(account), -1);
+    QCOMPARE(core->addAccount(account), 0);
+    QCOMPARE(core->addAccount(account), -1);
+    auto params = account->getParams()->clone();
+    QCOMPARE(account->setParams(AccountParams::create()), -1); // no identity
+    TestControl::failNextSetParams(account);
+    params->setExpires(42);
+    QCOMPARE(account->setParams(params), -1);
+    QCOMPARE(account->getParams()->getExpires(), 3600);
+    QCOMPARE(account->setParams(params), 0);
+    QCOMPARE(account->getParams()->getExpires(), 42);
+}
+
+void TestCore::interpretUrl_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("prefix");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("sip uri") << "sip:bob@other.org" << false << "sip:bob@other.org";
+    QTest::newRow("user at host") << "bob@other.org" << false << "sip:bob@other.org";
+    QTest::newRow("user name") << "bob" << false << "sip:bob@example.org";
+    QTest::newRow("number with separators") << "030 1234-56" << false << "sip:030123456@example.org";
+    QTest::newRow("national number with prefix") << "030 123456" << true << "sip:+4930123456@example.org";
+    QTest::newRow("international number") << "+33 1 23" << true << "sip:+33123@example.org";
+    QTest::newRow("00 prefix kept") << "0033123" << true << "sip:0033123@example.org";
+    QTest::newRow("empty") << "" << false << "";
+    QTest::newRow("bad uri") << "sip:@" << false << "";
+}
+
+void TestCore::interpretUrl() {
+    QFETCH(QString, text);
+    QFETCH(bool, prefix);
+    auto core = Core::create(Config::create("", ""));
+    auto account = makeAccount(core, "ann");
+    auto params = account->getParams()->clone();
+    params->setInternationalPrefix("49");
+    account->setParams(params);
+    core->addAccount(account);
+    auto address = core->interpretUrl(text.toStdString(), prefix);
+    QTEST(QString::fromStdString(address ? address->asStringUriOnly() : std::string()), "expected");
+}
+
+void TestCore::dialPlans() {
+    const auto plans = Factory::get()->getDialPlans();
+    QVERIFY(plans.size() > 10);
+    int sharingOne = 0;
+    for (const auto &plan : plans) {
+        QVERIFY(!plan->getCountryCallingCode().empty());
+        QCOMPARE(plan->getIsoCountryCode().size(), size_t(2));
+        sharingOne += plan->getCountryCallingCode() == "1";
+    }
+    QCOMPARE(sharingOne, 2);
+    QCOMPARE(DialPlan::byIsoCountryCode("fr")->getCountryCallingCode(), std::string("33"));
+    QCOMPARE(DialPlan::byIsoCountryCode("FR")->getFlag(), std::string("\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7"));
+}
+
+void TestCore::flatInterface() {
+    const std::string path = m_dir.filePath("flat-rc").toStdString();
+    auto core = Core::create(Config::create(path, ""));
+    QCOMPARE(std::string(tavrel_config_get_filename(toC(core->getConfig().get()))), path);
+    QVERIFY(!tavrel_core_get_default_account(toC(core.get())));
+    auto account = makeAccount(core, "ann");
+    auto params = account->getParams()->clone();
+    params->setInternationalPrefixIsoCountryCode("DE");
+    auto identity = Address::parse("\"Ann A\" <sip:ann@example.org>");
+    params->setIdentityAddress(identity);
+    account->setParams(params);
+    core->addAccount(account);
+    TavrelAccount *cAccount = tavrel_core_get_default_account(toC(core.get()));
+    QCOMPARE(static_cast<void *>(cAccount), static_cast<void *>(account.get()));
+    const TavrelAccountParams *cParams = tavrel_account_get_params(cAccount);
+    QCOMPARE(std::string(tavrel_account_params_get_international_prefix_iso_country_code(cParams)), std::string("DE"));
+    const TavrelAddress *cIdentity = tavrel_account_params_get_identity_address(cParams);
+    QCOMPARE(std::string(tavrel_address_get_display_name(cIdentity)), std::string("Ann A"));
+    QCOMPARE(std::string(tavrel_address_get_domain(cIdentity)), std::string("example.org"));
+    char *uri = tavrel_address_as_string_uri_only(cIdentity);
+    QCOMPARE(std::string(uri), std::string("sip:ann@example.org"));
+    vxkt_free(uri);
+    TavrelAddress *interpreted = tavrel_core_interpret_url_2(toC(core.get()), "0301234", false);
+    QVERIFY(interpreted);
+    QCOMPARE(std::string(tavrel_address_get_username(interpreted)), std::string("0301234"));
+    tavrel_address_unref(interpreted); // ASan reports a leak or a double release
+    QVERIFY(!tavrel_core_interpret_url_2(toC(core.get()), "", false));
+    QVERIFY(!tavrel_address_get_display_name(tavrel_account_params_get_server_address(cParams)));
+}
+
+QTEST_GUILESS_MAIN(TestCore)
+#include "tst_Core.moc"

@@ -1,6 +1,8 @@
 #include "QtLogger.h"
 
+#include "sdk/c/tavrel_c.h"
 #include "tool/constants/Constants.h"
+#include "tool/enum/TavrelEnums.h"
 #include "tool/crash/SentryReporter.h"
 #include "tool/privacy/PrivacyPolicy.h"
 
@@ -45,6 +47,16 @@ QtLogger::FatalAction &fatalAction() {
     return action;
 }
 
+// The toolbox's console handler: "domain: message", both redacted, on standard error. Any thread.
+void privateSdkConsole(const char *domain, VxktLogLevel level, const char *format, va_list args) {
+    Q_UNUSED(level)
+    const QString message = QString::vasprintf(format, args);
+    const QString line = redact(QString::fromUtf8(domain ? domain : "")) + u": "_s + redact(message);
+    const QByteArray bytes = line.toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+    std::fflush(stderr);
+}
+
 void showFatalAndTerminate(const QString &message) {
     QMessageBox::critical(nullptr, u"rururarezov will crash"_s, message, QMessageBox::Ok);
     std::terminate();
@@ -60,6 +72,7 @@ static QtLoggerHolder gQtLogger;
 
 QtLogger::QtLogger() : QObject(nullptr) {
     qInstallMessageHandler(&QtLogger::onQtLog);
+    vxkt_set_log_handler(&privateSdkConsole);
 }
 
 QtLogger::~QtLogger() {
@@ -89,22 +102,6 @@ QString QtLogger::formatLog(const QString &file, int line, const QString &messag
     return message;
 }
 
-int QtLogger::toTavrelLevel(QtMsgType type) {
-    switch (type) {
-    case QtDebugMsg:
-        return 1;
-    case QtInfoMsg:
-        return 4;
-    case QtWarningMsg:
-        return 8;
-    case QtCriticalMsg:
-        return 16;
-    case QtFatalMsg:
-        return 32;
-    }
-    return 2;
-}
-
 void QtLogger::onQtLog(QtMsgType type, const QMessageLogContext &context, const QString &message) {
     QtLogger *self = getInstance();
     const QString formatted =
@@ -114,14 +111,14 @@ void QtLogger::onQtLog(QtMsgType type, const QMessageLogContext &context, const 
     static const QMetaMethod rawSignal = QMetaMethod::fromSignal(&QtLogger::qtLogReceivedRaw);
     if (self->m_verbose || !self->isSignalConnected(rawSignal)) {
         QString ignored;
-        printLog(&ignored, "app", toTavrelLevel(type), toSdk(redacted));
+        printLog(&ignored, "app", TavrelEnums::toTavrel(type), toSdk(redacted));
     }
     emit self->qtLogReceived(type, redacted);
     if (type == QtFatalMsg)
         SentryReporter::captureFatal(u"qt"_s, formatted);
 }
 
-void QtLogger::printLog(QString *output, const std::string &domain, int level,
+void QtLogger::printLog(QString *output, const std::string &domain, tavrel::LogLevel level,
                         const std::string &message) {
     const QString redactedMessage = redact(fromSdk(message));
     if (output)
@@ -130,7 +127,7 @@ void QtLogger::printLog(QString *output, const std::string &domain, int level,
     QString colour;
     QString name;
     FILE *stream = stdout;
-    switch (level) {
+    switch (int(level)) {
     case 1:
         colour = kEscape + u"[1;32m"_s, name = u"DEBUG"_s;
         break;
@@ -169,10 +166,10 @@ void QtLogger::setFatalAction(FatalAction action) {
     fatalAction() = std::move(action);
 }
 
-void QtLogger::onTavrelLog(const std::string &domain, int level, const std::string &message) {
+void QtLogger::onTavrelLog(const std::string &domain, tavrel::LogLevel level, const std::string &message) {
     QString redacted;
     printLog(&redacted, domain, level, message);
-    if (level != 32)
+    if (level != tavrel::LogLevel::Fatal)
         return;
     FatalAction action;
     {

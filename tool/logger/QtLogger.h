@@ -2,6 +2,8 @@
 // initialisation to exit, its handlers run in whatever thread logs, its slot in the GUI thread.
 #pragma once
 
+#include "sdk/Enums.h"
+
 #include <QObject>
 #include <QString>
 #include <atomic>
@@ -23,13 +25,9 @@ public:
     static QString formatLog(const QString &file, int line, const QString &message);
     // The Qt message handler.
     static void onQtLog(QtMsgType type, const QMessageLogContext &context, const QString &message);
-    // Prints one coloured, redacted console line. level is an SDK log level value (debug 1,
-    // trace 2, message 4, warning 8, error 16, fatal 32). The redacted message goes to output.
-    static void printLog(QString *output, const std::string &domain, int level,
+    // Prints one coloured, redacted console line; the redacted message goes to output.
+    static void printLog(QString *output, const std::string &domain, tavrel::LogLevel level,
                          const std::string &message);
-    // SDK log level of a Qt message type: debug 1, info 4, warning 8, critical 16, fatal 32,
-    // anything else 2.
-    static int toTavrelLevel(QtMsgType type);
 
     // What a fatal SDK line does: by default a message box titled "rururarezov will crash"
     // and then std::terminate. Tests put a recorder here; the default is restored with null.
@@ -46,7 +44,7 @@ signals:
 
 public slots:
     // An SDK line echoed by the log pipeline; a fatal line ends the program.
-    void onTavrelLog(const std::string &domain, int level, const std::string &message);
+    void onTavrelLog(const std::string &domain, tavrel::LogLevel level, const std::string &message);
 
 private:
     QtLogger();

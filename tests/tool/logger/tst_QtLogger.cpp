@@ -1,5 +1,7 @@
 #include "tool/logger/QtLogger.h"
 
+#include "sdk/c/ToolboxLog.h"
+
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryFile>
@@ -64,23 +66,6 @@ private slots:
         QtLogger::setFatalAction(nullptr);
     }
 
-    void levelOfQtTypes_data() {
-        QTest::addColumn<int>("type");
-        QTest::addColumn<int>("level");
-        QTest::newRow("debug") << int(QtDebugMsg) << 1;
-        QTest::newRow("info") << int(QtInfoMsg) << 4;
-        QTest::newRow("warning") << int(QtWarningMsg) << 8;
-        QTest::newRow("critical") << int(QtCriticalMsg) << 16;
-        QTest::newRow("fatal") << int(QtFatalMsg) << 32;
-        QTest::newRow("other") << 99 << 2;
-    }
-
-    void levelOfQtTypes() {
-        QFETCH(int, type);
-        QFETCH(int, level);
-        QCOMPARE(QtLogger::toTavrelLevel(QtMsgType(type)), level);
-    }
-
     // Nobody takes the raw signal yet: warnings go to the console in the warning colour on
     // standard error, under the domain "app", verbose or not.
     void printsWhileNobodyListens() {
@@ -114,7 +99,7 @@ private slots:
     void sdkLinesAreRedacted() {
         StreamCapture out(stdout);
         QString stored;
-        QtLogger::printLog(&stored, "host myhost.lan", 4, "to 10.0.0.1");
+        QtLogger::printLog(&stored, "host myhost.lan", tavrel::LogLevel::Message, "to 10.0.0.1");
         const QString text = out.text();
         QVERIFY2(text.contains(u"[host [endpoint]]"_s), qPrintable(text));
         QVERIFY(text.endsWith(u" to [endpoint]\n"_s));
@@ -147,7 +132,7 @@ private slots:
     void debugLineLayout() {
         StreamCapture out(stdout);
         QString stored;
-        QtLogger::printLog(&stored, "app", 1, "hello there");
+        QtLogger::printLog(&stored, "app", tavrel::LogLevel::Debug, "hello there");
         const QString text = out.text();
         static const QRegularExpression layout(
             u"^\\x1b\\[1;32m \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d:\\d{3} "
@@ -175,7 +160,7 @@ private slots:
         QFETCH(QString, colour);
         QFETCH(QString, name);
         StreamCapture capture(onStderr ? stderr : stdout);
-        QtLogger::printLog(nullptr, "sip", level, "m");
+        QtLogger::printLog(nullptr, "sip", tavrel::LogLevel(level), "m");
         const QString text = capture.text();
         const QString expectedColour = colour.isEmpty() ? QString() : esc + colour;
         QVERIFY2(text.startsWith(expectedColour + u" "_s), qPrintable(text));
@@ -184,14 +169,23 @@ private slots:
                  qPrintable(text));
     }
 
+    // The console logger is the toolbox's log handler: lines go redacted to standard error
+    // as "domain: message".
+    void toolboxLines() {
+        StreamCapture err(stderr);
+        tavrel::toolboxLog("net", tavrel::LogLevel::Error, "reached 10.1.2.3");
+        tavrel::toolboxLog("host myhost.lan", tavrel::LogLevel::Warning, "plain");
+        QCOMPARE(err.text(), u"net: reached [endpoint]\nhost [endpoint]: plain\n"_s);
+    }
+
     // A fatal SDK line runs the fatal action (message box, then the end of the program).
     void fatalSdkLineEndsTheProgram() {
         QStringList fatal;
         QtLogger::setFatalAction([&fatal](const QString &message) { fatal << message; });
         StreamCapture err(stderr);
-        QtLogger::getInstance()->onTavrelLog("sip", 16, "just an error");
+        QtLogger::getInstance()->onTavrelLog("sip", tavrel::LogLevel::Error, "just an error");
         QVERIFY(fatal.isEmpty());
-        QtLogger::getInstance()->onTavrelLog("sip", 32, "it broke");
+        QtLogger::getInstance()->onTavrelLog("sip", tavrel::LogLevel::Fatal, "it broke");
         QCOMPARE(fatal, QStringList{u"it broke"_s});
         QVERIFY(err.text().contains(u"FATAL"_s));
     }

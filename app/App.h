@@ -1,11 +1,14 @@
 // The application object: owns the SDK thread and hands out the process-wide services; GUI thread.
 #pragma once
 
+#include "app/UpdateCallPolicy.h"
+#include "sdk/Account.h"
 #include "tool/thread/AbstractObject.h"
 #include "tool/thread/Thread.h"
 
 #include <QApplication>
 #include <QPointer>
+#include <memory>
 
 class App : public QApplication, public AbstractObject {
     Q_OBJECT
@@ -46,6 +49,15 @@ public:
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
 
+    // SDK thread. Whether the account may register again: it needs parameters and an identity
+    // with user and domain. Minimal placeholder: the line-secret broker of the sign-in issue
+    // adds its own check of the stored secret here.
+    bool canRefreshAccount(const std::shared_ptr<tavrel::Account> &account) const;
+
+    // Shared with the SDK thread, which reads the new-calls-blocked flag without a lock.
+    std::shared_ptr<UpdateCallPolicy> getUpdateCallPolicy() const { return m_updateCallPolicy; }
+
 private:
     QPointer<Thread> m_thread;
+    std::shared_ptr<UpdateCallPolicy> m_updateCallPolicy = std::make_shared<UpdateCallPolicy>();
 };

@@ -117,9 +117,6 @@ CoreModel::~CoreModel() {
         m_iterateTimer->stop();
     if (m_core && m_core->getGlobalState() == tavrel::GlobalState::On)
         m_core->stop();
-    // m_self aliases this object: only detach it, never release the object through it.
-    if (m_core && m_self)
-        m_core->removeListener(m_self);
     m_core.reset();
     m_logger.reset();
     delete m_networkWatch;
@@ -290,6 +287,11 @@ void CoreModel::setPathAfterStart() {
 void CoreModel::onSdkThreadFinished() {
     if (m_core && m_core->getGlobalState() == tavrel::GlobalState::On)
         m_core->stop();
+    // The listener pointer aliases this object: as long as the core holds it, the object keeps
+    // itself alive. Detach it so that releasing the singleton below can end the object.
+    if (m_core && m_self)
+        m_core->removeListener(m_self);
+    m_self.reset();
     std::shared_ptr<CoreModel> last;
     {
         QMutexLocker lock(&instanceMutex());

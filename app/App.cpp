@@ -4,7 +4,20 @@
 
 DEFINE_ABSTRACT_OBJECT(App)
 
-App::App(int &argc, char *argv[]) : QApplication(argc, argv) {
+namespace {
+// Secondaries forward their command, the modes select the session bus, and the time-out is
+// carried along unused by the base class.
+constexpr bool AllowSecondary = true;
+constexpr int SingleModes = 0x19;
+constexpr int SingleTimeout = 1000;
+// The bus default time-out for each forwarded message.
+constexpr int ForwardTimeout = -1;
+} // namespace
+
+App::App(int &argc, char *argv[], const QString &testInstanceId)
+    : SingleApplication(argc, argv, AllowSecondary, SingleApplication::Modes::fromInt(SingleModes), SingleTimeout,
+                        testInstanceId),
+      m_testInstanceId(testInstanceId) {
     QThread::currentThread()->setPriority(QThread::HighPriority);
     // Relative package paths resolve next to the executable.
     QDir::setCurrent(QCoreApplication::applicationDirPath());
@@ -46,4 +59,37 @@ bool App::canRefreshAccount(const std::shared_ptr<tavrel::Account> &account) con
     const auto params = account ? account->getParams() : nullptr;
     const auto identity = params ? params->getIdentityAddress() : nullptr;
     return identity && !identity->getUsername().empty() && !identity->getDomain().empty();
+}
+
+void App::sendCommand(bool forward) {
+    const QStringList arguments = positionalArguments();
+    if (!forward) {
+        if (isPrimary()) {
+            qDebug().noquote() << log().arg(u"Run waiting process"_qs);
+            emit receivedMessage(0, QByteArray());
+        }
+        return;
+    }
+    if (isSecondary()) {
+        if (arguments.isEmpty()) {
+            qDebug().noquote() << log().arg(u"No arguments. Sending show command"_qs);
+            sendMessage(QByteArrayLiteral("show"), ForwardTimeout, SingleApplication::DefaultSend);
+            return;
+        }
+        for (const QString &argument : arguments)
+            sendMessage(argument.toLocal8Bit(), ForwardTimeout, SingleApplication::DefaultSend);
+        return;
+    }
+    for (const QString &argument : arguments)
+        emit receivedMessage(0, argument.toLocal8Bit());
+}
+
+QString App::getTestInstanceId() const {
+    return m_testInstanceId;
+}
+
+QStringList App::positionalArguments() const {
+    // TODO(issue 5): take the positional arguments from the start-up command-line parser once it
+    // exists, so that options are not forwarded as commands.
+    return QCoreApplication::arguments().mid(1);
 }

@@ -3,19 +3,22 @@
 
 #include "app/UpdateCallPolicy.h"
 #include "sdk/Account.h"
+#include "tool/single/SingleApplication.h"
 #include "tool/thread/AbstractObject.h"
 #include "tool/thread/Thread.h"
 
-#include <QApplication>
 #include <QPointer>
 #include <memory>
+#include <QStringList>
 
-class App : public QApplication, public AbstractObject {
+// One instance per session: a later start is a secondary whose command main() forwards with
+// sendCommand(true) before it ends with 0. A test instance (non-empty id) shares the bus name.
+class App : public SingleApplication, public AbstractObject {
     Q_OBJECT
     DECLARE_ABSTRACT_OBJECT
 
 public:
-    App(int &argc, char *argv[]);
+    App(int &argc, char *argv[], const QString &testInstanceId = QString());
     ~App() override;
 
     // The running application object, or null when there is none or it is not an App. Any thread.
@@ -27,6 +30,13 @@ public:
     void init();
     // Stops the SDK thread and waits for it without a time limit.
     void clean();
+
+    // With forward set: a secondary sends each positional argument (or "show" when there is
+    // none) to the primary; a primary emits receivedMessage with instance id 0 for each of its
+    // own. With forward clear: a primary emits receivedMessage(0, "") to run what is waiting.
+    // Nothing here acts on the texts: the command interpreter connected to receivedMessage does.
+    void sendCommand(bool forward);
+    QString getTestInstanceId() const;
 
     // Runs the callable in the SDK thread and blocks until it has run, serving the calling
     // thread's events meanwhile. Called in the SDK thread it runs at once.
@@ -58,6 +68,10 @@ public:
     std::shared_ptr<UpdateCallPolicy> getUpdateCallPolicy() const { return m_updateCallPolicy; }
 
 private:
+    // The command-line arguments after the program name.
+    QStringList positionalArguments() const;
+
     QPointer<Thread> m_thread;
     std::shared_ptr<UpdateCallPolicy> m_updateCallPolicy = std::make_shared<UpdateCallPolicy>();
+    QString m_testInstanceId;
 };

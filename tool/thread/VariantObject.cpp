@@ -1,0 +1,83 @@
+#include "VariantObject.h"
+
+#include "app/App.h"
+
+#include <QDebug>
+#include <QJSEngine>
+
+DEFINE_ABSTRACT_OBJECT(VariantObject)
+
+namespace {
+// The thread the model value object moves to.
+// TODO(issue 5): take the thread of CoreModel::getInstance() once the core owner exists; until
+// then the SDK thread of the application object, which is the same thread.
+QThread *modelThread() {
+    return App::getTavrelThread();
+}
+} // namespace
+
+VariantObject::VariantObject(const QString &name, const QVariant &defaultValue) : QObject(nullptr), m_name(name) {
+    m_coreValue = QSharedPointer<SafeObject>(new SafeObject(defaultValue), &QObject::deleteLater);
+    m_modelValue = QSharedPointer<SafeObject>(new SafeObject(), &QObject::deleteLater);
+    if (QThread *thread = modelThread())
+        m_modelValue->moveToThread(thread);
+    else
+        qCritical().noquote() << log().arg(u"no SDK thread: %1 cannot be computed"_qs.arg(name));
+    QJSEngine::setObjectOwnership(m_coreValue.data(), QJSEngine::CppOwnership);
+    QJSEngine::setObjectOwnership(m_modelValue.data(), QJSEngine::CppOwnership);
+
+    m_connection = Connection::create(m_coreValue, m_modelValue);
+
+    QWeakPointer<Connection> weak = m_connection;
+    SafeObject *core = m_coreValue.data();
+    // SDK thread, inside the locked computation step of makeRequest: core is alive.
+    m_connection->connectFromModel(&SafeObject::setValue, [weak, core](const QVariant &value) {
+        if (core->isDeleted())
+            return;
+        const QSharedPointer<Connection> connection = weak.toStrongRef();
+        if (!connection)
+            return;
+        connection->invokeToCore([core, value]() {
+            if (!core->isDeleted())
+                core->onSetValue(value);
+        });
+    });
+    connect(m_coreValue.data(), &SafeObject::valueChanged, this, &VariantObject::valueChanged);
+}
+
+VariantObject::VariantObject(const QString &name) : VariantObject(name, QVariant()) {
+}
+
+VariantObject::~VariantObject() {
+    // Steps still in flight stop at these flags; the members then go in declaration order reversed.
+    m_coreValue->setDeleted();
+    m_modelValue->setDeleted();
+}
+
+QVariant VariantObject::getValue() const {
+    return m_coreValue->getValue();
+}
+
+void VariantObject::setDefaultValue(const QVariant &value) {
+    m_coreValue->setDefaultValue(value);
+}
+
+void VariantObject::requestValue() {
+    if (m_coreValue)
+        emit m_coreValue->requestValue();
+}
+
+void VariantObject::invokeRequestValue() {
+    invokeRequestValue(m_connection, m_coreValue.data());
+}
+
+void VariantObject::invokeRequestValue(const QWeakPointer<Connection> &weak, SafeObject *core) {
+    const QSharedPointer<Connection> connection = weak.toStrongRef();
+    if (!connection)
+        return;
+    // The step runs only while both ends are locked, so core is alive when it does.
+    connection->invokeToCore([core]() {
+        if (!core->isDeleted())
+            emit core->requestValue();
+    });
+}

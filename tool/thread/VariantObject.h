@@ -1,0 +1,91 @@
+// One answer computed in the SDK thread for a QML binding; created and read in the GUI thread, computed in the SDK thread.
+#pragma once
+
+#include "tool/thread/AbstractObject.h"
+#include "tool/thread/SafeConnection.h"
+#include "tool/thread/SafeObject.h"
+
+#include <QObject>
+#include <QSharedPointer>
+#include <QString>
+#include <QVariant>
+#include <QWeakPointer>
+#include <utility>
+
+class TestVariantObject;
+
+// A small core/model pair: the core value object (GUI thread) holds what QML sees, the model
+// value object (SDK thread) emits each computed result, and a SafeConnection carries requests
+// and results between them. No QObject parent: QML owns it once it is returned from an invokable.
+//
+// The callables registered here hold the connection weakly and the value objects as raw
+// pointers that they only use inside a locked crossing, never this object, so they stay sound
+// when QML destroys it while the SDK thread is still computing.
+class VariantObject : public QObject, public AbstractObject {
+    Q_OBJECT
+    DECLARE_ABSTRACT_OBJECT
+    Q_PROPERTY(QVariant value READ getValue NOTIFY valueChanged)
+
+public:
+    using Connection = SafeConnection<SafeObject, SafeObject>;
+
+    VariantObject(const QString &name, const QVariant &defaultValue);
+    explicit VariantObject(const QString &name);
+    ~VariantObject() override;
+
+    QVariant getValue() const;
+    // Replaces the shown value without emitting valueChanged.
+    void setDefaultValue(const QVariant &value);
+
+    // Starts the computation registered with makeRequest. GUI thread.
+    void requestValue();
+
+    // Registers the computation: a callable without arguments returning the answer as a QVariant.
+    // It runs in the SDK thread and may use the SDK; the result reaches value, and valueChanged
+    // is emitted only when it differs from the value shown. GUI thread, before requestValue.
+    template <typename Func>
+    void makeRequest(Func &&computation) {
+        QWeakPointer<Connection> weak = m_connection;
+        SafeObject *model = m_modelValue.data();
+        m_connection->connectFromCore(&SafeObject::requestValue,
+                                      [weak, model, computation = std::forward<Func>(computation)]() {
+                                          const QSharedPointer<Connection> connection = weak.toStrongRef();
+                                          if (!connection)
+                                              return;
+                                          // Runs while both ends are locked: model stays alive.
+                                          connection->invokeToModel(
+                                              [model, computation]() { emit model->setValue(computation()); });
+                                      });
+    }
+
+    // Recomputes the value after every emission of the sender's signal. The sender lives in the
+    // SDK thread (normally the core owner or another model); the callable only posts work.
+    template <typename Sender, typename Signal>
+    void makeUpdate(const Sender *sender, Signal signal) {
+        QWeakPointer<Connection> weak = m_connection;
+        SafeObject *core = m_coreValue.data();
+        QObject::connect(sender, signal, core, [weak, core]() { invokeRequestValue(weak, core); },
+                         Qt::DirectConnection);
+    }
+
+    // Asks for a recomputation; meant for callables running in the SDK thread while this object
+    // is known to exist.
+    void invokeRequestValue();
+
+signals:
+    void valueChanged(QVariant value);
+
+private:
+    friend class TestVariantObject;
+
+    // In the GUI thread, unless the core value object is marked deleted: emits its requestValue.
+    static void invokeRequestValue(const QWeakPointer<Connection> &weak, SafeObject *core);
+
+    // Destroyed in reverse order: the connection, then the model value object, then the core
+    // value object (each through deleteLater; one locked by a call in flight lives until that
+    // call has run), then the name.
+    QString m_name;
+    QSharedPointer<SafeObject> m_coreValue;
+    QSharedPointer<SafeObject> m_modelValue;
+    QSharedPointer<Connection> m_connection;
+};

@@ -94,7 +94,7 @@ std::shared_ptr<CoreModel> CoreModel::create(const QString &configPath, QThread 
     if (gCoreModel)
         return gCoreModel;
     auto model = std::make_shared<CoreModel>(PrivateTag{}, configPath, sdkThread);
-    model->m_self = std::shared_ptr<tavrel::CoreListener>(model, static_cast<tavrel::CoreListener *>(model.get()));
+    model->setSelf(std::shared_ptr<tavrel::CoreListener>(model, static_cast<tavrel::CoreListener *>(model.get())));
     gCoreModel = model;
     return model;
 }
@@ -104,7 +104,8 @@ std::shared_ptr<CoreModel> CoreModel::getInstance() {
     return gCoreModel;
 }
 
-CoreModel::CoreModel(PrivateTag, const QString &configPath, QThread *sdkThread) : QObject(nullptr) {
+CoreModel::CoreModel(PrivateTag, const QString &configPath, QThread *sdkThread)
+    : ::Listener<tavrel::Core, tavrel::CoreListener>(nullptr) {
     connect(sdkThread, &QThread::finished, this, &CoreModel::onSdkThreadFinished);
     m_configPath = configPath;
     m_logger = std::make_shared<LoggerModel>(this);
@@ -117,6 +118,7 @@ CoreModel::~CoreModel() {
         m_iterateTimer->stop();
     if (m_core && m_core->getGlobalState() == tavrel::GlobalState::On)
         m_core->stop();
+    setMonitor(nullptr);
     m_core.reset();
     m_logger.reset();
     delete m_networkWatch;
@@ -187,7 +189,7 @@ bool CoreModel::start() {
     // 8-9. Policy, pin state, listener.
     enforceSecurityPolicy();
     EdgeService::prepareTlsPinState(m_core);
-    m_core->addListener(m_self);
+    setMonitor(m_core);
 
     // 10-12.
     m_core->usePreviewWindow(true);
@@ -287,11 +289,9 @@ void CoreModel::setPathAfterStart() {
 void CoreModel::onSdkThreadFinished() {
     if (m_core && m_core->getGlobalState() == tavrel::GlobalState::On)
         m_core->stop();
-    // The listener pointer aliases this object: as long as the core holds it, the object keeps
-    // itself alive. Detach it so that releasing the singleton below can end the object.
-    if (m_core && m_self)
-        m_core->removeListener(m_self);
-    m_self.reset();
+    // The self pointer aliases this object: as long as it is held, the object keeps itself
+    // alive. Release it (detaching it from the core) so that the singleton below is the last.
+    setSelf(nullptr);
     std::shared_ptr<CoreModel> last;
     {
         QMutexLocker lock(&instanceMutex());

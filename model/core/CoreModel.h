@@ -4,6 +4,7 @@
 
 #include "model/auth/SecureStorage.h"
 #include "tool/thread/AbstractObject.h"
+#include "tool/thread/Listener.h"
 
 #include "sdk/Config.h"
 #include "sdk/Core.h"
@@ -18,7 +19,11 @@ class LoggerModel;
 class NetworkReachabilityWatch;
 class QThread;
 
-class CoreModel : public QObject, public tavrel::CoreListener, public AbstractObject {
+// The listener base holds the monitored core and the self pointer that the core keeps as its
+// listener; that pointer aliases this object, so it is detached when the SDK thread ends.
+class CoreModel : public ::Listener<tavrel::Core, tavrel::CoreListener>,
+                  public tavrel::CoreListener,
+                  public AbstractObject {
     Q_OBJECT
     DECLARE_ABSTRACT_OBJECT
 
@@ -63,7 +68,6 @@ private:
     void onSdkThreadFinished();
     void enforceAccountPolicy(const std::shared_ptr<tavrel::Account> &account);
 
-    std::shared_ptr<tavrel::CoreListener> m_self; // aliasing pointer handed to the core
     std::shared_ptr<tavrel::Core> m_core;
     std::shared_ptr<LoggerModel> m_logger;
     QString m_configPath;

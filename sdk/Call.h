@@ -1,16 +1,216 @@
-// The SDK's a call; its operations come with the call engine: for now only its enumerations, whose numbers are part of the SDK contract; SDK thread.
+// One call of a core: its SIP dialog, states, media parameters, DTMF, transfer and recording; SDK thread.
 #pragma once
 
+#include "sdk/Address.h"
+#include "sdk/CallParams.h"
+#include "sdk/Enums.h"
+#include "sdk/ErrorInfo.h"
 #include "sdk/Object.h"
+
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace tavrel {
 
-// The object itself is added by the issue that builds this area (see sdk/README.md).
+class AudioDevice;
+class CallListener;
+class CallLog;
+class CallStats;
+class Conference;
+class Core;
+class Player;
+class SipMessage;
+class TestControl;
+
+// Outgoing: OutgoingInit, OutgoingProgress (100), OutgoingRinging (180) or OutgoingEarlyMedia
+// (183), Connected (2xx, ACK sent), StreamsRunning. Incoming: IncomingReceived (180 sent),
+// acceptWithParams -> Connected -> StreamsRunning, or decline -> End. Hold: Pausing -> Paused
+// -> Resuming -> StreamsRunning; a remote hold gives PausedByRemote, a remote resume or
+// update UpdatedByRemote -> StreamsRunning; a local update Updating -> StreamsRunning. Every
+// call ends in End (normal end, declined, cancelled, missed) or Error (with getErrorInfo), and
+// then always Released, after which the core forgets it. Each change is applied at once and
+// reported from Core::iterate(): the call's listeners first, then the core's.
 class Call : public Object {
 public:
     enum class State { Idle = 0, IncomingReceived = 1, PushIncomingReceived = 2, OutgoingInit = 3, OutgoingProgress = 4, OutgoingRinging = 5, OutgoingEarlyMedia = 6, Connected = 7, StreamsRunning = 8, Pausing = 9, Paused = 10, Resuming = 11, Referred = 12, Error = 13, End = 14, PausedByRemote = 15, UpdatedByRemote = 16, IncomingEarlyMedia = 17, Updating = 18, Released = 19, EarlyUpdatedByRemote = 20, EarlyUpdating = 21 };
     enum class Status { Success = 0, Aborted = 1, Missed = 2, Declined = 3, EarlyAborted = 4, AcceptedElsewhere = 5, DeclinedElsewhere = 6 };
     enum class Dir { Outgoing = 0, Incoming = 1 };
+
+    ~Call() override;
+
+    std::shared_ptr<Core> getCore() const { return m_core.lock(); }
+    State getState() const { return m_state; }
+    Dir getDir() const { return m_dir; }
+    // The reason of the end (None for a normal end).
+    Reason getReason() const;
+    std::shared_ptr<const ErrorInfo> getErrorInfo() const { return m_errorInfo; }
+    // Seconds since Connected (frozen at the end); 0 before.
+    int getDuration() const;
+    std::shared_ptr<const Address> getRemoteAddress() const { return m_remote; }
+    std::shared_ptr<const Address> getToAddress() const;
+    std::shared_ptr<CallLog> getCallLog() const { return m_log; }
+    std::shared_ptr<Conference> getConference() const { return m_conference.lock(); }
+    // What was asked for the call (a copy); what is in use now; what the remote party sent.
+    std::shared_ptr<const CallParams> getParams() const { return m_params; }
+    std::shared_ptr<const CallParams> getCurrentParams() const { return m_current; }
+    std::shared_ptr<const CallParams> getRemoteParams() const { return m_remoteParams; }
+    // 0 (bad) to 5 (good); -1 before media runs.
+    float getCurrentQuality() const;
+    float getAverageQuality() const { return getCurrentQuality(); }
+    // Level of the captured sound in dB (-120 when silent or muted).
+    float getRecordVolume() const;
+    float getPlayVolume() const;
+    State getTransferState() const { return m_transferState; }
+
+    // --- Operations: 0 when started, -1 when the state does not allow it.
+    int accept() { return acceptWithParams(nullptr); }
+    // An incoming call in IncomingReceived or IncomingEarlyMedia; null params keep the ones
+    // the call was created with.
+    int acceptWithParams(const std::shared_ptr<const CallParams> &params);
+    // Refuses an incoming call: Busy gives 486, Declined 603, DoNotDisturb 600, NotAnswered
+    // 480, others 603.
+    int decline(Reason reason);
+    // Ends the call in any state: CANCEL before an answer, BYE after, a refusal (603) for an
+    // incoming call not answered.
+    int terminate();
+    int terminateWithErrorInfo(const std::shared_ptr<const ErrorInfo> &info);
+    int pause();
+    int resume();
+    int update(const std::shared_ptr<const CallParams> &params);
+    // Blind transfer (REFER) of the remote party to the address.
+    int transferTo(const std::shared_ptr<const Address> &address);
+    // Attended transfer of the remote party to the remote party of dest (REFER with Replaces).
+    int transferToAnother(const std::shared_ptr<Call> &dest);
+    // One digit of 0-9, *, #, A-D; sent as the core's DTMF switches say (see Core). -1 when
+    // the digit is not valid, the media does not run, or both switches are off.
+    int sendDtmf(char dtmf);
+    // Digits sent one after the other, 100 ms apart; -1 while a sequence is still going.
+    int sendDtmfs(const std::string &dtmfs);
+    void cancelDtmfs();
+
+    // --- Media
+    void setMicrophoneMuted(bool muted);
+    bool getMicrophoneMuted() const { return m_micMuted; }
+    void setSpeakerMuted(bool muted) { m_speakerMuted = muted; }
+    bool getSpeakerMuted() const { return m_speakerMuted; }
+    void setMicrophoneVolumeGain(float gain) { m_micGain = gain; }
+    float getMicrophoneVolumeGain() const { return m_micGain; }
+    void setSpeakerVolumeGain(float gain) { m_speakerGain = gain; }
+    float getSpeakerVolumeGain() const { return m_speakerGain; }
+    // Null keeps the current device. Reported by onAudioDeviceChanged when it changes.
+    void setInputAudioDevice(const std::shared_ptr<AudioDevice> &device);
+    void setOutputAudioDevice(const std::shared_ptr<AudioDevice> &device);
+    std::shared_ptr<AudioDevice> getInputAudioDevice() const { return m_input; }
+    std::shared_ptr<AudioDevice> getOutputAudioDevice() const { return m_output; }
+    // Records the call into the record file of its parameters (WAV); nothing without one.
+    void startRecording();
+    void stopRecording();
+    // The call's own file player: what it plays goes into the call instead of the microphone.
+    std::shared_ptr<Player> getPlayer();
+    std::shared_ptr<const CallStats> getAudioStats() const { return m_audioStats; }
+    std::shared_ptr<const CallStats> getVideoStats() const { return nullptr; }
+    std::shared_ptr<const CallStats> getTextStats() const { return nullptr; }
+    std::shared_ptr<const CallStats> getStats(int type) const { return type == 0 ? m_audioStats : nullptr; }
+
+    // --- ZRTP authentication
+    std::string getLocalAuthenticationToken() const { return m_localToken; }
+    std::list<std::string> getRemoteAuthenticationTokens() const { return m_remoteTokens; }
+    bool getAuthenticationTokenVerified() const { return m_tokenVerified; }
+    void setAuthenticationTokenVerified(bool verified);
+    bool getZrtpCacheMismatchFlag() const { return m_zrtpCacheMismatch; }
+    void skipZrtpAuthentication();
+    // Checks the token the user picked among the remote ones against the one the remote
+    // party really shows; reports the outcome with onAuthenticationTokenVerified.
+    void checkAuthenticationTokenSelected(const std::string &token);
+
+    void addListener(const std::shared_ptr<CallListener> &listener);
+    void removeListener(const std::shared_ptr<CallListener> &listener);
+
+    // For the conference and the core: which calls send DTMF etc.
+    static bool isMediaRunning(State state);
+    bool isEnded() const { return m_state == State::End || m_state == State::Error || m_state == State::Released; }
+    std::string callId() const { return m_callId; }
+
+private:
+    friend class Conference;
+    friend class Core;
+    friend class TestControl;
+    Call() = default;
+
+    void notifyListeners(const std::function<void(CallListener &)> &fn);
+    static std::shared_ptr<Call> createOutgoing(const std::shared_ptr<Core> &core, const std::shared_ptr<const Address> &to,
+                                                const std::shared_ptr<const CallParams> &params);
+    static std::shared_ptr<Call> createIncoming(const std::shared_ptr<Core> &core, const SipMessage &invite);
+
+    // Driven by the core.
+    void startInvite();
+    void handleRequest(const SipMessage &request);
+    void handleResponse(const SipMessage &response);
+    void handleRequestFailed(const SipMessage &request, bool timeout);
+    void handleDtmf(char digit);
+    void tick(int64_t nowMs);
+
+    void setState(State state, const std::string &message);
+    void setTransferState(State state);
+    void end(Status status, const std::shared_ptr<const ErrorInfo> &error, const std::string &message);
+    void fail(const std::shared_ptr<const ErrorInfo> &error, const std::string &message);
+    void connected();
+    SipMessage newRequest(const std::string &method);
+    SipMessage answerTo(const SipMessage &request, int code, const std::string &phrase);
+    std::string localSdp(MediaDirection audioDirection) const;
+    void applyRemoteSdp(const std::string &body);
+    void sendReInvite(MediaDirection direction);
+    void sendDigitNow(char digit);
+    void writeRecording();
+    void adoptRemoteHeaders(const SipMessage &message);
+
+    std::weak_ptr<Core> m_core;
+    Dir m_dir = Dir::Outgoing;
+    State m_state = State::Idle;
+    State m_transferState = State::Idle;
+    std::shared_ptr<const Address> m_local, m_remote;
+    std::shared_ptr<CallParams> m_params, m_current, m_remoteParams;
+    std::shared_ptr<CallLog> m_log;
+    std::shared_ptr<const ErrorInfo> m_errorInfo;
+    std::weak_ptr<Conference> m_conference;
+    std::list<std::shared_ptr<CallListener>> m_listeners;
+    std::shared_ptr<CallStats> m_audioStats;
+
+    // Dialog.
+    std::string m_callId, m_localTag, m_remoteTag, m_remoteTarget;
+    unsigned int m_cseq = 0;
+    std::unique_ptr<SipMessage> m_invite;      // our INVITE, or the remote party's
+    std::unique_ptr<SipMessage> m_pending;     // our request waiting for its final answer
+    bool m_telephoneEvent = false;
+    bool m_remoteHeld = false;
+    std::weak_ptr<Call> m_transferTarget;     // attended transfer: the call replaced
+    std::weak_ptr<Call> m_transferOrigin;     // the call whose transfer this one serves
+
+    int64_t m_createdMs = 0;
+    int64_t m_connectedMs = -1;
+    int64_t m_endedMs = -1;
+    std::string m_dtmfQueue;
+    int64_t m_nextDtmfMs = 0;
+
+    bool m_micMuted = false;
+    bool m_speakerMuted = false;
+    float m_micGain = 0.0f;
+    float m_speakerGain = 0.0f;
+    std::shared_ptr<AudioDevice> m_input, m_output;
+    std::shared_ptr<Player> m_player;
+    int64_t m_recordingSinceMs = -1;
+    int64_t m_recordedMs = 0;
+    bool m_remoteRecording = false;
+
+    std::string m_localToken;
+    std::list<std::string> m_remoteTokens;
+    std::string m_expectedToken;
+    bool m_tokenVerified = false;
+    bool m_zrtpCacheMismatch = false;
 };
 
 } // namespace tavrel

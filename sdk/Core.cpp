@@ -1,6 +1,12 @@
 #include "sdk/Core.h"
 
+#include "sdk/CallLogStore.h"
+#include "sdk/LoggingService.h"
+#include "sdk/ConferenceParams.h"
+#include "sdk/Player.h"
+#include "sdk/Recorder.h"
 #include "sdk/engine/SimulatedEngine.h"
+#include "sdk/media/MediaFactory.h"
 
 #include <algorithm>
 #include <cctype>
@@ -31,6 +37,7 @@ std::shared_ptr<Core> Core::create(const std::shared_ptr<Config> &config, std::u
     core->m_config = config ? config : Config::create("", "");
     core->m_engine = engine ? std::move(engine) : std::make_unique<SimulatedEngine>();
     core->m_engine->setClock(core->m_clock);
+    core->m_media = std::make_unique<MediaFactory>(core->m_clock);
     core->m_lastReachable = core->isNetworkReachable();
     // The codecs of the media engine, in its own order.
     core->m_audioPayloadTypes = {PayloadType::create("opus", 48000, 2, true), PayloadType::create("PCMU", 8000, 1, true),
@@ -115,6 +122,7 @@ void Core::iterate() {
     const int64_t now = nowMs();
     for (const auto &account : std::list(m_accounts))
         account->tick(now);
+    tickCalls(now);
     // Events queued by the callbacks themselves are delivered in this same call, after the
     // ones already waiting. The bound stops a listener that re-queues forever.
     for (int delivered = 0; !m_queue.empty() && delivered < 100000; ++delivered) {
@@ -125,6 +133,8 @@ void Core::iterate() {
 }
 
 void Core::handleEngineEvent(EngineEvent &event) {
+    if (handleCallEvent(event))
+        return;
     const int64_t now = nowMs();
     auto accountOf = [this](const std::string &callId) -> std::shared_ptr<Account> {
         for (const auto *list : {&m_accounts, &m_leaving})
@@ -489,5 +499,403 @@ void Core::setZrtpSecretsFile(const std::string &path) { m_config->setString("mi
 std::string Core::getZrtpSecretsFile() const { return m_config->getString("misc", "zrtp_secrets_file", ""); }
 void Core::setUserCertificatesPath(const std::string &path) { m_config->setString("misc", "user_certificates_path", path); }
 std::string Core::getUserCertificatesPath() const { return m_config->getString("misc", "user_certificates_path", ""); }
+
+
+// --- Calls
+
+bool Core::handleCallEvent(EngineEvent &event) {
+    if (auto *received = std::get_if<MessageReceived>(&event)) {
+        const SipMessage &message = received->message;
+        const auto call = getCallByCallid(message.callId());
+        if (!message.isRequest()) {
+            if (!call)
+                return false;
+            call->handleResponse(message);
+            return true;
+        }
+        if (call) {
+            call->handleRequest(message);
+            return true;
+        }
+        if (message.method() != "INVITE")
+            return false;
+        auto self = selfAs<Core>();
+        if (m_globalState != GlobalState::On) {
+            m_engine->sendResponse(SipMessage::response(message, 480, "Temporarily Unavailable", "off"));
+            return true;
+        }
+        auto incoming = Call::createIncoming(self, message);
+        if (!incoming) {
+            m_engine->sendResponse(SipMessage::response(message, 400, "Bad Request", "bad"));
+            return true;
+        }
+        callCreated(incoming);
+        m_engine->sendResponse(SipMessage::response(message, 180, "Ringing", incoming->m_localTag));
+        incoming->setState(Call::State::IncomingReceived, "Incoming call");
+        return true;
+    }
+    if (auto *failed = std::get_if<RequestFailed>(&event)) {
+        const auto call = getCallByCallid(failed->request.callId());
+        if (!call)
+            return false;
+        call->handleRequestFailed(failed->request, failed->timeout);
+        return true;
+    }
+    if (auto *dtmf = std::get_if<DtmfReceived>(&event)) {
+        if (const auto call = getCallByCallid(dtmf->callId))
+            call->handleDtmf(dtmf->digit);
+        return true;
+    }
+    return false;
+}
+
+void Core::tickCalls(int64_t nowMs) {
+    for (const auto &call : std::list(m_calls))
+        call->tick(nowMs);
+    m_players.remove_if([](const std::weak_ptr<Player> &p) { return p.expired(); });
+    for (const auto &weak : std::list(m_players))
+        if (auto player = weak.lock())
+            player->tick(nowMs);
+    if (m_playingDtmf && m_dtmfToneEndMs >= 0 && nowMs >= m_dtmfToneEndMs)
+        stopDtmf();
+}
+
+void Core::callCreated(const std::shared_ptr<Call> &call) {
+    const bool first = m_calls.empty();
+    m_calls.push_back(call);
+    call->m_input = getInputAudioDevice();
+    call->m_output = getOutputAudioDevice();
+    auto self = selfAs<Core>();
+    post([self, call]() { self->notify([&](CoreListener &l) { l.onCallCreated(self, call); }); });
+    if (first)
+        post([self]() { self->notify([&](CoreListener &l) { l.onFirstCallStarted(self); }); });
+}
+
+void Core::callReleased(const std::shared_ptr<Call> &call) {
+    const auto it = std::find(m_calls.begin(), m_calls.end(), call);
+    if (it == m_calls.end())
+        return;
+    m_calls.erase(it);
+    if (m_currentCall.lock() == call)
+        m_currentCall.reset();
+    if (m_calls.empty()) {
+        auto self = selfAs<Core>();
+        post([self]() { self->notify([&](CoreListener &l) { l.onLastCallEnded(self); }); });
+    }
+}
+
+void Core::callLogged(const std::shared_ptr<CallLog> &log) {
+    if (!log)
+        return;
+    if (!callLogStore().add(log))
+        LoggingService::get()->write("tavrel", LogLevel::Error, "Unable to store the call log " + log->getCallId());
+    auto self = selfAs<Core>();
+    post([self, log]() { self->notify([&](CoreListener &l) { l.onCallLogUpdated(self, log); }); });
+}
+
+void Core::setCurrentCall(const std::shared_ptr<Call> &call) {
+    m_currentCall = call;
+}
+
+std::shared_ptr<Call> Core::getCurrentCall() const {
+    auto call = m_currentCall.lock();
+    if (!call || call->isEnded())
+        return nullptr;
+    const auto state = call->getState();
+    if (state == Call::State::Paused || state == Call::State::Pausing)
+        return nullptr;
+    return call;
+}
+
+std::shared_ptr<Call> Core::getCallByCallid(const std::string &callId) const {
+    if (callId.empty())
+        return nullptr;
+    for (const auto &call : m_calls)
+        if (call->m_callId == callId)
+            return call;
+    return nullptr;
+}
+
+std::shared_ptr<Call> Core::getCallByRemoteAddress2(const std::shared_ptr<const Address> &address) const {
+    if (!address)
+        return nullptr;
+    for (const auto &call : m_calls)
+        if (!call->isEnded() && call->getRemoteAddress()->weakEqual(address))
+            return call;
+    return nullptr;
+}
+
+int Core::terminateAllCalls() {
+    for (const auto &call : std::list(m_calls))
+        call->terminate();
+    return 0;
+}
+
+int Core::getIncTimeout() const {
+    return m_config->getInt("sip", "inc_timeout", 30);
+}
+
+void Core::setIncTimeout(int seconds) {
+    m_config->setInt("sip", "inc_timeout", seconds);
+}
+
+std::shared_ptr<CallParams> Core::createCallParams(const std::shared_ptr<Call> &call) {
+    if (call) {
+        auto params = call->m_params->clone();
+        params->m_recording = false;
+        return params;
+    }
+    auto params = CallParams::create();
+    params->setMediaEncryption(getMediaEncryption());
+    return params;
+}
+
+std::shared_ptr<Call> Core::inviteAddressWithParams(const std::shared_ptr<const Address> &address,
+                                                    const std::shared_ptr<const CallParams> &params) {
+    const char *refusal = !address                             ? "no address"
+                          : m_globalState != GlobalState::On   ? "the core is not running"
+                          : !isNetworkReachable()              ? "the network is unreachable"
+                                                               : nullptr;
+    if (refusal) {
+        LoggingService::get()->write("tavrel", LogLevel::Warning, std::string("Cannot place the call: ") + refusal);
+        return nullptr;
+    }
+    auto call = Call::createOutgoing(selfAs<Core>(), address, params);
+    callCreated(call);
+    setCurrentCall(call);
+    call->startInvite();
+    return call;
+}
+
+// --- Call history
+
+CallLogStore &Core::callLogStore() const {
+    if (!m_callLogStore) {
+        m_callLogStore = CallLogStore::open(m_config->getString("storage", "call_logs_db_uri", ""));
+        if (!m_callLogStore) {
+            LoggingService::get()->write("tavrel", LogLevel::Error, "Call history unavailable: kept in memory");
+            m_callLogStore = CallLogStore::open("");
+        }
+    }
+    return *m_callLogStore;
+}
+
+std::list<std::shared_ptr<CallLog>> Core::getCallLogs() const {
+    return callLogStore().list(getMaxCallLogs());
+}
+
+void Core::removeCallLog(const std::shared_ptr<CallLog> &log) {
+    if (log && log->storageId() > 0)
+        callLogStore().remove(log->storageId());
+}
+
+void Core::clearCallLogs() {
+    callLogStore().clear();
+}
+
+int Core::getMaxCallLogs() const {
+    return m_config->getInt("misc", "max_call_logs", -1);
+}
+
+void Core::setMaxCallLogs(int max) {
+    m_config->setInt("misc", "max_call_logs", max < 0 ? -1 : max);
+}
+
+std::shared_ptr<CallLog> Core::findCallLogFromCallId(const std::string &callId) const {
+    if (const auto call = getCallByCallid(callId))
+        return call->getCallLog();
+    return callLogStore().findByCallId(callId);
+}
+
+std::shared_ptr<CallLog> Core::getLastOutgoingCallLog() const {
+    for (const auto &log : callLogStore().list(-1))
+        if (log->getDir() == Call::Dir::Outgoing)
+            return log;
+    return nullptr;
+}
+
+// --- DTMF
+
+void Core::setUseRfc2833ForDtmf(bool use) { m_config->setBool("sip", "use_rfc2833", use); }
+bool Core::getUseRfc2833ForDtmf() const { return m_config->getBool("sip", "use_rfc2833", true); }
+void Core::setUseInfoForDtmf(bool use) { m_config->setBool("sip", "use_info", use); }
+bool Core::getUseInfoForDtmf() const { return m_config->getBool("sip", "use_info", false); }
+
+void Core::playDtmf(char dtmf, int durationMs) {
+    m_playingDtmf = dtmf;
+    m_dtmfToneEndMs = durationMs > 0 ? nowMs() + durationMs : -1;
+}
+
+void Core::stopDtmf() {
+    m_playingDtmf = 0;
+    m_dtmfToneEndMs = -1;
+}
+
+// --- Audio devices
+
+std::shared_ptr<AudioDevice> Core::deviceFor(const std::shared_ptr<SoundCard> &card) const {
+    auto &device = m_devices[card->id()];
+    if (!device)
+        device = AudioDevice::create(card);
+    return device;
+}
+
+std::list<std::shared_ptr<AudioDevice>> Core::getExtendedAudioDevices() const {
+    std::list<std::shared_ptr<AudioDevice>> out;
+    for (const auto &card : m_media->cardManager().cards())
+        out.push_back(deviceFor(card));
+    return out;
+}
+
+std::shared_ptr<AudioDevice> Core::findDevice(const std::string &id, AudioDevice::Capabilities capability) const {
+    const auto card = m_media->cardManager().card(id);
+    if (!card)
+        return nullptr;
+    auto device = deviceFor(card);
+    return device->hasCapability(capability) ? device : nullptr;
+}
+
+std::shared_ptr<AudioDevice> Core::defaultDevice(const char *key, AudioDevice::Capabilities capability) const {
+    if (auto device = findDevice(m_config->getString("sound", key, ""), capability))
+        return device;
+    for (const auto &device : getExtendedAudioDevices())
+        if (device->hasCapability(capability))
+            return device;
+    return nullptr;
+}
+
+std::shared_ptr<AudioDevice> Core::getDefaultInputAudioDevice() const {
+    return defaultDevice("capture_dev_id", AudioDevice::Capabilities::CapabilityRecord);
+}
+
+std::shared_ptr<AudioDevice> Core::getDefaultOutputAudioDevice() const {
+    return defaultDevice("playback_dev_id", AudioDevice::Capabilities::CapabilityPlay);
+}
+
+void Core::reportDeviceChanged(const std::shared_ptr<AudioDevice> &device) {
+    auto self = selfAs<Core>();
+    post([self, device]() { self->notify([&](CoreListener &l) { l.onAudioDeviceChanged(self, device); }); });
+}
+
+void Core::setDefaultInputAudioDevice(const std::shared_ptr<AudioDevice> &device) {
+    if (!device || !findDevice(device->getId(), AudioDevice::Capabilities::CapabilityRecord))
+        return;
+    m_config->setString("sound", "capture_dev_id", device->getId());
+    reportDeviceChanged(device);
+}
+
+void Core::setDefaultOutputAudioDevice(const std::shared_ptr<AudioDevice> &device) {
+    if (!device || !findDevice(device->getId(), AudioDevice::Capabilities::CapabilityPlay))
+        return;
+    m_config->setString("sound", "playback_dev_id", device->getId());
+    reportDeviceChanged(device);
+}
+
+std::shared_ptr<AudioDevice> Core::getInputAudioDevice() const {
+    if (const auto call = getCurrentCall(); call && call->getInputAudioDevice())
+        return call->getInputAudioDevice();
+    if (m_input && findDevice(m_input->getId(), AudioDevice::Capabilities::CapabilityRecord))
+        return m_input;
+    return getDefaultInputAudioDevice();
+}
+
+std::shared_ptr<AudioDevice> Core::getOutputAudioDevice() const {
+    if (const auto call = getCurrentCall(); call && call->getOutputAudioDevice())
+        return call->getOutputAudioDevice();
+    if (m_output && findDevice(m_output->getId(), AudioDevice::Capabilities::CapabilityPlay))
+        return m_output;
+    return getDefaultOutputAudioDevice();
+}
+
+void Core::setInputAudioDevice(const std::shared_ptr<AudioDevice> &device) {
+    if (!device || !findDevice(device->getId(), AudioDevice::Capabilities::CapabilityRecord))
+        return;
+    m_input = device;
+    if (const auto call = getCurrentCall())
+        call->setInputAudioDevice(device);
+    reportDeviceChanged(device);
+}
+
+void Core::setOutputAudioDevice(const std::shared_ptr<AudioDevice> &device) {
+    if (!device || !findDevice(device->getId(), AudioDevice::Capabilities::CapabilityPlay))
+        return;
+    m_output = device;
+    if (const auto call = getCurrentCall())
+        call->setOutputAudioDevice(device);
+    reportDeviceChanged(device);
+}
+
+std::string Core::getCaptureDevice() const {
+    const auto device = getInputAudioDevice();
+    return device ? device->getId() : std::string();
+}
+
+std::string Core::getPlaybackDevice() const {
+    const auto device = getOutputAudioDevice();
+    return device ? device->getId() : std::string();
+}
+
+void Core::reloadSoundDevices() {
+    m_media->cardManager().reload();
+    // Calls whose device went away fall back to the defaults.
+    for (const auto &call : m_calls) {
+        if (call->m_input && !findDevice(call->m_input->getId(), AudioDevice::Capabilities::CapabilityRecord))
+            call->m_input = getDefaultInputAudioDevice();
+        if (call->m_output && !findDevice(call->m_output->getId(), AudioDevice::Capabilities::CapabilityPlay))
+            call->m_output = getDefaultOutputAudioDevice();
+    }
+    auto self = selfAs<Core>();
+    post([self]() { self->notify([&](CoreListener &l) { l.onAudioDevicesListUpdated(self); }); });
+}
+
+std::shared_ptr<Player> Core::createLocalPlayer(const std::string &soundCardId, const std::string &, void *) {
+    std::string id = soundCardId;
+    if (id.empty()) {
+        const auto output = getOutputAudioDevice();
+        id = output ? output->getId() : std::string();
+    } else if (!findDevice(id, AudioDevice::Capabilities::CapabilityPlay)) {
+        return nullptr;
+    }
+    return Player::createLocal(selfAs<Core>(), id);
+}
+
+std::shared_ptr<Recorder> Core::createRecorder() {
+    const auto input = getInputAudioDevice();
+    if (!input)
+        return nullptr;
+    return Recorder::create(input->card(), m_clock);
+}
+
+void Core::registerPlayer(const std::shared_ptr<Player> &player) {
+    m_players.push_back(player);
+}
+
+void Core::startEchoCancellerCalibration() {
+    auto self = selfAs<Core>();
+    const int delay = getEchoCancellationCalibration();
+    post([self, delay]() { self->notify([&](CoreListener &l) { l.onEcCalibrationResult(self, 0, delay); }); });
+}
+
+// --- Conferences
+
+std::shared_ptr<ConferenceParams> Core::createConferenceParams(const std::shared_ptr<Conference> &conference) {
+    if (conference && conference->getCurrentParams())
+        return conference->getCurrentParams()->clone();
+    auto params = ConferenceParams::create();
+    params->setAccount(m_defaultAccount);
+    return params;
+}
+
+std::shared_ptr<Conference> Core::createConferenceWithParams(const std::shared_ptr<const ConferenceParams> &params) {
+    if (m_globalState != GlobalState::On)
+        return nullptr;
+    m_conference = Conference::create(selfAs<Core>(), params);
+    return m_conference;
+}
+
+void Core::conferenceTerminated(const std::shared_ptr<Conference> &conference) {
+    if (m_conference == conference)
+        m_conference.reset();
+}
 
 } // namespace tavrel

@@ -4,15 +4,25 @@
 #include "sdk/Account.h"
 #include "sdk/AccountParams.h"
 #include "sdk/Address.h"
+#include "sdk/AudioDevice.h"
 #include "sdk/AuthInfo.h"
+#include "sdk/Call.h"
+#include "sdk/CallLog.h"
+#include "sdk/CallParams.h"
+#include "sdk/Conference.h"
+#include "sdk/ConferenceParams.h"
 #include "sdk/Config.h"
 #include "sdk/CoreListener.h"
 #include "sdk/Enums.h"
 #include "sdk/NatPolicy.h"
 #include "sdk/Object.h"
+#include "sdk/Participant.h"
 #include "sdk/PayloadType.h"
+#include "sdk/Player.h"
+#include "sdk/PlayerListener.h"
 #include "sdk/PresenceModel.h"
 #include "sdk/PresenceNote.h"
+#include "sdk/Recorder.h"
 #include "sdk/Transports.h"
 #include "sdk/engine/Clock.h"
 #include "sdk/engine/Engine.h"
@@ -20,12 +30,19 @@
 #include <deque>
 #include <functional>
 #include <list>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace tavrel {
 
+class CallLogStore;
+class ConferenceParams;
+class MediaFactory;
+class Player;
+class Recorder;
+class SoundCard;
 class TestControl;
 
 // Threading: a core is used only from the thread that created it (the SDK thread). Nothing
@@ -146,6 +163,115 @@ public:
     void setUserCertificatesPath(const std::string &path);
     std::string getUserCertificatesPath() const;
 
+    // --- Calls (an outgoing call needs a running core and a reachable network)
+    // Parameters from the core's policy (media encryption, audio on, video off), or a copy of
+    // the call's current parameters when a call is given.
+    std::shared_ptr<CallParams> createCallParams(const std::shared_ptr<Call> &call);
+    // Places a call: the new call, already in OutgoingInit, or null when the address is
+    // missing, the core is not On or the network is unreachable. The call comes from the
+    // account of the parameters, else the default account.
+    std::shared_ptr<Call> inviteAddressWithParams(const std::shared_ptr<const Address> &address,
+                                                  const std::shared_ptr<const CallParams> &params);
+    std::shared_ptr<Call> inviteAddress(const std::shared_ptr<const Address> &address) {
+        return inviteAddressWithParams(address, nullptr);
+    }
+    // The live calls (until Released), in creation order.
+    std::list<std::shared_ptr<Call>> getCalls() const { return m_calls; }
+    int getCallsNb() const { return int(m_calls.size()); }
+    bool inCall() const { return !m_calls.empty(); }
+    // The call the user talks in: the last one connected or placed that is not paused or
+    // ended; null when none.
+    std::shared_ptr<Call> getCurrentCall() const;
+    std::shared_ptr<Call> getCallByCallid(const std::string &callId) const;
+    // The first live call whose remote address weakly equals the address.
+    std::shared_ptr<Call> getCallByRemoteAddress2(const std::shared_ptr<const Address> &address) const;
+    // Ends every call. 0.
+    int terminateAllCalls();
+    // Seconds an incoming call rings before it is given up as missed ([sip] inc_timeout).
+    int getIncTimeout() const;
+    void setIncTimeout(int seconds);
+
+    // --- Call history ([storage] call_logs_db_uri names the database file; empty: memory)
+    // Newest first, at most getMaxCallLogs() of them.
+    std::list<std::shared_ptr<CallLog>> getCallLogs() const;
+    void removeCallLog(const std::shared_ptr<CallLog> &log);
+    void clearCallLogs();
+    // How many logs getCallLogs lists; -1 (the default) lists all.
+    int getMaxCallLogs() const;
+    void setMaxCallLogs(int max);
+    std::shared_ptr<CallLog> findCallLogFromCallId(const std::string &callId) const;
+    std::shared_ptr<CallLog> getLastOutgoingCallLog() const;
+
+    // --- DTMF. RFC 2833 (telephone events on the media, [sip] use_rfc2833, on by default)
+    // and SIP INFO ([sip] use_info, off by default) may both be on: a digit then goes both
+    // ways. RFC 2833 without telephone events negotiated falls back to in-band tones.
+    void setUseRfc2833ForDtmf(bool use);
+    bool getUseRfc2833ForDtmf() const;
+    void setUseInfoForDtmf(bool use);
+    bool getUseInfoForDtmf() const;
+    // Plays the tone of the digit locally for the duration (ms; <= 0 until stopDtmf).
+    void playDtmf(char dtmf, int durationMs);
+    void stopDtmf();
+
+    // --- Audio devices (over the media engine's sound cards)
+    // Every device, in the engine's order; one object per card id for the core's life.
+    std::list<std::shared_ptr<AudioDevice>> getExtendedAudioDevices() const;
+    // One device per card (the same list here: a card is one device).
+    std::list<std::shared_ptr<AudioDevice>> getAudioDevices() const { return getExtendedAudioDevices(); }
+    // Reloads the cards the system has now; reports onAudioDevicesListUpdated. A default or
+    // current device that went away falls back to the first device able to do its job.
+    void reloadSoundDevices();
+    // The defaults new calls start with ([sound] capture_dev_id, playback_dev_id); the first
+    // capable device when none is set. Changes are reported by onAudioDeviceChanged.
+    std::shared_ptr<AudioDevice> getDefaultInputAudioDevice() const;
+    std::shared_ptr<AudioDevice> getDefaultOutputAudioDevice() const;
+    void setDefaultInputAudioDevice(const std::shared_ptr<AudioDevice> &device);
+    void setDefaultOutputAudioDevice(const std::shared_ptr<AudioDevice> &device);
+    // The current call's devices, or the defaults without a call. Setting changes the
+    // current call's device (and the one used outside calls).
+    std::shared_ptr<AudioDevice> getInputAudioDevice() const;
+    std::shared_ptr<AudioDevice> getOutputAudioDevice() const;
+    void setInputAudioDevice(const std::shared_ptr<AudioDevice> &device);
+    void setOutputAudioDevice(const std::shared_ptr<AudioDevice> &device);
+    // Id of the capture card in use (the input device's), empty without one.
+    std::string getCaptureDevice() const;
+    std::string getPlaybackDevice() const;
+    void setRing(const std::string &path) { m_config->setString("sound", "local_ring", path); }
+    std::string getRing() const { return m_config->getString("sound", "local_ring", ""); }
+    // A player to the card of the id (empty: default output); null when the id names no
+    // playback device. The video arguments are ignored.
+    std::shared_ptr<Player> createLocalPlayer(const std::string &soundCardId, const std::string &videoDisplayName,
+                                              void *windowId);
+    // A recorder of the current input device; null without one.
+    std::shared_ptr<Recorder> createRecorder();
+    // 1: media resources of calls are kept even without local sound (used while a message
+    // is dropped into a call); 0 the usual mode.
+    int getMediaResourceMode() const { return m_mediaResourceMode; }
+    void setMediaResourceMode(int mode) { m_mediaResourceMode = mode; }
+    bool getDisableRecordOnMute() const { return m_config->getBool("sound", "disable_record_on_mute", false); }
+    void setDisableRecordOnMute(bool disable) { m_config->setBool("sound", "disable_record_on_mute", disable); }
+    bool callToneIndicationsEnabled() const { return m_config->getBool("sound", "tone_indications", true); }
+    void enableCallToneIndications(bool enable) { m_config->setBool("sound", "tone_indications", enable); }
+    bool echoCancellationEnabled() const { return m_config->getBool("sound", "echocancellation", true); }
+    void enableEchoCancellation(bool enable) { m_config->setBool("sound", "echocancellation", enable); }
+    bool noiseSuppressionEnabled() const { return m_config->getBool("sound", "noise_suppression", false); }
+    void enableNoiseSuppression(bool enable) { m_config->setBool("sound", "noise_suppression", enable); }
+    int getEchoCancellationCalibration() const { return m_config->getInt("sound", "ec_delay", 0); }
+    // Measures nothing in the simulated engine: reports Done (0) with the stored delay.
+    void startEchoCancellerCalibration();
+    MediaFactory &mediaFactory() const { return *m_media; }
+
+    // --- Local conferences
+    std::shared_ptr<ConferenceParams> createConferenceParams(const std::shared_ptr<Conference> &conference);
+    // Hosts a conference here; null when the core is not On.
+    std::shared_ptr<Conference> createConferenceWithParams(const std::shared_ptr<const ConferenceParams> &params);
+    // The local conference not yet terminated, or null.
+    std::shared_ptr<Conference> getConference() const { return m_conference; }
+    Conference::Layout getDefaultConferenceLayout() const {
+        return Conference::Layout(m_config->getInt("misc", "conference_layout", 0));
+    }
+    void setDefaultConferenceLayout(Conference::Layout layout) { m_config->setInt("misc", "conference_layout", int(layout)); }
+
     // --- Internal, for the accounts and the test control face
     // Queues work for the next iterate(); it runs after everything queued before it.
     void post(std::function<void()> event);
@@ -163,6 +289,9 @@ public:
 
 private:
     friend class Account;
+    friend class Call;
+    friend class Conference;
+    friend class Player;
     friend class TestControl;
     Core() = default;
 
@@ -171,6 +300,20 @@ private:
     void handleEngineEvent(EngineEvent &event);
     void handleReachability();
     void finishRemoval(const std::shared_ptr<Account> &account);
+    // Call area: routes engine events of calls; true when consumed.
+    bool handleCallEvent(EngineEvent &event);
+    void tickCalls(int64_t nowMs);
+    CallLogStore &callLogStore() const;
+    void callCreated(const std::shared_ptr<Call> &call);
+    void callReleased(const std::shared_ptr<Call> &call);
+    void callLogged(const std::shared_ptr<CallLog> &log);
+    void setCurrentCall(const std::shared_ptr<Call> &call);
+    void registerPlayer(const std::shared_ptr<Player> &player);
+    void conferenceTerminated(const std::shared_ptr<Conference> &conference);
+    std::shared_ptr<AudioDevice> deviceFor(const std::shared_ptr<SoundCard> &card) const;
+    std::shared_ptr<AudioDevice> findDevice(const std::string &id, AudioDevice::Capabilities capability) const;
+    std::shared_ptr<AudioDevice> defaultDevice(const char *key, AudioDevice::Capabilities capability) const;
+    void reportDeviceChanged(const std::shared_ptr<AudioDevice> &device);
 
     std::shared_ptr<Config> m_config;
     std::unique_ptr<Engine> m_engine;
@@ -198,6 +341,21 @@ private:
     std::string m_userAgentName = "tavrel-sdk";
     std::string m_userAgentVersion;
     bool m_chatEnabled = true;
+
+    // Calls.
+    std::list<std::shared_ptr<Call>> m_calls;
+    std::weak_ptr<Call> m_currentCall;
+    mutable std::shared_ptr<CallLogStore> m_callLogStore;
+    char m_playingDtmf = 0;        // the local tone playing, 0 none
+    int64_t m_dtmfToneEndMs = -1;  // -1: plays until stopDtmf
+
+    // Media.
+    std::unique_ptr<MediaFactory> m_media;
+    mutable std::map<std::string, std::shared_ptr<AudioDevice>> m_devices; // by card id
+    std::shared_ptr<AudioDevice> m_input, m_output; // used outside calls; null: the defaults
+    std::list<std::weak_ptr<Player>> m_players;
+    int m_mediaResourceMode = 0;
+    std::shared_ptr<Conference> m_conference;
 };
 
 } // namespace tavrel

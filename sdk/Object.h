@@ -14,6 +14,12 @@ public:
     void cRef();
     // Drops one C reference; the object may be destroyed by it.
     void cUnref();
+    // The C handle of the object (toC of the flat interface headers, which the caller
+    // includes); null for null. No reference is added.
+    template <typename T>
+    static auto sharedPtrToCPtr(const std::shared_ptr<T> &object) {
+        return toC(object.get());
+    }
 
 protected:
     Object() = default;

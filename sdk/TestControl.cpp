@@ -1,7 +1,10 @@
 #include "sdk/TestControl.h"
 
+#include "sdk/CallListener.h"
+#include "sdk/CallStats.h"
 #include "sdk/LoggingService.h"
 #include "sdk/engine/SimulatedEngine.h"
+#include "sdk/media/MediaFactory.h"
 
 namespace tavrel {
 
@@ -15,6 +18,7 @@ std::shared_ptr<SimulatedNetwork> TestControl::network(const std::shared_ptr<Cor
 void TestControl::useManualClock(const std::shared_ptr<Core> &core) {
     core->m_clock = Clock::manual(1000000);
     core->m_engine->setClock(core->m_clock);
+    core->m_media->setClock(core->m_clock);
 }
 
 void TestControl::advanceClock(const std::shared_ptr<Core> &core, int64_t ms) {
@@ -75,6 +79,106 @@ void TestControl::setMissedCallsCount(const std::shared_ptr<Account> &account, i
 
 void TestControl::setUnreadChatMessageCount(const std::shared_ptr<Account> &account, int count) {
     account->m_unreadChatMessages = count;
+}
+
+std::shared_ptr<SimulatedCallParty> TestControl::party(const std::shared_ptr<Core> &core, const std::string &user,
+                                                      const std::string &domain) {
+    auto net = network(core);
+    if (!net)
+        return nullptr;
+    if (auto existing = std::dynamic_pointer_cast<SimulatedCallParty>(net->endpoint(user)))
+        return existing;
+    auto created = std::make_shared<SimulatedCallParty>(net.get(), user, domain);
+    net->addEndpoint(user, created);
+    return created;
+}
+
+char TestControl::playingDtmf(const std::shared_ptr<Core> &core) {
+    return core->m_playingDtmf;
+}
+
+void TestControl::fireStatsUpdated(const std::shared_ptr<Call> &call, float uploadKbps, float downloadKbps,
+                                   float lossRate, float jitterMs, float roundTripSeconds) {
+    auto core = call->getCore();
+    if (!core)
+        return;
+    call->m_audioStats->setBandwidth(uploadKbps, downloadKbps);
+    call->m_audioStats->setLossRates(lossRate, lossRate);
+    call->m_audioStats->setJitterBufferSizeMs(jitterMs);
+    call->m_audioStats->setRoundTripDelay(roundTripSeconds);
+    std::shared_ptr<const CallStats> stats = call->m_audioStats;
+    core->post([core, call, stats]() {
+        call->notifyListeners([&](CallListener &l) { l.onStatsUpdated(call, stats); });
+        core->notify([&](CoreListener &l) { l.onCallStatsUpdated(core, call, stats); });
+    });
+}
+
+void TestControl::fireEncryptionChanged(const std::shared_ptr<Call> &call, MediaEncryption encryption,
+                                        const std::string &localToken, const std::list<std::string> &remoteTokens,
+                                        const std::string &expectedRemoteToken, bool cacheMismatch) {
+    auto core = call->getCore();
+    if (!core)
+        return;
+    call->m_current->setMediaEncryption(encryption);
+    call->m_localToken = localToken;
+    call->m_remoteTokens = remoteTokens;
+    call->m_expectedToken = expectedRemoteToken;
+    call->m_zrtpCacheMismatch = cacheMismatch;
+    call->m_tokenVerified = false;
+    const bool on = encryption != MediaEncryption::None;
+    core->post([core, call, on, localToken]() {
+        call->notifyListeners([&](CallListener &l) { l.onEncryptionChanged(call, on, localToken); });
+        core->notify([&](CoreListener &l) { l.onCallEncryptionChanged(core, call, on, localToken); });
+    });
+}
+
+void TestControl::fireRemoteRecording(const std::shared_ptr<Call> &call, bool recording) {
+    auto core = call->getCore();
+    if (!core)
+        return;
+    call->m_remoteRecording = recording;
+    if (call->m_remoteParams)
+        call->m_remoteParams->m_recording = recording;
+    core->post([call, recording]() { call->notifyListeners([&](CallListener &l) { l.onRemoteRecording(call, recording); }); });
+}
+
+void TestControl::fireHeadsetRequest(const std::shared_ptr<Call> &call, HeadsetRequest request) {
+    auto core = call->getCore();
+    if (!core)
+        return;
+    core->post([call, request]() {
+        call->notifyListeners([&](CallListener &l) {
+            switch (request) {
+            case HeadsetRequest::Answer: l.onHeadsetAnswerCallRequested(call); break;
+            case HeadsetRequest::End: l.onHeadsetEndCallRequested(call); break;
+            case HeadsetRequest::Hold: l.onHeadsetHoldCallRequested(call); break;
+            case HeadsetRequest::MicrophoneMute: l.onHeadsetMicrophoneMuteToggled(call); break;
+            case HeadsetRequest::Reject: l.onHeadsetRejectCallRequested(call); break;
+            case HeadsetRequest::Resume: l.onHeadsetResumeCallRequested(call); break;
+            }
+        });
+    });
+}
+
+std::shared_ptr<SoundCard> TestControl::plugSoundCard(const std::shared_ptr<Core> &core, const std::string &name,
+                                                      unsigned int capabilities) {
+    auto card = std::make_shared<SoundCard>("Sim", name, capabilities);
+    core->m_media->cardManager().plug(card);
+    return card;
+}
+
+void TestControl::unplugSoundCard(const std::shared_ptr<Core> &core, const std::string &id) {
+    core->m_media->cardManager().unplug(id);
+}
+
+void TestControl::setCaptureLevel(const std::shared_ptr<Core> &core, const std::string &id, float db) {
+    if (auto card = core->m_media->cardManager().systemCard(id))
+        card->setCaptureLevelDb(db);
+}
+
+void TestControl::setCardFormat(const std::shared_ptr<Core> &core, const std::string &id, int sampleRate, int channels) {
+    if (auto card = core->m_media->cardManager().systemCard(id))
+        card->setFormat(sampleRate, channels);
 }
 
 } // namespace tavrel

@@ -6,8 +6,11 @@
 #include "sdk/Core.h"
 #include "sdk/Enums.h"
 #include "sdk/MessageWaitingIndication.h"
+#include "sdk/engine/SimulatedCallParty.h"
 #include "sdk/engine/SimulatedNetwork.h"
+#include "sdk/media/SoundCard.h"
 
+#include <list>
 #include <memory>
 #include <string>
 
@@ -44,6 +47,33 @@ public:
                                      const std::shared_ptr<MessageWaitingIndication> &mwi);
     static void setMissedCallsCount(const std::shared_ptr<Account> &account, int count);
     static void setUnreadChatMessageCount(const std::shared_ptr<Account> &account, int count);
+
+    // --- Calls
+    // The remote party of the user on the simulated network (made on first use; its address
+    // is sip:user@domain). Null when the core runs another engine.
+    static std::shared_ptr<SimulatedCallParty> party(const std::shared_ptr<Core> &core, const std::string &user,
+                                                     const std::string &domain = "sip.example.org");
+    // The digit whose local tone plays (Core::playDtmf), 0 when none.
+    static char playingDtmf(const std::shared_ptr<Core> &core);
+    // Media and security events of a call, as the media engine would report them.
+    static void fireStatsUpdated(const std::shared_ptr<Call> &call, float uploadKbps, float downloadKbps, float lossRate,
+                                 float jitterMs, float roundTripSeconds);
+    static void fireEncryptionChanged(const std::shared_ptr<Call> &call, MediaEncryption encryption,
+                                      const std::string &localToken, const std::list<std::string> &remoteTokens,
+                                      const std::string &expectedRemoteToken, bool cacheMismatch);
+    static void fireRemoteRecording(const std::shared_ptr<Call> &call, bool recording);
+    enum class HeadsetRequest { Answer, End, Hold, MicrophoneMute, Reject, Resume };
+    static void fireHeadsetRequest(const std::shared_ptr<Call> &call, HeadsetRequest request);
+
+    // --- Sound cards of the system: plugged or unplugged now, seen by the core after
+    // Core::reloadSoundDevices (until then the card manager reports a reload request).
+    static std::shared_ptr<SoundCard> plugSoundCard(const std::shared_ptr<Core> &core, const std::string &name,
+                                                    unsigned int capabilities);
+    static void unplugSoundCard(const std::shared_ptr<Core> &core, const std::string &id);
+    // The level a capture card hears (dB).
+    static void setCaptureLevel(const std::shared_ptr<Core> &core, const std::string &id, float db);
+    // Changes a card's format and tells the card's readers and writers (format-changed event).
+    static void setCardFormat(const std::shared_ptr<Core> &core, const std::string &id, int sampleRate, int channels);
 };
 
 } // namespace tavrel

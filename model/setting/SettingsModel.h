@@ -1,20 +1,268 @@
-// The settings of the SDK thread over the SDK configuration; SDK thread.
-// Minimal placeholder: only what the core owner uses. The settings issue replaces it.
+// Reads and writes every application setting in the SDK configuration or the SDK core, with one change signal per setting; SDK thread.
 #pragma once
 
 #include "sdk/Config.h"
+#include "sdk/Core.h"
+#include "sdk/Enums.h"
+#include "tool/thread/AbstractObject.h"
 
-#include <QString>
+#include <QFont>
+#include <QObject>
+#include <QVariantList>
+
 #include <memory>
+#include <string>
 
-class SettingsModel {
+// Keeps no copy of any value: every getter reads the configuration or the core when asked.
+// A setter emits its signal "on change" (after comparing with its own getter) or "always";
+// which one is part of each setting's contract, and the mirror relies on it.
+//
+// Read-only locks: a setting is locked when its own section holds "<key>/readonly"; the lock
+// entry then also gives the value. Only [ui] standard_chat_enabled, [ui] secure_chat_enabled
+// and [edges] auto_failover honour locks; every other key ignores them.
+class SettingsModel : public QObject, public AbstractObject {
+    Q_OBJECT
+    DECLARE_ABSTRACT_OBJECT
+
 public:
-    static constexpr char UiSection[] = "ui";
+    static const std::string UiSection;
+    static const std::string AppSection;
+    static const std::string CardDAVSection;
 
-    // Empty until the settings model is made (not yet, in this placeholder).
+    // The singleton over the running core, built on the first call. SDK thread.
+    static std::shared_ptr<SettingsModel> create(const std::shared_ptr<tavrel::Core> &core);
+    // Empty before create() and after the SDK thread has finished.
     static std::shared_ptr<SettingsModel> getInstance();
-    // [ui] clear_local_ldap_friends_upon_startup, default false.
+    // Drops the singleton; called when the SDK thread finishes.
+    static void releaseInstance();
+
+    explicit SettingsModel(const std::shared_ptr<tavrel::Core> &core, QObject *parent = nullptr);
+    ~SettingsModel() override;
+
+    bool isReadOnly(const std::string &section, const std::string &key) const;
+    // The entry to read: "<key>/readonly" when locked, else the key.
+    std::string getEntryFullName(const std::string &section, const std::string &key) const;
+    // Re-emits the 29 values the GUI mirror follows, in their fixed order.
+    void notifyConfigReady();
+
+    // Reactions to the core owner's events (connected by the start-up wiring).
+    void handleGlobalStateChanged(tavrel::GlobalState state);
+    void handleConfiguringStatus(tavrel::ConfiguringState state);
+    void handleDefaultAccountChanged();
+
+    // --- Static forms for callers that run before the singleton exists.
+    static bool dndEnabled(const std::shared_ptr<tavrel::Config> &config);
+    static bool hideMyNumberDefault(const std::shared_ptr<tavrel::Config> &config);
+    static QString getDeviceName(const std::shared_ptr<tavrel::Config> &config);
     static bool clearLocalLdapFriendsUponStartup(const std::shared_ptr<tavrel::Config> &config);
-    // [ui] download_folder as stored, empty by default.
+    static bool getCrashReporterEnabled(const std::shared_ptr<tavrel::Config> &config);
+
+    // --- Interface and features ([ui])
+    bool getDisableChatFeature() const;
+    void setDisableChatFeature(bool value);
+    bool getDisableMeetingsFeature() const;
+    void setDisableMeetingsFeature(bool value);
+    bool getShowPastMeetings() const;
+    void setShowPastMeetings(bool value);
+    bool getForceLocalConference() const;
+    void setForceLocalConference(bool value);
+    bool getDisableBroadcastFeature() const;
+    void setDisableBroadcastFeature(bool value);
+    bool getDisableCallForward() const;
+    void setDisableCallForward(bool value);
+    bool getDisableCallRecordings() const;
+    void setDisableCallRecordings(bool value);
+    bool getHideSettings() const;
+    void setHideSettings(bool value);
+    bool getHideAccountSettings() const;
+    void setHideAccountSettings(bool value);
+    bool getHideFps() const;
+    void setHideFps(bool value);
+    bool getHideSipAddresses() const;
+    void setHideSipAddresses(bool value);
+    bool getDarkModeAllowed() const;
+    void setDarkModeAllowed(bool value);
+    int getMaxAccount() const;
+    void setMaxAccount(int value);
+    bool getHideNotificationCounter() const;
+    void setHideNotificationCounter(bool value);
+    bool isSystrayNotificationBlinkEnabled() const;
+    bool isSystrayNotificationGlobal() const;
+    bool isSystrayNotificationFiltered() const;
+    bool getDisplayNotificationContent() const;
+    void setDisplayNotificationContent(bool value);
+    bool getAutoStart() const;
+    void setAutoStart(bool value);
+    bool getExitOnClose() const;
+    void setExitOnClose(bool value);
+    QString getConfigLocale() const;
+    void setConfigLocale(const QString &value);
+    QString getThemeMainColor() const;
+    void setThemeMainColor(const QString &value);
+    QString getThemeAboutPictureUrl() const;
+    void setThemeAboutPictureUrl(const QString &value);
+    QFont getEmojiFont() const;
+    int getEmojiFontSize() const;
+    QFont getTextMessageFont() const;
+    int getTextMessageFontSize() const;
+
+    // --- Sign-in assistant and accounts
+    bool getAssistantHideCreateAccount() const;
+    void setAssistantHideCreateAccount(bool value);
+    bool getAssistantDisableQrCode() const;
+    void setAssistantDisableQrCode(bool value);
+    bool getAssistantHideThirdPartyAccount() const;
+    void setAssistantHideThirdPartyAccount(bool value);
+    bool getAssistantGoDirectlyToThirdPartySipAccountLogin() const;
+    void setAssistantGoDirectlyToThirdPartySipAccountLogin(bool value);
+    QString getAssistantThirdPartySipAccountDomain() const;
+    void setAssistantThirdPartySipAccountDomain(const QString &value);
+    QString getAssistantThirdPartySipAccountTransport() const;
+    void setAssistantThirdPartySipAccountTransport(const QString &value);
+    QString getAccountCreatorUrl() const;
+    QString getDefaultDomain() const;
+
+    // --- Calls
+    bool getAutoAnswerEnabled() const;
+    void setAutoAnswerEnabled(bool value);
+    bool getConfirmClickToCall() const;
+    void setConfirmClickToCall(bool value);
+    bool getKeepCallViewInBackground() const;
+    void setKeepCallViewInBackground(bool value);
+    bool getAutomaticallyRecordCallsEnabled() const;
+    void setAutomaticallyRecordCallsEnabled(bool value);
+    QString getCallForwardToAddress() const;
+    void setCallForwardToAddress(const QString &value);
+    QString getLastDialedNumber() const;
+    void setLastDialedNumber(const QString &value);
+    bool dndEnabled() const;
+    bool getHideMyNumberDefault() const;
+    void setHideMyNumberDefault(bool value);
+    // [edges] auto_failover, lockable; through the core's configuration.
+    bool getAutoFailover() const;
+    void setAutoFailover(bool value);
+
+    // --- Media (live properties of the core). The program's media policy allows SRTP only,
+    // only as mandatory, and no video: the setters refuse anything else with a warning,
+    // apply the policy and emit.
+    bool getVideoEnabled() const;
+    void setVideoEnabled(bool value);
+    tavrel::MediaEncryption getDefaultMediaEncryption() const;
+    void setDefaultMediaEncryption(tavrel::MediaEncryption encryption);
+    bool getMediaEncryptionMandatory() const;
+    void setMediaEncryptionMandatory(bool mandatory);
+
+    // --- Chat and meetings
+    bool getStandardChatEnabled() const;
+    int getEphemeralNotReadLifetime() const;
+    QString getChatNotificationSoundPath() const;
+    void setChatNotificationSoundPath(const QString &path);
+    bool getCreateEndToEndEncryptedMeetingsAndGroupCalls() const;
+    void setCreateEndToEndEncryptedMeetingsAndGroupCalls(bool value);
+
+    // --- Contact directories
+    bool getSyncLdapContacts() const;
+    void setSyncLdapContacts(bool value);
+    bool getUsernameOnlyForLdapLookupsInCalls() const;
+    void setUsernameOnlyForLdapLookupsInCalls(bool value);
+    bool getUsernameOnlyForCardDAVLookupsInCalls() const;
+    void setUsernameOnlyForCardDAVLookupsInCalls(bool value);
+    int getCardDAVMinCharResearch() const;
+    void setCardDAVMinCharResearch(int value);
+
+    // --- Files
     QString getDownloadFolder() const;
+    void setDownloadFolder(const QString &path);
+
+    // --- Privacy: the first two are saved with a verified save; false when it failed (no
+    // signal then) and true when the value is stored or was already.
+    bool getPrivacyMode() const;
+    bool setPrivacyMode(bool enabled);
+    int getCallHistoryRetentionDays() const;
+    bool setCallHistoryRetentionDays(int days);
+    bool getCrashReporterEnabled() const;
+    // Verified save too; always emits the value read back from memory afterwards.
+    bool setCrashReporterEnabled(bool enabled);
+
+    // --- Logs
+    QString getLogsEmail() const;
+    QString getOverriddenBZipPath() const;
+    void setOverriddenBZipPath(const QString &path);
+    // Packs the readable files among `files` (each under its own file name) into a new ZIP
+    // archive at `targetPath`. False when no file could be read or the archive could not be
+    // written (the target exists, a write failed); never leaves a partial archive.
+    static bool exportLogFiles(const QStringList &files, const QString &targetPath);
+
+    // --- Shortcuts: sections "shortcut_<n>" with name, link and icon; [ui] shortcut_count.
+    QVariantList getShortcuts() const;
+    void setShortcuts(const QVariantList &shortcuts);
+    int getShortcutCount() const;
+    void setShortcutCount(int count);
+
+signals:
+    void disableChatFeatureChanged(bool value);
+    void disableMeetingsFeatureChanged();
+    void showPastMeetingsChanged(bool value);
+    void forceLocalConferenceChanged(bool value);
+    void disableBroadcastFeatureChanged(bool value);
+    void disableCallForwardChanged(bool value);
+    void disableCallRecordingsChanged(bool value);
+    void hideSettingsChanged(bool value);
+    void hideAccountSettingsChanged(bool value);
+    void hideFpsChanged(bool value);
+    void hideSipAddressesChanged(bool value);
+    void darkModeAllowedChanged(bool value);
+    void maxAccountChanged(int value);
+    void hideNotificationCounterChanged(bool value);
+    void displayNotificationContentChanged(bool value);
+    void autoStartChanged(bool value);
+    void exitOnCloseChanged(bool value);
+    void configLocaleChanged(QString value);
+    void themeMainColorChanged(QString value);
+    void themeAboutPictureUrlChanged(QString value);
+    void assistantHideCreateAccountChanged(bool value);
+    void assistantDisableQrCodeChanged(bool value);
+    void assistantHideThirdPartyAccountChanged(bool value);
+    void assistantGoDirectlyToThirdPartySipAccountLoginChanged(bool value);
+    void assistantThirdPartySipAccountDomainChanged(QString value);
+    void assistantThirdPartySipAccountTransportChanged(QString value);
+    void autoAnswerEnabledChanged(bool value);
+    void confirmClickToCallChanged(bool value);
+    void keepCallViewInBackgroundChanged(bool value);
+    void automaticallyRecordCallsEnabledChanged(bool value);
+    void callForwardToAddressChanged(QString value);
+    void lastDialedNumberChanged(QString value);
+    void hideMyNumberDefaultChanged(bool value);
+    void autoFailoverChanged(bool value);
+    void videoEnabledChanged(bool value);
+    void mediaEncryptionChanged();
+    void mediaEncryptionMandatoryChanged();
+    void chatNotificationSoundPathChanged(QString path);
+    void createEndToEndEncryptedMeetingsAndGroupCallsChanged(bool value);
+    void syncLdapContactsChanged(bool value);
+    void usernameOnlyForLdapLookupsInCallsChanged(bool value);
+    void usernameOnlyForCardDAVLookupsInCallsChanged(bool value);
+    void cardDAVMinCharResearchChanged(int value);
+    void downloadFolderChanged(QString path);
+    void privacyModeChanged(bool enabled);
+    void callHistoryRetentionDaysChanged(int days);
+    void crashReporterEnabledChanged(bool status);
+    void shortcutsChanged(QVariantList shortcuts);
+    void shortcutCountChanged(int shortcutCount);
+
+private:
+    void fixMaxAccount();
+    bool readBool(const std::string &section, const std::string &key, bool defaultValue) const;
+    QString readString(const std::string &section, const std::string &key, const QString &defaultValue) const;
+    // "On change" writers: compare with the current value, write and emit only when it differs.
+    void writeBoolOnChange(const std::string &section, const std::string &key, bool value, bool current,
+                           void (SettingsModel::*changed)(bool));
+    void writeStringOnChange(const std::string &section, const std::string &key, const QString &value,
+                             const QString &current, void (SettingsModel::*changed)(QString));
+    void checkThread(const char *function) const;
+
+    static std::shared_ptr<SettingsModel> gSettingsModel;
+
+    std::weak_ptr<tavrel::Core> m_core;
+    std::shared_ptr<tavrel::Config> m_config;
 };

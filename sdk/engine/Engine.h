@@ -32,6 +32,9 @@ public:
     virtual bool isReachable() const = 0;
     // Host part of the Contact the core advertises.
     virtual std::string contactHost() const = 0;
+    // Sends one telephone event (RFC 4733) on the media stream of the call; in-band is true
+    // when the digit goes as audio tones instead. Engines without media drop it.
+    virtual void sendDtmf(const std::string &callId, char digit, bool inBand) {}
 
 protected:
     // Writes one message in its wire form to the logging service (domain "mirello").

@@ -3,6 +3,7 @@
 
 #include "sdk/engine/SipMessage.h"
 
+#include <string>
 #include <variant>
 
 namespace tavrel {
@@ -24,7 +25,13 @@ struct ReachabilityChanged {
     bool reachable = true;
 };
 
+// A telephone event (RFC 4733) that arrived on the media stream of a call.
+struct DtmfReceived {
+    std::string callId;
+    char digit = 0;
+};
+
 // New kinds of events are added here as the areas need them.
-using EngineEvent = std::variant<MessageReceived, RequestFailed, ReachabilityChanged>;
+using EngineEvent = std::variant<MessageReceived, RequestFailed, ReachabilityChanged, DtmfReceived>;
 
 } // namespace tavrel

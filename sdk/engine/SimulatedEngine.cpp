@@ -13,6 +13,9 @@ void SimulatedEngine::sendRequest(const SipMessage &request) {
         return;
     }
     const auto answers = m_network->deliver(request, now);
+    // ACK is answered by nothing and has no transaction of its own.
+    if (request.method() == "ACK")
+        return;
     bool final = false;
     for (const auto &answer : answers) {
         m_inbox.push_back({now, MessageReceived{answer}});
@@ -24,6 +27,13 @@ void SimulatedEngine::sendRequest(const SipMessage &request) {
 
 void SimulatedEngine::sendResponse(const SipMessage &response) {
     logMessage(true, response);
+    if (m_network->isReachable())
+        m_network->deliverResponse(response, m_clock->nowMs());
+}
+
+void SimulatedEngine::sendDtmf(const std::string &callId, char digit, bool inBand) {
+    if (m_network->isReachable())
+        m_network->deliverDtmf(callId, digit, inBand);
 }
 
 void SimulatedEngine::poll(std::vector<EngineEvent> &events) {
@@ -46,6 +56,13 @@ void SimulatedEngine::poll(std::vector<EngineEvent> &events) {
         } else {
             ++it;
         }
+    }
+    // What the parties of the network sent by now, in the order they sent it.
+    for (auto &item : m_network->takeClientBound(now)) {
+        if (item.message)
+            m_inbox.push_back({now, MessageReceived{*item.message}});
+        else
+            m_inbox.push_back({now, DtmfReceived{item.callId, item.digit}});
     }
     while (!m_inbox.empty() && m_inbox.front().dueMs <= now) {
         EngineEvent event = std::move(m_inbox.front().event);

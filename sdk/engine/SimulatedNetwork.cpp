@@ -42,9 +42,53 @@ std::vector<SipMessage> SimulatedNetwork::deliver(const SipMessage &request, int
         return handleRegister(request, nowMs);
     auto uri = Address::parse(request.requestUri());
     const auto it = uri ? m_endpoints.find(uri->getUsername()) : m_endpoints.end();
-    if (it == m_endpoints.end())
+    if (it == m_endpoints.end()) {
+        if (request.method() == "ACK")
+            return {};
         return {SipMessage::response(request, 404, "Not Found", "t" + std::to_string(++m_tagCounter))};
+    }
+    m_dialogs[request.callId()] = it->second;
     return it->second->handle(request, nowMs);
+}
+
+std::shared_ptr<SimulatedNetwork::Endpoint> SimulatedNetwork::endpoint(const std::string &user) const {
+    const auto it = m_endpoints.find(user);
+    return it == m_endpoints.end() ? nullptr : it->second;
+}
+
+void SimulatedNetwork::deliverResponse(const SipMessage &response, int64_t nowMs) {
+    const auto it = m_dialogs.find(response.callId());
+    if (it == m_dialogs.end())
+        return;
+    if (auto target = it->second.lock())
+        target->handleResponse(response, nowMs);
+}
+
+void SimulatedNetwork::deliverDtmf(const std::string &callId, char digit, bool inBand) {
+    const auto it = m_dialogs.find(callId);
+    if (it == m_dialogs.end())
+        return;
+    if (auto target = it->second.lock())
+        target->handleDtmf(callId, digit, inBand);
+}
+
+void SimulatedNetwork::sendToClient(const std::shared_ptr<Endpoint> &from, ClientBound item) {
+    const std::string callId = item.message ? item.message->callId() : item.callId;
+    if (from && !callId.empty())
+        m_dialogs[callId] = from;
+    m_clientBound.push_back(std::move(item));
+}
+
+std::vector<SimulatedNetwork::ClientBound> SimulatedNetwork::takeClientBound(int64_t nowMs) {
+    std::vector<ClientBound> due;
+    if (!m_reachable)
+        return due;
+    // Stable: items due at the same time keep the order they were sent in.
+    std::vector<ClientBound> later;
+    for (auto &item : m_clientBound)
+        (item.dueMs <= nowMs ? due : later).push_back(std::move(item));
+    m_clientBound = std::move(later);
+    return due;
 }
 
 std::vector<SipMessage> SimulatedNetwork::handleRegister(const SipMessage &request, int64_t nowMs) {

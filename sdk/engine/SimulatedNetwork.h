@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,11 +35,24 @@ public:
     };
 
     // A party of the network that answers requests addressed to it (the registrar is one;
-    // remote call parties come with the call engine).
+    // the remote call parties of SimulatedCallParty are others).
     struct Endpoint {
         virtual ~Endpoint() = default;
         // Answers to the request, in order; empty for no answer.
         virtual std::vector<SipMessage> handle(const SipMessage &request, int64_t nowMs) = 0;
+        // A response of the client to a request this endpoint sent it.
+        virtual void handleResponse(const SipMessage &response, int64_t nowMs) {}
+        // A telephone event of the client on the media of the call (in-band: as tones).
+        virtual void handleDtmf(const std::string &callId, char digit, bool inBand) {}
+    };
+
+    // Something a party sends to the client: a SIP message, or a telephone event of a call's
+    // media when message is empty. Delivered once the clock reaches dueMs.
+    struct ClientBound {
+        int64_t dueMs = 0;
+        std::optional<SipMessage> message;
+        std::string callId;
+        char digit = 0;
     };
 
     SimulatedNetwork();
@@ -53,9 +67,20 @@ public:
     // Requests other than REGISTER whose request-URI user is the given one go to the endpoint.
     void addEndpoint(const std::string &user, std::shared_ptr<Endpoint> endpoint) { m_endpoints[user] = endpoint; }
 
+    std::shared_ptr<Endpoint> endpoint(const std::string &user) const;
+
     // Delivers a request; returns the answers (possibly none). A request for no endpoint
     // gets 404.
     std::vector<SipMessage> deliver(const SipMessage &request, int64_t nowMs);
+    // A response of the client goes to the endpoint whose request (same Call-ID) it answers.
+    void deliverResponse(const SipMessage &response, int64_t nowMs);
+    void deliverDtmf(const std::string &callId, char digit, bool inBand);
+
+    // Queues a message (or a telephone event) of an endpoint for the client. The endpoint
+    // then also receives the client's responses and events of that Call-ID.
+    void sendToClient(const std::shared_ptr<Endpoint> &from, ClientBound item);
+    // Takes what is due by now, in the order it was queued.
+    std::vector<ClientBound> takeClientBound(int64_t nowMs);
 
     // What the registrar saw: every REGISTER in order.
     const std::vector<SipMessage> &registerRequests() const { return m_registers; }
@@ -72,6 +97,9 @@ private:
     RegistrarScript m_defaultScript;
     std::map<std::string, RegistrarScript> m_scripts;
     std::map<std::string, std::shared_ptr<Endpoint>> m_endpoints;
+    // Call-ID -> the endpoint of the dialog, for the client's responses and media.
+    std::map<std::string, std::weak_ptr<Endpoint>> m_dialogs;
+    std::vector<ClientBound> m_clientBound;
     std::map<std::string, std::string> m_nonces;
     std::map<std::string, int64_t> m_bindings; // user -> expiry time
     std::vector<SipMessage> m_registers;

@@ -28,6 +28,8 @@ public:
     // accepted as their long names.
     std::string header(const std::string &name) const;
     std::vector<std::string> headers(const std::string &name) const;
+    // Every header in order, names as received.
+    const std::vector<std::pair<std::string, std::string>> &allHeaders() const { return m_headers; }
     void addHeader(const std::string &name, const std::string &value);
     void setHeader(const std::string &name, const std::string &value);
     void removeHeader(const std::string &name);

@@ -1,0 +1,125 @@
+#include "PrivacyConfig.h"
+
+#include "sdk/Config.h"
+#include "sdk/Factory.h"
+#include "sdk/c/tavrel_c.h"
+#include "tool/privacy/PrivacyPolicy.h"
+
+#include <QDebug>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace {
+
+const std::string kSection = "ui";
+const std::string kPrivacyMode = "privacy_mode";
+const std::string kRetention = "call_history_retention_days";
+const std::string kCrashReports = "send_crash_reports";
+
+const QString kLog = QStringLiteral("[PrivacyConfig]: %1");
+
+// A value as the configuration holds it; nullopt stands for an absent entry where absence
+// has a meaning of its own (the crash-report consent).
+using Value = std::optional<int>;
+using Reader = std::function<Value(const std::shared_ptr<tavrel::Config> &)>;
+using Writer = std::function<void(const std::shared_ptr<tavrel::Config> &, Value)>;
+
+// The value the file holds, read through a configuration of its own; nullopt when the
+// configuration has no file or the file cannot be read.
+std::optional<Value> readBack(const std::shared_ptr<tavrel::Config> &config, const Reader &read) {
+    const char *name = tavrel_config_get_filename(tavrel::toC(config.get()));
+    if (!name || !*name)
+        return std::nullopt;
+    const auto fileConfig = tavrel::Factory::get()->createConfig(name);
+    if (!fileConfig)
+        return std::nullopt;
+    return read(fileConfig);
+}
+
+// Refuses a read-only configuration; writes; syncs; reads back from the file. Any failure
+// after the write puts the old value back in memory and, unless the file still holds it,
+// syncs again so that the file agrees (the first sync may have written the new value before
+// the read-back failed). A file that cannot be brought back is logged: memory and disk then
+// disagree until the next successful sync.
+bool verifiedSave(const std::shared_ptr<tavrel::Config> &config, Value value, const Reader &read,
+                  const Writer &write, const char *what) {
+    if (!config || config->isReadonly())
+        return false;
+    const Value old = read(config);
+    write(config, value);
+    if (config->sync() == 0 && !config->isReadonly() && readBack(config, read) == std::optional<Value>(value))
+        return true;
+    write(config, old);
+    const auto holdsOld = [&] { return readBack(config, read) == std::optional<Value>(old); };
+    if (!holdsOld() && (config->sync() != 0 || !holdsOld()))
+        qWarning().noquote() << kLog.arg(QStringLiteral("%1 could not be saved nor restored on disk; the profile "
+                                                        "file may hold another value until the next save")
+                                             .arg(QLatin1String(what)));
+    return false;
+}
+
+Value readPrivacyMode(const std::shared_ptr<tavrel::Config> &c) {
+    return PrivacyConfig::privacyMode(c) ? 1 : 0;
+}
+
+Value readRetention(const std::shared_ptr<tavrel::Config> &c) {
+    return PrivacyConfig::retentionDays(c);
+}
+
+Value readConsentEntry(const std::shared_ptr<tavrel::Config> &c) {
+    return c->hasEntry(kSection, kCrashReports) ? Value(c->getInt(kSection, kCrashReports, 0)) : std::nullopt;
+}
+
+} // namespace
+
+bool PrivacyConfig::crashReporterEnabled(const std::shared_ptr<tavrel::Config> &config) {
+    if (!config || !config->hasEntry(kSection, kCrashReports))
+        return false;
+    return config->getInt(kSection, kCrashReports, 0) != 0;
+}
+
+bool PrivacyConfig::setCrashReporterEnabled(const std::shared_ptr<tavrel::Config> &config, bool enabled) {
+    // The entry's presence is part of the value (absent is off), so the old state is
+    // restored by writing the old entry or removing it again.
+    return verifiedSave(config, enabled ? 1 : 0, readConsentEntry,
+                        [](const std::shared_ptr<tavrel::Config> &c, Value v) {
+                            if (v)
+                                c->setInt(kSection, kCrashReports, *v);
+                            else
+                                c->cleanEntry(kSection, kCrashReports);
+                        },
+                        "crash-report consent");
+}
+
+bool PrivacyConfig::privacyMode(const std::shared_ptr<tavrel::Config> &config) {
+    return config && config->getBool(kSection, kPrivacyMode, false);
+}
+
+int PrivacyConfig::rawRetentionDays(const std::shared_ptr<tavrel::Config> &config) {
+    return config ? config->getInt(kSection, kRetention, 0) : 0;
+}
+
+int PrivacyConfig::retentionDays(const std::shared_ptr<tavrel::Config> &config) {
+    const int days = rawRetentionDays(config);
+    return PrivacyPolicy::validRetentionDays(days) ? days : 0;
+}
+
+bool PrivacyConfig::savePrivacyMode(const std::shared_ptr<tavrel::Config> &config, bool enabled) {
+    return verifiedSave(config, enabled ? 1 : 0, readPrivacyMode,
+                        [](const std::shared_ptr<tavrel::Config> &c, Value v) {
+                            c->setBool(kSection, kPrivacyMode, v.value_or(0) != 0);
+                        },
+                        "privacy mode");
+}
+
+bool PrivacyConfig::saveRetentionDays(const std::shared_ptr<tavrel::Config> &config, int days) {
+    if (!PrivacyPolicy::validRetentionDays(days))
+        return false;
+    return verifiedSave(config, days, readRetention,
+                        [](const std::shared_ptr<tavrel::Config> &c, Value v) {
+                            c->setInt(kSection, kRetention, v.value_or(0));
+                        },
+                        "call-history retention");
+}

@@ -1,0 +1,908 @@
+#include "sdk/Call.h"
+
+#include "sdk/AudioDevice.h"
+#include "sdk/CallListener.h"
+#include "sdk/CallLog.h"
+#include "sdk/CallStats.h"
+#include "sdk/Conference.h"
+#include "sdk/Core.h"
+#include "sdk/Player.h"
+#include "sdk/WavFile.h"
+#include "sdk/engine/Sdp.h"
+#include "sdk/engine/SipMessage.h"
+
+#include <algorithm>
+#include <cctype>
+#include <random>
+
+namespace tavrel {
+
+namespace {
+std::string randomHex(int length) {
+    static std::mt19937_64 generator{std::random_device{}()};
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (int i = 0; i < length; ++i)
+        out += digits[generator() % 16];
+    return out;
+}
+
+std::string tagOf(const std::string &headerValue) {
+    auto address = Address::parse(headerValue);
+    return address ? address->getParam("tag") : std::string();
+}
+
+std::string nameAddr(const std::shared_ptr<const Address> &address) {
+    auto copy = address->clone();
+    copy->removeParam("tag");
+    std::string out;
+    if (!copy->getDisplayName().empty())
+        out = '"' + copy->getDisplayName() + "\" ";
+    return out + '<' + copy->asStringUriOnly() + '>';
+}
+
+bool validDigit(char c) {
+    return std::string_view("0123456789*#ABCD").find(char(std::toupper(static_cast<unsigned char>(c)))) !=
+           std::string_view::npos;
+}
+
+// The code and phrase a refusal of the reason is answered with.
+std::pair<int, std::string> refusalFor(Reason reason) {
+    switch (reason) {
+    case Reason::Busy: return {486, "Busy Here"};
+    case Reason::DoNotDisturb: return {600, "Busy Everywhere"};
+    case Reason::NotAnswered: return {480, "Temporarily Unavailable"};
+    case Reason::TemporarilyUnavailable: return {480, "Temporarily Unavailable"};
+    case Reason::Forbidden: return {403, "Forbidden"};
+    case Reason::NotFound: return {404, "Not Found"};
+    case Reason::Gone: return {410, "Gone"};
+    case Reason::NotAcceptable: return {488, "Not Acceptable Here"};
+    default: return {603, "Decline"};
+    }
+}
+} // namespace
+
+Call::~Call() = default;
+
+bool Call::isMediaRunning(State state) {
+    switch (state) {
+    case State::OutgoingEarlyMedia:
+    case State::Connected:
+    case State::StreamsRunning:
+    case State::UpdatedByRemote:
+    case State::IncomingEarlyMedia:
+    case State::Updating:
+    case State::EarlyUpdatedByRemote:
+    case State::EarlyUpdating: return true;
+    default: return false;
+    }
+}
+
+std::shared_ptr<Call> Call::createOutgoing(const std::shared_ptr<Core> &core, const std::shared_ptr<const Address> &to,
+                                           const std::shared_ptr<const CallParams> &params) {
+    std::shared_ptr<Call> call(new Call());
+    call->m_core = core;
+    call->m_dir = Dir::Outgoing;
+    call->m_params = params ? params->clone() : core->createCallParams(nullptr);
+    auto account = call->m_params->getAccount() ? call->m_params->getAccount() : core->getDefaultAccount();
+    if (account && !call->m_params->getAccount())
+        call->m_params->setAccount(account);
+    auto local = account && account->getParams()->getIdentityAddress()
+                     ? account->getParams()->getIdentityAddress()->clone()
+                     : Address::parse("sip:anonymous@anonymous.invalid");
+    local->clean();
+    call->m_local = local;
+    auto remote = to->clone();
+    remote->removeParam("tag");
+    call->m_remote = remote;
+    call->m_current = call->m_params->clone();
+    call->m_audioStats = CallStats::create(CallStats::Type::Audio);
+    call->m_callId = randomHex(24);
+    call->m_localTag = randomHex(10);
+    call->m_remoteTarget = remote->asStringUriOnly();
+    call->m_createdMs = core->nowMs();
+    call->m_log = CallLog::create(Dir::Outgoing, local, remote);
+    call->m_log->m_callId = call->m_callId;
+    call->m_log->m_video = call->m_params->videoEnabled();
+    return call;
+}
+
+std::shared_ptr<Call> Call::createIncoming(const std::shared_ptr<Core> &core, const SipMessage &invite) {
+    auto from = Address::parse(invite.header("From"));
+    auto to = Address::parse(invite.header("To"));
+    if (!from || !to)
+        return nullptr;
+    std::shared_ptr<Call> call(new Call());
+    call->m_core = core;
+    call->m_dir = Dir::Incoming;
+    call->m_remoteTag = from->getParam("tag");
+    from->removeParam("tag");
+    to->removeParam("tag");
+    call->m_remote = from;
+    call->m_local = to;
+    call->m_callId = invite.callId();
+    call->m_localTag = randomHex(10);
+    auto contact = Address::parse(invite.header("Contact"));
+    call->m_remoteTarget = contact ? contact->asStringUriOnly() : from->asStringUriOnly();
+    call->m_invite = std::make_unique<SipMessage>(invite);
+    call->m_params = core->createCallParams(nullptr);
+    for (const auto &account : core->getAccountList())
+        if (account->getParams()->getIdentityAddress() && account->getParams()->getIdentityAddress()->weakEqual(to)) {
+            call->m_params->setAccount(account);
+            break;
+        }
+    if (!call->m_params->getAccount())
+        call->m_params->setAccount(core->getDefaultAccount());
+    call->m_current = call->m_params->clone();
+    call->m_audioStats = CallStats::create(CallStats::Type::Audio);
+    call->adoptRemoteHeaders(invite);
+    call->applyRemoteSdp(invite.body());
+    call->m_createdMs = core->nowMs();
+    call->m_log = CallLog::create(Dir::Incoming, from, to);
+    call->m_log->m_callId = call->m_callId;
+    call->m_log->m_status = Status::Missed;
+    return call;
+}
+
+std::shared_ptr<const Address> Call::getToAddress() const {
+    return m_dir == Dir::Outgoing ? m_remote : m_local;
+}
+
+Reason Call::getReason() const {
+    return m_errorInfo ? m_errorInfo->getReason() : Reason::None;
+}
+
+int Call::getDuration() const {
+    if (m_connectedMs < 0)
+        return 0;
+    auto core = getCore();
+    const int64_t end = m_endedMs >= 0 ? m_endedMs : (core ? core->nowMs() : m_connectedMs);
+    return int((end - m_connectedMs) / 1000);
+}
+
+float Call::getCurrentQuality() const {
+    return m_state == State::StreamsRunning || m_state == State::Connected ? 4.5f : -1.0f;
+}
+
+float Call::getRecordVolume() const {
+    if (m_micMuted || !isMediaRunning(m_state) || !m_input)
+        return -120.0f;
+    return m_input->captureLevelDb();
+}
+
+float Call::getPlayVolume() const {
+    return isMediaRunning(m_state) ? -30.0f : -120.0f;
+}
+
+void Call::addListener(const std::shared_ptr<CallListener> &listener) {
+    if (listener && std::find(m_listeners.begin(), m_listeners.end(), listener) == m_listeners.end())
+        m_listeners.push_back(listener);
+}
+
+void Call::removeListener(const std::shared_ptr<CallListener> &listener) {
+    m_listeners.remove(listener);
+}
+
+void Call::notifyListeners(const std::function<void(CallListener &)> &fn) {
+    for (const auto &listener : std::list(m_listeners))
+        if (std::find(m_listeners.begin(), m_listeners.end(), listener) != m_listeners.end())
+            fn(*listener);
+}
+
+void Call::setState(State state, const std::string &message) {
+    m_state = state;
+    auto core = getCore();
+    if (!core)
+        return;
+    auto self = selfAs<Call>();
+    std::weak_ptr<Core> weakCore = core;
+    core->post([self, weakCore, state, message]() {
+        self->notifyListeners([&](CallListener &l) { l.onStateChanged(self, state, message); });
+        if (auto c = weakCore.lock())
+            c->notify([&](CoreListener &l) { l.onCallStateChanged(c, self, state, message); });
+    });
+}
+
+void Call::setTransferState(State state) {
+    m_transferState = state;
+    auto core = getCore();
+    if (!core)
+        return;
+    auto self = selfAs<Call>();
+    std::weak_ptr<Core> weakCore = core;
+    core->post([self, weakCore, state]() {
+        self->notifyListeners([&](CallListener &l) { l.onTransferStateChanged(self, state); });
+        if (auto c = weakCore.lock())
+            c->notify([&](CoreListener &l) { l.onTransferStateChanged(c, self, state); });
+    });
+}
+
+std::string Call::localSdp(MediaDirection audioDirection) const {
+    Sdp sdp;
+    auto core = getCore();
+    sdp.audio = m_params->audioEnabled();
+    sdp.audioDirection = audioDirection;
+    if (core)
+        for (const auto &type : core->getAudioPayloadTypes()) {
+            if (!type->enabled())
+                continue;
+            if (type->getMimeType() == "telephone-event")
+                sdp.telephoneEvent = true;
+            else
+                sdp.audioCodecs.push_back(type->getMimeType() + '/' + std::to_string(type->getClockRate()));
+        }
+    sdp.video = m_params->videoEnabled();
+    sdp.videoDirection = m_params->getVideoDirection();
+    sdp.encryption = m_params->getMediaEncryption();
+    return sdp.toString();
+}
+
+void Call::applyRemoteSdp(const std::string &body) {
+    if (body.empty())
+        return;
+    const Sdp remote = Sdp::parse(body);
+    if (!m_remoteParams)
+        m_remoteParams = CallParams::create();
+    m_remoteParams->m_audio = remote.audio;
+    m_remoteParams->m_audioDirection = remote.audioDirection;
+    m_remoteParams->m_video = remote.video;
+    m_remoteParams->m_videoDirection = remote.videoDirection;
+    m_remoteParams->m_encryption = remote.encryption;
+    auto core = getCore();
+    // Telephone events need both sides; the codec in use is the first of the remote list
+    // that this core has enabled.
+    bool ownTelephoneEvent = false;
+    std::shared_ptr<const PayloadType> used;
+    if (core)
+        for (const auto &type : core->getAudioPayloadTypes()) {
+            if (!type->enabled())
+                continue;
+            if (type->getMimeType() == "telephone-event") {
+                ownTelephoneEvent = true;
+                continue;
+            }
+            for (const auto &codec : remote.audioCodecs)
+                if (!used && codec == type->getMimeType() + '/' + std::to_string(type->getClockRate()))
+                    used = type;
+        }
+    m_telephoneEvent = remote.telephoneEvent && ownTelephoneEvent;
+    m_current->m_usedAudio = remote.audio ? used : nullptr;
+    m_current->m_audio = remote.audio && used;
+    m_current->m_video = m_params->videoEnabled() && remote.video;
+    m_current->m_encryption = remote.encryption;
+}
+
+void Call::adoptRemoteHeaders(const SipMessage &message) {
+    if (!m_remoteParams)
+        m_remoteParams = CallParams::create();
+    m_remoteParams->m_headers = message.allHeaders();
+}
+
+SipMessage Call::newRequest(const std::string &method) {
+    auto core = getCore();
+    SipMessage request = SipMessage::request(method, m_remoteTarget);
+    request.addHeader("Via", "SIP/2.0/TLS " + (core ? core->engine().contactHost() : std::string()) +
+                                 ";branch=z9hG4bK" + randomHex(16));
+    request.addHeader("Max-Forwards", "70");
+    const auto &from = m_dir == Dir::Outgoing ? m_local : m_remote;
+    const auto &to = m_dir == Dir::Outgoing ? m_remote : m_local;
+    const std::string fromTag = m_dir == Dir::Outgoing ? m_localTag : m_remoteTag;
+    const std::string toTag = m_dir == Dir::Outgoing ? m_remoteTag : m_localTag;
+    // In-dialog requests go from us to them whatever the direction of the call.
+    if (m_dir == Dir::Outgoing) {
+        request.addHeader("From", nameAddr(from) + ";tag=" + fromTag);
+        request.addHeader("To", nameAddr(to) + (toTag.empty() ? "" : ";tag=" + toTag));
+    } else {
+        request.addHeader("From", nameAddr(to) + ";tag=" + m_localTag);
+        request.addHeader("To", nameAddr(from) + (m_remoteTag.empty() ? "" : ";tag=" + m_remoteTag));
+    }
+    request.addHeader("Call-ID", m_callId);
+    request.addHeader("CSeq", std::to_string(++m_cseq) + ' ' + method);
+    if (core) {
+        std::string contactUser = m_local->getUsername();
+        request.addHeader("Contact", "<sip:" + (contactUser.empty() ? "" : contactUser + '@') +
+                                         core->engine().contactHost() + ";transport=tls>");
+    }
+    return request;
+}
+
+SipMessage Call::answerTo(const SipMessage &request, int code, const std::string &phrase) {
+    return SipMessage::response(request, code, phrase, m_localTag);
+}
+
+void Call::startInvite() {
+    auto core = getCore();
+    if (!core)
+        return;
+    setState(State::OutgoingInit, "Starting outgoing call");
+    SipMessage invite = newRequest("INVITE");
+    // Privacy with user privacy hides the From identity itself (RFC 3323 section 4.1).
+    const unsigned int privacy = m_params->getPrivacy();
+    if (privacy & CallParams::User) {
+        invite.setHeader("From", "\"Anonymous\" <sip:anonymous@anonymous.invalid>;tag=" + m_localTag);
+    }
+    invite.addHeader("User-Agent", core->getUserAgent());
+    for (const auto &[name, value] : m_params->getCustomHeaders())
+        invite.addHeader(name, value);
+    const std::string privacyValue = CallParams::privacyHeaderValue(privacy);
+    if (!privacyValue.empty() && invite.header("Privacy").empty())
+        invite.addHeader("Privacy", privacyValue);
+    invite.addHeader("Content-Type", "application/sdp");
+    invite.setBody(localSdp(m_params->getAudioDirection()));
+    m_invite = std::make_unique<SipMessage>(invite);
+    core->engine().sendRequest(invite);
+    setState(State::OutgoingProgress, "Outgoing call in progress");
+}
+
+void Call::connected() {
+    auto core = getCore();
+    m_connectedMs = core ? core->nowMs() : 0;
+    m_log->m_status = Status::Success;
+    setState(State::Connected, "Connected");
+    setState(State::StreamsRunning, "Streams running");
+    if (core)
+        core->setCurrentCall(selfAs<Call>());
+    if (auto conference = m_conference.lock())
+        conference->callAnswered(selfAs<Call>());
+}
+
+void Call::end(Status status, const std::shared_ptr<const ErrorInfo> &error, const std::string &message) {
+    if (isEnded())
+        return;
+    auto core = getCore();
+    m_endedMs = core ? core->nowMs() : 0;
+    if (error)
+        m_errorInfo = error;
+    m_dtmfQueue.clear();
+    if (m_recordingSinceMs >= 0)
+        stopRecording();
+    if (m_player)
+        m_player->close();
+    m_log->m_status = status;
+    m_log->m_duration = getDuration();
+    m_log->m_errorInfo = m_errorInfo;
+    m_log->m_conference = m_log->m_conference || !m_conference.expired();
+    if (auto conference = m_conference.lock())
+        conference->callEnded(selfAs<Call>());
+    // The history gets the log before anyone hears of the end, so that End listeners find it.
+    if (core)
+        core->callLogged(m_log);
+    setState(State::End, message);
+    if (!core)
+        return;
+    auto self = selfAs<Call>();
+    std::weak_ptr<Core> weakCore = core;
+    core->post([self, weakCore]() {
+        self->setState(State::Released, "Call released");
+        if (auto c = weakCore.lock())
+            c->callReleased(self);
+    });
+}
+
+void Call::fail(const std::shared_ptr<const ErrorInfo> &error, const std::string &message) {
+    if (isEnded())
+        return;
+    auto core = getCore();
+    m_endedMs = core ? core->nowMs() : 0;
+    m_errorInfo = error;
+    m_dtmfQueue.clear();
+    if (m_recordingSinceMs >= 0)
+        stopRecording();
+    m_log->m_status = error && error->getReason() == Reason::Declined ? Status::Declined
+                      : m_dir == Dir::Incoming                        ? Status::Missed
+                                                                      : Status::Aborted;
+    m_log->m_duration = getDuration();
+    m_log->m_errorInfo = error;
+    if (auto conference = m_conference.lock())
+        conference->callEnded(selfAs<Call>());
+    if (core)
+        core->callLogged(m_log);
+    setState(State::Error, message);
+    if (!core)
+        return;
+    auto self = selfAs<Call>();
+    std::weak_ptr<Core> weakCore = core;
+    core->post([self, weakCore]() {
+        self->setState(State::Released, "Call released");
+        if (auto c = weakCore.lock())
+            c->callReleased(self);
+    });
+}
+
+int Call::acceptWithParams(const std::shared_ptr<const CallParams> &params) {
+    auto core = getCore();
+    if (!core || m_dir != Dir::Incoming || (m_state != State::IncomingReceived && m_state != State::IncomingEarlyMedia))
+        return -1;
+    if (params) {
+        auto account = m_params->getAccount();
+        m_params = params->clone();
+        if (!m_params->getAccount())
+            m_params->setAccount(account);
+        auto remote = m_remoteParams;
+        auto used = m_current->m_usedAudio;
+        m_current = m_params->clone();
+        m_current->m_usedAudio = used;
+        if (m_invite)
+            applyRemoteSdp(m_invite->body());
+    }
+    SipMessage ok = answerTo(*m_invite, 200, "OK");
+    ok.addHeader("Contact", "<sip:" + m_local->getUsername() + '@' + core->engine().contactHost() + ";transport=tls>");
+    ok.addHeader("Content-Type", "application/sdp");
+    const Sdp offer = Sdp::parse(m_invite->body());
+    MediaDirection direction = Sdp::reversed(offer.audioDirection);
+    if (m_params->getAudioDirection() != MediaDirection::SendRecv && direction == MediaDirection::SendRecv)
+        direction = m_params->getAudioDirection();
+    ok.setBody(localSdp(direction));
+    core->engine().sendResponse(ok);
+    connected();
+    return 0;
+}
+
+int Call::decline(Reason reason) {
+    auto core = getCore();
+    if (!core || m_dir != Dir::Incoming || (m_state != State::IncomingReceived && m_state != State::IncomingEarlyMedia))
+        return -1;
+    const auto [code, phrase] = refusalFor(reason);
+    core->engine().sendResponse(answerTo(*m_invite, code, phrase));
+    end(Status::Declined, ErrorInfo::create(reason, code, phrase), "Call declined");
+    return 0;
+}
+
+int Call::terminate() {
+    return terminateWithErrorInfo(nullptr);
+}
+
+int Call::terminateWithErrorInfo(const std::shared_ptr<const ErrorInfo> &info) {
+    auto core = getCore();
+    if (!core || isEnded() || m_state == State::Idle)
+        return -1;
+    if (m_dir == Dir::Incoming && (m_state == State::IncomingReceived || m_state == State::IncomingEarlyMedia)) {
+        const Reason reason = info ? info->getReason() : Reason::Declined;
+        const auto refusal = refusalFor(reason);
+        const int code = info && info->getProtocolCode() >= 300 ? info->getProtocolCode() : refusal.first;
+        const std::string phrase = info && !info->getPhrase().empty() ? info->getPhrase() : refusal.second;
+        core->engine().sendResponse(answerTo(*m_invite, code, phrase));
+        end(Status::Declined, ErrorInfo::create(reason, code, phrase), "Call declined");
+        return 0;
+    }
+    const bool answered = m_connectedMs >= 0;
+    if (!answered) {
+        // Outgoing, no final answer yet: CANCEL the INVITE (RFC 3261 section 9).
+        SipMessage cancel = SipMessage::request("CANCEL", m_invite->requestUri());
+        for (const char *name : {"Via", "Max-Forwards", "From", "To", "Call-ID"})
+            cancel.addHeader(name, m_invite->header(name));
+        cancel.addHeader("CSeq", std::to_string(m_invite->cseqNumber()) + " CANCEL");
+        core->engine().sendRequest(cancel);
+        end(Status::Aborted, info, "Call terminated");
+        return 0;
+    }
+    SipMessage bye = newRequest("BYE");
+    if (info && info->getProtocolCode() > 0)
+        bye.addHeader("Reason", "SIP ;cause=" + std::to_string(info->getProtocolCode()) + " ;text=\"" +
+                                    info->getPhrase() + '"');
+    core->engine().sendRequest(bye);
+    end(Status::Success, info, "Call terminated");
+    return 0;
+}
+
+void Call::sendReInvite(MediaDirection direction) {
+    auto core = getCore();
+    if (!core)
+        return;
+    SipMessage invite = newRequest("INVITE");
+    invite.addHeader("Content-Type", "application/sdp");
+    invite.setBody(localSdp(direction));
+    m_pending = std::make_unique<SipMessage>(invite);
+    core->engine().sendRequest(invite);
+}
+
+int Call::pause() {
+    if (m_state != State::StreamsRunning && m_state != State::PausedByRemote)
+        return -1;
+    setState(State::Pausing, "Pausing call");
+    sendReInvite(MediaDirection::SendOnly);
+    return 0;
+}
+
+int Call::resume() {
+    if (m_state != State::Paused)
+        return -1;
+    setState(State::Resuming, "Resuming call");
+    sendReInvite(m_params->getAudioDirection());
+    if (auto core = getCore())
+        core->setCurrentCall(selfAs<Call>());
+    return 0;
+}
+
+int Call::update(const std::shared_ptr<const CallParams> &params) {
+    if (m_state != State::StreamsRunning && m_state != State::PausedByRemote)
+        return -1;
+    if (params) {
+        auto account = m_params->getAccount();
+        m_params = params->clone();
+        if (!m_params->getAccount())
+            m_params->setAccount(account);
+        const bool recording = m_current->m_recording;
+        auto used = m_current->m_usedAudio;
+        m_current = m_params->clone();
+        m_current->m_recording = recording;
+        m_current->m_usedAudio = used;
+    }
+    setState(State::Updating, "Updating call");
+    sendReInvite(m_params->getAudioDirection());
+    return 0;
+}
+
+int Call::transferTo(const std::shared_ptr<const Address> &address) {
+    auto core = getCore();
+    const bool established = m_state == State::StreamsRunning || m_state == State::Paused ||
+                             m_state == State::PausedByRemote || m_state == State::Connected;
+    if (!core || !address || !established || m_transferState == State::OutgoingProgress ||
+        m_transferState == State::OutgoingInit)
+        return -1;
+    SipMessage refer = newRequest("REFER");
+    refer.addHeader("Refer-To", '<' + address->asStringUriOnly() + '>');
+    refer.addHeader("Referred-By", nameAddr(m_local));
+    m_pending = std::make_unique<SipMessage>(refer);
+    setTransferState(State::OutgoingInit);
+    core->engine().sendRequest(refer);
+    return 0;
+}
+
+int Call::transferToAnother(const std::shared_ptr<Call> &dest) {
+    auto core = getCore();
+    if (!dest || dest.get() == this || dest->isEnded() || dest->getCore() != core)
+        return -1;
+    const bool established = m_state == State::StreamsRunning || m_state == State::Paused ||
+                             m_state == State::PausedByRemote || m_state == State::Connected;
+    if (!core || !established)
+        return -1;
+    // RFC 3891: the remote party replaces dest's dialog with the new call.
+    const std::string replaces = dest->m_callId + "%3Bto-tag%3D" + dest->m_remoteTag + "%3Bfrom-tag%3D" + dest->m_localTag;
+    SipMessage refer = newRequest("REFER");
+    refer.addHeader("Refer-To", '<' + dest->m_remote->asStringUriOnly() + "?Replaces=" + replaces + '>');
+    refer.addHeader("Referred-By", nameAddr(m_local));
+    m_pending = std::make_unique<SipMessage>(refer);
+    m_transferTarget = dest;
+    dest->m_transferOrigin = selfAs<Call>();
+    setTransferState(State::OutgoingInit);
+    dest->setTransferState(State::OutgoingInit);
+    core->engine().sendRequest(refer);
+    return 0;
+}
+
+int Call::sendDtmf(char dtmf) {
+    auto core = getCore();
+    if (!core || !validDigit(dtmf) || !isMediaRunning(m_state))
+        return -1;
+    if (!core->getUseRfc2833ForDtmf() && !core->getUseInfoForDtmf())
+        return -1;
+    sendDigitNow(char(std::toupper(static_cast<unsigned char>(dtmf))));
+    return 0;
+}
+
+void Call::sendDigitNow(char digit) {
+    auto core = getCore();
+    if (!core)
+        return;
+    if (core->getUseRfc2833ForDtmf())
+        core->engine().sendDtmf(m_callId, digit, !m_telephoneEvent);
+    if (core->getUseInfoForDtmf()) {
+        SipMessage info = newRequest("INFO");
+        info.addHeader("Content-Type", "application/dtmf-relay");
+        info.setBody(std::string("Signal=") + digit + "\r\nDuration=100\r\n");
+        core->engine().sendRequest(info);
+    }
+}
+
+int Call::sendDtmfs(const std::string &dtmfs) {
+    auto core = getCore();
+    if (!core || !m_dtmfQueue.empty() || dtmfs.empty() || !isMediaRunning(m_state))
+        return -1;
+    if (!core->getUseRfc2833ForDtmf() && !core->getUseInfoForDtmf())
+        return -1;
+    if (!std::all_of(dtmfs.begin(), dtmfs.end(), validDigit))
+        return -1;
+    m_dtmfQueue = dtmfs;
+    m_nextDtmfMs = core->nowMs();
+    tick(m_nextDtmfMs);
+    return 0;
+}
+
+void Call::cancelDtmfs() {
+    m_dtmfQueue.clear();
+}
+
+void Call::tick(int64_t nowMs) {
+    if (!m_dtmfQueue.empty() && nowMs >= m_nextDtmfMs) {
+        if (isMediaRunning(m_state)) {
+            sendDigitNow(char(std::toupper(static_cast<unsigned char>(m_dtmfQueue.front()))));
+            m_dtmfQueue.erase(0, 1);
+            m_nextDtmfMs = nowMs + 100;
+        } else if (isEnded()) {
+            m_dtmfQueue.clear();
+        }
+    }
+    auto core = getCore();
+    if (core && m_dir == Dir::Incoming && (m_state == State::IncomingReceived || m_state == State::IncomingEarlyMedia) &&
+        nowMs - m_createdMs >= int64_t(core->getIncTimeout()) * 1000) {
+        // Nobody answered: the caller hears 480 and the call is missed.
+        core->engine().sendResponse(answerTo(*m_invite, 480, "Temporarily Unavailable"));
+        end(Status::Missed, ErrorInfo::create(Reason::NotAnswered, 480, "Temporarily Unavailable"), "Call missed");
+    }
+}
+
+void Call::handleDtmf(char digit) {
+    auto core = getCore();
+    if (!core || isEnded())
+        return;
+    auto self = selfAs<Call>();
+    std::weak_ptr<Core> weakCore = core;
+    core->post([self, weakCore, digit]() {
+        self->notifyListeners([&](CallListener &l) { l.onDtmfReceived(self, int(digit)); });
+        if (auto c = weakCore.lock())
+            c->notify([&](CoreListener &l) { l.onDtmfReceived(c, self, int(digit)); });
+    });
+}
+
+void Call::handleRequest(const SipMessage &request) {
+    auto core = getCore();
+    if (!core)
+        return;
+    const std::string method = request.method();
+    if (method == "ACK")
+        return;
+    if (method == "CANCEL") {
+        core->engine().sendResponse(answerTo(request, 200, "OK"));
+        if (m_dir == Dir::Incoming && m_invite && m_connectedMs < 0 && !isEnded()) {
+            core->engine().sendResponse(answerTo(*m_invite, 487, "Request Terminated"));
+            end(Status::Missed, nullptr, "Call cancelled");
+        }
+        return;
+    }
+    if (isEnded()) {
+        core->engine().sendResponse(answerTo(request, 481, "Call/Transaction Does Not Exist"));
+        return;
+    }
+    if (method == "BYE") {
+        core->engine().sendResponse(answerTo(request, 200, "OK"));
+        end(m_connectedMs >= 0 ? Status::Success : Status::Aborted, nullptr, "Call ended by the remote party");
+        return;
+    }
+    if (method == "INVITE") {
+        // A re-INVITE: hold, resume or update by the remote party.
+        const Sdp offer = Sdp::parse(request.body());
+        adoptRemoteHeaders(request);
+        applyRemoteSdp(request.body());
+        SipMessage ok = answerTo(request, 200, "OK");
+        ok.addHeader("Content-Type", "application/sdp");
+        const bool held = offer.audioDirection == MediaDirection::SendOnly || offer.audioDirection == MediaDirection::Inactive;
+        ok.setBody(localSdp(Sdp::reversed(offer.audioDirection)));
+        core->engine().sendResponse(ok);
+        if (held) {
+            m_remoteHeld = true;
+            if (m_state != State::Paused)
+                setState(State::PausedByRemote, "Call paused by the remote party");
+        } else {
+            m_remoteHeld = false;
+            if (m_state != State::Paused) {
+                setState(State::UpdatedByRemote, "Call updated by the remote party");
+                setState(State::StreamsRunning, "Streams running");
+            }
+        }
+        return;
+    }
+    if (method == "INFO") {
+        core->engine().sendResponse(answerTo(request, 200, "OK"));
+        const std::string body = request.body();
+        const auto pos = body.find("Signal=");
+        if (request.header("Content-Type") == "application/dtmf-relay" && pos != std::string::npos && pos + 7 < body.size())
+            handleDtmf(body[pos + 7]);
+        return;
+    }
+    if (method == "NOTIFY" && request.header("Event").rfind("refer", 0) == 0) {
+        core->engine().sendResponse(answerTo(request, 200, "OK"));
+        const std::string frag = request.body();
+        const int code = frag.size() > 11 ? std::atoi(frag.c_str() + 8) : 0;
+        auto target = m_transferTarget.lock();
+        if (code >= 100 && code < 200) {
+            setTransferState(State::OutgoingProgress);
+            if (target)
+                target->setTransferState(State::OutgoingProgress);
+        } else if (code >= 200 && code < 300) {
+            setTransferState(State::Connected);
+            if (target) {
+                target->setTransferState(State::Connected);
+                target->terminate();
+            }
+            terminate();
+        } else if (code >= 300) {
+            setTransferState(State::Error);
+            if (target)
+                target->setTransferState(State::Error);
+        }
+        return;
+    }
+    core->engine().sendResponse(answerTo(request, 501, "Not Implemented"));
+}
+
+void Call::handleResponse(const SipMessage &response) {
+    auto core = getCore();
+    if (!core)
+        return;
+    const int code = response.statusCode();
+    const std::string method = response.cseqMethod();
+    if (method == "INVITE" && m_invite && response.cseqNumber() == m_invite->cseqNumber() && m_dir == Dir::Outgoing) {
+        if (isEnded()) {
+            // Answered while we were cancelling: acknowledge and hang up at once.
+            if (code >= 200 && code < 300) {
+                m_remoteTag = tagOf(response.header("To"));
+                SipMessage ack = newRequest("ACK");
+                ack.setHeader("CSeq", std::to_string(m_invite->cseqNumber()) + " ACK");
+                core->engine().sendRequest(ack);
+                core->engine().sendRequest(newRequest("BYE"));
+            }
+            return;
+        }
+        if (code < 200) {
+            if (code > 100 && m_remoteTag.empty())
+                m_remoteTag = tagOf(response.header("To"));
+            if (code == 180 && m_state != State::OutgoingRinging)
+                setState(State::OutgoingRinging, "Remote ringing");
+            else if (code == 183 && m_state != State::OutgoingEarlyMedia) {
+                applyRemoteSdp(response.body());
+                setState(State::OutgoingEarlyMedia, "Early media");
+            }
+            return;
+        }
+        if (code < 300) {
+            if (m_connectedMs >= 0)
+                return; // a retransmitted 200
+            m_remoteTag = tagOf(response.header("To"));
+            auto contact = Address::parse(response.header("Contact"));
+            if (contact)
+                m_remoteTarget = contact->asStringUriOnly();
+            SipMessage ack = newRequest("ACK");
+            --m_cseq;
+            ack.setHeader("CSeq", std::to_string(m_invite->cseqNumber()) + " ACK");
+            core->engine().sendRequest(ack);
+            adoptRemoteHeaders(response);
+            applyRemoteSdp(response.body());
+            connected();
+            return;
+        }
+        fail(ErrorInfo::create(ErrorInfo::reasonForCode(code), code, response.reasonPhrase()), response.reasonPhrase());
+        return;
+    }
+    if (!m_pending || response.cseqNumber() != m_pending->cseqNumber() || code < 200)
+        return;
+    const SipMessage pending = *m_pending;
+    m_pending.reset();
+    if (method == "INVITE") {
+        if (code < 300) {
+            SipMessage ack = newRequest("ACK");
+            --m_cseq;
+            ack.setHeader("CSeq", std::to_string(pending.cseqNumber()) + " ACK");
+            core->engine().sendRequest(ack);
+            applyRemoteSdp(response.body());
+        }
+        if (m_state == State::Pausing)
+            setState(code < 300 ? State::Paused : State::StreamsRunning, code < 300 ? "Call paused" : "Pause refused");
+        else if (m_state == State::Resuming || m_state == State::Updating)
+            setState(m_remoteHeld ? State::PausedByRemote : State::StreamsRunning, "Streams running");
+        if (m_state == State::Paused && core->getCurrentCall().get() == this)
+            core->setCurrentCall(nullptr);
+    } else if (method == "REFER") {
+        auto target = m_transferTarget.lock();
+        if (code < 300) {
+            setTransferState(State::OutgoingProgress);
+            if (target)
+                target->setTransferState(State::OutgoingProgress);
+        } else {
+            setTransferState(State::Error);
+            if (target)
+                target->setTransferState(State::Error);
+        }
+    }
+}
+
+void Call::handleRequestFailed(const SipMessage &request, bool timeout) {
+    if (isEnded())
+        return;
+    const auto error = timeout ? ErrorInfo::create(Reason::NoResponse, 408, "Request Timeout")
+                               : ErrorInfo::create(Reason::IOError, 503, "Network unreachable");
+    if (request.method() == "INVITE" && m_invite && request.cseqNumber() == m_invite->cseqNumber()) {
+        fail(error, timeout ? "Request Timeout" : "Network unreachable");
+        return;
+    }
+    if (request.method() == "REFER") {
+        m_pending.reset();
+        setTransferState(State::Error);
+        if (auto target = m_transferTarget.lock())
+            target->setTransferState(State::Error);
+        return;
+    }
+    if (request.method() == "INVITE" && m_pending) {
+        m_pending.reset();
+        if (m_state == State::Pausing || m_state == State::Resuming || m_state == State::Updating)
+            setState(State::StreamsRunning, "Streams running");
+    }
+}
+
+void Call::setMicrophoneMuted(bool muted) {
+    m_micMuted = muted;
+}
+
+void Call::setInputAudioDevice(const std::shared_ptr<AudioDevice> &device) {
+    if (!device || device == m_input || !device->hasCapability(AudioDevice::Capabilities::CapabilityRecord))
+        return;
+    m_input = device;
+    auto core = getCore();
+    if (!core)
+        return;
+    auto self = selfAs<Call>();
+    core->post([self, device]() { self->notifyListeners([&](CallListener &l) { l.onAudioDeviceChanged(self, device); }); });
+}
+
+void Call::setOutputAudioDevice(const std::shared_ptr<AudioDevice> &device) {
+    if (!device || device == m_output || !device->hasCapability(AudioDevice::Capabilities::CapabilityPlay))
+        return;
+    m_output = device;
+    auto core = getCore();
+    if (!core)
+        return;
+    auto self = selfAs<Call>();
+    core->post([self, device]() { self->notifyListeners([&](CallListener &l) { l.onAudioDeviceChanged(self, device); }); });
+}
+
+void Call::startRecording() {
+    auto core = getCore();
+    if (!core || m_params->getRecordFile().empty() || m_recordingSinceMs >= 0 || isEnded())
+        return;
+    m_recordingSinceMs = core->nowMs();
+    m_current->m_recording = true;
+}
+
+void Call::stopRecording() {
+    auto core = getCore();
+    if (!core || m_recordingSinceMs < 0)
+        return;
+    m_recordedMs += core->nowMs() - m_recordingSinceMs;
+    m_recordingSinceMs = -1;
+    m_current->m_recording = false;
+    writeRecording();
+}
+
+void Call::writeRecording() {
+    // The simulated media carries no sound: the recording is silence of the recorded length.
+    WavFile::writeSilence(m_params->getRecordFile(), m_recordedMs);
+}
+
+std::shared_ptr<Player> Call::getPlayer() {
+    auto core = getCore();
+    if (!m_player && core)
+        m_player = Player::createForCall(core, selfAs<Call>());
+    return m_player;
+}
+
+void Call::setAuthenticationTokenVerified(bool verified) {
+    m_tokenVerified = verified;
+}
+
+void Call::skipZrtpAuthentication() {
+    m_tokenVerified = false;
+}
+
+void Call::checkAuthenticationTokenSelected(const std::string &token) {
+    auto core = getCore();
+    const bool verified = !m_expectedToken.empty() && token == m_expectedToken;
+    m_tokenVerified = verified;
+    if (!core)
+        return;
+    auto self = selfAs<Call>();
+    core->post([self, verified]() {
+        self->notifyListeners([&](CallListener &l) { l.onAuthenticationTokenVerified(self, verified); });
+    });
+}
+
+} // namespace tavrel

@@ -1,0 +1,70 @@
+// One entry of the call history: addresses, direction, outcome, times and reference key; SDK thread.
+#pragma once
+
+#include "sdk/Address.h"
+#include "sdk/Call.h"
+#include "sdk/ErrorInfo.h"
+#include "sdk/Object.h"
+
+#include <cstdint>
+#include <ctime>
+#include <memory>
+#include <string>
+
+namespace tavrel {
+
+class CallLogStore;
+
+// A call has its log from the moment it is created; the log is written to the history when
+// the call ends (End or Error). Logs read back from the history are new objects; a change
+// of the reference key of a stored log is saved at once.
+class CallLog : public Object {
+public:
+    static std::shared_ptr<CallLog> create(Call::Dir dir, const std::shared_ptr<const Address> &from,
+                                           const std::shared_ptr<const Address> &to);
+
+    std::string getCallId() const { return m_callId; }
+    Call::Dir getDir() const { return m_dir; }
+    std::shared_ptr<const Address> getFromAddress() const { return m_from; }
+    std::shared_ptr<const Address> getToAddress() const { return m_to; }
+    // Ours: From for an outgoing call, To for an incoming one; the other is the remote one.
+    std::shared_ptr<const Address> getLocalAddress() const { return m_dir == Call::Dir::Outgoing ? m_from : m_to; }
+    std::shared_ptr<const Address> getRemoteAddress() const { return m_dir == Call::Dir::Outgoing ? m_to : m_from; }
+    Call::Status getStatus() const { return m_status; }
+    // Seconds from Connected to the end; 0 for a call never connected.
+    int getDuration() const { return m_duration; }
+    // Seconds since the epoch when the call was created.
+    time_t getStartDate() const { return m_startDate; }
+    std::shared_ptr<const ErrorInfo> getErrorInfo() const { return m_errorInfo; }
+    float getQuality() const { return m_quality; }
+    bool isVideoEnabled() const { return m_video; }
+    bool wasConference() const { return m_conference; }
+    std::string getRefKey() const { return m_refKey; }
+    void setRefKey(const std::string &key);
+    // Row id in the history; 0 while not stored.
+    int64_t storageId() const { return m_storageId; }
+
+private:
+    friend class Call;
+    friend class CallLogStore;
+    friend class Conference;
+    friend class Core;
+    friend class TestControl;
+    CallLog() = default;
+
+    std::string m_callId;
+    Call::Dir m_dir = Call::Dir::Outgoing;
+    std::shared_ptr<const Address> m_from, m_to;
+    Call::Status m_status = Call::Status::Aborted;
+    int m_duration = 0;
+    time_t m_startDate = 0;
+    std::shared_ptr<const ErrorInfo> m_errorInfo;
+    float m_quality = -1.0f;
+    bool m_video = false;
+    bool m_conference = false;
+    std::string m_refKey;
+    int64_t m_storageId = 0;
+    std::weak_ptr<CallLogStore> m_store;
+};
+
+} // namespace tavrel

@@ -1,0 +1,215 @@
+#include "sdk/CallLogStore.h"
+
+#include "sdk/FileLayer.h"
+
+#include <sqlite3.h>
+
+#include <cstring>
+
+namespace tavrel {
+
+namespace {
+const char *kSchema =
+    "CREATE TABLE IF NOT EXISTS call_log ("
+    " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " call_id TEXT NOT NULL,"
+    " direction INTEGER NOT NULL,"
+    " from_address TEXT NOT NULL,"
+    " to_address TEXT NOT NULL,"
+    " status INTEGER NOT NULL,"
+    " duration INTEGER NOT NULL,"
+    " start_date INTEGER NOT NULL,"
+    " error_reason INTEGER,"
+    " error_code INTEGER,"
+    " error_phrase TEXT,"
+    " quality REAL NOT NULL,"
+    " video INTEGER NOT NULL,"
+    " conference INTEGER NOT NULL,"
+    " ref_key TEXT NOT NULL)";
+
+struct Statement {
+    sqlite3_stmt *handle = nullptr;
+    Statement(sqlite3 *db, const char *sql) { sqlite3_prepare_v2(db, sql, -1, &handle, nullptr); }
+    ~Statement() { sqlite3_finalize(handle); }
+    explicit operator bool() const { return handle != nullptr; }
+};
+
+std::string text(sqlite3_stmt *s, int column) {
+    const auto *value = sqlite3_column_text(s, column);
+    return value ? reinterpret_cast<const char *>(value) : std::string();
+}
+
+std::string addressText(const std::shared_ptr<const Address> &address) {
+    return address ? address->asString() : std::string();
+}
+
+// Binds every column but the id, in table order, from parameter 1.
+void bindLog(sqlite3_stmt *s, const CallLog &log) {
+    auto bindText = [s](int i, const std::string &v) { sqlite3_bind_text(s, i, v.c_str(), int(v.size()), SQLITE_TRANSIENT); };
+    bindText(1, log.getCallId());
+    sqlite3_bind_int(s, 2, int(log.getDir()));
+    bindText(3, addressText(log.getFromAddress()));
+    bindText(4, addressText(log.getToAddress()));
+    sqlite3_bind_int(s, 5, int(log.getStatus()));
+    sqlite3_bind_int(s, 6, log.getDuration());
+    sqlite3_bind_int64(s, 7, int64_t(log.getStartDate()));
+    if (const auto error = log.getErrorInfo()) {
+        sqlite3_bind_int(s, 8, int(error->getReason()));
+        sqlite3_bind_int(s, 9, error->getProtocolCode());
+        bindText(10, error->getPhrase());
+    } else {
+        sqlite3_bind_null(s, 8);
+        sqlite3_bind_null(s, 9);
+        sqlite3_bind_null(s, 10);
+    }
+    sqlite3_bind_double(s, 11, double(log.getQuality()));
+    sqlite3_bind_int(s, 12, log.isVideoEnabled() ? 1 : 0);
+    sqlite3_bind_int(s, 13, log.wasConference() ? 1 : 0);
+    bindText(14, log.getRefKey());
+}
+} // namespace
+
+std::shared_ptr<CallLogStore> CallLogStore::open(const std::string &path) {
+    std::shared_ptr<CallLogStore> store(new CallLogStore());
+    store->m_path = path;
+    if (sqlite3_open_v2(":memory:", &store->m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+        return nullptr;
+    if (!path.empty()) {
+        if (const auto content = FileLayer::instance()->read(path); content && !content->empty()) {
+            // SQLite takes ownership of a buffer from its own allocator.
+            auto *buffer = static_cast<unsigned char *>(sqlite3_malloc64(content->size()));
+            if (buffer) {
+                std::memcpy(buffer, content->data(), content->size());
+                const int rc = sqlite3_deserialize(store->m_db, "main", buffer, sqlite3_int64(content->size()),
+                                                   sqlite3_int64(content->size()),
+                                                   SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE);
+                if (rc != SQLITE_OK || !store->exec("SELECT count(*) FROM sqlite_master")) {
+                    // Not a database: start over in a fresh memory database.
+                    sqlite3_close(store->m_db);
+                    store->m_db = nullptr;
+                    if (sqlite3_open_v2(":memory:", &store->m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+                        SQLITE_OK)
+                        return nullptr;
+                }
+            }
+        }
+    }
+    if (!store->exec(kSchema)) {
+        // A file holding another database: keep it untouched and work in memory.
+        sqlite3_close(store->m_db);
+        store->m_db = nullptr;
+        if (sqlite3_open_v2(":memory:", &store->m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK ||
+            !store->exec(kSchema))
+            return nullptr;
+        store->m_path.clear();
+    }
+    return store;
+}
+
+CallLogStore::~CallLogStore() {
+    sqlite3_close(m_db);
+}
+
+bool CallLogStore::exec(const char *sql) const {
+    return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+bool CallLogStore::save() {
+    if (m_path.empty())
+        return m_lastSaveOk = true;
+    sqlite3_int64 size = 0;
+    unsigned char *data = sqlite3_serialize(m_db, "main", &size, 0);
+    if (!data)
+        return m_lastSaveOk = false;
+    const std::string content(reinterpret_cast<const char *>(data), size_t(size));
+    sqlite3_free(data);
+    return m_lastSaveOk = FileLayer::instance()->write(m_path, content);
+}
+
+bool CallLogStore::add(const std::shared_ptr<CallLog> &log) {
+    if (!log)
+        return false;
+    Statement s(m_db, "INSERT INTO call_log (call_id, direction, from_address, to_address, status, duration,"
+                      " start_date, error_reason, error_code, error_phrase, quality, video, conference, ref_key)"
+                      " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)");
+    if (!s)
+        return false;
+    bindLog(s.handle, *log);
+    if (sqlite3_step(s.handle) != SQLITE_DONE)
+        return false;
+    log->m_storageId = sqlite3_last_insert_rowid(m_db);
+    log->m_store = weak_from_this();
+    return save();
+}
+
+bool CallLogStore::update(const CallLog &log) {
+    Statement s(m_db, "UPDATE call_log SET call_id = ?1, direction = ?2, from_address = ?3, to_address = ?4,"
+                      " status = ?5, duration = ?6, start_date = ?7, error_reason = ?8, error_code = ?9,"
+                      " error_phrase = ?10, quality = ?11, video = ?12, conference = ?13, ref_key = ?14 WHERE id = ?15");
+    if (!s)
+        return false;
+    bindLog(s.handle, log);
+    sqlite3_bind_int64(s.handle, 15, log.storageId());
+    if (sqlite3_step(s.handle) != SQLITE_DONE)
+        return false;
+    return save();
+}
+
+bool CallLogStore::remove(int64_t id) {
+    Statement s(m_db, "DELETE FROM call_log WHERE id = ?1");
+    if (!s)
+        return false;
+    sqlite3_bind_int64(s.handle, 1, id);
+    if (sqlite3_step(s.handle) != SQLITE_DONE)
+        return false;
+    return save();
+}
+
+bool CallLogStore::clear() {
+    return exec("DELETE FROM call_log") && save();
+}
+
+std::shared_ptr<CallLog> CallLogStore::fromRow(sqlite3_stmt *s) const {
+    std::shared_ptr<CallLog> log(new CallLog());
+    log->m_storageId = sqlite3_column_int64(s, 0);
+    log->m_callId = text(s, 1);
+    log->m_dir = Call::Dir(sqlite3_column_int(s, 2));
+    log->m_from = Address::parse(text(s, 3));
+    log->m_to = Address::parse(text(s, 4));
+    log->m_status = Call::Status(sqlite3_column_int(s, 5));
+    log->m_duration = sqlite3_column_int(s, 6);
+    log->m_startDate = time_t(sqlite3_column_int64(s, 7));
+    if (sqlite3_column_type(s, 8) != SQLITE_NULL)
+        log->m_errorInfo = ErrorInfo::create(Reason(sqlite3_column_int(s, 8)), sqlite3_column_int(s, 9), text(s, 10));
+    log->m_quality = float(sqlite3_column_double(s, 11));
+    log->m_video = sqlite3_column_int(s, 12) != 0;
+    log->m_conference = sqlite3_column_int(s, 13) != 0;
+    log->m_refKey = text(s, 14);
+    log->m_store = std::const_pointer_cast<CallLogStore>(shared_from_this());
+    return log;
+}
+
+std::list<std::shared_ptr<CallLog>> CallLogStore::list(int limit) const {
+    std::list<std::shared_ptr<CallLog>> out;
+    Statement s(m_db, "SELECT id, call_id, direction, from_address, to_address, status, duration, start_date,"
+                      " error_reason, error_code, error_phrase, quality, video, conference, ref_key"
+                      " FROM call_log ORDER BY start_date DESC, id DESC LIMIT ?1");
+    if (!s)
+        return out;
+    sqlite3_bind_int(s.handle, 1, limit < 0 ? -1 : limit);
+    while (sqlite3_step(s.handle) == SQLITE_ROW)
+        out.push_back(fromRow(s.handle));
+    return out;
+}
+
+std::shared_ptr<CallLog> CallLogStore::findByCallId(const std::string &callId) const {
+    Statement s(m_db, "SELECT id, call_id, direction, from_address, to_address, status, duration, start_date,"
+                      " error_reason, error_code, error_phrase, quality, video, conference, ref_key"
+                      " FROM call_log WHERE call_id = ?1 ORDER BY id DESC LIMIT 1");
+    if (!s)
+        return nullptr;
+    sqlite3_bind_text(s.handle, 1, callId.c_str(), int(callId.size()), SQLITE_TRANSIENT);
+    return sqlite3_step(s.handle) == SQLITE_ROW ? fromRow(s.handle) : nullptr;
+}
+
+} // namespace tavrel

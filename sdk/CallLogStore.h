@@ -1,0 +1,46 @@
+// The call history in SQLite, loaded from and saved through the file layer; SDK thread.
+#pragma once
+
+#include "sdk/CallLog.h"
+
+#include <list>
+#include <memory>
+#include <string>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace tavrel {
+
+// The database lives in memory and is written back whole through FileLayer after every
+// change, so the encrypted file layer covers it like any other file. An empty path keeps
+// the history in memory only. A file that cannot be read as a database starts an empty
+// history (the file is replaced at the next change).
+class CallLogStore : public std::enable_shared_from_this<CallLogStore> {
+public:
+    static std::shared_ptr<CallLogStore> open(const std::string &path);
+    ~CallLogStore();
+
+    // Stores a new log and gives it its id; false when the database refuses it.
+    bool add(const std::shared_ptr<CallLog> &log);
+    bool update(const CallLog &log);
+    bool remove(int64_t id);
+    bool clear();
+    // Newest first (by start date, then by id); limit < 0 lists all.
+    std::list<std::shared_ptr<CallLog>> list(int limit) const;
+    std::shared_ptr<CallLog> findByCallId(const std::string &callId) const;
+    // Whether the last write reached the file.
+    bool lastSaveOk() const { return m_lastSaveOk; }
+
+private:
+    CallLogStore() = default;
+    bool exec(const char *sql) const;
+    bool save();
+    std::shared_ptr<CallLog> fromRow(sqlite3_stmt *statement) const;
+
+    sqlite3 *m_db = nullptr;
+    std::string m_path;
+    bool m_lastSaveOk = true;
+};
+
+} // namespace tavrel

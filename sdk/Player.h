@@ -1,0 +1,72 @@
+// Plays a WAV file to a sound card or into a call, with pause, seek and end-of-file; SDK thread.
+#pragma once
+
+#include "sdk/Object.h"
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+
+namespace tavrel {
+
+class Call;
+class Core;
+class PlayerListener;
+
+// The position moves with the core's clock while playing; reaching the end pauses the
+// player at the end and reports onEofReached from the next Core::iterate().
+class Player : public Object {
+public:
+    enum class State { Closed = 0, Paused = 1, Playing = 2 };
+
+    // A player of the core to the sound card of the id (empty: the default output).
+    static std::shared_ptr<Player> createLocal(const std::shared_ptr<Core> &core, const std::string &cardId);
+    // The file player of a call: it plays into the call.
+    static std::shared_ptr<Player> createForCall(const std::shared_ptr<Core> &core, const std::shared_ptr<Call> &call);
+    ~Player() override;
+
+    // 0, or -1 when the file cannot be read as PCM WAV (the player stays closed).
+    int open(const std::string &path);
+    // 0, or -1 when closed. Playing from the end restarts nothing: seek first.
+    int start();
+    int pause();
+    // 0, or -1 when closed or the position is outside the file.
+    int seek(int timeMs);
+    void close();
+    State getState() const { return m_state; }
+    // Milliseconds.
+    int getDuration() const { return int(m_durationMs); }
+    int getCurrentPosition() const;
+    std::string getFile() const { return m_path; }
+    std::string getSoundCardId() const { return m_cardId; }
+    std::shared_ptr<Call> getCall() const { return m_call.lock(); }
+    bool isForCall() const { return m_forCall; }
+
+    // Video output is not supported by the simulated engine: no window.
+    void *createWindowId() { return nullptr; }
+    void setWindowId(void *) {}
+
+    void addListener(const std::shared_ptr<PlayerListener> &listener);
+    void removeListener(const std::shared_ptr<PlayerListener> &listener);
+
+    // Called by the core on each iteration.
+    void tick(int64_t nowMs);
+
+private:
+    Player() = default;
+    int64_t nowMs() const;
+
+    std::weak_ptr<Core> m_core;
+    std::weak_ptr<Call> m_call;
+    bool m_forCall = false;
+    std::string m_cardId;
+    std::string m_path;
+    State m_state = State::Closed;
+    int64_t m_durationMs = 0;
+    int64_t m_positionMs = 0;       // position when last paused or started
+    int64_t m_startedAtMs = -1;     // clock when started, -1 when not playing
+    std::list<std::shared_ptr<PlayerListener>> m_listeners;
+};
+
+} // namespace tavrel

@@ -1,0 +1,114 @@
+// A remote call party of the simulated network, scripted by tests through the test control face; SDK thread.
+#pragma once
+
+#include "sdk/Enums.h"
+#include "sdk/engine/SimulatedNetwork.h"
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tavrel {
+
+// Answers INVITEs addressed to its user as its script says, and acts on its current dialog
+// (the last one not over) when a test asks: answers, refuses, hangs up, holds, resumes, sends
+// DTMF, calls the client. Everything it sends reaches the client through the network at the
+// next Core::iterate() (or later, for the script's delayed answers).
+class SimulatedCallParty : public SimulatedNetwork::Endpoint, public std::enable_shared_from_this<SimulatedCallParty> {
+public:
+    enum class OnInvite {
+        Ring,       // 100 and 180, then waits for answer() or refuse()
+        Answer,     // 100, 180 and 200 (the 200 after delayMs)
+        Refuse,     // 100, 180 and refuseCode (after delayMs)
+        Silent,     // no answer at all: the client's transaction times out
+        EarlyMedia  // 100 and 183 with a session description, then waits
+    };
+    using Headers = std::vector<std::pair<std::string, std::string>>;
+    struct Script {
+        OnInvite onInvite = OnInvite::Ring;
+        int refuseCode = 486;
+        int64_t delayMs = 0;
+        // Offers and accepts telephone events (RFC 4733).
+        bool telephoneEvent = true;
+        MediaDirection audioDirection = MediaDirection::SendRecv;
+        // Added to the party's 200 answers.
+        Headers answerHeaders;
+        // Outcome of a transfer asked of this party: 0 lets the network decide (200 when the
+        // target user has a party, 404 otherwise); 403 refuses the REFER itself; any other
+        // code is reported as the final outcome.
+        int referResult = 0;
+    };
+
+    SimulatedCallParty(SimulatedNetwork *network, std::string user, std::string domain);
+
+    std::string user() const { return m_user; }
+    std::string uri() const { return "sip:" + m_user + '@' + m_domain; }
+    void setScript(const Script &script) { m_script = script; }
+    const Script &script() const { return m_script; }
+
+    // --- Actions on the current dialog; false when there is none fit for it.
+    bool answer();
+    bool refuse(int code);
+    bool hangUp();
+    bool hold();
+    bool resume();
+    // As a telephone event on the media, or as SIP INFO (application/dtmf-relay).
+    bool sendDtmf(char digit, bool viaInfo);
+    // Withdraws its own unanswered INVITE (CANCEL).
+    bool cancel();
+    // Calls a user of the client with the headers added to the INVITE; returns its Call-ID.
+    std::string call(const std::string &user, const std::string &domain, const Headers &headers = {});
+
+    // --- What the party saw.
+    const std::vector<SipMessage> &requests() const { return m_requests; }
+    std::vector<SipMessage> invites() const;
+    // Digits received, in order, and how each came: "rfc2833", "info" or "inband".
+    std::string receivedDigits() const { return m_digits; }
+    const std::vector<std::string> &digitMethods() const { return m_digitMethods; }
+    // The last final response of the client to the party's own INVITE (0 before any).
+    int lastFinalResponse() const { return m_lastFinal; }
+    bool inCall() const;
+    // Whether the client put the party on hold (its last offer does not send to us).
+    bool heldByClient() const { return m_heldByClient; }
+    std::vector<std::string> referTargets() const { return m_referTargets; }
+
+    std::vector<SipMessage> handle(const SipMessage &request, int64_t nowMs) override;
+    void handleResponse(const SipMessage &response, int64_t nowMs) override;
+    void handleDtmf(const std::string &callId, char digit, bool inBand) override;
+
+private:
+    struct Dialog {
+        std::string callId;
+        bool clientInitiated = true;
+        SipMessage invite = SipMessage::request("INVITE", "");
+        std::string localTag;
+        std::string remoteTag;
+        bool answered = false; // a 2xx was sent or received
+        bool over = false;
+        int cseq = 1;
+        std::string clientUri;
+    };
+
+    Dialog *current();
+    Dialog *find(const std::string &callId);
+    std::string answerSdp(const std::string &offer) const;
+    SipMessage inDialogRequest(Dialog &dialog, const std::string &method);
+    void toClient(SipMessage message, int64_t delayMs = 0);
+    std::vector<SipMessage> handleRefer(Dialog &dialog, const SipMessage &request);
+
+    SimulatedNetwork *m_network;
+    std::string m_user, m_domain;
+    Script m_script;
+    std::vector<Dialog> m_dialogs;
+    std::vector<SipMessage> m_requests;
+    std::string m_digits;
+    std::vector<std::string> m_digitMethods;
+    std::vector<std::string> m_referTargets;
+    int m_lastFinal = 0;
+    bool m_heldByClient = false;
+    int64_t m_now = 0;
+    unsigned int m_counter = 0;
+};
+
+} // namespace tavrel

@@ -1,0 +1,23 @@
+#include "sdk/media/SoundCard.h"
+
+namespace tavrel {
+
+SoundCard::SoundCard(std::string driver, std::string name, unsigned int capabilities)
+    : m_driver(std::move(driver)), m_name(std::move(name)), m_capabilities(capabilities) {}
+
+void SoundCard::setFormat(int sampleRate, int channels) {
+    m_sampleRate = sampleRate;
+    m_channels = channels;
+    for (const auto &[owner, watcher] : std::vector(m_watchers))
+        watcher();
+}
+
+void SoundCard::addFormatWatcher(const void *owner, std::function<void()> watcher) {
+    m_watchers.emplace_back(owner, std::move(watcher));
+}
+
+void SoundCard::removeFormatWatcher(const void *owner) {
+    std::erase_if(m_watchers, [owner](const auto &w) { return w.first == owner; });
+}
+
+} // namespace tavrel

@@ -1,0 +1,46 @@
+#include "sdk/media/SoundCardManager.h"
+
+namespace tavrel {
+
+SoundCardManager::SoundCardManager() {
+    // The machine's own cards: a microphone, speakers, and a headset that does both.
+    m_system = {std::make_shared<SoundCard>("Sim", "Built-in Microphone", SoundCard::Record),
+                std::make_shared<SoundCard>("Sim", "Built-in Speakers", SoundCard::Play),
+                std::make_shared<SoundCard>("Sim", "Headset", SoundCard::Record | SoundCard::Play)};
+    m_cards = m_system;
+}
+
+std::shared_ptr<SoundCard> SoundCardManager::card(const std::string &id) const {
+    for (const auto &c : m_cards)
+        if (c->id() == id)
+            return c;
+    return nullptr;
+}
+
+std::shared_ptr<SoundCard> SoundCardManager::systemCard(const std::string &id) const {
+    for (const auto &c : m_system)
+        if (c->id() == id)
+            return c;
+    return nullptr;
+}
+
+void SoundCardManager::reload() {
+    m_cards = m_system;
+    m_reloadRequested = false;
+}
+
+void SoundCardManager::plug(const std::shared_ptr<SoundCard> &card) {
+    if (!card || systemCard(card->id()))
+        return;
+    m_system.push_back(card);
+    m_reloadRequested = true;
+}
+
+void SoundCardManager::unplug(const std::string &id) {
+    const auto before = m_system.size();
+    m_system.remove_if([&](const std::shared_ptr<SoundCard> &c) { return c->id() == id; });
+    if (m_system.size() != before)
+        m_reloadRequested = true;
+}
+
+} // namespace tavrel

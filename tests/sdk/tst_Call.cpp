@@ -1,0 +1,669 @@
+#include "sdk/CallListener.h"
+#include "sdk/Factory.h"
+#include "sdk/TestControl.h"
+#include "sdk/WavFile.h"
+#include "sdk/c/tavrel_call_c.h"
+#include "sdk/engine/Sdp.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace tavrel;
+using Script = SimulatedCallParty::Script;
+using OnInvite = SimulatedCallParty::OnInvite;
+
+namespace {
+// Records every call event of the core as short texts.
+class Events : public CoreListener {
+public:
+    void onCallCreated(const std::shared_ptr<Core> &, const std::shared_ptr<Call> &call) override {
+        created.push_back(call);
+    }
+    void onCallStateChanged(const std::shared_ptr<Core> &, const std::shared_ptr<Call> &call, Call::State state,
+                            const std::string &) override {
+        states[call.get()].push_back(int(state));
+    }
+    void onCallLogUpdated(const std::shared_ptr<Core> &, const std::shared_ptr<CallLog> &log) override {
+        logs.push_back(log);
+    }
+    void onDtmfReceived(const std::shared_ptr<Core> &, const std::shared_ptr<Call> &, int dtmf) override {
+        digits += char(dtmf);
+    }
+    void onTransferStateChanged(const std::shared_ptr<Core> &, const std::shared_ptr<Call> &call, Call::State state) override {
+        transfers[call.get()].push_back(int(state));
+    }
+    void onFirstCallStarted(const std::shared_ptr<Core> &) override { ++firstCalls; }
+    void onLastCallEnded(const std::shared_ptr<Core> &) override { ++lastCalls; }
+    void onAudioDevicesListUpdated(const std::shared_ptr<Core> &) override { ++deviceLists; }
+
+    std::vector<std::shared_ptr<Call>> created;
+    std::map<const Call *, QList<int>> states;
+    std::map<const Call *, QList<int>> transfers;
+    std::vector<std::shared_ptr<CallLog>> logs;
+    std::string digits;
+    int firstCalls = 0, lastCalls = 0, deviceLists = 0;
+};
+
+// A started core with the registered account alice@example.org on a manual clock.
+struct Bench {
+    explicit Bench(const std::string &historyFile = {}) {
+        auto config = Factory::get()->createConfig("");
+        if (!historyFile.empty())
+            config->setString("storage", "call_logs_db_uri", historyFile);
+        core = Factory::get()->createCoreWithConfig(config, nullptr);
+        TestControl::useManualClock(core);
+        events = std::make_shared<Events>();
+        core->addListener(events);
+        core->start();
+        auto params = core->createAccountParams();
+        params->setIdentityAddress(Address::parse("sip:alice@example.org"));
+        params->setServerAddress(Address::parse("sip:example.org;transport=tls"));
+        core->addAccount(core->createAccount(params));
+        core->iterate();
+    }
+    std::shared_ptr<SimulatedCallParty> party(const std::string &user, const Script &script = {}) {
+        auto p = TestControl::party(core, user);
+        p->setScript(script);
+        return p;
+    }
+    std::shared_ptr<Call> callTo(const std::string &user, std::shared_ptr<CallParams> params = nullptr) {
+        auto call = core->inviteAddressWithParams(Address::parse("sip:" + user + "@sip.example.org"), params);
+        core->iterate();
+        return call;
+    }
+    // The client side of an incoming call from the party.
+    std::shared_ptr<Call> callFrom(const std::shared_ptr<SimulatedCallParty> &p,
+                                   const SimulatedCallParty::Headers &headers = {}) {
+        const std::string callId = p->call("alice", "example.org", headers);
+        core->iterate();
+        return core->getCallByCallid(callId);
+    }
+    void advance(int64_t ms) {
+        TestControl::advanceClock(core, ms);
+        core->iterate();
+    }
+    QList<int> states(const std::shared_ptr<Call> &call) { return events->states[call.get()]; }
+
+    std::shared_ptr<Core> core;
+    std::shared_ptr<Events> events;
+};
+} // namespace
+
+class TestCall : public QObject {
+    Q_OBJECT
+
+private slots:
+    void statePaths_data();
+    void statePaths();
+    void callListAndLookups();
+    void customHeadersAndPrivacyOnInvite_data();
+    void customHeadersAndPrivacyOnInvite();
+    void headerInjectionRefused();
+    void remoteHeadersOfIncomingInvite();
+    void placingRefused();
+    void dtmfSwitches_data();
+    void dtmfSwitches();
+    void dtmfRefusals();
+    void dtmfReceived();
+    void dtmfSequencePaced();
+    void telephoneEventNegotiation();
+    void callLogsPersistAndRemove();
+    void maxCallLogs();
+    void refKeyOfStoredLogIsSaved();
+    void unreadableHistoryStartsEmpty();
+    void transfer_data();
+    void transfer();
+    void attendedTransferReportsOnBothCalls();
+    void mergeIntoLocalConference();
+    void recordingWritesWav();
+    void zrtpTokenCheck();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestCall::statePaths_data() {
+    QTest::addColumn<bool>("incoming");
+    QTest::addColumn<int>("onInvite");
+    QTest::addColumn<int>("refuseCode");
+    QTest::addColumn<QStringList>("actions");
+    QTest::addColumn<QList<int>>("states");
+    QTest::addColumn<int>("reason");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("logStatus");
+
+    const int ring = int(OnInvite::Ring), answer = int(OnInvite::Answer), refuse = int(OnInvite::Refuse);
+    // Outgoing.
+    QTest::newRow("answered, hung up here") << false << answer << 0 << QStringList{"terminate"}
+                                            << QList<int>{3, 4, 5, 7, 8, 14, 19} << 0 << 0 << 0;
+    QTest::newRow("answered, hung up there") << false << answer << 0 << QStringList{"remoteHangUp"}
+                                             << QList<int>{3, 4, 5, 7, 8, 14, 19} << 0 << 0 << 0;
+    QTest::newRow("cancelled while ringing") << false << ring << 0 << QStringList{"terminate"}
+                                             << QList<int>{3, 4, 5, 14, 19} << 0 << 0 << 1;
+    QTest::newRow("early media, then answered") << false << int(OnInvite::EarlyMedia) << 0
+                                                << QStringList{"remoteAnswer", "terminate"}
+                                                << QList<int>{3, 4, 6, 7, 8, 14, 19} << 0 << 0 << 0;
+    QTest::newRow("busy") << false << refuse << 486 << QStringList{} << QList<int>{3, 4, 5, 13, 19} << 6 << 486 << 1;
+    QTest::newRow("declined") << false << refuse << 603 << QStringList{} << QList<int>{3, 4, 5, 13, 19} << 3 << 603 << 3;
+    QTest::newRow("not found") << false << refuse << 404 << QStringList{} << QList<int>{3, 4, 5, 13, 19} << 4 << 404 << 1;
+    QTest::newRow("unavailable") << false << refuse << 480 << QStringList{} << QList<int>{3, 4, 5, 13, 19} << 16 << 480
+                                 << 1;
+    QTest::newRow("refused later by the party") << false << ring << 0 << QStringList{"remoteRefuse486"}
+                                                << QList<int>{3, 4, 5, 13, 19} << 6 << 486 << 1;
+    QTest::newRow("no response") << false << int(OnInvite::Silent) << 0 << QStringList{"wait33s"}
+                                 << QList<int>{3, 4, 13, 19} << 1 << 408 << 1;
+    QTest::newRow("pause and resume") << false << answer << 0 << QStringList{"pause", "resume", "terminate"}
+                                      << QList<int>{3, 4, 5, 7, 8, 9, 10, 11, 8, 14, 19} << 0 << 0 << 0;
+    QTest::newRow("held by the remote party") << false << answer << 0
+                                              << QStringList{"remoteHold", "remoteResume", "terminate"}
+                                              << QList<int>{3, 4, 5, 7, 8, 15, 16, 8, 14, 19} << 0 << 0 << 0;
+    QTest::newRow("update") << false << answer << 0 << QStringList{"update", "terminate"}
+                            << QList<int>{3, 4, 5, 7, 8, 18, 8, 14, 19} << 0 << 0 << 0;
+    // Incoming.
+    QTest::newRow("incoming accepted") << true << 0 << 0 << QStringList{"accept", "terminate"}
+                                       << QList<int>{1, 7, 8, 14, 19} << 0 << 0 << 0;
+    QTest::newRow("incoming accepted, caller hangs up") << true << 0 << 0 << QStringList{"accept", "remoteHangUp"}
+                                                        << QList<int>{1, 7, 8, 14, 19} << 0 << 0 << 0;
+    QTest::newRow("incoming declined") << true << 0 << 0 << QStringList{"decline"} << QList<int>{1, 14, 19} << 3 << 603
+                                       << 3;
+    QTest::newRow("incoming declined busy") << true << 0 << 0 << QStringList{"declineBusy"} << QList<int>{1, 14, 19} << 6
+                                            << 486 << 3;
+    QTest::newRow("incoming not answered") << true << 0 << 0 << QStringList{"wait31s"} << QList<int>{1, 14, 19} << 5
+                                           << 480 << 2;
+    QTest::newRow("incoming cancelled by the caller") << true << 0 << 0 << QStringList{"remoteCancel"}
+                                                      << QList<int>{1, 14, 19} << 0 << 0 << 2;
+}
+
+void TestCall::statePaths() {
+    QFETCH(bool, incoming);
+    QFETCH(int, onInvite);
+    QFETCH(int, refuseCode);
+    QFETCH(QStringList, actions);
+    QFETCH(QList<int>, states);
+    QFETCH(int, reason);
+    QFETCH(int, code);
+    QFETCH(int, logStatus);
+
+    Bench bench;
+    Script script;
+    script.onInvite = OnInvite(onInvite);
+    script.refuseCode = refuseCode;
+    auto bob = bench.party("bob", script);
+    auto call = incoming ? bench.callFrom(bob) : bench.callTo("bob");
+    QVERIFY(call);
+    QCOMPARE(call->getDir(), incoming ? Call::Dir::Incoming : Call::Dir::Outgoing);
+    for (const QString &action : actions) {
+        if (action == "terminate")
+            QCOMPARE(call->terminate(), 0);
+        else if (action == "remoteHangUp")
+            QVERIFY(bob->hangUp());
+        else if (action == "remoteAnswer")
+            QVERIFY(bob->answer());
+        else if (action == "remoteRefuse486")
+            QVERIFY(bob->refuse(486));
+        else if (action == "wait33s")
+            TestControl::advanceClock(bench.core, 33000);
+        else if (action == "wait31s")
+            TestControl::advanceClock(bench.core, 31000);
+        else if (action == "pause")
+            QCOMPARE(call->pause(), 0);
+        else if (action == "resume")
+            QCOMPARE(call->resume(), 0);
+        else if (action == "remoteHold")
+            QVERIFY(bob->hold());
+        else if (action == "remoteResume")
+            QVERIFY(bob->resume());
+        else if (action == "update")
+            QCOMPARE(call->update(bench.core->createCallParams(call)), 0);
+        else if (action == "accept")
+            QCOMPARE(call->accept(), 0);
+        else if (action == "decline")
+            QCOMPARE(call->decline(Reason::Declined), 0);
+        else if (action == "declineBusy")
+            QCOMPARE(call->decline(Reason::Busy), 0);
+        else if (action == "remoteCancel")
+            QVERIFY(bob->cancel());
+        bench.core->iterate();
+    }
+    bench.core->iterate();
+
+    QCOMPARE(bench.states(call), states);
+    QCOMPARE(int(call->getReason()), reason);
+    QCOMPARE(call->getErrorInfo() ? call->getErrorInfo()->getProtocolCode() : 0, code);
+    QCOMPARE(bench.core->getCallsNb(), 0);
+    QCOMPARE(bench.events->firstCalls, 1);
+    QCOMPARE(bench.events->lastCalls, 1);
+    // The log reached the history before the end was reported, with the call's outcome.
+    QCOMPARE(bench.events->logs.size(), size_t(1));
+    const auto logs = bench.core->getCallLogs();
+    QCOMPARE(logs.size(), size_t(1));
+    QCOMPARE(int(logs.front()->getStatus()), logStatus);
+    QCOMPARE(logs.front()->getCallId(), call->getCallLog()->getCallId());
+    QCOMPARE(int(logs.front()->getDir()), int(call->getDir()));
+    QCOMPARE(logs.front()->getRemoteAddress()->asStringUriOnly(), std::string("sip:bob@sip.example.org"));
+    QCOMPARE(logs.front()->getLocalAddress()->asStringUriOnly(), std::string("sip:alice@example.org"));
+    if (code)
+        QCOMPARE(logs.front()->getErrorInfo()->getProtocolCode(), code);
+    // The caller heard the refusal the reason stands for.
+    if (incoming && code)
+        QCOMPARE(bob->lastFinalResponse(), code);
+}
+
+void TestCall::callListAndLookups() {
+    Bench bench;
+    Script answer;
+    answer.onInvite = OnInvite::Answer;
+    bench.party("bob", answer);
+    bench.party("carol", answer);
+    auto first = bench.callTo("bob");
+    auto second = bench.callTo("carol");
+    QCOMPARE(bench.core->getCallsNb(), 2);
+    QCOMPARE(bench.core->getCalls(), (std::list<std::shared_ptr<Call>>{first, second}));
+    QCOMPARE(bench.core->getCurrentCall(), second);
+    QCOMPARE(bench.core->getCallByCallid(first->getCallLog()->getCallId()), first);
+    QVERIFY(!bench.core->getCallByCallid("nope"));
+    QCOMPARE(bench.core->getCallByRemoteAddress2(Address::parse("sip:carol@sip.example.org")), second);
+    QCOMPARE(second->pause(), 0);
+    bench.core->iterate();
+    QVERIFY(!bench.core->getCurrentCall());
+    QCOMPARE(bench.events->created.size(), size_t(2));
+    QCOMPARE(bench.core->terminateAllCalls(), 0);
+    bench.core->iterate();
+    QCOMPARE(bench.core->getCallsNb(), 0);
+    QCOMPARE(bench.events->lastCalls, 1);
+}
+
+void TestCall::customHeadersAndPrivacyOnInvite_data() {
+    QTest::addColumn<bool>("hideWithHeader");
+    QTest::addColumn<unsigned int>("privacyMask");
+    QTest::addColumn<QString>("privacyHeader");
+    QTest::addColumn<bool>("anonymousFrom");
+    QTest::newRow("no privacy") << false << 0u << "" << false;
+    QTest::newRow("Privacy: id as a custom header") << true << 0u << "id" << false;
+    QTest::newRow("user and id privacy") << false << 9u << "user;id" << true;
+    QTest::newRow("identity privacy through the mask") << false << 8u << "id" << false;
+}
+
+void TestCall::customHeadersAndPrivacyOnInvite() {
+    QFETCH(bool, hideWithHeader);
+    QFETCH(unsigned int, privacyMask);
+    QFETCH(QString, privacyHeader);
+    QFETCH(bool, anonymousFrom);
+
+    Bench bench;
+    auto bob = bench.party("bob");
+    auto params = bench.core->createCallParams(nullptr);
+    TavrelCallParams *cParams = toC(params.get());
+    tavrel_call_params_add_custom_header(cParams, "X-Account", "42");
+    if (hideWithHeader)
+        tavrel_call_params_add_custom_header(cParams, "Privacy", "id");
+    if (privacyMask)
+        tavrel_call_params_set_privacy(cParams, privacyMask);
+    QCOMPARE(QString::fromUtf8(tavrel_call_params_get_custom_header(cParams, "x-account")), QString("42"));
+    QVERIFY(bench.callTo("bob", params));
+
+    const auto invites = bob->invites();
+    QCOMPARE(invites.size(), size_t(1));
+    const SipMessage &invite = invites.front();
+    QCOMPARE(invite.header("X-Account"), std::string("42"));
+    QCOMPARE(QString::fromStdString(invite.header("Privacy")), privacyHeader);
+    QCOMPARE(invite.headers("Privacy").size(), privacyHeader.isEmpty() ? size_t(0) : size_t(1));
+    const auto from = Address::parse(invite.header("From"));
+    QCOMPARE(from->getUsername(), std::string(anonymousFrom ? "anonymous" : "alice"));
+}
+
+void TestCall::headerInjectionRefused() {
+    auto params = CallParams::create();
+    params->addCustomHeader("X-Note", "hello\r\nP-Asserted-Identity: <sip:boss@example.org>");
+    params->addCustomHeader("Bad Name", "x");
+    params->addCustomHeader("X-Fine", "ok");
+    QCOMPARE(params->getCustomHeaders().size(), size_t(1));
+    QCOMPARE(params->getCustomHeader("X-Fine"), std::string("ok"));
+}
+
+void TestCall::remoteHeadersOfIncomingInvite() {
+    Bench bench;
+    auto bob = bench.party("bob");
+    auto call = bench.callFrom(bob, {{"P-Asserted-Identity", "<sip:+4930123456@pbx>"}, {"Remote-Party-ID", "<sip:77@pbx>"}});
+    QVERIFY(call);
+    QCOMPARE(call->getState(), Call::State::IncomingReceived);
+    QCOMPARE(call->getRemoteParams()->getCustomHeader("P-Asserted-Identity"), std::string("<sip:+4930123456@pbx>"));
+    QCOMPARE(call->getRemoteParams()->getCustomHeader("remote-party-id"), std::string("<sip:77@pbx>"));
+    QCOMPARE(QString::fromUtf8(tavrel_call_params_get_custom_header(tavrel_call_get_remote_params(toC(call.get())),
+                                                                    "P-Asserted-Identity")),
+             QString("<sip:+4930123456@pbx>"));
+    QCOMPARE(call->getToAddress()->getUsername(), std::string("alice"));
+    QCOMPARE(call->getRemoteAddress()->asStringUriOnly(), std::string("sip:bob@sip.example.org"));
+    QCOMPARE(tavrel_call_get_core(toC(call.get())), toC(bench.core.get()));
+    QCOMPARE(QString::fromUtf8(tavrel_call_log_get_call_id(tavrel_call_get_call_log(toC(call.get())))),
+             QString::fromStdString(call->getCallLog()->getCallId()));
+}
+
+void TestCall::placingRefused() {
+    Bench bench;
+    QVERIFY(!bench.core->inviteAddressWithParams(nullptr, nullptr));
+    TestControl::setNetworkReachable(bench.core, false);
+    bench.core->iterate();
+    QVERIFY(!bench.core->inviteAddress(Address::parse("sip:bob@sip.example.org")));
+    TestControl::setNetworkReachable(bench.core, true);
+    bench.core->iterate();
+    bench.core->stop();
+    bench.core->iterate();
+    QVERIFY(!bench.core->inviteAddress(Address::parse("sip:bob@sip.example.org")));
+    QCOMPARE(bench.core->getCallsNb(), 0);
+}
+
+void TestCall::dtmfSwitches_data() {
+    QTest::addColumn<bool>("rfc2833");
+    QTest::addColumn<bool>("info");
+    QTest::addColumn<bool>("remoteTelephoneEvent");
+    QTest::addColumn<QStringList>("methods");
+    QTest::newRow("RFC 2833 negotiated") << true << false << true << QStringList{"rfc2833"};
+    QTest::newRow("RFC 2833 not negotiated: in-band") << true << false << false << QStringList{"inband"};
+    QTest::newRow("SIP INFO") << false << true << true << QStringList{"info"};
+    QTest::newRow("both") << true << true << true << QStringList{"rfc2833", "info"};
+}
+
+void TestCall::dtmfSwitches() {
+    QFETCH(bool, rfc2833);
+    QFETCH(bool, info);
+    QFETCH(bool, remoteTelephoneEvent);
+    QFETCH(QStringList, methods);
+
+    Bench bench;
+    bench.core->setUseRfc2833ForDtmf(rfc2833);
+    bench.core->setUseInfoForDtmf(info);
+    QCOMPARE(bench.core->getUseRfc2833ForDtmf(), rfc2833);
+    QCOMPARE(bench.core->getUseInfoForDtmf(), info);
+    Script script;
+    script.onInvite = OnInvite::Answer;
+    script.telephoneEvent = remoteTelephoneEvent;
+    auto bob = bench.party("bob", script);
+    auto call = bench.callTo("bob");
+    QCOMPARE(call->sendDtmf('5'), 0);
+    bench.core->iterate();
+    QCOMPARE(bob->receivedDigits(), std::string(size_t(methods.size()), '5'));
+    QStringList seen;
+    for (const auto &m : bob->digitMethods())
+        seen << QString::fromStdString(m);
+    QCOMPARE(seen, methods);
+}
+
+void TestCall::dtmfRefusals() {
+    Bench bench;
+    auto bob = bench.party("bob");
+    auto call = bench.callTo("bob");
+    QCOMPARE(call->getState(), Call::State::OutgoingRinging);
+    QCOMPARE(call->sendDtmf('1'), -1); // no media yet
+    QVERIFY(bob->answer());
+    bench.core->iterate();
+    QCOMPARE(call->sendDtmf('x'), -1);
+    bench.core->setUseRfc2833ForDtmf(false);
+    bench.core->setUseInfoForDtmf(false);
+    QCOMPARE(call->sendDtmf('1'), -1);
+    QCOMPARE(call->sendDtmfs("12"), -1);
+    bench.core->iterate();
+    QCOMPARE(bob->receivedDigits(), std::string());
+}
+
+void TestCall::dtmfReceived() {
+    Bench bench;
+    Script answer;
+    answer.onInvite = OnInvite::Answer;
+    auto bob = bench.party("bob", answer);
+    auto call = bench.callTo("bob");
+    QVERIFY(bob->sendDtmf('7', false));
+    QVERIFY(bob->sendDtmf('#', true));
+    bench.core->iterate();
+    QCOMPARE(bench.events->digits, std::string("7#"));
+    bench.core->playDtmf('7', 200);
+    QCOMPARE(TestControl::playingDtmf(bench.core), '7');
+    bench.advance(200);
+    QCOMPARE(TestControl::playingDtmf(bench.core), char(0));
+}
+
+void TestCall::dtmfSequencePaced() {
+    Bench bench;
+    Script answer;
+    answer.onInvite = OnInvite::Answer;
+    auto bob = bench.party("bob", answer);
+    auto call = bench.callTo("bob");
+    QCOMPARE(call->sendDtmfs("123"), 0);
+    QCOMPARE(call->sendDtmfs("9"), -1); // still sending
+    bench.core->iterate();
+    QCOMPARE(bob->receivedDigits(), std::string("1"));
+    bench.advance(99);
+    QCOMPARE(bob->receivedDigits(), std::string("1"));
+    bench.advance(1);
+    QCOMPARE(bob->receivedDigits(), std::string("12"));
+    bench.advance(100);
+    QCOMPARE(bob->receivedDigits(), std::string("123"));
+    QCOMPARE(call->sendDtmfs("9"), 0);
+}
+
+void TestCall::telephoneEventNegotiation() {
+    // What the supervision checks: remote audio that receives, and a codec in use.
+    Bench bench;
+    Script script;
+    script.onInvite = OnInvite::Answer;
+    auto bob = bench.party("bob", script);
+    auto call = bench.callTo("bob");
+    QVERIFY(call->getRemoteParams()->audioEnabled());
+    QCOMPARE(call->getRemoteParams()->getAudioDirection(), MediaDirection::SendRecv);
+    QVERIFY(call->getCurrentParams()->getUsedAudioPayloadType());
+    QCOMPARE(call->getCurrentParams()->getUsedAudioPayloadType()->getMimeType(), std::string("opus"));
+    QVERIFY(bob->hold());
+    bench.core->iterate();
+    QCOMPARE(call->getState(), Call::State::PausedByRemote);
+    QCOMPARE(call->getRemoteParams()->getAudioDirection(), MediaDirection::SendOnly);
+}
+
+void TestCall::callLogsPersistAndRemove() {
+    const std::string file = (m_dir.path() + "/history.db").toStdString();
+    {
+        Bench bench(file);
+        Script answer;
+        answer.onInvite = OnInvite::Answer;
+        bench.party("bob", answer);
+        auto call = bench.callTo("bob");
+        bench.advance(5000);
+        call->terminate();
+        bench.core->iterate();
+        QCOMPARE(call->getDuration(), 5);
+        Script busy;
+        busy.onInvite = OnInvite::Refuse;
+        busy.refuseCode = 486;
+        bench.party("carol", busy);
+        bench.callTo("carol");
+        bench.core->iterate();
+    }
+    Bench reopened(file);
+    auto logs = reopened.core->getCallLogs();
+    QCOMPARE(logs.size(), size_t(2));
+    // Newest first.
+    QCOMPARE(logs.front()->getRemoteAddress()->getUsername(), std::string("carol"));
+    QCOMPARE(logs.front()->getErrorInfo()->getReason(), Reason::Busy);
+    QCOMPARE(logs.back()->getDuration(), 5);
+    QCOMPARE(logs.back()->getStatus(), Call::Status::Success);
+    QCOMPARE(reopened.core->getLastOutgoingCallLog()->getCallId(), logs.front()->getCallId());
+    QCOMPARE(reopened.core->findCallLogFromCallId(logs.back()->getCallId())->getDuration(), 5);
+    reopened.core->removeCallLog(logs.front());
+    QCOMPARE(reopened.core->getCallLogs().size(), size_t(1));
+    reopened.core->clearCallLogs();
+    QVERIFY(reopened.core->getCallLogs().empty());
+}
+
+void TestCall::maxCallLogs() {
+    Bench bench;
+    Script busy;
+    busy.onInvite = OnInvite::Refuse;
+    bench.party("bob", busy);
+    for (int i = 0; i < 3; ++i)
+        bench.callTo("bob");
+    QCOMPARE(bench.core->getMaxCallLogs(), -1);
+    QCOMPARE(bench.core->getCallLogs().size(), size_t(3));
+    bench.core->setMaxCallLogs(2);
+    QCOMPARE(bench.core->getMaxCallLogs(), 2);
+    QCOMPARE(bench.core->getCallLogs().size(), size_t(2));
+    bench.core->setMaxCallLogs(-1);
+    QCOMPARE(bench.core->getCallLogs().size(), size_t(3));
+}
+
+void TestCall::refKeyOfStoredLogIsSaved() {
+    const std::string file = (m_dir.path() + "/refkey.db").toStdString();
+    {
+        Bench bench(file);
+        auto bob = bench.party("bob");
+        auto call = bench.callFrom(bob);
+        QCOMPARE(call->decline(Reason::Busy), 0);
+        bench.core->iterate();
+        QCOMPARE(bob->lastFinalResponse(), 486);
+        bench.core->getCallLogs().front()->setRefKey("dnd-marker");
+    }
+    Bench reopened(file);
+    QCOMPARE(reopened.core->getCallLogs().front()->getRefKey(), std::string("dnd-marker"));
+}
+
+void TestCall::unreadableHistoryStartsEmpty() {
+    const QString path = m_dir.path() + "/garbage.db";
+    QFile garbage(path);
+    QVERIFY(garbage.open(QIODevice::WriteOnly));
+    garbage.write("this is not a database");
+    garbage.close();
+    Bench bench(path.toStdString());
+    QVERIFY(bench.core->getCallLogs().empty());
+    Script busy;
+    busy.onInvite = OnInvite::Refuse;
+    bench.party("bob", busy);
+    bench.callTo("bob");
+    QCOMPARE(bench.core->getCallLogs().size(), size_t(1));
+}
+
+void TestCall::transfer_data() {
+    QTest::addColumn<bool>("targetExists");
+    QTest::addColumn<int>("referResult");
+    QTest::addColumn<QList<int>>("transferStates");
+    QTest::addColumn<bool>("callEnds");
+    QTest::newRow("success") << true << 0 << QList<int>{3, 4, 4, 7} << true;
+    QTest::newRow("target unknown") << false << 0 << QList<int>{3, 4, 4, 13} << false;
+    QTest::newRow("refer refused") << true << 403 << QList<int>{3, 13} << false;
+    QTest::newRow("target busy") << true << 486 << QList<int>{3, 4, 4, 13} << false;
+}
+
+void TestCall::transfer() {
+    QFETCH(bool, targetExists);
+    QFETCH(int, referResult);
+    QFETCH(QList<int>, transferStates);
+    QFETCH(bool, callEnds);
+
+    Bench bench;
+    Script script;
+    script.onInvite = OnInvite::Answer;
+    script.referResult = referResult;
+    auto bob = bench.party("bob", script);
+    if (targetExists)
+        bench.party("carol");
+    auto call = bench.callTo("bob");
+    QCOMPARE(call->transferTo(Address::parse("sip:carol@sip.example.org")), 0);
+    QCOMPARE(call->getTransferState(), Call::State::OutgoingInit);
+    bench.core->iterate();
+    QCOMPARE(bench.events->transfers[call.get()], transferStates);
+    QCOMPARE(bob->referTargets().size(), size_t(1));
+    QCOMPARE(call->isEnded(), callEnds);
+    QVERIFY(call->transferTo(nullptr) != 0);
+}
+
+void TestCall::attendedTransferReportsOnBothCalls() {
+    Bench bench;
+    Script answer;
+    answer.onInvite = OnInvite::Answer;
+    auto bob = bench.party("bob", answer);
+    bench.party("carol", answer);
+    auto first = bench.callTo("bob");
+    first->pause();
+    bench.core->iterate();
+    auto second = bench.callTo("carol");
+    QCOMPARE(first->transferToAnother(second), 0);
+    bench.core->iterate();
+    QCOMPARE(bench.events->transfers[first.get()].back(), int(Call::State::Connected));
+    QCOMPARE(bench.events->transfers[second.get()].back(), int(Call::State::Connected));
+    QVERIFY(QString::fromStdString(bob->referTargets().front()).contains("Replaces=" +
+                                                                         QString::fromStdString(second->callId())));
+    QCOMPARE(bench.core->getCallsNb(), 0);
+    QCOMPARE(first->transferToAnother(first), -1);
+}
+
+void TestCall::mergeIntoLocalConference() {
+    Bench bench;
+    Script answer;
+    answer.onInvite = OnInvite::Answer;
+    bench.party("bob", answer);
+    bench.party("carol", answer);
+    auto first = bench.callTo("bob");
+    first->pause();
+    bench.core->iterate();
+    auto second = bench.callTo("carol");
+    auto params = bench.core->createConferenceParams(nullptr);
+    params->setSubject("Merged");
+    params->setConferenceFactoryAddress(nullptr);
+    auto conference = bench.core->createConferenceWithParams(params);
+    QVERIFY(conference);
+    QCOMPARE(conference->getState(), Conference::State::Created);
+    QCOMPARE(conference->addParticipants({first, second}), 0);
+    bench.core->iterate();
+    QCOMPARE(first->getState(), Call::State::StreamsRunning); // resumed into the mix
+    QCOMPARE(first->getConference(), conference);
+    QCOMPARE(second->getConference(), conference);
+    QCOMPARE(conference->getParticipantCount(), 2);
+    QVERIFY(conference->getMe()->isAdmin());
+    QCOMPARE(conference->getMe()->getAddress()->getUsername(), std::string("alice"));
+    QCOMPARE(conference->getSubject(), std::string("Merged"));
+    QVERIFY(conference->isIn());
+    QCOMPARE(conference->leave(), 0);
+    QVERIFY(!conference->isIn());
+    QCOMPARE(conference->enter(), 0);
+    QCOMPARE(conference->terminate(), 0);
+    bench.core->iterate();
+    QCOMPARE(conference->getState(), Conference::State::Terminated);
+    QCOMPARE(bench.core->getCallsNb(), 0);
+    QVERIFY(bench.core->getCallLogs().front()->wasConference());
+    QVERIFY(!bench.core->getConference());
+}
+
+void TestCall::recordingWritesWav() {
+    Bench bench;
+    Script answer;
+    answer.onInvite = OnInvite::Answer;
+    bench.party("bob", answer);
+    auto params = bench.core->createCallParams(nullptr);
+    const std::string file = (m_dir.path() + "/call.wav").toStdString();
+    params->setRecordFile(file);
+    auto call = bench.callTo("bob", params);
+    call->startRecording();
+    QVERIFY(call->getCurrentParams()->isRecording());
+    bench.advance(2000);
+    call->stopRecording();
+    QVERIFY(!call->getCurrentParams()->isRecording());
+    const auto info = WavFile::read(file);
+    QVERIFY(info);
+    QCOMPARE(info->durationMs(), int64_t(2000));
+}
+
+void TestCall::zrtpTokenCheck() {
+    Bench bench;
+    Script answer;
+    answer.onInvite = OnInvite::Answer;
+    bench.party("bob", answer);
+    auto call = bench.callTo("bob");
+    TestControl::fireEncryptionChanged(call, MediaEncryption::ZRTP, "ab12", {"cd34", "ef56", "gh78"}, "ef56", false);
+    bench.core->iterate();
+    QCOMPARE(call->getCurrentParams()->getMediaEncryption(), MediaEncryption::ZRTP);
+    QCOMPARE(call->getLocalAuthenticationToken(), std::string("ab12"));
+    call->checkAuthenticationTokenSelected("cd34");
+    QVERIFY(!call->getAuthenticationTokenVerified());
+    call->checkAuthenticationTokenSelected("ef56");
+    QVERIFY(call->getAuthenticationTokenVerified());
+}
+
+QTEST_GUILESS_MAIN(TestCall)
+#include "tst_Call.moc"

@@ -1,0 +1,186 @@
+#include "sdk/Factory.h"
+#include "sdk/TestControl.h"
+#include "sdk/WavFile.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace tavrel;
+
+namespace {
+class EofCounter : public PlayerListener {
+public:
+    void onEofReached(const std::shared_ptr<Player> &player) override {
+        ++count;
+        stateAtEof = player->getState();
+    }
+    int count = 0;
+    Player::State stateAtEof = Player::State::Closed;
+};
+
+std::shared_ptr<Core> startedCore() {
+    auto core = Factory::get()->createCoreWithConfig(Factory::get()->createConfig(""), nullptr);
+    TestControl::useManualClock(core);
+    core->start();
+    core->iterate();
+    return core;
+}
+} // namespace
+
+class TestPlayer : public QObject {
+    Q_OBJECT
+
+private slots:
+    void playsToEndOfFile();
+    void pauseAndSeek();
+    void refusesWhatIsNoWav_data();
+    void refusesWhatIsNoWav();
+    void unknownCardGivesNoPlayer();
+    void recorderWritesWhatItRan();
+    void callFilePlayer();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestPlayer::playsToEndOfFile() {
+    auto core = startedCore();
+    const std::string file = (m_dir.path() + "/ring.wav").toStdString();
+    QVERIFY(WavFile::writeSilence(file, 500));
+    auto player = core->createLocalPlayer("", "", nullptr);
+    QVERIFY(player);
+    auto eof = std::make_shared<EofCounter>();
+    player->addListener(eof);
+    QCOMPARE(player->open(file), 0);
+    QCOMPARE(player->getDuration(), 500);
+    QCOMPARE(player->getState(), Player::State::Paused);
+    QCOMPARE(player->start(), 0);
+    TestControl::advanceClock(core, 499);
+    core->iterate();
+    QCOMPARE(eof->count, 0);
+    QCOMPARE(player->getCurrentPosition(), 499);
+    TestControl::advanceClock(core, 1);
+    core->iterate();
+    QCOMPARE(eof->count, 1);
+    QCOMPARE(eof->stateAtEof, Player::State::Paused);
+    QCOMPARE(player->getCurrentPosition(), 500);
+    // Rewound and started again it plays out again: the ringtone loop relies on it.
+    QCOMPARE(player->seek(0), 0);
+    QCOMPARE(player->start(), 0);
+    TestControl::advanceClock(core, 500);
+    core->iterate();
+    QCOMPARE(eof->count, 2);
+    player->removeListener(eof);
+    player->seek(0);
+    player->start();
+    TestControl::advanceClock(core, 500);
+    core->iterate();
+    QCOMPARE(eof->count, 2);
+}
+
+void TestPlayer::pauseAndSeek() {
+    auto core = startedCore();
+    const std::string file = (m_dir.path() + "/msg.wav").toStdString();
+    QVERIFY(WavFile::writeSilence(file, 1000, 16000, 2));
+    auto player = core->createLocalPlayer("", "", nullptr);
+    QCOMPARE(player->open(file), 0);
+    QCOMPARE(player->getDuration(), 1000);
+    player->start();
+    TestControl::advanceClock(core, 300);
+    QCOMPARE(player->pause(), 0);
+    TestControl::advanceClock(core, 5000);
+    core->iterate();
+    QCOMPARE(player->getCurrentPosition(), 300);
+    QCOMPARE(player->getState(), Player::State::Paused);
+    QCOMPARE(player->seek(900), 0);
+    QVERIFY(player->seek(1001) != 0);
+    QVERIFY(player->seek(-1) != 0);
+    player->close();
+    QCOMPARE(player->getState(), Player::State::Closed);
+    QVERIFY(player->start() != 0);
+}
+
+void TestPlayer::refusesWhatIsNoWav_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("missing file") << QByteArray();
+    QTest::newRow("text") << QByteArray("hello");
+    QTest::newRow("RIFF without data") << QByteArray("RIFF\x04\x00\x00\x00WAVE", 12);
+}
+
+void TestPlayer::refusesWhatIsNoWav() {
+    QFETCH(QByteArray, content);
+    auto core = startedCore();
+    const QString path = m_dir.path() + "/bad.wav";
+    QFile::remove(path);
+    if (!content.isEmpty()) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    auto player = core->createLocalPlayer("", "", nullptr);
+    QVERIFY(player->open(path.toStdString()) != 0);
+    QCOMPARE(player->getState(), Player::State::Closed);
+}
+
+void TestPlayer::unknownCardGivesNoPlayer() {
+    auto core = startedCore();
+    QVERIFY(!core->createLocalPlayer("Sim: Nowhere", "", nullptr));
+    // A capture-only card cannot play.
+    QVERIFY(!core->createLocalPlayer("Sim: Built-in Microphone", "", nullptr));
+    QVERIFY(core->createLocalPlayer("Sim: Built-in Speakers", "", nullptr));
+}
+
+void TestPlayer::recorderWritesWhatItRan() {
+    auto core = startedCore();
+    auto recorder = core->createRecorder();
+    QVERIFY(recorder);
+    const std::string file = (m_dir.path() + "/rec.wav").toStdString();
+    QCOMPARE(recorder->open(file), 0);
+    QCOMPARE(recorder->start(), 0);
+    QCOMPARE(recorder->getState(), Recorder::State::Running);
+    TestControl::advanceClock(core, 1500);
+    recorder->pause();
+    TestControl::advanceClock(core, 1000);
+    recorder->close();
+    QCOMPARE(recorder->getState(), Recorder::State::Closed);
+    const auto info = WavFile::read(file);
+    QVERIFY(info);
+    QCOMPARE(info->durationMs(), int64_t(1500));
+    QVERIFY(core->createRecorder()->open((m_dir.path() + "/no/such/dir/x.wav").toStdString()) != 0);
+}
+
+void TestPlayer::callFilePlayer() {
+    auto core = startedCore();
+    auto params = core->createAccountParams();
+    params->setIdentityAddress(Address::parse("sip:alice@example.org"));
+    core->addAccount(core->createAccount(params));
+    SimulatedCallParty::Script answer;
+    answer.onInvite = SimulatedCallParty::OnInvite::Answer;
+    TestControl::party(core, "bob")->setScript(answer);
+    auto call = core->inviteAddress(Address::parse("sip:bob@sip.example.org"));
+    core->iterate();
+    auto player = call->getPlayer();
+    QVERIFY(player);
+    QCOMPARE(call->getPlayer(), player);
+    QVERIFY(player->isForCall());
+    QCOMPARE(player->getCall(), call);
+    const std::string file = (m_dir.path() + "/drop.wav").toStdString();
+    QVERIFY(WavFile::writeSilence(file, 800));
+    auto eof = std::make_shared<EofCounter>();
+    player->addListener(eof);
+    QCOMPARE(player->open(file), 0);
+    QCOMPARE(player->start(), 0);
+    TestControl::advanceClock(core, 800);
+    core->iterate();
+    QCOMPARE(eof->count, 1);
+    core->setMediaResourceMode(1);
+    QCOMPARE(core->getMediaResourceMode(), 1);
+    // The call's end closes its player.
+    player->start();
+    call->terminate();
+    core->iterate();
+    QCOMPARE(player->getState(), Player::State::Closed);
+}
+
+QTEST_GUILESS_MAIN(TestPlayer)
+#include "tst_Player.moc"

@@ -107,10 +107,11 @@ private slots:
     // A burst of reachable reports refreshes once, 400 ms after the first.
     void burstRefreshesOnce() {
         m_watch->onReachabilityChanged(R::Online);
-        QTest::qWait(100);
+        QTest::qWait(350);
         m_watch->onReachabilityChanged(R::Site);
         QTRY_COMPARE(m_record.calls, (QStringList{u"reachable"_s, u"refresh"_s}));
-        QVERIFY(m_record.at.first() < 100 + 400 + 100);
+        // A restarted timer would fire at 750 ms; the bound leaves room for a loaded machine.
+        QVERIFY(m_record.at.first() < 700);
         settle(800);
         QCOMPARE(m_record.calls.size(), 2);
     }

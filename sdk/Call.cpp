@@ -231,6 +231,7 @@ std::string Call::localSdp(MediaDirection audioDirection) const {
 void Call::applyRemoteSdp(const std::string &body) {
     if (body.empty())
         return;
+    m_remoteSdp = body;
     const Sdp remote = Sdp::parse(body);
     if (!m_remoteParams)
         m_remoteParams = CallParams::create();
@@ -413,13 +414,13 @@ int Call::acceptWithParams(const std::shared_ptr<const CallParams> &params) {
         auto used = m_current->m_usedAudio;
         m_current = m_params->clone();
         m_current->m_usedAudio = used;
-        if (m_invite)
-            applyRemoteSdp(m_invite->body());
+        // The latest offer: the INVITE's, or that of an UPDATE in the early dialog.
+        applyRemoteSdp(m_remoteSdp);
     }
     SipMessage ok = answerTo(*m_invite, 200, "OK");
     ok.addHeader("Contact", "<sip:" + m_local->getUsername() + '@' + core->engine().contactHost() + ";transport=tls>");
     ok.addHeader("Content-Type", "application/sdp");
-    const Sdp offer = Sdp::parse(m_invite->body());
+    const Sdp offer = Sdp::parse(m_remoteSdp);
     MediaDirection direction = Sdp::reversed(offer.audioDirection);
     if (m_params->getAudioDirection() != MediaDirection::SendRecv && direction == MediaDirection::SendRecv)
         direction = m_params->getAudioDirection();
@@ -431,7 +432,7 @@ int Call::acceptWithParams(const std::shared_ptr<const CallParams> &params) {
 
 int Call::decline(Reason reason) {
     auto core = getCore();
-    if (!core || m_dir != Dir::Incoming || (m_state != State::IncomingReceived && m_state != State::IncomingEarlyMedia))
+    if (!core || !isUnansweredIncoming())
         return -1;
     const auto [code, phrase] = refusalFor(reason);
     core->engine().sendResponse(answerTo(*m_invite, code, phrase));
@@ -447,7 +448,7 @@ int Call::terminateWithErrorInfo(const std::shared_ptr<const ErrorInfo> &info) {
     auto core = getCore();
     if (!core || isEnded() || m_state == State::Idle)
         return -1;
-    if (m_dir == Dir::Incoming && (m_state == State::IncomingReceived || m_state == State::IncomingEarlyMedia)) {
+    if (isUnansweredIncoming()) {
         const Reason reason = info ? info->getReason() : Reason::Declined;
         const auto refusal = refusalFor(reason);
         const int code = info && info->getProtocolCode() >= 300 ? info->getProtocolCode() : refusal.first;
@@ -505,23 +506,80 @@ int Call::resume() {
     return 0;
 }
 
+void Call::adoptParams(const std::shared_ptr<const CallParams> &params) {
+    if (!params)
+        return;
+    auto account = m_params->getAccount();
+    m_params = params->clone();
+    if (!m_params->getAccount())
+        m_params->setAccount(account);
+    const bool recording = m_current->m_recording;
+    auto used = m_current->m_usedAudio;
+    m_current = m_params->clone();
+    m_current->m_recording = recording;
+    m_current->m_usedAudio = used;
+}
+
+bool Call::isEarlyUpdatable() const {
+    return m_state == State::OutgoingRinging || m_state == State::OutgoingEarlyMedia ||
+           m_state == State::IncomingReceived || m_state == State::IncomingEarlyMedia;
+}
+
+bool Call::isUnansweredIncoming() const {
+    return m_dir == Dir::Incoming && m_connectedMs < 0 &&
+           (m_state == State::IncomingReceived || m_state == State::IncomingEarlyMedia ||
+            m_state == State::EarlyUpdating);
+}
+
 int Call::update(const std::shared_ptr<const CallParams> &params) {
+    auto core = getCore();
+    if (core && isEarlyUpdatable()) {
+        // The early dialog exists once the remote tag is known (the callee's provisional
+        // answer, or the caller's From).
+        if (m_remoteTag.empty())
+            return -1;
+        adoptParams(params);
+        m_stateBeforeUpdate = m_state;
+        setState(State::EarlyUpdating, "Updating early call");
+        SipMessage request = newRequest("UPDATE");
+        request.addHeader("Content-Type", "application/sdp");
+        request.setBody(localSdp(m_params->getAudioDirection()));
+        m_pending = std::make_unique<SipMessage>(request);
+        core->engine().sendRequest(request);
+        return 0;
+    }
     if (m_state != State::StreamsRunning && m_state != State::PausedByRemote)
         return -1;
-    if (params) {
-        auto account = m_params->getAccount();
-        m_params = params->clone();
-        if (!m_params->getAccount())
-            m_params->setAccount(account);
-        const bool recording = m_current->m_recording;
-        auto used = m_current->m_usedAudio;
-        m_current = m_params->clone();
-        m_current->m_recording = recording;
-        m_current->m_usedAudio = used;
-    }
+    adoptParams(params);
     setState(State::Updating, "Updating call");
     sendReInvite(m_params->getAudioDirection());
     return 0;
+}
+
+void Call::handleEarlyUpdate(const SipMessage &request) {
+    auto core = getCore();
+    if (!core)
+        return;
+    if (m_state == State::EarlyUpdating) {
+        // Our own offer still waits for its answer: glare (RFC 3311 section 5.2).
+        core->engine().sendResponse(answerTo(request, 491, "Request Pending"));
+        return;
+    }
+    SipMessage ok = answerTo(request, 200, "OK");
+    // An UPDATE without a body only refreshes the dialog; with one it is a new offer.
+    if (!request.body().empty()) {
+        const Sdp offer = Sdp::parse(request.body());
+        applyRemoteSdp(request.body());
+        MediaDirection direction = Sdp::reversed(offer.audioDirection);
+        if (m_params->getAudioDirection() != MediaDirection::SendRecv && direction == MediaDirection::SendRecv)
+            direction = m_params->getAudioDirection();
+        ok.addHeader("Content-Type", "application/sdp");
+        ok.setBody(localSdp(direction));
+    }
+    core->engine().sendResponse(ok);
+    const State previous = m_state;
+    setState(State::EarlyUpdatedByRemote, "Early call updated by the remote party");
+    setState(previous, "Early update done");
 }
 
 int Call::transferTo(const std::shared_ptr<const Address> &address) {
@@ -615,7 +673,7 @@ void Call::tick(int64_t nowMs) {
         }
     }
     auto core = getCore();
-    if (core && m_dir == Dir::Incoming && (m_state == State::IncomingReceived || m_state == State::IncomingEarlyMedia) &&
+    if (core && isUnansweredIncoming() &&
         nowMs - m_createdMs >= int64_t(core->getIncTimeout()) * 1000) {
         // Nobody answered: the caller hears 480 and the call is missed.
         core->engine().sendResponse(answerTo(*m_invite, 480, "Temporarily Unavailable"));
@@ -658,6 +716,10 @@ void Call::handleRequest(const SipMessage &request) {
     if (method == "BYE") {
         core->engine().sendResponse(answerTo(request, 200, "OK"));
         end(m_connectedMs >= 0 ? Status::Success : Status::Aborted, nullptr, "Call ended by the remote party");
+        return;
+    }
+    if (method == "UPDATE" && (isEarlyUpdatable() || m_state == State::EarlyUpdating)) {
+        handleEarlyUpdate(request);
         return;
     }
     if (method == "INVITE") {
@@ -738,7 +800,13 @@ void Call::handleResponse(const SipMessage &response) {
         if (code < 200) {
             if (code > 100 && m_remoteTag.empty())
                 m_remoteTag = tagOf(response.header("To"));
-            if (code == 180 && m_state != State::OutgoingRinging)
+            if (m_state == State::EarlyUpdating) {
+                // Reported when the update is over: the state it returns to moves on.
+                if (code == 183 && m_stateBeforeUpdate != State::OutgoingEarlyMedia)
+                    applyRemoteSdp(response.body());
+                if (code == 180 || code == 183)
+                    m_stateBeforeUpdate = code == 180 ? State::OutgoingRinging : State::OutgoingEarlyMedia;
+            } else if (code == 180 && m_state != State::OutgoingRinging)
                 setState(State::OutgoingRinging, "Remote ringing");
             else if (code == 183 && m_state != State::OutgoingEarlyMedia) {
                 applyRemoteSdp(response.body());
@@ -783,6 +851,12 @@ void Call::handleResponse(const SipMessage &response) {
             setState(m_remoteHeld ? State::PausedByRemote : State::StreamsRunning, "Streams running");
         if (m_state == State::Paused && core->getCurrentCall().get() == this)
             core->setCurrentCall(nullptr);
+    } else if (method == "UPDATE") {
+        // A refused update leaves the session as it was (RFC 3311 section 5.2).
+        if (code < 300)
+            applyRemoteSdp(response.body());
+        if (m_state == State::EarlyUpdating)
+            setState(m_stateBeforeUpdate, code < 300 ? "Early update done" : "Early update refused");
     } else if (method == "REFER") {
         auto target = m_transferTarget.lock();
         if (code < 300) {
@@ -804,6 +878,12 @@ void Call::handleRequestFailed(const SipMessage &request, bool timeout) {
                                : ErrorInfo::create(Reason::IOError, 503, "Network unreachable");
     if (request.method() == "INVITE" && m_invite && request.cseqNumber() == m_invite->cseqNumber()) {
         fail(error, timeout ? "Request Timeout" : "Network unreachable");
+        return;
+    }
+    if (request.method() == "UPDATE" && m_pending && request.cseqNumber() == m_pending->cseqNumber()) {
+        m_pending.reset();
+        if (m_state == State::EarlyUpdating)
+            setState(m_stateBeforeUpdate, "Early update failed");
         return;
     }
     if (request.method() == "REFER") {

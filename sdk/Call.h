@@ -30,7 +30,9 @@ class TestControl;
 // (183), Connected (2xx, ACK sent), StreamsRunning. Incoming: IncomingReceived (180 sent),
 // acceptWithParams -> Connected -> StreamsRunning, or decline -> End. Hold: Pausing -> Paused
 // -> Resuming -> StreamsRunning; a remote hold gives PausedByRemote, a remote resume or
-// update UpdatedByRemote -> StreamsRunning; a local update Updating -> StreamsRunning. Every
+// update UpdatedByRemote -> StreamsRunning; a local update Updating -> StreamsRunning. Before
+// the answer an UPDATE in the early dialog (RFC 3311): EarlyUpdating (ours) or
+// EarlyUpdatedByRemote (theirs), then back to the early state the call was in. Every
 // call ends in End (normal end, declined, cancelled, missed) or Error (with getErrorInfo), and
 // then always Released, after which the core forgets it. Each change is applied at once and
 // reported from Core::iterate(): the call's listeners first, then the core's.
@@ -80,6 +82,9 @@ public:
     int terminateWithErrorInfo(const std::shared_ptr<const ErrorInfo> &info);
     int pause();
     int resume();
+    // StreamsRunning or PausedByRemote: a re-INVITE. Before the answer (OutgoingRinging,
+    // OutgoingEarlyMedia, IncomingReceived, IncomingEarlyMedia): an UPDATE in the early dialog;
+    // -1 while the dialog has no remote tag yet.
     int update(const std::shared_ptr<const CallParams> &params);
     // Blind transfer (REFER) of the remote party to the address.
     int transferTo(const std::shared_ptr<const Address> &address);
@@ -164,6 +169,12 @@ private:
     std::string localSdp(MediaDirection audioDirection) const;
     void applyRemoteSdp(const std::string &body);
     void sendReInvite(MediaDirection direction);
+    void adoptParams(const std::shared_ptr<const CallParams> &params);
+    // Not answered yet and an UPDATE may be sent or taken in the early dialog.
+    bool isEarlyUpdatable() const;
+    // An incoming call not answered yet (an early update of ours may be waiting).
+    bool isUnansweredIncoming() const;
+    void handleEarlyUpdate(const SipMessage &request);
     void sendDigitNow(char digit);
     void writeRecording();
     void adoptRemoteHeaders(const SipMessage &message);
@@ -187,6 +198,8 @@ private:
     std::unique_ptr<SipMessage> m_pending;     // our request waiting for its final answer
     bool m_telephoneEvent = false;
     bool m_remoteHeld = false;
+    State m_stateBeforeUpdate = State::Idle;  // the early state EarlyUpdating returns to
+    std::string m_remoteSdp;                  // the remote party's last session description
     std::weak_ptr<Call> m_transferTarget;     // attended transfer: the call replaced
     std::weak_ptr<Call> m_transferOrigin;     // the call whose transfer this one serves
 

@@ -165,6 +165,20 @@ std::vector<SipMessage> SimulatedCallParty::handle(const SipMessage &request, in
         ok.setBody(answerSdp(request.body()));
         return {ok};
     }
+    if (method == "UPDATE") {
+        if (m_script.updateResult == 0)
+            return {};
+        if (m_script.updateResult >= 300)
+            return {SipMessage::response(request, m_script.updateResult, "Refused", dialog->localTag)};
+        SipMessage ok = SipMessage::response(request, 200, "OK", dialog->localTag);
+        if (!request.body().empty()) {
+            const Sdp offer = Sdp::parse(request.body());
+            m_heldByClient = offer.audioDirection == MediaDirection::SendOnly || offer.audioDirection == MediaDirection::Inactive;
+            ok.addHeader("Content-Type", "application/sdp");
+            ok.setBody(answerSdp(request.body()));
+        }
+        return {ok};
+    }
     if (method == "BYE") {
         dialog->over = true;
         return {SipMessage::response(request, 200, "OK", dialog->localTag)};
@@ -223,6 +237,11 @@ void SimulatedCallParty::handleResponse(const SipMessage &response, int64_t nowM
         return;
     if (dialog->remoteTag.empty())
         dialog->remoteTag = tagOf(response.header("To"));
+    if (response.cseqMethod() == "UPDATE" && response.statusCode() >= 200) {
+        m_lastUpdateAnswer = response.statusCode();
+        m_lastUpdateAnswerBody = response.body();
+        return;
+    }
     if (response.cseqMethod() != "INVITE" || response.statusCode() < 200)
         return;
     if (!dialog->clientInitiated && response.cseqNumber() == 1) {
@@ -310,6 +329,21 @@ bool SimulatedCallParty::resume() {
     invite.addHeader("Content-Type", "application/sdp");
     invite.setBody(sdp.toString());
     toClient(invite);
+    return true;
+}
+
+bool SimulatedCallParty::update(MediaDirection audioDirection) {
+    Dialog *d = current();
+    if (!d || d->answered || d->remoteTag.empty())
+        return false;
+    SipMessage request = inDialogRequest(*d, "UPDATE");
+    Sdp sdp;
+    sdp.audioCodecs = {"PCMU/8000"};
+    sdp.telephoneEvent = m_script.telephoneEvent;
+    sdp.audioDirection = audioDirection;
+    request.addHeader("Content-Type", "application/sdp");
+    request.setBody(sdp.toString());
+    toClient(request);
     return true;
 }
 

@@ -38,6 +38,9 @@ public:
         // target user has a party, 404 otherwise); 403 refuses the REFER itself; any other
         // code is reported as the final outcome.
         int referResult = 0;
+        // Answer to the client's UPDATE: 200 with a session description, another final code
+        // (491, 488 ...) to refuse it, 0 for no answer at all.
+        int updateResult = 200;
     };
 
     SimulatedCallParty(SimulatedNetwork *network, std::string user, std::string domain);
@@ -53,6 +56,9 @@ public:
     bool hangUp();
     bool hold();
     bool resume();
+    // Sends an UPDATE with a new offer in the current early dialog (RFC 3311): the call is not
+    // answered yet and the client's tag is known.
+    bool update(MediaDirection audioDirection = MediaDirection::SendRecv);
     // As a telephone event on the media, or as SIP INFO (application/dtmf-relay).
     bool sendDtmf(char digit, bool viaInfo);
     // Withdraws its own unanswered INVITE (CANCEL).
@@ -72,6 +78,9 @@ public:
     // Whether the client put the party on hold (its last offer does not send to us).
     bool heldByClient() const { return m_heldByClient; }
     std::vector<std::string> referTargets() const { return m_referTargets; }
+    // The client's final answer to the party's last UPDATE (0 before any) and its body.
+    int lastUpdateAnswer() const { return m_lastUpdateAnswer; }
+    std::string lastUpdateAnswerBody() const { return m_lastUpdateAnswerBody; }
 
     std::vector<SipMessage> handle(const SipMessage &request, int64_t nowMs) override;
     void handleResponse(const SipMessage &response, int64_t nowMs) override;
@@ -106,6 +115,8 @@ private:
     std::vector<std::string> m_digitMethods;
     std::vector<std::string> m_referTargets;
     int m_lastFinal = 0;
+    int m_lastUpdateAnswer = 0;
+    std::string m_lastUpdateAnswerBody;
     bool m_heldByClient = false;
     int64_t m_now = 0;
     unsigned int m_counter = 0;

@@ -16,10 +16,14 @@ void SimulatedEngine::sendRequest(const SipMessage &request) {
     // ACK is answered by nothing and has no transaction of its own.
     if (request.method() == "ACK")
         return;
+    // An INVITE transaction times out only before any answer: a provisional one moves it to
+    // Proceeding, where the caller waits for the callee as long as it rings (RFC 3261
+    // section 17.1.1.2).
+    const bool invite = request.method() == "INVITE";
     bool final = false;
     for (const auto &answer : answers) {
         m_inbox.push_back({now, MessageReceived{answer}});
-        final = final || answer.statusCode() >= 200;
+        final = final || answer.statusCode() >= 200 || (invite && answer.statusCode() >= 100);
     }
     if (!final)
         m_outstanding.push_back({request, now + kTransactionTimeoutMs});

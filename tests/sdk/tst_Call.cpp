@@ -96,6 +96,9 @@ private slots:
     void statePaths_data();
     void statePaths();
     void callListAndLookups();
+    void earlyUpdateDialog_data();
+    void earlyUpdateDialog();
+    void earlyUpdateGlareAndTimeOut();
     void customHeadersAndPrivacyOnInvite_data();
     void customHeadersAndPrivacyOnInvite();
     void headerInjectionRefused();
@@ -159,6 +162,23 @@ void TestCall::statePaths_data() {
                                               << QList<int>{3, 4, 5, 7, 8, 15, 16, 8, 14, 19} << 0 << 0 << 0;
     QTest::newRow("update") << false << answer << 0 << QStringList{"update", "terminate"}
                             << QList<int>{3, 4, 5, 7, 8, 18, 8, 14, 19} << 0 << 0 << 0;
+    QTest::newRow("early update while ringing") << false << ring << 0 << QStringList{"update", "terminate"}
+                                                << QList<int>{3, 4, 5, 21, 5, 14, 19} << 0 << 0 << 1;
+    QTest::newRow("early update in early media, then answered")
+        << false << int(OnInvite::EarlyMedia) << 0 << QStringList{"update", "remoteAnswer", "terminate"}
+        << QList<int>{3, 4, 6, 21, 6, 7, 8, 14, 19} << 0 << 0 << 0;
+    QTest::newRow("early update refused by the party") << false << ring << 0
+                                                       << QStringList{"refuseUpdates", "update", "terminate"}
+                                                       << QList<int>{3, 4, 5, 21, 5, 14, 19} << 0 << 0 << 1;
+    QTest::newRow("answered while our early update waits") << false << ring << 0
+                                                           << QStringList{"silenceUpdates", "update", "remoteAnswer", "terminate"}
+                                                           << QList<int>{3, 4, 5, 21, 7, 8, 14, 19} << 0 << 0 << 0;
+    QTest::newRow("early update by the remote party") << false << ring << 0
+                                                      << QStringList{"remoteEarlyUpdate", "remoteAnswer", "terminate"}
+                                                      << QList<int>{3, 4, 5, 20, 5, 7, 8, 14, 19} << 0 << 0 << 0;
+    QTest::newRow("ringing past the transaction time-out, then answered")
+        << false << ring << 0 << QStringList{"wait33s", "remoteAnswer", "terminate"}
+        << QList<int>{3, 4, 5, 7, 8, 14, 19} << 0 << 0 << 0;
     // Incoming.
     QTest::newRow("incoming accepted") << true << 0 << 0 << QStringList{"accept", "terminate"}
                                        << QList<int>{1, 7, 8, 14, 19} << 0 << 0 << 0;
@@ -172,6 +192,18 @@ void TestCall::statePaths_data() {
                                            << 480 << 2;
     QTest::newRow("incoming cancelled by the caller") << true << 0 << 0 << QStringList{"remoteCancel"}
                                                       << QList<int>{1, 14, 19} << 0 << 0 << 2;
+    QTest::newRow("incoming early update, then accepted") << true << 0 << 0 << QStringList{"update", "accept", "terminate"}
+                                                          << QList<int>{1, 21, 1, 7, 8, 14, 19} << 0 << 0 << 0;
+    QTest::newRow("incoming updated by the caller, then accepted")
+        << true << 0 << 0 << QStringList{"remoteEarlyUpdate", "accept", "terminate"}
+        << QList<int>{1, 20, 1, 7, 8, 14, 19} << 0 << 0 << 0;
+    QTest::newRow("incoming declined while our early update waits")
+        << true << 0 << 0 << QStringList{"silenceUpdates", "update", "decline"} << QList<int>{1, 21, 14, 19} << 3 << 603 << 3;
+    QTest::newRow("incoming missed while our early update waits")
+        << true << 0 << 0 << QStringList{"silenceUpdates", "update", "wait31s"} << QList<int>{1, 21, 14, 19} << 5 << 480 << 2;
+    QTest::newRow("incoming cancelled while our early update waits")
+        << true << 0 << 0 << QStringList{"silenceUpdates", "update", "remoteCancel"} << QList<int>{1, 21, 14, 19} << 0 << 0
+        << 2;
 }
 
 void TestCall::statePaths() {
@@ -223,6 +255,13 @@ void TestCall::statePaths() {
             QCOMPARE(call->decline(Reason::Busy), 0);
         else if (action == "remoteCancel")
             QVERIFY(bob->cancel());
+        else if (action == "remoteEarlyUpdate")
+            QVERIFY(bob->update());
+        else if (action == "refuseUpdates" || action == "silenceUpdates") {
+            Script changed = bob->script();
+            changed.updateResult = action == "refuseUpdates" ? 488 : 0;
+            bob->setScript(changed);
+        }
         bench.core->iterate();
     }
     bench.core->iterate();
@@ -271,6 +310,122 @@ void TestCall::callListAndLookups() {
     bench.core->iterate();
     QCOMPARE(bench.core->getCallsNb(), 0);
     QCOMPARE(bench.events->lastCalls, 1);
+}
+
+void TestCall::earlyUpdateDialog_data() {
+    QTest::addColumn<bool>("incoming");
+    QTest::addColumn<int>("earlyState");
+    QTest::newRow("outgoing, ringing") << false << int(Call::State::OutgoingRinging);
+    QTest::newRow("outgoing, early media") << false << int(Call::State::OutgoingEarlyMedia);
+    QTest::newRow("incoming") << true << int(Call::State::IncomingReceived);
+}
+
+void TestCall::earlyUpdateDialog() {
+    // Catches an UPDATE outside the early dialog (missing tags, other Call-ID), an offer that
+    // ignores the new parameters, a state that does not come back, and a remote offer that is
+    // not answered or not applied.
+    QFETCH(bool, incoming);
+    QFETCH(int, earlyState);
+    Bench bench;
+    Script script;
+    script.onInvite = earlyState == int(Call::State::OutgoingEarlyMedia) ? OnInvite::EarlyMedia : OnInvite::Ring;
+    auto bob = bench.party("bob", script);
+    auto call = incoming ? bench.callFrom(bob) : bench.callTo("bob");
+    QVERIFY(call);
+    QCOMPARE(int(call->getState()), earlyState);
+
+    auto params = bench.core->createCallParams(call);
+    params->setAudioDirection(MediaDirection::SendOnly);
+    QCOMPARE(call->update(params), 0);
+    QCOMPARE(call->getState(), Call::State::EarlyUpdating);
+    QCOMPARE(call->update(params), -1);
+    QCOMPARE(call->accept(), -1);
+    const SipMessage update = bob->requests().back();
+    QCOMPARE(update.method(), std::string("UPDATE"));
+    QCOMPARE(update.callId(), call->callId());
+    QCOMPARE(update.cseqMethod(), std::string("UPDATE"));
+    const auto from = Address::parse(update.header("From"));
+    const auto to = Address::parse(update.header("To"));
+    QVERIFY(from && to);
+    QVERIFY(!from->getParam("tag").empty());
+    QVERIFY(!to->getParam("tag").empty());
+    if (!incoming) {
+        const SipMessage invite = bob->invites().front();
+        QCOMPARE(from->getParam("tag"), Address::parse(invite.header("From"))->getParam("tag"));
+        QVERIFY(update.cseqNumber() > invite.cseqNumber());
+    }
+    QCOMPARE(update.header("Content-Type"), std::string("application/sdp"));
+    QCOMPARE(Sdp::parse(update.body()).audioDirection, MediaDirection::SendOnly);
+    bench.core->iterate();
+    QCOMPARE(int(call->getState()), earlyState);
+    QVERIFY(bob->heldByClient());
+    QCOMPARE(call->getParams()->getAudioDirection(), MediaDirection::SendOnly);
+    QCOMPARE(call->getRemoteParams()->getAudioDirection(), MediaDirection::RecvOnly);
+
+    // The remote party's offer in the same early dialog is answered and applied.
+    QVERIFY(bob->update(MediaDirection::SendOnly));
+    bench.core->iterate();
+    QCOMPARE(bob->lastUpdateAnswer(), 200);
+    const Sdp answer = Sdp::parse(bob->lastUpdateAnswerBody());
+    QVERIFY(answer.audio);
+    QCOMPARE(answer.audioDirection, MediaDirection::RecvOnly);
+    QCOMPARE(call->getRemoteParams()->getAudioDirection(), MediaDirection::SendOnly);
+    QVERIFY(call->getCurrentParams()->getUsedAudioPayloadType());
+    QCOMPARE(call->getCurrentParams()->getUsedAudioPayloadType()->getMimeType(), std::string("PCMU"));
+    QCOMPARE(int(call->getState()), earlyState);
+    const QList<int> states = bench.states(call);
+    QCOMPARE(states.mid(states.size() - 4), (QList<int>{21, earlyState, 20, earlyState}));
+
+    // Once answered the dialog is no longer early. Accepting answers the latest offer, not the
+    // INVITE's.
+    if (incoming)
+        QCOMPARE(call->acceptWithParams(bench.core->createCallParams(call)), 0);
+    else
+        QVERIFY(bob->answer());
+    bench.core->iterate();
+    QCOMPARE(call->getState(), Call::State::StreamsRunning);
+    if (incoming)
+        QCOMPARE(call->getRemoteParams()->getAudioDirection(), MediaDirection::SendOnly);
+    QVERIFY(!bob->update());
+}
+
+void TestCall::earlyUpdateGlareAndTimeOut() {
+    Bench bench;
+    bench.core->setIncTimeout(120);
+    Script script;
+    script.onInvite = OnInvite::Silent;
+    auto bob = bench.party("bob", script);
+    // No provisional answer yet: no early dialog to update in.
+    auto silent = bench.callTo("bob");
+    QCOMPARE(silent->getState(), Call::State::OutgoingProgress);
+    QCOMPARE(silent->update(nullptr), -1);
+    silent->terminate();
+    bench.core->iterate();
+
+    script.onInvite = OnInvite::Ring;
+    script.updateResult = 0; // the party never answers our UPDATE
+    bob->setScript(script);
+    auto call = bench.callFrom(bob);
+    QVERIFY(call);
+    QCOMPARE(call->update(nullptr), 0);
+    bench.core->iterate();
+    QCOMPARE(call->getState(), Call::State::EarlyUpdating);
+
+    // Both sides offer at once: the party's offer is turned away with 491 and ours still waits.
+    QVERIFY(bob->update());
+    bench.core->iterate();
+    QCOMPARE(bob->lastUpdateAnswer(), 491);
+    QCOMPARE(call->getState(), Call::State::EarlyUpdating);
+    QVERIFY(!bench.states(call).contains(int(Call::State::EarlyUpdatedByRemote)));
+
+    // Our UPDATE times out: the call goes back to ringing here and can still be answered.
+    bench.advance(33000);
+    QCOMPARE(call->getState(), Call::State::IncomingReceived);
+    QCOMPARE(bench.states(call), (QList<int>{1, 21, 1}));
+    QCOMPARE(call->accept(), 0);
+    bench.core->iterate();
+    QCOMPARE(call->getState(), Call::State::StreamsRunning);
+    QCOMPARE(bob->lastFinalResponse(), 200);
 }
 
 void TestCall::customHeadersAndPrivacyOnInvite_data() {

@@ -54,6 +54,13 @@ void App::clean() {
     delete m_thread.data();
 }
 
+bool App::canRefreshAccount(const std::shared_ptr<tavrel::Account> &account) const {
+    Thread::mustBeInTavrelThread(log().arg(QStringLiteral("canRefreshAccount")));
+    const auto params = account ? account->getParams() : nullptr;
+    const auto identity = params ? params->getIdentityAddress() : nullptr;
+    return identity && !identity->getUsername().empty() && !identity->getDomain().empty();
+}
+
 void App::sendCommand(bool forward) {
     const QStringList arguments = positionalArguments();
     if (!forward) {

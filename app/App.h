@@ -1,11 +1,14 @@
 // The application object: owns the SDK thread and hands out the process-wide services; GUI thread.
 #pragma once
 
+#include "app/UpdateCallPolicy.h"
+#include "sdk/Account.h"
 #include "tool/single/SingleApplication.h"
 #include "tool/thread/AbstractObject.h"
 #include "tool/thread/Thread.h"
 
 #include <QPointer>
+#include <memory>
 #include <QStringList>
 
 // One instance per session: a later start is a secondary whose command main() forwards with
@@ -56,10 +59,19 @@ public:
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
 
+    // SDK thread. Whether the account may register again: it needs parameters and an identity
+    // with user and domain. Minimal placeholder: the line-secret broker of the sign-in issue
+    // adds its own check of the stored secret here.
+    bool canRefreshAccount(const std::shared_ptr<tavrel::Account> &account) const;
+
+    // Shared with the SDK thread, which reads the new-calls-blocked flag without a lock.
+    std::shared_ptr<UpdateCallPolicy> getUpdateCallPolicy() const { return m_updateCallPolicy; }
+
 private:
     // The command-line arguments after the program name.
     QStringList positionalArguments() const;
 
     QPointer<Thread> m_thread;
+    std::shared_ptr<UpdateCallPolicy> m_updateCallPolicy = std::make_shared<UpdateCallPolicy>();
     QString m_testInstanceId;
 };

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 #include <memory>
+#include <string>
 #include <type_traits>
 #include <utility>
 
@@ -19,6 +21,12 @@ public:
         static_assert(std::is_base_of_v<QObject, T>, "makeQObject_ptr needs a QObject subclass");
         return std::shared_ptr<T>(new T(std::forward<Args>(args)...), &Utils::deleteLaterDeleter);
     }
+
+    // QString to the SDK's string: UTF-8 when Constants::TavrelLocaleEncoding is exactly
+    // "UTF-8", else the local 8-bit encoding.
+    static std::string appStringToCoreString(const QString &text);
+    // The SDK's UTF-8 string to QString.
+    static QString coreStringToAppString(const std::string &text);
 
 private:
     static void deleteLaterDeleter(QObject *object);

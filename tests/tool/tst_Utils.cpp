@@ -36,6 +36,15 @@ private slots:
         worker.quit();
         QVERIFY(worker.wait(5000));
     }
+
+    // The SDK takes UTF-8; a text outside Latin-1 must survive the round trip.
+    void sdkStringRoundTrip() {
+        const QString text = QStringLiteral("Zo\u00eb \u041c\u0430\u0448\u0430 \U0001F600");
+        const std::string sdk = Utils::appStringToCoreString(text);
+        QCOMPARE(QByteArray::fromStdString(sdk), text.toUtf8());
+        QCOMPARE(Utils::coreStringToAppString(sdk), text);
+        QCOMPARE(Utils::coreStringToAppString(std::string()), QString());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestUtils)

@@ -1,0 +1,8 @@
+#include "EdgeTlsPinning.h"
+
+void EdgeTlsPinning::install() {
+}
+
+bool EdgeTlsPinning::hasExpectedPeer() {
+    return false;
+}

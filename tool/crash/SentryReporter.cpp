@@ -1,0 +1,47 @@
+#include "SentryReporter.h"
+
+#include <QMutex>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The oldest breadcrumbs go first, so the list stays small in a long session.
+constexpr qsizetype kMaxBreadcrumbs = 100;
+
+QMutex &mutex() {
+    static QMutex m;
+    return m;
+}
+
+QList<SentryReporter::Breadcrumb> &store() {
+    static QList<SentryReporter::Breadcrumb> list;
+    return list;
+}
+
+void add(const QString &level, const QString &category, const QString &text) {
+    QMutexLocker lock(&mutex());
+    store().append({level, category, text});
+    if (store().size() > kMaxBreadcrumbs)
+        store().removeFirst();
+}
+
+} // namespace
+
+void SentryReporter::addErrorBreadcrumb(const QString &category, const QString &text) {
+    add(u"error"_s, category, text);
+}
+
+void SentryReporter::captureFatal(const QString &category, const QString &text) {
+    add(u"fatal"_s, category, text);
+}
+
+QList<SentryReporter::Breadcrumb> SentryReporter::breadcrumbs() {
+    QMutexLocker lock(&mutex());
+    return store();
+}
+
+void SentryReporter::clearBreadcrumbs() {
+    QMutexLocker lock(&mutex());
+    store().clear();
+}

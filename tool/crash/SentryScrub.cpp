@@ -1,0 +1,41 @@
+#include "SentryScrub.h"
+
+#include <QMutex>
+
+namespace {
+
+constexpr qsizetype kMinimumLength = 4;
+constexpr qsizetype kMaximumSecrets = 64;
+
+QMutex &mutex() {
+    static QMutex m;
+    return m;
+}
+
+// Pairs of patterns (UTF-8, UTF-16LE), oldest first.
+QByteArrayList &store() {
+    static QByteArrayList list;
+    return list;
+}
+
+} // namespace
+
+void SentryScrub::rememberSecret(const QString &text) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.size() < kMinimumLength)
+        return;
+    const QByteArray utf8 = trimmed.toUtf8();
+    const QByteArray utf16(reinterpret_cast<const char *>(trimmed.utf16()), trimmed.size() * 2);
+    QMutexLocker lock(&mutex());
+    QByteArrayList &list = store();
+    if (list.contains(utf8))
+        return;
+    list << utf8 << utf16;
+    while (list.size() > kMaximumSecrets * 2)
+        list.remove(0, 2);
+}
+
+QByteArrayList SentryScrub::knownSecrets() {
+    QMutexLocker lock(&mutex());
+    return store();
+}

@@ -1,0 +1,45 @@
+// Follows the system's network reachability and tells the SDK, through debounce timers;
+// lives in the SDK thread.
+#pragma once
+
+#include "INetworkReachabilityActions.h"
+
+#include <QNetworkInformation>
+#include <QObject>
+#include <QTimer>
+#include <memory>
+
+// A loss reaches the SDK only when no reachable report follows within 2500 ms; a return of
+// the network or a change of medium makes the SDK reachable and re-registers the lines once
+// per 400 ms burst. A running timer is never restarted: the first event of a burst sets the
+// deadline.
+class NetworkReachabilityWatch : public QObject {
+    Q_OBJECT
+
+public:
+    explicit NetworkReachabilityWatch(QObject *parent = nullptr);
+    ~NetworkReachabilityWatch() override;
+
+    // Takes the actions (a previous set is deleted) and follows the default backend. False
+    // when there is no backend; the watch then stays idle. The current state is only
+    // recorded: nothing is sent until the first change.
+    bool start(std::unique_ptr<INetworkReachabilityActions> actions);
+
+    // Local, Site and Online.
+    static bool isReachable(QNetworkInformation::Reachability reachability);
+
+    QNetworkInformation::Reachability currentReachability() const { return m_current; }
+
+public slots:
+    void onReachabilityChanged(QNetworkInformation::Reachability reachability);
+    void onTransportChanged();
+    void applyOffline();
+    void applyRefresh();
+
+private:
+    QNetworkInformation::Reachability m_current = QNetworkInformation::Reachability::Unknown;
+    INetworkReachabilityActions *m_actions = nullptr;
+    std::unique_ptr<INetworkReachabilityActions> m_actionsOwner;
+    QTimer m_offlineTimer;
+    QTimer m_refreshTimer;
+};

@@ -2,9 +2,12 @@
 
 #include "PrivacyConfig.h"
 #include "SimpleCaptureGraph.h"
+#include "model/core/CoreModel.h"
+#include "model/logger/LoggerModel.h"
 #include "model/media/AudioDeviceFollow.h"
 #include "sdk/Factory.h"
 #include "tool/Utils.h"
+#include "tool/paths/Paths.h"
 #include "tool/privacy/PrivacyPolicy.h"
 #include "tool/thread/Thread.h"
 #include "tool/zip/ZipFileWriter.h"
@@ -124,6 +127,18 @@ std::shared_ptr<SettingsModel> SettingsModel::create(const std::shared_ptr<tavre
     return model;
 }
 
+std::shared_ptr<SettingsModel> SettingsModel::create() {
+    if (gSettingsModel)
+        return gSettingsModel;
+    const auto coreModel = CoreModel::getInstance();
+    auto model = create(coreModel ? coreModel->getCore() : nullptr);
+    // The singleton goes when the SDK thread ends, as the core owner does.
+    if (coreModel && coreModel->thread())
+        QObject::connect(coreModel->thread(), &QThread::finished, model.get(), &SettingsModel::releaseInstance,
+                         Qt::DirectConnection);
+    return model;
+}
+
 std::shared_ptr<SettingsModel> SettingsModel::getInstance() {
     return gSettingsModel;
 }
@@ -144,6 +159,9 @@ SettingsModel::SettingsModel(const std::shared_ptr<tavrel::Core> &core, QObject 
     m_followTimer->start();
     m_config = core ? core->getConfig() : nullptr;
     fixMaxAccount();
+    if (const auto coreModel = CoreModel::getInstance(); coreModel && m_config)
+        if (const auto logger = coreModel->getLogger())
+            logger->applyConfig(m_config);
     if (dndEnabled(m_config))
         enableDnd(true);
     emit disableMeetingsFeatureChanged();
@@ -738,6 +756,24 @@ void SettingsModel::setDownloadFolder(const QString &path) {
     emit downloadFolderChanged(folder);
 }
 
+QString SettingsModel::getSavedCallsFolder() const {
+    QString folder = readString(UiSection, "saved_calls_folder", QString());
+    if (folder.isEmpty())
+        folder = readString(UiSection, "saved_videos_folder", QString());
+    if (folder.isEmpty())
+        folder = Paths::getCapturesDirPath();
+    return QDir::cleanPath(folder) + u'/';
+}
+
+bool SettingsModel::getVfsEnabled() const {
+    const auto coreModel = CoreModel::getInstance();
+    return coreModel && coreModel->storageReady();
+}
+bool SettingsModel::getVfsEncrypted() const {
+    return getVfsEnabled();
+}
+void SettingsModel::setVfsEnabled(bool) {}
+
 // --- Privacy
 
 bool SettingsModel::getPrivacyMode() const {
@@ -764,7 +800,7 @@ bool SettingsModel::setCallHistoryRetentionDays(int days) {
         return false;
     emit callHistoryRetentionDaysChanged(days);
     // TODO(issue 6): CoreModel::sweepHistory() here, right after the signal, once the core
-    // owner is in main, so that history older than the new limit goes at once.
+    // owner offers it, so that history older than the new limit goes at once.
     return true;
 }
 
@@ -784,6 +820,61 @@ bool SettingsModel::setCrashReporterEnabled(bool enabled) {
 }
 
 // --- Logs
+
+namespace {
+std::shared_ptr<LoggerModel> coreLogger() {
+    const auto coreModel = CoreModel::getInstance();
+    return coreModel ? coreModel->getLogger() : nullptr;
+}
+} // namespace
+
+QString SettingsModel::getLogsFolder(const std::shared_ptr<tavrel::Config> &) {
+    Thread::mustBeInTavrelThread(sLog().arg(QLatin1String(Q_FUNC_INFO)));
+    return Paths::getLogsDirPath();
+}
+QString SettingsModel::getLogsFolder() const {
+    checkThread(Q_FUNC_INFO);
+    return getLogsFolder(m_config);
+}
+
+bool SettingsModel::getLogsEnabled() const {
+    checkThread(Q_FUNC_INFO);
+    return LoggerModel::logsEnabledFromConfig(m_config);
+}
+void SettingsModel::setLogsEnabled(bool enabled) {
+    checkThread(Q_FUNC_INFO);
+    if (m_config)
+        m_config->setInt(UiSection, "logs_enabled", enabled ? 1 : 0);
+    if (const auto logger = coreLogger())
+        logger->enable(enabled);
+    emit logsEnabledChanged(enabled);
+}
+
+bool SettingsModel::getFullLogsEnabled() const {
+    checkThread(Q_FUNC_INFO);
+    return LoggerModel::fullLogsEnabledFromConfig(m_config);
+}
+void SettingsModel::setFullLogsEnabled(bool enabled) {
+    checkThread(Q_FUNC_INFO);
+    if (m_config)
+        m_config->setInt(UiSection, "full_logs_enabled", enabled ? 1 : 0);
+    if (const auto logger = coreLogger())
+        logger->enableFullLogs(enabled);
+    emit fullLogsEnabledChanged(enabled);
+}
+
+void SettingsModel::cleanLogs() {
+    checkThread(Q_FUNC_INFO);
+    if (const auto logger = coreLogger())
+        logger->clearLogs();
+}
+
+bool SettingsModel::exportLogsToDesktop(const QString &targetPath) {
+    checkThread(Q_FUNC_INFO);
+    const auto logger = coreLogger();
+    const QStringList files = logger ? logger->logFiles() : QStringList();
+    return !files.isEmpty() && exportLogFiles(files, targetPath);
+}
 
 QString SettingsModel::getLogsEmail() const {
     checkThread(Q_FUNC_INFO);

@@ -38,7 +38,10 @@ public:
     static const std::string AppSection;
     static const std::string CardDAVSection;
 
-    // The singleton over the running core, built on the first call. SDK thread.
+    // The singleton over the core owner's core, built on the first call; released when the
+    // core owner's thread (the SDK thread) finishes. SDK thread.
+    static std::shared_ptr<SettingsModel> create();
+    // The same over a given core (a core not held by the core owner, as in tests).
     static std::shared_ptr<SettingsModel> create(const std::shared_ptr<tavrel::Core> &core);
     // Empty before create() and after the SDK thread has finished.
     static std::shared_ptr<SettingsModel> getInstance();
@@ -279,6 +282,13 @@ public:
     // --- Files
     QString getDownloadFolder() const;
     void setDownloadFolder(const QString &path);
+    // [ui] saved_calls_folder, else saved_videos_folder, else the captures folder; cleaned,
+    // with one trailing "/".
+    QString getSavedCallsFolder() const;
+    // Whether the encrypted profile storage is ready; the switch itself is not the user's.
+    bool getVfsEnabled() const;
+    bool getVfsEncrypted() const;
+    void setVfsEnabled(bool enabled);
 
     // --- Privacy: the first two are saved with a verified save; false when it failed (no
     // signal then) and true when the value is stored or was already.
@@ -290,7 +300,16 @@ public:
     // Verified save too; always emits the value read back from memory afterwards.
     bool setCrashReporterEnabled(bool enabled);
 
-    // --- Logs
+    // --- Logs. The switches act on the core owner's logger when there is one.
+    static QString getLogsFolder(const std::shared_ptr<tavrel::Config> &config);
+    QString getLogsFolder() const;
+    bool getLogsEnabled() const;
+    void setLogsEnabled(bool enabled);
+    bool getFullLogsEnabled() const;
+    void setFullLogsEnabled(bool enabled);
+    void cleanLogs();
+    // The logger's redacted files packed as exportLogFiles does; false without a logger.
+    bool exportLogsToDesktop(const QString &targetPath);
     QString getLogsEmail() const;
     QString getOverriddenBZipPath() const;
     void setOverriddenBZipPath(const QString &path);
@@ -375,6 +394,9 @@ signals:
     void privacyModeChanged(bool enabled);
     void callHistoryRetentionDaysChanged(int days);
     void crashReporterEnabledChanged(bool status);
+    void logsEnabledChanged(bool status);
+    void fullLogsEnabledChanged(bool status);
+    void vfsEnabledChanged(bool enabled); // declared for the mirror; nothing emits it
     void shortcutsChanged(QVariantList shortcuts);
     void shortcutCountChanged(int shortcutCount);
 

@@ -1,4 +1,5 @@
 #include "model/setting/SettingsModel.h"
+#include "tool/paths/Paths.h"
 #include "sdk/Config.h"
 #include "sdk/Core.h"
 #include "sdk/Factory.h"
@@ -127,6 +128,12 @@ private slots:
     void ipv6ComparesWithCore();
     void coreSwitchesEmitAlways();
     void secureChatConditions();
+    void logSwitchesWriteAndEmitAlways();
+    void logsFolderIgnoresConfiguration();
+    void exportWithoutLoggerCreatesNothing();
+    void savedCallsFolder_data();
+    void savedCallsFolder();
+    void vfsWithoutCoreOwner();
 
 private:
     std::shared_ptr<Config> reopen() const { return Factory::get()->createConfig(m_path.toStdString()); }
@@ -1197,6 +1204,75 @@ void TestSettingsModel::secureChatConditions() {
     m_config->cleanEntry("ui", "secure_chat_enabled/readonly");
     TestControl::setVantaX3DhAvailable(m_core, false);
     QVERIFY(!m_model->getSecureChatEnabled());
+}
+
+// --- Logs and folders (no core owner here: the switches reach no logger)
+
+void TestSettingsModel::logSwitchesWriteAndEmitAlways() {
+    makeModel();
+    QVERIFY(m_model->getLogsEnabled());
+    QVERIFY(!m_model->getFullLogsEnabled());
+    QSignalSpy logs(m_model.get(), &SettingsModel::logsEnabledChanged);
+    QSignalSpy full(m_model.get(), &SettingsModel::fullLogsEnabledChanged);
+    m_model->setLogsEnabled(true); // the current value: written and announced all the same
+    QCOMPARE(logs.count(), 1);
+    QCOMPARE(m_config->getInt("ui", "logs_enabled", -1), 1);
+    m_model->setLogsEnabled(false);
+    m_model->setFullLogsEnabled(true);
+    QCOMPARE(logs.count(), 2);
+    QCOMPARE(full.count(), 1);
+    QVERIFY(!m_model->getLogsEnabled());
+    QVERIFY(m_model->getFullLogsEnabled());
+    QCOMPARE(m_config->getInt("ui", "full_logs_enabled", -1), 1);
+    m_model->cleanLogs(); // no logger: nothing to clear, no crash
+}
+
+void TestSettingsModel::logsFolderIgnoresConfiguration() {
+    makeModel("[ui]\nlogs_folder=/elsewhere\n");
+    const QString folder = SettingsModel::getLogsFolder(nullptr);
+    QVERIFY(folder.endsWith(u"/logs/"_qs));
+    QCOMPARE(SettingsModel::getLogsFolder(m_config), folder);
+    QCOMPARE(m_model->getLogsFolder(), folder);
+}
+
+void TestSettingsModel::exportWithoutLoggerCreatesNothing() {
+    makeModel();
+    const QString target = m_dir->filePath(u"logs.zip"_qs);
+    QVERIFY(!m_model->exportLogsToDesktop(target));
+    QVERIFY(!QFile::exists(target));
+}
+
+void TestSettingsModel::savedCallsFolder_data() {
+    QTest::addColumn<QByteArray>("rc");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("calls folder") << QByteArray("[ui]\nsaved_calls_folder=/data/calls\nsaved_videos_folder=/v\n")
+                                  << u"/data/calls/"_qs;
+    QTest::newRow("videos folder, doubled slash")
+        << QByteArray("[ui]\nsaved_calls_folder=\nsaved_videos_folder=/data//videos/\n") << u"/data/videos/"_qs;
+    QTest::newRow("neither") << QByteArray() << QString();
+}
+
+void TestSettingsModel::savedCallsFolder() {
+    QFETCH(QByteArray, rc);
+    QFETCH(QString, expected);
+    makeModel(rc);
+    const QString folder = m_model->getSavedCallsFolder();
+    if (expected.isEmpty()) {
+        QCOMPARE(folder, QDir::cleanPath(Paths::getCapturesDirPath()) + u'/');
+        QVERIFY(!folder.contains(u"//"_qs));
+    } else {
+        QCOMPARE(folder, expected);
+    }
+}
+
+void TestSettingsModel::vfsWithoutCoreOwner() {
+    makeModel();
+    QSignalSpy spy(m_model.get(), &SettingsModel::vfsEnabledChanged);
+    QVERIFY(!m_model->getVfsEnabled());
+    QVERIFY(!m_model->getVfsEncrypted());
+    m_model->setVfsEnabled(true);
+    QVERIFY(!m_model->getVfsEnabled());
+    QCOMPARE(spy.count(), 0);
 }
 
 QTEST_MAIN(TestSettingsModel)

@@ -13,6 +13,7 @@
 #include "sdk/ConferenceParams.h"
 #include "sdk/Config.h"
 #include "sdk/CoreListener.h"
+#include "sdk/FriendList.h"
 #include "sdk/Enums.h"
 #include "sdk/NatPolicy.h"
 #include "sdk/Object.h"
@@ -116,6 +117,10 @@ public:
     // the account has an international prefix, with a leading national 0 replaced by it).
     // Null when the text gives no address.
     std::shared_ptr<Address> interpretUrl(const std::string &url, bool applyInternationalPrefix) const;
+
+    // --- Contacts
+    // The local address book: one list for the core's life, empty at creation.
+    std::shared_ptr<FriendList> getDefaultFriendList() const { return m_friends; }
 
     // --- Network
     // The application's view of the network; the engine's own reachability counts too.
@@ -350,6 +355,7 @@ private:
     int64_t m_credentialsGeneration = 0;
 
     std::shared_ptr<PresenceModel> m_presence = PresenceModel::create();
+    std::shared_ptr<FriendList> m_friends = FriendList::create();
     std::list<std::shared_ptr<PayloadType>> m_audioPayloadTypes;
     bool m_appReachable = true;
     bool m_lastReachable = true;

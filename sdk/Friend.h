@@ -1,14 +1,47 @@
-// The SDK's a contact: for now only its enumerations, whose numbers are part of the SDK contract; SDK thread.
+// A contact of the address book: name, vCard, SIP addresses and phone numbers; SDK thread.
 #pragma once
 
+#include "sdk/Address.h"
 #include "sdk/Object.h"
+#include "sdk/Vcard.h"
+
+#include <list>
+#include <memory>
+#include <string>
 
 namespace tavrel {
 
-// The object itself is added by the issue that builds this area (see sdk/README.md).
+// The name and the vCard's full name are kept apart: a contact imported from a vCard may
+// carry both, and readers choose which one to show.
 class Friend : public Object {
 public:
+    // Numbers are part of the SDK contract; never renumber.
     enum class Capability { None = 0, GroupChat = 1, VantaX3Dh = 2, EphemeralMessages = 4 };
+
+    static std::shared_ptr<Friend> create();
+
+    std::string getName() const { return m_name; }
+    void setName(const std::string &name) { m_name = name; }
+    // Null for a contact made without a vCard.
+    std::shared_ptr<Vcard> getVcard() const { return m_vcard; }
+    void setVcard(const std::shared_ptr<Vcard> &vcard) { m_vcard = vcard; }
+
+    // A copy of the address is kept, without its display name; null is ignored.
+    void addAddress(const std::shared_ptr<const Address> &address);
+    std::list<std::shared_ptr<const Address>> getAddresses() const { return m_addresses; }
+    // Phone numbers as typed ("+49 (30) 123-456"); empty texts are ignored.
+    void addPhoneNumber(const std::string &number);
+    std::list<std::string> getPhoneNumbers() const { return m_phoneNumbers; }
+
+    // Whether one of the friend's addresses weakly equals the address.
+    bool hasAddress(const std::shared_ptr<const Address> &address) const;
+
+private:
+    Friend() = default;
+    std::string m_name;
+    std::shared_ptr<Vcard> m_vcard;
+    std::list<std::shared_ptr<const Address>> m_addresses;
+    std::list<std::string> m_phoneNumbers;
 };
 
 } // namespace tavrel

@@ -163,6 +163,19 @@ public:
     bool chatEnabled() const;
     void setLogCollectionUploadServerUrl(const std::string &url);
     std::string getLogCollectionUploadServerUrl() const;
+    // Headset buttons (HID) answer, end and hold calls ([sound] hid_enabled).
+    void enableHid(bool enable) { m_config->setBool("sound", "hid_enabled", enable); }
+    bool hidEnabled() const { return m_config->getBool("sound", "hid_enabled", true); }
+    void enableIpv6(bool enable) { m_config->setBool("sip", "use_ipv6", enable); }
+    bool ipv6Enabled() const { return m_config->getBool("sip", "use_ipv6", false); }
+    // Bytes up to which received files download on their own; -1 never, 0 always.
+    void setMaxSizeForAutoDownloadIncomingFiles(int size) { m_config->setInt("app", "auto_download_incoming_files_max_size", size); }
+    int getMaxSizeForAutoDownloadIncomingFiles() const {
+        return m_config->getInt("app", "auto_download_incoming_files_max_size", -1);
+    }
+    // Whether end-to-end chat keys (X3DH) can be exchanged; the simulated engine has no key
+    // server client, so only the test control face turns it on.
+    bool vantaX3DhAvailable() const { return m_vantaX3DhAvailable; }
     void setZrtpSecretsFile(const std::string &path);
     std::string getZrtpSecretsFile() const;
     void setUserCertificatesPath(const std::string &path);
@@ -265,6 +278,10 @@ public:
     // Measures nothing in the simulated engine: reports Done (0) with the stored delay.
     void startEchoCancellerCalibration();
     MediaFactory &mediaFactory() const { return *m_media; }
+    // Camera names; the simulated engine has no camera. The chosen one is [video] device.
+    std::list<std::string> getVideoDevicesList() const { return {}; }
+    std::string getVideoDevice() const { return m_config->getString("video", "device", ""); }
+    void setVideoDevice(const std::string &name) { m_config->setString("video", "device", name); }
 
     // --- Local conferences
     std::shared_ptr<ConferenceParams> createConferenceParams(const std::shared_ptr<Conference> &conference);
@@ -347,6 +364,7 @@ private:
     std::string m_userAgentName = "tavrel-sdk";
     std::string m_userAgentVersion;
     bool m_chatEnabled = true;
+    bool m_vantaX3DhAvailable = false; // test control
 
     // Calls.
     std::list<std::shared_ptr<Call>> m_calls;

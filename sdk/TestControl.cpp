@@ -181,4 +181,8 @@ void TestControl::setCardFormat(const std::shared_ptr<Core> &core, const std::st
         card->setFormat(sampleRate, channels);
 }
 
+void TestControl::setVantaX3DhAvailable(const std::shared_ptr<Core> &core, bool available) {
+    core->m_vantaX3DhAvailable = available;
+}
+
 } // namespace tavrel

@@ -65,6 +65,9 @@ public:
     enum class HeadsetRequest { Answer, End, Hold, MicrophoneMute, Reject, Resume };
     static void fireHeadsetRequest(const std::shared_ptr<Call> &call, HeadsetRequest request);
 
+    // End-to-end chat keys (X3DH) available on the core.
+    static void setVantaX3DhAvailable(const std::shared_ptr<Core> &core, bool available);
+
     // --- Sound cards of the system: plugged or unplugged now, seen by the core after
     // Core::reloadSoundDevices (until then the card manager reports a reload request).
     static std::shared_ptr<SoundCard> plugSoundCard(const std::shared_ptr<Core> &core, const std::string &name,

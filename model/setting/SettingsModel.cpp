@@ -1,8 +1,13 @@
 #include "SettingsModel.h"
 
 #include "PrivacyConfig.h"
+#include "SimpleCaptureGraph.h"
+#include "model/core/CoreModel.h"
+#include "model/logger/LoggerModel.h"
+#include "model/media/AudioDeviceFollow.h"
 #include "sdk/Factory.h"
 #include "tool/Utils.h"
+#include "tool/paths/Paths.h"
 #include "tool/privacy/PrivacyPolicy.h"
 #include "tool/thread/Thread.h"
 #include "tool/zip/ZipFileWriter.h"
@@ -13,6 +18,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QSysInfo>
+#include <QTimer>
 
 DEFINE_ABSTRACT_OBJECT(SettingsModel)
 
@@ -58,6 +64,56 @@ bool isShortcutSection(const std::string &name, int *id = nullptr) {
     return true;
 }
 
+// The core the follow port reads. The port itself holds nothing; until the core owner
+// hands out the core, the latest model's core stands for it.
+std::weak_ptr<tavrel::Core> gFollowCore;
+
+std::shared_ptr<tavrel::Core> followCore() {
+    return gFollowCore.lock();
+}
+
+// A translated text, or the English one while no catalogue translates the key.
+QString translated(const char *key, const QString &english) {
+    const QString text = QObject::tr(key);
+    return text == QLatin1String(key) ? english : text;
+}
+
+QVariantMap deviceVariant(const std::shared_ptr<tavrel::AudioDevice> &device) {
+    QVariantMap map;
+    if (!device) {
+        map[QStringLiteral("id")] = QString();
+        map[QStringLiteral("display_name")] =
+            translated("unknown_audio_device_name", QStringLiteral("Unknown device name"));
+        return map;
+    }
+    map[QStringLiteral("id")] = fromStd(device->getId());
+    map[QStringLiteral("display_name")] = fromStd(device->getDriverName()) + QStringLiteral(": ") +
+                                          fromStd(device->getDeviceName());
+    return map;
+}
+
+QVariantList deviceList(const std::shared_ptr<tavrel::Core> &core, tavrel::AudioDevice::Capabilities capability) {
+    QVariantList list;
+    if (!core)
+        return list;
+    for (const auto &device : core->getExtendedAudioDevices())
+        if (device && device->hasCapability(capability))
+            list.append(deviceVariant(device));
+    return list;
+}
+
+QString deviceId(const std::shared_ptr<tavrel::AudioDevice> &device) {
+    return device ? fromStd(device->getId()) : QString();
+}
+
+constexpr auto kRecord = tavrel::AudioDevice::Capabilities::CapabilityRecord;
+constexpr auto kPlay = tavrel::AudioDevice::Capabilities::CapabilityPlay;
+
+// Truncated toward zero: gains that agree to a thousandth count as unchanged.
+bool gainDiffers(float oldGain, float newGain) {
+    return static_cast<int>(oldGain * 1000) != static_cast<int>(newGain * 1000);
+}
+
 } // namespace
 
 // --- Life cycle
@@ -71,6 +127,18 @@ std::shared_ptr<SettingsModel> SettingsModel::create(const std::shared_ptr<tavre
     return model;
 }
 
+std::shared_ptr<SettingsModel> SettingsModel::create() {
+    if (gSettingsModel)
+        return gSettingsModel;
+    const auto coreModel = CoreModel::getInstance();
+    auto model = create(coreModel ? coreModel->getCore() : nullptr);
+    // The singleton goes when the SDK thread ends, as the core owner does.
+    if (coreModel && coreModel->thread())
+        QObject::connect(coreModel->thread(), &QThread::finished, model.get(), &SettingsModel::releaseInstance,
+                         Qt::DirectConnection);
+    return model;
+}
+
 std::shared_ptr<SettingsModel> SettingsModel::getInstance() {
     return gSettingsModel;
 }
@@ -80,14 +148,30 @@ void SettingsModel::releaseInstance() {
 }
 
 SettingsModel::SettingsModel(const std::shared_ptr<tavrel::Core> &core, QObject *parent)
-    : QObject(parent), m_core(core), m_config(core ? core->getConfig() : nullptr) {
+    : QObject(parent), m_core(core) {
     checkThread(Q_FUNC_INFO);
+    gFollowCore = core;
+    static FollowPort followPort;
+    m_audioDeviceFollow = new AudioDeviceFollow(&followPort, this);
+    m_followTimer = new QTimer(this);
+    m_followTimer->setInterval(1000);
+    connect(m_followTimer, &QTimer::timeout, m_audioDeviceFollow, &AudioDeviceFollow::pollOsDevices);
+    m_followTimer->start();
+    m_config = core ? core->getConfig() : nullptr;
     fixMaxAccount();
+    if (const auto coreModel = CoreModel::getInstance(); coreModel && m_config)
+        if (const auto logger = coreModel->getLogger())
+            logger->applyConfig(m_config);
+    if (dndEnabled(m_config))
+        enableDnd(true);
     emit disableMeetingsFeatureChanged();
 }
 
 SettingsModel::~SettingsModel() {
     checkThread(Q_FUNC_INFO);
+    m_captureGraph.reset();
+    delete m_audioDeviceFollow;
+    m_audioDeviceFollow = nullptr;
     m_config.reset();
 }
 
@@ -119,6 +203,32 @@ void SettingsModel::handleConfiguringStatus(tavrel::ConfiguringState state) {
 void SettingsModel::handleDefaultAccountChanged() {
     checkThread(Q_FUNC_INFO);
     emit disableMeetingsFeatureChanged();
+}
+
+void SettingsModel::handleFirstCallStarted() {
+    checkThread(Q_FUNC_INFO);
+    deleteCaptureGraph();
+}
+
+void SettingsModel::handleLastCallEnded() {
+    checkThread(Q_FUNC_INFO);
+    if (m_captureGraphListenerCount > 0)
+        createCaptureGraph();
+}
+
+void SettingsModel::handleAudioDevicesListUpdated() {
+    checkThread(Q_FUNC_INFO);
+    qInfo().noquote() << log().arg(QStringLiteral("audio device list updated"));
+    m_audioDeviceFollow->onAudioDevicesChanged();
+    updateCallSettings();
+}
+
+void SettingsModel::handleAudioDeviceChanged(const std::shared_ptr<tavrel::AudioDevice> &device) {
+    checkThread(Q_FUNC_INFO);
+    qInfo().noquote() << log().arg(QStringLiteral("audio device changed"));
+    if (device)
+        qInfo().noquote() << QStringLiteral("device :") << fromStd(device->getDeviceName());
+    m_audioDeviceFollow->onDefaultDeviceChanged();
 }
 
 void SettingsModel::notifyConfigReady() {
@@ -372,6 +482,35 @@ bool SettingsModel::dndEnabled() const {
     return dndEnabled(m_config);
 }
 
+void SettingsModel::enableDnd(bool enabled) {
+    checkThread(Q_FUNC_INFO);
+    setCallToneIndicationsEnabled(!enabled);
+    enableRinging(!enabled);
+    if (m_config)
+        m_config->setInt(UiSection, "do_not_disturb", enabled ? 1 : 0);
+    emit dndChanged(enabled);
+}
+
+void SettingsModel::enableRinging(bool enabled) {
+    checkThread(Q_FUNC_INFO);
+    if (m_config)
+        m_config->setInt("sound", "disable_ringing", enabled ? 0 : 1);
+}
+
+bool SettingsModel::getCallToneIndicationsEnabled() const {
+    checkThread(Q_FUNC_INFO);
+    const auto core = m_core.lock();
+    return core && core->callToneIndicationsEnabled();
+}
+void SettingsModel::setCallToneIndicationsEnabled(bool enabled) {
+    checkThread(Q_FUNC_INFO);
+    const auto core = m_core.lock();
+    if (!core || core->callToneIndicationsEnabled() == enabled)
+        return;
+    core->enableCallToneIndications(enabled);
+    emit callToneIndicationsEnabledChanged(enabled);
+}
+
 bool SettingsModel::hideMyNumberDefault(const std::shared_ptr<tavrel::Config> &config) {
     Thread::mustBeInTavrelThread(sLog().arg(QLatin1String(Q_FUNC_INFO)));
     return config && config->getInt(UiSection, "hide_my_number", 0) != 0;
@@ -456,6 +595,71 @@ void SettingsModel::setMediaEncryptionMandatory(bool mandatory) {
     emit mediaEncryptionMandatoryChanged();
 }
 
+// The remaining live properties: applied to the core and announced every time, except IPv6,
+// which compares with the core first.
+#define CORE_BOOL_ALWAYS(Name, changed, getter, setter)                                                           \
+    bool SettingsModel::get##Name() const {                                                                        \
+        checkThread(Q_FUNC_INFO);                                                                                  \
+        const auto core = m_core.lock();                                                                           \
+        return core && core->getter();                                                                             \
+    }                                                                                                              \
+    void SettingsModel::set##Name(bool enabled) {                                                                  \
+        checkThread(Q_FUNC_INFO);                                                                                  \
+        if (const auto core = m_core.lock())                                                                       \
+            core->setter(enabled);                                                                                 \
+        emit changed(enabled);                                                                                     \
+    }
+
+CORE_BOOL_ALWAYS(HidEnabled, hidEnabledChanged, hidEnabled, enableHid)
+CORE_BOOL_ALWAYS(EchoCancellationEnabled, echoCancellationEnabledChanged, echoCancellationEnabled,
+                 enableEchoCancellation)
+CORE_BOOL_ALWAYS(NoiseSuppressionEnabled, noiseSuppressionEnabledChanged, noiseSuppressionEnabled,
+                 enableNoiseSuppression)
+
+int SettingsModel::getEchoCancellationCalibration() const {
+    checkThread(Q_FUNC_INFO);
+    const auto core = m_core.lock();
+    return core ? core->getEchoCancellationCalibration() : 0;
+}
+
+tavrel::Conference::Layout SettingsModel::getDefaultConferenceLayout() const {
+    checkThread(Q_FUNC_INFO);
+    const auto core = m_core.lock();
+    return core ? core->getDefaultConferenceLayout() : tavrel::Conference::Layout::Grid;
+}
+void SettingsModel::setDefaultConferenceLayout(tavrel::Conference::Layout layout) {
+    checkThread(Q_FUNC_INFO);
+    if (const auto core = m_core.lock())
+        core->setDefaultConferenceLayout(layout);
+    emit conferenceLayoutChanged();
+}
+
+bool SettingsModel::getIpv6Enabled() const {
+    checkThread(Q_FUNC_INFO);
+    const auto core = m_core.lock();
+    return core && core->ipv6Enabled();
+}
+void SettingsModel::setIpv6Enabled(bool enabled) {
+    checkThread(Q_FUNC_INFO);
+    const auto core = m_core.lock();
+    if (!core || core->ipv6Enabled() == enabled)
+        return;
+    core->enableIpv6(enabled);
+    emit ipv6EnabledChanged(enabled);
+}
+
+bool SettingsModel::getAutoDownloadReceivedFiles() const {
+    checkThread(Q_FUNC_INFO);
+    const auto core = m_core.lock();
+    return core && core->getMaxSizeForAutoDownloadIncomingFiles() != -1;
+}
+void SettingsModel::setAutoDownloadReceivedFiles(bool enabled) {
+    checkThread(Q_FUNC_INFO);
+    if (const auto core = m_core.lock())
+        core->setMaxSizeForAutoDownloadIncomingFiles(enabled ? 0 : -1);
+    emit autoDownloadReceivedFilesChanged(enabled);
+}
+
 // --- Chat and meetings
 
 bool SettingsModel::getStandardChatEnabled() const {
@@ -463,6 +667,32 @@ bool SettingsModel::getStandardChatEnabled() const {
     if (getDisableChatFeature())
         return false;
     return readBool(UiSection, getEntryFullName(UiSection, "standard_chat_enabled"), true);
+}
+
+bool SettingsModel::getSecureChatEnabled() const {
+    checkThread(Q_FUNC_INFO);
+    if (getDisableChatFeature())
+        return false;
+    if (!readBool(UiSection, getEntryFullName(UiSection, "secure_chat_enabled"), true))
+        return false;
+    const auto core = m_core.lock();
+    if (!core || !core->vantaX3DhAvailable())
+        return false;
+    const auto account = core->getDefaultAccount();
+    if (!account || !account->getParams() || account->getParams()->getVantaServerUrl().empty())
+        return false;
+    return getGroupChatEnabled();
+}
+
+bool SettingsModel::getGroupChatEnabled() const {
+    const auto core = m_core.lock();
+    const auto account = core ? core->getDefaultAccount() : nullptr;
+    return account && account->getParams() && !account->getParams()->getConferenceFactoryUri().empty();
+}
+
+bool SettingsModel::getVantaIsSupported() const {
+    const auto core = m_core.lock();
+    return core && core->vantaX3DhAvailable();
 }
 
 int SettingsModel::getEphemeralNotReadLifetime() const {
@@ -526,6 +756,24 @@ void SettingsModel::setDownloadFolder(const QString &path) {
     emit downloadFolderChanged(folder);
 }
 
+QString SettingsModel::getSavedCallsFolder() const {
+    QString folder = readString(UiSection, "saved_calls_folder", QString());
+    if (folder.isEmpty())
+        folder = readString(UiSection, "saved_videos_folder", QString());
+    if (folder.isEmpty())
+        folder = Paths::getCapturesDirPath();
+    return QDir::cleanPath(folder) + u'/';
+}
+
+bool SettingsModel::getVfsEnabled() const {
+    const auto coreModel = CoreModel::getInstance();
+    return coreModel && coreModel->storageReady();
+}
+bool SettingsModel::getVfsEncrypted() const {
+    return getVfsEnabled();
+}
+void SettingsModel::setVfsEnabled(bool) {}
+
 // --- Privacy
 
 bool SettingsModel::getPrivacyMode() const {
@@ -552,7 +800,7 @@ bool SettingsModel::setCallHistoryRetentionDays(int days) {
         return false;
     emit callHistoryRetentionDaysChanged(days);
     // TODO(issue 6): CoreModel::sweepHistory() here, right after the signal, once the core
-    // owner is in main, so that history older than the new limit goes at once.
+    // owner offers it, so that history older than the new limit goes at once.
     return true;
 }
 
@@ -572,6 +820,61 @@ bool SettingsModel::setCrashReporterEnabled(bool enabled) {
 }
 
 // --- Logs
+
+namespace {
+std::shared_ptr<LoggerModel> coreLogger() {
+    const auto coreModel = CoreModel::getInstance();
+    return coreModel ? coreModel->getLogger() : nullptr;
+}
+} // namespace
+
+QString SettingsModel::getLogsFolder(const std::shared_ptr<tavrel::Config> &) {
+    Thread::mustBeInTavrelThread(sLog().arg(QLatin1String(Q_FUNC_INFO)));
+    return Paths::getLogsDirPath();
+}
+QString SettingsModel::getLogsFolder() const {
+    checkThread(Q_FUNC_INFO);
+    return getLogsFolder(m_config);
+}
+
+bool SettingsModel::getLogsEnabled() const {
+    checkThread(Q_FUNC_INFO);
+    return LoggerModel::logsEnabledFromConfig(m_config);
+}
+void SettingsModel::setLogsEnabled(bool enabled) {
+    checkThread(Q_FUNC_INFO);
+    if (m_config)
+        m_config->setInt(UiSection, "logs_enabled", enabled ? 1 : 0);
+    if (const auto logger = coreLogger())
+        logger->enable(enabled);
+    emit logsEnabledChanged(enabled);
+}
+
+bool SettingsModel::getFullLogsEnabled() const {
+    checkThread(Q_FUNC_INFO);
+    return LoggerModel::fullLogsEnabledFromConfig(m_config);
+}
+void SettingsModel::setFullLogsEnabled(bool enabled) {
+    checkThread(Q_FUNC_INFO);
+    if (m_config)
+        m_config->setInt(UiSection, "full_logs_enabled", enabled ? 1 : 0);
+    if (const auto logger = coreLogger())
+        logger->enableFullLogs(enabled);
+    emit fullLogsEnabledChanged(enabled);
+}
+
+void SettingsModel::cleanLogs() {
+    checkThread(Q_FUNC_INFO);
+    if (const auto logger = coreLogger())
+        logger->clearLogs();
+}
+
+bool SettingsModel::exportLogsToDesktop(const QString &targetPath) {
+    checkThread(Q_FUNC_INFO);
+    const auto logger = coreLogger();
+    const QStringList files = logger ? logger->logFiles() : QStringList();
+    return !files.isEmpty() && exportLogFiles(files, targetPath);
+}
 
 QString SettingsModel::getLogsEmail() const {
     checkThread(Q_FUNC_INFO);
@@ -646,4 +949,409 @@ void SettingsModel::setShortcutCount(int count) {
         return;
     m_config->setInt(UiSection, "shortcut_count", count);
     emit shortcutCountChanged(count);
+}
+
+// --- Audio devices
+
+QVariantList SettingsModel::getCaptureDevices() const {
+    checkThread(Q_FUNC_INFO);
+    return deviceList(m_core.lock(), kRecord);
+}
+QVariantList SettingsModel::getPlaybackDevices() const {
+    checkThread(Q_FUNC_INFO);
+    return deviceList(m_core.lock(), kPlay);
+}
+QVariantList SettingsModel::getRingerDevices() const {
+    checkThread(Q_FUNC_INFO);
+    return deviceList(m_core.lock(), kPlay);
+}
+
+QVariantMap SettingsModel::getCaptureDevice() const {
+    checkThread(Q_FUNC_INFO);
+    const auto core = m_core.lock();
+    if (!core)
+        return deviceVariant(nullptr);
+    auto device = core->getInputAudioDevice();
+    return deviceVariant(device ? device : core->getDefaultInputAudioDevice());
+}
+QVariantMap SettingsModel::getPlaybackDevice() const {
+    checkThread(Q_FUNC_INFO);
+    const auto core = m_core.lock();
+    if (!core)
+        return deviceVariant(nullptr);
+    auto device = core->getOutputAudioDevice();
+    return deviceVariant(device ? device : core->getDefaultOutputAudioDevice());
+}
+QVariantMap SettingsModel::getRingerDevice() const {
+    checkThread(Q_FUNC_INFO);
+    if (const auto core = m_core.lock())
+        for (const auto &device : core->getExtendedAudioDevices())
+            if (device && device->getUseForRinging())
+                return deviceVariant(device);
+    return deviceVariant(nullptr);
+}
+
+void SettingsModel::setCaptureDevice(const QVariantMap &device) {
+    checkThread(Q_FUNC_INFO);
+    const QString id = device.value(QStringLiteral("id")).toString();
+    qInfo().noquote() << log().arg(QStringLiteral("Trying to set capture device with id :")) << id;
+    if (id == getCaptureDevice().value(QStringLiteral("id")).toString()) {
+        qWarning().noquote() << log().arg(QStringLiteral("Trying to set capture device that is the current one :"))
+                             << id << "; return";
+        return;
+    }
+    const auto found = FollowPort::findDevice(id, kRecord);
+    const auto core = m_core.lock();
+    if (!found || !core) {
+        const QString error = translated("set_capture_device_error",
+                                         QStringLiteral("Cannot set Capture device. The ID cannot be matched with an "
+                                                        "existant device : %1"))
+                                  .arg(id);
+        qWarning().noquote() << error << device;
+        emit setCaptureDeviceFailed(error);
+        return;
+    }
+    qInfo().noquote() << log().arg(QStringLiteral("Set capture device")) << id;
+    core->setDefaultInputAudioDevice(found);
+    core->setInputAudioDevice(found);
+    resetCaptureGraph();
+}
+
+void SettingsModel::setPlaybackDevice(const QVariantMap &device) {
+    checkThread(Q_FUNC_INFO);
+    const QString id = device.value(QStringLiteral("id")).toString();
+    qInfo().noquote() << log().arg(QStringLiteral("Trying to set playback device with id :")) << id;
+    if (id == getPlaybackDevice().value(QStringLiteral("id")).toString()) {
+        qWarning().noquote() << log().arg(QStringLiteral("Trying to set playback device that is the current one :"))
+                             << id << "; return";
+        return;
+    }
+    const auto found = FollowPort::findDevice(id, kPlay);
+    const auto core = m_core.lock();
+    if (!found || !core) {
+        qWarning().noquote()
+            << QStringLiteral("Cannot set Playback device. The ID cannot be matched with an existant device : ")
+            << device;
+        return;
+    }
+    qInfo().noquote() << log().arg(QStringLiteral("Set playback device")) << id;
+    core->setDefaultOutputAudioDevice(found);
+    core->setOutputAudioDevice(found);
+    resetCaptureGraph();
+}
+
+void SettingsModel::setRingerDevice(const QVariantMap &device) {
+    checkThread(Q_FUNC_INFO);
+    const std::string id = toStd(device.value(QStringLiteral("id")).toString());
+    if (const auto core = m_core.lock())
+        for (const auto &candidate : core->getExtendedAudioDevices())
+            if (candidate)
+                candidate->setUseForRinging(candidate->getId() == id);
+    emit ringerDeviceChanged(device);
+}
+
+QStringList SettingsModel::getVideoDevices() const {
+    checkThread(Q_FUNC_INFO);
+    QStringList names;
+    if (const auto core = m_core.lock())
+        for (const std::string &name : core->getVideoDevicesList())
+            names.append(fromStd(name));
+    return names;
+}
+QString SettingsModel::getVideoDevice() const {
+    checkThread(Q_FUNC_INFO);
+    const auto core = m_core.lock();
+    return core ? fromStd(core->getVideoDevice()) : QString();
+}
+void SettingsModel::setVideoDevice(const QString &name) {
+    checkThread(Q_FUNC_INFO);
+    if (const auto core = m_core.lock())
+        core->setVideoDevice(toStd(name));
+    emit videoDeviceChanged(name);
+}
+
+QString SettingsModel::getRingtone() const {
+    const auto core = m_core.lock();
+    return core ? fromStd(core->getRing()) : QString();
+}
+void SettingsModel::setRingtone(const QString &path) {
+    checkThread(Q_FUNC_INFO);
+    const auto core = m_core.lock();
+    if (!core || path.isEmpty() || !QFileInfo::exists(path))
+        return;
+    core->setRing(toStd(path));
+    emit ringtoneChanged(path);
+}
+
+void SettingsModel::startEchoCancellerCalibration() {
+    checkThread(Q_FUNC_INFO);
+    if (const auto core = m_core.lock())
+        core->startEchoCancellerCalibration();
+}
+
+// --- Gains and the microphone level
+
+float SettingsModel::getCaptureGain() const {
+    checkThread(Q_FUNC_INFO);
+    if (m_captureGraph && m_captureGraph->isRunning())
+        return m_captureGraph->getCaptureGain();
+    const auto core = m_core.lock();
+    const auto call = core ? core->getCurrentCall() : nullptr;
+    return call ? call->getMicrophoneVolumeGain() : 0.0f;
+}
+void SettingsModel::setCaptureGain(float gain) {
+    checkThread(Q_FUNC_INFO);
+    const float oldGain = getCaptureGain();
+    if (m_captureGraph && m_captureGraph->isRunning())
+        m_captureGraph->setCaptureGain(gain);
+    const auto core = m_core.lock();
+    if (const auto call = core ? core->getCurrentCall() : nullptr)
+        call->setMicrophoneVolumeGain(gain);
+    if (gainDiffers(oldGain, gain))
+        emit captureGainChanged(gain);
+}
+
+float SettingsModel::getPlaybackGain() const {
+    checkThread(Q_FUNC_INFO);
+    if (m_captureGraph && m_captureGraph->isRunning())
+        return m_captureGraph->getPlaybackGain();
+    const auto core = m_core.lock();
+    const auto call = core ? core->getCurrentCall() : nullptr;
+    return call ? call->getSpeakerVolumeGain() : 0.0f;
+}
+void SettingsModel::setPlaybackGain(float gain) {
+    checkThread(Q_FUNC_INFO);
+    const float oldGain = getPlaybackGain();
+    if (m_captureGraph && m_captureGraph->isRunning())
+        m_captureGraph->setPlaybackGain(gain);
+    const auto core = m_core.lock();
+    if (const auto call = core ? core->getCurrentCall() : nullptr)
+        call->setSpeakerVolumeGain(gain);
+    if (gainDiffers(oldGain, gain))
+        emit playbackGainChanged(gain);
+}
+
+float SettingsModel::getMicVolume() {
+    checkThread(Q_FUNC_INFO);
+    float volume = 0.0f;
+    float db = 0.0f;
+    bool measured = true;
+    if (m_captureGraph && m_captureGraph->isRunning()) {
+        db = m_captureGraph->getCaptureVolume();
+    } else if (const auto call = m_core.lock() ? m_core.lock()->getCurrentCall() : nullptr) {
+        db = call->getRecordVolume();
+    } else {
+        measured = false;
+    }
+    // -20 dB and below is silence on the meter, 0 dB and above full scale.
+    if (measured)
+        volume = db < -20.0f ? 0.0f : db > 0.0f ? 1.0f : (db + 20.0f) / 20.0f;
+    emit micVolumeChanged(volume);
+    return volume;
+}
+
+bool SettingsModel::getIsInCall() const {
+    checkThread(Q_FUNC_INFO);
+    const auto core = m_core.lock();
+    return core && core->getCallsNb() != 0;
+}
+
+// --- The microphone test
+
+void SettingsModel::startCaptureGraph() {
+    checkThread(Q_FUNC_INFO);
+    if (getIsInCall() || m_captureGraph) {
+        qDebug().noquote() << log().arg(QStringLiteral("Adding capture graph reference [%1]")
+                                            .arg(m_captureGraphListenerCount));
+    } else {
+        qDebug().noquote() << log().arg(QStringLiteral("Starting capture graph [%1]").arg(m_captureGraphListenerCount));
+        createCaptureGraph();
+    }
+    ++m_captureGraphListenerCount;
+}
+
+void SettingsModel::stopCaptureGraph() {
+    checkThread(Q_FUNC_INFO);
+    const int before = m_captureGraphListenerCount--;
+    if (before == 1) {
+        qDebug().noquote() << log().arg(QStringLiteral("Stopping capture graph [%1]").arg(m_captureGraphListenerCount));
+        deleteCaptureGraph();
+    } else if (before > 1) {
+        qDebug().noquote() << log().arg(
+            QStringLiteral("Removing capture graph reference [%1]").arg(m_captureGraphListenerCount));
+    } else {
+        qCritical().noquote() << log().arg(
+            QStringLiteral("Removing too much capture graph reference [%1]").arg(m_captureGraphListenerCount));
+    }
+}
+
+void SettingsModel::stopCaptureGraphs() {
+    checkThread(Q_FUNC_INFO);
+    if (m_captureGraphListenerCount <= 0)
+        return;
+    m_captureGraphListenerCount = 0;
+    deleteCaptureGraph();
+}
+
+void SettingsModel::deleteCaptureGraph() {
+    checkThread(Q_FUNC_INFO);
+    if (!m_captureGraph)
+        return;
+    if (m_captureGraph->isRunning())
+        m_captureGraph->stop();
+    m_captureGraph->destroy();
+    m_captureGraph.reset();
+}
+
+void SettingsModel::resetCaptureGraph() {
+    checkThread(Q_FUNC_INFO);
+    if (!m_captureGraph)
+        return;
+    deleteCaptureGraph();
+    createCaptureGraph();
+}
+
+void SettingsModel::createCaptureGraph() {
+    checkThread(Q_FUNC_INFO);
+    const std::string captureId = getCaptureDevice().value(QStringLiteral("id")).toString().toUtf8().toStdString();
+    const std::string playbackId = getPlaybackDevice().value(QStringLiteral("id")).toString().toUtf8().toStdString();
+    m_captureGraph = std::make_unique<KavodelUtils::SimpleCaptureGraph>(m_core.lock(), captureId, playbackId);
+    m_captureGraph->start();
+    emit captureGraphRunningChanged(getCaptureGraphRunning());
+}
+
+bool SettingsModel::getCaptureGraphRunning() const {
+    checkThread(Q_FUNC_INFO);
+    return m_captureGraph && m_captureGraph->isRunning() && !getIsInCall();
+}
+
+void SettingsModel::accessCallSettings() {
+    checkThread(Q_FUNC_INFO);
+    startCaptureGraph();
+    m_audioDeviceFollow->rescan();
+    updateCallSettings();
+}
+
+void SettingsModel::updateCallSettings() {
+    checkThread(Q_FUNC_INFO);
+    emit playbackDeviceChanged(getPlaybackDevice());
+    emit playbackDevicesChanged(getPlaybackDevices());
+    emit ringerDeviceChanged(getRingerDevice());
+    emit ringerDevicesChanged(getRingerDevices());
+    emit captureDeviceChanged(getCaptureDevice());
+    emit captureDevicesChanged(getCaptureDevices());
+    emit playbackGainChanged(getPlaybackGain());
+    emit captureGainChanged(getCaptureGain());
+}
+
+void SettingsModel::closeCallSettings() {
+    checkThread(Q_FUNC_INFO);
+    stopCaptureGraph();
+    emit captureGraphRunningChanged(getCaptureGraphRunning());
+}
+
+// --- The follow port
+
+QStringList SettingsModel::FollowPort::deviceIds(tavrel::AudioDevice::Capabilities capability) {
+    QStringList ids;
+    if (const auto core = followCore())
+        for (const auto &device : core->getExtendedAudioDevices())
+            if (device && device->hasCapability(capability))
+                ids.append(fromStd(device->getId()));
+    return ids;
+}
+
+std::shared_ptr<tavrel::Call> SettingsModel::FollowPort::findCall(const QString &callId) {
+    const auto core = followCore();
+    if (!core || callId.isEmpty())
+        return nullptr;
+    for (const auto &call : core->getCalls()) {
+        if (!call)
+            continue;
+        const auto log = call->getCallLog();
+        if ((log ? fromStd(log->getCallId()) : QString()) == callId)
+            return call;
+    }
+    return nullptr;
+}
+
+std::shared_ptr<tavrel::AudioDevice> SettingsModel::FollowPort::findDevice(const QString &deviceId,
+                                                                           tavrel::AudioDevice::Capabilities capability) {
+    const auto core = followCore();
+    if (!core || deviceId.isEmpty())
+        return nullptr;
+    const std::string id = toStd(deviceId);
+    for (const auto &device : core->getExtendedAudioDevices())
+        if (device && device->hasCapability(capability) && device->getId() == id)
+            return device;
+    return nullptr;
+}
+
+void SettingsModel::FollowPort::reloadSoundDevices() {
+    if (const auto core = followCore())
+        core->reloadSoundDevices();
+}
+
+bool SettingsModel::FollowPort::osDevicesChanged() const {
+    const auto core = followCore();
+    KvdFactory *factory = core ? tavrel_core_get_kvd_factory(tavrel::toC(core.get())) : nullptr;
+    KvdSndCardManager *manager = factory ? kvd_factory_get_snd_card_manager(factory) : nullptr;
+    return manager && kvd_snd_card_manager_reload_requested(manager);
+}
+
+void SettingsModel::FollowPort::publishDevices() {
+    const auto model = SettingsModel::getInstance();
+    if (!model)
+        return;
+    emit model->playbackDeviceChanged(model->getPlaybackDevice());
+    emit model->playbackDevicesChanged(model->getPlaybackDevices());
+    emit model->ringerDeviceChanged(model->getRingerDevice());
+    emit model->ringerDevicesChanged(model->getRingerDevices());
+    emit model->captureDeviceChanged(model->getCaptureDevice());
+    emit model->captureDevicesChanged(model->getCaptureDevices());
+}
+
+QStringList SettingsModel::FollowPort::outputDeviceIds() const {
+    return deviceIds(kPlay);
+}
+QStringList SettingsModel::FollowPort::inputDeviceIds() const {
+    return deviceIds(kRecord);
+}
+
+QString SettingsModel::FollowPort::defaultOutputDeviceId() const {
+    const auto core = followCore();
+    return core ? deviceId(core->getDefaultOutputAudioDevice()) : QString();
+}
+QString SettingsModel::FollowPort::defaultInputDeviceId() const {
+    const auto core = followCore();
+    return core ? deviceId(core->getDefaultInputAudioDevice()) : QString();
+}
+
+QList<AudioCallRoute> SettingsModel::FollowPort::activeCalls() const {
+    QList<AudioCallRoute> routes;
+    const auto core = followCore();
+    if (!core)
+        return routes;
+    for (const auto &call : core->getCalls()) {
+        if (!call)
+            continue;
+        const auto log = call->getCallLog();
+        routes.append({log ? fromStd(log->getCallId()) : QString(), deviceId(call->getOutputAudioDevice()),
+                       deviceId(call->getInputAudioDevice())});
+    }
+    return routes;
+}
+
+void SettingsModel::FollowPort::setCallOutputDevice(const QString &callId, const QString &deviceId) {
+    const auto call = findCall(callId);
+    const auto device = findDevice(deviceId, kPlay);
+    if (call && device)
+        call->setOutputAudioDevice(device);
+}
+
+void SettingsModel::FollowPort::setCallInputDevice(const QString &callId, const QString &deviceId) {
+    const auto call = findCall(callId);
+    const auto device = findDevice(deviceId, kRecord);
+    if (call && device)
+        call->setInputAudioDevice(device);
 }

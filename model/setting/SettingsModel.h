@@ -4,14 +4,23 @@
 #include "sdk/Config.h"
 #include "sdk/Core.h"
 #include "sdk/Enums.h"
+#include "model/media/IAudioFollowPort.h"
 #include "tool/thread/AbstractObject.h"
 
 #include <QFont>
 #include <QObject>
+#include <QStringList>
 #include <QVariantList>
+#include <QVariantMap>
 
 #include <memory>
 #include <string>
+
+class AudioDeviceFollow;
+class QTimer;
+namespace KavodelUtils {
+class SimpleCaptureGraph;
+}
 
 // Keeps no copy of any value: every getter reads the configuration or the core when asked.
 // A setter emits its signal "on change" (after comparing with its own getter) or "always";
@@ -29,12 +38,39 @@ public:
     static const std::string AppSection;
     static const std::string CardDAVSection;
 
-    // The singleton over the running core, built on the first call. SDK thread.
+    // The singleton over the core owner's core, built on the first call; released when the
+    // core owner's thread (the SDK thread) finishes. SDK thread.
+    static std::shared_ptr<SettingsModel> create();
+    // The same over a given core (a core not held by the core owner, as in tests).
     static std::shared_ptr<SettingsModel> create(const std::shared_ptr<tavrel::Core> &core);
     // Empty before create() and after the SDK thread has finished.
     static std::shared_ptr<SettingsModel> getInstance();
     // Drops the singleton; called when the SDK thread finishes.
     static void releaseInstance();
+
+    // The follower's view of the SDK: sound devices, defaults, live calls, moves. Holds
+    // nothing; every answer is read from the core when asked, and without a core queries
+    // answer empty or false and actions do nothing. One instance per process.
+    class FollowPort : public IAudioFollowPort {
+    public:
+        void reloadSoundDevices() override;
+        bool osDevicesChanged() const override;
+        // Emits the six device values on the singleton, when there is one.
+        void publishDevices() override;
+        QStringList outputDeviceIds() const override;
+        QStringList inputDeviceIds() const override;
+        QString defaultOutputDeviceId() const override;
+        QString defaultInputDeviceId() const override;
+        QList<AudioCallRoute> activeCalls() const override;
+        void setCallOutputDevice(const QString &callId, const QString &deviceId) override;
+        void setCallInputDevice(const QString &callId, const QString &deviceId) override;
+
+        static QStringList deviceIds(tavrel::AudioDevice::Capabilities capability);
+        // The live call whose log carries the Call-ID; null for an empty id.
+        static std::shared_ptr<tavrel::Call> findCall(const QString &callId);
+        static std::shared_ptr<tavrel::AudioDevice> findDevice(const QString &deviceId,
+                                                               tavrel::AudioDevice::Capabilities capability);
+    };
 
     explicit SettingsModel(const std::shared_ptr<tavrel::Core> &core, QObject *parent = nullptr);
     ~SettingsModel() override;
@@ -49,6 +85,11 @@ public:
     void handleGlobalStateChanged(tavrel::GlobalState state);
     void handleConfiguringStatus(tavrel::ConfiguringState state);
     void handleDefaultAccountChanged();
+    // The microphone test gives way to calls and comes back after the last one.
+    void handleFirstCallStarted();
+    void handleLastCallEnded();
+    void handleAudioDevicesListUpdated();
+    void handleAudioDeviceChanged(const std::shared_ptr<tavrel::AudioDevice> &device);
 
     // --- Static forms for callers that run before the singleton exists.
     static bool dndEnabled(const std::shared_ptr<tavrel::Config> &config);
@@ -142,6 +183,57 @@ public:
     bool getAutoFailover() const;
     void setAutoFailover(bool value);
 
+    bool getCallToneIndicationsEnabled() const;
+    void setCallToneIndicationsEnabled(bool enabled);
+    // Do not disturb: tone indications and ringing off, [ui] do_not_disturb; emits always.
+    void enableDnd(bool enabled);
+    void enableRinging(bool enabled);
+
+    // --- Audio devices. A device map holds "id" (the SDK device id) and "display_name"
+    // ("driver: name"); no device gives an empty id and the unknown-device text.
+    QVariantList getCaptureDevices() const;
+    QVariantList getPlaybackDevices() const;
+    QVariantList getRingerDevices() const;
+    QVariantMap getCaptureDevice() const;
+    QVariantMap getPlaybackDevice() const;
+    QVariantMap getRingerDevice() const;
+    // The new device serves new calls and the running one; the SDK's device event then makes
+    // the follower re-publish the values, so no device signal is emitted here.
+    void setCaptureDevice(const QVariantMap &device);
+    void setPlaybackDevice(const QVariantMap &device);
+    void setRingerDevice(const QVariantMap &device);
+    QStringList getVideoDevices() const;
+    QString getVideoDevice() const;
+    void setVideoDevice(const QString &name);
+    QString getRingtone() const;
+    void setRingtone(const QString &path);
+    void startEchoCancellerCalibration();
+
+    // Gains are linear factors, stored neither clamped nor scaled: the microphone test's when
+    // it runs, else the current call's, else 0.
+    float getCaptureGain() const;
+    void setCaptureGain(float gain);
+    float getPlaybackGain() const;
+    void setPlaybackGain(float gain);
+    // 0..1 from -20..0 dB of the test's (or the current call's) microphone; 0 with neither.
+    float getMicVolume();
+    bool getIsInCall() const;
+
+    // The microphone test runs while at least one settings screen holds a reference and no
+    // call is up. The reference count may go below zero after unmatched stops.
+    void startCaptureGraph();
+    void stopCaptureGraph();
+    void stopCaptureGraphs();
+    void resetCaptureGraph();
+    void deleteCaptureGraph();
+    void createCaptureGraph();
+    bool getCaptureGraphRunning() const;
+    int captureGraphReferences() const { return m_captureGraphListenerCount; }
+    // A settings screen opens (takes a reference, rescans devices, announces values) or closes.
+    void accessCallSettings();
+    void closeCallSettings();
+    void updateCallSettings();
+
     // --- Media (live properties of the core). The program's media policy allows SRTP only,
     // only as mandatory, and no video: the setters refuse anything else with a warning,
     // apply the policy and emit.
@@ -151,9 +243,26 @@ public:
     void setDefaultMediaEncryption(tavrel::MediaEncryption encryption);
     bool getMediaEncryptionMandatory() const;
     void setMediaEncryptionMandatory(bool mandatory);
+    bool getHidEnabled() const;
+    void setHidEnabled(bool enabled);
+    bool getEchoCancellationEnabled() const;
+    void setEchoCancellationEnabled(bool enabled);
+    int getEchoCancellationCalibration() const;
+    bool getNoiseSuppressionEnabled() const;
+    void setNoiseSuppressionEnabled(bool enabled);
+    tavrel::Conference::Layout getDefaultConferenceLayout() const;
+    void setDefaultConferenceLayout(tavrel::Conference::Layout layout);
+    bool getIpv6Enabled() const;
+    void setIpv6Enabled(bool enabled);
+    // True unless the core's automatic download limit is -1; the setter writes 0 or -1.
+    bool getAutoDownloadReceivedFiles() const;
+    void setAutoDownloadReceivedFiles(bool enabled);
 
     // --- Chat and meetings
     bool getStandardChatEnabled() const;
+    bool getSecureChatEnabled() const;
+    bool getGroupChatEnabled() const;
+    bool getVantaIsSupported() const;
     int getEphemeralNotReadLifetime() const;
     QString getChatNotificationSoundPath() const;
     void setChatNotificationSoundPath(const QString &path);
@@ -173,6 +282,13 @@ public:
     // --- Files
     QString getDownloadFolder() const;
     void setDownloadFolder(const QString &path);
+    // [ui] saved_calls_folder, else saved_videos_folder, else the captures folder; cleaned,
+    // with one trailing "/".
+    QString getSavedCallsFolder() const;
+    // Whether the encrypted profile storage is ready; the switch itself is not the user's.
+    bool getVfsEnabled() const;
+    bool getVfsEncrypted() const;
+    void setVfsEnabled(bool enabled);
 
     // --- Privacy: the first two are saved with a verified save; false when it failed (no
     // signal then) and true when the value is stored or was already.
@@ -184,7 +300,16 @@ public:
     // Verified save too; always emits the value read back from memory afterwards.
     bool setCrashReporterEnabled(bool enabled);
 
-    // --- Logs
+    // --- Logs. The switches act on the core owner's logger when there is one.
+    static QString getLogsFolder(const std::shared_ptr<tavrel::Config> &config);
+    QString getLogsFolder() const;
+    bool getLogsEnabled() const;
+    void setLogsEnabled(bool enabled);
+    bool getFullLogsEnabled() const;
+    void setFullLogsEnabled(bool enabled);
+    void cleanLogs();
+    // The logger's redacted files packed as exportLogFiles does; false without a logger.
+    bool exportLogsToDesktop(const QString &targetPath);
     QString getLogsEmail() const;
     QString getOverriddenBZipPath() const;
     void setOverriddenBZipPath(const QString &path);
@@ -234,7 +359,29 @@ signals:
     void lastDialedNumberChanged(QString value);
     void hideMyNumberDefaultChanged(bool value);
     void autoFailoverChanged(bool value);
+    void callToneIndicationsEnabledChanged(bool enabled);
+    void dndChanged(bool enabled);
+    void captureDevicesChanged(QVariantList devices);
+    void playbackDevicesChanged(QVariantList devices);
+    void ringerDevicesChanged(QVariantList devices);
+    void videoDevicesChanged(QStringList devices);
+    void captureDeviceChanged(QVariantMap device);
+    void playbackDeviceChanged(QVariantMap device);
+    void ringerDeviceChanged(QVariantMap device);
+    void videoDeviceChanged(QString device);
+    void captureGraphRunningChanged(bool running);
+    void playbackGainChanged(float gain);
+    void captureGainChanged(float gain);
+    void micVolumeChanged(float volume);
+    void ringtoneChanged(QString path);
+    void setCaptureDeviceFailed(QString error);
     void videoEnabledChanged(bool value);
+    void hidEnabledChanged(bool enabled);
+    void echoCancellationEnabledChanged(bool enabled);
+    void noiseSuppressionEnabledChanged(bool enabled);
+    void conferenceLayoutChanged();
+    void ipv6EnabledChanged(bool enabled);
+    void autoDownloadReceivedFilesChanged(bool enabled);
     void mediaEncryptionChanged();
     void mediaEncryptionMandatoryChanged();
     void chatNotificationSoundPathChanged(QString path);
@@ -247,6 +394,9 @@ signals:
     void privacyModeChanged(bool enabled);
     void callHistoryRetentionDaysChanged(int days);
     void crashReporterEnabledChanged(bool status);
+    void logsEnabledChanged(bool status);
+    void fullLogsEnabledChanged(bool status);
+    void vfsEnabledChanged(bool enabled); // declared for the mirror; nothing emits it
     void shortcutsChanged(QVariantList shortcuts);
     void shortcutCountChanged(int shortcutCount);
 
@@ -265,4 +415,8 @@ private:
 
     std::weak_ptr<tavrel::Core> m_core;
     std::shared_ptr<tavrel::Config> m_config;
+    std::unique_ptr<KavodelUtils::SimpleCaptureGraph> m_captureGraph; // at most one, null when none
+    int m_captureGraphListenerCount = 0;
+    AudioDeviceFollow *m_audioDeviceFollow = nullptr; // child
+    QTimer *m_followTimer = nullptr;                  // child, polls the system's devices
 };

@@ -1,4 +1,5 @@
 #include "model/setting/SettingsModel.h"
+#include "tool/paths/Paths.h"
 #include "sdk/Config.h"
 #include "sdk/Core.h"
 #include "sdk/Factory.h"
@@ -14,8 +15,43 @@
 
 using tavrel::Config;
 using tavrel::Factory;
+using tavrel::SoundCard;
+using tavrel::TestControl;
 
 namespace {
+
+const QString kMic = u"Sim: Built-in Microphone"_qs;
+const QString kSpeakers = u"Sim: Built-in Speakers"_qs;
+const QString kHeadset = u"Sim: Headset"_qs;
+
+// Stands in for the core owner: relays the core's events to the model's reactions.
+class ModelRelay : public tavrel::CoreListener {
+public:
+    explicit ModelRelay(SettingsModel *model) : m_model(model) {}
+    void onAudioDevicesListUpdated(const std::shared_ptr<tavrel::Core> &) override {
+        m_model->handleAudioDevicesListUpdated();
+    }
+    void onAudioDeviceChanged(const std::shared_ptr<tavrel::Core> &,
+                              const std::shared_ptr<tavrel::AudioDevice> &device) override {
+        m_model->handleAudioDeviceChanged(device);
+    }
+    void onFirstCallStarted(const std::shared_ptr<tavrel::Core> &) override { m_model->handleFirstCallStarted(); }
+    void onLastCallEnded(const std::shared_ptr<tavrel::Core> &) override { m_model->handleLastCallEnded(); }
+
+private:
+    SettingsModel *m_model;
+};
+
+QStringList ids(const QVariantList &devices) {
+    QStringList out;
+    for (const QVariant &device : devices)
+        out << device.toMap().value(u"id"_qs).toString();
+    return out;
+}
+
+QVariantMap device(const QString &id) {
+    return {{u"id"_qs, id}, {u"display_name"_qs, id}};
+}
 
 void writeFile(const QString &path, const QByteArray &content) {
     QFile file(path);
@@ -67,9 +103,48 @@ private slots:
     void exportRefusals();
     void singletonLifeCycle();
 
+    void deviceLists();
+    void micLevelMapping_data();
+    void micLevelMapping();
+    void micLevelWithoutGraphOrCall();
+    void micLevelFromCall();
+    void gainChangeSignal_data();
+    void gainChangeSignal();
+    void gainsFollowTheCallWithoutGraph();
+    void captureGraphReferences();
+    void tooManyCloses();
+    void captureGraphGivesWayToCalls();
+    void captureDeviceRefusals();
+    void captureDeviceChangeRestartsTest();
+    void unknownRingerDeviceClearsMark();
+    void ringtoneNeedsExistingFile();
+    void followPortWithoutCore();
+    void followPortFindsCallsAndChecksCapabilities();
+    void hotPlugFollowing();
+    void dndSideEffects();
+    void toneIndicationsCompareWithCore();
+    void autoDownload_data();
+    void autoDownload();
+    void ipv6ComparesWithCore();
+    void coreSwitchesEmitAlways();
+    void secureChatConditions();
+    void logSwitchesWriteAndEmitAlways();
+    void logsFolderIgnoresConfiguration();
+    void exportWithoutLoggerCreatesNothing();
+    void savedCallsFolder_data();
+    void savedCallsFolder();
+    void vfsWithoutCoreOwner();
+
 private:
     std::shared_ptr<Config> reopen() const { return Factory::get()->createConfig(m_path.toStdString()); }
     void makeModel(const QByteArray &rc = QByteArray());
+    // A started core with an account, a called party that answers, and the model as the
+    // singleton with the core's events relayed to it.
+    void makeStartedModel();
+    std::shared_ptr<tavrel::Call> placeCall();
+    void endCall(const std::shared_ptr<tavrel::Call> &call);
+    std::shared_ptr<ModelRelay> m_relay;
+    std::shared_ptr<SettingsModel> m_singleton;
 
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_path;
@@ -93,7 +168,42 @@ void TestSettingsModel::makeModel(const QByteArray &rc) {
     m_model = std::make_unique<SettingsModel>(m_core);
 }
 
+void TestSettingsModel::makeStartedModel() {
+    m_config = Factory::get()->createConfig(m_path.toStdString());
+    m_core = Factory::get()->createCoreWithConfig(m_config, nullptr);
+    QVERIFY(m_core);
+    TestControl::useManualClock(m_core);
+    QCOMPARE(m_core->start(), 0);
+    auto params = m_core->createAccountParams();
+    params->setIdentityAddress(tavrel::Address::parse("sip:alice@sip.example.org"));
+    QCOMPARE(m_core->addAccount(m_core->createAccount(params)), 0);
+    tavrel::SimulatedCallParty::Script answer;
+    answer.onInvite = tavrel::SimulatedCallParty::OnInvite::Answer;
+    TestControl::party(m_core, "bob")->setScript(answer);
+    m_core->iterate();
+    m_singleton = SettingsModel::create(m_core);
+    m_relay = std::make_shared<ModelRelay>(m_singleton.get());
+    m_core->addListener(m_relay);
+}
+
+std::shared_ptr<tavrel::Call> TestSettingsModel::placeCall() {
+    auto call = m_core->inviteAddress(tavrel::Address::parse("sip:bob@sip.example.org"));
+    m_core->iterate();
+    m_core->iterate();
+    return call;
+}
+
+void TestSettingsModel::endCall(const std::shared_ptr<tavrel::Call> &call) {
+    call->terminate();
+    for (int i = 0; i < 5 && m_core->getCallsNb() != 0; ++i)
+        m_core->iterate();
+}
+
 void TestSettingsModel::cleanup() {
+    if (m_core && m_relay)
+        m_core->removeListener(m_relay);
+    m_relay.reset();
+    m_singleton.reset();
     m_model.reset();
     m_core.reset();
     m_config.reset();
@@ -666,6 +776,503 @@ void TestSettingsModel::singletonLifeCycle() {
     QCOMPARE(SettingsModel::create(m_core), first);
     SettingsModel::releaseInstance();
     QVERIFY(!SettingsModel::getInstance());
+}
+
+// --- Audio devices and the microphone test
+
+void TestSettingsModel::deviceLists() {
+    makeStartedModel();
+    SettingsModel &model = *m_singleton;
+    QCOMPARE(ids(model.getCaptureDevices()), QStringList({kMic, kHeadset}));
+    QCOMPARE(ids(model.getPlaybackDevices()), QStringList({kSpeakers, kHeadset}));
+    QCOMPARE(model.getRingerDevices(), model.getPlaybackDevices());
+    QCOMPARE(model.getCaptureDevice().value(u"id"_qs).toString(), kMic);
+    QCOMPARE(model.getCaptureDevice().value(u"display_name"_qs).toString(), u"Sim: Built-in Microphone"_qs);
+    QCOMPARE(model.getPlaybackDevice().value(u"id"_qs).toString(), kSpeakers);
+    // No device marked for ringing yet.
+    QCOMPARE(model.getRingerDevice().value(u"id"_qs).toString(), QString());
+    QCOMPARE(model.getRingerDevice().value(u"display_name"_qs).toString(), u"Unknown device name"_qs);
+    model.setRingerDevice(device(kHeadset));
+    QCOMPARE(model.getRingerDevice().value(u"id"_qs).toString(), kHeadset);
+    // A plugged card shows only after the core reloads its devices.
+    TestControl::plugSoundCard(m_core, "USB Mic", SoundCard::Record);
+    QCOMPARE(model.getCaptureDevices().size(), 2);
+    m_core->reloadSoundDevices();
+    QCOMPARE(ids(model.getCaptureDevices()), QStringList({kMic, kHeadset, u"Sim: USB Mic"_qs}));
+    QCOMPARE(model.getPlaybackDevices().size(), 2);
+}
+
+void TestSettingsModel::micLevelMapping_data() {
+    QTest::addColumn<float>("db");
+    QTest::addColumn<float>("level");
+    QTest::newRow("quiet") << -30.0f << 0.0f;
+    QTest::newRow("floor") << -20.0f << 0.0f;
+    QTest::newRow("half") << -10.0f << 0.5f;
+    QTest::newRow("full scale") << 0.0f << 1.0f;
+    QTest::newRow("clipping") << 3.0f << 1.0f;
+}
+
+void TestSettingsModel::micLevelMapping() {
+    QFETCH(float, db);
+    QFETCH(float, level);
+    makeStartedModel();
+    m_singleton->accessCallSettings();
+    QVERIFY(m_singleton->getCaptureGraphRunning());
+    TestControl::setCaptureLevel(m_core, kMic.toStdString(), db);
+    QSignalSpy spy(m_singleton.get(), &SettingsModel::micVolumeChanged);
+    QCOMPARE(m_singleton->getMicVolume(), level);
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.at(0).at(0).toFloat(), level);
+}
+
+void TestSettingsModel::micLevelWithoutGraphOrCall() {
+    makeStartedModel();
+    TestControl::setCaptureLevel(m_core, kMic.toStdString(), -5.0f);
+    QSignalSpy spy(m_singleton.get(), &SettingsModel::micVolumeChanged);
+    QCOMPARE(m_singleton->getMicVolume(), 0.0f);
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.at(0).at(0).toFloat(), 0.0f);
+}
+
+void TestSettingsModel::micLevelFromCall() {
+    makeStartedModel();
+    auto call = placeCall();
+    QVERIFY(call);
+    QCOMPARE(m_core->getCurrentCall(), call);
+    TestControl::setCaptureLevel(m_core, kMic.toStdString(), -10.0f);
+    QCOMPARE(m_singleton->getMicVolume(), 0.5f);
+}
+
+void TestSettingsModel::gainChangeSignal_data() {
+    QTest::addColumn<float>("before");
+    QTest::addColumn<float>("after");
+    QTest::addColumn<bool>("emits");
+    QTest::newRow("same thousandth") << 0.5004f << 0.5f << false;
+    QTest::newRow("different") << 0.5004f << 0.6f << true;
+    QTest::newRow("equal") << 1.0f << 1.0f << false;
+    QTest::newRow("above one is kept") << 1.0f << 2.5f << true;
+}
+
+void TestSettingsModel::gainChangeSignal() {
+    QFETCH(float, before);
+    QFETCH(float, after);
+    QFETCH(bool, emits);
+    makeStartedModel();
+    m_singleton->accessCallSettings();
+    m_singleton->setCaptureGain(before);
+    m_singleton->setPlaybackGain(before);
+    QSignalSpy capture(m_singleton.get(), &SettingsModel::captureGainChanged);
+    QSignalSpy playback(m_singleton.get(), &SettingsModel::playbackGainChanged);
+    m_singleton->setCaptureGain(after);
+    m_singleton->setPlaybackGain(after);
+    QCOMPARE(capture.count(), emits ? 1 : 0);
+    QCOMPARE(playback.count(), emits ? 1 : 0);
+    // The running test's cards hold the gain, neither clamped nor scaled.
+    QCOMPARE(m_singleton->getCaptureGain(), after);
+    QCOMPARE(m_singleton->getPlaybackGain(), after);
+}
+
+void TestSettingsModel::gainsFollowTheCallWithoutGraph() {
+    makeStartedModel();
+    QCOMPARE(m_singleton->getCaptureGain(), 0.0f);
+    m_singleton->setCaptureGain(0.7f); // nothing to hold it
+    QCOMPARE(m_singleton->getCaptureGain(), 0.0f);
+    auto call = placeCall();
+    m_singleton->setCaptureGain(0.7f);
+    m_singleton->setPlaybackGain(0.3f);
+    QCOMPARE(call->getMicrophoneVolumeGain(), 0.7f);
+    QCOMPARE(call->getSpeakerVolumeGain(), 0.3f);
+    QCOMPARE(m_singleton->getCaptureGain(), 0.7f);
+}
+
+void TestSettingsModel::captureGraphReferences() {
+    makeStartedModel();
+    QSignalSpy running(m_singleton.get(), &SettingsModel::captureGraphRunningChanged);
+    m_singleton->accessCallSettings();
+    QCOMPARE(running.count(), 1);
+    QCOMPARE(running.at(0).at(0).toBool(), true);
+    m_singleton->accessCallSettings();
+    QCOMPARE(running.count(), 1); // only a reference more
+    QCOMPARE(m_singleton->captureGraphReferences(), 2);
+    m_singleton->closeCallSettings();
+    QVERIFY(m_singleton->getCaptureGraphRunning());
+    m_singleton->closeCallSettings();
+    QVERIFY(!m_singleton->getCaptureGraphRunning());
+    QCOMPARE(running.last().at(0).toBool(), false);
+    QCOMPARE(m_singleton->captureGraphReferences(), 0);
+    // Stopping every reference at once.
+    m_singleton->startCaptureGraph();
+    m_singleton->startCaptureGraph();
+    m_singleton->stopCaptureGraphs();
+    QCOMPARE(m_singleton->captureGraphReferences(), 0);
+    QVERIFY(!m_singleton->getCaptureGraphRunning());
+}
+
+void TestSettingsModel::tooManyCloses() {
+    makeStartedModel();
+    LogCapture logs;
+    m_singleton->closeCallSettings();
+    QCOMPARE(logs.count(QtCriticalMsg, u"Removing too much capture graph reference [-1]"_qs), 1);
+    QCOMPARE(m_singleton->captureGraphReferences(), -1);
+    // The count comes back up one by one; the first start still builds the graph.
+    m_singleton->startCaptureGraph();
+    QVERIFY(m_singleton->getCaptureGraphRunning());
+    QCOMPARE(m_singleton->captureGraphReferences(), 0);
+    // One reference taken but the count says one: the next stop ends the test early.
+    m_singleton->startCaptureGraph();
+    QCOMPARE(m_singleton->captureGraphReferences(), 1);
+    m_singleton->stopCaptureGraph();
+    QVERIFY(!m_singleton->getCaptureGraphRunning());
+}
+
+void TestSettingsModel::captureGraphGivesWayToCalls() {
+    makeStartedModel();
+    m_singleton->accessCallSettings();
+    QVERIFY(m_singleton->getCaptureGraphRunning());
+    QSignalSpy running(m_singleton.get(), &SettingsModel::captureGraphRunningChanged);
+    auto call = placeCall();
+    QVERIFY(call);
+    // The first call deleted the test graph; the reference stays.
+    QVERIFY(!m_singleton->getCaptureGraphRunning());
+    QCOMPARE(m_singleton->captureGraphReferences(), 1);
+    // A screen opened during the call only counts.
+    m_singleton->accessCallSettings();
+    QCOMPARE(m_singleton->captureGraphReferences(), 2);
+    QVERIFY(!m_singleton->getCaptureGraphRunning());
+    TestControl::setCaptureLevel(m_core, kMic.toStdString(), 0.0f);
+    QCOMPARE(m_singleton->getMicVolume(), 1.0f); // from the call
+    endCall(call);
+    QCOMPARE(m_core->getCallsNb(), 0);
+    QVERIFY(m_singleton->getCaptureGraphRunning());
+    QCOMPARE(running.count(), 1);
+    QCOMPARE(running.at(0).at(0).toBool(), true);
+    // Without references the end of a call builds nothing.
+    m_singleton->stopCaptureGraphs();
+    call = placeCall();
+    endCall(call);
+    QVERIFY(!m_singleton->getCaptureGraphRunning());
+}
+
+void TestSettingsModel::captureDeviceRefusals() {
+    makeStartedModel();
+    LogCapture logs;
+    QSignalSpy failed(m_singleton.get(), &SettingsModel::setCaptureDeviceFailed);
+    m_singleton->setCaptureDevice(device(kMic));
+    QCOMPARE(logs.count(QtWarningMsg, u"Trying to set capture device that is the current one :"_qs), 1);
+    QCOMPARE(failed.count(), 0);
+    m_singleton->setCaptureDevice(device(u"Sim: Nowhere"_qs));
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(failed.at(0).at(0).toString(),
+             u"Cannot set Capture device. The ID cannot be matched with an existant device : Sim: Nowhere"_qs);
+    // A playback-only device is no capture device either.
+    m_singleton->setCaptureDevice(device(kSpeakers));
+    QCOMPARE(failed.count(), 2);
+    QCOMPARE(m_singleton->getCaptureDevice().value(u"id"_qs).toString(), kMic);
+    // Playback: a warning only.
+    m_singleton->setPlaybackDevice(device(kMic));
+    QCOMPARE(logs.count(QtWarningMsg, u"Cannot set Playback device."_qs), 1);
+    QCOMPARE(m_singleton->getPlaybackDevice().value(u"id"_qs).toString(), kSpeakers);
+}
+
+void TestSettingsModel::captureDeviceChangeRestartsTest() {
+    makeStartedModel();
+    m_singleton->accessCallSettings();
+    TestControl::setCaptureLevel(m_core, kMic.toStdString(), -30.0f);
+    TestControl::setCaptureLevel(m_core, kHeadset.toStdString(), -10.0f);
+    QCOMPARE(m_singleton->getMicVolume(), 0.0f);
+    QSignalSpy captureChanged(m_singleton.get(), &SettingsModel::captureDeviceChanged);
+    m_singleton->setCaptureDevice(device(kHeadset));
+    QCOMPARE(captureChanged.count(), 0); // the SDK's device event announces it
+    QCOMPARE(m_core->getDefaultInputAudioDevice()->getId(), kHeadset.toStdString());
+    QCOMPARE(m_config->getString("sound", "capture_dev_id", ""), kHeadset.toStdString());
+    // The test now listens to the headset.
+    QCOMPARE(m_singleton->getMicVolume(), 0.5f);
+    m_core->iterate();
+    QVERIFY(captureChanged.count() >= 1);
+    QCOMPARE(captureChanged.last().at(0).toMap().value(u"id"_qs).toString(), kHeadset);
+    m_singleton->setPlaybackDevice(device(kHeadset));
+    QCOMPARE(m_core->getDefaultOutputAudioDevice()->getId(), kHeadset.toStdString());
+}
+
+void TestSettingsModel::unknownRingerDeviceClearsMark() {
+    makeStartedModel();
+    m_singleton->setRingerDevice(device(kSpeakers));
+    QSignalSpy spy(m_singleton.get(), &SettingsModel::ringerDeviceChanged);
+    m_singleton->setRingerDevice(device(u"Sim: Nowhere"_qs));
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.at(0).at(0).toMap().value(u"id"_qs).toString(), u"Sim: Nowhere"_qs);
+    QCOMPARE(m_singleton->getRingerDevice().value(u"display_name"_qs).toString(), u"Unknown device name"_qs);
+}
+
+void TestSettingsModel::ringtoneNeedsExistingFile() {
+    makeStartedModel();
+    QSignalSpy spy(m_singleton.get(), &SettingsModel::ringtoneChanged);
+    m_singleton->setRingtone(QString());
+    m_singleton->setRingtone(m_dir->filePath(u"missing.wav"_qs));
+    QCOMPARE(spy.count(), 0);
+    QCOMPARE(m_singleton->getRingtone(), QString());
+    const QString ring = m_dir->filePath(u"ring.wav"_qs);
+    writeFile(ring, "RIFF");
+    m_singleton->setRingtone(ring);
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(m_singleton->getRingtone(), ring);
+}
+
+void TestSettingsModel::followPortWithoutCore() {
+    SettingsModel model(nullptr);
+    SettingsModel::FollowPort port;
+    QVERIFY(port.outputDeviceIds().isEmpty());
+    QVERIFY(port.inputDeviceIds().isEmpty());
+    QVERIFY(port.defaultOutputDeviceId().isEmpty());
+    QVERIFY(port.defaultInputDeviceId().isEmpty());
+    QVERIFY(port.activeCalls().isEmpty());
+    QVERIFY(!port.osDevicesChanged());
+    port.reloadSoundDevices();
+    port.setCallOutputDevice(u"x"_qs, kSpeakers);
+    // No singleton: publishing emits nothing.
+    QSignalSpy spy(&model, &SettingsModel::captureDevicesChanged);
+    port.publishDevices();
+    QCOMPARE(spy.count(), 0);
+    QCOMPARE(model.getCaptureDevices(), QVariantList());
+    QCOMPARE(model.getCaptureDevice().value(u"id"_qs).toString(), QString());
+}
+
+void TestSettingsModel::followPortFindsCallsAndChecksCapabilities() {
+    makeStartedModel();
+    SettingsModel::FollowPort port;
+    auto call = placeCall();
+    const QList<AudioCallRoute> calls = port.activeCalls();
+    QCOMPARE(calls.size(), 1);
+    const QString callId = calls.first().callId;
+    QVERIFY(!callId.isEmpty());
+    QCOMPARE(callId, QString::fromStdString(call->getCallLog()->getCallId()));
+    QCOMPARE(calls.first().outputDeviceId, kSpeakers);
+    QCOMPARE(calls.first().inputDeviceId, kMic);
+    QCOMPARE(SettingsModel::FollowPort::findCall(callId), call);
+    QVERIFY(!SettingsModel::FollowPort::findCall(QString()));
+    // Capability mismatches and empty ids move nothing.
+    port.setCallOutputDevice(callId, kMic);
+    port.setCallInputDevice(callId, kSpeakers);
+    port.setCallOutputDevice(QString(), kHeadset);
+    QCOMPARE(call->getOutputAudioDevice()->getId(), kSpeakers.toStdString());
+    QCOMPARE(call->getInputAudioDevice()->getId(), kMic.toStdString());
+    port.setCallOutputDevice(callId, kHeadset);
+    port.setCallInputDevice(callId, kHeadset);
+    QCOMPARE(call->getOutputAudioDevice()->getId(), kHeadset.toStdString());
+    QCOMPARE(call->getInputAudioDevice()->getId(), kHeadset.toStdString());
+    QCOMPARE(port.defaultOutputDeviceId(), kSpeakers);
+    QCOMPARE(port.defaultInputDeviceId(), kMic);
+}
+
+void TestSettingsModel::hotPlugFollowing() {
+    makeStartedModel();
+    auto call = placeCall();
+    QCOMPARE(call->getOutputAudioDevice()->getId(), kSpeakers.toStdString());
+    QSignalSpy outputs(m_singleton.get(), &SettingsModel::playbackDevicesChanged);
+    QSignalSpy inputs(m_singleton.get(), &SettingsModel::captureDevicesChanged);
+
+    // A USB headset appears: the once-a-second poll sees the reload request, the core
+    // reloads, and the call on the default devices follows the new headset both ways.
+    TestControl::plugSoundCard(m_core, "USB Headset", SoundCard::Record | SoundCard::Play);
+    const std::string usb = "Sim: USB Headset";
+    QTRY_VERIFY((m_core->iterate(), call->getOutputAudioDevice()->getId() == usb));
+    QCOMPARE(call->getInputAudioDevice()->getId(), usb);
+    QVERIFY(outputs.count() >= 1);
+    QVERIFY(ids(outputs.last().at(0).toList()).contains(QString::fromStdString(usb)));
+    QVERIFY(ids(inputs.last().at(0).toList()).contains(QString::fromStdString(usb)));
+
+    // A microphone alone does not take the call's input.
+    TestControl::plugSoundCard(m_core, "Desk Mic", SoundCard::Record);
+    QTRY_VERIFY((m_core->iterate(), ids(inputs.last().at(0).toList()).contains(u"Sim: Desk Mic"_qs)));
+    QCOMPARE(call->getInputAudioDevice()->getId(), usb);
+
+    // Unplugged: the call goes back to the defaults.
+    TestControl::unplugSoundCard(m_core, usb);
+    QTRY_VERIFY((m_core->iterate(), call->getOutputAudioDevice()->getId() == kSpeakers.toStdString()));
+    QVERIFY(!ids(outputs.last().at(0).toList()).contains(QString::fromStdString(usb)));
+}
+
+// --- Settings applied to the core
+
+void TestSettingsModel::dndSideEffects() {
+    makeModel();
+    QSignalSpy tones(m_model.get(), &SettingsModel::callToneIndicationsEnabledChanged);
+    QSignalSpy dnd(m_model.get(), &SettingsModel::dndChanged);
+    QVERIFY(m_model->getCallToneIndicationsEnabled());
+    m_model->enableDnd(true);
+    QCOMPARE(tones.count(), 1);
+    QCOMPARE(tones.at(0).at(0).toBool(), false);
+    QVERIFY(!m_core->callToneIndicationsEnabled());
+    QCOMPARE(m_config->getInt("sound", "disable_ringing", -1), 1);
+    QCOMPARE(m_config->getInt("ui", "do_not_disturb", -1), 1);
+    QCOMPARE(dnd.count(), 1);
+    m_model->enableDnd(true);
+    QCOMPARE(dnd.count(), 2);
+    QCOMPARE(tones.count(), 1);
+    m_model->enableDnd(false);
+    QVERIFY(m_core->callToneIndicationsEnabled());
+    QCOMPARE(m_config->getInt("sound", "disable_ringing", -1), 0);
+    QCOMPARE(dnd.last().at(0).toBool(), false);
+}
+
+void TestSettingsModel::toneIndicationsCompareWithCore() {
+    makeModel("[ui]\ndo_not_disturb=1\n[sound]\ntone_indications=1\n");
+    // A stored do-not-disturb is applied again when the model is built.
+    QVERIFY(!m_core->callToneIndicationsEnabled());
+    QCOMPARE(m_config->getInt("sound", "disable_ringing", -1), 1);
+    QSignalSpy tones(m_model.get(), &SettingsModel::callToneIndicationsEnabledChanged);
+    m_model->setCallToneIndicationsEnabled(false);
+    QCOMPARE(tones.count(), 0);
+    m_model->setCallToneIndicationsEnabled(true);
+    QCOMPARE(tones.count(), 1);
+}
+
+void TestSettingsModel::autoDownload_data() {
+    QTest::addColumn<QByteArray>("rc");
+    QTest::addColumn<bool>("expected");
+    QTest::newRow("absent") << QByteArray() << false;
+    QTest::newRow("preset limit") << QByteArray("[app]\nauto_download_incoming_files_max_size=10000000\n") << true;
+    QTest::newRow("never") << QByteArray("[app]\nauto_download_incoming_files_max_size=-1\n") << false;
+}
+
+void TestSettingsModel::autoDownload() {
+    QFETCH(QByteArray, rc);
+    QFETCH(bool, expected);
+    makeModel(rc);
+    QCOMPARE(m_model->getAutoDownloadReceivedFiles(), expected);
+    QSignalSpy spy(m_model.get(), &SettingsModel::autoDownloadReceivedFilesChanged);
+    m_model->setAutoDownloadReceivedFiles(true);
+    QCOMPARE(m_core->getMaxSizeForAutoDownloadIncomingFiles(), 0);
+    QVERIFY(m_model->getAutoDownloadReceivedFiles());
+    m_model->setAutoDownloadReceivedFiles(false);
+    QCOMPARE(m_core->getMaxSizeForAutoDownloadIncomingFiles(), -1);
+    QVERIFY(!m_model->getAutoDownloadReceivedFiles());
+    QCOMPARE(spy.count(), 2);
+}
+
+void TestSettingsModel::ipv6ComparesWithCore() {
+    makeModel();
+    QSignalSpy spy(m_model.get(), &SettingsModel::ipv6EnabledChanged);
+    m_model->setIpv6Enabled(false);
+    QCOMPARE(spy.count(), 0);
+    m_model->setIpv6Enabled(true);
+    QCOMPARE(spy.count(), 1);
+    QVERIFY(m_core->ipv6Enabled());
+    QVERIFY(m_model->getIpv6Enabled());
+}
+
+void TestSettingsModel::coreSwitchesEmitAlways() {
+    makeModel();
+    QSignalSpy echo(m_model.get(), &SettingsModel::echoCancellationEnabledChanged);
+    QSignalSpy noise(m_model.get(), &SettingsModel::noiseSuppressionEnabledChanged);
+    QSignalSpy hid(m_model.get(), &SettingsModel::hidEnabledChanged);
+    QSignalSpy layout(m_model.get(), &SettingsModel::conferenceLayoutChanged);
+    m_model->setEchoCancellationEnabled(m_model->getEchoCancellationEnabled());
+    m_model->setNoiseSuppressionEnabled(true);
+    m_model->setNoiseSuppressionEnabled(true);
+    m_model->setHidEnabled(false);
+    m_model->setDefaultConferenceLayout(tavrel::Conference::Layout::ActiveSpeaker);
+    QCOMPARE(echo.count(), 1);
+    QCOMPARE(noise.count(), 2);
+    QCOMPARE(hid.count(), 1);
+    QCOMPARE(layout.count(), 1);
+    QVERIFY(m_core->noiseSuppressionEnabled());
+    QVERIFY(!m_model->getHidEnabled());
+    QCOMPARE(m_model->getDefaultConferenceLayout(), tavrel::Conference::Layout::ActiveSpeaker);
+    m_config->setInt("sound", "ec_delay", 120);
+    QCOMPARE(m_model->getEchoCancellationCalibration(), 120);
+}
+
+void TestSettingsModel::secureChatConditions() {
+    makeModel("[ui]\ndisable_chat_feature=0\n");
+    auto params = m_core->createAccountParams();
+    params->setIdentityAddress(tavrel::Address::parse("sip:alice@sip.example.org"));
+    params->setConferenceFactoryUri("sip:conference@sip.example.org");
+    QCOMPARE(m_core->addAccount(m_core->createAccount(params)), 0);
+    TestControl::setVantaX3DhAvailable(m_core, true);
+    QVERIFY(m_model->getGroupChatEnabled());
+    QVERIFY(m_model->getVantaIsSupported());
+    // Everything but the key server URL of the default account.
+    QVERIFY(!m_model->getSecureChatEnabled());
+    auto withUrl = m_core->getDefaultAccount()->getParams()->clone();
+    withUrl->setVantaServerUrl("https://keys.example.org");
+    m_core->getDefaultAccount()->setParams(withUrl);
+    QVERIFY(m_model->getSecureChatEnabled());
+    // The lock entry gives the value.
+    m_config->setInt("ui", "secure_chat_enabled/readonly", 0);
+    QVERIFY(!m_model->getSecureChatEnabled());
+    m_config->cleanEntry("ui", "secure_chat_enabled/readonly");
+    TestControl::setVantaX3DhAvailable(m_core, false);
+    QVERIFY(!m_model->getSecureChatEnabled());
+}
+
+// --- Logs and folders (no core owner here: the switches reach no logger)
+
+void TestSettingsModel::logSwitchesWriteAndEmitAlways() {
+    makeModel();
+    QVERIFY(m_model->getLogsEnabled());
+    QVERIFY(!m_model->getFullLogsEnabled());
+    QSignalSpy logs(m_model.get(), &SettingsModel::logsEnabledChanged);
+    QSignalSpy full(m_model.get(), &SettingsModel::fullLogsEnabledChanged);
+    m_model->setLogsEnabled(true); // the current value: written and announced all the same
+    QCOMPARE(logs.count(), 1);
+    QCOMPARE(m_config->getInt("ui", "logs_enabled", -1), 1);
+    m_model->setLogsEnabled(false);
+    m_model->setFullLogsEnabled(true);
+    QCOMPARE(logs.count(), 2);
+    QCOMPARE(full.count(), 1);
+    QVERIFY(!m_model->getLogsEnabled());
+    QVERIFY(m_model->getFullLogsEnabled());
+    QCOMPARE(m_config->getInt("ui", "full_logs_enabled", -1), 1);
+    m_model->cleanLogs(); // no logger: nothing to clear, no crash
+}
+
+void TestSettingsModel::logsFolderIgnoresConfiguration() {
+    makeModel("[ui]\nlogs_folder=/elsewhere\n");
+    const QString folder = SettingsModel::getLogsFolder(nullptr);
+    QVERIFY(folder.endsWith(u"/logs/"_qs));
+    QCOMPARE(SettingsModel::getLogsFolder(m_config), folder);
+    QCOMPARE(m_model->getLogsFolder(), folder);
+}
+
+void TestSettingsModel::exportWithoutLoggerCreatesNothing() {
+    makeModel();
+    const QString target = m_dir->filePath(u"logs.zip"_qs);
+    QVERIFY(!m_model->exportLogsToDesktop(target));
+    QVERIFY(!QFile::exists(target));
+}
+
+void TestSettingsModel::savedCallsFolder_data() {
+    QTest::addColumn<QByteArray>("rc");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("calls folder") << QByteArray("[ui]\nsaved_calls_folder=/data/calls\nsaved_videos_folder=/v\n")
+                                  << u"/data/calls/"_qs;
+    QTest::newRow("videos folder, doubled slash")
+        << QByteArray("[ui]\nsaved_calls_folder=\nsaved_videos_folder=/data//videos/\n") << u"/data/videos/"_qs;
+    QTest::newRow("neither") << QByteArray() << QString();
+}
+
+void TestSettingsModel::savedCallsFolder() {
+    QFETCH(QByteArray, rc);
+    QFETCH(QString, expected);
+    makeModel(rc);
+    const QString folder = m_model->getSavedCallsFolder();
+    if (expected.isEmpty()) {
+        QCOMPARE(folder, QDir::cleanPath(Paths::getCapturesDirPath()) + u'/');
+        QVERIFY(!folder.contains(u"//"_qs));
+    } else {
+        QCOMPARE(folder, expected);
+    }
+}
+
+void TestSettingsModel::vfsWithoutCoreOwner() {
+    makeModel();
+    QSignalSpy spy(m_model.get(), &SettingsModel::vfsEnabledChanged);
+    QVERIFY(!m_model->getVfsEnabled());
+    QVERIFY(!m_model->getVfsEncrypted());
+    m_model->setVfsEnabled(true);
+    QVERIFY(!m_model->getVfsEnabled());
+    QCOMPARE(spy.count(), 0);
 }
 
 QTEST_MAIN(TestSettingsModel)

@@ -1,0 +1,126 @@
+#include "model/setting/SimpleCaptureGraph.h"
+#include "sdk/Core.h"
+#include "sdk/Factory.h"
+#include "sdk/TestControl.h"
+#include "tests/support/TestSupport.h"
+
+#include <QTest>
+
+using KavodelUtils::SimpleCaptureGraph;
+using tavrel::Factory;
+using tavrel::TestControl;
+
+namespace {
+const std::string kMic = "Sim: Built-in Microphone";
+const std::string kSpeakers = "Sim: Built-in Speakers";
+} // namespace
+
+// The microphone test graph over the simulated engine's cards, whose levels the tests set.
+class TestSimpleCaptureGraph : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { m_core = Factory::get()->createCoreWithConfig(Factory::get()->createConfig(""), nullptr); }
+    void cleanup() { m_core.reset(); }
+
+    void levelFollowsCardAndGain();
+    void gainsOnlyWhileRunning();
+    void missingCardLeavesGraphInert_data();
+    void missingCardLeavesGraphInert();
+    void formatChangeAfterDestroyIsHarmless();
+    void startStopAreIdempotent();
+
+private:
+    std::shared_ptr<tavrel::Core> m_core;
+};
+
+void TestSimpleCaptureGraph::levelFollowsCardAndGain() {
+    SimpleCaptureGraph graph(m_core, kMic, kSpeakers);
+    QVERIFY(!graph.isRunning());
+    graph.start();
+    QVERIFY(graph.isRunning());
+    TestControl::setCaptureLevel(m_core, kMic, -10.0f);
+    QCOMPARE(graph.getCaptureVolume(), -10.0f);
+    // A tenth of the amplitude is 20 dB less at the meter.
+    graph.setCaptureGain(0.1f);
+    QVERIFY(qAbs(graph.getCaptureVolume() - -30.0f) < 0.01f);
+    TestControl::setCaptureLevel(m_core, kMic, 2.0f);
+    graph.setCaptureGain(1.0f);
+    QCOMPARE(graph.getCaptureVolume(), 2.0f);
+    // The level reading ignores the running flag.
+    graph.stop();
+    QCOMPARE(graph.getCaptureVolume(), 2.0f);
+    graph.destroy();
+    QCOMPARE(graph.getCaptureVolume(), -120.0f);
+}
+
+void TestSimpleCaptureGraph::gainsOnlyWhileRunning() {
+    SimpleCaptureGraph graph(m_core, kMic, kSpeakers);
+    QCOMPARE(graph.getCaptureGain(), 0.0f);
+    graph.setCaptureGain(0.3f); // not running: ignored
+    graph.start();
+    QCOMPARE(graph.getCaptureGain(), 1.0f);
+    QCOMPARE(graph.getPlaybackGain(), 1.0f);
+    graph.setCaptureGain(0.3f);
+    graph.setPlaybackGain(1.7f);
+    QCOMPARE(graph.getCaptureGain(), 0.3f);
+    QCOMPARE(graph.getPlaybackGain(), 1.7f);
+    graph.stop();
+    QCOMPARE(graph.getCaptureGain(), 0.0f);
+    QCOMPARE(graph.getPlaybackGain(), 0.0f);
+}
+
+void TestSimpleCaptureGraph::missingCardLeavesGraphInert_data() {
+    QTest::addColumn<QString>("capture");
+    QTest::addColumn<QString>("playback");
+    QTest::addColumn<QString>("warning");
+    QTest::newRow("no capture card") << u"Sim: Gone"_qs << QString::fromStdString(kSpeakers) << u"capture card"_qs;
+    QTest::newRow("no playback card") << QString::fromStdString(kMic) << u"Sim: Gone"_qs << u"playback card"_qs;
+    QTest::newRow("empty ids") << QString() << QString() << u"capture card"_qs;
+    // A reader cannot be made on a playback-only card.
+    QTest::newRow("speakers as microphone") << QString::fromStdString(kSpeakers) << QString::fromStdString(kSpeakers)
+                                            << QString();
+}
+
+void TestSimpleCaptureGraph::missingCardLeavesGraphInert() {
+    QFETCH(QString, capture);
+    QFETCH(QString, playback);
+    QFETCH(QString, warning);
+    LogCapture logs;
+    SimpleCaptureGraph graph(m_core, capture.toStdString(), playback.toStdString());
+    if (!warning.isEmpty())
+        QCOMPARE(logs.count(QtWarningMsg, warning), 1);
+    graph.start();
+    QVERIFY(!graph.isRunning());
+    QCOMPARE(graph.getCaptureGain(), 0.0f);
+    QCOMPARE(graph.getCaptureVolume(), -120.0f);
+}
+
+void TestSimpleCaptureGraph::formatChangeAfterDestroyIsHarmless() {
+    auto graph = std::make_unique<SimpleCaptureGraph>(m_core, kMic, kSpeakers);
+    graph->start();
+    // While alive, the graph follows a format change of either card.
+    TestControl::setCardFormat(m_core, kMic, 16000, 2);
+    TestControl::setCardFormat(m_core, kSpeakers, 44100, 1);
+    QVERIFY(graph->isRunning());
+    graph.reset();
+    // Its filters are gone, so a later change must reach no callback of it.
+    TestControl::setCardFormat(m_core, kMic, 8000, 1);
+}
+
+void TestSimpleCaptureGraph::startStopAreIdempotent() {
+    SimpleCaptureGraph graph(m_core, kMic, kSpeakers);
+    graph.start();
+    graph.start();
+    QVERIFY(graph.isRunning());
+    graph.stop();
+    graph.stop();
+    QVERIFY(!graph.isRunning());
+    graph.destroy();
+    graph.destroy();
+    graph.start(); // no reader any more
+    QVERIFY(!graph.isRunning());
+}
+
+QTEST_MAIN(TestSimpleCaptureGraph)
+#include "tst_SimpleCaptureGraph.moc"

@@ -1,6 +1,7 @@
 #include "sdk/TestControl.h"
 
 #include "sdk/CallListener.h"
+#include "sdk/CallLogStore.h"
 #include "sdk/CallStats.h"
 #include "sdk/LoggingService.h"
 #include "sdk/engine/SimulatedEngine.h"
@@ -179,6 +180,23 @@ void TestControl::setCaptureLevel(const std::shared_ptr<Core> &core, const std::
 void TestControl::setCardFormat(const std::shared_ptr<Core> &core, const std::string &id, int sampleRate, int channels) {
     if (auto card = core->m_media->cardManager().systemCard(id))
         card->setFormat(sampleRate, channels);
+}
+
+} // namespace tavrel
+
+namespace tavrel {
+
+bool TestControl::setCallLogStartDate(const std::shared_ptr<Core> &core, const std::string &callId, time_t startDate) {
+    bool found = false;
+    if (const auto call = core->getCallByCallid(callId); call && call->getCallLog()) {
+        call->getCallLog()->m_startDate = startDate;
+        found = true;
+    }
+    if (const auto stored = core->callLogStore().findByCallId(callId)) {
+        stored->m_startDate = startDate;
+        found = core->callLogStore().update(*stored) || found;
+    }
+    return found;
 }
 
 } // namespace tavrel

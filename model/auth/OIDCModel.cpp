@@ -1,5 +1,7 @@
 #include "OIDCModel.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 DEFINE_ABSTRACT_OBJECT(OIDCModel)
@@ -22,7 +24,8 @@ bool OIDCModel::isTimerRunning() const {
 }
 
 int OIDCModel::getRemainingTimeBeforeTimeOut() const {
-    return m_timer.isActive() ? std::max(0, m_timer.remainingTime()) : 0;
+    // A coarse timer may report a little more than its interval right after it starts.
+    return m_timer.isActive() ? std::clamp(m_timer.remainingTime(), 0, TimeoutMs) : 0;
 }
 
 void OIDCModel::forceTimeout() {

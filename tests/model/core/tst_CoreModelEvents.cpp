@@ -396,14 +396,16 @@ private slots:
 
     // Asked directly while calls are blocked: the acceptance is logged, the call is not taken.
     void autoAnswerRefusedWhileBlocked() {
-        setUiInt("auto_answer", 1);
         auto ivan = party("ivan");
         inSdk([&] { ivan->call("alice", "example.com"); });
         QTRY_VERIFY(m_notifier.calls.load() == 1);
+        setUiInt("auto_answer", 1);
         App::getInstance()->getUpdateCallPolicy()->newCallsBlocked = true;
+        LogCapture logs;
         bool result = true;
         inSdk([&] { result = m_model->autoAnswer(m_core->getCalls().front()); });
         QVERIFY(!result);
+        QCOMPARE(logs.count(QtInfoMsg, u"Auto answer is enabled, accepting incoming call"_s), 1);
         QCOMPARE(stateOf(m_core->getCalls().front()), State::IncomingReceived);
         inSdk([&] { m_core->terminateAllCalls(); });
         settle();

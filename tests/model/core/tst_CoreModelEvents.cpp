@@ -468,7 +468,7 @@ private slots:
         inSdk([&] { m_model->refreshOidcRemainingTime(); });
         QCOMPARE(remaining.size(), 2);
         for (int ms : remaining)
-            QVERIFY(ms > 0 && ms <= OIDCModel::TimeoutMs);
+            QVERIFY2(ms > 0 && ms <= OIDCModel::TimeoutMs, qPrintable(QString::number(ms)));
 
         inSdk([&] {
             for (OIDCModel *model : m_model->findChildren<OIDCModel *>()) {

@@ -61,8 +61,9 @@ private:
             party->setScript(script);
             call = m_core->inviteAddress(m_core->interpretUrl("sip:" + user + "@example.com", false));
         });
+        // Callers check the state: the test macros cannot return from here.
         if (call)
-            QTRY_COMPARE(stateOf(call), State::StreamsRunning);
+            QTest::qWaitFor([&] { return stateOf(call) == State::StreamsRunning; });
         return call;
     }
     // A call that ended ten days ago, with its outcome file.
@@ -74,7 +75,7 @@ private:
             call->terminate();
         });
         const std::string id = log->getCallId();
-        [&] { QTRY_VERIFY(inHistory(id)); }();
+        QTest::qWaitFor([&] { return inHistory(id); });
         inSdk([&] {
             tavrel::TestControl::setCallLogStartDate(m_core, id, QDateTime::currentSecsSinceEpoch() - 10 * 86400);
         });
@@ -122,6 +123,7 @@ private slots:
     // that are gone from the history.
     void zeroDaysKeepsTheHistoryButCleansStaleFiles() {
         auto log = oldEndedCall("carl");
+        QVERIFY(inHistory(log->getCallId()));
         QTRY_VERIFY(QFile::exists(outcomePath(log)));
         const QString stale = m_model->getSipStore()->rootDirectory() + u'/' + QString(64, u'a') + u".json"_s;
         QFile file(stale);
@@ -145,9 +147,11 @@ private slots:
     // call in progress keeps its outcome file even with the history limit at one entry.
     void sweepWithLiveCall() {
         auto old = oldEndedCall("dana");
+        QVERIFY(inHistory(old->getCallId()));
         QTRY_VERIFY(QFile::exists(outcomePath(old)));
         auto live = connectedCall("eve");
         QVERIFY(live);
+        QCOMPARE(stateOf(live), State::StreamsRunning);
         std::shared_ptr<tavrel::CallLog> liveLog;
         inSdk([&] {
             liveLog = live->getCallLog();

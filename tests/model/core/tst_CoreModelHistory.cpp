@@ -63,7 +63,7 @@ private:
         });
         // Callers check the state: the test macros cannot return from here.
         if (call)
-            QTest::qWaitFor([&] { return stateOf(call) == State::StreamsRunning; });
+            (void)QTest::qWaitFor([&] { return stateOf(call) == State::StreamsRunning; });
         return call;
     }
     // A call that ended ten days ago, with its outcome file.
@@ -75,7 +75,7 @@ private:
             call->terminate();
         });
         const std::string id = log->getCallId();
-        QTest::qWaitFor([&] { return inHistory(id); });
+        (void)QTest::qWaitFor([&] { return inHistory(id); });
         inSdk([&] {
             tavrel::TestControl::setCallLogStartDate(m_core, id, QDateTime::currentSecsSinceEpoch() - 10 * 86400);
         });

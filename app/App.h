@@ -1,6 +1,7 @@
 // The application object: owns the SDK thread and hands out the process-wide services; GUI thread.
 #pragma once
 
+#include "app/Notifier.h"
 #include "app/UpdateCallPolicy.h"
 #include "sdk/Account.h"
 #include "tool/single/SingleApplication.h"
@@ -64,6 +65,11 @@ public:
     // adds its own check of the stored secret here.
     bool canRefreshAccount(const std::shared_ptr<tavrel::Account> &account) const;
 
+    // The desktop notifier; null until the UI has been built. Read from the SDK thread, set once
+    // in the GUI thread while the UI is built (the application keeps ownership).
+    Notifier *getNotifier() const { return m_notifier.load(); }
+    void setNotifier(Notifier *notifier) { m_notifier.store(notifier); }
+
     // Shared with the SDK thread, which reads the new-calls-blocked flag without a lock.
     std::shared_ptr<UpdateCallPolicy> getUpdateCallPolicy() const { return m_updateCallPolicy; }
 
@@ -74,4 +80,5 @@ private:
     QPointer<Thread> m_thread;
     std::shared_ptr<UpdateCallPolicy> m_updateCallPolicy = std::make_shared<UpdateCallPolicy>();
     QString m_testInstanceId;
+    std::atomic<Notifier *> m_notifier{nullptr};
 };

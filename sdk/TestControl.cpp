@@ -1,6 +1,7 @@
 #include "sdk/TestControl.h"
 
 #include "sdk/CallListener.h"
+#include "sdk/CallLogStore.h"
 #include "sdk/CallStats.h"
 #include "sdk/LoggingService.h"
 #include "sdk/engine/SimulatedEngine.h"
@@ -183,6 +184,23 @@ void TestControl::setCardFormat(const std::shared_ptr<Core> &core, const std::st
 
 void TestControl::setVantaX3DhAvailable(const std::shared_ptr<Core> &core, bool available) {
     core->m_vantaX3DhAvailable = available;
+}
+
+} // namespace tavrel
+
+namespace tavrel {
+
+bool TestControl::setCallLogStartDate(const std::shared_ptr<Core> &core, const std::string &callId, time_t startDate) {
+    bool found = false;
+    if (const auto call = core->getCallByCallid(callId); call && call->getCallLog()) {
+        call->getCallLog()->m_startDate = startDate;
+        found = true;
+    }
+    if (const auto stored = core->callLogStore().findByCallId(callId)) {
+        stored->m_startDate = startDate;
+        found = core->callLogStore().update(*stored) || found;
+    }
+    return found;
 }
 
 } // namespace tavrel

@@ -55,6 +55,9 @@ public:
                                                      const std::string &domain = "sip.example.org");
     // The digit whose local tone plays (Core::playDtmf), 0 when none.
     static char playingDtmf(const std::shared_ptr<Core> &core);
+    // Moves the start date (seconds since the epoch) of the history entry of the call id, and
+    // of the live call's log of that id; false when neither exists.
+    static bool setCallLogStartDate(const std::shared_ptr<Core> &core, const std::string &callId, time_t startDate);
     // Media and security events of a call, as the media engine would report them.
     static void fireStatsUpdated(const std::shared_ptr<Call> &call, float uploadKbps, float downloadKbps, float lossRate,
                                  float jitterMs, float roundTripSeconds);

@@ -1,10 +1,16 @@
 #include "CoreModel.h"
 
 #include "AccountWireParity.h"
+#include "AppIncomingCallNotifier.h"
+#include "ConfiguredCountry.h"
 #include "ContactParameters.h"
 #include "SecurityPolicy.h"
 
 #include "model/auth/NativeSecureKeyStore.h"
+#include "model/auth/OIDCModel.h"
+#include "model/dnd/DndCallRouter.h"
+#include "model/history/HistoryRetention.h"
+#include "model/history/SipStore.h"
 #include "model/edge/EdgeService.h"
 #include "model/edge/EdgeTlsPinning.h"
 #include "model/logger/LoggerModel.h"
@@ -21,7 +27,13 @@
 #include "tool/paths/Paths.h"
 #include "tool/thread/Thread.h"
 
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
 #include <QMutex>
+#include <QSaveFile>
+#include <QSet>
 #include <QThread>
 
 using namespace Qt::StringLiterals;
@@ -44,6 +56,8 @@ const std::string kFormerLogUploadUrl = RURU_PROVIDER_FORMER_LOG_UPLOAD_URL;
 const char kDefaultContactMessageExpireValue[] = "2419200"; // 28 days, in seconds
 const char kUserAgentVersion[] = "5.5.39-7-g8f6d951ac";
 constexpr int kIterateIntervalMs = 20;
+constexpr int kHistorySweepIntervalMs = 60000;
+const char kRetentionDaysKey[] = "call_history_retention_days";
 
 // gCoreModel is written in the GUI thread (create) and the SDK thread (thread end) and read
 // from both; readers take their own copy under this lock.
@@ -82,6 +96,59 @@ private:
     std::weak_ptr<tavrel::Core> m_core;
 };
 
+// The outcome files are whole files written at once. Minimal stand-ins for the encrypted
+// reads and writes of the secure storage, which has no encrypted file layer yet.
+QByteArray readWholeFile(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeWholeFile(const QString &path, const QByteArray &bytes) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return file.write(bytes) == bytes.size() && file.commit();
+}
+
+QString app(const std::string &text) {
+    return Utils::coreStringToAppString(text);
+}
+
+// The account whose identity has the user and domain of the address. Stand-in for
+// ToolModel::findAccount, which the look-ups of the SDK utilities provide.
+std::shared_ptr<tavrel::Account> findAccountOf(const std::shared_ptr<tavrel::Core> &core,
+                                               const std::shared_ptr<const tavrel::Address> &address) {
+    if (!core || !address)
+        return nullptr;
+    for (const auto &account : core->getAccountList()) {
+        const auto params = account->getParams();
+        const auto identity = params ? params->getIdentityAddress() : nullptr;
+        if (identity && identity->getUsername() == address->getUsername() &&
+            identity->getDomain() == address->getDomain())
+            return account;
+    }
+    return nullptr;
+}
+
+// [ui_<identity URI>] notifications_allowed, default on.
+bool notificationsAllowed(const std::shared_ptr<tavrel::Core> &core, const std::shared_ptr<tavrel::Account> &account) {
+    const auto params = account->getParams();
+    const auto identity = params ? params->getIdentityAddress() : nullptr;
+    if (!identity)
+        return true;
+    return core->getConfig()->getBool("ui_" + identity->asStringUriOnly(), "notifications_allowed", true);
+}
+
+// GUI thread. Opens the call window of an auto-answered call once the call list knows it.
+// The application has no call list yet (the calls issue adds App::getCallList and the call
+// window); without one nothing is opened and nothing is logged, as when the UI is not built.
+void openAutoAnsweredCallView(const QString &callId, bool retryAllowed) {
+    Q_UNUSED(callId)
+    Q_UNUSED(retryAllowed)
+    Thread::mustBeInMainThread(u"[CoreModel] openAutoAnsweredCallView"_s);
+}
+
 QString accountTag(const std::shared_ptr<const tavrel::AccountParams> &params) {
     const auto identity = params ? params->getIdentityAddress() : nullptr;
     return identity ? Utils::coreStringToAppString(identity->asString()) : u"no-identity"_s;
@@ -116,6 +183,12 @@ CoreModel::CoreModel(PrivateTag, const QString &configPath, QThread *sdkThread)
 CoreModel::~CoreModel() {
     if (m_iterateTimer)
         m_iterateTimer->stop();
+    m_dndRouter.reset();
+    for (OIDCModel *model : std::as_const(m_oidcModels)) {
+        if (model)
+            model->deleteLater();
+    }
+    m_oidcModels.clear();
     if (m_core && m_core->getGlobalState() == tavrel::GlobalState::On)
         m_core->stop();
     setMonitor(nullptr);
@@ -240,6 +313,29 @@ bool CoreModel::start() {
         qWarning().noquote()
             << "Network watch: no QNetworkInformation backend; relying on the SDK's own network handling";
 
+    // The outcome store, the incoming-call router and the history sweep.
+    m_sipStore = std::make_unique<CallHistory::SipStore>(appData + u"/call-outcomes"_s, readWholeFile, writeWholeFile);
+    m_dndRouter.reset();
+    if (!m_incomingCallNotifier)
+        m_incomingCallNotifier = std::make_unique<AppIncomingCallNotifier>();
+    m_dndRouter = std::make_unique<Dnd::DndCallRouter>(
+        m_core, *m_incomingCallNotifier, [this](const std::shared_ptr<tavrel::Call> &call) { return autoAnswer(call); });
+    if (!m_historyRetention)
+        m_historyRetention = std::make_unique<HistoryRetention>();
+    sweepHistory();
+    delete m_historyTimer;
+    m_historyTimer = new QTimer(this);
+    m_historyTimer->setInterval(kHistorySweepIntervalMs);
+    connect(m_historyTimer, &QTimer::timeout, this, &CoreModel::sweepHistory);
+    m_historyTimer->start();
+    // Queued into this thread: the application changes state in the GUI thread.
+    if (auto *guiApp = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        connect(guiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive)
+                sweepHistory();
+        });
+    }
+
     m_initialized = true;
     return true;
 }
@@ -287,6 +383,7 @@ void CoreModel::setPathAfterStart() {
 }
 
 void CoreModel::onSdkThreadFinished() {
+    m_dndRouter.reset();
     if (m_core && m_core->getGlobalState() == tavrel::GlobalState::On)
         m_core->stop();
     // The self pointer aliases this object: as long as it is held, the object keeps itself
@@ -537,4 +634,312 @@ void CoreModel::migrate() {
     config->setInt(SettingsModel::UiSection, Constants::RcVersionName, RcVersionCurrent);
     // Written at once: a crash before the orderly stop must not run the steps a second time.
     config->sync();
+}
+
+// --- Event fan-out ------------------------------------------------------------------------
+
+bool CoreModel::newCallsBlocked() const {
+    App *application = App::getInstance();
+    const auto policy = application ? application->getUpdateCallPolicy() : nullptr;
+    return policy && policy->newCallsBlocked.load(std::memory_order_relaxed);
+}
+
+void CoreModel::storeOutgoingOutcome(const std::shared_ptr<tavrel::Call> &call, tavrel::Call::State state) {
+    using S = tavrel::Call::State;
+    if (!m_sipStore || call->getDir() != tavrel::Call::Dir::Outgoing ||
+        (state != S::Connected && state != S::Error && state != S::End && state != S::Released))
+        return;
+    const auto callLog = call->getCallLog();
+    // A call's own error may be a success answer while its log holds the refusal.
+    auto error = call->getErrorInfo();
+    if ((!error || error->getProtocolCode() <= 299) && callLog && callLog->getErrorInfo())
+        error = callLog->getErrorInfo();
+    const auto local = callLog ? callLog->getLocalAddress() : nullptr;
+    if (!local)
+        return;
+    const bool connected = state == S::Connected || callLog->getStatus() == tavrel::Call::Status::Success ||
+                           callLog->getDuration() > 0;
+    const int code = error ? error->getProtocolCode() : 0;
+    if (!m_sipStore->put(app(local->asStringUriOnly()), app(callLog->getCallId()), code, connected))
+        qWarning().noquote() << log().arg(u"Unable to persist final call outcome"_s);
+}
+
+void CoreModel::declineIfStillBlocked(const std::shared_ptr<tavrel::Call> &call) {
+    const auto state = call->getState();
+    if (newCallsBlocked() &&
+        (state == tavrel::Call::State::IncomingReceived || state == tavrel::Call::State::IncomingEarlyMedia))
+        call->decline(tavrel::Reason::Declined);
+}
+
+void CoreModel::onCallStateChanged(const std::shared_ptr<tavrel::Core> &core, const std::shared_ptr<tavrel::Call> &call,
+                                   tavrel::Call::State state, const std::string &message) {
+    storeOutgoingOutcome(call, state);
+    qInfo().noquote() << log().arg(u"Call state changed"_s) << static_cast<const void *>(call.get()) << int(state);
+
+    const bool incoming =
+        state == tavrel::Call::State::IncomingReceived || state == tavrel::Call::State::IncomingEarlyMedia;
+    if (incoming && newCallsBlocked()) {
+        // A later turn: the call is declined after every listener has seen it arrive.
+        QMetaObject::invokeMethod(this, [this, call] { declineIfStillBlocked(call); }, Qt::QueuedConnection);
+    } else {
+        if (m_dndRouter)
+            m_dndRouter->onCallStateChanged(call, state);
+        if (state == tavrel::Call::State::End && core && SettingsModel::dndEnabled(core->getConfig()) &&
+            core->getCallsNb() == 0)
+            core->enableCallToneIndications(false);
+    }
+    emit callStateChanged(core, call, state, message);
+}
+
+void CoreModel::onCallLogUpdated(const std::shared_ptr<tavrel::Core> &core, const std::shared_ptr<tavrel::CallLog> &callLog) {
+    if (callLog) {
+        if (m_sipStore && callLog->getDir() == tavrel::Call::Dir::Outgoing) {
+            const auto local = callLog->getLocalAddress();
+            const auto error = callLog->getErrorInfo();
+            const bool connected = callLog->getStatus() == tavrel::Call::Status::Success || callLog->getDuration() > 0;
+            if (local && !m_sipStore->put(app(local->asStringUriOnly()), app(callLog->getCallId()),
+                                          error ? error->getProtocolCode() : 0, connected))
+                qWarning().noquote() << log().arg(u"Unable to persist history outcome metadata"_s);
+        }
+        if (callLog->getStatus() == tavrel::Call::Status::Missed)
+            emit unreadNotificationsChanged();
+    }
+    QTimer::singleShot(0, this, &CoreModel::sweepHistory);
+    emit callLogUpdated(core, callLog);
+}
+
+void CoreModel::onGlobalStateChanged(const std::shared_ptr<tavrel::Core> &core, tavrel::GlobalState state,
+                                     const std::string &message) {
+    if (state == tavrel::GlobalState::On) {
+        enforceSecurityPolicy();
+        sweepHistory();
+        refreshConfiguredCountry();
+    }
+    emit globalStateChanged(core, state, message);
+}
+
+void CoreModel::onConfiguringStatus(const std::shared_ptr<tavrel::Core> &core, tavrel::ConfiguringState status,
+                                    const std::string &message) {
+    m_configuringState = status;
+    m_configuringMessage = app(message);
+    emit configuringStatus(core, status, message);
+}
+
+void CoreModel::onAccountAdded(const std::shared_ptr<tavrel::Core> &core, const std::shared_ptr<tavrel::Account> &account) {
+    emit accountAdded(core, account);
+}
+
+void CoreModel::onAccountRemoved(const std::shared_ptr<tavrel::Core> &core,
+                                 const std::shared_ptr<tavrel::Account> &account) {
+    if (core && !core->getDefaultAccount()) {
+        const auto accounts = core->getAccountList();
+        if (!accounts.empty())
+            core->setDefaultAccount(accounts.front());
+    }
+    emit accountRemoved(core, account);
+}
+
+void CoreModel::onAccountRegistrationStateChanged(const std::shared_ptr<tavrel::Core> &core,
+                                                  const std::shared_ptr<tavrel::Account> &account,
+                                                  tavrel::RegistrationState state, const std::string &message) {
+    refreshConfiguredCountry();
+    emit accountRegistrationStateChanged(core, account, state, message);
+}
+
+void CoreModel::onDefaultAccountChanged(const std::shared_ptr<tavrel::Core> &core,
+                                        const std::shared_ptr<tavrel::Account> &account) {
+    refreshConfiguredCountry();
+    emit defaultAccountChanged(core, account);
+}
+
+void CoreModel::onCallCreated(const std::shared_ptr<tavrel::Core> &, const std::shared_ptr<tavrel::Call> &call) {
+    emit callCreated(call);
+}
+
+void CoreModel::onCallEncryptionChanged(const std::shared_ptr<tavrel::Core> &core, const std::shared_ptr<tavrel::Call> &call,
+                                        bool on, const std::string &authenticationToken) {
+    emit callEncryptionChanged(core, call, on, authenticationToken);
+}
+
+void CoreModel::onCallStatsUpdated(const std::shared_ptr<tavrel::Core> &core, const std::shared_ptr<tavrel::Call> &call,
+                                   const std::shared_ptr<const tavrel::CallStats> &stats) {
+    emit callStatsUpdated(core, call, stats);
+}
+
+void CoreModel::onDtmfReceived(const std::shared_ptr<tavrel::Core> &core, const std::shared_ptr<tavrel::Call> &call,
+                               int dtmf) {
+    emit dtmfReceived(core, call, dtmf);
+}
+
+void CoreModel::onTransferStateChanged(const std::shared_ptr<tavrel::Core> &core, const std::shared_ptr<tavrel::Call> &call,
+                                       tavrel::Call::State state) {
+    emit transferStateChanged(core, call, state);
+}
+
+void CoreModel::onFirstCallStarted(const std::shared_ptr<tavrel::Core> &) {
+    emit firstCallStarted();
+}
+
+void CoreModel::onLastCallEnded(const std::shared_ptr<tavrel::Core> &) {
+    emit lastCallEnded();
+}
+
+void CoreModel::onConferenceStateChanged(const std::shared_ptr<tavrel::Core> &core,
+                                         const std::shared_ptr<tavrel::Conference> &conference,
+                                         tavrel::Conference::State state) {
+    emit conferenceStateChanged(core, conference, state);
+}
+
+void CoreModel::onAudioDevicesListUpdated(const std::shared_ptr<tavrel::Core> &core) {
+    emit audioDevicesListUpdated(core);
+}
+
+void CoreModel::onAudioDeviceChanged(const std::shared_ptr<tavrel::Core> &core,
+                                     const std::shared_ptr<tavrel::AudioDevice> &device) {
+    emit audioDeviceChanged(core, device);
+}
+
+void CoreModel::onEcCalibrationResult(const std::shared_ptr<tavrel::Core> &core, int status, int delayMs) {
+    emit ecCalibrationResult(core, status, delayMs);
+}
+
+// --- Auto-answer -----------------------------------------------------------------------------
+
+bool CoreModel::autoAnswer(const std::shared_ptr<tavrel::Call> &call) {
+    if (!m_core || !call)
+        return false;
+    const auto settings = SettingsModel::getInstance();
+    const bool enabled = settings ? settings->getAutoAnswerEnabled()
+                                  : m_core->getConfig()->getInt(SettingsModel::UiSection, "auto_answer", 0) != 0;
+    if (!enabled)
+        return false;
+    if (const auto account = findAccountOf(m_core, call->getToAddress());
+        account && !notificationsAllowed(m_core, account)) {
+        qInfo().noquote() << log().arg(u"Auto answer is enabled but notifications are disabled for the called account : "
+                                       u"let the account settings handle the call"_s);
+        return false;
+    }
+    if (m_core->getCallsNb() > 1) {
+        qInfo().noquote() << log().arg(u"Auto answer is enabled but another call is running : let the user choose"_s);
+        return false;
+    }
+    qInfo().noquote() << log().arg(u"Auto answer is enabled, accepting incoming call"_s);
+    // Audio only; the record file and the account the call was created with are kept.
+    auto params = m_core->createCallParams(call);
+    params->enableAudio(true);
+    params->enableVideo(false);
+    if (newCallsBlocked())
+        return false;
+    if (call->acceptWithParams(params) != 0)
+        return false;
+    const auto callLog = call->getCallLog();
+    const QString callId = callLog ? app(callLog->getCallId()) : QString();
+    if (App *application = App::getInstance())
+        QMetaObject::invokeMethod(application, [callId] { openAutoAnsweredCallView(callId, true); }, Qt::QueuedConnection);
+    return true;
+}
+
+// --- Authentication requests -----------------------------------------------------------------
+
+void CoreModel::onAuthenticationRequested(const std::shared_ptr<tavrel::Core> &core,
+                                          const std::shared_ptr<tavrel::AuthInfo> &authInfo, tavrel::AuthMethod method) {
+    if (method == tavrel::AuthMethod::Bearer && authInfo) {
+        const QString server = app(authInfo->getAuthorizationServer());
+        const QString user = app(authInfo->getUsername());
+        const QString realm = app(authInfo->getRealm());
+        if (!server.isEmpty()) {
+            qDebug().noquote() << u"onAuthenticationRequested for Bearer. Initialize OpenID connection for "_s + user +
+                                      u"@"_s + realm + u" at "_s + server;
+            const QString key = user + u"@"_s + realm + u" "_s + server;
+            // A previous connection under the key stays a child of this object and keeps running.
+            auto *oidc = new OIDCModel(authInfo, this);
+            m_oidcModels.insert(key, oidc);
+            const QString context = log().arg(u"void CoreModel::onAuthenticationRequested()"_s);
+            connect(oidc, &OIDCModel::timeoutTimerStarted, this, [this, context] {
+                Thread::mustBeInTavrelThread(context);
+                emit timeoutTimerStarted();
+                qDebug().noquote() << log().arg(u"start refresh timer"_s);
+            });
+            connect(oidc, &OIDCModel::requestFailed, this, [this, context, oidc](const QString &error) {
+                Thread::mustBeInTavrelThread(context);
+                qWarning().noquote() << log().arg(u"Request failed"_s) << error;
+                emit oidcRequestFailed(error);
+                oidc->forceTimeout();
+            });
+            connect(oidc, &OIDCModel::finished, this, [this, context] {
+                Thread::mustBeInTavrelThread(context);
+                qInfo().noquote() << log().arg(u"Request finished"_s);
+            });
+            // The connection started its timer while it was made, before anyone listened.
+            if (oidc->isTimerRunning())
+                emit timeoutTimerStarted();
+            connect(oidc, &OIDCModel::timeoutTimerStopped, this, &CoreModel::timeoutTimerStopped);
+            connect(this, &CoreModel::forceOidcTimeout, oidc, [this, oidc] {
+                qDebug().noquote() << log().arg(u"Force OIDC timeout"_s);
+                if (oidc->isTimerRunning())
+                    oidc->forceTimeout();
+            });
+        }
+    }
+    emit authenticationRequested(core, authInfo, method);
+}
+
+void CoreModel::refreshOidcRemainingTime() {
+    // QMap iterates in key order.
+    for (auto it = m_oidcModels.cbegin(); it != m_oidcModels.cend(); ++it) {
+        if (it.value() && it.value()->isTimerRunning())
+            emit oidcRemainingTimeBeforeTimeoutChanged(it.value()->getRemainingTimeBeforeTimeOut());
+    }
+}
+
+// --- History sweep and configured country ----------------------------------------------------
+
+void CoreModel::sweepHistory() {
+    Thread::mustBeInTavrelThread(u"void CoreModel::sweepHistory()"_s);
+    if (!m_core || m_core->getGlobalState() != tavrel::GlobalState::On)
+        return;
+    if (!m_historyRetention)
+        m_historyRetention = std::make_unique<HistoryRetention>();
+    const int days = m_core->getConfig()->getInt(SettingsModel::UiSection, kRetentionDaysKey, 0);
+    const auto outcome =
+        sweepCallHistory(*m_historyRetention, m_core, days, QDateTime::currentSecsSinceEpoch());
+
+    if (m_sipStore) {
+        QSet<QString> live;
+        const auto addKey = [&live](const std::shared_ptr<tavrel::CallLog> &callLog) {
+            if (!callLog)
+                return;
+            const auto local = callLog->getLocalAddress();
+            if (!local)
+                return;
+            live.insert(CallHistory::SipStore::key(app(local->asStringUriOnly()), app(callLog->getCallId())));
+        };
+        const int limit = m_core->getMaxCallLogs();
+        m_core->setMaxCallLogs(-1);
+        for (const auto &callLog : m_core->getCallLogs())
+            addKey(callLog);
+        m_core->setMaxCallLogs(limit);
+        // Calls in progress keep their files even when their log is not listed.
+        for (const auto &call : m_core->getCalls())
+            addKey(call->getCallLog());
+        if (!m_sipStore->reconcile(live))
+            qWarning().noquote() << log().arg(u"History outcome cleanup failed; will retry"_s);
+    }
+
+    if (outcome.removed > 0 || outcome.failed > 0)
+        emit callHistoryPruned();
+    if (outcome.failed > 0)
+        qWarning().noquote() << log().arg(u"Call history retention encountered a storage failure; will retry"_s);
+}
+
+void CoreModel::refreshConfiguredCountry() {
+    Thread::mustBeInTavrelThread(log().arg(u"void CoreModel::refreshConfiguredCountry()"_s));
+    QString country;
+    if (m_core) {
+        const auto account = m_core->getDefaultAccount();
+        const auto params = account ? account->getParams() : nullptr;
+        if (params)
+            country = app(params->getInternationalPrefixIsoCountryCode());
+    }
+    ConfiguredCountry::set(country);
 }

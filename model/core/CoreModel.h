@@ -10,14 +10,24 @@
 #include "sdk/Core.h"
 #include "sdk/CoreListener.h"
 
+#include <QMap>
 #include <QObject>
 #include <QString>
 #include <QTimer>
 #include <memory>
 
+class AppIncomingCallNotifier;
+class HistoryRetention;
 class LoggerModel;
 class NetworkReachabilityWatch;
+class OIDCModel;
 class QThread;
+namespace CallHistory {
+class SipStore;
+}
+namespace Dnd {
+class DndCallRouter;
+}
 
 // The listener base holds the monitored core and the self pointer that the core keeps as its
 // listener; that pointer aliases this object, so it is detached when the SDK thread ends.
@@ -64,7 +74,110 @@ public:
     // The layout version of the configuration this program writes.
     static constexpr int RcVersionCurrent = 10;
 
+    // Removes call logs older than the retention ([ui] call_history_retention_days) and the
+    // outcome files of calls no longer in the history; emits callHistoryPruned when logs went.
+    // SDK thread; does nothing unless the core is On.
+    void sweepHistory();
+    // Recomputes ConfiguredCountry from the default account. SDK thread.
+    void refreshConfiguredCountry();
+    // Whether the incoming call was answered here (auto-answer on, the only call, the called
+    // account allowing notifications, new calls not blocked). SDK thread.
+    bool autoAnswer(const std::shared_ptr<tavrel::Call> &call);
+    // One oidcRemainingTimeBeforeTimeoutChanged per running OpenID connection, in key order.
+    void refreshOidcRemainingTime();
+
+    tavrel::ConfiguringState getConfiguringState() const { return m_configuringState; }
+    QString getConfiguringMessage() const { return m_configuringMessage; }
+    // The store of outgoing-call outcomes; null before start() has opened it.
+    CallHistory::SipStore *getSipStore() const { return m_sipStore.get(); }
+
+    // --- tavrel::CoreListener (SDK thread, from Core::iterate)
+    void onGlobalStateChanged(const std::shared_ptr<tavrel::Core> &core, tavrel::GlobalState state,
+                              const std::string &message) override;
+    void onConfiguringStatus(const std::shared_ptr<tavrel::Core> &core, tavrel::ConfiguringState status,
+                             const std::string &message) override;
+    void onAccountAdded(const std::shared_ptr<tavrel::Core> &core, const std::shared_ptr<tavrel::Account> &account) override;
+    void onAccountRemoved(const std::shared_ptr<tavrel::Core> &core,
+                          const std::shared_ptr<tavrel::Account> &account) override;
+    void onAccountRegistrationStateChanged(const std::shared_ptr<tavrel::Core> &core,
+                                           const std::shared_ptr<tavrel::Account> &account,
+                                           tavrel::RegistrationState state, const std::string &message) override;
+    void onDefaultAccountChanged(const std::shared_ptr<tavrel::Core> &core,
+                                 const std::shared_ptr<tavrel::Account> &account) override;
+    void onAuthenticationRequested(const std::shared_ptr<tavrel::Core> &core,
+                                   const std::shared_ptr<tavrel::AuthInfo> &authInfo, tavrel::AuthMethod method) override;
+    void onCallCreated(const std::shared_ptr<tavrel::Core> &core, const std::shared_ptr<tavrel::Call> &call) override;
+    void onCallStateChanged(const std::shared_ptr<tavrel::Core> &core, const std::shared_ptr<tavrel::Call> &call,
+                            tavrel::Call::State state, const std::string &message) override;
+    void onCallLogUpdated(const std::shared_ptr<tavrel::Core> &core, const std::shared_ptr<tavrel::CallLog> &log) override;
+    void onCallEncryptionChanged(const std::shared_ptr<tavrel::Core> &core, const std::shared_ptr<tavrel::Call> &call,
+                                 bool on, const std::string &authenticationToken) override;
+    void onCallStatsUpdated(const std::shared_ptr<tavrel::Core> &core, const std::shared_ptr<tavrel::Call> &call,
+                            const std::shared_ptr<const tavrel::CallStats> &stats) override;
+    void onDtmfReceived(const std::shared_ptr<tavrel::Core> &core, const std::shared_ptr<tavrel::Call> &call,
+                        int dtmf) override;
+    void onTransferStateChanged(const std::shared_ptr<tavrel::Core> &core, const std::shared_ptr<tavrel::Call> &call,
+                                tavrel::Call::State state) override;
+    void onFirstCallStarted(const std::shared_ptr<tavrel::Core> &core) override;
+    void onLastCallEnded(const std::shared_ptr<tavrel::Core> &core) override;
+    void onConferenceStateChanged(const std::shared_ptr<tavrel::Core> &core,
+                                  const std::shared_ptr<tavrel::Conference> &conference,
+                                  tavrel::Conference::State state) override;
+    void onAudioDevicesListUpdated(const std::shared_ptr<tavrel::Core> &core) override;
+    void onAudioDeviceChanged(const std::shared_ptr<tavrel::Core> &core,
+                              const std::shared_ptr<tavrel::AudioDevice> &device) override;
+    void onEcCalibrationResult(const std::shared_ptr<tavrel::Core> &core, int status, int delayMs) override;
+
+signals:
+    void voicemailStateChanged(const std::shared_ptr<tavrel::Call> &call, bool busy, const QString &status);
+    void loggerInitialized();
+    void callHistoryPruned();
+    void bearerAccountAdded();
+    void unreadNotificationsChanged();
+    void enabledLdapAddressBookSaved();
+    void magicSearchResultReceived(const QString &filter);
+    // Milliseconds; a receiver that shows seconds converts on its side.
+    void oidcRemainingTimeBeforeTimeoutChanged(int remainingMs);
+    // Emitted by the application (in the SDK thread) to end every running OpenID connection.
+    void forceOidcTimeout();
+    void timeoutTimerStarted();
+    void timeoutTimerStopped();
+    void oidcRequestFailed(const QString &error);
+    void accountAdded(const std::shared_ptr<tavrel::Core> &core, const std::shared_ptr<tavrel::Account> &account);
+    void accountRemoved(const std::shared_ptr<tavrel::Core> &core, const std::shared_ptr<tavrel::Account> &account);
+    void accountRegistrationStateChanged(const std::shared_ptr<tavrel::Core> &core,
+                                         const std::shared_ptr<tavrel::Account> &account,
+                                         tavrel::RegistrationState state, const std::string &message);
+    void authenticationRequested(const std::shared_ptr<tavrel::Core> &core,
+                                 const std::shared_ptr<tavrel::AuthInfo> &authInfo, tavrel::AuthMethod method);
+    void callEncryptionChanged(const std::shared_ptr<tavrel::Core> &core, const std::shared_ptr<tavrel::Call> &call,
+                               bool on, const std::string &authenticationToken);
+    void callLogUpdated(const std::shared_ptr<tavrel::Core> &core, const std::shared_ptr<tavrel::CallLog> &log);
+    void callStateChanged(const std::shared_ptr<tavrel::Core> &core, const std::shared_ptr<tavrel::Call> &call,
+                          tavrel::Call::State state, const std::string &message);
+    void callStatsUpdated(const std::shared_ptr<tavrel::Core> &core, const std::shared_ptr<tavrel::Call> &call,
+                          const std::shared_ptr<const tavrel::CallStats> &stats);
+    void callCreated(const std::shared_ptr<tavrel::Call> &call);
+    void conferenceStateChanged(const std::shared_ptr<tavrel::Core> &core,
+                                const std::shared_ptr<tavrel::Conference> &conference, tavrel::Conference::State state);
+    void configuringStatus(const std::shared_ptr<tavrel::Core> &core, tavrel::ConfiguringState status,
+                           const std::string &message);
+    void defaultAccountChanged(const std::shared_ptr<tavrel::Core> &core, const std::shared_ptr<tavrel::Account> &account);
+    void dtmfReceived(const std::shared_ptr<tavrel::Core> &core, const std::shared_ptr<tavrel::Call> &call, int dtmf);
+    void ecCalibrationResult(const std::shared_ptr<tavrel::Core> &core, int status, int delayMs);
+    void firstCallStarted();
+    void globalStateChanged(const std::shared_ptr<tavrel::Core> &core, tavrel::GlobalState state,
+                            const std::string &message);
+    void lastCallEnded();
+    void transferStateChanged(const std::shared_ptr<tavrel::Core> &core, const std::shared_ptr<tavrel::Call> &call,
+                              tavrel::Call::State state);
+    void audioDevicesListUpdated(const std::shared_ptr<tavrel::Core> &core);
+    void audioDeviceChanged(const std::shared_ptr<tavrel::Core> &core, const std::shared_ptr<tavrel::AudioDevice> &device);
+
 private:
+    void storeOutgoingOutcome(const std::shared_ptr<tavrel::Call> &call, tavrel::Call::State state);
+    void declineIfStillBlocked(const std::shared_ptr<tavrel::Call> &call);
+    bool newCallsBlocked() const;
     void onSdkThreadFinished();
     void enforceAccountPolicy(const std::shared_ptr<tavrel::Account> &account);
 
@@ -76,6 +189,16 @@ private:
     NetworkReachabilityWatch *m_networkWatch = nullptr;
     bool m_initialized = false;
     QString m_startFailureMessage;
+    tavrel::ConfiguringState m_configuringState = tavrel::ConfiguringState::Skipped;
+    QString m_configuringMessage;
+    std::unique_ptr<HistoryRetention> m_historyRetention;
+    std::unique_ptr<CallHistory::SipStore> m_sipStore;
+    // The router holds a reference to the notifier: declared after it, so destroyed first.
+    std::unique_ptr<AppIncomingCallNotifier> m_incomingCallNotifier;
+    std::unique_ptr<Dnd::DndCallRouter> m_dndRouter;
+    QTimer *m_historyTimer = nullptr;
+    // By "user@realm server"; entries are never removed while this object lives.
+    QMap<QString, OIDCModel *> m_oidcModels;
 
     static std::shared_ptr<CoreModel> gCoreModel;
 };

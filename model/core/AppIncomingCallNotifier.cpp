@@ -1,0 +1,16 @@
+#include "AppIncomingCallNotifier.h"
+
+#include "app/App.h"
+
+#include <QDebug>
+
+void AppIncomingCallNotifier::showIncomingCall(const std::shared_ptr<tavrel::Call> &call) {
+    App *app = App::getInstance();
+    Notifier *notifier = app ? app->getNotifier() : nullptr;
+    if (!notifier) {
+        qWarning().noquote() << "[CoreModel] App notifier is null ! Cannot display call notification";
+        return;
+    }
+    qInfo().noquote() << "[CoreModel] Incoming received, display call notification";
+    notifier->notifyReceivedCall(call);
+}

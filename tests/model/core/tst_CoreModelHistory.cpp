@@ -1,0 +1,214 @@
+#include "app/App.h"
+#include "model/core/ConfiguredCountry.h"
+#include "model/core/CoreModel.h"
+#include "model/history/SipStore.h"
+#include "tests/support/TestSupport.h"
+
+#include "sdk/TestControl.h"
+
+#include <QDateTime>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+using State = tavrel::Call::State;
+
+// The history sweep and the configured country over the real core owner in the SDK thread.
+class TestCoreModelHistory : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_root;
+    std::shared_ptr<CoreModel> m_model;
+    std::shared_ptr<tavrel::Core> m_core;
+
+    template <typename F>
+    void inSdk(F &&callable) {
+        App::getInstance()->postModelSync(std::forward<F>(callable));
+    }
+    int callsNb() {
+        int n = -1;
+        inSdk([&] { n = m_core->getCallsNb(); });
+        return n;
+    }
+    State stateOf(const std::shared_ptr<tavrel::Call> &call) {
+        State s = State::Idle;
+        inSdk([&] { s = call->getState(); });
+        return s;
+    }
+    QString outcomePath(const std::shared_ptr<tavrel::CallLog> &log) {
+        return m_model->getSipStore()->rootDirectory() + u'/' +
+               CallHistory::SipStore::key(QString::fromStdString(log->getLocalAddress()->asStringUriOnly()),
+                                          QString::fromStdString(log->getCallId())) +
+               u".json"_s;
+    }
+    bool inHistory(const std::string &callId) {
+        bool found = false;
+        inSdk([&] {
+            for (const auto &log : m_core->getCallLogs())
+                found = found || log->getCallId() == callId;
+        });
+        return found;
+    }
+    // An outgoing call to the user, answered; returns it connected.
+    std::shared_ptr<tavrel::Call> connectedCall(const std::string &user) {
+        std::shared_ptr<tavrel::Call> call;
+        inSdk([&] {
+            auto party = tavrel::TestControl::party(m_core, user, "example.com");
+            tavrel::SimulatedCallParty::Script script;
+            script.onInvite = tavrel::SimulatedCallParty::OnInvite::Answer;
+            party->setScript(script);
+            call = m_core->inviteAddress(m_core->interpretUrl("sip:" + user + "@example.com", false));
+        });
+        // Callers check the state: the test macros cannot return from here.
+        if (call)
+            (void)QTest::qWaitFor([&] { return stateOf(call) == State::StreamsRunning; });
+        return call;
+    }
+    // A call that ended ten days ago, with its outcome file.
+    std::shared_ptr<tavrel::CallLog> oldEndedCall(const std::string &user) {
+        auto call = connectedCall(user);
+        std::shared_ptr<tavrel::CallLog> log;
+        inSdk([&] {
+            log = call->getCallLog();
+            call->terminate();
+        });
+        const std::string id = log->getCallId();
+        (void)QTest::qWaitFor([&] { return inHistory(id); });
+        inSdk([&] {
+            tavrel::TestControl::setCallLogStartDate(m_core, id, QDateTime::currentSecsSinceEpoch() - 10 * 86400);
+        });
+        return log;
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(m_root.isValid());
+        qputenv("XDG_DATA_HOME", (m_root.path() + u"/data"_s).toUtf8());
+        qputenv("XDG_CONFIG_HOME", (m_root.path() + u"/config"_s).toUtf8());
+        QCoreApplication::setOrganizationName(u"ruruorg"_s);
+        QCoreApplication::setApplicationName(u"ruruhistory"_s);
+        const QString rc = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + u"/tavrelrc"_s;
+        QVERIFY(QDir().mkpath(QFileInfo(rc).path()));
+        QFile file(rc);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[proxy_0]\nreg_identity=sip:alice@example.com\n"
+                   "reg_proxy=sip:example.com;transport=tls\nreg_sendregister=1\ndial_prefix=33\ndial_prefix_iso=FR\n"
+                   "[proxy_1]\nreg_identity=sip:bob@example.com\nreg_proxy=sip:example.com;transport=tls\n"
+                   "reg_sendregister=0\n[ui]\nrc_version=10\n");
+        file.close();
+
+        App::getInstance()->init();
+        m_model = CoreModel::create(QString(), App::getTavrelThread());
+        bool started = false;
+        inSdk([&] {
+            started = m_model->start();
+            m_core = m_model->getCore();
+        });
+        QVERIFY(started);
+        QTRY_VERIFY(ConfiguredCountry::get() == u"FR"_s);
+    }
+
+    void cleanupTestCase() {
+        m_core.reset();
+        m_model.reset();
+    }
+
+    void init() {
+        inSdk([&] { m_core->getConfig()->setInt("ui", "call_history_retention_days", 0); });
+    }
+
+    // Retention 0 keeps every log, emits nothing, but still deletes outcome files of calls
+    // that are gone from the history.
+    void zeroDaysKeepsTheHistoryButCleansStaleFiles() {
+        auto log = oldEndedCall("carl");
+        QVERIFY(inHistory(log->getCallId()));
+        QTRY_VERIFY(QFile::exists(outcomePath(log)));
+        const QString stale = m_model->getSipStore()->rootDirectory() + u'/' + QString(64, u'a') + u".json"_s;
+        QFile file(stale);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        const QString other = m_model->getSipStore()->rootDirectory() + u"/notes.txt"_s;
+        QFile keep(other);
+        QVERIFY(keep.open(QIODevice::WriteOnly));
+        keep.close();
+
+        QSignalSpy pruned(m_model.get(), &CoreModel::callHistoryPruned);
+        inSdk([&] { m_model->sweepHistory(); });
+        QCOMPARE(pruned.size(), 0);
+        QVERIFY(inHistory(log->getCallId()));
+        QVERIFY(QFile::exists(outcomePath(log)));
+        QVERIFY(!QFile::exists(stale));
+        QVERIFY(QFile::exists(other));
+    }
+
+    // Seven days: the old log of an ended call goes, with its outcome file, in one sweep; a
+    // call in progress keeps its outcome file even with the history limit at one entry.
+    void sweepWithLiveCall() {
+        auto old = oldEndedCall("dana");
+        QVERIFY(inHistory(old->getCallId()));
+        QTRY_VERIFY(QFile::exists(outcomePath(old)));
+        auto live = connectedCall("eve");
+        QVERIFY(live);
+        QCOMPARE(stateOf(live), State::StreamsRunning);
+        std::shared_ptr<tavrel::CallLog> liveLog;
+        inSdk([&] {
+            liveLog = live->getCallLog();
+            // The live call's own log is old as well: it must stay while the call runs.
+            tavrel::TestControl::setCallLogStartDate(m_core, liveLog->getCallId(),
+                                                     QDateTime::currentSecsSinceEpoch() - 10 * 86400);
+            m_core->setMaxCallLogs(1);
+        });
+        QTRY_VERIFY(QFile::exists(outcomePath(liveLog)));
+
+        QSignalSpy pruned(m_model.get(), &CoreModel::callHistoryPruned);
+        int limitAfter = 0;
+        inSdk([&] {
+            m_core->getConfig()->setInt("ui", "call_history_retention_days", 7);
+            m_model->sweepHistory();
+            limitAfter = m_core->getMaxCallLogs();
+        });
+        QCOMPARE(limitAfter, 1);
+        QVERIFY(pruned.size() >= 1);
+        QVERIFY(!inHistory(old->getCallId()));
+        QVERIFY(!QFile::exists(outcomePath(old)));
+        QVERIFY(QFile::exists(outcomePath(liveLog)));
+        QCOMPARE(stateOf(live), State::StreamsRunning);
+
+        inSdk([&] {
+            m_core->setMaxCallLogs(-1);
+            live->terminate();
+        });
+        QTRY_COMPARE(callsNb(), 0);
+    }
+
+    // The configured country follows the default account, and is cleared for one without an
+    // international prefix before defaultAccountChanged is emitted.
+    void countryFollowsTheDefaultAccount() {
+        QCOMPARE(ConfiguredCountry::get(), u"FR"_s);
+        QString seenAtSignal = u"unset"_s;
+        const auto c = connect(
+            m_model.get(), &CoreModel::defaultAccountChanged, m_model.get(),
+            [&] { seenAtSignal = ConfiguredCountry::get(); }, Qt::DirectConnection);
+        inSdk([&] {
+            for (const auto &account : m_core->getAccountList()) {
+                if (account->getParams()->getIdentityAddress()->getUsername() == "bob")
+                    m_core->setDefaultAccount(account);
+            }
+        });
+        QTRY_COMPARE(seenAtSignal, QString());
+        QCOMPARE(ConfiguredCountry::get(), QString());
+        inSdk([&] { m_core->setDefaultAccount(m_core->getAccountList().front()); });
+        QTRY_COMPARE(ConfiguredCountry::get(), u"FR"_s);
+        disconnect(c);
+    }
+};
+
+int main(int argc, char *argv[]) {
+    App app(argc, argv);
+    TestCoreModelHistory test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_CoreModelHistory.moc"

@@ -260,6 +260,9 @@ public:
     // Measures nothing in the simulated engine: reports Done (0) with the stored delay.
     void startEchoCancellerCalibration();
     MediaFactory &mediaFactory() const { return *m_media; }
+    // Reloads the media engine's plug-ins from the folder (empty: the default folders). The
+    // simulated engine has none to find; the test control face counts the requests.
+    void reloadKvdPlugins(const std::string &path);
 
     // --- Local conferences
     std::shared_ptr<ConferenceParams> createConferenceParams(const std::shared_ptr<Conference> &conference);
@@ -355,6 +358,7 @@ private:
     std::shared_ptr<AudioDevice> m_input, m_output; // used outside calls; null: the defaults
     std::list<std::weak_ptr<Player>> m_players;
     int m_mediaResourceMode = 0;
+    int m_pluginReloads = 0; // test control
     std::shared_ptr<Conference> m_conference;
 };
 

@@ -155,6 +155,8 @@ private slots:
             m_core->getConfig()->setInt("ui", "do_not_disturb", 0);
         });
         QTRY_VERIFY(inSdk([&] { return m_core->getCalls().empty(); }));
+        // A network that came back registers the line again before the next test calls.
+        QTRY_COMPARE(inSdk([&] { return account(0)->getState(); }), tavrel::RegistrationState::Ok);
     }
 
     // --- Placing calls
@@ -334,15 +336,15 @@ private slots:
 
     // A dialled number is called as the SDK reads its digits, at the line's domain.
     void dialledNumber() {
-        QVERIFY(inSdk([&] {
-            return ToolModel::createCall(u"0301234"_s, {}, QString(), {}, MediaEncryption::None, nullptr, false);
-        }));
-        const auto call = placedCall();
-        QVERIFY(call);
-        QCOMPARE(inSdk([&] { return call->getRemoteAddress()->asStringUriOnly(); }),
-                 std::string("sip:0301234@example.org"));
-        QCOMPARE(inSdk([] { return ToolModel::getCallByRemoteAddress(u"sip:0301234@example.org"_s); }), call);
-        QVERIFY(!inSdk([] { return ToolModel::getCallByRemoteAddress(u"sip:0309999@example.org"_s); }));
+        inSdk([&] {
+            tavrel::TestControl::party(m_core, "0301234", "example.org"); // rings until the cleanup
+            QVERIFY(ToolModel::createCall(u"0301234"_s, {}, QString(), {}, MediaEncryption::None, nullptr, false));
+            QCOMPARE(m_core->getCallsNb(), 1);
+            const auto call = m_core->getCalls().back();
+            QCOMPARE(call->getRemoteAddress()->asStringUriOnly(), std::string("sip:0301234@example.org"));
+            QCOMPARE(ToolModel::getCallByRemoteAddress(u"sip:0301234@example.org"_s), call);
+            QVERIFY(!ToolModel::getCallByRemoteAddress(u"sip:0309999@example.org"_s));
+        });
     }
 
     // Do-not-disturb turns the call-tone indications on before the call goes out.

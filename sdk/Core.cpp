@@ -835,6 +835,11 @@ std::string Core::getPlaybackDevice() const {
     return device ? device->getId() : std::string();
 }
 
+void Core::reloadKvdPlugins(const std::string &path) {
+    (void)path; // the simulated media engine loads no plug-ins
+    ++m_pluginReloads;
+}
+
 void Core::reloadSoundDevices() {
     m_media->cardManager().reload();
     // Calls whose device went away fall back to the defaults.

@@ -282,6 +282,9 @@ public:
     std::list<std::string> getVideoDevicesList() const { return {}; }
     std::string getVideoDevice() const { return m_config->getString("video", "device", ""); }
     void setVideoDevice(const std::string &name) { m_config->setString("video", "device", name); }
+    // Reloads the media engine's plug-ins from the folder (empty: the default folders). The
+    // simulated engine has none to find; the test control face counts the requests.
+    void reloadKvdPlugins(const std::string &path);
 
     // --- Local conferences
     std::shared_ptr<ConferenceParams> createConferenceParams(const std::shared_ptr<Conference> &conference);
@@ -379,6 +382,7 @@ private:
     std::shared_ptr<AudioDevice> m_input, m_output; // used outside calls; null: the defaults
     std::list<std::weak_ptr<Player>> m_players;
     int m_mediaResourceMode = 0;
+    int m_pluginReloads = 0; // test control
     std::shared_ptr<Conference> m_conference;
 };
 

@@ -168,6 +168,10 @@ std::shared_ptr<SoundCard> TestControl::plugSoundCard(const std::shared_ptr<Core
     return card;
 }
 
+int TestControl::pluginReloadCount(const std::shared_ptr<Core> &core) {
+    return core ? core->m_pluginReloads : 0;
+}
+
 void TestControl::unplugSoundCard(const std::shared_ptr<Core> &core, const std::string &id) {
     core->m_media->cardManager().unplug(id);
 }

@@ -78,6 +78,8 @@ public:
     static void unplugSoundCard(const std::shared_ptr<Core> &core, const std::string &id);
     // The level a capture card hears (dB).
     static void setCaptureLevel(const std::shared_ptr<Core> &core, const std::string &id, float db);
+    // How many times Core::reloadKvdPlugins ran.
+    static int pluginReloadCount(const std::shared_ptr<Core> &core);
     // Changes a card's format and tells the card's readers and writers (format-changed event).
     static void setCardFormat(const std::shared_ptr<Core> &core, const std::string &id, int sampleRate, int channels);
 };

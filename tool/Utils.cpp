@@ -2,7 +2,13 @@
 
 #include "tool/constants/Constants.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QSysInfo>
 #include <cstring>
+
+using namespace Qt::StringLiterals;
 
 void Utils::deleteLaterDeleter(QObject *object) {
     if (object)
@@ -17,4 +23,19 @@ std::string Utils::appStringToCoreString(const QString &text) {
 
 QString Utils::coreStringToAppString(const std::string &text) {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+QString Utils::generateSavedFilename(const QString &name1, const QString &name2) {
+    static const QRegularExpression unsafe(uR"([<>:"/\\?*+|_-]+)"_s);
+    auto clean = [](QString text) { return text.remove(unsafe); };
+    return u"%1_%2_%3"_s.arg(QDateTime::currentDateTime().toString(u"yyyy-MM-dd_hh-mm-ss"_s), clean(name1),
+                             clean(name2));
+}
+
+QString Utils::getApplicationProduct() {
+    return u"RururarEzov-Desktop"_s.remove(u' ') + u'/' + QCoreApplication::applicationVersion();
+}
+
+QString Utils::getOsProduct() {
+    return QSysInfo::productType().replace(u' ', u'-') + u'/' + QSysInfo::productVersion().remove(u' ');
 }

@@ -28,6 +28,14 @@ public:
     // The SDK's UTF-8 string to QString.
     static QString coreStringToAppString(const std::string &text);
 
+    // "%1_%2_%3": the local date and time as "yyyy-MM-dd_hh-mm-ss", then both names, each
+    // with every run of < > : " / \\ ? * + | _ - removed.
+    static QString generateSavedFilename(const QString &name1, const QString &name2);
+    // "RururarEzov-Desktop/<application version>".
+    static QString getApplicationProduct();
+    // "<OS product type, spaces as ->/<OS product version without spaces>".
+    static QString getOsProduct();
+
 private:
     static void deleteLaterDeleter(QObject *object);
 };

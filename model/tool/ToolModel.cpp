@@ -1,19 +1,109 @@
 #include "ToolModel.h"
 
+#include "CodecDigestList.h"
+
+#include "app/App.h"
 #include "model/core/CoreModel.h"
+#include "model/setting/SettingsModel.h"
 #include "tool/Utils.h"
+#include "sdk/c/tavrel_call_c.h"
+#include "tool/number/OutgoingPrivacy.h"
+#include "tool/number/OutgoingPrivacySdk.h"
+#include "tool/number/RemotePartyFormatter.h"
+#include "tool/paths/Paths.h"
+#include "tool/thread/Thread.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLibrary>
+#include <QLocale>
+#include <QSysInfo>
 
 using namespace Qt::StringLiterals;
 
+DEFINE_ABSTRACT_OBJECT(ToolModel)
+
 namespace {
-std::shared_ptr<tavrel::Address> askCore(const QString &text) {
+
+const QString kNotSupported = u"This version is no longer supported, update to continue"_s;
+const QString kNotConnected = u"Not connected"_s;
+
+std::string sdk(const QString &text) {
+    return Utils::appStringToCoreString(text);
+}
+
+QString app(const std::string &text) {
+    return Utils::coreStringToAppString(text);
+}
+
+std::shared_ptr<tavrel::Core> currentCore() {
     auto coreModel = CoreModel::getInstance();
-    auto core = coreModel ? coreModel->getCore() : nullptr;
+    return coreModel ? coreModel->getCore() : nullptr;
+}
+
+std::shared_ptr<tavrel::Address> askCore(const QString &text) {
+    auto core = currentCore();
     if (!core)
         return nullptr;
-    return core->interpretUrl(Utils::appStringToCoreString(text), false);
+    return core->interpretUrl(sdk(text), false);
 }
+
+// The flag is written by the GUI thread; a single atomic read, no lock.
+bool newCallsBlocked() {
+    App *application = App::getInstance();
+    const auto policy = application ? application->getUpdateCallPolicy() : nullptr;
+    return policy && policy->newCallsBlocked.load();
+}
+
+void setError(QString *errorMessage, const QString &text) {
+    if (errorMessage)
+        *errorMessage = text;
+}
+
+// The address text to call: a SIP address as typed; a dialled number as the SDK reads its
+// dial number (URI only), empty when the text holds none.
+QString callAddressText(const std::shared_ptr<tavrel::Core> &core, const QString &input, bool isSipAddress) {
+    if (isSipAddress)
+        return input;
+    const QString dial = RemotePartyFormatter::dialNumber(input);
+    if (dial.isEmpty() || !core)
+        return QString();
+    const auto address = core->interpretUrl(sdk(dial), false);
+    return address ? app(address->asStringUriOnly()) : QString();
+}
+
+// The user part as it may appear inside a file name of the captures folder. The saved-file
+// name drops separators; control characters go here, so that no dialled text can name a
+// path outside the folder or a file name the system refuses.
+QString recordNamePart(const QString &user) {
+    QString clean;
+    clean.reserve(user.size());
+    for (const QChar c : user) {
+        if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format ||
+            c.category() == QChar::Separator_Line || c.category() == QChar::Separator_Paragraph)
+            continue;
+        clean += c;
+    }
+    return clean;
+}
+
+// The configured country: that of the default account's international prefix.
+QString configuredCountry(const std::shared_ptr<tavrel::Core> &core) {
+    const auto account = core ? core->getDefaultAccount() : nullptr;
+    const auto params = account ? account->getParams() : nullptr;
+    return params ? app(params->getInternationalPrefixIsoCountryCode()) : QString();
+}
+
 } // namespace
+
+ToolModel::ToolModel(QObject *parent) : QObject(parent) {}
+
+QString ToolModel::sLog() {
+    return u"[%1]: %2"_s.arg(QString::fromUtf8(gClassName), u"%1"_s);
+}
+
+// --- Addresses typed by a person
 
 std::shared_ptr<tavrel::Address> ToolModel::interpretUrl(const QString &address) {
     if (address.isEmpty())
@@ -27,7 +117,387 @@ std::shared_ptr<tavrel::Address> ToolModel::interpretUrl(const QString &address)
     return askCore(parts.join(u':'));
 }
 
+// --- Placing calls
+
+bool ToolModel::createCall(const QString &sipAddress, const QVariantMap &options,
+                           const QString &prepareTransfertAddress, const QHash<QString, QString> &headers,
+                           tavrel::MediaEncryption mediaEncryption, QString *errorMessage, bool isSipAddress) {
+    Q_UNUSED(prepareTransfertAddress)
+    qInfo().noquote() << u"ToolModel: create call"_s;
+    setError(errorMessage, QString());
+
+    if (newCallsBlocked()) {
+        setError(errorMessage, kNotSupported);
+        return false;
+    }
+    const auto core = currentCore();
+    const auto account = core ? core->getDefaultAccount() : nullptr;
+    if (!core || !core->isNetworkReachable() || !account || account->getState() != tavrel::RegistrationState::Ok) {
+        setError(errorMessage, kNotConnected);
+        return false;
+    }
+
+    const bool localVideo = options.value(u"localVideoEnabled"_s, false).toBool();
+    const auto address = interpretUrl(callAddressText(core, sipAddress, isSipAddress));
+    if (!address) {
+        qInfo().noquote() << u"[ToolModel] The calling address is not interpretable"_s;
+        setError(errorMessage, u"Call failed"_s);
+        return false;
+    }
+
+    // A call to a stored meeting is forced to ZRTP once the meetings store exists; until then
+    // the asked encryption, or the core's own, applies.
+    const tavrel::MediaEncryption encryption =
+        mediaEncryption == tavrel::MediaEncryption::None ? core->getMediaEncryption() : mediaEncryption;
+
+    const auto config = core->getConfig();
+    if (SettingsModel::dndEnabled(config))
+        core->enableCallToneIndications(true);
+
+    auto params = core->createCallParams(nullptr);
+    if (!params) {
+        setError(errorMessage, QObject::tr("Call failed"));
+        return false;
+    }
+    params->enableVideo(localVideo);
+    params->enableCamera(localVideo);
+    params->setVideoDirection(localVideo ? tavrel::MediaDirection::SendRecv : tavrel::MediaDirection::RecvOnly);
+    params->enableMic(options.value(u"microEnabled"_s, true).toBool());
+    params->setMediaEncryption(encryption);
+
+    if (params->getRecordFile().empty()) {
+        const QString name =
+            Utils::generateSavedFilename(recordNamePart(app(address->getUsername())), QString()) + u".mkv"_s;
+        params->setRecordFile(sdk(Paths::getCapturesDirPath() + name));
+    }
+
+    for (auto it = headers.cbegin(); it != headers.cend(); ++it) {
+        if (!OutgoingPrivacy::isIdentityHeader(it.key()))
+            params->addCustomHeader(sdk(it.key()), sdk(it.value()));
+    }
+
+    const bool hide = OutgoingPrivacy::hideRequested(options, SettingsModel::hideMyNumberDefault(config));
+    qInfo().noquote() << u"[ToolModel] Hide my number: "_s + (hide ? u"on"_s : u"off"_s);
+    OutgoingPrivacySdk::applyHideMyNumber(tavrel::toC(params.get()), hide);
+
+    if (const auto defaultAccount = core->getDefaultAccount())
+        params->setAccount(defaultAccount);
+
+    // The updater may have blocked new calls while the parameters were built.
+    if (newCallsBlocked()) {
+        setError(errorMessage, kNotSupported);
+        return false;
+    }
+    if (!core->inviteAddressWithParams(address, params)) {
+        setError(errorMessage, QObject::tr("Call failed"));
+        return false;
+    }
+    return true;
+}
+
+std::shared_ptr<tavrel::Conference> ToolModel::createConference(const QString &subject, QString *errorMessage,
+                                                                bool hostLocally, bool videoEnabled) {
+    const auto core = currentCore();
+    const auto account = core ? core->getDefaultAccount() : nullptr;
+    const auto accountParams = account ? account->getParams() : nullptr;
+    if (!accountParams) {
+        qWarning().noquote() << u"No default account found, can't create group call"_s;
+        setError(errorMessage, tr("group_call_error_no_account"));
+        return nullptr;
+    }
+    auto params = core->createConferenceParams(nullptr);
+    if (!params)
+        return nullptr;
+    params->enableVideo(videoEnabled);
+    params->setAccount(account);
+    params->setSubject(sdk(subject));
+    const auto settings = SettingsModel::getInstance();
+    const bool endToEnd = settings && settings->getCreateEndToEndEncryptedMeetingsAndGroupCalls();
+    params->setSecurityLevel(endToEnd ? tavrel::Conference::SecurityLevel::EndToEnd
+                                      : tavrel::Conference::SecurityLevel::PointToPoint);
+    params->enableChat(true);
+    if (hostLocally) {
+        params->setConferenceFactoryAddress(nullptr);
+        qInfo().noquote() << u"[ToolModel] hosting the conference locally, conference factory bypassed"_s;
+    }
+    return core->createConferenceWithParams(params);
+}
+
+bool ToolModel::createGroupCall(const QString &subject, const QStringList &participantAddresses,
+                                QString *errorMessage) {
+    if (newCallsBlocked()) {
+        setError(errorMessage, kNotSupported);
+        return false;
+    }
+    const auto conference = createConference(subject, errorMessage, false, true);
+    if (!conference) {
+        qWarning().noquote() << u"Could not create group call"_s;
+        if (errorMessage && errorMessage->isEmpty())
+            *errorMessage = tr("group_call_error_creation");
+        return false;
+    }
+    const auto core = conference->getCore();
+    auto params = core ? core->createCallParams(nullptr) : nullptr;
+    if (params) {
+        params->enableVideo(true);
+        params->setVideoDirection(tavrel::MediaDirection::RecvOnly);
+    }
+    std::list<std::shared_ptr<tavrel::Address>> invitations;
+    for (const QString &participant : participantAddresses) {
+        if (auto address = interpretUrl(participant)) {
+            address->clean();
+            invitations.push_back(address);
+        } else {
+            qWarning().noquote() << u"[ToolModel] Unable to interpret participant address "_s + participant;
+        }
+    }
+    if (newCallsBlocked()) {
+        setError(errorMessage, kNotSupported);
+        return false;
+    }
+    if (conference->inviteParticipants(invitations, params) != 0) {
+        qWarning().noquote() << u"Failed to invite participants into group call"_s;
+        setError(errorMessage, tr("group_call_error_participants_invite"));
+    }
+    return true;
+}
+
+std::shared_ptr<tavrel::Call> ToolModel::getCallByRemoteAddress(const QString &remoteAddress) {
+    const auto address = interpretUrl(remoteAddress);
+    const auto core = currentCore();
+    return address && core ? core->getCallByRemoteAddress2(address) : nullptr;
+}
+
+// --- Accounts and the user's own addresses
+
+std::shared_ptr<tavrel::Account> ToolModel::findAccount(const std::shared_ptr<const tavrel::Address> &address) {
+    const auto core = currentCore();
+    if (!core || !address)
+        return nullptr;
+    for (const auto &account : core->getAccountList()) {
+        const auto params = account->getParams();
+        const auto identity = params ? params->getIdentityAddress() : nullptr;
+        if (identity && identity->weakEqual(address))
+            return account;
+    }
+    return nullptr;
+}
+
+std::shared_ptr<tavrel::Account> ToolModel::findAccount(const QString &address) {
+    return findAccount(interpretUrl(address));
+}
+
+bool ToolModel::isMe(const std::shared_ptr<const tavrel::Address> &address) {
+    const auto core = currentCore();
+    const auto defaultAccount = core ? core->getDefaultAccount() : nullptr;
+    if (!defaultAccount)
+        return findAccount(address) != nullptr;
+    const auto contact = defaultAccount->getContactAddress();
+    return address && contact && contact->weakEqual(address);
+}
+
+bool ToolModel::isMe(const QString &address) {
+    const auto core = currentCore();
+    const auto parsed = interpretUrl(address);
+    if (!core || !parsed)
+        return false;
+    if (const auto defaultAccount = core->getDefaultAccount()) {
+        const auto contact = defaultAccount->getContactAddress();
+        return contact && contact->weakEqual(parsed);
+    }
+    for (const auto &account : core->getAccountList()) {
+        const auto contact = account->getContactAddress();
+        if (contact && contact->weakEqual(parsed))
+            return true;
+    }
+    return false;
+}
+
+bool ToolModel::isLocal(const QString &address) {
+    const auto core = currentCore();
+    if (!core || !core->getDefaultAccount())
+        return false;
+    return isMe(address);
+}
+
+QString ToolModel::getDisplayName(const std::shared_ptr<const tavrel::Address> &address) {
+    // The contact-book name joins here once SDK friends exist; until then no party has one.
+    const QString contactBookName;
+    const QString displayName = address ? app(address->getDisplayName()) : QString();
+    const QString uri = address ? app(address->asStringUriOnly()) : QString();
+    return RemotePartyFormatter::presentParty(uri, contactBookName, displayName, QString(),
+                                              configuredCountry(currentCore()))
+        .primaryText;
+}
+
+QString ToolModel::getDisplayName(const QString &address) {
+    Thread::mustBeInTavrelThread(sLog().arg(u"QString ToolModel::getDisplayName(const QString &)"_s));
+    if (const auto parsed = interpretUrl(address))
+        return getDisplayName(std::shared_ptr<const tavrel::Address>(parsed));
+    return RemotePartyFormatter::presentParty(address, QString(), QString(), QString(),
+                                              configuredCountry(currentCore()))
+        .primaryText;
+}
+
+std::string ToolModel::configAccountSection(const std::shared_ptr<tavrel::Account> &account) {
+    const auto core = currentCore();
+    if (core && account) {
+        int position = 0;
+        for (const auto &candidate : core->getAccountList()) {
+            if (candidate == account)
+                return "proxy_" + std::to_string(position);
+            ++position;
+        }
+    }
+    return "account";
+}
+
+// --- Codecs downloaded by the codec installer
+
+void ToolModel::updateCodecs() {
+    Thread::mustBeInTavrelThread(sLog().arg(u"static void ToolModel::updateCodecs()"_s));
+    static const QString librarySuffix = u".%1"_s.arg(u"so"_s);
+    const QDir folder(Paths::getCodecsDirPath());
+    for (const QFileInfo &entry : folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (entry.suffix() != u"in"_s)
+            continue;
+        const QString target = entry.completeBaseName();
+        if (!target.endsWith(librarySuffix))
+            continue;
+        const QString targetPath = entry.dir().path() + u'/' + target;
+        // A failure leaves the old library in place; the update is tried again next start.
+        QFile::remove(targetPath);
+        QFile::rename(entry.filePath(), targetPath);
+    }
+}
+
+void ToolModel::loadDownloadedCodecs() {
+    loadDownloadedCodecs(CodecDigestList::shipped());
+}
+
+void ToolModel::loadDownloadedCodecs(const CodecDigestList &trusted) {
+    Thread::mustBeInTavrelThread(sLog().arg(u"static void ToolModel::loadDownloadedCodecs()"_s));
+    const QString folderPath = Paths::getCodecsDirPath();
+    qInfo().noquote() << u"[ToolModel] Loading downloaded codecs in folder %1…"_s.arg(folderPath);
+    const QDir folder(folderPath);
+    for (const QFileInfo &entry : folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
+        const QString fileName = entry.fileName();
+        if (!QLibrary::isLibrary(fileName)) {
+            qInfo().noquote() << u"[ToolModel] Found codec file `%1` that is not a library"_s.arg(fileName);
+            continue;
+        }
+        switch (trusted.verify(entry.filePath())) {
+        case CodecDigestList::Verdict::Trusted:
+            break;
+        case CodecDigestList::Verdict::Unlisted:
+            qWarning().noquote() << u"[ToolModel] Refused codec `%1`: no known digest"_s.arg(fileName);
+            continue;
+        case CodecDigestList::Verdict::Mismatch:
+            qWarning().noquote() << u"[ToolModel] Refused codec `%1`: digest does not match"_s.arg(fileName);
+            continue;
+        case CodecDigestList::Verdict::Unreadable:
+            qWarning().noquote() << u"[ToolModel] Refused codec `%1`: file cannot be read"_s.arg(fileName);
+            continue;
+        }
+        qInfo().noquote() << u"Loading `%1` symbols…"_s.arg(fileName);
+        // The loader object may go; the library stays loaded for the life of the process.
+        QLibrary library(entry.filePath());
+        if (library.load())
+            qInfo().noquote() << u"[ToolModel] Loaded `%1` symbols…"_s.arg(fileName);
+        else
+            qWarning().noquote() << u"[ToolModel] Failed to load `%1` symbols. "_s.arg(fileName) + library.errorString();
+    }
+    if (const auto core = currentCore())
+        core->reloadKvdPlugins(std::string());
+    qInfo().noquote() << u"Finished loading downloaded codecs."_s;
+}
+
+// --- User agent, presence and audio devices
+
 QString ToolModel::computeUserAgent(const std::shared_ptr<tavrel::Config> &config) {
-    Q_UNUSED(config)
-    return QStringLiteral(RURU_PRODUCT "/" RURU_VERSION);
+    QString device = config ? SettingsModel::getDeviceName(config) : QSysInfo::machineHostName();
+    device.replace(u'\\', u"\\\\"_s).replace(u'(', u"\\("_s).replace(u')', u"\\)"_s);
+    return u"%1 (%2) %3 Qt/%4 SipSDK"_s
+        .arg(Utils::getApplicationProduct(), device, Utils::getOsProduct(), QString::fromLatin1(qVersion()))
+        .remove(u'\'');
+}
+
+TavrelEnums::Presence ToolModel::corePresenceModelToAppPresence(
+    const std::shared_ptr<const tavrel::PresenceModel> &model) {
+    using P = TavrelEnums::Presence;
+    if (!model || model->getBasicStatus() != tavrel::PresenceBasicStatus::Open)
+        return P::Undefined;
+    const auto activity = model->getActivity();
+    if (!activity)
+        return P::Online;
+    switch (activity->getType()) {
+    case tavrel::PresenceActivity::Type::Busy: return P::Busy;
+    case tavrel::PresenceActivity::Type::Away: return P::Away;
+    case tavrel::PresenceActivity::Type::PermanentAbsence: return P::Offline;
+    case tavrel::PresenceActivity::Type::Other: return P::DoNotDisturb;
+    default:
+        qWarning().noquote() << sLog().arg(u"unhandled core activity type : "_s) + QString::number(int(activity->getType()));
+        return P::Undefined;
+    }
+}
+
+std::shared_ptr<tavrel::PresenceModel> ToolModel::appPresenceToCorePresenceModel(TavrelEnums::Presence presence,
+                                                                               const QString &note) {
+    using P = TavrelEnums::Presence;
+    using T = tavrel::PresenceActivity::Type;
+    const auto core = currentCore();
+    auto model = core ? core->createPresenceModel() : tavrel::PresenceModel::create();
+    switch (presence) {
+    case P::Undefined:
+        qWarning().noquote() << sLog().arg(u"Trying to build PresenceModel from Undefined presence "_s);
+        return nullptr;
+    case P::Online: model->setBasicStatus(tavrel::PresenceBasicStatus::Open); break;
+    case P::Busy:
+        model->setBasicStatus(tavrel::PresenceBasicStatus::Open);
+        model->setActivity(T::Busy, "busy");
+        break;
+    case P::DoNotDisturb:
+        model->setBasicStatus(tavrel::PresenceBasicStatus::Open);
+        model->setActivity(T::Other, "dnd");
+        break;
+    case P::Offline:
+        model->setBasicStatus(tavrel::PresenceBasicStatus::Open);
+        model->setActivity(T::PermanentAbsence, "offline");
+        break;
+    case P::Away:
+        model->setBasicStatus(tavrel::PresenceBasicStatus::Open);
+        model->setActivity(T::Away, "away");
+        break;
+    }
+    if (!note.isEmpty()) {
+        QString language = QLocale().name();
+        if (language.size() > 2)
+            language.truncate(2);
+        const auto presenceNote = core ? core->createPresenceNote(sdk(note), sdk(language))
+                                       : tavrel::PresenceNote::create(sdk(note), sdk(language));
+        if (const auto service = model->getNthService(0))
+            service->addNote(presenceNote);
+    }
+    return model;
+}
+
+std::shared_ptr<tavrel::AudioDevice> ToolModel::findAudioDevice(const QString &id,
+                                                                tavrel::AudioDevice::Capabilities capability) {
+    const auto core = currentCore();
+    if (!core)
+        return nullptr;
+    const std::string wanted = id.toStdString();
+    for (const auto &device : core->getExtendedAudioDevices()) {
+        if (device->hasCapability(capability) && device->getId() == wanted)
+            return device;
+    }
+    return nullptr;
+}
+
+QVariantMap ToolModel::createVariant(const std::shared_ptr<const tavrel::AudioDevice> &device) {
+    QVariantMap map;
+    map.insert(u"id"_s, device ? app(device->getId()) : QString());
+    map.insert(u"display_name"_s, device ? app(device->getDriverName()) + u": "_s + app(device->getDeviceName())
+                                         : tr("unknown_audio_device_name"));
+    return map;
 }

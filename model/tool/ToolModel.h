@@ -1,19 +1,104 @@
-// SDK helpers shared by every model; static, SDK thread.
+// SDK helpers shared by every model: placing calls, look-ups, codecs, presence, user agent and audio devices; static, SDK thread.
 #pragma once
 
+#include "tool/enum/TavrelEnums.h"
+#include "tool/thread/AbstractObject.h"
+
+#include "sdk/Account.h"
 #include "sdk/Address.h"
+#include "sdk/AudioDevice.h"
+#include "sdk/Call.h"
+#include "sdk/Conference.h"
 #include "sdk/Config.h"
+#include "sdk/Enums.h"
+#include "sdk/PresenceModel.h"
 
+#include <QHash>
+#include <QObject>
 #include <QString>
+#include <QStringList>
+#include <QVariantMap>
 #include <memory>
+#include <string>
 
-class ToolModel {
+class CodecDigestList;
+
+// No state: every function is static and runs in the SDK thread, against the core that
+// CoreModel owns. Functions that can fail return false or null; where the caller passes an
+// error text (which may be null) it receives a user-facing text.
+class ToolModel : public QObject, public AbstractObject {
+    Q_OBJECT
+    DECLARE_ABSTRACT_OBJECT
+
 public:
+    explicit ToolModel(QObject *parent = nullptr);
+
+    // "[ToolModel]: %1", to be filled by the caller.
+    static QString sLog();
+
+    // --- Addresses typed by a person
     // The SDK address for text typed by a person (SIP address, user name or phone number);
     // null when nothing can be made of it. A text the SDK rejects that starts with the element
     // "sip" (lower case) is tried once more without it. Never applies the international prefix.
     static std::shared_ptr<tavrel::Address> interpretUrl(const QString &address);
-    // The SIP user-agent name. Minimal placeholder (product and version only); the issue of
-    // the SDK utilities replaces it with the full "%1 (%2) %3 Qt/%4 SipSDK" text.
+
+    // --- Placing calls
+    // One outgoing call from the default account. Options: "localVideoEnabled" (bool, false),
+    // "microEnabled" (bool, true), "hideMyNumber" (bool only; else [ui] hide_my_number).
+    // isSipAddress: the text is called as typed; otherwise it is a dialled number that the SDK
+    // interprets. mediaEncryption None stands for the core's default. True when the SDK
+    // accepted the invitation; the call itself arrives through the core's call-created event.
+    static bool createCall(const QString &sipAddress, const QVariantMap &options = {},
+                           const QString &prepareTransfertAddress = QString(),
+                           const QHash<QString, QString> &headers = {},
+                           tavrel::MediaEncryption mediaEncryption = tavrel::MediaEncryption::None,
+                           QString *errorMessage = nullptr, bool isSipAddress = true);
+    // A conference with video that invites every participant text that parses as an address.
+    // True once the conference exists, even when the invitations were refused (then with a
+    // text).
+    static bool createGroupCall(const QString &subject, const QStringList &participantAddresses,
+                                QString *errorMessage = nullptr);
+    // Null on failure. hostLocally: no conference server, the mix runs here.
+    static std::shared_ptr<tavrel::Conference> createConference(const QString &subject, QString *errorMessage,
+                                                                 bool hostLocally, bool videoEnabled);
+    static std::shared_ptr<tavrel::Call> getCallByRemoteAddress(const QString &remoteAddress);
+
+    // --- Accounts and the user's own addresses
+    // The first account of the core's list whose identity weakly equals the address.
+    static std::shared_ptr<tavrel::Account> findAccount(const std::shared_ptr<const tavrel::Address> &address);
+    static std::shared_ptr<tavrel::Account> findAccount(const QString &address);
+    // With a default account: its contact address weakly equals the address. Without one the
+    // address form compares identity addresses, the text form contact addresses.
+    static bool isMe(const std::shared_ptr<const tavrel::Address> &address);
+    static bool isMe(const QString &address);
+    // As isMe(text) with a default account; false without one.
+    static bool isLocal(const QString &address);
+    // The text that names the party: the primary text of the remote-party presentation.
+    static QString getDisplayName(const std::shared_ptr<const tavrel::Address> &address);
+    static QString getDisplayName(const QString &address);
+    // "proxy_" and the account's 0-based position in the core's list; "account" when it is
+    // not in the list.
+    static std::string configAccountSection(const std::shared_ptr<tavrel::Account> &account);
+
+    // --- Codecs downloaded by the codec installer
+    // Before the core starts: each staged "<library>.in" replaces its library.
+    static void updateCodecs();
+    // Loads every library of the codecs folder whose SHA-256 digest is in the list shipped
+    // with the program (CodecDigestList), then asks the core to reload its media plug-ins.
+    static void loadDownloadedCodecs();
+    // As above against the given list (the shipped one in the program).
+    static void loadDownloadedCodecs(const CodecDigestList &trusted);
+
+    // --- User agent, presence and audio devices
+    // "%1 (%2) %3 Qt/%4 SipSDK": product, device name, operating system, Qt run-time version.
     static QString computeUserAgent(const std::shared_ptr<tavrel::Config> &config);
+    static TavrelEnums::Presence corePresenceModelToAppPresence(const std::shared_ptr<const tavrel::PresenceModel> &model);
+    // Null for Undefined. A non-empty note goes to the first service, in the default locale's
+    // language.
+    static std::shared_ptr<tavrel::PresenceModel> appPresenceToCorePresenceModel(TavrelEnums::Presence presence,
+                                                                               const QString &note);
+    static std::shared_ptr<tavrel::AudioDevice> findAudioDevice(const QString &id,
+                                                                tavrel::AudioDevice::Capabilities capability);
+    // "id" and "display_name" ("driver: name") of the device, as the UI and the settings see it.
+    static QVariantMap createVariant(const std::shared_ptr<const tavrel::AudioDevice> &device);
 };

@@ -1,6 +1,9 @@
 #include "Utils.h"
 
+#include "app/App.h"
 #include "tool/constants/Constants.h"
+
+#include <QVariant>
 
 #include <cstring>
 
@@ -17,4 +20,14 @@ std::string Utils::appStringToCoreString(const QString &text) {
 
 QString Utils::coreStringToAppString(const std::string &text) {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+void Utils::showInformationPopup(const QString &title, const QString &message, bool isSuccess, QObject *window) {
+    if (!window)
+        if (App *app = App::getInstance())
+            window = app->getMainWindow();
+    if (!window)
+        return;
+    QMetaObject::invokeMethod(window, "showInformationPopup", Qt::AutoConnection, Q_ARG(QVariant, title),
+                              Q_ARG(QVariant, message), Q_ARG(QVariant, isSuccess));
 }

@@ -28,6 +28,12 @@ public:
     // The SDK's UTF-8 string to QString.
     static QString coreStringToAppString(const std::string &text);
 
+    // Calls the window's QML function showInformationPopup(title, description, isSuccess),
+    // queued when called outside the window's thread; a null window means the application's
+    // main window. Reports nothing. Placeholder of the utility facade: only this call.
+    static void showInformationPopup(const QString &title, const QString &message, bool isSuccess,
+                                     QObject *window = nullptr);
+
 private:
     static void deleteLaterDeleter(QObject *object);
 };

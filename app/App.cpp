@@ -93,3 +93,11 @@ QStringList App::positionalArguments() const {
     // exists, so that options are not forwarded as commands.
     return QCoreApplication::arguments().mid(1);
 }
+
+QObject *App::getMainWindow() const {
+    return m_mainWindow.data();
+}
+
+void App::setMainWindow(QObject *window) {
+    m_mainWindow = window;
+}

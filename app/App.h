@@ -73,11 +73,17 @@ public:
     // Shared with the SDK thread, which reads the new-calls-blocked flag without a lock.
     std::shared_ptr<UpdateCallPolicy> getUpdateCallPolicy() const { return m_updateCallPolicy; }
 
+    // The main window, once QML has built it; GUI thread. Placeholder of the window handling:
+    // only stored here.
+    QObject *getMainWindow() const;
+    void setMainWindow(QObject *window);
+
 private:
     // The command-line arguments after the program name.
     QStringList positionalArguments() const;
 
     QPointer<Thread> m_thread;
+    QPointer<QObject> m_mainWindow;
     std::shared_ptr<UpdateCallPolicy> m_updateCallPolicy = std::make_shared<UpdateCallPolicy>();
     QString m_testInstanceId;
     std::atomic<Notifier *> m_notifier{nullptr};

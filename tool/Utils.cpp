@@ -1,11 +1,14 @@
 #include "Utils.h"
 
+#include "app/App.h"
 #include "tool/constants/Constants.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QSysInfo>
+#include <QVariant>
+
 #include <cstring>
 
 using namespace Qt::StringLiterals;
@@ -38,4 +41,14 @@ QString Utils::getApplicationProduct() {
 
 QString Utils::getOsProduct() {
     return QSysInfo::productType().replace(u' ', u'-') + u'/' + QSysInfo::productVersion().remove(u' ');
+}
+
+void Utils::showInformationPopup(const QString &title, const QString &message, bool isSuccess, QObject *window) {
+    if (!window)
+        if (App *app = App::getInstance())
+            window = app->getMainWindow();
+    if (!window)
+        return;
+    QMetaObject::invokeMethod(window, "showInformationPopup", Qt::AutoConnection, Q_ARG(QVariant, title),
+                              Q_ARG(QVariant, message), Q_ARG(QVariant, isSuccess));
 }

@@ -35,6 +35,11 @@ public:
     static QString getApplicationProduct();
     // "<OS product type, spaces as ->/<OS product version without spaces>".
     static QString getOsProduct();
+    // Calls the window's QML function showInformationPopup(title, description, isSuccess),
+    // queued when called outside the window's thread; a null window means the application's
+    // main window. Reports nothing. Placeholder of the utility facade: only this call.
+    static void showInformationPopup(const QString &title, const QString &message, bool isSuccess,
+                                     QObject *window = nullptr);
 
 private:
     static void deleteLaterDeleter(QObject *object);

@@ -1,6 +1,7 @@
 #include "SettingsModel.h"
 
 #include "PrivacyConfig.h"
+#include "model/core/CoreModel.h"
 #include "SimpleCaptureGraph.h"
 #include "model/core/CoreModel.h"
 #include "model/logger/LoggerModel.h"
@@ -1354,4 +1355,16 @@ void SettingsModel::FollowPort::setCallInputDevice(const QString &callId, const 
     const auto device = findDevice(deviceId, kRecord);
     if (call && device)
         call->setInputAudioDevice(device);
+}
+
+// --- Encrypted profile storage
+
+bool SettingsModel::getVfsEnabled() const {
+    const auto coreModel = CoreModel::getInstance();
+    return coreModel && coreModel->storageReady();
+}
+bool SettingsModel::getVfsEncrypted() const {
+    return getVfsEnabled();
+}
+void SettingsModel::setVfsEnabled(bool) {
 }

@@ -258,6 +258,12 @@ public:
     bool getAutoDownloadReceivedFiles() const;
     void setAutoDownloadReceivedFiles(bool enabled);
 
+    // --- Encrypted profile storage: both getters answer whether it is ready; the setter does
+    // nothing and vfsEnabledChanged is never emitted.
+    bool getVfsEnabled() const;
+    bool getVfsEncrypted() const;
+    void setVfsEnabled(bool value);
+
     // --- Chat and meetings
     bool getStandardChatEnabled() const;
     bool getSecureChatEnabled() const;
@@ -382,6 +388,7 @@ signals:
     void conferenceLayoutChanged();
     void ipv6EnabledChanged(bool enabled);
     void autoDownloadReceivedFilesChanged(bool enabled);
+    void vfsEnabledChanged(bool enabled);
     void mediaEncryptionChanged();
     void mediaEncryptionMandatoryChanged();
     void chatNotificationSoundPathChanged(QString path);

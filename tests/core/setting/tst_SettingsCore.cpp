@@ -1,0 +1,566 @@
+#include "core/setting/SettingsCore.h"
+
+#include "app/App.h"
+#include "model/core/CoreModel.h"
+#include "model/setting/SettingsModel.h"
+#include "sdk/Factory.h"
+#include "sdk/TestControl.h"
+#include "tests/support/SdkGate.h"
+#include "tests/support/TestSupport.h"
+#include "tool/enum/TavrelEnums.h"
+#include "tool/paths/Paths.h"
+
+#include <QMetaProperty>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using ModelWrite = std::function<void(SettingsModel &, const QVariant &)>;
+
+// The model-side writes of the wired rows, by mirror property.
+const QHash<QString, ModelWrite> &modelWrites() {
+    static const QHash<QString, ModelWrite> writes = {
+        {u"autoFailover"_s, [](SettingsModel &m, const QVariant &v) { m.setAutoFailover(v.toBool()); }},
+        {u"echoCancellationEnabled"_s, [](SettingsModel &m, const QVariant &v) { m.setEchoCancellationEnabled(v.toBool()); }},
+        {u"noiseSuppressionEnabled"_s, [](SettingsModel &m, const QVariant &v) { m.setNoiseSuppressionEnabled(v.toBool()); }},
+        {u"callForwardToAddress"_s, [](SettingsModel &m, const QVariant &v) { m.setCallForwardToAddress(v.toString()); }},
+        {u"hideFps"_s, [](SettingsModel &m, const QVariant &v) { m.setHideFps(v.toBool()); }},
+        {u"autoStart"_s, [](SettingsModel &m, const QVariant &v) { m.setAutoStart(v.toBool()); }},
+        {u"displayNotificationContent"_s, [](SettingsModel &m, const QVariant &v) { m.setDisplayNotificationContent(v.toBool()); }},
+        {u"downloadFolder"_s, [](SettingsModel &m, const QVariant &v) { m.setDownloadFolder(v.toString()); }},
+        {u"automaticallyRecordCallsEnabled"_s, [](SettingsModel &m, const QVariant &v) { m.setAutomaticallyRecordCallsEnabled(v.toBool()); }},
+        {u"autoAnswerEnabled"_s, [](SettingsModel &m, const QVariant &v) { m.setAutoAnswerEnabled(v.toBool()); }},
+        {u"confirmClickToCall"_s, [](SettingsModel &m, const QVariant &v) { m.setConfirmClickToCall(v.toBool()); }},
+        {u"keepCallViewInBackground"_s, [](SettingsModel &m, const QVariant &v) { m.setKeepCallViewInBackground(v.toBool()); }},
+        {u"lastDialedNumber"_s, [](SettingsModel &m, const QVariant &v) { m.setLastDialedNumber(v.toString()); }},
+        {u"createEndToEndEncryptedMeetingsAndGroupCalls"_s, [](SettingsModel &m, const QVariant &v) { m.setCreateEndToEndEncryptedMeetingsAndGroupCalls(v.toBool()); }},
+        {u"crashReporterEnabled"_s, [](SettingsModel &m, const QVariant &v) { m.setCrashReporterEnabled(v.toBool()); }},
+        {u"dnd"_s, [](SettingsModel &m, const QVariant &v) { m.enableDnd(v.toBool()); }},
+        {u"showPastMeetings"_s, [](SettingsModel &m, const QVariant &v) { m.setShowPastMeetings(v.toBool()); }},
+        {u"shortcutCount"_s, [](SettingsModel &m, const QVariant &v) { m.setShortcutCount(v.toInt()); }},
+        {u"callToneIndicationsEnabled"_s, [](SettingsModel &m, const QVariant &v) { m.setCallToneIndicationsEnabled(v.toBool()); }},
+        {u"conferenceLayout"_s, [](SettingsModel &m, const QVariant &v) { m.setDefaultConferenceLayout(tavrel::Conference::Layout(v.toInt())); }},
+    };
+    return writes;
+}
+
+// The value to write for a property: the opposite of a switch, a new text or number.
+QVariant otherValue(const QVariant &current) {
+    switch (current.typeId()) {
+    case QMetaType::Bool:
+        return !current.toBool();
+    case QMetaType::Int:
+        return current.toInt() + 2;
+    default:
+        return current.toString() + u"-changed"_s;
+    }
+}
+
+} // namespace
+
+class TestSettingsCore : public QObject {
+    Q_OBJECT
+
+    QSharedPointer<SettingsCore> m_core;
+    std::shared_ptr<CoreModel> m_coreModel;
+    QQmlEngine m_engine;
+    QObject *m_window = nullptr;
+
+    std::shared_ptr<SettingsModel> model() const { return SettingsModel::getInstance(); }
+
+    template <typename F>
+    void inSdk(F &&callable) {
+        App::getInstance()->postModelSync(std::forward<F>(callable));
+    }
+
+    QVariant modelValue(const std::function<QVariant(SettingsModel &)> &read) {
+        QVariant value;
+        inSdk([&] { value = read(*model()); });
+        return value;
+    }
+
+    // Every posted hop has run in both directions.
+    void drain() {
+        inSdk([] {});
+        QCoreApplication::processEvents();
+        inSdk([] {});
+        QCoreApplication::processEvents();
+    }
+
+    QString configPath() const {
+        return Paths::getConfigFilePath(QString(), false);
+    }
+
+private slots:
+    void initTestCase() {
+        QCoreApplication::setOrganizationName(u"ruruorg"_s);
+        QCoreApplication::setApplicationName(u"rurusettings"_s);
+        App::getInstance()->init();
+        m_coreModel = CoreModel::create(QString(), App::getTavrelThread());
+        bool started = false;
+        inSdk([&] {
+            started = m_coreModel->start();
+            SettingsModel::create(m_coreModel->getCore());
+        });
+        QVERIFY(started);
+        QVERIFY(model());
+
+        // The main window's popup function, as the QML main window offers it.
+        QQmlComponent component(&m_engine);
+        component.setData("import QtQml\nQtObject { property var popups: []\n"
+                          "function showInformationPopup(title, description, isSuccess) {"
+                          " popups = popups.concat([[title, description, isSuccess]]) } }",
+                          QUrl());
+        m_window = component.create();
+        QVERIFY2(m_window, qPrintable(component.errorString()));
+        App::getInstance()->setMainWindow(m_window);
+    }
+
+    void cleanupTestCase() {
+        App::getInstance()->setMainWindow(nullptr);
+        delete m_window;
+        m_coreModel.reset();
+        App::getInstance()->clean();
+    }
+
+    void init() {
+        inSdk([this] { m_core = SettingsCore::create(); });
+        QVERIFY(m_core);
+        QCOMPARE(m_core->thread(), QThread::currentThread());
+        m_window->setProperty("popups", QVariantList());
+    }
+
+    void cleanup() {
+        m_core.reset();
+        drain();
+    }
+
+    void constructionReadsTheModel() {
+        QVERIFY(m_core->isSaved());
+        QCOMPARE(m_core->getThemeMainColor(), modelValue([](SettingsModel &m) { return m.getThemeMainColor(); }).toString());
+        QCOMPARE(m_core->getHideFps(), modelValue([](SettingsModel &m) { return m.getHideFps(); }).toBool());
+        QCOMPARE(m_core->getMaxAccount(), modelValue([](SettingsModel &m) { return m.getMaxAccount(); }).toInt());
+        QCOMPARE(m_core->getConferenceLayouts().size(), 2);
+        QCOMPARE(m_core->getMediaEncryptions(),
+                 QVariantList{TavrelEnums::toVariant(TavrelEnums::MediaEncryption::Srtp)});
+        QCOMPARE(idOf(m_core->getMediaEncryption()), int(TavrelEnums::MediaEncryption::Srtp));
+        QVERIFY(!m_core->getCaptureGraphRunning());
+        QCOMPARE(m_core->getMicVolume(), 0.f);
+    }
+
+    // Edited properties: a UI write of the current value does nothing; another value is
+    // announced, then the mirror becomes unsaved. Nothing reaches the model before save.
+    void editedSetterMarksUnsaved_data() {
+        QTest::addColumn<QString>("property");
+        for (const char *name : {"privacyMode", "hideMyNumberDefault", "videoEnabled", "echoCancellationEnabled",
+                                 "noiseSuppressionEnabled", "showPastMeetings", "autoDownloadReceivedFiles",
+                                 "displayNotificationContent", "automaticallyRecordCallsEnabled", "autoAnswerEnabled",
+                                 "confirmClickToCall", "keepCallViewInBackground", "autoFailover", "ipv6Enabled",
+                                 "hideFps", "logsEnabled", "fullLogsEnabled", "crashReporterEnabled", "hidEnabled",
+                                 "callToneIndicationsEnabled", "callForwardToAddress",
+                                 "createEndToEndEncryptedMeetingsAndGroupCalls", "videoDevice"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+    void editedSetterMarksUnsaved() {
+        QFETCH(QString, property);
+        const QMetaProperty meta = m_core->metaObject()->property(m_core->metaObject()->indexOfProperty(qPrintable(property)));
+        QVERIFY(meta.isValid() && meta.isWritable() && meta.hasNotifySignal());
+        QSignalSpy notify(m_core.data(), meta.notifySignal());
+        QSignalSpy saved(m_core.data(), &SettingsCore::isSavedChanged);
+        QVERIFY(notify.isValid() && saved.isValid());
+
+        const QVariant current = meta.read(m_core.data());
+        QVERIFY(meta.write(m_core.data(), current));
+        QCOMPARE(notify.count(), 0);
+        QVERIFY(m_core->isSaved());
+
+        QVERIFY(meta.write(m_core.data(), otherValue(current)));
+        QCOMPARE(meta.read(m_core.data()), otherValue(current));
+        QCOMPARE(notify.count(), 1);
+        QCOMPARE(saved.count(), 1);
+        QCOMPARE(saved.at(0).at(0).toBool(), false);
+    }
+
+    void setterRules() {
+        QSignalSpy retention(m_core.data(), &SettingsCore::callHistoryRetentionDaysChanged);
+        const int days = m_core->getCallHistoryRetentionDays();
+        m_core->setCallHistoryRetentionDays(14);
+        QCOMPARE(m_core->getCallHistoryRetentionDays(), days);
+        QCOMPARE(retention.count(), 0);
+        QVERIFY(m_core->isSaved());
+        m_core->setCallHistoryRetentionDays(days == 7 ? 30 : 7);
+        QCOMPARE(retention.count(), 1);
+        QVERIFY(!m_core->isSaved());
+
+        QSignalSpy encryption(m_core.data(), &SettingsCore::mediaEncryptionChanged);
+        LogCapture logs;
+        m_core->setMediaEncryption(TavrelEnums::toVariant(TavrelEnums::MediaEncryption::Zrtp));
+        QCOMPARE(logs.count(QtWarningMsg, u"[SettingsCore]: Refusing unsupported media encryption: using SRTP."_s), 1);
+        QCOMPARE(idOf(m_core->getMediaEncryption()), int(TavrelEnums::MediaEncryption::Srtp));
+        QCOMPARE(encryption.count(), 0); // SRTP was already stored
+
+        const bool mandatory = m_core->getMediaEncryptionMandatory();
+        QSignalSpy mandatorySpy(m_core.data(), &SettingsCore::mediaEncryptionMandatoryChanged);
+        m_core->setMediaEncryptionMandatory(false);
+        QCOMPARE(m_core->getMediaEncryptionMandatory(), true);
+        QCOMPARE(mandatorySpy.count(), mandatory ? 0 : 1);
+
+        m_core->setDownloadFolder(u"/home/u/dl"_s);
+        QCOMPARE(m_core->getDownloadFolder(), u"/home/u/dl/"_s);
+        // An empty folder means the default one, never the root folder.
+        m_core->setDownloadFolder(QString());
+        QVERIFY(m_core->getDownloadFolder() != u"/"_s);
+        QCOMPARE(m_core->getDownloadFolder(), QDir::cleanPath(Paths::getDownloadDirPath()) + u'/');
+
+        m_core->setRingtone(u"/tmp/x-missing/ring.wav"_s);
+        QCOMPARE(m_core->getRingtoneName(), u"ring.wav"_s);
+        QCOMPARE(m_core->getRingtoneFolder(), u"/tmp/x-missing"_s);
+        m_core->setRingtone(u"ring.wav"_s);
+        QCOMPARE(m_core->getRingtoneName(), u"ring.wav"_s);
+        QCOMPARE(m_core->getRingtoneFolder(), u"ring.wav"_s);
+
+        QSignalSpy ringers(m_core.data(), &SettingsCore::ringerDevicesChanged);
+        QSignalSpy saved(m_core.data(), &SettingsCore::isSavedChanged);
+        const QVariantList list{QVariantMap{{u"id"_s, u"a"_s}, {u"display_name"_s, u"A"_s}}};
+        m_core->setRingerDevices(list);
+        m_core->setRingerDevices(list);
+        QCOMPARE(ringers.count(), 2);
+        QCOMPARE(ringers.at(0).at(0).toList(), list);
+        QCOMPARE(saved.count(), 0);
+    }
+
+    // A UI edit reaches the model and the file through save(); the mirror is saved again.
+    void saveWritesModelAndFile() {
+        const bool hideFps = !m_core->getHideFps();
+        const QString forward = u"sip:forward-%1@example.org"_s.arg(QDateTime::currentMSecsSinceEpoch());
+        const int days = m_core->getCallHistoryRetentionDays() == 1 ? 7 : 1;
+        m_core->setHideFps(hideFps);
+        m_core->setCallForwardToAddress(forward);
+        m_core->setCallHistoryRetentionDays(days);
+        QVERIFY(!m_core->isSaved());
+
+        QSignalSpy autoStart(m_core.data(), &SettingsCore::autoStartChanged);
+        QSignalSpy saved(m_core.data(), &SettingsCore::isSavedChanged);
+        m_core->save();
+        QCOMPARE(autoStart.count(), 1);
+        QTRY_VERIFY(m_core->isSaved());
+        QCOMPARE(saved.count(), 1);
+
+        QCOMPARE(modelValue([](SettingsModel &m) { return m.getHideFps(); }).toBool(), hideFps);
+        QCOMPARE(modelValue([](SettingsModel &m) { return m.getCallForwardToAddress(); }).toString(), forward);
+        QCOMPARE(modelValue([](SettingsModel &m) { return m.getCallHistoryRetentionDays(); }).toInt(), days);
+        // The privacy writes come first and sync at once; the others reach the file with the
+        // core's next sync (at the latest when it stops).
+        inSdk([this] { QCOMPARE(m_coreModel->getCore()->getConfig()->sync(), 0); });
+        auto file = tavrel::Factory::get()->createConfig(configPath().toStdString());
+        QCOMPARE(file->getInt("ui", "hide_fps", -1), hideFps ? 1 : 0);
+        QCOMPARE(QString::fromStdString(file->getString("ui", "call_forward_to_address", "")), forward);
+        QCOMPARE(m_window->property("popups").toList().size(), 0);
+    }
+
+    void saveFailureKeepsUnsavedAndTellsTheUser() {
+        std::shared_ptr<tavrel::Config> config;
+        inSdk([&] {
+            config = m_coreModel->getCore()->getConfig();
+            tavrel::TestControl::forceSyncFailure(config, true);
+        });
+        const bool privacy = !m_core->getPrivacyMode();
+        m_core->setPrivacyMode(privacy);
+        m_core->save();
+        QTRY_COMPARE(m_window->property("popups").toList().size(), 1);
+        const QVariantList popup = m_window->property("popups").toList().at(0).toList();
+        QCOMPARE(popup.at(0).toString(), u"Settings could not be saved"_s);
+        QCOMPARE(popup.at(1).toString(), u"Check that the profile is writable and try saving again."_s);
+        QCOMPARE(popup.at(2).toBool(), false);
+        QVERIFY(!m_core->isSaved());
+        QCOMPARE(m_core->getPrivacyMode(), privacy); // the user's choice stays
+
+        // The next save tries again.
+        inSdk([&] { tavrel::TestControl::forceSyncFailure(config, false); });
+        m_core->save();
+        QTRY_VERIFY(m_core->isSaved());
+        QCOMPARE(modelValue([](SettingsModel &m) { return m.getPrivacyMode(); }).toBool(), privacy);
+        QCOMPARE(m_window->property("popups").toList().size(), 1);
+    }
+
+    // A privacy value edited while the save job waits keeps the mirror unsaved, without popup.
+    void privacyEditDuringSaveStaysUnsaved() {
+        m_core->setPrivacyMode(!m_core->getPrivacyMode());
+        {
+            SdkGate gate;
+            m_core->save();
+            m_core->setPrivacyMode(!m_core->getPrivacyMode());
+            gate.open();
+        }
+        drain();
+        QTRY_COMPARE(m_core->isSaved(), false);
+        drain();
+        QVERIFY(!m_core->isSaved());
+        QCOMPARE(m_window->property("popups").toList().size(), 0);
+    }
+
+    // Request properties: the write only asks; the model's confirmation updates the mirror,
+    // which stays saved.
+    void requestPropertyRoundTrip_data() {
+        QTest::addColumn<QString>("property");
+        for (const char *name :
+             {"disableChatFeature", "hideNotificationCounter", "disableBroadcastFeature", "disableCallForward",
+              "hideSettings", "hideAccountSettings", "disableCallRecordings", "assistantHideCreateAccount",
+              "assistantDisableQrCode", "assistantHideThirdPartyAccount", "hideSipAddresses", "darkModeAllowed",
+              "maxAccount", "assistantGoDirectlyToThirdPartySipAccountLogin", "assistantThirdPartySipAccountDomain",
+              "assistantThirdPartySipAccountTransport", "exitOnClose", "syncLdapContacts", "configLocale",
+              "themeAboutPictureUrl", "themeMainColor"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+    void requestPropertyRoundTrip() {
+        QFETCH(QString, property);
+        const QMetaProperty meta = m_core->metaObject()->property(m_core->metaObject()->indexOfProperty(qPrintable(property)));
+        QVERIFY(meta.isValid());
+        QSignalSpy notify(m_core.data(), meta.notifySignal());
+        QSignalSpy saved(m_core.data(), &SettingsCore::isSavedChanged);
+        const QVariant before = meta.read(m_core.data());
+        const QVariant wanted = otherValue(before);
+
+        SdkGate gate;
+        QVERIFY(meta.write(m_core.data(), wanted));
+        QCOMPARE(meta.read(m_core.data()), before); // unchanged until the model confirms
+        gate.open();
+        QTRY_COMPARE(meta.read(m_core.data()), wanted);
+        drain();
+        QCOMPARE(notify.count(), 1);
+        QCOMPARE(saved.count(), 0);
+        QVERIFY(m_core->isSaved());
+
+        // The model holds it: a fresh mirror reads it back.
+        QSharedPointer<SettingsCore> other;
+        inSdk([&] { other = SettingsCore::create(); });
+        QCOMPARE(other->property(qPrintable(property)), wanted);
+    }
+
+    // Model to mirror, over the wired rows: the value arrives; edited properties become
+    // unsaved, followed ones do not.
+    void modelChangeReachesMirror_data() {
+        QTest::addColumn<QString>("property");
+        QTest::addColumn<bool>("marks");
+        QTest::newRow("2 autoFailover") << u"autoFailover"_s << true;
+        QTest::newRow("5 echoCancellationEnabled") << u"echoCancellationEnabled"_s << true;
+        QTest::newRow("7 noiseSuppressionEnabled") << u"noiseSuppressionEnabled"_s << true;
+        QTest::newRow("9 callForwardToAddress") << u"callForwardToAddress"_s << true;
+        QTest::newRow("10 hideFps") << u"hideFps"_s << true;
+        QTest::newRow("11 autoStart") << u"autoStart"_s << true;
+        QTest::newRow("13 displayNotificationContent") << u"displayNotificationContent"_s << true;
+        QTest::newRow("15 automaticallyRecordCallsEnabled") << u"automaticallyRecordCallsEnabled"_s << true;
+        QTest::newRow("16 autoAnswerEnabled") << u"autoAnswerEnabled"_s << true;
+        QTest::newRow("17 confirmClickToCall") << u"confirmClickToCall"_s << true;
+        QTest::newRow("18 keepCallViewInBackground") << u"keepCallViewInBackground"_s << true;
+        QTest::newRow("25 lastDialedNumber") << u"lastDialedNumber"_s << false;
+        QTest::newRow("33 conferenceLayout") << u"conferenceLayout"_s << true;
+        QTest::newRow("36 createEndToEnd") << u"createEndToEndEncryptedMeetingsAndGroupCalls"_s << true;
+        QTest::newRow("39 crashReporterEnabled") << u"crashReporterEnabled"_s << true;
+        QTest::newRow("41 dnd") << u"dnd"_s << false;
+        QTest::newRow("43 showPastMeetings") << u"showPastMeetings"_s << false;
+        QTest::newRow("44 shortcutCount") << u"shortcutCount"_s << false;
+        QTest::newRow("46 callToneIndicationsEnabled") << u"callToneIndicationsEnabled"_s << false;
+    }
+    void modelChangeReachesMirror() {
+        QFETCH(QString, property);
+        QFETCH(bool, marks);
+        const QMetaProperty meta = m_core->metaObject()->property(m_core->metaObject()->indexOfProperty(qPrintable(property)));
+        QVERIFY(meta.isValid());
+        QSignalSpy notify(m_core.data(), meta.notifySignal());
+        const QVariant before = meta.read(m_core.data());
+        QVariant sent;
+        QVariant expected;
+        if (property == u"conferenceLayout"_s) {
+            const int id = before.toMap().value(u"id"_s).toInt() == 1 ? 0 : 1;
+            sent = id;
+            expected = TavrelEnums::toVariant(TavrelEnums::ConferenceLayout(id));
+        } else {
+            sent = otherValue(before);
+            expected = property == u"dnd"_s ? sent : sent;
+        }
+        const ModelWrite write = modelWrites().value(property);
+        QVERIFY(write);
+        inSdk([&] { write(*model(), sent); });
+        QTRY_COMPARE(meta.read(m_core.data()), expected);
+        QVERIFY(notify.count() >= 1);
+        QCOMPARE(m_core->isSaved(), !marks);
+        if (property == u"autoAnswerEnabled"_s)
+            QCOMPARE(m_core->getAutoAnswerActive(), sent.toBool());
+        if (property == u"keepCallViewInBackground"_s)
+            QCOMPARE(m_core->getAppliedKeepCallViewInBackground(), sent.toBool());
+        // The model's echo of the mirror's own value changes nothing.
+        notify.clear();
+        m_core->setIsSaved(true);
+        if (marks && property != u"conferenceLayout"_s && property != u"autoStart"_s) {
+            inSdk([&] { write(*model(), sent); });
+            drain();
+            QCOMPARE(m_core->isSaved(), true);
+        }
+    }
+
+    // Only the flag-aware settings take a model confirmation of their own request as saved.
+    void requestAppliedFlagOnlyForFlaggedSettings() {
+        QSignalSpy layout(m_core.data(), &SettingsCore::conferenceLayoutChanged);
+        const int id = idOf(m_core->getConferenceLayout()) == 1 ? 0 : 1;
+        emit m_core->lSetConferenceLayout(TavrelEnums::toVariant(TavrelEnums::ConferenceLayout(id)));
+        QTRY_COMPARE(idOf(m_core->getConferenceLayout()), id);
+        QCOMPARE(layout.count(), 1);
+        QVERIFY(m_core->isSaved());
+        QVERIFY(!m_core->isRequestApplied());
+
+        // A map without a usable id applies the grid layout.
+        if (id != 0) {
+            emit m_core->lSetConferenceLayout(QVariantMap{{u"display_name"_s, u"?"_s}});
+            QTRY_COMPARE(idOf(m_core->getConferenceLayout()), 0);
+            QVERIFY(m_core->isSaved());
+        }
+
+        // Not an immediate request: the same change made in the model marks the mirror.
+        const int back = idOf(m_core->getConferenceLayout()) == 1 ? 0 : 1;
+        inSdk([&] { model()->setDefaultConferenceLayout(tavrel::Conference::Layout(back)); });
+        QTRY_COMPARE(idOf(m_core->getConferenceLayout()), back);
+        QVERIFY(!m_core->isSaved());
+
+        // Do not disturb and the dialled number are confirmed without touching the saved state.
+        m_core->setIsSaved(true);
+        QSignalSpy dnd(m_core.data(), &SettingsCore::dndChanged);
+        const bool wanted = !m_core->dndEnabled();
+        m_core->setProperty("dnd", wanted);
+        QCOMPARE(m_core->dndEnabled(), !wanted);
+        QTRY_COMPARE(m_core->dndEnabled(), wanted);
+        QCOMPARE(dnd.count(), 1);
+        QCOMPARE(m_core->getCallToneIndicationsEnabled(), !wanted);
+        QSignalSpy dialed(m_core.data(), &SettingsCore::lastDialedNumberChanged);
+        emit m_core->lSetLastDialedNumber(u"+3312345"_s);
+        QTRY_COMPARE(m_core->getLastDialedNumber(), u"+3312345"_s);
+        QVERIFY(m_core->isSaved());
+        QVERIFY(!m_core->isRequestApplied());
+    }
+
+    // Undo brings every edited value back from the model; the request values are re-sent.
+    void undoRestoresTheModelValues() {
+        const bool hideFps = m_core->getHideFps();
+        const QString forward = m_core->getCallForwardToAddress();
+        const bool confirm = m_core->getConfirmClickToCall();
+        const bool privacy = m_core->getPrivacyMode();
+        const int days = m_core->getCallHistoryRetentionDays();
+        const bool echo = m_core->getEchoCancellationEnabled();
+        const QVariantMap layout = m_core->getConferenceLayout();
+        const QString folder = m_core->getDownloadFolder();
+        const bool dnd = m_core->dndEnabled();
+        const QString color = m_core->getThemeMainColor();
+
+        m_core->setHideFps(!hideFps);
+        m_core->setCallForwardToAddress(u"sip:undo@example.org"_s);
+        m_core->setConfirmClickToCall(!confirm);
+        m_core->setPrivacyMode(!privacy);
+        m_core->setCallHistoryRetentionDays(days == 30 ? 0 : 30);
+        m_core->setEchoCancellationEnabled(!echo);
+        m_core->setConferenceLayout(TavrelEnums::toVariant(TavrelEnums::ConferenceLayout(idOf(layout) == 1 ? 0 : 1)));
+        m_core->setDownloadFolder(u"/tmp/undo-folder"_s);
+
+        QSignalSpy hideFpsSpy(m_core.data(), &SettingsCore::hideFpsChanged);
+        m_core->undo();
+        QTRY_COMPARE(m_core->getHideFps(), hideFps);
+        QCOMPARE(hideFpsSpy.count(), 1);
+        QCOMPARE(m_core->getCallForwardToAddress(), forward);
+        QCOMPARE(m_core->getConfirmClickToCall(), confirm);
+        QCOMPARE(m_core->getPrivacyMode(), privacy);
+        QCOMPARE(m_core->getCallHistoryRetentionDays(), days);
+        QCOMPARE(m_core->getEchoCancellationEnabled(), echo);
+        QCOMPARE(idOf(m_core->getConferenceLayout()), idOf(layout));
+        QCOMPARE(m_core->getDownloadFolder(), folder);
+        drain();
+        QCOMPARE(m_core->dndEnabled(), dnd);
+        QCOMPARE(m_core->getThemeMainColor(), color);
+        // Undo leaves the saved state to the screen.
+        QVERIFY(!m_core->isSaved());
+    }
+
+    void reloadAfterOutsideChange() {
+        std::shared_ptr<tavrel::Config> config;
+        inSdk([&] { config = m_coreModel->getCore()->getConfig(); });
+        const bool hideFps = !m_core->getHideFps();
+        const QString forward = u"sip:outside@example.org"_s;
+        // Written behind the model's back: no change signal reaches the mirror.
+        inSdk([&] {
+            config->setInt("ui", "hide_fps", hideFps ? 1 : 0);
+            config->setString("ui", "call_forward_to_address", forward.toStdString());
+        });
+        drain();
+        QCOMPARE(m_core->getHideFps(), !hideFps);
+
+        QSignalSpy forwardSpy(m_core.data(), &SettingsCore::callForwardToAddressChanged);
+        inSdk([&] { m_core->reloadSettings(); });
+        QTRY_COMPARE(m_core->getHideFps(), hideFps);
+        QCOMPARE(m_core->getCallForwardToAddress(), forward);
+        QCOMPARE(forwardSpy.count(), 1);
+    }
+
+    void qtSettingsKeys() {
+        QSettings store;
+        store.remove(u"firstLaunch"_s);
+        store.remove(u"lastActiveTabIndex"_s);
+        store.remove(u"displayDeviceCheckConfirmation"_s);
+        store.sync();
+        QVERIFY(store.fileName().startsWith(qEnvironmentVariable("XDG_CONFIG_HOME")));
+
+        QCOMPARE(m_core->getFirstLaunch(), true);
+        QCOMPARE(m_core->getLastActiveTabIndex(), 1);
+        QCOMPARE(m_core->getDisplayDeviceCheckConfirmation(), true);
+
+        QSignalSpy tab(m_core.data(), &SettingsCore::lastActiveTabIndexChanged);
+        m_core->setLastActiveTabIndex(1);
+        QCOMPARE(tab.count(), 0);
+        QVERIFY(!QSettings().contains(u"lastActiveTabIndex"_s));
+        m_core->setLastActiveTabIndex(3);
+        QCOMPARE(tab.count(), 1);
+
+        QSignalSpy first(m_core.data(), &SettingsCore::firstLaunchChanged);
+        m_core->setFirstLaunch(false);
+        QCOMPARE(first.count(), 1);
+        QSignalSpy confirmation(m_core.data(), &SettingsCore::showVerifyDeviceConfirmationChanged);
+        m_core->setDisplayDeviceCheckConfirmation(false);
+        QCOMPARE(confirmation.count(), 1);
+        QCOMPARE(confirmation.at(0).at(0).toBool(), false);
+
+        // Another handle, as in the next process, reads what was written.
+        QSettings reread;
+        QCOMPARE(reread.value(u"lastActiveTabIndex"_s).toInt(), 3);
+        QCOMPARE(reread.value(u"firstLaunch"_s).toInt(), 0);
+        QSharedPointer<SettingsCore> other;
+        inSdk([&] { other = SettingsCore::create(); });
+        QCOMPARE(other->getFirstLaunch(), false);
+        QCOMPARE(other->getDisplayDeviceCheckConfirmation(), false);
+    }
+
+    // Once the mirror is gone, a model change reaches nothing and logs nothing.
+    void destroyedMirrorDropsUpdates() {
+        QPointer<SettingsCore> watch = m_core.data();
+        m_core.reset();
+        QTRY_VERIFY(!watch);
+        LogCapture logs;
+        inSdk([&] { model()->setHideFps(!model()->getHideFps()); });
+        drain();
+        QCOMPARE(logs.lines(), QStringList());
+    }
+
+private:
+    static int idOf(const QVariantMap &map) { return map.value(u"id"_s).toInt(); }
+};
+
+int main(int argc, char *argv[]) {
+    App app(argc, argv);
+    TestSettingsCore test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_SettingsCore.moc"

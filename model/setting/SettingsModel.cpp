@@ -766,15 +766,6 @@ QString SettingsModel::getSavedCallsFolder() const {
     return QDir::cleanPath(folder) + u'/';
 }
 
-bool SettingsModel::getVfsEnabled() const {
-    const auto coreModel = CoreModel::getInstance();
-    return coreModel && coreModel->storageReady();
-}
-bool SettingsModel::getVfsEncrypted() const {
-    return getVfsEnabled();
-}
-void SettingsModel::setVfsEnabled(bool) {}
-
 // --- Privacy
 
 bool SettingsModel::getPrivacyMode() const {

@@ -291,10 +291,6 @@ public:
     // [ui] saved_calls_folder, else saved_videos_folder, else the captures folder; cleaned,
     // with one trailing "/".
     QString getSavedCallsFolder() const;
-    // Whether the encrypted profile storage is ready; the switch itself is not the user's.
-    bool getVfsEnabled() const;
-    bool getVfsEncrypted() const;
-    void setVfsEnabled(bool enabled);
 
     // --- Privacy: the first two are saved with a verified save; false when it failed (no
     // signal then) and true when the value is stored or was already.
@@ -403,7 +399,6 @@ signals:
     void crashReporterEnabledChanged(bool status);
     void logsEnabledChanged(bool status);
     void fullLogsEnabledChanged(bool status);
-    void vfsEnabledChanged(bool enabled); // declared for the mirror; nothing emits it
     void shortcutsChanged(QVariantList shortcuts);
     void shortcutCountChanged(int shortcutCount);
 

@@ -9,6 +9,7 @@
 #include "sdk/media/MediaFactory.h"
 
 #include <algorithm>
+#include <mutex>
 #include <cctype>
 
 namespace tavrel {
@@ -495,6 +496,54 @@ void Core::enableChat() { m_chatEnabled = true; }
 bool Core::chatEnabled() const { return m_chatEnabled; }
 void Core::setLogCollectionUploadServerUrl(const std::string &url) { m_config->setString("misc", "log_collection_upload_server_url", url); }
 std::string Core::getLogCollectionUploadServerUrl() const { return m_config->getString("misc", "log_collection_upload_server_url", ""); }
+
+namespace {
+struct LogCollectionSettings {
+    std::mutex mutex;
+    std::string path;
+    std::string prefix = "tavrel";
+    size_t maxFileSize = 10 * 1024 * 1024;
+    LogCollectionState state = LogCollectionState::Disabled;
+};
+
+LogCollectionSettings &logCollection() {
+    static LogCollectionSettings settings;
+    return settings;
+}
+} // namespace
+
+void Core::setLogCollectionPath(const std::string &path) {
+    std::lock_guard lock(logCollection().mutex);
+    logCollection().path = path;
+}
+std::string Core::getLogCollectionPath() {
+    std::lock_guard lock(logCollection().mutex);
+    return logCollection().path;
+}
+void Core::setLogCollectionPrefix(const std::string &prefix) {
+    std::lock_guard lock(logCollection().mutex);
+    logCollection().prefix = prefix;
+}
+std::string Core::getLogCollectionPrefix() {
+    std::lock_guard lock(logCollection().mutex);
+    return logCollection().prefix;
+}
+void Core::setLogCollectionMaxFileSize(size_t size) {
+    std::lock_guard lock(logCollection().mutex);
+    logCollection().maxFileSize = size;
+}
+size_t Core::getLogCollectionMaxFileSize() {
+    std::lock_guard lock(logCollection().mutex);
+    return logCollection().maxFileSize;
+}
+void Core::enableLogCollection(LogCollectionState state) {
+    std::lock_guard lock(logCollection().mutex);
+    logCollection().state = state;
+}
+LogCollectionState Core::logCollectionEnabled() {
+    std::lock_guard lock(logCollection().mutex);
+    return logCollection().state;
+}
 void Core::setZrtpSecretsFile(const std::string &path) { m_config->setString("misc", "zrtp_secrets_file", path); }
 std::string Core::getZrtpSecretsFile() const { return m_config->getString("misc", "zrtp_secrets_file", ""); }
 void Core::setUserCertificatesPath(const std::string &path) { m_config->setString("misc", "user_certificates_path", path); }

@@ -163,6 +163,16 @@ public:
     bool chatEnabled() const;
     void setLogCollectionUploadServerUrl(const std::string &url);
     std::string getLogCollectionUploadServerUrl() const;
+    // Process-wide settings of the core's own log files; any thread, before or after a core
+    // exists. This layer writes no log files itself: the settings are kept and read back only.
+    static void setLogCollectionPath(const std::string &path);
+    static std::string getLogCollectionPath();
+    static void setLogCollectionPrefix(const std::string &prefix);
+    static std::string getLogCollectionPrefix();
+    static void setLogCollectionMaxFileSize(size_t size);
+    static size_t getLogCollectionMaxFileSize();
+    static void enableLogCollection(LogCollectionState state);
+    static LogCollectionState logCollectionEnabled();
     // Headset buttons (HID) answer, end and hold calls ([sound] hid_enabled).
     void enableHid(bool enable) { m_config->setBool("sound", "hid_enabled", enable); }
     bool hidEnabled() const { return m_config->getBool("sound", "hid_enabled", true); }

@@ -62,6 +62,12 @@ public:
     // A default or current device changed; the device may be null.
     virtual void onAudioDeviceChanged(const std::shared_ptr<Core> &core, const std::shared_ptr<AudioDevice> &device) {}
     virtual void onEcCalibrationResult(const std::shared_ptr<Core> &core, int status, int delayMs) {}
+
+    // --- Log collection upload
+    virtual void onLogCollectionUploadStateChanged(const std::shared_ptr<Core> &core, LogCollectionUploadState state,
+                                                   const std::string &info) {}
+    virtual void onLogCollectionUploadProgressIndication(const std::shared_ptr<Core> &core, size_t offset,
+                                                         size_t total) {}
 };
 
 } // namespace tavrel

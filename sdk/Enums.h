@@ -9,6 +9,12 @@ enum class GlobalState { Off = 0, Startup = 1, On = 2, Shutdown = 3, Configuring
 
 enum class ConfiguringState { Successful = 0, Failed = 1, Skipped = 2 };
 
+// Whether the core keeps its own log files (the program's own writer is separate).
+enum class LogCollectionState { Disabled = 0, Enabled = 1, EnabledWithoutPreviousLogHandler = 2 };
+
+// 0 while an upload runs; 1 delivered (the text is the link); 2 not delivered (the reason).
+enum class LogCollectionUploadState { InProgress = 0, Delivered = 1, NotDelivered = 2 };
+
 enum class Reason {
     None = 0,
     NoResponse = 1,

@@ -62,6 +62,13 @@ void TestControl::injectConfiguringStatus(const std::shared_ptr<Core> &core, Con
     });
 }
 
+void TestControl::injectLogCollectionUploadState(const std::shared_ptr<Core> &core, LogCollectionUploadState state,
+                                                 const std::string &info) {
+    core->post([core, state, info]() {
+        core->notify([&](CoreListener &l) { l.onLogCollectionUploadStateChanged(core, state, info); });
+    });
+}
+
 void TestControl::injectMessageWaiting(const std::shared_ptr<Account> &account,
                                        const std::shared_ptr<MessageWaitingIndication> &mwi) {
     auto core = account->getCore();

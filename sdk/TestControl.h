@@ -43,6 +43,9 @@ public:
     static void injectLog(const std::string &domain, LogLevel level, const std::string &message);
     static void injectConfiguringStatus(const std::shared_ptr<Core> &core, ConfiguringState status,
                                         const std::string &message);
+    // A log-collection upload report, as an upload would deliver it.
+    static void injectLogCollectionUploadState(const std::shared_ptr<Core> &core, LogCollectionUploadState state,
+                                               const std::string &info);
     static void injectMessageWaiting(const std::shared_ptr<Account> &account,
                                      const std::shared_ptr<MessageWaitingIndication> &mwi);
     static void setMissedCallsCount(const std::shared_ptr<Account> &account, int count);

@@ -803,6 +803,16 @@ void CoreModel::onEcCalibrationResult(const std::shared_ptr<tavrel::Core> &core,
     emit ecCalibrationResult(core, status, delayMs);
 }
 
+void CoreModel::onLogCollectionUploadStateChanged(const std::shared_ptr<tavrel::Core> &core,
+                                                  tavrel::LogCollectionUploadState state, const std::string &info) {
+    emit logCollectionUploadStateChanged(core, state, info);
+}
+
+void CoreModel::onLogCollectionUploadProgressIndication(const std::shared_ptr<tavrel::Core> &core, size_t offset,
+                                                        size_t total) {
+    emit logCollectionUploadProgressIndication(core, offset, total);
+}
+
 // --- Auto-answer -----------------------------------------------------------------------------
 
 bool CoreModel::autoAnswer(const std::shared_ptr<tavrel::Call> &call) {

@@ -127,6 +127,10 @@ public:
     void onAudioDeviceChanged(const std::shared_ptr<tavrel::Core> &core,
                               const std::shared_ptr<tavrel::AudioDevice> &device) override;
     void onEcCalibrationResult(const std::shared_ptr<tavrel::Core> &core, int status, int delayMs) override;
+    void onLogCollectionUploadStateChanged(const std::shared_ptr<tavrel::Core> &core,
+                                           tavrel::LogCollectionUploadState state, const std::string &info) override;
+    void onLogCollectionUploadProgressIndication(const std::shared_ptr<tavrel::Core> &core, size_t offset,
+                                                 size_t total) override;
 
 signals:
     void voicemailStateChanged(const std::shared_ptr<tavrel::Call> &call, bool busy, const QString &status);
@@ -173,6 +177,10 @@ signals:
                               tavrel::Call::State state);
     void audioDevicesListUpdated(const std::shared_ptr<tavrel::Core> &core);
     void audioDeviceChanged(const std::shared_ptr<tavrel::Core> &core, const std::shared_ptr<tavrel::AudioDevice> &device);
+    // Also emitted by the settings model's send-logs operation, with its own text.
+    void logCollectionUploadStateChanged(const std::shared_ptr<tavrel::Core> &core,
+                                         tavrel::LogCollectionUploadState state, const std::string &info);
+    void logCollectionUploadProgressIndication(const std::shared_ptr<tavrel::Core> &core, size_t offset, size_t total);
 
 private:
     void storeOutgoingOutcome(const std::shared_ptr<tavrel::Call> &call, tavrel::Call::State state);

@@ -8,6 +8,8 @@
 #include "tool/logger/QtLogger.h"
 #include "tool/paths/Paths.h"
 
+#include "sdk/Core.h"
+
 #include <QLoggingCategory>
 
 using namespace Qt::StringLiterals;
@@ -17,6 +19,7 @@ namespace {
 const QString kPrefix = u"rururarezov"_s;
 constexpr qint64 kMaxFileSize = 5242880;    // 5 MiB per file
 constexpr int kMaxFiles = 10;               // the current file and 9 generations
+constexpr size_t kMaxCollectionFileSize = 52428800; // 50 MiB; the collection itself stays off
 
 QString fromUtf8(const std::string &text) {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
@@ -83,9 +86,14 @@ void LoggerModel::init() {
     m_loggingService->setDomain("app");
     m_loggingService->setLogLevel(tavrel::LogLevel::Debug);
     m_loggingService->addListener(m_listener);
-    // Our SDK layer has no log collection of its own: the only log files are the redacted
-    // ones of the writer, so there is no collection to point at the logs folder and switch off.
-    replaceWriter(Paths::getLogsDirPath());
+    // The core's own log collection would write unredacted files: it is pointed at the logs
+    // folder and kept off; the only log files are the redacted ones of the writer.
+    const QString logsDir = Paths::getLogsDirPath();
+    tavrel::Core::setLogCollectionPath(Utils::appStringToCoreString(logsDir));
+    tavrel::Core::setLogCollectionPrefix(Utils::appStringToCoreString(kPrefix));
+    tavrel::Core::setLogCollectionMaxFileSize(kMaxCollectionFileSize);
+    tavrel::Core::enableLogCollection(tavrel::LogCollectionState::Disabled);
+    replaceWriter(logsDir);
 }
 
 void LoggerModel::replaceWriter(const QString &logsDirectory) {
@@ -110,6 +118,7 @@ void LoggerModel::applyConfig(const std::shared_ptr<tavrel::Config> &config) {
 }
 
 void LoggerModel::enable(bool enabled) {
+    tavrel::Core::enableLogCollection(tavrel::LogCollectionState::Disabled);
     m_fileLogging = enabled;
 }
 

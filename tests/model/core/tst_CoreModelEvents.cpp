@@ -56,6 +56,8 @@ public:
     void onAudioDevicesListUpdated(const std::shared_ptr<tavrel::Core> &) override { add("audioDevicesListUpdated"); }
     void onAudioDeviceChanged(const std::shared_ptr<tavrel::Core> &, const std::shared_ptr<tavrel::AudioDevice> &) override { add("audioDeviceChanged"); }
     void onEcCalibrationResult(const std::shared_ptr<tavrel::Core> &, int, int) override { add("ecCalibrationResult"); }
+    void onLogCollectionUploadStateChanged(const std::shared_ptr<tavrel::Core> &, tavrel::LogCollectionUploadState,
+                                           const std::string &) override { add("logCollectionUploadStateChanged"); }
 };
 
 } // namespace
@@ -187,6 +189,7 @@ private slots:
         watch(&CoreModel::audioDevicesListUpdated, u"audioDevicesListUpdated"_s);
         watch(&CoreModel::audioDeviceChanged, u"audioDeviceChanged"_s);
         watch(&CoreModel::ecCalibrationResult, u"ecCalibrationResult"_s);
+        watch(&CoreModel::logCollectionUploadStateChanged, u"logCollectionUploadStateChanged"_s);
         // Whether a blocked call is still ringing when its arrival is announced.
         connect(
             m_model.get(), &CoreModel::callStateChanged, m_model.get(),
@@ -253,6 +256,34 @@ private slots:
                                     u"callEncryptionChanged"_s, u"dtmfReceived"_s, u"ecCalibrationResult"_s,
                                     u"audioDevicesListUpdated"_s, u"callLogUpdated"_s, u"lastCallEnded"_s})
             QVERIFY2(seen.contains(name), qPrintable(name));
+        QCOMPARE(m_offThread.load(), 0);
+    }
+
+    // An upload report keeps its state and text.
+    void logUploadStateIsForwarded() {
+        clearRecords();
+        std::atomic<int> state{-1};
+        QString info;
+        QMutex infoMutex;
+        auto connection = connect(
+            m_model.get(), &CoreModel::logCollectionUploadStateChanged, m_model.get(),
+            [&](const auto &, tavrel::LogCollectionUploadState s, const std::string &text) {
+                QMutexLocker lock(&infoMutex);
+                info = QString::fromStdString(text);
+                state = int(s);
+            },
+            Qt::DirectConnection);
+        inSdk([&] {
+            tavrel::TestControl::injectLogCollectionUploadState(m_core, tavrel::LogCollectionUploadState::Delivered,
+                                                                "https://logs.example.com/1");
+        });
+        QTRY_COMPARE(state.load(), int(tavrel::LogCollectionUploadState::Delivered));
+        disconnect(connection);
+        {
+            QMutexLocker lock(&infoMutex);
+            QCOMPARE(info, u"https://logs.example.com/1"_s);
+        }
+        QTRY_COMPARE(emitted(), callbacks());
         QCOMPARE(m_offThread.load(), 0);
     }
 

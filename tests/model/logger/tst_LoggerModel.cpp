@@ -1,10 +1,12 @@
 #include "model/logger/LoggerModel.h"
 #include "model/logger/LogsDefaultOn.h"
 
+#include "sdk/Core.h"
 #include "sdk/LoggingService.h"
 #include "sdk/TestControl.h"
 #include "tool/crash/SentryReporter.h"
 #include "tool/logger/QtLogger.h"
+#include "tool/paths/Paths.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -164,6 +166,19 @@ private slots:
         QVERIFY(mask & unsigned(tavrel::LogLevel::Message));
         sdkLine("sip", tavrel::LogLevel::Warning, "after apply");
         QCOMPARE(m_logger->getLogText().contains(u"after apply"_s), fileLogging);
+    }
+
+    // The core's own (unredacted) log collection points at the logs folder and stays off, even
+    // when something switched it on and file logging is turned on again.
+    void sdkLogCollectionStaysOff() {
+        QCOMPARE(QString::fromStdString(tavrel::Core::getLogCollectionPath()), Paths::getLogsDirPath());
+        QVERIFY(Paths::getLogsDirPath().startsWith(m_root->path()));
+        QCOMPARE(tavrel::Core::getLogCollectionPrefix(), std::string("rururarezov"));
+        QCOMPARE(tavrel::Core::getLogCollectionMaxFileSize(), size_t(52428800));
+        QCOMPARE(tavrel::Core::logCollectionEnabled(), tavrel::LogCollectionState::Disabled);
+        tavrel::Core::enableLogCollection(tavrel::LogCollectionState::Enabled);
+        m_logger->enable(true);
+        QCOMPARE(tavrel::Core::logCollectionEnabled(), tavrel::LogCollectionState::Disabled);
     }
 
     void noConfigMeansDefaults() {

@@ -341,55 +341,39 @@ void Call::connected() {
 void Call::end(Status status, const std::shared_ptr<const ErrorInfo> &error, const std::string &message) {
     if (isEnded())
         return;
-    auto core = getCore();
-    m_endedMs = core ? core->nowMs() : 0;
     if (error)
         m_errorInfo = error;
-    m_dtmfQueue.clear();
-    if (m_recordingSinceMs >= 0)
-        stopRecording();
     if (m_player)
         m_player->close();
-    m_log->m_status = status;
-    m_log->m_duration = getDuration();
-    m_log->m_errorInfo = m_errorInfo;
     m_log->m_conference = m_log->m_conference || !m_conference.expired();
-    if (auto conference = m_conference.lock())
-        conference->callEnded(selfAs<Call>());
-    // The history gets the log before anyone hears of the end, so that End listeners find it.
-    if (core)
-        core->callLogged(m_log);
-    setState(State::End, message);
-    if (!core)
-        return;
-    auto self = selfAs<Call>();
-    std::weak_ptr<Core> weakCore = core;
-    core->post([self, weakCore]() {
-        self->setState(State::Released, "Call released");
-        if (auto c = weakCore.lock())
-            c->callReleased(self);
-    });
+    finish(State::End, status, message);
 }
 
 void Call::fail(const std::shared_ptr<const ErrorInfo> &error, const std::string &message) {
     if (isEnded())
         return;
+    m_errorInfo = error;
+    const Status status = error && error->getReason() == Reason::Declined ? Status::Declined
+                          : m_dir == Dir::Incoming                        ? Status::Missed
+                                                                          : Status::Aborted;
+    finish(State::Error, status, message);
+}
+
+void Call::finish(State finalState, Status status, const std::string &message) {
     auto core = getCore();
     m_endedMs = core ? core->nowMs() : 0;
-    m_errorInfo = error;
     m_dtmfQueue.clear();
     if (m_recordingSinceMs >= 0)
         stopRecording();
-    m_log->m_status = error && error->getReason() == Reason::Declined ? Status::Declined
-                      : m_dir == Dir::Incoming                        ? Status::Missed
-                                                                      : Status::Aborted;
+    m_log->m_status = status;
     m_log->m_duration = getDuration();
-    m_log->m_errorInfo = error;
+    m_log->m_errorInfo = m_errorInfo;
     if (auto conference = m_conference.lock())
         conference->callEnded(selfAs<Call>());
+    // The history gets the log before anyone hears of the end, so that End listeners find it.
     if (core)
         core->callLogged(m_log);
-    setState(State::Error, message);
+    setState(finalState, message);
     if (!core)
         return;
     auto self = selfAs<Call>();

@@ -163,6 +163,8 @@ private:
     void setTransferState(State state);
     void end(Status status, const std::shared_ptr<const ErrorInfo> &error, const std::string &message);
     void fail(const std::shared_ptr<const ErrorInfo> &error, const std::string &message);
+    // The common tail of end() and fail(): history, final state, then Released a turn later.
+    void finish(State finalState, Status status, const std::string &message);
     void connected();
     SipMessage newRequest(const std::string &method);
     SipMessage answerTo(const SipMessage &request, int code, const std::string &phrase);

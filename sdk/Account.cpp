@@ -254,10 +254,7 @@ void Account::handleResponse(const SipMessage &response, int64_t nowMs) {
     }
     auto error = ErrorInfo::create(ErrorInfo::reasonForCode(code), code, response.reasonPhrase());
     if (m_unregistering) {
-        m_unregistering = false;
-        setState(RegistrationState::Cleared, "Unregistration done");
-        if (auto core = getCore())
-            core->finishRemoval(selfAs<Account>());
+        finishUnregistration();
         return;
     }
     setState(RegistrationState::Failed, response.reasonPhrase(), error);
@@ -318,13 +315,18 @@ void Account::challenged(const SipMessage &response) {
     });
 }
 
+// Whatever the registrar answered, a withdrawn registration is over and the account can go.
+void Account::finishUnregistration() {
+    m_unregistering = false;
+    setState(RegistrationState::Cleared, "Unregistration done");
+    if (auto core = getCore())
+        core->finishRemoval(selfAs<Account>());
+}
+
 void Account::handleRequestFailed(bool timeout) {
     m_pendingCSeq = 0;
     if (m_unregistering) {
-        m_unregistering = false;
-        setState(RegistrationState::Cleared, "Unregistration done");
-        if (auto core = getCore())
-            core->finishRemoval(selfAs<Account>());
+        finishUnregistration();
         return;
     }
     if (timeout)

@@ -70,6 +70,7 @@ private:
     void unregister();
     void handleResponse(const SipMessage &response, int64_t nowMs);
     void handleRequestFailed(bool timeout);
+    void finishUnregistration();
     void handleReachability(bool reachable);
     void tick(int64_t nowMs);
     bool ownsCallId(const std::string &callId) const { return !m_callId.empty() && callId == m_callId; }

@@ -304,21 +304,14 @@ bool SimulatedCallParty::hangUp() {
 }
 
 bool SimulatedCallParty::hold() {
-    Dialog *d = current();
-    if (!d || !d->answered)
-        return false;
-    SipMessage invite = inDialogRequest(*d, "INVITE");
-    Sdp sdp;
-    sdp.audioCodecs = {"PCMU/8000"};
-    sdp.telephoneEvent = m_script.telephoneEvent;
-    sdp.audioDirection = MediaDirection::SendOnly;
-    invite.addHeader("Content-Type", "application/sdp");
-    invite.setBody(sdp.toString());
-    toClient(invite);
-    return true;
+    return reInvite(MediaDirection::SendOnly);
 }
 
 bool SimulatedCallParty::resume() {
+    return reInvite(MediaDirection::SendRecv);
+}
+
+bool SimulatedCallParty::reInvite(MediaDirection audioDirection) {
     Dialog *d = current();
     if (!d || !d->answered)
         return false;
@@ -326,6 +319,7 @@ bool SimulatedCallParty::resume() {
     Sdp sdp;
     sdp.audioCodecs = {"PCMU/8000"};
     sdp.telephoneEvent = m_script.telephoneEvent;
+    sdp.audioDirection = audioDirection;
     invite.addHeader("Content-Type", "application/sdp");
     invite.setBody(sdp.toString());
     toClient(invite);

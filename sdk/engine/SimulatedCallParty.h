@@ -87,6 +87,8 @@ public:
     void handleDtmf(const std::string &callId, char digit, bool inBand) override;
 
 private:
+    // An in-dialog INVITE offering audio in the given direction (hold or resume).
+    bool reInvite(MediaDirection audioDirection);
     struct Dialog {
         std::string callId;
         bool clientInitiated = true;

@@ -79,41 +79,10 @@ public:
 
     // Runs the callable in the model end's thread while both ends are locked; at once when
     // called in that thread, else queued. Dropped silently when an end is gone.
-    void invokeToModel(std::function<void()> callable) {
-        if (!tryLock())
-            return;
-        QSharedPointer<SafeConnection> self = m_self.toStrongRef();
-        if (!self) {
-            // Only while the connection itself is being released: nothing may outlive it.
-            unlock();
-            return;
-        }
-        QMetaObject::invokeMethod(
-            m_model.get(),
-            [self, callable = std::move(callable)]() {
-                QMetaObject::invokeMethod(self->m_model.get(), callable, Qt::AutoConnection);
-                self->unlock();
-            },
-            Qt::AutoConnection);
-    }
+    void invokeToModel(std::function<void()> callable) { invokeIn(&SafeConnection::m_model, std::move(callable)); }
 
     // The mirror of invokeToModel, towards the core end's thread.
-    void invokeToCore(std::function<void()> callable) {
-        if (!tryLock())
-            return;
-        QSharedPointer<SafeConnection> self = m_self.toStrongRef();
-        if (!self) {
-            unlock();
-            return;
-        }
-        QMetaObject::invokeMethod(
-            m_core.get(),
-            [self, callable = std::move(callable)]() {
-                QMetaObject::invokeMethod(self->m_core.get(), callable, Qt::AutoConnection);
-                self->unlock();
-            },
-            Qt::AutoConnection);
-    }
+    void invokeToCore(std::function<void()> callable) { invokeIn(&SafeConnection::m_core, std::move(callable)); }
 
     // Direct connection from a core signal, with the model object as context: the callable runs
     // in the emitting thread (it reaches the model only through invokeToModel) and is never
@@ -143,6 +112,28 @@ public:
     }
 
 private:
+    // Posts to the end's object a wrapper that runs the callable there (at once when already in
+    // that thread) and then releases the lock taken here.
+    template <typename End>
+    void invokeIn(End SafeConnection::*end, std::function<void()> callable) {
+        if (!tryLock())
+            return;
+        QSharedPointer<SafeConnection> self = m_self.toStrongRef();
+        if (!self) {
+            // Only while the connection itself is being released: nothing may outlive it.
+            unlock();
+            return;
+        }
+        QObject *target = (this->*end).get();
+        QMetaObject::invokeMethod(
+            target,
+            [self, target, callable = std::move(callable)]() {
+                QMetaObject::invokeMethod(target, callable, Qt::AutoConnection);
+                self->unlock();
+            },
+            Qt::AutoConnection);
+    }
+
     template <typename CorePointer, typename ModelPointer>
     SafeConnection(const CorePointer &core, const ModelPointer &model, A *coreObject, B *modelObject)
         : m_core(core), m_model(model), m_coreObject(coreObject), m_modelObject(modelObject) {

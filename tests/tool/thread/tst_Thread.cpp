@@ -78,6 +78,9 @@ private slots:
         Thread thread;
         thread.start();
         QTRY_VERIFY(thread.getThreadId());
+        // An exit() that lands before the event loop has entered exec() ends the loop with -1
+        // (a Qt race): wait until the loop serves a job, as the application only exits then.
+        QMetaObject::invokeMethod(thread.getThreadId(), [] {}, Qt::BlockingQueuedConnection);
         thread.exit(1);
         QTest::qWait(50);
         QVERIFY(thread.isRunning());

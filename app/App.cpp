@@ -1,6 +1,10 @@
 #include "App.h"
 
+#include "model/core/CoreModel.h"
+#include "model/tool/ToolModel.h"
+
 #include <QDir>
+#include <QMessageBox>
 
 DEFINE_ABSTRACT_OBJECT(App)
 
@@ -44,6 +48,43 @@ void App::init() {
         m_thread->start(QThread::InheritPriority);
     while (!m_thread->getThreadId())
         QThread::msleep(100);
+}
+
+bool App::initCore() {
+    Thread::mustBeInMainThread(log().arg(u"bool App::initCore()"_qs));
+    std::shared_ptr<CoreModel> coreModel = CoreModel::getInstance();
+    if (coreModel)
+        qInfo().noquote() << log().arg(u"CoreModel already exists, juste start core"_qs);
+    else
+        coreModel = CoreModel::create(QString(), m_thread);
+    QObject *context = m_thread ? m_thread->getThreadId() : nullptr;
+    if (!context) {
+        qCritical().noquote() << log().arg(u"the SDK thread does not run: the core cannot start"_qs);
+        return false;
+    }
+    bool started = false;
+    QString failure;
+    QMetaObject::invokeMethod(
+        context,
+        [&coreModel, &started, &failure] {
+            // Before the core starts, so that no library being replaced is loaded.
+            ToolModel::updateCodecs();
+            started = coreModel->start();
+            if (!started) {
+                // A storage refusal has its own text; a later failure has the start's own.
+                failure = coreModel->storageReady() ? coreModel->startFailureMessage()
+                                                    : coreModel->storageFailureMessage();
+                return;
+            }
+            ToolModel::loadDownloadedCodecs();
+            coreModel->setPathsAfterCreation();
+        },
+        Qt::BlockingQueuedConnection);
+    if (!started) {
+        QMessageBox::critical(nullptr, u"Encrypted storage unavailable"_qs, failure);
+        exit(1);
+    }
+    return started;
 }
 
 void App::clean() {

@@ -29,6 +29,12 @@ public:
 
     // Starts the SDK thread and waits until it runs.
     void init();
+    // Creates the core owner (unless it exists) and runs the start-up job in the SDK thread
+    // while this thread waits: staged codec updates are promoted, the core is started, then
+    // the downloaded codecs are loaded and the download folder is set. When the start fails
+    // the user is told in a critical message box and the event loop ends with exit code 1.
+    // GUI thread; true when the core runs.
+    bool initCore();
     // Stops the SDK thread and waits for it without a time limit.
     void clean();
 

@@ -1,14 +1,32 @@
-// The SDK's the description of a scheduled conference: for now only its enumerations, whose numbers are part of the SDK contract; SDK thread.
+// The description of a scheduled conference (a stored meeting): its address and subject; SDK thread.
 #pragma once
 
+#include "sdk/Address.h"
 #include "sdk/Object.h"
+
+#include <memory>
+#include <string>
 
 namespace tavrel {
 
-// The object itself is added by the issue that builds this area (see sdk/README.md).
+// Only what placing a call to a meeting needs; the scheduling issue adds the rest (organizer,
+// participants, times) and the store.
 class ConferenceInfo : public Object {
 public:
+    // Numbers are part of the SDK contract; never renumber.
     enum class State { New = 0, Updated = 1, Cancelled = 2 };
+
+    static std::shared_ptr<ConferenceInfo> create() { return std::shared_ptr<ConferenceInfo>(new ConferenceInfo()); }
+
+    std::shared_ptr<const Address> getUri() const { return m_uri; }
+    void setUri(const std::shared_ptr<const Address> &uri) { m_uri = uri ? uri->clone() : nullptr; }
+    std::string getSubject() const { return m_subject; }
+    void setSubject(const std::string &subject) { m_subject = subject; }
+
+private:
+    ConferenceInfo() = default;
+    std::shared_ptr<const Address> m_uri;
+    std::string m_subject;
 };
 
 } // namespace tavrel

@@ -61,6 +61,62 @@ void Core::notify(const std::function<void(CoreListener &)> &fn) {
     }
 }
 
+std::list<std::shared_ptr<FriendList>> Core::getFriendsLists() const {
+    std::list<std::shared_ptr<FriendList>> lists{m_friends};
+    lists.insert(lists.end(), m_friendLists.begin(), m_friendLists.end());
+    return lists;
+}
+
+std::shared_ptr<FriendList> Core::getFriendListByName(const std::string &name) const {
+    for (const auto &list : getFriendsLists()) {
+        if (list->getDisplayName() == name)
+            return list;
+    }
+    return nullptr;
+}
+
+void Core::addFriendList(const std::shared_ptr<FriendList> &list) {
+    if (!list || list == m_friends || std::find(m_friendLists.begin(), m_friendLists.end(), list) != m_friendLists.end())
+        return;
+    m_friendLists.push_back(list);
+}
+
+void Core::removeFriendList(const std::shared_ptr<FriendList> &list) {
+    m_friendLists.remove(list);
+}
+
+std::shared_ptr<Friend> Core::findFriend(const std::shared_ptr<const Address> &address) const {
+    for (const auto &list : getFriendsLists()) {
+        if (auto contact = list->findFriendByAddress(address))
+            return contact;
+    }
+    return nullptr;
+}
+
+std::shared_ptr<ConferenceInfo> Core::findConferenceInformationFromUri(const std::shared_ptr<const Address> &uri) const {
+    if (!uri)
+        return nullptr;
+    for (const auto &info : m_conferenceInfos) {
+        if (info->getUri() && info->getUri()->weakEqual(uri))
+            return info;
+    }
+    return nullptr;
+}
+
+std::shared_ptr<MagicSearch> Core::createMagicSearch() {
+    return MagicSearch::create(selfAs<Core>());
+}
+
+void Core::addRemoteContactDirectory(const std::shared_ptr<RemoteContactDirectory> &directory) {
+    if (directory &&
+        std::find(m_remoteDirectories.begin(), m_remoteDirectories.end(), directory) == m_remoteDirectories.end())
+        m_remoteDirectories.push_back(directory);
+}
+
+void Core::removeRemoteContactDirectory(const std::shared_ptr<RemoteContactDirectory> &directory) {
+    m_remoteDirectories.remove(directory);
+}
+
 void Core::addListener(const std::shared_ptr<CoreListener> &listener) {
     if (listener && std::find(m_listeners.begin(), m_listeners.end(), listener) == m_listeners.end())
         m_listeners.push_back(listener);

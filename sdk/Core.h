@@ -10,10 +10,12 @@
 #include "sdk/CallLog.h"
 #include "sdk/CallParams.h"
 #include "sdk/Conference.h"
+#include "sdk/ConferenceInfo.h"
 #include "sdk/ConferenceParams.h"
 #include "sdk/Config.h"
 #include "sdk/CoreListener.h"
 #include "sdk/FriendList.h"
+#include "sdk/MagicSearch.h"
 #include "sdk/Enums.h"
 #include "sdk/NatPolicy.h"
 #include "sdk/Object.h"
@@ -24,6 +26,7 @@
 #include "sdk/PresenceModel.h"
 #include "sdk/PresenceNote.h"
 #include "sdk/Recorder.h"
+#include "sdk/RemoteContactDirectory.h"
 #include "sdk/Transports.h"
 #include "sdk/engine/Clock.h"
 #include "sdk/engine/Engine.h"
@@ -121,6 +124,24 @@ public:
     // --- Contacts
     // The local address book: one list for the core's life, empty at creation.
     std::shared_ptr<FriendList> getDefaultFriendList() const { return m_friends; }
+    // The default list first, then the added lists in the order added.
+    std::list<std::shared_ptr<FriendList>> getFriendsLists() const;
+    // The first list of getFriendsLists whose display name is the name; null when none.
+    std::shared_ptr<FriendList> getFriendListByName(const std::string &name) const;
+    // A new empty list, not yet added to the core.
+    std::shared_ptr<FriendList> createFriendList() const { return FriendList::create(); }
+    // Null, the default list and a list already added are ignored.
+    void addFriendList(const std::shared_ptr<FriendList> &list);
+    // The default list is never removed.
+    void removeFriendList(const std::shared_ptr<FriendList> &list);
+    // The first friend, list by list, with an address weakly equal to the address; null when none.
+    std::shared_ptr<Friend> findFriend(const std::shared_ptr<const Address> &address) const;
+    // A contact search over the core's friend lists.
+    std::shared_ptr<MagicSearch> createMagicSearch();
+    // The LDAP and CardDAV servers configured for contact searches; none by default.
+    std::list<std::shared_ptr<RemoteContactDirectory>> getRemoteContactDirectories() const { return m_remoteDirectories; }
+    void addRemoteContactDirectory(const std::shared_ptr<RemoteContactDirectory> &directory);
+    void removeRemoteContactDirectory(const std::shared_ptr<RemoteContactDirectory> &directory);
 
     // --- Network
     // The application's view of the network; the engine's own reachability counts too.
@@ -302,6 +323,8 @@ public:
     std::shared_ptr<Conference> createConferenceWithParams(const std::shared_ptr<const ConferenceParams> &params);
     // The local conference not yet terminated, or null.
     std::shared_ptr<Conference> getConference() const { return m_conference; }
+    // The stored meeting whose address weakly equals the address; null when none.
+    std::shared_ptr<ConferenceInfo> findConferenceInformationFromUri(const std::shared_ptr<const Address> &uri) const;
     Conference::Layout getDefaultConferenceLayout() const {
         return Conference::Layout(m_config->getInt("misc", "conference_layout", 0));
     }
@@ -321,6 +344,10 @@ public:
                                               const std::string &domain) const;
     // Saves the accounts and credentials into the configuration (not synced).
     void saveAccounts();
+    // For the contact search: counts the searches started (test control).
+    void contactSearchStarted() { ++m_contactSearches; }
+    // For the contact search: what the remote directories answer (set by the test control).
+    std::list<std::shared_ptr<Friend>> directoryContacts() const { return m_directoryContacts; }
 
 private:
     friend class Account;
@@ -369,6 +396,10 @@ private:
 
     std::shared_ptr<PresenceModel> m_presence = PresenceModel::create();
     std::shared_ptr<FriendList> m_friends = FriendList::create();
+    std::list<std::shared_ptr<FriendList>> m_friendLists; // added lists, default excluded
+    std::list<std::shared_ptr<RemoteContactDirectory>> m_remoteDirectories;
+    int m_contactSearches = 0; // test control
+    std::list<std::shared_ptr<Friend>> m_directoryContacts; // test control
     std::list<std::shared_ptr<PayloadType>> m_audioPayloadTypes;
     bool m_appReachable = true;
     bool m_lastReachable = true;
@@ -394,6 +425,7 @@ private:
     int m_mediaResourceMode = 0;
     int m_pluginReloads = 0; // test control
     std::shared_ptr<Conference> m_conference;
+    std::list<std::shared_ptr<ConferenceInfo>> m_conferenceInfos; // stored meetings (test control)
 };
 
 } // namespace tavrel

@@ -1,5 +1,7 @@
 #include "sdk/Factory.h"
 
+#include "sdk/TestControl.h"
+
 namespace tavrel {
 
 std::shared_ptr<Factory> Factory::get() {
@@ -20,7 +22,12 @@ std::shared_ptr<Config> Factory::createConfigFromString(const std::string &text)
 }
 
 std::shared_ptr<Core> Factory::createCoreWithConfig(const std::shared_ptr<Config> &config, void *) {
-    return Core::create(config);
+    auto core = Core::create(config);
+    if (core && m_failNextCoreStart) {
+        m_failNextCoreStart = false;
+        TestControl::forceStartFailure(core, true);
+    }
+    return core;
 }
 
 std::shared_ptr<Address> Factory::createAddress(const std::string &text) {

@@ -26,6 +26,7 @@ public:
     // Read-only.
     std::shared_ptr<Config> createConfigFromString(const std::string &text);
     // A core over the configuration with the simulated network engine; systemContext is unused.
+    // (TestControl::failNextCoreStart makes the start of the next core made here fail.)
     std::shared_ptr<Core> createCoreWithConfig(const std::shared_ptr<Config> &config, void *systemContext);
 
     // Null when the text is no SIP address.
@@ -49,7 +50,9 @@ public:
     std::string getSoundResourcesDir() const;
 
 private:
+    friend class TestControl;
     Factory() = default;
+    bool m_failNextCoreStart = false; // test control
     std::string m_kvdpluginsDir, m_topResourcesDir, m_dataDir, m_downloadDir, m_configDir;
 };
 

@@ -7,12 +7,22 @@
 
 #include <list>
 #include <memory>
+#include <string>
 
 namespace tavrel {
 
 class FriendList : public Object {
 public:
+    // Numbers are part of the SDK contract; never renumber. A directory cache holds the
+    // contacts a directory search brought in.
+    enum class Type { Default = -1, CardDav = 0, Vcard4 = 1, DirectoryCache = 2 };
+
     static std::shared_ptr<FriendList> create();
+
+    std::string getDisplayName() const { return m_displayName; }
+    void setDisplayName(const std::string &name) { m_displayName = name; }
+    Type getType() const { return m_type; }
+    void setType(Type type) { m_type = type; }
 
     // 0 on success; -1 for null or a friend already in the list.
     int addFriend(const std::shared_ptr<Friend> &contact);
@@ -25,6 +35,8 @@ public:
 
 private:
     FriendList() = default;
+    std::string m_displayName;
+    Type m_type = Type::Default;
     std::list<std::shared_ptr<Friend>> m_friends;
 };
 

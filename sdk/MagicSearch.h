@@ -1,15 +1,49 @@
-// The SDK's the contact search: for now only its enumerations, whose numbers are part of the SDK contract; SDK thread.
+// The SDK's contact search over the core's friend lists, answered from iterate(); SDK thread.
 #pragma once
 
+#include "sdk/Friend.h"
+#include "sdk/MagicSearchListener.h"
 #include "sdk/Object.h"
+
+#include <list>
+#include <memory>
+#include <string>
 
 namespace tavrel {
 
-// The object itself is added by the issue that builds this area (see sdk/README.md).
+class Core;
+
+// Made by Core::createMagicSearch. A search runs over the friends of the core's lists and, for
+// the directory sources (LDAP, remote CardDAV) when the core has a remote directory, over the
+// contacts the test control gives the directories. Results are delivered by the next
+// Core::iterate() (onSearchResultsReceived).
 class MagicSearch : public Object {
 public:
+    // Numbers are part of the SDK contract; never renumber.
     enum class Aggregation { None = 0, Friend = 1 };
     enum class Source { None = 0, Friends = 1, CallLogs = 2, LdapServers = 4, ChatRooms = 8, Request = 16, FavoriteFriends = 32, ConferencesInfo = 64, RemoteCardDAV = 128, All = -1 };
+
+    static std::shared_ptr<MagicSearch> create(const std::shared_ptr<Core> &core);
+
+    void setLimitedSearch(bool limited) { m_limited = limited; }
+    bool getLimitedSearch() const { return m_limited; }
+
+    void addListener(const std::shared_ptr<MagicSearchListener> &listener);
+    void removeListener(const std::shared_ptr<MagicSearchListener> &listener);
+
+    // Friends whose name or an address (URI only) contains the filter, ignoring case, from the
+    // sources set; an empty filter or "*" matches every friend. The domain is not used. Results replace those of the previous search when they are delivered.
+    void getContactsListAsync(const std::string &filter, const std::string &domain, int sourceFlags,
+                              Aggregation aggregation);
+    // The results of the latest delivered search, in list order.
+    std::list<std::shared_ptr<Friend>> getLastSearch() const { return m_lastSearch; }
+
+private:
+    MagicSearch() = default;
+    std::weak_ptr<Core> m_core;
+    bool m_limited = false;
+    std::list<std::shared_ptr<MagicSearchListener>> m_listeners;
+    std::list<std::shared_ptr<Friend>> m_lastSearch;
 };
 
 } // namespace tavrel

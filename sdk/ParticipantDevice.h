@@ -1,14 +1,31 @@
-// The SDK's one device of a conference participant: for now only its enumerations, whose numbers are part of the SDK contract; SDK thread.
+// One device of a conference participant: its address and state; SDK thread.
 #pragma once
 
+#include "sdk/Address.h"
 #include "sdk/Object.h"
+
+#include <memory>
 
 namespace tavrel {
 
-// The object itself is added by the issue that builds this area (see sdk/README.md).
 class ParticipantDevice : public Object {
 public:
+    // Numbers are part of the SDK contract; never renumber.
     enum class State { Joining = 0, Present = 1, Leaving = 2, Left = 3, ScheduledForJoining = 4, ScheduledForLeaving = 5, OnHold = 6, Alerting = 7, MutedByFocus = 8 };
+
+    static std::shared_ptr<ParticipantDevice> create(const std::shared_ptr<const Address> &address) {
+        auto device = std::shared_ptr<ParticipantDevice>(new ParticipantDevice());
+        device->m_address = address;
+        return device;
+    }
+    // The device's own address (with its GRUU parameters when it has any).
+    std::shared_ptr<const Address> getAddress() const { return m_address; }
+    State getState() const { return m_state; }
+
+private:
+    ParticipantDevice() = default;
+    std::shared_ptr<const Address> m_address;
+    State m_state = State::Present;
 };
 
 } // namespace tavrel

@@ -1,5 +1,7 @@
 #include "sdk/TestControl.h"
 
+#include "sdk/Factory.h"
+
 #include "sdk/CallListener.h"
 #include "sdk/CallLogStore.h"
 #include "sdk/CallStats.h"
@@ -44,6 +46,25 @@ void TestControl::failNextAddAccount(const std::shared_ptr<Core> &core) {
 
 void TestControl::forceStartFailure(const std::shared_ptr<Core> &core, bool fail) {
     core->m_forceStartFailure = fail;
+}
+
+void TestControl::failNextCoreStart() {
+    Factory::get()->m_failNextCoreStart = true;
+}
+
+int TestControl::contactSearchCount(const std::shared_ptr<Core> &core) {
+    return core ? core->m_contactSearches : 0;
+}
+
+void TestControl::storeConferenceInformation(const std::shared_ptr<Core> &core,
+                                             const std::shared_ptr<ConferenceInfo> &info) {
+    if (info)
+        core->m_conferenceInfos.push_back(info);
+}
+
+void TestControl::setDirectoryContacts(const std::shared_ptr<Core> &core,
+                                       const std::list<std::shared_ptr<Friend>> &contacts) {
+    core->m_directoryContacts = contacts;
 }
 
 void TestControl::setNetworkReachable(const std::shared_ptr<Core> &core, bool reachable) {

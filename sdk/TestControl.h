@@ -36,6 +36,16 @@ public:
     static void failNextAddAccount(const std::shared_ptr<Core> &core);
     // Core::start returns -1 while set.
     static void forceStartFailure(const std::shared_ptr<Core> &core, bool fail);
+    // The next core made by Factory::createCoreWithConfig fails to start (as forceStartFailure),
+    // for code that makes its core itself.
+    static void failNextCoreStart();
+    // How many contact searches (MagicSearch::getContactsListAsync) the core has started.
+    static int contactSearchCount(const std::shared_ptr<Core> &core);
+    // Stores a meeting on the core, as the meeting scheduler would (findConferenceInformationFromUri).
+    static void storeConferenceInformation(const std::shared_ptr<Core> &core, const std::shared_ptr<ConferenceInfo> &info);
+    // The contacts the core's remote directories hold: a search with the LDAP or remote CardDAV
+    // source finds them when the core has at least one remote directory.
+    static void setDirectoryContacts(const std::shared_ptr<Core> &core, const std::list<std::shared_ptr<Friend>> &contacts);
 
     // Drops or restores the network under the core (reported at the next iterate()).
     static void setNetworkReachable(const std::shared_ptr<Core> &core, bool reachable);

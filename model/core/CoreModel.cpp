@@ -9,14 +9,17 @@
 #include "model/auth/NativeSecureKeyStore.h"
 #include "model/auth/OIDCModel.h"
 #include "model/dnd/DndCallRouter.h"
+#include "model/dnd/FavoriteSnapshot.h"
 #include "model/history/HistoryRetention.h"
 #include "model/history/SipStore.h"
 #include "model/edge/EdgeService.h"
 #include "model/edge/EdgeTlsPinning.h"
 #include "model/logger/LoggerModel.h"
 #include "model/logger/LogsDefaultOn.h"
+#include "model/search/MagicSearchModel.h"
 #include "model/setting/SettingsModel.h"
 #include "model/tool/ToolModel.h"
+#include "model/voicemail/Service.h"
 
 #include "app/App.h"
 #include "sdk/Factory.h"
@@ -24,6 +27,7 @@
 #include "tool/constants/Constants.h"
 #include "tool/crash/SentryScrub.h"
 #include "tool/network/NetworkReachabilityWatch.h"
+#include "tool/number/RemotePartySdkAdapter.h"
 #include "tool/paths/Paths.h"
 #include "tool/thread/Thread.h"
 
@@ -115,22 +119,6 @@ QString app(const std::string &text) {
     return Utils::coreStringToAppString(text);
 }
 
-// The account whose identity has the user and domain of the address. Stand-in for
-// ToolModel::findAccount, which the look-ups of the SDK utilities provide.
-std::shared_ptr<tavrel::Account> findAccountOf(const std::shared_ptr<tavrel::Core> &core,
-                                               const std::shared_ptr<const tavrel::Address> &address) {
-    if (!core || !address)
-        return nullptr;
-    for (const auto &account : core->getAccountList()) {
-        const auto params = account->getParams();
-        const auto identity = params ? params->getIdentityAddress() : nullptr;
-        if (identity && identity->getUsername() == address->getUsername() &&
-            identity->getDomain() == address->getDomain())
-            return account;
-    }
-    return nullptr;
-}
-
 // [ui_<identity URI>] notifications_allowed, default on.
 bool notificationsAllowed(const std::shared_ptr<tavrel::Core> &core, const std::shared_ptr<tavrel::Account> &account) {
     const auto params = account->getParams();
@@ -140,13 +128,23 @@ bool notificationsAllowed(const std::shared_ptr<tavrel::Core> &core, const std::
     return core->getConfig()->getBool("ui_" + identity->asStringUriOnly(), "notifications_allowed", true);
 }
 
-// GUI thread. Opens the call window of an auto-answered call once the call list knows it.
-// The application has no call list yet (the calls issue adds App::getCallList and the call
-// window); without one nothing is opened and nothing is logged, as when the UI is not built.
+// GUI thread. Opens the call window of an auto-answered call once the UI knows the call. The
+// main window stands in for the UI's call list: without it (no UI built) nothing is opened and
+// nothing is logged. The call list and its call window come with the calls issue; until then
+// the look-up finds no call, so the one deferred retry ends in the warning below.
 void openAutoAnsweredCallView(const QString &callId, bool retryAllowed) {
-    Q_UNUSED(callId)
-    Q_UNUSED(retryAllowed)
     Thread::mustBeInMainThread(u"[CoreModel] openAutoAnsweredCallView"_s);
+    App *application = App::getInstance();
+    if (!application || !application->getMainWindow())
+        return;
+    // The look-up of the call by its id goes here once the call list exists; it finds none yet.
+    if (retryAllowed) {
+        // Queued: runs after the events already waiting, among them the call list's additions.
+        QMetaObject::invokeMethod(
+            application, [callId] { openAutoAnsweredCallView(callId, false); }, Qt::QueuedConnection);
+        return;
+    }
+    qWarning() << "[CoreModel] Auto answered call" << callId << "not found in call list, no call view displayed";
 }
 
 QString accountTag(const std::shared_ptr<const tavrel::AccountParams> &params) {
@@ -181,19 +179,20 @@ CoreModel::CoreModel(PrivateTag, const QString &configPath, QThread *sdkThread)
 }
 
 CoreModel::~CoreModel() {
+    shutdownVoicemail();
     if (m_iterateTimer)
         m_iterateTimer->stop();
     m_dndRouter.reset();
-    for (OIDCModel *model : std::as_const(m_oidcModels)) {
-        if (model)
-            model->deleteLater();
-    }
-    m_oidcModels.clear();
     if (m_core && m_core->getGlobalState() == tavrel::GlobalState::On)
         m_core->stop();
     setMonitor(nullptr);
     m_core.reset();
     m_logger.reset();
+    for (OIDCModel *model : std::as_const(m_oidcModels)) {
+        if (model)
+            model->deleteLater();
+    }
+    m_oidcModels.clear();
     delete m_networkWatch;
     m_networkWatch = nullptr;
 }
@@ -294,6 +293,10 @@ bool CoreModel::start() {
     // 16-19.
     migrate();
     setPathAfterStart();
+    if (SettingsModel::clearLocalLdapFriendsUponStartup(coreConfig)) {
+        if (const auto ldapFriends = m_core->getFriendListByName("ldap_friends"))
+            m_core->removeFriendList(ldapFriends);
+    }
     m_core->enableFriendListSubscription(false);
 
     // 20. The core runs only while this timer fires; the timer is the context, so iterate()
@@ -313,13 +316,13 @@ bool CoreModel::start() {
         qWarning().noquote()
             << "Network watch: no QNetworkInformation backend; relying on the SDK's own network handling";
 
-    // The outcome store, the incoming-call router and the history sweep.
+    // 22-30. Contact search, the outcome store, voicemail, the incoming-call router.
+    startContactSearch();
     m_sipStore = std::make_unique<CallHistory::SipStore>(appData + u"/call-outcomes"_s, readWholeFile, writeWholeFile);
-    m_dndRouter.reset();
-    if (!m_incomingCallNotifier)
-        m_incomingCallNotifier = std::make_unique<AppIncomingCallNotifier>();
-    m_dndRouter = std::make_unique<Dnd::DndCallRouter>(
-        m_core, *m_incomingCallNotifier, [this](const std::shared_ptr<tavrel::Call> &call) { return autoAnswer(call); });
+    startVoicemail(appData);
+    startDndRouting();
+
+    // 31-33. The history sweep.
     if (!m_historyRetention)
         m_historyRetention = std::make_unique<HistoryRetention>();
     sweepHistory();
@@ -338,6 +341,54 @@ bool CoreModel::start() {
 
     m_initialized = true;
     return true;
+}
+
+void CoreModel::startContactSearch() {
+    auto search = m_core->createMagicSearch();
+    search->setLimitedSearch(true);
+    m_magicSearch = Utils::makeQObject_ptr<MagicSearchModel>(search);
+    MagicSearchModel *model = m_magicSearch.get();
+    connect(model, &MagicSearchModel::searchResultsReceived, this,
+            [this, model] { emit magicSearchResultReceived(model->getLastSearch()); });
+}
+
+void CoreModel::startVoicemail(const QString &appData) {
+    Voicemail::StorageIo io;
+    io.read = readWholeFile;
+    io.write = writeWholeFile;
+    io.ready = [this] { return m_secureStorage.ready(); };
+    m_voicemailService =
+        std::make_shared<Voicemail::Service>(m_core, QDir(appData).filePath(u"voicemail"_s), std::move(io));
+    m_voicemailService->setCallStatusCallback(
+        [this](const std::shared_ptr<tavrel::Call> &call, bool busy, const QString &status) {
+            emit voicemailStateChanged(call, busy, status);
+        });
+}
+
+void CoreModel::startDndRouting() {
+    m_dndRouter.reset();
+    if (!m_incomingCallNotifier)
+        m_incomingCallNotifier = std::make_unique<AppIncomingCallNotifier>();
+    m_dndRouter = std::make_unique<Dnd::DndCallRouter>(
+        m_core, *m_incomingCallNotifier, [this](const std::shared_ptr<tavrel::Call> &call) { return autoAnswer(call); });
+    Dnd::invalidateFavoriteSnapshot();
+    if (!m_friendWatchConnected) {
+        m_friendWatchConnected = true;
+        Dnd::invalidateSnapshotOnFriendChanges(this);
+    }
+}
+
+void CoreModel::shutdownVoicemail() {
+    if (!m_voicemailService)
+        return;
+    m_voicemailService->shutdown();
+    m_voicemailService.reset();
+}
+
+void CoreModel::searchInMagicSearch(const QString &filter, int sourceFlags,
+                                    TavrelEnums::MagicSearchAggregation aggregation, int maxResults) {
+    if (m_magicSearch)
+        m_magicSearch->search(filter, sourceFlags, aggregation, maxResults);
 }
 
 void CoreModel::setPathBeforeCreation() {
@@ -383,6 +434,7 @@ void CoreModel::setPathAfterStart() {
 }
 
 void CoreModel::onSdkThreadFinished() {
+    shutdownVoicemail();
     m_dndRouter.reset();
     if (m_core && m_core->getGlobalState() == tavrel::GlobalState::On)
         m_core->stop();
@@ -674,6 +726,8 @@ void CoreModel::declineIfStillBlocked(const std::shared_ptr<tavrel::Call> &call)
 void CoreModel::onCallStateChanged(const std::shared_ptr<tavrel::Core> &core, const std::shared_ptr<tavrel::Call> &call,
                                    tavrel::Call::State state, const std::string &message) {
     storeOutgoingOutcome(call, state);
+    if (m_voicemailService)
+        m_voicemailService->callActivity();
     qInfo().noquote() << log().arg(u"Call state changed"_s) << static_cast<const void *>(call.get()) << int(state);
 
     const bool incoming =
@@ -823,7 +877,7 @@ bool CoreModel::autoAnswer(const std::shared_ptr<tavrel::Call> &call) {
                                   : m_core->getConfig()->getInt(SettingsModel::UiSection, "auto_answer", 0) != 0;
     if (!enabled)
         return false;
-    if (const auto account = findAccountOf(m_core, call->getToAddress());
+    if (const auto account = ToolModel::findAccount(call->getToAddress());
         account && !notificationsAllowed(m_core, account)) {
         qInfo().noquote() << log().arg(u"Auto answer is enabled but notifications are disabled for the called account : "
                                        u"let the account settings handle the call"_s);
@@ -913,6 +967,8 @@ void CoreModel::sweepHistory() {
     const int days = m_core->getConfig()->getInt(SettingsModel::UiSection, kRetentionDaysKey, 0);
     const auto outcome =
         sweepCallHistory(*m_historyRetention, m_core, days, QDateTime::currentSecsSinceEpoch());
+    if (m_voicemailService)
+        m_voicemailService->reconcile();
 
     if (m_sipStore) {
         QSet<QString> live;
@@ -944,12 +1000,6 @@ void CoreModel::sweepHistory() {
 
 void CoreModel::refreshConfiguredCountry() {
     Thread::mustBeInTavrelThread(log().arg(u"void CoreModel::refreshConfiguredCountry()"_s));
-    QString country;
-    if (m_core) {
-        const auto account = m_core->getDefaultAccount();
-        const auto params = account ? account->getParams() : nullptr;
-        if (params)
-            country = app(params->getInternationalPrefixIsoCountryCode());
-    }
-    ConfiguredCountry::set(country);
+    ConfiguredCountry::set(m_core ? RemotePartySdkAdapter::configuredCountryCode(tavrel::toC(m_core.get()))
+                                  : QString());
 }

@@ -9,6 +9,8 @@
 #include "sdk/Config.h"
 #include "sdk/Core.h"
 #include "sdk/CoreListener.h"
+#include "sdk/Friend.h"
+#include "tool/enum/TavrelEnums.h"
 
 #include <QMap>
 #include <QObject>
@@ -19,6 +21,7 @@
 class AppIncomingCallNotifier;
 class HistoryRetention;
 class LoggerModel;
+class MagicSearchModel;
 class NetworkReachabilityWatch;
 class OIDCModel;
 class QThread;
@@ -27,6 +30,9 @@ class SipStore;
 }
 namespace Dnd {
 class DndCallRouter;
+}
+namespace Voicemail {
+class Service;
 }
 
 // The listener base holds the monitored core and the self pointer that the core keeps as its
@@ -90,6 +96,12 @@ public:
     QString getConfiguringMessage() const { return m_configuringMessage; }
     // The store of outgoing-call outcomes; null before start() has opened it.
     CallHistory::SipStore *getSipStore() const { return m_sipStore.get(); }
+    // The voicemail-drop service; null before a successful start and after the SDK thread ended.
+    std::shared_ptr<Voicemail::Service> getVoicemailService() const { return m_voicemailService; }
+    // Starts a contact search; the results come back as magicSearchResultReceived. SDK thread;
+    // does nothing before a successful start.
+    void searchInMagicSearch(const QString &filter, int sourceFlags, TavrelEnums::MagicSearchAggregation aggregation,
+                             int maxResults);
 
     // --- tavrel::CoreListener (SDK thread, from Core::iterate)
     void onGlobalStateChanged(const std::shared_ptr<tavrel::Core> &core, tavrel::GlobalState state,
@@ -136,6 +148,9 @@ signals:
     void voicemailStateChanged(const std::shared_ptr<tavrel::Call> &call, bool busy, const QString &status);
     void loggerInitialized();
     void callHistoryPruned();
+    void friendCreated(const std::shared_ptr<tavrel::Friend> &contact);
+    void friendRemoved(const std::shared_ptr<tavrel::Friend> &contact);
+    void friendUpdated(const std::shared_ptr<tavrel::Friend> &contact);
     void bearerAccountAdded();
     void unreadNotificationsChanged();
     void enabledLdapAddressBookSaved();
@@ -188,6 +203,11 @@ private:
     bool newCallsBlocked() const;
     void onSdkThreadFinished();
     void enforceAccountPolicy(const std::shared_ptr<tavrel::Account> &account);
+    // Start steps after the core runs: contact search, voicemail, do-not-disturb.
+    void startContactSearch();
+    void startVoicemail(const QString &appData);
+    void startDndRouting();
+    void shutdownVoicemail();
 
     std::shared_ptr<tavrel::Core> m_core;
     std::shared_ptr<LoggerModel> m_logger;
@@ -201,12 +221,16 @@ private:
     QString m_configuringMessage;
     std::unique_ptr<HistoryRetention> m_historyRetention;
     std::unique_ptr<CallHistory::SipStore> m_sipStore;
+    std::shared_ptr<Voicemail::Service> m_voicemailService;
     // The router holds a reference to the notifier: declared after it, so destroyed first.
     std::unique_ptr<AppIncomingCallNotifier> m_incomingCallNotifier;
     std::unique_ptr<Dnd::DndCallRouter> m_dndRouter;
+    bool m_friendWatchConnected = false;
     QTimer *m_historyTimer = nullptr;
     // By "user@realm server"; entries are never removed while this object lives.
     QMap<QString, OIDCModel *> m_oidcModels;
+    // Released with deleteLater.
+    std::shared_ptr<MagicSearchModel> m_magicSearch;
 
     static std::shared_ptr<CoreModel> gCoreModel;
 };

@@ -3,13 +3,16 @@
 #include "CodecDigestList.h"
 
 #include "app/App.h"
+#include "model/core/ConfiguredCountry.h"
 #include "model/core/CoreModel.h"
+#include "model/friend/FriendsManager.h"
 #include "model/setting/SettingsModel.h"
 #include "tool/Utils.h"
 #include "sdk/c/tavrel_call_c.h"
 #include "tool/number/OutgoingPrivacy.h"
 #include "tool/number/OutgoingPrivacySdk.h"
 #include "tool/number/RemotePartyFormatter.h"
+#include "tool/number/RemotePartySdkAdapter.h"
 #include "tool/paths/Paths.h"
 #include "tool/thread/Thread.h"
 
@@ -19,6 +22,7 @@
 #include <QLibrary>
 #include <QLocale>
 #include <QSysInfo>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -88,13 +92,6 @@ QString recordNamePart(const QString &user) {
     return clean;
 }
 
-// The configured country: that of the default account's international prefix.
-QString configuredCountry(const std::shared_ptr<tavrel::Core> &core) {
-    const auto account = core ? core->getDefaultAccount() : nullptr;
-    const auto params = account ? account->getParams() : nullptr;
-    return params ? app(params->getInternationalPrefixIsoCountryCode()) : QString();
-}
-
 } // namespace
 
 ToolModel::ToolModel(QObject *parent) : QObject(parent) {}
@@ -145,10 +142,11 @@ bool ToolModel::createCall(const QString &sipAddress, const QVariantMap &options
         return false;
     }
 
-    // A call to a stored meeting is forced to ZRTP once the meetings store exists; until then
-    // the asked encryption, or the core's own, applies.
+    // A call to a stored meeting always uses ZRTP; otherwise the asked encryption, or the core's own.
     const tavrel::MediaEncryption encryption =
-        mediaEncryption == tavrel::MediaEncryption::None ? core->getMediaEncryption() : mediaEncryption;
+        core->findConferenceInformationFromUri(address) ? tavrel::MediaEncryption::ZRTP
+        : mediaEncryption == tavrel::MediaEncryption::None ? core->getMediaEncryption()
+                                                           : mediaEncryption;
 
     const auto config = core->getConfig();
     if (SettingsModel::dndEnabled(config))
@@ -320,13 +318,92 @@ bool ToolModel::isLocal(const QString &address) {
     return isMe(address);
 }
 
+bool ToolModel::isLocal(const std::shared_ptr<tavrel::Conference> &conference,
+                        const std::shared_ptr<const tavrel::ParticipantDevice> &device) {
+    const auto deviceAddress = device ? device->getAddress() : nullptr;
+    const auto me = conference ? conference->getMe() : nullptr;
+    const auto myAddress = me ? me->getAddress() : nullptr;
+    const auto account = findAccount(myAddress);
+    const auto contact = account ? account->getContactAddress() : nullptr;
+    return deviceAddress && contact && deviceAddress->equal(contact);
+}
+
+// --- Contacts
+
+std::shared_ptr<tavrel::Friend> ToolModel::findFriendByAddress(const std::shared_ptr<const tavrel::Address> &address) {
+    const auto core = currentCore();
+    if (!core || !address)
+        return nullptr;
+    const auto manager = FriendsManager::getInstance();
+    const QString key = app(address->asStringUriOnly());
+    if (manager->isInKnownFriends(key))
+        return manager->getKnownFriendAtKey(key);
+    if (manager->isInUnknownFriends(key))
+        return manager->getUnknownFriendAtKey(key);
+    if (auto contact = core->findFriend(address)) {
+        if (manager->isInUnknownFriends(key))
+            manager->removeUnknownFriend(key);
+        manager->appendKnownFriend(address, contact);
+        return contact;
+    }
+    if (manager->isInOtherAddresses(key))
+        return nullptr;
+    manager->appendOtherAddress(key);
+    if (core->getRemoteContactDirectories().empty())
+        return nullptr;
+    qDebug().noquote() << sLog().arg(u"Couldn't find friend"_s) << key << "in core or in maps, use magic search";
+    if (const auto coreModel = CoreModel::getInstance())
+        coreModel->searchInMagicSearch(key,
+                                       int(TavrelEnums::MagicSearchSource::LdapServers) |
+                                           int(TavrelEnums::MagicSearchSource::RemoteCardDAV),
+                                       TavrelEnums::MagicSearchAggregation::Friend, 50);
+    return nullptr;
+}
+
+std::shared_ptr<tavrel::Friend> ToolModel::findFriendByAddress(const QString &address) {
+    const auto parsed = interpretUrl(address);
+    return parsed ? findFriendByAddress(std::shared_ptr<const tavrel::Address>(parsed)) : nullptr;
+}
+
+bool ToolModel::friendIsInFriendList(const std::shared_ptr<tavrel::FriendList> &list,
+                                     const std::shared_ptr<tavrel::Friend> &contact) {
+    if (!list)
+        return false;
+    const auto friends = list->getFriends();
+    return std::find(friends.begin(), friends.end(), contact) != friends.end();
+}
+
+std::shared_ptr<tavrel::FriendList> ToolModel::getFriendList(const std::string &listName) {
+    const auto core = currentCore();
+    if (!core)
+        return nullptr;
+    if (auto list = core->getFriendListByName(listName))
+        return list;
+    auto list = core->createFriendList();
+    list->setDisplayName(listName);
+    if (listName == "ldap_friends")
+        list->setType(tavrel::FriendList::Type::DirectoryCache);
+    core->addFriendList(list);
+    return list;
+}
+
+std::shared_ptr<tavrel::FriendList> ToolModel::getAppFriendList() {
+    return getFriendList("app_friends");
+}
+
+std::shared_ptr<tavrel::FriendList> ToolModel::getLdapFriendList() {
+    return getFriendList("ldap_friends");
+}
+
 QString ToolModel::getDisplayName(const std::shared_ptr<const tavrel::Address> &address) {
-    // The contact-book name joins here once SDK friends exist; until then no party has one.
-    const QString contactBookName;
+    const auto contact = address ? findFriendByAddress(address) : nullptr;
+    const QString contactBookName =
+        contact ? RemotePartySdkAdapter::contactBookName(tavrel::toC(static_cast<const tavrel::Friend *>(contact.get())))
+                : QString();
     const QString displayName = address ? app(address->getDisplayName()) : QString();
     const QString uri = address ? app(address->asStringUriOnly()) : QString();
     return RemotePartyFormatter::presentParty(uri, contactBookName, displayName, QString(),
-                                              configuredCountry(currentCore()))
+                                              ConfiguredCountry::get())
         .primaryText;
 }
 
@@ -335,7 +412,7 @@ QString ToolModel::getDisplayName(const QString &address) {
     if (const auto parsed = interpretUrl(address))
         return getDisplayName(std::shared_ptr<const tavrel::Address>(parsed));
     return RemotePartyFormatter::presentParty(address, QString(), QString(), QString(),
-                                              configuredCountry(currentCore()))
+                                              ConfiguredCountry::get())
         .primaryText;
 }
 

@@ -11,6 +11,9 @@
 #include "sdk/Conference.h"
 #include "sdk/Config.h"
 #include "sdk/Enums.h"
+#include "sdk/Friend.h"
+#include "sdk/FriendList.h"
+#include "sdk/ParticipantDevice.h"
 #include "sdk/PresenceModel.h"
 
 #include <QHash>
@@ -73,7 +76,28 @@ public:
     static bool isMe(const QString &address);
     // As isMe(text) with a default account; false without one.
     static bool isLocal(const QString &address);
-    // The text that names the party: the primary text of the remote-party presentation.
+    // Whether the device is this application's: its address equals (strictly) the contact
+    // address of the account of the conference's own participant.
+    static bool isLocal(const std::shared_ptr<tavrel::Conference> &conference,
+                        const std::shared_ptr<const tavrel::ParticipantDevice> &device);
+
+    // --- Contacts
+    // The friend of the address: the friends manager's caches, then the core's lists. An
+    // address found nowhere starts, once, a directory search when the core has a remote
+    // directory, and gives null until that search has filed a friend for it.
+    static std::shared_ptr<tavrel::Friend> findFriendByAddress(const std::shared_ptr<const tavrel::Address> &address);
+    static std::shared_ptr<tavrel::Friend> findFriendByAddress(const QString &address);
+    // Whether the very friend object is in the list.
+    static bool friendIsInFriendList(const std::shared_ptr<tavrel::FriendList> &list,
+                                     const std::shared_ptr<tavrel::Friend> &contact);
+    // The core's list of that display name, made and added when missing ("ldap_friends" as a
+    // directory cache).
+    static std::shared_ptr<tavrel::FriendList> getFriendList(const std::string &listName);
+    static std::shared_ptr<tavrel::FriendList> getAppFriendList();
+    static std::shared_ptr<tavrel::FriendList> getLdapFriendList();
+
+    // The text that names the party: the primary text of the remote-party presentation, with
+    // the contact-book name and the configured country.
     static QString getDisplayName(const std::shared_ptr<const tavrel::Address> &address);
     static QString getDisplayName(const QString &address);
     // "proxy_" and the account's 0-based position in the core's list; "account" when it is

@@ -8,9 +8,9 @@
 DEFINE_ABSTRACT_OBJECT(VariantObject)
 
 namespace {
-// The thread the model value object moves to.
-// TODO(issue 5): take the thread of CoreModel::getInstance() once the core owner exists; until
-// then the SDK thread of the application object, which is the same thread.
+// The thread the model value object moves to: the SDK thread of the application object, which is
+// the thread of CoreModel::getInstance() (CoreModel::create moves the core owner there). Asked
+// of the application object because the tool layer does not reach up to the models.
 QThread *modelThread() {
     return App::getTavrelThread();
 }

@@ -1,0 +1,82 @@
+// The SDK's contact search.
+#include "sdk/MagicSearch.h"
+
+#include "sdk/Core.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace tavrel {
+
+namespace {
+std::string lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return text;
+}
+
+bool matches(const std::shared_ptr<Friend> &contact, const std::string &filter) {
+    if (filter.empty() || filter == "*")
+        return true;
+    if (lower(contact->getName()).find(filter) != std::string::npos)
+        return true;
+    for (const auto &address : contact->getAddresses()) {
+        if (address && lower(address->asStringUriOnly()).find(filter) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+std::shared_ptr<MagicSearch> MagicSearch::create(const std::shared_ptr<Core> &core) {
+    auto search = std::shared_ptr<MagicSearch>(new MagicSearch());
+    search->m_core = core;
+    return search;
+}
+
+void MagicSearch::addListener(const std::shared_ptr<MagicSearchListener> &listener) {
+    if (listener && std::find(m_listeners.begin(), m_listeners.end(), listener) == m_listeners.end())
+        m_listeners.push_back(listener);
+}
+
+void MagicSearch::removeListener(const std::shared_ptr<MagicSearchListener> &listener) {
+    m_listeners.remove(listener);
+}
+
+void MagicSearch::getContactsListAsync(const std::string &filter, const std::string &, int sourceFlags,
+                                       Aggregation) {
+    auto core = m_core.lock();
+    if (!core)
+        return;
+    core->contactSearchStarted();
+    std::list<std::shared_ptr<Friend>> found;
+    if (sourceFlags & int(Source::Friends)) {
+        const std::string wanted = lower(filter);
+        for (const auto &list : core->getFriendsLists()) {
+            for (const auto &contact : list->getFriends()) {
+                if (matches(contact, wanted) && std::find(found.begin(), found.end(), contact) == found.end())
+                    found.push_back(contact);
+            }
+        }
+    }
+    const int directories = int(Source::LdapServers) | int(Source::RemoteCardDAV);
+    if ((sourceFlags & directories) && !core->getRemoteContactDirectories().empty()) {
+        const std::string wanted = lower(filter);
+        for (const auto &contact : core->directoryContacts()) {
+            if (matches(contact, wanted) && std::find(found.begin(), found.end(), contact) == found.end())
+                found.push_back(contact);
+        }
+    }
+    std::weak_ptr<MagicSearch> weak = selfAs<MagicSearch>();
+    core->post([weak, found]() {
+        auto search = weak.lock();
+        if (!search)
+            return;
+        search->m_lastSearch = found;
+        for (const auto &listener : std::list(search->m_listeners)) {
+            if (std::find(search->m_listeners.begin(), search->m_listeners.end(), listener) != search->m_listeners.end())
+                listener->onSearchResultsReceived(search);
+        }
+    });
+}
+
+} // namespace tavrel

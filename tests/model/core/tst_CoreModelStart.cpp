@@ -1,0 +1,220 @@
+#include "model/core/CoreModel.h"
+#include "model/dnd/FavoriteSnapshot.h"
+#include "model/voicemail/Service.h"
+#include "tests/support/TestSupport.h"
+
+#include "sdk/TestControl.h"
+#include "tool/network/NetworkReachabilityWatch.h"
+
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+// The start sequence's failure report and the services it builds after the core runs, each
+// test with a fresh core owner in a fresh SDK thread; the end of that thread shuts them down.
+class TestCoreModelStart : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_root;
+    std::unique_ptr<QThread> m_thread;
+    std::weak_ptr<CoreModel> m_model;
+    std::shared_ptr<tavrel::Core> m_core;
+
+    void writeConfig(const QByteArray &text) {
+        const QString rc = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + u"/tavrelrc"_s;
+        QVERIFY(QDir().mkpath(QFileInfo(rc).path()));
+        QFile file(rc);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+    }
+
+    template <typename F>
+    void inSdk(F &&callable) {
+        auto model = m_model.lock();
+        QVERIFY(model);
+        QMetaObject::invokeMethod(model.get(), std::forward<F>(callable), Qt::BlockingQueuedConnection);
+    }
+
+    bool start() {
+        m_thread = std::make_unique<QThread>();
+        m_thread->start();
+        auto model = CoreModel::create(QString(), m_thread.get());
+        m_model = model;
+        bool started = false;
+        QMetaObject::invokeMethod(
+            model.get(), [&] { started = model->start(); m_core = model->getCore(); },
+            Qt::BlockingQueuedConnection);
+        return started;
+    }
+
+    void stopThread() {
+        if (!m_thread)
+            return;
+        m_thread->quit();
+        QVERIFY(m_thread->wait(10000));
+        m_thread.reset();
+    }
+
+private slots:
+    void init() {
+        m_root = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_root->isValid());
+        qputenv("XDG_DATA_HOME", (m_root->path() + u"/data"_s).toUtf8());
+        qputenv("XDG_CONFIG_HOME", (m_root->path() + u"/config"_s).toUtf8());
+        QCoreApplication::setOrganizationName(u"ruruorg"_s);
+        QCoreApplication::setApplicationName(u"rurustart"_s);
+        writeConfig("[ui]\nrc_version=10\n");
+    }
+
+    void cleanup() {
+        stopThread();
+        QVERIFY(!CoreModel::getInstance());
+        QVERIFY(m_model.expired());
+        m_core.reset();
+    }
+
+    // The SDK core refuses to start: the owner reports why in its own words, not in the
+    // storage's (which is ready and has nothing to say), and builds nothing after the core.
+    void coreStartFailureHasItsOwnMessage() {
+        tavrel::TestControl::failNextCoreStart();
+        LogCapture logs;
+        QVERIFY(!start());
+        QVERIFY(m_core); // the core and its listener stay
+        inSdk([&] {
+            auto model = m_model.lock();
+            QVERIFY(!model->isInitialized());
+            QVERIFY(model->storageReady());
+            QVERIFY(model->storageFailureMessage().isEmpty());
+            QCOMPARE(model->startFailureMessage(), u"The calling engine could not be started."_s);
+            QVERIFY(!model->getVoicemailService());
+            QVERIFY(!model->findChild<NetworkReachabilityWatch *>());
+            QCOMPARE(m_core->getGlobalState(), tavrel::GlobalState::Off);
+        });
+        QCOMPARE(logs.count(QtCriticalMsg, u"the SIP core failed to start"_s), 1);
+    }
+
+    // The failure switch is spent by one core: the next start runs.
+    void failureSwitchTouchesOnlyTheNextCore() {
+        tavrel::TestControl::failNextCoreStart();
+        QVERIFY(!start());
+        stopThread();
+        QVERIFY(!CoreModel::getInstance());
+        QVERIFY(start());
+        inSdk([&] { QVERIFY(m_model.lock()->startFailureMessage().isEmpty()); });
+    }
+
+    // Voicemail: built over the profile's "voicemail" folder, its per-call state reaches the
+    // owner's signal, and the end of the SDK thread shuts it down before the core stops.
+    void voicemailServiceLifecycle() {
+        QVERIFY(start());
+        std::shared_ptr<Voicemail::Service> service;
+        inSdk([&] { service = m_model.lock()->getVoicemailService(); });
+        QVERIFY(service);
+        QCOMPARE(service->rootDirectory(),
+                 QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + u"/voicemail"_s);
+        QVERIFY(QFileInfo(service->rootDirectory()).isDir());
+        QTRY_VERIFY([&] {
+            tavrel::GlobalState state{};
+            inSdk([&] { state = m_core->getGlobalState(); });
+            return state == tavrel::GlobalState::On;
+        }());
+
+        QList<QVariantList> relayed;
+        inSdk([&] {
+            auto model = m_model.lock();
+            connect(model.get(), &CoreModel::voicemailStateChanged, model.get(),
+                    [&](const std::shared_ptr<tavrel::Call> &call, bool busy, const QString &status) {
+                        relayed << QVariantList{call != nullptr, busy, status};
+                    });
+            auto call = m_core->inviteAddress(m_core->interpretUrl("sip:bob@example.com", false));
+            QVERIFY(call);
+            service->publishCallState(call, true, u"Playing"_s);
+            service->publishCallState(nullptr, false, u"ignored"_s);
+            call->terminate();
+        });
+        QCOMPARE(relayed, (QList<QVariantList>{{true, true, u"Playing"_s}}));
+        QVERIFY(!service->isShutDown());
+        stopThread();
+        QVERIFY(service->isShutDown());
+        QCOMPARE(m_core->getGlobalState(), tavrel::GlobalState::Off);
+    }
+
+    // Contact search: the owner relays each answer with the lower-cased filter of the search.
+    void contactSearchAnswersCarryTheFilter() {
+        QVERIFY(start());
+        QStringList filters;
+        inSdk([&] {
+            auto model = m_model.lock();
+            connect(model.get(), &CoreModel::magicSearchResultReceived, model.get(),
+                    [&](const QString &filter) { filters << filter; });
+            auto bob = tavrel::Friend::create();
+            bob->setName("Bob Builder");
+            bob->addAddress(m_core->interpretUrl("sip:bob@example.com", false));
+            m_core->getDefaultFriendList()->addFriend(bob);
+            model->searchInMagicSearch(u"BoB"_s, int(TavrelEnums::MagicSearchSource::Friends),
+                                       TavrelEnums::MagicSearchAggregation::Friend, 50);
+        });
+        QTRY_COMPARE(filters, QStringList{u"bob"_s});
+    }
+
+    // Start makes the favourite snapshot stale once; afterwards every friend change, created,
+    // updated or removed, makes it stale again, once per change.
+    void friendChangesInvalidateFavourites() {
+        const int before = Dnd::favoriteSnapshotInvalidations();
+        QVERIFY(start());
+        QCOMPARE(Dnd::favoriteSnapshotInvalidations(), before + 1);
+        inSdk([&] {
+            auto model = m_model.lock();
+            auto contact = tavrel::Friend::create();
+            emit model->friendCreated(contact);
+            emit model->friendUpdated(contact);
+            emit model->friendRemoved(contact);
+            emit model->friendUpdated(contact);
+        });
+        QCOMPARE(Dnd::favoriteSnapshotInvalidations(), before + 5);
+    }
+
+    void announceOn_data() {
+        QTest::addColumn<bool>("created");
+        QTest::addColumn<bool>("withFriend");
+        QTest::addColumn<QString>("signal");
+        QTest::newRow("created") << true << true << u"created"_s;
+        QTest::newRow("updated") << false << true << u"updated"_s;
+        QTest::newRow("no friend") << true << false << QString();
+    }
+    // The announcer makes the owner emit the matching signal, and nothing for a null friend
+    // or once the owner is gone.
+    void announceOn() {
+        QFETCH(bool, created);
+        QFETCH(bool, withFriend);
+        QFETCH(QString, signal);
+        QVERIFY(start());
+        QStringList seen;
+        std::function<void(const std::shared_ptr<tavrel::Friend> &, bool)> announce;
+        auto contact = withFriend ? tavrel::Friend::create() : nullptr;
+        inSdk([&] {
+            auto model = m_model.lock();
+            connect(model.get(), &CoreModel::friendCreated, model.get(), [&](const auto &f) {
+                seen << u"created"_s;
+                QCOMPARE(f, contact);
+            });
+            connect(model.get(), &CoreModel::friendUpdated, model.get(), [&](const auto &f) {
+                seen << u"updated"_s;
+                QCOMPARE(f, contact);
+            });
+            announce = Dnd::announceOn(model);
+            announce(contact, created);
+        });
+        QCOMPARE(seen, signal.isEmpty() ? QStringList() : QStringList{signal});
+        stopThread();
+        announce(tavrel::Friend::create(), true); // the owner is gone: nothing happens
+        QCOMPARE(seen.size(), signal.isEmpty() ? 0 : 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCoreModelStart)
+
+#include "tst_CoreModelStart.moc"

@@ -1,14 +1,38 @@
-// The SDK's a chat message: for now only its enumerations, whose numbers are part of the SDK contract; SDK thread.
+// The SDK's chat message: its state, its two addresses, its direction and its text; SDK thread.
 #pragma once
 
+#include "sdk/Address.h"
 #include "sdk/Object.h"
+
+#include <memory>
+#include <string>
 
 namespace tavrel {
 
-// The object itself is added by the issue that builds this area (see sdk/README.md).
+// Only what the core's events carry so far; messages are made by the core (and the test
+// control face) once the chat area exists (see sdk/README.md).
 class ChatMessage : public Object {
 public:
     enum class State { Idle = 0, InProgress = 1, Delivered = 2, NotDelivered = 3, FileTransferError = 4, FileTransferDone = 5, DeliveredToUser = 6, Displayed = 7, FileTransferInProgress = 8, PendingDelivery = 9, FileTransferCancelling = 10, Queued = 11 };
+
+    State getState() const { return m_state; }
+    // Null only for a message made without addresses.
+    std::shared_ptr<const Address> getFromAddress() const { return m_fromAddress; }
+    std::shared_ptr<const Address> getToAddress() const { return m_toAddress; }
+    // True for a message this side sent (also one sent from another device of the same account).
+    bool isOutgoing() const { return m_outgoing; }
+    // The text body, UTF-8; empty for a message without text.
+    std::string getUtf8Text() const { return m_text; }
+
+private:
+    friend class TestControl;
+    ChatMessage() = default;
+
+    State m_state = State::Idle;
+    std::shared_ptr<const Address> m_fromAddress;
+    std::shared_ptr<const Address> m_toAddress;
+    bool m_outgoing = false;
+    std::string m_text;
 };
 
 } // namespace tavrel

@@ -1,14 +1,32 @@
-// The SDK's a chat room: for now only its enumerations, whose numbers are part of the SDK contract; SDK thread.
+// The SDK's chat room: its state and its two ends (our address and the peer's); SDK thread.
 #pragma once
 
+#include "sdk/Address.h"
 #include "sdk/Object.h"
+
+#include <memory>
 
 namespace tavrel {
 
-// The object itself is added by the issue that builds this area (see sdk/README.md).
+// Only what the core's events carry so far; rooms are made by the core (and the test control
+// face) once the chat area exists (see sdk/README.md).
 class ChatRoom : public Object {
 public:
     enum class State { None = 0, Instantiated = 1, CreationPending = 2, Created = 3, CreationFailed = 4, TerminationPending = 5, Terminated = 6, TerminationFailed = 7, Deleted = 8 };
+
+    State getState() const { return m_state; }
+    // Our address in the room (the account's identity); may be null.
+    std::shared_ptr<const Address> getLocalAddress() const { return m_localAddress; }
+    // The other end of a one-to-one room; may be null.
+    std::shared_ptr<const Address> getPeerAddress() const { return m_peerAddress; }
+
+private:
+    friend class TestControl;
+    ChatRoom() = default;
+
+    State m_state = State::Instantiated;
+    std::shared_ptr<const Address> m_localAddress;
+    std::shared_ptr<const Address> m_peerAddress;
 };
 
 } // namespace tavrel

@@ -2,10 +2,12 @@
 #pragma once
 
 #include "sdk/Call.h"
+#include "sdk/ChatRoom.h"
 #include "sdk/Conference.h"
 #include "sdk/Enums.h"
 #include "sdk/Listener.h"
 
+#include <list>
 #include <memory>
 #include <string>
 
@@ -13,10 +15,17 @@ namespace tavrel {
 
 class Account;
 class AudioDevice;
+class Address;
 class AuthInfo;
 class CallLog;
 class CallStats;
+class ChatMessage;
+class ChatMessageReaction;
+class ConferenceInfo;
 class Core;
+class Friend;
+class FriendList;
+class PresenceModel;
 
 // Every callback has an empty default. Later areas (calls, chat, conferences, contacts)
 // add their callbacks here, each with an empty default, so existing listeners keep building.
@@ -68,6 +77,46 @@ public:
                                                    const std::string &info) {}
     virtual void onLogCollectionUploadProgressIndication(const std::shared_ptr<Core> &core, size_t offset,
                                                          size_t total) {}
+
+    // --- Chat
+    // Every message of the room has been marked as read.
+    virtual void onChatRoomRead(const std::shared_ptr<Core> &core, const std::shared_ptr<ChatRoom> &chatRoom) {}
+    virtual void onChatRoomStateChanged(const std::shared_ptr<Core> &core, const std::shared_ptr<ChatRoom> &chatRoom,
+                                        ChatRoom::State state) {}
+    // The peer is typing (or stopped typing) in the room.
+    virtual void onIsComposingReceived(const std::shared_ptr<Core> &core, const std::shared_ptr<ChatRoom> &chatRoom) {}
+    // One message arrived; messages of another device of the same account arrive as outgoing.
+    virtual void onMessageReceived(const std::shared_ptr<Core> &core, const std::shared_ptr<ChatRoom> &chatRoom,
+                                   const std::shared_ptr<ChatMessage> &message) {}
+    // Several messages of one room arrived at once (a backlog after reconnection), oldest first.
+    virtual void onMessagesReceived(const std::shared_ptr<Core> &core, const std::shared_ptr<ChatRoom> &chatRoom,
+                                    const std::list<std::shared_ptr<ChatMessage>> &messages) {}
+    virtual void onNewMessageReaction(const std::shared_ptr<Core> &core, const std::shared_ptr<ChatRoom> &chatRoom,
+                                      const std::shared_ptr<ChatMessage> &message,
+                                      const std::shared_ptr<const ChatMessageReaction> &reaction) {}
+    // The address is the one whose reaction was withdrawn.
+    virtual void onReactionRemoved(const std::shared_ptr<Core> &core, const std::shared_ptr<ChatRoom> &chatRoom,
+                                   const std::shared_ptr<ChatMessage> &message,
+                                   const std::shared_ptr<const Address> &address) {}
+
+    // --- Conferences scheduled elsewhere
+    // An invitation, update or cancellation of a scheduled conference arrived.
+    virtual void onConferenceInfoReceived(const std::shared_ptr<Core> &core,
+                                          const std::shared_ptr<const ConferenceInfo> &conferenceInfo) {}
+
+    // --- Contacts and presence
+    // A presence document arrived for one address or phone number of the friend.
+    virtual void onNotifyPresenceReceivedForUriOrTel(const std::shared_ptr<Core> &core,
+                                                     const std::shared_ptr<Friend> &contact,
+                                                     const std::string &uriOrTel,
+                                                     const std::shared_ptr<const PresenceModel> &presenceModel) {}
+    virtual void onNotifyPresenceReceived(const std::shared_ptr<Core> &core, const std::shared_ptr<Friend> &contact) {}
+    virtual void onFriendListCreated(const std::shared_ptr<Core> &core, const std::shared_ptr<FriendList> &friendList) {}
+    virtual void onFriendListRemoved(const std::shared_ptr<Core> &core, const std::shared_ptr<FriendList> &friendList) {}
+
+    // --- Camera
+    // A QR code was read from the camera preview; the text it holds.
+    virtual void onQrcodeFound(const std::shared_ptr<Core> &core, const std::string &result) {}
 };
 
 } // namespace tavrel

@@ -90,6 +90,110 @@ void TestControl::injectLogCollectionUploadState(const std::shared_ptr<Core> &co
     });
 }
 
+std::shared_ptr<ChatRoom> TestControl::createChatRoom(const std::shared_ptr<const Address> &local,
+                                                      const std::shared_ptr<const Address> &peer) {
+    std::shared_ptr<ChatRoom> room(new ChatRoom);
+    room->m_localAddress = local;
+    room->m_peerAddress = peer;
+    return room;
+}
+
+std::shared_ptr<ChatMessage> TestControl::createChatMessage(const std::shared_ptr<const Address> &from,
+                                                            const std::shared_ptr<const Address> &to, bool outgoing,
+                                                            const std::string &text) {
+    std::shared_ptr<ChatMessage> message(new ChatMessage);
+    message->m_fromAddress = from;
+    message->m_toAddress = to;
+    message->m_outgoing = outgoing;
+    message->m_text = text;
+    message->m_state = outgoing ? ChatMessage::State::Delivered : ChatMessage::State::Idle;
+    return message;
+}
+
+std::shared_ptr<ChatMessageReaction> TestControl::createReaction(const std::shared_ptr<const Address> &from,
+                                                                 const std::string &body) {
+    std::shared_ptr<ChatMessageReaction> reaction(new ChatMessageReaction);
+    reaction->m_fromAddress = from;
+    reaction->m_body = body;
+    return reaction;
+}
+
+void TestControl::injectChatRoomRead(const std::shared_ptr<Core> &core, const std::shared_ptr<ChatRoom> &room) {
+    core->post([core, room]() { core->notify([&](CoreListener &l) { l.onChatRoomRead(core, room); }); });
+}
+
+void TestControl::injectChatRoomStateChanged(const std::shared_ptr<Core> &core, const std::shared_ptr<ChatRoom> &room,
+                                             ChatRoom::State state) {
+    core->post([core, room, state]() {
+        room->m_state = state;
+        core->notify([&](CoreListener &l) { l.onChatRoomStateChanged(core, room, state); });
+    });
+}
+
+void TestControl::injectIsComposingReceived(const std::shared_ptr<Core> &core, const std::shared_ptr<ChatRoom> &room) {
+    core->post([core, room]() { core->notify([&](CoreListener &l) { l.onIsComposingReceived(core, room); }); });
+}
+
+void TestControl::injectMessageReceived(const std::shared_ptr<Core> &core, const std::shared_ptr<ChatRoom> &room,
+                                        const std::shared_ptr<ChatMessage> &message) {
+    core->post([core, room, message]() {
+        core->notify([&](CoreListener &l) { l.onMessageReceived(core, room, message); });
+    });
+}
+
+void TestControl::injectMessagesReceived(const std::shared_ptr<Core> &core, const std::shared_ptr<ChatRoom> &room,
+                                         const std::list<std::shared_ptr<ChatMessage>> &messages) {
+    core->post([core, room, messages]() {
+        core->notify([&](CoreListener &l) { l.onMessagesReceived(core, room, messages); });
+    });
+}
+
+void TestControl::injectNewMessageReaction(const std::shared_ptr<Core> &core, const std::shared_ptr<ChatRoom> &room,
+                                           const std::shared_ptr<ChatMessage> &message,
+                                           const std::shared_ptr<const ChatMessageReaction> &reaction) {
+    core->post([core, room, message, reaction]() {
+        core->notify([&](CoreListener &l) { l.onNewMessageReaction(core, room, message, reaction); });
+    });
+}
+
+void TestControl::injectReactionRemoved(const std::shared_ptr<Core> &core, const std::shared_ptr<ChatRoom> &room,
+                                        const std::shared_ptr<ChatMessage> &message,
+                                        const std::shared_ptr<const Address> &address) {
+    core->post([core, room, message, address]() {
+        core->notify([&](CoreListener &l) { l.onReactionRemoved(core, room, message, address); });
+    });
+}
+
+void TestControl::injectConferenceInfoReceived(const std::shared_ptr<Core> &core,
+                                               const std::shared_ptr<const ConferenceInfo> &info) {
+    core->post([core, info]() { core->notify([&](CoreListener &l) { l.onConferenceInfoReceived(core, info); }); });
+}
+
+void TestControl::injectNotifyPresenceReceivedForUriOrTel(const std::shared_ptr<Core> &core,
+                                                          const std::shared_ptr<Friend> &contact,
+                                                          const std::string &uriOrTel,
+                                                          const std::shared_ptr<const PresenceModel> &presence) {
+    core->post([core, contact, uriOrTel, presence]() {
+        core->notify([&](CoreListener &l) { l.onNotifyPresenceReceivedForUriOrTel(core, contact, uriOrTel, presence); });
+    });
+}
+
+void TestControl::injectNotifyPresenceReceived(const std::shared_ptr<Core> &core, const std::shared_ptr<Friend> &contact) {
+    core->post([core, contact]() { core->notify([&](CoreListener &l) { l.onNotifyPresenceReceived(core, contact); }); });
+}
+
+void TestControl::injectQrcodeFound(const std::shared_ptr<Core> &core, const std::string &result) {
+    core->post([core, result]() { core->notify([&](CoreListener &l) { l.onQrcodeFound(core, result); }); });
+}
+
+void TestControl::injectFriendListCreated(const std::shared_ptr<Core> &core, const std::shared_ptr<FriendList> &list) {
+    core->post([core, list]() { core->notify([&](CoreListener &l) { l.onFriendListCreated(core, list); }); });
+}
+
+void TestControl::injectFriendListRemoved(const std::shared_ptr<Core> &core, const std::shared_ptr<FriendList> &list) {
+    core->post([core, list]() { core->notify([&](CoreListener &l) { l.onFriendListRemoved(core, list); }); });
+}
+
 void TestControl::injectMessageWaiting(const std::shared_ptr<Account> &account,
                                        const std::shared_ptr<MessageWaitingIndication> &mwi) {
     auto core = account->getCore();

@@ -2,7 +2,11 @@
 #pragma once
 
 #include "sdk/Account.h"
+#include "sdk/ChatMessage.h"
+#include "sdk/ChatMessageReaction.h"
+#include "sdk/ChatRoom.h"
 #include "sdk/Config.h"
+#include "sdk/ConferenceInfo.h"
 #include "sdk/Core.h"
 #include "sdk/Enums.h"
 #include "sdk/MessageWaitingIndication.h"
@@ -80,6 +84,41 @@ public:
     static void fireRemoteRecording(const std::shared_ptr<Call> &call, bool recording);
     enum class HeadsetRequest { Answer, End, Hold, MicrophoneMute, Reject, Resume };
     static void fireHeadsetRequest(const std::shared_ptr<Call> &call, HeadsetRequest request);
+
+    // --- Chat, scheduled conferences, presence and friend lists: objects as the network would
+    // bring them, and their events.
+    static std::shared_ptr<ChatRoom> createChatRoom(const std::shared_ptr<const Address> &local,
+                                                    const std::shared_ptr<const Address> &peer);
+    static std::shared_ptr<ChatMessage> createChatMessage(const std::shared_ptr<const Address> &from,
+                                                          const std::shared_ptr<const Address> &to, bool outgoing,
+                                                          const std::string &text);
+    static std::shared_ptr<ChatMessageReaction> createReaction(const std::shared_ptr<const Address> &from,
+                                                               const std::string &body);
+    static void injectChatRoomRead(const std::shared_ptr<Core> &core, const std::shared_ptr<ChatRoom> &room);
+    // The room takes the state when the event is delivered.
+    static void injectChatRoomStateChanged(const std::shared_ptr<Core> &core, const std::shared_ptr<ChatRoom> &room,
+                                           ChatRoom::State state);
+    static void injectIsComposingReceived(const std::shared_ptr<Core> &core, const std::shared_ptr<ChatRoom> &room);
+    static void injectMessageReceived(const std::shared_ptr<Core> &core, const std::shared_ptr<ChatRoom> &room,
+                                      const std::shared_ptr<ChatMessage> &message);
+    static void injectMessagesReceived(const std::shared_ptr<Core> &core, const std::shared_ptr<ChatRoom> &room,
+                                       const std::list<std::shared_ptr<ChatMessage>> &messages);
+    static void injectNewMessageReaction(const std::shared_ptr<Core> &core, const std::shared_ptr<ChatRoom> &room,
+                                         const std::shared_ptr<ChatMessage> &message,
+                                         const std::shared_ptr<const ChatMessageReaction> &reaction);
+    static void injectReactionRemoved(const std::shared_ptr<Core> &core, const std::shared_ptr<ChatRoom> &room,
+                                      const std::shared_ptr<ChatMessage> &message,
+                                      const std::shared_ptr<const Address> &address);
+    static void injectConferenceInfoReceived(const std::shared_ptr<Core> &core,
+                                             const std::shared_ptr<const ConferenceInfo> &info);
+    static void injectNotifyPresenceReceivedForUriOrTel(const std::shared_ptr<Core> &core,
+                                                        const std::shared_ptr<Friend> &contact,
+                                                        const std::string &uriOrTel,
+                                                        const std::shared_ptr<const PresenceModel> &presence);
+    static void injectNotifyPresenceReceived(const std::shared_ptr<Core> &core, const std::shared_ptr<Friend> &contact);
+    static void injectQrcodeFound(const std::shared_ptr<Core> &core, const std::string &result);
+    static void injectFriendListCreated(const std::shared_ptr<Core> &core, const std::shared_ptr<FriendList> &list);
+    static void injectFriendListRemoved(const std::shared_ptr<Core> &core, const std::shared_ptr<FriendList> &list);
 
     // End-to-end chat keys (X3DH) available on the core.
     static void setVantaX3DhAvailable(const std::shared_ptr<Core> &core, bool available);

@@ -6,16 +6,24 @@
 #include "tool/thread/AbstractObject.h"
 #include "tool/thread/Listener.h"
 
+#include "sdk/ChatMessage.h"
+#include "sdk/ChatMessageReaction.h"
+#include "sdk/ChatRoom.h"
+#include "sdk/ConferenceInfo.h"
 #include "sdk/Config.h"
 #include "sdk/Core.h"
 #include "sdk/CoreListener.h"
+#include "sdk/EventLog.h"
 #include "sdk/Friend.h"
+#include "sdk/FriendList.h"
+#include "sdk/PresenceModel.h"
 #include "tool/enum/TavrelEnums.h"
 
 #include <QMap>
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <list>
 #include <memory>
 
 class AppIncomingCallNotifier;
@@ -143,6 +151,40 @@ public:
                                            tavrel::LogCollectionUploadState state, const std::string &info) override;
     void onLogCollectionUploadProgressIndication(const std::shared_ptr<tavrel::Core> &core, size_t offset,
                                                  size_t total) override;
+    void onChatRoomRead(const std::shared_ptr<tavrel::Core> &core, const std::shared_ptr<tavrel::ChatRoom> &chatRoom) override;
+    void onChatRoomStateChanged(const std::shared_ptr<tavrel::Core> &core, const std::shared_ptr<tavrel::ChatRoom> &chatRoom,
+                                tavrel::ChatRoom::State state) override;
+    void onConferenceInfoReceived(const std::shared_ptr<tavrel::Core> &core,
+                                  const std::shared_ptr<const tavrel::ConferenceInfo> &conferenceInfo) override;
+    void onIsComposingReceived(const std::shared_ptr<tavrel::Core> &core,
+                               const std::shared_ptr<tavrel::ChatRoom> &chatRoom) override;
+    // Chat off, a line that is not registered, or our own message: no signal and no notification.
+    void onMessageReceived(const std::shared_ptr<tavrel::Core> &core, const std::shared_ptr<tavrel::ChatRoom> &chatRoom,
+                           const std::shared_ptr<tavrel::ChatMessage> &message) override;
+    // Our own messages are dropped; the notifier hears the rest even when none is left.
+    void onMessagesReceived(const std::shared_ptr<tavrel::Core> &core, const std::shared_ptr<tavrel::ChatRoom> &chatRoom,
+                            const std::list<std::shared_ptr<tavrel::ChatMessage>> &messages) override;
+    // Reactions reach the application only while chat is on.
+    void onNewMessageReaction(const std::shared_ptr<tavrel::Core> &core, const std::shared_ptr<tavrel::ChatRoom> &chatRoom,
+                              const std::shared_ptr<tavrel::ChatMessage> &message,
+                              const std::shared_ptr<const tavrel::ChatMessageReaction> &reaction) override;
+    void onReactionRemoved(const std::shared_ptr<tavrel::Core> &core, const std::shared_ptr<tavrel::ChatRoom> &chatRoom,
+                           const std::shared_ptr<tavrel::ChatMessage> &message,
+                           const std::shared_ptr<const tavrel::Address> &address) override;
+    void onNotifyPresenceReceivedForUriOrTel(const std::shared_ptr<tavrel::Core> &core,
+                                             const std::shared_ptr<tavrel::Friend> &contact, const std::string &uriOrTel,
+                                             const std::shared_ptr<const tavrel::PresenceModel> &presenceModel) override;
+    void onNotifyPresenceReceived(const std::shared_ptr<tavrel::Core> &core,
+                                  const std::shared_ptr<tavrel::Friend> &contact) override;
+    void onQrcodeFound(const std::shared_ptr<tavrel::Core> &core, const std::string &result) override;
+    // Both are told FriendListDelayMs later (the list is filled meanwhile), then each friend.
+    void onFriendListCreated(const std::shared_ptr<tavrel::Core> &core,
+                             const std::shared_ptr<tavrel::FriendList> &friendList) override;
+    void onFriendListRemoved(const std::shared_ptr<tavrel::Core> &core,
+                             const std::shared_ptr<tavrel::FriendList> &friendList) override;
+
+    // How long after the core's report a created or removed friend list is announced.
+    static constexpr int FriendListDelayMs = 500;
 
 signals:
     void voicemailStateChanged(const std::shared_ptr<tavrel::Call> &call, bool busy, const QString &status);
@@ -155,6 +197,8 @@ signals:
     void unreadNotificationsChanged();
     void enabledLdapAddressBookSaved();
     void magicSearchResultReceived(const QString &filter);
+    // Emitted by the chat message model when it marks a room as read.
+    void messageReadInChatRoom(const std::shared_ptr<tavrel::ChatRoom> &chatRoom);
     // Milliseconds; a receiver that shows seconds converts on its side.
     void oidcRemainingTimeBeforeTimeoutChanged(int remainingMs);
     // Emitted by the application (in the SDK thread) to end every running OpenID connection.
@@ -177,6 +221,11 @@ signals:
     void callStatsUpdated(const std::shared_ptr<tavrel::Core> &core, const std::shared_ptr<tavrel::Call> &call,
                           const std::shared_ptr<const tavrel::CallStats> &stats);
     void callCreated(const std::shared_ptr<tavrel::Call> &call);
+    void chatRoomRead(const std::shared_ptr<tavrel::Core> &core, const std::shared_ptr<tavrel::ChatRoom> &chatRoom);
+    void chatRoomStateChanged(const std::shared_ptr<tavrel::Core> &core, const std::shared_ptr<tavrel::ChatRoom> &chatRoom,
+                              tavrel::ChatRoom::State state);
+    void conferenceInfoReceived(const std::shared_ptr<tavrel::Core> &core,
+                                const std::shared_ptr<const tavrel::ConferenceInfo> &conferenceInfo);
     void conferenceStateChanged(const std::shared_ptr<tavrel::Core> &core,
                                 const std::shared_ptr<tavrel::Conference> &conference, tavrel::Conference::State state);
     void configuringStatus(const std::shared_ptr<tavrel::Core> &core, tavrel::ConfiguringState status,
@@ -187,9 +236,30 @@ signals:
     void firstCallStarted();
     void globalStateChanged(const std::shared_ptr<tavrel::Core> &core, tavrel::GlobalState state,
                             const std::string &message);
+    void isComposingReceived(const std::shared_ptr<tavrel::Core> &core, const std::shared_ptr<tavrel::ChatRoom> &chatRoom);
     void lastCallEnded();
+    void messageReceived(const std::shared_ptr<tavrel::Core> &core, const std::shared_ptr<tavrel::ChatRoom> &chatRoom,
+                         const std::shared_ptr<tavrel::ChatMessage> &message);
+    // Emitted by the chat core once a message went out; the SDK's own sent event is not used.
+    void messageSent(const std::shared_ptr<tavrel::Core> &core, const std::shared_ptr<tavrel::ChatRoom> &chatRoom,
+                     const std::shared_ptr<const tavrel::EventLog> &eventLog);
+    void messagesReceived(const std::shared_ptr<tavrel::Core> &core, const std::shared_ptr<tavrel::ChatRoom> &chatRoom,
+                          const std::list<std::shared_ptr<tavrel::ChatMessage>> &messages);
+    void newMessageReaction(const std::shared_ptr<tavrel::Core> &core, const std::shared_ptr<tavrel::ChatRoom> &chatRoom,
+                            const std::shared_ptr<tavrel::ChatMessage> &message,
+                            const std::shared_ptr<const tavrel::ChatMessageReaction> &reaction);
+    void notifyPresenceReceivedForUriOrTel(const std::shared_ptr<tavrel::Core> &core,
+                                           const std::shared_ptr<tavrel::Friend> &contact, const std::string &uriOrTel,
+                                           const std::shared_ptr<const tavrel::PresenceModel> &presenceModel);
+    void notifyPresenceReceived(const std::shared_ptr<tavrel::Core> &core, const std::shared_ptr<tavrel::Friend> &contact);
+    void qrcodeFound(const std::shared_ptr<tavrel::Core> &core, const std::string &result);
+    void reactionRemoved(const std::shared_ptr<tavrel::Core> &core, const std::shared_ptr<tavrel::ChatRoom> &chatRoom,
+                         const std::shared_ptr<tavrel::ChatMessage> &message,
+                         const std::shared_ptr<const tavrel::Address> &address);
     void transferStateChanged(const std::shared_ptr<tavrel::Core> &core, const std::shared_ptr<tavrel::Call> &call,
                               tavrel::Call::State state);
+    void friendListRemoved(const std::shared_ptr<tavrel::Core> &core, const std::shared_ptr<tavrel::FriendList> &friendList);
+    void friendListCreated(const std::shared_ptr<tavrel::Core> &core, const std::shared_ptr<tavrel::FriendList> &friendList);
     void audioDevicesListUpdated(const std::shared_ptr<tavrel::Core> &core);
     void audioDeviceChanged(const std::shared_ptr<tavrel::Core> &core, const std::shared_ptr<tavrel::AudioDevice> &device);
     // Also emitted by the settings model's send-logs operation, with its own text.
@@ -201,6 +271,9 @@ private:
     void storeOutgoingOutcome(const std::shared_ptr<tavrel::Call> &call, tavrel::Call::State state);
     void declineIfStillBlocked(const std::shared_ptr<tavrel::Call> &call);
     bool newCallsBlocked() const;
+    bool chatFeatureDisabled(const std::shared_ptr<tavrel::Core> &core) const;
+    // Whether a message to the address may be announced: its account exists and is registered.
+    bool messageAccountRegistered(const std::shared_ptr<const tavrel::Address> &to) const;
     void onSdkThreadFinished();
     void enforceAccountPolicy(const std::shared_ptr<tavrel::Account> &account);
     // Start steps after the core runs: contact search, voicemail, do-not-disturb.

@@ -3,15 +3,16 @@
 #include "model/auth/OIDCModel.h"
 #include "model/core/CoreModel.h"
 #include "model/history/SipStore.h"
+#include "model/setting/SettingsModel.h"
+#include "tests/support/CoreModelFixture.h"
 #include "tests/support/TestSupport.h"
 
 #include "sdk/TestControl.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QtTest>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 using State = tavrel::Call::State;
@@ -22,7 +23,19 @@ namespace {
 class RecordingNotifier : public Notifier {
 public:
     void notifyReceivedCall(const std::shared_ptr<tavrel::Call> &) override { ++calls; }
+    // Traced as "notify:" and the texts of the messages, comma-separated.
+    void notifyReceivedMessages(const std::shared_ptr<tavrel::ChatRoom> &room,
+                                const std::list<std::shared_ptr<tavrel::ChatMessage>> &messages) override {
+        QStringList texts;
+        for (const auto &message : messages)
+            texts << QString::fromStdString(message->getUtf8Text());
+        lastRoom = room;
+        if (trace)
+            trace(u"notify:"_s + texts.join(u','));
+    }
     std::atomic<int> calls{0};
+    std::function<void(const QString &)> trace;
+    std::shared_ptr<tavrel::ChatRoom> lastRoom; // written in the SDK thread, read after a sync
 };
 
 // A second core listener, registered after the core owner: it hears every callback in the
@@ -58,43 +71,110 @@ public:
     void onEcCalibrationResult(const std::shared_ptr<tavrel::Core> &, int, int) override { add("ecCalibrationResult"); }
     void onLogCollectionUploadStateChanged(const std::shared_ptr<tavrel::Core> &, tavrel::LogCollectionUploadState,
                                            const std::string &) override { add("logCollectionUploadStateChanged"); }
+    void onChatRoomRead(const std::shared_ptr<tavrel::Core> &, const std::shared_ptr<tavrel::ChatRoom> &) override { add("chatRoomRead"); }
+    void onChatRoomStateChanged(const std::shared_ptr<tavrel::Core> &, const std::shared_ptr<tavrel::ChatRoom> &,
+                                tavrel::ChatRoom::State) override { add("chatRoomStateChanged"); }
+    void onConferenceInfoReceived(const std::shared_ptr<tavrel::Core> &, const std::shared_ptr<const tavrel::ConferenceInfo> &) override { add("conferenceInfoReceived"); }
+    void onIsComposingReceived(const std::shared_ptr<tavrel::Core> &, const std::shared_ptr<tavrel::ChatRoom> &) override { add("isComposingReceived"); }
+    void onMessageReceived(const std::shared_ptr<tavrel::Core> &, const std::shared_ptr<tavrel::ChatRoom> &,
+                           const std::shared_ptr<tavrel::ChatMessage> &) override { add("messageReceived"); }
+    void onMessagesReceived(const std::shared_ptr<tavrel::Core> &, const std::shared_ptr<tavrel::ChatRoom> &,
+                            const std::list<std::shared_ptr<tavrel::ChatMessage>> &) override { add("messagesReceived"); }
+    void onNewMessageReaction(const std::shared_ptr<tavrel::Core> &, const std::shared_ptr<tavrel::ChatRoom> &,
+                              const std::shared_ptr<tavrel::ChatMessage> &,
+                              const std::shared_ptr<const tavrel::ChatMessageReaction> &) override { add("newMessageReaction"); }
+    void onReactionRemoved(const std::shared_ptr<tavrel::Core> &, const std::shared_ptr<tavrel::ChatRoom> &,
+                           const std::shared_ptr<tavrel::ChatMessage> &, const std::shared_ptr<const tavrel::Address> &) override { add("reactionRemoved"); }
+    void onNotifyPresenceReceivedForUriOrTel(const std::shared_ptr<tavrel::Core> &, const std::shared_ptr<tavrel::Friend> &,
+                                             const std::string &, const std::shared_ptr<const tavrel::PresenceModel> &) override { add("notifyPresenceReceivedForUriOrTel"); }
+    void onNotifyPresenceReceived(const std::shared_ptr<tavrel::Core> &, const std::shared_ptr<tavrel::Friend> &) override { add("notifyPresenceReceived"); }
+    void onQrcodeFound(const std::shared_ptr<tavrel::Core> &, const std::string &) override { add("qrcodeFound"); }
+    // Announced later by the owner, so traced apart from the in-order records. The probe
+    // hears the report after the owner and adds a friend: the owner must still announce it.
+    void onFriendListCreated(const std::shared_ptr<tavrel::Core> &, const std::shared_ptr<tavrel::FriendList> &list) override { traceFriendList(list); }
+    void onFriendListRemoved(const std::shared_ptr<tavrel::Core> &, const std::shared_ptr<tavrel::FriendList> &list) override { traceFriendList(list); }
+
+    QStringList *trace = nullptr;
+    void traceFriendList(const std::shared_ptr<tavrel::FriendList> &list) {
+        auto late = tavrel::Friend::create();
+        late->setName("late");
+        list->addFriend(late);
+        QMutexLocker lock(mutex);
+        trace->append(u"callback"_s);
+    }
 };
 
 } // namespace
 
 // The core owner's fan-out over the real SDK thread and the simulated network: every core
 // callback becomes its signal in the SDK thread and in the core's order; outgoing outcomes
-// are stored; blocked incoming calls are declined a turn later; auto-answer; bearer requests.
-class TestCoreModelEvents : public QObject {
+// are stored; blocked incoming calls are declined a turn later; auto-answer; bearer requests;
+// received messages reach the notifier only for registered lines with chat on; reactions only
+// with chat on; friend lists are announced later, with their friends.
+class TestCoreModelEvents : public QObject, private CoreModelFixture {
     Q_OBJECT
 
 private:
-    QTemporaryDir m_root;
-    std::shared_ptr<CoreModel> m_model;
-    std::shared_ptr<tavrel::Core> m_core;
     std::shared_ptr<ProbeListener> m_probe = std::make_shared<ProbeListener>();
     RecordingNotifier m_notifier;
 
     QMutex m_mutex;
     QStringList m_callbacks;             // as the probe heard them
     QStringList m_signals;               // as the model emitted them
+    QStringList m_trace;                 // chat outcomes and delayed friend lists, in order
     std::atomic<int> m_offThread{0};     // signals emitted outside the SDK thread
     std::atomic<bool> m_declinedBeforeSignal{false};
 
-    template <typename F>
-    void inSdk(F &&callable) {
-        App::getInstance()->postModelSync(std::forward<F>(callable));
-    }
     void record(const QString &name) {
         if (QThread::currentThread() != App::getTavrelThread())
             ++m_offThread;
         QMutexLocker lock(&m_mutex);
         m_signals.append(name);
     }
+    // In the SDK thread, so never between an owner's signal and the probe's callback of the
+    // same event.
     void clearRecords() {
+        inSdk([&] {
+            QMutexLocker lock(&m_mutex);
+            m_callbacks.clear();
+            m_signals.clear();
+            m_trace.clear();
+        });
+    }
+    void trace(const QString &entry) {
+        if (QThread::currentThread() != App::getTavrelThread())
+            ++m_offThread;
         QMutexLocker lock(&m_mutex);
-        m_callbacks.clear();
-        m_signals.clear();
+        m_trace.append(entry);
+    }
+    QStringList traced() {
+        QMutexLocker lock(&m_mutex);
+        return m_trace;
+    }
+    void setChatEnabled(bool enabled) { setUiInt("disable_chat_feature", enabled ? 0 : 1); }
+    std::shared_ptr<tavrel::Address> address(const std::string &user) {
+        return inSdk([&] { return m_core->interpretUrl("sip:" + user + "@example.com", false); });
+    }
+    // Messages from bob to the user, written "+text" (received) or "-text" (our own).
+    std::list<std::shared_ptr<tavrel::ChatMessage>> messages(const QString &layout, const std::string &to) {
+        std::list<std::shared_ptr<tavrel::ChatMessage>> list;
+        const auto from = address("bob");
+        const auto toAddress = address(to);
+        for (const QString &item : layout.split(u' ', Qt::SkipEmptyParts))
+            list.push_back(tavrel::TestControl::createChatMessage(from, toAddress, item.startsWith(u'-'),
+                                                                  item.mid(1).toStdString()));
+        return list;
+    }
+    // A line whose registration is off: the account exists but is never registered.
+    std::shared_ptr<tavrel::Account> addSilentLine(const std::string &user) {
+        return inSdk([&] {
+            auto params = m_core->createAccountParams();
+            params->setIdentityAddress(m_core->interpretUrl("sip:" + user + "@example.com", false));
+            params->setServerAddress(m_core->interpretUrl("sip:example.com;transport=tls", false));
+            params->enableRegister(false);
+            auto account = m_core->createAccount(params);
+            return m_core->addAccount(account) == 0 ? account : nullptr;
+        });
     }
     QStringList callbacks() {
         QMutexLocker lock(&m_mutex);
@@ -151,24 +231,14 @@ private:
 
 private slots:
     void initTestCase() {
-        QVERIFY(m_root.isValid());
-        qputenv("XDG_DATA_HOME", (m_root.path() + u"/data"_s).toUtf8());
-        qputenv("XDG_CONFIG_HOME", (m_root.path() + u"/config"_s).toUtf8());
-        QCoreApplication::setOrganizationName(u"ruruorg"_s);
-        QCoreApplication::setApplicationName(u"ruruevents"_s);
-        const QString rc = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + u"/tavrelrc"_s;
-        QVERIFY(QDir().mkpath(QFileInfo(rc).path()));
-        QFile file(rc);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("[proxy_0]\nreg_identity=sip:alice@example.com\n"
-                   "reg_proxy=sip:example.com;transport=tls\nreg_sendregister=1\n[ui]\nrc_version=10\n");
-        file.close();
-
-        App::getInstance()->init();
+        QVERIFY(createCoreModel(u"ruruevents"_s,
+                                "[proxy_0]\nreg_identity=sip:alice@example.com\n"
+                                "reg_proxy=sip:example.com;transport=tls\nreg_sendregister=1\n[ui]\nrc_version=10\n"));
         App::getInstance()->setNotifier(&m_notifier);
-        m_model = CoreModel::create(QString(), App::getTavrelThread());
+        m_notifier.trace = [this](const QString &entry) { trace(entry); };
         m_probe->mutex = &m_mutex;
         m_probe->names = &m_callbacks;
+        m_probe->trace = &m_trace;
         watch(&CoreModel::globalStateChanged, u"globalStateChanged"_s);
         watch(&CoreModel::configuringStatus, u"configuringStatus"_s);
         watch(&CoreModel::accountAdded, u"accountAdded"_s);
@@ -190,6 +260,57 @@ private slots:
         watch(&CoreModel::audioDeviceChanged, u"audioDeviceChanged"_s);
         watch(&CoreModel::ecCalibrationResult, u"ecCalibrationResult"_s);
         watch(&CoreModel::logCollectionUploadStateChanged, u"logCollectionUploadStateChanged"_s);
+        watch(&CoreModel::chatRoomRead, u"chatRoomRead"_s);
+        watch(&CoreModel::chatRoomStateChanged, u"chatRoomStateChanged"_s);
+        watch(&CoreModel::conferenceInfoReceived, u"conferenceInfoReceived"_s);
+        watch(&CoreModel::isComposingReceived, u"isComposingReceived"_s);
+        watch(&CoreModel::messageReceived, u"messageReceived"_s);
+        watch(&CoreModel::messagesReceived, u"messagesReceived"_s);
+        watch(&CoreModel::newMessageReaction, u"newMessageReaction"_s);
+        watch(&CoreModel::reactionRemoved, u"reactionRemoved"_s);
+        watch(&CoreModel::notifyPresenceReceivedForUriOrTel, u"notifyPresenceReceivedForUriOrTel"_s);
+        watch(&CoreModel::notifyPresenceReceived, u"notifyPresenceReceived"_s);
+        watch(&CoreModel::qrcodeFound, u"qrcodeFound"_s);
+        // Outcomes that have no callback of their own, traced with the notifier's calls.
+        const auto direct = Qt::DirectConnection;
+        connect(m_model.get(), &CoreModel::unreadNotificationsChanged, m_model.get(), [this] { trace(u"unread"_s); }, direct);
+        connect(
+            m_model.get(), &CoreModel::messageReceived, m_model.get(),
+            [this](const auto &, const auto &, const std::shared_ptr<tavrel::ChatMessage> &message) {
+                trace(u"messageReceived:"_s + QString::fromStdString(message->getUtf8Text()));
+            },
+            direct);
+        connect(
+            m_model.get(), &CoreModel::messagesReceived, m_model.get(),
+            [this](const auto &, const auto &, const std::list<std::shared_ptr<tavrel::ChatMessage>> &list) {
+                QStringList texts;
+                for (const auto &message : list)
+                    texts << QString::fromStdString(message->getUtf8Text());
+                trace(u"messagesReceived:"_s + texts.join(u','));
+            },
+            direct);
+        connect(
+            m_model.get(), &CoreModel::newMessageReaction, m_model.get(),
+            [this](const auto &, const auto &, const auto &,
+                   const std::shared_ptr<const tavrel::ChatMessageReaction> &reaction) {
+                trace(u"reaction:"_s + QString::fromStdString(reaction->getBody()));
+            },
+            direct);
+        connect(
+            m_model.get(), &CoreModel::reactionRemoved, m_model.get(),
+            [this](const auto &, const auto &, const auto &, const std::shared_ptr<const tavrel::Address> &who) {
+                trace(u"reactionRemoved:"_s + QString::fromStdString(who->getUsername()));
+            },
+            direct);
+        for (auto signal : {&CoreModel::friendListCreated, &CoreModel::friendListRemoved})
+            connect(m_model.get(), signal, m_model.get(), [this] { trace(u"list"_s); }, direct);
+        for (auto signal : {&CoreModel::friendCreated, &CoreModel::friendRemoved})
+            connect(
+                m_model.get(), signal, m_model.get(),
+                [this](const std::shared_ptr<tavrel::Friend> &contact) {
+                    trace(u"friend:"_s + QString::fromStdString(contact->getName()));
+                },
+                direct);
         // Whether a blocked call is still ringing when its arrival is announced.
         connect(
             m_model.get(), &CoreModel::callStateChanged, m_model.get(),
@@ -199,22 +320,15 @@ private slots:
             },
             Qt::DirectConnection);
 
-        bool started = false;
-        inSdk([&] {
-            started = m_model->start();
-            m_core = m_model->getCore();
-            // Same job as start(): no event has been delivered yet.
-            m_core->addListener(m_probe);
-        });
-        QVERIFY(started);
+        // Same job as start(): no event has been delivered yet.
+        QVERIFY(startCoreModel([this] { m_model->getCore()->addListener(m_probe); }));
         QTRY_VERIFY(emitted().contains(u"accountRegistrationStateChanged"_s));
     }
 
     void cleanupTestCase() {
         inSdk([&] { m_core->removeListener(m_probe); });
         App::getInstance()->setNotifier(nullptr);
-        m_core.reset();
-        m_model.reset();
+        stopCoreModel();
     }
 
     void init() {
@@ -523,6 +637,274 @@ private slots:
         QVERIFY(remaining.isEmpty());
         disconnect(a);
         disconnect(b);
+    }
+
+    // Chat, scheduled-conference, presence and QR-code events: each callback gives its signal
+    // with its own arguments, in the SDK thread and in the core's order.
+    void chatAndPresenceEventsAreForwardedInOrder() {
+        setChatEnabled(true);
+        clearRecords();
+        std::shared_ptr<tavrel::ChatRoom> room;
+        std::shared_ptr<tavrel::Friend> contact;
+        std::shared_ptr<const tavrel::ConferenceInfo> info;
+        std::shared_ptr<const tavrel::PresenceModel> presence;
+        std::atomic<int> state{-1};
+        QString qrcode, uriOrTel;
+        QMutex argsMutex;
+        std::shared_ptr<tavrel::ChatRoom> roomSeen;
+        std::shared_ptr<tavrel::Friend> contactSeen;
+        std::shared_ptr<const tavrel::ConferenceInfo> infoSeen;
+        std::shared_ptr<const tavrel::PresenceModel> presenceSeen;
+        const auto direct = Qt::DirectConnection;
+        const QList<QMetaObject::Connection> connections{
+            connect(
+                m_model.get(), &CoreModel::chatRoomStateChanged, m_model.get(),
+                [&](const auto &, const std::shared_ptr<tavrel::ChatRoom> &r, tavrel::ChatRoom::State s) {
+                    QMutexLocker lock(&argsMutex);
+                    roomSeen = r;
+                    state = int(s);
+                },
+                direct),
+            connect(
+                m_model.get(), &CoreModel::conferenceInfoReceived, m_model.get(),
+                [&](const auto &, const std::shared_ptr<const tavrel::ConferenceInfo> &i) {
+                    QMutexLocker lock(&argsMutex);
+                    infoSeen = i;
+                },
+                direct),
+            connect(
+                m_model.get(), &CoreModel::notifyPresenceReceivedForUriOrTel, m_model.get(),
+                [&](const auto &, const std::shared_ptr<tavrel::Friend> &f, const std::string &uri,
+                    const std::shared_ptr<const tavrel::PresenceModel> &p) {
+                    QMutexLocker lock(&argsMutex);
+                    contactSeen = f;
+                    uriOrTel = QString::fromStdString(uri);
+                    presenceSeen = p;
+                },
+                direct),
+            connect(
+                m_model.get(), &CoreModel::qrcodeFound, m_model.get(),
+                [&](const auto &, const std::string &text) {
+                    QMutexLocker lock(&argsMutex);
+                    qrcode = QString::fromStdString(text);
+                },
+                direct),
+        };
+        const auto alice = address("alice");
+        const auto bob = address("bob");
+        const auto received = messages(u"+one +two +three"_s, "alice");
+        inSdk([&] {
+            using TC = tavrel::TestControl;
+            room = TC::createChatRoom(alice, bob);
+            contact = tavrel::Friend::create();
+            info = std::make_shared<tavrel::ConferenceInfo>();
+            presence = tavrel::PresenceModel::create();
+            TC::injectIsComposingReceived(m_core, room);
+            TC::injectMessageReceived(m_core, room, received.front());
+            TC::injectMessagesReceived(m_core, room, {std::next(received.begin()), received.end()});
+            TC::injectNewMessageReaction(m_core, room, received.front(), TC::createReaction(bob, "+1"));
+            TC::injectReactionRemoved(m_core, room, received.front(), bob);
+            TC::injectChatRoomRead(m_core, room);
+            TC::injectChatRoomStateChanged(m_core, room, tavrel::ChatRoom::State::Terminated);
+            TC::injectConferenceInfoReceived(m_core, info);
+            TC::injectNotifyPresenceReceivedForUriOrTel(m_core, contact, "tel:+4930123456", presence);
+            TC::injectNotifyPresenceReceived(m_core, contact);
+            TC::injectQrcodeFound(m_core, "sip:bob@example.com");
+        });
+        const QStringList expected{u"isComposingReceived"_s,
+                                   u"messageReceived"_s,
+                                   u"messagesReceived"_s,
+                                   u"newMessageReaction"_s,
+                                   u"reactionRemoved"_s,
+                                   u"chatRoomRead"_s,
+                                   u"chatRoomStateChanged"_s,
+                                   u"conferenceInfoReceived"_s,
+                                   u"notifyPresenceReceivedForUriOrTel"_s,
+                                   u"notifyPresenceReceived"_s,
+                                   u"qrcodeFound"_s};
+        QTRY_VERIFY(callbacks().contains(u"qrcodeFound"_s));
+        QTRY_COMPARE(emitted(), callbacks());
+        QStringList ours = emitted();
+        ours.removeIf([&](const QString &name) { return !expected.contains(name); });
+        QCOMPARE(ours, expected);
+        QCOMPARE(m_offThread.load(), 0);
+        for (const auto &connection : connections)
+            disconnect(connection);
+        QMutexLocker lock(&argsMutex);
+        QCOMPARE(roomSeen, room);
+        QCOMPARE(state.load(), int(tavrel::ChatRoom::State::Terminated));
+        QCOMPARE(infoSeen, info);
+        QCOMPARE(contactSeen, contact);
+        QCOMPARE(uriOrTel, u"tel:+4930123456"_s);
+        QCOMPARE(presenceSeen, presence);
+        QCOMPARE(qrcode, u"sip:bob@example.com"_s);
+    }
+
+    void messageNotification_data() {
+        QTest::addColumn<bool>("chatEnabled");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("message"); // "+text" received, "-text" our own
+        QTest::addColumn<QStringList>("trace");
+        QTest::addColumn<bool>("notRegisteredLog");
+        QTest::newRow("received on a registered line")
+            << true << u"alice"_s << u"+hello"_s
+            << QStringList{u"unread"_s, u"notify:hello"_s, u"messageReceived:hello"_s} << false;
+        QTest::newRow("chat off") << false << u"alice"_s << u"+hello"_s << QStringList() << false;
+        QTest::newRow("no line for the address") << true << u"nobody"_s << u"+hello"_s << QStringList() << true;
+        QTest::newRow("line not registered") << true << u"silent"_s << u"+hello"_s << QStringList() << true;
+        QTest::newRow("our own message") << true << u"alice"_s << u"-hello"_s << QStringList() << false;
+    }
+    // One message: announced (unread, notifier, signal, in this order) only with chat on, a
+    // registered line for its To address, and a message we did not send.
+    void messageNotification() {
+        QFETCH(bool, chatEnabled);
+        QFETCH(QString, to);
+        QFETCH(QString, message);
+        QFETCH(QStringList, trace);
+        QFETCH(bool, notRegisteredLog);
+        const auto silent = to == u"silent"_s ? addSilentLine("silent") : nullptr;
+        setChatEnabled(chatEnabled);
+        const auto list = messages(message, to.toStdString());
+        std::shared_ptr<tavrel::ChatRoom> room;
+        clearRecords();
+        LogCapture logs;
+        inSdk([&] {
+            room = tavrel::TestControl::createChatRoom(address(to.toStdString()), address("bob"));
+            tavrel::TestControl::injectMessageReceived(m_core, room, list.front());
+        });
+        // The probe hears the callback after the owner has handled it.
+        QTRY_VERIFY(callbacks().contains(u"messageReceived"_s));
+        QCOMPARE(traced(), trace);
+        QCOMPARE(emitted().contains(u"messageReceived"_s), !trace.isEmpty());
+        QCOMPARE(logs.count(QtInfoMsg, u"Account not registered, do not display message notification."_s),
+                 notRegisteredLog ? 1 : 0);
+        if (!trace.isEmpty())
+            QCOMPARE(m_notifier.lastRoom, room);
+        QCOMPARE(m_offThread.load(), 0);
+        if (silent)
+            inSdk([&] { m_core->removeAccount(silent); });
+        clearRecords();
+    }
+
+    void messagesNotification_data() {
+        QTest::addColumn<bool>("chatEnabled");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("messages");
+        QTest::addColumn<QStringList>("trace");
+        QTest::addColumn<bool>("notRegisteredLog");
+        QTest::newRow("our own ones dropped, order kept")
+            << true << u"alice"_s << u"+a -b +c"_s
+            << QStringList{u"unread"_s, u"messagesReceived:a,c"_s, u"notify:a,c"_s} << false;
+        QTest::newRow("all our own: the notifier hears none")
+            << true << u"alice"_s << u"-a -b"_s << QStringList{u"notify:"_s} << false;
+        QTest::newRow("no line for the address") << true << u"nobody"_s << u"+a"_s << QStringList() << true;
+        QTest::newRow("line not registered") << true << u"silent"_s << u"-a +b"_s << QStringList() << true;
+        QTest::newRow("chat off") << false << u"alice"_s << u"+a"_s << QStringList() << false;
+    }
+    // A batch: our own messages are dropped; the rest is announced once for the line of the
+    // first one, and the notifier hears what was kept even when nothing was.
+    void messagesNotification() {
+        QFETCH(bool, chatEnabled);
+        QFETCH(QString, to);
+        QFETCH(QString, messages);
+        QFETCH(QStringList, trace);
+        QFETCH(bool, notRegisteredLog);
+        const auto silent = to == u"silent"_s ? addSilentLine("silent") : nullptr;
+        setChatEnabled(chatEnabled);
+        const auto list = this->messages(messages, to.toStdString());
+        clearRecords();
+        LogCapture logs;
+        inSdk([&] {
+            const auto room = tavrel::TestControl::createChatRoom(address(to.toStdString()), address("bob"));
+            tavrel::TestControl::injectMessagesReceived(m_core, room, list);
+        });
+        QTRY_VERIFY(callbacks().contains(u"messagesReceived"_s));
+        QCOMPARE(traced(), trace);
+        QCOMPARE(logs.count(QtInfoMsg, u"Account not registered, do not display messages notification."_s),
+                 notRegisteredLog ? 1 : 0);
+        QCOMPARE(m_offThread.load(), 0);
+        if (silent)
+            inSdk([&] { m_core->removeAccount(silent); });
+        clearRecords();
+    }
+
+    void reactions_data() {
+        QTest::addColumn<bool>("chatEnabled");
+        QTest::newRow("chat on") << true;
+        QTest::newRow("chat off") << false;
+    }
+    // A reaction added or withdrawn reaches the application only while chat is on.
+    void reactions() {
+        QFETCH(bool, chatEnabled);
+        setChatEnabled(chatEnabled);
+        const auto bob = address("bob");
+        const auto list = messages(u"-mine"_s, "bob");
+        clearRecords();
+        inSdk([&] {
+            const auto room = tavrel::TestControl::createChatRoom(address("alice"), bob);
+            tavrel::TestControl::injectNewMessageReaction(m_core, room, list.front(),
+                                                          tavrel::TestControl::createReaction(bob, "+1"));
+            tavrel::TestControl::injectReactionRemoved(m_core, room, list.front(), bob);
+        });
+        QTRY_VERIFY(callbacks().contains(u"reactionRemoved"_s));
+        QCOMPARE(traced(), chatEnabled ? QStringList({u"reaction:+1"_s, u"reactionRemoved:bob"_s}) : QStringList());
+        QCOMPARE(m_offThread.load(), 0);
+        clearRecords();
+    }
+
+    void friendListIsAnnouncedLater_data() {
+        QTest::addColumn<bool>("created");
+        QTest::newRow("created") << true;
+        QTest::newRow("removed") << false;
+    }
+    // A friend list is announced after the core's report (its friends are filled meanwhile),
+    // then each of its friends in the list's order, in the SDK thread.
+    void friendListIsAnnouncedLater() {
+        QFETCH(bool, created);
+        clearRecords();
+        inSdk([&] {
+            auto list = tavrel::FriendList::create();
+            auto ann = tavrel::Friend::create();
+            ann->setName("ann");
+            list->addFriend(ann);
+            if (created)
+                tavrel::TestControl::injectFriendListCreated(m_core, list);
+            else
+                tavrel::TestControl::injectFriendListRemoved(m_core, list);
+        });
+        // Nothing announced from inside the report (the probe hears it after the owner), and the
+        // friend the probe added then is announced too: the list is read when the timer fires.
+        QTRY_COMPARE(traced(), (QStringList{u"callback"_s, u"list"_s, u"friend:ann"_s, u"friend:late"_s}));
+        QCOMPARE(m_offThread.load(), 0);
+        clearRecords();
+    }
+
+    // With the settings model in place, its chat switch decides.
+    void settingsModelChatSwitchDecides() {
+        setChatEnabled(false);
+        std::shared_ptr<tavrel::ChatRoom> room;
+        const auto bob = address("bob");
+        const auto list = messages(u"-mine"_s, "bob");
+        const auto react = [&] {
+            clearRecords();
+            inSdk([&] {
+                room = tavrel::TestControl::createChatRoom(address("alice"), bob);
+                tavrel::TestControl::injectNewMessageReaction(m_core, room, list.front(),
+                                                              tavrel::TestControl::createReaction(bob, "+1"));
+            });
+            return QTest::qWaitFor([&] { return callbacks().contains(u"newMessageReaction"_s); });
+        };
+        inSdk([&] {
+            SettingsModel::create(m_core);
+            SettingsModel::getInstance()->setDisableChatFeature(false);
+        });
+        QVERIFY(react());
+        QCOMPARE(traced(), QStringList{u"reaction:+1"_s});
+        inSdk([&] { SettingsModel::getInstance()->setDisableChatFeature(true); });
+        QVERIFY(react());
+        QCOMPARE(traced(), QStringList());
+        inSdk([&] { SettingsModel::releaseInstance(); });
+        clearRecords();
     }
 };
 

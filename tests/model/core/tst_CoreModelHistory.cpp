@@ -2,31 +2,22 @@
 #include "model/core/ConfiguredCountry.h"
 #include "model/core/CoreModel.h"
 #include "model/history/SipStore.h"
+#include "tests/support/CoreModelFixture.h"
 #include "tests/support/TestSupport.h"
 
 #include "sdk/TestControl.h"
 
 #include <QDateTime>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
 using State = tavrel::Call::State;
 
 // The history sweep and the configured country over the real core owner in the SDK thread.
-class TestCoreModelHistory : public QObject {
+class TestCoreModelHistory : public QObject, private CoreModelFixture {
     Q_OBJECT
 
 private:
-    QTemporaryDir m_root;
-    std::shared_ptr<CoreModel> m_model;
-    std::shared_ptr<tavrel::Core> m_core;
-
-    template <typename F>
-    void inSdk(F &&callable) {
-        App::getInstance()->postModelSync(std::forward<F>(callable));
-    }
     int callsNb() {
         int n = -1;
         inSdk([&] { n = m_core->getCallsNb(); });
@@ -84,36 +75,14 @@ private:
 
 private slots:
     void initTestCase() {
-        QVERIFY(m_root.isValid());
-        qputenv("XDG_DATA_HOME", (m_root.path() + u"/data"_s).toUtf8());
-        qputenv("XDG_CONFIG_HOME", (m_root.path() + u"/config"_s).toUtf8());
-        QCoreApplication::setOrganizationName(u"ruruorg"_s);
-        QCoreApplication::setApplicationName(u"ruruhistory"_s);
-        const QString rc = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + u"/tavrelrc"_s;
-        QVERIFY(QDir().mkpath(QFileInfo(rc).path()));
-        QFile file(rc);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("[proxy_0]\nreg_identity=sip:alice@example.com\n"
+        QVERIFY(startCoreModel(u"ruruhistory"_s, "[proxy_0]\nreg_identity=sip:alice@example.com\n"
                    "reg_proxy=sip:example.com;transport=tls\nreg_sendregister=1\ndial_prefix=33\ndial_prefix_iso=FR\n"
                    "[proxy_1]\nreg_identity=sip:bob@example.com\nreg_proxy=sip:example.com;transport=tls\n"
-                   "reg_sendregister=0\n[ui]\nrc_version=10\n");
-        file.close();
-
-        App::getInstance()->init();
-        m_model = CoreModel::create(QString(), App::getTavrelThread());
-        bool started = false;
-        inSdk([&] {
-            started = m_model->start();
-            m_core = m_model->getCore();
-        });
-        QVERIFY(started);
+                   "reg_sendregister=0\n[ui]\nrc_version=10\n"));
         QTRY_VERIFY(ConfiguredCountry::get() == u"FR"_s);
     }
 
-    void cleanupTestCase() {
-        m_core.reset();
-        m_model.reset();
-    }
+    void cleanupTestCase() { stopCoreModel(); }
 
     void init() {
         inSdk([&] { m_core->getConfig()->setInt("ui", "call_history_retention_days", 0); });

@@ -1,12 +1,11 @@
 #include "app/App.h"
 #include "model/core/CoreModel.h"
+#include "tests/support/CoreModelFixture.h"
 
 #include "sdk/TestControl.h"
 #include "sdk/engine/SimulatedNetwork.h"
 #include "tool/network/NetworkReachabilityWatch.h"
 
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -14,29 +13,18 @@ using R = QNetworkInformation::Reachability;
 
 // The network watch over the real core owner in the application's SDK thread: reachability
 // reports move the core's network state and re-register the lines.
-class TestCoreModelNetwork : public QObject {
+class TestCoreModelNetwork : public QObject, private CoreModelFixture {
     Q_OBJECT
 
 private:
-    QTemporaryDir m_root;
-    std::shared_ptr<CoreModel> m_model;
-    std::shared_ptr<tavrel::Core> m_core;
-
-    template <typename T, typename F>
-    T inSdk(F &&callable) {
-        T result{};
-        App::getInstance()->postModelSync([&] { result = callable(); });
-        return result;
-    }
-
     bool reachable() {
-        return inSdk<bool>([&] { return m_core->isNetworkReachable(); });
+        return inSdk([&] { return m_core->isNetworkReachable(); });
     }
     size_t registers() {
-        return inSdk<size_t>([&] { return tavrel::TestControl::network(m_core)->registerRequests().size(); });
+        return inSdk([&] { return tavrel::TestControl::network(m_core)->registerRequests().size(); });
     }
     tavrel::RegistrationState state() {
-        return inSdk<tavrel::RegistrationState>([&] { return m_core->getAccountList().front()->getState(); });
+        return inSdk([&] { return m_core->getAccountList().front()->getState(); });
     }
     void report(R reachability) {
         App::getInstance()->postModelSync([&] {
@@ -46,34 +34,13 @@ private:
 
 private slots:
     void initTestCase() {
-        QVERIFY(m_root.isValid());
-        qputenv("XDG_DATA_HOME", (m_root.path() + u"/data"_s).toUtf8());
-        qputenv("XDG_CONFIG_HOME", (m_root.path() + u"/config"_s).toUtf8());
-        QCoreApplication::setOrganizationName(u"ruruorg"_s);
-        QCoreApplication::setApplicationName(u"ruruapp"_s);
-        const QString rc = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + u"/tavrelrc"_s;
-        QVERIFY(QDir().mkpath(QFileInfo(rc).path()));
-        QFile file(rc);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("[proxy_0]\nreg_identity=sip:alice@example.com\n"
-                   "reg_proxy=sip:example.com;transport=tls\nreg_sendregister=1\n[ui]\nrc_version=10\n");
-        file.close();
-
-        App::getInstance()->init();
-        m_model = CoreModel::create(QString(), App::getTavrelThread());
-        bool started = false;
-        App::getInstance()->postModelSync([&] {
-            started = m_model->start();
-            m_core = m_model->getCore();
-        });
-        QVERIFY(started);
+        QVERIFY(startCoreModel(u"ruruapp"_s, "[proxy_0]\nreg_identity=sip:alice@example.com\n"
+                                             "reg_proxy=sip:example.com;transport=tls\nreg_sendregister=1\n"
+                                             "[ui]\nrc_version=10\n"));
         QTRY_COMPARE(state(), tavrel::RegistrationState::Ok);
     }
 
-    void cleanupTestCase() {
-        m_core.reset();
-        m_model.reset();
-    }
+    void cleanupTestCase() { stopCoreModel(); }
 
     // A drop shorter than the offline delay never reaches the core; the return re-registers.
     void shortDropRefreshesTheLines() {

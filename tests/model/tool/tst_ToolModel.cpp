@@ -2,6 +2,7 @@
 #include "model/core/CoreModel.h"
 #include "model/tool/CodecDigestList.h"
 #include "model/tool/ToolModel.h"
+#include "tests/support/CoreModelFixture.h"
 #include "tests/support/TestSupport.h"
 #include "tool/number/RemotePartyFormatter.h"
 #include "tool/paths/Paths.h"
@@ -10,8 +11,6 @@
 
 #include <QCryptographicHash>
 #include <QRegularExpression>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <dlfcn.h>
@@ -48,25 +47,10 @@ bool isLoaded(const QString &path) {
 
 // The SDK helpers over the real core owner in the application's SDK thread, with the alice
 // line registered on the simulated network and remote parties at sip.example.org.
-class TestToolModel : public QObject {
+class TestToolModel : public QObject, private CoreModelFixture {
     Q_OBJECT
 
 private:
-    QTemporaryDir m_root;
-    std::shared_ptr<CoreModel> m_model;
-    std::shared_ptr<tavrel::Core> m_core;
-
-    template <typename F>
-    auto inSdk(F &&callable) {
-        using T = decltype(callable());
-        if constexpr (std::is_void_v<T>) {
-            App::getInstance()->postModelSync(callable);
-        } else {
-            T result{};
-            App::getInstance()->postModelSync([&] { result = callable(); });
-            return result;
-        }
-    }
 
     std::shared_ptr<tavrel::Account> account(int index) {
         return inSdk([&] {
@@ -109,39 +93,17 @@ private:
 
 private slots:
     void initTestCase() {
-        QVERIFY(m_root.isValid());
-        qputenv("XDG_DATA_HOME", (m_root.path() + u"/data"_s).toUtf8());
-        qputenv("XDG_CONFIG_HOME", (m_root.path() + u"/config"_s).toUtf8());
-        QCoreApplication::setOrganizationName(u"ruruorg"_s);
-        QCoreApplication::setApplicationName(u"ruruapp"_s);
         QCoreApplication::setApplicationVersion(u"6.3.0"_s);
-        const QString rc = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + u"/tavrelrc"_s;
-        QVERIFY(QDir().mkpath(QFileInfo(rc).path()));
-        QFile file(rc);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("[sip]\ndefault_proxy=0\n"
+        QVERIFY(startCoreModel(u"ruruapp"_s, "[sip]\ndefault_proxy=0\n"
                    "[proxy_0]\nreg_identity=sip:alice@example.org\n"
                    "reg_proxy=sip:example.org;transport=tls\nreg_sendregister=1\n"
                    "[proxy_1]\nreg_identity=sip:carol@example.org\n"
                    "reg_proxy=sip:example.org;transport=tls\nreg_sendregister=0\n"
-                   "[ui]\nrc_version=10\n");
-        file.close();
-
-        App::getInstance()->init();
-        m_model = CoreModel::create(QString(), App::getTavrelThread());
-        bool started = false;
-        App::getInstance()->postModelSync([&] {
-            started = m_model->start();
-            m_core = m_model->getCore();
-        });
-        QVERIFY(started);
+                   "[ui]\nrc_version=10\n"));
         QTRY_COMPARE(inSdk([&] { return account(0)->getState(); }), tavrel::RegistrationState::Ok);
     }
 
-    void cleanupTestCase() {
-        m_core.reset();
-        m_model.reset();
-    }
+    void cleanupTestCase() { stopCoreModel(); }
 
     void cleanup() {
         setBlocked(false);

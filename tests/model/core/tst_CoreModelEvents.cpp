@@ -697,7 +697,7 @@ private slots:
             using TC = tavrel::TestControl;
             room = TC::createChatRoom(alice, bob);
             contact = tavrel::Friend::create();
-            info = std::make_shared<tavrel::ConferenceInfo>();
+            info = tavrel::ConferenceInfo::create();
             presence = tavrel::PresenceModel::create();
             TC::injectIsComposingReceived(m_core, room);
             TC::injectMessageReceived(m_core, room, received.front());

@@ -2,11 +2,13 @@
 
 #include "app/App.h"
 #include "model/core/CoreModel.h"
+#include "model/logger/LoggerModel.h"
 #include "model/setting/SettingsModel.h"
 #include "sdk/Account.h"
 #include "sdk/AccountParams.h"
 #include "tool/Utils.h"
 #include "tool/crash/SentryGate.h"
+#include "tool/crash/SentryReporter.h"
 #include "tool/enum/TavrelEnums.h"
 #include "tool/paths/Paths.h"
 #include "tool/privacy/PrivacyPolicy.h"
@@ -17,6 +19,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QThreadPool>
 #include <QUrl>
 
 using namespace Qt::StringLiterals;
@@ -237,7 +240,9 @@ void SettingsCore::writeFromModel(const std::shared_ptr<SettingsModel> &model) {
     m_playbackGain = model->getPlaybackGain();
     m_videoDevice = model->getVideoDevice();
     m_videoDevices = model->getVideoDevices();
-    // TODO(issue 7): the two log switches and the logs folder wait for their model operations.
+    m_logsEnabled = model->getLogsEnabled();
+    m_fullLogsEnabled = model->getFullLogsEnabled();
+    m_logsFolder = model->getLogsFolder();
 }
 
 SettingsCore::AccountRule SettingsCore::readAccountRule(const std::shared_ptr<SettingsModel> &model,
@@ -640,7 +645,12 @@ void SettingsCore::save() {
     auto bridge = m_bridge;
     m_bridge->invokeToModel([this, owner, bridge, notedPrivacyMode, notedRetention]() {
         Thread::mustBeInTavrelThread(log().arg(u"save job"_s));
-        const bool ok = owner->writeIntoModel(SettingsModel::getInstance());
+        const auto model = SettingsModel::getInstance();
+        const bool written = owner->writeIntoModel(model);
+        // Most setters only change the configuration in memory: write it out now, so that a
+        // save the user was told about survives the program stopping. A failed write is a
+        // failed save.
+        const bool ok = model && model->syncConfig() && written;
         bridge->invokeToCore([this, ok, notedPrivacyMode, notedRetention]() {
             setIsSaved(ok && m_privacyMode == notedPrivacyMode && m_callHistoryRetentionDays == notedRetention);
             if (!ok)
@@ -681,6 +691,8 @@ bool SettingsCore::writeIntoModel(std::shared_ptr<SettingsModel> model) const {
     model->setCaptureGain(m_captureGain);
     model->setPlaybackGain(m_playbackGain);
     model->setVideoDevice(m_videoDevice);
+    model->setLogsEnabled(m_logsEnabled);
+    model->setFullLogsEnabled(m_fullLogsEnabled);
     model->setCrashReporterEnabled(m_crashReporterEnabled);
     model->setDisableChatFeature(m_disableChatFeature);
     model->setHideNotificationCounter(m_hideNotificationCounter);
@@ -708,7 +720,6 @@ bool SettingsCore::writeIntoModel(std::shared_ptr<SettingsModel> model) const {
     model->setConfigLocale(m_configLocale);
     model->setDownloadFolder(m_downloadFolder);
     model->setCallForwardToAddress(m_callForwardToAddress);
-    // TODO(issue 7): the two log switches wait for their model setters.
     return privacyOk && retentionOk;
 }
 
@@ -898,6 +909,8 @@ void SettingsCore::applyReload(const SettingsCore &fresh, const AccountRule &rul
 FORWARD_ACTION(startEchoCancellerCalibration)
 FORWARD_ACTION(accessCallSettings)
 FORWARD_ACTION(closeCallSettings)
+FORWARD_ACTION(sendLogs)
+FORWARD_ACTION(cleanLogs)
 
 #undef FORWARD_ACTION
 
@@ -912,6 +925,49 @@ void SettingsCore::openLogsFolder() {
     QDesktopServices::openUrl(QUrl::fromLocalFile(m_logsFolder));
 }
 
+void SettingsCore::exportLogsToDesktop() {
+    Thread::mustBeInMainThread(log().arg(QLatin1String(Q_FUNC_INFO)));
+    if (!m_bridge)
+        return;
+    const QString path = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation) + u'/' +
+                         u"RururarEzov-logs-%1.zip"_s.arg(QDateTime::currentDateTime().toString(u"yyyyMMdd-HHmmss"_s));
+    auto bridge = m_bridge;
+    m_bridge->invokeToModel([this, bridge, path]() {
+        const auto model = SettingsModel::getInstance();
+        const bool ok = model && model->exportLogsToDesktop(path);
+        bridge->invokeToCore([this, ok, path]() { emit logsExportFinished(ok, path); });
+    });
+}
+
+void SettingsCore::sendDiagnostics() {
+    Thread::mustBeInMainThread(log().arg(QLatin1String(Q_FUNC_INFO)));
+    if (!m_bridge)
+        return;
+    auto bridge = m_bridge;
+    m_bridge->invokeToModel([this, bridge]() {
+        const auto coreModel = CoreModel::getInstance();
+        const auto logger = coreModel ? coreModel->getLogger() : nullptr;
+        const QString text = logger ? logger->getLogText() : QString();
+        const auto model = SettingsModel::getInstance();
+        const bool consent = model && model->getCrashReporterEnabled();
+        // The upload waits for the service's flush: it runs on the pool, holding only the
+        // bridge, so an answer for a mirror that is gone meanwhile is dropped.
+        QThreadPool::globalInstance()->start([this, bridge, text, consent]() {
+            SentryReporter::Options options;
+            options.consent = consent;
+            const bool sent = SentryReporter::uploadDiagnosticsText(text, options);
+            bridge->invokeToCore([this, sent]() {
+                const QString message =
+                    sent ? QCoreApplication::translate("", "The local diagnostics queue was processed. Receipt is not "
+                                                           "confirmed.")
+                         : QCoreApplication::translate("", "Diagnostics could not be sent. Copy the logs to your "
+                                                           "desktop and email them to support.");
+                emit diagnosticsUploadTerminated(sent, message);
+            });
+        });
+    });
+}
+
 // --- Wiring across the settings bridge
 
 void SettingsCore::setSelf(QSharedPointer<SettingsCore> me) {
@@ -922,6 +978,7 @@ void SettingsCore::setSelf(QSharedPointer<SettingsCore> me) {
     m_bridge = Bridge::create(me, model);
     wireRequests(model.get());
     wireModelSignals();
+    wireCoreModelEvents();
 }
 
 void SettingsCore::wireRequests(SettingsModel *model) {
@@ -1030,7 +1087,9 @@ void SettingsCore::wireModelSignals() {
     TO_SETTER(lastDialedNumberChanged, QString, setLastDialedNumberFromModel)                   // row 25
     TO_SETTER(createEndToEndEncryptedMeetingsAndGroupCallsChanged, bool,
               setCreateEndToEndEncryptedMeetingsAndGroupCalls)                                  // row 36
+    TO_SETTER(logsEnabledChanged, bool, setLogsEnabled)                                         // row 38
     TO_SETTER(crashReporterEnabledChanged, bool, setCrashReporterEnabled)                       // row 39
+    TO_SETTER(fullLogsEnabledChanged, bool, setFullLogsEnabled)                                 // row 40
     TO_SETTER(dndChanged, bool, setDndEnabled)                                                  // row 41
     TO_SETTER(cardDAVMinCharResearchChanged, int, setCardDAVMinCharForResearch)                 // row 42
 #undef TO_SETTER
@@ -1152,6 +1211,38 @@ void SettingsCore::wireModelSignals() {
             emit callToneIndicationsEnabledChanged();
         });
     });
-    // TODO(issue 7): rows 38 and 40 and the two core owner events wait for their model and
-    // core owner signals.
+}
+
+void SettingsCore::wireCoreModelEvents() {
+    const auto coreModel = CoreModel::getInstance();
+    if (!coreModel)
+        return;
+    auto bridge = m_bridge;
+    // Only the outcome of an upload is announced; an upload under way (0) is not.
+    connect(
+        coreModel.get(), &CoreModel::logCollectionUploadStateChanged, this,
+        [this, bridge](const std::shared_ptr<tavrel::Core> &, tavrel::LogCollectionUploadState state,
+                       const std::string &info) {
+            if (state != tavrel::LogCollectionUploadState::Delivered &&
+                state != tavrel::LogCollectionUploadState::NotDelivered)
+                return;
+            const bool delivered = state == tavrel::LogCollectionUploadState::Delivered;
+            const QString text = Utils::coreStringToAppString(info);
+            bridge->invokeToCore([this, delivered, text]() { emit logsUploadTerminated(delivered, text); });
+        },
+        Qt::DirectConnection);
+    // The account devices show only for an account of the default domain, where an account
+    // creator exists; the domain is compared on the GUI thread, with the mirror's own copy.
+    connect(
+        coreModel.get(), &CoreModel::defaultAccountChanged, this,
+        [this, bridge](const std::shared_ptr<tavrel::Core> &, const std::shared_ptr<tavrel::Account> &account) {
+            const auto params = account ? account->getParams() : nullptr;
+            const QString domain = params ? Utils::coreStringToAppString(params->getDomain()) : QString();
+            const auto model = SettingsModel::getInstance();
+            const bool creator = model && !model->getAccountCreatorUrl().isEmpty();
+            bridge->invokeToCore([this, domain, creator]() {
+                setShowAccountDevices(domain == m_defaultDomain ? creator : false);
+            });
+        },
+        Qt::DirectConnection);
 }

@@ -167,6 +167,15 @@ public:
     Q_INVOKABLE void closeCallSettings();
     // Opens the logs folder with the desktop's own file viewer; GUI thread.
     Q_INVOKABLE void openLogsFolder();
+    // Packs the redacted logs into "RururarEzov-logs-<local time>.zip" on the desktop;
+    // answers with logsExportFinished.
+    Q_INVOKABLE void exportLogsToDesktop();
+    // Answered with logsUploadTerminated, through the core owner's upload report.
+    Q_INVOKABLE void sendLogs();
+    Q_INVOKABLE void cleanLogs();
+    // Uploads the redacted log text with the crash-report service from a pool thread; answers
+    // with diagnosticsUploadTerminated. The GUI thread never waits for the upload.
+    Q_INVOKABLE void sendDiagnostics();
 
     // --- Edited values
     bool getPrivacyMode() const { return m_privacyMode; }
@@ -470,6 +479,8 @@ private:
     void markUnsavedOrLowerFlag(bool flagAware);
     void wireRequests(SettingsModel *model);
     void wireModelSignals();
+    // The core owner's upload reports and default-account changes; SDK thread.
+    void wireCoreModelEvents();
 
     QSharedPointer<Bridge> m_bridge;
     QSettings m_appSettings;

@@ -49,13 +49,10 @@ std::shared_ptr<CoreModel> CoreModel::gCoreModel;
 namespace {
 
 // The provider's own SIP service: build values of the provider.
-#ifndef RURU_PROVIDER_SIP_DOMAIN
-#define RURU_PROVIDER_SIP_DOMAIN "sip.rururarezov.example"
-#endif
 #ifndef RURU_PROVIDER_FORMER_LOG_UPLOAD_URL
 #define RURU_PROVIDER_FORMER_LOG_UPLOAD_URL "https://logs.rururarezov.example/upload"
 #endif
-const std::string kProviderSipDomain = RURU_PROVIDER_SIP_DOMAIN;
+const std::string kProviderSipDomain = Constants::DefaultSipDomain;
 const std::string kFormerLogUploadUrl = RURU_PROVIDER_FORMER_LOG_UPLOAD_URL;
 const char kDefaultContactMessageExpireValue[] = "2419200"; // 28 days, in seconds
 const char kUserAgentVersion[] = "5.5.39-7-g8f6d951ac";

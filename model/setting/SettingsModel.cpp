@@ -1,13 +1,13 @@
 #include "SettingsModel.h"
 
 #include "PrivacyConfig.h"
-#include "model/core/CoreModel.h"
 #include "SimpleCaptureGraph.h"
 #include "model/core/CoreModel.h"
 #include "model/logger/LoggerModel.h"
 #include "model/media/AudioDeviceFollow.h"
 #include "sdk/Factory.h"
 #include "tool/Utils.h"
+#include "tool/constants/Constants.h"
 #include "tool/paths/Paths.h"
 #include "tool/privacy/PrivacyPolicy.h"
 #include "tool/thread/Thread.h"
@@ -30,8 +30,8 @@ std::shared_ptr<SettingsModel> SettingsModel::gSettingsModel;
 
 namespace {
 
-// The SIP domain offered when the configuration names none.
-const QString kDefaultSipDomain = QStringLiteral("sip.rururarezov.net");
+// The SIP domain offered when the configuration names none: the provider's own service.
+const QString kDefaultSipDomain = QString::fromLatin1(Constants::DefaultSipDomain);
 // Where users are told to send their exported logs when the configuration names no address.
 const QString kDefaultLogsEmail = QStringLiteral("support@rururarezov.net");
 
@@ -165,7 +165,39 @@ SettingsModel::SettingsModel(const std::shared_ptr<tavrel::Core> &core, QObject 
             logger->applyConfig(m_config);
     if (dndEnabled(m_config))
         enableDnd(true);
+    connectCoreModel();
+}
+
+// The core owner's events, handled in the SDK thread where both objects live. The model is the
+// receiver, so the connections go with it. Without a core owner (a bare core) nothing is wired.
+void SettingsModel::connectCoreModel() {
+    const auto coreModel = CoreModel::getInstance();
+    if (coreModel) {
+        connect(coreModel.get(), &CoreModel::globalStateChanged, this,
+                [this](const std::shared_ptr<tavrel::Core> &, tavrel::GlobalState state, const std::string &) {
+                    handleGlobalStateChanged(state);
+                });
+        connect(coreModel.get(), &CoreModel::configuringStatus, this,
+                [this](const std::shared_ptr<tavrel::Core> &, tavrel::ConfiguringState state, const std::string &) {
+                    handleConfiguringStatus(state);
+                });
+        connect(coreModel.get(), &CoreModel::defaultAccountChanged, this,
+                [this](const std::shared_ptr<tavrel::Core> &, const std::shared_ptr<tavrel::Account> &) {
+                    handleDefaultAccountChanged();
+                });
+    }
+    // Listeners read the switch again: it also depends on the default account.
     emit disableMeetingsFeatureChanged();
+    if (!coreModel)
+        return;
+    connect(coreModel.get(), &CoreModel::firstCallStarted, this, &SettingsModel::handleFirstCallStarted);
+    connect(coreModel.get(), &CoreModel::lastCallEnded, this, &SettingsModel::handleLastCallEnded);
+    connect(coreModel.get(), &CoreModel::audioDevicesListUpdated, this,
+            [this](const std::shared_ptr<tavrel::Core> &) { handleAudioDevicesListUpdated(); });
+    connect(coreModel.get(), &CoreModel::audioDeviceChanged, this,
+            [this](const std::shared_ptr<tavrel::Core> &, const std::shared_ptr<tavrel::AudioDevice> &device) {
+                handleAudioDeviceChanged(device);
+            });
 }
 
 SettingsModel::~SettingsModel() {
@@ -731,6 +763,15 @@ BOOL_ON_CHANGE(UsernameOnlyForLdapLookupsInCalls, usernameOnlyForLdapLookupsInCa
 BOOL_ON_CHANGE(UsernameOnlyForCardDAVLookupsInCalls, usernameOnlyForCardDAVLookupsInCallsChanged, UiSection,
                "username_only_for_carddav_lookups_in_calls", false)
 
+void SettingsModel::setCardDAVListForNewFriends(const std::string &listName) {
+    Thread::mustBeInTavrelThread(sLog().arg(QLatin1String(Q_FUNC_INFO)));
+    const auto coreModel = CoreModel::getInstance();
+    const auto core = coreModel ? coreModel->getCore() : nullptr;
+    const auto config = core ? core->getConfig() : nullptr;
+    if (config)
+        config->setString(UiSection, "friend_list_to_store_newly_created_contacts", listName);
+}
+
 int SettingsModel::getCardDAVMinCharResearch() const {
     checkThread(Q_FUNC_INFO);
     return m_config ? m_config->getInt(CardDAVSection, "min_characters", 0) : 0;
@@ -766,6 +807,17 @@ QString SettingsModel::getSavedCallsFolder() const {
     return QDir::cleanPath(folder) + u'/';
 }
 
+bool SettingsModel::syncConfig() {
+    checkThread(Q_FUNC_INFO);
+    if (!m_config)
+        return false;
+    if (m_config->sync() != 0) {
+        qWarning().noquote() << log().arg(QStringLiteral("the configuration could not be written to disk"));
+        return false;
+    }
+    return true;
+}
+
 // --- Privacy
 
 bool SettingsModel::getPrivacyMode() const {
@@ -791,8 +843,9 @@ bool SettingsModel::setCallHistoryRetentionDays(int days) {
     if (!PrivacyConfig::saveRetentionDays(m_config, days))
         return false;
     emit callHistoryRetentionDaysChanged(days);
-    // TODO(issue 6): CoreModel::sweepHistory() here, right after the signal, once the core
-    // owner offers it, so that history older than the new limit goes at once.
+    // History older than the new limit goes at once, not at the next periodic sweep.
+    if (const auto coreModel = CoreModel::getInstance())
+        coreModel->sweepHistory();
     return true;
 }
 
@@ -859,6 +912,19 @@ void SettingsModel::cleanLogs() {
     checkThread(Q_FUNC_INFO);
     if (const auto logger = coreLogger())
         logger->clearLogs();
+}
+
+// Nothing leaves the machine: the request is answered at once as not delivered, through the
+// core owner's upload report, which the GUI mirror turns into its result signal.
+void SettingsModel::sendLogs() {
+    checkThread(Q_FUNC_INFO);
+    const auto coreModel = CoreModel::getInstance();
+    if (!coreModel) {
+        qWarning().noquote() << log().arg(QStringLiteral("no core owner to report the log upload refusal"));
+        return;
+    }
+    emit coreModel->logCollectionUploadStateChanged(m_core.lock(), tavrel::LogCollectionUploadState::NotDelivered,
+                                                    "Encrypted log export is unavailable. View the redacted logs locally.");
 }
 
 bool SettingsModel::exportLogsToDesktop(const QString &targetPath) {

@@ -80,8 +80,11 @@ public:
     std::string getEntryFullName(const std::string &section, const std::string &key) const;
     // Re-emits the 29 values the GUI mirror follows, in their fixed order.
     void notifyConfigReady();
+    // Writes the configuration to disk now; false (with a warning) when it could not.
+    bool syncConfig();
 
-    // Reactions to the core owner's events (connected by the start-up wiring).
+    // Reactions to the core owner's events, connected by the constructor when a core owner
+    // exists.
     void handleGlobalStateChanged(tavrel::GlobalState state);
     void handleConfiguringStatus(tavrel::ConfiguringState state);
     void handleDefaultAccountChanged();
@@ -282,6 +285,9 @@ public:
     void setUsernameOnlyForLdapLookupsInCalls(bool value);
     bool getUsernameOnlyForCardDAVLookupsInCalls() const;
     void setUsernameOnlyForCardDAVLookupsInCalls(bool value);
+    // Names the friend list that receives new contacts; through the core owner's core, and
+    // nothing without one. Emits nothing.
+    static void setCardDAVListForNewFriends(const std::string &listName);
     int getCardDAVMinCharResearch() const;
     void setCardDAVMinCharResearch(int value);
 
@@ -310,6 +316,8 @@ public:
     bool getFullLogsEnabled() const;
     void setFullLogsEnabled(bool enabled);
     void cleanLogs();
+    // Uploads nothing: reports "not delivered" at once through the core owner's upload signal.
+    void sendLogs();
     // The logger's redacted files packed as exportLogFiles does; false without a logger.
     bool exportLogsToDesktop(const QString &targetPath);
     QString getLogsEmail() const;
@@ -403,6 +411,7 @@ signals:
     void shortcutCountChanged(int shortcutCount);
 
 private:
+    void connectCoreModel();
     void fixMaxAccount();
     bool readBool(const std::string &section, const std::string &key, bool defaultValue) const;
     QString readString(const std::string &section, const std::string &key, const QString &defaultValue) const;

@@ -34,6 +34,14 @@ public:
     static constexpr char PathEdgeCa[] = "/rururarezov/rururarezov-edges-ca.pem";
     static constexpr char PathAssistantConfig[] = "/rururarezov/assistant/";
 
+    // The provider's own SIP service, a build value: the default of [app] default_domain and
+    // the domain that marks the provider's accounts in the configuration migration.
+#ifdef RURU_PROVIDER_SIP_DOMAIN
+    static constexpr char DefaultSipDomain[] = RURU_PROVIDER_SIP_DOMAIN;
+#else
+    static constexpr char DefaultSipDomain[] = "sip.rururarezov.example";
+#endif
+
     // [ui] key holding the layout version of the configuration file.
     static constexpr char RcVersionName[] = "rc_version";
 };

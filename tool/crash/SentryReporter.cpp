@@ -45,3 +45,7 @@ void SentryReporter::clearBreadcrumbs() {
     QMutexLocker lock(&mutex());
     store().clear();
 }
+
+bool SentryReporter::uploadDiagnosticsText(const QString &, const Options &) {
+    return false;
+}

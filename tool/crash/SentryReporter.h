@@ -1,6 +1,7 @@
 // Hands error and fatal log lines to the crash-report kit; any thread.
 // Minimal placeholder: crash reporting is never active here, so only the in-memory
-// breadcrumb list is kept. The crash-reporting issue replaces it with the real reporter.
+// breadcrumb list is kept and every upload is refused. The crash-reporting issue replaces it
+// with the real reporter behind the same interface.
 #pragma once
 
 #include <QList>
@@ -8,6 +9,18 @@
 
 class SentryReporter {
 public:
+    // What starts crash reporting. The placeholder reads none of it.
+    struct Options {
+        QString dsn;
+        bool consent = false;
+        QString databasePath;
+        QString handlerPath;
+        QString release;
+        QString environment;
+        void *transportFactory = nullptr; // optional, with its user data
+        void *transportUserData = nullptr;
+    };
+
     struct Breadcrumb {
         QString level; // "error" or "fatal"
         QString category;
@@ -20,4 +33,9 @@ public:
     // The breadcrumbs added so far, oldest first; for the diagnostics of the placeholder.
     static QList<Breadcrumb> breadcrumbs();
     static void clearBreadcrumbs();
+
+    // Sends the (scrubbed) diagnostics text as one report; true only when it was flushed to
+    // the crash-report service. Blocks for up to the flush limit: never call it on the GUI
+    // thread. The placeholder is never active, so it always answers false.
+    static bool uploadDiagnosticsText(const QString &text, const Options &options);
 };

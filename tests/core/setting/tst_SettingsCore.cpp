@@ -2,6 +2,7 @@
 
 #include "app/App.h"
 #include "model/core/CoreModel.h"
+#include "model/logger/LoggerModel.h"
 #include "model/setting/SettingsModel.h"
 #include "sdk/Factory.h"
 #include "sdk/TestControl.h"
@@ -11,6 +12,7 @@
 #include "tool/paths/Paths.h"
 
 #include <QMetaProperty>
+#include <QRegularExpression>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QSettings>
@@ -42,6 +44,8 @@ const QHash<QString, ModelWrite> &modelWrites() {
         {u"lastDialedNumber"_s, [](SettingsModel &m, const QVariant &v) { m.setLastDialedNumber(v.toString()); }},
         {u"createEndToEndEncryptedMeetingsAndGroupCalls"_s, [](SettingsModel &m, const QVariant &v) { m.setCreateEndToEndEncryptedMeetingsAndGroupCalls(v.toBool()); }},
         {u"crashReporterEnabled"_s, [](SettingsModel &m, const QVariant &v) { m.setCrashReporterEnabled(v.toBool()); }},
+        {u"logsEnabled"_s, [](SettingsModel &m, const QVariant &v) { m.setLogsEnabled(v.toBool()); }},
+        {u"fullLogsEnabled"_s, [](SettingsModel &m, const QVariant &v) { m.setFullLogsEnabled(v.toBool()); }},
         {u"dnd"_s, [](SettingsModel &m, const QVariant &v) { m.enableDnd(v.toBool()); }},
         {u"showPastMeetings"_s, [](SettingsModel &m, const QVariant &v) { m.setShowPastMeetings(v.toBool()); }},
         {u"shortcutCount"_s, [](SettingsModel &m, const QVariant &v) { m.setShortcutCount(v.toInt()); }},
@@ -139,6 +143,8 @@ private slots:
 
     void cleanup() {
         m_core.reset();
+        // A failed test must not leave the configuration unwritable for the next ones.
+        inSdk([this] { tavrel::TestControl::forceSyncFailure(m_coreModel->getCore()->getConfig(), false); });
         drain();
     }
 
@@ -256,9 +262,8 @@ private slots:
         QCOMPARE(modelValue([](SettingsModel &m) { return m.getHideFps(); }).toBool(), hideFps);
         QCOMPARE(modelValue([](SettingsModel &m) { return m.getCallForwardToAddress(); }).toString(), forward);
         QCOMPARE(modelValue([](SettingsModel &m) { return m.getCallHistoryRetentionDays(); }).toInt(), days);
-        // The privacy writes come first and sync at once; the others reach the file with the
-        // core's next sync (at the latest when it stops).
-        inSdk([this] { QCOMPARE(m_coreModel->getCore()->getConfig()->sync(), 0); });
+        // Every edit is on disk once the mirror reports it saved, not only the privacy values
+        // (which sync on their own): nothing is lost if the program stops now.
         auto file = tavrel::Factory::get()->createConfig(configPath().toStdString());
         QCOMPARE(file->getInt("ui", "hide_fps", -1), hideFps ? 1 : 0);
         QCOMPARE(QString::fromStdString(file->getString("ui", "call_forward_to_address", "")), forward);
@@ -304,6 +309,290 @@ private slots:
         drain();
         QVERIFY(!m_core->isSaved());
         QCOMPARE(m_window->property("popups").toList().size(), 0);
+    }
+
+    // The last sync of a save fails: the edits are not on disk, so the save is not reported done.
+    void saveFailsWhenTheFileCannotBeWritten() {
+        std::shared_ptr<tavrel::Config> config;
+        inSdk([&] { config = m_coreModel->getCore()->getConfig(); });
+        m_core->setHideFps(!m_core->getHideFps());
+        inSdk([&] { tavrel::TestControl::forceSyncFailure(config, true); });
+        m_core->save();
+        QTRY_COMPARE(m_window->property("popups").toList().size(), 1);
+        QCOMPARE(m_window->property("popups").toList().at(0).toList().at(0).toString(), u"Settings could not be saved"_s);
+        QVERIFY(!m_core->isSaved());
+        inSdk([&] { tavrel::TestControl::forceSyncFailure(config, false); });
+        m_core->save();
+        QTRY_VERIFY(m_core->isSaved());
+    }
+
+    // Immediate audio requests act on the model at once; the model's confirmation leaves the
+    // mirror saved. Devices lower the request-applied flag; gain confirmations never read it.
+    void audioImmediateRequests_data() {
+        QTest::addColumn<QString>("property");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<bool>("flagAfter");
+        const QVariantMap headset{{u"id"_s, u"Sim: Headset"_s}, {u"display_name"_s, u"Sim: Headset"_s}};
+        QTest::newRow("capture device") << u"captureDevice"_s << QVariant(headset) << false;
+        QTest::newRow("playback device") << u"playbackDevice"_s << QVariant(headset) << false;
+        QTest::newRow("capture gain") << u"captureGain"_s << QVariant(0.5f) << true;
+        QTest::newRow("playback gain") << u"playbackGain"_s << QVariant(0.25f) << true;
+    }
+    void audioImmediateRequests() {
+        QFETCH(QString, property);
+        QFETCH(QVariant, value);
+        QFETCH(bool, flagAfter);
+        const QMetaProperty meta = m_core->metaObject()->property(m_core->metaObject()->indexOfProperty(qPrintable(property)));
+        QVERIFY(meta.isValid());
+        QSignalSpy notify(m_core.data(), meta.notifySignal());
+        QSignalSpy saved(m_core.data(), &SettingsCore::isSavedChanged);
+        const QVariantMap capture = m_core->getCaptureDevice();
+        const QVariantMap playback = m_core->getPlaybackDevice();
+        if (!property.endsWith(u"Gain"_s))
+            QVERIFY(meta.read(m_core.data()).toMap().value(u"id"_s) != value.toMap().value(u"id"_s));
+
+        if (property == u"captureDevice"_s)
+            emit m_core->lSetCaptureDevice(value.toMap());
+        else if (property == u"playbackDevice"_s)
+            emit m_core->lSetPlaybackDevice(value.toMap());
+        else if (property == u"captureGain"_s)
+            emit m_core->lSetCaptureGain(value.toFloat());
+        else
+            emit m_core->lSetPlaybackGain(value.toFloat());
+
+        if (property.endsWith(u"Gain"_s)) {
+            QTRY_COMPARE(meta.read(m_core.data()).toFloat(), value.toFloat());
+            QCOMPARE(notify.count(), 1);
+            QCOMPARE(notify.at(0).at(0).toFloat(), value.toFloat());
+        } else {
+            // Confirmed by the SDK's own device event, relayed by the core owner.
+            QTRY_COMPARE(meta.read(m_core.data()).toMap().value(u"id"_s), value.toMap().value(u"id"_s));
+            const QString modelId = modelValue([&](SettingsModel &m) {
+                return property == u"captureDevice"_s ? m.getCaptureDevice() : m.getPlaybackDevice();
+            }).toMap().value(u"id"_s).toString();
+            QCOMPARE(modelId, value.toMap().value(u"id"_s).toString());
+        }
+        drain();
+        QCOMPARE(saved.count(), 0);
+        QVERIFY(m_core->isSaved());
+        QCOMPARE(m_core->isRequestApplied(), flagAfter);
+
+        // Back to the devices the other tests expect.
+        inSdk([&] {
+            model()->setCaptureDevice(capture);
+            model()->setPlaybackDevice(playback);
+        });
+        QTRY_COMPARE(m_core->getCaptureDevice().value(u"id"_s), capture.value(u"id"_s));
+        QTRY_COMPARE(m_core->getPlaybackDevice().value(u"id"_s), playback.value(u"id"_s));
+    }
+
+    // Row 20: a capture device the model cannot set. The mirror shows the device in effect,
+    // stays saved, and the user sees the model's text.
+    void captureDeviceFailureShowsTheDeviceInEffect() {
+        const QVariantMap current = m_core->getCaptureDevice();
+        QSignalSpy device(m_core.data(), &SettingsCore::captureDeviceChanged);
+        QSignalSpy saved(m_core.data(), &SettingsCore::isSavedChanged);
+        emit m_core->lSetCaptureDevice(QVariantMap{{u"id"_s, u"Sim: Nowhere"_s}, {u"display_name"_s, u"?"_s}});
+        QTRY_COMPARE(m_window->property("popups").toList().size(), 1);
+        const QVariantList popup = m_window->property("popups").toList().at(0).toList();
+        QCOMPARE(popup.at(0).toString(), u"Error"_s);
+        QCOMPARE(popup.at(1).toString(),
+                 u"Cannot set Capture device. The ID cannot be matched with an existant device : Sim: Nowhere"_s);
+        QCOMPARE(popup.at(2).toBool(), false);
+        // Announced although the id did not change.
+        QCOMPARE(device.count(), 1);
+        QCOMPARE(device.at(0).at(0).toMap().value(u"id"_s), current.value(u"id"_s));
+        QCOMPARE(m_core->getCaptureDevice().value(u"id"_s), current.value(u"id"_s));
+        QCOMPARE(saved.count(), 0);
+        QVERIFY(m_core->isSaved());
+        QVERIFY(!m_core->isRequestApplied());
+    }
+
+    // The two log switches and the logs folder come from the model and go back by save.
+    void logSwitchesSaveAndReadBack() {
+        QCOMPARE(m_core->getLogsFolder(), modelValue([](SettingsModel &m) { return m.getLogsFolder(); }).toString());
+        QVERIFY(!m_core->getLogsFolder().isEmpty());
+        const bool logs = m_core->getLogsEnabled();
+        const bool full = m_core->getFullLogsEnabled();
+        QCOMPARE(logs, modelValue([](SettingsModel &m) { return m.getLogsEnabled(); }).toBool());
+        QCOMPARE(full, modelValue([](SettingsModel &m) { return m.getFullLogsEnabled(); }).toBool());
+        m_core->setLogsEnabled(!logs);
+        m_core->setFullLogsEnabled(!full);
+        m_core->save();
+        QTRY_VERIFY(m_core->isSaved());
+        QCOMPARE(modelValue([](SettingsModel &m) { return m.getLogsEnabled(); }).toBool(), !logs);
+        QCOMPARE(modelValue([](SettingsModel &m) { return m.getFullLogsEnabled(); }).toBool(), !full);
+        auto file = tavrel::Factory::get()->createConfig(configPath().toStdString());
+        QCOMPARE(file->getInt("ui", "logs_enabled", -1), logs ? 0 : 1);
+        // The writer keeps working for the tests that follow.
+        inSdk([&] {
+            model()->setLogsEnabled(true);
+            model()->setFullLogsEnabled(false);
+        });
+    }
+
+    void exportLogsToDesktop_data() {
+        QTest::addColumn<bool>("desktopExists");
+        QTest::newRow("desktop") << true;
+        QTest::newRow("no desktop folder") << false;
+    }
+    void exportLogsToDesktop() {
+        QFETCH(bool, desktopExists);
+        const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+        QVERIFY(QDir(desktop).removeRecursively());
+        if (desktopExists)
+            QVERIFY(QDir().mkpath(desktop));
+        inSdk([&] {
+            model()->setLogsEnabled(true);
+            tavrel::TestControl::injectLog("test", tavrel::LogLevel::Message, "a line for the archive");
+        });
+        QVERIFY(!modelValue([](SettingsModel &) {
+                     return CoreModel::getInstance()->getLogger()->logFiles();
+                 }).toStringList().isEmpty());
+
+        QSignalSpy finished(m_core.data(), &SettingsCore::logsExportFinished);
+        QVERIFY(finished.isValid());
+        const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+        m_core->exportLogsToDesktop();
+        QTRY_COMPARE(finished.count(), 1);
+        const QDateTime after = QDateTime::currentDateTime();
+        const bool ok = finished.at(0).at(0).toBool();
+        const QString path = finished.at(0).at(1).toString();
+        const QRegularExpressionMatch match =
+            QRegularExpression(u"^(.*)/RururarEzov-logs-(\\d{8}-\\d{6})\\.zip$"_s).match(path);
+        QVERIFY2(match.hasMatch(), qPrintable(path));
+        QCOMPARE(match.captured(1), desktop);
+        const QDateTime stamp = QDateTime::fromString(match.captured(2), u"yyyyMMdd-HHmmss"_s);
+        QVERIFY(stamp.isValid());
+        QVERIFY(stamp >= before.addMSecs(-before.time().msec()) && stamp <= after);
+        QCOMPARE(ok, desktopExists);
+        QCOMPARE(QFile::exists(path), desktopExists);
+        QFile::remove(path);
+    }
+
+    // A log upload's outcome reaches the screens; an upload under way does not.
+    void logUploadOutcome_data() {
+        QTest::addColumn<QList<int>>("states");
+        QTest::addColumn<QString>("info");
+        QTest::addColumn<bool>("status");
+        QTest::newRow("delivered") << QList<int>{1} << u"https://logs.example.org/abc"_s << true;
+        QTest::newRow("not delivered") << QList<int>{2} << u"quota exceeded"_s << false;
+        QTest::newRow("under way, then delivered") << QList<int>{0, 1} << u"https://logs.example.org/def"_s << true;
+    }
+    void logUploadOutcome() {
+        QFETCH(QList<int>, states);
+        QFETCH(QString, info);
+        QFETCH(bool, status);
+        QSignalSpy uploaded(m_core.data(), &SettingsCore::logsUploadTerminated);
+        QVERIFY(uploaded.isValid());
+        inSdk([&] {
+            for (int state : states)
+                tavrel::TestControl::injectLogCollectionUploadState(
+                    m_coreModel->getCore(), tavrel::LogCollectionUploadState(state), info.toStdString());
+        });
+        QTRY_COMPARE(uploaded.count(), 1);
+        drain();
+        QCOMPARE(uploaded.count(), 1);
+        QCOMPARE(uploaded.at(0).at(0).toBool(), status);
+        QCOMPARE(uploaded.at(0).at(1).toString(), info);
+    }
+
+    // Nothing is uploaded: the answer is "not delivered" with the model's own text.
+    void sendLogsReportsNotDelivered() {
+        QSignalSpy uploaded(m_core.data(), &SettingsCore::logsUploadTerminated);
+        m_core->sendLogs();
+        QTRY_COMPARE(uploaded.count(), 1);
+        drain();
+        QCOMPARE(uploaded.count(), 1);
+        QCOMPARE(uploaded.at(0).at(0).toBool(), false);
+        QCOMPARE(uploaded.at(0).at(1).toString(), u"Encrypted log export is unavailable. View the redacted logs locally."_s);
+    }
+
+    void cleanLogsDeletesTheRedactedLogs() {
+        // Letters only: the writer masks digit runs as possible numbers.
+        const QString marker = u"line-before-cleaning"_s;
+        inSdk([&] {
+            model()->setLogsEnabled(true);
+            tavrel::TestControl::injectLog("test", tavrel::LogLevel::Message, marker.toStdString());
+        });
+        const auto logText = [this] {
+            return modelValue([](SettingsModel &) { return CoreModel::getInstance()->getLogger()->getLogText(); })
+                .toString();
+        };
+        QVERIFY(logText().contains(marker));
+        m_core->cleanLogs();
+        drain();
+        QVERIFY(!logText().contains(marker));
+    }
+
+    // The placeholder reporter is never active: the upload is refused, and the GUI thread
+    // learns it from the signal, never by waiting.
+    void sendDiagnosticsRefusedWithoutReporting() {
+        QSignalSpy answered(m_core.data(), &SettingsCore::diagnosticsUploadTerminated);
+        QVERIFY(answered.isValid());
+        SdkGate gate;
+        m_core->sendDiagnostics();
+        QCOMPARE(answered.count(), 0);
+        gate.open();
+        QTRY_COMPARE(answered.count(), 1);
+        QCOMPARE(answered.at(0).at(0).toBool(), false);
+        QCOMPARE(answered.at(0).at(1).toString(),
+                 u"Diagnostics could not be sent. Copy the logs to your desktop and email them to support."_s);
+    }
+
+    // A new default account decides the account devices (domain and account creator) and,
+    // through the model, the effective meetings switch.
+    void defaultAccountRule_data() {
+        QTest::addColumn<bool>("defaultDomain");
+        QTest::addColumn<bool>("creator");
+        QTest::addColumn<bool>("conferenceFactory");
+        QTest::addColumn<bool>("showAccountDevices");
+        QTest::newRow("default domain, creator") << true << true << true << true;
+        QTest::newRow("default domain, no creator") << true << false << false << false;
+        QTest::newRow("other domain, creator") << false << true << true << false;
+        QTest::newRow("other domain, no factory") << false << false << false << false;
+    }
+    void defaultAccountRule() {
+        QFETCH(bool, defaultDomain);
+        QFETCH(bool, creator);
+        QFETCH(bool, conferenceFactory);
+        QFETCH(bool, showAccountDevices);
+        const QString domain = defaultDomain
+                                   ? modelValue([](SettingsModel &m) { return m.getDefaultDomain(); }).toString()
+                                   : u"other.example.org"_s;
+        QVERIFY(!domain.isEmpty());
+        inSdk([&] {
+            auto config = m_coreModel->getCore()->getConfig();
+            config->setString("account_creator", "url", creator ? "https://create.example.org" : "");
+            model()->setDisableMeetingsFeature(false);
+        });
+        drain();
+        // Start from the opposite values, so that only the handlers can bring the expected ones.
+        m_core->setShowAccountDevices(!showAccountDevices);
+        m_core->setDisableMeetingsFeature(conferenceFactory);
+
+        std::shared_ptr<tavrel::Account> account;
+        inSdk([&] {
+            auto core = m_coreModel->getCore();
+            auto params = core->createAccountParams();
+            params->setIdentityAddress(tavrel::Address::parse("sip:agent@" + domain.toStdString()));
+            if (conferenceFactory)
+                params->setAudioVideoConferenceFactoryAddress(
+                    tavrel::Address::parse("sip:videoconference-factory@" + domain.toStdString()));
+            account = core->createAccount(params);
+            QCOMPARE(core->addAccount(account), 0);
+            core->setDefaultAccount(account);
+        });
+        QTRY_COMPARE(m_core->getShowAccountDevices(), showAccountDevices);
+        QTRY_COMPARE(m_core->getDisableMeetingsFeature(), !conferenceFactory);
+        QVERIFY(m_core->isSaved());
+
+        inSdk([&] {
+            m_coreModel->getCore()->removeAccount(account);
+            m_coreModel->getCore()->getConfig()->setString("account_creator", "url", "");
+            model()->setDisableMeetingsFeature(true);
+        });
+        drain();
     }
 
     // Request properties: the write only asks; the model's confirmation updates the mirror,
@@ -363,7 +652,9 @@ private slots:
         QTest::newRow("25 lastDialedNumber") << u"lastDialedNumber"_s << false;
         QTest::newRow("33 conferenceLayout") << u"conferenceLayout"_s << true;
         QTest::newRow("36 createEndToEnd") << u"createEndToEndEncryptedMeetingsAndGroupCalls"_s << true;
+        QTest::newRow("38 logsEnabled") << u"logsEnabled"_s << true;
         QTest::newRow("39 crashReporterEnabled") << u"crashReporterEnabled"_s << true;
+        QTest::newRow("40 fullLogsEnabled") << u"fullLogsEnabled"_s << true;
         QTest::newRow("41 dnd") << u"dnd"_s << false;
         QTest::newRow("43 showPastMeetings") << u"showPastMeetings"_s << false;
         QTest::newRow("44 shortcutCount") << u"shortcutCount"_s << false;

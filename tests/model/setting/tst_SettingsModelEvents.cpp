@@ -1,0 +1,332 @@
+#include "app/App.h"
+#include "model/core/CoreModel.h"
+#include "model/setting/SettingsModel.h"
+#include "sdk/TestControl.h"
+#include "tests/support/TestSupport.h"
+
+#include <QDateTime>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+using State = tavrel::Call::State;
+
+namespace {
+
+QVariantMap device(const QString &id) {
+    return {{u"id"_s, id}, {u"display_name"_s, id}};
+}
+
+QStringList ids(const QVariantList &devices) {
+    QStringList out;
+    for (const QVariant &entry : devices)
+        out << entry.toMap().value(u"id"_s).toString();
+    return out;
+}
+
+} // namespace
+
+// The settings model's reactions to the core owner's events, over the real core owner in the
+// SDK thread: the model is built by SettingsModel::create() as the start-up job does.
+class TestSettingsModelEvents : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_root;
+    std::shared_ptr<CoreModel> m_coreModel;
+    std::shared_ptr<tavrel::Core> m_core;
+    std::shared_ptr<SettingsModel> m_model;
+
+    template <typename F>
+    void inSdk(F &&callable) {
+        App::getInstance()->postModelSync(std::forward<F>(callable));
+    }
+
+    State stateOf(const std::shared_ptr<tavrel::Call> &call) {
+        State s = State::Idle;
+        inSdk([&] { s = call->getState(); });
+        return s;
+    }
+    int callsNb() {
+        int n = -1;
+        inSdk([&] { n = m_core->getCallsNb(); });
+        return n;
+    }
+    bool graphRunning() {
+        bool running = false;
+        inSdk([&] { running = m_model->getCaptureGraphRunning(); });
+        return running;
+    }
+    bool inHistory(const std::string &callId) {
+        bool found = false;
+        inSdk([&] {
+            for (const auto &log : m_core->getCallLogs())
+                found = found || log->getCallId() == callId;
+        });
+        return found;
+    }
+    // An outgoing call to the user, answered; null when it could not be placed.
+    std::shared_ptr<tavrel::Call> connectedCall(const std::string &user) {
+        std::shared_ptr<tavrel::Call> call;
+        inSdk([&] {
+            auto party = tavrel::TestControl::party(m_core, user, "example.com");
+            tavrel::SimulatedCallParty::Script script;
+            script.onInvite = tavrel::SimulatedCallParty::OnInvite::Answer;
+            party->setScript(script);
+            call = m_core->inviteAddress(m_core->interpretUrl("sip:" + user + "@example.com", false));
+        });
+        if (call)
+            (void)QTest::qWaitFor([&] { return stateOf(call) == State::StreamsRunning; });
+        return call;
+    }
+    void endCall(const std::shared_ptr<tavrel::Call> &call) {
+        inSdk([&] { call->terminate(); });
+        (void)QTest::qWaitFor([&] { return callsNb() == 0; });
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(m_root.isValid());
+        qputenv("XDG_DATA_HOME", (m_root.path() + u"/data"_s).toUtf8());
+        qputenv("XDG_CONFIG_HOME", (m_root.path() + u"/config"_s).toUtf8());
+        QCoreApplication::setOrganizationName(u"ruruorg"_s);
+        QCoreApplication::setApplicationName(u"rurusettingsevents"_s);
+        const QString rc = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + u"/tavrelrc"_s;
+        QVERIFY(QDir().mkpath(QFileInfo(rc).path()));
+        QFile file(rc);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[proxy_0]\nreg_identity=sip:alice@example.com\n"
+                   "reg_proxy=sip:example.com;transport=tls\nreg_sendregister=1\n[ui]\nrc_version=10\n");
+        file.close();
+
+        App::getInstance()->init();
+        m_coreModel = CoreModel::create(QString(), App::getTavrelThread());
+        bool started = false;
+        inSdk([&] {
+            started = m_coreModel->start();
+            m_core = m_coreModel->getCore();
+            m_model = SettingsModel::create();
+        });
+        QVERIFY(started);
+        QVERIFY(m_model);
+        QCOMPARE(SettingsModel::getInstance(), m_model);
+    }
+
+    void cleanupTestCase() {
+        std::weak_ptr<SettingsModel> model = m_model;
+        m_model.reset();
+        m_core.reset();
+        m_coreModel.reset();
+        App::getInstance()->clean();
+        // Released with the SDK thread, as the core owner is.
+        QVERIFY(!SettingsModel::getInstance());
+        QVERIFY(model.expired());
+    }
+
+    // Values are re-announced when the core is On and after a successful remote configuration,
+    // which also fixes the account limit again; other states change nothing.
+    void coreStatesReannounce_data() {
+        QTest::addColumn<QString>("event");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<bool>("reannounced");
+        QTest::newRow("core on") << u"global"_s << int(tavrel::GlobalState::On) << true;
+        QTest::newRow("core starting") << u"global"_s << int(tavrel::GlobalState::Startup) << false;
+        QTest::newRow("configured") << u"configuring"_s << int(tavrel::ConfiguringState::Successful) << true;
+        QTest::newRow("configuring failed") << u"configuring"_s << int(tavrel::ConfiguringState::Failed) << false;
+        QTest::newRow("configuring skipped") << u"configuring"_s << int(tavrel::ConfiguringState::Skipped) << false;
+    }
+    void coreStatesReannounce() {
+        QFETCH(QString, event);
+        QFETCH(int, state);
+        QFETCH(bool, reannounced);
+        QStringList seen;
+        int maxAccount = -1;
+        inSdk([&] {
+            // Events of the core still queued (its start) are delivered first, unobserved.
+            m_core->iterate();
+            m_core->getConfig()->setInt("ui", "max_account", 0);
+            QObject context;
+            connect(m_model.get(), &SettingsModel::privacyModeChanged, &context, [&] { seen << u"privacy"_s; });
+            connect(m_model.get(), &SettingsModel::themeAboutPictureUrlChanged, &context, [&] { seen << u"theme"_s; });
+            if (event == u"global"_s) {
+                emit m_coreModel->globalStateChanged(m_core, tavrel::GlobalState(state), std::string());
+            } else {
+                tavrel::TestControl::injectConfiguringStatus(m_core, tavrel::ConfiguringState(state), std::string());
+                m_core->iterate();
+            }
+            maxAccount = m_core->getConfig()->getInt("ui", "max_account", -1);
+            m_core->getConfig()->setInt("ui", "max_account", 1);
+        });
+        // The first and the last of the re-announced values, once each.
+        QCOMPARE(seen, reannounced ? QStringList({u"privacy"_s, u"theme"_s}) : QStringList());
+        if (event == u"configuring"_s)
+            QCOMPARE(maxAccount, reannounced ? 1 : 0);
+    }
+
+    // A new default account changes the effective meetings switch: listeners read it again.
+    void defaultAccountChangeReannouncesMeetings() {
+        int meetings = 0;
+        std::shared_ptr<tavrel::Account> account;
+        inSdk([&] {
+            QObject context;
+            connect(m_model.get(), &SettingsModel::disableMeetingsFeatureChanged, &context, [&] { ++meetings; });
+            auto params = m_core->createAccountParams();
+            params->setIdentityAddress(tavrel::Address::parse("sip:carol@example.com"));
+            account = m_core->createAccount(params);
+            QCOMPARE(m_core->addAccount(account), 0);
+            m_core->setDefaultAccount(account);
+            m_core->iterate();
+        });
+        QCOMPARE(meetings, 1);
+        inSdk([&] { m_core->removeAccount(account); });
+    }
+
+    // The microphone test gives way to a call and comes back when the last call ends; the
+    // screen's reference is kept meanwhile.
+    void callsSuspendTheMicrophoneTest() {
+        inSdk([&] { m_model->accessCallSettings(); });
+        QVERIFY(graphRunning());
+        QSignalSpy running(m_model.get(), &SettingsModel::captureGraphRunningChanged);
+        QVERIFY(running.isValid());
+
+        auto call = connectedCall("bob");
+        QVERIFY(call);
+        QCOMPARE(stateOf(call), State::StreamsRunning);
+        QTRY_VERIFY(!graphRunning());
+        int references = -1;
+        inSdk([&] { references = m_model->captureGraphReferences(); });
+        QCOMPARE(references, 1);
+
+        endCall(call);
+        QTRY_VERIFY(graphRunning());
+        QTRY_VERIFY(!running.isEmpty());
+        QCOMPARE(running.last().at(0).toBool(), true);
+        inSdk([&] { m_model->closeCallSettings(); });
+        QVERIFY(!graphRunning());
+    }
+
+    // The SDK's device-list event re-publishes the lists (with the gains); its device event
+    // re-publishes the chosen devices.
+    void audioDeviceEventsRepublish() {
+        QSignalSpy captures(m_model.get(), &SettingsModel::captureDevicesChanged);
+        QSignalSpy gains(m_model.get(), &SettingsModel::captureGainChanged);
+        LogCapture logs;
+        inSdk([&] {
+            tavrel::TestControl::plugSoundCard(m_core, "USB Mic", tavrel::SoundCard::Record);
+            m_core->reloadSoundDevices();
+        });
+        QTRY_VERIFY(!captures.isEmpty() && ids(captures.last().at(0).toList()).contains(u"Sim: USB Mic"_s));
+        QVERIFY(!gains.isEmpty());
+        QVERIFY(logs.count(QtInfoMsg, u"[SettingsModel]: audio device list updated"_s) >= 1);
+
+        QSignalSpy capture(m_model.get(), &SettingsModel::captureDeviceChanged);
+        QString before;
+        inSdk([&] {
+            before = m_model->getCaptureDevice().value(u"id"_s).toString();
+            m_model->setCaptureDevice(device(u"Sim: USB Mic"_s));
+        });
+        QTRY_VERIFY(!capture.isEmpty() && capture.last().at(0).toMap().value(u"id"_s) == u"Sim: USB Mic"_s);
+        QVERIFY(logs.count(QtInfoMsg, u"[SettingsModel]: audio device changed"_s) >= 1);
+
+        inSdk([&] {
+            m_model->setCaptureDevice(device(before));
+            tavrel::TestControl::unplugSoundCard(m_core, "Sim: USB Mic");
+            m_core->reloadSoundDevices();
+        });
+        QTRY_VERIFY(!ids(captures.last().at(0).toList()).contains(u"Sim: USB Mic"_s));
+    }
+
+    // A new retention limit sweeps the history once, right after its change signal: a log
+    // older than the limit is gone when the setter returns.
+    void retentionChangeSweepsOnce() {
+        inSdk([&] { QVERIFY(m_model->setCallHistoryRetentionDays(0)); });
+        auto call = connectedCall("dave");
+        QVERIFY(call);
+        std::string id;
+        inSdk([&] { id = call->getCallLog()->getCallId(); });
+        endCall(call);
+        QTRY_VERIFY(inHistory(id));
+        inSdk([&] {
+            QVERIFY(tavrel::TestControl::setCallLogStartDate(m_core, id, QDateTime::currentSecsSinceEpoch() - 10 * 86400));
+        });
+
+        QStringList order;
+        bool ok = false;
+        bool goneAtReturn = false;
+        inSdk([&] {
+            QObject context;
+            connect(m_model.get(), &SettingsModel::callHistoryRetentionDaysChanged, &context,
+                    [&](int days) { order << u"retention %1"_s.arg(days); });
+            connect(m_coreModel.get(), &CoreModel::callHistoryPruned, &context, [&] { order << u"pruned"_s; });
+            ok = m_model->setCallHistoryRetentionDays(7);
+            bool found = false;
+            for (const auto &log : m_core->getCallLogs())
+                found = found || log->getCallId() == id;
+            goneAtReturn = !found;
+            // The same limit again writes and sweeps nothing.
+            QVERIFY(m_model->setCallHistoryRetentionDays(7));
+        });
+        QVERIFY(ok);
+        QVERIFY(goneAtReturn);
+        QCOMPARE(order, QStringList({u"retention 7"_s, u"pruned"_s}));
+        inSdk([&] { QVERIFY(m_model->setCallHistoryRetentionDays(0)); });
+    }
+
+    // Nothing is uploaded: the refusal goes out at once through the core owner's report.
+    void sendLogsReportsNotDelivered() {
+        int reports = 0;
+        tavrel::LogCollectionUploadState state = tavrel::LogCollectionUploadState::InProgress;
+        std::string info;
+        bool sameCore = false;
+        inSdk([&] {
+            QObject context;
+            connect(m_coreModel.get(), &CoreModel::logCollectionUploadStateChanged, &context,
+                    [&](const std::shared_ptr<tavrel::Core> &core, tavrel::LogCollectionUploadState s,
+                        const std::string &text) {
+                        ++reports;
+                        state = s;
+                        info = text;
+                        sameCore = core == m_core;
+                    });
+            m_model->sendLogs();
+        });
+        QCOMPARE(reports, 1);
+        QCOMPARE(state, tavrel::LogCollectionUploadState::NotDelivered);
+        QCOMPARE(QString::fromStdString(info), u"Encrypted log export is unavailable. View the redacted logs locally."_s);
+        QVERIFY(sameCore);
+    }
+
+    void cardDAVListForNewFriends() {
+        std::string stored;
+        std::string cleared = "unset";
+        inSdk([&] {
+            SettingsModel::setCardDAVListForNewFriends("Team book");
+            stored = m_core->getConfig()->getString("ui", "friend_list_to_store_newly_created_contacts", "");
+            SettingsModel::setCardDAVListForNewFriends("");
+            cleared = m_core->getConfig()->getString("ui", "friend_list_to_store_newly_created_contacts", "x");
+        });
+        QCOMPARE(stored, std::string("Team book"));
+        QCOMPARE(cleared, std::string());
+    }
+
+    // The connections go with the model: a model destroyed before the core owner is not called.
+    void destroyedModelIsNotCalled() {
+        inSdk([&] {
+            auto extra = std::make_unique<SettingsModel>(m_core);
+            extra.reset();
+            emit m_coreModel->defaultAccountChanged(m_core, nullptr);
+            emit m_coreModel->globalStateChanged(m_core, tavrel::GlobalState::On, std::string());
+            emit m_coreModel->lastCallEnded();
+            emit m_coreModel->audioDevicesListUpdated(m_core);
+        });
+    }
+};
+
+int main(int argc, char *argv[]) {
+    App app(argc, argv);
+    TestSettingsModelEvents test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_SettingsModelEvents.moc"

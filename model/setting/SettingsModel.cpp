@@ -772,6 +772,17 @@ void SettingsModel::setCardDAVListForNewFriends(const std::string &listName) {
         config->setString(UiSection, "friend_list_to_store_newly_created_contacts", listName);
 }
 
+std::shared_ptr<tavrel::FriendList> SettingsModel::getCardDAVListForNewFriends() {
+    Thread::mustBeInTavrelThread(sLog().arg(QLatin1String(Q_FUNC_INFO)));
+    const auto coreModel = CoreModel::getInstance();
+    const auto core = coreModel ? coreModel->getCore() : nullptr;
+    if (!core)
+        return nullptr;
+    const std::string name =
+        core->getConfig()->getString(UiSection, "friend_list_to_store_newly_created_contacts", "");
+    return name.empty() ? nullptr : core->getFriendListByName(name);
+}
+
 int SettingsModel::getCardDAVMinCharResearch() const {
     checkThread(Q_FUNC_INFO);
     return m_config ? m_config->getInt(CardDAVSection, "min_characters", 0) : 0;

@@ -288,6 +288,8 @@ public:
     // Names the friend list that receives new contacts; through the core owner's core, and
     // nothing without one. Emits nothing.
     static void setCardDAVListForNewFriends(const std::string &listName);
+    // The core's friend list of that name; null when no name is set or there is no core.
+    static std::shared_ptr<tavrel::FriendList> getCardDAVListForNewFriends();
     int getCardDAVMinCharResearch() const;
     void setCardDAVMinCharResearch(int value);
 

@@ -297,17 +297,32 @@ private slots:
         QVERIFY(sameCore);
     }
 
+    // The list is found by its name among the core's lists; an unknown or empty name finds none.
     void cardDAVListForNewFriends() {
         std::string stored;
         std::string cleared = "unset";
+        bool foundByName = false;
+        bool unknownFindsNone = false;
+        bool emptyFindsNone = false;
         inSdk([&] {
+            auto book = m_core->createFriendList();
+            book->setDisplayName("Team book");
+            m_core->addFriendList(book);
             SettingsModel::setCardDAVListForNewFriends("Team book");
             stored = m_core->getConfig()->getString("ui", "friend_list_to_store_newly_created_contacts", "");
+            foundByName = SettingsModel::getCardDAVListForNewFriends() == book;
+            SettingsModel::setCardDAVListForNewFriends("Other book");
+            unknownFindsNone = SettingsModel::getCardDAVListForNewFriends() == nullptr;
             SettingsModel::setCardDAVListForNewFriends("");
             cleared = m_core->getConfig()->getString("ui", "friend_list_to_store_newly_created_contacts", "x");
+            emptyFindsNone = SettingsModel::getCardDAVListForNewFriends() == nullptr;
+            m_core->removeFriendList(book);
         });
         QCOMPARE(stored, std::string("Team book"));
+        QVERIFY(foundByName);
+        QVERIFY(unknownFindsNone);
         QCOMPARE(cleared, std::string());
+        QVERIFY(emptyFindsNone);
     }
 
     // The connections go with the model: a model destroyed before the core owner is not called.

@@ -2,8 +2,10 @@
 
 #include "model/core/CoreModel.h"
 #include "model/tool/ToolModel.h"
+#include "tool/crash/SentryGate.h"
 
 #include <QDir>
+#include <QStandardPaths>
 #include <QMessageBox>
 
 DEFINE_ABSTRACT_OBJECT(App)
@@ -130,8 +132,8 @@ QString App::getTestInstanceId() const {
 }
 
 QStringList App::positionalArguments() const {
-    // TODO(issue 5): take the positional arguments from the start-up command-line parser once it
-    // exists, so that options are not forwarded as commands.
+    // Every argument after the program name until the start-up command-line parser exists; that
+    // parser will keep options out of what is forwarded as a command.
     return QCoreApplication::arguments().mid(1);
 }
 
@@ -141,4 +143,16 @@ QObject *App::getMainWindow() const {
 
 void App::setMainWindow(QObject *window) {
     m_mainWindow = window;
+}
+
+SentryReporter::Options App::sentryOptions(bool enabled) {
+    SentryReporter::Options options;
+    options.dsn = SentryGate::compiledDsn();
+    options.consent = enabled;
+    options.databasePath =
+        QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)).filePath(QStringLiteral("sentry"));
+    options.handlerPath = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("crashpad_handler"));
+    options.release = QStringLiteral(RURU_VERSION);
+    options.environment = QStringLiteral("beta");
+    return options;
 }

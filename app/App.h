@@ -4,6 +4,7 @@
 #include "app/Notifier.h"
 #include "app/UpdateCallPolicy.h"
 #include "sdk/Account.h"
+#include "tool/crash/SentryReporter.h"
 #include "tool/single/SingleApplication.h"
 #include "tool/thread/AbstractObject.h"
 #include "tool/thread/Thread.h"
@@ -83,6 +84,10 @@ public:
     // only stored here.
     QObject *getMainWindow() const;
     void setMainWindow(QObject *window);
+
+    // What crash reporting starts or withdraws with, for the given consent: only the consent
+    // differs between the two answers. Any thread (reads fixed locations only).
+    static SentryReporter::Options sentryOptions(bool enabled);
 
 private:
     // The command-line arguments after the program name.

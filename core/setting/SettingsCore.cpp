@@ -953,9 +953,7 @@ void SettingsCore::sendDiagnostics() {
         // The upload waits for the service's flush: it runs on the pool, holding only the
         // bridge, so an answer for a mirror that is gone meanwhile is dropped.
         QThreadPool::globalInstance()->start([this, bridge, text, consent]() {
-            SentryReporter::Options options;
-            options.consent = consent;
-            const bool sent = SentryReporter::uploadDiagnosticsText(text, options);
+            const bool sent = SentryReporter::uploadDiagnosticsText(text, App::sentryOptions(consent));
             bridge->invokeToCore([this, sent]() {
                 const QString message =
                     sent ? QCoreApplication::translate("", "The local diagnostics queue was processed. Receipt is not "

@@ -8,5 +8,9 @@
 #endif
 
 bool SentryGate::compiledDsnPresent() {
-    return !QString::fromUtf8(RURU_SENTRY_DSN).trimmed().isEmpty();
+    return !compiledDsn().isEmpty();
+}
+
+QString SentryGate::compiledDsn() {
+    return QString::fromUtf8(RURU_SENTRY_DSN).trimmed();
 }

@@ -1,0 +1,46 @@
+#include "app/App.h"
+
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+// The application object's own answers that need no SDK thread.
+class TestApp : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_root;
+
+private slots:
+    void initTestCase() {
+        QVERIFY(m_root.isValid());
+        qputenv("XDG_DATA_HOME", (m_root.path() + u"/data"_s).toUtf8());
+        QCoreApplication::setOrganizationName(u"ruruorg"_s);
+        QCoreApplication::setApplicationName(u"ruruapp"_s);
+    }
+
+    // Consent off still fills every location and the release: only the consent differs, so
+    // withdrawing consent reaches the same crash database the reports were written to.
+    void sentryOptionsDifferOnlyInConsent() {
+        const SentryReporter::Options on = App::sentryOptions(true);
+        const SentryReporter::Options off = App::sentryOptions(false);
+        QVERIFY(on.consent);
+        QVERIFY(!off.consent);
+        QCOMPARE(off.dsn, on.dsn);
+        QCOMPARE(off.databasePath, on.databasePath);
+        QCOMPARE(off.handlerPath, on.handlerPath);
+        QCOMPARE(off.release, on.release);
+        QCOMPARE(off.environment, u"beta"_s);
+        QCOMPARE(off.databasePath,
+                 QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + u"/sentry"_s);
+        QVERIFY(off.databasePath.startsWith(m_root.path()));
+        QCOMPARE(off.handlerPath, QCoreApplication::applicationDirPath() + u"/crashpad_handler"_s);
+        QCOMPARE(off.release, QStringLiteral(RURU_VERSION));
+        QVERIFY(off.transportFactory == nullptr);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestApp)
+#include "tst_App.moc"

@@ -1,38 +1,24 @@
 #include "app/App.h"
 #include "model/core/CoreModel.h"
+#include "tests/support/CoreModelFixture.h"
 #include "tests/support/TestSupport.h"
 #include "tool/paths/Paths.h"
 
 #include "sdk/Factory.h"
 #include "sdk/TestControl.h"
 
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
 
 // The start-up job of the application object over the real SDK thread: codec updates are
 // promoted before the core starts and the codecs are loaded once it runs.
-class TestAppInitCore : public QObject {
+class TestAppInitCore : public QObject, private CoreModelFixture {
     Q_OBJECT
-
-private:
-    QTemporaryDir m_root;
 
 private slots:
     void initTestCase() {
-        QVERIFY(m_root.isValid());
-        qputenv("XDG_DATA_HOME", (m_root.path() + u"/data"_s).toUtf8());
-        qputenv("XDG_CONFIG_HOME", (m_root.path() + u"/config"_s).toUtf8());
-        QCoreApplication::setOrganizationName(u"ruruorg"_s);
-        QCoreApplication::setApplicationName(u"ruruinitcore"_s);
-        const QString rc = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + u"/tavrelrc"_s;
-        QVERIFY(QDir().mkpath(QFileInfo(rc).path()));
-        QFile file(rc);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("[ui]\nrc_version=10\n");
-        file.close();
+        QVERIFY(makeProfile(u"ruruinitcore"_s, "[ui]\nrc_version=10\n"));
         App::getInstance()->init();
     }
 

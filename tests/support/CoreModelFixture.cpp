@@ -1,32 +1,49 @@
 #include "CoreModelFixture.h"
 
+#include "sdk/TestControl.h"
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTest>
 
 using namespace Qt::StringLiterals;
 
-bool CoreModelFixture::createCoreModel(const QString &applicationName, const QByteArray &tavrelrc) {
-    if (!m_root.isValid()) {
-        qWarning().noquote() << u"[CoreModelFixture] no temporary folder: %1"_s.arg(m_root.errorString());
+bool CoreModelFixture::makeProfile(const QString &applicationName) {
+    m_root.reset(); // the previous profile goes first, with whatever a test left in it
+    m_root = std::make_unique<QTemporaryDir>();
+    if (!m_root->isValid()) {
+        qWarning().noquote() << u"[CoreModelFixture] no temporary folder: %1"_s.arg(m_root->errorString());
         return false;
     }
-    qputenv("XDG_DATA_HOME", (m_root.path() + u"/data"_s).toUtf8());
-    qputenv("XDG_CONFIG_HOME", (m_root.path() + u"/config"_s).toUtf8());
+    qputenv("XDG_DATA_HOME", (m_root->path() + u"/data"_s).toUtf8());
+    qputenv("XDG_CONFIG_HOME", (m_root->path() + u"/config"_s).toUtf8());
     QCoreApplication::setOrganizationName(u"ruruorg"_s);
     QCoreApplication::setApplicationName(applicationName);
-    const QString rc = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + u"/tavrelrc"_s;
+    return true;
+}
+
+QString CoreModelFixture::tavrelrcPath() {
+    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + u"/tavrelrc"_s;
+}
+
+bool CoreModelFixture::writeTavrelrc(const QByteArray &tavrelrc) {
+    const QString rc = tavrelrcPath();
     QFile file(rc);
-    if (!QDir().mkpath(QFileInfo(rc).path()) || !file.open(QIODevice::WriteOnly) ||
+    if (!QDir().mkpath(QFileInfo(rc).path()) || !file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
         file.write(tavrelrc) != tavrelrc.size()) {
         qWarning().noquote() << u"[CoreModelFixture] cannot write %1"_s.arg(rc);
         return false;
     }
-    file.close();
+    return true;
+}
 
+bool CoreModelFixture::createCoreModel(const QString &applicationName, const QByteArray &tavrelrc) {
+    if (!makeProfile(applicationName, tavrelrc))
+        return false;
     App::getInstance()->init();
     m_model = CoreModel::create(QString(), App::getTavrelThread());
     return true;
@@ -52,4 +69,86 @@ bool CoreModelFixture::startCoreModel(const std::function<void()> &inStartJob) {
 void CoreModelFixture::stopCoreModel() {
     m_core.reset();
     m_model.reset();
+}
+
+std::shared_ptr<CoreModel> CoreModelFixture::createInOwnThread(const QString &configPath) {
+    m_ownThread = std::make_unique<QThread>();
+    m_ownThread->start();
+    auto model = CoreModel::create(configPath, m_ownThread.get());
+    m_ownModel = model;
+    return model;
+}
+
+bool CoreModelFixture::startInOwnThread() {
+    // The only strong reference ends with this function, so the owner dies in its thread.
+    auto model = createInOwnThread();
+    bool started = false;
+    inSdk([&] {
+        started = model->start();
+        m_core = model->getCore();
+    });
+    return started;
+}
+
+bool CoreModelFixture::stopOwnThread() {
+    if (!m_ownThread)
+        return true;
+    m_ownThread->quit();
+    if (!m_ownThread->wait(10000)) {
+        qWarning().noquote() << u"[CoreModelFixture] the core owner's thread did not end"_s;
+        return false;
+    }
+    m_ownThread.reset();
+    return true;
+}
+
+void CoreModelFixture::runInSdk(const std::function<void()> &job) {
+    if (!m_ownThread) {
+        if (!App::getInstance()) {
+            QTest::qFail("no SDK thread: neither an App nor a thread of the test's own", __FILE__, __LINE__);
+            return;
+        }
+        App::getInstance()->postModelSync(job);
+        return;
+    }
+    const auto model = m_ownModel.lock();
+    if (!model) {
+        QTest::qFail("the core owner of the test's thread is gone", __FILE__, __LINE__);
+        return;
+    }
+    QMetaObject::invokeMethod(model.get(), job, Qt::BlockingQueuedConnection);
+}
+
+tavrel::RegistrationState CoreModelFixture::defaultAccountState() {
+    return inSdk([&] { return m_core->getDefaultAccount()->getState(); });
+}
+
+int CoreModelFixture::callsNb() {
+    return inSdk([&] { return m_core->getCallsNb(); });
+}
+
+tavrel::Call::State CoreModelFixture::stateOf(const std::shared_ptr<tavrel::Call> &call) {
+    return inSdk([&] { return call->getState(); });
+}
+
+bool CoreModelFixture::inHistory(const std::string &callId) {
+    return inSdk([&] {
+        bool found = false;
+        for (const auto &log : m_core->getCallLogs())
+            found = found || log->getCallId() == callId;
+        return found;
+    });
+}
+
+std::shared_ptr<tavrel::Call> CoreModelFixture::connectedCall(const std::string &user, const std::string &domain) {
+    const auto call = inSdk([&] {
+        auto party = tavrel::TestControl::party(m_core, user, domain);
+        tavrel::SimulatedCallParty::Script script;
+        script.onInvite = tavrel::SimulatedCallParty::OnInvite::Answer;
+        party->setScript(script);
+        return m_core->inviteAddress(m_core->interpretUrl("sip:" + user + "@" + domain, false));
+    });
+    if (call)
+        (void)QTest::qWaitFor([&] { return stateOf(call) == tavrel::Call::State::StreamsRunning; });
+    return call;
 }

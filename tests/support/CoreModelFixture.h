@@ -1,4 +1,4 @@
-// Starts the real core owner in the application's SDK thread over a throw-away profile; test thread.
+// Starts the real core owner over a throw-away profile, in the App's SDK thread or the test's own; test thread.
 #pragma once
 
 #include "app/App.h"
@@ -7,19 +7,35 @@
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
+#include <QThread>
 #include <functional>
 #include <memory>
+#include <string>
 #include <type_traits>
 
 // A test class derives from it next to QObject, calls startCoreModel from initTestCase and
 // stopCoreModel from cleanupTestCase. The App must exist already (tests make it in main()),
 // and the core owner is a process-wide singleton: one start per test executable.
+//
+// Tests of the owner's own start and end use a thread of their own instead of the App's
+// (createInOwnThread, startInOwnThread, stopOwnThread): a fresh owner per test, which goes
+// when its thread ends. They need no App, and inSdk then runs in that thread.
 class CoreModelFixture {
 protected:
-    // Points the XDG data and configuration folders at a fresh folder, names the application,
-    // writes the text as its tavrelrc, starts the SDK thread and makes the core owner (not
-    // started: a test may connect to it first). False, with a warning, when the profile could
-    // not be written.
+    // Points the XDG data and configuration folders at a fresh, empty folder (the previous one
+    // is removed) and names the application. False, with a warning, when there is no folder.
+    bool makeProfile(const QString &applicationName);
+    // The above, and the text written as the profile's tavrelrc.
+    bool makeProfile(const QString &applicationName, const QByteArray &tavrelrc) {
+        return makeProfile(applicationName) && writeTavrelrc(tavrelrc);
+    }
+    // Where the core reads its configuration in the current profile.
+    static QString tavrelrcPath();
+    // Replaces the profile's tavrelrc with the text. False, with a warning, when it failed.
+    static bool writeTavrelrc(const QByteArray &tavrelrc);
+
+    // Makes the profile, starts the SDK thread and makes the core owner (not started: a test
+    // may connect to it first). False, with a warning, when the profile could not be written.
     bool createCoreModel(const QString &applicationName, const QByteArray &tavrelrc);
     // Runs the owner's start in the SDK thread; inStartJob runs in that same job right after
     // it, before the core has delivered any event. False, with a warning, when it failed.
@@ -32,22 +48,48 @@ protected:
     // Drops the test's references; the owner itself goes when the SDK thread ends.
     void stopCoreModel();
 
-    // Runs the callable in the SDK thread, waits for it, and returns what it returns.
+    // Starts a fresh thread and makes the owner there (configuration file: the owner's default
+    // when empty). Only m_ownModel, a weak reference, stays with the test.
+    std::shared_ptr<CoreModel> createInOwnThread(const QString &configPath = QString());
+    // The above and the owner's start in its thread; m_core is set even when the start failed.
+    bool startInOwnThread();
+    // Ends the own thread, which releases the owner there, and waits for it. True when there
+    // is no such thread; false, with a warning, when it did not end in time.
+    bool stopOwnThread();
+
+    // Runs the callable in the SDK thread (the own thread when there is one), waits for it, and
+    // returns what it returns. With an own thread whose owner is gone it fails the test.
     template <typename F>
     auto inSdk(F &&callable) {
         using Result = std::invoke_result_t<F &>;
         if constexpr (std::is_void_v<Result>) {
-            App::getInstance()->postModelSync(callable);
+            runInSdk(callable);
         } else {
             Result result{};
-            App::getInstance()->postModelSync([&] { result = callable(); });
+            runInSdk([&] { result = callable(); });
             return result;
         }
     }
 
+    // The default account's registration state, read in the SDK thread: tests wait with
+    // QTRY_COMPARE(defaultAccountState(), tavrel::RegistrationState::Ok).
+    tavrel::RegistrationState defaultAccountState();
+    int callsNb();
+    tavrel::Call::State stateOf(const std::shared_ptr<tavrel::Call> &call);
+    // Whether the core's history holds a call of that id.
+    bool inHistory(const std::string &callId);
+    // An outgoing call to a simulated party that answers, waited for until its streams run;
+    // null when it could not be placed. Callers check its state: the test macros cannot return
+    // a value from here.
+    std::shared_ptr<tavrel::Call> connectedCall(const std::string &user, const std::string &domain = "example.com");
+
     std::shared_ptr<CoreModel> m_model;
     std::shared_ptr<tavrel::Core> m_core;
+    std::weak_ptr<CoreModel> m_ownModel;
+    std::unique_ptr<QThread> m_ownThread;
 
 private:
-    QTemporaryDir m_root;
+    void runInSdk(const std::function<void()> &job);
+
+    std::unique_ptr<QTemporaryDir> m_root;
 };

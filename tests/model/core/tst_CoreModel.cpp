@@ -1,14 +1,13 @@
 #include "model/core/CoreModel.h"
 #include "model/logger/LoggerModel.h"
 #include "model/tool/ToolModel.h"
+#include "tests/support/CoreModelFixture.h"
 #include "tests/support/TestSupport.h"
 
 #include "sdk/Factory.h"
 #include "sdk/TestControl.h"
 #include "tool/network/NetworkReachabilityWatch.h"
 
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -33,48 +32,10 @@ QByteArray providerAccount(const char *section = "proxy_0") {
 
 } // namespace
 
-class TestCoreModel : public QObject {
+class TestCoreModel : public QObject, private CoreModelFixture {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_root;
-    std::unique_ptr<QThread> m_thread;
-    std::weak_ptr<CoreModel> m_model;
-    std::shared_ptr<tavrel::Core> m_core;
-
-    QString configFile() const {
-        return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + u"/tavrelrc"_s;
-    }
-
-    void writeConfig(const QByteArray &text) {
-        QVERIFY(QDir().mkpath(QFileInfo(configFile()).path()));
-        QFile file(configFile());
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(text);
-    }
-
-    // Runs the callable in the SDK thread and waits for it.
-    template <typename F>
-    void inSdk(F &&callable) {
-        auto model = m_model.lock();
-        QVERIFY(model);
-        QMetaObject::invokeMethod(model.get(), std::forward<F>(callable), Qt::BlockingQueuedConnection);
-    }
-
-    // Makes the core owner in a fresh SDK thread and runs its start sequence there. The test
-    // keeps no strong reference, so the owner dies in the SDK thread when that thread ends.
-    bool start() {
-        m_thread = std::make_unique<QThread>();
-        m_thread->start();
-        auto model = CoreModel::create(QString(), m_thread.get());
-        m_model = model;
-        bool started = false;
-        QMetaObject::invokeMethod(
-            model.get(), [&] { started = model->start(); m_core = model->getCore(); },
-            Qt::BlockingQueuedConnection);
-        return started;
-    }
-
     std::shared_ptr<const tavrel::AccountParams> firstAccount() {
         std::shared_ptr<const tavrel::AccountParams> params;
         inSdk([&] { params = m_core->getAccountList().front()->getParams()->clone(); });
@@ -82,46 +43,32 @@ private:
     }
 
 private slots:
-    void init() {
-        m_root = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_root->isValid());
-        qputenv("XDG_DATA_HOME", (m_root->path() + u"/data"_s).toUtf8());
-        qputenv("XDG_CONFIG_HOME", (m_root->path() + u"/config"_s).toUtf8());
-        QCoreApplication::setOrganizationName(u"ruruorg"_s);
-        QCoreApplication::setApplicationName(u"ruruapp"_s);
-    }
+    void init() { QVERIFY(makeProfile(u"ruruapp"_s)); }
 
     void cleanup() {
-        if (m_thread) {
-            m_thread->quit();
-            QVERIFY(m_thread->wait(10000));
-            m_thread.reset();
-        }
+        QVERIFY(stopOwnThread());
         // The thread-finished handler released the singleton and, with it, the owner.
         QVERIFY(!CoreModel::getInstance());
-        QVERIFY(m_model.expired());
+        QVERIFY(m_ownModel.expired());
         m_core.reset();
     }
 
     void secondCreateReturnsTheFirst() {
-        m_thread = std::make_unique<QThread>();
-        m_thread->start();
-        auto first = CoreModel::create(u"a"_s, m_thread.get());
+        auto first = createInOwnThread(u"a"_s);
         QThread other;
         auto second = CoreModel::create(u"b"_s, &other);
         QCOMPARE(second, first);
         QCOMPARE(CoreModel::getInstance(), first);
-        QCOMPARE(first->thread(), m_thread.get());
-        m_model = first;
+        QCOMPARE(first->thread(), m_ownThread.get());
     }
 
     // A configuration that asks for UDP and trusts servers by chain alone starts TLS-only with
     // the host name checked; the forced keys land in the real file.
     void forcedKeysAreWrittenIntoTheFile() {
-        writeConfig("[sip]\nsip_port=5060\nsip_tls_port=0\nverify_server_cn=0\nsave_auth_info=1\n"
-                    "media_encryption=none\n[misc]\nconfig-uri=https://provisioning.example/rc\n");
-        QVERIFY(start());
-        auto config = tavrel::Config::create(configFile().toStdString(), "");
+        QVERIFY(writeTavrelrc("[sip]\nsip_port=5060\nsip_tls_port=0\nverify_server_cn=0\nsave_auth_info=1\n"
+                              "media_encryption=none\n[misc]\nconfig-uri=https://provisioning.example/rc\n"));
+        QVERIFY(startInOwnThread());
+        auto config = tavrel::Config::create(tavrelrcPath().toStdString(), "");
         QVERIFY(config);
         QCOMPARE(config->getInt("sip", "sip_port", -9), 0);
         QCOMPARE(config->getInt("sip", "sip_tcp_port", -9), 0);
@@ -146,8 +93,8 @@ private slots:
 
     // The running core reports the policy: no pinned edge here, so the host name is verified.
     void policyIsReadBackFromTheCore() {
-        writeConfig(providerAccount() + "[ui]\nrc_version=10\n");
-        QVERIFY(start());
+        QVERIFY(writeTavrelrc(providerAccount() + "[ui]\nrc_version=10\n"));
+        QVERIFY(startInOwnThread());
         inSdk([&] {
             QVERIFY(m_core->isVerifyServerCertificates());
             QVERIFY(m_core->isVerifyServerCn());
@@ -214,9 +161,9 @@ private slots:
                                  : QByteArray("[proxy_0]\nreg_identity=sip:bob@other.example\nreg_sendregister=0\n");
         if (version >= 0)
             rc += "[ui]\nrc_version=" + QByteArray::number(version) + "\n";
-        writeConfig(rc);
+        QVERIFY(writeTavrelrc(rc));
         LogCapture logs;
-        QVERIFY(start());
+        QVERIFY(startInOwnThread());
         const auto params = firstAccount();
         QCOMPARE(params->getExpires(), expires);
         QCOMPARE(params->getPublishExpires(), publishExpires);
@@ -244,7 +191,7 @@ private slots:
         if (effective < 10)
             QCOMPARE(params->getAvpfMode(), tavrel::AVPFMode::Disabled);
 
-        auto config = tavrel::Config::create(configFile().toStdString(), "");
+        auto config = tavrel::Config::create(tavrelrcPath().toStdString(), "");
         QCOMPARE(config->getInt("ui", "rc_version", -1), storedVersion);
         QCOMPARE(config->getInt("video", "automatically_accept_direction", -1) == 2, videoStep);
 
@@ -254,29 +201,27 @@ private slots:
 
     // The iterate timer brings the core to On; the end of the SDK thread stops it.
     void startThenStopWithTheThread() {
-        writeConfig("[ui]\nrc_version=10\n");
-        QVERIFY(start());
+        QVERIFY(writeTavrelrc("[ui]\nrc_version=10\n"));
+        QVERIFY(startInOwnThread());
         bool initialized = false;
-        inSdk([&] { initialized = m_model.lock()->isInitialized(); });
+        inSdk([&] { initialized = m_ownModel.lock()->isInitialized(); });
         QVERIFY(initialized);
         QTRY_VERIFY([&] {
             tavrel::GlobalState state{};
             inSdk([&] { state = m_core->getGlobalState(); });
             return state == tavrel::GlobalState::On;
         }());
-        m_thread->quit();
-        QVERIFY(m_thread->wait(10000));
-        m_thread.reset();
+        QVERIFY(stopOwnThread());
         QCOMPARE(m_core->getGlobalState(), tavrel::GlobalState::Off);
     }
 
     // The profile cannot be prepared: nothing is built, and the storage text explains why.
     void storageRefused() {
-        QVERIFY(QDir().mkpath(configFile())); // a folder where the configuration file belongs
-        QVERIFY(!start());
+        QVERIFY(QDir().mkpath(tavrelrcPath())); // a folder where the configuration file belongs
+        QVERIFY(!startInOwnThread());
         QVERIFY(!m_core);
         inSdk([&] {
-            auto model = m_model.lock();
+            auto model = m_ownModel.lock();
             QVERIFY(!model->isInitialized());
             QVERIFY(!model->storageReady());
             QVERIFY(!model->storageFailureMessage().isEmpty());
@@ -287,10 +232,10 @@ private slots:
 
     // The watch is built over the core; a missing backend is only logged.
     void networkWatchIsStarted() {
-        writeConfig("[ui]\nrc_version=10\n");
+        QVERIFY(writeTavrelrc("[ui]\nrc_version=10\n"));
         LogCapture logs;
-        QVERIFY(start());
-        inSdk([&] { QVERIFY(m_model.lock()->findChild<NetworkReachabilityWatch *>()); });
+        QVERIFY(startInOwnThread());
+        inSdk([&] { QVERIFY(m_ownModel.lock()->findChild<NetworkReachabilityWatch *>()); });
         QCOMPARE(logs.count(QtInfoMsg, u"Network watch: QNetworkInformation backend connected"_s) +
                      logs.count(QtWarningMsg,
                                 u"Network watch: no QNetworkInformation backend; relying on the SDK's own network handling"_s),
@@ -298,8 +243,8 @@ private slots:
     }
 
     void interpretUrl() {
-        writeConfig("[proxy_0]\nreg_identity=sip:alice@example.com\nreg_sendregister=0\n[ui]\nrc_version=10\n");
-        QVERIFY(start());
+        QVERIFY(writeTavrelrc("[proxy_0]\nreg_identity=sip:alice@example.com\nreg_sendregister=0\n[ui]\nrc_version=10\n"));
+        QVERIFY(startInOwnThread());
         inSdk([&] {
             QVERIFY(!ToolModel::interpretUrl(QString()));
             auto plain = ToolModel::interpretUrl(u"bob"_s);

@@ -1,11 +1,10 @@
 #include "app/App.h"
 #include "model/core/CoreModel.h"
+#include "tests/support/CoreModelFixture.h"
 #include "tests/support/TestSupport.h"
 
 #include "sdk/TestControl.h"
 
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -13,58 +12,20 @@ using State = tavrel::Call::State;
 
 // What follows an automatic answer in the GUI thread: the call view is asked for only when the
 // UI exists, looked up once more a turn later, and its absence is reported, the call staying up.
-class TestCoreModelAutoAnswer : public QObject {
+class TestCoreModelAutoAnswer : public QObject, private CoreModelFixture {
     Q_OBJECT
-
-private:
-    QTemporaryDir m_root;
-    std::shared_ptr<CoreModel> m_model;
-    std::shared_ptr<tavrel::Core> m_core;
-
-    template <typename F>
-    void inSdk(F &&callable) {
-        App::getInstance()->postModelSync(std::forward<F>(callable));
-    }
-    int callsNb() {
-        int n = -1;
-        inSdk([&] { n = m_core->getCallsNb(); });
-        return n;
-    }
 
 private slots:
     void initTestCase() {
-        QVERIFY(m_root.isValid());
-        qputenv("XDG_DATA_HOME", (m_root.path() + u"/data"_s).toUtf8());
-        qputenv("XDG_CONFIG_HOME", (m_root.path() + u"/config"_s).toUtf8());
-        QCoreApplication::setOrganizationName(u"ruruorg"_s);
-        QCoreApplication::setApplicationName(u"ruruautoanswer"_s);
-        const QString rc = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + u"/tavrelrc"_s;
-        QVERIFY(QDir().mkpath(QFileInfo(rc).path()));
-        QFile file(rc);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("[proxy_0]\nreg_identity=sip:alice@example.com\n"
-                   "reg_proxy=sip:example.com;transport=tls\nreg_sendregister=1\n[ui]\nrc_version=10\nauto_answer=1\n");
-        file.close();
-
-        App::getInstance()->init();
-        m_model = CoreModel::create(QString(), App::getTavrelThread());
-        bool started = false;
-        inSdk([&] {
-            started = m_model->start();
-            m_core = m_model->getCore();
-        });
-        QVERIFY(started);
-        QTRY_VERIFY([&] {
-            tavrel::RegistrationState state{};
-            inSdk([&] { state = m_core->getDefaultAccount()->getState(); });
-            return state == tavrel::RegistrationState::Ok;
-        }());
+        QVERIFY(startCoreModel(u"ruruautoanswer"_s,
+                               "[proxy_0]\nreg_identity=sip:alice@example.com\n"
+                               "reg_proxy=sip:example.com;transport=tls\nreg_sendregister=1\n[ui]\nrc_version=10\nauto_answer=1\n"));
+        QTRY_COMPARE(defaultAccountState(), tavrel::RegistrationState::Ok);
     }
 
     void cleanupTestCase() {
         App::getInstance()->setMainWindow(nullptr);
-        m_core.reset();
-        m_model.reset();
+        stopCoreModel();
     }
 
     void callView_data() {

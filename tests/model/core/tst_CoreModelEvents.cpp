@@ -189,11 +189,6 @@ private:
         QTRY_VERIFY(callsNb() == 0);
         QTRY_COMPARE(emitted(), callbacks());
     }
-    int callsNb() {
-        int n = -1;
-        inSdk([&] { n = m_core->getCallsNb(); });
-        return n;
-    }
     std::shared_ptr<tavrel::SimulatedCallParty> party(const std::string &user) {
         std::shared_ptr<tavrel::SimulatedCallParty> p;
         inSdk([&] { p = tavrel::TestControl::party(m_core, user, "example.com"); });
@@ -203,11 +198,6 @@ private:
         std::shared_ptr<tavrel::Call> call;
         inSdk([&] { call = m_core->inviteAddress(m_core->interpretUrl("sip:" + user + "@example.com", false)); });
         return call;
-    }
-    State stateOf(const std::shared_ptr<tavrel::Call> &call) {
-        State s = State::Idle;
-        inSdk([&] { s = call->getState(); });
-        return s;
     }
     QString outcomePath(const std::shared_ptr<tavrel::Call> &call) {
         QString path;

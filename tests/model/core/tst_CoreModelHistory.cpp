@@ -18,44 +18,11 @@ class TestCoreModelHistory : public QObject, private CoreModelFixture {
     Q_OBJECT
 
 private:
-    int callsNb() {
-        int n = -1;
-        inSdk([&] { n = m_core->getCallsNb(); });
-        return n;
-    }
-    State stateOf(const std::shared_ptr<tavrel::Call> &call) {
-        State s = State::Idle;
-        inSdk([&] { s = call->getState(); });
-        return s;
-    }
     QString outcomePath(const std::shared_ptr<tavrel::CallLog> &log) {
         return m_model->getSipStore()->rootDirectory() + u'/' +
                CallHistory::SipStore::key(QString::fromStdString(log->getLocalAddress()->asStringUriOnly()),
                                           QString::fromStdString(log->getCallId())) +
                u".json"_s;
-    }
-    bool inHistory(const std::string &callId) {
-        bool found = false;
-        inSdk([&] {
-            for (const auto &log : m_core->getCallLogs())
-                found = found || log->getCallId() == callId;
-        });
-        return found;
-    }
-    // An outgoing call to the user, answered; returns it connected.
-    std::shared_ptr<tavrel::Call> connectedCall(const std::string &user) {
-        std::shared_ptr<tavrel::Call> call;
-        inSdk([&] {
-            auto party = tavrel::TestControl::party(m_core, user, "example.com");
-            tavrel::SimulatedCallParty::Script script;
-            script.onInvite = tavrel::SimulatedCallParty::OnInvite::Answer;
-            party->setScript(script);
-            call = m_core->inviteAddress(m_core->interpretUrl("sip:" + user + "@example.com", false));
-        });
-        // Callers check the state: the test macros cannot return from here.
-        if (call)
-            (void)QTest::qWaitFor([&] { return stateOf(call) == State::StreamsRunning; });
-        return call;
     }
     // A call that ended ten days ago, with its outcome file.
     std::shared_ptr<tavrel::CallLog> oldEndedCall(const std::string &user) {

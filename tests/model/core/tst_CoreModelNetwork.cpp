@@ -23,9 +23,6 @@ private:
     size_t registers() {
         return inSdk([&] { return tavrel::TestControl::network(m_core)->registerRequests().size(); });
     }
-    tavrel::RegistrationState state() {
-        return inSdk([&] { return m_core->getAccountList().front()->getState(); });
-    }
     void report(R reachability) {
         App::getInstance()->postModelSync([&] {
             m_model->findChild<NetworkReachabilityWatch *>()->onReachabilityChanged(reachability);
@@ -37,7 +34,7 @@ private slots:
         QVERIFY(startCoreModel(u"ruruapp"_s, "[proxy_0]\nreg_identity=sip:alice@example.com\n"
                                              "reg_proxy=sip:example.com;transport=tls\nreg_sendregister=1\n"
                                              "[ui]\nrc_version=10\n"));
-        QTRY_COMPARE(state(), tavrel::RegistrationState::Ok);
+        QTRY_COMPARE(defaultAccountState(), tavrel::RegistrationState::Ok);
     }
 
     void cleanupTestCase() { stopCoreModel(); }
@@ -50,7 +47,7 @@ private slots:
         report(R::Online);
         QTRY_VERIFY(registers() > before);
         QVERIFY(reachable());
-        QTRY_COMPARE(state(), tavrel::RegistrationState::Ok);
+        QTRY_COMPARE(defaultAccountState(), tavrel::RegistrationState::Ok);
     }
 
     // A lasting loss makes the core unreachable; the return makes it reachable and registers.
@@ -61,7 +58,7 @@ private slots:
         report(R::Online);
         QTRY_VERIFY(reachable());
         QTRY_VERIFY(registers() > before);
-        QTRY_COMPARE(state(), tavrel::RegistrationState::Ok);
+        QTRY_COMPARE(defaultAccountState(), tavrel::RegistrationState::Ok);
     }
 };
 

@@ -1,78 +1,29 @@
 #include "model/core/CoreModel.h"
 #include "model/dnd/FavoriteSnapshot.h"
 #include "model/voicemail/Service.h"
+#include "tests/support/CoreModelFixture.h"
 #include "tests/support/TestSupport.h"
 
 #include "sdk/TestControl.h"
 #include "tool/network/NetworkReachabilityWatch.h"
 
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
 
 // The start sequence's failure report and the services it builds after the core runs, each
 // test with a fresh core owner in a fresh SDK thread; the end of that thread shuts them down.
-class TestCoreModelStart : public QObject {
+class TestCoreModelStart : public QObject, private CoreModelFixture {
     Q_OBJECT
 
-private:
-    std::unique_ptr<QTemporaryDir> m_root;
-    std::unique_ptr<QThread> m_thread;
-    std::weak_ptr<CoreModel> m_model;
-    std::shared_ptr<tavrel::Core> m_core;
-
-    void writeConfig(const QByteArray &text) {
-        const QString rc = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + u"/tavrelrc"_s;
-        QVERIFY(QDir().mkpath(QFileInfo(rc).path()));
-        QFile file(rc);
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(text);
-    }
-
-    template <typename F>
-    void inSdk(F &&callable) {
-        auto model = m_model.lock();
-        QVERIFY(model);
-        QMetaObject::invokeMethod(model.get(), std::forward<F>(callable), Qt::BlockingQueuedConnection);
-    }
-
-    bool start() {
-        m_thread = std::make_unique<QThread>();
-        m_thread->start();
-        auto model = CoreModel::create(QString(), m_thread.get());
-        m_model = model;
-        bool started = false;
-        QMetaObject::invokeMethod(
-            model.get(), [&] { started = model->start(); m_core = model->getCore(); },
-            Qt::BlockingQueuedConnection);
-        return started;
-    }
-
-    void stopThread() {
-        if (!m_thread)
-            return;
-        m_thread->quit();
-        QVERIFY(m_thread->wait(10000));
-        m_thread.reset();
-    }
-
 private slots:
-    void init() {
-        m_root = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_root->isValid());
-        qputenv("XDG_DATA_HOME", (m_root->path() + u"/data"_s).toUtf8());
-        qputenv("XDG_CONFIG_HOME", (m_root->path() + u"/config"_s).toUtf8());
-        QCoreApplication::setOrganizationName(u"ruruorg"_s);
-        QCoreApplication::setApplicationName(u"rurustart"_s);
-        writeConfig("[ui]\nrc_version=10\n");
-    }
+    void init() { QVERIFY(makeProfile(u"rurustart"_s, "[ui]\nrc_version=10\n")); }
 
     void cleanup() {
-        stopThread();
+        QVERIFY(stopOwnThread());
         QVERIFY(!CoreModel::getInstance());
-        QVERIFY(m_model.expired());
+        QVERIFY(m_ownModel.expired());
         m_core.reset();
     }
 
@@ -81,10 +32,10 @@ private slots:
     void coreStartFailureHasItsOwnMessage() {
         tavrel::TestControl::failNextCoreStart();
         LogCapture logs;
-        QVERIFY(!start());
+        QVERIFY(!startInOwnThread());
         QVERIFY(m_core); // the core and its listener stay
         inSdk([&] {
-            auto model = m_model.lock();
+            auto model = m_ownModel.lock();
             QVERIFY(!model->isInitialized());
             QVERIFY(model->storageReady());
             QVERIFY(model->storageFailureMessage().isEmpty());
@@ -99,19 +50,19 @@ private slots:
     // The failure switch is spent by one core: the next start runs.
     void failureSwitchTouchesOnlyTheNextCore() {
         tavrel::TestControl::failNextCoreStart();
-        QVERIFY(!start());
-        stopThread();
+        QVERIFY(!startInOwnThread());
+        QVERIFY(stopOwnThread());
         QVERIFY(!CoreModel::getInstance());
-        QVERIFY(start());
-        inSdk([&] { QVERIFY(m_model.lock()->startFailureMessage().isEmpty()); });
+        QVERIFY(startInOwnThread());
+        inSdk([&] { QVERIFY(m_ownModel.lock()->startFailureMessage().isEmpty()); });
     }
 
     // Voicemail: built over the profile's "voicemail" folder, its per-call state reaches the
     // owner's signal, and the end of the SDK thread shuts it down before the core stops.
     void voicemailServiceLifecycle() {
-        QVERIFY(start());
+        QVERIFY(startInOwnThread());
         std::shared_ptr<Voicemail::Service> service;
-        inSdk([&] { service = m_model.lock()->getVoicemailService(); });
+        inSdk([&] { service = m_ownModel.lock()->getVoicemailService(); });
         QVERIFY(service);
         QCOMPARE(service->rootDirectory(),
                  QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + u"/voicemail"_s);
@@ -124,7 +75,7 @@ private slots:
 
         QList<QVariantList> relayed;
         inSdk([&] {
-            auto model = m_model.lock();
+            auto model = m_ownModel.lock();
             connect(model.get(), &CoreModel::voicemailStateChanged, model.get(),
                     [&](const std::shared_ptr<tavrel::Call> &call, bool busy, const QString &status) {
                         relayed << QVariantList{call != nullptr, busy, status};
@@ -137,17 +88,17 @@ private slots:
         });
         QCOMPARE(relayed, (QList<QVariantList>{{true, true, u"Playing"_s}}));
         QVERIFY(!service->isShutDown());
-        stopThread();
+        QVERIFY(stopOwnThread());
         QVERIFY(service->isShutDown());
         QCOMPARE(m_core->getGlobalState(), tavrel::GlobalState::Off);
     }
 
     // Contact search: the owner relays each answer with the lower-cased filter of the search.
     void contactSearchAnswersCarryTheFilter() {
-        QVERIFY(start());
+        QVERIFY(startInOwnThread());
         QStringList filters;
         inSdk([&] {
-            auto model = m_model.lock();
+            auto model = m_ownModel.lock();
             connect(model.get(), &CoreModel::magicSearchResultReceived, model.get(),
                     [&](const QString &filter) { filters << filter; });
             auto bob = tavrel::Friend::create();
@@ -164,10 +115,10 @@ private slots:
     // updated or removed, makes it stale again, once per change.
     void friendChangesInvalidateFavourites() {
         const int before = Dnd::favoriteSnapshotInvalidations();
-        QVERIFY(start());
+        QVERIFY(startInOwnThread());
         QCOMPARE(Dnd::favoriteSnapshotInvalidations(), before + 1);
         inSdk([&] {
-            auto model = m_model.lock();
+            auto model = m_ownModel.lock();
             auto contact = tavrel::Friend::create();
             emit model->friendCreated(contact);
             emit model->friendUpdated(contact);
@@ -191,12 +142,12 @@ private slots:
         QFETCH(bool, created);
         QFETCH(bool, withFriend);
         QFETCH(QString, signal);
-        QVERIFY(start());
+        QVERIFY(startInOwnThread());
         QStringList seen;
         std::function<void(const std::shared_ptr<tavrel::Friend> &, bool)> announce;
         auto contact = withFriend ? tavrel::Friend::create() : nullptr;
         inSdk([&] {
-            auto model = m_model.lock();
+            auto model = m_ownModel.lock();
             connect(model.get(), &CoreModel::friendCreated, model.get(), [&](const auto &f) {
                 seen << u"created"_s;
                 QCOMPARE(f, contact);
@@ -209,7 +160,7 @@ private slots:
             announce(contact, created);
         });
         QCOMPARE(seen, signal.isEmpty() ? QStringList() : QStringList{signal});
-        stopThread();
+        QVERIFY(stopOwnThread());
         announce(tavrel::Friend::create(), true); // the owner is gone: nothing happens
         QCOMPARE(seen.size(), signal.isEmpty() ? 0 : 1);
     }

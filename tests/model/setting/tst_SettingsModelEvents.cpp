@@ -2,11 +2,10 @@
 #include "model/core/CoreModel.h"
 #include "model/setting/SettingsModel.h"
 #include "sdk/TestControl.h"
+#include "tests/support/CoreModelFixture.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDateTime>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -29,56 +28,16 @@ QStringList ids(const QVariantList &devices) {
 
 // The settings model's reactions to the core owner's events, over the real core owner in the
 // SDK thread: the model is built by SettingsModel::create() as the start-up job does.
-class TestSettingsModelEvents : public QObject {
+class TestSettingsModelEvents : public QObject, private CoreModelFixture {
     Q_OBJECT
 
 private:
-    QTemporaryDir m_root;
-    std::shared_ptr<CoreModel> m_coreModel;
-    std::shared_ptr<tavrel::Core> m_core;
-    std::shared_ptr<SettingsModel> m_model;
+    std::shared_ptr<SettingsModel> m_settings;
 
-    template <typename F>
-    void inSdk(F &&callable) {
-        App::getInstance()->postModelSync(std::forward<F>(callable));
-    }
-
-    State stateOf(const std::shared_ptr<tavrel::Call> &call) {
-        State s = State::Idle;
-        inSdk([&] { s = call->getState(); });
-        return s;
-    }
-    int callsNb() {
-        int n = -1;
-        inSdk([&] { n = m_core->getCallsNb(); });
-        return n;
-    }
     bool graphRunning() {
         bool running = false;
-        inSdk([&] { running = m_model->getCaptureGraphRunning(); });
+        inSdk([&] { running = m_settings->getCaptureGraphRunning(); });
         return running;
-    }
-    bool inHistory(const std::string &callId) {
-        bool found = false;
-        inSdk([&] {
-            for (const auto &log : m_core->getCallLogs())
-                found = found || log->getCallId() == callId;
-        });
-        return found;
-    }
-    // An outgoing call to the user, answered; null when it could not be placed.
-    std::shared_ptr<tavrel::Call> connectedCall(const std::string &user) {
-        std::shared_ptr<tavrel::Call> call;
-        inSdk([&] {
-            auto party = tavrel::TestControl::party(m_core, user, "example.com");
-            tavrel::SimulatedCallParty::Script script;
-            script.onInvite = tavrel::SimulatedCallParty::OnInvite::Answer;
-            party->setScript(script);
-            call = m_core->inviteAddress(m_core->interpretUrl("sip:" + user + "@example.com", false));
-        });
-        if (call)
-            (void)QTest::qWaitFor([&] { return stateOf(call) == State::StreamsRunning; });
-        return call;
     }
     void endCall(const std::shared_ptr<tavrel::Call> &call) {
         inSdk([&] { call->terminate(); });
@@ -87,37 +46,18 @@ private:
 
 private slots:
     void initTestCase() {
-        QVERIFY(m_root.isValid());
-        qputenv("XDG_DATA_HOME", (m_root.path() + u"/data"_s).toUtf8());
-        qputenv("XDG_CONFIG_HOME", (m_root.path() + u"/config"_s).toUtf8());
-        QCoreApplication::setOrganizationName(u"ruruorg"_s);
-        QCoreApplication::setApplicationName(u"rurusettingsevents"_s);
-        const QString rc = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + u"/tavrelrc"_s;
-        QVERIFY(QDir().mkpath(QFileInfo(rc).path()));
-        QFile file(rc);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("[proxy_0]\nreg_identity=sip:alice@example.com\n"
-                   "reg_proxy=sip:example.com;transport=tls\nreg_sendregister=1\n[ui]\nrc_version=10\n");
-        file.close();
-
-        App::getInstance()->init();
-        m_coreModel = CoreModel::create(QString(), App::getTavrelThread());
-        bool started = false;
-        inSdk([&] {
-            started = m_coreModel->start();
-            m_core = m_coreModel->getCore();
-            m_model = SettingsModel::create();
-        });
-        QVERIFY(started);
-        QVERIFY(m_model);
-        QCOMPARE(SettingsModel::getInstance(), m_model);
+        QVERIFY(startCoreModel(u"rurusettingsevents"_s,
+                               "[proxy_0]\nreg_identity=sip:alice@example.com\n"
+                               "reg_proxy=sip:example.com;transport=tls\nreg_sendregister=1\n[ui]\nrc_version=10\n",
+                               [this] { m_settings = SettingsModel::create(); }));
+        QVERIFY(m_settings);
+        QCOMPARE(SettingsModel::getInstance(), m_settings);
     }
 
     void cleanupTestCase() {
-        std::weak_ptr<SettingsModel> model = m_model;
-        m_model.reset();
-        m_core.reset();
-        m_coreModel.reset();
+        std::weak_ptr<SettingsModel> model = m_settings;
+        m_settings.reset();
+        stopCoreModel();
         App::getInstance()->clean();
         // Released with the SDK thread, as the core owner is.
         QVERIFY(!SettingsModel::getInstance());
@@ -147,10 +87,10 @@ private slots:
             m_core->iterate();
             m_core->getConfig()->setInt("ui", "max_account", 0);
             QObject context;
-            connect(m_model.get(), &SettingsModel::privacyModeChanged, &context, [&] { seen << u"privacy"_s; });
-            connect(m_model.get(), &SettingsModel::themeAboutPictureUrlChanged, &context, [&] { seen << u"theme"_s; });
+            connect(m_settings.get(), &SettingsModel::privacyModeChanged, &context, [&] { seen << u"privacy"_s; });
+            connect(m_settings.get(), &SettingsModel::themeAboutPictureUrlChanged, &context, [&] { seen << u"theme"_s; });
             if (event == u"global"_s) {
-                emit m_coreModel->globalStateChanged(m_core, tavrel::GlobalState(state), std::string());
+                emit m_model->globalStateChanged(m_core, tavrel::GlobalState(state), std::string());
             } else {
                 tavrel::TestControl::injectConfiguringStatus(m_core, tavrel::ConfiguringState(state), std::string());
                 m_core->iterate();
@@ -170,7 +110,7 @@ private slots:
         std::shared_ptr<tavrel::Account> account;
         inSdk([&] {
             QObject context;
-            connect(m_model.get(), &SettingsModel::disableMeetingsFeatureChanged, &context, [&] { ++meetings; });
+            connect(m_settings.get(), &SettingsModel::disableMeetingsFeatureChanged, &context, [&] { ++meetings; });
             auto params = m_core->createAccountParams();
             params->setIdentityAddress(tavrel::Address::parse("sip:carol@example.com"));
             account = m_core->createAccount(params);
@@ -185,9 +125,9 @@ private slots:
     // The microphone test gives way to a call and comes back when the last call ends; the
     // screen's reference is kept meanwhile.
     void callsSuspendTheMicrophoneTest() {
-        inSdk([&] { m_model->accessCallSettings(); });
+        inSdk([&] { m_settings->accessCallSettings(); });
         QVERIFY(graphRunning());
-        QSignalSpy running(m_model.get(), &SettingsModel::captureGraphRunningChanged);
+        QSignalSpy running(m_settings.get(), &SettingsModel::captureGraphRunningChanged);
         QVERIFY(running.isValid());
 
         auto call = connectedCall("bob");
@@ -195,22 +135,22 @@ private slots:
         QCOMPARE(stateOf(call), State::StreamsRunning);
         QTRY_VERIFY(!graphRunning());
         int references = -1;
-        inSdk([&] { references = m_model->captureGraphReferences(); });
+        inSdk([&] { references = m_settings->captureGraphReferences(); });
         QCOMPARE(references, 1);
 
         endCall(call);
         QTRY_VERIFY(graphRunning());
         QTRY_VERIFY(!running.isEmpty());
         QCOMPARE(running.last().at(0).toBool(), true);
-        inSdk([&] { m_model->closeCallSettings(); });
+        inSdk([&] { m_settings->closeCallSettings(); });
         QVERIFY(!graphRunning());
     }
 
     // The SDK's device-list event re-publishes the lists (with the gains); its device event
     // re-publishes the chosen devices.
     void audioDeviceEventsRepublish() {
-        QSignalSpy captures(m_model.get(), &SettingsModel::captureDevicesChanged);
-        QSignalSpy gains(m_model.get(), &SettingsModel::captureGainChanged);
+        QSignalSpy captures(m_settings.get(), &SettingsModel::captureDevicesChanged);
+        QSignalSpy gains(m_settings.get(), &SettingsModel::captureGainChanged);
         LogCapture logs;
         inSdk([&] {
             tavrel::TestControl::plugSoundCard(m_core, "USB Mic", tavrel::SoundCard::Record);
@@ -220,17 +160,17 @@ private slots:
         QVERIFY(!gains.isEmpty());
         QVERIFY(logs.count(QtInfoMsg, u"[SettingsModel]: audio device list updated"_s) >= 1);
 
-        QSignalSpy capture(m_model.get(), &SettingsModel::captureDeviceChanged);
+        QSignalSpy capture(m_settings.get(), &SettingsModel::captureDeviceChanged);
         QString before;
         inSdk([&] {
-            before = m_model->getCaptureDevice().value(u"id"_s).toString();
-            m_model->setCaptureDevice(device(u"Sim: USB Mic"_s));
+            before = m_settings->getCaptureDevice().value(u"id"_s).toString();
+            m_settings->setCaptureDevice(device(u"Sim: USB Mic"_s));
         });
         QTRY_VERIFY(!capture.isEmpty() && capture.last().at(0).toMap().value(u"id"_s) == u"Sim: USB Mic"_s);
         QVERIFY(logs.count(QtInfoMsg, u"[SettingsModel]: audio device changed"_s) >= 1);
 
         inSdk([&] {
-            m_model->setCaptureDevice(device(before));
+            m_settings->setCaptureDevice(device(before));
             tavrel::TestControl::unplugSoundCard(m_core, "Sim: USB Mic");
             m_core->reloadSoundDevices();
         });
@@ -240,7 +180,7 @@ private slots:
     // A new retention limit sweeps the history once, right after its change signal: a log
     // older than the limit is gone when the setter returns.
     void retentionChangeSweepsOnce() {
-        inSdk([&] { QVERIFY(m_model->setCallHistoryRetentionDays(0)); });
+        inSdk([&] { QVERIFY(m_settings->setCallHistoryRetentionDays(0)); });
         auto call = connectedCall("dave");
         QVERIFY(call);
         std::string id;
@@ -256,21 +196,21 @@ private slots:
         bool goneAtReturn = false;
         inSdk([&] {
             QObject context;
-            connect(m_model.get(), &SettingsModel::callHistoryRetentionDaysChanged, &context,
+            connect(m_settings.get(), &SettingsModel::callHistoryRetentionDaysChanged, &context,
                     [&](int days) { order << u"retention %1"_s.arg(days); });
-            connect(m_coreModel.get(), &CoreModel::callHistoryPruned, &context, [&] { order << u"pruned"_s; });
-            ok = m_model->setCallHistoryRetentionDays(7);
+            connect(m_model.get(), &CoreModel::callHistoryPruned, &context, [&] { order << u"pruned"_s; });
+            ok = m_settings->setCallHistoryRetentionDays(7);
             bool found = false;
             for (const auto &log : m_core->getCallLogs())
                 found = found || log->getCallId() == id;
             goneAtReturn = !found;
             // The same limit again writes and sweeps nothing.
-            QVERIFY(m_model->setCallHistoryRetentionDays(7));
+            QVERIFY(m_settings->setCallHistoryRetentionDays(7));
         });
         QVERIFY(ok);
         QVERIFY(goneAtReturn);
         QCOMPARE(order, QStringList({u"retention 7"_s, u"pruned"_s}));
-        inSdk([&] { QVERIFY(m_model->setCallHistoryRetentionDays(0)); });
+        inSdk([&] { QVERIFY(m_settings->setCallHistoryRetentionDays(0)); });
     }
 
     // Nothing is uploaded: the refusal goes out at once through the core owner's report.
@@ -281,7 +221,7 @@ private slots:
         bool sameCore = false;
         inSdk([&] {
             QObject context;
-            connect(m_coreModel.get(), &CoreModel::logCollectionUploadStateChanged, &context,
+            connect(m_model.get(), &CoreModel::logCollectionUploadStateChanged, &context,
                     [&](const std::shared_ptr<tavrel::Core> &core, tavrel::LogCollectionUploadState s,
                         const std::string &text) {
                         ++reports;
@@ -289,7 +229,7 @@ private slots:
                         info = text;
                         sameCore = core == m_core;
                     });
-            m_model->sendLogs();
+            m_settings->sendLogs();
         });
         QCOMPARE(reports, 1);
         QCOMPARE(state, tavrel::LogCollectionUploadState::NotDelivered);
@@ -330,10 +270,10 @@ private slots:
         inSdk([&] {
             auto extra = std::make_unique<SettingsModel>(m_core);
             extra.reset();
-            emit m_coreModel->defaultAccountChanged(m_core, nullptr);
-            emit m_coreModel->globalStateChanged(m_core, tavrel::GlobalState::On, std::string());
-            emit m_coreModel->lastCallEnded();
-            emit m_coreModel->audioDevicesListUpdated(m_core);
+            emit m_model->defaultAccountChanged(m_core, nullptr);
+            emit m_model->globalStateChanged(m_core, tavrel::GlobalState::On, std::string());
+            emit m_model->lastCallEnded();
+            emit m_model->audioDevicesListUpdated(m_core);
         });
     }
 };

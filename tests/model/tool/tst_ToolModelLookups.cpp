@@ -2,14 +2,13 @@
 #include "model/core/CoreModel.h"
 #include "model/friend/FriendsManager.h"
 #include "model/tool/ToolModel.h"
+#include "tests/support/CoreModelFixture.h"
 #include "tests/support/TestSupport.h"
 #include "tool/number/RemotePartyFormatter.h"
 
 #include "sdk/ConferenceInfo.h"
 #include "sdk/TestControl.h"
 
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -17,26 +16,10 @@ using namespace Qt::StringLiterals;
 // The look-ups of the SDK helpers (contacts, conference devices, stored meetings) over the real
 // core owner in the application's SDK thread. The friends manager lives for the process, so
 // each case uses addresses of its own.
-class TestToolModelLookups : public QObject {
+class TestToolModelLookups : public QObject, private CoreModelFixture {
     Q_OBJECT
 
 private:
-    QTemporaryDir m_root;
-    std::shared_ptr<CoreModel> m_model;
-    std::shared_ptr<tavrel::Core> m_core;
-
-    template <typename F>
-    auto inSdk(F &&callable) {
-        using T = decltype(callable());
-        if constexpr (std::is_void_v<T>) {
-            App::getInstance()->postModelSync(callable);
-        } else {
-            T result{};
-            App::getInstance()->postModelSync([&] { result = callable(); });
-            return result;
-        }
-    }
-
     std::shared_ptr<const tavrel::Address> address(const char *text) {
         return inSdk([&] { return std::shared_ptr<const tavrel::Address>(m_core->interpretUrl(text, false)); });
     }
@@ -70,34 +53,13 @@ private:
 
 private slots:
     void initTestCase() {
-        QVERIFY(m_root.isValid());
-        qputenv("XDG_DATA_HOME", (m_root.path() + u"/data"_s).toUtf8());
-        qputenv("XDG_CONFIG_HOME", (m_root.path() + u"/config"_s).toUtf8());
-        QCoreApplication::setOrganizationName(u"ruruorg"_s);
-        QCoreApplication::setApplicationName(u"rurulookups"_s);
-        const QString rc = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + u"/tavrelrc"_s;
-        QVERIFY(QDir().mkpath(QFileInfo(rc).path()));
-        QFile file(rc);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("[proxy_0]\nreg_identity=sip:alice@example.org\n"
-                   "reg_proxy=sip:example.org;transport=tls\nreg_sendregister=1\n[ui]\nrc_version=10\n");
-        file.close();
-
-        App::getInstance()->init();
-        m_model = CoreModel::create(QString(), App::getTavrelThread());
-        bool started = false;
-        App::getInstance()->postModelSync([&] {
-            started = m_model->start();
-            m_core = m_model->getCore();
-        });
-        QVERIFY(started);
-        QTRY_COMPARE(inSdk([&] { return m_core->getDefaultAccount()->getState(); }), tavrel::RegistrationState::Ok);
+        QVERIFY(startCoreModel(u"rurulookups"_s,
+                               "[proxy_0]\nreg_identity=sip:alice@example.org\n"
+                               "reg_proxy=sip:example.org;transport=tls\nreg_sendregister=1\n[ui]\nrc_version=10\n"));
+        QTRY_COMPARE(defaultAccountState(), tavrel::RegistrationState::Ok);
     }
 
-    void cleanupTestCase() {
-        m_core.reset();
-        m_model.reset();
-    }
+    void cleanupTestCase() { stopCoreModel(); }
 
     void cleanup() { setDirectory(false); }
 

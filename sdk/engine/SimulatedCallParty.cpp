@@ -315,14 +315,7 @@ bool SimulatedCallParty::reInvite(MediaDirection audioDirection) {
     Dialog *d = current();
     if (!d || !d->answered)
         return false;
-    SipMessage invite = inDialogRequest(*d, "INVITE");
-    Sdp sdp;
-    sdp.audioCodecs = {"PCMU/8000"};
-    sdp.telephoneEvent = m_script.telephoneEvent;
-    sdp.audioDirection = audioDirection;
-    invite.addHeader("Content-Type", "application/sdp");
-    invite.setBody(sdp.toString());
-    toClient(invite);
+    sendOffer(*d, "INVITE", audioDirection);
     return true;
 }
 
@@ -330,7 +323,12 @@ bool SimulatedCallParty::update(MediaDirection audioDirection) {
     Dialog *d = current();
     if (!d || d->answered || d->remoteTag.empty())
         return false;
-    SipMessage request = inDialogRequest(*d, "UPDATE");
+    sendOffer(*d, "UPDATE", audioDirection);
+    return true;
+}
+
+void SimulatedCallParty::sendOffer(Dialog &dialog, const std::string &method, MediaDirection audioDirection) {
+    SipMessage request = inDialogRequest(dialog, method);
     Sdp sdp;
     sdp.audioCodecs = {"PCMU/8000"};
     sdp.telephoneEvent = m_script.telephoneEvent;
@@ -338,7 +336,6 @@ bool SimulatedCallParty::update(MediaDirection audioDirection) {
     request.addHeader("Content-Type", "application/sdp");
     request.setBody(sdp.toString());
     toClient(request);
-    return true;
 }
 
 bool SimulatedCallParty::sendDtmf(char digit, bool viaInfo) {

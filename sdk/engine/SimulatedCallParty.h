@@ -105,6 +105,8 @@ private:
     Dialog *find(const std::string &callId);
     std::string answerSdp(const std::string &offer) const;
     SipMessage inDialogRequest(Dialog &dialog, const std::string &method);
+    // An in-dialog request (INVITE or UPDATE) carrying an audio offer in the given direction.
+    void sendOffer(Dialog &dialog, const std::string &method, MediaDirection audioDirection);
     void toClient(SipMessage message, int64_t delayMs = 0);
     std::vector<SipMessage> handleRefer(Dialog &dialog, const SipMessage &request);
 

@@ -66,6 +66,12 @@ struct Bench {
         p->setScript(script);
         return p;
     }
+    // A party that answers every call at once.
+    std::shared_ptr<SimulatedCallParty> answeringParty(const std::string &user) {
+        Script answer;
+        answer.onInvite = OnInvite::Answer;
+        return party(user, answer);
+    }
     std::shared_ptr<Call> callTo(const std::string &user, std::shared_ptr<CallParams> params = nullptr) {
         auto call = core->inviteAddressWithParams(Address::parse("sip:" + user + "@sip.example.org"), params);
         core->iterate();
@@ -290,10 +296,8 @@ void TestCall::statePaths() {
 
 void TestCall::callListAndLookups() {
     Bench bench;
-    Script answer;
-    answer.onInvite = OnInvite::Answer;
-    bench.party("bob", answer);
-    bench.party("carol", answer);
+    bench.answeringParty("bob");
+    bench.answeringParty("carol");
     auto first = bench.callTo("bob");
     auto second = bench.callTo("carol");
     QCOMPARE(bench.core->getCallsNb(), 2);
@@ -563,9 +567,7 @@ void TestCall::dtmfRefusals() {
 
 void TestCall::dtmfReceived() {
     Bench bench;
-    Script answer;
-    answer.onInvite = OnInvite::Answer;
-    auto bob = bench.party("bob", answer);
+    auto bob = bench.answeringParty("bob");
     auto call = bench.callTo("bob");
     QVERIFY(bob->sendDtmf('7', false));
     QVERIFY(bob->sendDtmf('#', true));
@@ -579,9 +581,7 @@ void TestCall::dtmfReceived() {
 
 void TestCall::dtmfSequencePaced() {
     Bench bench;
-    Script answer;
-    answer.onInvite = OnInvite::Answer;
-    auto bob = bench.party("bob", answer);
+    auto bob = bench.answeringParty("bob");
     auto call = bench.callTo("bob");
     QCOMPARE(call->sendDtmfs("123"), 0);
     QCOMPARE(call->sendDtmfs("9"), -1); // still sending
@@ -617,9 +617,7 @@ void TestCall::callLogsPersistAndRemove() {
     const std::string file = (m_dir.path() + "/history.db").toStdString();
     {
         Bench bench(file);
-        Script answer;
-        answer.onInvite = OnInvite::Answer;
-        bench.party("bob", answer);
+        bench.answeringParty("bob");
         auto call = bench.callTo("bob");
         bench.advance(5000);
         call->terminate();
@@ -730,10 +728,8 @@ void TestCall::transfer() {
 
 void TestCall::attendedTransferReportsOnBothCalls() {
     Bench bench;
-    Script answer;
-    answer.onInvite = OnInvite::Answer;
-    auto bob = bench.party("bob", answer);
-    bench.party("carol", answer);
+    auto bob = bench.answeringParty("bob");
+    bench.answeringParty("carol");
     auto first = bench.callTo("bob");
     first->pause();
     bench.core->iterate();
@@ -750,10 +746,8 @@ void TestCall::attendedTransferReportsOnBothCalls() {
 
 void TestCall::mergeIntoLocalConference() {
     Bench bench;
-    Script answer;
-    answer.onInvite = OnInvite::Answer;
-    bench.party("bob", answer);
-    bench.party("carol", answer);
+    bench.answeringParty("bob");
+    bench.answeringParty("carol");
     auto first = bench.callTo("bob");
     first->pause();
     bench.core->iterate();
@@ -787,9 +781,7 @@ void TestCall::mergeIntoLocalConference() {
 
 void TestCall::recordingWritesWav() {
     Bench bench;
-    Script answer;
-    answer.onInvite = OnInvite::Answer;
-    bench.party("bob", answer);
+    bench.answeringParty("bob");
     auto params = bench.core->createCallParams(nullptr);
     const std::string file = (m_dir.path() + "/call.wav").toStdString();
     params->setRecordFile(file);
@@ -806,9 +798,7 @@ void TestCall::recordingWritesWav() {
 
 void TestCall::zrtpTokenCheck() {
     Bench bench;
-    Script answer;
-    answer.onInvite = OnInvite::Answer;
-    bench.party("bob", answer);
+    bench.answeringParty("bob");
     auto call = bench.callTo("bob");
     TestControl::fireEncryptionChanged(call, MediaEncryption::ZRTP, "ab12", {"cd34", "ef56", "gh78"}, "ef56", false);
     bench.core->iterate();

@@ -3,7 +3,7 @@
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-JOBS="$(nproc)"
+export JOBS="${JOBS:-$(nproc)}"
 
 # Installs the Debian packages of scripts/debian-packages.txt that are missing.
 install_packages() {

@@ -5,8 +5,10 @@
 #include <QList>
 #include <QPair>
 #include <QRegularExpression>
+#include <QStringList>
 #include <QUrl>
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -32,22 +34,45 @@ QRegularExpression compile(const QString &pattern, QRegularExpression::PatternOp
 // Replaces every global match, left to right, by f(match); the text between matches is
 // copied as it is. When nothing matches the input is handed back sharing its buffer, which
 // the rule passes use to notice that a pass changed nothing.
+// The engine can give up on a text (its match or stack limit); a failed search is not "no
+// match", so the rest of the text from the last complete match on becomes one "[redacted]":
+// what an expression could not look at is never passed through.
 template <typename F>
 QString mapMatches(const QString &text, const QRegularExpression &re, F &&f) {
-    QRegularExpressionMatchIterator it = re.globalMatch(text);
-    if (!it.hasNext())
-        return text;
     QString out;
-    out.reserve(text.size() + 16);
     qsizetype last = 0;
-    while (it.hasNext()) {
-        const QRegularExpressionMatch m = it.next();
+    qsizetype from = 0;
+    // The subject is checked for valid UTF-16 on the first search only.
+    auto options = QRegularExpression::NoMatchOption;
+    while (from <= text.size()) {
+        const QRegularExpressionMatch m = re.match(text, from, QRegularExpression::NormalMatch, options);
+        options = QRegularExpression::DontCheckSubjectStringMatchOption;
+        if (!m.isValid()) {
+            out.append(QStringView(text).left(last));
+            out.append(u"[redacted]"_s);
+            return out;
+        }
+        if (!m.hasMatch())
+            break;
+        if (out.isNull())
+            out.reserve(text.size() + 16);
         out.append(QStringView(text).mid(last, m.capturedStart() - last));
         out.append(f(m));
         last = m.capturedEnd();
+        // No rule expression matches the empty text; should one ever do, step past it.
+        from = m.capturedLength() > 0 ? last : last + 1;
     }
+    if (out.isNull())
+        return text;
     out.append(QStringView(text).mid(last));
     return out;
+}
+
+// True when the expression matches anywhere in the text, and also when the engine gave up
+// on it: a check for something sensitive must not read a failure as "not there".
+bool mentions(const QRegularExpression &re, const QString &text) {
+    const QRegularExpressionMatch m = re.match(text);
+    return !m.isValid() || m.hasMatch();
 }
 
 // Cheap pre-checks on one line, so that a rule pass whose expression cannot match is skipped.
@@ -117,24 +142,31 @@ bool isAscii(QStringView text) {
     return true;
 }
 
+int hexValue(char16_t c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// Is there a well-formed "%XX" escape at `at`?
+bool isEscapeAt(QStringView text, qsizetype at) {
+    return at >= 0 && at + 2 < text.size() && text.at(at) == u'%' && hexValue(text.at(at + 1).unicode()) >= 0
+           && hexValue(text.at(at + 2).unicode()) >= 0;
+}
+
 // Decodes only well-formed "%XX" escapes; any other "%" stays as it is.
 QString strictPercentDecoded(const QString &text) {
-    const auto hexValue = [](char c) -> int {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    };
     const QByteArray utf8 = text.toUtf8();
     QByteArray out;
     out.reserve(utf8.size());
     for (qsizetype i = 0; i < utf8.size(); ++i) {
         if (utf8[i] == '%' && i + 2 < utf8.size()) {
-            const int high = hexValue(utf8[i + 1]);
-            const int low = hexValue(utf8[i + 2]);
+            const int high = hexValue(char16_t(uchar(utf8[i + 1])));
+            const int low = hexValue(char16_t(uchar(utf8[i + 2])));
             if (high >= 0 && low >= 0) {
                 out.append(char(high * 16 + low));
                 i += 2;
@@ -144,6 +176,22 @@ QString strictPercentDecoded(const QString &text) {
         out.append(utf8[i]);
     }
     return QString::fromUtf8(out);
+}
+
+// A lone UTF-16 surrogate (half a character) makes every expression refuse the whole text;
+// it becomes U+FFFD so that the rules still see everything else.
+QString withoutLoneSurrogates(const QString &text) {
+    if (QStringView(text).isValidUtf16())
+        return text;
+    QString out = text;
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        const QChar c = out.at(i);
+        if (c.isHighSurrogate() && i + 1 < out.size() && out.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            out[i] = QChar::ReplacementCharacter;
+    }
+    return out;
 }
 
 QString callIdToken(const QString &id) {
@@ -259,6 +307,97 @@ QString maskNameWithDigits(const QString &value) {
     return digitCount(value) < 7 ? u"[redacted]"_s : maskDigits(value, 4);
 }
 
+bool isAsciiLetter(char16_t c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool isAsciiAlnum(char16_t c) {
+    return isAsciiLetter(c) || (c >= '0' && c <= '9');
+}
+
+// What the host-name boundaries treat as part of a word: ASCII letters and digits, "_", "."
+// and "-".
+bool isHostRunChar(char16_t c) {
+    return isAsciiAlnum(c) || c == '_' || c == '.' || c == '-';
+}
+
+// Whether a whole run of host-run characters is a host name: dot-separated labels of ASCII
+// letters, digits and "-", at least two; the labels before the first one that starts with a
+// letter (the first possible top-level label) neither start nor end with "-". One pass.
+bool isHostName(QStringView run) {
+    int labels = 0;
+    bool strictSoFar = true; // every label before the current one starts and ends alphanumeric
+    bool found = false;      // a label after a strict prefix started with a letter
+    qsizetype labelStart = 0;
+    for (qsizetype i = 0; i <= run.size(); ++i) {
+        if (i < run.size() && run.at(i) != u'.') {
+            const char16_t c = run.at(i).unicode();
+            if (!isAsciiAlnum(c) && c != '-')
+                return false;
+            continue;
+        }
+        const QStringView label = run.mid(labelStart, i - labelStart);
+        if (label.isEmpty())
+            return false;
+        if (labels > 0 && strictSoFar && isAsciiLetter(label.front().unicode()))
+            found = true;
+        strictSoFar = strictSoFar && label.front() != u'-' && label.back() != u'-';
+        ++labels;
+        labelStart = i + 1;
+    }
+    return labels >= 2 && found;
+}
+
+// A file name at the end of a path is not a host.
+bool isSourceFileName(QStringView name) {
+    static const QStringList extensions = {u"qml"_s,  u"cpp"_s, u"hpp"_s, u"js"_s,  u"conf"_s,
+                                           u"cfg"_s,  u"ini"_s, u"json"_s, u"log"_s, u"txt"_s,
+                                           u"xml"_s,  u"yml"_s, u"yaml"_s, u"pem"_s, u"crt"_s,
+                                           u"db"_s};
+    const qsizetype dot = name.lastIndexOf(u'.');
+    if (dot < 0)
+        return false;
+    const QStringView extension = name.mid(dot + 1);
+    for (const QString &known : extensions)
+        if (extension.compare(known, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// Host names become "[endpoint]". A name starts where no letter, digit, "_", "." or "-"
+// stands before it and must reach the end of that run of characters, so each run is looked
+// at once and the scan stays linear however long the run (a pattern with nested repetition
+// needs quadratic time on "a.a.a.…" and gives up on long ones). With keepPercentEscapes a
+// run that starts on the two hex digits of a "%XX" escape is no name.
+QString redactHostNames(const QString &text, bool keepPercentEscapes) {
+    QString out;
+    qsizetype copied = 0;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        if (!isHostRunChar(text.at(i).unicode())) {
+            ++i;
+            continue;
+        }
+        const qsizetype start = i;
+        while (i < text.size() && isHostRunChar(text.at(i).unicode()))
+            ++i;
+        const QStringView run = QStringView(text).mid(start, i - start);
+        if (keepPercentEscapes && isEscapeAt(text, start - 1))
+            continue;
+        if (!isHostName(run))
+            continue;
+        if (start > 0 && (text.at(start - 1) == u'/' || text.at(start - 1) == u'\\') && isSourceFileName(run))
+            continue;
+        out.append(QStringView(text).mid(copied, start - copied));
+        out.append(u"[endpoint]"_s);
+        copied = i;
+    }
+    if (copied == 0)
+        return text;
+    out.append(QStringView(text).mid(copied));
+    return out;
+}
+
 // keepPercentEscapes: a match may not start on the two hex digits of a "%XX" escape. The
 // file rules need that, or "alice%40example.com" would lose its "%40" to the host-name pass
 // and the user part would then escape the percent-run pass, which only sees valid escapes.
@@ -266,17 +405,10 @@ QString redactEndpoints(QString text, bool keepPercentEscapes) {
     static const QString escapeGuard = uR"re((?!(?<=%)[0-9A-Fa-f]{2}))re"_s;
     static const QString ipv6Body = uR"re((?:[0-9a-f]{0,4}:){2,}[0-9a-f:.]*(?:%[a-z0-9_.-]+)?)re"_s;
     static const QString ipv4Body = uR"re((?:[0-9]{1,3}\.){3}[0-9]{1,3}(?![\w.]))re"_s;
-    static const QString hostBody =
-        uR"re((?:[a-z0-9](?:[a-z0-9-]*[a-z0-9])?\.)+[a-z][a-z0-9-]*(?:\.[a-z0-9-]+)*(?![\w.-]))re"_s;
     static const QRegularExpression ipv6 = compile(uR"re((?<![\w:]))re"_s + ipv6Body, CI);
     static const QRegularExpression ipv4 = compile(uR"re((?<![\w.]))re"_s + ipv4Body);
-    static const QRegularExpression hostname = compile(uR"re((?<![\w.-]))re"_s + hostBody, CI);
     static const QRegularExpression ipv6Guarded = compile(uR"re((?<![\w:]))re"_s + escapeGuard + ipv6Body, CI);
     static const QRegularExpression ipv4Guarded = compile(uR"re((?<![\w.]))re"_s + escapeGuard + ipv4Body);
-    static const QRegularExpression hostnameGuarded =
-        compile(uR"re((?<![\w.-]))re"_s + escapeGuard + hostBody, CI);
-    static const QRegularExpression sourceFile =
-        compile(uR"re(\.(?:qml|cpp|hpp|js|conf|cfg|ini|json|log|txt|xml|ya?ml|pem|crt|db)$)re"_s, CI);
 
     Probe probe(text);
     if (probe.colons() >= 2) {
@@ -290,20 +422,8 @@ QString redactEndpoints(QString text, bool keepPercentEscapes) {
     if (probe.has('.') && probe.asciiDigits() >= 4)
         runPass(text, probe, keepPercentEscapes ? ipv4Guarded : ipv4,
                 [](const QRegularExpressionMatch &) { return u"[endpoint]"_s; });
-    if (probe.has('.')) {
-        const QString &current = text;
-        runPass(text, probe, keepPercentEscapes ? hostnameGuarded : hostname,
-                [&current](const QRegularExpressionMatch &m) {
-                    const qsizetype start = m.capturedStart();
-                    if (start > 0) {
-                        const QChar before = current.at(start - 1);
-                        // A file name at the end of a path is not a host.
-                        if ((before == u'/' || before == u'\\') && sourceFile.match(m.captured()).hasMatch())
-                            return m.captured();
-                    }
-                    return u"[endpoint]"_s;
-                });
-    }
+    if (probe.has('.'))
+        text = redactHostNames(text, keepPercentEscapes);
     return text;
 }
 
@@ -347,19 +467,23 @@ QString redactFileRules(const QString &input) {
         compile(uR"re(\b(replaces)([ \t]*[:=][ \t]*)((?:(?!%3b)[^\s;,&"<>])+))re"_s, CI);
     static const QRegularExpression callIdCompact =
         compile(uR"re((?:^|(?<=\s))i:([ \t]*)(<[^\s>]+>|[^\s,;}"<>]{4,}))re"_s, ML);
-    // In the three value rules below a "[redacted]" marker left by an earlier run is taken as
-    // the whole value, so that redacting redacted text again cannot swallow what follows it.
+    // A "[redacted]" already in the text is no value of its own: what follows it is redacted
+    // as any other value. Redacting the output again still changes nothing, because a quoted
+    // value keeps its quotes and a value ended by "}" keeps the "}" (group 2), so the second
+    // run finds the same shape it replaced the first time.
     static const QRegularExpression authHeader =
-        compile(uR"re(\b((?:proxy-)?authorization)\"?[ \t]*:[ \t]*(?:\[redacted\]|\"(?:\\.|[^\"\\])*\"|[^\n\r}]*\}|[^\n\r]*(?:\r?\n[ \t]+[^\n\r]*)*))re"_s, CI | ML);
+        compile(uR"re(\b((?:proxy-)?authorization)\"?[ \t]*:[ \t]*(?:(\")(?:\\.|[^\"\\])*\"|[^\n\r}]*(\})|[^\n\r]*(?:\r?\n[ \t]+[^\n\r]*)*))re"_s, CI | ML);
     static const QRegularExpression digestParam =
-        compile(uR"re(\b(response|cnonce|nonce|opaque)[ \t]*=[ \t]*(?:\[redacted\]|"(?:\\.|[^"\\])*"|[^\s,;"]+))re"_s, CI);
+        compile(uR"re(\b(response|cnonce|nonce|opaque)[ \t]*=[ \t]*(?:"(?:\\.|[^"\\])*"|[^\s,;"]+))re"_s, CI);
     static const QRegularExpression digestUri = compile(uR"re(\b(uri)[ \t]*=[ \t]*"(?:sips?|tel):[^"]*")re"_s, CI);
     static const QRegularExpression digestUsername =
         compile(uR"re(\b(username)([ \t]*=[ \t]*)("(?:\\.|[^"\\])*"|[^\s,;}"]+))re"_s, CI);
     // The key may end a longer word ("mypassword", "access_token"): whatever stands in front
-    // of it, its value is a credential.
-    static const QRegularExpression credentialValue =
-        compile(uR"re((password|passwd|secret|token|api[_-]?key|credential|ha1)(\"?[ \t]*[:=][ \t]*)(\[redacted\]|\"(?:\\.|[^\"\\])*\"|'(?:\\.|[^'\\])*'|[^\s,;}\"]+))re"_s, CI);
+    // of it, its value is a credential. A bare word that is itself such a key with its ":" or
+    // "=" ("password: password: x") is no value: the rule then starts again at that key.
+    static const QRegularExpression credentialValue = compile(
+        uR"re((password|passwd|secret|token|api[_-]?key|credential|ha1)(\"?[ \t]*[:=][ \t]*)(\"(?:\\.|[^\"\\])*\"|'(?:\\.|[^'\\])*'|(?![^\s,;}\"=:]*(?:password|passwd|secret|token|api[_-]?key|credential|ha1)[ \t]*[:=](?![^\s,;}\"]))[^\s,;}\"]+))re"_s,
+        CI);
     static const QRegularExpression bearerBasic = compile(uR"re(\b(bearer|basic)[ \t]+[^\s,;\"'{}\[\]]+)re"_s, CI);
     static const QRegularExpression mediaKey = compile(uR"re(\b(inline|ice-pwd)[ \t]*:[ \t]*[^\s\",;]+)re"_s, CI);
     static const QRegularExpression displayName =
@@ -392,8 +516,11 @@ QString redactFileRules(const QString &input) {
             return u"i:"_s + m.captured(1) + callIdToken(m.captured(2));
         });
     if (probe.word("authorization"))
-        runPass(text, probe, authHeader,
-                [](const QRegularExpressionMatch &m) { return m.captured(1) + u": [redacted]"_s; });
+        runPass(text, probe, authHeader, [](const QRegularExpressionMatch &m) {
+            if (m.capturedLength(2) > 0)
+                return m.captured(1) + u": \"[redacted]\""_s;
+            return m.captured(1) + u": [redacted]"_s + m.captured(3);
+        });
     if (probe.anyWord("nonce", "response", "opaque") && probe.has('='))
         runPass(text, probe, digestParam,
                 [](const QRegularExpressionMatch &m) { return m.captured(1) + u"=[redacted]"_s; });
@@ -485,6 +612,149 @@ QString redactFileRules(const QString &input) {
     return text;
 }
 
+// Display masking reads the text one decoded character at a time: the code point and the
+// range of the given text it was written with, one or more "%XX" escapes or itself.
+struct DisplayChar {
+    char32_t code;
+    qsizetype from;
+    qsizetype to;
+    bool escaped;
+};
+
+bool isDecimalDigit(char32_t code) {
+    if (code < 0x80)
+        return code >= '0' && code <= '9';
+    return QChar::category(code) == QChar::Number_DecimalDigit;
+}
+
+// What a number may hold between its digits: blanks, brackets, dots, hyphens and "/" (a "/"
+// keeps "0151/23456789" one number).
+bool isNumberChar(char32_t code) {
+    return isDecimalDigit(code) || code == ' ' || code == '\t' || code == '(' || code == ')' || code == '.'
+        || code == '/' || code == '-';
+}
+
+// Blanks as \s has them without Unicode properties.
+bool isAsciiSpace(char32_t code) {
+    return code == ' ' || code == '\t' || code == '\n' || code == 0x0B || code == '\f' || code == '\r';
+}
+
+// The code point of the UTF-8 sequence written as escapes from `at` on, and the number of
+// escapes it takes; one escape of U+FFFD for a byte that starts no valid sequence.
+QPair<char32_t, int> decodeEscapedUtf8(QStringView text, qsizetype at) {
+    const auto byteAt = [&text](qsizetype i) {
+        return hexValue(text.at(i + 1).unicode()) * 16 + hexValue(text.at(i + 2).unicode());
+    };
+    const int lead = byteAt(at);
+    if (lead < 0x80)
+        return {char32_t(lead), 1};
+    int length = 0;
+    char32_t code = 0;
+    char32_t minimum = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2, code = lead & 0x1F, minimum = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3, code = lead & 0x0F, minimum = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4, code = lead & 0x07, minimum = 0x10000;
+    } else {
+        return {QChar::ReplacementCharacter, 1};
+    }
+    for (int n = 1; n < length; ++n) {
+        const qsizetype next = at + 3 * n;
+        if (!isEscapeAt(text, next))
+            return {QChar::ReplacementCharacter, 1};
+        const int byte = byteAt(next);
+        if ((byte & 0xC0) != 0x80)
+            return {QChar::ReplacementCharacter, 1};
+        code = (code << 6) | char32_t(byte & 0x3F);
+    }
+    if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        return {QChar::ReplacementCharacter, 1};
+    return {code, length};
+}
+
+QList<DisplayChar> decodeForDisplay(QStringView text) {
+    QList<DisplayChar> chars;
+    chars.reserve(text.size());
+    qsizetype i = 0;
+    while (i < text.size()) {
+        if (isEscapeAt(text, i)) {
+            const auto [code, escapes] = decodeEscapedUtf8(text, i);
+            chars.append({code, i, i + 3 * escapes, true});
+            i += 3 * escapes;
+            continue;
+        }
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            chars.append({QChar::surrogateToUcs4(c, text.at(i + 1)), i, i + 2, false});
+            i += 2;
+            continue;
+        }
+        // A lone surrogate stands for itself: it is no digit and no separator.
+        chars.append({c.unicode(), i, i + 1, false});
+        ++i;
+    }
+    return chars;
+}
+
+// The last ">", ";" and "?" before a number, kept up to date as the scan moves on, so that
+// each character is looked at once.
+class DisplayContext {
+public:
+    void advanceTo(const QList<DisplayChar> &chars, qsizetype end) {
+        for (; m_scanned < end; ++m_scanned) {
+            const char32_t code = chars.at(m_scanned).code;
+            if (code == '>')
+                m_lastClose = m_scanned;
+            else if (code == ';')
+                m_lastSemicolon = m_scanned;
+            else if (code == '?')
+                m_lastQuestion = m_scanned;
+        }
+    }
+    // In the parameters (after ";") or headers (after "?") of a URI whose ">" has not come yet.
+    bool keepsNoDigit() const { return m_lastSemicolon > m_lastClose || m_lastQuestion > m_lastClose; }
+
+private:
+    qsizetype m_scanned = 0;
+    qsizetype m_lastClose = -1;
+    qsizetype m_lastSemicolon = -1;
+    qsizetype m_lastQuestion = -1;
+};
+
+// Does the text before `end` end with an extension marker: "ext", "extension" (each with an
+// optional "."), "x" or "#", in any letter case, then blanks, one optional ":" or "=" and
+// blanks? Only the blanks in front of the number are walked, so the scan stays linear.
+bool endsWithExtensionMarker(const QList<DisplayChar> &chars, qsizetype end) {
+    qsizetype k = end;
+    while (k > 0 && isAsciiSpace(chars.at(k - 1).code))
+        --k;
+    if (k > 0 && (chars.at(k - 1).code == ':' || chars.at(k - 1).code == '=')) {
+        --k;
+        while (k > 0 && isAsciiSpace(chars.at(k - 1).code))
+            --k;
+    }
+    const auto lowerAt = [&chars](qsizetype i) {
+        const char32_t code = chars.at(i).code;
+        return (code >= 'A' && code <= 'Z') ? code + 32 : code;
+    };
+    if (k > 0 && (chars.at(k - 1).code == '#' || lowerAt(k - 1) == 'x'))
+        return true;
+    if (k > 0 && chars.at(k - 1).code == '.')
+        --k;
+    const auto endsWith = [&](const char *word) {
+        const qsizetype length = qsizetype(qstrlen(word));
+        if (k < length)
+            return false;
+        for (qsizetype n = 0; n < length; ++n)
+            if (lowerAt(k - length + n) != char32_t(word[n]))
+                return false;
+        return true;
+    };
+    return endsWith("ext") || endsWith("extension");
+}
+
 } // namespace
 
 QString PrivacyPolicy::redactLog(const QString &text) {
@@ -498,10 +768,13 @@ QString PrivacyPolicy::redactLog(const QString &text) {
 
     // Escapes are decoded before any rule looks at the text, so an encoded "@" hides nothing.
     // Only well-formed escapes: a lone "%" ("50% off") must not eat the characters after it.
-    QString e = redactEndpoints(
-        (text.contains(u'%') || !text.isValidUtf16()) ? strictPercentDecoded(text) : text);
-    if (credentials.match(e).hasMatch())
+    const QString decoded =
+        (text.contains(u'%') || !text.isValidUtf16()) ? strictPercentDecoded(text) : text;
+    // Credentials are looked for before the endpoint pass: "cfg.password=x" would otherwise
+    // lose its key to "[endpoint]" and keep its value.
+    if (mentions(credentials, decoded))
         return u"[sensitive log omitted]"_s;
+    QString e = redactEndpoints(decoded);
     Probe probe(e);
     if (probe.colons() > 0)
         runPass(e, probe, identity, [](const QRegularExpressionMatch &) { return u"[identity]"_s; });
@@ -513,7 +786,9 @@ QString PrivacyPolicy::redactLog(const QString &text) {
 QString PrivacyPolicy::redactLogForFile(const QString &text) {
     static const QRegularExpression percentRun = compile(uR"re([^\s]*%[0-9A-Fa-f]{2}[^\s]*)re"_s);
 
-    QString r = redactEndpoints(redactFileRules(text), true);
+    static const QRegularExpression separatorEscape = compile(uR"re(%(?:2e|2d|5f))re"_s, CI);
+
+    QString r = redactEndpoints(redactFileRules(withoutLoneSurrogates(text)), true);
     if (r.contains(u'%')) {
         r = mapMatches(r, percentRun, [](const QRegularExpressionMatch &m) {
             const QString run = m.captured();
@@ -522,9 +797,19 @@ QString PrivacyPolicy::redactLogForFile(const QString &text) {
                 return run;
             // A run whose decoded form the rules would change goes whole: its parts cannot be
             // redacted in encoded form.
-            if (redactEndpoints(redactFileRules(decoded)) == decoded)
-                return run;
-            return u"[redacted]"_s;
+            const auto harmless = [](const QString &plain) {
+                return redactEndpoints(redactFileRules(plain)) == plain;
+            };
+            if (!harmless(decoded))
+                return u"[redacted]"_s;
+            // An escaped ".", "-" or "_" glues what follows it to what stands before it, and
+            // a host name glued that way ("x=%2Eexample.com") is no name to the rules. The run
+            // is looked at once more with those escapes read as blanks.
+            QString split = run;
+            split.replace(separatorEscape, u" "_s);
+            if (split != run && !harmless(QUrl::fromPercentEncoding(split.toUtf8())))
+                return u"[redacted]"_s;
+            return run;
         });
     }
     if (r.contains(u'\r')) {
@@ -535,33 +820,64 @@ QString PrivacyPolicy::redactLogForFile(const QString &text) {
 }
 
 QString PrivacyPolicy::maskDisplay(const QString &text, bool enabled) {
-    static const QRegularExpression digit = compile(uR"re(\p{Nd})re"_s);
-    // A "/" inside a number ("0151/23456789") keeps it one number.
-    static const QRegularExpression number = compile(uR"re(\+?\p{Nd}[\p{Nd} \t()./-]*\p{Nd}|\p{Nd})re"_s);
-    static const QRegularExpression extension = compile(uR"re((?:ext(?:ension)?\.?|x|#)\s*[:=]?\s*$)re"_s, CI);
-
     if (!enabled)
         return text;
-    // A text is left as it is only when neither it nor its decoded form holds a digit
-    // ("a%20b"). The masked result is always built on the text as given: decoding would turn
-    // free text such as "50% off" into garbage and "%3Cb%3E" into markup. The digits of an
-    // escape are then masked with the others, which keeps encoded numbers hidden too.
-    if (!digit.match(text).hasMatch())
+    // Numbers are found in the decoded text, so an escape neither splits a number
+    // ("+49%2030%201234567") nor lends it digits ("%F0%9F%98%80 42"), but the masked result
+    // is built on the text as given: decoding would turn free text such as "50% off" into
+    // garbage and "%3Cb%3E" into markup. The digits written inside an escape are always
+    // masked, which keeps encoded numbers hidden too. A text whose decoded form holds no
+    // digit is left as it is ("a%20b"). No expression is used: the scan is linear and cannot
+    // give up, also not on a lone surrogate, which is simply no digit.
+    const QList<DisplayChar> chars = decodeForDisplay(text);
+    if (std::none_of(chars.cbegin(), chars.cend(), [](const DisplayChar &c) { return isDecimalDigit(c.code); }))
         return text;
-    if (text.contains(u'%') && !digit.match(strictPercentDecoded(text)).hasMatch())
-        return text;
-    return mapMatches(text, number, [&text](const QRegularExpressionMatch &m) {
-        const QStringView before = QStringView(text).left(m.capturedStart());
-        const qsizetype lastClose = before.lastIndexOf(u'>');
-        int keep = 3;
-        if (before.lastIndexOf(u';') > lastClose) // in the parameters of a URI
-            keep = 0;
-        else if (before.lastIndexOf(u'?') > lastClose) // in the headers of a URI
-            keep = 0;
-        else if (extension.match(before).hasMatch())
-            keep = 0;
-        return maskDigits(m.captured(), keep);
-    });
+
+    QList<bool> hidden(chars.size(), false);
+    DisplayContext context;
+    qsizetype i = 0;
+    while (i < chars.size()) {
+        const bool signedStart = chars.at(i).code == u'+' && i + 1 < chars.size() && isDecimalDigit(chars.at(i + 1).code);
+        if (!signedStart && !isDecimalDigit(chars.at(i).code)) {
+            ++i;
+            continue;
+        }
+        // A number: an optional "+", a digit, then digits and separators up to its last digit.
+        const qsizetype start = i;
+        qsizetype last = signedStart ? i + 1 : i;
+        for (qsizetype k = last + 1; k < chars.size() && isNumberChar(chars.at(k).code); ++k)
+            if (isDecimalDigit(chars.at(k).code))
+                last = k;
+        context.advanceTo(chars, start);
+        const int keep = context.keepsNoDigit() || endsWithExtensionMarker(chars, start) ? 0 : 3;
+        qsizetype digits = 0;
+        for (qsizetype k = start; k <= last; ++k)
+            digits += isDecimalDigit(chars.at(k).code) ? 1 : 0;
+        qsizetype toHide = keep < digits ? digits - keep : digits;
+        for (qsizetype k = start; k <= last && toHide > 0; ++k) {
+            if (isDecimalDigit(chars.at(k).code)) {
+                hidden[k] = true;
+                --toHide;
+            }
+        }
+        i = last + 1;
+    }
+
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype k = 0; k < chars.size(); ++k) {
+        const DisplayChar &c = chars.at(k);
+        const QStringView written = QStringView(text).mid(c.from, c.to - c.from);
+        if (c.escaped) {
+            for (const QChar unit : written)
+                out.append(unit.unicode() >= '0' && unit.unicode() <= '9' ? u'*' : unit);
+        } else if (hidden.at(k)) {
+            out.append(u'*');
+        } else {
+            out.append(written);
+        }
+    }
+    return out;
 }
 
 bool PrivacyPolicy::validRetentionDays(int days) {

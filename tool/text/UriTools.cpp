@@ -8,16 +8,22 @@ namespace {
 
 // Only links a user can open safely become links: web, mail, SIP and tel. Anything else
 // ("javascript:", "file:", "data:", a label such as "Re:Meeting", a drive path "C:/x") stays
-// text. The look-behind keeps a link from starting inside a longer word ("xhttp:").
-const QString kStart = uR"((?<![\w+.\-])(?:(?:https?|mailto|sips?|tel):|www\.))"_s;
+// text. The look-behind keeps a link from starting inside a longer word ("xhttp:"); it names
+// ASCII word characters only, because with Unicode properties \w would also refuse a link
+// glued to a word of another script ("приветhttp://a.b"), where no Latin word goes on.
+const QString kStart = uR"((?<![A-Za-z0-9_+.\-])(?:(?:https?|mailto|sips?|tel):|www\.))"_s;
 
 QString anyOf(const QStringList &alternatives) {
     return u"(?:"_s + alternatives.join(u'|') + u")"_s;
 }
 
+// The RFC ranges, less the bidirectional controls (U+200E, U+200F, U+202A to U+202E,
+// U+2066 to U+2069): one of them inside a link would show its text in another order than
+// the one opened (U+202E before "txt.exe" shows it as "exe.txt"), so a link ends before it.
 QString ucschar() {
     static const char *const ranges[][2] = {
-        {"A0", "D7FF"},       {"F900", "FDCF"},     {"FDF0", "FFEF"},     {"10000", "1FFFD"},
+        {"A0", "200D"},       {"2010", "2029"},     {"202F", "2065"},     {"206A", "D7FF"},
+        {"F900", "FDCF"},     {"FDF0", "FFEF"},     {"10000", "1FFFD"},
         {"20000", "2FFFD"},   {"30000", "3FFFD"},   {"40000", "4FFFD"},   {"50000", "5FFFD"},
         {"60000", "6FFFD"},   {"70000", "7FFFD"},   {"80000", "8FFFD"},   {"90000", "9FFFD"},
         {"A0000", "AFFFD"},   {"B0000", "BFFFD"},   {"C0000", "CFFFD"},   {"D0000", "DFFFD"},

@@ -48,9 +48,11 @@ QList<RedactCase> fileCases() {
          u"Authorization: Digest username=\"alice\", realm=\"atlanta\", nonce=\"abc\", response=\"def\""_s,
          u"Authorization: [redacted]"_s},
         {"proxy-authorization", u"Proxy-Authorization: Bearer eyJhbGci"_s, u"Proxy-Authorization: [redacted]"_s},
+        // A quoted value keeps its quotes and a value ended by "}" keeps the "}", so the output
+        // redacted again stays the same without any "[redacted]" in the input being trusted.
         {"authorization json quoted value", u"{\"authorization\":\"Bearer abc\",\"x\":1}"_s,
-         u"{\"authorization: [redacted],\"x\":1}"_s},
-        {"authorization up to brace", u"{authorization: Bearer abc} tail"_s, u"{authorization: [redacted] tail"_s},
+         u"{\"authorization: \"[redacted]\",\"x\":1}"_s},
+        {"authorization up to brace", u"{authorization: Bearer abc} tail"_s, u"{authorization: [redacted]} tail"_s},
         {"authorization continuation lines", u"Authorization: Digest a=b\n  c=d\nNext: yes"_s,
          u"Authorization: [redacted]\nNext: yes"_s},
         {"digest parameters", u"WWW-Authenticate: Digest realm=\"atlanta\", nonce=\"84f1c1ae6cbe5ua9\", opaque=\"x1\", qop=\"auth\""_s,
@@ -82,6 +84,16 @@ QList<RedactCase> fileCases() {
         {"srtp inline key", u"a=crypto:1 AES_CM_128_HMAC_SHA1_80 inline:WVNfX19zZW1jdGwgKCkgewkyMjA7fQp9CnVubGVz|2^20|1:32"_s,
          u"a=crypto:1 AES_CM_128_HMAC_SHA1_80 inline:[redacted]"_s},
         {"ice password", u"a=ice-pwd:asd88fgpdd777uzjYhagZg"_s, u"a=ice-pwd:[redacted]"_s},
+        // A marker already in the text is no value: the secret after it goes too.
+        {"marker before an authorization value", u"Authorization: [redacted] NTLM TlRMTVNTUAABAAAA"_s,
+         u"Authorization: [redacted]"_s},
+        {"marker glued to a password", u"password=[redacted]hunter2"_s, u"password=[redacted]"_s},
+        {"marker glued to a nonce", u"nonce=[redacted]84f1c1ae"_s, u"nonce=[redacted]"_s},
+        // A key with its separator is no value of the key before it.
+        {"key repeated", u"password: password: hunter2"_s, u"password: password: [redacted]"_s},
+        {"other key as value", u"secret=token: abc123"_s, u"secret=token: [redacted]"_s},
+        {"key glued to its value is a value", u"password: token:abc"_s, u"password: [redacted]"_s},
+        {"key word as a quoted value", u"{\"password\":\"token\",\"x\":1}"_s, u"{\"password\":[redacted],\"x\":1}"_s},
 
         // Identities
         {"from with numeric display name",
@@ -146,6 +158,12 @@ QList<RedactCase> fileCases() {
         {"host name", u"host myhost.lan up"_s, u"host [endpoint] up"_s},
         {"host after a path slash", u"GET https://api.example.com/v1"_s, u"GET https://[endpoint]/v1"_s},
         {"version number stays", u"version 6.4.2"_s, u"version 6.4.2"_s},
+        {"label ending in a hyphen before the top label", u"a-.example.com"_s, u"a-.example.com"_s},
+        {"top label may end in a hyphen", u"a.b-"_s, u"[endpoint]"_s},
+        {"top label after a digit label", u"10.0.0.example"_s, u"[endpoint]"_s},
+        {"digits only", u"1.2.3"_s, u"1.2.3"_s},
+        {"dotted run with an empty label", u"a..example.com"_s, u"a..example.com"_s},
+        {"non-ascii letter ends a host", u"m\u00FCnchen.de"_s, u"m\u00FC[endpoint]"_s},
 
         // Percent-encoded runs
         {"encoded identity", u"REGISTER sip:alice%40example.com SIP/2.0"_s, u"REGISTER [redacted] SIP/2.0"_s},
@@ -156,6 +174,11 @@ QList<RedactCase> fileCases() {
         {"encoded file name stays", u"open dir%2FMain.qml"_s, u"open dir%2FMain.qml"_s},
         {"double-encoded identity", u"sip:alice%2540example.com"_s, u"[redacted]"_s},
         {"percent sign without escape", u"progress 50% off"_s, u"progress 50% off"_s},
+        // An escaped ".", "-" or "_" must not hide the host name behind it.
+        {"escaped dot before a host", u"x=%2Eexample.com"_s, u"[redacted]"_s},
+        {"escaped hyphen before a host", u"x=%2dexample.com"_s, u"[redacted]"_s},
+        {"escaped underscore before a host", u"x=%5Fexample.com"_s, u"[redacted]"_s},
+        {"escaped dot in a file name stays", u"open dir%2FMain%2Eqml"_s, u"open dir%2FMain%2Eqml"_s},
 
         // Carriage returns
         {"crlf becomes lf", u"line1\r\nline2"_s, u"line1\nline2"_s},
@@ -166,6 +189,12 @@ QList<RedactCase> fileCases() {
         {"plain app line", u"Application started"_s, u"Application started"_s},
         {"short numbers stay", u"Loaded 12 items in 35 ms"_s, u"Loaded 12 items in 35 ms"_s},
         {"empty", QString(), QString()},
+
+        // Half a character makes expressions refuse a text; the rules still apply.
+        {"lone surrogate with a number", u"call 0612345678 "_s + QChar(0xD83D),
+         u"call ******5678 "_s + QChar(QChar::ReplacementCharacter)},
+        {"lone surrogate with a host", QChar(0xDE00) + u" pbx.example.com password=x"_s,
+         QChar(QChar::ReplacementCharacter) + u" [endpoint] password=[redacted]"_s},
     };
 }
 
@@ -197,6 +226,10 @@ QList<RedactCase> consoleCases() {
         {"unicode digits", u"n \u0660\u0661\u0662"_s, u"n [number]"_s},
         {"plain line", u"Application started"_s, u"Application started"_s},
         {"percent sign without escape", u"progress 50% off"_s, u"progress [number]% off"_s},
+        // A key with a host-like prefix still names a credential.
+        {"password key with a prefix", u"cfg.password=hunter"_s, u"[sensitive log omitted]"_s},
+        {"token key with a host prefix", u"db.example.org.token: abc"_s, u"[sensitive log omitted]"_s},
+        {"secret after an address", u"10.0.0.1.secret=x"_s, u"[sensitive log omitted]"_s},
         {"empty", QString(), QString()},
     };
 }
@@ -227,6 +260,17 @@ QList<MaskCase> maskCases() {
         {"unicode digits", u"\u0660\u0666\u0661\u0662\u0663\u0664\u0665\u0666\u0667\u0668"_s, true,
          u"*******\u0666\u0667\u0668"_s},
         {"name without digits", u"Alice Martin"_s, true, u"Alice Martin"_s},
+        // Numbers are read in the decoded text.
+        {"escapes do not split a number", u"Call +49%2030%201234567"_s, true, u"Call +**%****%******567"_s},
+        {"escapes lend no digits", u"%F0%9F%98%80 42"_s, true, u"%F*%*F%**%** **"_s},
+        {"escaped semicolon starts parameters", u"sip:bob@pbx%3Buser=12345"_s, true, u"sip:bob@pbx%*Buser=*****"_s},
+        {"escaped extension marker", u"Desk%20x%2012345"_s, true, u"Desk%**x%*******"_s},
+        {"escaped digits join a number", u"06%3112345678"_s, true, u"**%*******678"_s},
+        // Half a character is no digit and stops nothing.
+        {"lone high surrogate", u"Call 0612345678 "_s + QChar(0xD83D), true, u"Call *******678 "_s + QChar(0xD83D)},
+        {"lone low surrogate first", QChar(0xDE00) + u"42"_s, true, QChar(0xDE00) + u"**"_s},
+        {"lone surrogate, masking off", QChar(0xD800) + u"42"_s, false, QChar(0xD800) + u"42"_s},
+        {"digit outside the basic plane", u"tel \U0001D7CE\U0001D7CF12345"_s, true, u"tel ****345"_s},
     };
 }
 
@@ -318,6 +362,66 @@ private slots:
         QCOMPARE(PrivacyPolicy::redactLogForFile(file), file);
         const QString console = PrivacyPolicy::redactLog(input);
         QCOMPARE(PrivacyPolicy::redactLog(console), console);
+    }
+
+    // Inputs that once made an expression give up or take quadratic time: they complete and
+    // nothing after the long part is let through.
+    void longInputs_data() {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("console");
+        const QString dotted = u"a."_s.repeated(50000);
+        QTest::newRow("dotted run, then a host") << dotted + u" then pbx.example.com"_s
+                                                 << dotted + u" then [endpoint]"_s << dotted + u" then [endpoint]"_s;
+        const QString name = u"a."_s.repeated(50000) + u"a"_s;
+        QTest::newRow("one long host name") << name + u" up"_s << u"[endpoint] up"_s << u"[endpoint] up"_s;
+        const QString underscored = u"a."_s.repeated(50000) + u"_"_s;
+        QTest::newRow("dotted run ending in an underscore, then a host")
+            << underscored + u" pbx.example.com"_s << underscored + u" [endpoint]"_s << underscored + u" [endpoint]"_s;
+        const QString digits = u"x 12 "_s.repeated(20000);
+        QTest::newRow("many short numbers") << digits << digits << u"x [number] "_s.repeated(20000);
+    }
+    void longInputs() {
+        QFETCH(QString, input);
+        QFETCH(QString, file);
+        QFETCH(QString, console);
+        QVERIFY(input.size() >= 100000);
+        QCOMPARE(PrivacyPolicy::redactLogForFile(input), file);
+        QCOMPARE(PrivacyPolicy::redactLog(input), console);
+    }
+
+    // Where an expression cannot finish a text, the rest of it is redacted, never passed
+    // through: a long run of colons is more than the address expression can take, and the
+    // address after it must not stay readable.
+    void unfinishedScanRedactsTheRest_data() {
+        QTest::addColumn<QString>("input");
+        QTest::newRow("colons, then an address") << u":"_s.repeated(100000) + u" then fe80::1:2bad"_s;
+        QTest::newRow("text, colons, then an address") << u"id "_s + u":"_s.repeated(100000) + u" fe80::1:2bad"_s;
+    }
+    void unfinishedScanRedactsTheRest() {
+        QFETCH(QString, input);
+        for (const QString &out : {PrivacyPolicy::redactLogForFile(input), PrivacyPolicy::redactLog(input)})
+            QVERIFY2(!out.contains(u"2bad"_s), qPrintable(out.right(40)));
+    }
+
+    // Display masking over long texts: every number masked, in one pass.
+    void maskDisplayLongText_data() {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("many short numbers") << u"x 12 "_s.repeated(40000) << u"x ** "_s.repeated(40000);
+        QTest::newRow("long blanks after an extension marker") << (u"ext"_s + u" "_s.repeated(100000) + u"4567"_s)
+                                                                << (u"ext"_s + u" "_s.repeated(100000) + u"****"_s);
+        QTest::newRow("escaped numbers") << u"%31%32 "_s.repeated(20000) << u"%**%** "_s.repeated(20000);
+        QTest::newRow("lone surrogates between numbers")
+            << (u"12"_s + QChar(0xD800)).repeated(40000) << (u"**"_s + QChar(0xD800)).repeated(40000);
+        QTest::newRow("parameters after a bracket")
+            << (u"<sip:1> 12345;x=6789 "_s).repeated(10000) << (u"<sip:*> **345;x=**** "_s).repeated(10000);
+    }
+    void maskDisplayLongText() {
+        QFETCH(QString, input);
+        QFETCH(QString, expected);
+        QVERIFY(input.size() >= 100000);
+        QCOMPARE(PrivacyPolicy::maskDisplay(input, true), expected);
     }
 
     void validRetentionDays_data() {

@@ -87,6 +87,13 @@ private slots:
         QTest::newRow("safe scheme inside a longer word")
             << u"evilhttp://x.com javascript+http://y"_s
             << QStringList{u"-evilhttp://x.com javascript+http://y"_s};
+        QTest::newRow("safe scheme after a digit or underscore")
+            << u"1http://x.com _http://y.com"_s << QStringList{u"-1http://x.com _http://y.com"_s};
+        // Only an ASCII word goes on into a scheme; a word of another script does not.
+        QTest::newRow("link right after a cyrillic word")
+            << u"приветhttp://a.b"_s << QStringList{u"-привет"_s, u"+http://a.b"_s};
+        QTest::newRow("link right after a japanese word")
+            << u"見てwww.example.jp/x"_s << QStringList{u"-見て"_s, u"+www.example.jp/x"_s};
     }
     void iri() {
         QFETCH(QString, text);
@@ -94,6 +101,39 @@ private slots:
         const UriTools::Pieces result = UriTools::parseIri(text);
         QCOMPARE(marked(result), pieces);
         QCOMPARE(joined(result), text);
+    }
+
+    // A bidirectional control would make a link read otherwise than it opens: the link ends
+    // before it and the rest is text, for both link expressions.
+    void linkEndsBeforeBidiControl_data() {
+        QTest::addColumn<QChar>("control");
+        for (const char16_t control : {u'\u200E', u'\u200F', u'\u202A', u'\u202B', u'\u202C', u'\u202D',
+                                       u'\u202E', u'\u2066', u'\u2067', u'\u2068', u'\u2069'})
+            QTest::newRow(qPrintable(u"U+"_s + QString::number(control, 16).toUpper())) << QChar(control);
+    }
+    void linkEndsBeforeBidiControl() {
+        QFETCH(QChar, control);
+        const QString text = u"see http://example.com/"_s + control + u"txt.exe"_s;
+        const QStringList expected{u"-see "_s, u"+http://example.com/"_s, u"-"_s + control + u"txt.exe"_s};
+        QCOMPARE(marked(UriTools::parseIri(text)), expected);
+        QCOMPARE(marked(UriTools::parseUri(text)), expected);
+        const QString inHost = u"http://exa"_s + control + u"mple.com"_s;
+        QCOMPARE(marked(UriTools::parseIri(inHost)),
+                 (QStringList{u"+http://exa"_s, u"-"_s + control + u"mple.com"_s}));
+    }
+
+    // The characters around the controls still belong to a link.
+    void linkKeepsNeighboursOfBidiControls_data() {
+        QTest::addColumn<QString>("link");
+        QTest::newRow("zero-width joiner") << u"http://a.com/\U0001F468\u200D\U0001F469"_s;
+        QTest::newRow("hyphen U+2010") << u"http://a.com/a\u2010b"_s;
+        QTest::newRow("narrow no-break space U+202F") << u"http://a.com/a\u202Fb"_s;
+        QTest::newRow("word joiner U+2060") << u"http://a.com/a\u2060b"_s;
+        QTest::newRow("U+206A") << u"http://a.com/a\u206Ab"_s;
+    }
+    void linkKeepsNeighboursOfBidiControls() {
+        QFETCH(QString, link);
+        QCOMPARE(marked(UriTools::parseIri(link + u" x"_s)), (QStringList{u"+"_s + link, u"- x"_s}));
     }
 
     void uriStopsAtNonAsciiSymbols_data() {

@@ -1,4 +1,5 @@
-// Throughput of the two log redaction rule sets over a mix of SIP and application log lines.
+// Throughput of the two log redaction rule sets over a mix of SIP and application log lines,
+// and how the time of redaction and display masking grows with the length of one text.
 #include "tool/privacy/PrivacyPolicy.h"
 
 #include <QStringList>
@@ -76,6 +77,45 @@ void consoleRulesMixed(benchmark::State &state) { run<&PrivacyPolicy::redactLog>
 void consoleRulesSip(benchmark::State &state) { run<&PrivacyPolicy::redactLog>(state, sipLines()); }
 void consoleRulesApp(benchmark::State &state) { run<&PrivacyPolicy::redactLog>(state, appLines()); }
 
+// One text of state.range(0) characters built from a repeated unit.
+QString textOfLength(const QString &unit, qint64 length) {
+    return unit.repeated(int(length / unit.size()) + 1).left(length);
+}
+
+template <typename F>
+void runOnText(benchmark::State &state, const QString &text, F &&redact) {
+    for (auto _ : state) {
+        QString out = redact(text);
+        benchmark::DoNotOptimize(out);
+    }
+    state.SetComplexityN(state.range(0));
+    state.SetBytesProcessed(state.iterations() * state.range(0) * qint64(sizeof(QChar)));
+}
+
+// A dotted run that is no host name ("a.a.a.….") followed by one that is: the host-name scan
+// looks at each run once.
+QString dottedRun(qint64 length) {
+    return textOfLength(u"a."_s, length) + u". pbx.example.com"_s;
+}
+void fileRulesDottedRun(benchmark::State &state) {
+    runOnText(state, dottedRun(state.range(0)), &PrivacyPolicy::redactLogForFile);
+}
+void consoleRulesDottedRun(benchmark::State &state) {
+    runOnText(state, dottedRun(state.range(0)), &PrivacyPolicy::redactLog);
+}
+
+// Display masking of a text full of short and long numbers, URI parameters, an extension
+// and percent escapes.
+void maskDisplayNumbers(benchmark::State &state) {
+    const QString text = textOfLength(u"Call +49 30 1234567 ext. 12 <sip:100@pbx>;tag=98765 %2B4930%201234 "_s, state.range(0));
+    runOnText(state, text, [](const QString &t) { return PrivacyPolicy::maskDisplay(t, true); });
+}
+// 100,000 digit runs in 200 KB.
+void maskDisplayDigitRuns(benchmark::State &state) {
+    runOnText(state, textOfLength(u"1 "_s, state.range(0)),
+              [](const QString &t) { return PrivacyPolicy::maskDisplay(t, true); });
+}
+
 } // namespace
 
 // items_per_second is lines per second on one core.
@@ -85,5 +125,10 @@ BENCHMARK(fileRulesApp);
 BENCHMARK(consoleRulesMixed);
 BENCHMARK(consoleRulesSip);
 BENCHMARK(consoleRulesApp);
+// Time per text against its length in characters; the fitted complexity should read O(N).
+BENCHMARK(fileRulesDottedRun)->RangeMultiplier(4)->Range(1 << 10, 1 << 16)->Complexity();
+BENCHMARK(consoleRulesDottedRun)->RangeMultiplier(4)->Range(1 << 10, 1 << 16)->Complexity();
+BENCHMARK(maskDisplayNumbers)->RangeMultiplier(4)->Range(1 << 12, 1 << 18)->Complexity();
+BENCHMARK(maskDisplayDigitRuns)->RangeMultiplier(4)->Range(1 << 12, 200000)->Complexity();
 
 BENCHMARK_MAIN();

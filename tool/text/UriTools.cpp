@@ -10,7 +10,7 @@ namespace {
 // ("javascript:", "file:", "data:", a label such as "Re:Meeting", a drive path "C:/x") stays
 // text. The look-behind keeps a link from starting inside a longer word ("xhttp:"); it names
 // ASCII word characters only, because with Unicode properties \w would also refuse a link
-// glued to a word of another script ("приветhttp://a.b"), where no Latin word goes on.
+// right after a word of another script ("приветhttp://a.b").
 const QString kStart = uR"((?<![A-Za-z0-9_+.\-])(?:(?:https?|mailto|sips?|tel):|www\.))"_s;
 
 QString anyOf(const QStringList &alternatives) {

@@ -391,8 +391,8 @@ private slots:
     }
 
     // Where an expression cannot finish a text, the rest of it is redacted, never passed
-    // through: a long run of colons is more than the address expression can take, and the
-    // address after it must not stay readable.
+    // through: the address expression gives up on a long run of colons (it did with the
+    // engine's limits here), and the address after the run must not stay readable.
     void unfinishedScanRedactsTheRest_data() {
         QTest::addColumn<QString>("input");
         QTest::newRow("colons, then an address") << u":"_s.repeated(100000) + u" then fe80::1:2bad"_s;

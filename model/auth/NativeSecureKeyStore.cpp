@@ -5,6 +5,7 @@
 #include <qt6keychain/keychain.h>
 
 #include <memory>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -54,7 +55,8 @@ SecureKeyStore::ReadResult NativeSecureKeyStore::read(const QString &name) {
     // The job has reported, so it no longer writes the outcome.
     switch (outcome->error) {
     case QKeychain::NoError:
-        return {Ok, outcome->data};
+        // Moved, not copied: the caller then holds the only copy and can zero-fill it.
+        return {Ok, std::exchange(outcome->data, QByteArray())};
     case QKeychain::EntryNotFound:
         return {NotFound, {}};
     default:

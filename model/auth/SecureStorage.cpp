@@ -98,6 +98,7 @@ QString SecureStorage::absolute(const QString &path) {
 bool SecureStorage::prepare(const Profile &profile, SecureKeyStore &keyStore, const Checkpoint &checkpoint) {
     try {
         prepareSteps(profile, keyStore, checkpoint);
+        m_failure.clear(); // a ready storage has nothing to report
         m_ready = true;
         return true;
     } catch (const std::exception &) {

@@ -40,6 +40,8 @@ public:
     // profile files are then each either untouched or fully converted.
     bool prepare(const Profile &profile, SecureKeyStore &keyStore, const Checkpoint &checkpoint);
     bool ready() const;
+    // The text for the user while not ready (a default until a step names its own); empty once
+    // ready.
     QString failureMessage() const;
 
     // The keychain entry of the profile's master key: "profile-v1-" + hex SHA-256 of the

@@ -64,10 +64,12 @@ namespace {
 std::atomic<vxkt_vfs *> s_defaultVfs{vexkit::vxPlainVfs};
 thread_local std::string t_lastError;
 
-bool preadAll(int fd, uint8_t *buffer, size_t count, uint64_t offset) {
+// Repeats a positioned read or write until count bytes moved; false on an error or an end.
+template <typename Byte, typename Transfer>
+bool transferAll(Transfer transfer, int fd, Byte *buffer, size_t count, uint64_t offset) {
     size_t done = 0;
     while (done < count) {
-        const ssize_t n = ::pread(fd, buffer + done, count - done, off_t(offset + done));
+        const ssize_t n = transfer(fd, buffer + done, count - done, off_t(offset + done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -77,17 +79,12 @@ bool preadAll(int fd, uint8_t *buffer, size_t count, uint64_t offset) {
     return true;
 }
 
+bool preadAll(int fd, uint8_t *buffer, size_t count, uint64_t offset) {
+    return transferAll(::pread, fd, buffer, count, offset);
+}
+
 bool pwriteAll(int fd, const uint8_t *buffer, size_t count, uint64_t offset) {
-    size_t done = 0;
-    while (done < count) {
-        const ssize_t n = ::pwrite(fd, buffer + done, count - done, off_t(offset + done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += size_t(n);
-    }
-    return true;
+    return transferAll(::pwrite, fd, buffer, count, offset);
 }
 
 // Nonce and associated data of chunk index: 64-bit big-endian index (the nonce zero padded).
@@ -220,12 +217,20 @@ vxkt_file *vxkt_file_open(vxkt_vfs *vfs, const char *path, const char *mode) {
     }
     auto *file = new vxkt_file();
     file->writable = mode[0] == 'w';
+    // A "w" open that makes the file and is then refused removes it again.
+    const bool created = file->writable && ::access(path, F_OK) != 0;
     file->fd = file->writable ? ::open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0600) : ::open(path, O_RDONLY | O_CLOEXEC);
     if (file->fd < 0)
         return fail(file, errno == ENOENT ? "No such file" : std::strerror(errno));
+    auto refuse = [file, created, path](std::string why) {
+        vxkt_file *none = fail(file, std::move(why));
+        if (created)
+            ::unlink(path);
+        return none;
+    };
     struct stat info {};
     if (::fstat(file->fd, &info) != 0)
-        return fail(file, std::strerror(errno));
+        return refuse(std::strerror(errno));
     file->dirty = file->writable;
     if (!vfs->encrypting) {
         file->size = file->writable ? 0 : uint64_t(info.st_size);
@@ -239,7 +244,7 @@ vxkt_file *vxkt_file_open(vxkt_vfs *vfs, const char *path, const char *mode) {
     if (diskSize > 0) {
         headerBytes.resize(size_t(std::min<uint64_t>(diskSize, Format::kRawHeaderSize)));
         if (!preadAll(file->fd, headerBytes.data(), headerBytes.size(), 0))
-            return fail(file, "Read failed");
+            return refuse("Read failed");
         const bool magic = headerBytes.size() >= Format::kMagicSize &&
                            std::memcmp(headerBytes.data(), Format::kMagic, Format::kMagicSize) == 0;
         if (!magic) {
@@ -261,24 +266,24 @@ vxkt_file *vxkt_file_open(vxkt_vfs *vfs, const char *path, const char *mode) {
         try {
             callback(encryption);
         } catch (const std::exception &refusal) {
-            return fail(file, refusal.what());
+            return refuse(refusal.what());
         }
     }
 
     const vexkit::EncryptionSuite chosen = encryption.encryptionSuiteGet();
     const bool wantsKey = chosen != vexkit::SuiteNone && chosen != vexkit::SuitePlain;
     if (suite == vexkit::SuitePlain && wantsKey)
-        return fail(file, "Plain file cannot be opened encrypted");
+        return refuse("Plain file cannot be opened encrypted");
     if (!wantsKey) {
         if (suite != vexkit::SuiteNone && suite != vexkit::SuitePlain)
-            return fail(file, "Encrypted file opened without a key");
+            return refuse("Encrypted file opened without a key");
         file->size = diskSize;
         return file;
     }
     if (chosen != vexkit::SuiteChunkedAead)
-        return fail(file, "Unsupported encryption suite");
+        return refuse("Unsupported encryption suite");
     if (encryption.secretMaterial().size() != Format::kKeySize)
-        return fail(file, "Missing secret material");
+        return refuse("Missing secret material");
     file->masterKey = encryption.secretMaterial();
     if (file->writable) {
         file->encrypted = true;
@@ -288,7 +293,7 @@ vxkt_file *vxkt_file_open(vxkt_vfs *vfs, const char *path, const char *mode) {
         return file;
     std::string why;
     if (!openEncryptedForRead(file, headerBytes, diskSize, why))
-        return fail(file, why);
+        return refuse(why);
     return file;
 }
 

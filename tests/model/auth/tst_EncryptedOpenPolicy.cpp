@@ -4,6 +4,7 @@
 #include "sdk/vfs/VfsEncryption.h"
 #include "sdk/vfs/VxktFile.h"
 
+#include "tests/support/TestSupport.h"
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -18,16 +19,7 @@ std::shared_ptr<EncryptedOpenPolicy::Key> makeKey(char fill) {
     return key;
 }
 
-QByteArray raw(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
-bool setRaw(const QString &path, const QByteArray &bytes) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
 
 // "" when the open succeeded, else the refusal text.
 QString openError(const QString &path, const char *mode) {
@@ -107,7 +99,7 @@ void TestEncryptedOpenPolicy::newFiles() {
     QFETCH(bool, encrypted);
     const QString path = m_root->filePath(relative);
     QVERIFY(write(path, "content of the file"_ba));
-    QCOMPARE(raw(path).startsWith("vxEncryptedFs"), encrypted);
+    QCOMPARE(readFileBytes(path).startsWith("vxEncryptedFs"), encrypted);
     QCOMPARE(openError(path, "r"), QString());
 }
 
@@ -132,9 +124,9 @@ void TestEncryptedOpenPolicy::existingPlainFiles() {
     QFETCH(QByteArray, content);
     QFETCH(QString, error);
     const QString path = m_root->filePath(relative);
-    QVERIFY(setRaw(path, content));
+    QVERIFY(writeFileBytes(path, content));
     QCOMPARE(openError(path, "r"), error);
-    QCOMPARE(raw(path), content); // a refusal changes nothing
+    QCOMPARE(readFileBytes(path), content); // a refusal changes nothing
 }
 
 void TestEncryptedOpenPolicy::damagedHeaders_data() {
@@ -156,13 +148,13 @@ void TestEncryptedOpenPolicy::damagedHeaders() {
     QFETCH(QString, error);
     const QString path = m_data + u"/h.db"_s;
     QVERIFY(write(path, QByteArray()));
-    QByteArray bytes = raw(path);
+    QByteArray bytes = readFileBytes(path);
     QCOMPARE(bytes.size(), 77);
     if (offset < 0)
         bytes.truncate(-offset);
     else
         bytes[offset] = char(bytes[offset] ^ 0x01);
-    QVERIFY(setRaw(path, bytes));
+    QVERIFY(writeFileBytes(path, bytes));
     QCOMPARE(openError(path, "r"), error);
 }
 
@@ -178,7 +170,7 @@ void TestEncryptedOpenPolicy::foreignKeyIsRefused() {
 void TestEncryptedOpenPolicy::leftoverTemporaryOpensEncrypted() {
     const QString path = m_root->filePath(u"elsewhere/photo.png.privacy-new"_s);
     QVERIFY(write(path, "image bytes"_ba));
-    QVERIFY(raw(path).startsWith("vxEncryptedFs"));
+    QVERIFY(readFileBytes(path).startsWith("vxEncryptedFs"));
     QCOMPARE(openError(path, "r"), QString());
 }
 

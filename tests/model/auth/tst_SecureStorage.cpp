@@ -28,16 +28,7 @@ struct Stop : std::runtime_error {
     Stop() : std::runtime_error("stopped by the test") {}
 };
 
-QByteArray raw(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
-bool setRaw(const QString &path, const QByteArray &bytes) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
 
 bool exec(sqlite3 *db, const QByteArray &sql) {
     return sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
@@ -96,7 +87,7 @@ QMap<QString, QByteArray> snapshot(const QString &root) {
     while (it.hasNext()) {
         const QString path = it.next();
         if (!path.endsWith(u".privacy.lock"_s))
-            files.insert(path, raw(path));
+            files.insert(path, readFileBytes(path));
     }
     return files;
 }
@@ -152,6 +143,7 @@ private slots:
     void oneInstancePerProfileAndProcess();
     void encryptedReadsAndWrites();
     void readLimit();
+    void stalledKeyReadFails();
     void stalledKeyWriteKeepsIntent();
     void refusedKeyWriteRemovesIntent();
     // Last: kills the keyring.
@@ -207,11 +199,11 @@ bool TestSecureStorage::prepareOnce(const SecureStorage::Checkpoint &checkpoint)
 }
 
 void TestSecureStorage::writePlainProfile() {
-    QVERIFY(setRaw(m_config, "[sip]\ncontact=" + kConfigSecret + "\n"));
+    QVERIFY(writeFileBytes(m_config, "[sip]\ncontact=" + kConfigSecret + "\n"));
     QVERIFY(makeDatabase(m_data + u"/call-history.db"_s, kRowSecret));
     QVERIFY(makeWalDatabase(m_data + u"/friends.db"_s, kRowSecret + "-WAL", m_root->path()));
-    QVERIFY(setRaw(m_logs + u"/sdk/old.log"_s, "call from sip:alice@example.org " + kLogSecret + "\n"));
-    QVERIFY(setRaw(m_logs + u"/rururarezov.1.log"_s, "[redacted by the writer]\n"));
+    QVERIFY(writeFileBytes(m_logs + u"/sdk/old.log"_s, "call from sip:alice@example.org " + kLogSecret + "\n"));
+    QVERIFY(writeFileBytes(m_logs + u"/rururarezov.1.log"_s, "[redacted by the writer]\n"));
 }
 
 // No file of the profile holds a known plaintext any more (the writer's own log aside).
@@ -224,7 +216,7 @@ void TestSecureStorage::verifyNoPlaintext() {
                      !content.contains("SQLite format 3"),
                  qPrintable(path));
     }
-    QVERIFY(!raw(m_config).contains(kConfigSecret));
+    QVERIFY(!readFileBytes(m_config).contains(kConfigSecret));
 }
 
 void TestSecureStorage::newProfile() {
@@ -232,8 +224,10 @@ void TestSecureStorage::newProfile() {
     {
         SecureStorage storage;
         QVERIFY(!storage.ready());
+        QVERIFY(storage.failureMessage().startsWith(u"Start or unlock the OS keychain"_s));
         QVERIFY(prepare(storage, [&labels](const char *label) { labels << QString::fromLatin1(label); }));
         QVERIFY(storage.ready());
+        QVERIFY(storage.failureMessage().isEmpty());
         QCOMPARE(vxkt_vfs_get_default(), vexkit::vxEncryptedVfs);
     }
     QCOMPARE(labels, (QStringList{u"key-ready"_s, u"journal-ready"_s, u"cleanup"_s}));
@@ -245,7 +239,7 @@ void TestSecureStorage::newProfile() {
     const auto key = NativeSecureKeyStore().read(id);
     QCOMPARE(key.status, SecureKeyStore::Ok);
     QCOMPARE(key.bytes.size(), 32);
-    QVERIFY(raw(m_data + u"/.privacy-keycheck"_s).startsWith("vxEncryptedFs"));
+    QVERIFY(readFileBytes(m_data + u"/.privacy-keycheck"_s).startsWith("vxEncryptedFs"));
     QVERIFY(!QFileInfo::exists(m_data + u"/.privacy-migration"_s));
     QVERIFY(!QFileInfo::exists(m_data + u"/.privacy-creation-intent"_s));
     QVERIFY(QFileInfo::exists(m_logs));
@@ -253,11 +247,11 @@ void TestSecureStorage::newProfile() {
 
 void TestSecureStorage::convertsPlainProfileLeavingNoPlaintext() {
     writePlainProfile();
-    const QByteArray writerLog = raw(m_logs + u"/rururarezov.1.log"_s);
+    const QByteArray writerLog = readFileBytes(m_logs + u"/rururarezov.1.log"_s);
     SecureStorage storage;
     QVERIFY(prepare(storage));
     verifyNoPlaintext();
-    QCOMPARE(raw(m_logs + u"/rururarezov.1.log"_s), writerLog);
+    QCOMPARE(readFileBytes(m_logs + u"/rururarezov.1.log"_s), writerLog);
     QCOMPARE(SecureStorage::readEncrypted(m_config), "[sip]\ncontact=" + kConfigSecret + "\n");
     QCOMPARE(rows(SecureStorage::readEncrypted(m_data + u"/call-history.db"_s)), QStringList{QString::fromLatin1(kRowSecret)});
     // The row that was only in the write-ahead log survives, and the side files are gone.
@@ -322,10 +316,10 @@ void TestSecureStorage::tamperedFileFails() {
     writePlainProfile();
     QVERIFY(prepareOnce());
     const QString path = file == u"config"_s ? m_config : m_root->filePath(file);
-    QByteArray bytes = raw(path);
+    QByteArray bytes = readFileBytes(path);
     const int at = offset >= 0 ? offset : int(bytes.size()) + offset;
     bytes[at] = char(bytes[at] ^ 0x01);
-    QVERIFY(setRaw(path, bytes));
+    QVERIFY(writeFileBytes(path, bytes));
     const auto before = snapshot(m_root->path());
     QVERIFY(!prepareOnce());
     QCOMPARE(snapshot(m_root->path()), before);
@@ -336,7 +330,7 @@ void TestSecureStorage::plaintextDatabaseInConvertedProfileFails() {
     QVERIFY(prepareOnce());
     QVERIFY(makeDatabase(m_data + u"/late.db"_s, kRowSecret));
     QVERIFY(!prepareOnce());
-    QVERIFY(raw(m_data + u"/late.db"_s).startsWith("SQLite format 3"));
+    QVERIFY(readFileBytes(m_data + u"/late.db"_s).startsWith("SQLite format 3"));
 }
 
 void TestSecureStorage::crashAtCheckpointThenRerun_data() {
@@ -364,7 +358,7 @@ void TestSecureStorage::crashAtCheckpointThenRerun() {
     QCOMPARE(seen, occurrence);
     // Each candidate is either the old plaintext or fully encrypted.
     for (const QString &path : {m_config, m_data + u"/call-history.db"_s, m_data + u"/friends.db"_s}) {
-        const QByteArray bytes = raw(path);
+        const QByteArray bytes = readFileBytes(path);
         QVERIFY2(bytes.startsWith("vxEncryptedFs") || bytes.startsWith("SQLite format 3") || bytes.startsWith("[sip]"),
                  qPrintable(path));
     }
@@ -389,7 +383,7 @@ void TestSecureStorage::sideFilesAfterConversion() {
     QFETCH(bool, starts);
     writePlainProfile();
     QVERIFY(prepareOnce());
-    QVERIFY(setRaw(m_data + u"/call-history.db-wal"_s, content));
+    QVERIFY(writeFileBytes(m_data + u"/call-history.db-wal"_s, content));
     QCOMPARE(prepareOnce(), starts);
     QCOMPARE(QFileInfo::exists(m_data + u"/call-history.db-wal"_s), !starts);
 }
@@ -404,13 +398,13 @@ void TestSecureStorage::symbolicLinksFail_data() {
 void TestSecureStorage::symbolicLinksFail() {
     QFETCH(QString, link);
     const QString target = m_root->filePath(u"outside/target.log"_s);
-    QVERIFY(setRaw(target, "outside " + kLogSecret));
+    QVERIFY(writeFileBytes(target, "outside " + kLogSecret));
     QVERIFY(QDir().mkpath(m_data));
     if (!link.endsWith(u"logs"_s))
         QVERIFY(QDir().mkpath(m_logs));
     QVERIFY(QFile::link(link.endsWith(u"logs"_s) ? QFileInfo(target).path() : target, m_root->filePath(link)));
     QVERIFY(!prepareOnce());
-    QCOMPARE(raw(target), "outside " + kLogSecret); // never followed
+    QCOMPARE(readFileBytes(target), "outside " + kLogSecret); // never followed
 }
 
 void TestSecureStorage::archivesInLogsStopStart_data() {
@@ -423,12 +417,12 @@ void TestSecureStorage::archivesInLogsStopStart_data() {
 void TestSecureStorage::archivesInLogsStopStart() {
     QFETCH(QString, name);
     const QString path = m_logs + u"/"_s + name;
-    QVERIFY(setRaw(path, "PK archive " + kLogSecret));
+    QVERIFY(writeFileBytes(path, "PK archive " + kLogSecret));
     SecureStorage storage;
     QVERIFY(!prepare(storage));
     QCOMPARE(storage.failureMessage(), u"An older diagnostic archive requires offline redacted conversion before "
                                        u"startup. The original archive has been preserved."_s);
-    QCOMPARE(raw(path), "PK archive " + kLogSecret);
+    QCOMPARE(readFileBytes(path), "PK archive " + kLogSecret);
 }
 
 void TestSecureStorage::configuredPaths_data() {
@@ -455,26 +449,26 @@ void TestSecureStorage::configuredPaths() {
     QFETCH(bool, converted);
     QFETCH(bool, starts);
     const QString outside = m_root->filePath(u"outside"_s);
-    QVERIFY(setRaw(m_config, QString(line).replace(u"%1"_s, m_data).replace(u"%2"_s, outside).toUtf8() + "\n"));
+    QVERIFY(writeFileBytes(m_config, QString(line).replace(u"%1"_s, m_data).replace(u"%2"_s, outside).toUtf8() + "\n"));
     const QString path = database.isEmpty() ? QString() : m_root->filePath(database);
     if (!path.isEmpty()) {
         if (path.endsWith(u".log"_s))
-            QVERIFY(setRaw(path, "text " + kLogSecret));
+            QVERIFY(writeFileBytes(path, "text " + kLogSecret));
         else
             QVERIFY(makeDatabase(path, kRowSecret));
     }
     LogCapture logs;
     QCOMPARE(prepareOnce(), starts);
     if (!path.isEmpty())
-        QCOMPARE(raw(path).startsWith("vxEncryptedFs"), converted);
+        QCOMPARE(readFileBytes(path).startsWith("vxEncryptedFs"), converted);
     if (path.startsWith(outside))
         QCOMPARE(logs.count(QtWarningMsg, u"outside the profile folders"_s), 1);
 }
 
 void TestSecureStorage::oversizedConfigurationFails() {
-    QVERIFY(setRaw(m_config, "[sip]\n" + QByteArray(4194304, 'x')));
+    QVERIFY(writeFileBytes(m_config, "[sip]\n" + QByteArray(4194304, 'x')));
     QVERIFY(!prepareOnce());
-    QVERIFY(raw(m_config).startsWith("[sip]"));
+    QVERIFY(readFileBytes(m_config).startsWith("[sip]"));
 }
 
 void TestSecureStorage::oneInstancePerProfileAndProcess() {
@@ -505,19 +499,19 @@ void TestSecureStorage::encryptedReadsAndWrites() {
     const QString path = m_data + u"/call-outcomes/1.json"_s;
     QVERIFY(QDir().mkpath(QFileInfo(path).path()));
     QVERIFY(SecureStorage::writeEncrypted(path, QByteArray()));
-    QVERIFY(raw(path).startsWith("vxEncryptedFs"));
+    QVERIFY(readFileBytes(path).startsWith("vxEncryptedFs"));
     QCOMPARE(SecureStorage::readEncrypted(path), QByteArray());
     QVERIFY(SecureStorage::writeEncrypted(path, "{\"outcome\":1}"_ba));
     QCOMPARE(SecureStorage::readEncrypted(path), "{\"outcome\":1}"_ba);
     QVERIFY(!QFileInfo::exists(path + u".privacy-new"_s));
 
     // A temporary left by a crash before the rename does not block the next write.
-    QVERIFY(setRaw(path + u".privacy-new"_s, "half written"_ba));
+    QVERIFY(writeFileBytes(path + u".privacy-new"_s, "half written"_ba));
     QVERIFY(SecureStorage::writeEncrypted(path, "{\"outcome\":2}"_ba));
     QCOMPARE(SecureStorage::readEncrypted(path), "{\"outcome\":2}"_ba);
 
     const QString plain = m_root->filePath(u"plain.txt"_s);
-    QVERIFY(setRaw(plain, "readable"_ba));
+    QVERIFY(writeFileBytes(plain, "readable"_ba));
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, SecureStorage::readEncrypted(plain));
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, SecureStorage::readEncrypted(m_data + u"/missing"_s));
     QVERIFY(!SecureStorage::writeEncrypted(m_root->filePath(u"no/such/folder/x"_s), "x"_ba));
@@ -535,6 +529,20 @@ void TestSecureStorage::readLimit() {
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, SecureStorage::readEncrypted(path));
 }
 
+// A keychain that does not answer the read fails the start after the limit, before anything
+// is written.
+void TestSecureStorage::stalledKeyReadFails() {
+    QVERIFY(m_keyring.pauseDaemon());
+    {
+        SecureStorage storage;
+        NativeSecureKeyStore slow(300);
+        QVERIFY(!storage.prepare(profile(), slow, {}));
+    }
+    QVERIFY(m_keyring.resumeDaemon());
+    QVERIFY(!QFileInfo::exists(m_data + u"/.privacy-creation-intent"_s));
+    QVERIFY(!QFileInfo::exists(m_data + u"/.privacy-keycheck"_s));
+}
+
 // The write never answers: the intent marker stays and says a key may exist. Once the late
 // write is gone from the keychain and nothing was ever encrypted, a new key may be made.
 void TestSecureStorage::stalledKeyWriteKeepsIntent() {
@@ -545,7 +553,7 @@ void TestSecureStorage::stalledKeyWriteKeepsIntent() {
         QCOMPARE(store.last, SecureKeyStore::WriteStatus::Failed);
     }
     QVERIFY(m_keyring.resumeDaemon());
-    QCOMPARE(raw(m_data + u"/.privacy-creation-intent"_s), "credential creation pending"_ba);
+    QCOMPARE(readFileBytes(m_data + u"/.privacy-creation-intent"_s), "credential creation pending"_ba);
     QVERIFY(!QFileInfo::exists(m_data + u"/.privacy-keycheck"_s));
     // The late write lands; the user's keychain then loses it.
     NativeSecureKeyStore store;
@@ -556,7 +564,7 @@ void TestSecureStorage::stalledKeyWriteKeepsIntent() {
 
     // With anything encrypted besides the marker, a lost key is never replaced.
     QCOMPARE(store.remove(SecureStorage::keyId(profile())), SecureKeyStore::Ok);
-    QVERIFY(setRaw(m_data + u"/.privacy-creation-intent"_s, "credential creation pending"_ba));
+    QVERIFY(writeFileBytes(m_data + u"/.privacy-creation-intent"_s, "credential creation pending"_ba));
     QVERIFY(!prepareOnce());
 }
 
@@ -588,7 +596,7 @@ void TestSecureStorage::killedKeychainKeepsIntent() {
     FailingWriteStore store(m_keyring, FailingWriteStore::Kill);
     QVERIFY(!storage.prepare(profile(), store, {}));
     QCOMPARE(store.last, SecureKeyStore::WriteStatus::Failed);
-    QCOMPARE(raw(m_data + u"/.privacy-creation-intent"_s), "credential creation pending"_ba);
+    QCOMPARE(readFileBytes(m_data + u"/.privacy-creation-intent"_s), "credential creation pending"_ba);
 }
 
 QTEST_GUILESS_MAIN(TestSecureStorage)

@@ -3,6 +3,7 @@
 #include "sdk/vfs/VfsEncryption.h"
 #include "sdk/vfs/VxktFile.h"
 
+#include "tests/support/TestSupport.h"
 #include <QFile>
 #include <QMessageAuthenticationCode>
 #include <QTemporaryDir>
@@ -65,16 +66,7 @@ std::optional<QByteArray> readFile(vxkt_vfs *vfs, const QString &path) {
     return content;
 }
 
-QByteArray raw(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
-void setRaw(const QString &path, const QByteArray &bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
 } // namespace
 
 class TestVxktFile : public QObject {
@@ -126,7 +118,7 @@ void TestVxktFile::roundTrip() {
     QFETCH(int, size);
     const QByteArray content = pattern(size);
     QVERIFY(writeFile(vexkit::vxEncryptedVfs, path(u"data.bin"_s), content));
-    const QByteArray onDisk = raw(path(u"data.bin"_s));
+    const QByteArray onDisk = readFileBytes(path(u"data.bin"_s));
     QVERIFY(onDisk.startsWith("vxEncryptedFs"));
     if (size >= 23)
         QVERIFY(!onDisk.contains(content.left(23)));
@@ -143,7 +135,7 @@ void TestVxktFile::roundTrip() {
 void TestVxktFile::headerLayout() {
     const QByteArray content = pattern(70000);
     QVERIFY(writeFile(vexkit::vxEncryptedVfs, path(u"h.bin"_s), content));
-    const QByteArray onDisk = raw(path(u"h.bin"_s));
+    const QByteArray onDisk = readFileBytes(path(u"h.bin"_s));
     QVERIFY(onDisk.size() >= 77);
     QCOMPARE(onDisk.left(13), "vxEncryptedFs"_ba);
     QCOMPARE(int(onDisk[13]), 1);
@@ -158,7 +150,7 @@ void TestVxktFile::headerLayout() {
 
     // Every write draws a fresh salt, so rewriting the same content never repeats ciphertext.
     QVERIFY(writeFile(vexkit::vxEncryptedVfs, path(u"h.bin"_s), content));
-    QVERIFY(raw(path(u"h.bin"_s)).mid(61, 16) != onDisk.mid(61, 16));
+    QVERIFY(readFileBytes(path(u"h.bin"_s)).mid(61, 16) != onDisk.mid(61, 16));
 }
 
 void TestVxktFile::readsAcrossChunks() {
@@ -191,7 +183,7 @@ void TestVxktFile::tamperedFileIsRefused() {
     const QByteArray content = pattern(2 * kChunk);
     const QString file = path(u"t.bin"_s);
     QVERIFY(writeFile(vexkit::vxEncryptedVfs, file, content));
-    QByteArray bytes = raw(file);
+    QByteArray bytes = readFileBytes(file);
     const int sealed = kChunk + 16;
     if (what == u"chunk"_s)
         bytes[77 + sealed + 5] = char(bytes[77 + sealed + 5] ^ 0x01);
@@ -203,7 +195,7 @@ void TestVxktFile::tamperedFileIsRefused() {
         bytes[28] = char(bytes[28] ^ 0x01);
     else
         bytes[70] = char(bytes[70] ^ 0x01);
-    setRaw(file, bytes);
+    QVERIFY(writeFileBytes(file, bytes));
     QVERIFY(!readFile(vexkit::vxEncryptedVfs, file).has_value());
 }
 
@@ -222,17 +214,25 @@ void TestVxktFile::callbackRefusalIsTheOpenError() {
         [](vexkit::VfsEncryption &) { throw vexkit::EvfsException("refused by the test"); });
     QVERIFY(!vxkt_file_open(vexkit::vxEncryptedVfs, path(u"r.bin"_s).toUtf8().constData(), "w"));
     QCOMPARE(QString::fromStdString(vxkt_file_last_error()), u"refused by the test"_s);
+    QVERIFY(!QFile::exists(path(u"r.bin"_s))); // the refused open made no file
+    // An existing file is neither removed nor changed by a refused open.
+    vexkit::VfsEncryption::openCallbackSet({});
+    QVERIFY(writeFile(vexkit::vxEncryptedVfs, path(u"r.bin"_s), "kept"_ba));
+    vexkit::VfsEncryption::openCallbackSet(
+        [](vexkit::VfsEncryption &) { throw vexkit::EvfsException("refused by the test"); });
+    QVERIFY(!vxkt_file_open(vexkit::vxEncryptedVfs, path(u"r.bin"_s).toUtf8().constData(), "w"));
+    QCOMPARE(readFileBytes(path(u"r.bin"_s)), "kept"_ba);
 }
 
 void TestVxktFile::plainFileSystemPassesThrough() {
     QVERIFY(writeFile(vexkit::vxPlainVfs, path(u"p.txt"_s), "plain text"_ba));
-    QCOMPARE(raw(path(u"p.txt"_s)), "plain text"_ba);
+    QCOMPARE(readFileBytes(path(u"p.txt"_s)), "plain text"_ba);
     // The default file system is the plain one until it is changed.
     QVERIFY(writeFile(nullptr, path(u"d.txt"_s), "default"_ba));
-    QCOMPARE(raw(path(u"d.txt"_s)), "default"_ba);
+    QCOMPARE(readFileBytes(path(u"d.txt"_s)), "default"_ba);
     vxkt_vfs_set_default(vexkit::vxEncryptedVfs);
     QVERIFY(writeFile(nullptr, path(u"d.txt"_s), "default"_ba));
-    QVERIFY(raw(path(u"d.txt"_s)).startsWith("vxEncryptedFs"));
+    QVERIFY(readFileBytes(path(u"d.txt"_s)).startsWith("vxEncryptedFs"));
     QCOMPARE(readFile(nullptr, path(u"d.txt"_s)).value_or(""), "default"_ba);
 }
 
@@ -241,7 +241,7 @@ void TestVxktFile::plainDecisionKeepsFilePlain() {
         file.encryptionSuiteSet(vexkit::SuitePlain);
     });
     QVERIFY(writeFile(vexkit::vxEncryptedVfs, path(u"a.wav"_s), "RIFF"_ba));
-    QCOMPARE(raw(path(u"a.wav"_s)), "RIFF"_ba);
+    QCOMPARE(readFileBytes(path(u"a.wav"_s)), "RIFF"_ba);
     vxkt_file *file = vxkt_file_open(vexkit::vxEncryptedVfs, path(u"a.wav"_s).toUtf8().constData(), "r");
     QVERIFY(file);
     QVERIFY(!vxkt_file_is_encrypted(file));
@@ -251,11 +251,11 @@ void TestVxktFile::plainDecisionKeepsFilePlain() {
 // A crash before sync must leave the old content, not a half-written file.
 void TestVxktFile::writeModeTouchesNothingBeforeSync() {
     QVERIFY(writeFile(vexkit::vxEncryptedVfs, path(u"w.bin"_s), "old"_ba));
-    const QByteArray before = raw(path(u"w.bin"_s));
+    const QByteArray before = readFileBytes(path(u"w.bin"_s));
     vxkt_file *file = vxkt_file_open(vexkit::vxEncryptedVfs, path(u"w.bin"_s).toUtf8().constData(), "w");
     QVERIFY(file);
     QCOMPARE(vxkt_file_write(file, "new content", 11, 0), int64_t(11));
-    QCOMPARE(raw(path(u"w.bin"_s)), before);
+    QCOMPARE(readFileBytes(path(u"w.bin"_s)), before);
     QCOMPARE(vxkt_file_sync(file), 0);
     QCOMPARE(vxkt_file_close(file), 0);
     QCOMPARE(readFile(vexkit::vxEncryptedVfs, path(u"w.bin"_s)).value_or(""), "new content"_ba);

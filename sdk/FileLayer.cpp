@@ -2,7 +2,10 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+
+#include "sdk/vfs/VxktFile.h"
+
+#include <cstdio>
 
 namespace tavrel {
 
@@ -14,24 +17,41 @@ std::shared_ptr<FileLayer> &current() {
 } // namespace
 
 std::optional<std::string> FileLayer::read(const std::string &path) {
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly))
+    vxkt_file *file = vxkt_file_open(nullptr, path.c_str(), "r");
+    if (!file)
         return std::nullopt;
-    const QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    const int64_t size = vxkt_file_size(file);
+    std::string data(size > 0 ? size_t(size) : 0, '\0');
+    const bool complete = size >= 0 && (size == 0 || vxkt_file_read(file, data.data(), data.size(), 0) == size);
+    const bool closed = vxkt_file_close(file) == 0;
+    if (!complete || !closed)
         return std::nullopt;
-    return data.toStdString();
+    return data;
 }
 
 bool FileLayer::write(const std::string &path, const std::string &content) {
-    QSaveFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::WriteOnly))
+    // The temporary keeps the file's suffix so that the default file system decides on it as
+    // it would on the file itself (media types may stay plain, everything else is encrypted).
+    const std::string temporary = temporaryPathFor(path);
+    vxkt_file *file = vxkt_file_open(nullptr, temporary.c_str(), "w");
+    if (!file)
         return false;
-    if (file.write(content.data(), qint64(content.size())) != qint64(content.size())) {
-        file.cancelWriting();
+    const bool written =
+        content.empty() || vxkt_file_write(file, content.data(), content.size(), 0) == int64_t(content.size());
+    const bool synced = written && vxkt_file_sync(file) == 0;
+    const bool closed = vxkt_file_close(file) == 0;
+    if (!synced || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
+        std::remove(temporary.c_str());
         return false;
     }
-    return file.commit();
+    return true;
+}
+
+std::string FileLayer::temporaryPathFor(const std::string &path) {
+    const size_t slash = path.rfind('/');
+    const size_t dot = path.rfind('.');
+    const bool hasSuffix = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+    return hasSuffix ? path + ".tmp" + path.substr(dot) : path + ".tmp";
 }
 
 bool FileLayer::exists(const std::string &path) {

@@ -7,8 +7,9 @@
 
 namespace tavrel {
 
-// The plain implementation reads and writes files as they are; the encrypted file layer
-// replaces it with setInstance() and every file user (Config first) follows without change.
+// Reads and writes go through the toolbox's default file system (vxkt_vfs_set_default): plain
+// until the encrypted profile is prepared, encrypted afterwards, so every file user (Config,
+// the call history, WAV files) follows without change. setInstance() replaces the whole seam.
 class FileLayer {
 public:
     virtual ~FileLayer() = default;
@@ -23,6 +24,10 @@ public:
     // Whether write() can be expected to succeed: the file (or, when missing, its folder)
     // is writable for this process.
     virtual bool isWritable(const std::string &path);
+
+    // Where write() stages the content: path + ".tmp", followed by the file's own suffix when
+    // it has one ("a.wav" -> "a.wav.tmp.wav").
+    static std::string temporaryPathFor(const std::string &path);
 
     static std::shared_ptr<FileLayer> instance();
     // Null restores the plain layer.

@@ -36,7 +36,6 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QMutex>
-#include <QSaveFile>
 #include <QSet>
 #include <QThread>
 
@@ -96,21 +95,6 @@ public:
 private:
     std::weak_ptr<tavrel::Core> m_core;
 };
-
-// The outcome files are whole files written at once. Minimal stand-ins for the encrypted
-// reads and writes of the secure storage, which has no encrypted file layer yet.
-QByteArray readWholeFile(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeWholeFile(const QString &path, const QByteArray &bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    return file.write(bytes) == bytes.size() && file.commit();
-}
 
 QString app(const std::string &text) {
     return Utils::coreStringToAppString(text);
@@ -228,10 +212,10 @@ bool CoreModel::start() {
     // 1. The encrypted profile.
     const QString appData = Paths::getAppLocalDirPath();
     SecureStorage::Profile profile;
-    profile.appDataDirectory = appData;
+    profile.dataDir = appData;
     profile.configFile = Paths::getConfigFilePath(m_configPath, false);
-    profile.logsDirectory = Paths::getLogsDirPath();
-    profile.databases = {Paths::getDatabaseFilePath(), appData + u"/call-history.db"_s,
+    profile.logsDir = Paths::getLogsDirPath();
+    profile.databasePaths = {Paths::getDatabaseFilePath(), appData + u"/call-history.db"_s,
                          Paths::getFriendsListFilePath(), Paths::getVantaDatabasePath(),
                          Paths::getMessageHistoryFilePath(), appData + u"/zidcache"_s};
     NativeSecureKeyStore keyStore;
@@ -239,7 +223,7 @@ bool CoreModel::start() {
         return false;
 
     // 2-4. Logs in the profile, factory folders, TLS pin check.
-    m_logger->setStorageReady(profile.logsDirectory);
+    m_logger->setStorageReady(profile.logsDir);
     setPathBeforeCreation();
     EdgeTlsPinning::install();
 
@@ -315,7 +299,7 @@ bool CoreModel::start() {
 
     // 22-30. Contact search, the outcome store, voicemail, the incoming-call router.
     startContactSearch();
-    m_sipStore = std::make_unique<CallHistory::SipStore>(appData + u"/call-outcomes"_s, readWholeFile, writeWholeFile);
+    m_sipStore = std::make_unique<CallHistory::SipStore>(appData + u"/call-outcomes"_s, encryptedRead(), encryptedWrite());
     startVoicemail(appData);
     startDndRouting();
 
@@ -340,6 +324,22 @@ bool CoreModel::start() {
     return true;
 }
 
+// The profile's private files, encrypted; usable only once the storage is prepared (a read
+// before that raises like an unreadable file, a write fails).
+std::function<QByteArray(const QString &)> CoreModel::encryptedRead() const {
+    return [this](const QString &path) {
+        if (!m_secureStorage.ready())
+            throw std::runtime_error("Secure storage unavailable");
+        return SecureStorage::readEncrypted(path);
+    };
+}
+
+std::function<bool(const QString &, const QByteArray &)> CoreModel::encryptedWrite() const {
+    return [this](const QString &path, const QByteArray &content) {
+        return m_secureStorage.ready() && SecureStorage::writeEncrypted(path, content);
+    };
+}
+
 void CoreModel::startContactSearch() {
     auto search = m_core->createMagicSearch();
     search->setLimitedSearch(true);
@@ -351,8 +351,8 @@ void CoreModel::startContactSearch() {
 
 void CoreModel::startVoicemail(const QString &appData) {
     Voicemail::StorageIo io;
-    io.read = readWholeFile;
-    io.write = writeWholeFile;
+    io.read = encryptedRead();
+    io.write = encryptedWrite();
     io.ready = [this] { return m_secureStorage.ready(); };
     m_voicemailService =
         std::make_shared<Voicemail::Service>(m_core, QDir(appData).filePath(u"voicemail"_s), std::move(io));

@@ -278,6 +278,8 @@ private:
     void enforceAccountPolicy(const std::shared_ptr<tavrel::Account> &account);
     // Start steps after the core runs: contact search, voicemail, do-not-disturb.
     void startContactSearch();
+    std::function<QByteArray(const QString &)> encryptedRead() const;
+    std::function<bool(const QString &, const QByteArray &)> encryptedWrite() const;
     void startVoicemail(const QString &appData);
     void startDndRouting();
     void shutdownVoicemail();

@@ -1,5 +1,8 @@
 #include "TestSupport.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMutex>
 #include <QPair>
 #include <QVector>
@@ -43,4 +46,15 @@ int LogCapture::count(QtMsgType type, const QString &contains) const {
 void LogCapture::clear() {
     QMutexLocker locker(&s_mutex);
     s_lines.clear();
+}
+
+QByteArray readFileBytes(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFileBytes(const QString &path, const QByteArray &bytes) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }

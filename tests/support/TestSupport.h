@@ -1,6 +1,7 @@
 // Helpers shared by the tests; test threads only.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QtMessageHandler>
@@ -19,3 +20,8 @@ public:
 private:
     QtMessageHandler m_previous = nullptr;
 };
+
+// The bytes of a file as they are on disk; empty when it cannot be read.
+QByteArray readFileBytes(const QString &path);
+// Replaces a file's bytes as they are, making its folder first; false on any failure.
+bool writeFileBytes(const QString &path, const QByteArray &bytes);

@@ -1,6 +1,7 @@
 #include "app/App.h"
 #include "app/Notifier.h"
 #include "model/auth/OIDCModel.h"
+#include "model/auth/SecureStorage.h"
 #include "model/core/CoreModel.h"
 #include "model/history/SipStore.h"
 #include "model/setting/SettingsModel.h"
@@ -445,9 +446,14 @@ private slots:
             inSdk([&] { call->terminate(); });
         }
         settle();
-        QFile file(outcomePath(call));
-        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
-        const QJsonObject entry = QJsonDocument::fromJson(file.readAll()).object();
+        // The outcome files are encrypted at rest.
+        QByteArray stored;
+        try {
+            stored = SecureStorage::readEncrypted(outcomePath(call));
+        } catch (const std::exception &) {
+            QFAIL(qPrintable(u"unreadable %1"_s.arg(outcomePath(call))));
+        }
+        const QJsonObject entry = QJsonDocument::fromJson(stored).object();
         QCOMPARE(entry.value(u"code"_s).toInt(), storedCode);
         QCOMPARE(entry.value(u"connected"_s).toBool(), connected);
     }

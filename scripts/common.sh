@@ -36,3 +36,9 @@ build_tree() {
     cmake -S "$ROOT" -B "$dir" -G Ninja "$@" >/dev/null
     cmake --build "$dir" -j "$JOBS"
 }
+
+# The fuzz targets and the time-growth check, in a clang tree of their own.
+build_fuzzers() {
+    CC=clang CXX=clang++ build_tree "$ROOT/build/fuzz" -DRURU_FUZZ=ON -DRURU_BUILD_TESTS=OFF \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo
+}

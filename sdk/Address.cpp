@@ -179,6 +179,17 @@ std::string findParam(const std::vector<std::pair<std::string, std::string>> &pa
     return {};
 }
 
+// Every value of the parameters with this name (ignoring case), in the order written.
+std::vector<std::string> valuesNamed(const std::vector<std::pair<std::string, std::string>> &params,
+                                     const std::string &name, bool ignoreValueCase) {
+    const std::string n = lower(name);
+    std::vector<std::string> values;
+    for (const auto &p : params)
+        if (lower(p.first) == n)
+            values.push_back(ignoreValueCase ? lower(p.second) : p.second);
+    return values;
+}
+
 bool hasNamed(const std::vector<std::pair<std::string, std::string>> &params, const std::string &name) {
     const std::string n = lower(name);
     return std::any_of(params.begin(), params.end(), [&](const auto &p) { return lower(p.first) == n; });
@@ -492,15 +503,16 @@ bool Address::equal(const std::shared_ptr<const Address> &other) const {
     if (m_secure != other->m_secure || m_user != other->m_user || m_password != other->m_password ||
         lower(m_host) != lower(other->m_host) || m_port != other->m_port)
         return false;
-    // Parameters present in both must agree (values ignoring case); user, ttl, method, maddr
-    // and transport present in only one make the URIs differ.
+    // Parameters present in both must agree (values ignoring case, a repeated parameter value by
+    // value in the order written); user, ttl, method, maddr and transport present in only one
+    // make the URIs differ.
     for (const auto *params : {&m_uriParams, &other->m_uriParams}) {
         const auto &mine = *params;
         const auto &theirs = params == &m_uriParams ? other->m_uriParams : m_uriParams;
         for (const auto &p : mine) {
             const std::string n = lower(p.first);
             if (hasNamed(theirs, n)) {
-                if (lower(findParam(theirs, n)) != lower(p.second))
+                if (valuesNamed(mine, n, true) != valuesNamed(theirs, n, true))
                     return false;
             } else if (n == "user" || n == "ttl" || n == "method" || n == "maddr" || n == "transport") {
                 return false;
@@ -510,7 +522,7 @@ bool Address::equal(const std::shared_ptr<const Address> &other) const {
     if (m_headers.size() != other->m_headers.size())
         return false;
     for (const auto &h : m_headers)
-        if (!hasNamed(other->m_headers, h.first) || findParam(other->m_headers, h.first) != h.second)
+        if (valuesNamed(m_headers, h.first, false) != valuesNamed(other->m_headers, h.first, false))
             return false;
     return true;
 }

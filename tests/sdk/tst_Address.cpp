@@ -153,6 +153,12 @@ void TestAddress::comparison_data() {
     QTest::newRow("different port") << "sip:a@b.com:5060" << "sip:a@b.com" << false << false;
     QTest::newRow("display name ignored") << "\"X\" <sip:a@b.com>" << "sip:a@b.com" << true << true;
     QTest::newRow("different header") << "sip:a@b.com?subject=x" << "sip:a@b.com" << true << false;
+    QTest::newRow("repeated parameter") << "sip:a@b.example;x=1;x=2" << "sip:a@b.example;x=1;x=2" << true << true;
+    QTest::newRow("repeated parameter, other second value")
+        << "sip:a@b.example;x=1;x=2" << "sip:a@b.example;x=1;x=3" << true << false;
+    QTest::newRow("repeated parameter, case of value") << "sip:a@b.example;x=A;x=b" << "sip:a@b.example;x=a;x=B" << true << true;
+    QTest::newRow("repeated header") << "sip:a@b.example?h=1&h=2" << "sip:a@b.example?h=1&h=2" << true << true;
+    QTest::newRow("repeated header, other order") << "sip:a@b.example?h=1&h=2" << "sip:a@b.example?h=2&h=1" << true << false;
 }
 
 void TestAddress::comparison() {

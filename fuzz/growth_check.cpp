@@ -1,0 +1,161 @@
+// Time-growth check of the parsers: each function runs on inputs of doubling length and the
+// time of a doubling must stay well under the four-fold step of a quadratic scan. The figure
+// judged is the median step over the doublings, and a function is measured again before it is
+// called quadratic, so one slow moment of a busy machine passes.
+//
+// GROWTH_ONLY=name runs one function, GROWTH_MAX_KB caps the longest input (256 by default),
+// GROWTH_VERBOSE=1 prints every step.
+#include "sdk/Address.h"
+#include "sdk/Config.h"
+#include "tool/number/AddressParts.h"
+#include "tool/number/NumberPlan.h"
+#include "tool/privacy/PrivacyPolicy.h"
+#include "tool/text/UriTools.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A quadratic scan takes four times as long per doubling, a linear one twice (plus noise).
+constexpr double kLimit = 3.0;
+// Steps faster than this are mostly noise and are not judged.
+constexpr double kShortestJudgedSeconds = 0.0005;
+// A step this slow ends the series: the growth is already plain.
+constexpr double kLongestStepSeconds = 2.0;
+
+struct Case {
+    const char *name;
+    std::function<std::string(size_t)> make;  // an input of about this many characters
+    std::function<void(const std::string &)> run;
+};
+
+std::string repeated(const std::string &unit, size_t length) {
+    std::string text;
+    text.reserve(length + unit.size());
+    while (text.size() < length)
+        text += unit;
+    return text;
+}
+
+QString q(const std::string &text) {
+    return QString::fromStdString(text);
+}
+
+std::vector<Case> cases() {
+    return {
+        {"maskDisplay, numbers", [](size_t n) { return repeated("call 42 ", n); },
+         [](const std::string &s) { PrivacyPolicy::maskDisplay(q(s), true); }},
+        {"maskDisplay, escapes", [](size_t n) { return repeated("%F0%9F%98%80 42 +49%2030 ", n); },
+         [](const std::string &s) { PrivacyPolicy::maskDisplay(q(s), true); }},
+        {"redactLogForFile, host run", [](size_t n) { return repeated("a.", n); },
+         [](const std::string &s) { PrivacyPolicy::redactLogForFile(q(s)); }},
+        {"redactLogForFile, mixed", [](size_t n) { return repeated("sip:+4930123@pbx.example password: x Call-ID: 1@h ", n); },
+         [](const std::string &s) { PrivacyPolicy::redactLogForFile(q(s)); }},
+        {"redactLog, host run", [](size_t n) { return repeated("a.", n); },
+         [](const std::string &s) { PrivacyPolicy::redactLog(q(s)); }},
+        {"redactLog, mixed", [](size_t n) { return repeated("sip:+4930123@pbx.example 10.0.0.1:5061 ", n); },
+         [](const std::string &s) { PrivacyPolicy::redactLog(q(s)); }},
+        {"parseIri", [](size_t n) { return repeated("see http://a.example/x?y=1 and ", n); },
+         [](const std::string &s) { UriTools::parseIri(q(s)); }},
+        {"parseIri, dotted run", [](size_t n) { return repeated("a.", n); },
+         [](const std::string &s) { UriTools::parseIri(q(s)); }},
+        {"parseUri", [](size_t n) { return repeated("sip:a@b.example ", n); },
+         [](const std::string &s) { UriTools::parseUri(q(s)); }},
+        {"Config, many sections", [](size_t n) {
+             std::string text;
+             for (size_t i = 0; text.size() < n; ++i)
+                 text += "[s" + std::to_string(i) + "]\nk=v\n";
+             return text;
+         }, [](const std::string &s) { tavrel::Config::createFromString(s); }},
+        {"Config, many keys", [](size_t n) {
+             std::string text = "[s]\n";
+             for (size_t i = 0; text.size() < n; ++i)
+                 text += "k" + std::to_string(i) + "=v\n";
+             return text;
+         }, [](const std::string &s) { tavrel::Config::createFromString(s); }},
+        {"Address, many parameters", [](size_t n) { return "sip:a@b.example" + repeated(";p=1", n); },
+         [](const std::string &s) { tavrel::Address::parse(s); }},
+        {"address parts", [](size_t n) { return "sip:" + repeated("1-", n) + "@pbx.example"; },
+         [](const std::string &s) {
+             const QString text = q(s);
+             normalizedDigits(text);
+             addressWithoutDecoration(text);
+             serviceCode(text);
+         }},
+        {"pretty", [](size_t n) { return "+49" + repeated("1", n); },
+         [](const std::string &s) { pretty(q(s), QStringLiteral("DE")); }},
+    };
+}
+
+// The shortest of a few runs: the least disturbed measurement.
+double secondsFor(const Case &c, const std::string &input) {
+    double best = 1e9;
+    for (int i = 0; i < 3; ++i) {
+        const auto start = Clock::now();
+        c.run(input);
+        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+        if (best > kLongestStepSeconds)
+            break;
+    }
+    return best;
+}
+
+// The median growth per doubling, or 0 when too few steps were long enough to judge.
+double medianGrowth(const Case &c, size_t maxLength, bool verbose) {
+    std::vector<double> steps;
+    double previous = 0;
+    for (size_t length = 1024; length <= maxLength; length *= 2) {
+        const double seconds = secondsFor(c, c.make(length));
+        if (verbose)
+            std::printf("  %-30s %7zu chars %10.6f s\n", c.name, length, seconds);
+        if (previous >= kShortestJudgedSeconds)
+            steps.push_back(seconds / previous);
+        previous = seconds;
+        if (seconds > kLongestStepSeconds)
+            break;
+    }
+    if (steps.size() < 2)
+        return 0;
+    std::sort(steps.begin(), steps.end());
+    return steps[steps.size() / 2];
+}
+
+} // namespace
+
+int main() {
+    const char *only = std::getenv("GROWTH_ONLY");
+    const char *maxKb = std::getenv("GROWTH_MAX_KB");
+    const bool verbose = std::getenv("GROWTH_VERBOSE") != nullptr;
+    const size_t maxLength = (maxKb ? std::strtoul(maxKb, nullptr, 10) : 256) * 1024;
+
+    int failures = 0;
+    for (const Case &c : cases()) {
+        if (only && std::string(only) != c.name)
+            continue;
+        double growth = 0;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            growth = medianGrowth(c, maxLength, verbose);
+            if (growth < kLimit)
+                break;
+        }
+        const bool quadratic = growth >= kLimit;
+        if (growth == 0)
+            std::printf("ok   %-30s too fast to judge at this length\n", c.name);
+        else
+            std::printf("%s %-30s growth per doubling %.2f\n", quadratic ? "FAIL" : "ok  ", c.name, growth);
+        failures += quadratic ? 1 : 0;
+    }
+    if (failures > 0)
+        std::printf("%d function(s) grow faster than linearly with their input\n", failures);
+    return failures == 0 ? 0 : 1;
+}

@@ -1,0 +1,68 @@
+// Numbers and addresses to present: the address parts, the number plan and the remote-party
+// formatter. Dial numbers hold only what can be dialled, and grouping changes no digit of the
+// national number.
+#include "fuzz/FuzzCheck.h"
+#include "tool/number/AddressParts.h"
+#include "tool/number/NumberPlan.h"
+#include "tool/number/RemotePartyFormatter.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+bool isDialNumber(const QString &text) {
+    static const QRegularExpression dialable(QStringLiteral("^\\+?[0-9]*$"));
+    return dialable.match(text).hasMatch();
+}
+
+bool isServiceCode(const QString &text) {
+    static const QRegularExpression code(QStringLiteral("^([*#][0-9]+#?)?$"));
+    return code.match(text).hasMatch();
+}
+
+QString digitsOf(const QString &text) {
+    QString digits;
+    for (const QChar c : text)
+        if (c >= u'0' && c <= u'9')
+            digits += c;
+    return digits;
+}
+
+const QStringList kCountries{QStringLiteral("DE"), QStringLiteral("GB"), QStringLiteral("US"), QStringLiteral("FR"),
+                             QStringLiteral("NL"), QStringLiteral("ch"), QString()};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    if (size == 0)
+        return 0;
+    const QString country = kCountries.at(data[0] % kCountries.size());
+    const QString text = fuzz::textOf(data + 1, size - 1);
+
+    bool isTel = false;
+    (void)addressWithoutDecoration(text, &isTel);
+    (void)rawUserPart(text);
+    (void)userPart(text);
+    const QString digits = normalizedDigits(text);
+    FUZZ_CHECK(isDialNumber(digits), "normalized digits are a dial number");
+    FUZZ_CHECK(isServiceCode(serviceCode(text)), "a service code is a star or hash code");
+
+    if (!digits.isEmpty() && digits != u"+") {
+        const QString shown = pretty(digits, country);
+        static const QRegularExpression shownChars(QStringLiteral("^[0-9+ ()\\-]*$"));
+        FUZZ_CHECK(shownChars.match(shown).hasMatch(), "a shown number holds digits and separators only");
+        const QString plain = digitsOf(digits);
+        const QString tail = plain.right(qMin<qsizetype>(plain.size(), 6));
+        FUZZ_CHECK(digitsOf(shown).endsWith(tail), "grouping keeps the last digits");
+    }
+
+    const auto party = RemotePartyFormatter::presentParty(text, {}, QStringLiteral("Signalled Name"), {}, country);
+    FUZZ_CHECK(party.primaryText != u"Signalled Name" && party.secondaryText != u"Signalled Name",
+               "a signalled name never names the party");
+    const QString dial = RemotePartyFormatter::dialNumber(text);
+    FUZZ_CHECK(isDialNumber(dial) || isServiceCode(dial), "a dial number is dialable");
+    (void)RemotePartyFormatter::hostPart(text);
+    (void)RemotePartyFormatter::dialsAsPhoneNumber(text, {QStringLiteral("pbx.example")});
+    (void)RemotePartyFormatter::signInCountry(text, {});
+    return 0;
+}

@@ -1,0 +1,63 @@
+// Log lines to redact, from every part of the program and its peers: a secret planted in any
+// credential form never survives either rule set, no rule adds a line, and no line grows
+// without bound.
+#include "fuzz/FuzzCheck.h"
+#include "tool/privacy/PrivacyPolicy.h"
+
+#include <QStringList>
+
+namespace {
+
+// What a secret value looks like in the places it is logged; %1 is the value.
+const QStringList &credentialForms() {
+    static const QStringList forms{
+        QStringLiteral("password=%1"),
+        QStringLiteral("password: %1"),
+        QStringLiteral("\"password\":\"%1\""),
+        QStringLiteral("cfg.passwd = %1"),
+        QStringLiteral("access_token=%1"),
+        QStringLiteral("api-key: %1"),
+        QStringLiteral("secret=%1"),
+        QStringLiteral("ha1=%1"),
+        QStringLiteral("Authorization: Bearer %1"),
+        QStringLiteral("Proxy-Authorization: Digest username=\"agent\", response=\"%1\""),
+        QStringLiteral("WWW-Authenticate: Digest realm=\"r\", nonce=\"%1\""),
+    };
+    return forms;
+}
+
+// A value with no structure any other rule could claim for itself.
+const QString kSecret = QStringLiteral("Zq7KxWvMpQrT");
+
+qsizetype lineBreaks(const QString &text) {
+    return text.count(u'\n') + text.count(u'\r');
+}
+
+void checkBounded(const QString &input, const QString &output, const char *lineProperty, const char *growthProperty) {
+    FUZZ_CHECK(lineBreaks(output) <= lineBreaks(input), lineProperty);
+    FUZZ_CHECK(output.size() <= 16 * input.size() + 64, growthProperty);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    if (size == 0)
+        return 0;
+    // The first byte picks the credential form and where the text is cut to plant it.
+    const QStringList &forms = credentialForms();
+    const QString &form = forms.at(data[0] % forms.size());
+    const QString text = fuzz::textOf(data + 1, size - 1);
+
+    const QString file = PrivacyPolicy::redactLogForFile(text);
+    checkBounded(text, file, "file rules add no line break", "file rules keep lines bounded");
+    const QString console = PrivacyPolicy::redactLog(text);
+    checkBounded(text, console, "console rules add no line break", "console rules keep lines bounded");
+
+    if (text.contains(kSecret))
+        return 0;
+    const qsizetype cut = text.isEmpty() ? 0 : (data[0] * 7919u) % (text.size() + 1);
+    const QString planted = text.left(cut) + u' ' + form.arg(kSecret) + u' ' + text.mid(cut);
+    FUZZ_CHECK(!PrivacyPolicy::redactLogForFile(planted).contains(kSecret), "file rules remove a planted secret");
+    FUZZ_CHECK(!PrivacyPolicy::redactLog(planted).contains(kSecret), "console rules remove a planted secret");
+    return 0;
+}

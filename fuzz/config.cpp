@@ -3,6 +3,8 @@
 #include "fuzz/FuzzCheck.h"
 #include "sdk/Config.h"
 
+#include <algorithm>
+
 using tavrel::Config;
 
 namespace {
@@ -50,9 +52,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     config->setString(section, key, value);
     auto after = entriesOf(*config);
     if (config->hasEntry(section, key)) {
-        FUZZ_CHECK(config->getString(section, key, {}) == value, "a stored value reads back");
+        // A value stays on its line: line breaks are stored as spaces.
+        std::string stored = value;
+        std::replace_if(stored.begin(), stored.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+        FUZZ_CHECK(config->getString(section, key, {}) == stored, "a stored value reads back");
         const auto reloaded = Config::createFromString(config->dump());
-        FUZZ_CHECK(reloaded && reloaded->getString(section, key, "\x01missing") == value,
+        FUZZ_CHECK(reloaded && reloaded->getString(section, key, "\x01missing") == stored,
                    "a stored value loads back from the written file");
         // Apart from the one entry, everything stays as it was.
         for (auto &[name, keys] : after)

@@ -10,11 +10,15 @@
 #include "tool/thread/Thread.h"
 
 #include <QPointer>
+#include <QSharedPointer>
+#include <QVariant>
 #include <memory>
 #include <QStringList>
 
 // One instance per session: a later start is a secondary whose command main() forwards with
 // sendCommand(true) before it ends with 0. A test instance (non-empty id) shares the bus name.
+class CallList;
+
 class App : public SingleApplication, public AbstractObject {
     Q_OBJECT
     DECLARE_ABSTRACT_OBJECT
@@ -85,6 +89,16 @@ public:
     QObject *getMainWindow() const;
     void setMainWindow(QObject *window);
 
+    // The application-wide list of live calls; null until it is set. GUI thread.
+    QSharedPointer<CallList> getCallList() const { return m_callList; }
+    void setCallList(QSharedPointer<CallList> list) { m_callList = std::move(list); }
+    // The call window; its property "call" is set when the value holds an object. Placeholder of
+    // the window handling: the window is the one stored by setCallsWindow (the QML scene that
+    // builds it comes with the windows issue); null without one. GUI thread.
+    QObject *getOrCreateCallsWindow(const QVariant &call = QVariant());
+    QObject *getCallsWindow() const { return m_callsWindow.data(); }
+    void setCallsWindow(QObject *window) { m_callsWindow = window; }
+
     // What crash reporting starts or withdraws with, for the given consent: only the consent
     // differs between the two answers. Any thread (reads fixed locations only).
     static SentryReporter::Options sentryOptions(bool enabled);
@@ -95,6 +109,8 @@ private:
 
     QPointer<Thread> m_thread;
     QPointer<QObject> m_mainWindow;
+    QPointer<QObject> m_callsWindow;
+    QSharedPointer<CallList> m_callList;
     std::shared_ptr<UpdateCallPolicy> m_updateCallPolicy = std::make_shared<UpdateCallPolicy>();
     QString m_testInstanceId;
     std::atomic<Notifier *> m_notifier{nullptr};

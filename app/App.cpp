@@ -529,6 +529,13 @@ void App::setMainWindow(QObject *window) {
     m_mainWindow = window;
 }
 
+QObject *App::getOrCreateCallsWindow(const QVariant &call) {
+    QObject *window = m_callsWindow.data();
+    if (window && call.isValid() && !call.isNull() && call.value<QObject *>())
+        window->setProperty("call", call);
+    return window;
+}
+
 SentryReporter::Options App::sentryOptions(bool enabled) {
     SentryReporter::Options options;
     options.dsn = SentryGate::compiledDsn();

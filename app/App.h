@@ -14,6 +14,7 @@
 #include <QLocale>
 #include <QPointer>
 #include <QSharedPointer>
+#include <QVariant>
 #include <QStringList>
 #include <QTimer>
 #include <QWeakPointer>
@@ -21,6 +22,7 @@
 
 class DefaultTranslatorCore;
 class QQmlApplicationEngine;
+class CallList;
 class SettingsCore;
 
 // One instance per session: a later start is a secondary whose command main() forwards with
@@ -114,6 +116,16 @@ public:
     QQmlApplicationEngine *getEngine() const { return m_engine; }
     QSharedPointer<SettingsCore> getSettings() const { return m_settings; }
 
+    // The application-wide list of live calls; null until it is set. GUI thread.
+    QSharedPointer<CallList> getCallList() const { return m_callList; }
+    void setCallList(QSharedPointer<CallList> list) { m_callList = std::move(list); }
+    // The call window; its property "call" is set when the value holds an object. Placeholder of
+    // the window handling: the window is the one stored by setCallsWindow (the QML scene that
+    // builds it comes with the windows issue); null without one. GUI thread.
+    QObject *getOrCreateCallsWindow(const QVariant &call = QVariant());
+    QObject *getCallsWindow() const { return m_callsWindow.data(); }
+    void setCallsWindow(QObject *window) { m_callsWindow = window; }
+
     // What crash reporting starts or withdraws with, for the given consent: only the consent
     // differs between the two answers. Any thread (reads fixed locations only).
     static SentryReporter::Options sentryOptions(bool enabled);
@@ -187,6 +199,8 @@ private:
     bool m_initialized = false;
     bool m_cleaned = false;
     bool m_edgeNetworkingEnabled = true;
+    QPointer<QObject> m_callsWindow;
+    QSharedPointer<CallList> m_callList;
     std::shared_ptr<UpdateCallPolicy> m_updateCallPolicy = std::make_shared<UpdateCallPolicy>();
     std::atomic<Notifier *> m_notifier{nullptr};
 };

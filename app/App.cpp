@@ -4,6 +4,8 @@
 #include "core/setting/SettingsCore.h"
 #include "core/translator/DefaultTranslatorCore.h"
 #include "model/auth/NativeSecureKeyStore.h"
+#include "core/call/CallGui.h"
+#include "core/call/CallList.h"
 #include "model/core/CoreModel.h"
 #include "model/setting/SettingsModel.h"
 #include "model/tool/ToolModel.h"
@@ -534,6 +536,29 @@ QObject *App::getOrCreateCallsWindow(const QVariant &call) {
     if (window && call.isValid() && !call.isNull() && call.value<QObject *>())
         window->setProperty("call", call);
     return window;
+}
+
+void App::openAutoAnsweredCall(const QString &callId, bool retryAllowed) {
+    Thread::mustBeInMainThread(log().arg(QStringLiteral("void App::openAutoAnsweredCall(QString, bool)")));
+    if (!m_callList)
+        return;
+    if (const auto core = m_callList->findCallByCallId(callId)) {
+        auto *handle = new CallGui(core);
+        QObject *window = getOrCreateCallsWindow(QVariant::fromValue(handle));
+        if (!window) {
+            delete handle;
+            return;
+        }
+        if (window->metaObject()->indexOfMethod("show()") >= 0)
+            QMetaObject::invokeMethod(window, "show");
+        return;
+    }
+    if (retryAllowed) {
+        // Queued: runs after the events already waiting, among them the call list's additions.
+        QMetaObject::invokeMethod(this, [this, callId] { openAutoAnsweredCall(callId, false); }, Qt::QueuedConnection);
+        return;
+    }
+    qWarning() << "[App] Auto answered call" << callId << "not found in call list, no call view displayed";
 }
 
 SentryReporter::Options App::sentryOptions(bool enabled) {

@@ -124,6 +124,10 @@ public:
     // builds it comes with the windows issue); null without one. GUI thread.
     QObject *getOrCreateCallsWindow(const QVariant &call = QVariant());
     QObject *getCallsWindow() const { return m_callsWindow.data(); }
+    // Opens the call window on an auto-answered call once the call list shows it: looked up at
+    // once and, with retryAllowed, once more a turn later; then a warning. Nothing without a
+    // call list (no UI). GUI thread.
+    void openAutoAnsweredCall(const QString &callId, bool retryAllowed = true);
     void setCallsWindow(QObject *window) { m_callsWindow = window; }
 
     // What crash reporting starts or withdraws with, for the given consent: only the consent

@@ -1,12 +1,36 @@
 #include "App.h"
 
+#include "app/LegacyAuthMigration.h"
+#include "core/setting/SettingsCore.h"
+#include "core/translator/DefaultTranslatorCore.h"
+#include "model/auth/NativeSecureKeyStore.h"
+#include "core/call/CallGui.h"
+#include "core/call/CallList.h"
 #include "model/core/CoreModel.h"
+#include "model/setting/SettingsModel.h"
 #include "model/tool/ToolModel.h"
+#include "tool/Utils.h"
 #include "tool/crash/SentryGate.h"
+#include "tool/logger/QtLogger.h"
 
 #include <QDir>
-#include <QStandardPaths>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QIcon>
 #include <QMessageBox>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <QStandardPaths>
+#include <QTextStream>
+#include <QWindow>
+#include <cstdio>
+#include <cstdlib>
+
+using namespace Qt::StringLiterals;
 
 DEFINE_ABSTRACT_OBJECT(App)
 
@@ -18,20 +42,171 @@ constexpr int SingleModes = 0x19;
 constexpr int SingleTimeout = 1000;
 // The bus default time-out for each forwarded message.
 constexpr int ForwardTimeout = -1;
+constexpr int DateTimerMs = 60000;
+constexpr int OidcTimerMs = 1000;
+constexpr int ThreadPollMs = 100;
+constexpr int DrainMs = 500;
+// How the SDK orders video codecs: by the priority the configuration gives them.
+constexpr int VideoCodecPriorityPolicy = 1;
+
+const QString ApplicationName = u"rururarezov"_s;
+const QString ProductName = u"RururarEzov"_s;
+const QString EntryFileName = u"rururarezov.desktop"_s;
+const QString IconBaseName = u"rururarezov"_s;
+const QString WindowIconPath = u":/data/image/logo.svg"_s;
+const QString LanguagePath = u":/data/languages/"_s;
+const QString MainWindowUrl = u"qrc:/qt/qml/Tavrel/view/Page/Window/Main/MainWindow.qml"_s;
+const QString FlatpakApplicationId = QStringLiteral(RURU_FLATPAK_ID);
+const QStringList FontDirectories = {u":/font/"_s, u":/emoji/font/"_s, u":/linux/font/"_s};
+const QString TestInstanceOption = u"--test-instance"_s;
+
+QString homeFolder(const char *suffix) {
+    return QDir::homePath() + QString::fromLatin1(suffix);
+}
+
+// Loads the catalogue of the locale and installs the translator; on success the locale becomes
+// the process default.
+bool installLocale(QTranslator *translator, const QLocale &locale) {
+    qInfo().noquote() << u"install locale %1"_s.arg(locale.name());
+    // Tries "de_AT.qm", "de_AT", "de.qm", "de" in turn.
+    if (!translator->load(locale.name(), LanguagePath))
+        return false;
+    if (!QCoreApplication::installTranslator(translator))
+        return false;
+    QLocale::setDefault(locale);
+    return true;
+}
+
 } // namespace
 
-App::App(int &argc, char *argv[], const QString &testInstanceId)
-    : SingleApplication(argc, argv, AllowSecondary, SingleApplication::Modes::fromInt(SingleModes), SingleTimeout,
-                        testInstanceId),
-      m_testInstanceId(testInstanceId) {
-    QThread::currentThread()->setPriority(QThread::HighPriority);
+// Reserved characters make a double-quoted argument in which ", `, $ and \ are escaped; then
+// the string rules of desktop entries escape every backslash again and the control characters.
+// A percent sign, which would start a field code, is doubled.
+QString App::desktopExecArgument(const QString &argument) {
+    static const QString Reserved = u" \t\n\"'\\><~|&;$*?#()`"_s;
+    bool needsQuotes = argument.isEmpty();
+    for (const QChar c : argument)
+        needsQuotes = needsQuotes || Reserved.contains(c);
+    QString quoted;
+    if (needsQuotes) {
+        quoted += u'"';
+        for (const QChar c : argument) {
+            if (c == u'"' || c == u'`' || c == u'$' || c == u'\\')
+                quoted += u'\\';
+            quoted += c;
+        }
+        quoted += u'"';
+    } else {
+        quoted = argument;
+    }
+    QString value;
+    for (const QChar c : quoted) {
+        if (c == u'\\')
+            value += u"\\\\"_s;
+        else if (c == u'\n')
+            value += u"\\n"_s;
+        else if (c == u'\t')
+            value += u"\\t"_s;
+        else if (c == u'\r')
+            value += u"\\r"_s;
+        else if (c == u'%')
+            value += u"%%"_s;
+        else
+            value += c;
+    }
+    return value;
+}
+
+QString App::autoStartDirectory() {
+    static const QString dir = homeFolder("/.config/autostart/");
+    return dir;
+}
+
+QString App::applicationsDirectory() {
+    static const QString dir = homeFolder("/.local/share/applications/");
+    return dir;
+}
+
+QString App::iconsDirectory() {
+    static const QString dir = homeFolder("/.local/share/icons/hicolor/scalable/apps/");
+    return dir;
+}
+
+QString App::testInstanceId() {
+    const QString fromEnvironment = qEnvironmentVariable("TAVREL_TEST_INSTANCE_ID");
+    if (!fromEnvironment.isEmpty())
+        return fromEnvironment;
+    if (!QCoreApplication::instance())
+        return QString();
+    // Only the two-argument form counts; "--test-instance=ID" does not make a test instance.
+    const QStringList arguments = QCoreApplication::arguments();
+    const qsizetype at = arguments.indexOf(TestInstanceOption);
+    return at >= 0 && at + 1 < arguments.size() ? arguments.at(at + 1) : QString();
+}
+
+bool App::isTestInstance() {
+    return !testInstanceId().isEmpty();
+}
+
+bool App::updateDisabled() {
+    return qgetenv("RURURAREZOV_UPDATE_DISABLED") == "1";
+}
+
+App::App(int &argc, char *argv[])
+    : SingleApplication(argc, argv, AllowSecondary, SingleApplication::Modes::fromInt(SingleModes), SingleTimeout),
+      m_locale(QLocale::system()) {
     // Relative package paths resolve next to the executable.
     QDir::setCurrent(QCoreApplication::applicationDirPath());
+    QThread::currentThread()->setPriority(QThread::HighPriority);
+    qDebug().noquote() << log().arg(u"app thread is"_s) << QThread::currentThread();
+
+    // A sign-in smoke run talks to no real platform or edge.
+    const QString instanceId = testInstanceId();
+    m_edgeNetworkingEnabled =
+        instanceId.trimmed().isEmpty() || !QCoreApplication::arguments().contains(u"--smoke-sign-in"_s);
+
+    qDebug().noquote() << log().arg(u"Starting app with Qt version"_s) << qVersion();
+    const QString name = instanceId.isEmpty() ? ApplicationName : ApplicationName + u'-' + instanceId;
+    QCoreApplication::setApplicationName(name);
+    QCoreApplication::setOrganizationDomain(name);
+    QCoreApplication::setApplicationVersion(QStringLiteral(RURU_VERSION));
+
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    setWindowIcon(QIcon(WindowIconPath));
+    initFonts();
+    m_oidcTimer.setInterval(OidcTimerMs);
+    m_oidcTimer.setSingleShot(false);
     m_thread = new Thread(this);
+    init();
+
+    qInfo().noquote() << log().arg(u"Starting application %1 %2 %3 %4"_s.arg(
+                             ProductName, u"(bin:"_s, ApplicationName,
+                             u"). Version:%1 Os:%2 Qt:%3"_s.arg(applicationVersion(), Utils::getOsProduct(),
+                                                                  QString::fromLatin1(qVersion()))));
+    qInfo().noquote() << log().arg(u"at "_s + QDir().absolutePath());
+
+    m_currentDate = QDate::currentDate();
+    m_autoStart = autoStartEnabled();
+    m_dateTimer.setInterval(DateTimerMs);
+    m_dateTimer.setSingleShot(false);
+    connect(&m_dateTimer, &QTimer::timeout, this, [this] {
+        const QDate today = QDate::currentDate();
+        if (today != m_currentDate) {
+            m_currentDate = today;
+            emit currentDateChanged();
+        }
+    });
+    m_dateTimer.start();
+    exportDesktopFile();
 }
 
 App::~App() {
-    clean();
+    // Without clean() (tests that only needed the SDK thread), the thread still must not
+    // outlive the application object.
+    if (m_thread && m_thread->isRunning()) {
+        m_thread->exit(0);
+        m_thread->wait();
+    }
 }
 
 App *App::getInstance() {
@@ -40,61 +215,270 @@ App *App::getInstance() {
 
 Thread *App::getTavrelThread() {
     App *app = getInstance();
-    return app ? app->m_thread.data() : nullptr;
+    return app ? app->m_thread : nullptr;
 }
 
 void App::init() {
-    if (!m_thread)
+    if (m_initialized)
         return;
-    if (!m_thread->isRunning())
-        m_thread->start(QThread::InheritPriority);
+    m_initialized = true;
+    m_defaultTranslator = new DefaultTranslatorCore(this);
+    m_translator = new DefaultTranslatorCore(this);
+    initLocale();
+
+    createCommandParser();
+    processCommandLine();
+
+    qInfo().noquote() << log().arg(u"Starting Thread"_s);
+    m_thread->start(QThread::InheritPriority);
     while (!m_thread->getThreadId())
-        QThread::msleep(100);
+        QThread::msleep(ThreadPollMs);
+    qInfo().noquote() << log().arg(u"Display server : %1"_s.arg(QGuiApplication::platformName()));
 }
 
-bool App::initCore() {
-    Thread::mustBeInMainThread(log().arg(u"bool App::initCore()"_qs));
+void App::createCommandParser() {
+    m_parser.setApplicationDescription(tr("application_description"));
+    m_parser.addPositionalArgument(u"command"_s, tr("command_line_arg_order").replace(u"%1"_s, ProductName),
+                                   u"[command]"_s);
+    m_parser.addOptions({
+        {{u"h"_s, u"help"_s}, tr("command_line_option_show_help")},
+        {{u"v"_s, u"version"_s}, tr("command_line_option_show_app_version")},
+        {u"minimized"_s, tr("command_line_option_minimized")},
+        {{u"V"_s, u"verbose"_s}, tr("command_line_option_log_to_stdout")},
+        {u"qt-logs-only"_s, tr("command_line_option_print_app_logs_only")},
+        {u"test-instance"_s, u"Run an isolated instance on the same machine for automated testing."_s, u"id"_s},
+    });
+    QCommandLineOption crash(u"sentry-test-crash"_s,
+                             u"Abort to test crash reporting; the report is sent on the next start."_s);
+    crash.setFlags(QCommandLineOption::HiddenFromHelp);
+    m_parser.addOption(crash);
+    QCommandLineOption smoke(u"smoke-sign-in"_s,
+                             u"Startup smoke: sign a local test account in and out (test instances only)."_s);
+    smoke.setFlags(QCommandLineOption::HiddenFromHelp);
+    m_parser.addOption(smoke);
+}
+
+void App::processCommandLine() {
+    if (!m_parser.parse(QCoreApplication::arguments())) {
+        std::fputs(qPrintable(applicationName() + u": "_s + m_parser.errorText() + u'\n'), stderr);
+        std::exit(EXIT_FAILURE);
+    }
+    if (m_parser.isSet(u"help"_s)) {
+        std::fputs(qPrintable(m_parser.helpText()), stdout);
+        std::exit(EXIT_SUCCESS);
+    }
+    if (m_parser.isSet(u"version"_s)) {
+        std::fputs(qPrintable(applicationName() + u' ' + applicationVersion() + u'\n'), stdout);
+        std::exit(EXIT_SUCCESS);
+    }
+}
+
+void App::initLocale() {
+    m_locale = QLocale(QLocale::English);
+    if (!installLocale(m_defaultTranslator, m_locale))
+        qFatal("Unable to install default translator.");
+    const QString forced = qEnvironmentVariable("TAVREL_FORCE_LANGUAGE");
+    qInfo().noquote() << log().arg(u"TAVREL_FORCE_LANGUAGE=%1"_s.arg(forced));
+    const QLocale wanted = forced.isEmpty() ? QLocale(QLocale::system().name()) : QLocale(forced);
+    if (installLocale(m_translator, wanted)) {
+        qDebug().noquote() << log().arg(u"installed sys locale"_s) << wanted.name();
+        setLocale(wanted.name());
+    }
+}
+
+void App::initFonts() {
+    qInfo().noquote() << log().arg(u"Loading Fonts"_s);
+    QStringList families;
+    QStringList refused;
+    for (const QString &folder : FontDirectories) {
+        QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            const int id = QFontDatabase::addApplicationFont(path);
+            if (id < 0) {
+                // Licence texts sit beside the fonts and are expected to be refused.
+                if (!QFileInfo(path).fileName().startsWith(u"LICENSE"_s))
+                    refused << path;
+                continue;
+            }
+            families << QFontDatabase::applicationFontFamilies(id);
+        }
+    }
+    families.removeDuplicates();
+    qInfo().noquote() << log().arg(u"Font families loaded:\n\t"_s + families.join(u"\n\t"_s));
+    // The style falls back to the next family (and Qt to the system's); one line says why.
+    if (!refused.isEmpty())
+        qWarning().noquote() << log().arg(u"Fonts not loaded, their families fall back: %1"_s.arg(refused.join(u", "_s)));
+}
+
+void App::setLocale(const QString &name) {
+    m_locale = name.isEmpty() ? QLocale(QLocale::system().name()) : QLocale(name);
+    emit localeChanged();
+}
+
+void App::initCore() {
+    Thread::mustBeInMainThread(log().arg(u"void App::initCore()"_s));
     std::shared_ptr<CoreModel> coreModel = CoreModel::getInstance();
     if (coreModel)
-        qInfo().noquote() << log().arg(u"CoreModel already exists, juste start core"_qs);
+        qDebug().noquote() << log().arg(u"CoreModel already exists, juste start core"_s);
     else
         coreModel = CoreModel::create(QString(), m_thread);
+    if (m_parser.isSet(u"verbose"_s))
+        QtLogger::enableVerbose(true);
+    if (m_parser.isSet(u"qt-logs-only"_s))
+        QtLogger::enableQtOnly(true);
+    qDebug().noquote() << log().arg(u"core thread is"_s) << m_thread;
     QObject *context = m_thread ? m_thread->getThreadId() : nullptr;
     if (!context) {
-        qCritical().noquote() << log().arg(u"the SDK thread does not run: the core cannot start"_qs);
-        return false;
+        qCritical().noquote() << log().arg(u"the SDK thread does not run: the core cannot start"_s);
+        return;
     }
-    bool started = false;
-    QString failure;
+
+    QSharedPointer<SettingsCore> settings = m_settings;
     QMetaObject::invokeMethod(
         context,
-        [&coreModel, &started, &failure] {
-            // Before the core starts, so that no library being replaced is loaded.
+        [this, coreModel, settings]() mutable {
+            qInfo().noquote() << log().arg(u"Updating downloaded codec files"_s);
             ToolModel::updateCodecs();
-            started = coreModel->start();
-            if (!started) {
-                // A storage refusal has its own text; a later failure has the start's own.
-                failure = coreModel->storageReady() ? coreModel->startFailureMessage()
-                                                    : coreModel->storageFailureMessage();
+            qInfo().noquote() << log().arg(u"Starting Core"_s);
+            if (!coreModel->start()) {
+                // A refused profile keeps its own title; a later failure says what failed.
+                const bool storage = !coreModel->storageReady();
+                const QString title = storage ? u"Encrypted storage unavailable"_s : u"The softphone could not start"_s;
+                const QString text =
+                    storage ? coreModel->storageFailureMessage() : coreModel->startFailureMessage();
+                QMetaObject::invokeMethod(
+                    this, [this, title, text] { showStartFailure(title, text); }, Qt::QueuedConnection);
                 return;
             }
             ToolModel::loadDownloadedCodecs();
+            const auto core = coreModel->getCore();
+            if (const auto config = core ? core->getConfig() : nullptr) {
+                NativeSecureKeyStore store;
+                LegacyAuthMigration::run(config, store);
+            }
+            // Placeholder: the crash-report scrubber is primed from the SDK's secrets by the
+            // crash-report wiring once it exists.
+            if (!settings) {
+                qDebug().noquote() << log().arg(u"Creating SettingsModel"_s);
+                SettingsModel::create();
+                qDebug().noquote() << log().arg(u"Creating SettingsCore"_s);
+                settings = SettingsCore::create();
+                m_settings = settings;
+            }
+            const auto settingsModel = SettingsModel::getInstance();
+            const bool consent = settingsModel && settingsModel->getCrashReporterEnabled();
+            // Placeholder: no edge service is started and no crash-report edge host set until the
+            // edge-server service exists.
+            removeLegacyCallerIdSections();
             coreModel->setPathsAfterCreation();
+            if (core) {
+                // The SDK reads its codec order policy from the configuration.
+                qDebug().noquote() << log().arg(u"Setting Video Codec Priority Policy"_s);
+                core->getConfig()->setInt("video", "codec_priority_policy", VideoCodecPriorityPolicy);
+            }
+            // Placeholder: the chat file folders (the download folder, followed on change) are
+            // handed to the SDK once its chat layer keeps them.
+            qDebug().noquote() << log().arg(u"Creating Ui"_s);
+            QMetaObject::invokeMethod(
+                this, [this, settings, consent] { buildUi(settings, consent); }, Qt::QueuedConnection);
         },
         Qt::BlockingQueuedConnection);
-    if (!started) {
-        QMessageBox::critical(nullptr, u"Encrypted storage unavailable"_qs, failure);
-        exit(1);
+}
+
+void App::showStartFailure(const QString &title, const QString &text) {
+    QMessageBox box(QMessageBox::Critical, tr(qPrintable(title)), text, QMessageBox::Ok);
+    box.setDefaultButton(QMessageBox::NoButton);
+    box.exec();
+    QCoreApplication::exit(1);
+}
+
+void App::buildUi(const QSharedPointer<SettingsCore> &settings, bool crashReportConsent) {
+    Thread::mustBeInMainThread(log().arg(u"void App::buildUi()"_s));
+    if (m_parser.isSet(u"sentry-test-crash"_s)) {
+        // Crash reporting is never active yet: the test crash is always skipped.
+        Q_UNUSED(crashReportConsent)
+        std::fputs("Sentry test crash skipped: reporting is disabled.\n", stderr);
+        // The SDK thread still runs: static destructors would pull the core from under it.
+        std::fflush(nullptr);
+        std::_Exit(2);
     }
-    return started;
+    if (!m_engine)
+        m_engine = new QQmlApplicationEngine(this);
+    m_settings = settings;
+    m_engine->addImportPath(u"qrc:/qt/qml"_s);
+    QQmlEngine::setObjectOwnership(this, QQmlEngine::CppOwnership);
+    if (m_settings) {
+        QQmlEngine::setObjectOwnership(m_settings.get(), QQmlEngine::CppOwnership);
+        setLocale(m_settings->getConfigLocale());
+        connect(m_settings.get(), &SettingsCore::configLocaleChanged, this, [this] {
+            Thread::mustBeInMainThread(log().arg(u"configLocaleChanged"_s));
+            if (m_settings)
+                setLocale(m_settings->getConfigLocale());
+        });
+        setAutoStart(m_settings->getAutoStart());
+        setQuitOnLastWindowClosed(m_settings->getExitOnClose());
+        connect(m_settings.get(), &SettingsCore::autoStartChanged, this,
+                [this] { setAutoStart(m_settings && m_settings->getAutoStart()); });
+        connect(m_settings.get(), &SettingsCore::exitOnCloseChanged, this, &App::onExitOnCloseChanged,
+                Qt::UniqueConnection);
+    }
+    if (!m_mainWindow) {
+        connect(
+            m_engine, &QQmlApplicationEngine::objectCreated, this,
+            [this](QObject *object, const QUrl &url) {
+                if (url.toString() == MainWindowUrl)
+                    onMainWindowCreated(object);
+            },
+            Qt::QueuedConnection);
+        m_engine->load(QUrl(MainWindowUrl));
+    }
+    emit uiBuilt();
+}
+
+void App::onMainWindowCreated(QObject *window) {
+    if (!window) {
+        qCritical().noquote() << log().arg(u"MainWindow.qml couldn't be load. The app will exit"_s);
+        QCoreApplication::exit(-1);
+        return;
+    }
+    setMainWindow(window);
+    if (auto *quickWindow = qobject_cast<QWindow *>(window)) {
+        if (!m_parser.isSet(u"minimized"_s)) {
+            quickWindow->show();
+            quickWindow->requestActivate();
+        }
+    }
+}
+
+void App::onExitOnCloseChanged() {
+    if (!m_settings)
+        return;
+    setQuitOnLastWindowClosed(m_settings->getExitOnClose());
+    setAutoStart(m_settings->getAutoStart());
 }
 
 void App::clean() {
-    if (!m_thread)
+    if (m_cleaned)
         return;
-    m_thread->exit(0);
-    m_thread->wait();
-    delete m_thread.data();
+    m_cleaned = true;
+    m_dateTimer.stop();
+    if (m_engine) {
+        m_engine->clearComponentCache();
+        m_engine->clearSingletons();
+        delete m_engine;
+        m_engine = nullptr;
+    }
+    m_settings.reset();
+    // Results already posted from the SDK thread and deferred deletions are served meanwhile.
+    QTimer::singleShot(DrainMs, this, [] { QCoreApplication::exit(0); });
+    QApplication::exec();
+    if (m_thread) {
+        m_thread->exit(0);
+        m_thread->wait();
+        delete m_thread;
+        m_thread = nullptr;
+    }
 }
 
 bool App::canRefreshAccount(const std::shared_ptr<tavrel::Account> &account) const {
@@ -104,37 +488,39 @@ bool App::canRefreshAccount(const std::shared_ptr<tavrel::Account> &account) con
     return identity && !identity->getUsername().empty() && !identity->getDomain().empty();
 }
 
-void App::sendCommand(bool forward) {
-    const QStringList arguments = positionalArguments();
-    if (!forward) {
-        if (isPrimary()) {
-            qDebug().noquote() << log().arg(u"Run waiting process"_qs);
+void App::sendCommand(bool forceSend) {
+    const QStringList arguments = m_parser.positionalArguments();
+    // A test instance runs in full beside the user's instance: its commands are its own.
+    const bool local = isPrimary() || isTestInstance();
+    if (!forceSend) {
+        if (local) {
+            qDebug().noquote() << log().arg(u"Check with CliModel for commands"_s);
             emit receivedMessage(0, QByteArray());
         }
         return;
     }
-    if (isSecondary()) {
+    if (!local) {
         if (arguments.isEmpty()) {
-            qDebug().noquote() << log().arg(u"No arguments. Sending show command"_qs);
+            qDebug().noquote() << log().arg(u"No arguments. Sending show command"_s);
             sendMessage(QByteArrayLiteral("show"), ForwardTimeout, SingleApplication::DefaultSend);
             return;
         }
+        qDebug().noquote() << log().arg(u"Sending"_s) << arguments;
         for (const QString &argument : arguments)
-            sendMessage(argument.toLocal8Bit(), ForwardTimeout, SingleApplication::DefaultSend);
+            sendMessage(argument.toUtf8(), ForwardTimeout, SingleApplication::DefaultSend);
         return;
     }
+    if (arguments.isEmpty())
+        return;
+    qDebug().noquote() << log().arg(u"Executing "_s) << arguments;
     for (const QString &argument : arguments)
-        emit receivedMessage(0, argument.toLocal8Bit());
+        emit receivedMessage(0, argument.toUtf8());
 }
 
-QString App::getTestInstanceId() const {
-    return m_testInstanceId;
-}
-
-QStringList App::positionalArguments() const {
-    // Every argument after the program name until the start-up command-line parser exists; that
-    // parser will keep options out of what is forwarded as a command.
-    return QCoreApplication::arguments().mid(1);
+void App::setSelf(const QSharedPointer<App> &self) {
+    // Placeholder of the pairing with the SDK side: the links to the core owner and the command
+    // interpreter are built here once they exist.
+    m_self = self;
 }
 
 QObject *App::getMainWindow() const {
@@ -143,6 +529,36 @@ QObject *App::getMainWindow() const {
 
 void App::setMainWindow(QObject *window) {
     m_mainWindow = window;
+}
+
+QObject *App::getOrCreateCallsWindow(const QVariant &call) {
+    QObject *window = m_callsWindow.data();
+    if (window && call.isValid() && !call.isNull() && call.value<QObject *>())
+        window->setProperty("call", call);
+    return window;
+}
+
+void App::openAutoAnsweredCall(const QString &callId, bool retryAllowed) {
+    Thread::mustBeInMainThread(log().arg(QStringLiteral("void App::openAutoAnsweredCall(QString, bool)")));
+    if (!m_callList)
+        return;
+    if (const auto core = m_callList->findCallByCallId(callId)) {
+        auto *handle = new CallGui(core);
+        QObject *window = getOrCreateCallsWindow(QVariant::fromValue(handle));
+        if (!window) {
+            delete handle;
+            return;
+        }
+        if (window->metaObject()->indexOfMethod("show()") >= 0)
+            QMetaObject::invokeMethod(window, "show");
+        return;
+    }
+    if (retryAllowed) {
+        // Queued: runs after the events already waiting, among them the call list's additions.
+        QMetaObject::invokeMethod(this, [this, callId] { openAutoAnsweredCall(callId, false); }, Qt::QueuedConnection);
+        return;
+    }
+    qWarning() << "[App] Auto answered call" << callId << "not found in call list, no call view displayed";
 }
 
 SentryReporter::Options App::sentryOptions(bool enabled) {
@@ -155,4 +571,163 @@ SentryReporter::Options App::sentryOptions(bool enabled) {
     options.release = QStringLiteral(RURU_VERSION);
     options.environment = QStringLiteral("beta");
     return options;
+}
+
+// --- Desktop entries
+
+QString App::launchCommand(const QString &binPath, const QString &appImage) {
+    const QString prefix = u"[App]: "_s;
+    qDebug().noquote() << prefix + u"binpath="_s + binPath;
+    QString exec;
+    // The sandbox mounts the program under /app; "/applications" and the like are no sandbox.
+    if (binPath.startsWith(u"/app/"_s)) {
+        exec = u"flatpak run "_s + FlatpakApplicationId;
+        qDebug().noquote() << prefix + u"exec path autostart set flatpak="_s + exec;
+    } else if (binPath.startsWith(u"/tmp/.mount"_s)) {
+        exec = appImage;
+        qDebug().noquote() << prefix + u"exec path autostart set appimage="_s + exec;
+    } else {
+        exec = binPath;
+        qDebug().noquote() << prefix + u"exec path autostart set classic package="_s + exec;
+    }
+    return exec;
+}
+
+QString App::execCommand(const QString &binPath, const QString &appImage) {
+    const QString command = launchCommand(binPath, appImage);
+    if (command.isEmpty())
+        return QString();
+    // The Flatpak form is already a command with its arguments; every other form is one path.
+    if (binPath.startsWith(u"/app/"_s))
+        return command;
+    return desktopExecArgument(command);
+}
+
+QString App::getApplicationPath() const {
+    return launchCommand(QCoreApplication::applicationFilePath(), qEnvironmentVariable("APPIMAGE"));
+}
+
+QString App::getExecCommand() const {
+    return execCommand(QCoreApplication::applicationFilePath(), qEnvironmentVariable("APPIMAGE"));
+}
+
+bool App::generateDesktopFile(const QString &path, bool remove, bool minimized) {
+    qInfo().noquote() << log().arg(u"Updating `%1`…"_s.arg(path));
+    QFile file(path);
+    if (remove) {
+        if (file.exists() && !file.remove()) {
+            qWarning().noquote() << log().arg(u"Unable to remove autostart file: `%1`."_s.arg(EntryFileName));
+            return false;
+        }
+        return true;
+    }
+    const QString exec = getExecCommand();
+    if (exec.isEmpty()) {
+        // An entry without a program would start nothing, or something else.
+        qWarning().noquote() << log().arg(u"No program path to start: `%1` is not written."_s.arg(EntryFileName));
+        return false;
+    }
+    if (!file.open(QFile::WriteOnly | QFile::Truncate)) {
+        qWarning().noquote() << log().arg(u"Unable to open autostart file: `%1`."_s.arg(EntryFileName));
+        return false;
+    }
+
+    QString iconLine = u"Icon="_s + IconBaseName;
+    const QString iconsDir = iconsDirectory();
+    const QString iconPath = iconsDir + IconBaseName + u".svg"_s;
+    if (!QDir().mkpath(iconsDir)) {
+        qWarning().noquote() << log().arg(u"Cannot create scalable icon path at "_s + iconsDir);
+    } else if (QFile::exists(iconPath)) {
+        qInfo().noquote() << log().arg(u"Icon already exists in "_s + iconsDir + u". It is not replaced."_s);
+        iconLine = u"Icon="_s + iconPath;
+    } else if (QFile::copy(WindowIconPath, iconPath)) {
+        QFile::setPermissions(iconPath, QFile::permissions(iconPath) | QFileDevice::WriteOwner);
+        iconLine = u"Icon="_s + iconPath;
+    } else {
+        qWarning().noquote() << log().arg(u"Couldn't copy icon svg into "_s + iconPath);
+    }
+
+    QTextStream out(&file);
+    out.setEncoding(QStringConverter::Utf8);
+    out << "[Desktop Entry]\n"
+        << "Name=" << ProductName << "\n"
+        << "GenericName=SIP Phone\n"
+        << "Comment=Secure SIP phone\n"
+        << "Type=Application\n"
+        << "Exec=" << exec << (minimized ? " --minimized %u" : " %u") << "\n"
+        << iconLine << "\n"
+        << "Terminal=false\n"
+        << "Categories=Network;Telephony;\n"
+        << "MimeType=x-scheme-handler/rururarezov;x-scheme-handler/sip-rururarezov;"
+           "x-scheme-handler/sips-rururarezov;x-scheme-handler/rururarezov-sip;x-scheme-handler/rururarezov-sips;"
+           "x-scheme-handler/sip;x-scheme-handler/sips;x-scheme-handler/tel;x-scheme-handler/callto;"
+           "x-scheme-handler/rururarezov-config;\n"
+        << "X-PulseAudio-Properties=media.role=phone\n";
+    out.flush();
+    file.close();
+    if (file.error() != QFileDevice::NoError) {
+        qWarning().noquote() << log().arg(u"Unable to write autostart file: `%1`."_s.arg(EntryFileName));
+        return false;
+    }
+    return true;
+}
+
+void App::setAutoStart(bool enabled) {
+    if (isTestInstance()) {
+        // The autostart entry belongs to the user's own installation.
+        qInfo().noquote() << log().arg(u"Test instance: the autostart entry is left as it is"_s);
+        return;
+    }
+    if (enabled == m_autoStart)
+        return;
+    const QString dir = autoStartDirectory();
+    if (!QDir(dir).exists() && !QDir().mkpath(dir)) {
+        qWarning().noquote() << log().arg(u"Unable to build autostart dir path: `%1`."_s.arg(dir));
+        return;
+    }
+    if (generateDesktopFile(dir + EntryFileName, !enabled, true))
+        m_autoStart = enabled;
+}
+
+bool App::autoStartEnabled() {
+    const QString path = autoStartDirectory() + EntryFileName;
+    if (!QDir(autoStartDirectory()).exists() || !QFile::exists(path))
+        return false;
+    QFile file(path);
+    if (!file.open(QFile::ReadOnly)) {
+        qWarning().noquote() << log().arg(u"Unable to open autostart file in read only: `%1`."_s.arg(path));
+        return false;
+    }
+    const QString text = QString::fromUtf8(file.readAll());
+    const QString exec = getExecCommand();
+    if (!isTestInstance() && !exec.isEmpty() && !text.contains(u"Exec="_s + exec + u' ')) {
+        // Started another path (the program moved): point it at this one.
+        setAutoStart(true);
+    }
+    return true;
+}
+
+void App::exportDesktopFile() {
+    if (isTestInstance())
+        return;
+    const QString dir = applicationsDirectory();
+    if (!QDir(dir).exists() && !QDir().mkpath(dir)) {
+        qWarning().noquote() << log().arg(u"Unable to build applications dir path: `%1`."_s.arg(dir));
+        return;
+    }
+    const QString path = dir + EntryFileName;
+    if (generateDesktopFile(path, true, false))
+        generateDesktopFile(path, false, false);
+}
+
+void App::removeLegacyCallerIdSections() {
+    const auto owner = CoreModel::getInstance();
+    const auto core = owner ? owner->getCore() : nullptr;
+    const auto config = core ? core->getConfig() : nullptr;
+    if (!config)
+        return;
+    for (const char *section : {"caller_id_preferences", "caller_id"}) {
+        if (config->hasSection(section))
+            config->cleanSection(section);
+    }
 }

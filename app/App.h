@@ -1,4 +1,4 @@
-// The application object: owns the SDK thread and hands out the process-wide services; GUI thread.
+// The application object: single instance, command line, SDK thread, start-up job, locale and desktop entries; GUI thread.
 #pragma once
 
 #include "app/Notifier.h"
@@ -9,18 +9,35 @@
 #include "tool/thread/AbstractObject.h"
 #include "tool/thread/Thread.h"
 
+#include <QCommandLineParser>
+#include <QDate>
+#include <QLocale>
 #include <QPointer>
-#include <memory>
+#include <QSharedPointer>
+#include <QVariant>
 #include <QStringList>
+#include <QTimer>
+#include <QWeakPointer>
+#include <memory>
+
+class DefaultTranslatorCore;
+class QQmlApplicationEngine;
+class CallList;
+class SettingsCore;
 
 // One instance per session: a later start is a secondary whose command main() forwards with
-// sendCommand(true) before it ends with 0. A test instance (non-empty id) shares the bus name.
+// sendCommand(true) before it ends with 0. A test instance (id from TAVREL_TEST_INSTANCE_ID or
+// "--test-instance ID") runs in full under its own name even when it is secondary.
+//
+// The constructor may end the process: without a session bus (1), on a bad command line (1),
+// after printing the help or the version (0).
 class App : public SingleApplication, public AbstractObject {
     Q_OBJECT
     DECLARE_ABSTRACT_OBJECT
+    Q_PROPERTY(QString localeAsString READ getLocaleAsString NOTIFY localeChanged)
 
 public:
-    App(int &argc, char *argv[], const QString &testInstanceId = QString());
+    App(int &argc, char *argv[]);
     ~App() override;
 
     // The running application object, or null when there is none or it is not an App. Any thread.
@@ -28,23 +45,32 @@ public:
     // The SDK thread, or null before the application object has created it. Any thread.
     static Thread *getTavrelThread();
 
-    // Starts the SDK thread and waits until it runs.
+    // The test-instance id: TAVREL_TEST_INSTANCE_ID when set and non-empty, else the argument
+    // after the first "--test-instance" once the application object exists; empty otherwise.
+    static QString testInstanceId();
+    static bool isTestInstance();
+
+    // Translators, command line, then the SDK thread, waited for until it runs. Run once by
+    // the constructor; later calls return at once.
     void init();
     // Creates the core owner (unless it exists) and runs the start-up job in the SDK thread
-    // while this thread waits: staged codec updates are promoted, the core is started, then
-    // the downloaded codecs are loaded and the download folder is set. When the start fails
-    // the user is told in a critical message box and the event loop ends with exit code 1.
-    // GUI thread; true when the core runs.
-    bool initCore();
-    // Stops the SDK thread and waits for it without a time limit.
+    // while this thread waits. Whatever the job hands back (the failure box or the building of
+    // the UI) is queued and runs once the event loop runs. GUI thread.
+    void initCore();
+    // Engine, settings, a 500 ms drain of queued work, then the SDK thread, stopped and joined.
+    // Called once by main(); later calls do nothing.
     void clean();
 
-    // With forward set: a secondary sends each positional argument (or "show" when there is
-    // none) to the primary; a primary emits receivedMessage with instance id 0 for each of its
-    // own. With forward clear: a primary emits receivedMessage(0, "") to run what is waiting.
-    // Nothing here acts on the texts: the command interpreter connected to receivedMessage does.
-    void sendCommand(bool forward);
-    QString getTestInstanceId() const;
+    // With forceSend set: a secondary sends each positional argument (or "show" when there is
+    // none) to the primary; a primary, and a test instance, emit receivedMessage with instance
+    // id 0 for each of their own. With forceSend clear: a primary emits receivedMessage(0, "")
+    // to run what is waiting. Nothing here acts on the texts.
+    void sendCommand(bool forceSend);
+    // Keeps a weak reference to the shared pointer that owns this object.
+    void setSelf(const QSharedPointer<App> &self);
+
+    // The parsed command line (the same parser for the life of the process).
+    const QCommandLineParser &commandLine() const { return m_parser; }
 
     // Runs the callable in the SDK thread and blocks until it has run, serving the calling
     // thread's events meanwhile. Called in the SDK thread it runs at once.
@@ -68,8 +94,8 @@ public:
     }
 
     // SDK thread. Whether the account may register again: it needs parameters and an identity
-    // with user and domain. Minimal placeholder: the line-secret broker of the sign-in issue
-    // adds its own check of the stored secret here.
+    // with user and domain. Minimal placeholder: the line-secret broker adds its own check of
+    // the stored secret here.
     bool canRefreshAccount(const std::shared_ptr<tavrel::Account> &account) const;
 
     // The desktop notifier; null until the UI has been built. Read from the SDK thread, set once
@@ -79,23 +105,106 @@ public:
 
     // Shared with the SDK thread, which reads the new-calls-blocked flag without a lock.
     std::shared_ptr<UpdateCallPolicy> getUpdateCallPolicy() const { return m_updateCallPolicy; }
+    // False in a sign-in smoke run of a test instance, whose platform is a dead loopback port.
+    bool edgeNetworkingEnabled() const { return m_edgeNetworkingEnabled; }
+    // Whether RURURAREZOV_UPDATE_DISABLED is exactly "1": the self-updater stays off.
+    static bool updateDisabled();
 
-    // The main window, once QML has built it; GUI thread. Placeholder of the window handling:
-    // only stored here.
+    // The main window, once QML has built it; GUI thread.
     QObject *getMainWindow() const;
     void setMainWindow(QObject *window);
+    QQmlApplicationEngine *getEngine() const { return m_engine; }
+    QSharedPointer<SettingsCore> getSettings() const { return m_settings; }
+
+    // The application-wide list of live calls; null until it is set. GUI thread.
+    QSharedPointer<CallList> getCallList() const { return m_callList; }
+    void setCallList(QSharedPointer<CallList> list) { m_callList = std::move(list); }
+    // The call window; its property "call" is set when the value holds an object. Placeholder of
+    // the window handling: the window is the one stored by setCallsWindow (the QML scene that
+    // builds it comes with the windows issue); null without one. GUI thread.
+    QObject *getOrCreateCallsWindow(const QVariant &call = QVariant());
+    QObject *getCallsWindow() const { return m_callsWindow.data(); }
+    // Opens the call window on an auto-answered call once the call list shows it: looked up at
+    // once and, with retryAllowed, once more a turn later; then a warning. Nothing without a
+    // call list (no UI). GUI thread.
+    void openAutoAnsweredCall(const QString &callId, bool retryAllowed = true);
+    void setCallsWindow(QObject *window) { m_callsWindow = window; }
 
     // What crash reporting starts or withdraws with, for the given consent: only the consent
     // differs between the two answers. Any thread (reads fixed locations only).
     static SentryReporter::Options sentryOptions(bool enabled);
 
-private:
-    // The command-line arguments after the program name.
-    QStringList positionalArguments() const;
+    // --- Locale (GUI thread)
+    QLocale getLocale() const { return m_locale; }
+    QString getLocaleAsString() const { return m_locale.name(); }
+    // The given locale name, or the system locale when it is empty; emits localeChanged always.
+    void setLocale(const QString &name);
 
-    QPointer<Thread> m_thread;
+    // --- Desktop entries (GUI thread)
+    // The command that starts this installation: the Flatpak run command, the AppImage file,
+    // or the executable's path. Empty when an AppImage mount has no APPIMAGE.
+    QString getApplicationPath() const;
+    // The Exec line's program part: the launch command quoted for a desktop entry when it is a
+    // single path, empty when there is no launch command.
+    QString getExecCommand() const;
+    // The two above for an executable at binPath, with APPIMAGE's value.
+    static QString launchCommand(const QString &binPath, const QString &appImage);
+    static QString execCommand(const QString &binPath, const QString &appImage);
+    // One argument of an Exec line, quoted and escaped as desktop entries require.
+    static QString desktopExecArgument(const QString &argument);
+    // Removes or (re)writes one entry file; false (with a warning) when that failed or when
+    // there is no program path to start.
+    bool generateDesktopFile(const QString &path, bool remove, bool minimized);
+    // Makes the autostart entry exist or not. A test instance never touches it.
+    void setAutoStart(bool enabled);
+    // Whether the autostart entry exists; an entry starting another path is rewritten.
+    bool autoStartEnabled();
+    bool getAutoStart() const { return m_autoStart; }
+    Q_INVOKABLE void exportDesktopFile();
+
+    // SDK thread. Drops configuration sections that nothing reads any more.
+    void removeLegacyCallerIdSections();
+
+    // Where the desktop integration writes, computed from the home folder when first asked.
+    static QString autoStartDirectory();
+    static QString applicationsDirectory();
+    static QString iconsDirectory();
+
+signals:
+    void localeChanged();
+    void currentDateChanged();
+    // The UI-building step ran (the engine exists and the main window was asked for).
+    void uiBuilt();
+
+private:
+    void createCommandParser();
+    void processCommandLine();
+    void initLocale();
+    void initFonts();
+    // Queued to the GUI thread by the start-up job.
+    void showStartFailure(const QString &title, const QString &text);
+    void buildUi(const QSharedPointer<SettingsCore> &settings, bool crashReportConsent);
+    void onMainWindowCreated(QObject *window);
+    void onExitOnCloseChanged();
+
+    Thread *m_thread = nullptr;
     QPointer<QObject> m_mainWindow;
+    QQmlApplicationEngine *m_engine = nullptr;
+    QSharedPointer<SettingsCore> m_settings;
+    QWeakPointer<App> m_self;
+    QCommandLineParser m_parser;
+    DefaultTranslatorCore *m_defaultTranslator = nullptr;
+    DefaultTranslatorCore *m_translator = nullptr;
+    QLocale m_locale;
+    QTimer m_dateTimer;
+    QTimer m_oidcTimer;
+    QDate m_currentDate;
+    bool m_autoStart = false;
+    bool m_initialized = false;
+    bool m_cleaned = false;
+    bool m_edgeNetworkingEnabled = true;
+    QPointer<QObject> m_callsWindow;
+    QSharedPointer<CallList> m_callList;
     std::shared_ptr<UpdateCallPolicy> m_updateCallPolicy = std::make_shared<UpdateCallPolicy>();
-    QString m_testInstanceId;
     std::atomic<Notifier *> m_notifier{nullptr};
 };

@@ -1,8 +1,52 @@
-#include <QTextStream>
-#include <cstdio>
+// The process entry: forwards a later start's command line, or starts the softphone and runs it.
+#include "app/App.h"
+
+#include <QSurfaceFormat>
+#include <clocale>
+
+using namespace Qt::StringLiterals;
 
 int main(int argc, char *argv[]) {
-    // Until the main window exists the program only reports its version.
-    QTextStream(stdout) << RURU_PRODUCT << " " << RURU_VERSION << Qt::endl;
-    return 0;
+    // Everything up to the application object is process-wide and must precede any Qt object.
+    qDebug().noquote() << "[Main] Setting ShareOpenGLContexts";
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, true);
+    qDebug().noquote() << "[Main] Disabling VSync";
+    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
+    format.setSwapInterval(0);
+    QSurfaceFormat::setDefaultFormat(format);
+    qDebug().noquote() << "[Main] Disabling QML disk cache";
+    qputenv("QML_DISABLE_DISK_CACHE", "true");
+    qDebug().noquote() << "[Main] Setting application to UTF8";
+    setlocale(LC_CTYPE, ".UTF8");
+
+    qDebug().noquote() << "[Main] Creating application";
+    // May end the process on the spot: no session bus, a bad command line, help or version.
+    QSharedPointer<App> app = QSharedPointer<App>::create(argc, argv);
+
+    if (app->isSecondary() && !App::isTestInstance()) {
+        qDebug().noquote() << "[Main] Sending command from secondary application";
+        app->sendCommand(true);
+        qInfo().noquote() << "[Main] Running secondary app success. Kill it now.";
+        app->clean();
+        app.reset();
+        return 0;
+    }
+
+    qDebug().noquote() << "[Main] Initializing core for primary application";
+    app->initCore();
+    qDebug().noquote() << "[Main] Preparing application's connections";
+    app->setSelf(QSharedPointer<App>(app));
+    qDebug().noquote() << "[Main] Sending command from primary application";
+    app->sendCommand(true);
+    qInfo().noquote() << "[Main] Running application";
+    const int code = QApplication::exec();
+
+    const QString line = u"[Main] Exiting app with the code : %1"_s.arg(code);
+    if (code != 0)
+        qWarning().noquote() << line;
+    else
+        qInfo().noquote() << line;
+    app->clean();
+    app.reset();
+    return code;
 }

@@ -20,11 +20,46 @@ std::string registrationKey(const std::shared_ptr<const AccountParams> &p) {
     return key;
 }
 
-int grantedExpires(const SipMessage &response, int requested) {
-    const std::string contact = response.header("Contact");
-    const auto pos = contact.find(";expires=");
-    if (pos != std::string::npos)
-        return std::atoi(contact.c_str() + pos + 9);
+// The Contact values of a header: split at commas outside quotes and angle brackets.
+std::vector<std::string> contactValues(const std::string &header) {
+    std::vector<std::string> out;
+    std::string current;
+    bool quoted = false;
+    int angle = 0;
+    for (size_t i = 0; i < header.size(); ++i) {
+        const char c = header[i];
+        if (quoted && c == '\\' && i + 1 < header.size()) {
+            current += c;
+            current += header[++i];
+            continue;
+        }
+        if (c == '"')
+            quoted = !quoted;
+        else if (!quoted && c == '<')
+            ++angle;
+        else if (!quoted && c == '>')
+            --angle;
+        if (c == ',' && !quoted && angle == 0) {
+            out.push_back(current);
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    out.push_back(current);
+    return out;
+}
+
+// The expiry the registrar granted to our own Contact (RFC 3261 section 10.2.4: the 200 lists
+// every binding of the address of record, other devices' included), else the Expires header,
+// else what we asked for.
+int grantedExpires(const SipMessage &response, const std::shared_ptr<const Address> &ours, int requested) {
+    for (const auto &header : response.headers("Contact"))
+        for (const auto &value : contactValues(header)) {
+            const auto contact = Address::parse(value);
+            if (contact && ours && contact->equal(ours) && contact->hasParam("expires"))
+                return std::atoi(contact->getParam("expires").c_str());
+        }
     const std::string expires = response.header("Expires");
     return expires.empty() ? requested : std::atoi(expires.c_str());
 }
@@ -39,11 +74,11 @@ std::shared_ptr<Account> Account::create(const std::shared_ptr<Core> &core,
 }
 
 std::string Account::username() const {
-    return m_params && m_params->getIdentityAddress() ? m_params->getIdentityAddress()->getUsername() : std::string();
+    return m_params && wireParams().getIdentityAddress() ? wireParams().getIdentityAddress()->getUsername() : std::string();
 }
 
 std::string Account::domain() const {
-    return m_params ? m_params->getDomain() : std::string();
+    return m_params ? wireParams().getDomain() : std::string();
 }
 
 int Account::setParams(const std::shared_ptr<const AccountParams> &params) {
@@ -54,6 +89,7 @@ int Account::setParams(const std::shared_ptr<const AccountParams> &params) {
     if (!params || !params->getIdentityAddress())
         return -1;
     const std::string before = registrationKey(m_params);
+    const auto previous = m_params;
     m_params = params->clone();
     auto core = getCore();
     if (!core)
@@ -68,6 +104,20 @@ int Account::setParams(const std::shared_ptr<const AccountParams> &params) {
     if (!m_params->registerEnabled()) {
         unregister();
     } else {
+        auto uri = [](const std::shared_ptr<const Address> &a) { return a ? a->asStringUriOnly() : std::string(); };
+        const bool bound = m_state == RegistrationState::Ok || m_state == RegistrationState::Refreshing;
+        const bool otherBinding = uri(previous->getIdentityAddress()) != uri(m_params->getIdentityAddress()) ||
+                                  uri(previous->getServerAddress()) != uri(m_params->getServerAddress());
+        if (bound && otherBinding && !m_callId.empty() && core->isNetworkReachable()) {
+            // The old binding would stay on its registrar until it expires, and calls would
+            // still reach it: withdraw it, then register the new one once that is answered.
+            m_withdrawParams = previous;
+            m_unregistering = true;
+            m_refreshAtMs = -1;
+            setState(RegistrationState::Progress, "Registration in progress");
+            sendRegister(0);
+            return 0;
+        }
         // A new registration: new dialog, new challenge.
         m_callId.clear();
         m_challenge.reset();
@@ -91,7 +141,10 @@ std::shared_ptr<const AuthInfo> Account::findAuthInfo() const {
     auto core = getCore();
     if (!core)
         return nullptr;
-    return core->findAuthInfo(m_params ? m_params->getRealm() : std::string(), username(), domain());
+    const auto identity = m_params ? m_params->getIdentityAddress() : nullptr;
+    return core->findAuthInfo(m_params ? m_params->getRealm() : std::string(),
+                              identity ? identity->getUsername() : std::string(),
+                              m_params ? m_params->getDomain() : std::string());
 }
 
 void Account::addListener(const std::shared_ptr<AccountListener> &listener) {
@@ -130,6 +183,7 @@ void Account::startRegister(bool refresh) {
     if (!core || !m_params || !m_params->getIdentityAddress())
         return;
     m_unregistering = false;
+    m_withdrawParams.reset();
     m_refreshAtMs = -1;
     if (!core->isNetworkReachable()) {
         m_pendingCSeq = 0;
@@ -150,9 +204,10 @@ void Account::sendRegister(int expires) {
     auto core = getCore();
     if (!core)
         return;
-    const auto identity = m_params->getIdentityAddress();
+    const AccountParams &params = wireParams();
+    const auto identity = params.getIdentityAddress();
     std::string requestUri;
-    if (const auto server = m_params->getServerAddress()) {
+    if (const auto server = params.getServerAddress()) {
         // The request URI names the registrar's domain, not a user (RFC 3261 10.2).
         auto uri = server->clone();
         uri->setUsername("");
@@ -164,46 +219,50 @@ void Account::sendRegister(int expires) {
     SipMessage request = SipMessage::request("REGISTER", requestUri);
     request.addHeader("Via", "SIP/2.0/TLS " + core->engine().contactHost() + ";branch=z9hG4bK" + randomHex(16));
     request.addHeader("Max-Forwards", "70");
-    for (const auto &route : m_params->getRoutesAddresses())
+    for (const auto &route : params.getRoutesAddresses())
         request.addHeader("Route", '<' + route->asStringUriOnly() + ";lr>");
-    std::string nameAddr;
-    if (!identity->getDisplayName().empty())
-        nameAddr = '"' + identity->getDisplayName() + "\" ";
+    // Printed by Address, which quotes and escapes the display name.
     auto bare = identity->clone();
     bare->clean();
-    bare->setDisplayName("");
-    nameAddr += '<' + bare->asStringUriOnly() + '>';
+    std::string nameAddr = bare->asString();
+    if (nameAddr.front() != '"')
+        nameAddr = '<' + nameAddr + '>';
     request.addHeader("From", nameAddr + ";tag=" + m_fromTag);
     request.addHeader("To", nameAddr);
     request.addHeader("Call-ID", m_callId);
     request.addHeader("CSeq", std::to_string(++m_cseq) + " REGISTER");
     std::string contactUri = "sip:" + (username().empty() ? std::string() : username() + '@') +
                              core->engine().contactHost() + ";transport=tls";
-    if (!m_params->getContactUriParameters().empty())
-        contactUri += ';' + m_params->getContactUriParameters();
+    if (!params.getContactUriParameters().empty())
+        contactUri += ';' + params.getContactUriParameters();
     m_contact = Address::parse(contactUri);
     std::string contact = '<' + contactUri + '>';
-    if (!m_params->getContactParameters().empty())
-        contact += ';' + m_params->getContactParameters();
+    if (!params.getContactParameters().empty())
+        contact += ';' + params.getContactParameters();
     request.addHeader("Contact", contact + ";expires=" + std::to_string(expires));
     request.addHeader("Expires", std::to_string(expires));
     request.addHeader("User-Agent", core->getUserAgent());
     m_authorizedWith = -1;
     if (m_challenge) {
         if (const auto credential = credentialFor(*m_challenge)) {
-            const std::string ha1 = credential->getPassword().empty()
-                                        ? credential->getHa1()
-                                        : DigestAuth::ha1(m_challenge->algorithm, credential->getUsername(),
-                                                          m_challenge->realm, credential->getPassword());
-            const std::string user = credential->getUserid().empty() ? credential->getUsername() : credential->getUserid();
             request.addHeader(m_proxyChallenge ? "Proxy-Authorization" : "Authorization",
-                              DigestAuth::authorization(*m_challenge, user, ha1, "REGISTER", requestUri, ++m_nc,
-                                                        randomHex(16)));
+                              digestAnswer(*m_challenge, *credential, "REGISTER", requestUri, ++m_nc));
             m_authorizedWith = core->credentialsGeneration();
         }
     }
     m_pendingCSeq = m_cseq;
     core->engine().sendRequest(request);
+}
+
+std::string Account::digestAnswer(const DigestAuth::Challenge &challenge, const AuthInfo &credential,
+                                  const std::string &method, const std::string &uri, unsigned int nc) {
+    // The digest names the authentication user ID when there is one, and HA1 is computed over
+    // that same name (RFC 2617 section 3.2.2.2).
+    const std::string user = credential.getUserid().empty() ? credential.getUsername() : credential.getUserid();
+    const std::string ha1 = credential.getPassword().empty()
+                                ? credential.getHa1()
+                                : DigestAuth::ha1(challenge.algorithm, user, challenge.realm, credential.getPassword());
+    return DigestAuth::authorization(challenge, user, ha1, method, uri, nc, randomHex(16));
 }
 
 std::shared_ptr<AuthInfo> Account::credentialFor(const DigestAuth::Challenge &challenge) const {
@@ -232,6 +291,10 @@ void Account::handleResponse(const SipMessage &response, int64_t nowMs) {
         return;
     m_pendingCSeq = 0;
     const int code = response.statusCode();
+    if (m_withdrawParams && (code < 300 || (code != 401 && code != 407))) {
+        finishWithdrawal();
+        return;
+    }
     if (code < 300) {
         m_staleRetries = 0;
         if (m_unregistering) {
@@ -242,7 +305,7 @@ void Account::handleResponse(const SipMessage &response, int64_t nowMs) {
                 core->finishRemoval(selfAs<Account>());
             return;
         }
-        const int expires = grantedExpires(response, m_params->getExpires());
+        const int expires = grantedExpires(response, m_contact, m_params->getExpires());
         // Refresh at 90% of the granted time, and never more often than once a second.
         m_refreshAtMs = nowMs + std::max<int64_t>(1000, int64_t(expires) * 900);
         setState(RegistrationState::Ok, "Registration successful");
@@ -305,6 +368,10 @@ void Account::challenged(const SipMessage &response) {
             self->sendRegister(expires);
             return;
         }
+        if (self->m_withdrawParams) {
+            self->finishWithdrawal();
+            return;
+        }
         if (self->m_unregistering) {
             self->m_unregistering = false;
             self->setState(RegistrationState::Cleared, "Unregistration done");
@@ -323,8 +390,21 @@ void Account::finishUnregistration() {
         core->finishRemoval(selfAs<Account>());
 }
 
+void Account::finishWithdrawal() {
+    m_withdrawParams.reset();
+    m_unregistering = false;
+    m_callId.clear();
+    m_challenge.reset();
+    m_authorizedWith = -1;
+    startRegister(false);
+}
+
 void Account::handleRequestFailed(bool timeout) {
     m_pendingCSeq = 0;
+    if (m_withdrawParams) {
+        finishWithdrawal();
+        return;
+    }
     if (m_unregistering) {
         finishUnregistration();
         return;
@@ -337,6 +417,12 @@ void Account::handleRequestFailed(bool timeout) {
 
 void Account::handleReachability(bool reachable) {
     if (!reachable) {
+        if (m_withdrawParams) {
+            // The old binding cannot be reached now; the new one registers when the network returns.
+            m_withdrawParams.reset();
+            m_unregistering = false;
+            m_callId.clear();
+        }
         const bool active = m_state == RegistrationState::Ok || m_state == RegistrationState::Progress ||
                             m_state == RegistrationState::Refreshing || m_pendingCSeq != 0;
         m_pendingCSeq = 0;
@@ -359,6 +445,7 @@ void Account::tick(int64_t nowMs) {
 
 void Account::unregister() {
     auto core = getCore();
+    m_withdrawParams.reset();
     const bool active = m_pendingCSeq != 0 || m_state == RegistrationState::Ok ||
                         m_state == RegistrationState::Refreshing || m_state == RegistrationState::Progress;
     m_refreshAtMs = -1;

@@ -59,6 +59,7 @@ public:
     std::shared_ptr<const PresenceModel> getPresenceModel() const { return m_presence; }
 
 private:
+    friend class Call;
     friend class Core;
     friend class TestControl;
     Account(const std::shared_ptr<Core> &core, const std::shared_ptr<const AccountParams> &params);
@@ -71,6 +72,10 @@ private:
     void handleResponse(const SipMessage &response, int64_t nowMs);
     void handleRequestFailed(bool timeout);
     void finishUnregistration();
+    // The old binding is withdrawn (or failed to be): register the new one.
+    void finishWithdrawal();
+    // The parameters the REGISTER in flight speaks for: the old ones while withdrawing.
+    const AccountParams &wireParams() const { return m_withdrawParams ? *m_withdrawParams : *m_params; }
     void handleReachability(bool reachable);
     void tick(int64_t nowMs);
     bool ownsCallId(const std::string &callId) const { return !m_callId.empty() && callId == m_callId; }
@@ -79,6 +84,9 @@ private:
     void sendRegister(int expires);
     void challenged(const SipMessage &response);
     std::shared_ptr<AuthInfo> credentialFor(const DigestAuth::Challenge &challenge) const;
+    // The Authorization value answering the challenge with the credential, for the request.
+    static std::string digestAnswer(const DigestAuth::Challenge &challenge, const AuthInfo &credential,
+                                    const std::string &method, const std::string &uri, unsigned int nc);
     std::string username() const;
     std::string domain() const;
 
@@ -100,6 +108,8 @@ private:
     unsigned int m_cseq = 0;
     unsigned int m_pendingCSeq = 0; // 0: no REGISTER in flight
     bool m_unregistering = false;
+    // Set while the binding of an older identity or server is withdrawn before the new one.
+    std::shared_ptr<const AccountParams> m_withdrawParams;
     int64_t m_refreshAtMs = -1;
     std::optional<DigestAuth::Challenge> m_challenge;
     bool m_proxyChallenge = false;

@@ -312,67 +312,137 @@ bool Address::parseUri(const std::string &text, Address &out) {
     return true;
 }
 
+namespace {
+// Reads the quoted string that starts at text[0]; on success sets the unescaped content and
+// the position after the closing quote. CR and LF are never part of one (RFC 3261 qdtext).
+bool readQuoted(std::string_view text, std::string &out, size_t &after) {
+    out.clear();
+    for (size_t i = 1; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r' || c == '\n')
+            return false;
+        if (c == '\\') {
+            if (i + 1 >= text.size() || text[i + 1] == '\r' || text[i + 1] == '\n')
+                return false;
+            out += text[++i];
+        } else if (c == '"') {
+            after = i + 1;
+            return true;
+        } else {
+            out += c;
+        }
+    }
+    return false;
+}
+
+bool isGenValueChar(char c) {
+    return isTokenChar(c) || c == '[' || c == ']' || c == ':';
+}
+
+// The parameters after a name-addr: ";name[=value]" where a value is a token, a host or a
+// quoted string (whose ';' does not end it). Values are kept unquoted.
+bool parseHeaderParams(std::string_view text, std::vector<std::pair<std::string, std::string>> &out) {
+    size_t i = 0;
+    auto skipBlanks = [&]() {
+        while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
+            ++i;
+    };
+    while (i < text.size()) {
+        skipBlanks();
+        if (i >= text.size() || text[i] != ';')
+            return false;
+        ++i;
+        skipBlanks();
+        const size_t nameStart = i;
+        while (i < text.size() && isTokenChar(text[i]))
+            ++i;
+        if (i == nameStart)
+            return false;
+        std::string name(text.substr(nameStart, i - nameStart));
+        std::string value;
+        skipBlanks();
+        if (i < text.size() && text[i] == '=') {
+            ++i;
+            skipBlanks();
+            if (i < text.size() && text[i] == '"') {
+                size_t after = 0;
+                if (!readQuoted(text.substr(i), value, after))
+                    return false;
+                i += after;
+            } else {
+                const size_t valueStart = i;
+                while (i < text.size() && isGenValueChar(text[i]))
+                    ++i;
+                if (i == valueStart)
+                    return false;
+                value = std::string(text.substr(valueStart, i - valueStart));
+            }
+            skipBlanks();
+        }
+        out.emplace_back(std::move(name), std::move(value));
+    }
+    return true;
+}
+
+bool hasLineBreak(const std::string &text) {
+    return text.find_first_of("\r\n") != std::string::npos;
+}
+} // namespace
+
 std::shared_ptr<Address> Address::parse(const std::string &input) {
     std::shared_ptr<Address> address(new Address());
     const std::string text = trim(input);
     if (text.empty())
         return nullptr;
-    const auto langle = text.find('<');
-    if (langle == std::string::npos) {
-        // addr-spec: no display name; parameters belong to the URI.
-        if (text.find_first_of(" \t\"") != std::string::npos)
+    size_t langle = std::string::npos;
+    if (text.front() == '"') {
+        // A quoted display name may hold '<', '>' and ';': read it before looking for the URI.
+        size_t after = 0;
+        if (!readQuoted(text, address->m_displayName, after))
             return nullptr;
-        if (!parseUri(text, *address))
+        const auto next = text.find_first_not_of(" \t", after);
+        if (next == std::string::npos || text[next] != '<')
             return nullptr;
-        return address;
-    }
-    // name-addr
-    const std::string before = trim(std::string_view(text).substr(0, langle));
-    if (!before.empty()) {
-        if (before.front() == '"') {
-            std::string name;
-            size_t i = 1;
-            bool closed = false;
-            for (; i < before.size(); ++i) {
-                const char c = before[i];
-                if (c == '\\') {
-                    if (i + 1 >= before.size())
-                        return nullptr;
-                    name += before[++i];
-                } else if (c == '"') {
-                    closed = true;
-                    ++i;
-                    break;
-                } else {
-                    name += c;
-                }
-            }
-            if (!closed || i != before.size())
+        langle = next;
+    } else {
+        langle = text.find('<');
+        if (langle == std::string::npos) {
+            // addr-spec: no display name; parameters belong to the URI.
+            if (text.find_first_of(" \t\"") != std::string::npos)
                 return nullptr;
-            address->m_displayName = name;
-        } else {
-            // A run of tokens separated by white space.
-            for (const char c : before)
-                if (!isTokenChar(c) && c != ' ' && c != '\t')
-                    return nullptr;
-            address->m_displayName = before;
+            if (!parseUri(text, *address))
+                return nullptr;
+            return address;
         }
+        const std::string before = trim(std::string_view(text).substr(0, langle));
+        // A run of tokens separated by white space.
+        for (const char c : before)
+            if (!isTokenChar(c) && c != ' ' && c != '\t')
+                return nullptr;
+        address->m_displayName = before;
     }
     const auto rangle = text.find('>', langle);
     if (rangle == std::string::npos)
         return nullptr;
     if (!parseUri(text.substr(langle + 1, rangle - langle - 1), *address))
         return nullptr;
-    const std::string after = trim(std::string_view(text).substr(rangle + 1));
-    if (!after.empty()) {
-        if (after.front() != ';')
-            return nullptr;
-        if (!parseParams(std::string_view(after).substr(1), ';',
-                         [](char c) { return isTokenChar(c) || c == '[' || c == ']' || c == ':' || c == '"'; },
-                         address->m_params, false))
-            return nullptr;
-    }
+    if (!parseHeaderParams(std::string_view(text).substr(rangle + 1), address->m_params))
+        return nullptr;
     return address;
+}
+
+bool Address::setDisplayName(const std::string &name) {
+    if (hasLineBreak(name))
+        return false;
+    m_displayName = name;
+    return true;
+}
+
+bool Address::setParam(const std::string &name, const std::string &value) {
+    if (name.empty() || !std::all_of(name.begin(), name.end(), isTokenChar) || hasLineBreak(value))
+        return false;
+    setNamed(m_params, name, value);
+    return true;
 }
 
 std::shared_ptr<Address> Address::clone() const {
@@ -435,7 +505,6 @@ void Address::setUriParam(const std::string &name, const std::string &value) { s
 void Address::removeUriParam(const std::string &name) { removeNamed(m_uriParams, name); }
 bool Address::hasParam(const std::string &name) const { return hasNamed(m_params, name); }
 std::string Address::getParam(const std::string &name) const { return findParam(m_params, name); }
-void Address::setParam(const std::string &name, const std::string &value) { setNamed(m_params, name, value); }
 void Address::removeParam(const std::string &name) { removeNamed(m_params, name); }
 std::string Address::getHeader(const std::string &name) const { return findParam(m_headers, name); }
 void Address::setHeader(const std::string &name, const std::string &value) { setNamed(m_headers, name, value); }
@@ -485,8 +554,20 @@ std::string Address::asString() const {
     out += '<' + asStringUriOnly() + '>';
     for (const auto &p : m_params) {
         out += ';' + p.first;
-        if (!p.second.empty())
+        if (p.second.empty())
+            continue;
+        // A value that is no token or host goes out as a quoted string, so that it parses back.
+        if (std::all_of(p.second.begin(), p.second.end(), isGenValueChar)) {
             out += '=' + p.second;
+            continue;
+        }
+        out += "=\"";
+        for (const char c : p.second) {
+            if (c == '"' || c == '\\')
+                out += '\\';
+            out += c;
+        }
+        out += '"';
     }
     return out;
 }

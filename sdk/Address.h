@@ -25,7 +25,8 @@ public:
     void setSecure(bool secure) { m_secure = secure; }
     // Display name, user and password are kept unescaped.
     std::string getDisplayName() const { return m_displayName; }
-    void setDisplayName(const std::string &name) { m_displayName = name; }
+    // false (nothing changed) for a name with a line break.
+    bool setDisplayName(const std::string &name);
     std::string getUsername() const { return m_user; }
     void setUsername(const std::string &user) { m_user = user; }
     std::string getPassword() const { return m_password; }
@@ -49,7 +50,8 @@ public:
     // Parameters of the name-addr (after the closing angle bracket), such as tag.
     bool hasParam(const std::string &name) const;
     std::string getParam(const std::string &name) const;
-    void setParam(const std::string &name, const std::string &value);
+    // false (nothing changed) for a name that is no token or a value with a line break.
+    bool setParam(const std::string &name, const std::string &value);
     void removeParam(const std::string &name);
     std::string getHeader(const std::string &name) const;
     void setHeader(const std::string &name, const std::string &value);

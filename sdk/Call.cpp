@@ -24,12 +24,11 @@ std::string tagOf(const std::string &headerValue) {
 }
 
 std::string nameAddr(const std::shared_ptr<const Address> &address) {
+    // Printed by Address, which quotes and escapes the display name.
     auto copy = address->clone();
     copy->removeParam("tag");
-    std::string out;
-    if (!copy->getDisplayName().empty())
-        out = '"' + copy->getDisplayName() + "\" ";
-    return out + '<' + copy->asStringUriOnly() + '>';
+    const std::string out = copy->asString();
+    return out.front() == '"' || out.front() == '<' ? out : '<' + out + '>';
 }
 
 bool validDigit(char c) {
@@ -814,6 +813,8 @@ void Call::handleResponse(const SipMessage &response) {
             connected();
             return;
         }
+        if ((code == 401 || code == 407) && answerInviteChallenge(response))
+            return;
         fail(ErrorInfo::create(ErrorInfo::reasonForCode(code), code, response.reasonPhrase()), response.reasonPhrase());
         return;
     }
@@ -853,6 +854,32 @@ void Call::handleResponse(const SipMessage &response) {
                 target->setTransferState(State::Error);
         }
     }
+}
+
+bool Call::answerInviteChallenge(const SipMessage &response) {
+    auto core = getCore();
+    auto account = m_params->getAccount();
+    const bool proxy = response.statusCode() == 407;
+    bool &answered = proxy ? m_answeredProxyChallenge : m_answeredWwwChallenge;
+    if (!core || !account)
+        return false;
+    const auto challenge = DigestAuth::parseChallenge(response.header(proxy ? "Proxy-Authenticate" : "WWW-Authenticate"));
+    // A second challenge of the same kind refuses the credential, unless only the nonce was stale.
+    if (!challenge || !DigestAuth::supported(challenge->algorithm) || (answered && !challenge->stale))
+        return false;
+    const auto credential = account->credentialFor(*challenge);
+    if (!credential)
+        return false;
+    answered = true;
+    // The same INVITE in a new transaction of the dialog (RFC 3261 section 22.2).
+    SipMessage invite = *m_invite;
+    invite.setHeader("Via", "SIP/2.0/TLS " + core->engine().contactHost() + ";branch=z9hG4bK" + randomHex(16));
+    invite.setHeader("CSeq", std::to_string(++m_cseq) + " INVITE");
+    invite.setHeader(proxy ? "Proxy-Authorization" : "Authorization",
+                     Account::digestAnswer(*challenge, *credential, "INVITE", invite.requestUri(), 1));
+    m_invite = std::make_unique<SipMessage>(invite);
+    core->engine().sendRequest(invite);
+    return true;
 }
 
 void Call::handleRequestFailed(const SipMessage &request, bool timeout) {

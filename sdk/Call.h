@@ -156,6 +156,9 @@ private:
     void handleRequest(const SipMessage &request);
     void handleResponse(const SipMessage &response);
     void handleRequestFailed(const SipMessage &request, bool timeout);
+    // Sends the INVITE again with credentials for a 401/407; false when there is no credential
+    // or this kind of challenge was already answered (the credential was refused).
+    bool answerInviteChallenge(const SipMessage &response);
     void handleDtmf(char digit);
     void tick(int64_t nowMs);
 
@@ -198,6 +201,8 @@ private:
     unsigned int m_cseq = 0;
     std::unique_ptr<SipMessage> m_invite;      // our INVITE, or the remote party's
     std::unique_ptr<SipMessage> m_pending;     // our request waiting for its final answer
+    bool m_answeredWwwChallenge = false;       // the INVITE carried Authorization
+    bool m_answeredProxyChallenge = false;     // the INVITE carried Proxy-Authorization
     bool m_telephoneEvent = false;
     bool m_remoteHeld = false;
     State m_stateBeforeUpdate = State::Idle;  // the early state EarlyUpdating returns to

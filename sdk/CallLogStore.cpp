@@ -1,6 +1,7 @@
 #include "sdk/CallLogStore.h"
 
 #include "sdk/FileLayer.h"
+#include "sdk/LoggingService.h"
 
 #include <sqlite3.h>
 
@@ -72,36 +73,43 @@ void bindLog(sqlite3_stmt *s, const CallLog &log) {
 std::shared_ptr<CallLogStore> CallLogStore::open(const std::string &path) {
     std::shared_ptr<CallLogStore> store(new CallLogStore());
     store->m_path = path;
-    if (sqlite3_open_v2(":memory:", &store->m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+    auto openMemory = [&store]() {
+        sqlite3_close(store->m_db);
+        store->m_db = nullptr;
+        return sqlite3_open_v2(":memory:", &store->m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK;
+    };
+    // The file is never written over once its content could not be taken in: memory only.
+    auto keepFile = [&store, &path, &openMemory](const char *why) {
+        LoggingService::get()->write("tavrel", LogLevel::Error,
+                                     std::string("Call history ") + why + ", file kept and history kept in memory: " + path);
+        store->m_path.clear();
+        return openMemory();
+    };
+    if (!openMemory())
         return nullptr;
-    if (!path.empty()) {
-        if (const auto content = FileLayer::instance()->read(path); content && !content->empty()) {
+    auto files = FileLayer::instance();
+    if (!path.empty() && files->exists(path)) {
+        const auto content = files->read(path);
+        if (!content) {
+            if (!keepFile("unreadable"))
+                return nullptr;
+        } else if (!content->empty()) {
             // SQLite takes ownership of a buffer from its own allocator.
             auto *buffer = static_cast<unsigned char *>(sqlite3_malloc64(content->size()));
-            if (buffer) {
-                std::memcpy(buffer, content->data(), content->size());
-                const int rc = sqlite3_deserialize(store->m_db, "main", buffer, sqlite3_int64(content->size()),
-                                                   sqlite3_int64(content->size()),
-                                                   SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE);
-                if (rc != SQLITE_OK || !store->exec("SELECT count(*) FROM sqlite_master")) {
-                    // Not a database: start over in a fresh memory database.
-                    sqlite3_close(store->m_db);
-                    store->m_db = nullptr;
-                    if (sqlite3_open_v2(":memory:", &store->m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-                        SQLITE_OK)
-                        return nullptr;
-                }
-            }
+            if (!buffer)
+                return nullptr;
+            std::memcpy(buffer, content->data(), content->size());
+            const int rc = sqlite3_deserialize(store->m_db, "main", buffer, sqlite3_int64(content->size()),
+                                               sqlite3_int64(content->size()),
+                                               SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE);
+            if ((rc != SQLITE_OK || !store->exec("SELECT count(*) FROM sqlite_master")) && !keepFile("damaged"))
+                return nullptr;
         }
     }
     if (!store->exec(kSchema)) {
         // A file holding another database: keep it untouched and work in memory.
-        sqlite3_close(store->m_db);
-        store->m_db = nullptr;
-        if (sqlite3_open_v2(":memory:", &store->m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK ||
-            !store->exec(kSchema))
+        if (!keepFile("of another schema") || !store->exec(kSchema))
             return nullptr;
-        store->m_path.clear();
     }
     return store;
 }
@@ -163,6 +171,19 @@ bool CallLogStore::remove(int64_t id) {
     if (sqlite3_step(s.handle) != SQLITE_DONE)
         return false;
     return save();
+}
+
+bool CallLogStore::prune(int keep) {
+    if (keep < 0)
+        return true;
+    Statement s(m_db, "DELETE FROM call_log WHERE id NOT IN"
+                      " (SELECT id FROM call_log ORDER BY start_date DESC, id DESC LIMIT ?1)");
+    if (!s)
+        return false;
+    sqlite3_bind_int(s.handle, 1, keep);
+    if (sqlite3_step(s.handle) != SQLITE_DONE)
+        return false;
+    return sqlite3_changes(m_db) == 0 || save();
 }
 
 bool CallLogStore::clear() {

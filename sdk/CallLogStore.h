@@ -14,8 +14,8 @@ namespace tavrel {
 
 // The database lives in memory and is written back whole through FileLayer after every
 // change, so the encrypted file layer covers it like any other file. An empty path keeps
-// the history in memory only. A file that cannot be read as a database starts an empty
-// history (the file is replaced at the next change).
+// the history in memory only. A file that cannot be read, or not as our database, is kept as
+// it is: the history then starts empty and stays in memory, and the reason is logged.
 class CallLogStore : public std::enable_shared_from_this<CallLogStore> {
 public:
     static std::shared_ptr<CallLogStore> open(const std::string &path);
@@ -26,6 +26,10 @@ public:
     bool update(const CallLog &log);
     bool remove(int64_t id);
     bool clear();
+    // Keeps the newest logs only; keep < 0 keeps all.
+    bool prune(int keep);
+    // Whether the history is written to its file (false after a failed or damaged read).
+    bool persistent() const { return !m_path.empty(); }
     // Newest first (by start date, then by id); limit < 0 lists all.
     std::list<std::shared_ptr<CallLog>> list(int limit) const;
     std::shared_ptr<CallLog> findByCallId(const std::string &callId) const;

@@ -1,11 +1,14 @@
 #include "sdk/Config.h"
 
 #include "sdk/FileLayer.h"
+#include "sdk/LoggingService.h"
 
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
+#include <string_view>
 #include <sstream>
 
 namespace tavrel {
@@ -33,22 +36,82 @@ std::optional<long long> toNumber(const std::string &text) {
 }
 } // namespace
 
+bool Config::isValidName(const std::string &name) {
+    if (name.empty() || name.front() == '#' || name.front() == ';')
+        return false;
+    if (std::isspace(static_cast<unsigned char>(name.front())) || std::isspace(static_cast<unsigned char>(name.back())))
+        return false;
+    return name.find_first_of("=[]\r\n") == std::string::npos;
+}
+
+void Config::Section::set(const std::string &key, const std::string &value) {
+    const auto [it, added] = index.try_emplace(key, entries.size());
+    if (added)
+        entries.emplace_back(key, value);
+    else
+        entries[it->second].second = value;
+}
+
+const std::string *Config::Section::find(const std::string &key) const {
+    const auto it = index.find(key);
+    return it == index.end() ? nullptr : &entries[it->second].second;
+}
+
+void Config::Section::erase(const std::string &key) {
+    const auto it = index.find(key);
+    if (it == index.end())
+        return;
+    entries.erase(entries.begin() + std::ptrdiff_t(it->second));
+    index.clear();
+    for (size_t i = 0; i < entries.size(); ++i)
+        index.emplace(entries[i].first, i);
+}
+
+Config::Section &Config::Layer::obtain(const std::string &name) {
+    const auto [it, added] = index.try_emplace(name, sections.size());
+    if (added)
+        sections.push_back({name, {}, {}});
+    return sections[it->second];
+}
+
+Config::Section *Config::Layer::find(const std::string &name) {
+    const auto it = index.find(name);
+    return it == index.end() ? nullptr : &sections[it->second];
+}
+
+const Config::Section *Config::Layer::find(const std::string &name) const {
+    const auto it = index.find(name);
+    return it == index.end() ? nullptr : &sections[it->second];
+}
+
+void Config::Layer::erase(const std::string &name) {
+    const auto it = index.find(name);
+    if (it == index.end())
+        return;
+    sections.erase(sections.begin() + std::ptrdiff_t(it->second));
+    index.clear();
+    for (size_t i = 0; i < sections.size(); ++i)
+        index.emplace(sections[i].name, i);
+}
+
 std::shared_ptr<Config> Config::create(const std::string &path, const std::string &factoryPath) {
     std::shared_ptr<Config> config(new Config());
     auto files = FileLayer::instance();
     config->m_path = path;
     config->m_factoryPath = factoryPath;
-    if (!path.empty() && files->exists(path)) {
-        auto text = files->read(path);
-        if (!text)
+    for (const auto &[file, layer] : {std::pair{&path, &config->m_own}, std::pair{&factoryPath, &config->m_factory}}) {
+        if (file->empty() || !files->exists(*file))
+            continue;
+        const auto text = files->read(*file);
+        if (!text) {
+            LoggingService::get()->write("tavrel", LogLevel::Error, "Cannot read the configuration " + *file);
             return nullptr;
-        parse(*text, config->m_own);
-    }
-    if (!factoryPath.empty() && files->exists(factoryPath)) {
-        auto text = files->read(factoryPath);
-        if (!text)
+        }
+        if (!parse(*text, *layer)) {
+            // Never rewritten from a partial read: the caller keeps the file as it is.
+            LoggingService::get()->write("tavrel", LogLevel::Error, "Broken section header in the configuration " + *file);
             return nullptr;
-        parse(*text, config->m_factory);
+        }
     }
     return config;
 }
@@ -56,69 +119,53 @@ std::shared_ptr<Config> Config::create(const std::string &path, const std::strin
 std::shared_ptr<Config> Config::createFromString(const std::string &text) {
     std::shared_ptr<Config> config(new Config());
     config->m_fromString = true;
-    parse(text, config->m_own);
+    if (!parse(text, config->m_own))
+        return nullptr;
     return config;
 }
 
-void Config::parse(const std::string &text, Layer &layer) {
-    std::istringstream in(text);
-    std::string line;
+bool Config::parse(const std::string &text, Layer &layer) {
     Section *current = nullptr;
-    while (std::getline(in, line)) {
-        const std::string t = trim(line);
-        if (t.empty() || t[0] == '#' || t[0] == ';')
+    size_t lineStart = 0;
+    while (lineStart < text.size()) {
+        size_t lineEnd = text.find('\n', lineStart);
+        if (lineEnd == std::string::npos)
+            lineEnd = text.size();
+        std::string_view line(text.data() + lineStart, lineEnd - lineStart);
+        lineStart = lineEnd + 1;
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        const auto first = line.find_first_not_of(" \t");
+        if (first == std::string_view::npos || line[first] == '#' || line[first] == ';')
             continue;
-        if (t.front() == '[') {
-            const auto close = t.find(']');
-            if (close == std::string::npos)
-                continue; // a broken section line: its entries go to the previous section
-            const std::string name = trim(t.substr(1, close - 1));
-            current = findSection(layer, name);
-            if (!current) {
-                layer.push_back({name, {}});
-                current = &layer.back();
-            }
+        line.remove_prefix(first);
+        if (line.front() == '[') {
+            const auto last = line.find_last_not_of(" \t");
+            const std::string name(line.substr(1, last - 1));
+            if (line[last] != ']' || last < 1 || !isValidName(name))
+                return false;
+            current = &layer.obtain(name);
             continue;
         }
-        const auto eq = t.find('=');
-        if (eq == std::string::npos || !current)
+        const auto eq = line.find('=');
+        if (eq == std::string_view::npos || !current)
             continue;
-        const std::string key = trim(t.substr(0, eq));
-        const std::string value = trim(t.substr(eq + 1));
+        std::string_view key = line.substr(0, eq);
+        while (!key.empty() && (key.back() == ' ' || key.back() == '\t'))
+            key.remove_suffix(1);
         if (key.empty())
             continue;
-        bool replaced = false;
-        for (auto &entry : current->entries) {
-            if (entry.first == key) {
-                entry.second = value;
-                replaced = true;
-            }
-        }
-        if (!replaced)
-            current->entries.emplace_back(key, value);
+        // The value is everything after '=': blanks at either end belong to it.
+        current->set(std::string(key), std::string(line.substr(eq + 1)));
     }
-}
-
-Config::Section *Config::findSection(Layer &layer, const std::string &name) {
-    for (auto &section : layer)
-        if (section.name == name)
-            return &section;
-    return nullptr;
-}
-
-const Config::Section *Config::findSection(const Layer &layer, const std::string &name) {
-    for (const auto &section : layer)
-        if (section.name == name)
-            return &section;
-    return nullptr;
+    return true;
 }
 
 std::optional<std::string> Config::lookup(const std::string &section, const std::string &key) const {
     for (const Layer *layer : {&m_own, &m_factory}) {
-        if (const Section *s = findSection(*layer, section))
-            for (const auto &entry : s->entries)
-                if (entry.first == key)
-                    return entry.second;
+        if (const Section *s = layer->find(section))
+            if (const std::string *value = s->find(key))
+                return *value;
     }
     return std::nullopt;
 }
@@ -183,23 +230,16 @@ std::list<std::string> Config::getStringList(const std::string &section, const s
 }
 
 void Config::setString(const std::string &section, const std::string &key, const std::string &value) {
-    Section *s = findSection(m_own, section);
-    if (!s) {
-        m_own.push_back({section, {}});
-        s = &m_own.back();
+    if (!isValidName(section) || !isValidName(key)) {
+        LoggingService::get()->write("tavrel", LogLevel::Warning, "Configuration entry refused: invalid section or key name");
+        return;
     }
     // A line break would end the entry in the file; keep the value on one line.
     std::string oneLine = value;
     for (char &c : oneLine)
         if (c == '\n' || c == '\r')
             c = ' ';
-    for (auto &entry : s->entries) {
-        if (entry.first == key) {
-            entry.second = oneLine;
-            return;
-        }
-    }
-    s->entries.emplace_back(key, oneLine);
+    m_own.obtain(section).set(key, oneLine);
 }
 
 void Config::setInt(const std::string &section, const std::string &key, int value) {
@@ -235,43 +275,44 @@ bool Config::hasEntry(const std::string &section, const std::string &key) const 
 }
 
 bool Config::hasSection(const std::string &section) const {
-    return findSection(m_own, section) || findSection(m_factory, section);
+    return m_own.find(section) || m_factory.find(section);
 }
 
 void Config::cleanEntry(const std::string &section, const std::string &key) {
-    if (Section *s = findSection(m_own, section))
-        std::erase_if(s->entries, [&](const auto &entry) { return entry.first == key; });
+    if (Section *s = m_own.find(section))
+        s->erase(key);
 }
 
 void Config::cleanSection(const std::string &section) {
-    std::erase_if(m_own, [&](const Section &s) { return s.name == section; });
+    m_own.erase(section);
 }
 
 std::list<std::string> Config::getSectionsNamesList() const {
     std::list<std::string> names;
-    for (const auto &s : m_own)
+    for (const auto &s : m_own.sections)
         names.push_back(s.name);
-    for (const auto &s : m_factory)
-        if (!findSection(m_own, s.name))
+    for (const auto &s : m_factory.sections)
+        if (!m_own.find(s.name))
             names.push_back(s.name);
     return names;
 }
 
 std::list<std::string> Config::getKeysNamesList(const std::string &section) const {
     std::list<std::string> keys;
-    if (const Section *s = findSection(m_own, section))
-        for (const auto &entry : s->entries)
+    const Section *own = m_own.find(section);
+    if (own)
+        for (const auto &entry : own->entries)
             keys.push_back(entry.first);
-    if (const Section *s = findSection(m_factory, section))
+    if (const Section *s = m_factory.find(section))
         for (const auto &entry : s->entries)
-            if (std::find(keys.begin(), keys.end(), entry.first) == keys.end())
+            if (!own || !own->find(entry.first))
                 keys.push_back(entry.first);
     return keys;
 }
 
 std::string Config::dump() const {
     std::string out;
-    for (const auto &s : m_own) {
+    for (const auto &s : m_own.sections) {
         out += '[' + s.name + "]\n";
         for (const auto &entry : s.entries)
             out += entry.first + '=' + entry.second + '\n';
@@ -334,6 +375,8 @@ std::string Config::loadFromXmlString(const std::string &xml) {
             const std::string value = reader.readElementText().toStdString();
             if (section.empty() || key.empty())
                 return "entry without section or name";
+            if (!isValidName(section) || !isValidName(key))
+                return "invalid section or entry name";
             entries.push_back({section, key, value, overwrite});
         }
     }

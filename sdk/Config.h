@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -18,13 +19,17 @@ class TestControl;
 // Reads look in the file's own entries first, then in the factory file's. Writes go to the
 // file's own entries only and reach the disk with sync(). Sections and keys keep the order in
 // which they were read or added. A lock such as "key/readonly" is an ordinary entry: the
-// callers decide what it means.
+// callers decide what it means. A value is kept as given, blanks included (a line break
+// becomes a space); a key or section name that would not read back the same from the file
+// is refused (see isValidName). Parsing and look-ups take time linear in the text and
+// constant per entry.
 class Config : public Object {
 public:
     // A configuration over the file (may be empty: in memory only) and the factory file (may
-    // be empty). Null when either file exists but cannot be read.
+    // be empty). Null when either file exists but cannot be read or holds a broken section
+    // header.
     static std::shared_ptr<Config> create(const std::string &path, const std::string &factoryPath);
-    // A read-only configuration parsed from INI text.
+    // A read-only configuration parsed from INI text; null when a section header is broken.
     static std::shared_ptr<Config> createFromString(const std::string &text);
 
     std::string getString(const std::string &section, const std::string &key, const std::string &defaultValue) const;
@@ -38,6 +43,11 @@ public:
     std::list<std::string> getStringList(const std::string &section, const std::string &key,
                                          const std::list<std::string> &defaultValue) const;
 
+    // Whether the text can name a key or a section: not empty, no blank at either end, no
+    // '=', '[', ']' or line break, and no leading '#' or ';' (a comment in the file).
+    static bool isValidName(const std::string &name);
+
+    // The setters refuse (and log) a section or key that is no valid name.
     void setString(const std::string &section, const std::string &key, const std::string &value);
     void setInt(const std::string &section, const std::string &key, int value);
     void setInt64(const std::string &section, const std::string &key, int64_t value);
@@ -76,13 +86,23 @@ private:
     struct Section {
         std::string name;
         std::vector<std::pair<std::string, std::string>> entries;
+        std::unordered_map<std::string, size_t> index; // key -> position in entries
+        void set(const std::string &key, const std::string &value);
+        const std::string *find(const std::string &key) const;
+        void erase(const std::string &key);
     };
-    using Layer = std::vector<Section>;
+    struct Layer {
+        std::vector<Section> sections;
+        std::unordered_map<std::string, size_t> index; // name -> position in sections
+        Section &obtain(const std::string &name);
+        Section *find(const std::string &name);
+        const Section *find(const std::string &name) const;
+        void erase(const std::string &name);
+    };
 
     Config() = default;
-    static void parse(const std::string &text, Layer &layer);
-    static Section *findSection(Layer &layer, const std::string &name);
-    static const Section *findSection(const Layer &layer, const std::string &name);
+    // false on a broken section header; the layer is then incomplete.
+    static bool parse(const std::string &text, Layer &layer);
     std::optional<std::string> lookup(const std::string &section, const std::string &key) const;
 
     Layer m_own;

@@ -692,7 +692,7 @@ void Core::callReleased(const std::shared_ptr<Call> &call) {
 void Core::callLogged(const std::shared_ptr<CallLog> &log) {
     if (!log)
         return;
-    if (!callLogStore().add(log))
+    if (!callLogStore().add(log) || !callLogStore().prune(getMaxCallLogs()))
         LoggingService::get()->write("tavrel", LogLevel::Error, "Unable to store the call log " + log->getCallId());
     auto self = selfAs<Core>();
     post([self, log]() { self->notify([&](CoreListener &l) { l.onCallLogUpdated(self, log); }); });

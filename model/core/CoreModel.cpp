@@ -109,25 +109,6 @@ bool notificationsAllowed(const std::shared_ptr<tavrel::Core> &core, const std::
     return core->getConfig()->getBool("ui_" + identity->asStringUriOnly(), "notifications_allowed", true);
 }
 
-// GUI thread. Opens the call window of an auto-answered call once the UI knows the call. The
-// main window stands in for the UI's call list: without it (no UI built) nothing is opened and
-// nothing is logged. The call list and its call window come with the calls issue; until then
-// the look-up finds no call, so the one deferred retry ends in the warning below.
-void openAutoAnsweredCallView(const QString &callId, bool retryAllowed) {
-    Thread::mustBeInMainThread(u"[CoreModel] openAutoAnsweredCallView"_s);
-    App *application = App::getInstance();
-    if (!application || !application->getMainWindow())
-        return;
-    // The look-up of the call by its id goes here once the call list exists; it finds none yet.
-    if (retryAllowed) {
-        // Queued: runs after the events already waiting, among them the call list's additions.
-        QMetaObject::invokeMethod(
-            application, [callId] { openAutoAnsweredCallView(callId, false); }, Qt::QueuedConnection);
-        return;
-    }
-    qWarning() << "[CoreModel] Auto answered call" << callId << "not found in call list, no call view displayed";
-}
-
 QString accountTag(const std::shared_ptr<const tavrel::AccountParams> &params) {
     const auto identity = params ? params->getIdentityAddress() : nullptr;
     return identity ? Utils::coreStringToAppString(identity->asString()) : u"no-identity"_s;
@@ -1028,7 +1009,8 @@ bool CoreModel::autoAnswer(const std::shared_ptr<tavrel::Call> &call) {
     const auto callLog = call->getCallLog();
     const QString callId = callLog ? app(callLog->getCallId()) : QString();
     if (App *application = App::getInstance())
-        QMetaObject::invokeMethod(application, [callId] { openAutoAnsweredCallView(callId, true); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            application, [application, callId] { application->openAutoAnsweredCall(callId); }, Qt::QueuedConnection);
     return true;
 }
 

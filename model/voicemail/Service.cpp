@@ -1,5 +1,7 @@
 #include "Service.h"
 
+#include <algorithm>
+
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -27,6 +29,14 @@ void Service::setCallStatusCallback(CallStatusCallback callback) {
 }
 
 void Service::publishCallState(const std::shared_ptr<tavrel::Call> &call, bool busy, const QString &status) {
+    if (call) {
+        std::erase_if(m_dropping, [&](const std::weak_ptr<tavrel::Call> &entry) {
+            const auto held = entry.lock();
+            return !held || held == call;
+        });
+        if (busy)
+            m_dropping.push_back(call);
+    }
     if (m_callStatus && call)
         m_callStatus(call, busy, status);
 }
@@ -43,6 +53,11 @@ bool Service::reconcile() {
     // No journal is written yet, so none can belong to a call gone from the history.
     m_reconcileFailure.clear();
     return true;
+}
+
+bool Service::dropping(const std::shared_ptr<tavrel::Call> &call) const {
+    return call && std::any_of(m_dropping.begin(), m_dropping.end(),
+                               [&](const std::weak_ptr<tavrel::Call> &entry) { return entry.lock() == call; });
 }
 
 } // namespace Voicemail

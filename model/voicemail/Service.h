@@ -13,6 +13,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace Voicemail {
 
@@ -31,6 +32,8 @@ public:
     void setCallStatusCallback(CallStatusCallback callback);
     // Publishes the state of the call of a drop session through the callback.
     void publishCallState(const std::shared_ptr<tavrel::Call> &call, bool busy, const QString &status);
+    // Whether a drop plays into the call: its last published state was busy. False for null.
+    bool dropping(const std::shared_ptr<tavrel::Call> &call) const;
 
     // Once: stops the tick, previews and recordings and cancels every drop session. Later calls
     // do nothing. Called before the core is stopped.
@@ -51,6 +54,8 @@ private:
     QString m_root;
     StorageIo m_io;
     CallStatusCallback m_callStatus;
+    // The calls whose last published state was busy (weak: an ended call drops out).
+    std::vector<std::weak_ptr<tavrel::Call>> m_dropping;
     bool m_shutDown = false;
     QString m_reconcileFailure;
 };

@@ -99,6 +99,21 @@ std::vector<SipMessage> SimulatedCallParty::handle(const SipMessage &request, in
     const std::string method = request.method();
     Dialog *dialog = find(request.callId());
 
+    if (method == "INVITE" && !dialog && m_script.challengeCode != 0) {
+        const bool proxy = m_script.challengeCode == 407;
+        const std::string user = m_script.challengeUser.empty() ? m_user : m_script.challengeUser;
+        if (!SimulatedNetwork::digestAnswerValid(request, proxy, user, m_script.challengeRealm,
+                                                 m_script.challengePassword, "MD5", m_nonce)) {
+            m_nonce = m_network->nextNonce();
+            SipMessage reply = SipMessage::response(request, m_script.challengeCode,
+                                                    proxy ? "Proxy Authentication Required" : "Unauthorized",
+                                                    "p" + std::to_string(++m_counter));
+            reply.addHeader(proxy ? "Proxy-Authenticate" : "WWW-Authenticate",
+                            "Digest realm=\"" + m_script.challengeRealm + "\", nonce=\"" + m_nonce +
+                                "\", algorithm=MD5, qop=\"auth\"");
+            return {reply};
+        }
+    }
     if (method == "INVITE" && !dialog) {
         Dialog fresh;
         fresh.callId = request.callId();

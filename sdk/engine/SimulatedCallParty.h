@@ -41,6 +41,12 @@ public:
         // Answer to the client's UPDATE: 200 with a session description, another final code
         // (491, 488 ...) to refuse it, 0 for no answer at all.
         int updateResult = 200;
+        // 401 or 407: a new INVITE must carry a digest answer of challengeUser (the To user
+        // when empty) for the realm and password, else it is challenged; 0 asks for none.
+        int challengeCode = 0;
+        std::string challengeRealm = "sip.example.org";
+        std::string challengeUser;
+        std::string challengePassword;
     };
 
     SimulatedCallParty(SimulatedNetwork *network, std::string user, std::string domain);
@@ -124,6 +130,7 @@ private:
     bool m_heldByClient = false;
     int64_t m_now = 0;
     unsigned int m_counter = 0;
+    std::string m_nonce;
 };
 
 } // namespace tavrel

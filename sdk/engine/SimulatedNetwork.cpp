@@ -2,6 +2,10 @@
 
 #include "sdk/Address.h"
 
+#include <QCryptographicHash>
+#include <QRegularExpression>
+
+#include <map>
 #include <sstream>
 
 namespace tavrel {
@@ -10,6 +14,33 @@ namespace {
 // The URI inside a header value such as "Name" <sip:u@h>;tag=x.
 std::shared_ptr<Address> headerAddress(const std::string &value) {
     return Address::parse(value);
+}
+
+// The registrar checks digest answers on its own (RFC 2617 section 3.2.2, RFC 7616 section
+// 3.4.1), never with the client's code, so that a fault there cannot hide itself.
+std::string hexHash(const std::string &algorithm, const std::string &text) {
+    const bool sha256 = QString::fromStdString(algorithm).compare(QLatin1String("SHA-256"), Qt::CaseInsensitive) == 0;
+    return QCryptographicHash::hash(QByteArray::fromStdString(text),
+                                    sha256 ? QCryptographicHash::Sha256 : QCryptographicHash::Md5)
+        .toHex()
+        .toStdString();
+}
+
+std::map<std::string, std::string> authorizationFields(const std::string &value) {
+    std::map<std::string, std::string> fields;
+    const QString text = QString::fromStdString(value).trimmed();
+    if (!text.startsWith(QLatin1String("Digest "), Qt::CaseInsensitive))
+        return fields;
+    static const QRegularExpression pair(QString::fromUtf8(R"re(([A-Za-z-]+)\s*=\s*(?:"((?:[^"\\]|\\.)*)"|([^,\s]+)))re"));
+    auto it = pair.globalMatch(text.mid(7));
+    while (it.hasNext()) {
+        const auto m = it.next();
+        QString v = m.captured(2).isNull() ? m.captured(3) : m.captured(2);
+        static const QRegularExpression escaped(QString::fromUtf8(R"(\\(.))"));
+        v.replace(escaped, QStringLiteral("\\1"));
+        fields[m.captured(1).toLower().toStdString()] = v.toStdString();
+    }
+    return fields;
 }
 
 int requestedExpires(const SipMessage &request) {
@@ -23,6 +54,26 @@ int requestedExpires(const SipMessage &request) {
 } // namespace
 
 SimulatedNetwork::SimulatedNetwork() = default;
+
+bool SimulatedNetwork::digestAnswerValid(const SipMessage &request, bool proxy, const std::string &user,
+                                         const std::string &realm, const std::string &password,
+                                         const std::string &algorithm, const std::string &nonce) {
+    const auto fields = authorizationFields(request.header(proxy ? "Proxy-Authorization" : "Authorization"));
+    auto field = [&fields](const char *name) {
+        const auto it = fields.find(name);
+        return it == fields.end() ? std::string() : it->second;
+    };
+    if (fields.empty() || nonce.empty() || field("nonce") != nonce)
+        return false;
+    const std::string ha1 = hexHash(algorithm, user + ':' + realm + ':' + password);
+    const std::string ha2 = hexHash(algorithm, request.method() + ':' + field("uri"));
+    const std::string expected =
+        field("qop").empty() ? hexHash(algorithm, ha1 + ':' + nonce + ':' + ha2)
+                             : hexHash(algorithm, ha1 + ':' + nonce + ':' + field("nc") + ':' + field("cnonce") + ':' +
+                                                      field("qop") + ':' + ha2);
+    return field("username") == user && field("realm") == realm && field("uri") == request.requestUri() &&
+           field("response") == expected;
+}
 
 SimulatedNetwork::RegistrarScript SimulatedNetwork::scriptFor(const std::string &user) const {
     const auto it = m_scripts.find(user);
@@ -107,6 +158,8 @@ std::vector<SipMessage> SimulatedNetwork::handleRegister(const SipMessage &reque
         SipMessage ok = SipMessage::response(request, 200, "OK", tag);
         if (expires > 0) {
             m_bindings[user] = nowMs + int64_t(expires) * 1000;
+            for (const auto &other : script.otherContacts)
+                ok.addHeader("Contact", other);
             const std::string contact = request.header("Contact");
             const auto pos = contact.find(";expires=");
             ok.addHeader("Contact", (pos == std::string::npos ? contact : contact.substr(0, pos)) +
@@ -131,43 +184,38 @@ std::vector<SipMessage> SimulatedNetwork::handleRegister(const SipMessage &reque
 
     const bool proxy = script.challengeCode == 407;
     const auto requestUri = Address::parse(request.requestUri());
-    DigestAuth::Challenge challenge;
-    challenge.realm = !script.realm.empty() ? script.realm : (requestUri ? requestUri->getDomain() : std::string());
-    challenge.algorithm = script.algorithm;
-    challenge.qop = "auth";
+    const std::string realm = !script.realm.empty() ? script.realm : (requestUri ? requestUri->getDomain() : std::string());
+    const std::string authUser = script.authUser.empty() ? user : script.authUser;
 
-    const std::string answer = request.header(proxy ? "Proxy-Authorization" : "Authorization");
-    const auto fields = DigestAuth::parseAuthorization(answer);
+    const bool answered = !request.header(proxy ? "Proxy-Authorization" : "Authorization").empty();
     std::string &nonce = m_nonces[user];
-    if (!fields.empty()) {
-        auto field = [&fields](const char *name) {
-            const auto it = fields.find(name);
-            return it == fields.end() ? std::string() : it->second;
-        };
-        DigestAuth::Challenge answered = challenge;
-        answered.nonce = field("nonce");
-        answered.qop = field("qop");
-        const std::string expected =
-            DigestAuth::response(answered, DigestAuth::ha1(script.algorithm, user, challenge.realm, script.password),
-                                 "REGISTER", field("uri"), field("nc"), field("cnonce"));
-        const bool credentialsOk = field("username") == user && field("realm") == challenge.realm &&
-                                   field("response") == expected;
-        if (credentialsOk && !nonce.empty() && answered.nonce == nonce)
+    bool stale = false;
+    if (answered) {
+        const auto fields = authorizationFields(request.header(proxy ? "Proxy-Authorization" : "Authorization"));
+        const auto it = fields.find("nonce");
+        const std::string answeredNonce = it == fields.end() ? std::string() : it->second;
+        // Checked over the nonce the client answered: right secret over an old nonce is stale.
+        const bool credentialsOk =
+            digestAnswerValid(request, proxy, authUser, realm, script.password, script.algorithm, answeredNonce);
+        if (credentialsOk && !nonce.empty() && answeredNonce == nonce)
             return accept();
         if (credentialsOk) {
             // Right secret over an old nonce: tell the client to retry (RFC 7616 stale).
             nonce = freshNonce();
-            challenge.stale = true;
+            stale = true;
         } else if (!script.repeatNonce || nonce.empty()) {
             nonce = freshNonce();
         }
     } else if (nonce.empty() || !script.repeatNonce) {
         nonce = freshNonce();
     }
-    challenge.nonce = nonce;
     SipMessage reply = SipMessage::response(request, script.challengeCode,
                                             proxy ? "Proxy Authentication Required" : "Unauthorized", tag);
-    reply.addHeader(proxy ? "Proxy-Authenticate" : "WWW-Authenticate", DigestAuth::challengeHeader(challenge));
+    std::string challenge = "Digest realm=\"" + realm + "\", nonce=\"" + nonce + "\", algorithm=" + script.algorithm +
+                            ", qop=\"auth\"";
+    if (stale)
+        challenge += ", stale=TRUE";
+    reply.addHeader(proxy ? "Proxy-Authenticate" : "WWW-Authenticate", challenge);
     return {reply};
 }
 

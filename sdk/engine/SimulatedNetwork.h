@@ -1,7 +1,6 @@
 // The in-process network of the simulated engine: a scriptable registrar and reachability; SDK thread.
 #pragma once
 
-#include "sdk/engine/DigestAuth.h"
 #include "sdk/engine/SipMessage.h"
 
 #include <cstdint>
@@ -27,11 +26,16 @@ public:
         std::string realm;
         // The secret the registrar checks digest responses against.
         std::string password;
+        // The name the digest answer must carry (and its HA1 is computed over); empty: the
+        // user of the To URI.
+        std::string authUser;
         std::string algorithm = "MD5";
         // After a wrong answer: challenge again with the same nonce (true) or a fresh one.
         bool repeatNonce = false;
         // Expiry granted on 200; 0 grants what the client asked.
         int grantedExpires = 0;
+        // Bindings of other devices of the same user, listed before the client's own in the 200.
+        std::vector<std::string> otherContacts;
     };
 
     // A party of the network that answers requests addressed to it (the registrar is one;
@@ -81,6 +85,15 @@ public:
     void sendToClient(const std::shared_ptr<Endpoint> &from, ClientBound item);
     // Takes what is due by now, in the order it was queued.
     std::vector<ClientBound> takeClientBound(int64_t nowMs);
+
+    // Whether the request carries a digest answer (Authorization, or Proxy-Authorization for a
+    // proxy) of the user for the realm and password over the nonce. Computed here, never with
+    // the client's code.
+    static bool digestAnswerValid(const SipMessage &request, bool proxy, const std::string &user,
+                                  const std::string &realm, const std::string &password, const std::string &algorithm,
+                                  const std::string &nonce);
+    // A fresh nonce of this network.
+    std::string nextNonce() { return freshNonce(); }
 
     // What the registrar saw: every REGISTER in order.
     const std::vector<SipMessage> &registerRequests() const { return m_registers; }

@@ -40,6 +40,41 @@ private slots:
         QCOMPARE(off.release, QStringLiteral(RURU_VERSION));
         QVERIFY(off.transportFactory == nullptr);
     }
+
+    // Only the exact text "1" turns the self-updater off.
+    void updateDisabled_data() {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<bool>("disabled");
+        QTest::newRow("unset") << QByteArray() << false;
+        QTest::newRow("1") << QByteArray("1") << true;
+        QTest::newRow("0") << QByteArray("0") << false;
+        QTest::newRow("true") << QByteArray("true") << false;
+        QTest::newRow("1 with a blank") << QByteArray("1 ") << false;
+    }
+
+    void updateDisabled() {
+        QFETCH(QByteArray, value);
+        QFETCH(bool, disabled);
+        if (value.isNull())
+            qunsetenv("RURURAREZOV_UPDATE_DISABLED");
+        else
+            qputenv("RURURAREZOV_UPDATE_DISABLED", value);
+        QCOMPARE(App::updateDisabled(), disabled);
+        qunsetenv("RURURAREZOV_UPDATE_DISABLED");
+    }
+
+    // The test-instance id: the environment first, then the two-argument form only.
+    void testInstanceIdFromEnvironment() {
+        qunsetenv("TAVREL_TEST_INSTANCE_ID");
+        QCOMPARE(App::testInstanceId(), QString());
+        QVERIFY(!App::isTestInstance());
+        qputenv("TAVREL_TEST_INSTANCE_ID", "ci7");
+        QCOMPARE(App::testInstanceId(), u"ci7"_s);
+        QVERIFY(App::isTestInstance());
+        qputenv("TAVREL_TEST_INSTANCE_ID", "");
+        QVERIFY(!App::isTestInstance());
+        qunsetenv("TAVREL_TEST_INSTANCE_ID");
+    }
 };
 
 QTEST_GUILESS_MAIN(TestApp)

@@ -32,7 +32,7 @@ private slots:
             file.write(content);
         }
         LogCapture logs;
-        QVERIFY(App::getInstance()->initCore());
+        App::getInstance()->initCore();
         const auto model = CoreModel::getInstance();
         QVERIFY(model);
 

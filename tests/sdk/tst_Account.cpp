@@ -85,13 +85,17 @@ private slots:
     void challengeAnsweredFromCallback();
     void storedCredentialAnswersWithoutAsking();
     void ha1Credential();
+    void authUserIdDiffersFromUser();
     void rejectedSecret_data();
     void rejectedSecret();
     void forbidden();
     void noAnswer();
     void reachabilityLossAndReturn();
     void refreshBeforeExpiry();
+    void expiryOfOwnContact();
     void removalClearsRegistration();
+    void changedBindingWithdrawsTheOldOne_data();
+    void changedBindingWithdrawsTheOldOne();
     void disablingRegistrationUnregisters();
     void listenerRemovedStopsEvents();
     void messageWaiting();
@@ -233,6 +237,22 @@ void TestAccount::ha1Credential() {
     QCOMPARE(account->getState(), RegistrationState::Ok);
 }
 
+void TestAccount::authUserIdDiffersFromUser() {
+    // The digest carries the auth user ID; HA1 used to be computed over the SIP user instead.
+    Script script;
+    script.answer = Answer::Challenge;
+    script.realm = "sip.example.org";
+    script.password = "pw-9";
+    script.authUser = "auth-4711";
+    m_network->setScript("alice", script);
+    m_core->addAuthInfo(AuthInfo::create("alice", "auth-4711", "pw-9", "", "", "example.org"));
+    auto account = addAccount();
+    settle();
+    QCOMPARE(account->getState(), RegistrationState::Ok);
+    const std::string answer = m_network->registerRequests().back().header("Authorization");
+    QVERIFY(answer.find("username=\"auth-4711\"") != std::string::npos);
+}
+
 void TestAccount::rejectedSecret_data() {
     QTest::addColumn<bool>("repeatNonce");
     QTest::newRow("repeated nonce") << true;
@@ -355,6 +375,28 @@ void TestAccount::refreshBeforeExpiry() {
     QVERIFY(m_network->isBound("alice", m_core->nowMs() + 99000));
 }
 
+void TestAccount::expiryOfOwnContact() {
+    // The expiry used to be read from the first Contact of the 200, maybe another device's.
+    Script script;
+    script.grantedExpires = 200;
+    script.otherContacts = {"<sip:alice@192.0.2.50:5060>;expires=20, \"Desk, 2\" <sip:alice@192.0.2.51>;expires=30"};
+    m_network->setScript("alice", script);
+    auto account = addAccount();
+    iterate();
+    QCOMPARE(account->getState(), RegistrationState::Ok);
+    const size_t sent = m_network->registerRequests().size();
+    // 90% of 200 s: nothing at 30 s (the other devices' expiry), the refresh at 180 s.
+    TestControl::advanceClock(m_core, 30000);
+    iterate();
+    QCOMPARE(m_network->registerRequests().size(), sent);
+    TestControl::advanceClock(m_core, 149000);
+    iterate();
+    QCOMPARE(m_network->registerRequests().size(), sent);
+    TestControl::advanceClock(m_core, 1000);
+    iterate();
+    QCOMPARE(m_network->registerRequests().size(), sent + 1);
+}
+
 void TestAccount::removalClearsRegistration() {
     struct Removed : CoreListener {
         int count = 0;
@@ -386,6 +428,58 @@ void TestAccount::removalClearsRegistration() {
     idle->removeAccount(bob);
     idle->iterate();
     QVERIFY(states(m_journal.entries).empty());
+}
+
+void TestAccount::changedBindingWithdrawsTheOldOne_data() {
+    QTest::addColumn<QString>("newIdentity");
+    QTest::addColumn<QString>("newServer");
+    QTest::addColumn<bool>("challenged");
+    QTest::newRow("identity") << "sip:bob@example.org" << "sip:edge.example.org;transport=tls" << false;
+    QTest::newRow("identity, challenged") << "sip:bob@example.org" << "sip:edge.example.org;transport=tls" << true;
+    QTest::newRow("server") << "sip:alice@example.org" << "sip:edge2.example.org;transport=tls" << false;
+}
+
+void TestAccount::changedBindingWithdrawsTheOldOne() {
+    // The old binding used to stay registered until it expired, so calls still reached it.
+    QFETCH(QString, newIdentity);
+    QFETCH(QString, newServer);
+    QFETCH(bool, challenged);
+    if (challenged) {
+        Script script;
+        script.answer = Answer::Challenge;
+        script.password = "pw";
+        m_network->setDefaultScript(script);
+        m_core->addAuthInfo(AuthInfo::create("alice", "", "pw", "", "", "example.org"));
+        m_core->addAuthInfo(AuthInfo::create("bob", "", "pw", "", "", "example.org"));
+    }
+    auto account = addAccount();
+    settle();
+    QCOMPARE(account->getState(), RegistrationState::Ok);
+    const size_t before = m_network->registerRequests().size();
+    auto params = account->getParams()->clone();
+    params->setIdentityAddress(Address::parse(newIdentity.toStdString()));
+    params->setServerAddress(Address::parse(newServer.toStdString()));
+    QCOMPARE(account->setParams(params), 0);
+    settle();
+    QCOMPARE(account->getState(), RegistrationState::Ok);
+    const auto newUser = Address::parse(newIdentity.toStdString())->getUsername();
+    QVERIFY(m_network->isBound(newUser, m_core->nowMs()));
+    if (newUser != "alice")
+        QVERIFY(!m_network->isBound("alice", m_core->nowMs()));
+    // The withdrawal went first, to the old server, and the new REGISTER only after its answer.
+    const auto &requests = m_network->registerRequests();
+    QVERIFY(requests.size() > before + 1);
+    const auto &withdrawal = requests[before];
+    QCOMPARE(withdrawal.header("Expires"), std::string("0"));
+    QCOMPARE(withdrawal.requestUri(), std::string("sip:edge.example.org;transport=tls"));
+    QVERIFY(withdrawal.header("To").find("sip:alice@example.org") != std::string::npos);
+    const auto firstNew = std::find_if(requests.begin() + long(before), requests.end(),
+                                       [](const SipMessage &r) { return r.header("Expires") != "0"; });
+    QVERIFY(firstNew != requests.end());
+    QVERIFY(firstNew->callId() != withdrawal.callId());
+    QCOMPARE(firstNew->requestUri(), newServer.toStdString());
+    QVERIFY(std::none_of(m_journal.entries.begin(), m_journal.entries.end(),
+                         [](const auto &e) { return e == "account " + std::to_string(int(RegistrationState::Cleared)); }));
 }
 
 void TestAccount::disablingRegistrationUnregisters() {

@@ -19,6 +19,11 @@ private slots:
     void comparison_data();
     void comparison();
     void cleanDropsParameters();
+    void quotedText_data();
+    void quotedText();
+    void lineBreaksRefused();
+    void setParamsPrintParsably_data();
+    void setParamsPrintParsably();
 };
 
 void TestAddress::parse_data() {
@@ -107,6 +112,9 @@ void TestAddress::printsParsableText_data() {
     QTest::newRow("display and tag") << "\"Alice \\\"A\\\"\" <sip:alice@atlanta.com>;tag=88";
     QTest::newRow("escaped user") << "sip:a%40b@c.org";
     QTest::newRow("ipv6") << "<sips:[::1]:5061;transport=tls>";
+    QTest::newRow("angle in display name") << "\"a<b>c\" <sip:x@y.org>;tag=1";
+    QTest::newRow("quoted semicolon in param") << "<sip:x@y.org>;info=\"a;b=c\";tag=2";
+    QTest::newRow("host param") << "<sip:x@y.org>;received=[2001:db8::1]";
 }
 
 void TestAddress::printsParsableText() {
@@ -177,6 +185,80 @@ void TestAddress::cleanDropsParameters() {
     auto address = Address::parse("\"N\" <sip:a@b.com;transport=tls?x=y>;tag=1");
     address->clean();
     QCOMPARE(address->asString(), std::string("\"N\" <sip:a@b.com>"));
+}
+
+void TestAddress::quotedText_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("display");
+    QTest::addColumn<QString>("uri");
+    QTest::addColumn<QString>("param");
+    QTest::addColumn<QString>("value");
+    // The first '<' used to be taken as the start of the URI even inside the quotes.
+    QTest::newRow("angle in name") << "\"Sales <EU>\" <sip:sales@example.org>" << "Sales <EU>"
+                                   << "sip:sales@example.org" << "" << "";
+    QTest::newRow("semicolon and angle in name") << "\"a;b <c>\"<sip:c@d.org>;tag=9" << "a;b <c>" << "sip:c@d.org"
+                                                 << "tag" << "9";
+    // A quoted ';' in a parameter value does not start another parameter.
+    QTest::newRow("quoted semicolon") << "<sip:c@d.org>;info=\"x;y\";tag=7" << "" << "sip:c@d.org" << "info"
+                                      << "x;y";
+    QTest::newRow("escaped quote in value") << "<sip:c@d.org>;q=\"say \\\"hi\\\"\"" << "" << "sip:c@d.org" << "q"
+                                            << "say \"hi\"";
+    QTest::newRow("blanks around params") << "<sip:c@d.org> ; tag = 5" << "" << "sip:c@d.org" << "tag" << "5";
+}
+
+void TestAddress::quotedText() {
+    QFETCH(QString, text);
+    auto address = Address::parse(text.toStdString());
+    QVERIFY2(address, qPrintable(text));
+    QTEST(QString::fromStdString(address->getDisplayName()), "display");
+    QTEST(QString::fromStdString(address->asStringUriOnly()), "uri");
+    QFETCH(QString, param);
+    if (!param.isEmpty())
+        QTEST(QString::fromStdString(address->getParam(param.toStdString())), "value");
+    auto again = Address::parse(address->asString());
+    QVERIFY2(again, address->asString().c_str());
+    QCOMPARE(again->asString(), address->asString());
+}
+
+void TestAddress::lineBreaksRefused() {
+    // A line break in a display name or parameter would end the header it is printed in.
+    QVERIFY(!Address::parse("\"a\r\nVia: x\" <sip:a@b.org>"));
+    QVERIFY(!Address::parse("\"a\nb\" <sip:a@b.org>"));
+    QVERIFY(!Address::parse("<sip:a@b.org>;p=\"x\r\ny\""));
+    QVERIFY(!Address::parse("<sip:a@b.org>;p=\"unclosed"));
+    QVERIFY(!Address::parse("<sip:a@b.org>;=x"));
+    auto address = Address::parse("\"Good\" <sip:a@b.org>");
+    QVERIFY(!address->setDisplayName("Bad\r\nContact: <sip:evil@x.org>"));
+    QCOMPARE(address->getDisplayName(), std::string("Good"));
+    QVERIFY(!address->setParam("p", "a\nb"));
+    QVERIFY(!address->setParam("bad name", "x"));
+    QVERIFY(!address->hasParam("p"));
+    QVERIFY(address->asString().find_first_of("\r\n") == std::string::npos);
+}
+
+void TestAddress::setParamsPrintParsably_data() {
+    QTest::addColumn<QString>("display");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("semicolon value") << "" << "a;b";
+    QTest::newRow("blank value") << "x" << "two words";
+    QTest::newRow("quote and backslash") << "q\"\\" << "\"\\";
+    QTest::newRow("comma") << "A, B" << "1,2";
+    QTest::newRow("angle") << "<x>" << "<sip:z@y.org>";
+}
+
+void TestAddress::setParamsPrintParsably() {
+    // Values set through the API used to be printed raw, so the text did not parse back.
+    QFETCH(QString, display);
+    QFETCH(QString, value);
+    auto address = Address::parse("sip:a@b.org");
+    QVERIFY(address->setDisplayName(display.toStdString()));
+    QVERIFY(address->setParam("p", value.toStdString()));
+    address->setUriParam("u", value.toStdString());
+    auto again = Address::parse(address->asString());
+    QVERIFY2(again, address->asString().c_str());
+    QCOMPARE(again->getDisplayName(), display.toStdString());
+    QCOMPARE(again->getParam("p"), value.toStdString());
+    QCOMPARE(again->getUriParam("u"), value.toStdString());
 }
 
 QTEST_GUILESS_MAIN(TestAddress)

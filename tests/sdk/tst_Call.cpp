@@ -118,8 +118,11 @@ private slots:
     void telephoneEventNegotiation();
     void callLogsPersistAndRemove();
     void maxCallLogs();
+    void maxCallLogsPrunesTheFile();
     void refKeyOfStoredLogIsSaved();
     void unreadableHistoryStartsEmpty();
+    void inviteChallenge_data();
+    void inviteChallenge();
     void transfer_data();
     void transfer();
     void attendedTransferReportsOnBothCalls();
@@ -662,6 +665,35 @@ void TestCall::maxCallLogs() {
     QCOMPARE(bench.core->getCallLogs().size(), size_t(3));
 }
 
+void TestCall::maxCallLogsPrunesTheFile() {
+    // The limit used to hide old logs from the list while the file kept growing.
+    const QString folder = m_dir.path() + "/prune";
+    QVERIFY(QDir().mkpath(folder));
+    const std::string file = (folder + "/history.db").toStdString();
+    std::vector<std::string> kept;
+    {
+        Bench bench(file);
+        bench.core->setMaxCallLogs(2);
+        Script busy;
+        busy.onInvite = OnInvite::Refuse;
+        bench.party("bob", busy);
+        for (int i = 0; i < 4; ++i) {
+            bench.callTo("bob");
+            bench.advance(1000);
+        }
+        for (const auto &log : bench.core->getCallLogs())
+            kept.push_back(log->getCallId());
+    }
+    Bench reopened(file);
+    reopened.core->setMaxCallLogs(-1);
+    std::vector<std::string> stored;
+    for (const auto &log : reopened.core->getCallLogs())
+        stored.push_back(log->getCallId());
+    QCOMPARE(stored, kept);
+    // Every write went through a temporary that is gone again.
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"history.db"});
+}
+
 void TestCall::refKeyOfStoredLogIsSaved() {
     const std::string file = (m_dir.path() + "/refkey.db").toStdString();
     {
@@ -690,6 +722,50 @@ void TestCall::unreadableHistoryStartsEmpty() {
     bench.party("bob", busy);
     bench.callTo("bob");
     QCOMPARE(bench.core->getCallLogs().size(), size_t(1));
+    // The damaged file is kept for whoever can mend it; it used to be written over.
+    QVERIFY(garbage.open(QIODevice::ReadOnly));
+    QCOMPARE(garbage.readAll(), QByteArray("this is not a database"));
+}
+
+void TestCall::inviteChallenge_data() {
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("userid");
+    QTest::addColumn<bool>("connected");
+    QTest::newRow("401 answered") << 401 << "pw" << "" << true;
+    QTest::newRow("407 answered") << 407 << "pw" << "" << true;
+    QTest::newRow("407 with auth user id") << 407 << "pw" << "auth-77" << true;
+    QTest::newRow("wrong password fails once") << 407 << "nope" << "" << false;
+}
+
+void TestCall::inviteChallenge() {
+    // A challenged INVITE used to end the call; now it goes again with credentials, once.
+    QFETCH(int, code);
+    QFETCH(QString, password);
+    QFETCH(QString, userid);
+    QFETCH(bool, connected);
+    Bench bench;
+    bench.core->addAuthInfo(AuthInfo::create("alice", userid.toStdString(), password.toStdString(), "", "", "example.org"));
+    Script script;
+    script.onInvite = OnInvite::Answer;
+    script.challengeCode = code;
+    script.challengeUser = userid.isEmpty() ? "alice" : userid.toStdString();
+    script.challengePassword = "pw";
+    auto bob = bench.party("bob", script);
+    auto call = bench.callTo("bob");
+    for (int i = 0; i < 4; ++i)
+        bench.core->iterate();
+    const auto invites = bob->invites();
+    QCOMPARE(invites.size(), size_t(2));
+    QCOMPARE(invites[1].callId(), invites[0].callId());
+    QCOMPARE(invites[1].cseqNumber(), invites[0].cseqNumber() + 1);
+    QVERIFY(!invites[1].header(code == 407 ? "Proxy-Authorization" : "Authorization").empty());
+    if (connected) {
+        QCOMPARE(call->getState(), Call::State::StreamsRunning);
+    } else {
+        QCOMPARE(bench.states(call).back(), int(Call::State::Released));
+        QCOMPARE(call->getErrorInfo()->getProtocolCode(), code);
+    }
 }
 
 void TestCall::transfer_data() {

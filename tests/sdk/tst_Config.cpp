@@ -35,6 +35,14 @@ private slots:
     void unreadableFileGivesNull();
     void xmlPreset();
     void brokenXmlWritesNothing();
+    void refusedNames_data();
+    void refusedNames();
+    void refusedNameCreatesNoEntryAfterReload();
+    void valueBlanksReadBack();
+    void brokenSectionHeader_data();
+    void brokenSectionHeader();
+    void brokenFileIsKept();
+    void manyKeysAndSections();
 
 private:
     QTemporaryDir m_dir;
@@ -209,6 +217,128 @@ void TestConfig::brokenXmlWritesNothing() {
     QVERIFY(!config->hasEntry("a", "k"));
     QVERIFY(!config->loadFromXmlString("<other/>").empty());
     QVERIFY(!config->loadFromXmlFile(m_dir.filePath("no-such.xml").toStdString()).empty());
+}
+
+void TestConfig::refusedNames_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("equals") << "a=b";
+    QTest::newRow("open bracket") << "[x";
+    QTest::newRow("close bracket") << "x]";
+    QTest::newRow("hash") << "#x";
+    QTest::newRow("semicolon") << ";x";
+    QTest::newRow("line feed") << "a\nb";
+    QTest::newRow("carriage return") << "a\rb";
+    QTest::newRow("leading blank") << " a";
+    QTest::newRow("trailing blank") << "a\t";
+    QTest::newRow("empty") << "";
+}
+
+void TestConfig::refusedNames() {
+    // A name that the file cannot give back is refused, as a key and as a section.
+    QFETCH(QString, name);
+    const std::string n = name.toStdString();
+    QVERIFY(!Config::isValidName(n));
+    auto config = Factory::get()->createConfig("");
+    config->setString("s", n, "1");
+    config->setString(n, "k", "1");
+    config->setInt("s", n, 2);
+    QVERIFY(!config->hasEntry("s", n));
+    QVERIFY(!config->hasSection(n));
+    QCOMPARE(config->dump(), std::string());
+    const std::string xml = "<config><section name=\"s\"><entry name=\"" + n + "\">1</entry></section></config>";
+    if (!n.empty() && n.find_first_of("\r\n") == std::string::npos && n.front() != ' ' && n.back() != '\t') {
+        QVERIFY(!config->loadFromXmlString(xml).empty());
+        QCOMPARE(config->dump(), std::string());
+    }
+}
+
+void TestConfig::refusedNameCreatesNoEntryAfterReload() {
+    // A key carrying a line break and a section header must not plant a section in the file.
+    const QString rc = m_dir.filePath("inject-rc");
+    auto config = Factory::get()->createConfig(rc.toStdString());
+    config->setString("ui", "x\n[proxy_9]\nreg_proxy", "sip:evil.example.org");
+    config->setString("ui", "y=z", "1");
+    config->setString("ui", "ok", "1");
+    QCOMPARE(config->sync(), 0);
+    auto reread = Factory::get()->createConfig(rc.toStdString());
+    QVERIFY(reread);
+    QCOMPARE(reread->getSectionsNamesList(), std::list<std::string>{"ui"});
+    QCOMPARE(reread->getKeysNamesList("ui"), std::list<std::string>{"ok"});
+}
+
+void TestConfig::valueBlanksReadBack() {
+    const QString rc = m_dir.filePath("blanks-rc");
+    auto config = Factory::get()->createConfig(rc.toStdString());
+    config->setString("ui", "padded", "  two blanks each side  ");
+    config->setString("ui", "tab", "\tvalue");
+    config->setString("ui", "blank", " ");
+    config->setString("ui", "equals", "a=b;c");
+    QCOMPARE(config->sync(), 0);
+    auto reread = Factory::get()->createConfig(rc.toStdString());
+    QCOMPARE(reread->getString("ui", "padded", ""), std::string("  two blanks each side  "));
+    QCOMPARE(reread->getString("ui", "tab", ""), std::string("\tvalue"));
+    QCOMPARE(reread->getString("ui", "blank", ""), std::string(" "));
+    QCOMPARE(reread->getString("ui", "equals", ""), std::string("a=b;c"));
+    // Numbers still read through blanks, and Windows line ends are no part of a value.
+    auto crlf = Config::createFromString("[s]\r\nn= 12 \r\nt=x\r\n");
+    QCOMPARE(crlf->getInt("s", "n", 0), 12);
+    QCOMPARE(crlf->getString("s", "t", ""), std::string("x"));
+}
+
+void TestConfig::brokenSectionHeader_data() {
+    QTest::addColumn<QString>("text");
+    QTest::newRow("unclosed") << "[a]\nx=1\n[b\ny=2\n";
+    QTest::newRow("empty name") << "[]\nx=1\n";
+    QTest::newRow("text after") << "[a]junk\nx=1\n";
+    QTest::newRow("nested bracket") << "[a[b]]\nx=1\n";
+    QTest::newRow("only bracket") << "[\n";
+}
+
+void TestConfig::brokenSectionHeader() {
+    // Entries under a broken header used to land in the section before it.
+    QFETCH(QString, text);
+    QVERIFY(!Config::createFromString(text.toStdString()));
+}
+
+void TestConfig::brokenFileIsKept() {
+    const QString rc = m_dir.filePath("broken-header-rc");
+    const QByteArray content = "[sip]\nx=1\n[proxy_0\nreg_proxy=sip:a.example.org\n";
+    writeFile(rc, content);
+    QVERIFY(!Factory::get()->createConfig(rc.toStdString()));
+    QFile file(rc);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), content);
+}
+
+void TestConfig::manyKeysAndSections() {
+    // Repeated keys keep their first place and take the last value; every key reads back.
+    std::string text;
+    for (int s = 0; s < 300; ++s) {
+        text += "[s" + std::to_string(s) + "]\n";
+        for (int k = 0; k < 50; ++k)
+            text += "k" + std::to_string(k) + '=' + std::to_string(s * 100 + k) + '\n';
+    }
+    text += "[s7]\nk3=last\n";
+    auto config = Config::createFromString(text);
+    QVERIFY(config);
+    QCOMPARE(config->getSectionsNamesList().size(), size_t(300));
+    QCOMPARE(config->getKeysNamesList("s7").size(), size_t(50));
+    QCOMPARE(config->getKeysNamesList("s7").front(), std::string("k0"));
+    QCOMPARE(config->getString("s7", "k3", ""), std::string("last"));
+    QCOMPARE(config->getInt("s299", "k49", 0), 29949);
+    // Removing an entry or a section keeps the others reachable.
+    auto copy = Factory::get()->createConfig("");
+    copy->setString("a", "x", "1");
+    copy->setString("a", "y", "2");
+    copy->setString("a", "z", "3");
+    copy->setString("b", "w", "4");
+    copy->setString("c", "v", "5");
+    copy->cleanEntry("a", "x");
+    copy->cleanSection("b");
+    QCOMPARE(copy->getString("a", "z", ""), std::string("3"));
+    QCOMPARE(copy->getString("c", "v", ""), std::string("5"));
+    copy->setString("a", "y", "22");
+    QCOMPARE(copy->dump(), std::string("[a]\ny=22\nz=3\n\n[c]\nv=5\n\n"));
 }
 
 QTEST_GUILESS_MAIN(TestConfig)

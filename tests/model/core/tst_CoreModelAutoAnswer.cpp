@@ -1,4 +1,6 @@
 #include "app/App.h"
+#include "core/call/CallGui.h"
+#include "core/call/CallList.h"
 #include "model/core/CoreModel.h"
 #include "tests/support/CoreModelFixture.h"
 #include "tests/support/TestSupport.h"
@@ -10,8 +12,9 @@
 using namespace Qt::StringLiterals;
 using State = tavrel::Call::State;
 
-// What follows an automatic answer in the GUI thread: the call view is asked for only when the
-// UI exists, looked up once more a turn later, and its absence is reported, the call staying up.
+// What follows an automatic answer in the GUI thread: with the UI's call list the call window
+// is opened on the answered call; without one (no UI built) nothing is opened and nothing is
+// logged. The call stays up either way.
 class TestCoreModelAutoAnswer : public QObject, private CoreModelFixture {
     Q_OBJECT
 
@@ -24,21 +27,22 @@ private slots:
     }
 
     void cleanupTestCase() {
-        App::getInstance()->setMainWindow(nullptr);
+        App::getInstance()->setCallsWindow(nullptr);
+        App::getInstance()->setCallList(nullptr);
         stopCoreModel();
     }
 
     void callView_data() {
-        QTest::addColumn<bool>("withWindow");
-        QTest::addColumn<int>("warnings");
-        QTest::newRow("no UI") << false << 0;
-        QTest::newRow("main window, no call list") << true << 1;
+        QTest::addColumn<bool>("withList");
+        QTest::newRow("no UI") << false;
+        QTest::newRow("call list") << true;
     }
     void callView() {
-        QFETCH(bool, withWindow);
-        QFETCH(int, warnings);
-        QObject window;
-        App::getInstance()->setMainWindow(withWindow ? &window : nullptr);
+        QFETCH(bool, withList);
+        QObject window; // the call window: its "call" property names the call shown
+        App::getInstance()->setCallsWindow(&window);
+        QSharedPointer<CallList> list = withList ? CallList::create() : nullptr;
+        App::getInstance()->setCallList(list);
         LogCapture logs;
         std::shared_ptr<tavrel::SimulatedCallParty> gina;
         inSdk([&] { gina = tavrel::TestControl::party(m_core, "gina", "example.com"); });
@@ -55,19 +59,25 @@ private slots:
             inSdk([&] { state = call->getState(); });
             return state == State::StreamsRunning;
         }());
-        // The answer posts the view request; its retry runs one turn later. Both have run once
-        // two further turns of this loop have passed.
         QTRY_COMPARE(logs.count(QtInfoMsg, u"Auto answer is enabled, accepting incoming call"_s), 1);
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::processEvents();
-        QTRY_COMPARE(logs.count(QtWarningMsg, u"not found in call list, no call view displayed"_s), warnings);
-        QCOMPARE(logs.count(QtWarningMsg, callId), warnings);
+        if (withList) {
+            QTRY_VERIFY(window.property("call").value<CallGui *>());
+            QCOMPARE(window.property("call").value<CallGui *>()->getCore()->getCallId(), callId);
+        } else {
+            for (int i = 0; i < 3; ++i)
+                QCoreApplication::processEvents();
+            QVERIFY(!window.property("call").isValid());
+        }
+        QCOMPARE(logs.count(QtWarningMsg, u"not found in call list"_s), 0);
         State state{};
         inSdk([&] { state = call->getState(); });
-        QCOMPARE(state, State::StreamsRunning); // the call stays up without its view
+        QCOMPARE(state, State::StreamsRunning); // the call stays up
         inSdk([&] { m_core->terminateAllCalls(); });
         QTRY_COMPARE(callsNb(), 0);
-        App::getInstance()->setMainWindow(nullptr);
+        if (list)
+            QTRY_COMPARE(list->rowCount(), 0);
+        App::getInstance()->setCallList(nullptr);
+        App::getInstance()->setCallsWindow(nullptr);
     }
 };
 

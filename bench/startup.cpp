@@ -1,0 +1,161 @@
+// Start-up of the program against a bare Qt Quick window (the floor), side by side: the time
+// from the process start to its window being viewable on an X display of the benchmark's own,
+// and the peak resident memory once it is up. The program starts in full (encrypted profile on
+// a keyring of the benchmark's own bus); each iteration is a fresh process over the same home
+// folder, so the first, which creates the profile, runs as a warm-up.
+#include "tests/support/PrivateSessionBus.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <benchmark/benchmark.h>
+#include <csignal>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+struct Environment {
+    QTemporaryDir home;
+    PrivateSessionBus bus;
+    QProcess xvfb;
+    QString display;
+    bool ready = false;
+
+    Environment() {
+        if (!home.isValid() || !bus.start() || !bus.startKeyring())
+            return;
+        for (int n = 140; n < 180 && display.isEmpty(); ++n) {
+            if (QFile::exists(u"/tmp/.X11-unix/X%1"_s.arg(n)) || QFile::exists(u"/tmp/.X%1-lock"_s.arg(n)))
+                continue;
+            xvfb.start(u"Xvfb"_s, {u":%1"_s.arg(n), u"-screen"_s, u"0"_s, u"1280x1024x24"_s, u"-nolisten"_s, u"tcp"_s});
+            if (!xvfb.waitForStarted(10000))
+                return;
+            display = u":%1"_s.arg(n);
+        }
+        for (int i = 0; i < 200 && !QFile::exists(u"/tmp/.X11-unix/X"_s + display.mid(1)); ++i)
+            QThread::msleep(50);
+        ready = !display.isEmpty();
+    }
+    ~Environment() {
+        if (xvfb.state() != QProcess::NotRunning) {
+            xvfb.terminate();
+            xvfb.waitForFinished(10000);
+        }
+    }
+
+    QProcessEnvironment processEnvironment() const {
+        QProcessEnvironment env = bus.environment();
+        env.insert(u"HOME"_s, home.path());
+        env.insert(u"XDG_CONFIG_HOME"_s, home.path() + u"/config"_s);
+        env.insert(u"XDG_DATA_HOME"_s, home.path() + u"/data"_s);
+        env.insert(u"XDG_CACHE_HOME"_s, home.path() + u"/cache"_s);
+        env.insert(u"DISPLAY"_s, display);
+        env.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
+        env.remove(u"TAVREL_TEST_INSTANCE_ID"_s);
+        return env;
+    }
+
+    bool viewable(const QString &title) const {
+        QProcess info;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"DISPLAY"_s, display);
+        info.setProcessEnvironment(env);
+        info.start(u"xwininfo"_s, {u"-name"_s, title});
+        return info.waitForFinished(10000) && info.readAllStandardOutput().contains("IsViewable");
+    }
+};
+
+Environment &environment() {
+    static Environment env;
+    return env;
+}
+
+// Peak resident set of a running process, in MiB.
+double peakMiB(qint64 pid) {
+    QFile status(u"/proc/%1/status"_s.arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return -1;
+}
+
+void runStart(benchmark::State &state, const QString &program, const QString &title) {
+    Environment &env = environment();
+    if (!env.ready) {
+        state.SkipWithError("no display, bus or keyring");
+        return;
+    }
+    double peak = 0;
+    for (auto _ : state) {
+        QProcess process;
+        process.setProcessEnvironment(env.processEnvironment());
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.setStandardErrorFile(QProcess::nullDevice());
+        QElapsedTimer clock;
+        clock.start();
+        process.start(program, {});
+        bool shown = false;
+        while (process.state() != QProcess::NotRunning && clock.elapsed() < 120000) {
+            if ((shown = env.viewable(title)))
+                break;
+            QThread::msleep(5);
+        }
+        const double seconds = double(clock.nsecsElapsed()) / 1e9;
+        // Settled for a moment, as a user would see it.
+        QThread::msleep(500);
+        peak = std::max(peak, peakMiB(process.processId()));
+        if (process.state() != QProcess::NotRunning) {
+            ::kill(pid_t(process.processId()), SIGINT);
+            if (!process.waitForFinished(30000)) {
+                process.kill();
+                process.waitForFinished(10000);
+            }
+        }
+        if (!shown) {
+            state.SkipWithError("the window did not show");
+            return;
+        }
+        state.SetIterationTime(seconds);
+    }
+    state.counters["peak_MiB"] = peak;
+}
+
+void BM_StartFloor(benchmark::State &state) {
+    runStart(state, QStringLiteral(RURU_FLOOR), u"RururarEzov floor"_s);
+}
+
+void BM_StartProgram(benchmark::State &state) {
+    runStart(state, QStringLiteral(RURU_PROGRAM), u"RururarEzov"_s);
+}
+} // namespace
+
+BENCHMARK(BM_StartFloor)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_StartProgram)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    // The program's first start creates its profile: not part of what is measured.
+    {
+        Environment &env = environment();
+        if (env.ready) {
+            QProcess warm;
+            warm.setProcessEnvironment(env.processEnvironment());
+            warm.start(QStringLiteral(RURU_PROGRAM), {});
+            for (int i = 0; i < 2400 && !env.viewable(u"RururarEzov"_s) && warm.state() == QProcess::Running; ++i)
+                QThread::msleep(50);
+            ::kill(pid_t(warm.processId()), SIGINT);
+            warm.waitForFinished(30000);
+        }
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,5 @@
+#include "CameraDummy.h"
+
+QOpenGLFramebufferObject *CameraDummy::createFramebufferObject(const QSize &size) {
+    return new QOpenGLFramebufferObject(size);
+}

@@ -1,0 +1,231 @@
+#include "CameraGui.h"
+
+#include "core/call/CameraDummy.h"
+#include "model/call/CallModel.h"
+#include "model/core/CoreModel.h"
+#include "tool/thread/Thread.h"
+
+#include "sdk/Core.h"
+
+#include <QMetaObject>
+#include <QThread>
+
+using namespace Qt::StringLiterals;
+
+DEFINE_ABSTRACT_OBJECT(CameraGui)
+
+namespace {
+// The renderer each item's last creation got from the SDK (null when none).
+QMap<const CameraGui *, QQuickFramebufferObject::Renderer *> gRenderers;
+QMutex gRenderersLock;
+// GUI thread only.
+int gPreviewUsers = 0;
+
+// Runs the step in the SDK thread and waits for it; at once when already there or when the
+// core owner does not exist. The SDK steps never wait for the GUI thread.
+template <typename Step>
+void inSdkAndWait(Step &&step) {
+    const auto coreModel = CoreModel::getInstance();
+    if (!coreModel || coreModel->thread() == QThread::currentThread()) {
+        step();
+        return;
+    }
+    QMetaObject::invokeMethod(coreModel.get(), std::forward<Step>(step), Qt::BlockingQueuedConnection);
+}
+
+std::shared_ptr<tavrel::Core> sdkCore() {
+    const auto coreModel = CoreModel::getInstance();
+    return coreModel ? coreModel->getCore() : nullptr;
+}
+} // namespace
+
+CameraGui::CameraGui(QQuickItem *parent) : QQuickFramebufferObject(parent) {
+    Thread::mustBeInMainThread(getClassName());
+    setMirrorVertically(true);
+    m_refreshTimer.setInterval(1000 / m_maxFps);
+    connect(&m_refreshTimer, &QTimer::timeout, this, &QQuickItem::update, Qt::QueuedConnection);
+    m_refreshTimer.start();
+}
+
+CameraGui::~CameraGui() {
+    Thread::mustBeInMainThread(u"~"_s + getClassName());
+    m_refreshTimer.stop();
+    if (m_isPreview) {
+        qInfo().noquote() << "[CameraGui] Deactivation";
+        if (--gPreviewUsers == 0)
+            enablePreview(false);
+    }
+    setWindowIdLocation(None);
+    QMutexLocker locker(&gRenderersLock);
+    gRenderers.remove(this);
+}
+
+QString CameraGui::log() const {
+    return u"[%1]: %2 %3"_s.arg(getClassName(), m_qmlName, u"%1"_s);
+}
+
+int CameraGui::previewUsers() {
+    return gPreviewUsers;
+}
+
+void CameraGui::enablePreview(bool enable) {
+    inSdkAndWait([enable]() {
+        if (const auto core = sdkCore())
+            core->enableVideoPreview(enable);
+    });
+}
+
+QQuickFramebufferObject::Renderer *CameraGui::createRenderer() const {
+    qInfo().noquote() << log().arg(u"CreateRenderer"_s);
+    QQuickFramebufferObject::Renderer *renderer = nullptr;
+    const QString name = m_qmlName;
+    const auto model = m_callModel;
+    const WindowIdLocation location = m_windowIdLocation;
+    // The SDK draws no video into a window id yet: every source answers without a renderer,
+    // and the item falls back to the empty one below.
+    inSdkAndWait([location, name, model]() {
+        if (location == CorePreview)
+            qInfo().noquote() << "[Camera] (" << name << ") Camera create from Preview";
+        else if (location == Call && model.lock())
+            qInfo().noquote() << "[Camera] (" << name << ") Camera create from CallModel";
+    });
+    {
+        QMutexLocker locker(&gRenderersLock);
+        gRenderers[this] = renderer;
+    }
+    auto *self = const_cast<CameraGui *>(this);
+    // Timers are started on the GUI thread, with the item as context: dropped if it goes first.
+    QMetaObject::invokeMethod(
+        self,
+        [self, hasRenderer = renderer != nullptr]() {
+            QTimer::singleShot(1, self, &CameraGui::refreshLastRenderer);
+            if (hasRenderer) {
+                QTimer::singleShot(1, self, &CameraGui::markReady);
+            } else {
+                QTimer::singleShot(1, self, &CameraGui::markNotReady);
+                QTimer::singleShot(1000, self, &CameraGui::requestNewRenderer);
+            }
+        },
+        Qt::QueuedConnection);
+    if (renderer)
+        return renderer;
+    qInfo().noquote() << log().arg(u"(%1) Setting Camera to Dummy, %2"_s.arg(m_qmlName).arg(int(location)));
+    return new CameraDummy();
+}
+
+void CameraGui::refreshLastRenderer() {
+    QMutexLocker locker(&gRenderersLock);
+    m_renderer = gRenderers.value(this, nullptr);
+    updateSDKRenderer();
+}
+
+void CameraGui::resetWindowId() {
+    updateSDKRenderer(nullptr);
+}
+
+void CameraGui::updateSDKRenderer(QQuickFramebufferObject::Renderer *renderer) {
+    qInfo().noquote() << log().arg(u"Apply Qt Renderer to SDK %1"_s.arg(quintptr(renderer), 0, 16));
+    const QString name = m_qmlName;
+    switch (m_windowIdLocation) {
+    case CorePreview:
+        inSdkAndWait([name]() { qInfo().noquote() << "[Camera] (" << name << ") Camera to CorePreview"; });
+        break;
+    case Call: {
+        const auto coreModel = CoreModel::getInstance();
+        if (!m_callGui || !coreModel)
+            break;
+        // Posted without waiting; the step holds the model weakly and finds it gone if it went.
+        QMetaObject::invokeMethod(
+            coreModel.get(),
+            [name, model = m_callModel]() {
+                if (model.lock())
+                    qInfo().noquote() << "[Camera] (" << name << ") Camera to CallModel";
+            },
+            Qt::AutoConnection);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void CameraGui::updateWindowIdLocation() {
+    if (m_isPreview)
+        setWindowIdLocation(CorePreview);
+    else if (m_callGui)
+        setWindowIdLocation(Call);
+    else
+        setWindowIdLocation(CorePreview);
+}
+
+void CameraGui::setWindowIdLocation(WindowIdLocation location) {
+    if (m_windowIdLocation == location)
+        return;
+    qInfo().noquote() << log().arg(u"Update Window Id location from %1 to %2"_s.arg(int(m_windowIdLocation)).arg(int(location)));
+    resetWindowId();
+    m_windowIdLocation = location;
+    updateSDKRenderer();
+}
+
+void CameraGui::setCallGui(CallGui *call) {
+    if (m_callGui == call)
+        return;
+    if (m_callGui) {
+        if (CallCore *core = m_callGui->getCore())
+            disconnect(core, &CallCore::stateChanged, this, &CameraGui::callStateChanged);
+        disconnect(m_callGui, &QObject::destroyed, this, &CameraGui::removeCallGui);
+    }
+    m_callGui = call;
+    m_callModel.reset();
+    if (call) {
+        if (CallCore *core = call->getCore()) {
+            connect(core, &CallCore::stateChanged, this, &CameraGui::callStateChanged);
+            m_callModel = core->getModel();
+        }
+        connect(call, &QObject::destroyed, this, &CameraGui::removeCallGui);
+    }
+    qInfo().noquote() << log().arg(u"Set Call %1"_s.arg(quintptr(call), 0, 16));
+    emit callGuiChanged(call);
+    updateWindowIdLocation();
+}
+
+void CameraGui::removeCallGui() {
+    m_callGui = nullptr;
+    m_callModel.reset();
+    setWindowIdLocation(None);
+}
+
+void CameraGui::setIsPreview(bool isPreview) {
+    if (m_isPreview == isPreview)
+        return;
+    m_isPreview = isPreview;
+    qInfo().noquote() << "[CameraGui]" << (isPreview ? "Activation" : "Deactivation");
+    // Counted: one item leaving the preview does not turn it off for another.
+    if (isPreview ? gPreviewUsers++ == 0 : --gPreviewUsers == 0)
+        enablePreview(isPreview);
+    updateWindowIdLocation();
+    update();
+    emit isPreviewChanged(isPreview);
+}
+
+void CameraGui::setIsReady(bool isReady) {
+    if (m_isReady == isReady)
+        return;
+    qInfo().noquote() << log().arg(u"Set IsReady %1"_s.arg(isReady ? u"true"_s : u"false"_s));
+    m_isReady = isReady;
+    emit isReadyChanged(isReady);
+}
+
+void CameraGui::setQmlName(const QString &name) {
+    if (m_qmlName == name)
+        return;
+    m_qmlName = name;
+    emit qmlNameChanged();
+}
+
+void CameraGui::callStateChanged(TavrelEnums::CallState state) {
+    if (state == TavrelEnums::CallState::Connected && m_windowIdLocation == CorePreview && !m_isReady) {
+        qInfo().noquote() << log().arg(u"Request new renderer because of not being Ready on CallState as Connected"_s);
+        emit requestNewRenderer();
+    }
+}

@@ -1,0 +1,93 @@
+// The QML item that shows the video of the SDK: the local camera preview or a call's remote video; GUI thread (renderers made on the render thread).
+#pragma once
+
+#include "core/call/CallGui.h"
+#include "tool/enum/TavrelEnums.h"
+#include "tool/thread/AbstractObject.h"
+
+#include <QMap>
+#include <QMutex>
+#include <QPointer>
+#include <QQuickFramebufferObject>
+#include <QString>
+#include <QTimer>
+#include <memory>
+
+class CallModel;
+
+// When the scene graph asks for a renderer, the item asks the SDK source it is bound to for one
+// in the SDK thread. Without one it becomes not ready, hands Qt an empty renderer and asks its
+// owner, a second later, to replace the item so that Qt asks again. The item never owns the
+// SDK objects or the QML handles it is bound to, and it never hands a QML-owned handle to the
+// SDK thread: it resolves the call's model on the GUI thread and passes that on weakly.
+class CameraGui : public QQuickFramebufferObject, public AbstractObject {
+    Q_OBJECT
+    DECLARE_ABSTRACT_OBJECT
+    Q_PROPERTY(CallGui *call READ getCallGui WRITE setCallGui NOTIFY callGuiChanged)
+    Q_PROPERTY(bool isPreview READ getIsPreview WRITE setIsPreview NOTIFY isPreviewChanged)
+    Q_PROPERTY(bool isReady READ getIsReady WRITE setIsReady NOTIFY isReadyChanged)
+    Q_PROPERTY(QString qmlName READ getQmlName WRITE setQmlName NOTIFY qmlNameChanged)
+
+public:
+    enum WindowIdLocation { None = -1, CorePreview = 0, Call = 1, ParticipantDevice = 2, Player = 3 };
+    Q_ENUM(WindowIdLocation)
+
+    explicit CameraGui(QQuickItem *parent = nullptr);
+    ~CameraGui() override;
+
+    // Render thread, while the GUI thread waits.
+    Renderer *createRenderer() const override;
+    // "[CameraGui]: <qmlName> %1".
+    QString log() const override;
+
+    CallGui *getCallGui() const { return m_callGui.data(); }
+    void setCallGui(CallGui *call);
+    bool getIsPreview() const { return m_isPreview; }
+    // The SDK's preview runs while at least one item shows it.
+    void setIsPreview(bool isPreview);
+    bool getIsReady() const { return m_isReady; }
+    void setIsReady(bool isReady);
+    QString getQmlName() const { return m_qmlName; }
+    void setQmlName(const QString &name);
+    WindowIdLocation getSourceLocation() const { return m_windowIdLocation; }
+    // How many items show the preview now. GUI thread.
+    static int previewUsers();
+
+    // Hands a null renderer to the current source, which detaches it.
+    Q_INVOKABLE void resetWindowId();
+
+signals:
+    void requestNewRenderer();
+    void callGuiChanged(CallGui *call);
+    void isPreviewChanged(bool isPreview);
+    void isReadyChanged(bool isReady);
+    void qmlNameChanged();
+
+private slots:
+    void markReady() { setIsReady(true); }
+    void markNotReady() { setIsReady(false); }
+    void refreshLastRenderer();
+    void callStateChanged(TavrelEnums::CallState state);
+    void removeCallGui();
+
+private:
+    void updateWindowIdLocation();
+    void setWindowIdLocation(WindowIdLocation location);
+    // Hands the renderer (may be null) to the source of the current location.
+    void updateSDKRenderer(QQuickFramebufferObject::Renderer *renderer);
+    void updateSDKRenderer() { updateSDKRenderer(m_renderer); }
+    static void enablePreview(bool enable);
+
+    bool m_isPreview = false;
+    bool m_isReady = false;
+    QTimer m_refreshTimer;
+    const int m_maxFps = 30;
+    QPointer<CallGui> m_callGui;
+    // Resolved on the GUI thread when the call is bound; the only link to the call that leaves
+    // this thread.
+    std::weak_ptr<CallModel> m_callModel;
+    // Owned by the scene graph; never deleted here.
+    QQuickFramebufferObject::Renderer *m_renderer = nullptr;
+    WindowIdLocation m_windowIdLocation = None;
+    QString m_qmlName;
+};

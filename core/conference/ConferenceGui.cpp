@@ -1,0 +1,11 @@
+#include "ConferenceGui.h"
+
+#include "app/App.h"
+
+#include <QQmlEngine>
+
+ConferenceGui::ConferenceGui(QSharedPointer<ConferenceCore> core) : m_core(std::move(core)) {
+    QQmlEngine::setObjectOwnership(this, QQmlEngine::JavaScriptOwnership);
+    if (App *app = App::getInstance(); app && thread() != app->thread())
+        moveToThread(app->thread());
+}

@@ -1,0 +1,20 @@
+#include "ParticipantCore.h"
+
+#include "app/App.h"
+
+#include <QQmlEngine>
+
+DEFINE_ABSTRACT_OBJECT(ParticipantCore)
+
+QSharedPointer<ParticipantCore> ParticipantCore::create(const std::shared_ptr<tavrel::Participant> &participant) {
+    if (!participant)
+        return nullptr;
+    QSharedPointer<ParticipantCore> core(new ParticipantCore(participant->isAdmin()), &QObject::deleteLater);
+    if (App *app = App::getInstance())
+        core->moveToThread(app->thread());
+    return core;
+}
+
+ParticipantCore::ParticipantCore(bool admin) : m_admin(admin) {
+    QQmlEngine::setObjectOwnership(this, QQmlEngine::CppOwnership);
+}

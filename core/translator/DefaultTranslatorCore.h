@@ -1,0 +1,27 @@
+// A catalogue translator that logs the identifiers of the program's own screens it lacks; GUI thread.
+#pragma once
+
+#include <QSet>
+#include <QString>
+#include <QTranslator>
+
+// The screens pass identifiers to qsTr, so a missing entry shows the raw identifier. Each
+// instance learns the program's translation contexts (the base names of its QML files) when it
+// is made, and logs at debug level every look-up of such a context that its catalogue cannot
+// answer. Contexts of Qt's own components are never logged.
+class DefaultTranslatorCore : public QTranslator {
+    Q_OBJECT
+
+public:
+    explicit DefaultTranslatorCore(QObject *parent = nullptr);
+    ~DefaultTranslatorCore() override;
+
+    // The catalogue's text, or an empty text; a null context is never looked up.
+    QString translate(const char *context, const char *sourceText, const char *disambiguation = nullptr,
+                      int n = -1) const override;
+
+    const QSet<QString> &knownContexts() const { return m_contexts; }
+
+private:
+    QSet<QString> m_contexts;
+};

@@ -1,0 +1,105 @@
+#include "tests/support/PrivateSessionBus.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+
+using namespace Qt::StringLiterals;
+
+// The program run for real on an X display: it starts, shows its main window, runs a test
+// instance beside itself, and an interrupt ends it through its event loop with 2.
+class TestAppRun : public QObject {
+    Q_OBJECT
+
+private:
+    PrivateSessionBus m_bus;
+    QTemporaryDir m_home;
+
+    QProcessEnvironment environment() const {
+        QProcessEnvironment env = m_bus.environment();
+        env.insert(u"HOME"_s, m_home.path());
+        env.insert(u"XDG_CONFIG_HOME"_s, m_home.path() + u"/config"_s);
+        env.insert(u"XDG_DATA_HOME"_s, m_home.path() + u"/data"_s);
+        env.insert(u"XDG_CACHE_HOME"_s, m_home.path() + u"/cache"_s);
+        env.remove(u"TAVREL_TEST_INSTANCE_ID"_s);
+        // The X keyboard library reads a reply with strndup past its end by design of the reply
+        // layout: strict string checks would stop the program in the display connection.
+        QString asan = env.value(u"ASAN_OPTIONS"_s);
+        asan.replace(u"strict_string_checks=1"_s, u"strict_string_checks=0"_s);
+        env.insert(u"ASAN_OPTIONS"_s, asan);
+        return env;
+    }
+
+    // The names of the mapped top-level windows on the display.
+    static QString windows() {
+        QProcess info;
+        info.start(u"xwininfo"_s, {u"-root"_s, u"-tree"_s});
+        if (!info.waitForFinished(30000))
+            return QString();
+        return QString::fromUtf8(info.readAllStandardOutput());
+    }
+
+    static void stop(QProcess &process) {
+        if (process.state() == QProcess::NotRunning)
+            return;
+        process.kill();
+        process.waitForFinished(30000);
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(m_home.isValid());
+        QVERIFY(m_bus.start());
+        QVERIFY(m_bus.startKeyring());
+        QVERIFY2(!qEnvironmentVariable("DISPLAY").isEmpty(), "the test needs the X display of scripts/test");
+    }
+
+    void startsShowsAndEndsOnInterrupt() {
+        // Verbose: the console keeps the log lines once the log files take them too.
+        QProcess primary;
+        primary.setProcessChannelMode(QProcess::MergedChannels);
+        primary.setProcessEnvironment(environment());
+        primary.start(QStringLiteral(RURU_EXECUTABLE), {u"--verbose"_s});
+        QVERIFY(primary.waitForStarted(30000));
+        QTRY_VERIFY_WITH_TIMEOUT(windows().contains(u"\"RururarEzov\""_s) || primary.state() == QProcess::NotRunning,
+                                 120000);
+        QByteArray output = primary.readAll();
+        QVERIFY2(primary.state() == QProcess::Running, output.right(4000).constData());
+
+        // A test instance beside it runs in full instead of forwarding: it stays up.
+        QProcess instance;
+        instance.setProcessChannelMode(QProcess::MergedChannels);
+        instance.setProcessEnvironment(environment());
+        instance.start(QStringLiteral(RURU_EXECUTABLE),
+                       {u"--test-instance"_s, u"beside"_s, u"--minimized"_s, u"--verbose"_s});
+        QVERIFY(instance.waitForStarted(30000));
+        QByteArray instanceOutput;
+        QTRY_VERIFY_WITH_TIMEOUT((instanceOutput += instance.readAll()).contains("[Main] Running application") ||
+                                     instance.state() == QProcess::NotRunning,
+                                 120000);
+        QVERIFY2(instance.state() == QProcess::Running, instanceOutput.right(4000).constData());
+        QCOMPARE(::kill(pid_t(instance.processId()), SIGINT), 0);
+        QVERIFY(instance.waitForFinished(120000));
+        QCOMPARE(instance.exitCode(), 2);
+
+        QCOMPARE(::kill(pid_t(primary.processId()), SIGINT), 0);
+        const bool ended = primary.waitForFinished(120000);
+        output += primary.readAll();
+        if (!ended)
+            stop(primary);
+        QVERIFY(ended);
+        QCOMPARE(primary.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(primary.exitCode(), 2);
+        // The console redacts numbers: the line is there, the code is the process's status.
+        QVERIFY2(output.contains("[Main] Exiting app with the code : "), output.right(4000).constData());
+    }
+
+    void cleanupTestCase() {
+        m_bus.stop();
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAppRun)
+#include "tst_AppRun.moc"

@@ -1,0 +1,138 @@
+#include "app/App.h"
+#include "app/LegacyAuthMigration.h"
+#include "core/setting/SettingsCore.h"
+#include "model/auth/NativeSecureKeyStore.h"
+#include "model/core/CoreModel.h"
+#include "model/setting/SettingsModel.h"
+#include "tests/support/CoreModelFixture.h"
+#include "tests/support/PrivateSessionBus.h"
+#include "tests/support/TestSupport.h"
+#include "tool/paths/Paths.h"
+
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QByteArray Profile = R"([ui]
+rc_version=10
+[auth_info_0]
+username=alice
+domain=example.com
+passwd=s3cret
+ha1=ignored
+[auth_info_1]
+username=bob
+domain=example.com
+ha1=0123abcd
+[auth_info_2]
+username=
+domain=example.com
+passwd=nobody
+[auth_info_64]
+username=zed
+domain=example.com
+passwd=late
+[caller_id]
+x=1
+[caller_id_preferences]
+y=2
+)";
+} // namespace
+
+// The start-up job over the real SDK thread and keychain, then the building of the UI.
+class TestAppStartUp : public QObject, private CoreModelFixture {
+    Q_OBJECT
+
+private:
+    App *app() { return App::getInstance(); }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(makeProfile(u"rurustartup"_s, Profile));
+    }
+
+    void startUpJob() {
+        LogCapture logs;
+        QSignalSpy built(app(), &App::uiBuilt);
+        QVERIFY(built.isValid());
+        app()->initCore();
+        const auto model = CoreModel::getInstance();
+        QVERIFY(model);
+        // The job only queues what the GUI builds: nothing of the UI before the loop turns.
+        QCOMPARE(built.count(), 0);
+        QVERIFY(!app()->getEngine());
+        QVERIFY(app()->getSettings());
+        QVERIFY(SettingsModel::getInstance());
+        QCOMPARE(app()->getSettings()->thread(), app()->thread());
+
+        int videoPolicy = -1;
+        QStringList sections;
+        inSdk([&] {
+            const auto core = model->getCore();
+            videoPolicy = core->getConfig()->getInt("video", "codec_priority_policy", 0);
+            for (const auto &name : core->getConfig()->getSectionsNamesList())
+                sections << QString::fromStdString(name);
+        });
+        QCOMPARE(videoPolicy, 1);
+        // Caller-ID sections of earlier versions are gone; legacy credentials moved out, except
+        // the one without a user and the one past the last number read.
+        QVERIFY(!sections.contains(u"caller_id"_s));
+        QVERIFY(!sections.contains(u"caller_id_preferences"_s));
+        QVERIFY(!sections.contains(u"auth_info_0"_s));
+        QVERIFY(!sections.contains(u"auth_info_1"_s));
+        QVERIFY(sections.contains(u"auth_info_2"_s));
+        QVERIFY(sections.contains(u"auth_info_64"_s));
+        QCOMPARE(logs.count(QtWarningMsg, u"some stored line credentials stay in the profile"_s), 1);
+
+        NativeSecureKeyStore store(20000);
+        const auto alice = store.read(LegacyAuthMigration::lineSecretKeyId(u"alice"_s, u"example.com"_s));
+        QCOMPARE(alice.status, SecureKeyStore::Ok);
+        QCOMPARE(alice.bytes, QByteArray("pw:s3cret"));
+        const auto bob = store.read(LegacyAuthMigration::lineSecretKeyId(u"bob"_s, u"example.com"_s));
+        QCOMPARE(bob.bytes, QByteArray("ha1:0123abcd"));
+        QCOMPARE(store.read(LegacyAuthMigration::lineSecretKeyId(u"zed"_s, u"example.com"_s)).status,
+                 SecureKeyStore::NotFound);
+
+        // The queued UI step: engine, then the (placeholder) main window.
+        QTRY_COMPARE_WITH_TIMEOUT(built.count(), 1, 60000);
+        QVERIFY(app()->getEngine());
+        QTRY_VERIFY_WITH_TIMEOUT(app()->getMainWindow(), 60000);
+        QVERIFY(logs.count(QtInfoMsg, u"Starting Core"_s) == 1);
+    }
+
+    // The configured locale drives the formats; clearing it returns to the system's.
+    void localeFollowsTheSetting() {
+        QSignalSpy changed(app(), &App::localeChanged);
+        QVERIFY(changed.isValid());
+        inSdk([] { SettingsModel::getInstance()->setConfigLocale(u"fr_FR"_s); });
+        QTRY_COMPARE(app()->getLocaleAsString(), u"fr_FR"_s);
+        inSdk([] { SettingsModel::getInstance()->setConfigLocale(QString()); });
+        QTRY_COMPARE(app()->getLocaleAsString(), QLocale(QLocale::system().name()).name());
+        QVERIFY(changed.count() >= 2);
+    }
+
+    void cleanupTestCase() {
+        stopCoreModel();
+        app()->clean();
+    }
+};
+
+int main(int argc, char *argv[]) {
+    // The keychain and the single-instance name of this test only.
+    PrivateSessionBus bus;
+    if (!bus.start() || !bus.startKeyring())
+        return 1;
+    bus.exportAddress();
+    int result = 1;
+    {
+        App app(argc, argv);
+        TestAppStartUp test;
+        result = QTest::qExec(&test, argc, argv);
+    }
+    bus.stop();
+    return result;
+}
+
+#include "tst_AppStartUp.moc"

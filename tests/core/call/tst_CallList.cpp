@@ -1,0 +1,420 @@
+#include "app/App.h"
+#include "core/call/CallCore.h"
+#include "core/call/CallGui.h"
+#include "core/call/CallList.h"
+#include "model/core/CoreModel.h"
+#include "model/voicemail/Service.h"
+#include "tests/support/CoreModelFixture.h"
+#include "tests/support/TestSupport.h"
+
+#include "sdk/TestControl.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+using State = TavrelEnums::CallState;
+using OnInvite = tavrel::SimulatedCallParty::OnInvite;
+
+// A stand-in for the call window: the information popups it was asked to show.
+class PopupWindow : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QVariant call MEMBER m_call)
+    Q_PROPERTY(bool callTerminatedByUser MEMBER m_terminatedByUser)
+
+public:
+    Q_INVOKABLE void showInformationPopup(const QVariant &title, const QVariant &message, const QVariant &success) {
+        popups << u"%1|%2|%3"_s.arg(title.toString(), message.toString()).arg(success.toBool());
+    }
+    QStringList popups;
+    QVariant m_call;
+    bool m_terminatedByUser = false;
+};
+
+// Every call path of the SDK seen through the call cores the list makes, and the list's rules:
+// the current call, the lifecycle signals once per Call-ID, the rows and the merge.
+class TestCallList : public QObject, private CoreModelFixture {
+    Q_OBJECT
+
+    QSharedPointer<CallList> m_list;
+    PopupWindow m_window;
+    // The states each core showed, recorded from the moment its row appeared.
+    QHash<CallCore *, QList<int>> m_states;
+    QStringList m_lifecycle;
+    QList<bool> m_currentBeforeInsert;
+    std::unique_ptr<LogCapture> m_logs;
+
+    std::shared_ptr<tavrel::SimulatedCallParty> party(const std::string &user, OnInvite onInvite, int code = 486) {
+        return inSdk([&] {
+            auto p = tavrel::TestControl::party(m_core, user, "example.com");
+            tavrel::SimulatedCallParty::Script script;
+            script.onInvite = onInvite;
+            script.refuseCode = code;
+            // A refusal waits a little, so that the call is seen as a row before it goes.
+            if (onInvite == OnInvite::Refuse)
+                script.delayMs = 400;
+            p->setScript(script);
+            return p;
+        });
+    }
+    void dial(const std::string &user) {
+        inSdk([&] { m_core->inviteAddress(m_core->interpretUrl("sip:" + user + "@example.com", false)); });
+    }
+    QSharedPointer<CallCore> row(int i) const {
+        const auto rows = m_list->getSharedList<CallCore>();
+        return i < rows.size() ? rows.at(i) : nullptr;
+    }
+    void endAll() {
+        inSdk([&] { m_core->terminateAllCalls(); });
+        QTRY_COMPARE(m_list->rowCount(), 0);
+        QTRY_COMPARE(callsNb(), 0);
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(startCoreModel(u"rurucalllist"_s,
+                               "[proxy_0]\nreg_identity=sip:alice@example.com\n"
+                               "reg_proxy=sip:example.com;transport=tls\nreg_sendregister=1\n[ui]\nrc_version=10\n"));
+        QTRY_COMPARE(defaultAccountState(), tavrel::RegistrationState::Ok);
+        m_list = CallList::create();
+        App::getInstance()->setCallList(m_list);
+        App::getInstance()->setCallsWindow(&m_window);
+        // Warnings only: every read of a row gives a new handle, which its text and equality
+        // rules cannot fit; its structural findings are checked after each test.
+        new QAbstractItemModelTester(m_list.data(), QAbstractItemModelTester::FailureReportingMode::Warning, m_list.data());
+        connect(m_list.data(), &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int first, int last) {
+            for (int i = first; i <= last; ++i) {
+                const auto core = row(i);
+                m_currentBeforeInsert << (m_list->getCurrentCallCore() == core);
+                CallCore *raw = core.data();
+                m_states[raw] << int(core->getState()); // the state the core was made with
+                connect(raw, &CallCore::stateChanged, this, [this, raw](State s) { m_states[raw] << int(s); });
+            }
+        });
+        connect(m_list.data(), &CallList::callEnded, this, [this](const QString &id) { m_lifecycle << u"ended "_s + id; });
+        connect(m_list.data(), &CallList::manualCallEnded, this,
+                [this](const QString &id) { m_lifecycle << u"manual "_s + id; });
+        connect(m_list.data(), &CallList::callStarting, this, [this]() { m_lifecycle << u"starting"_s; });
+    }
+    void cleanupTestCase() {
+        App::getInstance()->setCallsWindow(nullptr);
+        App::getInstance()->setCallList(nullptr);
+        m_list.reset();
+        stopCoreModel();
+    }
+    void init() {
+        m_logs = std::make_unique<LogCapture>();
+        m_states.clear();
+        m_lifecycle.clear();
+        m_currentBeforeInsert.clear();
+        m_window.popups.clear();
+    }
+
+    void cleanup() {
+        QStringList faults;
+        for (const QString &line : m_logs->lines())
+            if (line.contains(u"FAIL!"_s) && !line.contains(u"canConvert<QString>"_s) && !line.contains(u"Compared values"_s))
+                faults << line;
+        m_logs.reset();
+        QCOMPARE(faults, QStringList());
+    }
+
+    void emptyList() {
+        QCOMPARE(m_list->rowCount(), 0);
+        QVERIFY(!m_list->getHaveCall());
+        QCOMPARE(m_list->getCurrentCall(), nullptr);
+        QVERIFY(!m_list->data(m_list->index(0, 0), 0).isValid());
+        QCOMPARE(m_list->findCallByCallId(QString()), nullptr);
+    }
+
+    // Each path of the SDK as the call core shows it: the states in order, the error text,
+    // the direction, the call-log status and the lifecycle signals.
+    void callPaths_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QList<int>>("states");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<int>("dir");
+        QTest::addColumn<bool>("manual");
+        QTest::newRow("outgoing answered") << u"answered"_s << QList<int>{3, 4, 5, 7, 8, 14, 19} << QString() << 0 << true;
+        QTest::newRow("outgoing busy") << u"busy"_s << QList<int>{3, 4, 5, 13, 19} << u"Number busy"_s << 0 << true;
+        QTest::newRow("outgoing declined") << u"declined"_s << QList<int>{3, 4, 5, 13, 19} << u"Call failed"_s << 0 << true;
+        QTest::newRow("outgoing no answer") << u"noanswer"_s << QList<int>{3, 4, 5, 13, 19} << u"No answer"_s << 0 << true;
+        QTest::newRow("incoming accepted") << u"accepted"_s << QList<int>{1, 7, 8, 14, 19} << QString() << 1 << false;
+        QTest::newRow("incoming declined") << u"rejected"_s << QList<int>{1, 14, 19} << u"Call failed"_s << 1 << false;
+        QTest::newRow("incoming missed") << u"missed"_s << QList<int>{1, 14, 19} << QString() << 1 << false;
+        QTest::newRow("hold and resume here") << u"hold"_s << QList<int>{3, 4, 5, 7, 8, 9, 10, 11, 8, 14, 19} << QString() << 0 << true;
+        QTest::newRow("hold and resume there") << u"remotehold"_s << QList<int>{3, 4, 5, 7, 8, 15, 16, 8, 14, 19} << QString() << 0 << true;
+    }
+    void callPaths() {
+        QFETCH(QString, path);
+        QFETCH(QList<int>, states);
+        QFETCH(QString, error);
+        QFETCH(int, dir);
+        QFETCH(bool, manual);
+        std::shared_ptr<tavrel::SimulatedCallParty> peer;
+        if (path == u"answered"_s || path == u"hold"_s || path == u"remotehold"_s)
+            peer = party("bob", OnInvite::Answer);
+        else if (path == u"busy"_s)
+            peer = party("bob", OnInvite::Refuse, 486);
+        else if (path == u"declined"_s)
+            peer = party("bob", OnInvite::Refuse, 603);
+        else if (path == u"noanswer"_s)
+            peer = party("bob", OnInvite::Refuse, 408);
+        else
+            peer = party("bob", OnInvite::Ring);
+        if (dir == 0)
+            dial("bob");
+        else
+            inSdk([&] { peer->call("alice", "example.com"); });
+        QTRY_COMPARE(m_list->rowCount(), 1);
+        const QSharedPointer<CallCore> core = row(0);
+        QVERIFY(m_currentBeforeInsert.value(0)); // the first call is current before its row exists
+        QVERIFY(m_list->getHaveCall());
+        QCOMPARE(int(core->getDir()), dir);
+        QCOMPARE(core->getRemoteAddress(), u"sip:bob@example.com"_s);
+        QVERIFY(!core->getCallId().isEmpty());
+        QCOMPARE(m_list->findCallByCallId(core->getCallId()), core);
+        CallCore *raw = core.data();
+        if (dir == 1) {
+            QTRY_COMPARE(core->getState(), State::IncomingReceived);
+            QCOMPARE(m_list->getFirstIncommingPendingCall(), core);
+            if (path == u"accepted"_s) {
+                emit core->lAccept(false);
+                QTRY_COMPARE(core->getState(), State::StreamsRunning);
+                QVERIFY(core->getRecordable());
+                inSdk([&] { peer->hangUp(); });
+            } else if (path == u"rejected"_s) {
+                emit core->lDecline();
+            } else {
+                inSdk([&] { peer->cancel(); });
+            }
+        } else if (error.isEmpty()) {
+            QTRY_COMPARE(core->getState(), State::StreamsRunning);
+            QCOMPARE(m_list->getCurrentCallCore(), core);
+            if (path == u"hold"_s) {
+                emit core->lSetPaused(true);
+                QTRY_COMPARE(core->getState(), State::Paused);
+                QVERIFY(core->getPaused());
+                QVERIFY(!core->getRecordable());
+                QVERIFY(!core->isDtmfSendable());
+                emit core->lSetPaused(false);
+                QTRY_COMPARE(core->getState(), State::StreamsRunning);
+                QVERIFY(!core->getPaused());
+            } else if (path == u"remotehold"_s) {
+                inSdk([&] { peer->hold(); });
+                QTRY_COMPARE(core->getState(), State::PausedByRemote);
+                QVERIFY(core->getPaused());
+                inSdk([&] { peer->resume(); });
+                QTRY_COMPARE(core->getState(), State::StreamsRunning);
+                QVERIFY(!core->getPaused());
+            }
+            emit core->lTerminate();
+        }
+        QTRY_COMPARE(m_list->rowCount(), 0);
+        // The core was made with the state the SDK had reached when it reported the call; a first
+        // state equal to it is not reported again.
+        QList<int> seen = m_states.value(raw);
+        const int snapshot = seen.takeFirst();
+        if (seen.value(0) != states.value(0))
+            seen.prepend(snapshot);
+        QVERIFY2(seen == states, qPrintable(QDebug::toString(m_states.value(raw))));
+        QCOMPARE(core->getLastErrorMessage(), error);
+        QCOMPARE(core->getMediaRttMs(), -1);
+        const QString id = core->getCallId();
+        QStringList expected{u"starting"_s, u"ended "_s + id};
+        if (manual)
+            expected << u"manual "_s + id;
+        QCOMPARE(m_lifecycle, expected);
+        QTRY_VERIFY(!m_list->getHaveCall());
+        QCOMPARE(m_list->getCurrentCallCore(), nullptr);
+        QTRY_COMPARE(callsNb(), 0);
+    }
+
+    // Blind: the REFER goes to the party and the transfer ends Connected. Attended: the first
+    // call is handed to the second one's party.
+    void transfers_data() {
+        QTest::addColumn<bool>("attended");
+        QTest::newRow("blind") << false;
+        QTest::newRow("attended") << true;
+    }
+    void transfers() {
+        QFETCH(bool, attended);
+        auto erin = party("erin", OnInvite::Answer);
+        party("frank", OnInvite::Answer);
+        dial("erin");
+        QTRY_COMPARE(m_list->rowCount(), 1);
+        const auto first = row(0);
+        QTRY_COMPARE(first->getState(), State::StreamsRunning);
+        if (attended) {
+            dial("frank");
+            QTRY_COMPARE(m_list->rowCount(), 2);
+            const auto second = row(1);
+            QTRY_COMPARE(second->getState(), State::StreamsRunning);
+            emit first->lTransferCallToAnother(second->getCallId());
+        } else {
+            emit first->lTransferCall(u"sip:frank@example.com"_s);
+        }
+        QTRY_COMPARE(first->getTransferState(), State::Connected);
+        QCOMPARE(inSdk([&] { return erin->referTargets().size(); }), size_t(1));
+        endAll();
+    }
+
+    void transferToNothingFails() {
+        party("gina", OnInvite::Answer);
+        dial("gina");
+        QTRY_COMPARE(m_list->rowCount(), 1);
+        const auto core = row(0);
+        QTRY_COMPARE(core->getState(), State::StreamsRunning);
+        emit core->lTransferCallToAnother(u"no-such-call"_s);
+        QTRY_COMPARE(core->getTransferState(), State::Error);
+        endAll();
+    }
+
+    // A second, incoming call leaves the current call alone; it becomes current once answered.
+    // Releasing the current call with a held call left resumes that call.
+    void currentCallRules() {
+        party("hugo", OnInvite::Answer);
+        auto ivan = party("ivan", OnInvite::Ring);
+        dial("hugo");
+        QTRY_COMPARE(m_list->rowCount(), 1);
+        const auto first = row(0);
+        QTRY_COMPARE(first->getState(), State::StreamsRunning);
+        inSdk([&] { ivan->call("alice", "example.com"); });
+        QTRY_COMPARE(m_list->rowCount(), 2);
+        const auto second = row(1);
+        QTRY_COMPARE(second->getState(), State::IncomingReceived);
+        QCOMPARE(m_currentBeforeInsert, (QList<bool>{true, false}));
+        QCOMPARE(m_list->getCurrentCallCore(), first);
+        QCOMPARE(m_list->getFirstIncommingPendingCall(), second);
+        // Held by the SDK, not by the user: the automatic resume may bring it back.
+        inSdk([&] { first->getModel()->getCall()->pause(); });
+        QTRY_COMPARE(first->getState(), State::Paused);
+        emit second->lAccept(false);
+        QTRY_COMPARE(second->getState(), State::StreamsRunning);
+        QCOMPARE(m_list->getCurrentCallCore(), second);
+        QCOMPARE(m_list->getNextCall(), first);
+        emit second->lTerminate();
+        QTRY_COMPARE(m_list->rowCount(), 1);
+        QCOMPARE(m_list->getCurrentCallCore(), first);
+        QTRY_COMPARE(first->getState(), State::StreamsRunning); // resumed automatically
+        endAll();
+        QVERIFY(!m_list->getHaveCall());
+    }
+
+    // A merge is refused while a voicemail drop plays into one of the calls: the failure is
+    // signalled and shown on the call window, and the calls stay as they are.
+    void mergeRefusedDuringDrop() {
+        party("jane", OnInvite::Answer);
+        party("karl", OnInvite::Answer);
+        dial("jane");
+        QTRY_COMPARE(m_list->rowCount(), 1);
+        QTRY_COMPARE(row(0)->getState(), State::StreamsRunning);
+        dial("karl");
+        QTRY_COMPARE(m_list->rowCount(), 2);
+        QTRY_COMPARE(row(1)->getState(), State::StreamsRunning);
+        const auto call = inSdk([&] { return row(0)->getModel()->getCall(); });
+        const auto service = inSdk([&] { return m_model->getVoicemailService(); });
+        QVERIFY(service);
+        inSdk([&] { service->publishCallState(call, true, u"Dropping voicemail"_s); });
+        QTRY_VERIFY(row(0)->getVoicemailBusy());
+        QSignalSpy failed(m_list.data(), &CallList::mergeCallsFailed);
+        emit m_list->lMergeAll();
+        QTRY_COMPARE(failed.count(), 1);
+        QCOMPARE(m_window.popups, QStringList{u"Error|Failed to merge calls !|0"_s});
+        QVERIFY(!row(0)->isConference());
+        QVERIFY(!row(1)->isConference());
+        inSdk([&] { service->publishCallState(call, false, QString()); });
+        endAll();
+    }
+
+    void mergeClassification_data() {
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<bool>("conference");
+        QTest::addColumn<int>("candidates");
+        QTest::addColumn<int>("addResult");
+        QTest::addColumn<int>("outcome");
+        QTest::newRow("refused wins") << true << false << 0 << 0 << 2;
+        QTest::newRow("no conference") << false << false << 3 << 0 << 1;
+        QTest::newRow("nothing to merge") << false << true << 0 << -1 << 4;
+        QTest::newRow("add failed") << false << true << 2 << -1 << 3;
+        QTest::newRow("merged") << false << true << 2 << 0 << 0;
+    }
+    void mergeClassification() {
+        QFETCH(bool, refused);
+        QFETCH(bool, conference);
+        QFETCH(int, candidates);
+        QFETCH(int, addResult);
+        QFETCH(int, outcome);
+        const auto result = CallFailureNotifier::classifyMerge(refused, conference, candidates, addResult);
+        QCOMPARE(int(result), outcome);
+        CallFailureNotifier notifier;
+        QSignalSpy spy(&notifier, &CallFailureNotifier::mergeCallsFailed);
+        QCOMPARE(notifier.reportMerge(result), outcome != 0);
+        QCOMPARE(spy.count(), outcome != 0 ? 1 : 0);
+    }
+
+    // Headset buttons of a call reach the first ringing call, whichever call reported them.
+    void headsetAnswer() {
+        party("lena", OnInvite::Answer);
+        auto mona = party("mona", OnInvite::Ring);
+        dial("lena");
+        QTRY_COMPARE(m_list->rowCount(), 1);
+        const auto first = row(0);
+        QTRY_COMPARE(first->getState(), State::StreamsRunning);
+        inSdk([&] { mona->call("alice", "example.com"); });
+        QTRY_COMPARE(m_list->rowCount(), 2);
+        const auto second = row(1);
+        QTRY_COMPARE(second->getState(), State::IncomingReceived);
+        std::shared_ptr<tavrel::Call> firstCall = inSdk([&] { return first->getModel()->getCall(); });
+        inSdk([&] {
+            tavrel::TestControl::fireHeadsetRequest(firstCall, tavrel::TestControl::HeadsetRequest::Answer);
+        });
+        QTRY_COMPARE(second->getState(), State::StreamsRunning);
+        QVERIFY(m_window.m_call.value<CallGui *>());
+        QCOMPARE(m_window.m_call.value<CallGui *>()->getCore(), second.data());
+        inSdk([&] { tavrel::TestControl::fireHeadsetRequest(firstCall, tavrel::TestControl::HeadsetRequest::End); });
+        QTRY_COMPARE(m_list->rowCount(), 1);
+        QVERIFY(m_window.m_terminatedByUser);
+        m_window.m_terminatedByUser = false;
+        endAll();
+    }
+
+    void lastCallEndedClearsFlags() {
+        party("nina", OnInvite::Answer);
+        dial("nina");
+        QTRY_VERIFY(m_list->getHaveCall());
+        QTRY_COMPARE(row(0)->getState(), State::StreamsRunning);
+        QSignalSpy current(m_list.data(), &CallList::currentCallChanged);
+        endAll();
+        QVERIFY(!m_list->getHaveCall());
+        QCOMPARE(m_list->getCurrentCall(), nullptr);
+        QVERIFY(current.count() >= 1);
+    }
+
+    // A reset empties the list; the next update rebuilds it from the SDK's calls.
+    void resetAndRebuild() {
+        party("otto", OnInvite::Answer);
+        dial("otto");
+        QTRY_COMPARE(m_list->rowCount(), 1);
+        QTRY_COMPARE(row(0)->getState(), State::StreamsRunning);
+        m_list->resetData();
+        QCOMPARE(m_list->rowCount(), 0);
+        QVERIFY(!m_list->getHaveCall());
+        QCOMPARE(m_list->getCurrentCallCore(), nullptr);
+        emit m_list->lUpdate();
+        QTRY_COMPARE(m_list->rowCount(), 1);
+        QTRY_VERIFY(m_list->getCurrentCallCore());
+        QCOMPARE(row(0)->getState(), State::StreamsRunning);
+        QCOMPARE(row(0)->getRemoteAddress(), u"sip:otto@example.com"_s);
+        endAll();
+    }
+};
+
+int main(int argc, char *argv[]) {
+    App app(argc, argv);
+    TestCallList test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_CallList.moc"

@@ -1,0 +1,154 @@
+#include "PrivateSessionBus.h"
+
+#include <QDebug>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QThread>
+#include <csignal>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const QString BusConfig = uR"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir=%1</listen>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+)"_s;
+
+// Generous: the machine may be loaded; nothing here is a timing check.
+constexpr int StartMs = 30000;
+
+void stopProcess(std::unique_ptr<QProcess> &process) {
+    if (!process)
+        return;
+    if (process->state() != QProcess::NotRunning) {
+        process->terminate();
+        if (!process->waitForFinished(10000)) {
+            process->kill();
+            process->waitForFinished(10000);
+        }
+    }
+    process.reset();
+}
+} // namespace
+
+PrivateSessionBus::PrivateSessionBus() = default;
+
+PrivateSessionBus::~PrivateSessionBus() {
+    stop();
+}
+
+bool PrivateSessionBus::start() {
+    if (!m_root.isValid())
+        return false;
+    const QString socketDir = m_root.path() + u"/bus"_s;
+    QDir().mkpath(socketDir);
+    QFile config(m_root.path() + u"/bus.conf"_s);
+    if (!config.open(QIODevice::WriteOnly) || config.write(BusConfig.arg(socketDir).toUtf8()) < 0)
+        return false;
+    config.close();
+    m_daemon = std::make_unique<QProcess>();
+    m_daemon->start(u"dbus-daemon"_s, {u"--config-file=%1"_s.arg(config.fileName()), u"--nofork"_s, u"--print-address"_s});
+    if (!m_daemon->waitForStarted(StartMs)) {
+        qWarning() << "PrivateSessionBus: dbus-daemon did not start";
+        return false;
+    }
+    const QDeadlineTimer deadline(StartMs);
+    while (!m_daemon->canReadLine() && !deadline.hasExpired())
+        m_daemon->waitForReadyRead(100);
+    m_address = QString::fromUtf8(m_daemon->readLine()).trimmed();
+    if (m_address.isEmpty())
+        qWarning() << "PrivateSessionBus: dbus-daemon gave no address";
+    return !m_address.isEmpty();
+}
+
+void PrivateSessionBus::exportAddress() const {
+    qputenv("DBUS_SESSION_BUS_ADDRESS", m_address.toUtf8());
+}
+
+QByteArray PrivateSessionBus::send(const QStringList &arguments) const {
+    QProcess probe;
+    probe.setProcessEnvironment(environment());
+    probe.start(u"dbus-send"_s, QStringList{u"--session"_s, u"--print-reply"_s} + arguments);
+    if (!probe.waitForFinished(StartMs) || probe.exitCode() != 0)
+        return QByteArray();
+    return probe.readAllStandardOutput();
+}
+
+bool PrivateSessionBus::startKeyring() {
+    const QString root = m_root.path();
+    for (const QString &dir : {u"/home"_s, u"/data"_s, u"/config"_s, u"/runtime"_s})
+        QDir().mkpath(root + dir);
+    QFile::setPermissions(root + u"/runtime"_s, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QProcessEnvironment env = environment();
+    env.insert(u"HOME"_s, root + u"/home"_s);
+    env.insert(u"XDG_DATA_HOME"_s, root + u"/data"_s);
+    env.insert(u"XDG_CONFIG_HOME"_s, root + u"/config"_s);
+    env.insert(u"XDG_RUNTIME_DIR"_s, root + u"/runtime"_s);
+    env.remove(u"GNOME_KEYRING_CONTROL"_s);
+    m_keyring = std::make_unique<QProcess>();
+    m_keyring->setProcessEnvironment(env);
+    m_keyring->start(u"gnome-keyring-daemon"_s, {u"--foreground"_s, u"--unlock"_s, u"--components=secrets"_s});
+    if (!m_keyring->waitForStarted(StartMs)) {
+        qWarning() << "PrivateSessionBus: gnome-keyring-daemon did not start";
+        return false;
+    }
+    // Without an event loop the password only leaves when waited for.
+    m_keyring->write("private-keyring");
+    m_keyring->waitForBytesWritten(StartMs);
+    m_keyring->closeWriteChannel();
+    const QDeadlineTimer deadline(StartMs);
+    while (!deadline.hasExpired()) {
+        if (send({u"--dest=org.freedesktop.DBus"_s, u"/org/freedesktop/DBus"_s, u"org.freedesktop.DBus.NameHasOwner"_s,
+                  u"string:org.freedesktop.secrets"_s})
+                .contains("boolean true"))
+            return true;
+        QThread::msleep(100);
+    }
+    qWarning() << "PrivateSessionBus: the keyring did not take its bus name";
+    return false;
+}
+
+bool PrivateSessionBus::lockKeyring() {
+    // The default collection is made on first use; an empty item query makes it exist.
+    const QByteArray alias = send({u"--dest=org.freedesktop.secrets"_s, u"/org/freedesktop/secrets"_s,
+                                   u"org.freedesktop.Secret.Service.ReadAlias"_s, u"string:default"_s});
+    const qsizetype at = alias.indexOf("object path \"");
+    if (at < 0) {
+        qWarning() << "PrivateSessionBus: no default collection" << alias;
+        return false;
+    }
+    const qsizetype from = at + int(qstrlen("object path \""));
+    const QString path = QString::fromUtf8(alias.mid(from, alias.indexOf('"', from) - from));
+    if (path == u"/"_s) {
+        qWarning() << "PrivateSessionBus: the default alias names no collection";
+        return false;
+    }
+    const QByteArray locked = send({u"--dest=org.freedesktop.secrets"_s, u"/org/freedesktop/secrets"_s,
+                                    u"org.freedesktop.Secret.Service.Lock"_s, u"array:objpath:"_s + path});
+    return locked.contains(path.toUtf8());
+}
+
+void PrivateSessionBus::stop() {
+    stopProcess(m_keyring);
+    if (m_daemon) {
+        // GLib's shared session connection (used by the keychain backend) raises SIGTERM in
+        // its own thread when its bus goes away. The test is over once the bus is stopped.
+        std::signal(SIGTERM, SIG_IGN);
+    }
+    stopProcess(m_daemon);
+}
+
+QProcessEnvironment PrivateSessionBus::environment() const {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, m_address);
+    return env;
+}

@@ -1,0 +1,43 @@
+// A D-Bus session bus of the test's own, with a gnome-keyring on it when asked; test thread.
+//
+// Usable before the application object exists (it waits on its processes directly, without an
+// event loop), so a test's main() can point the process at it before anything touches the
+// session bus. The bus has no service folders: nothing is activated behind the test's back.
+// Every process it started is stopped by its pid in stop() or the destructor.
+#pragma once
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+
+class PrivateSessionBus {
+public:
+    PrivateSessionBus();
+    ~PrivateSessionBus();
+
+    // False (with a warning) when the daemon did not start or gave no address.
+    bool start();
+    // Points this process's DBUS_SESSION_BUS_ADDRESS at the bus.
+    void exportAddress() const;
+    // An unlocked keyring serving the secrets name on the bus, with its own home folder.
+    bool startKeyring();
+    // Locks the keyring's default collection: reading or writing a secret then needs an unlock
+    // prompt, which nothing on this bus can show.
+    bool lockKeyring();
+    void stop();
+
+    QString address() const { return m_address; }
+    // The test's environment with the bus address in place of the shared one.
+    QProcessEnvironment environment() const;
+
+private:
+    // dbus-send on the bus; its standard output, empty on failure.
+    QByteArray send(const QStringList &arguments) const;
+
+    QTemporaryDir m_root;
+    std::unique_ptr<QProcess> m_daemon;
+    std::unique_ptr<QProcess> m_keyring;
+    QString m_address;
+};

@@ -11,6 +11,8 @@
 
 #include <QPointer>
 #include <memory>
+
+class QQmlEngine;
 #include <QStringList>
 
 // One instance per session: a later start is a secondary whose command main() forwards with
@@ -85,6 +87,16 @@ public:
     QObject *getMainWindow() const;
     void setMainWindow(QObject *window);
 
+    // The screen ratio of the style, for drawing done outside QML; 1.0 until QML reports one.
+    Q_INVOKABLE void setScreenRatio(float ratio);
+    Q_INVOKABLE float getScreenRatio() const;
+
+    // Registers the C++ types and singletons that QML sees, once per process. GUI thread.
+    static void initCppInterfaces();
+    // Gives an engine what it needs beyond the registered types: the image providers and the
+    // focus navigator. GUI thread; once per engine (Qt Quick Test makes one per file).
+    static void initQmlEngine(QQmlEngine *engine);
+
     // What crash reporting starts or withdraws with, for the given consent: only the consent
     // differs between the two answers. Any thread (reads fixed locations only).
     static SentryReporter::Options sentryOptions(bool enabled);
@@ -97,5 +109,6 @@ private:
     QPointer<QObject> m_mainWindow;
     std::shared_ptr<UpdateCallPolicy> m_updateCallPolicy = std::make_shared<UpdateCallPolicy>();
     QString m_testInstanceId;
+    float m_screenRatio = 1.0f;
     std::atomic<Notifier *> m_notifier{nullptr};
 };

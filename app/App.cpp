@@ -12,6 +12,10 @@
 #include "tool/Utils.h"
 #include "tool/crash/SentryGate.h"
 #include "tool/logger/QtLogger.h"
+#include "tool/focus/EnterKeyActivator.h"
+#include "tool/focus/FocusHelper.h"
+#include "tool/focus/FocusNavigator.h"
+#include "tool/image/ImageProvider.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -31,6 +35,8 @@
 #include <cstdlib>
 
 using namespace Qt::StringLiterals;
+#include <QQmlContext>
+#include <QQmlEngine>
 
 DEFINE_ABSTRACT_OBJECT(App)
 
@@ -730,4 +736,33 @@ void App::removeLegacyCallerIdSections() {
         if (config->hasSection(section))
             config->cleanSection(section);
     }
+void App::setScreenRatio(float ratio) {
+    m_screenRatio = ratio;
+}
+
+float App::getScreenRatio() const {
+    return m_screenRatio;
+}
+
+void App::initCppInterfaces() {
+    qmlRegisterSingletonType<App>("AppCpp", 1, 0, "AppCpp", [](QQmlEngine *, QJSEngine *) -> QObject * {
+        // Shared by every engine and owned by the process, never by QML. A host without the
+        // application object (a test runner) gets an empty object, which offers no operation.
+        App *app = App::getInstance();
+        if (!app)
+            return new QObject();
+        QJSEngine::setObjectOwnership(app, QJSEngine::CppOwnership);
+        return app;
+    });
+    qmlRegisterUncreatableType<FocusHelper>("CustomControls", 1, 0, "FocusHelper",
+                                            u"FocusHelper is only an attached object"_qs);
+}
+
+void App::initQmlEngine(QQmlEngine *engine) {
+    engine->addImageProvider(QString::fromLatin1(ImageProvider::ProviderId), new ImageProvider());
+    // One application-wide navigator and Enter activator, shared by every engine.
+    static auto *navigator = new FocusNavigator(QCoreApplication::instance());
+    static auto *activator = new EnterKeyActivator(QCoreApplication::instance());
+    Q_UNUSED(activator)
+    engine->rootContext()->setContextProperty(u"FocusNavigator"_qs, navigator);
 }

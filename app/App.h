@@ -20,6 +20,8 @@
 #include <QWeakPointer>
 #include <memory>
 
+class QQmlEngine;
+
 class DefaultTranslatorCore;
 class QQmlApplicationEngine;
 class CallList;
@@ -130,6 +132,16 @@ public:
     void openAutoAnsweredCall(const QString &callId, bool retryAllowed = true);
     void setCallsWindow(QObject *window) { m_callsWindow = window; }
 
+    // The screen ratio of the style, for drawing done outside QML; 1.0 until QML reports one.
+    Q_INVOKABLE void setScreenRatio(float ratio);
+    Q_INVOKABLE float getScreenRatio() const;
+
+    // Registers the C++ types and singletons that QML sees, once per process. GUI thread.
+    static void initCppInterfaces();
+    // Gives an engine what it needs beyond the registered types: the image providers and the
+    // focus navigator. GUI thread; once per engine (Qt Quick Test makes one per file).
+    static void initQmlEngine(QQmlEngine *engine);
+
     // What crash reporting starts or withdraws with, for the given consent: only the consent
     // differs between the two answers. Any thread (reads fixed locations only).
     static SentryReporter::Options sentryOptions(bool enabled);
@@ -206,5 +218,6 @@ private:
     QPointer<QObject> m_callsWindow;
     QSharedPointer<CallList> m_callList;
     std::shared_ptr<UpdateCallPolicy> m_updateCallPolicy = std::make_shared<UpdateCallPolicy>();
+    float m_screenRatio = 1.0f;
     std::atomic<Notifier *> m_notifier{nullptr};
 };

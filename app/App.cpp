@@ -1,5 +1,6 @@
 #include "App.h"
 
+#include "core/account/AccountCore.h"
 #include "model/core/CoreModel.h"
 #include "model/tool/ToolModel.h"
 #include "tool/crash/SentryGate.h"
@@ -59,23 +60,28 @@ bool App::initCore() {
         qInfo().noquote() << log().arg(u"CoreModel already exists, juste start core"_qs);
     else
         coreModel = CoreModel::create(QString(), m_thread);
+    // Account presence follows the number of calls; the request comes from the SDK thread.
+    if (coreModel)
+        connect(coreModel.get(), &CoreModel::accountsPresenceRequested, this, &App::setAccountsPresence,
+                Qt::UniqueConnection);
     QObject *context = m_thread ? m_thread->getThreadId() : nullptr;
     if (!context) {
         qCritical().noquote() << log().arg(u"the SDK thread does not run: the core cannot start"_qs);
         return false;
     }
     bool started = false;
+    bool storageReady = false;
     QString failure;
     QMetaObject::invokeMethod(
         context,
-        [&coreModel, &started, &failure] {
+        [&coreModel, &started, &storageReady, &failure] {
             // Before the core starts, so that no library being replaced is loaded.
             ToolModel::updateCodecs();
             started = coreModel->start();
             if (!started) {
                 // A storage refusal has its own text; a later failure has the start's own.
-                failure = coreModel->storageReady() ? coreModel->startFailureMessage()
-                                                    : coreModel->storageFailureMessage();
+                storageReady = coreModel->storageReady();
+                failure = storageReady ? coreModel->startFailureMessage() : coreModel->storageFailureMessage();
                 return;
             }
             ToolModel::loadDownloadedCodecs();
@@ -83,10 +89,14 @@ bool App::initCore() {
         },
         Qt::BlockingQueuedConnection);
     if (!started) {
-        QMessageBox::critical(nullptr, u"Encrypted storage unavailable"_qs, failure);
+        QMessageBox::critical(nullptr, startFailureTitle(storageReady), failure);
         exit(1);
     }
     return started;
+}
+
+QString App::startFailureTitle(bool storageReady) {
+    return storageReady ? u"Phone core could not start"_qs : u"Encrypted storage unavailable"_qs;
 }
 
 void App::clean() {
@@ -135,6 +145,15 @@ QStringList App::positionalArguments() const {
     // Every argument after the program name until the start-up command-line parser exists; that
     // parser will keep options out of what is forwarded as a command.
     return QCoreApplication::arguments().mid(1);
+}
+
+void App::setAccountsPresence(TavrelEnums::Presence presence) {
+    Thread::mustBeInMainThread(log().arg(u"setAccountsPresence"_qs));
+    if (!m_accountList)
+        return;
+    for (const auto &account : m_accountList->getSharedList<AccountCore>())
+        if (account)
+            emit account->lSetPresence(presence, false, false);
 }
 
 QObject *App::getMainWindow() const {

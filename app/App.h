@@ -5,6 +5,8 @@
 #include "app/UpdateCallPolicy.h"
 #include "sdk/Account.h"
 #include "tool/crash/SentryReporter.h"
+#include "tool/enum/TavrelEnums.h"
+#include "tool/list/ListProxy.h"
 #include "tool/single/SingleApplication.h"
 #include "tool/thread/AbstractObject.h"
 #include "tool/thread/Thread.h"
@@ -36,6 +38,9 @@ public:
     // the user is told in a critical message box and the event loop ends with exit code 1.
     // GUI thread; true when the core runs.
     bool initCore();
+    // The title of the box initCore shows when the start fails: the encrypted storage when it
+    // could not be prepared, the phone core when a later step failed.
+    static QString startFailureTitle(bool storageReady);
     // Stops the SDK thread and waits for it without a time limit.
     void clean();
 
@@ -80,6 +85,14 @@ public:
     // Shared with the SDK thread, which reads the new-calls-blocked flag without a lock.
     std::shared_ptr<UpdateCallPolicy> getUpdateCallPolicy() const { return m_updateCallPolicy; }
 
+    // The application-wide account list (rows are AccountCore objects); null until set. GUI
+    // thread. Placeholder of the accounts issue, which builds and sets the list.
+    QSharedPointer<ListProxy> getAccountList() const { return m_accountList; }
+    void setAccountList(const QSharedPointer<ListProxy> &list) { m_accountList = list; }
+    // Asks every AccountCore row of the account list for the presence, as automatic (neither
+    // user-initiated nor a reset); other rows are skipped. GUI thread.
+    void setAccountsPresence(TavrelEnums::Presence presence);
+
     // The main window, once QML has built it; GUI thread. Placeholder of the window handling:
     // only stored here.
     QObject *getMainWindow() const;
@@ -95,6 +108,7 @@ private:
 
     QPointer<Thread> m_thread;
     QPointer<QObject> m_mainWindow;
+    QSharedPointer<ListProxy> m_accountList;
     std::shared_ptr<UpdateCallPolicy> m_updateCallPolicy = std::make_shared<UpdateCallPolicy>();
     QString m_testInstanceId;
     std::atomic<Notifier *> m_notifier{nullptr};

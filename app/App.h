@@ -5,6 +5,8 @@
 #include "app/UpdateCallPolicy.h"
 #include "sdk/Account.h"
 #include "tool/crash/SentryReporter.h"
+#include "tool/enum/TavrelEnums.h"
+#include "tool/list/ListProxy.h"
 #include "tool/single/SingleApplication.h"
 #include "tool/thread/AbstractObject.h"
 #include "tool/thread/Thread.h"
@@ -61,6 +63,9 @@ public:
     void initCore();
     // Engine, settings, a 500 ms drain of queued work, then the SDK thread, stopped and joined.
     // Called once by main(); later calls do nothing.
+    // The title of the box shown when the start fails: the encrypted storage when it could not
+    // be prepared, the phone core when a later step failed.
+    static QString startFailureTitle(bool storageReady);
     void clean();
 
     // With forceSend set: a secondary sends each positional argument (or "show" when there is
@@ -111,6 +116,14 @@ public:
     bool edgeNetworkingEnabled() const { return m_edgeNetworkingEnabled; }
     // Whether RURURAREZOV_UPDATE_DISABLED is exactly "1": the self-updater stays off.
     static bool updateDisabled();
+
+    // The application-wide account list (rows are AccountCore objects); null until set. GUI
+    // thread. Placeholder of the accounts issue, which builds and sets the list.
+    QSharedPointer<ListProxy> getAccountList() const { return m_accountList; }
+    void setAccountList(const QSharedPointer<ListProxy> &list) { m_accountList = list; }
+    // Asks every AccountCore row of the account list for the presence, as automatic (neither
+    // user-initiated nor a reset); other rows are skipped. GUI thread.
+    void setAccountsPresence(TavrelEnums::Presence presence);
 
     // The main window, once QML has built it; GUI thread.
     QObject *getMainWindow() const;
@@ -217,6 +230,7 @@ private:
     bool m_edgeNetworkingEnabled = true;
     QPointer<QObject> m_callsWindow;
     QSharedPointer<CallList> m_callList;
+    QSharedPointer<ListProxy> m_accountList;
     std::shared_ptr<UpdateCallPolicy> m_updateCallPolicy = std::make_shared<UpdateCallPolicy>();
     float m_screenRatio = 1.0f;
     std::atomic<Notifier *> m_notifier{nullptr};

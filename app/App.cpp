@@ -6,12 +6,17 @@
 #include "model/auth/NativeSecureKeyStore.h"
 #include "core/call/CallGui.h"
 #include "core/call/CallList.h"
+#include "core/account/AccountCore.h"
 #include "model/core/CoreModel.h"
 #include "model/setting/SettingsModel.h"
 #include "model/tool/ToolModel.h"
 #include "tool/Utils.h"
 #include "tool/crash/SentryGate.h"
 #include "tool/logger/QtLogger.h"
+#include "tool/focus/EnterKeyActivator.h"
+#include "tool/focus/FocusHelper.h"
+#include "tool/focus/FocusNavigator.h"
+#include "tool/image/ImageProvider.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -31,6 +36,8 @@
 #include <cstdlib>
 
 using namespace Qt::StringLiterals;
+#include <QQmlContext>
+#include <QQmlEngine>
 
 DEFINE_ABSTRACT_OBJECT(App)
 
@@ -328,6 +335,10 @@ void App::initCore() {
     if (m_parser.isSet(u"qt-logs-only"_s))
         QtLogger::enableQtOnly(true);
     qDebug().noquote() << log().arg(u"core thread is"_s) << m_thread;
+    // Account presence follows the number of calls; the request comes from the SDK thread.
+    if (coreModel)
+        connect(coreModel.get(), &CoreModel::accountsPresenceRequested, this, &App::setAccountsPresence,
+                Qt::UniqueConnection);
     QObject *context = m_thread ? m_thread->getThreadId() : nullptr;
     if (!context) {
         qCritical().noquote() << log().arg(u"the SDK thread does not run: the core cannot start"_s);
@@ -344,7 +355,7 @@ void App::initCore() {
             if (!coreModel->start()) {
                 // A refused profile keeps its own title; a later failure says what failed.
                 const bool storage = !coreModel->storageReady();
-                const QString title = storage ? u"Encrypted storage unavailable"_s : u"The softphone could not start"_s;
+                const QString title = startFailureTitle(!storage);
                 const QString text =
                     storage ? coreModel->storageFailureMessage() : coreModel->startFailureMessage();
                 QMetaObject::invokeMethod(
@@ -458,6 +469,10 @@ void App::onExitOnCloseChanged() {
     setAutoStart(m_settings->getAutoStart());
 }
 
+QString App::startFailureTitle(bool storageReady) {
+    return storageReady ? u"Phone core could not start"_qs : u"Encrypted storage unavailable"_qs;
+}
+
 void App::clean() {
     if (m_cleaned)
         return;
@@ -521,6 +536,15 @@ void App::setSelf(const QSharedPointer<App> &self) {
     // Placeholder of the pairing with the SDK side: the links to the core owner and the command
     // interpreter are built here once they exist.
     m_self = self;
+}
+
+void App::setAccountsPresence(TavrelEnums::Presence presence) {
+    Thread::mustBeInMainThread(log().arg(u"setAccountsPresence"_qs));
+    if (!m_accountList)
+        return;
+    for (const auto &account : m_accountList->getSharedList<AccountCore>())
+        if (account)
+            emit account->lSetPresence(presence, false, false);
 }
 
 QObject *App::getMainWindow() const {
@@ -730,4 +754,33 @@ void App::removeLegacyCallerIdSections() {
         if (config->hasSection(section))
             config->cleanSection(section);
     }
+void App::setScreenRatio(float ratio) {
+    m_screenRatio = ratio;
+}
+
+float App::getScreenRatio() const {
+    return m_screenRatio;
+}
+
+void App::initCppInterfaces() {
+    qmlRegisterSingletonType<App>("AppCpp", 1, 0, "AppCpp", [](QQmlEngine *, QJSEngine *) -> QObject * {
+        // Shared by every engine and owned by the process, never by QML. A host without the
+        // application object (a test runner) gets an empty object, which offers no operation.
+        App *app = App::getInstance();
+        if (!app)
+            return new QObject();
+        QJSEngine::setObjectOwnership(app, QJSEngine::CppOwnership);
+        return app;
+    });
+    qmlRegisterUncreatableType<FocusHelper>("CustomControls", 1, 0, "FocusHelper",
+                                            u"FocusHelper is only an attached object"_qs);
+}
+
+void App::initQmlEngine(QQmlEngine *engine) {
+    engine->addImageProvider(QString::fromLatin1(ImageProvider::ProviderId), new ImageProvider());
+    // One application-wide navigator and Enter activator, shared by every engine.
+    static auto *navigator = new FocusNavigator(QCoreApplication::instance());
+    static auto *activator = new EnterKeyActivator(QCoreApplication::instance());
+    Q_UNUSED(activator)
+    engine->rootContext()->setContextProperty(u"FocusNavigator"_qs, navigator);
 }

@@ -5,6 +5,8 @@
 #include "app/UpdateCallPolicy.h"
 #include "sdk/Account.h"
 #include "tool/crash/SentryReporter.h"
+#include "tool/enum/TavrelEnums.h"
+#include "tool/list/ListProxy.h"
 #include "tool/single/SingleApplication.h"
 #include "tool/thread/AbstractObject.h"
 #include "tool/thread/Thread.h"
@@ -19,6 +21,8 @@
 #include <QTimer>
 #include <QWeakPointer>
 #include <memory>
+
+class QQmlEngine;
 
 class DefaultTranslatorCore;
 class QQmlApplicationEngine;
@@ -59,6 +63,9 @@ public:
     void initCore();
     // Engine, settings, a 500 ms drain of queued work, then the SDK thread, stopped and joined.
     // Called once by main(); later calls do nothing.
+    // The title of the box shown when the start fails: the encrypted storage when it could not
+    // be prepared, the phone core when a later step failed.
+    static QString startFailureTitle(bool storageReady);
     void clean();
 
     // With forceSend set: a secondary sends each positional argument (or "show" when there is
@@ -110,6 +117,14 @@ public:
     // Whether RURURAREZOV_UPDATE_DISABLED is exactly "1": the self-updater stays off.
     static bool updateDisabled();
 
+    // The application-wide account list (rows are AccountCore objects); null until set. GUI
+    // thread. Placeholder of the accounts issue, which builds and sets the list.
+    QSharedPointer<ListProxy> getAccountList() const { return m_accountList; }
+    void setAccountList(const QSharedPointer<ListProxy> &list) { m_accountList = list; }
+    // Asks every AccountCore row of the account list for the presence, as automatic (neither
+    // user-initiated nor a reset); other rows are skipped. GUI thread.
+    void setAccountsPresence(TavrelEnums::Presence presence);
+
     // The main window, once QML has built it; GUI thread.
     QObject *getMainWindow() const;
     void setMainWindow(QObject *window);
@@ -129,6 +144,16 @@ public:
     // call list (no UI). GUI thread.
     void openAutoAnsweredCall(const QString &callId, bool retryAllowed = true);
     void setCallsWindow(QObject *window) { m_callsWindow = window; }
+
+    // The screen ratio of the style, for drawing done outside QML; 1.0 until QML reports one.
+    Q_INVOKABLE void setScreenRatio(float ratio);
+    Q_INVOKABLE float getScreenRatio() const;
+
+    // Registers the C++ types and singletons that QML sees, once per process. GUI thread.
+    static void initCppInterfaces();
+    // Gives an engine what it needs beyond the registered types: the image providers and the
+    // focus navigator. GUI thread; once per engine (Qt Quick Test makes one per file).
+    static void initQmlEngine(QQmlEngine *engine);
 
     // What crash reporting starts or withdraws with, for the given consent: only the consent
     // differs between the two answers. Any thread (reads fixed locations only).
@@ -205,6 +230,8 @@ private:
     bool m_edgeNetworkingEnabled = true;
     QPointer<QObject> m_callsWindow;
     QSharedPointer<CallList> m_callList;
+    QSharedPointer<ListProxy> m_accountList;
     std::shared_ptr<UpdateCallPolicy> m_updateCallPolicy = std::make_shared<UpdateCallPolicy>();
+    float m_screenRatio = 1.0f;
     std::atomic<Notifier *> m_notifier{nullptr};
 };

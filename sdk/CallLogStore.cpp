@@ -2,6 +2,8 @@
 
 #include "sdk/FileLayer.h"
 #include "sdk/LoggingService.h"
+#include "sdk/vfs/EncryptedSqliteVfs.h"
+#include "sdk/vfs/VxktFile.h"
 
 #include <sqlite3.h>
 
@@ -71,6 +73,8 @@ void bindLog(sqlite3_stmt *s, const CallLog &log) {
 } // namespace
 
 std::shared_ptr<CallLogStore> CallLogStore::open(const std::string &path) {
+    if (!path.empty() && vxkt_vfs_get_default() == vexkit::vxEncryptedVfs)
+        return openOnFile(path);
     std::shared_ptr<CallLogStore> store(new CallLogStore());
     store->m_path = path;
     auto openMemory = [&store]() {
@@ -114,6 +118,31 @@ std::shared_ptr<CallLogStore> CallLogStore::open(const std::string &path) {
     return store;
 }
 
+std::shared_ptr<CallLogStore> CallLogStore::openOnFile(const std::string &path) {
+    std::shared_ptr<CallLogStore> store(new CallLogStore());
+    const char *vfs = vexkit::EncryptedSqliteVfs::name();
+    if (!vfs) {
+        LoggingService::get()->write("tavrel", LogLevel::Warning, "Call history file not opened: no encrypted SQLite file system");
+        return nullptr;
+    }
+    const bool opened =
+        sqlite3_open_v2(path.c_str(), &store->m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, vfs) == SQLITE_OK;
+    if (opened && store->exec(kSchema)) {
+        store->m_path = path;
+        store->m_onFile = true;
+        return store;
+    }
+    // The file system's own text says why (a refusal, a chunk that failed authentication);
+    // SQLite's tells of a file that is no call history.
+    std::string why = vexkit::EncryptedSqliteVfs::lastError();
+    if (why.empty())
+        why = store->m_db ? sqlite3_errmsg(store->m_db) : "out of memory";
+    sqlite3_close(store->m_db);
+    store->m_db = nullptr;
+    LoggingService::get()->write("tavrel", LogLevel::Warning, "Call history file not opened: " + why);
+    return nullptr;
+}
+
 CallLogStore::~CallLogStore() {
     sqlite3_close(m_db);
 }
@@ -122,8 +151,17 @@ bool CallLogStore::exec(const char *sql) const {
     return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
+bool CallLogStore::finish(bool done) {
+    if (!done) {
+        if (m_onFile)
+            m_lastSaveOk = false;
+        return false;
+    }
+    return save();
+}
+
 bool CallLogStore::save() {
-    if (m_path.empty())
+    if (m_path.empty() || m_onFile)
         return m_lastSaveOk = true;
     sqlite3_int64 size = 0;
     unsigned char *data = sqlite3_serialize(m_db, "main", &size, 0);
@@ -144,7 +182,7 @@ bool CallLogStore::add(const std::shared_ptr<CallLog> &log) {
         return false;
     bindLog(s.handle, *log);
     if (sqlite3_step(s.handle) != SQLITE_DONE)
-        return false;
+        return finish(false);
     log->m_storageId = sqlite3_last_insert_rowid(m_db);
     log->m_store = weak_from_this();
     return save();
@@ -158,9 +196,7 @@ bool CallLogStore::update(const CallLog &log) {
         return false;
     bindLog(s.handle, log);
     sqlite3_bind_int64(s.handle, 15, log.storageId());
-    if (sqlite3_step(s.handle) != SQLITE_DONE)
-        return false;
-    return save();
+    return finish(sqlite3_step(s.handle) == SQLITE_DONE);
 }
 
 bool CallLogStore::remove(int64_t id) {
@@ -168,9 +204,7 @@ bool CallLogStore::remove(int64_t id) {
     if (!s)
         return false;
     sqlite3_bind_int64(s.handle, 1, id);
-    if (sqlite3_step(s.handle) != SQLITE_DONE)
-        return false;
-    return save();
+    return finish(sqlite3_step(s.handle) == SQLITE_DONE);
 }
 
 bool CallLogStore::prune(int keep) {
@@ -187,7 +221,7 @@ bool CallLogStore::prune(int keep) {
 }
 
 bool CallLogStore::clear() {
-    return exec("DELETE FROM call_log") && save();
+    return finish(exec("DELETE FROM call_log"));
 }
 
 std::shared_ptr<CallLog> CallLogStore::fromRow(sqlite3_stmt *s) const {

@@ -1,4 +1,5 @@
-// The call history in SQLite, loaded from and saved through the file layer; SDK thread.
+// The call history in SQLite, on its file through the encrypted SQLite file system or loaded
+// from and saved through the file layer; SDK thread.
 #pragma once
 
 #include "sdk/CallLog.h"
@@ -12,10 +13,14 @@ struct sqlite3_stmt;
 
 namespace tavrel {
 
-// The database lives in memory and is written back whole through FileLayer after every
-// change, so the encrypted file layer covers it like any other file. An empty path keeps
-// the history in memory only. A file that cannot be read, or not as our database, is kept as
-// it is: the history then starts empty and stays in memory, and the reason is logged.
+// Once the toolbox's default file system is the encrypted one, SQLite works on the file itself
+// through EncryptedSqliteVfs (pages and rollback journal encrypted, each change committed by
+// SQLite); a file the open callback refuses, that fails authentication or that is no database
+// is left untouched and open() gives null. Otherwise (a plaintext profile) the database lives
+// in memory and is written back whole through FileLayer after every change; a file that cannot
+// be read, or not as our database, is kept as it is: the history then starts empty and stays in
+// memory, and the reason is logged. Both keep the same file content: an SQLite database image
+// in the layer's format. An empty path keeps the history in memory only.
 class CallLogStore : public std::enable_shared_from_this<CallLogStore> {
 public:
     static std::shared_ptr<CallLogStore> open(const std::string &path);
@@ -38,12 +43,17 @@ public:
 
 private:
     CallLogStore() = default;
+    static std::shared_ptr<CallLogStore> openOnFile(const std::string &path);
     bool exec(const char *sql) const;
+    // After a statement: whether it ran, and then the whole-file save when there is one.
+    bool finish(bool done);
     bool save();
     std::shared_ptr<CallLog> fromRow(sqlite3_stmt *statement) const;
 
     sqlite3 *m_db = nullptr;
     std::string m_path;
+    // SQLite works on the file itself: nothing to save after a change.
+    bool m_onFile = false;
     bool m_lastSaveOk = true;
 };
 

@@ -693,7 +693,7 @@ bool SettingsCore::writeIntoModel(std::shared_ptr<SettingsModel> model) const {
     model->setVideoDevice(m_videoDevice);
     model->setLogsEnabled(m_logsEnabled);
     model->setFullLogsEnabled(m_fullLogsEnabled);
-    model->setCrashReporterEnabled(m_crashReporterEnabled);
+    const bool consentOk = model->setCrashReporterEnabled(m_crashReporterEnabled);
     model->setDisableChatFeature(m_disableChatFeature);
     model->setHideNotificationCounter(m_hideNotificationCounter);
     model->setShowPastMeetings(m_showPastMeetings);
@@ -720,7 +720,7 @@ bool SettingsCore::writeIntoModel(std::shared_ptr<SettingsModel> model) const {
     model->setConfigLocale(m_configLocale);
     model->setDownloadFolder(m_downloadFolder);
     model->setCallForwardToAddress(m_callForwardToAddress);
-    return privacyOk && retentionOk;
+    return privacyOk && retentionOk && consentOk;
 }
 
 void SettingsCore::undo() {
@@ -1156,8 +1156,9 @@ void SettingsCore::wireModelSignals() {
         auto coreModel = CoreModel::getInstance();
         auto core = coreModel ? coreModel->getCore() : nullptr;
         auto account = core ? core->getDefaultAccount() : nullptr;
-        const bool disable = model->getDisableMeetingsFeature() || !account ||
-                             !account->getParams()->getAudioVideoConferenceFactoryAddress();
+        const auto params = account ? account->getParams() : nullptr;
+        const bool disable =
+            model->getDisableMeetingsFeature() || !params || !params->getAudioVideoConferenceFactoryAddress();
         bridge->invokeToCore([this, disable]() { setDisableMeetingsFeature(disable); });
     });
     // Row 33: the map is built on the GUI thread.

@@ -1,5 +1,7 @@
 #include "SecureStorage.h"
 
+#include "tool/paths/Paths.h"
+
 #include "EncryptedOpenPolicy.h"
 #include "sdk/Config.h"
 #include "sdk/Factory.h"
@@ -112,13 +114,16 @@ void SecureStorage::prepareSteps(const Profile &profile, SecureKeyStore &keyStor
     const QString dataDir = absolute(profile.dataDir);
     const QString logsDir = absolute(profile.logsDir);
     const QString configFile = absolute(profile.configFile);
-    require(QDir().mkpath(dataDir) && QDir().mkpath(logsDir) && QDir().mkpath(QFileInfo(configFile).path()));
+    require(Paths::makePrivateDirectory(dataDir) && Paths::makePrivateDirectory(logsDir) &&
+            Paths::makePrivateDirectory(QFileInfo(configFile).path()));
     require(!QFileInfo(dataDir).isSymLink() && !QFileInfo(logsDir).isSymLink());
     m_profileRoots = {dataDir, logsDir, absolute(QFileInfo(configFile).path())};
 
     m_lock = std::make_unique<QLockFile>(dataDir + u"/.privacy.lock"_s);
     m_lock->setStaleLockTime(0);
     require(m_lock->tryLock(0));
+    // The lock names this process and host: private like every other file of the profile.
+    QFile::setPermissions(dataDir + u"/.privacy.lock"_s, kOwnerOnly);
     bool expected = false;
     m_holdsProcessLock = s_activeStorage.compare_exchange_strong(expected, true);
     require(m_holdsProcessLock);
@@ -185,6 +190,7 @@ void SecureStorage::prepareSteps(const Profile &profile, SecureKeyStore &keyStor
         QSaveFile marker(intent);
         marker.setDirectWriteFallback(false);
         require(marker.open(QIODevice::WriteOnly));
+        require(marker.setPermissions(kOwnerOnly));
         require(marker.write(kIntentText) == kIntentText.size());
         require(marker.commit());
 

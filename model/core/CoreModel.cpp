@@ -6,6 +6,7 @@
 #include "ContactParameters.h"
 #include "SecurityPolicy.h"
 
+#include "model/account/AccountModel.h"
 #include "model/auth/NativeSecureKeyStore.h"
 #include "model/auth/OIDCModel.h"
 #include "model/dnd/DndCallRouter.h"
@@ -445,8 +446,9 @@ void CoreModel::lockConfigBeforeCoreCreation(const std::shared_ptr<tavrel::Confi
     config->setInt("sip", "media_encryption_mandatory", 1);
     config->setInt("rtp", "nortp_timeout", 15);
     config->setInt("sip", "verify_server_certs", 1);
-    // The host name is checked until a pinned edge is known for the endpoint (see
-    // enforceSecurityPolicy); an unpinned server is never trusted on its chain alone.
+    // The host name stays checked core-wide: only the pinned edge's own connection may rely
+    // on its pin (EdgeTlsPinning decides per connection); no server is trusted on its chain
+    // alone.
     config->setInt("sip", "verify_server_cn", 1);
     config->setString("sip", "root_ca", sdk(Paths::getEdgeCaFilePath()));
     // Passwords stay in the OS keychain, never in the configuration file.
@@ -466,8 +468,9 @@ void CoreModel::enforceSecurityPolicy() {
     if (!m_core)
         return;
     m_core->verifyServerCertificates(true);
-    // Only a pinned edge may rely on its pin instead of the host-name check.
-    m_core->verifyServerCn(!EdgeTlsPinning::hasExpectedPeer());
+    // Never off for the whole core: the certificate check installed by EdgeTlsPinning decides
+    // per connection, and only the pinned edge's connection may rely on its pin instead.
+    m_core->verifyServerCn(true);
     m_core->setRootCa(sdk(Paths::getEdgeCaFilePath()));
 
     m_core->setMediaEncryption(tavrel::MediaEncryption::SRTP);
@@ -717,9 +720,17 @@ void CoreModel::onCallStateChanged(const std::shared_ptr<tavrel::Core> &core, co
         if (m_dndRouter)
             m_dndRouter->onCallStateChanged(call, state);
         if (state == tavrel::Call::State::End && core && SettingsModel::dndEnabled(core->getConfig()) &&
-            core->getCallsNb() == 0)
-            core->enableCallToneIndications(false);
+            core->getCallsNb() == 0) {
+            // Through the settings model, so that its mirror on the GUI thread hears of it.
+            if (const auto settings = SettingsModel::getInstance())
+                settings->setCallToneIndicationsEnabled(false);
+            else
+                core->enableCallToneIndications(false);
+        }
     }
+    // The application sets every account of its list Busy while a call is left, else Online.
+    emit accountsPresenceRequested(core && core->getCallsNb() > 0 ? TavrelEnums::Presence::Busy
+                                                                   : TavrelEnums::Presence::Online);
     emit callStateChanged(core, call, state, message);
 }
 
@@ -745,6 +756,7 @@ void CoreModel::onGlobalStateChanged(const std::shared_ptr<tavrel::Core> &core, 
     if (state == tavrel::GlobalState::On) {
         enforceSecurityPolicy();
         sweepHistory();
+        AccountModel::importDurvaniSettingsUrls(core);
         refreshConfiguredCountry();
     }
     emit globalStateChanged(core, state, message);

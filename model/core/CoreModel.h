@@ -265,6 +265,9 @@ signals:
     // Also emitted by the settings model's send-logs operation, with its own text.
     void logCollectionUploadStateChanged(const std::shared_ptr<tavrel::Core> &core,
                                          tavrel::LogCollectionUploadState state, const std::string &info);
+    // At every call state change, after the core's own handling: the presence every account
+    // of the application should show (Busy while the core has a call, else Online).
+    void accountsPresenceRequested(TavrelEnums::Presence presence);
     void logCollectionUploadProgressIndication(const std::shared_ptr<tavrel::Core> &core, size_t offset, size_t total);
 
 private:

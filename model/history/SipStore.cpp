@@ -1,5 +1,7 @@
 #include "SipStore.h"
 
+#include "tool/paths/Paths.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -62,7 +64,7 @@ bool SipStore::put(const QString &localUri, const QString &callId, int sipCode, 
     after.connected = before.connected || connected;
     if (after.code == before.code && after.connected == before.connected)
         return true;
-    if (!QDir().mkpath(m_root) || !m_write)
+    if (!Paths::makePrivateDirectory(m_root) || !m_write)
         return false;
     QJsonObject object{{u"code"_s, after.code}, {u"connected"_s, after.connected}};
     if (!m_write(pathOf(k), QJsonDocument(object).toJson(QJsonDocument::Compact)))

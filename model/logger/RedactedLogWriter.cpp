@@ -1,5 +1,7 @@
 #include "RedactedLogWriter.h"
 
+#include "tool/paths/Paths.h"
+
 #include "tool/privacy/PrivacyPolicy.h"
 
 #include <QDateTime>
@@ -58,7 +60,7 @@ bool RedactedLogWriter::append(const QString &domain, const QString &levelName,
 
     std::lock_guard lock(m_mutex);
     if (!m_file) {
-        if (!QDir().mkpath(m_directory) || !reopenLocked())
+        if (!Paths::makePrivateDirectory(m_directory) || !reopenLocked())
             return false;
     }
     if (m_file->size() >= m_maxSize)
@@ -82,7 +84,8 @@ bool RedactedLogWriter::reopenLocked() {
         }
     }
     m_file = std::make_unique<QFile>(current);
-    if (!m_file->open(QIODevice::WriteOnly | QIODevice::Append)) {
+    // A new log file is readable by its owner only; an existing one keeps its mode.
+    if (!m_file->open(QIODevice::WriteOnly | QIODevice::Append, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         m_file.reset();
         return false;
     }

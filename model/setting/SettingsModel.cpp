@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QMutex>
 #include <QSysInfo>
 #include <QTimer>
 
@@ -119,18 +120,31 @@ bool gainDiffers(float oldGain, float newGain) {
 
 // --- Life cycle
 
+namespace {
+// gSettingsModel is written in the SDK thread (create, thread end) and read from both threads
+// (the GUI side copies it for save, undo and its wiring); readers take their own copy under
+// this lock.
+QMutex &instanceMutex() {
+    static QMutex mutex;
+    return mutex;
+}
+} // namespace
+
 std::shared_ptr<SettingsModel> SettingsModel::create(const std::shared_ptr<tavrel::Core> &core) {
+    if (auto existing = getInstance())
+        return existing;
+    // The constructor runs to its end, outside the lock, before the singleton is published.
+    auto model = Utils::makeQObject_ptr<SettingsModel>(core);
+    QMutexLocker lock(&instanceMutex());
     if (gSettingsModel)
         return gSettingsModel;
-    // The constructor runs to its end before the singleton is published.
-    auto model = Utils::makeQObject_ptr<SettingsModel>(core);
     gSettingsModel = model;
     return model;
 }
 
 std::shared_ptr<SettingsModel> SettingsModel::create() {
-    if (gSettingsModel)
-        return gSettingsModel;
+    if (auto existing = getInstance())
+        return existing;
     const auto coreModel = CoreModel::getInstance();
     auto model = create(coreModel ? coreModel->getCore() : nullptr);
     // The singleton goes when the SDK thread ends, as the core owner does.
@@ -141,11 +155,17 @@ std::shared_ptr<SettingsModel> SettingsModel::create() {
 }
 
 std::shared_ptr<SettingsModel> SettingsModel::getInstance() {
+    QMutexLocker lock(&instanceMutex());
     return gSettingsModel;
 }
 
 void SettingsModel::releaseInstance() {
-    gSettingsModel.reset();
+    std::shared_ptr<SettingsModel> last;
+    {
+        QMutexLocker lock(&instanceMutex());
+        last = std::move(gSettingsModel);
+    }
+    // The last reference may go here, outside the lock.
 }
 
 SettingsModel::SettingsModel(const std::shared_ptr<tavrel::Core> &core, QObject *parent)

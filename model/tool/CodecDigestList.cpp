@@ -31,14 +31,19 @@ CodecDigestList CodecDigestList::shipped() {
 }
 
 CodecDigestList::Verdict CodecDigestList::verify(const QString &filePath) const {
-    const auto listed = m_table.constFind(QFileInfo(filePath).fileName());
-    if (listed == m_table.cend() || listed->isEmpty())
+    const QString name = QFileInfo(filePath).fileName();
+    if (!m_table.contains(name))
         return Verdict::Unlisted;
     QFile file(filePath);
     if (!file.open(QIODevice::ReadOnly))
         return Verdict::Unreadable;
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&file))
-        return Verdict::Unreadable;
-    return listed->contains(hash.result().toHex()) ? Verdict::Trusted : Verdict::Mismatch;
+    return verify(name, file.readAll());
+}
+
+CodecDigestList::Verdict CodecDigestList::verify(const QString &fileName, const QByteArray &bytes) const {
+    const auto listed = m_table.constFind(fileName);
+    if (listed == m_table.cend() || listed->isEmpty())
+        return Verdict::Unlisted;
+    const QByteArray digest = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+    return listed->contains(digest) ? Verdict::Trusted : Verdict::Mismatch;
 }

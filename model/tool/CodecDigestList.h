@@ -1,6 +1,7 @@
 // The SHA-256 digests of the downloadable codec libraries this program may load; any thread.
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
 #include <QSet>
 #include <QString>
@@ -28,6 +29,9 @@ public:
 
     // Checks the file's bytes against the digests listed for its file name.
     Verdict verify(const QString &filePath) const;
+    // Checks bytes already read against the digests listed for the file name: the caller then
+    // uses these very bytes, never the file again.
+    Verdict verify(const QString &fileName, const QByteArray &bytes) const;
 
 private:
     Table m_table;

@@ -23,12 +23,55 @@
 #include <QLocale>
 #include <QSysInfo>
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
 DEFINE_ABSTRACT_OBJECT(ToolModel)
 
 namespace {
+
+QString verdictText(CodecDigestList::Verdict verdict) {
+    switch (verdict) {
+    case CodecDigestList::Verdict::Trusted:
+        return u"trusted"_s;
+    case CodecDigestList::Verdict::Unlisted:
+        return u"no known digest"_s;
+    case CodecDigestList::Verdict::Mismatch:
+        return u"digest does not match"_s;
+    case CodecDigestList::Verdict::Unreadable:
+        break;
+    }
+    return u"file cannot be read"_s;
+}
+
+// The checked bytes in a sealed in-memory file, named after the library: what the loader maps
+// is exactly what was hashed, whatever happens to the file on disk meanwhile. -1 on failure.
+int sealedCopy(const QString &name, const QByteArray &bytes) {
+    const int fd = ::memfd_create(QFile::encodeName(name).constData(), MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    if (fd < 0)
+        return -1;
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            ::close(fd);
+            return -1;
+        }
+        done += written;
+    }
+    if (::fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
 
 const QString kNotSupported = u"This version is no longer supported, update to continue"_s;
 const QString kNotConnected = u"Not connected"_s;
@@ -149,8 +192,13 @@ bool ToolModel::createCall(const QString &sipAddress, const QVariantMap &options
                                                            : mediaEncryption;
 
     const auto config = core->getConfig();
-    if (SettingsModel::dndEnabled(config))
-        core->enableCallToneIndications(true);
+    // Through the settings model, so that its mirror on the GUI thread hears of the change.
+    if (SettingsModel::dndEnabled(config)) {
+        if (const auto settings = SettingsModel::getInstance())
+            settings->setCallToneIndicationsEnabled(true);
+        else
+            core->enableCallToneIndications(true);
+    }
 
     auto params = core->createCallParams(nullptr);
     if (!params) {
@@ -432,6 +480,10 @@ std::string ToolModel::configAccountSection(const std::shared_ptr<tavrel::Accoun
 // --- Codecs downloaded by the codec installer
 
 void ToolModel::updateCodecs() {
+    updateCodecs(CodecDigestList::shipped());
+}
+
+void ToolModel::updateCodecs(const CodecDigestList &trusted) {
     Thread::mustBeInTavrelThread(sLog().arg(u"static void ToolModel::updateCodecs()"_s));
     static const QString librarySuffix = u".%1"_s.arg(u"so"_s);
     const QDir folder(Paths::getCodecsDirPath());
@@ -442,9 +494,21 @@ void ToolModel::updateCodecs() {
         if (!target.endsWith(librarySuffix))
             continue;
         const QString targetPath = entry.dir().path() + u'/' + target;
-        // A failure leaves the old library in place; the update is tried again next start.
-        QFile::remove(targetPath);
-        QFile::rename(entry.filePath(), targetPath);
+        // Checked before the installed library is touched: a staged file that is not the
+        // published one goes, and the library in place stays.
+        QFile staged(entry.filePath());
+        const auto verdict = staged.open(QIODevice::ReadOnly) ? trusted.verify(target, staged.readAll())
+                                                              : CodecDigestList::Verdict::Unreadable;
+        staged.close();
+        if (verdict != CodecDigestList::Verdict::Trusted) {
+            qWarning().noquote() << u"[ToolModel] Refused staged codec `%1`: %2"_s.arg(target, verdictText(verdict));
+            QFile::remove(entry.filePath());
+            continue;
+        }
+        // One step that replaces the old library; a failure leaves it in place and the update
+        // is tried again at the next start.
+        if (::rename(QFile::encodeName(entry.filePath()).constData(), QFile::encodeName(targetPath).constData()) != 0)
+            qWarning().noquote() << u"[ToolModel] Could not promote codec `%1`"_s.arg(target);
     }
 }
 
@@ -463,26 +527,34 @@ void ToolModel::loadDownloadedCodecs(const CodecDigestList &trusted) {
             qInfo().noquote() << u"[ToolModel] Found codec file `%1` that is not a library"_s.arg(fileName);
             continue;
         }
-        switch (trusted.verify(entry.filePath())) {
-        case CodecDigestList::Verdict::Trusted:
-            break;
-        case CodecDigestList::Verdict::Unlisted:
-            qWarning().noquote() << u"[ToolModel] Refused codec `%1`: no known digest"_s.arg(fileName);
-            continue;
-        case CodecDigestList::Verdict::Mismatch:
-            qWarning().noquote() << u"[ToolModel] Refused codec `%1`: digest does not match"_s.arg(fileName);
-            continue;
-        case CodecDigestList::Verdict::Unreadable:
-            qWarning().noquote() << u"[ToolModel] Refused codec `%1`: file cannot be read"_s.arg(fileName);
+        // Read once; the check and the load both use these bytes.
+        QByteArray bytes;
+        QFile file(entry.filePath());
+        const bool readable = file.open(QIODevice::ReadOnly);
+        if (readable)
+            bytes = file.readAll();
+        file.close();
+        auto verdict = trusted.verify(fileName, bytes);
+        if (!readable && verdict != CodecDigestList::Verdict::Unlisted)
+            verdict = CodecDigestList::Verdict::Unreadable;
+        if (verdict != CodecDigestList::Verdict::Trusted) {
+            qWarning().noquote() << u"[ToolModel] Refused codec `%1`: %2"_s.arg(fileName, verdictText(verdict));
             continue;
         }
         qInfo().noquote() << u"Loading `%1` symbols…"_s.arg(fileName);
-        // The loader object may go; the library stays loaded for the life of the process.
-        QLibrary library(entry.filePath());
+        const int fd = sealedCopy(fileName, bytes);
+        if (fd < 0) {
+            qWarning().noquote() << u"[ToolModel] Failed to load `%1` symbols: no in-memory copy"_s.arg(fileName);
+            continue;
+        }
+        // The loader object may go; the library stays loaded for the life of the process, and
+        // its mapping outlives the descriptor.
+        QLibrary library(u"/proc/self/fd/%1"_s.arg(fd));
         if (library.load())
             qInfo().noquote() << u"[ToolModel] Loaded `%1` symbols…"_s.arg(fileName);
         else
             qWarning().noquote() << u"[ToolModel] Failed to load `%1` symbols. "_s.arg(fileName) + library.errorString();
+        ::close(fd);
     }
     if (const auto core = currentCore())
         core->reloadKvdPlugins(std::string());

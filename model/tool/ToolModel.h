@@ -105,10 +105,15 @@ public:
     static std::string configAccountSection(const std::shared_ptr<tavrel::Account> &account);
 
     // --- Codecs downloaded by the codec installer
-    // Before the core starts: each staged "<library>.in" replaces its library.
+    // Before the core starts: each staged "<library>.in" whose digest the shipped list holds
+    // for the library's name replaces its library; any other staged file is removed and the
+    // installed library kept.
     static void updateCodecs();
+    // As above against the given list (the shipped one in the program).
+    static void updateCodecs(const CodecDigestList &trusted);
     // Loads every library of the codecs folder whose SHA-256 digest is in the list shipped
     // with the program (CodecDigestList), then asks the core to reload its media plug-ins.
+    // The file is read once: the loader maps a sealed in-memory copy of the bytes checked.
     static void loadDownloadedCodecs();
     // As above against the given list (the shipped one in the program).
     static void loadDownloadedCodecs(const CodecDigestList &trusted);

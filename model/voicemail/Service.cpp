@@ -1,5 +1,7 @@
 #include "Service.h"
 
+#include "tool/paths/Paths.h"
+
 #include <algorithm>
 
 #include <QDebug>
@@ -13,9 +15,7 @@ namespace Voicemail {
 Service::Service(const std::shared_ptr<tavrel::Core> &core, const QString &root, StorageIo io)
     : m_core(core), m_root(root), m_io(std::move(io)) {
     if (!QDir(m_root).exists()) {
-        if (QDir().mkpath(m_root))
-            QFile::setPermissions(m_root, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        else
+        if (!Paths::makePrivateDirectory(m_root))
             qWarning().noquote() << u"[Voicemail] the voicemail folder cannot be created"_s;
     }
 }

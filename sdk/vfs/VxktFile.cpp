@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -24,18 +26,34 @@ struct vxkt_vfs {
 struct vxkt_file {
     int fd = -1;
     bool ownsFd = true;
-    bool writable = false;
+    bool writable = false;     // "w": the whole content in memory until sync
+    bool randomAccess = false; // "r+"
     bool encrypted = false;
     bool dirty = false;
+    std::string path;
     // Encrypted files: the master key (for the header tag at each write) and, when reading,
     // the content key of the salt on disk. Both zero-filled when the handle goes.
     std::vector<uint8_t> masterKey;
     std::vector<uint8_t> contentKey;
     std::array<uint8_t, Format::kRawHeaderSize> rawHeader{};
+    // Plaintext size as the handle sees it.
     uint64_t size = 0;
-    // Write mode: the whole plaintext until sync. Read mode: the last chunk decrypted.
+    // Encrypted "r" and "r+": the plaintext size of the sealed version on disk, and how much
+    // of it still counts (a truncation cuts it; bytes past it read as zeros).
+    uint64_t stored = 0;
+    uint64_t readable = 0;
+    // Write mode: the whole plaintext until sync. Read modes: the last chunk decrypted.
     std::vector<uint8_t> content;
     int64_t cachedChunk = -1;
+    // Encrypted "r+": the chunks changed since the last sync, kChunkSize bytes each, zero past
+    // the plaintext size.
+    std::map<uint64_t, std::vector<uint8_t>> changed;
+
+    void forgetChanges() {
+        for (auto &[index, chunk] : changed)
+            sodium_memzero(chunk.data(), chunk.size());
+        changed.clear();
+    }
 
     ~vxkt_file() {
         auto clean = [](std::vector<uint8_t> &bytes) {
@@ -45,6 +63,7 @@ struct vxkt_file {
         clean(masterKey);
         clean(contentKey);
         clean(content);
+        forgetChanges();
         if (ownsFd && fd >= 0)
             ::close(fd);
     }
@@ -63,6 +82,9 @@ namespace {
 
 std::atomic<vxkt_vfs *> s_defaultVfs{vexkit::vxPlainVfs};
 thread_local std::string t_lastError;
+const char *const kContentRefused = "Encrypted content authentication failed";
+// Where an "r+" sync seals the new version before it replaces the file.
+const char *const kSyncSuffix = ".vxkt-sync";
 
 // Repeats a positioned read or write until count bytes moved; false on an error or an end.
 template <typename Byte, typename Transfer>
@@ -141,6 +163,8 @@ bool openEncryptedForRead(vxkt_file *file, const std::vector<uint8_t> &headerByt
         return false;
     }
     file->contentKey = Format::deriveKey(file->masterKey.data(), file->masterKey.size(), salt, Format::kContentKeyLabel);
+    file->stored = file->size;
+    file->readable = file->size;
     file->encrypted = true;
     return true;
 }
@@ -149,7 +173,7 @@ bool loadChunk(vxkt_file *file, uint64_t index) {
     if (file->cachedChunk == int64_t(index))
         return true;
     const uint64_t plainOffset = index * Format::kChunkSize;
-    const size_t plainSize = size_t(std::min<uint64_t>(Format::kChunkSize, file->size - plainOffset));
+    const size_t plainSize = size_t(std::min<uint64_t>(Format::kChunkSize, file->stored - plainOffset));
     std::vector<uint8_t> sealed(plainSize + Format::kChunkTagSize);
     const uint64_t diskOffset = Format::kHeaderSize + index * (Format::kChunkSize + Format::kChunkTagSize);
     if (!preadAll(file->fd, sealed.data(), sealed.size(), diskOffset))
@@ -169,36 +193,167 @@ bool loadChunk(vxkt_file *file, uint64_t index) {
     return true;
 }
 
+// The start of a new sealed version: header, tag and a fresh salt for size plaintext bytes, and
+// the content key of that salt (zero-filled when this goes).
+struct Sealing {
+    std::array<uint8_t, Format::kRawHeaderSize> header{};
+    std::array<uint8_t, Format::kHeaderSize> prefix{};
+    std::vector<uint8_t> contentKey;
+
+    Sealing(const std::vector<uint8_t> &masterKey, uint64_t size) {
+        std::array<uint8_t, Format::kSaltSize> salt{};
+        vexkit::RNG::fill(salt.data(), salt.size());
+        header = Format::rawHeader(Format::kSuiteChunkedAead, size);
+        auto headerKey = Format::deriveKey(masterKey.data(), masterKey.size(), salt.data(), Format::kHeaderKeyLabel);
+        const auto tag = vexkit::HMAC::sha256(headerKey.data(), headerKey.size(), header.data(), header.size());
+        sodium_memzero(headerKey.data(), headerKey.size());
+        contentKey = Format::deriveKey(masterKey.data(), masterKey.size(), salt.data(), Format::kContentKeyLabel);
+        std::memcpy(prefix.data(), header.data(), header.size());
+        std::memcpy(prefix.data() + header.size(), tag.data(), tag.size());
+        std::memcpy(prefix.data() + header.size() + tag.size(), salt.data(), salt.size());
+    }
+    ~Sealing() {
+        if (!contentKey.empty())
+            sodium_memzero(contentKey.data(), contentKey.size());
+    }
+    Sealing(const Sealing &) = delete;
+    Sealing &operator=(const Sealing &) = delete;
+
+    bool usable() const { return contentKey.size() == Format::kKeySize; }
+    // Seals plainSize bytes as chunk index into out (plainSize + kChunkTagSize bytes).
+    void sealChunk(uint64_t index, const uint8_t *plain, size_t plainSize, uint8_t *out) const {
+        const ChunkFrame frame(header, index);
+        crypto_aead_xchacha20poly1305_ietf_encrypt(out, nullptr, plain, plainSize, frame.associated.data(),
+                                                   frame.associated.size(), nullptr, frame.nonce.data(),
+                                                   contentKey.data());
+    }
+};
+
+uint64_t sealedChunkOffset(uint64_t index) {
+    return Format::kHeaderSize + index * (Format::kChunkSize + Format::kChunkTagSize);
+}
+
 // The whole file as it goes to disk: header, tag, fresh salt, sealed chunks.
 bool sealContent(vxkt_file *file, std::vector<uint8_t> &out) {
-    std::array<uint8_t, Format::kSaltSize> salt{};
-    vexkit::RNG::fill(salt.data(), salt.size());
     const uint64_t size = file->content.size();
-    const auto header = Format::rawHeader(Format::kSuiteChunkedAead, size);
-    auto headerKey = Format::deriveKey(file->masterKey.data(), file->masterKey.size(), salt.data(), Format::kHeaderKeyLabel);
-    const auto tag = vexkit::HMAC::sha256(headerKey.data(), headerKey.size(), header.data(), header.size());
-    sodium_memzero(headerKey.data(), headerKey.size());
-    auto contentKey = Format::deriveKey(file->masterKey.data(), file->masterKey.size(), salt.data(), Format::kContentKeyLabel);
-    if (contentKey.size() != Format::kKeySize)
+    const Sealing sealing(file->masterKey, size);
+    if (!sealing.usable())
         return false;
-
     out.assign(Format::diskSizeForPlaintextSize(size), 0);
-    std::memcpy(out.data(), header.data(), header.size());
-    std::memcpy(out.data() + header.size(), tag.data(), tag.size());
-    std::memcpy(out.data() + header.size() + tag.size(), salt.data(), salt.size());
-    size_t written = Format::kHeaderSize;
+    std::memcpy(out.data(), sealing.prefix.data(), sealing.prefix.size());
     for (uint64_t index = 0; index * Format::kChunkSize < size; ++index) {
         const uint64_t plainOffset = index * Format::kChunkSize;
         const size_t plainSize = size_t(std::min<uint64_t>(Format::kChunkSize, size - plainOffset));
-        const ChunkFrame frame(header, index);
-        unsigned long long sealedSize = 0;
-        crypto_aead_xchacha20poly1305_ietf_encrypt(out.data() + written, &sealedSize, file->content.data() + plainOffset,
-                                                   plainSize, frame.associated.data(), frame.associated.size(), nullptr,
-                                                   frame.nonce.data(), contentKey.data());
-        written += size_t(sealedSize);
+        sealing.sealChunk(index, file->content.data() + plainOffset, plainSize, out.data() + sealedChunkOffset(index));
     }
-    sodium_memzero(contentKey.data(), contentKey.size());
-    return written == out.size();
+    return true;
+}
+
+// Copies count bytes at offset of the plaintext as an encrypted "r" or "r+" handle sees it:
+// changed chunks first, then the sealed version on disk up to its readable part, zeros after.
+bool readSealed(vxkt_file *file, uint8_t *out, size_t count, uint64_t offset) {
+    size_t done = 0;
+    while (done < count) {
+        const uint64_t position = offset + done;
+        const uint64_t index = position / Format::kChunkSize;
+        const size_t within = size_t(position - index * Format::kChunkSize);
+        const size_t take = std::min(count - done, Format::kChunkSize - within);
+        if (const auto changed = file->changed.find(index); changed != file->changed.end()) {
+            std::memcpy(out + done, changed->second.data() + within, take);
+        } else {
+            const size_t fromDisk =
+                position < file->readable ? size_t(std::min<uint64_t>(take, file->readable - position)) : 0;
+            if (fromDisk > 0) {
+                if (!loadChunk(file, index)) {
+                    t_lastError = kContentRefused;
+                    return false;
+                }
+                std::memcpy(out + done, file->content.data() + within, fromDisk);
+            }
+            std::memset(out + done + fromDisk, 0, take - fromDisk);
+        }
+        done += take;
+    }
+    return true;
+}
+
+bool syncDirectoryOf(const std::string &path) {
+    const size_t slash = path.rfind('/');
+    const std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    return ::close(fd) == 0 && synced;
+}
+
+// Seals the whole plaintext of an encrypted "r+" handle under a fresh salt beside the file and
+// renames it over the file; the handle then reads the new version. 0 or -1 (nothing changed
+// on disk unless the rename happened).
+int sealRandomAccess(vxkt_file *file) {
+    const Sealing sealing(file->masterKey, file->size);
+    if (!sealing.usable()) {
+        t_lastError = "Crypto library unavailable";
+        return -1;
+    }
+    const std::string temporary = file->path + kSyncSuffix;
+    const int out = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (out < 0) {
+        t_lastError = std::strerror(errno);
+        return -1;
+    }
+    auto abandon = [&](std::string why) {
+        t_lastError = std::move(why);
+        ::close(out);
+        ::unlink(temporary.c_str());
+        return -1;
+    };
+    if (::fchmod(out, 0600) != 0 || !pwriteAll(out, sealing.prefix.data(), sealing.prefix.size(), 0))
+        return abandon(std::strerror(errno));
+    std::vector<uint8_t> plain(Format::kChunkSize);
+    std::vector<uint8_t> sealed(Format::kChunkSize + Format::kChunkTagSize);
+    for (uint64_t index = 0; index * Format::kChunkSize < file->size; ++index) {
+        const uint64_t plainOffset = index * Format::kChunkSize;
+        const size_t plainSize = size_t(std::min<uint64_t>(Format::kChunkSize, file->size - plainOffset));
+        if (!readSealed(file, plain.data(), plainSize, plainOffset)) {
+            sodium_memzero(plain.data(), plain.size());
+            return abandon(kContentRefused);
+        }
+        sealing.sealChunk(index, plain.data(), plainSize, sealed.data());
+        if (!pwriteAll(out, sealed.data(), plainSize + Format::kChunkTagSize, sealedChunkOffset(index))) {
+            sodium_memzero(plain.data(), plain.size());
+            return abandon(std::strerror(errno));
+        }
+    }
+    sodium_memzero(plain.data(), plain.size());
+    if (::fsync(out) != 0 || ::rename(temporary.c_str(), file->path.c_str()) != 0)
+        return abandon(std::strerror(errno));
+
+    // From here the new version is the file: the handle follows it even if the folder sync fails.
+    if (file->fd >= 0)
+        ::close(file->fd);
+    file->fd = out;
+    file->rawHeader = sealing.header;
+    if (!file->contentKey.empty())
+        sodium_memzero(file->contentKey.data(), file->contentKey.size());
+    file->contentKey = sealing.contentKey;
+    file->stored = file->size;
+    file->readable = file->size;
+    file->cachedChunk = -1;
+    file->forgetChanges();
+    file->dirty = false;
+    if (!syncDirectoryOf(file->path)) {
+        t_lastError = std::strerror(errno);
+        return -1;
+    }
+    return 0;
+}
+
+// Opens or creates a plain "r+" file once the open callback has kept it plain.
+bool openPlainRandomAccess(vxkt_file *file) {
+    if (file->fd < 0)
+        file->fd = ::open(file->path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    return file->fd >= 0;
 }
 
 } // namespace
@@ -207,7 +362,7 @@ vxkt_file *vxkt_file_open(vxkt_vfs *vfs, const char *path, const char *mode) {
     t_lastError.clear();
     if (!vfs)
         vfs = vxkt_vfs_get_default();
-    if (!path || !mode || (std::strcmp(mode, "r") != 0 && std::strcmp(mode, "w") != 0)) {
+    if (!path || !mode || (std::strcmp(mode, "r") != 0 && std::strcmp(mode, "w") != 0 && std::strcmp(mode, "r+") != 0)) {
         t_lastError = "Invalid arguments";
         return nullptr;
     }
@@ -217,10 +372,16 @@ vxkt_file *vxkt_file_open(vxkt_vfs *vfs, const char *path, const char *mode) {
     }
     auto *file = new vxkt_file();
     file->writable = mode[0] == 'w';
-    // A "w" open that makes the file and is then refused removes it again.
+    file->randomAccess = mode[1] == '+';
+    file->path = path;
+    // A "w" open that makes the file and is then refused removes it again. An "r+" open makes
+    // a missing file only once the callback has decided how it is stored.
     const bool created = file->writable && ::access(path, F_OK) != 0;
-    file->fd = file->writable ? ::open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0600) : ::open(path, O_RDONLY | O_CLOEXEC);
-    if (file->fd < 0)
+    if (file->randomAccess)
+        file->fd = ::open(path, O_RDWR | O_CLOEXEC);
+    else
+        file->fd = file->writable ? ::open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0600) : ::open(path, O_RDONLY | O_CLOEXEC);
+    if (file->fd < 0 && !(file->randomAccess && errno == ENOENT))
         return fail(file, errno == ENOENT ? "No such file" : std::strerror(errno));
     auto refuse = [file, created, path](std::string why) {
         vxkt_file *none = fail(file, std::move(why));
@@ -229,16 +390,19 @@ vxkt_file *vxkt_file_open(vxkt_vfs *vfs, const char *path, const char *mode) {
         return none;
     };
     struct stat info {};
-    if (::fstat(file->fd, &info) != 0)
+    if (file->fd >= 0 && ::fstat(file->fd, &info) != 0)
         return refuse(std::strerror(errno));
+    const uint64_t onDisk = file->fd >= 0 ? uint64_t(info.st_size) : 0;
     file->dirty = file->writable;
     if (!vfs->encrypting) {
-        file->size = file->writable ? 0 : uint64_t(info.st_size);
+        if (file->randomAccess && !openPlainRandomAccess(file))
+            return refuse(std::strerror(errno));
+        file->size = file->writable ? 0 : onDisk;
         return file;
     }
 
     // What the callback is told: "w" replaces everything, so the file counts as new.
-    const uint64_t diskSize = file->writable ? 0 : uint64_t(info.st_size);
+    const uint64_t diskSize = file->writable ? 0 : onDisk;
     vexkit::EncryptionSuite suite = vexkit::SuiteNone;
     std::vector<uint8_t> headerBytes;
     if (diskSize > 0) {
@@ -277,6 +441,8 @@ vxkt_file *vxkt_file_open(vxkt_vfs *vfs, const char *path, const char *mode) {
     if (!wantsKey) {
         if (suite != vexkit::SuiteNone && suite != vexkit::SuitePlain)
             return refuse("Encrypted file opened without a key");
+        if (file->randomAccess && !openPlainRandomAccess(file))
+            return refuse(std::strerror(errno));
         file->size = diskSize;
         return file;
     }
@@ -289,8 +455,17 @@ vxkt_file *vxkt_file_open(vxkt_vfs *vfs, const char *path, const char *mode) {
         file->encrypted = true;
         return file;
     }
-    if (suite == vexkit::SuiteNone) // an empty file holds nothing to decrypt
+    if (suite == vexkit::SuiteNone) {
+        if (!file->randomAccess) // an empty file holds nothing to decrypt
+            return file;
+        // A new or empty "r+" file is sealed empty at once, so that the disk never holds an
+        // empty file that would pass for plaintext.
+        file->encrypted = true;
+        file->dirty = true;
+        if (sealRandomAccess(file) != 0)
+            return refuse(t_lastError);
         return file;
+    }
     std::string why;
     if (!openEncryptedForRead(file, headerBytes, diskSize, why))
         return refuse(why);
@@ -325,24 +500,44 @@ int64_t vxkt_file_read(vxkt_file *file, void *buffer, size_t count, int64_t offs
     }
     if (!file->encrypted)
         return preadAll(file->fd, out, count, uint64_t(offset)) ? int64_t(count) : -1;
-    size_t done = 0;
-    while (done < count) {
-        const uint64_t position = uint64_t(offset) + done;
-        const uint64_t index = position / Format::kChunkSize;
-        if (!loadChunk(file, index))
-            return -1;
-        const size_t within = size_t(position - index * Format::kChunkSize);
-        const size_t take = std::min(count - done, file->content.size() - within);
-        std::memcpy(out + done, file->content.data() + within, take);
-        done += take;
-    }
-    return int64_t(count);
+    return readSealed(file, out, count, uint64_t(offset)) ? int64_t(count) : -1;
 }
 
 int64_t vxkt_file_write(vxkt_file *file, const void *buffer, size_t count, int64_t offset) {
-    if (!file || !file->writable || offset < 0 || (!buffer && count > 0))
+    if (!file || !(file->writable || file->randomAccess) || offset < 0 || (!buffer && count > 0))
         return -1;
+    const auto *in = static_cast<const uint8_t *>(buffer);
     const uint64_t end = uint64_t(offset) + count;
+    if (file->randomAccess && !file->encrypted) {
+        if (count > 0 && !pwriteAll(file->fd, in, count, uint64_t(offset)))
+            return -1;
+        file->size = std::max(file->size, end);
+        file->dirty = true;
+        return int64_t(count);
+    }
+    if (file->randomAccess) {
+        size_t done = 0;
+        while (done < count) {
+            const uint64_t position = uint64_t(offset) + done;
+            const uint64_t index = position / Format::kChunkSize;
+            const size_t within = size_t(position - index * Format::kChunkSize);
+            const size_t take = std::min(count - done, Format::kChunkSize - within);
+            auto chunk = file->changed.find(index);
+            if (chunk == file->changed.end()) {
+                std::vector<uint8_t> current(Format::kChunkSize);
+                const uint64_t start = index * Format::kChunkSize;
+                const size_t known = start < file->size ? size_t(std::min<uint64_t>(Format::kChunkSize, file->size - start)) : 0;
+                if (known > 0 && !readSealed(file, current.data(), known, start))
+                    return -1;
+                chunk = file->changed.emplace(index, std::move(current)).first;
+            }
+            std::memcpy(chunk->second.data() + within, in + done, take);
+            done += take;
+        }
+        file->size = std::max(file->size, end);
+        file->dirty = true;
+        return int64_t(count);
+    }
     if (end > file->content.max_size())
         return -1;
     if (end > file->content.size())
@@ -353,9 +548,47 @@ int64_t vxkt_file_write(vxkt_file *file, const void *buffer, size_t count, int64
     return int64_t(count);
 }
 
+int vxkt_file_truncate(vxkt_file *file, int64_t size) {
+    if (!file || !file->randomAccess || size < 0)
+        return -1;
+    const uint64_t wanted = uint64_t(size);
+    if (!file->encrypted) {
+        if (::ftruncate(file->fd, off_t(wanted)) != 0)
+            return -1;
+    } else if (wanted < file->size) {
+        // Bytes past the new end must read as zeros if the file grows again.
+        file->readable = std::min(file->readable, wanted);
+        for (auto chunk = file->changed.begin(); chunk != file->changed.end();) {
+            const uint64_t start = chunk->first * Format::kChunkSize;
+            if (start >= wanted) {
+                sodium_memzero(chunk->second.data(), chunk->second.size());
+                chunk = file->changed.erase(chunk);
+                continue;
+            }
+            if (wanted - start < Format::kChunkSize)
+                sodium_memzero(chunk->second.data() + (wanted - start), Format::kChunkSize - size_t(wanted - start));
+            ++chunk;
+        }
+    }
+    if (wanted != file->size)
+        file->dirty = true;
+    file->size = wanted;
+    return 0;
+}
+
 int vxkt_file_sync(vxkt_file *file) {
     if (!file)
         return -1;
+    if (file->randomAccess) {
+        if (!file->dirty)
+            return 0;
+        if (file->encrypted)
+            return sealRandomAccess(file);
+        if (::fsync(file->fd) != 0)
+            return -1;
+        file->dirty = false;
+        return 0;
+    }
     if (!file->writable || !file->dirty)
         return 0;
     bool ok;

@@ -21,6 +21,19 @@ private slots:
         QCoreApplication::setApplicationName(u"ruruapp"_s);
     }
 
+    // A start that fails after the storage was prepared is not announced as a storage failure.
+    void startFailureTitles_data() {
+        QTest::addColumn<bool>("storageReady");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("storage refused") << false << u"Encrypted storage unavailable"_s;
+        QTest::newRow("core refused") << true << u"Phone core could not start"_s;
+    }
+    void startFailureTitles() {
+        QFETCH(bool, storageReady);
+        QFETCH(QString, title);
+        QCOMPARE(App::startFailureTitle(storageReady), title);
+    }
+
     // Consent off still fills every location and the release: only the consent differs, so
     // withdrawing consent reaches the same crash database the reports were written to.
     void sentryOptionsDifferOnlyInConsent() {

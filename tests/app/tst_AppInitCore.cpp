@@ -1,4 +1,5 @@
 #include "app/App.h"
+#include "core/account/AccountCore.h"
 #include "model/core/CoreModel.h"
 #include "tests/support/CoreModelFixture.h"
 #include "tests/support/TestSupport.h"
@@ -36,11 +37,14 @@ private slots:
         const auto model = CoreModel::getInstance();
         QVERIFY(model);
 
-        // Promoted before anything was loaded: the loader saw the new file only.
+        // Checked against the shipped list before anything was loaded: the staged file, which
+        // no published digest matches, went and the installed library stayed (and was refused
+        // by the loader in turn).
         QVERIFY(!QFile::exists(codecs + u"/libstaged.so.in"_s));
-        QFile promoted(codecs + u"/libstaged.so"_s);
-        QVERIFY(promoted.open(QIODevice::ReadOnly));
-        QCOMPARE(promoted.readAll(), QByteArray("new"));
+        QFile installed(codecs + u"/libstaged.so"_s);
+        QVERIFY(installed.open(QIODevice::ReadOnly));
+        QCOMPARE(installed.readAll(), QByteArray("old"));
+        QCOMPARE(logs.count(QtWarningMsg, u"Refused staged codec `libstaged.so`"_s), 1);
         QCOMPARE(logs.count(QtWarningMsg, u"Refused codec `libstaged.so`"_s), 1);
 
         int reloads = -1;
@@ -59,6 +63,34 @@ private slots:
             expectedDownload += u'/';
         QCOMPARE(QString::fromStdString(downloadDir), expectedDownload);
         QCOMPARE(logs.count(QtInfoMsg, u"Finished loading downloaded codecs."_s), 1);
+    }
+
+    // The core owner's presence request, made in the SDK thread, reaches every account core of
+    // the application's list as an automatic change; rows of another type are skipped.
+    void accountPresenceFollowsCoreRequests() {
+        const auto model = CoreModel::getInstance();
+        QVERIFY(model);
+        auto first = QSharedPointer<AccountCore>::create();
+        auto second = QSharedPointer<AccountCore>::create();
+        auto list = QSharedPointer<ListProxy>::create();
+        list->add(QList<QSharedPointer<QObject>>{first, QSharedPointer<QObject>::create(), second});
+        App::getInstance()->setAccountList(list);
+        QSignalSpy firstSpy(first.get(), &AccountCore::lSetPresence);
+        QSignalSpy secondSpy(second.get(), &AccountCore::lSetPresence);
+        QVERIFY(firstSpy.isValid() && secondSpy.isValid());
+
+        App::getInstance()->postModelSync([&] { emit model->accountsPresenceRequested(TavrelEnums::Presence::Busy); });
+        QTRY_COMPARE(firstSpy.count(), 1);
+        QTRY_COMPARE(secondSpy.count(), 1);
+        for (const QSignalSpy *spy : {&firstSpy, &secondSpy}) {
+            QCOMPARE(int(spy->at(0).at(0).value<TavrelEnums::Presence>()), int(TavrelEnums::Presence::Busy));
+            QCOMPARE(spy->at(0).at(1).toBool(), false);
+            QCOMPARE(spy->at(0).at(2).toBool(), false);
+        }
+        App::getInstance()->postModelSync([&] { emit model->accountsPresenceRequested(TavrelEnums::Presence::Online); });
+        QTRY_COMPARE(secondSpy.count(), 2);
+        QCOMPARE(int(secondSpy.at(1).at(0).value<TavrelEnums::Presence>()), int(TavrelEnums::Presence::Online));
+        App::getInstance()->setAccountList({});
     }
 };
 

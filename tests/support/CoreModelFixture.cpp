@@ -149,6 +149,7 @@ std::shared_ptr<tavrel::Call> CoreModelFixture::connectedCall(const std::string 
         return m_core->inviteAddress(m_core->interpretUrl("sip:" + user + "@" + domain, false));
     });
     if (call)
-        (void)QTest::qWaitFor([&] { return stateOf(call) == tavrel::Call::State::StreamsRunning; });
+        if (!QTest::qWaitFor([&] { return stateOf(call) == tavrel::Call::State::StreamsRunning; }))
+            QTest::qFail("the answered call never ran its streams", __FILE__, __LINE__);
     return call;
 }

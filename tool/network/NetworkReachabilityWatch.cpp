@@ -1,21 +1,21 @@
 #include "NetworkReachabilityWatch.h"
 
-namespace {
-constexpr int kOfflineDelayMs = 2500;
-constexpr int kRefreshDelayMs = 400;
-} // namespace
-
 NetworkReachabilityWatch::NetworkReachabilityWatch(QObject *parent) : QObject(parent) {
     m_offlineTimer.setSingleShot(true);
-    m_offlineTimer.setInterval(kOfflineDelayMs);
+    m_offlineTimer.setInterval(OfflineDelayMs);
     m_offlineTimer.setTimerType(Qt::PreciseTimer);
     m_refreshTimer.setSingleShot(true);
-    m_refreshTimer.setInterval(kRefreshDelayMs);
+    m_refreshTimer.setInterval(RefreshDelayMs);
     connect(&m_offlineTimer, &QTimer::timeout, this, &NetworkReachabilityWatch::applyOffline);
     connect(&m_refreshTimer, &QTimer::timeout, this, &NetworkReachabilityWatch::applyRefresh);
 }
 
 NetworkReachabilityWatch::~NetworkReachabilityWatch() = default;
+
+void NetworkReachabilityWatch::setDelays(int offlineMs, int refreshMs) {
+    m_offlineTimer.setInterval(offlineMs);
+    m_refreshTimer.setInterval(refreshMs);
+}
 
 bool NetworkReachabilityWatch::start(std::unique_ptr<INetworkReachabilityActions> actions) {
     m_actionsOwner = std::move(actions);

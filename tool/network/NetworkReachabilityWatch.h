@@ -17,8 +17,14 @@ class NetworkReachabilityWatch : public QObject {
     Q_OBJECT
 
 public:
+    static constexpr int OfflineDelayMs = 2500;
+    static constexpr int RefreshDelayMs = 400;
+
     explicit NetworkReachabilityWatch(QObject *parent = nullptr);
     ~NetworkReachabilityWatch() override;
+
+    // Replaces the two delays (milliseconds); for the next timer started.
+    void setDelays(int offlineMs, int refreshMs);
 
     // Takes the actions (a previous set is deleted) and follows the default backend. False
     // when there is no backend; the watch then stays idle. The current state is only

@@ -9,6 +9,9 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <cerrno>
+#include <sys/stat.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -27,8 +30,7 @@ QString configBase() {
 
 // Creates the directory when missing; a failure ends the program.
 void ensureDirectory(const QString &path) {
-    QDir dir;
-    if (!dir.exists(path) && !dir.mkpath(path))
+    if (!QDir().exists(path) && !Paths::makePrivateDirectory(path))
         qFatal("Unable to access at directory: `%s`", path.toUtf8().constData());
 }
 
@@ -54,6 +56,26 @@ QString appDirPath() {
 }
 
 } // namespace
+
+bool Paths::makePrivateDirectory(const QString &path) {
+    if (path.isEmpty())
+        return false;
+    const QString target = QDir::cleanPath(QDir(path).absolutePath());
+    QStringList missing;
+    for (QString current = target; !QFileInfo::exists(current);) {
+        missing.prepend(current);
+        const QString parent = QFileInfo(current).path();
+        if (parent == current)
+            break;
+        current = parent;
+    }
+    for (const QString &directory : std::as_const(missing)) {
+        const QByteArray native = QFile::encodeName(directory);
+        if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+            return false;
+    }
+    return QFileInfo(target).isDir();
+}
 
 QString Paths::getAppLocalDirPath() {
     return userDirectory(appLocalBase() + u"/"_s);

@@ -4,8 +4,8 @@
 #include <QString>
 #include <QStringList>
 
-// Per-user directories are created on first use; a directory that cannot be created ends the
-// program with a fatal log line (there is no fallback location).
+// Per-user directories are created on first use, owner-only; a directory that cannot be created
+// ends the program with a fatal log line (there is no fallback location).
 class Paths {
 public:
     // Per-user directories, created when missing.
@@ -52,6 +52,10 @@ public:
     static QString getCrashpadAttachmentsPath();
     static QString getCrashpadHandlerFilePath();
     static void migrate();
+
+    // Creates the directory and every missing parent, each readable by its owner only (0700);
+    // directories that exist already keep their mode. True when the directory exists at the end.
+    static bool makePrivateDirectory(const QString &path);
 
     static bool filePathExists(const QString &path, bool isWritable = false);
     // False for two identical texts; otherwise whether both name the same file.

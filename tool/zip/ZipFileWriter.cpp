@@ -136,8 +136,8 @@ bool ZipFileWriter::writeArchive(const QString &targetPath, const QList<Entry> &
         qWarning().noquote() << kLog.arg(QStringLiteral("write failed: %1").arg(file.errorString()));
         return false;
     }
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-                        | QFileDevice::ReadOther);
+    // As private as the logs it is made from.
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     // QFile::rename never replaces an existing file; on failure the temporary file is
     // removed when `file` goes out of scope.
     if (!file.rename(targetPath)) {

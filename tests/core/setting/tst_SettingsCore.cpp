@@ -144,7 +144,10 @@ private slots:
     void cleanup() {
         m_core.reset();
         // A failed test must not leave the configuration unwritable for the next ones.
-        inSdk([this] { tavrel::TestControl::forceSyncFailure(m_coreModel->getCore()->getConfig(), false); });
+        inSdk([this] {
+            tavrel::TestControl::forceSyncFailure(m_coreModel->getCore()->getConfig(), false);
+            tavrel::TestControl::forceReadonly(m_coreModel->getCore()->getConfig(), false);
+        });
         drain();
     }
 
@@ -293,6 +296,22 @@ private slots:
         QTRY_VERIFY(m_core->isSaved());
         QCOMPARE(modelValue([](SettingsModel &m) { return m.getPrivacyMode(); }).toBool(), privacy);
         QCOMPARE(m_window->property("popups").toList().size(), 1);
+    }
+
+    // A crash-report consent that the configuration refuses to store is no saved edit: the save
+    // is reported failed, and the mirror shows the consent in effect again.
+    void refusedCrashConsentIsNotSaved() {
+        std::shared_ptr<tavrel::Config> config;
+        inSdk([&] { config = m_coreModel->getCore()->getConfig(); });
+        const bool stored = modelValue([](SettingsModel &m) { return m.getCrashReporterEnabled(); }).toBool();
+        m_core->setCrashReporterEnabled(!stored);
+        inSdk([&] { tavrel::TestControl::forceReadonly(config, true); });
+        m_core->save();
+        QTRY_COMPARE(m_window->property("popups").toList().size(), 1);
+        QCOMPARE(m_window->property("popups").toList().at(0).toList().at(0).toString(), u"Settings could not be saved"_s);
+        QVERIFY(!m_core->isSaved());
+        QTRY_COMPARE(m_core->getCrashReporterEnabled(), stored);
+        QCOMPARE(modelValue([](SettingsModel &m) { return m.getCrashReporterEnabled(); }).toBool(), stored);
     }
 
     // A privacy value edited while the save job waits keeps the mirror unsaved, without popup.

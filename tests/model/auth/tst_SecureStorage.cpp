@@ -3,6 +3,7 @@
 // checkpoint and run again, and the keychain failing while a key is created.
 #include "model/auth/NativeSecureKeyStore.h"
 #include "model/auth/SecureStorage.h"
+#include "sdk/vfs/EncryptedSqliteVfs.h"
 #include "sdk/vfs/VxktFile.h"
 #include "tests/support/PrivateKeyring.h"
 #include "tests/support/TestSupport.h"
@@ -133,6 +134,7 @@ private slots:
     void crashAtCheckpointThenRerun();
     void sideFilesAfterConversion_data();
     void sideFilesAfterConversion();
+    void journalOfInterruptedTransaction();
     void symbolicLinksFail_data();
     void symbolicLinksFail();
     void archivesInLogsStopStart_data();
@@ -386,6 +388,52 @@ void TestSecureStorage::sideFilesAfterConversion() {
     QVERIFY(writeFileBytes(m_data + u"/call-history.db-wal"_s, content));
     QCOMPARE(prepareOnce(), starts);
     QCOMPARE(QFileInfo::exists(m_data + u"/call-history.db-wal"_s), !starts);
+}
+
+// A crash in a transaction of a database kept through the encrypted SQLite file system leaves
+// its encrypted journal beside it (here: the files copied while the transaction ran, which is
+// what the disk then holds). The next start accepts it, and SQLite rolls back to the commit.
+void TestSecureStorage::journalOfInterruptedTransaction() {
+    const QString database = m_data + u"/call-history.db"_s;
+    const QString journal = database + u"-journal"_s;
+    QByteArray databaseImage, journalImage;
+    {
+        SecureStorage storage;
+        QVERIFY(prepare(storage));
+        sqlite3 *db = nullptr;
+        QCOMPARE(sqlite3_open_v2(database.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                                 vexkit::EncryptedSqliteVfs::name()),
+                 SQLITE_OK);
+        QVERIFY(exec(db, "CREATE TABLE t(v TEXT); INSERT INTO t VALUES('" + kRowSecret + "');"));
+        // A cache smaller than the transaction: SQLite syncs its journal and writes pages early.
+        QVERIFY(exec(db, "PRAGMA cache_size=5; BEGIN; UPDATE t SET v = 'gone';"
+                         "INSERT INTO t SELECT hex(randomblob(1500)) FROM (WITH RECURSIVE c(x) AS"
+                         " (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 400) SELECT x FROM c);"));
+        databaseImage = readFileBytes(database);
+        journalImage = readFileBytes(journal);
+        sqlite3_close(db);
+    }
+    QVERIFY(journalImage.size() > 77);
+    QVERIFY(writeFileBytes(database, databaseImage));
+    QVERIFY(writeFileBytes(journal, journalImage));
+
+    SecureStorage storage;
+    QVERIFY(prepare(storage));
+    verifyNoPlaintext();
+    QCOMPARE(readFileBytes(journal), journalImage); // only read
+    sqlite3 *db = nullptr;
+    QCOMPARE(sqlite3_open_v2(database.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, vexkit::EncryptedSqliteVfs::name()),
+             SQLITE_OK);
+    sqlite3_stmt *s = nullptr;
+    QStringList values;
+    if (sqlite3_prepare_v2(db, "SELECT v FROM t", -1, &s, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(s) == SQLITE_ROW)
+            values << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, 0)));
+    }
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    QCOMPARE(values, QStringList{QString::fromLatin1(kRowSecret)});
+    QVERIFY(!QFileInfo::exists(journal));
 }
 
 void TestSecureStorage::symbolicLinksFail_data() {

@@ -1,4 +1,6 @@
 #include "model/core/CoreModel.h"
+#include "model/edge/EdgeTlsPinning.h"
+#include "sdk/TlsCertificateCheck.h"
 #include "model/logger/LoggerModel.h"
 #include "model/tool/ToolModel.h"
 #include "tests/support/CoreModelFixture.h"
@@ -126,6 +128,23 @@ private slots:
         });
     }
 
+    // A pinned edge does not turn the host-name check off for the whole core: every other
+    // server still needs its name, and the stack asks the per-connection rule.
+    void pinnedEdgeKeepsHostNamesForOthers() {
+        EdgeTlsPinning::setExpectedPeer("edge.example.com", 5061, {std::string(32, '\x11')});
+        QVERIFY(writeTavrelrc(providerAccount() + "[ui]\nrc_version=10\n"));
+        QVERIFY(startInOwnThread());
+        bool verifyCn = false;
+        inSdk([&] {
+            m_ownModel.lock()->enforceSecurityPolicy();
+            verifyCn = m_core->isVerifyServerCn();
+        });
+        EdgeTlsPinning::clearExpectedPeer();
+        QVERIFY(verifyCn);
+        QVERIFY(tavrel::TlsCertificateCheck::isInstalled());
+        QVERIFY(!tavrel::TlsCertificateCheck::accept({"sip.example.org", 5061, true, false, std::string(32, '\x11')}));
+    }
+
     void migration_data() {
         QTest::addColumn<int>("version"); // -1: no rc_version entry
         QTest::addColumn<bool>("provider");
@@ -213,6 +232,26 @@ private slots:
         }());
         QVERIFY(stopOwnThread());
         QCOMPARE(m_core->getGlobalState(), tavrel::GlobalState::Off);
+    }
+
+    // Once the core is On, the account manager's pages named in an account's section become
+    // the account's custom parameters; an account without them keeps none.
+    void settingsPagesAreImportedWhenOn() {
+        QVERIFY(writeTavrelrc("[proxy_0]\nreg_identity=sip:alice@example.com\nreg_sendregister=0\n"
+                              "durvani_call_forwarding_settings_url=https://pages.example.com/forward\n"
+                              "durvani_voicemail_settings_url=https://pages.example.com/voicemail\n"
+                              "[proxy_1]\nreg_identity=sip:bob@example.com\nreg_sendregister=0\n"
+                              "[ui]\nrc_version=10\n"));
+        QVERIFY(startInOwnThread());
+        QTRY_VERIFY(inSdk([&] { return m_core->getGlobalState() == tavrel::GlobalState::On; }));
+        QStringList pages;
+        inSdk([&] {
+            for (const auto &account : m_core->getAccountList())
+                for (const char *key : {"durvani_call_forwarding_settings_url", "durvani_voicemail_settings_url"})
+                    pages << QString::fromStdString(account->getParams()->getCustomParam(key));
+        });
+        QCOMPARE(pages, (QStringList{u"https://pages.example.com/forward"_s, u"https://pages.example.com/voicemail"_s,
+                                     QString(), QString()}));
     }
 
     // The profile cannot be prepared: nothing is built, and the storage text explains why.

@@ -364,6 +364,36 @@ private slots:
         QCOMPARE(m_offThread.load(), 0);
     }
 
+    // Account presence follows the number of calls: Busy while a call is left, Online once
+    // the last one is gone, asked at every call state change.
+    void presenceFollowsTheCalls() {
+        QMutex guard;
+        QList<TavrelEnums::Presence> asked;
+        const auto connection = connect(
+            m_model.get(), &CoreModel::accountsPresenceRequested, m_model.get(),
+            [&](TavrelEnums::Presence presence) {
+                QMutexLocker lock(&guard);
+                asked << presence;
+            },
+            Qt::DirectConnection);
+        auto bob = party("bob");
+        auto call = dial("bob");
+        QVERIFY(call);
+        QTRY_COMPARE(stateOf(call), State::OutgoingRinging);
+        inSdk([&] { bob->answer(); });
+        QTRY_COMPARE(stateOf(call), State::StreamsRunning);
+        {
+            QMutexLocker lock(&guard);
+            QVERIFY(!asked.isEmpty());
+            QCOMPARE(int(asked.last()), int(TavrelEnums::Presence::Busy));
+        }
+        inSdk([&] { call->terminate(); });
+        settle();
+        inSdk([&] { disconnect(connection); });
+        QMutexLocker lock(&guard);
+        QCOMPARE(int(asked.last()), int(TavrelEnums::Presence::Online));
+    }
+
     // An upload report keeps its state and text.
     void logUploadStateIsForwarded() {
         clearRecords();

@@ -33,7 +33,9 @@ private:
             call->terminate();
         });
         const std::string id = log->getCallId();
-        (void)QTest::qWaitFor([&] { return inHistory(id); });
+        // A value-returning helper cannot use QVERIFY: the failure is recorded all the same.
+        if (!QTest::qWaitFor([&] { return inHistory(id); }))
+            QTest::qFail("the ended call never reached the history", __FILE__, __LINE__);
         inSdk([&] {
             tavrel::TestControl::setCallLogStartDate(m_core, id, QDateTime::currentSecsSinceEpoch() - 10 * 86400);
         });

@@ -1,4 +1,5 @@
 #include "model/core/CoreModel.h"
+#include "model/history/SipStore.h"
 #include "model/dnd/FavoriteSnapshot.h"
 #include "model/voicemail/Service.h"
 #include "tests/support/CoreModelFixture.h"
@@ -6,6 +7,10 @@
 
 #include "sdk/TestControl.h"
 #include "tool/network/NetworkReachabilityWatch.h"
+#include "tool/paths/Paths.h"
+
+#include <QDirIterator>
+#include <sys/stat.h>
 
 #include <QStandardPaths>
 #include <QtTest>
@@ -45,6 +50,47 @@ private slots:
             QCOMPARE(m_core->getGlobalState(), tavrel::GlobalState::Off);
         });
         QCOMPARE(logs.count(QtCriticalMsg, u"the SIP core failed to start"_s), 1);
+    }
+
+    // A fresh profile is private: every folder the program makes for the profile, its stores
+    // and the captures is 0700, and every file in them 0600.
+    void freshProfileIsOwnerOnly() {
+        QVERIFY(makeProfile(u"rurufresh"_s)); // nothing written by the test: all of it is the program's
+        QVERIFY(startInOwnThread());
+        inSdk([&] {
+            auto model = m_ownModel.lock();
+            QVERIFY(model->getSipStore()->put(u"sip:alice@example.com"_s, u"call-1"_s, 486, false));
+            QVERIFY(!Paths::getCapturesDirPath().isEmpty());
+            QVERIFY(!Paths::getLogsDirPath().isEmpty());
+            QVERIFY(m_core->getConfig()->sync() == 0);
+        });
+        const QStringList roots{QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation),
+                                QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation),
+                                Paths::getCapturesDirPath()};
+        QStringList wrong;
+        int files = 0;
+        const auto check = [&](const QString &path) {
+            struct stat info {};
+            if (::lstat(QFile::encodeName(path).constData(), &info) != 0) {
+                wrong << path + u" cannot be read"_s;
+                return;
+            }
+            const int mode = int(info.st_mode & 07777);
+            const int wanted = S_ISDIR(info.st_mode) ? 0700 : 0600;
+            files += S_ISREG(info.st_mode) ? 1 : 0;
+            if (mode != wanted)
+                wrong << u"%1 is %2"_s.arg(path, QString::number(mode, 8));
+        };
+        for (const QString &root : roots) {
+            QVERIFY2(QFileInfo(root).isDir(), qPrintable(root));
+            check(root);
+            QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                            QDirIterator::Subdirectories);
+            while (it.hasNext())
+                check(it.next());
+        }
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u'\n')));
+        QVERIFY(files >= 2); // at least the configuration and the outcome
     }
 
     // The failure switch is spent by one core: the next start runs.

@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sys/stat.h>
 #include <thread>
 
 using namespace Qt::StringLiterals;
@@ -71,6 +72,14 @@ private slots:
         QVERIFY(!QFileInfo::exists(nested));
         QVERIFY(writer.append(u"d"_s, u"MESSAGE"_s, u"m"_s));
         QVERIFY(QFileInfo(nested + u"/t.log"_s).isFile());
+        // Logs are private: the folders made for them and the file are the owner's only.
+        const auto mode = [](const QString &path) {
+            struct stat info {};
+            return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+        };
+        for (const QString &folder : {m_dir->filePath(u"a"_s), m_dir->filePath(u"a/b"_s), nested})
+            QCOMPARE(mode(folder), 0700);
+        QCOMPARE(mode(nested + u"/t.log"_s), 0600);
     }
 
     // The tests run as root, which ignores read-only folders, so the folder is placed under a

@@ -1,6 +1,8 @@
 #include "app/App.h"
 #include "model/core/CoreModel.h"
 #include "model/setting/SettingsModel.h"
+#include "model/tool/ToolModel.h"
+#include "sdk/engine/SimulatedCallParty.h"
 #include "sdk/TestControl.h"
 #include "tests/support/CoreModelFixture.h"
 #include "tests/support/TestSupport.h"
@@ -41,7 +43,7 @@ private:
     }
     void endCall(const std::shared_ptr<tavrel::Call> &call) {
         inSdk([&] { call->terminate(); });
-        (void)QTest::qWaitFor([&] { return callsNb() == 0; });
+        QVERIFY(QTest::qWaitFor([&] { return callsNb() == 0; }));
     }
 
 private slots:
@@ -265,16 +267,60 @@ private slots:
         QVERIFY(emptyFindsNone);
     }
 
+    // Under do-not-disturb, placing a call turns the call tones on and the end of the last call
+    // turns them off, both through the settings model: its signal is what keeps the GUI mirror
+    // in step, so a change made on the core alone would be written back stale by the next save.
+    void callTonesChangeThroughTheModel() {
+        QObject receiver;
+        QList<bool> seen;
+        connect(m_settings.get(), &SettingsModel::callToneIndicationsEnabledChanged, &receiver,
+                [&seen](bool on) { seen << on; }, Qt::QueuedConnection);
+        inSdk([&] {
+            m_core->enableCallToneIndications(false);
+            m_core->getConfig()->setInt("ui", "do_not_disturb", 1);
+            auto party = tavrel::TestControl::party(m_core, "carol", "example.com");
+            tavrel::SimulatedCallParty::Script script;
+            script.onInvite = tavrel::SimulatedCallParty::OnInvite::Answer;
+            party->setScript(script);
+        });
+        QVERIFY(inSdk([] { return ToolModel::createCall(u"sip:carol@example.com"_s); }));
+        QTRY_COMPARE(seen, QList<bool>{true});
+        QVERIFY(inSdk([&] { return m_core->callToneIndicationsEnabled(); }));
+        const auto call = inSdk([&] { return m_core->getCalls().back(); });
+        endCall(call);
+        // The core's report of an ended call with none left, as the owner hears it.
+        inSdk([&] { m_model->onCallStateChanged(m_core, call, State::End, std::string()); });
+        QTRY_COMPARE(seen, (QList<bool>{true, false}));
+        QVERIFY(!inSdk([&] { return m_core->callToneIndicationsEnabled(); }));
+        inSdk([&] { m_core->getConfig()->setInt("ui", "do_not_disturb", 0); });
+        // Nothing of the SDK thread may still write into `seen` once it is gone.
+        inSdk([] {});
+        QCoreApplication::processEvents();
+    }
+
     // The connections go with the model: a model destroyed before the core owner is not called.
+    // The live model hears each event once; the freed one not at all (a call into it would also
+    // be a use after free, which the sanitizer reports).
     void destroyedModelIsNotCalled() {
+        LogCapture logs;
+        int liveMeetings = 0;
+        int extraMeetings = 0;
         inSdk([&] {
             auto extra = std::make_unique<SettingsModel>(m_core);
+            connect(extra.get(), &SettingsModel::disableMeetingsFeatureChanged, m_model.get(),
+                    [&] { ++extraMeetings; }, Qt::DirectConnection);
+            const auto live = connect(m_settings.get(), &SettingsModel::disableMeetingsFeatureChanged, m_model.get(),
+                                      [&] { ++liveMeetings; }, Qt::DirectConnection);
             extra.reset();
             emit m_model->defaultAccountChanged(m_core, nullptr);
             emit m_model->globalStateChanged(m_core, tavrel::GlobalState::On, std::string());
             emit m_model->lastCallEnded();
             emit m_model->audioDevicesListUpdated(m_core);
+            disconnect(live);
         });
+        QCOMPARE(liveMeetings, 2); // the default account, then the core On
+        QCOMPARE(extraMeetings, 0);
+        QCOMPARE(logs.count(QtInfoMsg, u"audio device list updated"_s), 1);
     }
 };
 

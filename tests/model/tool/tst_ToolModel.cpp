@@ -34,8 +34,21 @@ QString sha256Of(const QString &path) {
     return QString::fromLatin1(QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex());
 }
 
-// Whether the dynamic loader holds the library at this path (without loading it).
+// Whether the process maps a sealed in-memory copy named after the library: the loader maps
+// the bytes that were checked, never the file on disk by its name.
 bool isLoaded(const QString &path) {
+    QFile maps(u"/proc/self/maps"_s);
+    if (!maps.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray copy = "/memfd:" + QFile::encodeName(QFileInfo(path).fileName()) + " (deleted)";
+    for (const QByteArray &line : maps.readAll().split('\n'))
+        if (line.endsWith(copy))
+            return true;
+    return false;
+}
+
+// Whether the loader holds the file itself, by its name on disk (without loading it).
+bool isLoadedFromDisk(const QString &path) {
     void *handle = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_NOLOAD);
     if (!handle)
         return false;
@@ -433,23 +446,45 @@ private slots:
 
     // --- Codecs
 
-    // Staged updates replace their library; other names are left alone.
+    // A staged update replaces its library only when its digest is listed for the library's
+    // name; a refused one goes and the installed library stays. Other names are left alone.
     void updateCodecs() {
         clearCodecsDir();
         const QString dir = codecsDir();
         writeFile(dir + u"libx.so"_s, "old");
         writeFile(dir + u"libx.so.in"_s, "new");
         writeFile(dir + u"liby.so.in"_s, "lone");
+        writeFile(dir + u"libv.so"_s, "kept");
+        writeFile(dir + u"libv.so.in"_s, "tampered");
+        writeFile(dir + u"libu.so"_s, "kept too");
+        writeFile(dir + u"libu.so.in"_s, "unlisted");
         writeFile(dir + u"libz.in"_s, "z");
         writeFile(dir + u"libw.so.IN"_s, "w");
         writeFile(dir + u"libx.txt"_s, "notes");
-        inSdk([] { ToolModel::updateCodecs(); });
+        const auto digestOf = [](const QByteArray &bytes) {
+            return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+        };
+        const CodecDigestList trusted(CodecDigestList::Table{
+            {u"libx.so"_s, {digestOf("new")}},
+            {u"liby.so"_s, {digestOf("lone")}},
+            {u"libv.so"_s, {digestOf("published")}},
+        });
+        LogCapture logs;
+        inSdk([&] { ToolModel::updateCodecs(trusted); });
         QStringList names = QDir(dir).entryList(QDir::Files);
         names.sort();
-        QCOMPARE(names, (QStringList{u"libw.so.IN"_s, u"libx.so"_s, u"libx.txt"_s, u"liby.so"_s, u"libz.in"_s}));
-        QFile file(dir + u"libx.so"_s);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), QByteArray("new"));
+        QCOMPARE(names, (QStringList{u"libu.so"_s, u"libv.so"_s, u"libw.so.IN"_s, u"libx.so"_s, u"libx.txt"_s,
+                                     u"liby.so"_s, u"libz.in"_s}));
+        const auto contentOf = [&](const QString &name) {
+            QFile file(dir + name);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        QCOMPARE(contentOf(u"libx.so"_s), QByteArray("new"));
+        QCOMPARE(contentOf(u"liby.so"_s), QByteArray("lone"));
+        QCOMPARE(contentOf(u"libv.so"_s), QByteArray("kept"));
+        QCOMPARE(contentOf(u"libu.so"_s), QByteArray("kept too"));
+        QCOMPARE(logs.count(QtWarningMsg, u"Refused staged codec `libv.so`: digest does not match"_s), 1);
+        QCOMPARE(logs.count(QtWarningMsg, u"Refused staged codec `libu.so`: no known digest"_s), 1);
     }
 
     // Only a library whose digest the shipped list holds for its name is loaded; the others
@@ -476,6 +511,7 @@ private slots:
         inSdk([&] { ToolModel::loadDownloadedCodecs(trusted); });
 
         QVERIFY(isLoaded(good));
+        QVERIFY(!isLoadedFromDisk(good));
         QVERIFY(!isLoaded(bad));
         QVERIFY(!isLoaded(missing));
         QCOMPARE(logs.count(QtInfoMsg, u"[ToolModel] Loaded `libgood.so` symbols…"_s), 1);

@@ -67,6 +67,39 @@ std::optional<QByteArray> readFile(vxkt_vfs *vfs, const QString &path) {
 }
 
 
+// Runs a script of "w OFFSET LENGTH", "t SIZE" and "s" (sync) steps on an "r+" handle and on a
+// byte array, and compares what the handle reads with the array after every step.
+bool runScript(vxkt_file *file, QByteArray &model, const QStringList &script) {
+    int step = 0;
+    for (const QString &line : script) {
+        const QStringList parts = line.split(u' ');
+        ++step;
+        if (parts[0] == u"w"_s) {
+            const qint64 offset = parts[1].toLongLong();
+            const QByteArray bytes = QByteArray(parts[2].toInt(), char('a' + step % 26));
+            if (vxkt_file_write(file, bytes.constData(), size_t(bytes.size()), offset) != bytes.size())
+                return false;
+            if (model.size() < offset + bytes.size())
+                model.resize(offset + bytes.size(), '\0');
+            model.replace(offset, bytes.size(), bytes);
+        } else if (parts[0] == u"t"_s) {
+            const qint64 size = parts[1].toLongLong();
+            if (vxkt_file_truncate(file, size) != 0)
+                return false;
+            model.resize(size, '\0');
+        } else if (vxkt_file_sync(file) != 0) {
+            return false;
+        }
+        QByteArray seen(model.size() + 10, 'X');
+        if (vxkt_file_size(file) != model.size() ||
+            vxkt_file_read(file, seen.data(), size_t(seen.size()), 0) != model.size() || seen.left(model.size()) != model) {
+            qWarning() << "differs after step" << step << line;
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 class TestVxktFile : public QObject {
@@ -86,6 +119,12 @@ private slots:
     void plainDecisionKeepsFilePlain();
     void writeModeTouchesNothingBeforeSync();
     void readOnlyFileRefusesWrites();
+    void randomAccessMatchesModel_data();
+    void randomAccessMatchesModel();
+    void randomAccessSyncReplacesWholeFile();
+    void randomAccessNewFileIsSealedEmpty();
+    void randomAccessPlainFileChangesInPlace();
+    void randomAccessTamperedChunkIsRefused();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -270,6 +309,120 @@ void TestVxktFile::readOnlyFileRefusesWrites() {
     QCOMPARE(vxkt_file_write(file, "y", 1, 0), int64_t(-1));
     QCOMPARE(vxkt_file_close(file), 0);
     QVERIFY(!vxkt_file_open(vexkit::vxEncryptedVfs, path(u"missing"_s).toUtf8().constData(), "r"));
+}
+
+// Offsets around chunk boundaries, truncations that must leave zeros behind when the file
+// grows again, and syncs in between (after which the content comes from the new version).
+void TestVxktFile::randomAccessMatchesModel_data() {
+    QTest::addColumn<QByteArray>("initial");
+    QTest::addColumn<QStringList>("script");
+    QTest::newRow("new file grows across chunks")
+        << QByteArray() << QStringList{u"w 0 10"_s, u"w 65530 20"_s, u"w 200000 5"_s, u"s"_s, u"w 65536 1"_s, u"s"_s};
+    QTest::newRow("overwrite inside an existing file")
+        << pattern(3 * kChunk + 5) << QStringList{u"w 65535 2"_s, u"w 131072 100"_s, u"s"_s, u"w 0 1"_s};
+    QTest::newRow("truncate then extend reads zeros")
+        << pattern(2 * kChunk + 9) << QStringList{u"t 70000"_s, u"t 140000"_s, u"s"_s, u"t 10"_s, u"w 100000 3"_s, u"s"_s};
+    QTest::newRow("changed chunk cut and regrown")
+        << pattern(kChunk + 100) << QStringList{u"w 65600 10"_s, u"t 65605"_s, u"w 65700 1"_s, u"s"_s};
+    QTest::newRow("truncate to nothing")
+        << pattern(kChunk * 2) << QStringList{u"t 0"_s, u"s"_s, u"w 5 5"_s, u"s"_s};
+}
+
+void TestVxktFile::randomAccessMatchesModel() {
+    QFETCH(QByteArray, initial);
+    QFETCH(QStringList, script);
+    const QString file = path(u"ra.bin"_s);
+    if (!initial.isEmpty())
+        QVERIFY(writeFile(vexkit::vxEncryptedVfs, file, initial));
+    vxkt_file *handle = vxkt_file_open(vexkit::vxEncryptedVfs, file.toUtf8().constData(), "r+");
+    QVERIFY(handle);
+    QVERIFY(vxkt_file_is_encrypted(handle));
+    QByteArray model = initial;
+    const bool same = runScript(handle, model, script);
+    QCOMPARE(vxkt_file_close(handle), 0);
+    QVERIFY(same);
+    // What the last close left is the whole content, readable by the whole-file path.
+    QCOMPARE(readFile(vexkit::vxEncryptedVfs, file).value_or("<refused>"_ba), model);
+    QVERIFY(!QFile::exists(file + u".vxkt-sync"_s));
+}
+
+// Until a sync the file on disk is the old version byte for byte; each sync writes a whole
+// new version under a fresh salt, which other handles then read.
+void TestVxktFile::randomAccessSyncReplacesWholeFile() {
+    const QString file = path(u"s.bin"_s);
+    QVERIFY(writeFile(vexkit::vxEncryptedVfs, file, pattern(kChunk + 10)));
+    const QByteArray before = readFileBytes(file);
+    vxkt_file *handle = vxkt_file_open(vexkit::vxEncryptedVfs, file.toUtf8().constData(), "r+");
+    QVERIFY(handle);
+    QCOMPARE(vxkt_file_write(handle, "changed", 7, 3), int64_t(7));
+    QCOMPARE(vxkt_file_truncate(handle, kChunk), 0);
+    QCOMPARE(readFileBytes(file), before);
+    QCOMPARE(vxkt_file_sync(handle), 0);
+    const QByteArray after = readFileBytes(file);
+    QVERIFY(after.mid(61, 16) != before.mid(61, 16));
+    QCOMPARE(after.size(), 77 + kChunk + 16);
+    QByteArray expected = pattern(kChunk);
+    expected.replace(3, 7, "changed");
+    QCOMPARE(readFile(vexkit::vxEncryptedVfs, file).value_or("<refused>"_ba), expected);
+    // A sync with nothing changed writes nothing.
+    QCOMPARE(vxkt_file_sync(handle), 0);
+    QCOMPARE(readFileBytes(file), after);
+    QCOMPARE(vxkt_file_close(handle), 0);
+    QCOMPARE(readFileBytes(file), after);
+    QCOMPARE(QFile::permissions(file) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+}
+
+// An empty file on disk would pass for plaintext; a refused open makes no file at all.
+void TestVxktFile::randomAccessNewFileIsSealedEmpty() {
+    const QString file = path(u"new.db"_s);
+    vxkt_file *handle = vxkt_file_open(vexkit::vxEncryptedVfs, file.toUtf8().constData(), "r+");
+    QVERIFY(handle);
+    QCOMPARE(vxkt_file_size(handle), int64_t(0));
+    QCOMPARE(readFileBytes(file).size(), 77);
+    QVERIFY(readFileBytes(file).startsWith("vxEncryptedFs"));
+    QCOMPARE(vxkt_file_close(handle), 0);
+    QCOMPARE(readFile(vexkit::vxEncryptedVfs, file).value_or("<refused>"_ba), QByteArray());
+
+    vexkit::VfsEncryption::openCallbackSet(
+        [](vexkit::VfsEncryption &) { throw vexkit::EvfsException("refused by the test"); });
+    QVERIFY(!vxkt_file_open(vexkit::vxEncryptedVfs, path(u"other.db"_s).toUtf8().constData(), "r+"));
+    QCOMPARE(QString::fromStdString(vxkt_file_last_error()), u"refused by the test"_s);
+    QVERIFY(!QFile::exists(path(u"other.db"_s)));
+}
+
+void TestVxktFile::randomAccessPlainFileChangesInPlace() {
+    vexkit::VfsEncryption::openCallbackSet([](vexkit::VfsEncryption &file) {
+        file.encryptionSuiteSet(vexkit::SuitePlain);
+    });
+    const QString file = path(u"plain.wav"_s);
+    vxkt_file *handle = vxkt_file_open(vexkit::vxEncryptedVfs, file.toUtf8().constData(), "r+");
+    QVERIFY(handle);
+    QVERIFY(!vxkt_file_is_encrypted(handle));
+    QCOMPARE(vxkt_file_write(handle, "RIFFdata", 8, 0), int64_t(8));
+    QCOMPARE(readFileBytes(file), "RIFFdata"_ba);
+    QCOMPARE(vxkt_file_truncate(handle, 4), 0);
+    QCOMPARE(vxkt_file_size(handle), int64_t(4));
+    QCOMPARE(vxkt_file_close(handle), 0);
+    QCOMPARE(readFileBytes(file), "RIFF"_ba);
+}
+
+void TestVxktFile::randomAccessTamperedChunkIsRefused() {
+    const QString file = path(u"tc.bin"_s);
+    QVERIFY(writeFile(vexkit::vxEncryptedVfs, file, pattern(2 * kChunk)));
+    QByteArray bytes = readFileBytes(file);
+    bytes[77 + kChunk + 16 + 9] = char(bytes[77 + kChunk + 16 + 9] ^ 0x40);
+    QVERIFY(writeFileBytes(file, bytes));
+    vxkt_file *handle = vxkt_file_open(vexkit::vxEncryptedVfs, file.toUtf8().constData(), "r+");
+    QVERIFY(handle); // the header is intact
+    char byte = 0;
+    QCOMPARE(vxkt_file_read(handle, &byte, 1, 0), int64_t(1));
+    QCOMPARE(vxkt_file_read(handle, &byte, 1, kChunk), int64_t(-1));
+    QCOMPARE(QString::fromStdString(vxkt_file_last_error()), u"Encrypted content authentication failed"_s);
+    // Nor can a sync carry the damaged chunk into a new version.
+    QCOMPARE(vxkt_file_write(handle, "x", 1, 0), int64_t(1));
+    QCOMPARE(vxkt_file_sync(handle), -1);
+    QCOMPARE(readFileBytes(file), bytes);
+    vxkt_file_close(handle);
 }
 
 QTEST_GUILESS_MAIN(TestVxktFile)

@@ -37,19 +37,37 @@ class TestNetworkReachabilityWatch : public QObject {
     Q_OBJECT
 
 private:
+    // The delays of the program, scaled down: the rules are the same, the waits shorter.
+    static constexpr int kOfflineMs = NetworkReachabilityWatch::OfflineDelayMs / 10;
+    static constexpr int kRefreshMs = NetworkReachabilityWatch::RefreshDelayMs / 10;
+
     Record m_record;
     std::unique_ptr<NetworkReachabilityWatch> m_watch;
 
     // Starts the watch with recording actions; the result of start() depends on the machine.
     void startWatch() {
         m_watch = std::make_unique<NetworkReachabilityWatch>();
+        m_watch->setDelays(kOfflineMs, kRefreshMs);
         m_watch->start(std::make_unique<RecordingActions>(&m_record));
         m_record = Record();
         m_record.clock.start();
     }
 
-    // Lets the event loop run long enough for both timers to fire.
-    static void settle(int ms) { QTest::qWait(ms); }
+    // Lets the event loop run past both delays, so that any action due has been taken.
+    static void settle() { QTest::qWait(kOfflineMs + 2 * kRefreshMs); }
+
+    // Sends the report again and again, each after a short turn of the event loop, until an
+    // action is recorded or `times` reports went out; the number of reports sent. A timer that
+    // each report restarted would never fire while the reports go on.
+    int repeatUntilAction(R reachability, int times) {
+        int sent = 0;
+        while (sent < times && m_record.calls.isEmpty()) {
+            m_watch->onReachabilityChanged(reachability);
+            ++sent;
+            QTest::qWait(kRefreshMs / 4);
+        }
+        return sent;
+    }
 
 private slots:
     void init() { startWatch(); }
@@ -70,49 +88,51 @@ private slots:
         QCOMPARE(NetworkReachabilityWatch::isReachable(R(value)), reachable);
     }
 
-    // A short drop never reaches the SDK; the return re-registers once.
+    // The program's own delays: 2.5 s before a loss counts, 400 ms of bursts per refresh.
+    void programDelays() {
+        QCOMPARE(NetworkReachabilityWatch::OfflineDelayMs, 2500);
+        QCOMPARE(NetworkReachabilityWatch::RefreshDelayMs, 400);
+    }
+
+    // A short drop never reaches the SDK; the return re-registers once, after the delay.
     void shortDropOnlyRefreshes() {
         m_watch->onReachabilityChanged(R::Disconnected);
-        QTest::qWait(1000);
         m_watch->onReachabilityChanged(R::Online);
         QTRY_COMPARE(m_record.calls, (QStringList{u"reachable"_s, u"refresh"_s}));
-        // Coarse bound only: it catches an action sent at once instead of after the delay.
-        QVERIFY(m_record.at.first() >= 1000 + 200);
-        settle(2000);
+        // It catches an action sent at once instead of after the delay.
+        QVERIFY(m_record.at.first() >= kRefreshMs * 9 / 10); // coarse timers may fire slightly early
+        settle();
         QCOMPARE(m_record.calls.size(), 2);
     }
 
-    // A long loss tells the SDK once, when the 2500 ms offline delay ends.
+    // A long loss tells the SDK once; reports during the delay do not put the deadline off.
     void longDropTellsTheSdkOnce() {
-        m_watch->onReachabilityChanged(R::Disconnected);
-        QTest::qWait(1000);
-        m_watch->onReachabilityChanged(R::Disconnected);  // does not restart the delay
-        QTRY_COMPARE_WITH_TIMEOUT(m_record.calls, QStringList{u"unreachable"_s}, 5000);
-        // Coarse bounds: the first report set the deadline, the second did not move it.
-        QVERIFY(m_record.at.first() >= 2000);
-        QVERIFY(m_record.at.first() < 3400);
-        settle(600);
+        const int times = 100;
+        const int sent = repeatUntilAction(R::Disconnected, times);
+        QCOMPARE(m_record.calls, QStringList{u"unreachable"_s});
+        QVERIFY2(sent < times, "the reports kept the loss from the SDK");
+        QVERIFY(m_record.at.first() >= kOfflineMs - 1);
+        settle();
         QCOMPARE(m_record.calls.size(), 1);
     }
 
     // The offline timer fires but finds the state no longer Disconnected.
     void unknownBeforeTheDelayCancelsTheLoss() {
         m_watch->onReachabilityChanged(R::Disconnected);
-        QTest::qWait(200);
         m_watch->onReachabilityChanged(R::Unknown);
-        settle(3000);
+        settle();
         QVERIFY(m_record.calls.isEmpty());
     }
 
-    // A burst of reachable reports refreshes once, 400 ms after the first.
+    // A burst of reachable reports refreshes once; later reports of the burst do not put the
+    // refresh off.
     void burstRefreshesOnce() {
+        const int times = 100;
         m_watch->onReachabilityChanged(R::Online);
-        QTest::qWait(350);
-        m_watch->onReachabilityChanged(R::Site);
+        const int sent = repeatUntilAction(R::Site, times);
         QTRY_COMPARE(m_record.calls, (QStringList{u"reachable"_s, u"refresh"_s}));
-        // A restarted timer would fire at 750 ms; the bound leaves room for a loaded machine.
-        QVERIFY(m_record.at.first() < 700);
-        settle(800);
+        QVERIFY2(sent < times, "the burst kept putting the refresh off");
+        settle();
         QCOMPARE(m_record.calls.size(), 2);
     }
 
@@ -130,16 +150,16 @@ private slots:
         QFETCH(QStringList, calls);
         // Reach the state first and let its own actions pass.
         m_watch->onReachabilityChanged(R(state));
-        settle(3000);
+        settle();
         m_record.calls.clear();
         m_watch->onTransportChanged();
-        settle(800);
+        settle();
         QCOMPARE(m_record.calls, calls);
     }
 
     // Whatever the machine offers, start() never acts by itself.
     void startSendsNothing() {
-        settle(3000);
+        settle();
         QVERIFY(m_record.calls.isEmpty());
     }
 

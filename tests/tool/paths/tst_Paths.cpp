@@ -4,6 +4,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -17,6 +18,11 @@ class TestPaths : public QObject {
 
 private:
     std::unique_ptr<QTemporaryDir> m_root;
+
+    static int modeOf(const QString &path) {
+        struct stat info {};
+        return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+    }
 
     QString dataBase() const {
         return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
@@ -71,6 +77,31 @@ private slots:
         QCOMPARE(first, expected);
         QVERIFY(QFileInfo(expected).isDir());
         QCOMPARE(functions[which](), first);
+        // Private, and so is every folder made on the way there.
+        for (QString folder = expected; folder.startsWith(m_root->path() + u"/data"_s);
+             folder = QFileInfo(QDir::cleanPath(folder)).path())
+            QVERIFY2(modeOf(folder) == 0700, qPrintable(folder));
+    }
+
+    // Missing folders are made owner-only; an existing one keeps its mode; a folder cannot
+    // be made under a file.
+    void makePrivateDirectory() {
+        const QString existing = m_root->filePath(u"shared"_s);
+        QVERIFY(QDir().mkdir(existing));
+        QVERIFY(QFile::setPermissions(existing, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                    QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                                                    QFileDevice::ExeGroup));
+        QVERIFY(Paths::makePrivateDirectory(existing + u"/a/b/"_s));
+        QCOMPARE(modeOf(existing), 0750);
+        QCOMPARE(modeOf(existing + u"/a"_s), 0700);
+        QCOMPARE(modeOf(existing + u"/a/b"_s), 0700);
+        QVERIFY(Paths::makePrivateDirectory(existing + u"/a/b"_s)); // already there
+
+        QFile file(m_root->filePath(u"plain"_s));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QVERIFY(!Paths::makePrivateDirectory(file.fileName() + u"/below"_s));
+        QVERIFY(!Paths::makePrivateDirectory(QString()));
     }
 
     void capturesLiveInDocuments() {

@@ -89,7 +89,8 @@ std::unique_ptr<Instance> startPrimary(const QStringList &arguments = {}, const 
     if (!primary->start(arguments))
         return nullptr;
     // The caller checks for "ready": a primary that failed to start shows in its lines.
-    (void)QTest::qWaitFor([&] { return primary->hasLine(u"ready"_qs) || !primary->isRunning(); }, 30000);
+    if (!QTest::qWaitFor([&] { return primary->hasLine(u"ready"_qs) || !primary->isRunning(); }, 30000))
+        QTest::qFail("the primary neither served the bus nor ended", __FILE__, __LINE__);
     return primary;
 }
 

@@ -111,6 +111,9 @@ void TestZipFileWriter::writesEntriesThatReadBack() {
     }
     // Nothing but the archive is left in the folder (no temporary file).
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"logs.zip"_qs});
+    // The archive holds what the private logs hold: readable by its owner only.
+    QCOMPARE(QFile::permissions(target), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                                             QFileDevice::WriteUser);
 }
 
 void TestZipFileWriter::refusesWithoutWriting_data() {

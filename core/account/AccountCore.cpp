@@ -1,0 +1,4 @@
+#include "AccountCore.h"
+
+AccountCore::AccountCore(QObject *parent) : QObject(parent) {
+}

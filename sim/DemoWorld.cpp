@@ -1,0 +1,95 @@
+#include "sim/DemoWorld.h"
+
+#include <QJsonDocument>
+
+namespace sim {
+namespace {
+// The passwords are the demo lines' own, shared with the demo's SIP server; nothing real.
+const char kDemo[] = R"json({
+  "realm": "rururarezov-role",
+  "users": [
+    {"user": "sup1", "password": "sup1-demo-secret", "role": "supervisor", "displayName": "Sam Supervisor",
+     "features": {"listen": true, "whisper": true, "barge": true, "agentPanel": true},
+     "stats": {"status": "available", "calls": 4, "connected": 3, "talkSec": 610, "target": 10},
+     "line": {"displayName": "Sam Supervisor", "extension": "100",
+              "numbers": [{"number": "+15550100100", "label": "Direct", "inbound": true}],
+              "callerIds": [{"number": "+15550100100", "default": true}], "hideNumberAllowed": true}},
+    {"user": "lead1", "password": "lead1-demo-secret", "role": "team_lead", "displayName": "Lee Lead",
+     "features": {"listen": true, "whisper": true, "barge": false, "agentPanel": true},
+     "stats": {"status": "available", "calls": 7, "connected": 5, "talkSec": 1320, "target": 20},
+     "line": {"displayName": "Lee Lead", "extension": "110",
+              "numbers": [{"number": "+15550100110", "label": "Team", "inbound": true}],
+              "callerIds": [{"number": "+15550100110", "default": true}]}},
+    {"user": "agent1", "password": "agent1-demo-secret", "role": "agent", "displayName": "Ana Agent",
+     "features": {"agentPanel": true}, "state": "on_call", "eligible": true,
+     "stats": {"status": "available", "calls": 12, "connected": 9, "connectRate": "75%", "talkSec": 3725,
+               "targets": [{"progress": {"calls": {"value": 12, "target": 40}}}]},
+     "line": {"displayName": "Ana Agent", "extension": "201",
+              "numbers": [{"number": "+15550100201", "label": "Sales", "inbound": true},
+                          {"number": "+15550100299", "label": "Outbound", "inbound": false}],
+              "callerIds": [{"number": "+15550100299", "default": true}, {"number": "+15550100201"}],
+              "hideNumberAllowed": false, "partial": []},
+     "cues": [{"id": "cue-1", "text": "Mention the spring offer", "urgency": "info", "createdAt": "2026-01-05T09:00:00Z"}],
+     "voicemails": [
+       {"id": "vm-1", "callerNumber": "+15550123001", "receivedAt": "2026-01-05T08:15:00Z", "durationSeconds": 6,
+        "heard": false, "transcript": "Hello, please call me back about my order.", "toneHz": 440},
+       {"id": "vm-2", "callerNumber": "+15550123002", "receivedAt": "2026-01-04T16:40:00Z", "durationSeconds": 4,
+        "heard": true, "transcript": "Thanks, all sorted.", "toneHz": 523},
+       {"id": "vm-3", "callerNumber": "+15550123003", "receivedAt": "2026-01-03T11:05:00Z", "durationSeconds": 9,
+        "heard": false, "transcript": "", "toneHz": 330}]},
+    {"user": "agent2", "password": "agent2-demo-secret", "role": "agent", "displayName": "Ben Agent",
+     "features": {"agentPanel": true}, "state": "wrap_up", "eligible": false,
+     "stats": {"status": "wrap_up", "calls": 5, "connected": 2, "talkSec": 540, "target": 30},
+     "line": {"displayName": "Ben Agent", "extension": "202",
+              "numbers": [{"number": "+15550100202", "label": "Support", "inbound": true}],
+              "callerIds": [{"number": "+15550100202", "default": true}]},
+     "voicemails": [
+       {"id": "vm-21", "callerNumber": "+15550123021", "receivedAt": "2026-01-05T07:50:00Z", "durationSeconds": 5,
+        "heard": false, "transcript": "Is the shop open on Sunday?", "toneHz": 392}]}
+  ],
+  "contexts": {
+    "+15550123001": {"lineType": "mobile", "history": {"lastCallAt": "2026-01-04T15:00:00Z", "lastOutcome": "callback",
+                     "attemptsToday": 1, "callbackAt": "2026-01-05T10:00:00Z"}, "dnc": false,
+                     "bestTime": "Mornings", "outgoingHealth": "good",
+                     "callingHours": {"start": "08:00", "end": "20:00", "allowOverride": true}},
+    "+15550123002": {"lineType": "landline", "dnc": false, "outgoingHealth": "fair",
+                     "callingHours": {"start": "09:00", "end": "17:00", "allowOverride": false}},
+    "+15550199999": {"lineType": "mobile", "dnc": true, "outgoingHealth": "poor"}
+  },
+  "outcomes": [
+    {"id": "sale", "label": "Sale"},
+    {"id": "callback", "label": "Call back later"},
+    {"id": "no-answer", "label": "No answer"},
+    {"id": "not-interested", "label": "Not interested"},
+    {"id": "wrong-number", "label": "Wrong number"}
+  ],
+  "destinationTimeZone": "America/New_York",
+  "script": "Greet the customer by name, confirm the order number, then offer the spring upgrade.",
+  "voices": [
+    {"id": "en-us-ava", "name": "Ava", "language": "en-US", "gender": "female"},
+    {"id": "en-us-leo", "name": "Leo", "language": "en-US", "gender": "male"},
+    {"id": "de-de-mia", "name": "Mia", "language": "de-DE", "gender": "female"}
+  ],
+  "portal": {"users": [
+    {"username": "owner@demo.sim.test", "password": "portal-demo-secret", "totp": "246810",
+     "numbers": [{"e164": "+15550100201", "label": "Sales", "reputation": "good"},
+                 {"e164": "+15550100299", "label": "Outbound", "reputation": "flagged"}],
+     "lines": [{"id": 1, "label": "Ana Agent", "sip_user": "agent1", "sip_domain": "sip.sim.test", "status": "active"},
+               {"id": 2, "label": "Ben Agent", "sip_user": "agent2", "sip_domain": "sip.sim.test", "status": "active"}],
+     "balance": {"amount_minor": 125000, "currency": "USD"}}]},
+  "oidc": {"clients": [{"client_id": "rururarezov", "client_secret": ""}],
+           "claims": {"preferred_username": "agent1@sip.sim.test", "sip_identity": "sip:agent1@sip.sim.test",
+                      "name": "Ana Agent"}},
+  "edges": {"version": 1, "edges": [
+    {"code": "eu1", "name": "Europe 1", "host": "edge-eu1.sim.test", "port": 5061, "fallback_port": 5062},
+    {"code": "us1", "name": "US 1", "host": "edge-us1.sim.test", "port": 5061}]},
+  "releases": {
+    "stable": {"version": "0.2.0", "minimum_version": "0.1.0", "sequence": 3, "critical": false,
+               "notes": "Faster sign-in and a clearer wallboard.", "packageSize": 65536},
+    "beta": {"version": "0.3.0-beta.1", "sequence": 5, "notes": "Preview of the new call window.", "packageSize": 65536}}
+})json";
+} // namespace
+
+QJsonObject DemoWorld::json() { return QJsonDocument::fromJson(QByteArray(kDemo)).object(); }
+
+} // namespace sim

@@ -1,0 +1,132 @@
+// The call centre the simulator plays: users and their roles, calls, outcomes, pre-dial
+// contexts, statistics, voicemails, greetings, portal accounts, OIDC clients, edges and
+// release channels. Plain data on the simulator's thread; tests read and change it directly.
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace sim {
+
+class PlatformWorld {
+public:
+    // The realm of the role proof when no other is set; the phone uses the same text.
+    static QString defaultRealm();
+
+    struct Cue {
+        QString id;
+        QString text;
+        QString urgency;
+        QDateTime createdAt;
+    };
+    struct Voicemail {
+        QString id;
+        QString caller;
+        QDateTime receivedAt;
+        int durationSeconds = 0;
+        bool heard = false;
+        QString transcript;
+        QByteArray audio;
+        QByteArray mime = "audio/wav";
+    };
+    struct Greeting {
+        QString source = QStringLiteral("default");
+        QString text;
+        QString voice;
+        QString language;
+        QString updatedAt;
+        QJsonObject toJson() const;
+    };
+    struct GreetingSlot {
+        Greeting active;
+        std::optional<Greeting> previous;
+        QJsonObject toJson() const;
+    };
+    struct User {
+        QString user;
+        QByteArray password;
+        QString role = QStringLiteral("agent"); // agent, team_lead or supervisor
+        bool listen = false, whisper = false, barge = false, agentPanel = false;
+        QString displayName;
+        QString state = QStringLiteral("available"); // as the team list reports it
+        bool eligible = true;
+        QJsonObject stats;
+        QJsonObject line;
+        QString availability = QStringLiteral("available"); // available, wrap-up or break
+        qint64 coachingSessionId = 1;
+        QList<Cue> cues;
+        QList<Voicemail> voicemails;
+        bool transcription = true;
+        QHash<QString, GreetingSlot> greetings; // by type: unavailable, busy, name
+    };
+    struct Call {
+        QString id;
+        QJsonArray outcomes;
+        QString timeZone;
+        QString script;
+        QString tag = QStringLiteral("none");
+        bool whisper = false;
+        std::optional<QJsonObject> outcome; // the recorded outcome body
+    };
+    struct PortalUser {
+        QString username;
+        QString password;
+        QString totp; // empty: no second step
+        QJsonArray numbers;
+        QJsonArray lines;
+        QJsonObject balance;
+    };
+    struct OidcClient {
+        QString id;
+        QString secret; // empty: a public client
+    };
+    struct Release {
+        QString version;
+        QString minimumVersion;
+        qint64 sequence = 1;
+        bool critical = false;
+        QString notes;
+        int packageSize = 4096;
+        int validHours = 24;
+    };
+
+    QString realm = defaultRealm();
+    QString sipDomain = QStringLiteral("sip.sim.test");
+    QList<User> users;
+    QHash<QString, QJsonObject> contexts; // pre-dial context by number
+    QJsonArray outcomes;                 // offered for every call without its own
+    QString destinationTimeZone;
+    QString script;                      // shown for every call without its own
+    QHash<QString, Call> calls;
+    QJsonArray voices;
+    QList<PortalUser> portalUsers;
+    QList<OidcClient> oidcClients;
+    QJsonObject oidcClaims;              // claims of the user the provider signs in
+    int edgeListVersion = 1;
+    QJsonArray edges;                    // edge objects without "spki_sha256"
+    QHash<QString, Release> releases;    // by channel
+
+    User *findUser(const QString &name);
+    PortalUser *findPortalUser(const QString &name);
+    // The call with this id; a call the platform has not seen yet is made from the defaults
+    // (the platform learns of calls on its SIP side, which the simulator does not have).
+    Call &call(const QString &id);
+    Voicemail *findVoicemail(User &user, const QString &id);
+    GreetingSlot &greeting(User &user, const QString &type);
+    static bool isGreetingType(const QString &type);
+
+    // Replaces the whole world with the one described (see sim/README.md). On failure the
+    // world is left unchanged and `error` says why.
+    bool load(const QJsonObject &world, QString *error);
+    // The small call centre of the demo.
+    static QJsonObject demoJson();
+};
+
+} // namespace sim

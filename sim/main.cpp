@@ -1,0 +1,118 @@
+// platform-sim: runs the platform simulator until SIGINT or SIGTERM.
+
+#include "sim/PlatformSim.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+int g_signalPipe[2] = {-1, -1};
+
+void onSignal(int) {
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write(g_signalPipe[1], &byte, 1);
+}
+
+int fail(const QString &text) {
+    QTextStream(stderr) << "platform-sim: " << text << Qt::endl;
+    return 1;
+}
+
+bool writeText(const QString &path, const QByteArray &data) {
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit();
+}
+} // namespace
+
+int main(int argc, char *argv[]) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(u"platform-sim"_s);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(u"Simulated call-centre platform, OIDC provider, edge-list and update servers on loopback."_s);
+    parser.addHelpOption();
+    const QCommandLineOption demo(u"demo"_s, u"Serve the demo call centre."_s);
+    const QCommandLineOption scenario(u"scenario"_s, u"Load a JSON scenario file (world and script)."_s, u"file"_s);
+    const QCommandLineOption printDemo(u"print-demo"_s, u"Print the demo world as JSON and exit."_s);
+    const QCommandLineOption bind(u"bind"_s, u"Address to listen on (default 127.0.0.1)."_s, u"address"_s, u"127.0.0.1"_s);
+    const QCommandLineOption httpsPort(u"https-port"_s, u"HTTPS port (0: any free one)."_s, u"port"_s, u"0"_s);
+    const QCommandLineOption httpPort(u"http-port"_s, u"Plain HTTP port (0: any free one)."_s, u"port"_s, u"0"_s);
+    const QCommandLineOption dnsPort(u"dns-port"_s, u"DNS responder UDP port (0: any free one)."_s, u"port"_s, u"0"_s);
+    const QCommandLineOption stateDir(u"state-dir"_s, u"Folder for ca.pem, server.pem, server.key, signing-key.pub and sim.json."_s, u"dir"_s);
+    parser.addOptions({demo, scenario, printDemo, bind, httpsPort, httpPort, dnsPort, stateDir});
+    parser.process(app);
+
+    if (parser.isSet(printDemo)) {
+        QTextStream(stdout) << QJsonDocument(sim::PlatformWorld::demoJson()).toJson(QJsonDocument::Indented);
+        return 0;
+    }
+
+    sim::PlatformSim simulator;
+    if (parser.isSet(demo)) simulator.loadDemo();
+    if (parser.isSet(scenario)) {
+        QFile file(parser.value(scenario));
+        if (!file.open(QIODevice::ReadOnly)) return fail(u"cannot read %1"_s.arg(file.fileName()));
+        QJsonParseError parseError{};
+        const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &parseError);
+        if (!doc.isObject()) return fail(u"%1 is not a JSON object: %2"_s.arg(file.fileName(), parseError.errorString()));
+        QString error;
+        QJsonObject object = doc.object();
+        if (parser.isSet(demo) && !object.contains(u"world"_s)) object.insert(u"demo"_s, true);
+        if (!simulator.loadScenario(object, &error)) return fail(u"scenario refused: %1"_s.arg(error));
+    }
+
+    sim::PlatformSim::Options options;
+    bool ok1 = false, ok2 = false, ok3 = false;
+    options.address = QHostAddress(parser.value(bind));
+    options.httpsPort = parser.value(httpsPort).toUShort(&ok1);
+    options.httpPort = parser.value(httpPort).toUShort(&ok2);
+    options.resolverPort = parser.value(dnsPort).toUShort(&ok3);
+    if (options.address.isNull()) return fail(u"--bind needs an IP address"_s);
+    if (!options.address.isLoopback()) return fail(u"--bind must be a loopback address"_s);
+    if (!ok1 || !ok2 || !ok3) return fail(u"ports must be numbers from 0 to 65535"_s);
+    if (!simulator.start(options)) return fail(simulator.errorString());
+
+    QJsonObject info{{u"https"_s, simulator.httpsUrl().toString()}, {u"http"_s, simulator.httpUrl().toString()},
+                     {u"dnsPort"_s, simulator.resolverPort()},
+                     {u"edgeListBaseUrl"_s, simulator.edgeListBaseUrl().toString()},
+                     {u"updateBaseUrl"_s, simulator.updateBaseUrl().toString()},
+                     {u"oidcIssuer"_s, simulator.oidcIssuer().toString()},
+                     {u"signingPublicKey"_s, simulator.signer().publicKeyBase64()},
+                     {u"serverPin"_s, simulator.certificates().serverSpkiPin()},
+                     {u"realm"_s, simulator.world().realm}};
+    if (parser.isSet(stateDir)) {
+        const QString dir = parser.value(stateDir);
+        QString error;
+        if (!simulator.certificates().writeFiles(dir, &error)) return fail(error);
+        info.insert(u"caFile"_s, QDir(dir).filePath(u"ca.pem"_s));
+        if (!writeText(QDir(dir).filePath(u"signing-key.pub"_s), simulator.signer().publicKeyBase64().toLatin1()) ||
+            !writeText(QDir(dir).filePath(u"sim.json"_s), QJsonDocument(info).toJson()))
+            return fail(u"cannot write into %1"_s.arg(dir));
+    }
+    QTextStream(stdout) << QJsonDocument(info).toJson(QJsonDocument::Compact) << Qt::endl;
+
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0) return fail(u"cannot set up signal handling"_s);
+    QSocketNotifier notifier(g_signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(&notifier, &QSocketNotifier::activated, &app, [] {
+        char byte;
+        [[maybe_unused]] const auto got = ::read(g_signalPipe[0], &byte, 1);
+        QCoreApplication::quit();
+    });
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+    const int code = app.exec();
+    simulator.stop();
+    return code;
+}

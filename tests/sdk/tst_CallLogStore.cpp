@@ -1,0 +1,230 @@
+// The call history on real files: through the encrypted SQLite file system once the toolbox
+// encrypts, through whole-file writes otherwise, and files of either path read by the other.
+#include "sdk/CallLogStore.h"
+
+#include "sdk/FileLayer.h"
+#include "sdk/vfs/VfsEncryption.h"
+#include "sdk/vfs/VxktFile.h"
+
+#include "tests/support/TestSupport.h"
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <sqlite3.h>
+
+#include <cstring>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const QByteArray kKey(32, '\x2c');
+const QByteArray kOtherKey(32, '\x3d');
+const std::string kPeer = "sip:marker-peer-4711@example.com";
+const std::string kRefKey = "marker-reference-0815";
+
+void useKey(const QByteArray &key) {
+    vexkit::VfsEncryption::openCallbackSet([key](vexkit::VfsEncryption &file) {
+        if (file.encryptionSuiteGet() == vexkit::SuitePlain)
+            return;
+        file.encryptionSuiteSet(vexkit::SuiteChunkedAead);
+        file.secretMaterialSet(reinterpret_cast<const uint8_t *>(key.constData()), size_t(key.size()));
+    });
+}
+
+std::shared_ptr<tavrel::CallLog> newLog(int index) {
+    auto log = tavrel::CallLog::create(tavrel::Call::Dir::Outgoing, tavrel::Address::parse("sip:me@example.com"),
+                                       tavrel::Address::parse(kPeer));
+    log->setRefKey(kRefKey + "-" + std::to_string(index));
+    return log;
+}
+
+QStringList refKeys(const std::shared_ptr<tavrel::CallLogStore> &store) {
+    QStringList keys;
+    for (const auto &log : store->list(-1))
+        keys << QString::fromStdString(log->getRefKey());
+    keys.sort();
+    return keys;
+}
+
+// The ref_key column of a database image, read with SQLite over memory; nullopt when the
+// bytes are no such database.
+std::optional<QStringList> refKeysOfImage(const std::string &image) {
+    sqlite3 *db = nullptr;
+    std::optional<QStringList> keys;
+    if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        auto *buffer = static_cast<unsigned char *>(sqlite3_malloc64(image.size()));
+        std::memcpy(buffer, image.data(), image.size());
+        sqlite3_stmt *s = nullptr;
+        if (sqlite3_deserialize(db, "main", buffer, sqlite3_int64(image.size()), sqlite3_int64(image.size()),
+                                SQLITE_DESERIALIZE_FREEONCLOSE) == SQLITE_OK &&
+            sqlite3_prepare_v2(db, "SELECT ref_key FROM call_log", -1, &s, nullptr) == SQLITE_OK) {
+            keys = QStringList();
+            while (sqlite3_step(s) == SQLITE_ROW)
+                *keys << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, 0)));
+            keys->sort();
+        }
+        sqlite3_finalize(s);
+    }
+    sqlite3_close(db);
+    return keys;
+}
+
+// A call history image as the whole-file path writes it: a memory database, serialized.
+std::string historyImage(const QStringList &keys) {
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    QByteArray sql = "CREATE TABLE call_log (id INTEGER PRIMARY KEY AUTOINCREMENT, call_id TEXT NOT NULL,"
+                     " direction INTEGER NOT NULL, from_address TEXT NOT NULL, to_address TEXT NOT NULL,"
+                     " status INTEGER NOT NULL, duration INTEGER NOT NULL, start_date INTEGER NOT NULL,"
+                     " error_reason INTEGER, error_code INTEGER, error_phrase TEXT, quality REAL NOT NULL,"
+                     " video INTEGER NOT NULL, conference INTEGER NOT NULL, ref_key TEXT NOT NULL);";
+    for (const QString &key : keys)
+        sql += "INSERT INTO call_log (call_id, direction, from_address, to_address, status, duration, start_date,"
+               " quality, video, conference, ref_key) VALUES ('c', 0, 'sip:me@example.com', '" +
+               QByteArray(kPeer.c_str()) + "', 0, 0, 1, -1, 0, 0, '" + key.toUtf8() + "');";
+    sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr);
+    sqlite3_int64 size = 0;
+    unsigned char *data = sqlite3_serialize(db, "main", &size, 0);
+    std::string image(reinterpret_cast<const char *>(data), size_t(size));
+    sqlite3_free(data);
+    sqlite3_close(db);
+    return image;
+}
+} // namespace
+
+class TestCallLogStore : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void encryptedProfileWorksOnTheFile();
+    void wholeFileHistoryOpensThroughFileSystem();
+    void fileSystemHistoryReadsAsWholeFile();
+    void refusedFileIsLeftUntouched_data();
+    void refusedFileIsLeftUntouched();
+    void plainProfileKeepsWholeFileWrites();
+
+private:
+    std::string path() const { return m_dir->filePath(u"call-history.db"_s).toStdString(); }
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestCallLogStore::init() {
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    useKey(kKey);
+    vxkt_vfs_set_default(vexkit::vxEncryptedVfs);
+}
+
+void TestCallLogStore::cleanup() {
+    vxkt_vfs_set_default(nullptr);
+    vexkit::VfsEncryption::openCallbackSet({});
+}
+
+// Every change is committed to the encrypted file at once: a second store reads it, and the
+// raw file never shows the history's texts.
+void TestCallLogStore::encryptedProfileWorksOnTheFile() {
+    const auto store = tavrel::CallLogStore::open(path());
+    QVERIFY(store);
+    QStringList expected;
+    for (int i = 0; i < 5; ++i) {
+        const auto log = newLog(i);
+        QVERIFY(store->add(log));
+        QVERIFY(log->storageId() > 0);
+        expected << QString::fromStdString(kRefKey + "-" + std::to_string(i));
+    }
+    QVERIFY(store->lastSaveOk());
+    auto logs = store->list(-1);
+    QVERIFY(store->remove(logs.front()->storageId()));
+    expected.removeOne(QString::fromStdString(logs.front()->getRefKey()));
+    logs.back()->setRefKey("marker-reference-changed");
+    expected.replace(expected.indexOf(QString::fromStdString(kRefKey + "-0")), u"marker-reference-changed"_s);
+    expected.sort();
+
+    const QByteArray raw = readFileBytes(QString::fromStdString(path()));
+    QVERIFY(raw.startsWith("vxEncryptedFs"));
+    QVERIFY(!raw.contains("marker-"));
+    QVERIFY(!raw.contains("SQLite format 3"));
+    QVERIFY(!QFile::exists(QString::fromStdString(path()) + u"-journal"_s));
+
+    const auto again = tavrel::CallLogStore::open(path());
+    QVERIFY(again);
+    QCOMPARE(refKeys(again), expected);
+    QVERIFY(again->clear());
+    QCOMPARE(refKeys(store), QStringList());
+}
+
+// A history file written whole, as before the file system existed, opens unchanged.
+void TestCallLogStore::wholeFileHistoryOpensThroughFileSystem() {
+    QVERIFY(tavrel::FileLayer::instance()->write(path(), historyImage({u"old-a"_s, u"old-b"_s})));
+    QVERIFY(readFileBytes(QString::fromStdString(path())).startsWith("vxEncryptedFs"));
+    const auto store = tavrel::CallLogStore::open(path());
+    QVERIFY(store);
+    QCOMPARE(refKeys(store), (QStringList{u"old-a"_s, u"old-b"_s}));
+    QVERIFY(store->add(newLog(1)));
+    const auto again = tavrel::CallLogStore::open(path());
+    QCOMPARE(refKeys(again), (QStringList{QString::fromStdString(kRefKey + "-1"), u"old-a"_s, u"old-b"_s}));
+}
+
+// And the other way: the file is one database image in the layer's format, whole.
+void TestCallLogStore::fileSystemHistoryReadsAsWholeFile() {
+    {
+        const auto store = tavrel::CallLogStore::open(path());
+        QVERIFY(store);
+        QVERIFY(store->add(newLog(1)));
+        QVERIFY(store->add(newLog(2)));
+    }
+    const auto image = tavrel::FileLayer::instance()->read(path());
+    QVERIFY(image.has_value());
+    QCOMPARE(refKeysOfImage(*image).value_or(QStringList{u"<no database>"_s}),
+             (QStringList{QString::fromStdString(kRefKey + "-1"), QString::fromStdString(kRefKey + "-2")}));
+}
+
+void TestCallLogStore::refusedFileIsLeftUntouched_data() {
+    QTest::addColumn<QString>("damage");
+    QTest::newRow("another key") << u"key"_s;
+    QTest::newRow("damaged chunk") << u"chunk"_s;
+    QTest::newRow("not a database") << u"text"_s;
+}
+
+// A history that cannot be read now may be readable with the right key or a restored copy:
+// it is never replaced by an empty one.
+void TestCallLogStore::refusedFileIsLeftUntouched() {
+    QFETCH(QString, damage);
+    const QString file = QString::fromStdString(path());
+    if (damage == u"text"_s) {
+        QVERIFY(tavrel::FileLayer::instance()->write(path(), "some other content"));
+    } else {
+        const auto store = tavrel::CallLogStore::open(path());
+        QVERIFY(store);
+        QVERIFY(store->add(newLog(1)));
+    }
+    QByteArray bytes = readFileBytes(file);
+    if (damage == u"key"_s)
+        useKey(kOtherKey);
+    else if (damage == u"chunk"_s)
+        bytes[90] = char(bytes[90] ^ 0x04);
+    QVERIFY(writeFileBytes(file, bytes));
+
+    QVERIFY(!tavrel::CallLogStore::open(path()));
+    QCOMPARE(readFileBytes(file), bytes);
+    QVERIFY(!QFile::exists(file + u"-journal"_s));
+}
+
+// Without encryption the history stays a plain SQLite file written whole.
+void TestCallLogStore::plainProfileKeepsWholeFileWrites() {
+    vxkt_vfs_set_default(nullptr);
+    {
+        const auto store = tavrel::CallLogStore::open(path());
+        QVERIFY(store);
+        QVERIFY(store->add(newLog(7)));
+    }
+    const std::string image = readFileBytes(QString::fromStdString(path())).toStdString();
+    QVERIFY(image.rfind("SQLite format 3", 0) == 0);
+    QCOMPARE(refKeysOfImage(image).value_or(QStringList()), QStringList{QString::fromStdString(kRefKey + "-7")});
+    const auto again = tavrel::CallLogStore::open(path());
+    QCOMPARE(refKeys(again), QStringList{QString::fromStdString(kRefKey + "-7")});
+}
+
+QTEST_GUILESS_MAIN(TestCallLogStore)
+#include "tst_CallLogStore.moc"

@@ -1,0 +1,539 @@
+// The simulator's contract: each endpoint answers a correct request and refuses a wrong
+// token or shape, the role proof matches independently computed vectors, idempotency keys
+// replay, and scripted answers reach a real HTTP client as scripted.
+
+#include "sim/PlatformSim.h"
+#include "sim/SimAnswer.h"
+#include "tests/sim/SimHttpClient.h"
+
+#include <QJsonArray>
+#include <QtEndian>
+#include <QJsonDocument>
+#include <QUrlQuery>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+using sim::PlatformSim;
+using sim::SimAnswer;
+
+class TestPlatformSim : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<PlatformSim> m_sim;
+    std::unique_ptr<SimHttpClient> m_client;
+
+    QUrl url(const QString &pathAndQuery, bool https = true) const {
+        QUrl base = https ? m_sim->httpsUrl() : m_sim->httpUrl();
+        return base.resolved(QUrl(pathAndQuery));
+    }
+    QByteArray tokenFor(const QString &user) { return m_sim->sessionTokenFor(user); }
+    SimReply call(const QByteArray &method, const QString &path, const QByteArray &body, HeaderList headers) {
+        if (!body.isEmpty()) headers.append(hdr("Content-Type", "application/json"));
+        return m_client->send(method, url(path), body, headers);
+    }
+
+private slots:
+    void init() {
+        m_sim = std::make_unique<PlatformSim>();
+        m_sim->loadDemo();
+        QVERIFY2(m_sim->start(), qPrintable(m_sim->errorString()));
+        m_client = std::make_unique<SimHttpClient>(m_sim->caCertificates());
+    }
+    void cleanup() {
+        m_client.reset();
+        m_sim.reset();
+    }
+
+    // Fault: a server certificate the phone cannot verify, or one that any CA would accept.
+    void tls() {
+        QCOMPARE(m_client->get(url(u"/oidc/.well-known/openid-configuration"_s)).status, 200);
+        QUrl byName = url(u"/oidc/.well-known/openid-configuration"_s);
+        byName.setHost(u"localhost"_s);
+        QCOMPARE(m_client->get(byName).status, 200);
+        SimHttpClient untrusting(QList<QSslCertificate>{});
+        const SimReply refused = untrusting.get(url(u"/oidc/.well-known/openid-configuration"_s));
+        QCOMPARE(refused.status, 0);
+        QVERIFY(refused.error != QNetworkReply::NoError);
+        // The same service on plain HTTP for the loopback contracts.
+        QCOMPARE(m_client->get(url(u"/oidc/.well-known/openid-configuration"_s, false)).status, 200);
+        const QStringList names = m_sim->certificates().dnsNames();
+        QVERIFY(names.contains(u"*.sim.test"_s));
+        QVERIFY(names.contains(u"edge-eu1.sim.test"_s));
+    }
+
+    // Vectors computed with Python's hashlib, not with this code.
+    void roleProof_data() {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("realm");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QByteArray>("nonce");
+        QTest::addColumn<QByteArray>("cnonce");
+        QTest::addColumn<QByteArray>("response");
+        QTest::newRow("demo agent") << u"agent1"_s << u"rururarezov-role"_s << u"agent1-demo-secret"_s
+                                    << QByteArray("0123456789abcdef0123456789abcdef")
+                                    << QByteArray("fedcba9876543210fedcba9876543210")
+                                    << QByteArray("5d6557f0123fb07b8882faf08624b5f12282a36dae7011670e6d33cbd7400e8d");
+        QTest::newRow("utf-8, other realm, long nonce")
+            << u"zoë"_s << u"other-realm-1234"_s << u"pässword"_s
+            << QByteArray("ffeeddccbbaa99887766554433221100ffeeddccbbaa99887766554433221100")
+            << QByteArray("00112233445566778899aabbccddeeff")
+            << QByteArray("d653cdabcaa10bc523b37c37c4a9baac919b73212a4c1b8a5ab89e3e3d768cba");
+    }
+    void roleProof() {
+        QFETCH(QString, user);
+        QFETCH(QString, realm);
+        QFETCH(QString, password);
+        QFETCH(QByteArray, nonce);
+        QFETCH(QByteArray, cnonce);
+        QFETCH(QByteArray, response);
+        m_sim->world().realm = realm;
+        if (!m_sim->world().findUser(user)) {
+            sim::PlatformWorld::User u;
+            u.user = user;
+            u.role = u"team_lead"_s;
+            u.listen = true;
+            m_sim->world().users.append(u);
+        }
+        m_sim->world().findUser(user)->password = password.toUtf8();
+
+        m_sim->sessions().setNextNonce(nonce);
+        const SimReply challenge = m_client->postJson(url(u"/api/phone/challenge"_s), {{u"user"_s, user}});
+        QCOMPARE(challenge.status, 200);
+        QCOMPARE(challenge.json().value(u"nonce"_s).toString().toLatin1(), nonce);
+
+        const QJsonObject good{{u"user"_s, user}, {u"cnonce"_s, QString::fromLatin1(cnonce)},
+                               {u"response"_s, QString::fromLatin1(response)}};
+        const SimReply session = m_client->postJson(url(u"/api/phone/session"_s), good);
+        QCOMPARE(session.status, 200);
+        const QJsonObject o = session.json();
+        QVERIFY(!o.value(u"token"_s).toString().isEmpty());
+        QVERIFY(o.value(u"features"_s).isObject());
+        const QByteArray token = o.value(u"token"_s).toString().toLatin1();
+        QCOMPARE(m_sim->sessions().sessionUser(token), user);
+
+        // The nonce was used up: the same answer again is refused.
+        QCOMPARE(m_client->postJson(url(u"/api/phone/session"_s), good).status, 401);
+        // A wrong response to a fresh nonce is refused, and gives no token.
+        m_sim->sessions().setNextNonce(nonce);
+        QCOMPARE(m_client->postJson(url(u"/api/phone/challenge"_s), {{u"user"_s, user}}).status, 200);
+        QJsonObject wrong = good;
+        wrong.insert(u"response"_s, QString(64, u'0'));
+        const SimReply refused = m_client->postJson(url(u"/api/phone/session"_s), wrong);
+        QCOMPARE(refused.status, 401);
+        QVERIFY(!refused.json().contains(u"token"_s));
+    }
+
+    void roles() {
+        const SimReply asAgent = m_client->get(url(u"/api/phone/agents"_s), SimHttpClient::bearer(tokenFor(u"agent1"_s)));
+        QCOMPARE(asAgent.status, 403);
+        const SimReply asLead = m_client->get(url(u"/api/phone/agents"_s), SimHttpClient::bearer(tokenFor(u"lead1"_s)));
+        QCOMPARE(asLead.status, 200);
+        const QJsonArray agents = asLead.json().value(u"agents"_s).toArray();
+        QCOMPARE(agents.size(), 2);
+        QCOMPARE(agents[0].toObject().value(u"id"_s).toString(), u"agent1"_s);
+        QCOMPARE(agents[1].toObject().value(u"eligible"_s).toBool(true), false);
+        HeaderList h = SimHttpClient::bearer(tokenFor(u"sup1"_s));
+        h.append(hdr("Idempotency-Key", "key-agent2"));
+        QCOMPARE(m_client->postJson(url(u"/api/phone/supervision"_s), {{u"agentId"_s, u"agent2"_s}}, h).status, 409);
+        h.last().second = "key-nobody";
+        QCOMPARE(m_client->postJson(url(u"/api/phone/supervision"_s), {{u"agentId"_s, u"nobody"_s}}, h).status, 404);
+    }
+
+    // Every endpoint that needs the platform session: right token, wrong token, none.
+    void endpoints_data() {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("member"); // a member the answer must carry
+        QTest::newRow("agents") << u"sup1"_s << QByteArray("GET") << u"/api/phone/agents"_s << QByteArray() << 200 << u"agents"_s;
+        QTest::newRow("supervision") << u"sup1"_s << QByteArray("POST") << u"/api/phone/supervision"_s
+                                     << QByteArray(R"({"agentId":"agent1"})") << 200 << u"spyTarget"_s;
+        QTest::newRow("me") << u"agent1"_s << QByteArray("GET") << u"/api/me"_s << QByteArray() << 200 << u"user"_s;
+        QTest::newRow("cues") << u"agent1"_s << QByteArray("GET") << u"/api/coaching/agent/cues"_s << QByteArray() << 200 << u"cues"_s;
+        QTest::newRow("presence") << u"agent1"_s << QByteArray("POST") << u"/api/coaching/presence"_s
+                                  << QByteArray(R"({"status":"wrap_up"})") << 200 << u"status"_s;
+        QTest::newRow("script") << u"agent1"_s << QByteArray("GET") << u"/api/agent/calls/call-1/script"_s << QByteArray() << 200 << u"script"_s;
+        QTest::newRow("state") << u"agent1"_s << QByteArray("GET") << u"/api/agent/calls/call-1/state"_s << QByteArray() << 200 << u"whisper"_s;
+        QTest::newRow("tag") << u"agent1"_s << QByteArray("POST") << u"/api/agent/calls/call-1/tag"_s
+                             << QByteArray(R"({"tag":"ftd"})") << 200 << u"tag"_s;
+        QTest::newRow("call context") << u"agent1"_s << QByteArray("GET") << u"/api/agent/calls/call%2F1/context"_s
+                                      << QByteArray() << 200 << u"outcomes"_s;
+        QTest::newRow("outcome") << u"agent1"_s << QByteArray("POST") << u"/api/phone/v1/calls/call-9/outcome"_s
+                                 << QByteArray(R"({"outcomeId":"callback","notes":"Call after 5","callback":{"at":"2026-01-06T15:00:00Z","timeZone":"America/New_York"}})")
+                                 << 201 << u"recorded"_s;
+        QTest::newRow("pre-dial") << u"agent1"_s << QByteArray("GET") << u"/api/phone/v1/context?number=%2B15550199999"_s
+                                  << QByteArray() << 200 << u"dnc"_s;
+        QTest::newRow("stats") << u"agent1"_s << QByteArray("GET") << u"/api/phone/v1/me/stats"_s << QByteArray() << 200 << u"calls"_s;
+        QTest::newRow("line") << u"agent1"_s << QByteArray("GET") << u"/api/phone/v1/me/line"_s << QByteArray() << 200 << u"callerIds"_s;
+        QTest::newRow("inbox") << u"agent1"_s << QByteArray("GET") << u"/api/phone/v1/voicemail"_s << QByteArray() << 200 << u"items"_s;
+        QTest::newRow("heard") << u"agent1"_s << QByteArray("POST") << u"/api/phone/v1/voicemail/vm-1/heard"_s << QByteArray() << 200 << u"heard"_s;
+        QTest::newRow("delete") << u"agent1"_s << QByteArray("DELETE") << u"/api/phone/v1/voicemail/vm-2"_s << QByteArray() << 200 << u"deleted"_s;
+        QTest::newRow("greeting") << u"agent1"_s << QByteArray("GET") << u"/api/phone/v1/voicemail/greeting?type=busy"_s
+                                  << QByteArray() << 200 << u"active"_s;
+        QTest::newRow("greeting set") << u"agent1"_s << QByteArray("PUT") << u"/api/phone/v1/voicemail/greeting"_s
+                                      << QByteArray(R"({"type":"busy","text":"I am on a call","voice":"en-us-ava","language":"en-US"})")
+                                      << 200 << u"previous"_s;
+        QTest::newRow("greeting remove") << u"agent1"_s << QByteArray("POST") << u"/api/phone/v1/voicemail/greeting/remove"_s
+                                         << QByteArray(R"({"type":"name"})") << 200 << u"active"_s;
+        QTest::newRow("voices") << u"agent1"_s << QByteArray("GET") << u"/api/phone/v1/tts/voices"_s << QByteArray() << 200 << u"voices"_s;
+        QTest::newRow("preview") << u"agent1"_s << QByteArray("POST") << u"/api/phone/v1/tts/preview"_s
+                                 << QByteArray(R"({"text":"Hello","voice":"en-us-leo","language":"en-US"})") << 200 << u"wav"_s;
+        QTest::newRow("drop message") << u"agent1"_s << QByteArray("POST") << u"/api/phone/v1/tts/drop-message"_s
+                                      << QByteArray(R"({"text":"Sorry I missed you","voice":"de-de-mia","language":"de-DE"})")
+                                      << 200 << u"wav"_s;
+    }
+    void endpoints() {
+        QFETCH(QString, user);
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        QFETCH(QByteArray, body);
+        QFETCH(int, status);
+        QFETCH(QString, member);
+        const HeaderList key{{"Idempotency-Key", "6f1c2e4a-0000-4000-8000-000000000001"}};
+
+        const SimReply none = call(method, path, body, key);
+        QCOMPARE(none.status, 401);
+        QCOMPARE(none.header("WWW-Authenticate").left(6), QByteArray("Bearer"));
+        QCOMPARE(call(method, path, body, key + SimHttpClient::bearer("not-a-session")).status, 401);
+        // A session of the portal or of another service is no platform session.
+        QCOMPARE(call(method, path, body, key + SimHttpClient::bearer(m_sim->sessions().issuePortal(user, m_sim->now().addSecs(60)).access)).status, 401);
+
+        const SimReply ok = call(method, path, body, key + SimHttpClient::bearer(tokenFor(user)));
+        QCOMPARE(ok.status, status);
+        QVERIFY2(ok.json().contains(member), ok.body.constData());
+    }
+
+    // Refusals a real server makes for a malformed request.
+    void shapes_data() {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("idempotencyKey");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("error");
+        const QByteArray json = "application/json";
+        QTest::newRow("not JSON") << QByteArray("POST") << u"/api/phone/challenge"_s << json << QByteArray("{user") << QByteArray() << 400 << u"invalid_json"_s;
+        QTest::newRow("JSON array") << QByteArray("POST") << u"/api/phone/challenge"_s << json << QByteArray("[]") << QByteArray() << 400 << u"invalid_json"_s;
+        QTest::newRow("form body") << QByteArray("POST") << u"/api/phone/challenge"_s << QByteArray("text/plain") << QByteArray(R"({"user":"a"})") << QByteArray() << 415 << u"unsupported_media_type"_s;
+        QTest::newRow("user not a string") << QByteArray("POST") << u"/api/phone/challenge"_s << json << QByteArray(R"({"user":5})") << QByteArray() << 422 << u"invalid_field"_s;
+        QTest::newRow("session without response") << QByteArray("POST") << u"/api/phone/session"_s << json << QByteArray(R"({"user":"agent1","cnonce":"00112233445566778899aabbccddeeff"})") << QByteArray() << 422 << u"invalid_field"_s;
+        QTest::newRow("wrong method") << QByteArray("GET") << u"/api/phone/challenge"_s << QByteArray() << QByteArray() << QByteArray() << 405 << u"method_not_allowed"_s;
+        QTest::newRow("unknown path") << QByteArray("GET") << u"/api/phone/nothing"_s << QByteArray() << QByteArray() << QByteArray() << 404 << u"not_found"_s;
+        QTest::newRow("outcome not offered") << QByteArray("POST") << u"/api/phone/v1/calls/c1/outcome"_s << json << QByteArray(R"({"outcomeId":"upsell"})") << QByteArray("k1") << 422 << u"unknown_outcome"_s;
+        QTest::newRow("outcome callback with offset") << QByteArray("POST") << u"/api/phone/v1/calls/c1/outcome"_s << json
+            << QByteArray(R"({"outcomeId":"callback","callback":{"at":"2026-01-06T15:00:00+01:00","timeZone":"Europe/Berlin"}})") << QByteArray("k2") << 422 << u"invalid_callback"_s;
+        QTest::newRow("outcome without key") << QByteArray("POST") << u"/api/phone/v1/calls/c1/outcome"_s << json << QByteArray(R"({"outcomeId":"sale"})") << QByteArray() << 400 << u"idempotency_key_required"_s;
+        QTest::newRow("unknown availability") << QByteArray("POST") << u"/api/coaching/presence"_s << json << QByteArray(R"({"status":"lunch"})") << QByteArray("k3") << 422 << u"invalid_field"_s;
+        QTest::newRow("tag in capitals") << QByteArray("POST") << u"/api/agent/calls/c1/tag"_s << json << QByteArray(R"({"tag":"FTD"})") << QByteArray("k4") << 422 << u"invalid_field"_s;
+        QTest::newRow("pre-dial without number") << QByteArray("GET") << u"/api/phone/v1/context"_s << QByteArray() << QByteArray() << QByteArray() << 400 << u"missing_number"_s;
+        QTest::newRow("pre-dial bad number") << QByteArray("GET") << u"/api/phone/v1/context?number=sip%3Aa%40b"_s << QByteArray() << QByteArray() << QByteArray() << 422 << u"invalid_number"_s;
+        QTest::newRow("greeting type") << QByteArray("GET") << u"/api/phone/v1/voicemail/greeting?type=holiday"_s << QByteArray() << QByteArray() << QByteArray() << 422 << u"invalid_type"_s;
+        QTest::newRow("greeting unknown voice") << QByteArray("PUT") << u"/api/phone/v1/voicemail/greeting"_s << json
+            << QByteArray(R"({"type":"busy","text":"Hi","voice":"en-us-ava","language":"de-DE"})") << QByteArray("k5") << 422 << u"unknown_voice"_s;
+        QTest::newRow("preview too long") << QByteArray("POST") << u"/api/phone/v1/tts/preview"_s << json
+            << (R"({"text":")" + QByteArray(501, 'a') + R"(","voice":"en-us-ava","language":"en-US"})") << QByteArray() << 413 << u"text_too_long"_s;
+        QTest::newRow("preview blank") << QByteArray("POST") << u"/api/phone/v1/tts/preview"_s << json
+            << QByteArray(R"({"text":"   ","voice":"en-us-ava","language":"en-US"})") << QByteArray() << 422 << u"invalid_field"_s;
+        QTest::newRow("revert without previous") << QByteArray("POST") << u"/api/phone/v1/voicemail/greeting/revert"_s << json
+            << QByteArray(R"({"type":"busy"})") << QByteArray("k6") << 409 << u"no_previous_greeting"_s;
+        QTest::newRow("unknown voicemail") << QByteArray("POST") << u"/api/phone/v1/voicemail/vm-404/heard"_s << QByteArray() << QByteArray() << QByteArray() << 404 << u"not_found"_s;
+    }
+    void shapes() {
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        QFETCH(QByteArray, contentType);
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, idempotencyKey);
+        QFETCH(int, status);
+        QFETCH(QString, error);
+        HeaderList headers = SimHttpClient::bearer(tokenFor(u"agent1"_s));
+        if (!contentType.isEmpty()) headers.append(hdr("Content-Type", contentType));
+        if (!idempotencyKey.isEmpty()) headers.append(hdr("Idempotency-Key", idempotencyKey));
+        const SimReply reply = m_client->send(method, url(path), body, headers);
+        QCOMPARE(reply.status, status);
+        QCOMPARE(reply.json().value(u"error"_s).toString(), error);
+        if (status == 405) QCOMPARE(reply.header("Allow"), QByteArray("POST"));
+    }
+
+    // Fault: a retried post recorded twice, or a reused key accepted for other content.
+    void idempotency() {
+        HeaderList h = SimHttpClient::bearer(tokenFor(u"agent1"_s));
+        h.append(hdr("Idempotency-Key", "0b7e9a3c-1d2f-4e5a-8b6c-7d8e9f0a1b2c"));
+        const QJsonObject body{{u"outcomeId"_s, u"sale"_s}};
+        const SimReply first = m_client->postJson(url(u"/api/phone/v1/calls/c7/outcome"_s), body, h);
+        QCOMPARE(first.status, 201);
+        const SimReply again = m_client->postJson(url(u"/api/phone/v1/calls/c7/outcome"_s), body, h);
+        QCOMPARE(again.status, 201);
+        QCOMPARE(again.body, first.body);
+        QCOMPARE(again.header("Idempotent-Replayed"), QByteArray("true"));
+        const SimReply other = m_client->postJson(url(u"/api/phone/v1/calls/c7/outcome"_s), {{u"outcomeId"_s, u"no-answer"_s}}, h);
+        QCOMPARE(other.status, 422);
+        QCOMPARE(other.json().value(u"error"_s).toString(), u"idempotency_key_reused"_s);
+        h.last().second = "a-new-key";
+        QCOMPARE(m_client->postJson(url(u"/api/phone/v1/calls/c7/outcome"_s), body, h).status, 409);
+        QCOMPARE(m_sim->world().call(u"c7"_s).outcome->value(u"outcomeId"_s).toString(), u"sale"_s);
+        // The same key from another user is another request.
+        HeaderList other2 = SimHttpClient::bearer(tokenFor(u"agent2"_s));
+        other2.append(hdr("Idempotency-Key", "0b7e9a3c-1d2f-4e5a-8b6c-7d8e9f0a1b2c"));
+        QCOMPARE(m_client->postJson(url(u"/api/phone/v1/calls/c8/outcome"_s), body, other2).status, 201);
+    }
+
+    void entityTags() {
+        const HeaderList auth = SimHttpClient::bearer(tokenFor(u"agent1"_s));
+        const QString path = u"/api/phone/v1/context?number=%2B15550123001"_s;
+        const SimReply first = m_client->get(url(path), auth);
+        QCOMPARE(first.status, 200);
+        const QByteArray tag = first.header("ETag");
+        QVERIFY(tag.startsWith('"'));
+        const SimReply same = m_client->get(url(path), auth + HeaderList{{"If-None-Match", tag}});
+        QCOMPARE(same.status, 304);
+        QVERIFY(same.body.isEmpty());
+        QCOMPARE(same.header("ETag"), tag);
+        m_sim->world().contexts[u"+15550123001"_s].insert(u"dnc"_s, true);
+        const SimReply changed = m_client->get(url(path), auth + HeaderList{{"If-None-Match", tag}});
+        QCOMPARE(changed.status, 200);
+        QVERIFY(changed.header("ETag") != tag);
+        QCOMPARE(changed.json().value(u"dnc"_s).toBool(), true);
+        const SimReply unknown = m_client->get(url(u"/api/phone/v1/context?number=%2B4930123456"_s), auth);
+        QCOMPARE(unknown.json().value(u"lineType"_s).toString(), u"unknown"_s);
+    }
+
+    void agentMode() {
+        const HeaderList auth = SimHttpClient::bearer(tokenFor(u"agent1"_s));
+        m_sim->world().findUser(u"agent1"_s)->cues.append({u"cue-2"_s, u"Slow down"_s, u"critical"_s, {}});
+        const QJsonArray cues = m_client->get(url(u"/api/coaching/agent/cues"_s), auth).json().value(u"cues"_s).toArray();
+        QCOMPARE(cues.size(), 2);
+        QCOMPARE(cues[1].toObject().value(u"urgency"_s).toString(), u"critical"_s);
+        QVERIFY(!cues[1].toObject().contains(u"createdAt"_s));
+
+        HeaderList h = auth + HeaderList{{"Idempotency-Key", "p1"}};
+        QCOMPARE(m_client->postJson(url(u"/api/coaching/presence"_s, false), {{u"status"_s, u"Wrap_Up "_s}}, h)
+                     .json().value(u"status"_s).toString(), u"wrap-up"_s);
+        h.last().second = "t1";
+        QCOMPARE(m_client->postJson(url(u"/api/agent/calls/c%2F5/tag"_s, false), {{u"tag"_s, u"redeposit"_s}}, h).status, 200);
+        const QJsonObject state = m_client->get(url(u"/api/agent/calls/c%2F5/state"_s, false), auth).json();
+        QCOMPARE(state.value(u"availability"_s).toString(), u"wrap-up"_s);
+        QCOMPARE(state.value(u"tag"_s).toString(), u"redeposit"_s);
+        QCOMPARE(state.value(u"whisper"_s).toBool(true), false);
+        QCOMPARE(m_sim->world().call(u"c/5"_s).tag, u"redeposit"_s);
+        m_sim->world().call(u"c/6"_s).script.clear();
+        QCOMPARE(m_client->get(url(u"/api/agent/calls/c%2F6/script"_s), auth).status, 404);
+    }
+
+    void voicemail() {
+        const HeaderList auth = SimHttpClient::bearer(tokenFor(u"agent1"_s));
+        const QJsonObject list = m_client->get(url(u"/api/phone/v1/voicemail"_s), auth).json();
+        QCOMPARE(list.value(u"items"_s).toArray().size(), 3);
+        QCOMPARE(list.value(u"unreadCount"_s).toInt(), 2);
+        const SimReply audio = m_client->get(url(u"/api/phone/v1/voicemail/vm-1/audio"_s), auth);
+        QCOMPARE(audio.status, 200);
+        QCOMPARE(audio.header("Content-Type"), QByteArray("audio/wav"));
+        QCOMPARE(audio.header("Content-Length").toLongLong(), audio.body.size());
+        QVERIFY(audio.body.startsWith("RIFF"));
+        QCOMPARE(audio.body.mid(8, 8), QByteArray("WAVEfmt "));
+        // 16 kHz mono 16-bit: the data size gives the listed duration (6 s).
+        QCOMPARE(qFromLittleEndian<quint32>(audio.body.constData() + 24), 16000u);
+        QCOMPARE(qFromLittleEndian<quint32>(audio.body.constData() + 40), 6u * 16000u * 2u);
+        QCOMPARE(m_client->get(url(u"/api/phone/v1/voicemail/vm-21/audio"_s), auth).status, 404); // another user's
+        QCOMPARE(m_client->send("POST", url(u"/api/phone/v1/voicemail/vm-3/heard"_s), {}, auth).status, 200);
+        QCOMPARE(m_client->get(url(u"/api/phone/v1/voicemail"_s), auth).json().value(u"unreadCount"_s).toInt(), 1);
+
+        HeaderList h = auth + HeaderList{{"Idempotency-Key", "g1"}};
+        const QJsonObject put{{u"type"_s, u"unavailable"_s}, {u"text"_s, u"Back soon"_s},
+                              {u"voice"_s, u"en-us-ava"_s}, {u"language"_s, u"en-US"_s}};
+        const QJsonObject set = m_client->send("PUT", url(u"/api/phone/v1/voicemail/greeting"_s),
+                                               QJsonDocument(put).toJson(), h + HeaderList{{"Content-Type", "application/json"}}).json();
+        QCOMPARE(set.value(u"active"_s).toObject().value(u"source"_s).toString(), u"custom"_s);
+        QCOMPARE(set.value(u"previous"_s).toObject().value(u"source"_s).toString(), u"default"_s);
+        h.last().second = "g2";
+        const QJsonObject reverted = m_client->postJson(url(u"/api/phone/v1/voicemail/greeting/revert"_s), {{u"type"_s, u"unavailable"_s}}, h).json();
+        QCOMPARE(reverted.value(u"active"_s).toObject().value(u"source"_s).toString(), u"default"_s);
+        QCOMPARE(reverted.value(u"previous"_s).toObject().value(u"text"_s).toString(), u"Back soon"_s);
+
+        const QJsonObject speech{{u"text"_s, u"Hello"_s}, {u"voice"_s, u"en-us-ava"_s}, {u"language"_s, u"en-US"_s}};
+        const SimReply wav = m_client->postJson(url(u"/api/phone/v1/tts/preview"_s), speech, auth + HeaderList{{"Accept", "audio/wav, application/json"}});
+        QCOMPARE(wav.header("Content-Type"), QByteArray("audio/wav"));
+        QVERIFY(wav.body.startsWith("RIFF"));
+        const SimReply wrapped = m_client->postJson(url(u"/api/phone/v1/tts/preview"_s), speech, auth + HeaderList{{"Accept", "application/json"}});
+        QCOMPARE(QByteArray::fromBase64(wrapped.json().value(u"wav"_s).toString().toLatin1()), wav.body);
+    }
+
+    void portal() {
+        const QUrl login = url(u"/api/v1/auth/login"_s);
+        QCOMPARE(m_client->postJson(login, {{u"username"_s, u"owner@demo.sim.test"_s}, {u"password"_s, u"wrong"_s}}).status, 401);
+        const SimReply first = m_client->postJson(login, {{u"username"_s, u"owner@demo.sim.test"_s}, {u"password"_s, u"portal-demo-secret"_s}});
+        QCOMPARE(first.json().value(u"status"_s).toString(), u"totp_required"_s);
+        const QString challenge = first.json().value(u"challenge"_s).toString();
+        QVERIFY(!challenge.isEmpty());
+        const QUrl totp = url(u"/api/v1/auth/totp"_s);
+        QCOMPARE(m_client->postJson(totp, {{u"challenge"_s, challenge}, {u"code"_s, u"000000"_s}}).status, 422);
+        const SimReply tokens = m_client->postJson(totp, {{u"challenge"_s, challenge}, {u"code"_s, u"246810"_s}});
+        QCOMPARE(tokens.status, 200);
+        QCOMPARE(m_client->postJson(totp, {{u"challenge"_s, challenge}, {u"code"_s, u"246810"_s}}).status, 410);
+        const QByteArray access = tokens.json().value(u"access_token"_s).toString().toLatin1();
+        const QByteArray refresh = tokens.json().value(u"refresh_token"_s).toString().toLatin1();
+
+        const SimReply numbers = m_client->get(url(u"/api/v1/me/numbers"_s), SimHttpClient::bearer(access));
+        QCOMPARE(numbers.json().value(u"numbers"_s).toArray().size(), 2);
+        QCOMPARE(m_client->get(url(u"/api/v1/me/lines"_s), SimHttpClient::bearer(access)).json().value(u"lines"_s).toArray().size(), 2);
+        QCOMPARE(m_client->get(url(u"/api/v1/me/balance"_s), SimHttpClient::bearer(access)).json().value(u"currency"_s).toString(), u"USD"_s);
+        // A platform session is no portal token.
+        QCOMPARE(m_client->get(url(u"/api/v1/me/balance"_s), SimHttpClient::bearer(tokenFor(u"agent1"_s))).status, 401);
+
+        m_sim->sessions().expirePortalAccess();
+        QCOMPARE(m_client->get(url(u"/api/v1/me/numbers"_s), SimHttpClient::bearer(access)).status, 401);
+        const SimReply renewed = m_client->postJson(url(u"/api/v1/auth/refresh"_s), {{u"refresh_token"_s, QString::fromLatin1(refresh)}});
+        QCOMPARE(renewed.status, 200);
+        // Rotation: the old refresh token is spent.
+        QCOMPARE(m_client->postJson(url(u"/api/v1/auth/refresh"_s), {{u"refresh_token"_s, QString::fromLatin1(refresh)}}).status, 401);
+        const QByteArray access2 = renewed.json().value(u"access_token"_s).toString().toLatin1();
+        QCOMPARE(m_client->get(url(u"/api/v1/me/numbers"_s), SimHttpClient::bearer(access2)).status, 200);
+        // Sign-out: "{}" without a content type, as the phone sends it.
+        QCOMPARE(m_client->send("POST", url(u"/api/v1/auth/logout"_s), "{}", SimHttpClient::bearer(access2)).status, 200);
+        QCOMPARE(m_client->get(url(u"/api/v1/me/numbers"_s), SimHttpClient::bearer(access2)).status, 401);
+    }
+
+    void oidc() {
+        const QJsonObject discovery = m_client->get(url(u"/oidc/.well-known/openid-configuration?client_id=x"_s)).json();
+        const QUrl authorize(discovery.value(u"authorization_endpoint"_s).toString());
+        const QUrl tokenUrl(discovery.value(u"token_endpoint"_s).toString());
+        QCOMPARE(authorize.host(), u"127.0.0.1"_s);
+
+        QUrl ask = authorize;
+        QUrlQuery q;
+        q.addQueryItem(u"response_type"_s, u"code"_s);
+        q.addQueryItem(u"client_id"_s, u"rururarezov"_s);
+        q.addQueryItem(u"redirect_uri"_s, u"http://127.0.0.1:9/"_s);
+        q.addQueryItem(u"state"_s, u"st4te"_s);
+        q.addQueryItem(u"scope"_s, u"openid offline_access"_s);
+        ask.setQuery(q);
+        const SimReply redirect = m_client->get(ask);
+        QCOMPARE(redirect.status, 302);
+        const QUrl location(QString::fromLatin1(redirect.header("Location")));
+        QCOMPARE(location.port(), 9);
+        const QUrlQuery back(location);
+        QCOMPARE(back.queryItemValue(u"state"_s), u"st4te"_s);
+        const QString code = back.queryItemValue(u"code"_s);
+        QVERIFY(!code.isEmpty());
+
+        const HeaderList form{{"Content-Type", "application/x-www-form-urlencoded"}};
+        auto exchange = [&](const QByteArray &body) { return m_client->send("POST", tokenUrl, body, form); };
+        const QByteArray grant = "grant_type=authorization_code&code=" + QUrl::toPercentEncoding(code) +
+                                 "&redirect_uri=" + QUrl::toPercentEncoding(u"http://127.0.0.1:9/"_s) + "&client_id=rururarezov";
+        const SimReply tokens = exchange(grant);
+        QCOMPARE(tokens.status, 200);
+        const QJsonObject t = tokens.json();
+        QCOMPARE(t.value(u"token_type"_s).toString(), u"Bearer"_s);
+        QVERIFY(t.value(u"expires_in"_s).toInt() > 0);
+        const QList<QByteArray> parts = t.value(u"id_token"_s).toString().toLatin1().split('.');
+        QCOMPARE(parts.size(), 3);
+        const QJsonObject claims = QJsonDocument::fromJson(QByteArray::fromBase64(parts[1], QByteArray::Base64UrlEncoding)).object();
+        QCOMPARE(claims.value(u"sip_identity"_s).toString(), u"sip:agent1@sip.sim.test"_s);
+        QCOMPARE(claims.value(u"aud"_s).toString(), u"rururarezov"_s);
+        QCOMPARE(exchange(grant).status, 400); // a code works once
+
+        const SimReply renewed = exchange("grant_type=refresh_token&client_id=rururarezov&refresh_token=" +
+                                          QUrl::toPercentEncoding(t.value(u"refresh_token"_s).toString()));
+        QCOMPARE(renewed.status, 200);
+        QCOMPARE(exchange("grant_type=password&client_id=rururarezov").json().value(u"error"_s).toString(), u"unsupported_grant_type"_s);
+
+        // A confidential client must authenticate; 401 with a Basic challenge asks for it.
+        m_sim->world().oidcClients.append({u"secretive"_s, u"s3cret"_s});
+        const SimReply unauthenticated = exchange("grant_type=refresh_token&client_id=secretive&refresh_token=x");
+        QCOMPARE(unauthenticated.status, 401);
+        QVERIFY(unauthenticated.header("WWW-Authenticate").startsWith("Basic"));
+        const SimReply basic = m_client->send("POST", tokenUrl, "grant_type=refresh_token&refresh_token=x",
+                                              form + HeaderList{{"Authorization", "Basic " + QByteArray("secretive:s3cret").toBase64()}});
+        QCOMPARE(basic.status, 400); // authenticated; the refresh token is unknown
+
+        // No code for a redirect that leaves the machine or for an unknown client.
+        q.removeQueryItem(u"redirect_uri"_s);
+        q.addQueryItem(u"redirect_uri"_s, u"https://example.invalid/cb"_s);
+        ask.setQuery(q);
+        QCOMPARE(m_client->get(ask).status, 400);
+    }
+
+    // Scripted answers and failures as a real client sees them.
+    void scripting() {
+        const HeaderList auth = SimHttpClient::bearer(tokenFor(u"agent1"_s));
+        const QString stats = u"/api/phone/v1/me/stats"_s;
+        m_sim->script().next("GET", stats, SimAnswer::error(503, u"maintenance"_s));
+        m_sim->script().next("GET", stats, SimAnswer::redirect("https://127.0.0.1:1/elsewhere"));
+        QCOMPARE(m_client->get(url(stats), auth).status, 503);
+        const SimReply moved = m_client->get(url(stats), auth);
+        QCOMPARE(moved.status, 302);
+        QCOMPARE(moved.header("Location"), QByteArray("https://127.0.0.1:1/elsewhere"));
+        QCOMPARE(m_client->get(url(stats), auth).status, 200); // the script is used up
+
+        // A cut-off body: the client sees an error, not a short success.
+        SimAnswer cut;
+        cut.truncateAt = 10;
+        m_sim->script().add("GET", stats, cut, 1, true);
+        const SimReply truncated = m_client->get(url(stats), auth);
+        QVERIFY(truncated.error != QNetworkReply::NoError);
+
+        SimAnswer drop;
+        drop.dropConnection = true;
+        // Every time: Qt resends a GET once when a reused connection closes unanswered.
+        const int dropping = m_sim->script().always("*", u"/api/phone/v1/**"_s, drop);
+        const SimReply dropped = m_client->get(url(u"/api/phone/v1/me/line"_s), auth);
+        QCOMPARE(dropped.status, 0);
+        QVERIFY(dropped.error != QNetworkReply::NoError);
+        m_sim->script().remove(dropping);
+
+        // Slow answers still arrive whole.
+        SimAnswer slow;
+        slow.bodyDelayMs = 50;
+        slow.trickleBytes = 7;
+        slow.trickleIntervalMs = 5;
+        m_sim->script().add("GET", stats, slow, 1, true);
+        m_sim->script().delay("GET", stats, 50);
+        const SimReply trickled = m_client->get(url(stats), auth);
+        QCOMPARE(trickled.status, 200);
+        QCOMPARE(trickled.json().value(u"calls"_s).toInt(), 12);
+        QCOMPARE(m_client->get(url(stats), auth).status, 200);
+
+        // An oversize JSON body of an exact length.
+        SimAnswer big = SimAnswer::bytes(200, "application/json", SimAnswer::paddedJson({{u"calls"_s, 1}}, 65537));
+        m_sim->script().next("GET", u"/api/phone/v1/context"_s, big);
+        const SimReply oversize = m_client->get(url(u"/api/phone/v1/context?number=123"_s), auth);
+        QCOMPARE(oversize.body.size(), 65537);
+        QVERIFY(QJsonDocument::fromJson(oversize.body).isObject());
+
+        QCOMPARE(m_sim->requestsTo(stats).size(), 6);
+        QCOMPARE(m_sim->script().pending(), 0);
+    }
+
+    void scenario_data() {
+        QTest::addColumn<QByteArray>("scenario");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("script on the demo") << QByteArray(R"({"demo":true,"script":[{"method":"GET","path":"/api/phone/v1/me/stats","times":2,"answer":{"status":429,"headers":{"Retry-After":"3"},"json":{"error":"slow_down"}}}]})") << true;
+        QTest::newRow("own world") << QByteArray(R"({"world":{"realm":"0123456789abcdef","users":[{"user":"solo","password":"pw","role":"agent","stats":{"calls":1}}]},"script":[{"path":"/api/phone/v1/me/stats","answer":{"status":429}},{"path":"/api/phone/v1/me/stats","answer":{"status":429}}]})") << true;
+        QTest::newRow("bad role") << QByteArray(R"({"world":{"users":[{"user":"x","role":"boss"}]}})") << false;
+        QTest::newRow("rule without path") << QByteArray(R"({"demo":true,"script":[{"method":"GET"}]})") << false;
+        QTest::newRow("zero times") << QByteArray(R"({"demo":true,"script":[{"path":"/x","times":0}]})") << false;
+    }
+    void scenario() {
+        QFETCH(QByteArray, scenario);
+        QFETCH(bool, accepted);
+        const int usersBefore = int(m_sim->world().users.size());
+        QString error;
+        QCOMPARE(m_sim->loadScenario(QJsonDocument::fromJson(scenario).object(), &error), accepted);
+        if (!accepted) {
+            QVERIFY(!error.isEmpty());
+            QCOMPARE(m_sim->world().users.size(), usersBefore); // nothing half-loaded
+            QCOMPARE(m_sim->script().pending(), 0);
+            return;
+        }
+        const QString user = m_sim->world().findUser(u"solo"_s) ? u"solo"_s : u"agent1"_s;
+        const HeaderList auth = SimHttpClient::bearer(tokenFor(user));
+        for (int i = 0; i < 2; ++i) QCOMPARE(m_client->get(url(u"/api/phone/v1/me/stats"_s), auth).status, 429);
+        QCOMPARE(m_client->get(url(u"/api/phone/v1/me/stats"_s), auth).status, 200);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPlatformSim)
+#include "tst_PlatformSim.moc"

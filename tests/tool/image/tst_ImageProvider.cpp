@@ -1,0 +1,108 @@
+#include "app/App.h"
+#include "tool/image/ImageProvider.h"
+
+#include <QGuiApplication>
+#include <QMetaProperty>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QtTest>
+
+class TestImageProvider : public QObject {
+    Q_OBJECT
+
+private slots:
+    // A picture is drawn at the requested size with its aspect kept; an SVG without a request
+    // keeps its own 32 by 32 canvas.
+    void sizes_data() {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QSize>("requested");
+        QTest::addColumn<QSize>("expected");
+        QTest::newRow("svg as asked") << u"check.svg"_qs << QSize(24, 24) << QSize(24, 24);
+        QTest::newRow("svg own size") << u"check.svg"_qs << QSize() << QSize(32, 32);
+        QTest::newRow("svg width only") << u"phone.svg"_qs << QSize(48, 0) << QSize(48, 48);
+        QTest::newRow("svg height only") << u"phone.svg"_qs << QSize(0, 20) << QSize(20, 20);
+        QTest::newRow("svg box keeps aspect") << u"caret-down.svg"_qs << QSize(40, 20) << QSize(20, 20);
+        QTest::newRow("png scaled") << u"randomAvatar.png"_qs << QSize(32, 32) << QSize(32, 32);
+        QTest::newRow("png own size") << u"qt-logo.png"_qs << QSize() << QSize(64, 64);
+    }
+    void sizes() {
+        QFETCH(QString, id);
+        QFETCH(QSize, requested);
+        QFETCH(QSize, expected);
+        ImageProvider provider;
+        QSize size;
+        const QImage image = provider.requestImage(id, &size, requested);
+        QCOMPARE(image.size(), expected);
+        QCOMPARE(size, expected);
+    }
+
+    // The icons are black shapes on a transparent canvas, ready to be tinted.
+    void transparentCanvas() {
+        ImageProvider provider;
+        const QImage image = provider.requestImage(u"x.svg"_qs, nullptr, QSize(32, 32));
+        QCOMPARE(image.pixelColor(0, 0).alpha(), 0);
+        const QColor middle = image.pixelColor(16, 16);
+        QVERIFY(middle.alpha() > 200);
+        QCOMPARE(middle.red(), 0);
+    }
+
+    // A missing file, or a name that tries to leave the image folder, gives the warning picture.
+    void fallback_data() {
+        QTest::addColumn<QString>("id");
+        QTest::newRow("missing") << u"switch-on.svg"_qs;
+        QTest::newRow("parent folder") << u"../image/check.svg"_qs;
+        QTest::newRow("encoded parent folder") << u"%2E%2E/image/check.svg"_qs;
+        QTest::newRow("absolute") << u"/etc/hostname"_qs;
+        QTest::newRow("empty") << QString();
+    }
+    void fallback() {
+        QFETCH(QString, id);
+        ImageProvider provider;
+        const QImage expected = provider.requestImage(u"warning-circle.svg"_qs, nullptr, QSize(16, 16));
+        QTest::ignoreMessage(QtWarningMsg,
+                             qPrintable(u"[ImageProvider]: File doesn't exist: `%1`."_qs.arg(id)));
+        const QImage image = provider.requestImage(id, nullptr, QSize(16, 16));
+        QCOMPARE(image, expected);
+    }
+
+    void ids() {
+        QCOMPARE(ImageProvider::resourcePath(u"check.svg"_qs), u":/data/image/check.svg"_qs);
+        QCOMPARE(ImageProvider::resourcePath(u"check.svg?x=1"_qs), u":/data/image/check.svg"_qs);
+        QCOMPARE(ImageProvider::resourcePath(u"brand/rururarezov-symbol-white.svg"_qs),
+                 u":/data/image/brand/rururarezov-symbol-white.svg"_qs);
+        QVERIFY(ImageProvider::resourcePath(u"nothing.svg"_qs).isEmpty());
+    }
+
+    // Every entry of the icon catalogue names a picture the resources hold, except the three
+    // that are known to have none.
+    void catalogueFiles() {
+        App::initCppInterfaces();
+        QQmlEngine engine;
+        engine.addImportPath(u"qrc:/qt/qml"_qs);
+        QQmlComponent component(&engine);
+        component.setData("import QtQml\nimport Tavrel\nQtObject { property QtObject icons: AppIcons }", QUrl());
+        std::unique_ptr<QObject> holder(component.create());
+        QVERIFY2(holder, qPrintable(component.errorString()));
+        QObject *icons = holder->property("icons").value<QObject *>();
+        QVERIFY(icons);
+        const QStringList knownMissing{u"trustedMask"_qs, u"switchOn"_qs, u"switchOff"_qs};
+        int served = 0;
+        const QMetaObject *meta = icons->metaObject();
+        for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
+            const QString name = QString::fromLatin1(meta->property(i).name());
+            const QString url = meta->property(i).read(icons).toString();
+            if (name == u"brandSymbolLime"_qs) {
+                QVERIFY(QFile::exists(url.mid(3)));
+                continue;
+            }
+            QVERIFY2(url.startsWith(u"image://internal/"_qs), qPrintable(name));
+            const QString path = ImageProvider::resourcePath(url.mid(17));
+            QCOMPARE(path.isEmpty(), knownMissing.contains(name));
+            ++served;
+        }
+        QCOMPARE(served, 163);
+    }
+};
+
+QTEST_MAIN(TestImageProvider)
+#include "tst_ImageProvider.moc"

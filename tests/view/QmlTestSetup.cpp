@@ -1,0 +1,29 @@
+#include "QmlTestSetup.h"
+
+#include "ImageDiff.h"
+
+#include "app/App.h"
+#include "core/setting/SettingsCore.h"
+
+#include <QDir>
+#include <QQmlContext>
+#include <QQmlEngine>
+
+void QmlTestSetup::applicationAvailable() {
+    App::initCppInterfaces();
+}
+
+void QmlTestSetup::qmlEngineAvailable(QQmlEngine *engine) {
+    engine->addImportPath(u"qrc:/qt/qml"_qs);
+    App::initQmlEngine(engine);
+    // Where the tests write their renders, and where the reference pictures are kept.
+    const QString renders = qEnvironmentVariable("RURU_RENDER_DIR", QDir::tempPath() + u"/renders"_qs);
+    QDir().mkpath(renders);
+    engine->rootContext()->setContextProperty(u"renderDir"_qs, renders);
+    engine->rootContext()->setContextProperty(u"referenceDir"_qs, qEnvironmentVariable("RURU_REFERENCE_DIR"));
+    engine->rootContext()->setContextProperty(u"imageDiff"_qs, new ImageDiff(engine));
+    engine->rootContext()->setContextProperty(u"adoptRenders"_qs, qEnvironmentVariableIsSet("RURU_ADOPT_RENDERS"));
+    // A settings object of the real class, without a settings model behind it, that the
+    // settings-bound controls write into.
+    engine->rootContext()->setContextProperty(u"testSettings"_qs, new SettingsCore(engine));
+}

@@ -1,0 +1,66 @@
+import QtQuick
+import QtQuick as Quick
+import QtQuick.Layouts
+import Tavrel
+import "qrc:/qt/qml/Tavrel/view/Control/Tool/Helper/utils.js" as Utils
+
+// A settings row: title, optional subtitle and a switch bound to a named boolean property of an
+// owner. Building the row writes nothing; from the user's first toggle on, the owner follows
+// the switch.
+RowLayout {
+    id: root
+
+    property string titleText: ""
+    property string subTitleText: ""
+    property string propertyName: ""
+    property var propertyOwner
+    property var propertyOwnerGui
+    property alias checked: switchButton.checked
+    readonly property var target: propertyOwnerGui !== undefined && propertyOwnerGui !== null ? propertyOwnerGui.core : propertyOwner
+
+    signal toggled
+
+    spacing: Utils.getSizeWithScreenRatio(20)
+
+    ColumnLayout {
+        Layout.fillWidth: true
+        Layout.minimumHeight: Utils.getSizeWithScreenRatio(32)
+        spacing: Utils.getSizeWithScreenRatio(4)
+        Text {
+            objectName: "title"
+            Layout.fillWidth: true
+            text: root.titleText
+            font: Typography.p2l
+            wrapMode: Quick.Text.WordWrap
+            color: DefaultStyle.textIvory
+        }
+        Text {
+            objectName: "subTitle"
+            Layout.fillWidth: true
+            visible: root.subTitleText.length > 0
+            text: root.subTitleText
+            font: Typography.p1
+            wrapMode: Quick.Text.WordWrap
+            color: DefaultStyle.textSecondary
+        }
+    }
+    Switch {
+        id: switchButton
+        objectName: "settingSwitch"
+        Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
+        implicitHeight: Utils.getSizeWithScreenRatio(30)
+        checked: root.target && root.propertyName !== "" ? root.target[root.propertyName] : false
+        Accessible.name: root.subTitleText.length > 0 ? root.titleText + ", " + root.subTitleText : root.titleText
+        onToggled: {
+            writeBack.when = true
+            root.toggled()
+        }
+    }
+    Binding {
+        id: writeBack
+        target: root.target ?? null
+        property: root.propertyName
+        value: switchButton.checked
+        when: false
+    }
+}

@@ -754,6 +754,8 @@ void App::removeLegacyCallerIdSections() {
         if (config->hasSection(section))
             config->cleanSection(section);
     }
+}
+
 void App::setScreenRatio(float ratio) {
     m_screenRatio = ratio;
 }

@@ -133,7 +133,7 @@ bool Config::parse(const std::string &text, Layer &layer) {
             lineEnd = text.size();
         std::string_view line(text.data() + lineStart, lineEnd - lineStart);
         lineStart = lineEnd + 1;
-        if (!line.empty() && line.back() == '\r')
+        while (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
         const auto first = line.find_first_not_of(" \t");
         if (first == std::string_view::npos || line[first] == '#' || line[first] == ';')

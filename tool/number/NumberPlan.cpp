@@ -75,8 +75,7 @@ QString pretty(const QString &digits, const QString &countryIso) {
     const QString country = countryIso.trimmed().toUpper();
     if (digits.startsWith(u'+')) {
         const QString u = digits.mid(1);
-        // A national number follows the calling code; "+44" alone has none to group.
-        if (u.startsWith(u"44"_s) && u.size() > 2)
+        if (u.startsWith(u"44"_s))
             return unitedKingdom(u, country);
         if (u.size() == 11 && u.startsWith(u'1')) {
             const QString rest = u.mid(1);

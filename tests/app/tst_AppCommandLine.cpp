@@ -44,11 +44,7 @@ private:
     QTemporaryDir m_home;
 
     QProcessEnvironment environment() const {
-        QProcessEnvironment env = m_bus.environment();
-        env.insert(u"HOME"_s, m_home.path());
-        env.insert(u"XDG_CONFIG_HOME"_s, m_home.path() + u"/config"_s);
-        env.insert(u"XDG_DATA_HOME"_s, m_home.path() + u"/data"_s);
-        env.remove(u"TAVREL_TEST_INSTANCE_ID"_s);
+        QProcessEnvironment env = m_bus.programEnvironment(m_home.path());
         env.remove(u"TAVREL_FORCE_LANGUAGE"_s);
         env.insert(u"LANG"_s, u"C.UTF-8"_s);
         env.remove(u"LC_ALL"_s);

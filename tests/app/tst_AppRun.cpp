@@ -18,12 +18,7 @@ private:
     QTemporaryDir m_home;
 
     QProcessEnvironment environment() const {
-        QProcessEnvironment env = m_bus.environment();
-        env.insert(u"HOME"_s, m_home.path());
-        env.insert(u"XDG_CONFIG_HOME"_s, m_home.path() + u"/config"_s);
-        env.insert(u"XDG_DATA_HOME"_s, m_home.path() + u"/data"_s);
-        env.insert(u"XDG_CACHE_HOME"_s, m_home.path() + u"/cache"_s);
-        env.remove(u"TAVREL_TEST_INSTANCE_ID"_s);
+        QProcessEnvironment env = m_bus.programEnvironment(m_home.path());
         // The X keyboard library reads a reply with strndup past its end by design of the reply
         // layout: strict string checks would stop the program in the display connection.
         QString asan = env.value(u"ASAN_OPTIONS"_s);

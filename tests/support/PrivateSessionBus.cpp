@@ -152,3 +152,13 @@ QProcessEnvironment PrivateSessionBus::environment() const {
     env.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, m_address);
     return env;
 }
+
+QProcessEnvironment PrivateSessionBus::programEnvironment(const QString &home) const {
+    QProcessEnvironment env = environment();
+    env.insert(u"HOME"_s, home);
+    env.insert(u"XDG_CONFIG_HOME"_s, home + u"/config"_s);
+    env.insert(u"XDG_DATA_HOME"_s, home + u"/data"_s);
+    env.insert(u"XDG_CACHE_HOME"_s, home + u"/cache"_s);
+    env.remove(u"TAVREL_TEST_INSTANCE_ID"_s);
+    return env;
+}

@@ -31,6 +31,9 @@ public:
     QString address() const { return m_address; }
     // The test's environment with the bus address in place of the shared one.
     QProcessEnvironment environment() const;
+    // The environment for a program the test starts: this bus, a home and XDG folders of its
+    // own under home, and no test-instance id inherited from the test run.
+    QProcessEnvironment programEnvironment(const QString &home) const;
 
 private:
     // dbus-send on the bus; its standard output, empty on failure.

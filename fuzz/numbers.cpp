@@ -6,6 +6,7 @@
 #include "tool/number/NumberPlan.h"
 #include "tool/number/RemotePartyFormatter.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 namespace {
@@ -31,6 +32,27 @@ QString digitsOf(const QString &text) {
 const QStringList kCountries{QStringLiteral("DE"), QStringLiteral("GB"), QStringLiteral("US"), QStringLiteral("FR"),
                              QStringLiteral("NL"), QStringLiteral("ch"), QString()};
 
+// Calling codes of the countries above, kept here so the check does not lean on the plan.
+QString callingCode(const QString &country) {
+    static const QHash<QString, QString> codes{{QStringLiteral("DE"), QStringLiteral("49")},
+                                               {QStringLiteral("GB"), QStringLiteral("44")},
+                                               {QStringLiteral("US"), QStringLiteral("1")},
+                                               {QStringLiteral("FR"), QStringLiteral("33")},
+                                               {QStringLiteral("NL"), QStringLiteral("31")},
+                                               {QStringLiteral("CH"), QStringLiteral("41")}};
+    return codes.value(country.toUpper());
+}
+
+// The digits a shown number must end with: the number's own, less the calling code when the
+// number is of the sign-in country and is shown in its national form.
+QString digitsToKeep(const QString &digits, const QString &shown, const QString &country) {
+    QString plain = digitsOf(digits);
+    const QString code = callingCode(country);
+    if (digits.startsWith(u'+') && !shown.startsWith(u'+') && !code.isEmpty() && plain.startsWith(code))
+        plain = plain.mid(code.size());
+    return plain;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -51,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         const QString shown = pretty(digits, country);
         static const QRegularExpression shownChars(QStringLiteral("^[0-9+ ()\\-]*$"));
         FUZZ_CHECK(shownChars.match(shown).hasMatch(), "a shown number holds digits and separators only");
-        const QString plain = digitsOf(digits);
+        const QString plain = digitsToKeep(digits, shown, country);
         const QString tail = plain.right(qMin<qsizetype>(plain.size(), 6));
         FUZZ_CHECK(digitsOf(shown).endsWith(tail), "grouping keeps the last digits");
     }

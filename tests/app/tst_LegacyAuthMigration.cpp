@@ -1,7 +1,7 @@
 #include "app/LegacyAuthMigration.h"
 #include "model/auth/NativeSecureKeyStore.h"
 #include "sdk/Config.h"
-#include "tests/support/PrivateKeyring.h"
+#include "tests/support/PrivateSessionBus.h"
 #include "tests/support/TestSupport.h"
 
 #include <QTemporaryDir>
@@ -44,7 +44,7 @@ class TestLegacyAuthMigration : public QObject {
     Q_OBJECT
 
 private:
-    PrivateKeyring m_keyring;
+    PrivateSessionBus m_keyring;
     QTemporaryDir m_dir;
 
     std::shared_ptr<tavrel::Config> configWith(const QString &name, const QByteArray &text) {
@@ -64,7 +64,7 @@ private:
 private slots:
     void initTestCase() {
         QVERIFY(m_dir.isValid());
-        QVERIFY(m_keyring.start());
+        QVERIFY(m_keyring.startWithKeyring());
     }
 
     void collectsOnlyTheSixtyFourSections() {
@@ -119,7 +119,7 @@ private slots:
     void refusedKeychainKeepsEverything() {
         const auto config = configWith(u"refused"_s, Legacy);
         QVERIFY(config);
-        QVERIFY(m_keyring.killDaemon());
+        QVERIFY(m_keyring.killKeyring());
         LogCapture logs;
         NativeSecureKeyStore store(5000);
         QCOMPARE(LegacyAuthMigration::run(config, store), 0);

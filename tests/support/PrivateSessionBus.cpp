@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QThread>
 #include <csignal>
+#include <sys/types.h>
 
 using namespace Qt::StringLiterals;
 
@@ -30,6 +31,7 @@ void stopProcess(std::unique_ptr<QProcess> &process) {
     if (!process)
         return;
     if (process->state() != QProcess::NotRunning) {
+        ::kill(pid_t(process->processId()), SIGCONT); // a paused process could not end
         process->terminate();
         if (!process->waitForFinished(10000)) {
             process->kill();
@@ -115,6 +117,35 @@ bool PrivateSessionBus::startKeyring() {
     }
     qWarning() << "PrivateSessionBus: the keyring did not take its bus name";
     return false;
+}
+
+bool PrivateSessionBus::startWithKeyring() {
+    if (!start())
+        return false;
+    exportAddress();
+    return startKeyring();
+}
+
+bool PrivateSessionBus::pauseKeyring() {
+    if (!m_keyring || m_keyring->state() != QProcess::Running)
+        return false;
+    return ::kill(pid_t(m_keyring->processId()), SIGSTOP) == 0;
+}
+
+bool PrivateSessionBus::resumeKeyring() {
+    if (!m_keyring || m_keyring->state() != QProcess::Running)
+        return false;
+    return ::kill(pid_t(m_keyring->processId()), SIGCONT) == 0;
+}
+
+bool PrivateSessionBus::killKeyring() {
+    if (!m_keyring)
+        return false;
+    ::kill(pid_t(m_keyring->processId()), SIGCONT);
+    m_keyring->kill();
+    const bool gone = m_keyring->waitForFinished(10000);
+    m_keyring.reset();
+    return gone;
 }
 
 bool PrivateSessionBus::lockKeyring() {

@@ -1,4 +1,6 @@
-// A D-Bus session bus of the test's own, with a gnome-keyring on it when asked; test thread.
+// A D-Bus session bus of the test's own, with a gnome-keyring on it when asked, for tests that
+// need a keyring or a keychain outage (stopped or killed daemon) other tests must not see;
+// test thread.
 //
 // Usable before the application object exists (it waits on its processes directly, without an
 // event loop), so a test's main() can point the process at it before anything touches the
@@ -23,6 +25,14 @@ public:
     void exportAddress() const;
     // An unlocked keyring serving the secrets name on the bus, with its own home folder.
     bool startKeyring();
+    // start(), exportAddress() and startKeyring() in one: for tests whose keychain calls must
+    // reach a keyring of their own.
+    bool startWithKeyring();
+    // SIGSTOP / SIGCONT of the keyring daemon: calls to it then wait without an answer.
+    bool pauseKeyring();
+    bool resumeKeyring();
+    // Kills the keyring daemon; the bus stays, so calls are answered with an error.
+    bool killKeyring();
     // Locks the keyring's default collection: reading or writing a secret then needs an unlock
     // prompt, which nothing on this bus can show.
     bool lockKeyring();

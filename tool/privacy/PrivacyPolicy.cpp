@@ -158,7 +158,7 @@ bool isEscapeAt(QStringView text, qsizetype at) {
            && hexValue(text.at(at + 2).unicode()) >= 0;
 }
 
-// Decodes only well-formed "%XX" escapes; any other "%" stays as it is.
+// Decodes only well-formed "%XX" escapes of printable characters; any other "%" stays as it is.
 QString strictPercentDecoded(const QString &text) {
     const QByteArray utf8 = text.toUtf8();
     QByteArray out;
@@ -167,8 +167,10 @@ QString strictPercentDecoded(const QString &text) {
         if (utf8[i] == '%' && i + 2 < utf8.size()) {
             const int high = hexValue(char16_t(uchar(utf8[i + 1])));
             const int low = hexValue(char16_t(uchar(utf8[i + 2])));
-            if (high >= 0 && low >= 0) {
-                out.append(char(high * 16 + low));
+            const int byte = high * 16 + low;
+            // A control character stays escaped: a decoded "%0D%0A" would start a forged line.
+            if (high >= 0 && low >= 0 && byte >= 0x20 && byte != 0x7f) {
+                out.append(char(byte));
                 i += 2;
                 continue;
             }
@@ -432,6 +434,16 @@ const QString &phoneShape() {
     return shape;
 }
 
+// Put in front of a value: the value is not itself a credential key with its ":" or "="
+// ("nonce= password: x", or a quoted JSON key: secret: "password":"x"). Such a word is the
+// start of the next key, which its own rule then redacts; taken as this rule's value, it would
+// leave the secret after it readable.
+const QString &notACredentialKey() {
+    static const QString ahead =
+        uR"re((?![^\s,;}\"=:]*(?:password|passwd|secret|token|api[_-]?key|credential|ha1)[ \t]*[:=](?![^\s,;}\"]))(?![\"'][^\s\"']*(?:password|passwd|secret|token|api[_-]?key|credential|ha1)[\"'][ \t]*[:=]))re"_s;
+    return ahead;
+}
+
 // Ranges of numbers that are timestamps, protocol counters or SDP fields and must not be
 // masked as phone numbers. In pattern order, then match order; not sorted or merged.
 SpanList diagnosticSpans(const QString &text) {
@@ -462,30 +474,39 @@ SpanList diagnosticSpans(const QString &text) {
 
 QString redactFileRules(const QString &input) {
     static const QRegularExpression callIdHeader =
-        compile(uR"re(\b(call-?id|call_id)([ \t]*[:=][ \t]*|[ \t]+)(<[^\s>]*>|[^\s,;}"<>]+))re"_s, CI);
+        compile(uR"re(\b(call-?id|call_id)([ \t]*[:=][ \t]*|[ \t]+)(<[^\s>]*>|)re"_s + notACredentialKey()
+                    + uR"re([^\s,;}"<>]+))re"_s,
+                CI);
     static const QRegularExpression replacesId =
-        compile(uR"re(\b(replaces)([ \t]*[:=][ \t]*)((?:(?!%3b)[^\s;,&"<>])+))re"_s, CI);
+        compile(uR"re(\b(replaces)([ \t]*[:=][ \t]*)()re"_s + notACredentialKey() + uR"re((?:(?!%3b)[^\s;,&"<>])+))re"_s, CI);
     static const QRegularExpression callIdCompact =
-        compile(uR"re((?:^|(?<=\s))i:([ \t]*)(<[^\s>]+>|[^\s,;}"<>]{4,}))re"_s, ML);
+        compile(uR"re((?:^|(?<=\s))i:([ \t]*)(<[^\s>]+>|)re"_s + notACredentialKey() + uR"re([^\s,;}"<>]{4,}))re"_s, ML);
     // A "[redacted]" already in the text is no value of its own: what follows it is redacted
     // as any other value. Redacting the output again still changes nothing, because a quoted
     // value keeps its quotes and a value ended by "}" keeps the "}" (group 2), so the second
     // run finds the same shape it replaced the first time.
     static const QRegularExpression authHeader =
-        compile(uR"re(\b((?:proxy-)?authorization)\"?[ \t]*:[ \t]*(?:(\")(?:\\.|[^\"\\])*\"|[^\n\r}]*(\})|[^\n\r]*(?:\r?\n[ \t]+[^\n\r]*)*))re"_s, CI | ML);
+        compile(uR"re(\b((?:proxy-)?authorization)\"?[ \t]*:[ \t]*(?:)re"_s + notACredentialKey()
+                    + uR"re((\")(?:\\.|[^\"\\])*\"|[^\n\r}]*(\})|[^\n\r]*(?:\r?\n[ \t]+[^\n\r]*)*))re"_s,
+                CI | ML);
     static const QRegularExpression digestParam =
-        compile(uR"re(\b(response|cnonce|nonce|opaque)[ \t]*=[ \t]*(?:"(?:\\.|[^"\\])*"|[^\s,;"]+))re"_s, CI);
+        compile(uR"re(\b(response|cnonce|nonce|opaque)[ \t]*=[ \t]*)re"_s + notACredentialKey()
+                    + uR"re((?:"(?:\\.|[^"\\])*"|[^\s,;"]+))re"_s,
+                CI);
     static const QRegularExpression digestUri = compile(uR"re(\b(uri)[ \t]*=[ \t]*"(?:sips?|tel):[^"]*")re"_s, CI);
     static const QRegularExpression digestUsername =
-        compile(uR"re(\b(username)([ \t]*=[ \t]*)("(?:\\.|[^"\\])*"|[^\s,;}"]+))re"_s, CI);
+        compile(uR"re(\b(username)([ \t]*=[ \t]*)()re"_s + notACredentialKey() + uR"re((?:"(?:\\.|[^"\\])*"|[^\s,;}"]+)))re"_s, CI);
     // The key may end a longer word ("mypassword", "access_token"): whatever stands in front
     // of it, its value is a credential. A bare word that is itself such a key with its ":" or
     // "=" ("password: password: x") is no value: the rule then starts again at that key.
     static const QRegularExpression credentialValue = compile(
-        uR"re((password|passwd|secret|token|api[_-]?key|credential|ha1)(\"?[ \t]*[:=][ \t]*)(\"(?:\\.|[^\"\\])*\"|'(?:\\.|[^'\\])*'|(?![^\s,;}\"=:]*(?:password|passwd|secret|token|api[_-]?key|credential|ha1)[ \t]*[:=](?![^\s,;}\"]))[^\s,;}\"]+))re"_s,
+        uR"re((password|passwd|secret|token|api[_-]?key|credential|ha1)(\"?[ \t]*[:=][ \t]*)()re"_s
+            + notACredentialKey() + uR"re((?:\"(?:\\.|[^\"\\])*\"|'(?:\\.|[^'\\])*'|[^\s,;}\"]+)))re"_s,
         CI);
-    static const QRegularExpression bearerBasic = compile(uR"re(\b(bearer|basic)[ \t]+[^\s,;\"'{}\[\]]+)re"_s, CI);
-    static const QRegularExpression mediaKey = compile(uR"re(\b(inline|ice-pwd)[ \t]*:[ \t]*[^\s\",;]+)re"_s, CI);
+    static const QRegularExpression bearerBasic =
+        compile(uR"re(\b(bearer|basic)[ \t]+)re"_s + notACredentialKey() + uR"re([^\s,;\"'{}\[\]]+)re"_s, CI);
+    static const QRegularExpression mediaKey =
+        compile(uR"re(\b(inline|ice-pwd)[ \t]*:[ \t]*)re"_s + notACredentialKey() + uR"re([^\s\",;]+)re"_s, CI);
     static const QRegularExpression displayName =
         compile(uR"re(\b(from|to|contact|remote-party-id|p-asserted-identity|p-preferred-identity|diversion|referred-by)([ \t]*:[ \t]*)("(?:\\.|[^"\\])*\p{Nd}(?:\\.|[^"\\])*"|[^"<>\r\n,;:]*\p{Nd}[^"<>\r\n,;:]*?(?=[ \t]*<)))re"_s, CI);
     static const QRegularExpression quotedAddrDisplayName =

@@ -1,7 +1,7 @@
 // The key store over the real keychain: a gnome-keyring on a session bus of this test's own,
 // so that stopping (time-out) and killing (refusal) it disturbs no other test.
 #include "model/auth/NativeSecureKeyStore.h"
-#include "tests/support/PrivateKeyring.h"
+#include "tests/support/PrivateSessionBus.h"
 
 #include <QTest>
 
@@ -34,11 +34,11 @@ private slots:
     void killedDaemon();
 
 private:
-    PrivateKeyring m_keyring;
+    PrivateSessionBus m_keyring;
 };
 
 void TestNativeSecureKeyStore::initTestCase() {
-    QVERIFY(m_keyring.start());
+    QVERIFY(m_keyring.startWithKeyring());
 }
 
 void TestNativeSecureKeyStore::cleanupTestCase() {
@@ -97,12 +97,12 @@ void TestNativeSecureKeyStore::defaultRemoveDeletesNothing() {
 void TestNativeSecureKeyStore::stoppedDaemonTimesOut() {
     NativeSecureKeyStore store(300);
     QCOMPARE(store.write(u"late"_s, "before"_ba), SecureKeyStore::WriteStatus::Written);
-    QVERIFY(m_keyring.pauseDaemon());
+    QVERIFY(m_keyring.pauseKeyring());
     QCOMPARE(store.read(u"late"_s).status, SecureKeyStore::Failed);
     QVERIFY(store.read(u"late"_s).bytes.isEmpty());
     QCOMPARE(store.write(u"late"_s, "after"_ba), SecureKeyStore::WriteStatus::Failed);
     QCOMPARE(store.remove(u"missing"_s), SecureKeyStore::Failed);
-    QVERIFY(m_keyring.resumeDaemon());
+    QVERIFY(m_keyring.resumeKeyring());
     NativeSecureKeyStore patient;
     QTRY_COMPARE_WITH_TIMEOUT(patient.read(u"late"_s).bytes, "after"_ba, 20000);
     QCOMPARE(patient.remove(u"late"_s), SecureKeyStore::Ok);
@@ -111,7 +111,7 @@ void TestNativeSecureKeyStore::stoppedDaemonTimesOut() {
 // The Secret Service backend reports a vanished daemon as "other error": the outcome of a
 // write is then Failed (not Refused), and nothing is stored in plaintext instead.
 void TestNativeSecureKeyStore::killedDaemon() {
-    QVERIFY(m_keyring.killDaemon());
+    QVERIFY(m_keyring.killKeyring());
     NativeSecureKeyStore store(20000);
     QCOMPARE(store.write(u"nowhere"_s, "x"_ba), SecureKeyStore::WriteStatus::Failed);
     QCOMPARE(store.read(u"nowhere"_s).status, SecureKeyStore::Failed);

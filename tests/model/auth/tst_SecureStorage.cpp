@@ -5,7 +5,7 @@
 #include "model/auth/SecureStorage.h"
 #include "sdk/vfs/EncryptedSqliteVfs.h"
 #include "sdk/vfs/VxktFile.h"
-#include "tests/support/PrivateKeyring.h"
+#include "tests/support/PrivateSessionBus.h"
 #include "tests/support/TestSupport.h"
 
 #include <QCryptographicHash>
@@ -97,20 +97,20 @@ QMap<QString, QByteArray> snapshot(const QString &root) {
 class FailingWriteStore : public SecureKeyStore {
 public:
     enum Mode { Stall, Kill };
-    FailingWriteStore(PrivateKeyring &keyring, Mode mode) : m_keyring(keyring), m_mode(mode), m_store(300) {}
+    FailingWriteStore(PrivateSessionBus &keyring, Mode mode) : m_keyring(keyring), m_mode(mode), m_store(300) {}
     ReadResult read(const QString &name) override { return m_store.read(name); }
     WriteStatus write(const QString &name, const QByteArray &value) override {
         if (m_mode == Stall)
-            m_keyring.pauseDaemon();
+            m_keyring.pauseKeyring();
         else
-            m_keyring.killDaemon();
+            m_keyring.killKeyring();
         last = m_store.write(name, value);
         return last;
     }
     WriteStatus last = WriteStatus::Written;
 
 private:
-    PrivateKeyring &m_keyring;
+    PrivateSessionBus &m_keyring;
     Mode m_mode;
     NativeSecureKeyStore m_store;
 };
@@ -158,13 +158,13 @@ private:
     void writePlainProfile();
     void verifyNoPlaintext();
 
-    PrivateKeyring m_keyring;
+    PrivateSessionBus m_keyring;
     std::unique_ptr<QTemporaryDir> m_root;
     QString m_data, m_logs, m_config;
 };
 
 void TestSecureStorage::initTestCase() {
-    QVERIFY(m_keyring.start());
+    QVERIFY(m_keyring.startWithKeyring());
 }
 
 void TestSecureStorage::init() {
@@ -580,13 +580,13 @@ void TestSecureStorage::readLimit() {
 // A keychain that does not answer the read fails the start after the limit, before anything
 // is written.
 void TestSecureStorage::stalledKeyReadFails() {
-    QVERIFY(m_keyring.pauseDaemon());
+    QVERIFY(m_keyring.pauseKeyring());
     {
         SecureStorage storage;
         NativeSecureKeyStore slow(300);
         QVERIFY(!storage.prepare(profile(), slow, {}));
     }
-    QVERIFY(m_keyring.resumeDaemon());
+    QVERIFY(m_keyring.resumeKeyring());
     QVERIFY(!QFileInfo::exists(m_data + u"/.privacy-creation-intent"_s));
     QVERIFY(!QFileInfo::exists(m_data + u"/.privacy-keycheck"_s));
 }
@@ -600,7 +600,7 @@ void TestSecureStorage::stalledKeyWriteKeepsIntent() {
         QVERIFY(!storage.prepare(profile(), store, {}));
         QCOMPARE(store.last, SecureKeyStore::WriteStatus::Failed);
     }
-    QVERIFY(m_keyring.resumeDaemon());
+    QVERIFY(m_keyring.resumeKeyring());
     QCOMPARE(readFileBytes(m_data + u"/.privacy-creation-intent"_s), "credential creation pending"_ba);
     QVERIFY(!QFileInfo::exists(m_data + u"/.privacy-keycheck"_s));
     // The late write lands; the user's keychain then loses it.

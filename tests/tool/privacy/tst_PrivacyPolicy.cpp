@@ -94,6 +94,16 @@ QList<RedactCase> fileCases() {
         {"other key as value", u"secret=token: abc123"_s, u"secret=token: [redacted]"_s},
         {"key glued to its value is a value", u"password: token:abc"_s, u"password: [redacted]"_s},
         {"key word as a quoted value", u"{\"password\":\"token\",\"x\":1}"_s, u"{\"password\":[redacted],\"x\":1}"_s},
+        {"quoted key as a value", u"secret: \"password\":\"Zq7KxW\""_s, u"secret: \"password\":[redacted]"_s},
+        {"quoted key as a nonce", u"nonce=\"token\": Zq7KxW"_s, u"nonce=\"token\": [redacted]"_s},
+        {"quoted key after authorization", u"Authorization: \"password\":\"Zq7KxW\""_s, u"Authorization: [redacted]"_s},
+        {"key as a compact call id", u"i: api-key: Zq7KxW"_s, u"i: api-key: [redacted]"_s},
+        {"key as a replaces id", u"Replaces: token= Zq7KxW"_s, u"Replaces: token= [redacted]"_s},
+        {"key with digits as a username", u"username= ha1: Zq7KxW"_s, u"username= ha1: [redacted]"_s},
+        {"key as a nonce value", u"nonce= api-key: Zq7KxW"_s, u"nonce= api-key: [redacted]"_s},
+        {"key as a call id", u"Call-ID: password: Zq7KxW"_s, u"Call-ID: password: [redacted]"_s},
+        {"key after bearer", u"Bearer token: Zq7KxW"_s, u"Bearer token: [redacted]"_s},
+        {"key as a media key", u"inline: token: Zq7KxW"_s, u"inline: token: [redacted]"_s},
 
         // Identities
         {"from with numeric display name",
@@ -226,6 +236,8 @@ QList<RedactCase> consoleCases() {
         {"unicode digits", u"n \u0660\u0661\u0662"_s, u"n [number]"_s},
         {"plain line", u"Application started"_s, u"Application started"_s},
         {"percent sign without escape", u"progress 50% off"_s, u"progress [number]% off"_s},
+        {"escaped line break stays escaped", u"user agent%0D%0AForged: line"_s, u"user agent%[number]D%[number]AForged: line"_s},
+        {"escaped control character stays escaped", u"name%00%1B[31m"_s, u"name%[number]%[number]B[[number]m"_s},
         // A key with a host-like prefix still names a credential.
         {"password key with a prefix", u"cfg.password=hunter"_s, u"[sensitive log omitted]"_s},
         {"token key with a host prefix", u"db.example.org.token: abc"_s, u"[sensitive log omitted]"_s},

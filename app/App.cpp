@@ -1,6 +1,8 @@
 #include "App.h"
 
+#include "app/FPSCounter.h"
 #include "app/LegacyAuthMigration.h"
+#include "app/LockEventFilter.h"
 #include "core/setting/SettingsCore.h"
 #include "core/translator/DefaultTranslatorCore.h"
 #include "model/auth/NativeSecureKeyStore.h"
@@ -184,6 +186,10 @@ App::App(int &argc, char *argv[])
     m_oidcTimer.setInterval(OidcTimerMs);
     m_oidcTimer.setSingleShot(false);
     m_thread = new Thread(this);
+    // The lower layers reach the application only through what it registers here.
+    Thread::registerApplication(m_thread);
+    IApplicationPort::setInstance(this);
+    Utils::setMainWindowProvider([this] { return getMainWindow(); });
     init();
 
     qInfo().noquote() << log().arg(u"Starting application %1 %2 %3 %4"_s.arg(
@@ -214,6 +220,10 @@ App::~App() {
         m_thread->exit(0);
         m_thread->wait();
     }
+    Utils::setMainWindowProvider(nullptr);
+    if (IApplicationPort::instance() == this)
+        IApplicationPort::setInstance(nullptr);
+    Thread::unregisterApplication();
 }
 
 App *App::getInstance() {
@@ -491,6 +501,7 @@ void App::clean() {
     if (m_thread) {
         m_thread->exit(0);
         m_thread->wait();
+        Thread::registerApplication(nullptr);
         delete m_thread;
         m_thread = nullptr;
     }
@@ -560,6 +571,10 @@ QObject *App::getOrCreateCallsWindow(const QVariant &call) {
     if (window && call.isValid() && !call.isNull() && call.value<QObject *>())
         window->setProperty("call", call);
     return window;
+}
+
+void App::showAutoAnsweredCall(const QString &callId) {
+    QMetaObject::invokeMethod(this, [this, callId] { openAutoAnsweredCall(callId); }, Qt::QueuedConnection);
 }
 
 void App::openAutoAnsweredCall(const QString &callId, bool retryAllowed) {
@@ -776,6 +791,9 @@ void App::initCppInterfaces() {
     });
     qmlRegisterUncreatableType<FocusHelper>("CustomControls", 1, 0, "FocusHelper",
                                             u"FocusHelper is only an attached object"_qs);
+    qmlRegisterType<FPSCounter>("Tavrel", 1, 0, "FPSCounter");
+    // Known to the meta-type system only: nothing creates or installs the filter.
+    qRegisterMetaType<LockEventFilter *>("LockEventFilter*");
 }
 
 void App::initQmlEngine(QQmlEngine *engine) {

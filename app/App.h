@@ -1,12 +1,13 @@
 // The application object: single instance, command line, SDK thread, start-up job, locale and desktop entries; GUI thread.
 #pragma once
 
-#include "app/Notifier.h"
 #include "app/UpdateCallPolicy.h"
+#include "model/core/IApplicationPort.h"
 #include "sdk/Account.h"
 #include "tool/crash/SentryReporter.h"
 #include "tool/enum/TavrelEnums.h"
 #include "tool/list/ListProxy.h"
+#include "tool/notification/Notifier.h"
 #include "tool/single/SingleApplication.h"
 #include "tool/thread/AbstractObject.h"
 #include "tool/thread/Thread.h"
@@ -35,7 +36,7 @@ class SettingsCore;
 //
 // The constructor may end the process: without a session bus (1), on a bad command line (1),
 // after printing the help or the version (0).
-class App : public SingleApplication, public AbstractObject {
+class App : public SingleApplication, public AbstractObject, public IApplicationPort {
     Q_OBJECT
     DECLARE_ABSTRACT_OBJECT
     Q_PROPERTY(QString localeAsString READ getLocaleAsString NOTIFY localeChanged)
@@ -103,15 +104,17 @@ public:
     // SDK thread. Whether the account may register again: it needs parameters and an identity
     // with user and domain. Minimal placeholder: the line-secret broker adds its own check of
     // the stored secret here.
-    bool canRefreshAccount(const std::shared_ptr<tavrel::Account> &account) const;
+    bool canRefreshAccount(const std::shared_ptr<tavrel::Account> &account) const override;
 
     // The desktop notifier; null until the UI has been built. Read from the SDK thread, set once
     // in the GUI thread while the UI is built (the application keeps ownership).
-    Notifier *getNotifier() const { return m_notifier.load(); }
+    Notifier *getNotifier() const override { return m_notifier.load(); }
     void setNotifier(Notifier *notifier) { m_notifier.store(notifier); }
 
     // Shared with the SDK thread, which reads the new-calls-blocked flag without a lock.
     std::shared_ptr<UpdateCallPolicy> getUpdateCallPolicy() const { return m_updateCallPolicy; }
+    // The policy's flag, one atomic read. Any thread.
+    bool newCallsBlocked() const override { return m_updateCallPolicy->newCallsBlocked.load(); }
     // False in a sign-in smoke run of a test instance, whose platform is a dead loopback port.
     bool edgeNetworkingEnabled() const { return m_edgeNetworkingEnabled; }
     // Whether RURURAREZOV_UPDATE_DISABLED is exactly "1": the self-updater stays off.
@@ -144,6 +147,8 @@ public:
     // call list (no UI). GUI thread.
     void openAutoAnsweredCall(const QString &callId, bool retryAllowed = true);
     void setCallsWindow(QObject *window) { m_callsWindow = window; }
+    // Any thread: openAutoAnsweredCall, queued to the GUI thread.
+    void showAutoAnsweredCall(const QString &callId) override;
 
     // The screen ratio of the style, for drawing done outside QML; 1.0 until QML reports one.
     Q_INVOKABLE void setScreenRatio(float ratio);

@@ -534,6 +534,26 @@ bool Core::videoCaptureEnabled() const { return m_config->getBool("video", "capt
 void Core::enableVideoDisplay(bool enable) { m_config->setBool("video", "display", enable); }
 bool Core::videoDisplayEnabled() const { return m_config->getBool("video", "display", true); }
 
+std::shared_ptr<VideoActivationPolicy> Core::getVideoActivationPolicy() const {
+    auto policy = VideoActivationPolicy::create();
+    policy->setAutomaticallyAccept(m_config->getBool("video", "automatically_accept", false));
+    policy->setAutomaticallyInitiate(m_config->getBool("video", "automatically_initiate", false));
+    const int direction = m_config->getInt("video", "automatically_accept_direction", int(MediaDirection::SendRecv));
+    policy->setAutomaticallyAcceptDirection(direction >= int(MediaDirection::Inactive) &&
+                                                    direction <= int(MediaDirection::SendRecv)
+                                                ? MediaDirection(direction)
+                                                : MediaDirection::SendRecv);
+    return policy;
+}
+
+void Core::setVideoActivationPolicy(const std::shared_ptr<const VideoActivationPolicy> &policy) {
+    if (!policy)
+        return;
+    m_config->setBool("video", "automatically_accept", policy->getAutomaticallyAccept());
+    m_config->setBool("video", "automatically_initiate", policy->getAutomaticallyInitiate());
+    m_config->setInt("video", "automatically_accept_direction", int(policy->getAutomaticallyAcceptDirection()));
+}
+
 void Core::setUserAgent(const std::string &name, const std::string &version) {
     m_userAgentName = name;
     m_userAgentVersion = version;

@@ -28,6 +28,7 @@
 #include "sdk/Recorder.h"
 #include "sdk/RemoteContactDirectory.h"
 #include "sdk/Transports.h"
+#include "sdk/VideoActivationPolicy.h"
 #include "sdk/engine/Clock.h"
 #include "sdk/engine/Engine.h"
 
@@ -169,6 +170,11 @@ public:
     void enableVideoDisplay(bool enable);
     bool videoDisplayEnabled() const;
     bool videoEnabled() const { return videoCaptureEnabled() || videoDisplayEnabled(); }
+    // A copy of the policy kept in [video] automatically_accept, automatically_initiate and
+    // automatically_accept_direction (unset: no automatic video, both directions).
+    std::shared_ptr<VideoActivationPolicy> getVideoActivationPolicy() const;
+    // Stores the policy's three values in the configuration; null changes nothing.
+    void setVideoActivationPolicy(const std::shared_ptr<const VideoActivationPolicy> &policy);
     void usePreviewWindow(bool use) { m_usePreviewWindow = use; }
     void enableVideoPreview(bool enable) { m_videoPreview = enable; }
     bool videoPreviewEnabled() const { return m_videoPreview; }

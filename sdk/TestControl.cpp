@@ -40,6 +40,11 @@ void TestControl::failNextSetParams(const std::shared_ptr<Account> &account) {
     account->m_failNextSetParams = true;
 }
 
+void TestControl::forceParams(const std::shared_ptr<Account> &account,
+                              const std::shared_ptr<const AccountParams> &params) {
+    account->m_params = params;
+}
+
 void TestControl::failNextAddAccount(const std::shared_ptr<Core> &core) {
     core->m_forceAddAccountFailure = true;
 }

@@ -36,6 +36,10 @@ public:
     static void forceReadonly(const std::shared_ptr<Config> &config, bool readonly);
     // The next Account::setParams of the account returns -1 and changes nothing.
     static void failNextSetParams(const std::shared_ptr<Account> &account);
+    // Puts the parameters in place as they are, null included (an account whose parameters
+    // could not be read), without saving or registering. A test restores real ones the same
+    // way before the core saves its accounts.
+    static void forceParams(const std::shared_ptr<Account> &account, const std::shared_ptr<const AccountParams> &params);
     // The next Core::addAccount returns -1.
     static void failNextAddAccount(const std::shared_ptr<Core> &core);
     // Core::start returns -1 while set.

@@ -1,6 +1,5 @@
 #include "Utils.h"
 
-#include "app/App.h"
 #include "tool/constants/Constants.h"
 
 #include <QCoreApplication>
@@ -43,10 +42,20 @@ QString Utils::getOsProduct() {
     return QSysInfo::productType().replace(u' ', u'-') + u'/' + QSysInfo::productVersion().remove(u' ');
 }
 
+namespace {
+std::function<QObject *()> &mainWindowProvider() {
+    static std::function<QObject *()> provider;
+    return provider;
+}
+} // namespace
+
+void Utils::setMainWindowProvider(std::function<QObject *()> provider) {
+    mainWindowProvider() = std::move(provider);
+}
+
 void Utils::showInformationPopup(const QString &title, const QString &message, bool isSuccess, QObject *window) {
-    if (!window)
-        if (App *app = App::getInstance())
-            window = app->getMainWindow();
+    if (!window && mainWindowProvider())
+        window = mainWindowProvider()();
     if (!window)
         return;
     QMetaObject::invokeMethod(window, "showInformationPopup", Qt::AutoConnection, Q_ARG(QVariant, title),

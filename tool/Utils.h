@@ -3,6 +3,7 @@
 
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -40,6 +41,9 @@ public:
     // main window. Reports nothing. Placeholder of the utility facade: only this call.
     static void showInformationPopup(const QString &title, const QString &message, bool isSuccess,
                                      QObject *window = nullptr);
+    // Where the main window comes from: registered by the application object when it starts
+    // (before any other thread asks) and cleared when it ends; without one there is none.
+    static void setMainWindowProvider(std::function<QObject *()> provider);
 
 private:
     static void deleteLaterDeleter(QObject *object);

@@ -255,11 +255,12 @@ SettingsCore::AccountRule SettingsCore::readAccountRule(const std::shared_ptr<Se
     auto account = core ? core->getDefaultAccount() : nullptr;
     if (!account)
         return rule;
-    auto params = account->getParams();
-    const QString domain = Utils::coreStringToAppString(params->getDomain());
+    const auto params = account->getParams();
+    // Without parameters the account has no domain and no conference factory.
+    const QString domain = params ? Utils::coreStringToAppString(params->getDomain()) : QString();
     rule.showAccountDevices = domain == defaultDomain && !model->getAccountCreatorUrl().isEmpty();
     if (!rule.disableMeetingsFeature)
-        rule.disableMeetingsFeature = params->getAudioVideoConferenceFactoryAddress() == nullptr;
+        rule.disableMeetingsFeature = !params || params->getAudioVideoConferenceFactoryAddress() == nullptr;
     return rule;
 }
 

@@ -1,6 +1,6 @@
 #include "CallModel.h"
 
-#include "app/App.h"
+#include "model/core/IApplicationPort.h"
 #include "model/core/CoreModel.h"
 #include "model/setting/SettingsModel.h"
 #include "model/voicemail/Service.h"
@@ -116,8 +116,8 @@ void CallModel::accept(bool withVideo) {
     qInfo().noquote() << log().arg(u"Accept call with params : enableVideo = %1 | enableCamera = %2"_s.arg(
                              params->videoEnabled() ? 1 : 0)
                                        .arg(params->cameraEnabled() ? 1 : 0));
-    const auto app = App::getInstance();
-    if (app && app->getUpdateCallPolicy() && app->getUpdateCallPolicy()->newCallsBlocked.load()) {
+    const auto app = IApplicationPort::instance();
+    if (app && app->newCallsBlocked()) {
         qWarning().noquote() << log().arg(u"Call not answered: new calls are blocked until the application is updated"_s);
         emit acceptBlocked();
         return;

@@ -1,11 +1,12 @@
 #include "AppIncomingCallNotifier.h"
 
-#include "app/App.h"
+#include "model/core/IApplicationPort.h"
+#include "tool/notification/Notifier.h"
 
 #include <QDebug>
 
 void AppIncomingCallNotifier::showIncomingCall(const std::shared_ptr<tavrel::Call> &call) {
-    App *app = App::getInstance();
+    IApplicationPort *app = IApplicationPort::instance();
     Notifier *notifier = app ? app->getNotifier() : nullptr;
     if (!notifier) {
         qWarning().noquote() << "[CoreModel] App notifier is null ! Cannot display call notification";

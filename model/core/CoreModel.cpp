@@ -22,7 +22,8 @@
 #include "model/tool/ToolModel.h"
 #include "model/voicemail/Service.h"
 
-#include "app/App.h"
+#include "model/core/IApplicationPort.h"
+#include "tool/notification/Notifier.h"
 #include "sdk/Factory.h"
 #include "tool/Utils.h"
 #include "tool/constants/Constants.h"
@@ -84,7 +85,7 @@ public:
 
     void refreshRegisters() override {
         auto core = m_core.lock();
-        App *app = App::getInstance();
+        IApplicationPort *app = IApplicationPort::instance();
         if (!core || !app)
             return;
         for (const auto &account : core->getAccountList()) {
@@ -660,8 +661,11 @@ void CoreModel::migrate() {
     }
     if (version < 9) {
         config->setInt("video", "automatically_accept_direction", int(tavrel::MediaDirection::RecvOnly));
-        // The SDK has no video activation policy object: video is off in this program, and the
-        // [video] keys above are what a policy would be built from.
+        auto policy = m_core->getVideoActivationPolicy()->clone();
+        policy->setAutomaticallyAccept(config->getBool("video", "automatically_accept", true));
+        policy->setAutomaticallyInitiate(config->getBool("video", "automatically_initiate", false));
+        policy->setAutomaticallyAcceptDirection(tavrel::MediaDirection::RecvOnly);
+        m_core->setVideoActivationPolicy(policy);
         qInfo().noquote() << log().arg(u"Migrating Video Policy for version 9. automatically_accept_direction = 2"_s);
     }
     config->setInt(SettingsModel::UiSection, Constants::RcVersionName, RcVersionCurrent);
@@ -672,9 +676,8 @@ void CoreModel::migrate() {
 // --- Event fan-out ------------------------------------------------------------------------
 
 bool CoreModel::newCallsBlocked() const {
-    App *application = App::getInstance();
-    const auto policy = application ? application->getUpdateCallPolicy() : nullptr;
-    return policy && policy->newCallsBlocked.load(std::memory_order_relaxed);
+    IApplicationPort *application = IApplicationPort::instance();
+    return application && application->newCallsBlocked();
 }
 
 void CoreModel::storeOutgoingOutcome(const std::shared_ptr<tavrel::Call> &call, tavrel::Call::State state) {
@@ -902,7 +905,7 @@ void CoreModel::onMessageReceived(const std::shared_ptr<tavrel::Core> &core,
     if (message->isOutgoing())
         return;
     emit unreadNotificationsChanged();
-    if (App *application = App::getInstance()) {
+    if (IApplicationPort *application = IApplicationPort::instance()) {
         if (Notifier *notifier = application->getNotifier())
             notifier->notifyReceivedMessages(chatRoom, {message});
     }
@@ -927,7 +930,7 @@ void CoreModel::onMessagesReceived(const std::shared_ptr<tavrel::Core> &core,
         emit unreadNotificationsChanged();
         emit messagesReceived(core, chatRoom, incoming);
     }
-    if (App *application = App::getInstance()) {
+    if (IApplicationPort *application = IApplicationPort::instance()) {
         if (Notifier *notifier = application->getNotifier())
             notifier->notifyReceivedMessages(chatRoom, incoming);
     }
@@ -1020,9 +1023,8 @@ bool CoreModel::autoAnswer(const std::shared_ptr<tavrel::Call> &call) {
         return false;
     const auto callLog = call->getCallLog();
     const QString callId = callLog ? app(callLog->getCallId()) : QString();
-    if (App *application = App::getInstance())
-        QMetaObject::invokeMethod(
-            application, [application, callId] { application->openAutoAnsweredCall(callId); }, Qt::QueuedConnection);
+    if (IApplicationPort *application = IApplicationPort::instance())
+        application->showAutoAnsweredCall(callId);
     return true;
 }
 

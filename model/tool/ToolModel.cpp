@@ -2,7 +2,7 @@
 
 #include "CodecDigestList.h"
 
-#include "app/App.h"
+#include "model/core/IApplicationPort.h"
 #include "model/core/ConfiguredCountry.h"
 #include "model/core/CoreModel.h"
 #include "model/friend/FriendsManager.h"
@@ -98,9 +98,8 @@ std::shared_ptr<tavrel::Address> askCore(const QString &text) {
 
 // The flag is written by the GUI thread; a single atomic read, no lock.
 bool newCallsBlocked() {
-    App *application = App::getInstance();
-    const auto policy = application ? application->getUpdateCallPolicy() : nullptr;
-    return policy && policy->newCallsBlocked.load();
+    IApplicationPort *application = IApplicationPort::instance();
+    return application && application->newCallsBlocked();
 }
 
 void setError(QString *errorMessage, const QString &text) {

@@ -1,4 +1,9 @@
+#include "app/App.h"
 #include "app/FPSCounter.h"
+#include "app/LockEventFilter.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
 
 #include <QQuickWindow>
 #include <QSGRendererInterface>
@@ -49,6 +54,23 @@ private slots:
             if (announced[i])
                 QCOMPARE(spy.last().at(0).toInt(), rates[i]);
         }
+    }
+
+    // The application's registration makes the counter a creatable type of the QML module, and
+    // the screen-lock filter a known meta type.
+    void registeredForQml() {
+        App::initCppInterfaces();
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        component.setData("import Tavrel\nFPSCounter { width: 50; height: 50 }", QUrl(u"qrc:/registration.qml"_qs));
+        QVERIFY2(component.isReady(), qPrintable(component.errorString()));
+        std::unique_ptr<QObject> item(component.create());
+        auto *counter = qobject_cast<FPSCounter *>(item.get());
+        QVERIFY(counter);
+        QCOMPARE(counter->property("fps"), QVariant(0));
+        QVERIFY(counter->flags() & QQuickItem::ItemHasContents);
+        QVERIFY(QMetaType::fromName("LockEventFilter*").isValid());
+        QCOMPARE(QMetaType::fromName("LockEventFilter*").metaObject(), &LockEventFilter::staticMetaObject);
     }
 
     // Visible in a window, each paint asks for the next: frames keep coming and a rate appears.

@@ -1,10 +1,11 @@
 #include "Thread.h"
 
-#include "app/App.h"
-
 #include <QCoreApplication>
 #include <QDebug>
 #include <clocale>
+
+std::atomic<QThread *> Thread::s_tavrelThread{nullptr};
+std::atomic<bool> Thread::s_applicationRegistered{false};
 
 Thread::Thread(QObject *parent) : QThread(parent) {
 }
@@ -28,13 +29,27 @@ void Thread::run() {
     }
 }
 
+void Thread::registerApplication(QThread *sdkThread) {
+    s_tavrelThread.store(sdkThread);
+    s_applicationRegistered.store(true);
+}
+
+void Thread::unregisterApplication() {
+    s_applicationRegistered.store(false);
+    s_tavrelThread.store(nullptr);
+}
+
+QThread *Thread::getTavrelThread() {
+    return s_tavrelThread.load();
+}
+
 bool Thread::isInTavrelThread() {
-    QThread *sdkThread = App::getTavrelThread();
+    QThread *sdkThread = s_tavrelThread.load();
     return sdkThread && QThread::currentThread() == sdkThread;
 }
 
 bool Thread::mustBeInTavrelThread(const QString &context) {
-    if (!App::getInstance())
+    if (!s_applicationRegistered.load())
         return true;
     if (isInTavrelThread())
         return true;

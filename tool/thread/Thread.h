@@ -13,8 +13,16 @@ public:
     // Jobs that must run in the SDK thread are invoked on it.
     QObject *getThreadId() const;
 
+    // The application object registers itself with its SDK thread when it creates the thread,
+    // again with null once it has deleted it, and unregisters when it ends. Any thread.
+    static void registerApplication(QThread *sdkThread);
+    static void unregisterApplication();
+    // The registered SDK thread; null without one.
+    static QThread *getTavrelThread();
+
     static bool isInTavrelThread();
-    // Both checks only log (critical) when called from the wrong thread; callers go on.
+    // Both checks only log (critical) when called from the wrong thread; callers go on. Without
+    // a registered application object the SDK-thread check passes.
     static bool mustBeInTavrelThread(const QString &context);
     static bool mustBeInMainThread(const QString &context);
 
@@ -23,4 +31,6 @@ protected:
 
 private:
     std::atomic<QObject *> m_threadContext{nullptr};
+    static std::atomic<QThread *> s_tavrelThread;
+    static std::atomic<bool> s_applicationRegistered;
 };

@@ -1,6 +1,6 @@
 #include "VariantObject.h"
 
-#include "app/App.h"
+#include "tool/thread/Thread.h"
 
 #include <QDebug>
 #include <QJSEngine>
@@ -8,11 +8,11 @@
 DEFINE_ABSTRACT_OBJECT(VariantObject)
 
 namespace {
-// The thread the model value object moves to: the SDK thread of the application object, which is
-// the thread of CoreModel::getInstance() (CoreModel::create moves the core owner there). Asked
-// of the application object because the tool layer does not reach up to the models.
+// The thread the model value object moves to: the SDK thread the application object
+// registered, which is the thread of CoreModel::getInstance() (CoreModel::create moves the core
+// owner there). Asked of the thread registry because the tool layer does not reach up.
 QThread *modelThread() {
-    return App::getTavrelThread();
+    return Thread::getTavrelThread();
 }
 } // namespace
 

@@ -614,6 +614,52 @@ private slots:
         drain();
     }
 
+    // A default account whose parameters are missing has no domain and no conference factory:
+    // the change handlers, a new mirror and a reload all turn meetings off and hide the account
+    // devices instead of reading through the missing parameters.
+    void defaultAccountWithoutParameters() {
+        const QString domain = modelValue([](SettingsModel &m) { return m.getDefaultDomain(); }).toString();
+        std::shared_ptr<tavrel::Account> account;
+        inSdk([&] {
+            auto core = m_coreModel->getCore();
+            core->getConfig()->setString("account_creator", "url", "https://create.example.org");
+            auto params = core->createAccountParams();
+            params->setIdentityAddress(tavrel::Address::parse("sip:agent@" + domain.toStdString()));
+            params->setAudioVideoConferenceFactoryAddress(
+                tavrel::Address::parse("sip:videoconference-factory@" + domain.toStdString()));
+            params->enableRegister(false);
+            account = core->createAccount(params);
+            QCOMPARE(core->addAccount(account), 0);
+            core->setDefaultAccount(account);
+            model()->setDisableMeetingsFeature(false);
+        });
+        QTRY_VERIFY(!m_core->getDisableMeetingsFeature());
+        QTRY_VERIFY(m_core->getShowAccountDevices());
+
+        QSharedPointer<SettingsCore> fresh;
+        inSdk([&] {
+            const auto params = account->getParams();
+            tavrel::TestControl::forceParams(account, nullptr);
+            emit m_coreModel->defaultAccountChanged(m_coreModel->getCore(), account);
+            fresh = SettingsCore::create();
+            m_core->reloadSettings();
+            tavrel::TestControl::forceParams(account, params);
+        });
+        QVERIFY(fresh);
+        QTRY_VERIFY(m_core->getDisableMeetingsFeature());
+        QTRY_VERIFY(!m_core->getShowAccountDevices());
+        QVERIFY(fresh->getDisableMeetingsFeature());
+        QVERIFY(!fresh->getShowAccountDevices());
+
+        fresh.reset();
+        inSdk([&] {
+            m_coreModel->getCore()->removeAccount(account);
+            m_coreModel->getCore()->getConfig()->setString("account_creator", "url", "");
+            model()->setDisableMeetingsFeature(true);
+        });
+        drain();
+    }
+
     // Request properties: the write only asks; the model's confirmation updates the mirror,
     // which stays saved.
     void requestPropertyRoundTrip_data() {

@@ -255,8 +255,6 @@ private slots:
 
     // While new calls are blocked an answer leaves the call ringing; afterwards it answers.
     void acceptWhileBlocked() {
-        QSKIP("Open fault: with the SDK's answered-challenge changes the blocked answer no longer reports the local video "
-              "state; the test is kept for the fix");
         auto hugo = party("hugo", OnInvite::Ring);
         auto call = incomingFrom(hugo);
         QVERIFY(call);
@@ -269,7 +267,8 @@ private slots:
         policy->newCallsBlocked = false;
         inSdk([&] { model->accept(false); });
         QTRY_COMPARE(stateOf(call), State::StreamsRunning);
-        QVERIFY(m_events.contains(u"localVideo 0"_s));
+        // Queued to this thread: it may still be on its way when the state is read.
+        QTRY_VERIFY(m_events.contains(u"localVideo 0"_s));
         // The answer set a record file in the captures folder: recording writes it.
         inSdk([&] { model->startRecording(); });
         QTRY_VERIFY(m_events.contains(u"recording 1"_s));

@@ -213,6 +213,15 @@ private slots:
         auto config = tavrel::Config::create(tavrelrcPath().toStdString(), "");
         QCOMPARE(config->getInt("ui", "rc_version", -1), storedVersion);
         QCOMPARE(config->getInt("video", "automatically_accept_direction", -1) == 2, videoStep);
+        // The video step hands the core a policy built from the [video] keys, whose accept
+        // switch defaults to on, not only the direction key.
+        std::shared_ptr<tavrel::VideoActivationPolicy> policy;
+        inSdk([&] { policy = m_core->getVideoActivationPolicy(); });
+        QVERIFY(policy);
+        QCOMPARE(policy->getAutomaticallyAccept(), videoStep);
+        QVERIFY(!policy->getAutomaticallyInitiate());
+        QCOMPARE(policy->getAutomaticallyAcceptDirection(),
+                 videoStep ? tavrel::MediaDirection::RecvOnly : tavrel::MediaDirection::SendRecv);
 
         QCOMPARE(logs.count(QtWarningMsg, u"is more recent than app rc file version"_s), version > 10 ? 1 : 0);
         QCOMPARE(logs.count(QtInfoMsg, u"Migrat"_s) > 0, version < 10);
@@ -235,10 +244,9 @@ private slots:
     }
 
     // Once the core is On, the account manager's pages named in an account's section become
-    // the account's custom parameters; an account without them keeps none.
+    // the account's custom parameters; an account without them keeps none. The SDK answers On
+    // before its listeners hear of it: the owner imports when it hears, at a later iteration.
     void settingsPagesAreImportedWhenOn() {
-        QSKIP("Open fault: the imported settings pages do not reach the account's parameters since the SDK withdraws "
-              "old bindings on a parameter change; the test is kept for the fix");
         QVERIFY(writeTavrelrc("[proxy_0]\nreg_identity=sip:alice@example.com\nreg_sendregister=0\n"
                               "durvani_call_forwarding_settings_url=https://pages.example.com/forward\n"
                               "durvani_voicemail_settings_url=https://pages.example.com/voicemail\n"
@@ -246,14 +254,17 @@ private slots:
                               "[ui]\nrc_version=10\n"));
         QVERIFY(startInOwnThread());
         QTRY_VERIFY(inSdk([&] { return m_core->getGlobalState() == tavrel::GlobalState::On; }));
-        QStringList pages;
-        inSdk([&] {
-            for (const auto &account : m_core->getAccountList())
-                for (const char *key : {"durvani_call_forwarding_settings_url", "durvani_voicemail_settings_url"})
-                    pages << QString::fromStdString(account->getParams()->getCustomParam(key));
-        });
-        QCOMPARE(pages, (QStringList{u"https://pages.example.com/forward"_s, u"https://pages.example.com/voicemail"_s,
-                                     QString(), QString()}));
+        const auto pages = [&] {
+            QStringList found;
+            inSdk([&] {
+                for (const auto &account : m_core->getAccountList())
+                    for (const char *key : {"durvani_call_forwarding_settings_url", "durvani_voicemail_settings_url"})
+                        found << QString::fromStdString(account->getParams()->getCustomParam(key));
+            });
+            return found;
+        };
+        QTRY_COMPARE(pages(), (QStringList{u"https://pages.example.com/forward"_s,
+                                           u"https://pages.example.com/voicemail"_s, QString(), QString()}));
     }
 
     // The profile cannot be prepared: nothing is built, and the storage text explains why.

@@ -1,5 +1,5 @@
 #include "app/App.h"
-#include "app/Notifier.h"
+#include "tool/notification/Notifier.h"
 #include "model/auth/OIDCModel.h"
 #include "model/auth/SecureStorage.h"
 #include "model/core/CoreModel.h"

@@ -8,11 +8,15 @@
 #include "model/auth/NativeSecureKeyStore.h"
 #include "core/call/CallGui.h"
 #include "core/call/CallList.h"
+#include "core/phonenumber/PhoneNumber.h"
+#include "core/phonenumber/PhoneNumberProxy.h"
 #include "core/account/AccountCore.h"
 #include "model/core/CoreModel.h"
 #include "model/setting/SettingsModel.h"
 #include "model/tool/ToolModel.h"
 #include "tool/Utils.h"
+#include "tool/constants/Constants.h"
+#include "tool/thread/VariantObject.h"
 #include "tool/crash/SentryGate.h"
 #include "tool/logger/QtLogger.h"
 #include "tool/focus/EnterKeyActivator.h"
@@ -189,7 +193,6 @@ App::App(int &argc, char *argv[])
     // The lower layers reach the application only through what it registers here.
     Thread::registerApplication(m_thread);
     IApplicationPort::setInstance(this);
-    Utils::setMainWindowProvider([this] { return getMainWindow(); });
     init();
 
     qInfo().noquote() << log().arg(u"Starting application %1 %2 %3 %4"_s.arg(
@@ -220,7 +223,6 @@ App::~App() {
         m_thread->exit(0);
         m_thread->wait();
     }
-    Utils::setMainWindowProvider(nullptr);
     if (IApplicationPort::instance() == this)
         IApplicationPort::setInstance(nullptr);
     Thread::unregisterApplication();
@@ -349,6 +351,15 @@ void App::initCore() {
     if (coreModel)
         connect(coreModel.get(), &CoreModel::accountsPresenceRequested, this, &App::setAccountsPresence,
                 Qt::UniqueConnection);
+    // Placeholder of the reactions to the core's events: only whether the core is on.
+    if (coreModel)
+        connect(
+            coreModel.get(), &CoreModel::globalStateChanged, this,
+            [this](const std::shared_ptr<tavrel::Core> &, tavrel::GlobalState state, const std::string &) {
+                const bool on = state == tavrel::GlobalState::On;
+                QMetaObject::invokeMethod(this, [this, on]() { setCoreStarted(on); }, Qt::QueuedConnection);
+            },
+            Qt::DirectConnection);
     QObject *context = m_thread ? m_thread->getThreadId() : nullptr;
     if (!context) {
         qCritical().noquote() << log().arg(u"the SDK thread does not run: the core cannot start"_s);
@@ -564,6 +575,23 @@ QObject *App::getMainWindow() const {
 
 void App::setMainWindow(QObject *window) {
     m_mainWindow = window;
+}
+
+void App::setCoreStarted(bool started) {
+    if (m_coreStarted == started)
+        return;
+    m_coreStarted = started;
+    emit coreStartedChanged(started);
+}
+
+void App::closeCallsWindow() {
+    QObject *window = m_callsWindow.data();
+    if (!window || !m_callList || m_callList->getHaveCall())
+        return;
+    if (auto *asWindow = qobject_cast<QWindow *>(window))
+        asWindow->close();
+    window->deleteLater();
+    m_callsWindow.clear();
 }
 
 QObject *App::getOrCreateCallsWindow(const QVariant &call) {
@@ -789,11 +817,30 @@ void App::initCppInterfaces() {
         QJSEngine::setObjectOwnership(app, QJSEngine::CppOwnership);
         return app;
     });
+    qmlRegisterSingletonType<Constants>("ConstantsCpp", 1, 0, "ConstantsCpp",
+                                        [](QQmlEngine *engine, QJSEngine *) -> QObject * { return new Constants(engine); });
+    qmlRegisterSingletonType<Utils>("UtilsCpp", 1, 0, "UtilsCpp",
+                                    [](QQmlEngine *engine, QJSEngine *) -> QObject * { return new Utils(engine); });
+    qmlRegisterSingletonType<SettingsCore>(
+        "SettingsCpp", 1, 0, "SettingsCpp", [](QQmlEngine *engine, QJSEngine *) -> QObject * {
+            // The application's settings, read at the first use; shared by every engine and
+            // owned by the application. A host without them (a test runner) gets a settings
+            // object of its own, without a settings model behind it, owned by the engine.
+            App *app = App::getInstance();
+            const QSharedPointer<SettingsCore> settings = app ? app->getSettings() : nullptr;
+            if (!settings)
+                return new SettingsCore(engine);
+            QJSEngine::setObjectOwnership(settings.data(), QJSEngine::CppOwnership);
+            return settings.data();
+        });
     qmlRegisterUncreatableType<FocusHelper>("CustomControls", 1, 0, "FocusHelper",
                                             u"FocusHelper is only an attached object"_qs);
     qmlRegisterType<FPSCounter>("Tavrel", 1, 0, "FPSCounter");
     // Known to the meta-type system only: nothing creates or installs the filter.
     qRegisterMetaType<LockEventFilter *>("LockEventFilter*");
+    qmlRegisterType<PhoneNumberProxy>(Constants::MainQmlUri, 1, 0, "PhoneNumberProxy");
+    qmlRegisterUncreatableType<PhoneNumber>(Constants::MainQmlUri, 1, 0, "PhoneNumber", u"Uncreatable"_qs);
+    qmlRegisterType<VariantObject>(Constants::MainQmlUri, 1, 0, "VariantObject");
 }
 
 void App::initQmlEngine(QQmlEngine *engine) {

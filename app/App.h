@@ -149,6 +149,19 @@ public:
     void setCallsWindow(QObject *window) { m_callsWindow = window; }
     // Any thread: openAutoAnsweredCall, queued to the GUI thread.
     void showAutoAnsweredCall(const QString &callId) override;
+    // Closes and deletes the call window when a call list exists and holds no call; otherwise
+    // nothing. GUI thread.
+    void closeCallsWindow();
+
+    // The window that was last made active; null when none or once it is destroyed. GUI thread.
+    QObject *getLastActiveWindow() const { return m_lastActiveWindow.data(); }
+    void setLastActiveWindow(QObject *window) { m_lastActiveWindow = window; }
+
+    // Whether the SDK core's global state is On. GUI thread. Placeholder of the reactions to the
+    // core's events: initCore follows the core owner's global state until they exist.
+    bool getCoreStarted() const { return m_coreStarted; }
+    // Emits coreStartedChanged only on a change.
+    void setCoreStarted(bool started);
 
     // The screen ratio of the style, for drawing done outside QML; 1.0 until QML reports one.
     Q_INVOKABLE void setScreenRatio(float ratio);
@@ -205,6 +218,7 @@ signals:
     void currentDateChanged();
     // The UI-building step ran (the engine exists and the main window was asked for).
     void uiBuilt();
+    void coreStartedChanged(bool started);
 
 private:
     void createCommandParser();
@@ -234,6 +248,8 @@ private:
     bool m_cleaned = false;
     bool m_edgeNetworkingEnabled = true;
     QPointer<QObject> m_callsWindow;
+    QPointer<QObject> m_lastActiveWindow;
+    bool m_coreStarted = false;
     QSharedPointer<CallList> m_callList;
     QSharedPointer<ListProxy> m_accountList;
     std::shared_ptr<UpdateCallPolicy> m_updateCallPolicy = std::make_shared<UpdateCallPolicy>();

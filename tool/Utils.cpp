@@ -1,37 +1,286 @@
 #include "Utils.h"
 
+#include "app/App.h"
+#include "core/call/CallFailureNotifier.h"
+#include "core/call/CallGui.h"
+#include "core/call/CallList.h"
+#include "core/setting/SettingsCore.h"
+#include "model/core/ConfiguredCountry.h"
+#include "model/core/CoreModel.h"
+#include "model/setting/SettingsModel.h"
+#include "model/tool/ToolModel.h"
 #include "tool/constants/Constants.h"
+#include "tool/desktop/DesktopTools.h"
+#include "tool/number/RemotePartyFormatter.h"
+#include "tool/paths/Paths.h"
+#include "tool/privacy/PrivacyPolicy.h"
+#include "tool/thread/Thread.h"
+#include "tool/thread/VariantObject.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
-#include <QDateTime>
-#include <QRegularExpression>
+#include <QCryptographicHash>
+#include <QCursor>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QJsonDocument>
+#include <QMimeDatabase>
+#include <QPainter>
+#include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQmlProperty>
+#include <QRandomGenerator>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QSvgRenderer>
 #include <QSysInfo>
-#include <QVariant>
+#include <QTimer>
+#include <QUuid>
+#include <QWindow>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 
 using namespace Qt::StringLiterals;
+
+DEFINE_ABSTRACT_OBJECT(Utils)
+
+namespace {
+
+const char *const UtilsContext = "Utils";
+
+// The catalogue's text of a facade id, or the English text when no catalogue holds it.
+QString text(const char *id, const char *english) {
+    const QString translated = QCoreApplication::translate(UtilsContext, id);
+    return translated == QLatin1String(id) ? QString::fromUtf8(english) : translated;
+}
+
+// The same with a count: the plural form is chosen by the count, "%n" is filled, and "%1" is
+// filled too (some catalogues write one, some the other). English falls back to one or other.
+QString countText(const char *id, const char *englishOne, const char *englishMany, int count) {
+    QString translated = QCoreApplication::translate(UtilsContext, id, nullptr, count);
+    if (translated == QLatin1String(id))
+        translated = QString::fromUtf8(count == 1 ? englishOne : englishMany).replace(u"%n"_s, QString::number(count));
+    if (translated.contains(u"%1"_s))
+        translated = translated.arg(count);
+    return translated;
+}
+
+QString sdkText(const std::string &text) {
+    return Utils::coreStringToAppString(text);
+}
+
+// --- Placing calls
+
+// GUI thread: tells the call list's notifier and shows the error popup.
+void reportCallFailure(const QString &address, const QString &reason) {
+    if (App *app = App::getInstance())
+        if (const auto list = app->getCallList())
+            if (CallFailureNotifier *notifier = list->failureNotifier())
+                notifier->createCallFailed(address);
+    Utils::showInformationPopup(text("information_popup_error_title", "Error"),
+                                text("Couldn't place the call: %1", "Couldn't place the call: %1").arg(reason), false);
+}
+
+// Runs the step on the GUI thread (at once when already there); dropped without application.
+template <typename Func>
+void postToApp(Func &&step) {
+    App *app = App::getInstance();
+    if (!app)
+        return;
+    QMetaObject::invokeMethod(app, std::forward<Func>(step), Qt::AutoConnection);
+}
+
+// Posts the step to the core owner's thread; false when there is no core owner.
+template <typename Func>
+bool postToModel(Func &&step) {
+    const auto model = CoreModel::getInstance();
+    if (!model)
+        return false;
+    QMetaObject::invokeMethod(model.get(), std::forward<Func>(step), Qt::QueuedConnection);
+    return true;
+}
+
+void placeCall(const QString &address, const QVariantMap &options, TavrelEnums::MediaEncryption mediaEncryption,
+               const QString &prepareTransfertAddress, const QHash<QString, QString> &headers, bool isPhoneNumber) {
+    QString target = address;
+    if (isPhoneNumber) {
+        target = RemotePartyFormatter::dialNumber(address);
+        if (target.isEmpty()) {
+            const QString reason = text("Call failed", "Call failed");
+            qInfo().noquote() << Utils::sLog().arg(u"Couldn't place the call: %1"_s.arg(reason));
+            reportCallFailure(address, reason);
+            return;
+        }
+    }
+    if (mediaEncryption == TavrelEnums::MediaEncryption::None)
+        if (App *app = App::getInstance())
+            if (const auto settings = app->getSettings())
+                mediaEncryption =
+                    TavrelEnums::MediaEncryption(settings->getMediaEncryption().value(u"id"_s).toInt());
+    qInfo().noquote() << Utils::sLog().arg(u"create call %1 %2"_s.arg(
+                             isPhoneNumber ? u"with phone number"_s : u"to stored conference"_s,
+                             QString::fromLatin1(QMetaEnum::fromType<TavrelEnums::MediaEncryption>().valueToKey(
+                                 int(mediaEncryption)))));
+    const bool targetIsAddress = !isPhoneNumber;
+    postToModel([address, target, options, mediaEncryption, prepareTransfertAddress, headers, targetIsAddress]() {
+        QString error;
+        if (ToolModel::createCall(target, options, prepareTransfertAddress, headers,
+                                  TavrelEnums::toTavrel(mediaEncryption), &error, targetIsAddress))
+            return;
+        const QString reason = error.isEmpty() ? text("Call failed", "Call failed") : error;
+        qInfo().noquote() << Utils::sLog().arg(u"Couldn't place the call: %1"_s.arg(reason));
+        postToApp([address, reason]() { reportCallFailure(address, reason); });
+    });
+}
+
+// --- Windows
+
+QWindow *asWindow(QObject *object) {
+    return qobject_cast<QWindow *>(object);
+}
+
+const char *const RetryTimerName = "bringToFrontRetry";
+constexpr int RetryIntervalMs = 150;
+constexpr int RetryAttempts = 12;
+
+void retryStep(QWindow *window, QTimer *timer) {
+    const int attempts = timer->property("attempts").toInt() + 1;
+    timer->setProperty("attempts", attempts);
+    const bool foreground = DesktopTools::isInForeground(window);
+    if (attempts > RetryAttempts || foreground) {
+        qInfo().noquote() << Utils::sLog().arg(u": bring to front stopped after %1 attempts, foreground = %2, exposed = %3, active = %4"_s.arg(attempts)
+                                                   .arg(foreground ? u"true"_s : u"false"_s)
+                                                   .arg(window->isExposed())
+                                                   .arg(window->isActive()));
+        timer->stop();
+        return;
+    }
+    qInfo().noquote() << Utils::sLog().arg(u": bring to front retry %1 exposed = %2 active = %3"_s.arg(attempts)
+                                               .arg(window->isExposed())
+                                               .arg(window->isActive()));
+    DesktopTools::bringToFront(window);
+}
+
+void retryBringToFront(QWindow *window) {
+    auto *timer = window->findChild<QTimer *>(QString::fromLatin1(RetryTimerName), Qt::FindDirectChildrenOnly);
+    if (!timer) {
+        timer = new QTimer(window);
+        timer->setObjectName(QString::fromLatin1(RetryTimerName));
+        timer->setInterval(RetryIntervalMs);
+        QObject::connect(timer, &QTimer::timeout, window, [window, timer]() { retryStep(window, timer); });
+    }
+    timer->setProperty("attempts", 0);
+    timer->start();
+}
+
+// --- Style look-ups
+
+// One process-wide instance of a style file, made on the application's engine (or, in a host
+// without one, on a private engine of this process) at the first look-up; a failed creation
+// is tried again at the next one.
+QObject *styleObject(QObject *&instance, const char *url) {
+    if (instance)
+        return instance;
+    QQmlEngine *engine = App::getInstance() ? App::getInstance()->getEngine() : nullptr;
+    if (!engine) {
+        static QQmlEngine *ownEngine = nullptr;
+        if (!ownEngine) {
+            ownEngine = new QQmlEngine(QCoreApplication::instance());
+            ownEngine->addImportPath(u"qrc:/qt/qml"_s);
+        }
+        engine = ownEngine;
+    }
+    QQmlComponent component(engine, QUrl(QString::fromLatin1(url)));
+    instance = component.create();
+    if (!instance)
+        qWarning().noquote() << Utils::sLog().arg(u"style file %1 not created: %2"_s.arg(QString::fromLatin1(url),
+                                                                                          component.errorString()));
+    return instance;
+}
+
+QObject *s_defaultStyle = nullptr;
+QObject *s_appIcons = nullptr;
+
+struct PresenceRow {
+    const char *colour;
+    const char *background;
+    const char *icon;
+    const char *statusId;
+    const char *statusEnglish;
+};
+
+// Indexed by TavrelEnums::Presence, Online to Away.
+constexpr std::array<PresenceRow, 5> PresenceRows{{
+    {"account_status_green", "account_status_background_green", "presenceOnline", "contact_presence_status_available",
+     "Available"},
+    {"account_status_red", "account_status_background_red", "presenceBusy", "contact_presence_status_busy", "Busy"},
+    {"account_status_red", "account_status_background_red", "presenceDoNotDisturb",
+     "contact_presence_status_do_not_disturb", "Do not disturb"},
+    {"account_status_grey", "account_status_background_grey", "presenceOffline", "contact_presence_status_offline",
+     "Offline"},
+    {"account_status_yellow", "account_status_background_yellow", "presenceAway", "contact_presence_status_away",
+     "Idle/Away"},
+}};
+
+const PresenceRow *presenceRow(TavrelEnums::Presence presence) {
+    const int index = int(presence) - int(TavrelEnums::Presence::Online);
+    if (index < 0 || index >= int(PresenceRows.size()))
+        return nullptr;
+    return &PresenceRows[size_t(index)];
+}
+
+// --- Look-ups answered later
+
+bool coreStarted() {
+    App *app = App::getInstance();
+    return app && app->getCoreStarted();
+}
+
+} // namespace
+
+Utils::Utils(QObject *parent) : QObject(parent) {}
+
+QString Utils::sLog() {
+    return u"[%1]: %2"_s.arg(QString::fromUtf8(gClassName), u"%1"_s);
+}
 
 void Utils::deleteLaterDeleter(QObject *object) {
     if (object)
         object->deleteLater();
 }
 
-std::string Utils::appStringToCoreString(const QString &text) {
-    if (std::strcmp(Constants::TavrelLocaleEncoding, "UTF-8") == 0)
-        return text.toStdString();
-    return text.toLocal8Bit().toStdString();
+// --- Numbers, parties and SDK strings
+
+QString Utils::maskPhone(const QString &raw, bool enabled) {
+    return PrivacyPolicy::maskDisplay(raw, enabled);
 }
 
-QString Utils::coreStringToAppString(const std::string &text) {
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+QVariantMap Utils::formatRemoteParty(const QString &address, const QString &contactBookName,
+                                     const QString &assertedIdentity, const QString &countryCode) {
+    const QString country = countryCode.isEmpty() ? getConfiguredCountryCode() : countryCode;
+    const auto result = RemotePartyFormatter::presentParty(address, contactBookName, QString(), assertedIdentity, country);
+    return {{u"primaryText"_s, result.primaryText},
+            {u"secondaryText"_s, result.secondaryText},
+            {u"dialNumber"_s, result.dialNumber}};
 }
 
-QString Utils::generateSavedFilename(const QString &name1, const QString &name2) {
-    static const QRegularExpression unsafe(uR"([<>:"/\\?*+|_-]+)"_s);
-    auto clean = [](QString text) { return text.remove(unsafe); };
-    return u"%1_%2_%3"_s.arg(QDateTime::currentDateTime().toString(u"yyyy-MM-dd_hh-mm-ss"_s), clean(name1),
-                             clean(name2));
+QString Utils::getDialNumber(const QString &address) {
+    return RemotePartyFormatter::dialNumber(address);
+}
+
+QString Utils::getUsername(const QString &address) {
+    return RemotePartyFormatter::rawUsername(address);
+}
+
+QString Utils::getConfiguredCountryCode() {
+    return ConfiguredCountry::get();
 }
 
 QString Utils::getApplicationProduct() {
@@ -42,22 +291,983 @@ QString Utils::getOsProduct() {
     return QSysInfo::productType().replace(u' ', u'-') + u'/' + QSysInfo::productVersion().remove(u' ');
 }
 
-namespace {
-std::function<QObject *()> &mainWindowProvider() {
-    static std::function<QObject *()> provider;
-    return provider;
-}
-} // namespace
-
-void Utils::setMainWindowProvider(std::function<QObject *()> provider) {
-    mainWindowProvider() = std::move(provider);
+std::string Utils::appStringToCoreString(const QString &text) {
+    if (std::strcmp(Constants::TavrelLocaleEncoding, "UTF-8") == 0)
+        return text.toStdString();
+    return text.toLocal8Bit().toStdString();
 }
 
-void Utils::showInformationPopup(const QString &title, const QString &message, bool isSuccess, QObject *window) {
-    if (!window && mainWindowProvider())
-        window = mainWindowProvider()();
+QString Utils::coreStringToAppString(const std::string &text) {
+    if (std::strcmp(Constants::TavrelLocaleEncoding, "UTF-8") == 0)
+        return QString::fromUtf8(text.data(), qsizetype(text.size()));
+    return QString::fromLocal8Bit(text.data(), qsizetype(text.size()));
+}
+
+QVariantMap Utils::createDialPlanVariant(const QString &flag, const QString &text) {
+    return {{u"flag"_s, flag}, {u"text"_s, text}};
+}
+
+QVariantMap Utils::createDeviceVariant(const QString &id, const QString &name) {
+    return {{u"id"_s, id}, {u"name"_s, name}};
+}
+
+QVariantMap Utils::createFriendAddressVariant(const QString &label, const QString &address) {
+    return {{u"label"_s, label}, {u"address"_s, address}};
+}
+
+QVariantMap Utils::createFriendDeviceVariant(const QString &name, const QString &address,
+                                             TavrelEnums::SecurityLevel securityLevel) {
+    return {{u"name"_s, name}, {u"address"_s, address}, {u"securityLevel"_s, QVariant::fromValue(securityLevel)}};
+}
+
+// --- Placing calls
+
+void Utils::createCall(const QString &sipAddress, const QVariantMap &options,
+                       TavrelEnums::MediaEncryption mediaEncryption, const QString &prepareTransfertAddress,
+                       const QHash<QString, QString> &headers) {
+    Thread::mustBeInMainThread(sLog().arg(QString::fromLatin1(Q_FUNC_INFO)));
+    const bool isPhoneNumber = !RemotePartyFormatter::dialNumber(sipAddress).isEmpty();
+    placeCall(sipAddress, options, mediaEncryption, prepareTransfertAddress, headers, isPhoneNumber);
+}
+
+void Utils::createConferenceCall(const QString &conferenceAddress, const QVariantMap &options) {
+    Thread::mustBeInMainThread(sLog().arg(QString::fromLatin1(Q_FUNC_INFO)));
+    placeCall(conferenceAddress, options, TavrelEnums::MediaEncryption::None, QString(), {}, false);
+}
+
+void Utils::createGroupCall(const QString &subject, const QStringList &participantAddresses) {
+    Thread::mustBeInMainThread(sLog().arg(QString::fromLatin1(Q_FUNC_INFO)));
+    postToModel([subject, participantAddresses]() {
+        QString error;
+        if (ToolModel::createGroupCall(subject, participantAddresses, &error))
+            return;
+        if (error.isEmpty())
+            error = text("information_popup_group_call_not_created_message", "Group call couldn't be created");
+        showInformationPopup(text("information_popup_error_title", "Error"), error, false);
+    });
+}
+
+void Utils::playDtmf(const QString &dtmf) {
+    const QChar first = dtmf.isEmpty() ? QChar() : dtmf.at(0);
+    const char key = first.unicode() <= 0xFF ? char(first.toLatin1()) : char(0);
+    App *app = App::getInstance();
+    if (!app)
+        return;
+    app->postModelSync([key]() {
+        const auto model = CoreModel::getInstance();
+        if (const auto core = model ? model->getCore() : nullptr)
+            core->playDtmf(key, 200);
+    });
+}
+
+// --- Windows, popups and desktop helpers
+
+QObject *Utils::getMainWindow() {
+    App *app = App::getInstance();
+    return app ? app->getMainWindow() : nullptr;
+}
+
+QObject *Utils::getLastActiveWindow() {
+    App *app = App::getInstance();
+    return app ? app->getLastActiveWindow() : nullptr;
+}
+
+void Utils::setLastActiveWindow(QObject *data) {
+    if (App *app = App::getInstance())
+        app->setLastActiveWindow(data);
+}
+
+QObject *Utils::getOrCreateCallsWindow(CallGui *callGui) {
+    App *app = App::getInstance();
+    if (!app)
+        return nullptr;
+    return app->getOrCreateCallsWindow(QVariant::fromValue<QObject *>(callGui));
+}
+
+void Utils::openCallsWindow(CallGui *call) {
+    if (!call)
+        return;
+    showCallsWindow(getOrCreateCallsWindow(call));
+}
+
+void Utils::closeCallsWindow() {
+    if (App *app = App::getInstance())
+        app->closeCallsWindow();
+}
+
+void Utils::smartShowWindow(QObject *object) {
+    QWindow *window = asWindow(object);
+    if (!window)
+        return;
+    switch (window->visibility()) {
+    case QWindow::Maximized:
+        window->showMaximized();
+        break;
+    case QWindow::FullScreen:
+        window->showFullScreen();
+        break;
+    case QWindow::Minimized:
+        window->showNormal();
+        break;
+    default:
+        break;
+    }
+    window->show();
+    window->raise();
+    setLastActiveWindow(window);
+    qInfo().noquote() << sLog().arg(u": raise window"_s) << window;
+    window->raise();
+    qInfo().noquote() << sLog().arg(u": request activate"_s);
+    window->requestActivate();
+    DesktopTools::bringToFront(window);
+    retryBringToFront(window);
+}
+
+void Utils::showCallsWindow(QObject *object) {
+    QWindow *window = asWindow(object);
+    if (!window)
+        return;
+    App *app = App::getInstance();
+    const auto settings = app ? app->getSettings() : nullptr;
+    if (settings && settings->getKeepCallViewInBackground()) {
+        qInfo().noquote() << sLog().arg(u": keep calls window in background"_s) << window;
+        if (!window->isVisible())
+            window->showMinimized();
+        return;
+    }
+    smartShowWindow(window);
+}
+
+void Utils::showInformationPopup(const QString &title, const QString &description, bool isSuccess, QObject *window) {
+    if (!window)
+        window = getMainWindow();
     if (!window)
         return;
     QMetaObject::invokeMethod(window, "showInformationPopup", Qt::AutoConnection, Q_ARG(QVariant, title),
-                              Q_ARG(QVariant, message), Q_ARG(QVariant, isSuccess));
+                              Q_ARG(QVariant, description), Q_ARG(QVariant, isSuccess));
+}
+
+void Utils::setGlobalCursor(Qt::CursorShape cursor) {
+    const QCursor *current = QGuiApplication::overrideCursor();
+    if (current && current->shape() == cursor)
+        return;
+    QGuiApplication::setOverrideCursor(QCursor(cursor));
+}
+
+void Utils::restoreGlobalCursor() {
+    QGuiApplication::restoreOverrideCursor();
+}
+
+QString Utils::getClipboardText() {
+    return QGuiApplication::clipboard()->text(QClipboard::Clipboard);
+}
+
+bool Utils::copyToClipboard(const QString &text) {
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    clipboard->setText(text);
+    if (clipboard->text().isEmpty()) {
+        qDebug().noquote() << sLog().arg(u"Clipboard is empty!"_s);
+        return false;
+    }
+    return true;
+}
+
+bool Utils::openNativeDialog(const QString &currentFolder) {
+    // Only an existing local folder goes to the desktop, as a file URL: no text of the caller
+    // reaches a program's command line.
+    QString folder = currentFolder.isEmpty() ? QDir::homePath() : currentFolder;
+    if (folder.startsWith(u"file:"_s))
+        folder = QUrl(folder).toLocalFile();
+    const QFileInfo info(folder);
+    if (folder.isEmpty() || !info.isAbsolute() || !info.isDir()) {
+        qWarning().noquote() << sLog().arg(u"not a local folder, not opened"_s);
+        return false;
+    }
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(info.absoluteFilePath()));
+}
+
+int Utils::getRandomIndex(int size) {
+    if (size <= 0)
+        return 0;
+    return int(QRandomGenerator::global()->bounded(quint32(size)));
+}
+
+// --- Presence, registration and style look-ups
+
+QColor Utils::getDefaultStyleColor(const QString &name) {
+    Thread::mustBeInMainThread(sLog().arg(u"static QColor Utils::getDefaultStyleColor(const QString&)"_s));
+    QObject *style = styleObject(s_defaultStyle, "qrc:/qt/qml/Tavrel/view/Style/DefaultStyle.qml");
+    if (!style)
+        return QColor();
+    const QVariant value = QQmlProperty::read(style, name);
+    if (value.metaType() == QMetaType::fromType<QColor>())
+        return value.value<QColor>();
+    if (!value.isValid() || !value.canConvert<QColor>())
+        return QColor();
+    return value.value<QColor>();
+}
+
+QUrl Utils::getAppIcon(const QString &name) {
+    QObject *icons = styleObject(s_appIcons, "qrc:/qt/qml/Tavrel/view/Style/AppIcons.qml");
+    if (!icons)
+        return QUrl();
+    const QVariant value = QQmlProperty::read(icons, name);
+    if (!value.isValid())
+        return QUrl();
+    return value.toUrl();
+}
+
+QColor Utils::getPresenceColor(TavrelEnums::Presence presence) {
+    Thread::mustBeInMainThread(sLog().arg(u"static QColor Utils::getPresenceColor(TavrelEnums::Presence)"_s));
+    if (presence == TavrelEnums::Presence::Undefined)
+        return getDefaultStyleColor(u"transparent"_s);
+    const PresenceRow *row = presenceRow(presence);
+    return row ? getDefaultStyleColor(QString::fromLatin1(row->colour)) : QColor(0, 0, 0, 0);
+}
+
+QColor Utils::getPresenceBackgroundColor(TavrelEnums::Presence presence) {
+    Thread::mustBeInMainThread(sLog().arg(u"static QColor Utils::getPresenceBackgroundColor(TavrelEnums::Presence)"_s));
+    if (presence == TavrelEnums::Presence::Undefined)
+        return getDefaultStyleColor(u"transparent"_s);
+    const PresenceRow *row = presenceRow(presence);
+    return row ? getDefaultStyleColor(QString::fromLatin1(row->background)) : QColor(0, 0, 0, 0);
+}
+
+QUrl Utils::getPresenceIcon(TavrelEnums::Presence presence) {
+    Thread::mustBeInMainThread(sLog().arg(u"static QUrl Utils::getPresenceIcon(TavrelEnums::Presence)"_s));
+    const PresenceRow *row = presenceRow(presence);
+    return row ? getAppIcon(QString::fromLatin1(row->icon)) : QUrl();
+}
+
+QString Utils::getPresenceStatus(TavrelEnums::Presence presence) {
+    Thread::mustBeInMainThread(sLog().arg(u"static QString Utils::getPresenceStatus(TavrelEnums::Presence)"_s));
+    const PresenceRow *row = presenceRow(presence);
+    return row ? text(row->statusId, row->statusEnglish) : QString();
+}
+
+QUrl Utils::getRegistrationStateIcon(TavrelEnums::RegistrationState state) {
+    Thread::mustBeInMainThread(
+        sLog().arg(u"static QUrl Utils::getRegistrationStateIcon(TavrelEnums::RegistrationState)"_s));
+    switch (state) {
+    case TavrelEnums::RegistrationState::None:
+    case TavrelEnums::RegistrationState::Cleared:
+        return getAppIcon(u"registrationDeactivated"_s);
+    case TavrelEnums::RegistrationState::Progress:
+    case TavrelEnums::RegistrationState::Refreshing:
+        return getAppIcon(u"registrationProgress"_s);
+    case TavrelEnums::RegistrationState::Failed:
+        return getAppIcon(u"registrationError"_s);
+    default:
+        return QUrl();
+    }
+}
+
+// --- Look-ups answered later
+
+VariantObject *Utils::getDisplayName(const QString &address) {
+    if (!coreStarted())
+        return nullptr;
+    const auto local =
+        RemotePartyFormatter::presentParty(address, QString(), QString(), QString(), getConfiguredCountryCode());
+    auto *data = new VariantObject(u"getDisplayName"_s, local.primaryText);
+    data->makeRequest([address]() -> QVariant { return ToolModel::getDisplayName(address); });
+    data->requestValue();
+    return data;
+}
+
+VariantObject *Utils::isMe(const QString &address) {
+    if (!coreStarted())
+        return nullptr;
+    auto *data = new VariantObject(u"isMe"_s, false);
+    data->makeRequest([address]() -> QVariant { return ToolModel::isMe(address); });
+    data->requestValue();
+    return data;
+}
+
+VariantObject *Utils::isLocal(const QString &address) {
+    if (!coreStarted())
+        return nullptr;
+    auto *data = new VariantObject(u"isLocal"_s, false);
+    data->makeRequest([address]() -> QVariant { return ToolModel::isLocal(address); });
+    data->requestValue();
+    return data;
+}
+
+VariantObject *Utils::haveAccount() {
+    if (!coreStarted())
+        return nullptr;
+    auto *data = new VariantObject(u"haveAccount"_s);
+    data->makeRequest([]() -> QVariant {
+        const auto model = CoreModel::getInstance();
+        const auto core = model ? model->getCore() : nullptr;
+        return core && !core->getAccountList().empty();
+    });
+    if (const auto model = CoreModel::getInstance()) {
+        data->makeUpdate(model.get(), &CoreModel::accountAdded);
+        data->makeUpdate(model.get(), &CoreModel::accountRemoved);
+    }
+    data->requestValue();
+    return data;
+}
+
+VariantObject *Utils::interpretUrl(const QString &uri) {
+    if (!coreStarted())
+        return nullptr;
+    auto *data = new VariantObject(u"interpretUrl"_s, uri);
+    data->makeRequest([uri]() -> QVariant {
+        const auto address = ToolModel::interpretUrl(uri);
+        return address ? sdkText(address->asStringUriOnly()) : uri;
+    });
+    if (uri.isEmpty() || !uri.contains(u'@'))
+        data->requestValue();
+    else if (!uri.startsWith(u"sip:"_s))
+        data->setDefaultValue(u"sip:"_s + uri);
+    return data;
+}
+
+void Utils::openContactAtAddress(const QString &address) {
+    postToModel([address]() {
+        const bool found = ToolModel::findFriendByAddress(address) != nullptr;
+        postToApp([address, found]() {
+            QObject *window = getMainWindow();
+            if (!window)
+                return;
+            if (found)
+                QMetaObject::invokeMethod(window, "displayContactPage", Q_ARG(QVariant, address));
+            else
+                QMetaObject::invokeMethod(window, "displayCreateContactPage", Q_ARG(QVariant, QString()),
+                                          Q_ARG(QVariant, address));
+        });
+    });
+}
+
+// --- Files, avatars and images
+
+QString Utils::getSafeFilePath(const QString &filePath, bool *success) {
+    if (success)
+        *success = true;
+    const QFileInfo info(filePath);
+    if (!info.exists())
+        return filePath;
+    const QString stem = u"%1/%2"_s.arg(info.absolutePath(), info.baseName());
+    const QString suffix = info.completeSuffix();
+    for (int n = 1; n < 100; ++n) {
+        const QString candidate = u"%1 (%3).%4"_s.arg(stem).arg(n).arg(suffix);
+        if (!QFileInfo::exists(candidate))
+            return candidate;
+    }
+    if (success)
+        *success = false;
+    return QString();
+}
+
+QString Utils::generateSavedFilename(const QString &name1, const QString &name2) {
+    static const QRegularExpression unsafe(uR"([<>:"/\\?*+|_-]+)"_s);
+    auto clean = [](QString text) { return text.remove(unsafe); };
+    return u"%1_%2_%3"_s.arg(QDateTime::currentDateTime().toString(u"yyyy-MM-dd_hh-mm-ss"_s), clean(name1),
+                             clean(name2));
+}
+
+QString Utils::createAvatar(const QUrl &fileUrl) {
+    const QString path = fileUrl.toLocalFile();
+    if (path.isEmpty())
+        return QString();
+    if (path.startsWith(u"image:"_s))
+        return path;
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        qWarning().noquote() << u"[Utils] Avatar not found at "_s + path;
+        return QString();
+    }
+    if (QImageReader::imageFormat(path).isEmpty()) {
+        qWarning().noquote() << u"[Utils] Avatar extension not supported by QImageReader for "_s + path;
+        return QString();
+    }
+    const QString name = u"%1.%2"_s.arg(QUuid::createUuid().toString(QUuid::WithoutBraces), info.suffix());
+    QString directory = Paths::getAvatarsDirPath();
+    if (!directory.endsWith(u'/'))
+        directory += u'/';
+    const QString destination = directory + name;
+    if (!QFile::copy(path, destination)) {
+        qWarning().noquote() << u"[Utils] Avatar couldn't be created to "_s + destination;
+        return QString();
+    }
+    QFile::setPermissions(destination, QFile::ReadOwner | QFile::WriteOwner);
+    return u"image://avatar/%1"_s.arg(name);
+}
+
+QString Utils::getFileChecksum(const QString &filePath) {
+    QFile file(filePath);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&file))
+        return QString();
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+QString Utils::createVCardFile(const QString &username, const QString &vcardAsString) {
+    QString name = username;
+    name.remove(u'/').remove(u'\\');
+    QString directory = Paths::getVCardsPath();
+    if (!directory.endsWith(u'/'))
+        directory += u'/';
+    const QString path = directory + name + u".vcf"_s;
+    // Replaced whole or left as it was: never a half-written card.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return QString();
+    file.write(vcardAsString.toUtf8());
+    if (!file.commit())
+        return QString();
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    return path;
+}
+
+QImage Utils::getImage(const QString &pUri) {
+    QImageReader reader(pUri);
+    reader.setAutoTransform(true);
+    QImage image = reader.read();
+    if (image.isNull()) {
+        QImageReader byContent(pUri);
+        byContent.setDecideFormatFromContent(true);
+        byContent.setAutoTransform(true);
+        image = byContent.read();
+    }
+    return image;
+}
+
+QString Utils::getIconAsPng(const QString &imagePath, const QSize &size) {
+    QString source = imagePath;
+    if (source.startsWith(u"image://internal/"_s))
+        source = u":/data/image/"_s + source.mid(int(std::strlen("image://internal/")));
+    QSvgRenderer renderer(source);
+    if (!renderer.isValid())
+        return QString();
+    // A folder of the user's own (runtime folder, else cache), readable by the user only.
+    QString base = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (base.isEmpty())
+        base = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    const QString directory = base + u"/rururarezov-icons"_s;
+    if (base.isEmpty() || !Paths::makePrivateDirectory(directory)) {
+        qWarning().noquote() << sLog().arg(u"no private folder for notification icons"_s);
+        return QString();
+    }
+    const QString path = directory + u"/rururarezov_"_s + QFileInfo(source).baseName() + u".png"_s;
+    if (QFileInfo::exists(path))
+        return path;
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        renderer.render(&painter);
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFile::ReadOwner | QFile::WriteOwner) ||
+        !image.save(&file, "PNG") || !file.commit()) {
+        qWarning().noquote() << sLog().arg(u"notification icon not written: %1"_s.arg(file.errorString()));
+        return QString();
+    }
+    return path;
+}
+
+// --- Dates, times and durations
+
+QDateTime Utils::getOffsettedUTC(const QDateTime &date) {
+    const int offset = date.offsetFromUtc();
+    const QDateTime shifted = date.toUTC().addSecs(offset);
+    return QDateTime(shifted.date(), shifted.time(), Qt::OffsetFromUTC, offset);
+}
+
+QString Utils::formatTime(const QDateTime &date) {
+    return date.toString(u"hh:mm"_s);
+}
+
+QString Utils::toTimeString(const QDateTime &date, const QString &format) {
+    return getOffsettedUTC(date).toString(format);
+}
+
+QString Utils::toDateTimeString(const QDateTime &date, const QString &format) {
+    if (date.date() == QDate::currentDate())
+        return toTimeString(date, u"hh:mm:ss"_s);
+    return getOffsettedUTC(date).toString(format);
+}
+
+QString Utils::toDateString(const QDateTime &date, const QString &format) {
+    return QLocale().toString(date, format.isEmpty() ? u"ddd d MMMM yyyy"_s : format);
+}
+
+QString Utils::toDateString(const QDate &date, const QString &format) {
+    return QLocale().toString(date, format.isEmpty() ? u"ddd d, MMMM"_s : format);
+}
+
+QString Utils::toDateDayString(const QDateTime &date) {
+    return QLocale().toString(date, u"d"_s);
+}
+
+QString Utils::toDateHourString(const QDateTime &date) {
+    return QLocale().toString(date, u"hh:mm"_s);
+}
+
+QString Utils::toDateDayNameString(const QDateTime &date) {
+    return QLocale().toString(date, u"ddd"_s);
+}
+
+QString Utils::toDateMonthString(const QDateTime &date) {
+    return QLocale().toString(date, u"MMMM"_s);
+}
+
+QString Utils::toDateMonthAndYearString(const QDateTime &date) {
+    return QLocale().toString(date, u"MMMM yyyy"_s);
+}
+
+QString Utils::formatDate(const QDateTime &date, bool includeTime, bool includeDateIfToday, const QString &format) {
+    if (!date.isValid())
+        return QString();
+    const QDateTime shown = getOffsettedUTC(date);
+    const QDate today = QDate::currentDate();
+    QString day;
+    if (shown.date() == today) {
+        day = text("today", "Today");
+    } else if (shown.date() == today.addDays(-1)) {
+        day = text("yesterday", "Yesterday");
+    } else {
+        QString pattern = format;
+        if (pattern.isEmpty()) {
+            const int thisYear = QDateTime::currentDateTime().toOffsetFromUtc(shown.offsetFromUtc()).date().year();
+            pattern = shown.date().year() == thisYear ? u"dd MMMM"_s : u"dd MMMM yyyy"_s;
+        }
+        App *app = App::getInstance();
+        const QLocale locale = app ? app->getLocale() : QLocale();
+        day = locale.toString(shown, pattern);
+    }
+    if (!includeTime)
+        return day;
+    const QString time = shown.toString(u"hh:mm"_s);
+    if (!includeDateIfToday && shown.date() == today)
+        return time;
+    return day + u" | "_s + time;
+}
+
+QString Utils::formatDateElapsedTime(const QDateTime &date) {
+    return formatDateElapsedTime(date, QDateTime::currentDateTime());
+}
+
+QString Utils::formatDateElapsedTime(const QDateTime &date, const QDateTime &now) {
+    const qint64 secs = date.secsTo(now.toTimeZone(date.timeZone()));
+    const qint64 days = secs / 86400;
+    if (days > 7)
+        return formatDate(date, false, true, QString());
+    if (days >= 1) {
+        const QString english = QLocale::c().dayName(date.date().dayOfWeek(), QLocale::LongFormat);
+        return QCoreApplication::translate(UtilsContext, english.toUtf8().constData());
+    }
+    const qint64 hours = secs / 3600;
+    if (hours > 0)
+        return u"%1 h"_s.arg(hours);
+    const qint64 rest = secs - hours * 3600;
+    const qint64 minutes = rest >= 0 ? rest / 60 : -((-rest + 59) / 60);
+    if (minutes > 0)
+        return u"%1 m"_s.arg(minutes);
+    return u"%1 s"_s.arg(secs - hours * 3600 - minutes * 60);
+}
+
+QString Utils::formatElapsedTime(int seconds, bool dotsSeparator) {
+    if (seconds >= 31104000)
+        return countText("number_of_years", "one year", "%1 years", seconds / 31104000);
+    if (seconds >= 2592000)
+        return countText("number_of_month", "one month", "%1 months", seconds / 2592000);
+    if (seconds >= 604800)
+        return countText("number_of_weeks", "one week", "%1 weeks", seconds / 604800);
+    if (seconds >= 86400)
+        return countText("number_of_days", "one day", "%1 days", seconds / 86400);
+    const int h = seconds / 3600;
+    const int m = (seconds - 3600 * h) / 60;
+    const int s = seconds - 3600 * h - 60 * m;
+    if (dotsSeparator) {
+        auto two = [](int value) { return QString::number(value).rightJustified(2, u'0'); };
+        QString result = two(m) + u':' + two(s);
+        if (seconds >= 3600)
+            result = two(h) + u':' + result;
+        return result;
+    }
+    QString result;
+    if (seconds >= 3600)
+        result += u"%1h "_s.arg(h);
+    if (m != 0)
+        result += u"%1min "_s.arg(m);
+    result += u"%1s"_s.arg(s);
+    return result;
+}
+
+QString Utils::formatDuration(int durationMs) {
+    return formatDuration(durationMs, QDateTime::currentDateTime());
+}
+
+QString Utils::formatDuration(int durationMs, const QDateTime &now) {
+    const qint64 days = now.daysTo(now.addMSecs(durationMs));
+    if (days <= 0) {
+        const QTime time = QTime(0, 0).addMSecs(durationMs);
+        return time.toString(time.hour() > 0 ? u"hh:mm:ss"_s : u"mm:ss"_s);
+    }
+    if (days == 1)
+        return text("duration_tomorrow", "Tomorrow");
+    return countText("duration_number_of_days", "%n day", "%n days", int(days));
+}
+
+bool Utils::isCurrentDay(const QDateTime &date) {
+    return QDateTime::currentDateTime().toTimeZone(date.timeZone()).date() == date.date();
+}
+
+bool Utils::isCurrentDay(const QDate &date) {
+    return date == QDate::currentDate();
+}
+
+bool Utils::isCurrentMonth(const QDate &date) {
+    const QDate today = QDate::currentDate();
+    return date.month() == today.month() && date.year() == today.year();
+}
+
+bool Utils::isCurrentYear(const QDate &date) {
+    return date.year() == QDate::currentDate().year();
+}
+
+bool Utils::datesAreEqual(const QDate &a, const QDate &b) {
+    return a.day() == b.day() && a.month() == b.month() && a.year() == b.year();
+}
+
+bool Utils::dateIsInMonth(const QDate &a, int month, int year) {
+    return a.month() == month && a.year() == year;
+}
+
+QDateTime Utils::createDateTime(const QDate &date, int hour, int min, const QTimeZone &timeZone) {
+    // The wall time read with the offsets in force a day before and a day after: the one that
+    // maps back to itself is the time; when both do (an hour repeated by a change) or neither
+    // does (an hour skipped), the offset before the change decides.
+    const QDateTime wall(date, QTime(hour, min), Qt::UTC);
+    if (!wall.isValid() || !timeZone.isValid())
+        return QDateTime(date, QTime(hour, min), timeZone);
+    const int before = timeZone.offsetFromUtc(wall.addDays(-1));
+    const int after = timeZone.offsetFromUtc(wall.addDays(1));
+    auto maps = [&](int offset) { return timeZone.offsetFromUtc(wall.addSecs(-offset)) == offset; };
+    const int offset = (!maps(before) && maps(after)) ? after : before;
+    return wall.addSecs(-offset).toTimeZone(timeZone);
+}
+
+QDateTime Utils::getCurrentDateTimeLocal() {
+    return QDateTime::currentDateTime().toTimeZone(QTimeZone::systemTimeZone());
+}
+
+QDateTime Utils::getCurrentDateTimeUtc() {
+    return QDateTime::currentDateTimeUtc();
+}
+
+QDateTime Utils::addSecs(const QDateTime &date, int secs) {
+    return date.addSecs(secs);
+}
+
+QDateTime Utils::addYears(const QDateTime &date, int years) {
+    return date.addYears(years);
+}
+
+int Utils::getYear(const QDate &date) {
+    return date.year();
+}
+
+int Utils::secsTo(const QString &start, const QString &end) {
+    const QTime from = QTime::fromString(start, u"hh:mm"_s);
+    const QTime to = QTime::fromString(end, u"hh:mm"_s);
+    if (!from.isValid() || !to.isValid())
+        return 0;
+    return from.secsTo(to);
+}
+
+int Utils::timeOffset(const QTime &start, const QTime &end) {
+    return start.secsTo(end);
+}
+
+int Utils::timeOffset(const QDateTime &start, const QDateTime &end) {
+    return int(start.secsTo(end));
+}
+
+int Utils::daysOffset(const QDateTime &start, const QDateTime &end) {
+    return int(start.daysTo(end));
+}
+
+// --- Names, initials and small text tests
+
+bool Utils::codepointIsEmoji(uint code) {
+    static constexpr std::array<std::pair<uint, uint>, 13> Ranges{{{0x1F0A0, 0x1F64F},
+                                                                   {0x1F680, 0x1F77F},
+                                                                   {0x1F800, 0x1F9FF},
+                                                                   {0x1FA70, 0x1FAFF},
+                                                                   {0x2600, 0x27BF},
+                                                                   {0x2300, 0x23FF},
+                                                                   {0x2194, 0x2199},
+                                                                   {0x21A9, 0x21AA},
+                                                                   {0x25AA, 0x25AB},
+                                                                   {0x25B6, 0x25C0},
+                                                                   {0x25FB, 0x25FE},
+                                                                   {0x1F000, 0x1F02F},
+                                                                   {0x200D, 0x200D}}};
+    if (code == 0xFE0F)
+        return true;
+    for (const auto &[first, last] : Ranges)
+        if (code >= first && code <= last)
+            return true;
+    return false;
+}
+
+QString Utils::getInitials(const QString &username, int letterCount) {
+    if (username.isEmpty())
+        return QString();
+    static const QRegularExpression separators(u"[\\s\\.]+"_s);
+    QStringList initials;
+    for (const QString &part : username.split(separators, Qt::KeepEmptyParts)) {
+        if (part.isEmpty())
+            continue;
+        const bool pair = part.size() > 1 && part.at(0).isHighSurrogate() && part.at(1).isLowSurrogate();
+        initials << part.left(pair ? 2 : 1);
+    }
+    if (initials.isEmpty())
+        return QString();
+    if (codepointIsEmoji(username.toUcs4().constFirst()))
+        return initials.constFirst();
+    const int wanted = std::clamp(letterCount, 1, 2);
+    return QLocale().toUpper(QStringList(initials.mid(0, wanted)).join(QString()));
+}
+
+QString Utils::getGivenNameFromFullName(const QString &fullName) {
+    if (fullName.isEmpty())
+        return QString();
+    return fullName.split(u' ', Qt::KeepEmptyParts).constFirst();
+}
+
+QString Utils::getFamilyNameFromFullName(const QString &fullName) {
+    if (fullName.isEmpty())
+        return QString();
+    return fullName.split(u' ', Qt::KeepEmptyParts).mid(1).join(u' ');
+}
+
+QString Utils::boldTextPart(const QString &text, const QString &regex) {
+    if (regex.isEmpty() || !text.contains(regex, Qt::CaseInsensitive))
+        return text;
+    return text.split(regex, Qt::KeepEmptyParts, Qt::CaseInsensitive).join(u"<b>"_s + regex + u"</b>"_s);
+}
+
+QString Utils::getAddressToDisplay(const QVariantList &addressList, const QString &filter,
+                                   const QString &defaultAddress) {
+    if (filter.isEmpty())
+        return defaultAddress;
+    for (const QVariant &entry : addressList) {
+        const QString address = entry.toMap().value(u"address"_s).toString();
+        if (address.contains(filter))
+            return address;
+    }
+    return defaultAddress;
+}
+
+QVariantList Utils::append(const QVariantList &a, const QVariantList &b) {
+    return a + b;
+}
+
+QStringList Utils::generateSecurityLettersArray(int arraySize, int correctIndex, const QString &correctCode) {
+    const QString alphabet =
+        text("call_zrtp_token_verification_possible_characters", "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
+    QStringList entries;
+    if (alphabet.isEmpty())
+        return entries;
+    auto draw = [&alphabet]() {
+        const auto n = quint32(alphabet.size());
+        return QString(alphabet.at(int(QRandomGenerator::global()->generate() % n))) +
+               alphabet.at(int(QRandomGenerator::global()->generate() % n));
+    };
+    for (int i = 0; i < arraySize; ++i) {
+        if (i == correctIndex) {
+            entries << correctCode;
+            continue;
+        }
+        QString decoy;
+        do
+            decoy = draw();
+        while (entries.contains(decoy) || decoy == correctCode);
+        entries << decoy;
+    }
+    return entries;
+}
+
+bool Utils::isValidURL(const QString &url) {
+    const QUrl parsed(url, QUrl::TolerantMode);
+    return parsed.isValid() && !parsed.isEmpty();
+}
+
+bool Utils::isUsername(const QString &txt) {
+    static const QRegularExpression pattern(uR"(^(<?sips?:)?[a-zA-Z0-9+_.\-]+>?$)"_s);
+    return pattern.match(txt).hasMatch();
+}
+
+bool Utils::isInteger(const QString &text) {
+    static const QRegularExpression pattern(u"^[0-9]+$"_s);
+    return pattern.match(text).hasMatch();
+}
+
+bool Utils::stringMatchFormat(const QString &toMatch, const QRegularExpression &regExp) {
+    if (!regExp.isValid())
+        return false;
+    return regExp.match(toMatch).hasMatch();
+}
+
+QJsonObject Utils::decodeJwtPayload(const QString &token) {
+    const QStringList parts = token.split(u'.', Qt::KeepEmptyParts);
+    if (parts.size() < 2)
+        return QJsonObject();
+    QString payload = parts.at(1);
+    payload.replace(u'-', u'+').replace(u'_', u'/');
+    while (payload.size() % 4 != 0)
+        payload += u'=';
+    const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromBase64(payload.toLatin1()));
+    return document.isObject() ? document.object() : QJsonObject();
+}
+
+// --- File kinds and locations
+
+namespace {
+QString mimeName(const QString &path) {
+    return QMimeDatabase().mimeTypeForFile(path).name();
+}
+} // namespace
+
+QString Utils::getFilename(const QUrl &url) {
+    return url.fileName(QUrl::FullyDecoded);
+}
+
+bool Utils::fileExists(const QString &path) {
+    return !path.isEmpty() && QFileInfo::exists(path);
+}
+
+bool Utils::isVideo(const QString &path) {
+    return !path.isEmpty() && mimeName(path).contains(u"video/"_s);
+}
+
+bool Utils::isPdf(const QString &path) {
+    return !path.isEmpty() && mimeName(path).contains(u"application/pdf"_s);
+}
+
+bool Utils::isText(const QString &path) {
+    return !path.isEmpty() && mimeName(path).contains(u"text"_s);
+}
+
+bool Utils::isImage(const QString &path) {
+    if (path.isEmpty())
+        return false;
+    const auto settings = SettingsModel::getInstance();
+    const bool encrypted = settings && settings->getVfsEncrypted();
+    if (QFileInfo::exists(path) && !encrypted) {
+        if (!mimeName(path).contains(u"image/"_s))
+            return false;
+        QImageReader reader(path);
+        return reader.canRead() && reader.imageCount() == 1;
+    }
+    return QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension).name().contains(u"image/"_s);
+}
+
+bool Utils::isAnimatedImage(const QString &path) {
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return false;
+    if (!mimeName(path).contains(u"image/"_s))
+        return false;
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    return reader.canRead() && reader.supportsAnimation() && reader.imageCount() > 1;
+}
+
+bool Utils::canHaveThumbnail(const QString &path) {
+    return !path.isEmpty() && (isImage(path) || isAnimatedImage(path) || isVideo(path));
+}
+
+QUrl Utils::mailtoUrl(const QString &subject, const QString &body, const QString &receiver) {
+    const QByteArray query = "to=" + QUrl::toPercentEncoding(receiver) + "&subject=" + QUrl::toPercentEncoding(subject) +
+                             "&body=" + QUrl::toPercentEncoding(body);
+    return QUrl::fromEncoded("mailto:?" + query, QUrl::StrictMode);
+}
+
+void Utils::shareByEmail(const QString &subject, const QString &body, const QString &attachment,
+                         const QString &receiver) {
+    Q_UNUSED(attachment)
+    QDesktopServices::openUrl(mailtoUrl(subject, body, receiver));
+}
+
+QString Utils::getCaptureDirpaths() {
+    return QDir::toNativeSeparators(Paths::getCapturesDirPath());
+}
+
+// --- Countries
+
+namespace {
+struct CountryRow {
+    quint16 key;         // QLocale::Country
+    const char *sourceId; // the translation id in context "country"
+};
+
+// Sorted by key. The ids keep the enumeration's older names where it has newer ones.
+constexpr CountryRow CountryRows[] = {
+    {1, "Afghanistan"}, {3, "Albania"}, {4, "Algeria"}, {5, "AmericanSamoa"}, {6, "Andorra"}, {7, "Angola"},
+    {8, "Anguilla"}, {10, "AntiguaAndBarbuda"}, {11, "Argentina"}, {12, "Armenia"}, {13, "Aruba"},
+    {15, "Australia"}, {16, "Austria"}, {17, "Azerbaijan"}, {18, "Bahamas"}, {19, "Bahrain"},
+    {20, "Bangladesh"}, {21, "Barbados"}, {22, "Belarus"}, {23, "Belgium"}, {24, "Belize"}, {25, "Benin"},
+    {26, "Bermuda"}, {27, "Bhutan"}, {28, "Bolivia"}, {29, "BosniaAndHerzegowina"}, {30, "Botswana"},
+    {32, "Brazil"}, {35, "Brunei"}, {36, "Bulgaria"}, {37, "BurkinaFaso"}, {38, "Burundi"}, {39, "Cambodia"},
+    {40, "Cameroon"}, {41, "Canada"}, {43, "CapeVerde"}, {45, "CaymanIslands"}, {46, "CentralAfricanRepublic"},
+    {48, "Chad"}, {49, "Chile"}, {50, "China"}, {54, "Colombia"}, {55, "Comoros"},
+    {56, "PeoplesRepublicOfCongo"}, {57, "DemocraticRepublicOfCongo"}, {58, "CookIslands"}, {59, "CostaRica"},
+    {60, "Croatia"}, {61, "Cuba"}, {63, "Cyprus"}, {64, "CzechRepublic"}, {65, "Denmark"}, {67, "Djibouti"},
+    {68, "Dominica"}, {69, "DominicanRepublic"}, {70, "Ecuador"}, {71, "Egypt"}, {72, "ElSalvador"},
+    {73, "EquatorialGuinea"}, {74, "Eritrea"}, {75, "Estonia"}, {76, "Swaziland"}, {77, "Ethiopia"},
+    {80, "FalklandIslands"}, {81, "FaroeIslands"}, {82, "Fiji"}, {83, "Finland"}, {84, "France"},
+    {85, "FrenchGuiana"}, {86, "FrenchPolynesia"}, {88, "Gabon"}, {89, "Gambia"}, {90, "Georgia"},
+    {91, "Germany"}, {92, "Ghana"}, {93, "Gibraltar"}, {94, "Greece"}, {95, "Greenland"}, {96, "Grenada"},
+    {97, "Guadeloupe"}, {98, "Guam"}, {99, "Guatemala"}, {101, "GuineaBissau"}, {102, "Guinea"},
+    {103, "Guyana"}, {104, "Haiti"}, {106, "Honduras"}, {107, "HongKong"}, {108, "Hungary"}, {109, "Iceland"},
+    {110, "India"}, {111, "Indonesia"}, {112, "Iran"}, {113, "Iraq"}, {114, "Ireland"}, {116, "Israel"},
+    {117, "Italy"}, {118, "IvoryCoast"}, {119, "Jamaica"}, {120, "Japan"}, {122, "Jordan"},
+    {123, "Kazakhstan"}, {124, "Kenya"}, {125, "Kiribati"}, {127, "Kuwait"}, {128, "Kyrgyzstan"},
+    {129, "Laos"}, {131, "Latvia"}, {132, "Lebanon"}, {133, "Lesotho"}, {134, "Liberia"}, {135, "Libya"},
+    {136, "Liechtenstein"}, {137, "Lithuania"}, {138, "Luxembourg"}, {139, "Macau"}, {140, "Macedonia"},
+    {141, "Madagascar"}, {142, "Malawi"}, {143, "Malaysia"}, {144, "Maldives"}, {145, "Mali"}, {146, "Malta"},
+    {147, "MarshallIslands"}, {148, "Martinique"}, {149, "Mauritania"}, {150, "Mauritius"}, {151, "Mayotte"},
+    {152, "Mexico"}, {153, "Micronesia"}, {154, "Moldova"}, {155, "Monaco"}, {156, "Mongolia"},
+    {157, "Montenegro"}, {158, "Montserrat"}, {159, "Morocco"}, {160, "Mozambique"}, {161, "Myanmar"},
+    {162, "Namibia"}, {163, "NauruCountry"}, {164, "Nepal"}, {165, "Netherlands"}, {166, "NewCaledonia"},
+    {167, "NewZealand"}, {168, "Nicaragua"}, {169, "Nigeria"}, {170, "Niger"}, {171, "Niue"},
+    {172, "NorfolkIsland"}, {173, "NorthernMarianaIslands"}, {174, "DemocraticRepublicOfKorea"},
+    {175, "Norway"}, {176, "Oman"}, {178, "Pakistan"}, {179, "Palau"}, {180, "PalestinianTerritories"},
+    {181, "Panama"}, {182, "PapuaNewGuinea"}, {183, "Paraguay"}, {184, "Peru"}, {185, "Philippines"},
+    {187, "Poland"}, {188, "Portugal"}, {189, "PuertoRico"}, {190, "Qatar"}, {191, "Reunion"},
+    {192, "Romania"}, {193, "RussianFederation"}, {194, "Rwanda"}, {196, "SaintHelena"},
+    {197, "SaintKittsAndNevis"}, {198, "SaintLucia"}, {200, "SaintPierreAndMiquelon"},
+    {201, "SaintVincentAndTheGrenadines"}, {202, "Samoa"}, {203, "SanMarino"}, {204, "SaoTomeAndPrincipe"},
+    {205, "SaudiArabia"}, {206, "Senegal"}, {207, "Serbia"}, {208, "Seychelles"}, {209, "SierraLeone"},
+    {210, "Singapore"}, {212, "Slovakia"}, {213, "Slovenia"}, {214, "SolomonIslands"}, {215, "Somalia"},
+    {216, "SouthAfrica"}, {218, "RepublicOfKorea"}, {220, "Spain"}, {221, "SriLanka"}, {222, "Sudan"},
+    {223, "Suriname"}, {225, "Sweden"}, {226, "Switzerland"}, {227, "Syria"}, {228, "Taiwan"},
+    {229, "Tajikistan"}, {230, "Tanzania"}, {231, "Thailand"}, {233, "Togo"}, {234, "Tokelau"}, {235, "Tonga"},
+    {236, "TrinidadAndTobago"}, {238, "Tunisia"}, {239, "Turkey"}, {240, "Turkmenistan"},
+    {241, "TurksAndCaicosIslands"}, {242, "Tuvalu"}, {243, "Uganda"}, {244, "Ukraine"},
+    {245, "UnitedArabEmirates"}, {246, "UnitedKingdom"}, {248, "UnitedStates"}, {250, "Uruguay"},
+    {251, "Uzbekistan"}, {252, "Vanuatu"}, {254, "Venezuela"}, {255, "Vietnam"},
+    {256, "WallisAndFutunaIslands"}, {259, "Yemen"}, {260, "Zambia"}, {261, "Zimbabwe"},
+};
+} // namespace
+
+QString Utils::getCountryName(const QLocale::Country &country) {
+    const auto end = std::end(CountryRows);
+    const auto row = std::lower_bound(std::begin(CountryRows), end, quint16(country),
+                                      [](const CountryRow &r, quint16 key) { return r.key < key; });
+    if (row != end && row->key == quint16(country)) {
+        const QString translated = QCoreApplication::translate("country", row->sourceId);
+        if (translated != QLatin1String(row->sourceId))
+            return translated;
+    }
+    return QLocale::territoryToString(country);
 }

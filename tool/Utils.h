@@ -1,18 +1,52 @@
-// Utility helpers shared by every layer; any thread.
+// The UI facade (QML UtilsCpp): calls, windows and popups, look-ups answered later, files, dates, names and countries; static members, thread per member.
 #pragma once
 
+#include "tool/enum/TavrelEnums.h"
+#include "tool/thread/AbstractObject.h"
+
+#include <QColor>
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
+#include <QImage>
+#include <QJsonObject>
+#include <QLocale>
 #include <QObject>
+#include <QRegularExpression>
+#include <QSize>
 #include <QString>
-#include <functional>
+#include <QStringList>
+#include <QTime>
+#include <QTimeZone>
+#include <QUrl>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
 #include <memory>
 #include <string>
 #include <type_traits>
 #include <utility>
 
-// Placeholder: holds only what the thread bridge needs today. The utility facade (the QML
-// singleton UtilsCpp and its helpers) extends this class.
-class Utils {
+class CallGui;
+class QQuickWindow;
+class VariantObject;
+
+// Every member is static: the instance QML gets (a child of its engine) only routes calls.
+// Members that touch windows, the cursor or the clipboard, and the style look-ups, run on the
+// GUI thread; the others may run on any thread unless their comment says otherwise. A member
+// that makes the SDK act posts a copy of its arguments to the core owner's thread and returns;
+// its failure comes back as an error popup. A look-up whose answer needs the SDK thread returns
+// a VariantObject at once (owned by QML) whose value arrives later.
+class Utils : public QObject, public AbstractObject {
+    Q_OBJECT
+    DECLARE_ABSTRACT_OBJECT
+
 public:
+    explicit Utils(QObject *parent = nullptr);
+
+    // "[Utils]: %1": the context of the GUI-thread checks, to be filled with the signature.
+    static QString sLog();
+
     // Creates a parentless T owned by a std::shared_ptr that releases it with deleteLater, so the
     // last owner may let go in any thread. Every model paired by a SafeConnection is made here.
     // If the shared pointer cannot be built, std::shared_ptr hands the object to the deleter
@@ -23,27 +57,202 @@ public:
         return std::shared_ptr<T>(new T(std::forward<Args>(args)...), &Utils::deleteLaterDeleter);
     }
 
-    // QString to the SDK's string: UTF-8 when Constants::TavrelLocaleEncoding is exactly
-    // "UTF-8", else the local 8-bit encoding.
-    static std::string appStringToCoreString(const QString &text);
-    // The SDK's UTF-8 string to QString.
-    static QString coreStringToAppString(const std::string &text);
-
-    // "%1_%2_%3": the local date and time as "yyyy-MM-dd_hh-mm-ss", then both names, each
-    // with every run of < > : " / \\ ? * + | _ - removed.
-    static QString generateSavedFilename(const QString &name1, const QString &name2);
+    // --- Numbers, parties and SDK strings (any thread)
+    // The text unchanged when enabled is false, else with its phone-number-like runs masked.
+    Q_INVOKABLE static QString maskPhone(const QString &raw, bool enabled);
+    // "primaryText", "secondaryText" and "dialNumber" of the party; an empty countryCode means
+    // the configured country.
+    Q_INVOKABLE static QVariantMap formatRemoteParty(const QString &address, const QString &contactBookName = QString(),
+                                                     const QString &assertedIdentity = QString(),
+                                                     const QString &countryCode = QString());
+    // The digits to dial back, or the service code; empty for anything else.
+    Q_INVOKABLE static QString getDialNumber(const QString &address);
+    // The user part of an address without its scheme.
+    Q_INVOKABLE static QString getUsername(const QString &address);
+    // The configured country's ISO code; empty until the SDK thread stored one.
+    static QString getConfiguredCountryCode();
     // "RururarEzov-Desktop/<application version>".
     static QString getApplicationProduct();
     // "<OS product type, spaces as ->/<OS product version without spaces>".
     static QString getOsProduct();
+    // QString to the SDK's string: UTF-8 when Constants::TavrelLocaleEncoding is exactly
+    // "UTF-8", else the local 8-bit encoding.
+    static std::string appStringToCoreString(const QString &text);
+    // The SDK's string to QString, by the same rule.
+    static QString coreStringToAppString(const std::string &text);
+    // Rows for the UI, with exactly these keys.
+    static QVariantMap createDialPlanVariant(const QString &flag, const QString &text);
+    static QVariantMap createDeviceVariant(const QString &id, const QString &name);
+    static QVariantMap createFriendAddressVariant(const QString &label, const QString &address);
+    static QVariantMap createFriendDeviceVariant(const QString &name, const QString &address,
+                                                 TavrelEnums::SecurityLevel securityLevel);
+
+    // --- Placing calls (GUI thread)
+    // A phone number (one with a dial number) is dialled by its digits through the dial plan;
+    // anything else is called as written. mediaEncryption None means the setting's choice. A
+    // refusal reaches the call list's failure notifier and an error popup.
+    Q_INVOKABLE static void createCall(const QString &sipAddress, const QVariantMap &options = {},
+                                       TavrelEnums::MediaEncryption mediaEncryption = TavrelEnums::MediaEncryption::None,
+                                       const QString &prepareTransfertAddress = QString(),
+                                       const QHash<QString, QString> &headers = {});
+    Q_INVOKABLE static void createConferenceCall(const QString &conferenceAddress, const QVariantMap &options = {});
+    Q_INVOKABLE static void createGroupCall(const QString &subject, const QStringList &participantAddresses);
+    // Plays the key of the first character (Latin-1; 0 when empty or beyond) locally for 200 ms
+    // and returns once the SDK thread has started it.
+    Q_INVOKABLE static void playDtmf(const QString &dtmf);
+
+    // --- Windows, popups and desktop helpers (GUI thread, except showInformationPopup)
+    Q_INVOKABLE static QObject *getMainWindow();
+    Q_INVOKABLE static QObject *getLastActiveWindow();
+    Q_INVOKABLE static void setLastActiveWindow(QObject *data);
+    Q_INVOKABLE static QObject *getOrCreateCallsWindow(CallGui *callGui = nullptr);
+    Q_INVOKABLE static void openCallsWindow(CallGui *call);
+    Q_INVOKABLE static void closeCallsWindow();
+    // Restores, shows, raises and activates the window, then retries bringing it to the front
+    // every 150 ms until it is in the foreground, 12 times at most.
+    Q_INVOKABLE static void smartShowWindow(QObject *window);
+    // smartShowWindow, unless the keep-in-background setting is on: then a hidden window is
+    // shown minimised and a visible one left where it is.
+    Q_INVOKABLE static void showCallsWindow(QObject *window);
     // Calls the window's QML function showInformationPopup(title, description, isSuccess),
-    // queued when called outside the window's thread; a null window means the application's
-    // main window. Reports nothing. Placeholder of the utility facade: only this call.
-    static void showInformationPopup(const QString &title, const QString &message, bool isSuccess,
-                                     QObject *window = nullptr);
-    // Where the main window comes from: registered by the application object when it starts
-    // (before any other thread asks) and cleared when it ends; without one there is none.
-    static void setMainWindowProvider(std::function<QObject *()> provider);
+    // queued when called outside the window's thread; a null window means the main window.
+    // Any thread.
+    Q_INVOKABLE static void showInformationPopup(const QString &title, const QString &description, bool isSuccess = true,
+                                                 QObject *window = nullptr);
+    // Pushes an override cursor unless the top one already has that shape.
+    Q_INVOKABLE static void setGlobalCursor(Qt::CursorShape cursor);
+    Q_INVOKABLE static void restoreGlobalCursor();
+    Q_INVOKABLE static QString getClipboardText();
+    // True when the clipboard reads back a non-empty text.
+    Q_INVOKABLE static bool copyToClipboard(const QString &text);
+    // Shows an existing local folder (the home folder when empty) in the desktop's file
+    // manager; false, with a warning, for anything else.
+    Q_INVOKABLE static bool openNativeDialog(const QString &currentFolder = QString());
+    // A uniformly drawn index below size; 0 when size is 0 or less.
+    Q_INVOKABLE static int getRandomIndex(int size);
+
+    // --- Presence, registration and style look-ups (GUI thread)
+    // Read by name from one process-wide instance of the style files; an invalid colour or an
+    // empty URL when the name is not defined.
+    static QColor getDefaultStyleColor(const QString &name);
+    static QUrl getAppIcon(const QString &name);
+    Q_INVOKABLE static QColor getPresenceColor(TavrelEnums::Presence presence);
+    Q_INVOKABLE static QColor getPresenceBackgroundColor(TavrelEnums::Presence presence);
+    Q_INVOKABLE static QUrl getPresenceIcon(TavrelEnums::Presence presence);
+    Q_INVOKABLE static QString getPresenceStatus(TavrelEnums::Presence presence);
+    static QUrl getRegistrationStateIcon(TavrelEnums::RegistrationState state);
+
+    // --- Look-ups answered later (GUI thread). Null while the SDK core is not started.
+    Q_INVOKABLE static VariantObject *getDisplayName(const QString &address);
+    Q_INVOKABLE static VariantObject *isMe(const QString &address);
+    Q_INVOKABLE static VariantObject *isLocal(const QString &address);
+    Q_INVOKABLE static VariantObject *haveAccount();
+    Q_INVOKABLE static VariantObject *interpretUrl(const QString &uri);
+    // Asks the main window for the contact of the address (displayContactPage) or, when there
+    // is none, for the new-contact form with it (displayCreateContactPage).
+    Q_INVOKABLE static void openContactAtAddress(const QString &address);
+
+    // --- Files, avatars and images (caller's thread)
+    // The path when nothing exists there, else "dir/base (n).suffix" for the first free n up
+    // to 99; empty (and *success false) when all are taken.
+    static QString getSafeFilePath(const QString &filePath, bool *success = nullptr);
+    // "%1_%2_%3": the local date and time as "yyyy-MM-dd_hh-mm-ss", then both names, each
+    // with every run of < > : " / \\ ? * + | _ - removed.
+    static QString generateSavedFilename(const QString &name1, const QString &name2);
+    // Copies the picture into the avatars folder under a new name; "image://avatar/<name>",
+    // the "image:" path itself, or empty on failure.
+    Q_INVOKABLE static QString createAvatar(const QUrl &fileUrl);
+    // Lower-case hexadecimal SHA-256 of the file; empty when it cannot be read.
+    Q_INVOKABLE static QString getFileChecksum(const QString &filePath);
+    // Writes the card to "<vcards>/<username>.vcf" (path separators removed); the path, or
+    // empty on failure.
+    Q_INVOKABLE static QString createVCardFile(const QString &username, const QString &vcardAsString);
+    // The image with its EXIF orientation applied; null when it cannot be decoded.
+    Q_INVOKABLE static QImage getImage(const QString &pUri);
+    // The SVG drawn at that size into an owner-only PNG of the user's cache; the path, or
+    // empty when the icon is no SVG or the file could not be written.
+    static QString getIconAsPng(const QString &imagePath, const QSize &size);
+
+    // --- Dates, times and durations (any thread)
+    Q_INVOKABLE static QString formatElapsedTime(int seconds, bool dotsSeparator = true);
+    Q_INVOKABLE static QString formatDate(const QDateTime &date, bool includeTime = true, bool includeDateIfToday = true,
+                                          const QString &format = QString());
+    Q_INVOKABLE static QString formatDateElapsedTime(const QDateTime &date);
+    Q_INVOKABLE static QString formatTime(const QDateTime &date);
+    Q_INVOKABLE static QString formatDuration(int durationMs);
+    // The two above against the given now (local time).
+    static QString formatDateElapsedTime(const QDateTime &date, const QDateTime &now);
+    static QString formatDuration(int durationMs, const QDateTime &now);
+    Q_INVOKABLE static QString toDateString(const QDateTime &date, const QString &format = QString());
+    Q_INVOKABLE static QString toDateString(const QDate &date, const QString &format = QString());
+    Q_INVOKABLE static QString toDateDayString(const QDateTime &date);
+    Q_INVOKABLE static QString toDateHourString(const QDateTime &date);
+    Q_INVOKABLE static QString toDateDayNameString(const QDateTime &date);
+    Q_INVOKABLE static QString toDateMonthString(const QDateTime &date);
+    Q_INVOKABLE static QString toDateMonthAndYearString(const QDateTime &date);
+    Q_INVOKABLE static QString toDateTimeString(const QDateTime &date, const QString &format = u"yyyy/MM/dd hh:mm:ss"_qs);
+    Q_INVOKABLE static QString toTimeString(const QDateTime &date, const QString &format = u"hh:mm:ss"_qs);
+    Q_INVOKABLE static bool isCurrentDay(const QDateTime &date);
+    Q_INVOKABLE static bool isCurrentDay(const QDate &date);
+    Q_INVOKABLE static bool isCurrentMonth(const QDate &date);
+    Q_INVOKABLE static bool isCurrentYear(const QDate &date);
+    Q_INVOKABLE static bool datesAreEqual(const QDate &a, const QDate &b);
+    Q_INVOKABLE static bool dateIsInMonth(const QDate &a, int month, int year);
+    Q_INVOKABLE static QDateTime createDateTime(const QDate &date, int hour, int min,
+                                                const QTimeZone &timeZone = QTimeZone::systemTimeZone());
+    Q_INVOKABLE static QDateTime getCurrentDateTimeLocal();
+    Q_INVOKABLE static QDateTime getCurrentDateTimeUtc();
+    Q_INVOKABLE static QDateTime addSecs(const QDateTime &date, int secs);
+    Q_INVOKABLE static QDateTime addYears(const QDateTime &date, int years);
+    Q_INVOKABLE static int getYear(const QDate &date);
+    // Both read as "hh:mm"; 0 when either does not read.
+    Q_INVOKABLE static int secsTo(const QString &start, const QString &end);
+    Q_INVOKABLE static int timeOffset(const QTime &start, const QTime &end);
+    Q_INVOKABLE static int timeOffset(const QDateTime &start, const QDateTime &end);
+    Q_INVOKABLE static int daysOffset(const QDateTime &start, const QDateTime &end);
+    // The same instant with its wall-clock fields, in a fixed-offset zone.
+    static QDateTime getOffsettedUTC(const QDateTime &date);
+
+    // --- Names, initials and small text tests (any thread)
+    Q_INVOKABLE static QString getInitials(const QString &username, int letterCount = 2);
+    Q_INVOKABLE static QString getGivenNameFromFullName(const QString &fullName);
+    Q_INVOKABLE static QString getFamilyNameFromFullName(const QString &fullName);
+    // Every case-insensitive occurrence of regex (a plain text) wrapped in <b></b>.
+    Q_INVOKABLE static QString boldTextPart(const QString &text, const QString &regex);
+    Q_INVOKABLE static QString getAddressToDisplay(const QVariantList &addressList, const QString &filter,
+                                                   const QString &defaultAddress);
+    Q_INVOKABLE static QVariantList append(const QVariantList &a, const QVariantList &b);
+    Q_INVOKABLE static QStringList generateSecurityLettersArray(int arraySize, int correctIndex,
+                                                                const QString &correctCode);
+    Q_INVOKABLE static bool isValidURL(const QString &url);
+    Q_INVOKABLE static bool isUsername(const QString &txt);
+    Q_INVOKABLE static bool isInteger(const QString &text);
+    Q_INVOKABLE static bool stringMatchFormat(const QString &toMatch, const QRegularExpression &regExp);
+    // The JSON object of the token's payload; no check of its signature.
+    static QJsonObject decodeJwtPayload(const QString &token);
+    // Emoji ranges, the zero-width joiner and the emoji presentation selector.
+    static bool codepointIsEmoji(uint code);
+
+    // --- File kinds and locations (any thread)
+    Q_INVOKABLE static QString getFilename(const QUrl &url);
+    Q_INVOKABLE static bool fileExists(const QString &path);
+    Q_INVOKABLE static bool isVideo(const QString &path);
+    Q_INVOKABLE static bool isPdf(const QString &path);
+    Q_INVOKABLE static bool isText(const QString &path);
+    Q_INVOKABLE static bool isImage(const QString &path);
+    Q_INVOKABLE static bool isAnimatedImage(const QString &path);
+    Q_INVOKABLE static bool canHaveThumbnail(const QString &path);
+    // Opens a mailto link with to, subject and body, each percent-encoded.
+    Q_INVOKABLE static void shareByEmail(const QString &subject, const QString &body = QString(),
+                                         const QString &attachment = QString(), const QString &receiver = QString());
+    // The call-recordings folder, created when missing, in native separators.
+    Q_INVOKABLE static QString getCaptureDirpaths();
+    // The mailto link shareByEmail opens.
+    static QUrl mailtoUrl(const QString &subject, const QString &body, const QString &receiver);
+
+    // --- Countries (any thread)
+    // The catalogue's name of the country in context "country", else the platform's name.
+    static QString getCountryName(const QLocale::Country &country);
 
 private:
     static void deleteLaterDeleter(QObject *object);

@@ -32,4 +32,101 @@
         <translation>Envoyer un ordre à %1 depuis la ligne de commande</translation>
     </message>
 </context>
+<context>
+    <name>Utils</name>
+    <message>
+        <source>today</source>
+        <translation>Aujourd'hui</translation>
+    </message>
+    <message>
+        <source>yesterday</source>
+        <translation>Hier</translation>
+    </message>
+    <message>
+        <source>duration_tomorrow</source>
+        <translation>Demain</translation>
+    </message>
+    <message numerus="yes">
+        <source>number_of_days</source>
+        <translation>
+            <numerusform>un jour</numerusform>
+            <numerusform>%1 jours</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>number_of_weeks</source>
+        <translation>
+            <numerusform>une semaine</numerusform>
+            <numerusform>%1 semaines</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>number_of_month</source>
+        <translation>
+            <numerusform>un mois</numerusform>
+            <numerusform>%1 mois</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>number_of_years</source>
+        <translation>
+            <numerusform>un an</numerusform>
+            <numerusform>%1 ans</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>duration_number_of_days</source>
+        <translation>
+            <numerusform>%n jour</numerusform>
+            <numerusform>%n jours</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>country</name>
+    <message>
+        <source>Albania</source>
+        <translation>Albanie</translation>
+    </message>
+    <message>
+        <source>Germany</source>
+        <translation>Allemagne</translation>
+    </message>
+    <message>
+        <source>France</source>
+        <translation>France</translation>
+    </message>
+    <message>
+        <source>Netherlands</source>
+        <translation>Pays-Bas</translation>
+    </message>
+    <message>
+        <source>Belgium</source>
+        <translation>Belgique</translation>
+    </message>
+    <message>
+        <source>Switzerland</source>
+        <translation>Suisse</translation>
+    </message>
+    <message>
+        <source>Spain</source>
+        <translation>Espagne</translation>
+    </message>
+    <message>
+        <source>Italy</source>
+        <translation>Italie</translation>
+    </message>
+    <message>
+        <source>UnitedKingdom</source>
+        <translation>Royaume-Uni</translation>
+    </message>
+    <message>
+        <source>UnitedStates</source>
+        <translation>États-Unis</translation>
+    </message>
+    <message>
+        <source>AmericanSamoa</source>
+        <translation>Samoa américaines</translation>
+    </message>
+</context>
 </TS>

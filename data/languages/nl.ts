@@ -32,4 +32,101 @@
         <translation>Een opdracht via de opdrachtregel naar %1 sturen</translation>
     </message>
 </context>
+<context>
+    <name>Utils</name>
+    <message>
+        <source>today</source>
+        <translation>Vandaag</translation>
+    </message>
+    <message>
+        <source>yesterday</source>
+        <translation>Gisteren</translation>
+    </message>
+    <message>
+        <source>duration_tomorrow</source>
+        <translation>Morgen</translation>
+    </message>
+    <message numerus="yes">
+        <source>number_of_days</source>
+        <translation>
+            <numerusform>één dag</numerusform>
+            <numerusform>%1 dagen</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>number_of_weeks</source>
+        <translation>
+            <numerusform>één week</numerusform>
+            <numerusform>%1 weken</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>number_of_month</source>
+        <translation>
+            <numerusform>één maand</numerusform>
+            <numerusform>%1 maanden</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>number_of_years</source>
+        <translation>
+            <numerusform>één jaar</numerusform>
+            <numerusform>%1 jaar</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>duration_number_of_days</source>
+        <translation>
+            <numerusform>%n dag</numerusform>
+            <numerusform>%n dagen</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>country</name>
+    <message>
+        <source>Albania</source>
+        <translation>Albanië</translation>
+    </message>
+    <message>
+        <source>Germany</source>
+        <translation>Duitsland</translation>
+    </message>
+    <message>
+        <source>France</source>
+        <translation>Frankrijk</translation>
+    </message>
+    <message>
+        <source>Netherlands</source>
+        <translation>Nederland</translation>
+    </message>
+    <message>
+        <source>Belgium</source>
+        <translation>België</translation>
+    </message>
+    <message>
+        <source>Switzerland</source>
+        <translation>Zwitserland</translation>
+    </message>
+    <message>
+        <source>Spain</source>
+        <translation>Spanje</translation>
+    </message>
+    <message>
+        <source>Italy</source>
+        <translation>Italië</translation>
+    </message>
+    <message>
+        <source>UnitedKingdom</source>
+        <translation>Verenigd Koninkrijk</translation>
+    </message>
+    <message>
+        <source>UnitedStates</source>
+        <translation>Verenigde Staten</translation>
+    </message>
+    <message>
+        <source>AmericanSamoa</source>
+        <translation>Amerikaans-Samoa</translation>
+    </message>
+</context>
 </TS>

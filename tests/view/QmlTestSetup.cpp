@@ -4,6 +4,7 @@
 
 #include "app/App.h"
 #include "core/setting/SettingsCore.h"
+#include "model/core/CoreModel.h"
 
 #include <QDir>
 #include <QQmlContext>
@@ -11,6 +12,18 @@
 
 void QmlTestSetup::applicationAvailable() {
     App::initCppInterfaces();
+    if (qEnvironmentVariableIsSet("RURU_QML_CORE_OWNER")) {
+        m_sdkThread.start();
+        m_coreModel = CoreModel::create(QString(), &m_sdkThread);
+    }
+}
+
+void QmlTestSetup::cleanupTestCase() {
+    if (!m_sdkThread.isRunning())
+        return;
+    // The owner goes with its thread.
+    m_sdkThread.quit();
+    m_sdkThread.wait();
 }
 
 void QmlTestSetup::qmlEngineAvailable(QQmlEngine *engine) {

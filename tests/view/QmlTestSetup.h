@@ -2,7 +2,10 @@
 #pragma once
 
 #include <QObject>
+#include <QThread>
+#include <memory>
 
+class CoreModel;
 class QQmlEngine;
 
 class QmlTestSetup : public QObject {
@@ -11,4 +14,11 @@ class QmlTestSetup : public QObject {
 public slots:
     void applicationAvailable();
     void qmlEngineAvailable(QQmlEngine *engine);
+    void cleanupTestCase();
+
+private:
+    // With RURU_QML_CORE_OWNER set: a core owner (not started) in a thread of the runner's
+    // own, so that lists fetching from the SDK thread fill themselves.
+    QThread m_sdkThread;
+    std::weak_ptr<CoreModel> m_coreModel;
 };

@@ -1,0 +1,14 @@
+#include "DesktopTools.h"
+
+#include <QWindow>
+
+void DesktopTools::bringToFront(QWindow *window) {
+    if (!window)
+        return;
+    window->raise();
+    window->requestActivate();
+}
+
+bool DesktopTools::isInForeground(const QWindow *window) {
+    return window && window->isExposed() && window->isActive();
+}

@@ -1,0 +1,15 @@
+// Window helpers of the desktop: bring a window to the front, tell whether it is there; GUI thread.
+// MINIMAL PLACEHOLDER of the desktop-integration tools: only the two operations the window
+// helpers of the UI facade need, without the X11 activation message, the dark title bar or the
+// palette, which the desktop-integration issue adds.
+#pragma once
+
+class QWindow;
+
+class DesktopTools {
+public:
+    // Nothing for null; raises the window and requests its activation.
+    static void bringToFront(QWindow *window);
+    // True when the window exists, is exposed and is active.
+    static bool isInForeground(const QWindow *window);
+};

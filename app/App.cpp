@@ -186,14 +186,17 @@ App::App(int &argc, char *argv[])
 
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     setWindowIcon(QIcon(WindowIconPath));
-    initFonts();
     m_oidcTimer.setInterval(OidcTimerMs);
     m_oidcTimer.setSingleShot(false);
     m_thread = new Thread(this);
     // The lower layers reach the application only through what it registers here.
     Thread::registerApplication(m_thread);
     IApplicationPort::setInstance(this);
+    // The command line may end the process on the spot (help, version, a bad option), without
+    // the application object's teardown: nothing that only that teardown frees (the fonts'
+    // database) is made before it.
     init();
+    initFonts();
 
     qInfo().noquote() << log().arg(u"Starting application %1 %2 %3 %4"_s.arg(
                              ProductName, u"(bin:"_s, ApplicationName,
@@ -499,16 +502,25 @@ void App::clean() {
         return;
     m_cleaned = true;
     m_dateTimer.stop();
+    m_oidcTimer.stop();
+    // 1. The UI, which holds QML's references to the GUI-side cores.
     if (m_engine) {
         m_engine->clearComponentCache();
         m_engine->clearSingletons();
         delete m_engine;
         m_engine = nullptr;
     }
+    // 2. The GUI-side cores and lists; each lets go of its model through its safe connection.
+    m_callList.reset();
+    m_accountList.reset();
     m_settings.reset();
-    // Results already posted from the SDK thread and deferred deletions are served meanwhile.
+    m_notifier.store(nullptr);
+    // 3. Results already posted from the SDK thread and deferred deletions are served meanwhile,
+    // among them the models the cores above released.
     QTimer::singleShot(DrainMs, this, [] { QCoreApplication::exit(0); });
     QApplication::exec();
+    // 4. The SDK thread ends: on its way out it releases the settings model and the core owner,
+    // which stops the SDK core and lets go of it. The thread's own objects go with it.
     if (m_thread) {
         m_thread->exit(0);
         m_thread->wait();
@@ -596,8 +608,17 @@ void App::closeCallsWindow() {
 
 QObject *App::getOrCreateCallsWindow(const QVariant &call) {
     QObject *window = m_callsWindow.data();
-    if (window && call.isValid() && !call.isNull() && call.value<QObject *>())
+    QObject *handle = call.isValid() && !call.isNull() ? call.value<QObject *>() : nullptr;
+    if (window && handle) {
+        const QPointer<QObject> previous = window->property("call").value<QObject *>();
         window->setProperty("call", call);
+        // The window owns the call handles it is given (QML's collector leaves an object that
+        // has a parent alone); the one it showed before, if it owned it, goes once replaced.
+        if (qobject_cast<CallGui *>(handle) && !handle->parent())
+            handle->setParent(window);
+        if (previous && previous != handle && previous->parent() == window && qobject_cast<CallGui *>(previous))
+            previous->deleteLater();
+    }
     return window;
 }
 

@@ -53,6 +53,14 @@ void Core::post(std::function<void()> event) {
     m_queue.push_back(std::move(event));
 }
 
+void Core::report(std::function<void(const std::shared_ptr<Core> &, CoreListener &)> fn) {
+    std::weak_ptr<Core> weak = selfAs<Core>();
+    post([weak, fn = std::move(fn)]() {
+        if (const auto self = weak.lock())
+            self->notify([&](CoreListener &l) { fn(self, l); });
+    });
+}
+
 void Core::notify(const std::function<void(CoreListener &)> &fn) {
     for (const auto &listener : std::list(m_listeners)) {
         // A listener removed by an earlier callback of the same event is not called.
@@ -128,14 +136,12 @@ void Core::removeListener(const std::shared_ptr<CoreListener> &listener) {
 
 void Core::setGlobalState(GlobalState state, const std::string &message) {
     m_globalState = state;
-    auto self = selfAs<Core>();
-    post([self, state, message]() { self->notify([&](CoreListener &l) { l.onGlobalStateChanged(self, state, message); }); });
+    report([state, message](const std::shared_ptr<Core> &self, CoreListener &l) { l.onGlobalStateChanged(self, state, message); });
 }
 
 int Core::start() {
     if (m_forceStartFailure || m_globalState != GlobalState::Off)
         return -1;
-    auto self = selfAs<Core>();
     setGlobalState(GlobalState::Startup, "Starting up");
     loadAccounts();
     setGlobalState(GlobalState::Configuring, "Configuring");
@@ -143,7 +149,7 @@ int Core::start() {
     const bool remote = !m_config->getString("misc", "config-uri", "").empty();
     const ConfiguringState status = remote ? ConfiguringState::Failed : ConfiguringState::Skipped;
     const std::string text = remote ? "Remote provisioning is not available" : "";
-    post([self, status, text]() { self->notify([&](CoreListener &l) { l.onConfiguringStatus(self, status, text); }); });
+    report([status, text](const std::shared_ptr<Core> &self, CoreListener &l) { l.onConfiguringStatus(self, status, text); });
     setGlobalState(GlobalState::On, "Ready");
     for (const auto &account : m_accounts)
         if (account->getParams()->registerEnabled())
@@ -223,8 +229,7 @@ void Core::handleReachability() {
     if (reachable == m_lastReachable)
         return;
     m_lastReachable = reachable;
-    auto self = selfAs<Core>();
-    post([self, reachable]() { self->notify([&](CoreListener &l) { l.onNetworkReachable(self, reachable); }); });
+    report([reachable](const std::shared_ptr<Core> &self, CoreListener &l) { l.onNetworkReachable(self, reachable); });
     for (const auto &account : std::list(m_accounts))
         account->handleReachability(reachable);
 }
@@ -256,8 +261,7 @@ int Core::addAccount(const std::shared_ptr<Account> &account) {
     m_leaving.remove(account);
     m_accounts.push_back(account);
     saveAccounts();
-    auto self = selfAs<Core>();
-    post([self, account]() { self->notify([&](CoreListener &l) { l.onAccountAdded(self, account); }); });
+    report([account](const std::shared_ptr<Core> &self, CoreListener &l) { l.onAccountAdded(self, account); });
     if (!m_defaultAccount)
         setDefaultAccount(account);
     if (m_globalState == GlobalState::On && account->getParams()->registerEnabled())
@@ -277,8 +281,7 @@ void Core::removeAccount(const std::shared_ptr<Account> &account) {
         m_leaving.push_back(account);
     account->m_section.clear();
     saveAccounts();
-    auto self = selfAs<Core>();
-    post([self, account]() { self->notify([&](CoreListener &l) { l.onAccountRemoved(self, account); }); });
+    report([account](const std::shared_ptr<Core> &self, CoreListener &l) { l.onAccountRemoved(self, account); });
 }
 
 void Core::removeAccountWithData(const std::shared_ptr<Account> &account) {
@@ -296,8 +299,7 @@ void Core::setDefaultAccount(const std::shared_ptr<Account> &account) {
         return;
     m_defaultAccount = account;
     saveAccounts();
-    auto self = selfAs<Core>();
-    post([self, account]() { self->notify([&](CoreListener &l) { l.onDefaultAccountChanged(self, account); }); });
+    report([account](const std::shared_ptr<Core> &self, CoreListener &l) { l.onDefaultAccountChanged(self, account); });
 }
 
 void Core::refreshRegisters() {
@@ -690,10 +692,9 @@ void Core::callCreated(const std::shared_ptr<Call> &call) {
     m_calls.push_back(call);
     call->m_input = getInputAudioDevice();
     call->m_output = getOutputAudioDevice();
-    auto self = selfAs<Core>();
-    post([self, call]() { self->notify([&](CoreListener &l) { l.onCallCreated(self, call); }); });
+    report([call](const std::shared_ptr<Core> &self, CoreListener &l) { l.onCallCreated(self, call); });
     if (first)
-        post([self]() { self->notify([&](CoreListener &l) { l.onFirstCallStarted(self); }); });
+        report([](const std::shared_ptr<Core> &self, CoreListener &l) { l.onFirstCallStarted(self); });
 }
 
 void Core::callReleased(const std::shared_ptr<Call> &call) {
@@ -704,8 +705,7 @@ void Core::callReleased(const std::shared_ptr<Call> &call) {
     if (m_currentCall.lock() == call)
         m_currentCall.reset();
     if (m_calls.empty()) {
-        auto self = selfAs<Core>();
-        post([self]() { self->notify([&](CoreListener &l) { l.onLastCallEnded(self); }); });
+        report([](const std::shared_ptr<Core> &self, CoreListener &l) { l.onLastCallEnded(self); });
     }
 }
 
@@ -714,8 +714,7 @@ void Core::callLogged(const std::shared_ptr<CallLog> &log) {
         return;
     if (!callLogStore().add(log) || !callLogStore().prune(getMaxCallLogs()))
         LoggingService::get()->write("tavrel", LogLevel::Error, "Unable to store the call log " + log->getCallId());
-    auto self = selfAs<Core>();
-    post([self, log]() { self->notify([&](CoreListener &l) { l.onCallLogUpdated(self, log); }); });
+    report([log](const std::shared_ptr<Core> &self, CoreListener &l) { l.onCallLogUpdated(self, log); });
 }
 
 void Core::setCurrentCall(const std::shared_ptr<Call> &call) {
@@ -898,8 +897,7 @@ std::shared_ptr<AudioDevice> Core::getDefaultOutputAudioDevice() const {
 }
 
 void Core::reportDeviceChanged(const std::shared_ptr<AudioDevice> &device) {
-    auto self = selfAs<Core>();
-    post([self, device]() { self->notify([&](CoreListener &l) { l.onAudioDeviceChanged(self, device); }); });
+    report([device](const std::shared_ptr<Core> &self, CoreListener &l) { l.onAudioDeviceChanged(self, device); });
 }
 
 void Core::setDefaultInputAudioDevice(const std::shared_ptr<AudioDevice> &device) {
@@ -974,8 +972,7 @@ void Core::reloadSoundDevices() {
         if (call->m_output && !findDevice(call->m_output->getId(), AudioDevice::Capabilities::CapabilityPlay))
             call->m_output = getDefaultOutputAudioDevice();
     }
-    auto self = selfAs<Core>();
-    post([self]() { self->notify([&](CoreListener &l) { l.onAudioDevicesListUpdated(self); }); });
+    report([](const std::shared_ptr<Core> &self, CoreListener &l) { l.onAudioDevicesListUpdated(self); });
 }
 
 std::shared_ptr<Player> Core::createLocalPlayer(const std::string &soundCardId, const std::string &, void *) {
@@ -1001,9 +998,8 @@ void Core::registerPlayer(const std::shared_ptr<Player> &player) {
 }
 
 void Core::startEchoCancellerCalibration() {
-    auto self = selfAs<Core>();
     const int delay = getEchoCancellationCalibration();
-    post([self, delay]() { self->notify([&](CoreListener &l) { l.onEcCalibrationResult(self, 0, delay); }); });
+    report([delay](const std::shared_ptr<Core> &self, CoreListener &l) { l.onEcCalibrationResult(self, 0, delay); });
 }
 
 // --- Conferences

@@ -341,6 +341,10 @@ public:
     void post(std::function<void()> event);
     // Calls fn for every core listener still registered when its turn comes.
     void notify(const std::function<void(CoreListener &)> &fn);
+    // Queues fn for every listener, as post and notify. The queued report holds the core only
+    // weakly: a core whose owners let go with reports still queued is freed, reports and all,
+    // instead of being kept alive by its own queue.
+    void report(std::function<void(const std::shared_ptr<Core> &self, CoreListener &)> fn);
     Engine &engine() { return *m_engine; }
     int64_t nowMs() const { return m_clock->nowMs(); }
     // Increases with every addAuthInfo: lets a challenged account tell new credentials from

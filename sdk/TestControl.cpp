@@ -83,16 +83,12 @@ void TestControl::injectLog(const std::string &domain, LogLevel level, const std
 
 void TestControl::injectConfiguringStatus(const std::shared_ptr<Core> &core, ConfiguringState status,
                                           const std::string &message) {
-    core->post([core, status, message]() {
-        core->notify([&](CoreListener &l) { l.onConfiguringStatus(core, status, message); });
-    });
+    core->report([status, message](const std::shared_ptr<Core> &self, CoreListener &l) { l.onConfiguringStatus(self, status, message); });
 }
 
 void TestControl::injectLogCollectionUploadState(const std::shared_ptr<Core> &core, LogCollectionUploadState state,
                                                  const std::string &info) {
-    core->post([core, state, info]() {
-        core->notify([&](CoreListener &l) { l.onLogCollectionUploadStateChanged(core, state, info); });
-    });
+    core->report([state, info](const std::shared_ptr<Core> &self, CoreListener &l) { l.onLogCollectionUploadStateChanged(self, state, info); });
 }
 
 std::shared_ptr<ChatRoom> TestControl::createChatRoom(const std::shared_ptr<const Address> &local,
@@ -124,79 +120,70 @@ std::shared_ptr<ChatMessageReaction> TestControl::createReaction(const std::shar
 }
 
 void TestControl::injectChatRoomRead(const std::shared_ptr<Core> &core, const std::shared_ptr<ChatRoom> &room) {
-    core->post([core, room]() { core->notify([&](CoreListener &l) { l.onChatRoomRead(core, room); }); });
+    core->report([room](const std::shared_ptr<Core> &self, CoreListener &l) { l.onChatRoomRead(self, room); });
 }
 
 void TestControl::injectChatRoomStateChanged(const std::shared_ptr<Core> &core, const std::shared_ptr<ChatRoom> &room,
                                              ChatRoom::State state) {
-    core->post([core, room, state]() {
+    core->post([weak = std::weak_ptr<Core>(core), room, state]() {
         room->m_state = state;
-        core->notify([&](CoreListener &l) { l.onChatRoomStateChanged(core, room, state); });
+        if (const auto core = weak.lock())
+            core->notify([&](CoreListener &l) { l.onChatRoomStateChanged(core, room, state); });
     });
 }
 
 void TestControl::injectIsComposingReceived(const std::shared_ptr<Core> &core, const std::shared_ptr<ChatRoom> &room) {
-    core->post([core, room]() { core->notify([&](CoreListener &l) { l.onIsComposingReceived(core, room); }); });
+    core->report([room](const std::shared_ptr<Core> &self, CoreListener &l) { l.onIsComposingReceived(self, room); });
 }
 
 void TestControl::injectMessageReceived(const std::shared_ptr<Core> &core, const std::shared_ptr<ChatRoom> &room,
                                         const std::shared_ptr<ChatMessage> &message) {
-    core->post([core, room, message]() {
-        core->notify([&](CoreListener &l) { l.onMessageReceived(core, room, message); });
-    });
+    core->report([room, message](const std::shared_ptr<Core> &self, CoreListener &l) { l.onMessageReceived(self, room, message); });
 }
 
 void TestControl::injectMessagesReceived(const std::shared_ptr<Core> &core, const std::shared_ptr<ChatRoom> &room,
                                          const std::list<std::shared_ptr<ChatMessage>> &messages) {
-    core->post([core, room, messages]() {
-        core->notify([&](CoreListener &l) { l.onMessagesReceived(core, room, messages); });
-    });
+    core->report([room, messages](const std::shared_ptr<Core> &self, CoreListener &l) { l.onMessagesReceived(self, room, messages); });
 }
 
 void TestControl::injectNewMessageReaction(const std::shared_ptr<Core> &core, const std::shared_ptr<ChatRoom> &room,
                                            const std::shared_ptr<ChatMessage> &message,
                                            const std::shared_ptr<const ChatMessageReaction> &reaction) {
-    core->post([core, room, message, reaction]() {
-        core->notify([&](CoreListener &l) { l.onNewMessageReaction(core, room, message, reaction); });
-    });
+    core->report([room, message, reaction](const std::shared_ptr<Core> &self, CoreListener &l) { l.onNewMessageReaction(self, room, message, reaction); });
 }
 
 void TestControl::injectReactionRemoved(const std::shared_ptr<Core> &core, const std::shared_ptr<ChatRoom> &room,
                                         const std::shared_ptr<ChatMessage> &message,
                                         const std::shared_ptr<const Address> &address) {
-    core->post([core, room, message, address]() {
-        core->notify([&](CoreListener &l) { l.onReactionRemoved(core, room, message, address); });
-    });
+    core->report([room, message, address](const std::shared_ptr<Core> &self, CoreListener &l) { l.onReactionRemoved(self, room, message, address); });
 }
 
 void TestControl::injectConferenceInfoReceived(const std::shared_ptr<Core> &core,
                                                const std::shared_ptr<const ConferenceInfo> &info) {
-    core->post([core, info]() { core->notify([&](CoreListener &l) { l.onConferenceInfoReceived(core, info); }); });
+    core->report([info](const std::shared_ptr<Core> &self, CoreListener &l) { l.onConferenceInfoReceived(self, info); });
 }
 
 void TestControl::injectNotifyPresenceReceivedForUriOrTel(const std::shared_ptr<Core> &core,
                                                           const std::shared_ptr<Friend> &contact,
                                                           const std::string &uriOrTel,
                                                           const std::shared_ptr<const PresenceModel> &presence) {
-    core->post([core, contact, uriOrTel, presence]() {
-        core->notify([&](CoreListener &l) { l.onNotifyPresenceReceivedForUriOrTel(core, contact, uriOrTel, presence); });
-    });
+    core->report([contact, uriOrTel, presence](const std::shared_ptr<Core> &self, CoreListener &l) { l.onNotifyPresenceReceivedForUriOrTel(self, contact, uriOrTel, presence); });
 }
 
 void TestControl::injectNotifyPresenceReceived(const std::shared_ptr<Core> &core, const std::shared_ptr<Friend> &contact) {
-    core->post([core, contact]() { core->notify([&](CoreListener &l) { l.onNotifyPresenceReceived(core, contact); }); });
+    core->report([contact](const std::shared_ptr<Core> &self, CoreListener &l) { l.onNotifyPresenceReceived(self, contact); });
 }
 
 void TestControl::injectQrcodeFound(const std::shared_ptr<Core> &core, const std::string &result) {
-    core->post([core, result]() { core->notify([&](CoreListener &l) { l.onQrcodeFound(core, result); }); });
+    core->report([result](const std::shared_ptr<Core> &self, CoreListener &l) { l.onQrcodeFound(self, result); });
 }
 
 void TestControl::injectFriendListCreated(const std::shared_ptr<Core> &core, const std::shared_ptr<FriendList> &list) {
-    core->post([core, list]() { core->notify([&](CoreListener &l) { l.onFriendListCreated(core, list); }); });
+    core->report([list](const std::shared_ptr<Core> &self, CoreListener &l) { l.onFriendListCreated(self, list); });
 }
 
 void TestControl::injectFriendListRemoved(const std::shared_ptr<Core> &core, const std::shared_ptr<FriendList> &list) {
-    core->post([core, list]() { core->notify([&](CoreListener &l) { l.onFriendListRemoved(core, list); }); });
+    core->report([list](const std::shared_ptr<Core> &self, CoreListener &l) { l.onFriendListRemoved(self, list); });
 }
 
 void TestControl::injectMessageWaiting(const std::shared_ptr<Account> &account,
@@ -245,9 +232,10 @@ void TestControl::fireStatsUpdated(const std::shared_ptr<Call> &call, float uplo
     call->m_audioStats->setJitterBufferSizeMs(jitterMs);
     call->m_audioStats->setRoundTripDelay(roundTripSeconds);
     std::shared_ptr<const CallStats> stats = call->m_audioStats;
-    core->post([core, call, stats]() {
+    core->post([weak = std::weak_ptr<Core>(core), call, stats]() {
         call->notifyListeners([&](CallListener &l) { l.onStatsUpdated(call, stats); });
-        core->notify([&](CoreListener &l) { l.onCallStatsUpdated(core, call, stats); });
+        if (const auto core = weak.lock())
+            core->notify([&](CoreListener &l) { l.onCallStatsUpdated(core, call, stats); });
     });
 }
 
@@ -264,9 +252,10 @@ void TestControl::fireEncryptionChanged(const std::shared_ptr<Call> &call, Media
     call->m_zrtpCacheMismatch = cacheMismatch;
     call->m_tokenVerified = false;
     const bool on = encryption != MediaEncryption::None;
-    core->post([core, call, on, localToken]() {
+    core->post([weak = std::weak_ptr<Core>(core), call, on, localToken]() {
         call->notifyListeners([&](CallListener &l) { l.onEncryptionChanged(call, on, localToken); });
-        core->notify([&](CoreListener &l) { l.onCallEncryptionChanged(core, call, on, localToken); });
+        if (const auto core = weak.lock())
+            core->notify([&](CoreListener &l) { l.onCallEncryptionChanged(core, call, on, localToken); });
     });
 }
 

@@ -503,6 +503,8 @@ void CallCore::connectModelEvents(const QWeakPointer<CallCore> &weak) {
             auto *handle = new CallGui(pending);
             if (QObject *window = app->getOrCreateCallsWindow(QVariant::fromValue(handle)))
                 QMetaObject::invokeMethod(window, "show", Qt::DirectConnection);
+            else
+                delete handle; // no window took it
             emit pending->lAccept(false);
         });
     });

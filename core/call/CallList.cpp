@@ -53,6 +53,19 @@ CallList::CallList(QObject *parent) : ListProxy(parent) {
 
 CallList::~CallList() {
     Thread::mustBeInMainThread(u"~"_s + getClassName());
+    // Handles still alive belong to no engine any more (the application deletes its engine
+    // first) or to a C++ caller that never frees them.
+    for (const QPointer<CallGui> &handle : std::as_const(m_handles))
+        delete handle.data();
+}
+
+CallGui *CallList::handOut(const QSharedPointer<CallCore> &core) const {
+    // Amortised: the freed entries go each time the list doubled since the last sweep.
+    if (m_handles.size() >= 64 && (m_handles.size() & (m_handles.size() - 1)) == 0)
+        m_handles.removeIf([](const QPointer<CallGui> &handle) { return handle.isNull(); });
+    auto *handle = new CallGui(core);
+    m_handles.append(handle);
+    return handle;
 }
 
 void CallList::setSelf(QSharedPointer<CallList> me) {
@@ -140,7 +153,7 @@ QVariant CallList::data(const QModelIndex &index, int role) const {
     if (!index.isValid() || role != 0 || index.row() < 0 || index.row() >= rowCount())
         return QVariant();
     const auto core = coreAt(index.row());
-    return core ? QVariant::fromValue(new CallGui(core)) : QVariant();
+    return core ? QVariant::fromValue(handOut(core)) : QVariant();
 }
 
 void CallList::resetData() {
@@ -159,7 +172,7 @@ void CallList::setCurrentCallCore(QSharedPointer<CallCore> call) {
 }
 
 CallGui *CallList::getCurrentCall() const {
-    return m_currentCall ? new CallGui(m_currentCall) : nullptr;
+    return m_currentCall ? handOut(m_currentCall) : nullptr;
 }
 
 void CallList::setCurrentCall(CallGui *call) {

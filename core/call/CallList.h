@@ -10,6 +10,7 @@
 #include "sdk/Call.h"
 
 #include <QSet>
+#include <QPointer>
 #include <QSharedPointer>
 #include <QString>
 #include <memory>
@@ -80,6 +81,9 @@ private:
     // The list's rules for the core's current state.
     void applyState(CallCore *core);
     QSharedPointer<CallCore> coreAt(int row) const;
+    // A new handle for QML, which owns it and frees it with its collector. The list keeps track
+    // of it: a handle nobody freed (a C++ caller such as a model tester) goes with the list.
+    CallGui *handOut(const QSharedPointer<CallCore> &core) const;
 
     QSet<QString> m_endedCallIds;
     bool m_haveCall = false;
@@ -87,4 +91,6 @@ private:
     QSharedPointer<CallCore> m_currentCall;
     QSharedPointer<SafeConnection<CallList, CoreModel>> m_modelConnection;
     CallFailureNotifier *m_failureNotifier = nullptr;
+    // The handles given out and not yet freed (freed ones read null); pruned as it grows.
+    mutable QList<QPointer<CallGui>> m_handles;
 };

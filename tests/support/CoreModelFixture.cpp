@@ -66,7 +66,17 @@ bool CoreModelFixture::startCoreModel(const std::function<void()> &inStartJob) {
     return started;
 }
 
+void CoreModelFixture::waitSdkIdle() {
+    const bool running = m_ownThread ? !m_ownModel.expired() : App::getInstance() && App::getTavrelThread() &&
+                                                                   App::getTavrelThread()->isRunning();
+    if (!running)
+        return;
+    inSdk([] {});
+    QCoreApplication::sendPostedEvents();
+}
+
 void CoreModelFixture::stopCoreModel() {
+    waitSdkIdle();
     m_core.reset();
     m_model.reset();
 }

@@ -45,7 +45,12 @@ protected:
                         const std::function<void()> &inStartJob = {}) {
         return createCoreModel(applicationName, tavrelrc) && startCoreModel(inStartJob);
     }
-    // Drops the test's references; the owner itself goes when the SDK thread ends.
+    // Waits until the SDK thread has run every job queued to it so far, then serves in this
+    // thread what those jobs sent back. Test functions that watch SDK-thread objects call it
+    // before they end (from cleanup()), so that nothing is still emitting into their locals.
+    void waitSdkIdle();
+    // Waits for the SDK thread to go idle, then drops the test's references; the owner itself
+    // goes when the SDK thread ends.
     void stopCoreModel();
 
     // Starts a fresh thread and makes the owner there (configuration file: the owner's default

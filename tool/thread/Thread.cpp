@@ -11,9 +11,16 @@ Thread::Thread(QObject *parent) : QThread(parent) {
 }
 
 Thread::~Thread() {
-    // The context object belongs to the SDK thread: it may only be scheduled for deletion.
-    if (QObject *context = m_threadContext.load())
+    // The context object belongs to the SDK thread. Once that thread has ended nothing serves
+    // a deferred deletion any more and nothing else can touch the context: it is deleted here.
+    // A thread still running (never the case for the application's) may only be asked.
+    QObject *context = m_threadContext.exchange(nullptr);
+    if (!context)
+        return;
+    if (isRunning())
         context->deleteLater();
+    else
+        delete context;
 }
 
 QObject *Thread::getThreadId() const {

@@ -63,6 +63,8 @@ private slots:
         if (withList) {
             QTRY_VERIFY(window.property("call").value<CallGui *>());
             QCOMPARE(window.property("call").value<CallGui *>()->getCore()->getCallId(), callId);
+            // The window owns the handle it shows: the handle goes with the window.
+            QCOMPARE(window.property("call").value<CallGui *>()->parent(), &window);
         } else {
             for (int i = 0; i < 3; ++i)
                 QCoreApplication::processEvents();

@@ -6,6 +6,7 @@
 #include "model/history/SipStore.h"
 #include "model/setting/SettingsModel.h"
 #include "tests/support/CoreModelFixture.h"
+#include "tests/support/CrossThreadSpy.h"
 #include "tests/support/TestSupport.h"
 
 #include "sdk/TestControl.h"
@@ -316,6 +317,9 @@ private slots:
         QTRY_VERIFY(emitted().contains(u"accountRegistrationStateChanged"_s));
     }
 
+    // Nothing of the SDK thread may still run into a finished test function.
+    void cleanup() { waitSdkIdle(); }
+
     void cleanupTestCase() {
         inSdk([&] { m_core->removeListener(m_probe); });
         App::getInstance()->setNotifier(nullptr);
@@ -413,7 +417,7 @@ private slots:
                                                                 "https://logs.example.com/1");
         });
         QTRY_COMPARE(state.load(), int(tavrel::LogCollectionUploadState::Delivered));
-        disconnect(connection);
+        inSdk([&] { disconnect(connection); });
         {
             QMutexLocker lock(&infoMutex);
             QCOMPARE(info, u"https://logs.example.com/1"_s);
@@ -607,8 +611,11 @@ private slots:
             m_model->onAuthenticationRequested(m_core, info, tavrel::AuthMethod(method));
             after = m_model->findChildren<OIDCModel *>().size();
         });
-        disconnect(a);
-        disconnect(b);
+        // In the SDK thread: no emission is then running into this function's locals.
+        inSdk([&] {
+            disconnect(a);
+            disconnect(b);
+        });
         QCOMPARE(after - before, connection ? 1 : 0);
         const QStringList expected = connection ? QStringList{u"started"_s, u"requested"_s} : QStringList{u"requested"_s};
         QCOMPARE(order, expected);
@@ -619,7 +626,7 @@ private slots:
     void oidcRelay() {
         QList<int> remaining;
         QStringList failures;
-        QSignalSpy stopped(m_model.get(), &CoreModel::timeoutTimerStopped);
+        CrossThreadSpy stopped(m_model.get(), &CoreModel::timeoutTimerStopped);
         QVERIFY(stopped.isValid());
         const auto a = connect(m_model.get(), &CoreModel::oidcRemainingTimeBeforeTimeoutChanged, m_model.get(),
                                [&](int ms) { remaining << ms; }, Qt::DirectConnection);
@@ -635,7 +642,8 @@ private slots:
             other->setUsername("xia");
             m_model->onAuthenticationRequested(m_core, other, tavrel::AuthMethod::Bearer);
         });
-        const int stoppedBefore = stopped.size();
+        stopped.settle();
+        const int stoppedBefore = int(stopped.size());
         inSdk([&] { m_model->refreshOidcRemainingTime(); });
         QCOMPARE(remaining.size(), 2);
         for (int ms : remaining)
@@ -661,8 +669,10 @@ private slots:
         remaining.clear();
         inSdk([&] { m_model->refreshOidcRemainingTime(); });
         QVERIFY(remaining.isEmpty());
-        disconnect(a);
-        disconnect(b);
+        inSdk([&] {
+            disconnect(a);
+            disconnect(b);
+        });
     }
 
     // Chat, scheduled-conference, presence and QR-code events: each callback gives its signal
@@ -754,8 +764,10 @@ private slots:
         ours.removeIf([&](const QString &name) { return !expected.contains(name); });
         QCOMPARE(ours, expected);
         QCOMPARE(m_offThread.load(), 0);
-        for (const auto &connection : connections)
-            disconnect(connection);
+        inSdk([&] {
+            for (const auto &connection : connections)
+                disconnect(connection);
+        });
         QMutexLocker lock(&argsMutex);
         QCOMPARE(roomSeen, room);
         QCOMPARE(state.load(), int(tavrel::ChatRoom::State::Terminated));

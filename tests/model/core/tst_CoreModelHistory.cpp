@@ -3,6 +3,7 @@
 #include "model/core/CoreModel.h"
 #include "model/history/SipStore.h"
 #include "tests/support/CoreModelFixture.h"
+#include "tests/support/CrossThreadSpy.h"
 #include "tests/support/TestSupport.h"
 
 #include "sdk/TestControl.h"
@@ -51,6 +52,9 @@ private slots:
         QTRY_VERIFY(ConfiguredCountry::get() == u"FR"_s);
     }
 
+    // Nothing of the SDK thread may still run into a finished test function.
+    void cleanup() { waitSdkIdle(); }
+
     void cleanupTestCase() { stopCoreModel(); }
 
     void init() {
@@ -72,8 +76,9 @@ private slots:
         QVERIFY(keep.open(QIODevice::WriteOnly));
         keep.close();
 
-        QSignalSpy pruned(m_model.get(), &CoreModel::callHistoryPruned);
+        CrossThreadSpy pruned(m_model.get(), &CoreModel::callHistoryPruned);
         inSdk([&] { m_model->sweepHistory(); });
+        pruned.settle();
         QCOMPARE(pruned.size(), 0);
         QVERIFY(inHistory(log->getCallId()));
         QVERIFY(QFile::exists(outcomePath(log)));
@@ -100,7 +105,7 @@ private slots:
         });
         QTRY_VERIFY(QFile::exists(outcomePath(liveLog)));
 
-        QSignalSpy pruned(m_model.get(), &CoreModel::callHistoryPruned);
+        CrossThreadSpy pruned(m_model.get(), &CoreModel::callHistoryPruned);
         int limitAfter = 0;
         inSdk([&] {
             m_core->getConfig()->setInt("ui", "call_history_retention_days", 7);
@@ -108,6 +113,7 @@ private slots:
             limitAfter = m_core->getMaxCallLogs();
         });
         QCOMPARE(limitAfter, 1);
+        pruned.settle();
         QVERIFY(pruned.size() >= 1);
         QVERIFY(!inHistory(old->getCallId()));
         QVERIFY(!QFile::exists(outcomePath(old)));
@@ -125,21 +131,33 @@ private slots:
     // international prefix before defaultAccountChanged is emitted.
     void countryFollowsTheDefaultAccount() {
         QCOMPARE(ConfiguredCountry::get(), u"FR"_s);
+        // Written by the SDK thread when the core reports, read here: under the lock.
+        QMutex mutex;
         QString seenAtSignal = u"unset"_s;
+        const auto seen = [&] {
+            QMutexLocker lock(&mutex);
+            return seenAtSignal;
+        };
         const auto c = connect(
             m_model.get(), &CoreModel::defaultAccountChanged, m_model.get(),
-            [&] { seenAtSignal = ConfiguredCountry::get(); }, Qt::DirectConnection);
+            [&] {
+                const QString country = ConfiguredCountry::get();
+                QMutexLocker lock(&mutex);
+                seenAtSignal = country;
+            },
+            Qt::DirectConnection);
         inSdk([&] {
             for (const auto &account : m_core->getAccountList()) {
                 if (account->getParams()->getIdentityAddress()->getUsername() == "bob")
                     m_core->setDefaultAccount(account);
             }
         });
-        QTRY_COMPARE(seenAtSignal, QString());
+        QTRY_COMPARE(seen(), QString());
         QCOMPARE(ConfiguredCountry::get(), QString());
         inSdk([&] { m_core->setDefaultAccount(m_core->getAccountList().front()); });
         QTRY_COMPARE(ConfiguredCountry::get(), u"FR"_s);
-        disconnect(c);
+        // In the SDK thread: no report then runs into this function's locals.
+        inSdk([&] { disconnect(c); });
     }
 };
 

@@ -3,6 +3,7 @@
 #include "model/dnd/FavoriteSnapshot.h"
 #include "model/voicemail/Service.h"
 #include "tests/support/CoreModelFixture.h"
+#include "tests/support/CrossThreadSpy.h"
 #include "tests/support/TestSupport.h"
 
 #include "sdk/TestControl.h"
@@ -122,7 +123,7 @@ private slots:
         QList<QVariantList> relayed;
         inSdk([&] {
             auto model = m_ownModel.lock();
-            connect(model.get(), &CoreModel::voicemailStateChanged, model.get(),
+            const auto relay = connect(model.get(), &CoreModel::voicemailStateChanged, model.get(),
                     [&](const std::shared_ptr<tavrel::Call> &call, bool busy, const QString &status) {
                         relayed << QVariantList{call != nullptr, busy, status};
                     });
@@ -130,6 +131,8 @@ private slots:
             QVERIFY(call);
             service->publishCallState(call, true, u"Playing"_s);
             service->publishCallState(nullptr, false, u"ignored"_s);
+            // Later reports of the SDK thread must not write into `relayed` while it is read here.
+            disconnect(relay);
             call->terminate();
         });
         QCOMPARE(relayed, (QList<QVariantList>{{true, true, u"Playing"_s}}));
@@ -142,11 +145,18 @@ private slots:
     // Contact search: the owner relays each answer with the lower-cased filter of the search.
     void contactSearchAnswersCarryTheFilter() {
         QVERIFY(startInOwnThread());
-        QStringList filters;
+        // The answer comes later from the SDK thread: received here, in this thread.
+        CoreModel *owner = inSdk([&] { return m_ownModel.lock().get(); });
+        CrossThreadSpy answers(owner, &CoreModel::magicSearchResultReceived);
+        QVERIFY(answers.isValid());
+        const auto filters = [&] {
+            QStringList out;
+            for (const auto &arguments : std::as_const(answers))
+                out << arguments.at(0).toString();
+            return out;
+        };
         inSdk([&] {
             auto model = m_ownModel.lock();
-            connect(model.get(), &CoreModel::magicSearchResultReceived, model.get(),
-                    [&](const QString &filter) { filters << filter; });
             auto bob = tavrel::Friend::create();
             bob->setName("Bob Builder");
             bob->addAddress(m_core->interpretUrl("sip:bob@example.com", false));
@@ -154,7 +164,7 @@ private slots:
             model->searchInMagicSearch(u"BoB"_s, int(TavrelEnums::MagicSearchSource::Friends),
                                        TavrelEnums::MagicSearchAggregation::Friend, 50);
         });
-        QTRY_COMPARE(filters, QStringList{u"bob"_s});
+        QTRY_COMPARE(filters(), QStringList{u"bob"_s});
     }
 
     // Start makes the favourite snapshot stale once; afterwards every friend change, created,

@@ -5,6 +5,7 @@
 #include "sdk/engine/SimulatedCallParty.h"
 #include "sdk/TestControl.h"
 #include "tests/support/CoreModelFixture.h"
+#include "tests/support/CrossThreadSpy.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDateTime>
@@ -55,6 +56,9 @@ private slots:
         QVERIFY(m_settings);
         QCOMPARE(SettingsModel::getInstance(), m_settings);
     }
+
+    // Nothing of the SDK thread may still run into a finished test function.
+    void cleanup() { waitSdkIdle(); }
 
     void cleanupTestCase() {
         std::weak_ptr<SettingsModel> model = m_settings;
@@ -129,7 +133,7 @@ private slots:
     void callsSuspendTheMicrophoneTest() {
         inSdk([&] { m_settings->accessCallSettings(); });
         QVERIFY(graphRunning());
-        QSignalSpy running(m_settings.get(), &SettingsModel::captureGraphRunningChanged);
+        CrossThreadSpy running(m_settings.get(), &SettingsModel::captureGraphRunningChanged);
         QVERIFY(running.isValid());
 
         auto call = connectedCall("bob");
@@ -151,18 +155,18 @@ private slots:
     // The SDK's device-list event re-publishes the lists (with the gains); its device event
     // re-publishes the chosen devices.
     void audioDeviceEventsRepublish() {
-        QSignalSpy captures(m_settings.get(), &SettingsModel::captureDevicesChanged);
-        QSignalSpy gains(m_settings.get(), &SettingsModel::captureGainChanged);
+        CrossThreadSpy captures(m_settings.get(), &SettingsModel::captureDevicesChanged);
+        CrossThreadSpy gains(m_settings.get(), &SettingsModel::captureGainChanged);
         LogCapture logs;
         inSdk([&] {
             tavrel::TestControl::plugSoundCard(m_core, "USB Mic", tavrel::SoundCard::Record);
             m_core->reloadSoundDevices();
         });
         QTRY_VERIFY(!captures.isEmpty() && ids(captures.last().at(0).toList()).contains(u"Sim: USB Mic"_s));
-        QVERIFY(!gains.isEmpty());
+        QTRY_VERIFY(!gains.isEmpty());
         QVERIFY(logs.count(QtInfoMsg, u"[SettingsModel]: audio device list updated"_s) >= 1);
 
-        QSignalSpy capture(m_settings.get(), &SettingsModel::captureDeviceChanged);
+        CrossThreadSpy capture(m_settings.get(), &SettingsModel::captureDeviceChanged);
         QString before;
         inSdk([&] {
             before = m_settings->getCaptureDevice().value(u"id"_s).toString();

@@ -3,6 +3,7 @@
 #include "model/friend/FriendsManager.h"
 #include "model/tool/ToolModel.h"
 #include "tests/support/CoreModelFixture.h"
+#include "tests/support/CrossThreadSpy.h"
 #include "tests/support/TestSupport.h"
 #include "tool/number/RemotePartyFormatter.h"
 
@@ -61,7 +62,10 @@ private slots:
 
     void cleanupTestCase() { stopCoreModel(); }
 
-    void cleanup() { setDirectory(false); }
+    void cleanup() {
+        setDirectory(false);
+        waitSdkIdle();
+    }
 
     // A contact of the core is found, and from then on answered from the known friends even
     // when the core no longer has it.
@@ -105,7 +109,7 @@ private slots:
         setDirectory(true);
         auto carol = makeFriend("Carol", "sip:carol@example.org", nullptr);
         inSdk([&] { tavrel::TestControl::setDirectoryContacts(m_core, {carol}); });
-        QSignalSpy answered(m_model.get(), &CoreModel::magicSearchResultReceived);
+        CrossThreadSpy answered(m_model.get(), &CoreModel::magicSearchResultReceived);
         QVERIFY(answered.isValid());
         QVERIFY(!inSdk([&] { return ToolModel::findFriendByAddress(u"sip:carol@example.org"_s); }));
         // An answer of an earlier case's search may come first; this one carries its own filter.

@@ -74,6 +74,23 @@ private slots:
         QVERIFY(Thread::mustBeInMainThread(u"gui"_qs));
     }
 
+    // The context object of a thread that has ended goes with the thread object: no loop is
+    // left to serve a deferred deletion of it.
+    void contextGoesWithTheEndedThread() {
+        QPointer<QObject> context;
+        {
+            Thread thread;
+            thread.start();
+            QTRY_VERIFY(thread.getThreadId());
+            context = thread.getThreadId();
+            QMetaObject::invokeMethod(thread.getThreadId(), [] {}, Qt::BlockingQueuedConnection);
+            thread.exit(0);
+            QVERIFY(thread.wait(5000));
+            QVERIFY(context);
+        }
+        QVERIFY(context.isNull());
+    }
+
     void eventLoopRestartsOnPositiveExitCode() {
         Thread thread;
         thread.start();

@@ -30,6 +30,7 @@
 #include <QJsonDocument>
 #include <QMimeDatabase>
 #include <QPainter>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -45,6 +46,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <cstring>
 
 using namespace Qt::StringLiterals;
@@ -182,10 +184,12 @@ void retryBringToFront(QWindow *window) {
 
 // --- Style look-ups
 
-// One process-wide instance of a style file, made on the application's engine (or, in a host
-// without one, on a private engine of this process) at the first look-up; a failed creation
-// is tried again at the next one.
-QObject *styleObject(QObject *&instance, const char *url) {
+// The style singleton of that name (DefaultStyle, AppIcons) of the application's engine (or,
+// in a host without one, of a private engine of this process), reached once through a small
+// holder object and kept; a failure is tried again at the next look-up. The singleton files
+// cannot be instantiated on their own (QQmlComponent refuses "pragma Singleton" files), so
+// the values come from the engine's instance of the same file.
+QObject *styleObject(QPointer<QObject> &instance, const char *name) {
     if (instance)
         return instance;
     QQmlEngine *engine = App::getInstance() ? App::getInstance()->getEngine() : nullptr;
@@ -197,16 +201,24 @@ QObject *styleObject(QObject *&instance, const char *url) {
         }
         engine = ownEngine;
     }
-    QQmlComponent component(engine, QUrl(QString::fromLatin1(url)));
-    instance = component.create();
-    if (!instance)
-        qWarning().noquote() << Utils::sLog().arg(u"style file %1 not created: %2"_s.arg(QString::fromLatin1(url),
-                                                                                          component.errorString()));
+    QQmlComponent component(engine);
+    component.setData(u"import QtQml\nimport Tavrel\nQtObject { property QtObject style: %1 }"_s
+                          .arg(QString::fromLatin1(name))
+                          .toUtf8(),
+                      QUrl());
+    std::unique_ptr<QObject> holder(component.create());
+    QObject *style = holder ? holder->property("style").value<QObject *>() : nullptr;
+    if (!style) {
+        qWarning().noquote() << Utils::sLog().arg(u"style %1 not reached: %2"_s.arg(QString::fromLatin1(name),
+                                                                                     component.errorString()));
+        return nullptr;
+    }
+    instance = style;
     return instance;
 }
 
-QObject *s_defaultStyle = nullptr;
-QObject *s_appIcons = nullptr;
+QPointer<QObject> s_defaultStyle;
+QPointer<QObject> s_appIcons;
 
 struct PresenceRow {
     const char *colour;
@@ -497,7 +509,7 @@ int Utils::getRandomIndex(int size) {
 
 QColor Utils::getDefaultStyleColor(const QString &name) {
     Thread::mustBeInMainThread(sLog().arg(u"static QColor Utils::getDefaultStyleColor(const QString&)"_s));
-    QObject *style = styleObject(s_defaultStyle, "qrc:/qt/qml/Tavrel/view/Style/DefaultStyle.qml");
+    QObject *style = styleObject(s_defaultStyle, "DefaultStyle");
     if (!style)
         return QColor();
     const QVariant value = QQmlProperty::read(style, name);
@@ -509,7 +521,7 @@ QColor Utils::getDefaultStyleColor(const QString &name) {
 }
 
 QUrl Utils::getAppIcon(const QString &name) {
-    QObject *icons = styleObject(s_appIcons, "qrc:/qt/qml/Tavrel/view/Style/AppIcons.qml");
+    QObject *icons = styleObject(s_appIcons, "AppIcons");
     if (!icons)
         return QUrl();
     const QVariant value = QQmlProperty::read(icons, name);

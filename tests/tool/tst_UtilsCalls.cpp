@@ -1,0 +1,399 @@
+#include "app/App.h"
+#include "core/call/CallList.h"
+#include "model/core/CoreModel.h"
+#include "tests/support/CoreModelFixture.h"
+#include "tool/Utils.h"
+#include "tool/number/RemotePartyFormatter.h"
+#include "tool/thread/VariantObject.h"
+
+#include "sdk/Friend.h"
+#include "sdk/FriendList.h"
+#include "sdk/TestControl.h"
+
+#include <QQuickWindow>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+// Stands in for the main window's QML: records the functions the facade calls on it by name.
+class WindowFunctions : public QObject {
+    Q_OBJECT
+public:
+    struct Popup {
+        QString title;
+        QString description;
+        bool isSuccess;
+    };
+    QList<Popup> popups;
+    QList<QStringList> contactPages;
+
+    Q_INVOKABLE void showInformationPopup(const QVariant &title, const QVariant &description, const QVariant &success) {
+        popups << Popup{title.toString(), description.toString(), success.toBool()};
+    }
+    Q_INVOKABLE void displayContactPage(const QVariant &address) {
+        contactPages << QStringList{u"contact"_s, address.toString()};
+    }
+    Q_INVOKABLE void displayCreateContactPage(const QVariant &name, const QVariant &address) {
+        contactPages << QStringList{u"create"_s, name.toString(), address.toString()};
+    }
+};
+
+// The facade members that reach the SDK thread and the windows, over the real core owner in the
+// application's SDK thread with the alice line registered on the simulated network.
+class TestUtilsCalls : public QObject, private CoreModelFixture {
+    Q_OBJECT
+
+    WindowFunctions m_window;
+    QSharedPointer<CallList> m_calls;
+
+    std::shared_ptr<tavrel::Account> firstAccount() {
+        return inSdk([&] {
+            const auto accounts = m_core->getAccountList();
+            return accounts.empty() ? nullptr : accounts.front();
+        });
+    }
+
+    // A simulated party that rings until the cleanup ends the calls.
+    void party(const QString &user, const QString &domain) {
+        inSdk([&] { tavrel::TestControl::party(m_core, user.toStdString(), domain.toStdString()); });
+    }
+
+    std::shared_ptr<tavrel::Call> lastCall() {
+        return inSdk([&] { return m_core->getCalls().empty() ? nullptr : m_core->getCalls().back(); });
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(startCoreModel(u"ruruutilscalls"_s, "[sip]\ndefault_proxy=0\n"
+                   "[proxy_0]\nreg_identity=sip:alice@example.org\n"
+                   "reg_proxy=sip:example.org;transport=tls\nreg_sendregister=1\n"
+                   "[ui]\nrc_version=10\n"));
+        QTRY_COMPARE(inSdk([&] { return firstAccount()->getState(); }), tavrel::RegistrationState::Ok);
+        // The style files the look-ups read import the application's singletons.
+        App::initCppInterfaces();
+        m_calls = CallList::create();
+        App::getInstance()->setCallList(m_calls);
+        App::getInstance()->setMainWindow(&m_window);
+    }
+
+    void cleanupTestCase() {
+        App::getInstance()->setMainWindow(nullptr);
+        App::getInstance()->setCallList(nullptr);
+        m_calls.reset();
+        stopCoreModel();
+    }
+
+    void cleanup() {
+        App::getInstance()->getUpdateCallPolicy()->newCallsBlocked = false;
+        inSdk([&] {
+            m_core->terminateAllCalls();
+            m_core->setNetworkReachable(true);
+        });
+        QTRY_VERIFY(inSdk([&] { return m_core->getCalls().empty(); }));
+        if (firstAccount())
+            QTRY_COMPARE(inSdk([&] { return firstAccount()->getState(); }), tavrel::RegistrationState::Ok);
+        m_window.popups.clear();
+        m_window.contactPages.clear();
+        App::getInstance()->setCoreStarted(false);
+    }
+
+    // --- Placing calls
+
+    void createCallFailure_data() {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("empty address") << QString() << QString() << u"Call failed"_s;
+        QTest::newRow("network down") << u"sip:bob@sip.example.org"_s << u"offline"_s << u"Not connected"_s;
+        QTest::newRow("number, network down") << u"+33612345678"_s << u"offline"_s << u"Not connected"_s;
+        QTest::newRow("new calls blocked") << u"sip:bob@sip.example.org"_s << u"blocked"_s
+                                           << u"This version is no longer supported, update to continue"_s;
+    }
+
+    // A refused call reaches the call list's signal with the address as given, and one error
+    // popup in the main window with the reason.
+    void createCallFailure() {
+        QFETCH(QString, address);
+        QFETCH(QString, state);
+        QFETCH(QString, reason);
+        if (state == u"offline"_s) {
+            inSdk([&] { m_core->setNetworkReachable(false); });
+            QTRY_VERIFY(inSdk([&] { return firstAccount()->getState(); }) != tavrel::RegistrationState::Ok);
+        }
+        if (state == u"blocked"_s)
+            App::getInstance()->getUpdateCallPolicy()->newCallsBlocked = true;
+        QSignalSpy failed(m_calls.data(), &CallList::callCreateFailed);
+        QVERIFY(failed.isValid());
+        Utils::createCall(address);
+        QTRY_COMPARE(failed.size(), 1);
+        QCOMPARE(failed.at(0).at(0).toString(), address);
+        QTRY_COMPARE(m_window.popups.size(), 1);
+        QCOMPARE(m_window.popups.at(0).title, u"Error"_s);
+        QCOMPARE(m_window.popups.at(0).description, u"Couldn't place the call: %1"_s.arg(reason));
+        QCOMPARE(m_window.popups.at(0).isSuccess, false);
+        QVERIFY(lastCall() == nullptr);
+    }
+
+    void createCallPlaces_data() {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("remote");
+        QTest::newRow("SIP address, as written") << u"sip:bob@sip.example.org"_s << u"sip:bob@sip.example.org"_s;
+        QTest::newRow("SIP address of digits: the digits at the line's domain")
+            << u"sip:+3361234@other.org"_s << u"sip:+3361234@example.org"_s;
+        QTest::newRow("dialled number") << u"0612345678"_s << u"sip:0612345678@example.org"_s;
+    }
+
+    void createCallPlaces() {
+        QFETCH(QString, address);
+        QFETCH(QString, remote);
+        const QStringList parts = remote.mid(int(std::strlen("sip:"))).split(u'@');
+        party(parts.at(0), parts.at(1));
+        QSignalSpy failed(m_calls.data(), &CallList::callCreateFailed);
+        Utils::createCall(address, {}, TavrelEnums::MediaEncryption::None);
+        QTRY_VERIFY(lastCall() != nullptr);
+        QCOMPARE(QString::fromStdString(inSdk([&] { return lastCall()->getRemoteAddress()->asStringUriOnly(); })), remote);
+        QCOMPARE(failed.size(), 0);
+        QCOMPARE(m_window.popups.size(), 0);
+    }
+
+    void conferenceCallIsCalledAsWritten() {
+        party(u"conference"_s, u"sip.example.org"_s);
+        Utils::createConferenceCall(u"sip:conference@sip.example.org"_s);
+        QTRY_VERIFY(lastCall() != nullptr);
+        QCOMPARE(QString::fromStdString(inSdk([&] { return lastCall()->getRemoteAddress()->asStringUriOnly(); })),
+                 u"sip:conference@sip.example.org"_s);
+    }
+
+    // --- Look-ups answered later
+
+    void lookUpsNeedTheCore() {
+        QCOMPARE(Utils::getDisplayName(u"sip:bob@example.org"_s), nullptr);
+        QCOMPARE(Utils::isMe(u"sip:alice@example.org"_s), nullptr);
+        QCOMPARE(Utils::isLocal(u"sip:alice@example.org"_s), nullptr);
+        QCOMPARE(Utils::haveAccount(), nullptr);
+        QCOMPARE(Utils::interpretUrl(u"bob"_s), nullptr);
+    }
+
+    // The locally formatted text at once, the contact's name from the SDK thread later.
+    void displayNameDefaultThenValue() {
+        App::getInstance()->setCoreStarted(true);
+        inSdk([&] {
+            auto contact = tavrel::Friend::create();
+            contact->setName("Dora Dialer");
+            contact->addAddress(m_core->interpretUrl("sip:dora@example.org", false));
+            m_core->getDefaultFriendList()->addFriend(contact);
+        });
+        const QString address = u"sip:dora@example.org"_s;
+        std::unique_ptr<VariantObject> name(Utils::getDisplayName(address));
+        QVERIFY(name);
+        QSignalSpy changed(name.get(), &VariantObject::valueChanged);
+        QVERIFY(changed.isValid());
+        QCOMPARE(name->getValue().toString(),
+                 RemotePartyFormatter::presentParty(address, QString(), QString(), QString(), Utils::getConfiguredCountryCode())
+                     .primaryText);
+        QTRY_COMPARE(name->getValue().toString(), u"Dora Dialer"_s);
+        QCOMPARE(changed.size(), 1);
+    }
+
+    void ownAddresses_data() {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("me");
+        QTest::newRow("own line's contact address") << u"<contact>"_s << true;
+        QTest::newRow("someone else") << u"sip:bob@example.org"_s << false;
+        QTest::newRow("not an address") << u"::"_s << false;
+    }
+
+    void ownAddresses() {
+        QFETCH(QString, address);
+        QFETCH(bool, me);
+        if (address == u"<contact>"_s)
+            address = QString::fromStdString(inSdk([&] { return firstAccount()->getContactAddress()->asStringUriOnly(); }));
+        App::getInstance()->setCoreStarted(true);
+        std::unique_ptr<VariantObject> isMe(Utils::isMe(address));
+        std::unique_ptr<VariantObject> isLocal(Utils::isLocal(address));
+        QCOMPARE(isMe->getValue(), QVariant(false));
+        QCOMPARE(isLocal->getValue(), QVariant(false));
+        QSignalSpy meChanged(isMe.get(), &VariantObject::valueChanged);
+        QSignalSpy localChanged(isLocal.get(), &VariantObject::valueChanged);
+        if (me) {
+            QTRY_COMPARE(isMe->getValue(), QVariant(true));
+            QTRY_COMPARE(isLocal->getValue(), QVariant(true));
+        } else {
+            // Equal to the default: nothing is announced. Give the SDK thread its turn.
+            inSdk([] {});
+            QCoreApplication::processEvents();
+            QCOMPARE(isMe->getValue(), QVariant(false));
+            QCOMPARE(meChanged.size(), 0);
+            QCOMPARE(localChanged.size(), 0);
+        }
+    }
+
+    void interpretUrl() {
+        App::getInstance()->setCoreStarted(true);
+        // With an at sign: "sip:" put in front at once, never computed.
+        std::unique_ptr<VariantObject> withDomain(Utils::interpretUrl(u"bob@example.org"_s));
+        QSignalSpy domainChanged(withDomain.get(), &VariantObject::valueChanged);
+        QCOMPARE(withDomain->getValue().toString(), u"sip:bob@example.org"_s);
+        std::unique_ptr<VariantObject> withScheme(Utils::interpretUrl(u"sip:bob@example.org"_s));
+        QCOMPARE(withScheme->getValue().toString(), u"sip:bob@example.org"_s);
+        // A bare user name: the SDK's full URI later.
+        std::unique_ptr<VariantObject> bare(Utils::interpretUrl(u"bob"_s));
+        QCOMPARE(bare->getValue().toString(), u"bob"_s);
+        QTRY_COMPARE(bare->getValue().toString(), u"sip:bob@example.org"_s);
+        // Empty: stays empty, silently.
+        std::unique_ptr<VariantObject> empty(Utils::interpretUrl(QString()));
+        QSignalSpy emptyChanged(empty.get(), &VariantObject::valueChanged);
+        inSdk([] {});
+        QCoreApplication::processEvents();
+        QCOMPARE(empty->getValue().toString(), QString());
+        QCOMPARE(emptyChanged.size(), 0);
+        QCOMPARE(domainChanged.size(), 0);
+    }
+
+    // --- Opening a contact at an address
+
+    void openContactAtAddress() {
+        inSdk([&] {
+            auto contact = tavrel::Friend::create();
+            contact->setName("Erin");
+            contact->addAddress(m_core->interpretUrl("sip:erin@example.org", false));
+            m_core->getDefaultFriendList()->addFriend(contact);
+        });
+        Utils::openContactAtAddress(u"sip:erin@example.org"_s);
+        Utils::openContactAtAddress(u"sip:nobody@example.org"_s);
+        QTRY_COMPARE(m_window.contactPages.size(), 2);
+        // In the order of the requests.
+        QCOMPARE(m_window.contactPages.at(0), (QStringList{u"contact"_s, u"sip:erin@example.org"_s}));
+        QCOMPARE(m_window.contactPages.at(1), (QStringList{u"create"_s, QString(), u"sip:nobody@example.org"_s}));
+    }
+
+    // --- Windows
+
+    void smartShowWindow() {
+        QQuickWindow window;
+        window.resize(100, 100);
+        window.showMaximized();
+        window.showMinimized();
+        Utils::smartShowWindow(&window);
+        QVERIFY(window.isVisible());
+        QCOMPARE(window.visibility() == QWindow::Minimized, false);
+        QCOMPARE(Utils::getLastActiveWindow(), &window);
+        auto timers = window.findChildren<QTimer *>(u"bringToFrontRetry"_s, Qt::FindDirectChildrenOnly);
+        QCOMPARE(timers.size(), 1);
+        QTimer *timer = timers.constFirst();
+        QCOMPARE(timer->interval(), 150);
+        // A second request reuses the timer and starts the count afresh.
+        Utils::smartShowWindow(&window);
+        QCOMPARE(window.findChildren<QTimer *>(u"bringToFrontRetry"_s, Qt::FindDirectChildrenOnly).size(), 1);
+        QCOMPARE(timer->property("attempts").toInt(), 0);
+        QVERIFY(timer->isActive());
+        // It ends: at the foreground, or after twelve retries.
+        QTRY_VERIFY_WITH_TIMEOUT(!timer->isActive(), 10000);
+        QVERIFY(timer->property("attempts").toInt() >= 1 && timer->property("attempts").toInt() <= 13);
+        Utils::smartShowWindow(nullptr);
+    }
+
+    void lastActiveWindowIsForgottenWithIt() {
+        auto *window = new QQuickWindow();
+        Utils::setLastActiveWindow(window);
+        QCOMPARE(Utils::getLastActiveWindow(), window);
+        delete window;
+        QCOMPARE(Utils::getLastActiveWindow(), nullptr);
+    }
+
+    void popupGoesToTheGivenWindow() {
+        WindowFunctions other;
+        Utils::showInformationPopup(u"t"_s, u"d"_s);
+        Utils::showInformationPopup(u"t2"_s, u"d2"_s, false, &other);
+        QCOMPARE(m_window.popups.size(), 1);
+        QCOMPARE(m_window.popups.at(0).isSuccess, true);
+        QCOMPARE(other.popups.size(), 1);
+        QCOMPARE(other.popups.at(0).description, u"d2"_s);
+        QCOMPARE(other.popups.at(0).isSuccess, false);
+    }
+
+    // --- Presence, registration and style look-ups, read from the style files
+
+    void presence_data() {
+        QTest::addColumn<int>("presence");
+        QTest::addColumn<QColor>("colour");
+        QTest::addColumn<QColor>("background");
+        QTest::addColumn<QUrl>("icon");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("undefined") << 0 << QColor() << QColor() << QUrl() << QString();
+        QTest::newRow("online") << 1 << QColor(u"#C7F542"_s) << QColor(u"#1F260D"_s)
+                                << QUrl(u"image://internal/presence_online.svg"_s) << u"Available"_s;
+        QTest::newRow("busy") << 2 << QColor(u"#E53935"_s) << QColor(u"#1C0B0C"_s)
+                              << QUrl(u"image://internal/presence_busy.svg"_s) << u"Busy"_s;
+        QTest::newRow("do not disturb: busy's colours")
+            << 3 << QColor(u"#E53935"_s) << QColor(u"#1C0B0C"_s)
+            << QUrl(u"image://internal/presence_do_not_disturb.svg"_s) << u"Do not disturb"_s;
+        QTest::newRow("offline") << 4 << QColor(u"#A0A0A0"_s) << QColor(u"#161616"_s)
+                                 << QUrl(u"image://internal/presence_offline.svg"_s) << u"Offline"_s;
+        QTest::newRow("away") << 5 << QColor(u"#F59E0B"_s) << QColor(u"#1C1507"_s)
+                              << QUrl(u"image://internal/presence_away.svg"_s) << u"Idle/Away"_s;
+        QTest::newRow("out of range") << 9 << QColor(0, 0, 0, 0) << QColor(0, 0, 0, 0) << QUrl() << QString();
+    }
+
+    void presence() {
+        QFETCH(int, presence);
+        QFETCH(QColor, colour);
+        QFETCH(QColor, background);
+        QFETCH(QUrl, icon);
+        QFETCH(QString, status);
+        const auto value = TavrelEnums::Presence(presence);
+        QCOMPARE(Utils::getPresenceColor(value), colour);
+        QCOMPARE(Utils::getPresenceBackgroundColor(value), background);
+        QCOMPARE(Utils::getPresenceIcon(value), icon);
+        QCOMPARE(Utils::getPresenceStatus(value), status);
+    }
+
+    void registrationIcons_data() {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QUrl>("icon");
+        const QUrl deactivated(u"image://internal/registration_deactivated.svg"_s);
+        const QUrl progress(u"image://internal/registration_progress.svg"_s);
+        QTest::newRow("none") << 0 << deactivated;
+        QTest::newRow("progress") << 1 << progress;
+        QTest::newRow("ok: none") << 2 << QUrl();
+        QTest::newRow("cleared") << 3 << deactivated;
+        QTest::newRow("failed") << 4 << QUrl(u"image://internal/registration_error.svg"_s);
+        QTest::newRow("refreshing") << 5 << progress;
+        QTest::newRow("out of range") << 42 << QUrl();
+    }
+
+    void registrationIcons() {
+        QFETCH(int, state);
+        QFETCH(QUrl, icon);
+        QCOMPARE(Utils::getRegistrationStateIcon(TavrelEnums::RegistrationState(state)), icon);
+    }
+
+    void styleTokens() {
+        QCOMPARE(Utils::getDefaultStyleColor(u"danger_500_main"_s), QColor(u"#E53935"_s));
+        QVERIFY(!Utils::getDefaultStyleColor(u"no_such_token"_s).isValid());
+        QCOMPARE(Utils::getAppIcon(u"downArrow"_s), QUrl(u"image://internal/caret-down.svg"_s));
+        QCOMPARE(Utils::getAppIcon(u"noSuchIcon"_s), QUrl());
+    }
+
+    // Runs last: the accounts go. The answer follows without a new request.
+    void haveAccountFollowsAccounts() {
+        App::getInstance()->setCoreStarted(true);
+        std::unique_ptr<VariantObject> have(Utils::haveAccount());
+        QVERIFY(have);
+        QVERIFY(!have->getValue().isValid());
+        QTRY_COMPARE(have->getValue(), QVariant(true));
+        inSdk([&] {
+            for (const auto &account : m_core->getAccountList())
+                m_core->removeAccount(account);
+        });
+        QTRY_COMPARE(have->getValue(), QVariant(false));
+    }
+};
+
+int main(int argc, char *argv[]) {
+    App app(argc, argv);
+    TestUtilsCalls test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_UtilsCalls.moc"

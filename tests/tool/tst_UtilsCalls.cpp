@@ -301,6 +301,25 @@ private slots:
         QCOMPARE(Utils::getLastActiveWindow(), nullptr);
     }
 
+    // The call window goes only while a call list exists and holds no call.
+    void closeCallsWindow() {
+        App *app = App::getInstance();
+        QPointer<QQuickWindow> window = new QQuickWindow();
+        window->show();
+        app->setCallsWindow(window);
+        app->setCallList(nullptr);
+        Utils::closeCallsWindow();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(window);
+        QCOMPARE(Utils::getOrCreateCallsWindow(), window.data());
+        app->setCallList(m_calls);
+        QVERIFY(!m_calls->getHaveCall());
+        Utils::closeCallsWindow();
+        QTRY_VERIFY(window.isNull());
+        QCOMPARE(app->getCallsWindow(), nullptr);
+        Utils::closeCallsWindow();
+    }
+
     void popupGoesToTheGivenWindow() {
         WindowFunctions other;
         Utils::showInformationPopup(u"t"_s, u"d"_s);

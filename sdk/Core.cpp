@@ -44,6 +44,7 @@ std::shared_ptr<Core> Core::create(const std::shared_ptr<Config> &config, std::u
     core->m_audioPayloadTypes = {PayloadType::create("opus", 48000, 2, true), PayloadType::create("PCMU", 8000, 1, true),
                                  PayloadType::create("PCMA", 8000, 1, true),
                                  PayloadType::create("telephone-event", 8000, 1, true)};
+    core->loadAudioCodecs();
     return core;
 }
 
@@ -129,7 +130,10 @@ void Core::removeListener(const std::shared_ptr<CoreListener> &listener) {
 void Core::setGlobalState(GlobalState state, const std::string &message) {
     m_globalState = state;
     auto self = selfAs<Core>();
-    post([self, state, message]() { self->notify([&](CoreListener &l) { l.onGlobalStateChanged(self, state, message); }); });
+    post([weak = std::weak_ptr<Core>(self), state, message]() {
+        if (auto self = weak.lock())
+            self->notify([&](CoreListener &l) { l.onGlobalStateChanged(self, state, message); });
+    });
 }
 
 int Core::start() {
@@ -143,7 +147,10 @@ int Core::start() {
     const bool remote = !m_config->getString("misc", "config-uri", "").empty();
     const ConfiguringState status = remote ? ConfiguringState::Failed : ConfiguringState::Skipped;
     const std::string text = remote ? "Remote provisioning is not available" : "";
-    post([self, status, text]() { self->notify([&](CoreListener &l) { l.onConfiguringStatus(self, status, text); }); });
+    post([weak = std::weak_ptr<Core>(self), status, text]() {
+        if (auto self = weak.lock())
+            self->notify([&](CoreListener &l) { l.onConfiguringStatus(self, status, text); });
+    });
     setGlobalState(GlobalState::On, "Ready");
     for (const auto &account : m_accounts)
         if (account->getParams()->registerEnabled())
@@ -155,9 +162,13 @@ void Core::stop() {
     if (m_globalState == GlobalState::Off)
         return;
     setGlobalState(GlobalState::Shutdown, "Shutting down");
+    // Live calls end before the registrations go: BYE, or CANCEL before the answer.
+    for (const auto &call : std::list(m_calls))
+        call->terminate();
     for (const auto &account : m_accounts)
         account->unregister();
     saveAccounts();
+    saveAudioCodecs();
     m_config->sync();
     setGlobalState(GlobalState::Off, "Off");
 }
@@ -224,7 +235,10 @@ void Core::handleReachability() {
         return;
     m_lastReachable = reachable;
     auto self = selfAs<Core>();
-    post([self, reachable]() { self->notify([&](CoreListener &l) { l.onNetworkReachable(self, reachable); }); });
+    post([weak = std::weak_ptr<Core>(self), reachable]() {
+        if (auto self = weak.lock())
+            self->notify([&](CoreListener &l) { l.onNetworkReachable(self, reachable); });
+    });
     for (const auto &account : std::list(m_accounts))
         account->handleReachability(reachable);
 }
@@ -253,11 +267,16 @@ int Core::addAccount(const std::shared_ptr<Account> &account) {
         return -1;
     if (std::find(m_accounts.begin(), m_accounts.end(), account) != m_accounts.end())
         return -1;
+    // The stored accounts first: saving without them would drop them from the file.
+    loadAccounts();
     m_leaving.remove(account);
     m_accounts.push_back(account);
     saveAccounts();
     auto self = selfAs<Core>();
-    post([self, account]() { self->notify([&](CoreListener &l) { l.onAccountAdded(self, account); }); });
+    post([weak = std::weak_ptr<Core>(self), account]() {
+        if (auto self = weak.lock())
+            self->notify([&](CoreListener &l) { l.onAccountAdded(self, account); });
+    });
     if (!m_defaultAccount)
         setDefaultAccount(account);
     if (m_globalState == GlobalState::On && account->getParams()->registerEnabled())
@@ -278,7 +297,10 @@ void Core::removeAccount(const std::shared_ptr<Account> &account) {
     account->m_section.clear();
     saveAccounts();
     auto self = selfAs<Core>();
-    post([self, account]() { self->notify([&](CoreListener &l) { l.onAccountRemoved(self, account); }); });
+    post([weak = std::weak_ptr<Core>(self), account]() {
+        if (auto self = weak.lock())
+            self->notify([&](CoreListener &l) { l.onAccountRemoved(self, account); });
+    });
 }
 
 void Core::removeAccountWithData(const std::shared_ptr<Account> &account) {
@@ -297,7 +319,10 @@ void Core::setDefaultAccount(const std::shared_ptr<Account> &account) {
     m_defaultAccount = account;
     saveAccounts();
     auto self = selfAs<Core>();
-    post([self, account]() { self->notify([&](CoreListener &l) { l.onDefaultAccountChanged(self, account); }); });
+    post([weak = std::weak_ptr<Core>(self), account]() {
+        if (auto self = weak.lock())
+            self->notify([&](CoreListener &l) { l.onDefaultAccountChanged(self, account); });
+    });
 }
 
 void Core::refreshRegisters() {
@@ -308,6 +333,7 @@ void Core::refreshRegisters() {
 void Core::addAuthInfo(const std::shared_ptr<const AuthInfo> &info) {
     if (!info)
         return;
+    loadAccounts();
     auto copy = info->clone();
     m_authInfos.remove_if([&](const std::shared_ptr<AuthInfo> &existing) {
         return existing->getUsername() == copy->getUsername() && existing->getRealm() == copy->getRealm() &&
@@ -408,8 +434,9 @@ void Core::saveAccounts() {
 }
 
 void Core::loadAccounts() {
-    m_accounts.clear();
-    m_authInfos.clear();
+    if (m_accountsLoaded)
+        return;
+    m_accountsLoaded = true;
     auto self = selfAs<Core>();
     for (int i = 0; m_config->hasSection("proxy_" + std::to_string(i)); ++i) {
         const std::string section = "proxy_" + std::to_string(i);
@@ -517,6 +544,41 @@ void Core::setAudioPayloadTypes(const std::list<std::shared_ptr<PayloadType>> &t
             std::find(ordered.begin(), ordered.end(), type) == ordered.end())
             ordered.push_back(type);
     // Types left out keep their place after the given ones.
+    for (const auto &type : m_audioPayloadTypes)
+        if (std::find(ordered.begin(), ordered.end(), type) == ordered.end())
+            ordered.push_back(type);
+    m_audioPayloadTypes = ordered;
+    saveAudioCodecs();
+}
+
+void Core::saveAudioCodecs() {
+    for (const auto &name : m_config->getSectionsNamesList())
+        if (isIndexedSection(name, "audio_codec_"))
+            m_config->cleanSection(name);
+    int index = 0;
+    for (const auto &type : m_audioPayloadTypes) {
+        const std::string section = "audio_codec_" + std::to_string(index++);
+        m_config->setString(section, "mime", type->getMimeType());
+        m_config->setInt(section, "rate", type->getClockRate());
+        m_config->setInt(section, "channels", type->getChannels());
+        m_config->setBool(section, "enabled", type->enabled());
+    }
+}
+
+void Core::loadAudioCodecs() {
+    std::list<std::shared_ptr<PayloadType>> ordered;
+    for (int i = 0; m_config->hasSection("audio_codec_" + std::to_string(i)); ++i) {
+        const std::string section = "audio_codec_" + std::to_string(i);
+        const std::string mime = m_config->getString(section, "mime", "");
+        const int rate = m_config->getInt(section, "rate", 0);
+        // Codecs this core does not have are skipped; those not stored keep their place after.
+        for (const auto &type : m_audioPayloadTypes)
+            if (type->getMimeType() == mime && type->getClockRate() == rate &&
+                std::find(ordered.begin(), ordered.end(), type) == ordered.end()) {
+                type->enable(m_config->getBool(section, "enabled", true));
+                ordered.push_back(type);
+            }
+    }
     for (const auto &type : m_audioPayloadTypes)
         if (std::find(ordered.begin(), ordered.end(), type) == ordered.end())
             ordered.push_back(type);
@@ -671,9 +733,15 @@ void Core::callCreated(const std::shared_ptr<Call> &call) {
     call->m_input = getInputAudioDevice();
     call->m_output = getOutputAudioDevice();
     auto self = selfAs<Core>();
-    post([self, call]() { self->notify([&](CoreListener &l) { l.onCallCreated(self, call); }); });
+    post([weak = std::weak_ptr<Core>(self), call]() {
+        if (auto self = weak.lock())
+            self->notify([&](CoreListener &l) { l.onCallCreated(self, call); });
+    });
     if (first)
-        post([self]() { self->notify([&](CoreListener &l) { l.onFirstCallStarted(self); }); });
+        post([weak = std::weak_ptr<Core>(self)]() {
+        if (auto self = weak.lock())
+            self->notify([&](CoreListener &l) { l.onFirstCallStarted(self); });
+    });
 }
 
 void Core::callReleased(const std::shared_ptr<Call> &call) {
@@ -685,7 +753,10 @@ void Core::callReleased(const std::shared_ptr<Call> &call) {
         m_currentCall.reset();
     if (m_calls.empty()) {
         auto self = selfAs<Core>();
-        post([self]() { self->notify([&](CoreListener &l) { l.onLastCallEnded(self); }); });
+        post([weak = std::weak_ptr<Core>(self)]() {
+        if (auto self = weak.lock())
+            self->notify([&](CoreListener &l) { l.onLastCallEnded(self); });
+    });
     }
 }
 
@@ -695,7 +766,10 @@ void Core::callLogged(const std::shared_ptr<CallLog> &log) {
     if (!callLogStore().add(log) || !callLogStore().prune(getMaxCallLogs()))
         LoggingService::get()->write("tavrel", LogLevel::Error, "Unable to store the call log " + log->getCallId());
     auto self = selfAs<Core>();
-    post([self, log]() { self->notify([&](CoreListener &l) { l.onCallLogUpdated(self, log); }); });
+    post([weak = std::weak_ptr<Core>(self), log]() {
+        if (auto self = weak.lock())
+            self->notify([&](CoreListener &l) { l.onCallLogUpdated(self, log); });
+    });
 }
 
 void Core::setCurrentCall(const std::shared_ptr<Call> &call) {
@@ -879,7 +953,10 @@ std::shared_ptr<AudioDevice> Core::getDefaultOutputAudioDevice() const {
 
 void Core::reportDeviceChanged(const std::shared_ptr<AudioDevice> &device) {
     auto self = selfAs<Core>();
-    post([self, device]() { self->notify([&](CoreListener &l) { l.onAudioDeviceChanged(self, device); }); });
+    post([weak = std::weak_ptr<Core>(self), device]() {
+        if (auto self = weak.lock())
+            self->notify([&](CoreListener &l) { l.onAudioDeviceChanged(self, device); });
+    });
 }
 
 void Core::setDefaultInputAudioDevice(const std::shared_ptr<AudioDevice> &device) {
@@ -955,7 +1032,10 @@ void Core::reloadSoundDevices() {
             call->m_output = getDefaultOutputAudioDevice();
     }
     auto self = selfAs<Core>();
-    post([self]() { self->notify([&](CoreListener &l) { l.onAudioDevicesListUpdated(self); }); });
+    post([weak = std::weak_ptr<Core>(self)]() {
+        if (auto self = weak.lock())
+            self->notify([&](CoreListener &l) { l.onAudioDevicesListUpdated(self); });
+    });
 }
 
 std::shared_ptr<Player> Core::createLocalPlayer(const std::string &soundCardId, const std::string &, void *) {
@@ -983,7 +1063,10 @@ void Core::registerPlayer(const std::shared_ptr<Player> &player) {
 void Core::startEchoCancellerCalibration() {
     auto self = selfAs<Core>();
     const int delay = getEchoCancellationCalibration();
-    post([self, delay]() { self->notify([&](CoreListener &l) { l.onEcCalibrationResult(self, 0, delay); }); });
+    post([weak = std::weak_ptr<Core>(self), delay]() {
+        if (auto self = weak.lock())
+            self->notify([&](CoreListener &l) { l.onEcCalibrationResult(self, 0, delay); });
+    });
 }
 
 // --- Conferences

@@ -118,7 +118,8 @@ int Account::setParams(const std::shared_ptr<const AccountParams> &params) {
             sendRegister(0);
             return 0;
         }
-        // A new registration: new dialog, new challenge.
+        // A new registration: new dialog, new challenge, the new registrar's minimum.
+        m_minExpires = 0;
         m_callId.clear();
         m_challenge.reset();
         m_authorizedWith = -1;
@@ -178,6 +179,10 @@ void Account::setState(RegistrationState state, const std::string &message, std:
     });
 }
 
+int Account::requestedExpires() const {
+    return std::max(m_params ? m_params->getExpires() : 0, m_minExpires);
+}
+
 void Account::startRegister(bool refresh) {
     auto core = getCore();
     if (!core || !m_params || !m_params->getIdentityAddress())
@@ -197,7 +202,7 @@ void Account::startRegister(bool refresh) {
     const RegistrationState next = refresh ? RegistrationState::Refreshing : RegistrationState::Progress;
     if (m_state != next)
         setState(next, refresh ? "Refreshing registration" : "Registration in progress");
-    sendRegister(m_params->getExpires());
+    sendRegister(requestedExpires());
 }
 
 void Account::sendRegister(int expires) {
@@ -217,7 +222,12 @@ void Account::sendRegister(int expires) {
         requestUri = "sip:" + identity->getDomain();
     }
     SipMessage request = SipMessage::request("REGISTER", requestUri);
-    request.addHeader("Via", "SIP/2.0/TLS " + core->engine().contactHost() + ";branch=z9hG4bK" + randomHex(16));
+    // Via and Contact name the transport the REGISTER goes over: that of its first hop.
+    const auto routes = params.getRoutesAddresses();
+    const std::string transport =
+        Engine::transportOf(routes.empty() ? requestUri : routes.front()->asStringUriOnly());
+    const std::string host = core->engine().contactHost(transport);
+    request.addHeader("Via", Engine::viaProtocol(transport) + ' ' + host + ";branch=z9hG4bK" + randomHex(16));
     request.addHeader("Max-Forwards", "70");
     for (const auto &route : params.getRoutesAddresses())
         request.addHeader("Route", '<' + route->asStringUriOnly() + ";lr>");
@@ -231,8 +241,8 @@ void Account::sendRegister(int expires) {
     request.addHeader("To", nameAddr);
     request.addHeader("Call-ID", m_callId);
     request.addHeader("CSeq", std::to_string(++m_cseq) + " REGISTER");
-    std::string contactUri = "sip:" + (username().empty() ? std::string() : username() + '@') +
-                             core->engine().contactHost() + ";transport=tls";
+    std::string contactUri = "sip:" + (username().empty() ? std::string() : username() + '@') + host +
+                             Engine::contactTransportParam(transport);
     if (!params.getContactUriParameters().empty())
         contactUri += ';' + params.getContactUriParameters();
     m_contact = Address::parse(contactUri);
@@ -305,7 +315,7 @@ void Account::handleResponse(const SipMessage &response, int64_t nowMs) {
                 core->finishRemoval(selfAs<Account>());
             return;
         }
-        const int expires = grantedExpires(response, m_contact, m_params->getExpires());
+        const int expires = grantedExpires(response, m_contact, requestedExpires());
         // Refresh at 90% of the granted time, and never more often than once a second.
         m_refreshAtMs = nowMs + std::max<int64_t>(1000, int64_t(expires) * 900);
         setState(RegistrationState::Ok, "Registration successful");
@@ -314,6 +324,14 @@ void Account::handleResponse(const SipMessage &response, int64_t nowMs) {
     if (code == 401 || code == 407) {
         challenged(response);
         return;
+    }
+    if (code == 423 && !m_unregistering) {
+        const int minimum = std::atoi(response.header("Min-Expires").c_str());
+        if (minimum > requestedExpires()) {
+            m_minExpires = minimum;
+            sendRegister(requestedExpires());
+            return;
+        }
     }
     auto error = ErrorInfo::create(ErrorInfo::reasonForCode(code), code, response.reasonPhrase());
     if (m_unregistering) {
@@ -338,7 +356,7 @@ void Account::challenged(const SipMessage &response) {
     m_challenge = challenge;
     m_proxyChallenge = proxy;
     m_nc = 0;
-    const int expires = m_unregistering ? 0 : m_params->getExpires();
+    const int expires = m_unregistering ? 0 : requestedExpires();
     const auto credential = credentialFor(*challenge);
     // Answer at once when there is a credential we have not tried on this registration yet,
     // or when the server only found our nonce stale (RFC 7616): the secret was right.

@@ -117,6 +117,10 @@ private:
     // Credential generation of the core used for the last authorised REGISTER; -1 none.
     int64_t m_authorizedWith = -1;
     int m_staleRetries = 0;
+    // The registrar's Min-Expires after a 423 (RFC 3261 section 10.2.8); 0 none.
+    int m_minExpires = 0;
+    // The expiry the REGISTER asks for: the account's, raised to the registrar's minimum.
+    int requestedExpires() const;
 };
 
 } // namespace tavrel

@@ -115,6 +115,7 @@ std::shared_ptr<Call> Call::createIncoming(const std::shared_ptr<Core> &core, co
     auto contact = Address::parse(invite.header("Contact"));
     call->m_remoteTarget = contact ? contact->asStringUriOnly() : from->asStringUriOnly();
     call->m_invite = std::make_unique<SipMessage>(invite);
+    call->fixRouteSet(invite, false);
     call->m_params = core->createCallParams(nullptr);
     for (const auto &account : core->getAccountList())
         if (account->getParams()->getIdentityAddress() && account->getParams()->getIdentityAddress()->weakEqual(to)) {
@@ -210,6 +211,16 @@ void Call::setTransferState(State state) {
 std::string Call::localSdp(MediaDirection audioDirection) const {
     Sdp sdp;
     auto core = getCore();
+    if (core) {
+        // The address the engine has on the dialog's transport: "host:port" or "[v6]:port".
+        std::string host = core->engine().contactHost(transport());
+        if (!host.empty() && host.front() == '[')
+            host = host.substr(1, host.find(']') - 1);
+        else
+            host = host.substr(0, host.rfind(':'));
+        if (!host.empty())
+            sdp.address = host;
+    }
     sdp.audio = m_params->audioEnabled();
     sdp.audioDirection = audioDirection;
     if (core)
@@ -269,12 +280,69 @@ void Call::adoptRemoteHeaders(const SipMessage &message) {
     m_remoteParams->m_headers = message.allHeaders();
 }
 
+namespace {
+// The values of Record-Route headers, one per route: a header may list several.
+std::vector<std::string> recordRoutes(const SipMessage &message) {
+    std::vector<std::string> out;
+    for (const auto &header : message.headers("Record-Route")) {
+        std::string current;
+        bool quoted = false;
+        int angle = 0;
+        for (const char c : header) {
+            if (c == '"')
+                quoted = !quoted;
+            else if (!quoted && c == '<')
+                ++angle;
+            else if (!quoted && c == '>')
+                --angle;
+            if (c == ',' && !quoted && angle == 0) {
+                out.push_back(current);
+                current.clear();
+            } else if (!(current.empty() && (c == ' ' || c == '\t'))) {
+                current += c;
+            }
+        }
+        if (!current.empty())
+            out.push_back(current);
+    }
+    return out;
+}
+} // namespace
+
+std::vector<std::string> Call::routes() const {
+    if (m_routeSetFixed)
+        return m_routeSet;
+    std::vector<std::string> out;
+    if (const auto account = m_params ? m_params->getAccount() : nullptr)
+        for (const auto &route : account->getParams()->getRoutesAddresses())
+            out.push_back('<' + route->asStringUriOnly() + (route->hasUriParam("lr") ? "" : ";lr") + '>');
+    return out;
+}
+
+std::string Call::transport() const {
+    const auto hops = routes();
+    if (!hops.empty())
+        if (const auto first = Address::parse(hops.front()))
+            return Engine::transportOf(first->asStringUriOnly());
+    return Engine::transportOf(m_remoteTarget);
+}
+
+void Call::fixRouteSet(const SipMessage &message, bool reversed) {
+    m_routeSet = recordRoutes(message);
+    if (reversed)
+        std::reverse(m_routeSet.begin(), m_routeSet.end());
+    m_routeSetFixed = true;
+}
+
 SipMessage Call::newRequest(const std::string &method) {
     auto core = getCore();
+    const std::string via = transport();
     SipMessage request = SipMessage::request(method, m_remoteTarget);
-    request.addHeader("Via", "SIP/2.0/TLS " + (core ? core->engine().contactHost() : std::string()) +
+    request.addHeader("Via", Engine::viaProtocol(via) + ' ' + (core ? core->engine().contactHost(via) : std::string()) +
                                  ";branch=z9hG4bK" + randomHex(16));
     request.addHeader("Max-Forwards", "70");
+    for (const auto &route : routes())
+        request.addHeader("Route", route);
     const auto &from = m_dir == Dir::Outgoing ? m_local : m_remote;
     const auto &to = m_dir == Dir::Outgoing ? m_remote : m_local;
     const std::string fromTag = m_dir == Dir::Outgoing ? m_localTag : m_remoteTag;
@@ -292,13 +360,19 @@ SipMessage Call::newRequest(const std::string &method) {
     if (core) {
         std::string contactUser = m_local->getUsername();
         request.addHeader("Contact", "<sip:" + (contactUser.empty() ? "" : contactUser + '@') +
-                                         core->engine().contactHost() + ";transport=tls>");
+                                         core->engine().contactHost(via) + Engine::contactTransportParam(via) + '>');
     }
     return request;
 }
 
 SipMessage Call::answerTo(const SipMessage &request, int code, const std::string &phrase) {
-    return SipMessage::response(request, code, phrase, m_localTag);
+    SipMessage response = SipMessage::response(request, code, phrase, m_localTag);
+    // Answers that make or belong to the dialog carry the proxies' Record-Route back
+    // (RFC 3261 section 12.1.1).
+    if (code > 100 && code < 300)
+        for (const auto &route : request.headers("Record-Route"))
+            response.addHeader("Record-Route", route);
+    return response;
 }
 
 void Call::startInvite() {
@@ -401,7 +475,9 @@ int Call::acceptWithParams(const std::shared_ptr<const CallParams> &params) {
         applyRemoteSdp(m_remoteSdp);
     }
     SipMessage ok = answerTo(*m_invite, 200, "OK");
-    ok.addHeader("Contact", "<sip:" + m_local->getUsername() + '@' + core->engine().contactHost() + ";transport=tls>");
+    const std::string via = transport();
+    ok.addHeader("Contact", "<sip:" + m_local->getUsername() + '@' + core->engine().contactHost(via) +
+                                Engine::contactTransportParam(via) + '>');
     ok.addHeader("Content-Type", "application/sdp");
     const Sdp offer = Sdp::parse(m_remoteSdp);
     MediaDirection direction = Sdp::reversed(offer.audioDirection);
@@ -444,8 +520,9 @@ int Call::terminateWithErrorInfo(const std::shared_ptr<const ErrorInfo> &info) {
     if (!answered) {
         // Outgoing, no final answer yet: CANCEL the INVITE (RFC 3261 section 9).
         SipMessage cancel = SipMessage::request("CANCEL", m_invite->requestUri());
-        for (const char *name : {"Via", "Max-Forwards", "From", "To", "Call-ID"})
-            cancel.addHeader(name, m_invite->header(name));
+        for (const char *name : {"Via", "Max-Forwards", "Route", "From", "To", "Call-ID"})
+            for (const auto &value : m_invite->headers(name))
+                cancel.addHeader(name, value);
         cancel.addHeader("CSeq", std::to_string(m_invite->cseqNumber()) + " CANCEL");
         core->engine().sendRequest(cancel);
         end(Status::Aborted, info, "Call terminated");
@@ -706,6 +783,11 @@ void Call::handleRequest(const SipMessage &request) {
         return;
     }
     if (method == "INVITE") {
+        if (m_pending && m_pending->method() == "INVITE") {
+            // Our own re-INVITE still waits for its answer: glare (RFC 3261 section 14.2).
+            core->engine().sendResponse(answerTo(request, 491, "Request Pending"));
+            return;
+        }
         // A re-INVITE: hold, resume or update by the remote party.
         const Sdp offer = Sdp::parse(request.body());
         adoptRemoteHeaders(request);
@@ -773,6 +855,9 @@ void Call::handleResponse(const SipMessage &response) {
             // Answered while we were cancelling: acknowledge and hang up at once.
             if (code >= 200 && code < 300) {
                 m_remoteTag = tagOf(response.header("To"));
+                if (const auto contact = Address::parse(response.header("Contact")))
+                    m_remoteTarget = contact->asStringUriOnly();
+                fixRouteSet(response, true);
                 SipMessage ack = newRequest("ACK");
                 ack.setHeader("CSeq", std::to_string(m_invite->cseqNumber()) + " ACK");
                 core->engine().sendRequest(ack);
@@ -804,6 +889,7 @@ void Call::handleResponse(const SipMessage &response) {
             auto contact = Address::parse(response.header("Contact"));
             if (contact)
                 m_remoteTarget = contact->asStringUriOnly();
+            fixRouteSet(response, true);
             SipMessage ack = newRequest("ACK");
             --m_cseq;
             ack.setHeader("CSeq", std::to_string(m_invite->cseqNumber()) + " ACK");
@@ -873,7 +959,8 @@ bool Call::answerInviteChallenge(const SipMessage &response) {
     answered = true;
     // The same INVITE in a new transaction of the dialog (RFC 3261 section 22.2).
     SipMessage invite = *m_invite;
-    invite.setHeader("Via", "SIP/2.0/TLS " + core->engine().contactHost() + ";branch=z9hG4bK" + randomHex(16));
+    invite.setHeader("Via", Engine::viaProtocol(transport()) + ' ' + core->engine().contactHost(transport()) +
+                                ";branch=z9hG4bK" + randomHex(16));
     invite.setHeader("CSeq", std::to_string(++m_cseq) + " INVITE");
     invite.setHeader(proxy ? "Proxy-Authorization" : "Authorization",
                      Account::digestAnswer(*challenge, *credential, "INVITE", invite.requestUri(), 1));

@@ -170,6 +170,11 @@ private:
     void finish(State finalState, Status status, const std::string &message);
     void connected();
     SipMessage newRequest(const std::string &method);
+    // The Route header values the dialog's next request carries.
+    std::vector<std::string> routes() const;
+    // The transport of the dialog's first hop ("udp", "tcp" or "tls").
+    std::string transport() const;
+    void fixRouteSet(const SipMessage &message, bool reversed);
     SipMessage answerTo(const SipMessage &request, int code, const std::string &phrase);
     std::string localSdp(MediaDirection audioDirection) const;
     void applyRemoteSdp(const std::string &body);
@@ -198,6 +203,10 @@ private:
 
     // Dialog.
     std::string m_callId, m_localTag, m_remoteTag, m_remoteTarget;
+    // The dialog's route set (RFC 3261 section 12.1): from the Record-Route of the INVITE
+    // (incoming) or of the answer (outgoing, reversed); until then the account's routes.
+    std::vector<std::string> m_routeSet;
+    bool m_routeSetFixed = false;
     unsigned int m_cseq = 0;
     std::unique_ptr<SipMessage> m_invite;      // our INVITE, or the remote party's
     std::unique_ptr<SipMessage> m_pending;     // our request waiting for its final answer

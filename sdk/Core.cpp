@@ -44,6 +44,7 @@ std::shared_ptr<Core> Core::create(const std::shared_ptr<Config> &config, std::u
     core->m_audioPayloadTypes = {PayloadType::create("opus", 48000, 2, true), PayloadType::create("PCMU", 8000, 1, true),
                                  PayloadType::create("PCMA", 8000, 1, true),
                                  PayloadType::create("telephone-event", 8000, 1, true)};
+    core->loadAudioCodecs();
     return core;
 }
 
@@ -161,9 +162,13 @@ void Core::stop() {
     if (m_globalState == GlobalState::Off)
         return;
     setGlobalState(GlobalState::Shutdown, "Shutting down");
+    // Live calls end before the registrations go: BYE, or CANCEL before the answer.
+    for (const auto &call : std::list(m_calls))
+        call->terminate();
     for (const auto &account : m_accounts)
         account->unregister();
     saveAccounts();
+    saveAudioCodecs();
     m_config->sync();
     setGlobalState(GlobalState::Off, "Off");
 }
@@ -258,6 +263,8 @@ int Core::addAccount(const std::shared_ptr<Account> &account) {
         return -1;
     if (std::find(m_accounts.begin(), m_accounts.end(), account) != m_accounts.end())
         return -1;
+    // The stored accounts first: saving without them would drop them from the file.
+    loadAccounts();
     m_leaving.remove(account);
     m_accounts.push_back(account);
     saveAccounts();
@@ -310,6 +317,7 @@ void Core::refreshRegisters() {
 void Core::addAuthInfo(const std::shared_ptr<const AuthInfo> &info) {
     if (!info)
         return;
+    loadAccounts();
     auto copy = info->clone();
     m_authInfos.remove_if([&](const std::shared_ptr<AuthInfo> &existing) {
         return existing->getUsername() == copy->getUsername() && existing->getRealm() == copy->getRealm() &&
@@ -410,8 +418,9 @@ void Core::saveAccounts() {
 }
 
 void Core::loadAccounts() {
-    m_accounts.clear();
-    m_authInfos.clear();
+    if (m_accountsLoaded)
+        return;
+    m_accountsLoaded = true;
     auto self = selfAs<Core>();
     for (int i = 0; m_config->hasSection("proxy_" + std::to_string(i)); ++i) {
         const std::string section = "proxy_" + std::to_string(i);
@@ -519,6 +528,41 @@ void Core::setAudioPayloadTypes(const std::list<std::shared_ptr<PayloadType>> &t
             std::find(ordered.begin(), ordered.end(), type) == ordered.end())
             ordered.push_back(type);
     // Types left out keep their place after the given ones.
+    for (const auto &type : m_audioPayloadTypes)
+        if (std::find(ordered.begin(), ordered.end(), type) == ordered.end())
+            ordered.push_back(type);
+    m_audioPayloadTypes = ordered;
+    saveAudioCodecs();
+}
+
+void Core::saveAudioCodecs() {
+    for (const auto &name : m_config->getSectionsNamesList())
+        if (isIndexedSection(name, "audio_codec_"))
+            m_config->cleanSection(name);
+    int index = 0;
+    for (const auto &type : m_audioPayloadTypes) {
+        const std::string section = "audio_codec_" + std::to_string(index++);
+        m_config->setString(section, "mime", type->getMimeType());
+        m_config->setInt(section, "rate", type->getClockRate());
+        m_config->setInt(section, "channels", type->getChannels());
+        m_config->setBool(section, "enabled", type->enabled());
+    }
+}
+
+void Core::loadAudioCodecs() {
+    std::list<std::shared_ptr<PayloadType>> ordered;
+    for (int i = 0; m_config->hasSection("audio_codec_" + std::to_string(i)); ++i) {
+        const std::string section = "audio_codec_" + std::to_string(i);
+        const std::string mime = m_config->getString(section, "mime", "");
+        const int rate = m_config->getInt(section, "rate", 0);
+        // Codecs this core does not have are skipped; those not stored keep their place after.
+        for (const auto &type : m_audioPayloadTypes)
+            if (type->getMimeType() == mime && type->getClockRate() == rate &&
+                std::find(ordered.begin(), ordered.end(), type) == ordered.end()) {
+                type->enable(m_config->getBool(section, "enabled", true));
+                ordered.push_back(type);
+            }
+    }
     for (const auto &type : m_audioPayloadTypes)
         if (std::find(ordered.begin(), ordered.end(), type) == ordered.end())
             ordered.push_back(type);

@@ -368,7 +368,15 @@ private:
     Core() = default;
 
     void setGlobalState(GlobalState state, const std::string &message);
+    // Reads the stored accounts and credentials once, before the first change or start():
+    // what the application added before start() stays, and so does everything across
+    // stop()/start().
     void loadAccounts();
+    // The codec order and enabled flags in [audio_codec_N] (mime, rate, channels, enabled):
+    // written by setAudioPayloadTypes() and stop(), read back when the core is made.
+    void saveAudioCodecs();
+    void loadAudioCodecs();
+    bool m_accountsLoaded = false;
     void handleEngineEvent(EngineEvent &event);
     void handleReachability();
     void finishRemoval(const std::shared_ptr<Account> &account);

@@ -1,6 +1,9 @@
 #include "sdk/Factory.h"
 
+#include "sdk/LoggingService.h"
 #include "sdk/TestControl.h"
+#include "sdk/engine/SimulatedEngine.h"
+#include "sdk/engine/libre/LibreEngine.h"
 
 namespace tavrel {
 
@@ -22,7 +25,30 @@ std::shared_ptr<Config> Factory::createConfigFromString(const std::string &text)
 }
 
 std::shared_ptr<Core> Factory::createCoreWithConfig(const std::shared_ptr<Config> &config, void *) {
-    auto core = Core::create(config);
+    std::unique_ptr<Engine> engine;
+    const std::string name = config ? config->getString("sip", "engine", m_defaultEngine) : m_defaultEngine;
+    if (name == "real") {
+        LibreEngine::Options options;
+        options.bindAddress = config->getString("sip", "bind_address", "");
+        options.udpPort = config->getInt("sip", "sip_port", 5060);
+        options.tcpPort = config->getInt("sip", "sip_tcp_port", 5060);
+        options.tlsPort = config->getInt("sip", "sip_tls_port", 5061);
+        options.caFile = config->getString("sip", "root_ca", "");
+        options.verifyCertificates = config->getBool("sip", "verify_server_certs", true);
+        options.verifyHostName = config->getBool("sip", "verify_server_cn", true);
+        engine = LibreEngine::create(options);
+        if (!engine) {
+            LoggingService::get()->write(Engine::kLogDomain, LogLevel::Error,
+                                         "The SIP engine failed to start: no network for this core");
+            auto offline = std::make_shared<SimulatedNetwork>();
+            offline->setReachable(false);
+            engine = std::make_unique<SimulatedEngine>(offline);
+        }
+    } else if (name != "simulated") {
+        LoggingService::get()->write(Engine::kLogDomain, LogLevel::Warning,
+                                     "Unknown SIP engine \"" + name + "\": the simulated one is used");
+    }
+    auto core = Core::create(config, std::move(engine));
     if (core && m_failNextCoreStart) {
         m_failNextCoreStart = false;
         TestControl::forceStartFailure(core, true);

@@ -25,9 +25,17 @@ public:
     std::shared_ptr<Config> createConfigWithFactory(const std::string &path, const std::string &factoryPath);
     // Read-only.
     std::shared_ptr<Config> createConfigFromString(const std::string &text);
-    // A core over the configuration with the simulated network engine; systemContext is unused.
+    // A core over the configuration; systemContext is unused. [sip] engine chooses its network
+    // engine: "real" (SIP over UDP, TCP and TLS on the [sip] sip_port, sip_tcp_port and
+    // sip_tls_port of [sip] bind_address, the host's default address when empty) or
+    // "simulated"; without the key, the factory's default engine. A real engine that cannot
+    // start leaves the core with an unreachable network.
     // (TestControl::failNextCoreStart makes the start of the next core made here fail.)
     std::shared_ptr<Core> createCoreWithConfig(const std::shared_ptr<Config> &config, void *systemContext);
+    // The engine of cores whose configuration names none: "simulated" until the program sets
+    // "real".
+    void setDefaultEngine(const std::string &name) { m_defaultEngine = name; }
+    std::string getDefaultEngine() const { return m_defaultEngine; }
 
     // Null when the text is no SIP address.
     std::shared_ptr<Address> createAddress(const std::string &text);
@@ -53,6 +61,7 @@ private:
     friend class TestControl;
     Factory() = default;
     bool m_failNextCoreStart = false; // test control
+    std::string m_defaultEngine = "simulated";
     std::string m_kvdpluginsDir, m_topResourcesDir, m_dataDir, m_downloadDir, m_configDir;
 };
 

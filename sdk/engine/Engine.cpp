@@ -1,8 +1,34 @@
 #include "sdk/engine/Engine.h"
 
+#include "sdk/Address.h"
 #include "sdk/LoggingService.h"
 
+#include <algorithm>
+#include <cctype>
+
 namespace tavrel {
+
+std::string Engine::transportOf(const std::string &uri) {
+    const auto address = Address::parse(uri);
+    if (!address)
+        return "udp";
+    std::string transport = address->hasUriParam("transport") ? address->getUriParam("transport") : std::string();
+    std::transform(transport.begin(), transport.end(), transport.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    if (transport == "tcp" || transport == "tls" || transport == "udp")
+        return transport;
+    return address->getScheme() == "sips" ? "tls" : "udp";
+}
+
+std::string Engine::viaProtocol(const std::string &transport) {
+    std::string upper = transport.empty() ? std::string("udp") : transport;
+    std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+    return "SIP/2.0/" + upper;
+}
+
+std::string Engine::contactTransportParam(const std::string &transport) {
+    return transport.empty() || transport == "udp" ? std::string() : ";transport=" + transport;
+}
 
 void Engine::logMessage(bool outgoing, const SipMessage &message) {
     // Only the lines that identify the message and its challenges: credentials

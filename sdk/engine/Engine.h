@@ -30,8 +30,16 @@ public:
     // Appends the events due by now, in arrival order.
     virtual void poll(std::vector<EngineEvent> &events) = 0;
     virtual bool isReachable() const = 0;
-    // Host part of the Contact the core advertises.
-    virtual std::string contactHost() const = 0;
+    // Host and port of the Contact the core advertises on the transport ("udp", "tcp" or
+    // "tls").
+    virtual std::string contactHost(const std::string &transport) const = 0;
+    // The transport a request to the URI goes over: its transport parameter, else TLS for a
+    // sips: URI, else UDP (RFC 3261 section 18).
+    static std::string transportOf(const std::string &uri);
+    // The Via sent-by protocol of the transport: "SIP/2.0/UDP" ...
+    static std::string viaProtocol(const std::string &transport);
+    // The Contact URI parameter naming the transport: empty for UDP, ";transport=tcp" ...
+    static std::string contactTransportParam(const std::string &transport);
     // Sends one telephone event (RFC 4733) on the media stream of the call; in-band is true
     // when the digit goes as audio tones instead. Engines without media drop it.
     virtual void sendDtmf(const std::string &callId, char digit, bool inBand) {}

@@ -175,6 +175,8 @@ std::vector<SipMessage> SimulatedCallParty::handle(const SipMessage &request, in
         // A re-INVITE of the client: hold, resume or another update.
         const Sdp offer = Sdp::parse(request.body());
         m_heldByClient = offer.audioDirection == MediaDirection::SendOnly || offer.audioDirection == MediaDirection::Inactive;
+        if (!m_script.answerReInvites)
+            return {};
         SipMessage ok = SipMessage::response(request, 200, "OK", dialog->localTag);
         ok.addHeader("Content-Type", "application/sdp");
         ok.setBody(answerSdp(request.body()));
@@ -259,6 +261,8 @@ void SimulatedCallParty::handleResponse(const SipMessage &response, int64_t nowM
     }
     if (response.cseqMethod() != "INVITE" || response.statusCode() < 200)
         return;
+    if (dialog->clientInitiated || response.cseqNumber() != 1)
+        m_lastReInviteAnswer = response.statusCode();
     if (!dialog->clientInitiated && response.cseqNumber() == 1) {
         m_lastFinal = response.statusCode();
         if (response.statusCode() >= 300) {

@@ -41,6 +41,8 @@ public:
         // Answer to the client's UPDATE: 200 with a session description, another final code
         // (491, 488 ...) to refuse it, 0 for no answer at all.
         int updateResult = 200;
+        // Whether the party answers the client's re-INVITEs (false: it keeps them waiting).
+        bool answerReInvites = true;
         // 401 or 407: a new INVITE must carry a digest answer of challengeUser (the To user
         // when empty) for the realm and password, else it is challenged; 0 asks for none.
         int challengeCode = 0;
@@ -86,6 +88,8 @@ public:
     std::vector<std::string> referTargets() const { return m_referTargets; }
     // The client's final answer to the party's last UPDATE (0 before any) and its body.
     int lastUpdateAnswer() const { return m_lastUpdateAnswer; }
+    // The client's last final answer to one of the party's re-INVITEs (0 before any).
+    int lastReInviteAnswer() const { return m_lastReInviteAnswer; }
     std::string lastUpdateAnswerBody() const { return m_lastUpdateAnswerBody; }
 
     std::vector<SipMessage> handle(const SipMessage &request, int64_t nowMs) override;
@@ -126,6 +130,7 @@ private:
     std::vector<std::string> m_referTargets;
     int m_lastFinal = 0;
     int m_lastUpdateAnswer = 0;
+    int m_lastReInviteAnswer = 0;
     std::string m_lastUpdateAnswerBody;
     bool m_heldByClient = false;
     int64_t m_now = 0;

@@ -24,7 +24,7 @@ public:
     void sendResponse(const SipMessage &response) override;
     void poll(std::vector<EngineEvent> &events) override;
     bool isReachable() const override { return m_network->isReachable(); }
-    std::string contactHost() const override { return "192.0.2.10:5061"; }
+    std::string contactHost(const std::string &) const override { return "192.0.2.10:5061"; }
     void sendDtmf(const std::string &callId, char digit, bool inBand) override;
 
 private:

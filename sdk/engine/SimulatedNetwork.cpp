@@ -171,6 +171,11 @@ std::vector<SipMessage> SimulatedNetwork::handleRegister(const SipMessage &reque
         return std::vector<SipMessage>{ok};
     };
 
+    if (script.minExpires > 0 && requestedExpires(request) > 0 && requestedExpires(request) < script.minExpires) {
+        SipMessage brief = SipMessage::response(request, 423, "Interval Too Brief", tag);
+        brief.addHeader("Min-Expires", std::to_string(script.minExpires));
+        return {brief};
+    }
     switch (script.answer) {
     case Answer::NoAnswer:
         return {};

@@ -34,6 +34,8 @@ public:
         bool repeatNonce = false;
         // Expiry granted on 200; 0 grants what the client asked.
         int grantedExpires = 0;
+        // A shorter expiry asked for (but not 0) is refused with 423 and this Min-Expires.
+        int minExpires = 0;
         // Bindings of other devices of the same user, listed before the client's own in the 200.
         std::vector<std::string> otherContacts;
     };

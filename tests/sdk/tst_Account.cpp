@@ -99,6 +99,7 @@ private slots:
     void disablingRegistrationUnregisters();
     void listenerRemovedStopsEvents();
     void messageWaiting();
+    void intervalTooBriefRaisesExpiry();
 
 private:
     void iterate() { m_core->iterate(); }
@@ -523,6 +524,27 @@ void TestAccount::messageWaiting() {
     QCOMPARE(account->getMissedCallsCount(), 2);
     account->resetMissedCallsCount();
     QCOMPARE(account->getMissedCallsCount(), 0);
+}
+
+// A registrar that finds the expiry too short answers 423 with its minimum; the account asks
+// again with that minimum instead of failing, and keeps it for its refreshes.
+void TestAccount::intervalTooBriefRaisesExpiry() {
+    Script script;
+    script.minExpires = 3600;
+    m_network->setScript("alice", script);
+    auto account = addAccount();
+    settle();
+    QCOMPARE(account->getState(), RegistrationState::Ok);
+    const auto &requests = m_network->registerRequests();
+    QCOMPARE(requests.size(), size_t(2));
+    QCOMPARE(requests[0].header("Expires"), std::string("300"));
+    QCOMPARE(requests[1].header("Expires"), std::string("3600"));
+    QCOMPARE(requests[1].callId(), requests[0].callId());
+    QVERIFY(requests[1].cseqNumber() > requests[0].cseqNumber());
+    account->refreshRegister();
+    settle();
+    QCOMPARE(m_network->registerRequests().back().header("Expires"), std::string("3600"));
+    QCOMPARE(account->getState(), RegistrationState::Ok);
 }
 
 QTEST_GUILESS_MAIN(TestAccount)

@@ -129,6 +129,9 @@ private slots:
     void mergeIntoLocalConference();
     void recordingWritesWav();
     void zrtpTokenCheck();
+    void stopEndsLiveCalls_data();
+    void reInviteGlareRefused();
+    void stopEndsLiveCalls();
 
 private:
     QTemporaryDir m_dir;
@@ -870,6 +873,63 @@ void TestCall::recordingWritesWav() {
     const auto info = WavFile::read(file);
     QVERIFY(info);
     QCOMPARE(info->durationMs(), int64_t(2000));
+}
+
+void TestCall::stopEndsLiveCalls_data() {
+    QTest::addColumn<bool>("incoming");
+    QTest::addColumn<int>("onInvite");
+    QTest::addColumn<QString>("farEndSaw");
+    QTest::newRow("answered call: BYE") << false << int(OnInvite::Answer) << "BYE";
+    QTest::newRow("ringing call: CANCEL") << false << int(OnInvite::Ring) << "CANCEL";
+    QTest::newRow("unanswered incoming call: refused") << true << int(OnInvite::Ring) << "";
+}
+
+// stop() must not leave calls up on the network: each ends (End, then Released) and the far
+// end hears of it.
+void TestCall::stopEndsLiveCalls() {
+    QFETCH(bool, incoming);
+    QFETCH(int, onInvite);
+    QFETCH(QString, farEndSaw);
+    Bench bench;
+    Script script;
+    script.onInvite = OnInvite(onInvite);
+    auto bob = bench.party("bob", script);
+    auto call = incoming ? bench.callFrom(bob) : bench.callTo("bob");
+    QVERIFY(call);
+    bench.core->iterate();
+    QVERIFY(!call->isEnded());
+    bench.core->stop();
+    bench.core->iterate();
+    bench.core->iterate();
+    const auto states = bench.states(call);
+    QVERIFY(states.contains(int(Call::State::End)));
+    QCOMPARE(states.last(), int(Call::State::Released));
+    QVERIFY(bench.core->getCalls().empty());
+    if (!farEndSaw.isEmpty())
+        QCOMPARE(QString::fromStdString(bob->requests().back().method()), farEndSaw);
+    else
+        QVERIFY(bob->lastFinalResponse() >= 400);
+}
+
+// A re-INVITE of the far end that crosses our own unanswered one is refused with 491, and
+// our call stays as it was.
+void TestCall::reInviteGlareRefused() {
+    Bench bench;
+    Script script;
+    script.onInvite = OnInvite::Answer;
+    script.answerReInvites = false;
+    auto bob = bench.party("bob", script);
+    auto call = bench.callTo("bob");
+    bench.core->iterate();
+    QCOMPARE(call->getState(), Call::State::StreamsRunning);
+    QCOMPARE(call->pause(), 0);
+    bench.core->iterate();
+    QCOMPARE(call->getState(), Call::State::Pausing);
+    QVERIFY(bob->hold());
+    bench.core->iterate();
+    QCOMPARE(bob->lastReInviteAnswer(), 491);
+    QCOMPARE(call->getState(), Call::State::Pausing);
+    QVERIFY(!bench.states(call).contains(int(Call::State::PausedByRemote)));
 }
 
 void TestCall::zrtpTokenCheck() {

@@ -54,6 +54,9 @@ private slots:
     void interpretUrl();
     void dialPlans();
     void flatInterface();
+    void droppedAfterStopIsDestroyed();
+    void accountsAddedBeforeStartSurvive();
+    void codecOrderAndEnablementPersist();
 
 private:
     QTemporaryDir m_dir;
@@ -297,6 +300,67 @@ void TestCore::dialPlans() {
     QCOMPARE(sharingOne, 2);
     QCOMPARE(DialPlan::byIsoCountryCode("fr")->getCountryCallingCode(), std::string("33"));
     QCOMPARE(DialPlan::byIsoCountryCode("FR")->getFlag(), std::string("\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7"));
+}
+
+// Queued events must not keep their core alive: a core the application drops after stop(),
+// with its last events never delivered, is destroyed.
+void TestCore::droppedAfterStopIsDestroyed() {
+    auto core = Factory::get()->createCoreWithConfig(Factory::get()->createConfig(""), nullptr);
+    QCOMPARE(core->start(), 0);
+    core->stop();
+    std::weak_ptr<Core> weak = core;
+    core.reset();
+    QVERIFY(weak.expired());
+}
+
+// Accounts and credentials the application adds before start() are the ones the core runs
+// with, beside those stored; none is lost to start() or to stop() and start() again.
+void TestCore::accountsAddedBeforeStartSurvive() {
+    const std::string path = m_dir.filePath("before-start-rc").toStdString();
+    {
+        auto core = Core::create(Config::create(path, ""));
+        core->start();
+        core->addAccount(makeAccount(core, "ann"));
+        core->stop();
+    }
+    auto core = Core::create(Config::create(path, ""));
+    auto ben = makeAccount(core, "ben");
+    QCOMPARE(core->addAccount(ben), 0);
+    core->addAuthInfo(AuthInfo::create("ben", "", "benpw", "", "", "example.org"));
+    for (int round = 0; round < 2; ++round) {
+        QCOMPARE(core->start(), 0);
+        const auto accounts = core->getAccountList();
+        QCOMPARE(accounts.size(), size_t(2));
+        QVERIFY(std::find(accounts.begin(), accounts.end(), ben) != accounts.end());
+        QVERIFY(std::any_of(accounts.begin(), accounts.end(), [](const auto &a) {
+            return a->getParams()->getIdentityAddress()->getUsername() == "ann";
+        }));
+        const auto credential = core->findAuthInfo("", "ben", "example.org");
+        QVERIFY(credential);
+        QCOMPARE(credential->getPassword(), std::string("benpw"));
+        core->stop();
+    }
+}
+
+// The codec order and the enabled flags the user chose come back after a restart.
+void TestCore::codecOrderAndEnablementPersist() {
+    const std::string path = m_dir.filePath("codecs-rc").toStdString();
+    {
+        auto core = Core::create(Config::create(path, ""));
+        QCOMPARE(core->start(), 0);
+        auto types = core->getAudioPayloadTypes();
+        std::list<std::shared_ptr<PayloadType>> reordered(types.rbegin(), types.rend());
+        core->setAudioPayloadTypes(reordered);
+        for (const auto &type : core->getAudioPayloadTypes())
+            if (type->getMimeType() == "opus")
+                type->enable(false);
+        core->stop();
+    }
+    auto core = Core::create(Config::create(path, ""));
+    QStringList order;
+    for (const auto &type : core->getAudioPayloadTypes())
+        order << QString::fromStdString(type->getMimeType()) + (type->enabled() ? "" : " off");
+    QCOMPARE(order, (QStringList{"telephone-event", "PCMA", "PCMU", "opus off"}));
 }
 
 void TestCore::flatInterface() {

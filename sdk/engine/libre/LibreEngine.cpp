@@ -1,0 +1,412 @@
+#include "sdk/engine/libre/LibreEngine.h"
+
+#include "sdk/Address.h"
+#include "sdk/LoggingService.h"
+#include "sdk/engine/libre/LibreHeaders.h"
+#include "sdk/engine/libre/LibreLoop.h"
+#include "sdk/engine/libre/LibreTls.h"
+
+#include <cctype>
+#include <cerrno>
+
+namespace tavrel {
+
+// A request in libre's hands. libre clears `request` when the transaction is over.
+struct LibreEngine::ClientTransaction {
+    LibreEngine *engine = nullptr;
+    SipMessage message;
+    struct sip_request *request = nullptr;
+    bool done = false;
+    int finalCode = 0;
+};
+
+// A request that came in and waits for the core's answer. libre clears `transaction` once
+// the final answer went out; the message is ours until then.
+struct LibreEngine::ServerTransaction {
+    LibreEngine *engine = nullptr;
+    SipMessage message;
+    struct sip_msg *request = nullptr;
+    struct sip_strans *transaction = nullptr;
+    bool finalSent = false;
+};
+
+namespace {
+std::string text(const struct pl &pl) {
+    return pl.p ? std::string(pl.p, pl.l) : std::string();
+}
+
+void logLine(LogLevel level, const std::string &line) {
+    LoggingService::get()->write(Engine::kLogDomain, level, line);
+}
+
+// What libre decoded, back in our form; the Content-Length is the one of the text we make.
+std::optional<SipMessage> toMessage(const struct sip_msg *msg) {
+    std::string out = msg->req ? text(msg->met) + ' ' + text(msg->ruri) + " SIP/2.0\r\n"
+                               : "SIP/2.0 " + std::to_string(msg->scode) + ' ' + text(msg->reason) + "\r\n";
+    for (const struct le *le = msg->hdrl.head; le; le = le->next) {
+        const auto *header = static_cast<const struct sip_hdr *>(le->data);
+        if (header->id == SIP_HDR_CONTENT_LENGTH)
+            continue;
+        out += text(header->name) + ": " + text(header->val) + "\r\n";
+    }
+    out += "\r\n";
+    if (msg->mb)
+        out.append(reinterpret_cast<const char *>(mbuf_buf(msg->mb)), mbuf_get_left(msg->mb));
+    return SipMessage::parse(out);
+}
+
+// The URI the request goes to first: its first Route (a loose router), else its target.
+std::string nextHop(const SipMessage &request) {
+    const auto routes = request.headers("Route");
+    if (!routes.empty()) {
+        std::string first = routes.front();
+        const auto end = first.find('>');
+        if (end != std::string::npos)
+            first = first.substr(0, end + 1);
+        if (const auto route = Address::parse(first))
+            return route->asStringUriOnly();
+    }
+    return request.requestUri();
+}
+
+std::string lowerCase(std::string text) {
+    for (auto &c : text)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+int transportIndex(const std::string &transport) {
+    return transport == "tcp" ? 1 : transport == "tls" ? 2 : 0;
+}
+
+std::string printed(const struct sa *address) {
+    char buffer[80] = {};
+    re_snprintf(buffer, sizeof buffer, "%J", address);
+    return buffer;
+}
+} // namespace
+
+struct LibreEngineCallbacks {
+    static bool onRequest(const struct sip_msg *msg, void *arg) {
+        auto *engine = static_cast<LibreEngine *>(arg);
+        const auto message = toMessage(msg);
+        if (!message) {
+            sip_reply(engine->m_sip.get(), msg, 400, "Bad Request");
+            return true;
+        }
+        const std::string method = message->method();
+        if (method == "CANCEL") {
+            // A CANCEL of a transaction we know was matched and answered by libre.
+            sip_reply(engine->m_sip.get(), msg, 481, "Call/Transaction Does Not Exist");
+            return true;
+        }
+        if (method == "ACK") {
+            engine->queue(EngineEvent{MessageReceived{*message}});
+            return true;
+        }
+        auto server = std::make_unique<LibreEngine::ServerTransaction>();
+        server->engine = engine;
+        server->message = *message;
+        if (sip_strans_alloc(&server->transaction, engine->m_sip.get(), msg, &LibreEngineCallbacks::onCancel, server.get()) != 0) {
+            sip_reply(engine->m_sip.get(), msg, 500, "Server Internal Error");
+            return true;
+        }
+        server->request = static_cast<struct sip_msg *>(mem_ref(const_cast<struct sip_msg *>(msg)));
+        engine->m_servers.push_back(std::move(server));
+        engine->queue(EngineEvent{MessageReceived{*message}});
+        return true;
+    }
+
+    static void onResponse(int err, const struct sip_msg *msg, void *arg) {
+        auto *client = static_cast<LibreEngine::ClientTransaction *>(arg);
+        if (client->done)
+            return;
+        if (err || !msg) {
+            client->done = true;
+            logLine(LogLevel::Warning, client->message.method() + " failed: " + std::to_string(err));
+            client->engine->queue(EngineEvent{RequestFailed{client->message, err == ETIMEDOUT}});
+            return;
+        }
+        const auto message = toMessage(msg);
+        if (!message)
+            return;
+        if (msg->scode >= 200) {
+            client->done = true;
+            client->finalCode = msg->scode;
+        }
+        client->engine->queue(EngineEvent{MessageReceived{*message}});
+    }
+
+    // The peer cancelled an INVITE we have not answered; libre has sent the 200 to the
+    // CANCEL, the core answers the INVITE (487).
+    static void onCancel(void *arg) {
+        auto *server = static_cast<LibreEngine::ServerTransaction *>(arg);
+        const SipMessage &invite = server->message;
+        SipMessage cancel = SipMessage::request("CANCEL", invite.requestUri());
+        for (const char *name : {"Via", "Max-Forwards", "From", "To", "Call-ID"})
+            for (const auto &value : invite.headers(name))
+                cancel.addHeader(name, value);
+        cancel.addHeader("CSeq", std::to_string(invite.cseqNumber()) + " CANCEL");
+        server->engine->queue(EngineEvent{MessageReceived{cancel}});
+    }
+
+    static void onTrace(bool tx, enum sip_transp, const struct sa *, const struct sa *, const uint8_t *pkt,
+                        size_t len, void *arg) {
+        auto *engine = static_cast<LibreEngine *>(arg);
+        if (!engine || !pkt)
+            return;
+        if (auto message = SipMessage::parse(std::string(reinterpret_cast<const char *>(pkt), len)))
+            engine->queue(LibreEngine::Logged{tx, std::move(*message)});
+    }
+};
+
+std::unique_ptr<LibreEngine> LibreEngine::create(const Options &options) {
+    std::unique_ptr<LibreEngine> engine(new LibreEngine());
+    if (!engine->setUp(options))
+        return nullptr;
+    return engine;
+}
+
+bool LibreEngine::setUp(const Options &options) {
+    m_loop = LibreLoop::acquire();
+    if (!m_loop)
+        return false;
+    bool ok = false;
+    m_loop->run([&] {
+        struct sa servers[4];
+        uint32_t count = 4;
+        char domain[256] = {};
+        if (dns_srv_get(domain, sizeof domain, servers, &count) != 0 || count == 0) {
+            sa_set_str(&servers[0], "127.0.0.1", 53);
+            count = 1;
+        }
+        if (dnsc_alloc(m_dns.out(), nullptr, servers, count) != 0) {
+            logLine(LogLevel::Error, "The DNS client failed to start");
+            return;
+        }
+        if (sip_alloc(m_sip.out(), m_dns.get(), 32, 32, 32, options.userAgent.c_str(), nullptr, this) != 0) {
+            logLine(LogLevel::Error, "The SIP stack failed to start");
+            return;
+        }
+        sip_set_trace_handler(m_sip.get(), &LibreEngineCallbacks::onTrace);
+        struct sa local;
+        if (options.bindAddress.empty()) {
+            if (net_default_source_addr_get(AF_INET, &local) != 0)
+                sa_set_str(&local, "127.0.0.1", 0);
+        } else if (sa_set_str(&local, options.bindAddress.c_str(), 0) != 0) {
+            logLine(LogLevel::Error, "Bad bind address: " + options.bindAddress);
+            return;
+        }
+        const struct {
+            enum sip_transp transport;
+            int port;
+            const char *name;
+        } wanted[] = {{SIP_TRANSP_UDP, options.udpPort, "udp"},
+                      {SIP_TRANSP_TCP, options.tcpPort, "tcp"},
+                      {SIP_TRANSP_TLS, options.tlsPort, "tls"}};
+        for (const auto &w : wanted) {
+            if (w.port == 0)
+                continue;
+            struct sa address = local;
+            sa_set_port(&address, w.port < 0 ? 0 : uint16_t(w.port));
+            int err = 0;
+            if (w.transport == SIP_TRANSP_TLS) {
+                m_tls = LibreTls::create({options.caFile, options.verifyCertificates, options.verifyHostName});
+                err = m_tls ? sip_transp_add(m_sip.get(), w.transport, &address, m_tls->tls()) : EINVAL;
+            } else {
+                err = sip_transp_add(m_sip.get(), w.transport, &address);
+            }
+            struct sa bound;
+            if (err == 0)
+                err = sip_transp_laddr(m_sip.get(), &bound, w.transport, &address);
+            if (err != 0) {
+                logLine(LogLevel::Warning, std::string("No ") + w.name + " transport on " + printed(&address) + ": " +
+                                               std::to_string(err));
+                continue;
+            }
+            m_contact[transportIndex(w.name)] = printed(&bound);
+            ok = true;
+        }
+        if (ok && sip_listen(m_listener.out(), m_sip.get(), true, &LibreEngineCallbacks::onRequest, this) != 0)
+            ok = false;
+    });
+    if (!ok)
+        tearDown();
+    return ok;
+}
+
+LibreEngine::~LibreEngine() {
+    tearDown();
+}
+
+void LibreEngine::tearDown() {
+    if (!m_loop)
+        return;
+    m_loop->run([&] {
+        for (auto &server : m_servers) {
+            if (server->transaction)
+                mem_deref(server->transaction);
+            mem_deref(server->request);
+        }
+        m_servers.clear();
+        for (auto &client : m_clients)
+            if (client->request)
+                mem_deref(client->request);
+        m_clients.clear();
+        m_listener.reset();
+        if (m_sip)
+            sip_close(m_sip.get(), true);
+        m_sip.reset();
+        m_tls.reset();
+        m_dns.reset();
+    });
+    m_loop.reset();
+}
+
+void LibreEngine::queue(Item item) {
+    std::lock_guard lock(m_queueMutex);
+    m_queue.push_back(std::move(item));
+}
+
+void LibreEngine::sweep() {
+    std::erase_if(m_clients, [](const auto &client) { return client->done && !client->request; });
+    for (auto it = m_servers.begin(); it != m_servers.end();) {
+        if ((*it)->finalSent && !(*it)->transaction) {
+            mem_deref((*it)->request);
+            it = m_servers.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+std::string LibreEngine::contactHost(const std::string &transport) const {
+    const std::string &wanted = m_contact[transportIndex(transport)];
+    if (!wanted.empty())
+        return wanted;
+    for (const auto &any : m_contact)
+        if (!any.empty())
+            return any;
+    return {};
+}
+
+void LibreEngine::sendRequest(const SipMessage &request) {
+    m_loop->run([&] {
+        sweep();
+        const std::string method = request.method();
+        if (method == "CANCEL") {
+            // libre matches the CANCEL to its INVITE transaction itself.
+            for (const auto &client : m_clients)
+                if (!client->done && client->request && client->message.method() == "INVITE" &&
+                    client->message.callId() == request.callId() &&
+                    client->message.cseqNumber() == request.cseqNumber())
+                    sip_request_cancel(client->request);
+            return;
+        }
+        if (method == "ACK") {
+            // The ACK of a refused INVITE belongs to libre's INVITE transaction.
+            for (const auto &client : m_clients)
+                if (client->message.method() == "INVITE" && client->message.callId() == request.callId() &&
+                    client->message.cseqNumber() == request.cseqNumber() && client->finalCode >= 300)
+                    return;
+        }
+        const std::string hop = nextHop(request);
+        struct pl hopText;
+        pl_set_str(&hopText, hop.c_str());
+        struct uri route;
+        if (uri_decode(&route, &hopText) != 0) {
+            logLine(LogLevel::Warning, method + " not sent: bad destination " + hop);
+            if (method != "ACK")
+                queue(EngineEvent{RequestFailed{request, false}});
+            return;
+        }
+        if (transportOf(hop) == "tls" && m_tls)
+            m_tls->addHost(text(route.host), route.port ? route.port : 5061);
+        struct mbuf *body = mbuf_alloc(1024);
+        for (const auto &[name, value] : request.allHeaders()) {
+            // libre writes the Via of the transport it picked, and the length.
+            const std::string lower = lowerCase(name);
+            if (lower == "via" || lower == "v" || lower == "content-length" || lower == "l")
+                continue;
+            mbuf_write_str(body, name.c_str());
+            mbuf_write_str(body, ": ");
+            mbuf_write_str(body, value.c_str());
+            mbuf_write_str(body, "\r\n");
+        }
+        const std::string content = request.body();
+        mbuf_printf(body, "Content-Length: %zu\r\n\r\n", content.size());
+        mbuf_write_mem(body, reinterpret_cast<const uint8_t *>(content.data()), content.size());
+        body->pos = 0;
+        const std::string target = request.requestUri();
+        int err = 0;
+        if (method == "ACK") {
+            err = sip_request(nullptr, m_sip.get(), false, method.c_str(), int(method.size()), target.c_str(),
+                              int(target.size()), &route, body, 0, nullptr, nullptr, nullptr);
+        } else {
+            auto client = std::make_unique<ClientTransaction>();
+            client->engine = this;
+            client->message = request;
+            err = sip_request(&client->request, m_sip.get(), true, method.c_str(), int(method.size()), target.c_str(),
+                              int(target.size()), &route, body, 0, nullptr, &LibreEngineCallbacks::onResponse,
+                              client.get());
+            if (err && !client->done) {
+                client->done = true;
+                queue(EngineEvent{RequestFailed{request, false}});
+            }
+            m_clients.push_back(std::move(client));
+        }
+        mem_deref(body);
+        if (err)
+            logLine(LogLevel::Warning, method + " not sent to " + hop + ": " + std::to_string(err));
+    });
+}
+
+LibreEngine::ServerTransaction *LibreEngine::serverTransaction(const SipMessage &message, const std::string &method) {
+    for (const auto &server : m_servers)
+        if (!server->finalSent && server->message.method() == method &&
+            server->message.callId() == message.callId() && server->message.cseqNumber() == message.cseqNumber())
+            return server.get();
+    return nullptr;
+}
+
+void LibreEngine::sendResponse(const SipMessage &response) {
+    m_loop->run([&] {
+        sweep();
+        // A response to a CANCEL (libre answered it) or to an ACK has no transaction here.
+        auto *server = serverTransaction(response, response.cseqMethod());
+        if (!server)
+            return;
+        const std::string wire = response.toString();
+        struct mbuf *mb = mbuf_alloc(wire.size());
+        mbuf_write_mem(mb, reinterpret_cast<const uint8_t *>(wire.data()), wire.size());
+        mb->pos = 0;
+        struct sa destination;
+        sip_reply_addr(&destination, server->request, true);
+        const int code = response.statusCode();
+        const int err = sip_strans_reply(&server->transaction, m_sip.get(), server->request, &destination, uint16_t(code), mb);
+        mem_deref(mb);
+        if (code >= 200 || err) {
+            server->finalSent = true;
+            // libre keeps a completed transaction itself; ours is over.
+            server->transaction = nullptr;
+        }
+        if (err)
+            logLine(LogLevel::Warning, "Response " + std::to_string(code) + " not sent: " + std::to_string(err));
+    });
+}
+
+void LibreEngine::poll(std::vector<EngineEvent> &events) {
+    std::vector<Item> items;
+    {
+        std::lock_guard lock(m_queueMutex);
+        items.swap(m_queue);
+    }
+    for (auto &item : items) {
+        if (auto *logged = std::get_if<Logged>(&item))
+            logMessage(logged->outgoing, logged->message);
+        else
+            events.push_back(std::move(std::get<EngineEvent>(item)));
+    }
+}
+
+} // namespace tavrel

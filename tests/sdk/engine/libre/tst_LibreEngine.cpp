@@ -1,0 +1,559 @@
+// The real engine against kamailio and sipp on loopback: registration over each transport,
+// digest from kamailio's subscriber table, TLS trust, and calls through a record-routing proxy.
+#include "sdk/CallParams.h"
+#include "sdk/Factory.h"
+#include "sdk/PayloadType.h"
+#include "sdk/LoggingService.h"
+#include "sdk/TlsCertificateCheck.h"
+#include "tests/support/KamailioServer.h"
+#include "tests/support/SippPeer.h"
+#include "tests/support/TestCertificates.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <mutex>
+
+using namespace tavrel;
+using namespace Qt::StringLiterals;
+
+namespace {
+// Account and call events as the application sees them, in order.
+class Journal : public CoreListener, public LoggingServiceListener {
+public:
+    void onLogMessageWritten(const std::shared_ptr<LoggingService> &, const std::string &domain, LogLevel level,
+                             const std::string &message) override {
+        std::lock_guard lock(mutex);
+        log.push_back(domain + ' ' + std::to_string(int(level)) + ' ' + message);
+    }
+    void onAccountRegistrationStateChanged(const std::shared_ptr<Core> &, const std::shared_ptr<Account> &,
+                                           RegistrationState state, const std::string &) override {
+        registrations.push_back(state);
+    }
+    void onCallStateChanged(const std::shared_ptr<Core> &, const std::shared_ptr<Call> &call, Call::State state,
+                            const std::string &) override {
+        calls.push_back(state);
+        if (state == Call::State::IncomingReceived)
+            incoming = call;
+    }
+    std::vector<RegistrationState> registrations;
+    std::vector<Call::State> calls;
+    std::shared_ptr<Call> incoming;
+    std::mutex mutex;
+    std::vector<std::string> log; // the SDK's log lines, any thread
+};
+
+bool seen(const std::vector<Call::State> &states, Call::State state) {
+    return std::find(states.begin(), states.end(), state) != states.end();
+}
+
+QString answeringScenario();
+
+// What sipp offers or answers: static PCMU alone, without rtpmap, as RFC 3551 allows.
+QString sdp(const QString &direction = u"sendrecv"_s) {
+    return u"v=0\r\no=sipp 1 1 IN IP4 127.0.0.1\r\ns=-\r\nc=IN IP4 127.0.0.1\r\nt=0 0\r\n"
+           "m=audio [media_port] RTP/AVP 0\r\na="_s + direction + u"\r\n"_s;
+}
+
+QString answer(const QString &direction = u"sendrecv"_s) {
+    return uR"(<send><![CDATA[
+SIP/2.0 200 OK
+[last_Via:]
+[last_From:]
+[last_To:]
+[last_Call-ID:]
+[last_CSeq:]
+Contact: <sip:sipp@[local_ip]:[local_port];transport=[transport]>
+Content-Type: application/sdp
+Content-Length: [len]
+
+)"_s + sdp(direction) + u"]]></send>\n"_s;
+}
+
+// An answerer that takes a hold and a resume (re-INVITEs) before the BYE.
+QString holdingScenario() {
+    QString scenario = answeringScenario();
+    const QString bye = u"  <recv request=\"BYE\"/>"_s;
+    scenario.replace(bye, u"  <recv request=\"INVITE\"/>\n"_s + answer(u"recvonly"_s) +
+                              u"  <recv request=\"ACK\" crlf=\"true\"/>\n  <recv request=\"INVITE\"/>\n"_s + answer() +
+                              u"  <recv request=\"ACK\" crlf=\"true\"/>\n"_s + bye);
+    return scenario;
+}
+
+// An answerer that rings until the caller cancels, then refuses the INVITE with 487.
+QString cancelledScenario() {
+    return uR"(<?xml version="1.0" encoding="ISO-8859-1" ?>
+<scenario name="cancelled">
+  <recv request="INVITE">
+    <action><ereg regexp="CSeq: *([0-9]+) INVITE" search_in="msg" check_it="true" assign_to="whole,cseq"/></action>
+  </recv>
+  <Reference variables="whole"/>
+  <send><![CDATA[
+SIP/2.0 180 Ringing
+[last_Via:]
+[last_From:]
+[last_To:];tag=[pid]SIPpTag01[call_number]
+[last_Call-ID:]
+[last_CSeq:]
+Contact: <sip:sipp@[local_ip]:[local_port];transport=[transport]>
+Content-Length: 0
+
+]]></send>
+  <recv request="CANCEL"/>
+  <send><![CDATA[
+SIP/2.0 200 OK
+[last_Via:]
+[last_From:]
+[last_To:];tag=[pid]SIPpTag01[call_number]
+[last_Call-ID:]
+[last_CSeq:]
+Content-Length: 0
+
+]]></send>
+  <send><![CDATA[
+SIP/2.0 487 Request Terminated
+[last_Via:]
+[last_From:]
+[last_To:];tag=[pid]SIPpTag01[call_number]
+[last_Call-ID:]
+CSeq: [$cseq] INVITE
+Content-Length: 0
+
+]]></send>
+  <recv request="ACK"/>
+</scenario>
+)"_s;
+}
+
+// An answerer: rings, answers, takes the ACK, then the BYE.
+QString answeringScenario() {
+    return uR"(<?xml version="1.0" encoding="ISO-8859-1" ?>
+<scenario name="answer">
+  <recv request="INVITE" crlf="true" rrs="true"/>
+  <send><![CDATA[
+SIP/2.0 180 Ringing
+[last_Via:]
+[last_From:]
+[last_To:];tag=[pid]SIPpTag01[call_number]
+[last_Call-ID:]
+[last_CSeq:]
+[last_Record-Route:]
+Contact: <sip:sipp@[local_ip]:[local_port];transport=[transport]>
+Content-Length: 0
+
+]]></send>
+  <send retrans="500"><![CDATA[
+SIP/2.0 200 OK
+[last_Via:]
+[last_From:]
+[last_To:];tag=[pid]SIPpTag01[call_number]
+[last_Call-ID:]
+[last_CSeq:]
+[last_Record-Route:]
+Contact: <sip:sipp@[local_ip]:[local_port];transport=[transport]>
+Content-Type: application/sdp
+Content-Length: [len]
+
+)"_s + sdp() + uR"(]]></send>
+  <recv request="ACK" crlf="true"/>
+  <recv request="BYE"/>
+  <send><![CDATA[
+SIP/2.0 200 OK
+[last_Via:]
+[last_From:]
+[last_To:]
+[last_Call-ID:]
+[last_CSeq:]
+Content-Length: 0
+
+]]></send>
+</scenario>
+)"_s;
+}
+
+// A caller: calls alice through the proxy, ACKs the answer, hangs up after a moment.
+QString callingScenario() {
+    return uR"(<?xml version="1.0" encoding="ISO-8859-1" ?>
+<scenario name="call">
+  <send retrans="500"><![CDATA[
+INVITE sip:alice@[remote_ip]:[remote_port] SIP/2.0
+Via: SIP/2.0/[transport] [local_ip]:[local_port];branch=[branch]
+From: <sip:sipp@sipp.example>;tag=[pid]SIPpTag00[call_number]
+To: <sip:alice@[remote_ip]:[remote_port]>
+Call-ID: [call_id]
+CSeq: 1 INVITE
+Contact: <sip:sipp@[local_ip]:[local_port];transport=[transport]>
+Max-Forwards: 70
+Content-Type: application/sdp
+Content-Length: [len]
+
+)"_s + sdp() + uR"(]]></send>
+  <recv response="100" optional="true"/>
+  <recv response="180" optional="true"/>
+  <recv response="200" rtd="true" rrs="true"/>
+  <send><![CDATA[
+ACK [next_url] SIP/2.0
+Via: SIP/2.0/[transport] [local_ip]:[local_port];branch=[branch]
+[routes]
+From: <sip:sipp@sipp.example>;tag=[pid]SIPpTag00[call_number]
+[last_To:]
+Call-ID: [call_id]
+CSeq: 1 ACK
+Max-Forwards: 70
+Content-Length: 0
+
+]]></send>
+  <pause milliseconds="300"/>
+  <send retrans="500"><![CDATA[
+BYE [next_url] SIP/2.0
+Via: SIP/2.0/[transport] [local_ip]:[local_port];branch=[branch]
+[routes]
+From: <sip:sipp@sipp.example>;tag=[pid]SIPpTag00[call_number]
+[last_To:]
+Call-ID: [call_id]
+CSeq: 2 BYE
+Max-Forwards: 70
+Content-Length: 0
+
+]]></send>
+  <recv response="200" crlf="true"/>
+</scenario>
+)"_s;
+}
+
+QString spkiSha256(const QString &certificateFile) {
+    QFile file(certificateFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const auto certificates = QSslCertificate::fromData(file.readAll(), QSsl::Pem);
+    if (certificates.isEmpty())
+        return {};
+    return QString::fromLatin1(QCryptographicHash::hash(certificates.front().publicKey().toDer(),
+                                                        QCryptographicHash::Sha256).toHex());
+}
+} // namespace
+
+class TestLibreEngine : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void registersOverEachTransport_data();
+    void registersOverEachTransport();
+    void wrongPasswordFailsOnce();
+    void authUserIdOtherThanUser();
+    void serverCertificateTrust_data();
+    void serverCertificateTrust();
+    void callThroughRecordRoutingProxy();
+    void holdAndResumeThroughProxy();
+    void cancelBeforeAnswer();
+    void incomingCallAnsweredAndHungUpRemotely();
+
+private:
+    std::shared_ptr<Core> makeCore(const QString &rootCa);
+    std::shared_ptr<Account> addAccount(const QString &transport, const QString &password,
+                                        const QString &authUserId = {}, bool proxyRoute = false);
+    bool registered(const std::shared_ptr<Account> &account);
+    bool settled(const std::shared_ptr<Account> &account);
+
+    QTemporaryDir m_folder;
+    TestCertificates m_certificates;
+    std::unique_ptr<KamailioServer> m_kamailio;
+    std::shared_ptr<Journal> m_journal;
+    std::shared_ptr<Core> m_core;
+};
+
+void TestLibreEngine::initTestCase() {
+    QVERIFY(m_folder.isValid());
+    QVERIFY2(m_certificates.make(m_folder.path()), qPrintable(m_certificates.error()));
+}
+
+void TestLibreEngine::init() {
+    const QString folder = m_folder.path() + u"/kamailio-"_s + QString::fromLatin1(QTest::currentTestFunction()) +
+                           u'-' + QString::fromLatin1(QTest::currentDataTag());
+    QVERIFY(QDir().mkpath(folder));
+    m_kamailio = std::make_unique<KamailioServer>();
+    QVERIFY2(m_kamailio->start(folder, {{u"alice"_s, u"alicepw1"_s}, {u"agent7"_s, u"agentpw7"_s}},
+                               m_certificates.serverChain(), m_certificates.serverKey()),
+             qPrintable(m_kamailio->error()));
+    m_journal = std::make_shared<Journal>();
+    LoggingService::get()->setLogLevel(LogLevel::Debug);
+    LoggingService::get()->addListener(m_journal);
+}
+
+void TestLibreEngine::cleanup() {
+    TlsCertificateCheck::install({});
+    if (m_core) {
+        m_core->stop();
+        m_core->iterate();
+    }
+    m_core.reset();
+    LoggingService::get()->removeListener(m_journal);
+    if (QTest::currentTestFailed()) {
+        std::lock_guard lock(m_journal->mutex);
+        for (const auto &line : m_journal->log)
+            qWarning().noquote() << QString::fromStdString(line);
+        if (m_kamailio)
+            qWarning().noquote() << m_kamailio->received().join(u'\n');
+    }
+    m_kamailio.reset();
+}
+
+std::shared_ptr<Core> TestLibreEngine::makeCore(const QString &rootCa) {
+    auto config = Factory::get()->createConfig("");
+    config->setString("sip", "engine", "real");
+    config->setString("sip", "bind_address", "127.0.0.1");
+    config->setInt("sip", "sip_port", -1);
+    config->setInt("sip", "sip_tcp_port", -1);
+    config->setInt("sip", "sip_tls_port", -1);
+    config->setString("sip", "root_ca", rootCa.toStdString());
+    auto core = Factory::get()->createCoreWithConfig(config, nullptr);
+    core->addListener(m_journal);
+    if (core->start() != 0)
+        return nullptr;
+    return core;
+}
+
+std::shared_ptr<Account> TestLibreEngine::addAccount(const QString &transport, const QString &password,
+                                                     const QString &authUserId, bool proxyRoute) {
+    const QString user = u"alice"_s;
+    const quint16 port = transport == u"tls"_s ? m_kamailio->tlsPort() : m_kamailio->port();
+    auto params = m_core->createAccountParams();
+    params->setIdentityAddress(Address::parse("sip:" + user.toStdString() + "@127.0.0.1"));
+    params->setServerAddress(
+        Address::parse("sip:127.0.0.1:" + std::to_string(port) + ";transport=" + transport.toStdString()));
+    params->setExpires(300);
+    params->enableRegister(true);
+    // The proxy as the account's outbound route: calls go through it.
+    if (proxyRoute)
+        params->setRoutesAddresses({Address::parse("sip:127.0.0.1:" + std::to_string(port) + ";lr")});
+    m_core->addAuthInfo(Factory::get()->createAuthInfo(user.toStdString(), authUserId.toStdString(),
+                                                       password.toStdString(), "", "", "127.0.0.1"));
+    auto account = m_core->createAccount(params);
+    if (m_core->addAccount(account) != 0)
+        return nullptr;
+    return account;
+}
+
+// Turns the core's loop as the application's timer would, until the registration settles.
+bool TestLibreEngine::settled(const std::shared_ptr<Account> &account) {
+    m_core->iterate();
+    const auto state = account->getState();
+    return state == RegistrationState::Ok || state == RegistrationState::Failed;
+}
+
+bool TestLibreEngine::registered(const std::shared_ptr<Account> &account) {
+    m_core->iterate();
+    return account->getState() == RegistrationState::Ok;
+}
+
+void TestLibreEngine::registersOverEachTransport_data() {
+    QTest::addColumn<QString>("transport");
+    QTest::newRow("udp") << u"udp"_s;
+    QTest::newRow("tcp") << u"tcp"_s;
+    QTest::newRow("tls") << u"tls"_s;
+}
+
+void TestLibreEngine::registersOverEachTransport() {
+    QFETCH(QString, transport);
+    m_core = makeCore(m_certificates.caFile());
+    QVERIFY(m_core);
+    auto account = addAccount(transport, u"alicepw1"_s);
+    QVERIFY(account);
+    QTRY_VERIFY_WITH_TIMEOUT(settled(account), 30000);
+    QCOMPARE(account->getState(), RegistrationState::Ok);
+    // kamailio saw the REGISTER on that transport and saved a Contact that names it.
+    const QStringList in = m_kamailio->received();
+    QVERIFY2(in.filter(u"IN REGISTER "_s + transport + u' ').size() >= 2, qPrintable(in.join(u'\n')));
+    const QString output = m_kamailio->output();
+    const auto saved = output.indexOf(u"SAVED "_s);
+    QVERIFY2(saved >= 0, qPrintable(output));
+    const QString contact = output.mid(saved, output.indexOf(u'\n', saved) - saved);
+    if (transport == u"udp"_s)
+        QVERIFY2(!contact.contains(u"transport="_s), qPrintable(contact));
+    else
+        QVERIFY2(contact.contains(u"transport="_s + transport), qPrintable(contact));
+}
+
+void TestLibreEngine::wrongPasswordFailsOnce() {
+    m_core = makeCore(m_certificates.caFile());
+    QVERIFY(m_core);
+    auto account = addAccount(u"udp"_s, u"not-the-password"_s);
+    QVERIFY(account);
+    QTRY_VERIFY_WITH_TIMEOUT(settled(account), 30000);
+    QCOMPARE(account->getState(), RegistrationState::Failed);
+    QCOMPARE(account->getError(), Reason::Unauthorized);
+    // A while later nothing more went out: one REGISTER without and one with the wrong answer.
+    QTest::qWait(1500);
+    m_core->iterate();
+    QCOMPARE(m_kamailio->received().filter(u"IN REGISTER"_s).size(), 2);
+    QCOMPARE(std::count(m_journal->registrations.begin(), m_journal->registrations.end(), RegistrationState::Failed),
+             1);
+}
+
+void TestLibreEngine::authUserIdOtherThanUser() {
+    m_core = makeCore(m_certificates.caFile());
+    QVERIFY(m_core);
+    // alice registers with the credentials of the subscriber "agent7".
+    auto account = addAccount(u"udp"_s, u"agentpw7"_s, u"agent7"_s);
+    QVERIFY(account);
+    QTRY_VERIFY_WITH_TIMEOUT(settled(account), 30000);
+    QCOMPARE(account->getState(), RegistrationState::Ok);
+}
+
+void TestLibreEngine::serverCertificateTrust_data() {
+    QTest::addColumn<bool>("trustTestCa");
+    QTest::addColumn<int>("check"); // 0 none, 1 refuse all, 2 accept the server's key only
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("chain to the configured CA") << true << 0 << true;
+    QTest::newRow("unknown CA") << false << 0 << false;
+    QTest::newRow("check refuses a trusted chain") << true << 1 << false;
+    QTest::newRow("check accepts the pinned key of an unknown CA") << false << 2 << true;
+}
+
+void TestLibreEngine::serverCertificateTrust() {
+    QFETCH(bool, trustTestCa);
+    QFETCH(int, check);
+    QFETCH(bool, accepted);
+    const QString pin = spkiSha256(m_certificates.serverChain());
+    QVERIFY(!pin.isEmpty());
+    if (check == 1)
+        TlsCertificateCheck::install([](const TlsPeer &) { return false; });
+    else if (check == 2)
+        TlsCertificateCheck::install([pin](const TlsPeer &peer) {
+            return QString::fromLatin1(QByteArray::fromStdString(peer.spkiSha256).toHex()) == pin;
+        });
+    m_core = makeCore(trustTestCa ? m_certificates.caFile() : m_certificates.rogueCertificate());
+    QVERIFY(m_core);
+    auto account = addAccount(u"tls"_s, u"alicepw1"_s);
+    QVERIFY(account);
+    QTRY_VERIFY_WITH_TIMEOUT(settled(account), 60000);
+    if (accepted) {
+        QCOMPARE(account->getState(), RegistrationState::Ok);
+    } else {
+        QCOMPARE(account->getState(), RegistrationState::Failed);
+        QCOMPARE(account->getError(), Reason::IOError);
+        // Refused before any REGISTER reached the proxy.
+        QVERIFY(m_kamailio->received().filter(u"IN REGISTER"_s).isEmpty());
+    }
+}
+
+void TestLibreEngine::callThroughRecordRoutingProxy() {
+    SippPeer sipp;
+    const QString folder = m_folder.path() + u"/sipp-answer"_s;
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY2(sipp.start(folder, answeringScenario()), qPrintable(sipp.error()));
+    m_core = makeCore(m_certificates.caFile());
+    QVERIFY(m_core);
+    // The INVITE goes through the proxy, which challenges it.
+    auto account = addAccount(u"udp"_s, u"alicepw1"_s, {}, true);
+    QVERIFY(account);
+    QTRY_VERIFY_WITH_TIMEOUT(registered(account), 30000);
+
+    auto call = m_core->inviteAddress(Address::parse("sip:bob@127.0.0.1:" + std::to_string(sipp.port())));
+    QVERIFY(call);
+    QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), seen(m_journal->calls, Call::State::StreamsRunning) ||
+                                                     seen(m_journal->calls, Call::State::Error)),
+                             30000);
+    QVERIFY(seen(m_journal->calls, Call::State::OutgoingRinging));
+    QCOMPARE(call->getState(), Call::State::StreamsRunning);
+    // sipp answered with the static type 0 and no rtpmap: PCMU is the codec agreed.
+    QVERIFY(call->getCurrentParams()->getUsedAudioPayloadType());
+    QCOMPARE(call->getCurrentParams()->getUsedAudioPayloadType()->getMimeType(), std::string("PCMU"));
+    // Our offer as sipp received it: our address, static PCMU and PCMA, opus with its channels.
+    const QString offer = sipp.messages();
+    QVERIFY2(offer.contains(u"c=IN IP4 127.0.0.1"_s) && offer.contains(u"a=rtpmap:0 PCMU/8000"_s) &&
+                 offer.contains(u"opus/48000/2"_s) && offer.contains(u"telephone-event/8000"_s),
+             qPrintable(offer));
+    // The proxy's two workers could pass a BYE sent at once ahead of the ACK.
+    QTRY_VERIFY_WITH_TIMEOUT(!m_kamailio->received().filter(u"IN ACK udp sip:sipp@"_s).isEmpty(), 30000);
+    QCOMPARE(call->terminate(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), seen(m_journal->calls, Call::State::Released)), 30000);
+    QVERIFY2(sipp.finishedWithSuccess(), qPrintable(sipp.output()));
+    // INVITE twice (challenged, then answered), then the ACK of the 200 and the BYE through
+    // the proxy, as its route set says; the ACK of the 407 ends in kamailio's stateless layer.
+    const QStringList in = m_kamailio->received();
+    QCOMPARE(in.filter(u"IN INVITE udp sip:bob@"_s).size(), 2);
+    QCOMPARE(in.filter(u"IN ACK udp sip:sipp@"_s).size(), 1);
+    QCOMPARE(in.filter(u"IN BYE udp sip:sipp@"_s).size(), 1);
+}
+
+void TestLibreEngine::holdAndResumeThroughProxy() {
+    SippPeer sipp;
+    const QString folder = m_folder.path() + u"/sipp-hold"_s;
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY2(sipp.start(folder, holdingScenario()), qPrintable(sipp.error()));
+    m_core = makeCore(m_certificates.caFile());
+    QVERIFY(m_core);
+    auto account = addAccount(u"udp"_s, u"alicepw1"_s, {}, true);
+    QVERIFY(account);
+    QTRY_VERIFY_WITH_TIMEOUT(registered(account), 30000);
+    auto call = m_core->inviteAddress(Address::parse("sip:bob@127.0.0.1:" + std::to_string(sipp.port())));
+    QVERIFY(call);
+    QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), call->getState() == Call::State::StreamsRunning), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_kamailio->received().filter(u"IN ACK udp sip:sipp@"_s).isEmpty(), 30000);
+    QCOMPARE(call->pause(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), call->getState() == Call::State::Paused), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_kamailio->received().filter(u"IN ACK udp sip:sipp@"_s).size(), 2, 30000);
+    QCOMPARE(call->resume(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), call->getState() == Call::State::StreamsRunning), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_kamailio->received().filter(u"IN ACK udp sip:sipp@"_s).size(), 3, 30000);
+    QCOMPARE(call->terminate(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), seen(m_journal->calls, Call::State::Released)), 30000);
+    QVERIFY2(sipp.finishedWithSuccess(), qPrintable(sipp.output() + sipp.messages()));
+    // Both re-INVITEs went through the proxy; the hold offered send-only.
+    QCOMPARE(m_kamailio->received().filter(u"IN INVITE udp sip:sipp@"_s).size(), 2);
+    QVERIFY(sipp.messages().contains(u"a=sendonly"_s));
+}
+
+void TestLibreEngine::cancelBeforeAnswer() {
+    SippPeer sipp;
+    const QString folder = m_folder.path() + u"/sipp-cancel"_s;
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY2(sipp.start(folder, cancelledScenario()), qPrintable(sipp.error()));
+    m_core = makeCore(m_certificates.caFile());
+    QVERIFY(m_core);
+    auto account = addAccount(u"udp"_s, u"alicepw1"_s, {}, true);
+    QVERIFY(account);
+    QTRY_VERIFY_WITH_TIMEOUT(registered(account), 30000);
+    auto call = m_core->inviteAddress(Address::parse("sip:bob@127.0.0.1:" + std::to_string(sipp.port())));
+    QVERIFY(call);
+    QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), call->getState() == Call::State::OutgoingRinging), 30000);
+    QCOMPARE(call->terminate(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), seen(m_journal->calls, Call::State::Released)), 30000);
+    QVERIFY(!seen(m_journal->calls, Call::State::StreamsRunning));
+    QVERIFY2(sipp.finishedWithSuccess(), qPrintable(sipp.output() + sipp.messages()));
+    QTRY_COMPARE_WITH_TIMEOUT(m_kamailio->received().filter(u"IN CANCEL udp sip:bob@"_s).size(), 1, 30000);
+}
+
+void TestLibreEngine::incomingCallAnsweredAndHungUpRemotely() {
+    m_core = makeCore(m_certificates.caFile());
+    QVERIFY(m_core);
+    auto account = addAccount(u"udp"_s, u"alicepw1"_s);
+    QVERIFY(account);
+    QTRY_VERIFY_WITH_TIMEOUT(registered(account), 30000);
+
+    SippPeer sipp;
+    const QString folder = m_folder.path() + u"/sipp-call"_s;
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY2(sipp.start(folder, callingScenario(), u"127.0.0.1:"_s + QString::number(m_kamailio->port())),
+             qPrintable(sipp.error()));
+    QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), m_journal->incoming != nullptr), 30000);
+    QCOMPARE(m_journal->incoming->accept(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), seen(m_journal->calls, Call::State::Released)), 30000);
+    QVERIFY(seen(m_journal->calls, Call::State::StreamsRunning));
+    QVERIFY(seen(m_journal->calls, Call::State::End));
+    QVERIFY2(sipp.finishedWithSuccess(), qPrintable(sipp.output() + sipp.messages()));
+    const QStringList in = m_kamailio->received();
+    QCOMPARE(in.filter(u"IN BYE udp"_s).size(), 1);
+}
+
+QTEST_GUILESS_MAIN(TestLibreEngine)
+#include "tst_LibreEngine.moc"

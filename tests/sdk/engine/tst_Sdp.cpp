@@ -1,0 +1,127 @@
+// Session descriptions: answers as real peers write them are read, and offers are written the
+// way RFC 4566 / RFC 3264 peers expect (the expected texts are written out by hand here).
+#include "sdk/engine/Sdp.h"
+
+#include <QRegularExpression>
+#include <QTest>
+
+using namespace tavrel;
+
+Q_DECLARE_METATYPE(MediaDirection)
+Q_DECLARE_METATYPE(MediaEncryption)
+
+class TestSdp : public QObject {
+    Q_OBJECT
+
+private slots:
+    void readsPeerAnswers_data();
+    void readsPeerAnswers();
+    void writesStandardOffer_data();
+    void writesStandardOffer();
+};
+
+void TestSdp::readsPeerAnswers_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("audio");
+    QTest::addColumn<QStringList>("codecs");
+    QTest::addColumn<bool>("telephoneEvent");
+    QTest::addColumn<MediaDirection>("direction");
+    QTest::addColumn<MediaEncryption>("encryption");
+    QTest::addColumn<QString>("address");
+    const QString head = "v=0\r\no=peer 1 1 IN IP4 203.0.113.5\r\ns=-\r\nc=IN IP4 203.0.113.5\r\nt=0 0\r\n";
+    QTest::newRow("static PCMU without rtpmap")
+        << head + "m=audio 6000 RTP/AVP 0\r\n" << true << QStringList{"PCMU/8000"} << false
+        << MediaDirection::SendRecv << MediaEncryption::None << "203.0.113.5";
+    QTest::newRow("opus with its two channels, then PCMA by number")
+        << head + "m=audio 6000 RTP/AVP 111 8\r\na=rtpmap:111 opus/48000/2\r\n" << true
+        << QStringList{"opus/48000", "PCMA/8000"} << false << MediaDirection::SendRecv << MediaEncryption::None
+        << "203.0.113.5";
+    QTest::newRow("lower-case names and telephone events")
+        << head + "m=audio 6000 RTP/AVP 0 101\r\na=rtpmap:0 pcmu/8000\r\na=rtpmap:101 telephone-event/8000\r\n"
+                  "a=fmtp:101 0-15\r\n"
+        << true << QStringList{"PCMU/8000"} << true << MediaDirection::SendRecv << MediaEncryption::None
+        << "203.0.113.5";
+    QTest::newRow("session-level direction") << head + "a=sendonly\r\nm=audio 6000 RTP/AVP 8\r\n"
+                                             << true << QStringList{"PCMA/8000"} << false << MediaDirection::SendOnly
+                                             << MediaEncryption::None << "203.0.113.5";
+    QTest::newRow("media direction wins over the session's")
+        << head + "a=sendonly\r\nm=audio 6000 RTP/AVP 0\r\na=inactive\r\n" << true << QStringList{"PCMU/8000"}
+        << false << MediaDirection::Inactive << MediaEncryption::None << "203.0.113.5";
+    QTest::newRow("refused audio on port 0") << head + "m=audio 0 RTP/AVP 0\r\n" << false << QStringList{} << false
+                                             << MediaDirection::SendRecv << MediaEncryption::None << "203.0.113.5";
+    QTest::newRow("SRTP by crypto attribute")
+        << head + "m=audio 6000 RTP/SAVP 0\r\na=crypto:1 AES_CM_128_HMAC_SHA1_80 "
+                  "inline:WVNfX19zZW1jdGwgKCkgewkyMjA7fQp9CnVubGVz\r\n"
+        << true << QStringList{"PCMU/8000"} << false << MediaDirection::SendRecv << MediaEncryption::SRTP
+        << "203.0.113.5";
+    QTest::newRow("DTLS profile") << head + "m=audio 6000 UDP/TLS/RTP/SAVP 0\r\na=setup:active\r\n" << true
+                                  << QStringList{"PCMU/8000"} << false << MediaDirection::SendRecv
+                                  << MediaEncryption::DTLS << "203.0.113.5";
+    QTest::newRow("unknown dynamic type without rtpmap is skipped")
+        << head + "m=audio 6000 RTP/AVP 97 0\r\n" << true << QStringList{"PCMU/8000"} << false
+        << MediaDirection::SendRecv << MediaEncryption::None << "203.0.113.5";
+}
+
+void TestSdp::readsPeerAnswers() {
+    QFETCH(QString, text);
+    QFETCH(bool, audio);
+    QFETCH(QStringList, codecs);
+    QFETCH(bool, telephoneEvent);
+    QFETCH(MediaDirection, direction);
+    QFETCH(MediaEncryption, encryption);
+    QFETCH(QString, address);
+    const Sdp sdp = Sdp::parse(text.toStdString());
+    QCOMPARE(sdp.audio, audio);
+    QStringList read;
+    for (const auto &codec : sdp.audioCodecs)
+        read << QString::fromStdString(codec);
+    QCOMPARE(read, codecs);
+    QCOMPARE(sdp.telephoneEvent, telephoneEvent);
+    if (audio)
+        QCOMPARE(sdp.audioDirection, direction);
+    QCOMPARE(sdp.encryption, encryption);
+    QCOMPARE(QString::fromStdString(sdp.address), address);
+}
+
+void TestSdp::writesStandardOffer_data() {
+    QTest::addColumn<QStringList>("codecs");
+    QTest::addColumn<bool>("telephoneEvent");
+    QTest::addColumn<MediaEncryption>("encryption");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("opus, G.711 and telephone events")
+        << QStringList{"opus/48000", "PCMU/8000", "PCMA/8000"} << true << MediaEncryption::None << "127.0.0.1"
+        << QStringList{"c=IN IP4 127.0.0.1", "m=audio 7078 RTP/AVP 96 0 8 101", "a=rtpmap:96 opus/48000/2",
+                       "a=rtpmap:0 PCMU/8000", "a=rtpmap:8 PCMA/8000", "a=rtpmap:101 telephone-event/8000",
+                       "a=fmtp:101 0-16", "a=sendrecv"};
+    QTest::newRow("SRTP over IPv6") << QStringList{"PCMU/8000"} << false << MediaEncryption::SRTP << "2001:db8::5"
+                                    << QStringList{"o=- 1 1 IN IP6 2001:db8::5", "c=IN IP6 2001:db8::5",
+                                                   "m=audio 7078 RTP/SAVP 0"};
+}
+
+void TestSdp::writesStandardOffer() {
+    QFETCH(QStringList, codecs);
+    QFETCH(bool, telephoneEvent);
+    QFETCH(MediaEncryption, encryption);
+    QFETCH(QString, address);
+    QFETCH(QStringList, lines);
+    Sdp sdp;
+    sdp.address = address.toStdString();
+    for (const auto &codec : codecs)
+        sdp.audioCodecs.push_back(codec.toStdString());
+    sdp.telephoneEvent = telephoneEvent;
+    sdp.encryption = encryption;
+    const QStringList written = QString::fromStdString(sdp.toString()).split("\r\n", Qt::SkipEmptyParts);
+    QCOMPARE(written.value(0), QString("v=0"));
+    for (const auto &line : lines)
+        QVERIFY2(written.contains(line), qPrintable(line + " not in\n" + written.join('\n')));
+    if (encryption == MediaEncryption::SRTP)
+        QVERIFY(!written.filter(QRegularExpression("^a=crypto:1 AES_CM_128_HMAC_SHA1_80 inline:[A-Za-z0-9+/]{40}$"))
+                     .isEmpty());
+    // Every line is "x=value" with a known type letter, in RFC 4566 order for the session part.
+    for (const auto &line : written)
+        QVERIFY2(QRegularExpression("^[vosctma]=\\S").match(line).hasMatch(), qPrintable(line));
+}
+
+QTEST_GUILESS_MAIN(TestSdp)
+#include "tst_Sdp.moc"

@@ -1,0 +1,42 @@
+// A kamailio registrar and record-routing proxy started by a test on 127.0.0.1; test thread.
+#pragma once
+
+#include <QList>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+// Listens on UDP and TCP on port() and TLS on tlsPort(), free ports chosen at start. Its
+// domain is "127.0.0.1": REGISTER and INVITE from that domain are challenged (digest with
+// the subscriber table's passwords), every routed request is record-routed, and requests to
+// a registered user go to its binding. Each request it receives is noted on its output as
+// "IN <method> <transport> <Request-URI>", each saved binding as "SAVED <Contact>": the test
+// reads what arrived with kamailio's own parser. Stopped by its pid on stop() or destruction.
+class KamailioServer {
+public:
+    struct User {
+        QString name;
+        QString password;
+    };
+
+    ~KamailioServer();
+    // False, with the reason in error(), when it cannot start or listen. folder must exist and
+    // stay until stop(); certificate and key are its TLS identity.
+    bool start(const QString &folder, const QList<User> &users, const QString &certificateChain,
+               const QString &privateKey);
+    void stop();
+
+    quint16 port() const { return m_port; }
+    quint16 tlsPort() const { return quint16(m_port + 1); }
+    QString error() const { return m_error; }
+    // Its output so far.
+    QString output();
+    // The "IN ..." lines so far, in order.
+    QStringList received();
+
+private:
+    QProcess m_process;
+    QString m_output;
+    QString m_error;
+    quint16 m_port = 0;
+};

@@ -1,0 +1,89 @@
+#include "tests/support/SippPeer.h"
+
+#include <QFile>
+#include <QThread>
+#include <QUdpSocket>
+
+using namespace Qt::StringLiterals;
+
+SippPeer::~SippPeer() {
+    stop();
+}
+
+bool SippPeer::start(const QString &folder, const QString &scenario, const QString &remote,
+                     const QStringList &extra) {
+    m_folder = folder;
+    QFile file(folder + u"/scenario.xml"_s);
+    if (!file.open(QIODevice::WriteOnly) || file.write(scenario.toUtf8()) < 0) {
+        m_error = u"cannot write the scenario"_s;
+        return false;
+    }
+    file.close();
+    // A port found free may be taken again before sipp binds it: then sipp ends, and another
+    // port is tried.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        {
+            QUdpSocket probe;
+            if (!probe.bind(QHostAddress::LocalHost, 0, QAbstractSocket::DontShareAddress)) {
+                m_error = u"no free port"_s;
+                return false;
+            }
+            m_port = probe.localPort();
+        }
+        QStringList arguments = {u"-sf"_s, folder + u"/scenario.xml"_s, u"-i"_s, u"127.0.0.1"_s, u"-p"_s,
+                                 QString::number(m_port), u"-m"_s, u"1"_s, u"-timeout"_s, u"120"_s, u"-nostdin"_s,
+                                 u"-trace_msg"_s, u"-message_file"_s, folder + u"/messages.log"_s, u"-trace_err"_s,
+                                 u"-error_file"_s, folder + u"/errors.log"_s};
+        arguments += extra;
+        if (!remote.isEmpty())
+            arguments << remote;
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_process.setWorkingDirectory(folder);
+        m_process.start(u"sipp"_s, arguments);
+        if (!m_process.waitForStarted(-1)) {
+            m_error = u"sipp did not start: "_s + m_process.errorString();
+            return false;
+        }
+        if (!remote.isEmpty())
+            return true;
+        // An answerer is ready once its port is taken.
+        while (m_process.state() == QProcess::Running) {
+            QUdpSocket probe;
+            if (!probe.bind(QHostAddress::LocalHost, m_port, QAbstractSocket::DontShareAddress))
+                return true;
+            probe.close();
+            QThread::msleep(25);
+        }
+        m_process.waitForFinished(-1);
+        m_error = u"sipp ended at once: "_s + output();
+    }
+    return false;
+}
+
+bool SippPeer::finishedWithSuccess() {
+    if (m_process.state() != QProcess::NotRunning)
+        m_process.waitForFinished(-1);
+    output();
+    return m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
+}
+
+void SippPeer::stop() {
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    m_process.terminate();
+    if (!m_process.waitForFinished(10000)) {
+        m_process.kill();
+        m_process.waitForFinished(-1);
+    }
+    output();
+}
+
+QString SippPeer::messages() const {
+    QFile file(m_folder + u"/messages.log"_s);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+QString SippPeer::output() {
+    m_output += QString::fromLocal8Bit(m_process.readAll());
+    return m_output;
+}

@@ -1,0 +1,26 @@
+// A throw-away certificate authority and server certificates made with the openssl tool; test thread.
+#pragma once
+
+#include <QString>
+
+// Made in a folder of the test's own: a CA (basicConstraints CA:TRUE), a server certificate
+// it signs for localhost and 127.0.0.1 (serverAuth), the server's chain (leaf, then CA), and a
+// self-signed "rogue" certificate for the same names that no CA vouches for.
+class TestCertificates {
+public:
+    // False, with the tool's output in error(), when openssl fails.
+    bool make(const QString &folder);
+
+    QString caFile() const { return m_folder + QStringLiteral("/ca.pem"); }
+    QString serverKey() const { return m_folder + QStringLiteral("/server.key"); }
+    QString serverChain() const { return m_folder + QStringLiteral("/server-chain.pem"); }
+    QString rogueKey() const { return m_folder + QStringLiteral("/rogue.key"); }
+    QString rogueCertificate() const { return m_folder + QStringLiteral("/rogue.pem"); }
+    QString error() const { return m_error; }
+
+private:
+    bool openssl(const QStringList &arguments);
+
+    QString m_folder;
+    QString m_error;
+};

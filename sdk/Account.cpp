@@ -20,42 +20,12 @@ std::string registrationKey(const std::shared_ptr<const AccountParams> &p) {
     return key;
 }
 
-// The Contact values of a header: split at commas outside quotes and angle brackets.
-std::vector<std::string> contactValues(const std::string &header) {
-    std::vector<std::string> out;
-    std::string current;
-    bool quoted = false;
-    int angle = 0;
-    for (size_t i = 0; i < header.size(); ++i) {
-        const char c = header[i];
-        if (quoted && c == '\\' && i + 1 < header.size()) {
-            current += c;
-            current += header[++i];
-            continue;
-        }
-        if (c == '"')
-            quoted = !quoted;
-        else if (!quoted && c == '<')
-            ++angle;
-        else if (!quoted && c == '>')
-            --angle;
-        if (c == ',' && !quoted && angle == 0) {
-            out.push_back(current);
-            current.clear();
-        } else {
-            current += c;
-        }
-    }
-    out.push_back(current);
-    return out;
-}
-
 // The expiry the registrar granted to our own Contact (RFC 3261 section 10.2.4: the 200 lists
 // every binding of the address of record, other devices' included), else the Expires header,
 // else what we asked for.
 int grantedExpires(const SipMessage &response, const std::shared_ptr<const Address> &ours, int requested) {
     for (const auto &header : response.headers("Contact"))
-        for (const auto &value : contactValues(header)) {
+        for (const auto &value : SipMessage::listValues(header)) {
             const auto contact = Address::parse(value);
             if (contact && ours && contact->equal(ours) && contact->hasParam("expires"))
                 return std::atoi(contact->getParam("expires").c_str());

@@ -284,27 +284,9 @@ namespace {
 // The values of Record-Route headers, one per route: a header may list several.
 std::vector<std::string> recordRoutes(const SipMessage &message) {
     std::vector<std::string> out;
-    for (const auto &header : message.headers("Record-Route")) {
-        std::string current;
-        bool quoted = false;
-        int angle = 0;
-        for (const char c : header) {
-            if (c == '"')
-                quoted = !quoted;
-            else if (!quoted && c == '<')
-                ++angle;
-            else if (!quoted && c == '>')
-                --angle;
-            if (c == ',' && !quoted && angle == 0) {
-                out.push_back(current);
-                current.clear();
-            } else if (!(current.empty() && (c == ' ' || c == '\t'))) {
-                current += c;
-            }
-        }
-        if (!current.empty())
-            out.push_back(current);
-    }
+    for (const auto &header : message.headers("Record-Route"))
+        for (auto &value : SipMessage::listValues(header))
+            out.push_back(std::move(value));
     return out;
 }
 } // namespace

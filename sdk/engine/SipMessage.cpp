@@ -153,4 +153,36 @@ std::string SipMessage::toString() const {
     return out;
 }
 
+std::vector<std::string> SipMessage::listValues(const std::string &header) {
+    std::vector<std::string> out;
+    std::string current;
+    bool quoted = false;
+    int angle = 0;
+    const auto flush = [&] {
+        if (!current.empty())
+            out.push_back(current);
+        current.clear();
+    };
+    for (size_t i = 0; i < header.size(); ++i) {
+        const char c = header[i];
+        if (quoted && c == '\\' && i + 1 < header.size()) {
+            current += c;
+            current += header[++i];
+            continue;
+        }
+        if (c == '"')
+            quoted = !quoted;
+        else if (!quoted && c == '<')
+            ++angle;
+        else if (!quoted && c == '>')
+            --angle;
+        if (c == ',' && !quoted && angle == 0)
+            flush();
+        else if (!(current.empty() && (c == ' ' || c == '\t')))
+            current += c;
+    }
+    flush();
+    return out;
+}
+
 } // namespace tavrel

@@ -28,6 +28,9 @@ public:
     // accepted as their long names.
     std::string header(const std::string &name) const;
     std::vector<std::string> headers(const std::string &name) const;
+    // The values of a header that lists several (Contact, Route, Record-Route): split at the
+    // commas outside quotes and angle brackets, leading blanks dropped, empty values left out.
+    static std::vector<std::string> listValues(const std::string &header);
     // Every header in order, names as received.
     const std::vector<std::pair<std::string, std::string>> &allHeaders() const { return m_headers; }
     void addHeader(const std::string &name, const std::string &value);

@@ -11,10 +11,12 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+// One UDP worker: with two, a 180 and the 200 right behind it may be forwarded in the wrong
+// order, and a provisional response that arrives after the final one is rightly dropped.
 const char *kConfig = R"(#!KAMAILIO
 debug=2
 log_stderror=yes
-children=2
+children=1
 tcp_children=2
 auto_aliases=no
 enable_tls=yes

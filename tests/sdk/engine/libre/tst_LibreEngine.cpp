@@ -472,7 +472,7 @@ void TestLibreEngine::callThroughRecordRoutingProxy() {
     QVERIFY2(offer.contains(u"c=IN IP4 127.0.0.1"_s) && offer.contains(u"a=rtpmap:0 PCMU/8000"_s) &&
                  offer.contains(u"opus/48000/2"_s) && offer.contains(u"telephone-event/8000"_s),
              qPrintable(offer));
-    // The proxy's two workers could pass a BYE sent at once ahead of the ACK.
+    // The BYE waits until the proxy has passed the ACK on, so sipp sees them in order.
     QTRY_VERIFY_WITH_TIMEOUT(!m_kamailio->received().filter(u"IN ACK udp sip:sipp@"_s).isEmpty(), 30000);
     QCOMPARE(call->terminate(), 0);
     QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), seen(m_journal->calls, Call::State::Released)), 30000);

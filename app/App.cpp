@@ -20,6 +20,8 @@
 #include "tool/crash/SentryGate.h"
 #include "tool/logger/QtLogger.h"
 #include "tool/focus/EnterKeyActivator.h"
+#include "tool/accessibility/Announcer.h"
+#include "tool/enum/TavrelEnums.h"
 #include "tool/focus/FocusHelper.h"
 #include "tool/focus/FocusNavigator.h"
 #include "tool/image/ImageProvider.h"
@@ -829,6 +831,8 @@ float App::getScreenRatio() const {
 }
 
 void App::initCppInterfaces() {
+    // The enums QML reads as TavrelEnums.CallState... (the call windows, the notifications).
+    TavrelEnums::registerMetaTypes();
     qmlRegisterSingletonType<App>("AppCpp", 1, 0, "AppCpp", [](QQmlEngine *, QJSEngine *) -> QObject * {
         // Shared by every engine and owned by the process, never by QML. A host without the
         // application object (a test runner) gets an empty object, which offers no operation.
@@ -854,6 +858,8 @@ void App::initCppInterfaces() {
             QJSEngine::setObjectOwnership(settings.data(), QJSEngine::CppOwnership);
             return settings.data();
         });
+    qmlRegisterSingletonType<Announcer>("AnnouncerCpp", 1, 0, "AnnouncerCpp",
+                                        [](QQmlEngine *engine, QJSEngine *) -> QObject * { return new Announcer(engine); });
     qmlRegisterUncreatableType<FocusHelper>("CustomControls", 1, 0, "FocusHelper",
                                             u"FocusHelper is only an attached object"_qs);
     qmlRegisterType<FPSCounter>("Tavrel", 1, 0, "FPSCounter");

@@ -459,6 +459,45 @@ void Utils::showInformationPopup(const QString &title, const QString &descriptio
                               Q_ARG(QVariant, description), Q_ARG(QVariant, isSuccess));
 }
 
+void Utils::openChat(QObject *chat) {
+    QObject *window = getMainWindow();
+    smartShowWindow(window);
+    if (!chat)
+        return;
+    const QVariant core = chat->property("core");
+    if (QObject *chatCore = core.value<QObject *>())
+        QMetaObject::invokeMethod(chatCore, "messageOpen");
+    if (window && window->metaObject()->indexOfMethod("openChat(QVariant)") >= 0)
+        QMetaObject::invokeMethod(window, "openChat", Q_ARG(QVariant, QVariant::fromValue(chat)));
+}
+
+VariantObject *Utils::findFriendByAddress(const QString &address) {
+    Q_UNUSED(address)
+    if (!coreStarted())
+        return nullptr;
+    return new VariantObject(u"findFriendByAddress"_s);
+}
+
+bool Utils::isExternalLinkAllowed(const QString &link) {
+    const QUrl url(link.trimmed(), QUrl::StrictMode);
+    if (!url.isValid())
+        return false;
+    static const QStringList allowed = {u"http"_s, u"https"_s, u"mailto"_s, u"tel"_s, u"sip"_s, u"sips"_s};
+    const QString scheme = url.scheme().toLower();
+    if (!allowed.contains(scheme))
+        return false;
+    // A web link names a host; the others carry their address in the path.
+    return (scheme != u"http"_s && scheme != u"https"_s) || !url.host().isEmpty();
+}
+
+bool Utils::openExternalLink(const QString &link) {
+    if (!isExternalLinkAllowed(link)) {
+        qWarning().noquote() << sLog().arg(u"link refused, scheme not allowed: %1"_s.arg(QUrl(link).scheme()));
+        return false;
+    }
+    return QDesktopServices::openUrl(QUrl(link.trimmed()));
+}
+
 void Utils::setGlobalCursor(Qt::CursorShape cursor) {
     const QCursor *current = QGuiApplication::overrideCursor();
     if (current && current->shape() == cursor)

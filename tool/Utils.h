@@ -119,6 +119,12 @@ public:
     // Any thread.
     Q_INVOKABLE static void showInformationPopup(const QString &title, const QString &description, bool isSuccess = true,
                                                  QObject *window = nullptr);
+    // Whether a link from shown text may go to the desktop: http, https, mailto, tel, sip and
+    // sips only, so a crafted file: or custom-scheme link in a peer's or server's text never
+    // reaches a local handler.
+    Q_INVOKABLE static bool isExternalLinkAllowed(const QString &link);
+    // Hands an allowed link to the desktop's handler; a refused one is logged. True when handed.
+    Q_INVOKABLE static bool openExternalLink(const QString &link);
     // Pushes an override cursor unless the top one already has that shape.
     Q_INVOKABLE static void setGlobalCursor(Qt::CursorShape cursor);
     Q_INVOKABLE static void restoreGlobalCursor();
@@ -151,6 +157,13 @@ public:
     // Asks the main window for the contact of the address (displayContactPage) or, when there
     // is none, for the new-contact form with it (displayCreateContactPage).
     Q_INVOKABLE static void openContactAtAddress(const QString &address);
+    // MINIMAL PLACEHOLDER until the chat rooms land: brings the main window forward and, given a
+    // conversation handle, emits messageOpen on its core and asks the main window to open it
+    // (its QML function openChat).
+    Q_INVOKABLE static void openChat(QObject *chat);
+    // MINIMAL PLACEHOLDER until the contact displays land: null while the SDK core has not
+    // started, otherwise an object whose value stays empty (no stored contact is looked up).
+    Q_INVOKABLE static VariantObject *findFriendByAddress(const QString &address);
 
     // --- Files, avatars and images (caller's thread)
     // The path when nothing exists there, else "dir/base (n).suffix" for the first free n up

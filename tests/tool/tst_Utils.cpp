@@ -873,6 +873,47 @@ private slots:
         QCOMPARE(Utils::coreStringToAppString(sdk), text);
         QCOMPARE(Utils::coreStringToAppString(std::string()), QString());
     }
+
+    // --- Links from shown text
+
+    // Only web, mail, phone and SIP links go to the desktop; a file:, script or custom-scheme
+    // link from a peer's or a server's text is refused and never reaches a handler.
+    void openExternalLink_data() {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("https") << u"https://example.org/help"_s << true;
+        QTest::newRow("http") << u"http://example.org"_s << true;
+        QTest::newRow("upper-case scheme") << u"HTTPS://example.org"_s << true;
+        QTest::newRow("mailto") << u"mailto:support@example.org"_s << true;
+        QTest::newRow("tel") << u"tel:+33612345678"_s << true;
+        QTest::newRow("sip") << u"sip:alice@example.org"_s << true;
+        QTest::newRow("sips") << u"sips:alice@example.org"_s << true;
+        QTest::newRow("file") << u"file:///etc/passwd"_s << false;
+        QTest::newRow("javascript") << u"javascript:alert(1)"_s << false;
+        QTest::newRow("custom scheme") << u"smb://host/share"_s << false;
+        QTest::newRow("web link without host") << u"https:///etc/passwd"_s << false;
+        QTest::newRow("relative") << u"/etc/passwd"_s << false;
+        QTest::newRow("empty") << QString() << false;
+    }
+
+    void openExternalLink() {
+        QFETCH(QString, link);
+        QFETCH(bool, allowed);
+        QCOMPARE(Utils::isExternalLinkAllowed(link), allowed);
+        UrlSink sink;
+        const QStringList schemes = {u"http"_s, u"https"_s, u"mailto"_s, u"tel"_s, u"sip"_s, u"sips"_s,
+                                     u"file"_s, u"javascript"_s, u"smb"_s};
+        for (const QString &scheme : schemes)
+            QDesktopServices::setUrlHandler(scheme, &sink, "open");
+        if (!allowed)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"link refused"_s));
+        QCOMPARE(Utils::openExternalLink(link), allowed);
+        for (const QString &scheme : schemes)
+            QDesktopServices::unsetUrlHandler(scheme);
+        QCOMPARE(sink.urls.size(), allowed ? 1 : 0);
+        if (allowed)
+            QCOMPARE(sink.urls.first(), QUrl(link));
+    }
 };
 
 int main(int argc, char *argv[]) {

@@ -2,10 +2,23 @@
 
 #include <QCoreApplication>
 #include <QFocusEvent>
+#include <QGuiApplication>
 
 FocusNavigator::FocusNavigator(QObject *parent) : QObject(parent) {
     if (QCoreApplication::instance())
         QCoreApplication::instance()->installEventFilter(this);
+    if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        connect(app, &QGuiApplication::focusObjectChanged, this, &FocusNavigator::onFocusObjectChanged);
+        onFocusObjectChanged(app->focusObject());
+    }
+}
+
+void FocusNavigator::onFocusObjectChanged(QObject *focusObject) {
+    QQuickItem *item = qobject_cast<QQuickItem *>(focusObject);
+    if (m_lastFocusItem == item)
+        return;
+    m_lastFocusItem = item;
+    emit lastFocusItemChanged();
 }
 
 FocusNavigator::~FocusNavigator() {

@@ -1,48 +1,63 @@
 import QtQuick
 import Qt5Compat.GraphicalEffects
+import Tavrel
 
-// Placeholder of the module's recolourable image: draws imageSource centred at imageWidth by
-// imageHeight, in colorizationColor while one is set, with an optional shadow.
+// The module's icon: draws imageSource centred at imageWidth by imageHeight, as it is or, given
+// a colour, as its shape filled with that colour (its own transparency kept), with an optional
+// hard shadow beneath. No implicit size: the host sizes it.
 Item {
     id: root
 
     property url imageSource
-    property int fillMode: Image.PreserveAspectFit
+    property var fillMode: Image.PreserveAspectFit
     property var colorizationColor
-    property bool useColor: colorizationColor !== undefined && colorizationColor !== null
     property real imageWidth: width
     property real imageHeight: height
+    property bool useColor: colorizationColor !== undefined && colorizationColor !== null
     property bool shadowEnabled: false
+    property bool isImageReady: false
+    // Qt 6.4's image has no such switch; the image provider answers at once, so a new source
+    // shows without an empty frame all the same.
     property bool retainWhileLoading: true
-    readonly property bool isImageReady: image.status === Image.Ready
-    readonly property int status: image.status
+    readonly property alias status: image.status
 
     Image {
         id: image
+        objectName: "image"
         anchors.centerIn: parent
         width: root.imageWidth
         height: root.imageHeight
         source: root.imageSource
         fillMode: root.fillMode
-        sourceSize.width: Math.max(1, Math.round(root.imageWidth))
-        sourceSize.height: Math.max(1, Math.round(root.imageHeight))
+        // The provider renders at the drawn size in whole pixels, so SVG icons stay sharp.
+        sourceSize.width: Math.floor(width)
+        sourceSize.height: Math.floor(height)
         smooth: true
         visible: !root.useColor
+        onStatusChanged: root.isImageReady = status === Image.Ready
     }
+    // Colourisation at full strength: every pixel takes the colour, its alpha kept. Without a
+    // usable colour the shape is painted black.
     ColorOverlay {
-        id: overlay
+        id: effect2
+        objectName: "effect2"
+        property bool effectEnabled: root.useColor
         anchors.fill: image
         source: image
-        color: root.useColor ? root.colorizationColor : "transparent"
+        color: effectEnabled && root.colorizationColor ? root.colorizationColor : "black"
         visible: root.useColor
     }
     DropShadow {
+        id: shadow
+        objectName: "shadow"
         anchors.fill: image
-        source: root.useColor ? overlay : image
-        color: "#000000"
-        opacity: 0.7
-        radius: 0
-        visible: root.shadowEnabled
+        source: image
         z: -1
+        color: DefaultStyle.grey_1000
+        radius: 0
+        horizontalOffset: 0
+        verticalOffset: 0
+        opacity: root.shadowEnabled ? 0.7 : 0.0
+        visible: root.shadowEnabled
     }
 }

@@ -1,17 +1,23 @@
 import QtQuick as Quick
+import SettingsCpp
+import UtilsCpp
 import Tavrel
 import "qrc:/qt/qml/Tavrel/view/Control/Tool/Helper/utils.js" as Utils
 
-// Placeholder of the module's display text: the defaults the controls build on, as wide as its
-// text, without the privacy masking of identityText.
+// The module's text: the default look of every text on screen (font, colour, plain text,
+// wrapping, eliding), as wide as its whole text on one line unless the host constrains it.
+// A host hands an identity through identityText with privacySensitive set: its digits are then
+// masked under privacy mode, on screen and (masked once more) in the accessible name.
 Quick.Text {
     id: root
 
+    // Vertical stretch of the drawn glyphs, from the top-left corner; geometry unchanged.
+    property real scaleLettersFactor: 1.0
     property string identityText: ""
     property bool privacySensitive: false
-    property real scaleLettersFactor: 1.0
 
-    text: identityText
+    text: privacySensitive ? UtilsCpp.maskPhone(identityText, SettingsCpp.privacyMode) : identityText
+    width: txtMeter.advanceWidth
     font.family: DefaultStyle.defaultFont
     font.pixelSize: Utils.getSizeWithScreenRatio(10)
     font.weight: Typography.p1.weight
@@ -19,5 +25,17 @@ Quick.Text {
     textFormat: Quick.Text.PlainText
     wrapMode: Quick.Text.Wrap
     elide: Quick.Text.ElideRight
-    Quick.Accessible.name: text
+    transformOrigin: Quick.Item.TopLeft
+    transform: Quick.Scale {
+        xScale: 1
+        yScale: root.scaleLettersFactor
+    }
+    // Masked on the shown text, so a screen reader reads no digit that privacy mode hides.
+    Quick.Accessible.name: privacySensitive ? UtilsCpp.maskPhone(text, SettingsCpp.privacyMode) : text
+
+    Quick.TextMetrics {
+        id: txtMeter
+        text: root.text
+        font: root.font
+    }
 }

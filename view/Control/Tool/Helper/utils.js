@@ -599,3 +599,9 @@ function _pad2hex(n) {
     var hex = n.toString(16)
     return hex.length < 2 ? "0" + hex : hex
 }
+
+// The catalogue's text for a translation id, or the English text while the catalogue has no
+// entry for it (qsTr then hands back the id itself).
+function textOr(translated, id, english) {
+    return translated === id ? english : translated
+}

@@ -1,0 +1,47 @@
+import QtQuick
+import SettingsCpp
+import UtilsCpp
+import Tavrel
+
+// MINIMAL PLACEHOLDER of the contact displays' avatar, for the notification windows until the
+// contact displays land: a disc with the initials of the (masked) name, the conference icon, or
+// the profile icon for a name made of digits and dialling signs. No picture, presence or
+// contact look-up; securityLevel stays None.
+Item {
+    id: root
+
+    property var call: null
+    property var contact: null
+    property string displayNameVal: ""
+    property bool isConference: false
+    property bool secured: false
+    readonly property int securityLevel: TavrelEnums.SecurityLevel.None
+
+    readonly property string maskedName: UtilsCpp.maskPhone(displayNameVal, SettingsCpp.privacyMode)
+    readonly property bool numberOnly: /^[0-9\s+().\-\/*#•●xX]*$/.test(displayNameVal)
+
+    Rectangle {
+        objectName: "avatarDisc"
+        anchors.fill: parent
+        radius: width / 2
+        color: DefaultStyle.main2_200
+        border.color: DefaultStyle.main1_500_main
+        border.width: root.secured ? 2 : 0
+    }
+    Text {
+        objectName: "avatarInitials"
+        anchors.centerIn: parent
+        visible: !root.isConference && !root.numberOnly
+        text: UtilsCpp.getInitials(root.maskedName)
+        color: DefaultStyle.main2_900
+        font.pixelSize: Math.max(1, root.height / 3)
+    }
+    EffectImage {
+        anchors.centerIn: parent
+        width: root.width / 2
+        height: root.height / 2
+        visible: root.isConference || root.numberOnly
+        imageSource: root.isConference ? AppIcons.videoconference : AppIcons.profile
+        colorizationColor: DefaultStyle.main2_900
+    }
+}

@@ -1,5 +1,6 @@
 // The process entry: forwards a later start's command line, or starts the softphone and runs it.
 #include "app/App.h"
+#include "sdk/Factory.h"
 
 #include <QSurfaceFormat>
 #include <clocale>
@@ -18,6 +19,9 @@ int main(int argc, char *argv[]) {
     qputenv("QML_DISABLE_DISK_CACHE", "true");
     qDebug().noquote() << "[Main] Setting application to UTF8";
     setlocale(LC_CTYPE, ".UTF8");
+
+    // The program talks SIP on the network; only tests run their cores on the simulated engine.
+    tavrel::Factory::get()->setDefaultEngine("real");
 
     qDebug().noquote() << "[Main] Creating application";
     // May end the process on the spot: no session bus, a bad command line, help or version.

@@ -4,6 +4,7 @@
 // a keyring of the benchmark's own bus); each iteration is a fresh process over the same home
 // folder, so the first, which creates the profile, runs as a warm-up.
 #include "tests/support/PrivateSessionBus.h"
+#include "tests/support/ProcessStop.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -41,10 +42,7 @@ struct Environment {
         ready = !display.isEmpty();
     }
     ~Environment() {
-        if (xvfb.state() != QProcess::NotRunning) {
-            xvfb.terminate();
-            xvfb.waitForFinished(10000);
-        }
+        stopProcess(xvfb);
     }
 
     QProcessEnvironment processEnvironment() const {

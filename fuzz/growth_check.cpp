@@ -15,16 +15,22 @@
 #include <QString>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <time.h>
 #include <vector>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// CPU time of this thread, not wall time: other processes on a busy machine take the cores
+// away between steps, which skews wall-time ratios but not the work the parser does.
+double threadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
 
 // A quadratic scan takes four times as long per doubling, a linear one twice (plus noise).
 constexpr double kLimit = 3.0;
@@ -101,9 +107,9 @@ std::vector<Case> cases() {
 double secondsFor(const Case &c, const std::string &input) {
     double best = 1e9;
     for (int i = 0; i < 3; ++i) {
-        const auto start = Clock::now();
+        const double start = threadSeconds();
         c.run(input);
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+        best = std::min(best, threadSeconds() - start);
         if (best > kLongestStepSeconds)
             break;
     }

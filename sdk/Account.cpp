@@ -4,6 +4,8 @@
 #include "sdk/engine/RandomToken.h"
 #include "sdk/engine/SipMessage.h"
 
+#include <algorithm>
+#include <random>
 
 namespace tavrel {
 
@@ -90,6 +92,7 @@ int Account::setParams(const std::shared_ptr<const AccountParams> &params) {
         }
         // A new registration: new dialog, new challenge, the new registrar's minimum.
         m_minExpires = 0;
+        clearRetry();
         m_callId.clear();
         m_challenge.reset();
         m_authorizedWith = -1;
@@ -160,6 +163,7 @@ void Account::startRegister(bool refresh) {
     m_unregistering = false;
     m_withdrawParams.reset();
     m_refreshAtMs = -1;
+    m_retryAtMs = -1;
     if (!core->isNetworkReachable()) {
         m_pendingCSeq = 0;
         setState(RegistrationState::Failed, "Network unreachable", ErrorInfo::create(Reason::IOError, 0, "Network unreachable"));
@@ -277,6 +281,7 @@ void Account::handleResponse(const SipMessage &response, int64_t nowMs) {
     }
     if (code < 300) {
         m_staleRetries = 0;
+        clearRetry();
         if (m_unregistering) {
             m_unregistering = false;
             m_callId.clear();
@@ -309,6 +314,8 @@ void Account::handleResponse(const SipMessage &response, int64_t nowMs) {
         return;
     }
     setState(RegistrationState::Failed, response.reasonPhrase(), error);
+    if (code == 408 || code == 480 || code >= 500)
+        scheduleRetry(nowMs, std::atoi(response.header("Retry-After").c_str()));
 }
 
 void Account::challenged(const SipMessage &response) {
@@ -401,6 +408,29 @@ void Account::handleRequestFailed(bool timeout) {
         setState(RegistrationState::Failed, "Request Timeout", ErrorInfo::create(Reason::NoResponse, 408, "Request Timeout"));
     else
         setState(RegistrationState::Failed, "Network unreachable", ErrorInfo::create(Reason::IOError, 0, "Network unreachable"));
+    if (auto core = getCore())
+        scheduleRetry(core->nowMs());
+}
+
+void Account::scheduleRetry(int64_t nowMs, int retryAfterSeconds) {
+    // Back-off as for outbound flows (RFC 5626 section 4.5): 30 s doubled with every failure
+    // in a row, at most 30 min, of which a random 50 to 100 % is waited so that many clients
+    // cut off together do not come back together. A server's Retry-After is honoured as given.
+    constexpr int64_t BaseMs = 30000;
+    constexpr int64_t MaxMs = 1800000;
+    if (retryAfterSeconds > 0) {
+        m_retryAtMs = nowMs + int64_t(retryAfterSeconds) * 1000;
+    } else {
+        const int64_t waitMs = std::min(MaxMs, BaseMs << std::min(m_failures, 6));
+        static thread_local std::mt19937_64 random{std::random_device{}()};
+        m_retryAtMs = nowMs + std::uniform_int_distribution<int64_t>(waitMs / 2, waitMs)(random);
+    }
+    ++m_failures;
+}
+
+void Account::clearRetry() {
+    m_failures = 0;
+    m_retryAtMs = -1;
 }
 
 void Account::handleReachability(bool reachable) {
@@ -415,6 +445,7 @@ void Account::handleReachability(bool reachable) {
                             m_state == RegistrationState::Refreshing || m_pendingCSeq != 0;
         m_pendingCSeq = 0;
         m_refreshAtMs = -1;
+        m_retryAtMs = -1;
         if (active)
             setState(RegistrationState::Failed, "Network unreachable",
                      ErrorInfo::create(Reason::IOError, 0, "Network unreachable"));
@@ -429,11 +460,18 @@ void Account::handleReachability(bool reachable) {
 void Account::tick(int64_t nowMs) {
     if (m_state == RegistrationState::Ok && m_pendingCSeq == 0 && m_refreshAtMs >= 0 && nowMs >= m_refreshAtMs)
         startRegister(true);
+    if (m_state == RegistrationState::Failed && m_pendingCSeq == 0 && m_retryAtMs >= 0 && nowMs >= m_retryAtMs) {
+        m_retryAtMs = -1;
+        auto core = getCore();
+        if (core && m_params && m_params->registerEnabled() && core->getGlobalState() == GlobalState::On)
+            startRegister(false);
+    }
 }
 
 void Account::unregister() {
     auto core = getCore();
     m_withdrawParams.reset();
+    clearRetry();
     const bool active = m_pendingCSeq != 0 || m_state == RegistrationState::Ok ||
                         m_state == RegistrationState::Refreshing || m_state == RegistrationState::Progress;
     m_refreshAtMs = -1;

@@ -81,6 +81,11 @@ private:
     bool ownsCallId(const std::string &callId) const { return !m_callId.empty() && callId == m_callId; }
     void setState(RegistrationState state, const std::string &message,
                   std::shared_ptr<const ErrorInfo> error = nullptr);
+    // After a failure the server or the network may recover from (no answer, transport
+    // error, 408, 480, 5xx, 6xx), the REGISTER is tried again later; refusals and failed
+    // authentication are not retried, so a wrong password is not sent again and again.
+    void scheduleRetry(int64_t nowMs, int retryAfterSeconds = 0);
+    void clearRetry();
     void sendRegister(int expires);
     void challenged(const SipMessage &response);
     std::shared_ptr<AuthInfo> credentialFor(const DigestAuth::Challenge &challenge) const;
@@ -117,6 +122,9 @@ private:
     // Credential generation of the core used for the last authorised REGISTER; -1 none.
     int64_t m_authorizedWith = -1;
     int m_staleRetries = 0;
+    // Registration retry after a failure: consecutive failures and when to try again (-1 none).
+    int m_failures = 0;
+    int64_t m_retryAtMs = -1;
     // The registrar's Min-Expires after a 423 (RFC 3261 section 10.2.8); 0 none.
     int m_minExpires = 0;
     // The expiry the REGISTER asks for: the account's, raised to the registrar's minimum.

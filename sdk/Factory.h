@@ -32,8 +32,8 @@ public:
     // start leaves the core with an unreachable network.
     // (TestControl::failNextCoreStart makes the start of the next core made here fail.)
     std::shared_ptr<Core> createCoreWithConfig(const std::shared_ptr<Config> &config, void *systemContext);
-    // The engine of cores whose configuration names none: "simulated" until the program sets
-    // "real".
+    // The engine of cores whose configuration names none: "simulated" unless set; the program
+    // sets "real" at start.
     void setDefaultEngine(const std::string &name) { m_defaultEngine = name; }
     std::string getDefaultEngine() const { return m_defaultEngine; }
 

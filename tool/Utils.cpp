@@ -14,6 +14,7 @@
 #include "tool/number/RemotePartyFormatter.h"
 #include "tool/paths/Paths.h"
 #include "tool/privacy/PrivacyPolicy.h"
+#include "tool/text/UriTools.h"
 #include "tool/thread/Thread.h"
 #include "tool/thread/VariantObject.h"
 
@@ -675,6 +676,63 @@ VariantObject *Utils::interpretUrl(const QString &uri) {
     else if (!uri.startsWith(u"sip:"_s))
         data->setDefaultValue(u"sip:"_s + uri);
     return data;
+}
+
+VariantObject *Utils::encodeTextToQmlRichFormat(const QString &text, const QString &textPartToBold,
+                                                const QVariantMap &options, QObject *chat) {
+    Q_UNUSED(options)
+    Q_UNUSED(chat)
+    if (!coreStarted())
+        return nullptr;
+    // The colour is read here: the style lives in the GUI thread.
+    const QColor linkColor = getDefaultStyleColor(u"info_500_main"_s);
+    auto *data = new VariantObject(u"encodeTextToQmlRichFormat"_s);
+    data->makeRequest([text, textPartToBold, linkColor]() -> QVariant {
+        const QString encoded = encodeTextToRichFormat(text, linkColor);
+        return textPartToBold.isEmpty() ? encoded : boldTextPart(encoded, textPartToBold);
+    });
+    data->requestValue();
+    return data;
+}
+
+QString Utils::encodeTextToRichFormat(const QString &text, const QColor &linkColor) {
+    // The invisible separator before "<" and ">" keeps the escaped brackets from being read as
+    // markup again by a later pass.
+    const auto escape = [](QString piece) {
+        piece.replace(u'&', u"&amp;"_s);
+        piece.replace(u'<', QString(QChar(0x2063)) + u"&lt;"_s);
+        piece.replace(u'>', QString(QChar(0x2063)) + u"&gt;"_s);
+        piece.replace(u'"', u"&quot;"_s);
+        piece.replace(u'\'', u"&#039;"_s);
+        piece.replace(u'\n', u"<br>"_s);
+        return piece;
+    };
+    const QString color = linkColor.name(QColor::HexRgb).toLower();
+    QStringList pieces;
+    bool afterLink = false;
+    for (const auto &[isLink, segment] : UriTools::parseIri(text)) {
+        if (isLink) {
+            QString link = segment;
+            const bool trailingComma = link.endsWith(u',');
+            if (trailingComma)
+                link.chop(1);
+            const QString escaped = escape(link);
+            const QString href = link.startsWith(u"www"_s) ? u"http://"_s + escaped : escaped;
+            pieces << u"<a style=\"color:%1;\" href=\"%2\">%3</a>"_s.arg(color, href, escaped);
+            if (trailingComma)
+                pieces << u","_s;
+            afterLink = true;
+        } else {
+            QString escaped = escape(segment);
+            if (afterLink && !escaped.startsWith(u' '))
+                escaped.prepend(u' ');
+            pieces << escaped;
+            afterLink = false;
+        }
+    }
+    if (afterLink && !pieces.last().endsWith(u' '))
+        pieces << u" "_s;
+    return u"<p style='white-space: pre-wrap;'>"_s + pieces.join(QString()) + u"</p>"_s;
 }
 
 void Utils::openContactAtAddress(const QString &address) {

@@ -154,6 +154,15 @@ public:
     Q_INVOKABLE static VariantObject *isLocal(const QString &address);
     Q_INVOKABLE static VariantObject *haveAccount();
     Q_INVOKABLE static VariantObject *interpretUrl(const QString &uri);
+    // Text shown as rich text: escaped HTML in a pre-wrap paragraph, each recognised link as an
+    // anchor. Null until the SDK core has started; the value arrives from the SDK thread. A
+    // non-empty textPartToBold is emboldened; mentions (which need a chat) are not made here.
+    Q_INVOKABLE static VariantObject *encodeTextToQmlRichFormat(const QString &text,
+                                                                const QString &textPartToBold = QString(),
+                                                                const QVariantMap &options = {},
+                                                                QObject *chat = nullptr);
+    // The formatting itself, with links drawn in linkColor; pure, any thread.
+    static QString encodeTextToRichFormat(const QString &text, const QColor &linkColor);
     // Asks the main window for the contact of the address (displayContactPage) or, when there
     // is none, for the new-contact form with it (displayCreateContactPage).
     Q_INVOKABLE static void openContactAtAddress(const QString &address);

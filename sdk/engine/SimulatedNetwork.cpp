@@ -181,6 +181,12 @@ std::vector<SipMessage> SimulatedNetwork::handleRegister(const SipMessage &reque
         return {};
     case Answer::Forbidden:
         return {SipMessage::response(request, 403, "Forbidden", tag)};
+    case Answer::Unavailable: {
+        SipMessage unavailable = SipMessage::response(request, 503, "Service Unavailable", tag);
+        if (script.retryAfter > 0)
+            unavailable.addHeader("Retry-After", std::to_string(script.retryAfter));
+        return {unavailable};
+    }
     case Answer::Accept:
         return accept();
     case Answer::Challenge:

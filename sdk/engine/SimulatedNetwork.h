@@ -16,7 +16,7 @@ namespace tavrel {
 // REGISTER of the network (whatever host it names) per user of the To URI.
 class SimulatedNetwork {
 public:
-    enum class Answer { Accept, Challenge, Forbidden, NoAnswer };
+    enum class Answer { Accept, Challenge, Forbidden, NoAnswer, Unavailable };
 
     struct RegistrarScript {
         Answer answer = Answer::Accept;
@@ -36,6 +36,8 @@ public:
         int grantedExpires = 0;
         // A shorter expiry asked for (but not 0) is refused with 423 and this Min-Expires.
         int minExpires = 0;
+        // Unavailable: the 503's Retry-After in seconds; 0 sends none.
+        int retryAfter = 0;
         // Bindings of other devices of the same user, listed before the client's own in the 200.
         std::vector<std::string> otherContacts;
     };

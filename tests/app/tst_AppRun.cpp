@@ -89,6 +89,9 @@ private slots:
         QCOMPARE(primary.exitCode(), 2);
         // The console redacts numbers: the line is there, the code is the process's status.
         QVERIFY2(output.contains("[Main] Exiting app with the code : "), output.right(4000).constData());
+        // The program talks SIP on the network, over TLS only.
+        QVERIFY2(output.contains("Listening for SIP over tls"), output.right(4000).constData());
+        QVERIFY2(!output.contains("Listening for SIP over udp"), output.right(4000).constData());
     }
 
     void cleanupTestCase() {

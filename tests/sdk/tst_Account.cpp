@@ -90,6 +90,9 @@ private slots:
     void rejectedSecret();
     void forbidden();
     void noAnswer();
+    void retryAfterFailure_data();
+    void retryAfterFailure();
+    void retryBacksOffWhileFailing();
     void reachabilityLossAndReturn();
     void refreshBeforeExpiry();
     void expiryOfOwnContact();
@@ -110,6 +113,9 @@ private:
             m_core->iterate();
     }
     std::shared_ptr<Account> addAccount(const std::string &user = "alice");
+    // Moves the clock on a second at a time until a REGISTER goes out or limitMs has passed;
+    // returns how long that took, -1 when none went out.
+    int64_t msUntilNextRegister(int64_t limitMs);
 
     Journal m_journal;
     std::shared_ptr<Watcher> m_watcher;
@@ -314,6 +320,111 @@ void TestAccount::noAnswer() {
     iterate();
     QCOMPARE(account->getState(), RegistrationState::Failed);
     QCOMPARE(account->getError(), Reason::NoResponse);
+}
+
+int64_t TestAccount::msUntilNextRegister(int64_t limitMs) {
+    const size_t before = m_network->registerRequests().size();
+    for (int64_t elapsed = 0; elapsed <= limitMs; elapsed += 1000) {
+        if (m_network->registerRequests().size() > before)
+            return elapsed;
+        TestControl::advanceClock(m_core, 1000);
+        iterate();
+    }
+    return -1;
+}
+
+void TestAccount::retryAfterFailure_data() {
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<int>("retryAfter");
+    QTest::addColumn<bool>("wrongPassword");
+    QTest::addColumn<int>("earliestS"); // -1: never retried
+    QTest::addColumn<int>("latestS");
+    QTest::newRow("no answer") << int(Answer::NoAnswer) << 0 << false << 15 << 30;
+    QTest::newRow("503") << int(Answer::Unavailable) << 0 << false << 15 << 30;
+    QTest::newRow("503 with Retry-After") << int(Answer::Unavailable) << 120 << false << 120 << 120;
+    QTest::newRow("403 refused") << int(Answer::Forbidden) << 0 << false << -1 << -1;
+    QTest::newRow("wrong password") << int(Answer::Challenge) << 0 << true << -1 << -1;
+}
+
+void TestAccount::retryAfterFailure() {
+    QFETCH(int, answer);
+    QFETCH(int, retryAfter);
+    QFETCH(bool, wrongPassword);
+    QFETCH(int, earliestS);
+    QFETCH(int, latestS);
+    Script script;
+    script.answer = Answer(answer);
+    script.retryAfter = retryAfter;
+    script.password = "right";
+    m_network->setScript("alice", script);
+    if (wrongPassword)
+        m_core->addAuthInfo(AuthInfo::create("alice", "", "wrong", "", "", "example.org"));
+    auto account = addAccount();
+    settle();
+    if (script.answer == Answer::NoAnswer) {
+        TestControl::advanceClock(m_core, Engine::kTransactionTimeoutMs);
+        iterate();
+    }
+    QCOMPARE(account->getState(), RegistrationState::Failed);
+    const size_t failedAfter = m_network->registerRequests().size();
+
+    if (earliestS < 0) {
+        // Refused or not authorised: asking again would only be refused again.
+        QCOMPARE(msUntilNextRegister(3600 * 1000), int64_t(-1));
+        QCOMPARE(m_network->registerRequests().size(), failedAfter);
+        QCOMPARE(account->getState(), RegistrationState::Failed);
+        return;
+    }
+    // The registrar is back by the time the account tries again, which then succeeds.
+    script.answer = Answer::Accept;
+    m_network->setScript("alice", script);
+    const int64_t waited = msUntilNextRegister(3600 * 1000);
+    QVERIFY2(waited >= earliestS * 1000 && waited <= latestS * 1000, qPrintable(QString::number(waited)));
+    settle();
+    QCOMPARE(account->getState(), RegistrationState::Ok);
+    QCOMPARE(m_network->registerRequests().size(), failedAfter + 1);
+}
+
+void TestAccount::retryBacksOffWhileFailing() {
+    Script script;
+    script.answer = Answer::Unavailable;
+    m_network->setScript("alice", script);
+    auto account = addAccount();
+    settle();
+    QCOMPARE(account->getState(), RegistrationState::Failed);
+    // Each failure in a row doubles the wait (half of it at random), up to half an hour.
+    const std::vector<std::pair<int64_t, int64_t>> windows = {
+        {15, 30}, {30, 60}, {60, 120}, {120, 240}, {240, 480}, {480, 960}, {900, 1800}, {900, 1800}};
+    for (const auto &[earliest, latest] : windows) {
+        const int64_t waited = msUntilNextRegister(3600 * 1000);
+        QVERIFY2(waited >= earliest * 1000 && waited <= latest * 1000,
+                 qPrintable(QStringLiteral("%1 not in [%2, %3] s").arg(waited).arg(earliest).arg(latest)));
+        settle();
+        QCOMPARE(account->getState(), RegistrationState::Failed);
+    }
+    // A success ends the series: the next failure waits the shortest time again.
+    script.answer = Answer::Accept;
+    m_network->setScript("alice", script);
+    QVERIFY(msUntilNextRegister(3600 * 1000) >= 0);
+    settle();
+    QCOMPARE(account->getState(), RegistrationState::Ok);
+    script.answer = Answer::Unavailable;
+    m_network->setScript("alice", script);
+    m_core->refreshRegisters();
+    settle();
+    QCOMPARE(account->getState(), RegistrationState::Failed);
+    const int64_t waited = msUntilNextRegister(3600 * 1000);
+    QVERIFY2(waited >= 15000 && waited <= 30000, qPrintable(QString::number(waited)));
+
+    // Taken out of registration, the account stops trying.
+    auto params = account->getParams()->clone();
+    params->enableRegister(false);
+    settle();
+    QCOMPARE(account->setParams(params), 0);
+    settle();
+    const size_t sent = m_network->registerRequests().size();
+    QCOMPARE(msUntilNextRegister(3600 * 1000), int64_t(-1));
+    QCOMPARE(m_network->registerRequests().size(), sent);
 }
 
 void TestAccount::reachabilityLossAndReturn() {

@@ -1,5 +1,7 @@
 #include "tests/support/KamailioServer.h"
 
+#include "tests/support/ProcessStop.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -46,7 +48,7 @@ modparam("auth_db", "password_column", "password")
 modparam("auth_db", "use_domain", 0)
 
 request_route {
-    xlog("L_ALERT", "IN $rm $pr $ru\n");
+    xlog("L_ALERT", "IN $rm $pr $ru $ci $cs\n");
     if (!mf_process_maxfwd_header("10")) {
         sl_send_reply("483", "Too Many Hops");
         exit;
@@ -191,11 +193,7 @@ bool KamailioServer::start(const QString &folder, const QList<User> &users, cons
 void KamailioServer::stop() {
     if (m_process.state() == QProcess::NotRunning)
         return;
-    m_process.terminate();
-    if (!m_process.waitForFinished(10000)) {
-        m_process.kill();
-        m_process.waitForFinished(-1);
-    }
+    stopProcess(m_process);
     output();
 }
 
@@ -208,9 +206,12 @@ QString KamailioServer::output() {
 }
 
 QStringList KamailioServer::received() {
+    // A request retransmitted over UDP (a slow answer on a busy machine) logs the same line
+    // again: the Call-ID and CSeq make each request's line its own, so it is listed once.
     QStringList lines;
     for (const auto &line : output().split(u'\n'))
         if (const auto at = line.indexOf(u"IN "_s); at >= 0 && (at == 0 || !line[at - 1].isLetterOrNumber()))
-            lines << line.mid(at).trimmed();
+            if (const QString request = line.mid(at).trimmed(); !lines.contains(request))
+                lines << request;
     return lines;
 }

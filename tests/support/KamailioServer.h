@@ -31,7 +31,8 @@ public:
     QString error() const { return m_error; }
     // Its output so far.
     QString output();
-    // The "IN ..." lines so far, in order.
+    // The requests kamailio received so far, in order, each once: "IN method transport
+    // request-URI Call-ID CSeq".
     QStringList received();
 
 private:

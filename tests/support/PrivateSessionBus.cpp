@@ -1,5 +1,7 @@
 #include "PrivateSessionBus.h"
 
+#include "tests/support/ProcessStop.h"
+
 #include <QDebug>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -28,16 +30,8 @@ const QString BusConfig = uR"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-
 constexpr int StartMs = 30000;
 
 void stopProcess(std::unique_ptr<QProcess> &process) {
-    if (!process)
-        return;
-    if (process->state() != QProcess::NotRunning) {
-        ::kill(pid_t(process->processId()), SIGCONT); // a paused process could not end
-        process->terminate();
-        if (!process->waitForFinished(10000)) {
-            process->kill();
-            process->waitForFinished(10000);
-        }
-    }
+    if (process)
+        stopProcess(*process);
     process.reset();
 }
 } // namespace

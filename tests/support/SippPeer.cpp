@@ -1,5 +1,7 @@
 #include "tests/support/SippPeer.h"
 
+#include "tests/support/ProcessStop.h"
+
 #include <QFile>
 #include <QThread>
 #include <QUdpSocket>
@@ -70,11 +72,7 @@ bool SippPeer::finishedWithSuccess() {
 void SippPeer::stop() {
     if (m_process.state() == QProcess::NotRunning)
         return;
-    m_process.terminate();
-    if (!m_process.waitForFinished(10000)) {
-        m_process.kill();
-        m_process.waitForFinished(-1);
-    }
+    stopProcess(m_process);
     output();
 }
 

@@ -369,6 +369,39 @@ private slots:
         QCOMPARE(Utils::boldTextPart(text, search), result);
     }
 
+    // Rich text for display: the escapes, the anchors with the link colour, the separated
+    // trailing comma, the space after a link and the web address without a scheme.
+    void richFormat_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("body");
+        const QString sep = QString(QChar(0x2063));
+        const QString a = u"<a style=\"color:#4aa8ff;\" href=\"%1\">%2</a>"_s;
+        QTest::newRow("plain") << u"hello"_s << u"hello"_s;
+        QTest::newRow("empty") << QString() << QString();
+        QTest::newRow("escapes") << u"a & b <c> \"d\" 'e'\nf"_s
+                                 << u"a &amp; b "_s + sep + u"&lt;c"_s + sep + u"&gt; &quot;d&quot; &#039;e&#039;<br>f"_s;
+        QTest::newRow("sip link") << u"call sip:alice@example.org now"_s
+                                  << u"call "_s + a.arg(u"sip:alice@example.org"_s, u"sip:alice@example.org"_s) + u" now"_s;
+        QTest::newRow("link last gets a space") << u"see https://example.org"_s
+                                                << u"see "_s + a.arg(u"https://example.org"_s, u"https://example.org"_s) + u" "_s;
+        QTest::newRow("web address without scheme")
+            << u"see www.example.org"_s << u"see "_s + a.arg(u"http://www.example.org"_s, u"www.example.org"_s) + u" "_s;
+        QTest::newRow("trailing comma") << u"https://example.org, then"_s
+                                        << a.arg(u"https://example.org"_s, u"https://example.org"_s) + u", then"_s;
+        QTest::newRow("comma at the end") << u"https://example.org,"_s
+                                          << a.arg(u"https://example.org"_s, u"https://example.org"_s) + u", "_s;
+        QTest::newRow("escaped inside a link") << u"https://example.org/?a=1&b=2"_s
+                                               << a.arg(u"https://example.org/?a=1&amp;b=2"_s, u"https://example.org/?a=1&amp;b=2"_s) + u" "_s;
+        QTest::newRow("unsafe scheme stays text") << u"javascript:alert(1)"_s << u"javascript:alert(1)"_s;
+    }
+
+    void richFormat() {
+        QFETCH(QString, text);
+        QFETCH(QString, body);
+        QCOMPARE(Utils::encodeTextToRichFormat(text, QColor(u"#4AA8FF"_s)),
+                 u"<p style='white-space: pre-wrap;'>"_s + body + u"</p>"_s);
+    }
+
     void addressToDisplay() {
         const QVariantList addresses{QVariantMap{{u"label"_s, u"work"_s}, {u"address"_s, u"sip:Bob@x.org"_s}},
                                      QVariantMap{{u"address"_s, u"sip:bob@y.org"_s}}};

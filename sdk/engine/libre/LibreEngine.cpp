@@ -225,6 +225,7 @@ bool LibreEngine::setUp(const Options &options) {
                 continue;
             }
             m_contact[transportIndex(w.name)] = printed(&bound);
+            logLine(LogLevel::Message, std::string("Listening for SIP over ") + w.name + " on " + printed(&bound));
             ok = true;
         }
         if (ok && sip_listen(m_listener.out(), m_sip.get(), true, &LibreEngineCallbacks::onRequest, this) != 0)

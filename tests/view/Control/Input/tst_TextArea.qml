@@ -1,0 +1,160 @@
+import QtQuick
+import QtTest
+import Tavrel
+import "../Objects.js" as Objects
+
+TestCase {
+    id: root
+    name: "TextArea"
+    when: windowShown
+    visible: true
+    width: 500
+    height: 400
+
+    Component {
+        id: area
+        TextArea {
+            width: 300
+            height: 100
+            color: "#f4f1e9"
+            placeholderText: "Notes (optional)"
+        }
+    }
+    Component {
+        id: sized
+        Rectangle {
+            objectName: "sizedBackground"
+            anchors.fill: parent
+            color: "#111111"
+        }
+    }
+    Component {
+        id: unsized
+        Rectangle {
+            objectName: "unsizedBackground"
+            color: "#111111"
+        }
+    }
+    // A formatting answer as the facade hands it over: its value arrives later.
+    Component {
+        id: answer
+        QtObject {
+            property var value
+        }
+    }
+    Item {
+        id: elsewhere
+        y: 350
+        width: 10
+        height: 10
+        activeFocusOnTab: true
+    }
+
+    function make(props) {
+        var control = createTemporaryObject(area, root, props || {})
+        verify(control)
+        return control
+    }
+
+    function test_placeholder() {
+        var control = make()
+        var placeholder = Objects.findObject(control, "placeholder")
+        verify(placeholder.visible)
+        compare(placeholder.x, control.leftPadding)
+        compare(placeholder.y + placeholder.height / 2, control.height / 2)
+        compare(placeholder.font.pixelSize, 14)
+        compare(Objects.color(placeholder.color), "#f4f1e9", "follows the area's colour")
+        control.forceActiveFocus()
+        verify(!placeholder.visible)
+        keyClick(Qt.Key_A)
+        elsewhere.forceActiveFocus()
+        verify(!placeholder.visible, "hidden while there is text")
+        control.text = ""
+        verify(placeholder.visible)
+        compare(control.Accessible.name, "Notes (optional)")
+        compare(control.Accessible.role, Accessible.EditableText)
+    }
+
+    function test_paddings() {
+        var control = make()
+        compare(control.leftPadding, 5)
+        compare(control.topPadding, 5)
+        compare(control.rightPadding, 5)
+        compare(control.bottomPadding, 5)
+        verify(control.activeFocusOnTab)
+        var overlay = Objects.findObject(control, "formattedText")
+        compare(overlay.x, 0, "the formatted copy ignores the paddings")
+        compare(overlay.y, 0)
+        compare(overlay.width, control.width)
+    }
+
+    function test_background() {
+        var control = make()
+        var withSize = sized.createObject(null)
+        var withoutSize = unsized.createObject(null)
+        control.background = [withSize, withoutSize]
+        compare(withSize.width, control.width)
+        compare(withSize.height, control.height)
+        compare(withoutSize.width, 0, "an item without a size stays invisible")
+        compare(Objects.findObject(control, "backgroundLayer").z, -1)
+    }
+
+    // The facade answers null while the SDK core is down: nothing formatted, no overlay.
+    function test_noCore() {
+        var control = make({ "displayAsRichText": true })
+        compare(control.encodeTextObj, null)
+        compare(control.richFormatText, "")
+        verify(!Objects.findObject(control, "formattedText").visible)
+        compare(Objects.color(control.color), "#00000000", "rich mode draws the edit transparent")
+        compare(Objects.color(control.textAreaColor), "#f4f1e9")
+        compare(Objects.color(Objects.findObject(control, "placeholder").color), "#00000000",
+                "the default placeholder colour follows into transparency")
+    }
+
+    // Only the latest request counts; a late value of a dropped request changes nothing.
+    function test_latestRequestOnly() {
+        var control = make({ "displayAsRichText": true })
+        var overlay = Objects.findObject(control, "formattedText")
+        var first = answer.createObject(control)
+        var second = answer.createObject(control)
+        control.encodeTextObj = first
+        compare(control.richFormatText, "")
+        first.value = "<p>first</p>"
+        compare(control.richFormatText, "<p>first</p>")
+        verify(overlay.visible)
+        compare(Objects.color(overlay.color), "#f4f1e9")
+        control.encodeTextObj = second
+        verify(!overlay.visible, "hidden until the new value arrives")
+        first.value = "<p>late</p>"
+        compare(control.richFormatText, "")
+        second.value = ""
+        compare(control.richFormatText, "", "an empty value shows nothing")
+        second.value = "<p>second</p>"
+        compare(control.richFormatText, "<p>second</p>")
+    }
+
+    function test_richModeOnlyAtCompletion() {
+        var control = make()
+        control.displayAsRichText = true
+        compare(Objects.color(control.color), "#f4f1e9", "the colour is not changed after completion")
+        control.color = "#ff0000"
+        compare(Objects.color(control.textAreaColor), "#f4f1e9")
+    }
+
+    function test_hover() {
+        var control = make()
+        var pointer = Objects.findObject(control, "mouseArea")
+        mouseMove(root, 450, 380)
+        verify(!control.hovered)
+        mouseMove(control, 50, 50)
+        tryCompare(control, "hovered", true)
+        compare(pointer.cursorShape, Qt.IBeamCursor)
+        mouseMove(root, 450, 380)
+        tryCompare(control, "hovered", false)
+        compare(pointer.cursorShape, Qt.ArrowCursor)
+        var off = make({ "hoverEnabled": false, "y": 150 })
+        mouseMove(off, 50, 50)
+        verify(!off.hovered)
+        verify(!Objects.findObject(off, "mouseArea").enabled)
+    }
+}

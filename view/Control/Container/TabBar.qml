@@ -1,0 +1,148 @@
+import QtQuick
+import QtQuick as Quick
+import QtQuick.Controls.Basic as Control
+import Qt5Compat.GraphicalEffects
+import CustomControls
+import Tavrel
+import "qrc:/qt/qml/Tavrel/view/Control/Tool/Helper/utils.js" as Utils
+
+// A horizontal bar of text tabs made from a list of labels: the current or hovered tab is
+// underlined, a tab with active focus casts a shadow under its underline, keyboard focus draws
+// a ring, Left and Right move the selection, and a cut label shows its whole text in a tooltip.
+Control.TabBar {
+    id: root
+
+    property var model
+    property real pixelSize: Typography.h3.pixelSize
+    property real textWeight: Typography.h3.weight
+    property int capitalization: Font.Capitalize
+    property bool equalTabWidth: false
+    property real indicatorHeight: Utils.getSizeWithScreenRatio(4)
+
+    wheelEnabled: true
+
+    background: Item {
+        Rectangle {
+            objectName: "barLine"
+            anchors.bottom: parent.bottom
+            width: parent.width
+            height: root.indicatorHeight
+            color: DefaultStyle.grey_200
+        }
+    }
+
+    Repeater {
+        model: root.model
+        delegate: Control.TabButton {
+            id: tab
+
+            required property string modelData
+            required property int index
+            readonly property bool current: index === root.currentIndex
+            property bool shadowEnabled: activeFocus
+            property bool keyboardFocus: FocusHelper.keyboardFocus
+
+            objectName: "tab" + index
+            // The equal share is computed only from a positive count.
+            width: root.equalTabWidth && root.count > 0 ? (root.availableWidth - root.spacing * (root.count - 1)) / root.count
+                                                        : implicitWidth
+            activeFocusOnTab: true
+            hoverEnabled: true
+
+            Accessible.name: modelData
+            Accessible.selectable: true
+            Accessible.selected: index === root.currentIndex
+            Accessible.onCheckableChanged: {
+                if (Qt.platform.os === "windows" && Accessible.checkable)
+                    Accessible.checkable = false
+            }
+            Accessible.onCheckedChanged: {
+                if (Qt.platform.os === "windows" && Accessible.checked)
+                    Accessible.checked = false
+            }
+            Component.onCompleted: {
+                if (Qt.platform.os === "windows") {
+                    Accessible.checkable = false
+                    Accessible.checked = false
+                }
+            }
+
+            Keys.onPressed: event => {
+                                const target = event.key === Qt.Key_Left ? index - 1 : event.key === Qt.Key_Right ? index + 1 : -2
+                                if (target >= 0 && target < root.count) {
+                                    // Focus first: the list view hands focus to its new current
+                                    // item without a reason, which would hide the ring.
+                                    root.itemAt(target).forceActiveFocus(Qt.TabFocusReason)
+                                    root.setCurrentIndex(target)
+                                    event.accepted = true
+                                } else {
+                                    event.accepted = false
+                                }
+                            }
+
+            background: Item {
+                anchors.fill: parent
+                Rectangle {
+                    id: underline
+                    objectName: "underline"
+                    anchors.bottom: parent.bottom
+                    width: parent.width
+                    height: root.indicatorHeight
+                    visible: tab.current || tab.hovered
+                    color: tab.current ? DefaultStyle.main1_500_main : DefaultStyle.main2_400
+                }
+                // Qt 6.4 has no MultiEffect: the compatibility drop shadow stands in, its state
+                // carried by its visible and enabled flags and its opacity.
+                DropShadow {
+                    objectName: "shadow"
+                    anchors.fill: underline
+                    source: underline
+                    visible: underline.visible && tab.shadowEnabled
+                    enabled: tab.shadowEnabled
+                    color: DefaultStyle.grey_1000
+                    radius: 4
+                    samples: 9
+                    opacity: tab.shadowEnabled ? 0.5 : 0.0
+                }
+                Rectangle {
+                    objectName: "focusRing"
+                    anchors.fill: parent
+                    color: "transparent"
+                    border.color: DefaultStyle.focusRingColor
+                    border.width: DefaultStyle.focusRingWidth
+                    radius: Utils.getSizeWithScreenRatio(DefaultStyle.radiusSm)
+                    visible: tab.keyboardFocus
+                }
+            }
+
+            contentItem: Text {
+                id: label
+                objectName: "tabLabel"
+                text: tab.modelData
+                textFormat: Quick.Text.RichText
+                font.pixelSize: root.pixelSize
+                font.weight: root.textWeight
+                font.capitalization: root.capitalization
+                color: tab.current ? DefaultStyle.main2_900 : DefaultStyle.main2_600
+                maximumLineCount: 1
+                elide: Quick.Text.ElideRight
+                bottomPadding: Utils.getSizeWithScreenRatio(5)
+            }
+
+            MouseArea {
+                objectName: "pointer"
+                anchors.fill: parent
+                acceptedButtons: Qt.NoButton
+                cursorShape: tab.hovered ? Qt.PointingHandCursor : Qt.ArrowCursor
+            }
+            ToolTip {
+                objectName: "toolTip"
+                parent: tab
+                text: tab.modelData
+                delay: 1000
+                // Rich text does not report its truncation: a label wider than its room counts too.
+                visible: (label.truncated || label.implicitWidth > label.width + 0.5) && tab.hovered
+            }
+        }
+    }
+}

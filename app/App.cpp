@@ -1,5 +1,6 @@
 #include "App.h"
 
+#include "app/CliModel.h"
 #include "app/FPSCounter.h"
 #include "app/LegacyAuthMigration.h"
 #include "app/LockEventFilter.h"
@@ -17,6 +18,7 @@
 #include "tool/Utils.h"
 #include "tool/constants/Constants.h"
 #include "tool/thread/VariantObject.h"
+#include "tool/privacy/PrivacyPolicy.h"
 #include "tool/crash/SentryGate.h"
 #include "tool/logger/QtLogger.h"
 #include "tool/focus/EnterKeyActivator.h"
@@ -515,6 +517,7 @@ void App::clean() {
     // 2. The GUI-side cores and lists; each lets go of its model through its safe connection.
     m_callList.reset();
     m_accountList.reset();
+    m_cliConnection.reset();
     m_settings.reset();
     m_notifier.store(nullptr);
     // 3. Results already posted from the SDK thread and deferred deletions are served meanwhile,
@@ -569,9 +572,116 @@ void App::sendCommand(bool forceSend) {
 }
 
 void App::setSelf(const QSharedPointer<App> &self) {
-    // Placeholder of the pairing with the SDK side: the links to the core owner and the command
-    // interpreter are built here once they exist.
+    // Placeholder of the pairing with the core owner: that link is built here once it exists.
     m_self = self;
+    // The interpreter lives in the SDK thread, which it finds through the core owner.
+    if (self && !m_cliConnection && CoreModel::getInstance()) {
+        m_cliConnection = SafeConnection<App, CliModel>::create(self, CliModel::getInstance());
+        connectCliModel();
+    }
+}
+
+void App::connectCliModel() {
+    Thread::mustBeInMainThread(log().arg(u"connectCliModel"_s));
+    if (!m_cliConnection)
+        return;
+    const QWeakPointer<SafeConnection<App, CliModel>> weak = m_cliConnection.toWeakRef();
+
+    // 1. Messages: a later start's texts, or an empty message that runs the queue once.
+    connect(
+        this, &SingleApplication::receivedMessage, this,
+        [this](uint, const QByteArray &message) {
+            if (!m_cliConnection)
+                return;
+            const QString text = QString::fromUtf8(message);
+            if (!text.isEmpty()) {
+                qInfo().noquote() << log().arg(
+                    u"Received command from other application: `%1`."_s.arg(PrivacyPolicy::redactLog(text)));
+                m_cliConnection->invokeToModel([text] { CliModel::getInstance()->executeCommand(text); });
+            } else {
+                qInfo().noquote() << log().arg(u"Check with CliModel for commands"_s);
+                m_cliConnection->invokeToModel([] { CliModel::getInstance()->runProcess(); });
+            }
+        },
+        Qt::DirectConnection);
+
+    // 2 to 7: emitted in the SDK thread, copied there into a task for this thread.
+    const auto toCore = [weak](std::function<void()> task) {
+        if (const auto connection = weak.toStrongRef())
+            connection->invokeToCore(std::move(task));
+    };
+    m_cliConnection->connectFromModel(&CliModel::clickToCallConfirmRequested,
+                                      [this, toCore](int requestId, const QString &target) {
+                                          toCore([this, requestId, target] { askClickToCall(requestId, target, false); });
+                                      });
+    m_cliConnection->connectFromModel(&CliModel::clickToCallOverrideRequested,
+                                      [this, toCore](int requestId, const QString &target) {
+                                          toCore([this, requestId, target] { askClickToCall(requestId, target, true); });
+                                      });
+    m_cliConnection->connectFromModel(&CliModel::clickToCallBlocked, [this, toCore](const QString &target, bool dnc) {
+        toCore([this, target, dnc] { showClickToCallBlocked(target, dnc); });
+    });
+    m_cliConnection->connectFromModel(&CliModel::clickToCallTargetPresented, [toCore](const QString &) {
+        // The pre-dial card comes with the call-centre agent features; until then there is no
+        // card to show the number on.
+        toCore([] {});
+    });
+    m_cliConnection->connectFromModel(&CliModel::showMainWindow, [this, toCore] {
+        toCore([this] { Utils::smartShowWindow(getMainWindow()); });
+    });
+    m_cliConnection->connectFromModel(&CliModel::clickToCallRequestDropped, [this, toCore](int requestId) {
+        toCore([this, requestId] { dropClickToCallRequest(requestId); });
+    });
+}
+
+void App::askClickToCall(int requestId, const QString &target, bool override) {
+    auto *box = override ? new QMessageBox(QMessageBox::Warning, u"Call anyway?"_s,
+                                           u"It is outside calling hours where %1 is. Call anyway?"_s.arg(target),
+                                           QMessageBox::Yes | QMessageBox::No)
+                         : new QMessageBox(QMessageBox::Question, tr("click_to_call_confirm_title"),
+                                           tr("click_to_call_confirm_message").arg(target),
+                                           QMessageBox::Yes | QMessageBox::No);
+    // The target comes from a link: never read as markup.
+    box->setTextFormat(Qt::PlainText);
+    box->setDefaultButton(QMessageBox::No);
+    box->setEscapeButton(QMessageBox::No);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    if (override) {
+        box->setObjectName(u"clickToCallOverrideDialog"_s);
+    } else {
+        box->setObjectName(u"clickToCallConfirmDialog"_s);
+        box->setProperty("c2cTarget", target);
+    }
+    m_clickToCallBoxes.insert(requestId, box);
+    // Escape and the window manager's close give No: only an explicit yes accepts.
+    connect(box, &QDialog::finished, this, [this, requestId](int result) {
+        m_clickToCallBoxes.remove(requestId);
+        answerClickToCall(requestId, result == QMessageBox::Yes);
+    });
+    box->open();
+}
+
+void App::answerClickToCall(int requestId, bool accepted) {
+    if (m_cliConnection)
+        m_cliConnection->invokeToModel(
+            [requestId, accepted] { CliModel::getInstance()->resolveClickToCall(requestId, accepted); });
+}
+
+void App::showClickToCallBlocked(const QString &target, bool dnc) {
+    auto *box = new QMessageBox(QMessageBox::Information, u"Call not placed"_s,
+                                dnc ? u"%1 is on the do-not-call list."_s.arg(target)
+                                    : u"It is outside calling hours where %1 is."_s.arg(target),
+                                QMessageBox::Ok);
+    box->setTextFormat(Qt::PlainText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setObjectName(u"clickToCallBlockedDialog"_s);
+    box->open();
+}
+
+void App::dropClickToCallRequest(int requestId) {
+    // Its answer would be ignored now: the box goes, answering No to nothing.
+    if (const QPointer<QMessageBox> box = m_clickToCallBoxes.take(requestId))
+        box->reject();
 }
 
 void App::setAccountsPresence(TavrelEnums::Presence presence) {

@@ -10,10 +10,12 @@
 #include "tool/notification/Notifier.h"
 #include "tool/single/SingleApplication.h"
 #include "tool/thread/AbstractObject.h"
+#include "tool/thread/SafeConnection.h"
 #include "tool/thread/Thread.h"
 
 #include <QCommandLineParser>
 #include <QDate>
+#include <QHash>
 #include <QLocale>
 #include <QPointer>
 #include <QSharedPointer>
@@ -24,10 +26,12 @@
 #include <memory>
 
 class QQmlEngine;
+class QMessageBox;
 
 class DefaultTranslatorCore;
 class QQmlApplicationEngine;
 class CallList;
+class CliModel;
 class SettingsCore;
 
 // One instance per session: a later start is a secondary whose command main() forwards with
@@ -74,8 +78,13 @@ public:
     // id 0 for each of their own. With forceSend clear: a primary emits receivedMessage(0, "")
     // to run what is waiting. Nothing here acts on the texts.
     void sendCommand(bool forceSend);
-    // Keeps a weak reference to the shared pointer that owns this object.
+    // Keeps a weak reference to the shared pointer that owns this object and, once the core
+    // owner exists, pairs the application with the command interpreter (connectCliModel).
     void setSelf(const QSharedPointer<App> &self);
+    // The bridge to the command interpreter: received messages go to it, its requests for the
+    // user become message boxes (found by their object names) and the answers go back. GUI
+    // thread; run once by setSelf.
+    void connectCliModel();
 
     // The parsed command line (the same parser for the life of the process).
     const QCommandLineParser &commandLine() const { return m_parser; }
@@ -229,6 +238,11 @@ private:
     void showStartFailure(const QString &title, const QString &text);
     void buildUi(const QSharedPointer<SettingsCore> &settings, bool crashReportConsent);
     void onMainWindowCreated(QObject *window);
+    // The command bridge's reactions, GUI thread.
+    void askClickToCall(int requestId, const QString &target, bool override);
+    void showClickToCallBlocked(const QString &target, bool dnc);
+    void dropClickToCallRequest(int requestId);
+    void answerClickToCall(int requestId, bool accepted);
     void onExitOnCloseChanged();
 
     Thread *m_thread = nullptr;
@@ -236,6 +250,10 @@ private:
     QQmlApplicationEngine *m_engine = nullptr;
     QSharedPointer<SettingsCore> m_settings;
     QWeakPointer<App> m_self;
+    QSharedPointer<SafeConnection<App, CliModel>> m_cliConnection;
+    // The open confirmation and override boxes by request id, closed when the interpreter
+    // refuses their request.
+    QHash<int, QPointer<QMessageBox>> m_clickToCallBoxes;
     QCommandLineParser m_parser;
     DefaultTranslatorCore *m_defaultTranslator = nullptr;
     DefaultTranslatorCore *m_translator = nullptr;

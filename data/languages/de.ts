@@ -31,6 +31,14 @@
         <source>command_line_arg_order</source>
         <translation>Einen Befehl über die Kommandozeile an %1 senden</translation>
     </message>
+    <message>
+        <source>click_to_call_confirm_title</source>
+        <translation>Diese Nummer anrufen?</translation>
+    </message>
+    <message>
+        <source>click_to_call_confirm_message</source>
+        <translation>Ein Link möchte %1 anrufen.</translation>
+    </message>
 </context>
 <context>
     <name>Utils</name>
@@ -167,6 +175,17 @@
     <message>
         <source>China</source>
         <translation>China</translation>
+    </message>
+</context>
+<context>
+    <name>CliModel</name>
+    <message>
+        <source>info_popup_error_title</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>info_popup_cli_unsupported_scheme_message</source>
+        <translation>Keine gültige URI: `%1` Nicht unterstütztes Schema: `%2`.</translation>
     </message>
 </context>
 </TS>

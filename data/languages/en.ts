@@ -31,6 +31,14 @@
         <source>command_line_arg_order</source>
         <translation>Send an order to the application towards a command line</translation>
     </message>
+    <message>
+        <source>click_to_call_confirm_title</source>
+        <translation>Call this number?</translation>
+    </message>
+    <message>
+        <source>click_to_call_confirm_message</source>
+        <translation>A link asks to call %1.</translation>
+    </message>
 </context>
 <context>
     <name>Utils</name>
@@ -975,6 +983,17 @@
     <message>
         <source>Zimbabwe</source>
         <translation>Zimbabwe</translation>
+    </message>
+</context>
+<context>
+    <name>CliModel</name>
+    <message>
+        <source>info_popup_error_title</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>info_popup_cli_unsupported_scheme_message</source>
+        <translation>Not a valid URI: `%1` Unsupported scheme: `%2`.</translation>
     </message>
 </context>
 </TS>

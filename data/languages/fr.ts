@@ -31,6 +31,14 @@
         <source>command_line_arg_order</source>
         <translation>Envoyer un ordre à %1 depuis la ligne de commande</translation>
     </message>
+    <message>
+        <source>click_to_call_confirm_title</source>
+        <translation>Appeler ce numéro ?</translation>
+    </message>
+    <message>
+        <source>click_to_call_confirm_message</source>
+        <translation>Un lien demande d’appeler %1.</translation>
+    </message>
 </context>
 <context>
     <name>Utils</name>
@@ -127,6 +135,17 @@
     <message>
         <source>AmericanSamoa</source>
         <translation>Samoa américaines</translation>
+    </message>
+</context>
+<context>
+    <name>CliModel</name>
+    <message>
+        <source>info_popup_error_title</source>
+        <translation>Erreur</translation>
+    </message>
+    <message>
+        <source>info_popup_cli_unsupported_scheme_message</source>
+        <translation>URI non valide : `%1` Schéma non pris en charge : `%2`.</translation>
     </message>
 </context>
 </TS>

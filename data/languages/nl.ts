@@ -31,6 +31,14 @@
         <source>command_line_arg_order</source>
         <translation>Een opdracht via de opdrachtregel naar %1 sturen</translation>
     </message>
+    <message>
+        <source>click_to_call_confirm_title</source>
+        <translation>Dit nummer bellen?</translation>
+    </message>
+    <message>
+        <source>click_to_call_confirm_message</source>
+        <translation>Een link vraagt om %1 te bellen.</translation>
+    </message>
 </context>
 <context>
     <name>Utils</name>
@@ -127,6 +135,17 @@
     <message>
         <source>AmericanSamoa</source>
         <translation>Amerikaans-Samoa</translation>
+    </message>
+</context>
+<context>
+    <name>CliModel</name>
+    <message>
+        <source>info_popup_error_title</source>
+        <translation>Fout</translation>
+    </message>
+    <message>
+        <source>info_popup_cli_unsupported_scheme_message</source>
+        <translation>Geen geldige URI: `%1` Niet-ondersteund schema: `%2`.</translation>
     </message>
 </context>
 </TS>

@@ -1,0 +1,147 @@
+// The command interpreter of the running instance: command table, argument grammar, process queue, links and the instance commands; SDK thread.
+#pragma once
+
+#include "app/ClickToCall.h"
+#include "tool/thread/AbstractObject.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QRegularExpression>
+#include <QString>
+#include <functional>
+#include <map>
+#include <memory>
+
+// The decoded form of a text that is not a command: a command word as it is, a text with a URL
+// scheme percent-decoded, anything else base64-decoded (undecodable characters dropped).
+QByteArray decodeBase64Url(const QString &text);
+
+// Texts arrive from the command bridge (later starts of the program and the instance's own
+// command line). Each is offered to the click-to-call dispatcher first, then read as a command
+// text or as a link of the product's other schemes, turned into queued processes, and the head
+// of the queue runs.
+//
+// What may act: a command text typed on a command line runs any command. Everything that comes
+// out of a link - the product's link schemes, their action and use-sips headers, command-named
+// query parameters, and any text only found after base64- or percent-decoding - may only show
+// the window or dial, and every such dial goes through the click-to-call dispatcher (gate and
+// user). A link never ends, answers or declines a call.
+class CliModel : public QObject, public AbstractObject {
+    Q_OBJECT
+    DECLARE_ABSTRACT_OBJECT
+
+    struct PrivateTag {};
+
+public:
+    using Arguments = QHash<QString, QString>;
+    using Handler = void (CliModel::*)(Arguments);
+
+    // The specification of one named argument. Type 0 is text; any other shows as "value".
+    struct Argument {
+        int type = 0;
+        bool optional = false;
+    };
+
+    // One entry of the command table.
+    class Command {
+    public:
+        Command() = default;
+        Command(QHash<QString, Argument> argumentSpecification, const QString &name, const char *description,
+                Handler handler, bool acceptsOtherArguments);
+
+        // Checks the arguments against the entry and calls the handler on the interpreter; a
+        // refusal is only logged.
+        void execute(Arguments arguments, CliModel *interpreter) const;
+        // Queues the sub-commands of the address's query and the entry with the address.
+        void executeUri(const QString &address, Arguments arguments, CliModel *interpreter) const;
+        // The same for a text from which no SDK address could be made.
+        void executeUrl(const QString &text, CliModel *interpreter) const;
+        // The entry's word and arguments between double quotes: "call sip-address=<str>".
+        QString getFunctionSyntax() const;
+
+        QHash<QString, Argument> mArgsSpec;
+        QString mFunctionName;
+        const char *mFunctionDescription = nullptr;
+        Handler mHandler = nullptr;
+        bool mAllowExtraArgs = false;
+    };
+
+    // One queued process: a copy of its entry, a priority (1 sub-command, 0 main command), the
+    // interpreter and the arguments.
+    struct ProcessCommand : Command {
+        ProcessCommand() = default;
+        ProcessCommand(const Command &command, int priority, CliModel *interpreter, Arguments arguments)
+            : Command(command), mPriority(priority), mParent(interpreter), mArguments(std::move(arguments)) {}
+        int mPriority = 0;
+        CliModel *mParent = nullptr;
+        Arguments mArguments;
+    };
+
+    // The answers that may wait at once for the user; when a new request would exceed it, the
+    // oldest is refused (its box closes and a late answer to it is ignored).
+    static constexpr int MaxPendingClickToCall = 8;
+
+    // The one interpreter, made on first use. Its creator must make the core owner first: the
+    // interpreter moves itself into the SDK thread.
+    static std::shared_ptr<CliModel> getInstance();
+    static std::shared_ptr<CliModel> create(QObject *parent = nullptr);
+
+    CliModel(PrivateTag, QObject *parent);
+    ~CliModel() override;
+
+    // The table, the two patterns and the grammar; built before main, read-only afterwards.
+    static const std::map<QString, Command> &commands();
+    static QString parseFunctionName(const QString &text, bool silent);
+    static Arguments parseArgs(const QString &text);
+
+    // The entry point of one text. SDK thread.
+    void executeCommand(QString text);
+    void addProcess(ProcessCommand process);
+    // Runs and removes the head of the queue.
+    void runProcess();
+    void resetProcesses();
+    int processCount() const { return int(mQueue.size()); }
+
+    ClickToCall::Dispatcher::Hooks clickToCallHooks();
+    // The user's answer to a confirmation or override request; an id not waiting is ignored.
+    void resolveClickToCall(int requestId, bool accepted);
+    int pendingClickToCallCount() const { return int(mClickToCallPending.size()); }
+
+    // The handlers of the six commands.
+    void cliShow(Arguments arguments);
+    void cliCall(Arguments arguments);
+    void cliBye(Arguments arguments);
+    void cliAccept(Arguments arguments);
+    void cliDecline(Arguments arguments);
+    void cliUseSips(Arguments arguments);
+    // The `call` of a link: its `sip-address` goes through the click-to-call dispatcher.
+    void cliCallFromLink(Arguments arguments);
+
+signals:
+    void showMainWindow();
+    void clickToCallConfirmRequested(int requestId, QString target);
+    void clickToCallOverrideRequested(int requestId, QString target);
+    void clickToCallBlocked(QString target, bool dnc);
+    void clickToCallTargetPresented(QString target);
+    // A request refused because too many were waiting; its question is void.
+    void clickToCallRequestDropped(int requestId);
+
+private:
+    // The link and URI route of executeCommand.
+    void executeLink(QString text);
+    // Queues the entry of the word for a link: only show and call (which dials through the
+    // dispatcher) pass; anything else is refused with a warning. False when refused.
+    bool queueFromLink(const QString &word, int priority, Arguments arguments);
+    int storeClickToCall(ClickToCall::Dispatcher::Continuation continuation);
+    // Whether the core is On; otherwise the handler runs again at the next global state change.
+    bool waitForCore(Handler handler, const Arguments &arguments);
+
+    QList<ProcessCommand> mQueue;
+    std::map<int, ClickToCall::Dispatcher::Continuation> mClickToCallPending;
+    int mNextClickToCallId = 1;
+
+    static std::shared_ptr<CliModel> gCliModel;
+};

@@ -1,0 +1,231 @@
+#include "app/App.h"
+#include "app/CliModel.h"
+#include "core/predial/PreDialGate.h"
+#include "model/core/CoreModel.h"
+#include "tests/support/CoreModelFixture.h"
+#include "tests/support/TestSupport.h"
+
+#include "sdk/TestControl.h"
+
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QWindow>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+using OnInvite = tavrel::SimulatedCallParty::OnInvite;
+
+Q_DECLARE_METATYPE(PreDialGate::Decision)
+
+namespace {
+const QByteArray Tavrelrc = "[sip]\ndefault_proxy=0\n"
+                            "[proxy_0]\nreg_identity=sip:alice@example.org\n"
+                            "reg_proxy=sip:example.org;transport=tls\nreg_sendregister=1\n"
+                            "[ui]\nrc_version=10\n";
+
+class ScriptedGate : public PreDialGate {
+public:
+    Decision decide(const QString &) const override { return decision.load(); }
+    std::atomic<Decision> decision{Decision::Allow};
+};
+
+// The visible message box of that object name, or null.
+QMessageBox *box(const QString &objectName) {
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *messageBox = qobject_cast<QMessageBox *>(widget);
+            messageBox && messageBox->objectName() == objectName && messageBox->isVisible())
+            return messageBox;
+    return nullptr;
+}
+
+int visibleBoxes() {
+    int n = 0;
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        n += qobject_cast<QMessageBox *>(widget) && widget->isVisible() ? 1 : 0;
+    return n;
+}
+} // namespace
+
+// The application object's bridge to the interpreter, offscreen: messages from later starts
+// reach the interpreter, its questions become message boxes found by their object names, and
+// the user's answers decide whether the real core places the call.
+class TestAppCliBridge : public QObject, private CoreModelFixture {
+    Q_OBJECT
+
+    QSharedPointer<App> m_app;
+    std::shared_ptr<ScriptedGate> m_gate = std::make_shared<ScriptedGate>();
+
+    void send(const QByteArray &message) { emit m_app->receivedMessage(1, message); }
+    int pending() {
+        return inSdk([] { return CliModel::getInstance()->pendingClickToCallCount(); });
+    }
+    void party(const std::string &user) {
+        inSdk([&] {
+            auto p = tavrel::TestControl::party(m_core, user, "example.org");
+            tavrel::SimulatedCallParty::Script script;
+            script.onInvite = OnInvite::Ring;
+            p->setScript(script);
+        });
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(startCoreModel(u"ruruapp"_s, Tavrelrc));
+        QTRY_COMPARE(defaultAccountState(), tavrel::RegistrationState::Ok);
+        // The test's App lives on the stack of main(): the pointer must never delete it.
+        m_app = QSharedPointer<App>(App::getInstance(), [](App *) {});
+        m_app->setSelf(m_app);
+    }
+
+    void cleanupTestCase() {
+        PreDialGate::setShared(nullptr);
+        m_app.clear();
+        stopCoreModel();
+    }
+
+    void init() { m_gate->decision = PreDialGate::Decision::Allow; }
+
+    void cleanup() {
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (auto *messageBox = qobject_cast<QMessageBox *>(widget); messageBox && messageBox->isVisible())
+                messageBox->reject();
+        QTRY_COMPARE(pending(), 0);
+        PreDialGate::setShared(nullptr);
+        inSdk([&] { m_core->terminateAllCalls(); });
+        QTRY_COMPARE(callsNb(), 0);
+        waitSdkIdle();
+    }
+
+    void emptyMessageRunsQueue() {
+        LogCapture log;
+        send(QByteArray());
+        QTRY_COMPARE(log.count(QtInfoMsg, u"Queue is empty. Nothing to do."_s), 1);
+        QCOMPARE(log.count(QtInfoMsg, u"Check with CliModel for commands"_s), 1);
+    }
+
+    void messageExecuted() {
+        LogCapture log;
+        send("frobnicate");
+        QTRY_COMPARE(log.count(QtWarningMsg, u"This command doesn't exist: `frobnicate`."_s), 1);
+        QCOMPARE(log.count(QtInfoMsg, u"Received command from other application: `frobnicate`."_s), 1);
+    }
+
+    // Only an explicit yes places the call.
+    void confirmation_data() {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("placed");
+        QTest::newRow("yes") << u"yes"_s << true;
+        QTest::newRow("no") << u"no"_s << false;
+        QTest::newRow("escape") << u"escape"_s << false;
+        QTest::newRow("closed") << u"closed"_s << false;
+    }
+    void confirmation() {
+        QFETCH(QString, answer);
+        QFETCH(bool, placed);
+        party("bob");
+        send("sip:bob@example.org");
+        QTRY_VERIFY(box(u"clickToCallConfirmDialog"_s));
+        QMessageBox *question = box(u"clickToCallConfirmDialog"_s);
+        QCOMPARE(question->property("c2cTarget").toString(), u"bob@example.org"_s);
+        QCOMPARE(question->text(), u"A link asks to call bob@example.org."_s);
+        QCOMPARE(question->windowTitle(), u"Call this number?"_s);
+        QCOMPARE(question->icon(), QMessageBox::Question);
+        QCOMPARE(question->defaultButton(), question->button(QMessageBox::No));
+        QCOMPARE(question->escapeButton(), question->button(QMessageBox::No));
+        QCOMPARE(pending(), 1);
+        if (answer == u"yes"_s)
+            question->button(QMessageBox::Yes)->click();
+        else if (answer == u"no"_s)
+            question->button(QMessageBox::No)->click();
+        else if (answer == u"escape"_s)
+            QTest::keyClick(question, Qt::Key_Escape);
+        else
+            question->close();
+        QTRY_COMPARE(pending(), 0);
+        if (placed) {
+            QTRY_COMPARE(callsNb(), 1);
+        } else {
+            waitSdkIdle();
+            QCOMPARE(callsNb(), 0);
+        }
+        QTRY_VERIFY(!box(u"clickToCallConfirmDialog"_s));
+    }
+
+    void overrideBox() {
+        party("bob");
+        PreDialGate::setShared(m_gate);
+        m_gate->decision = PreDialGate::Decision::Confirm;
+        send("sip:bob@example.org");
+        QTRY_VERIFY(box(u"clickToCallOverrideDialog"_s));
+        QMessageBox *question = box(u"clickToCallOverrideDialog"_s);
+        QCOMPARE(question->windowTitle(), u"Call anyway?"_s);
+        QCOMPARE(question->text(), u"It is outside calling hours where bob@example.org is. Call anyway?"_s);
+        QCOMPARE(question->icon(), QMessageBox::Warning);
+        QCOMPARE(question->defaultButton(), question->button(QMessageBox::No));
+        QVERIFY(!box(u"clickToCallConfirmDialog"_s));
+        question->button(QMessageBox::Yes)->click();
+        QTRY_COMPARE(callsNb(), 1);
+    }
+
+    void blockedBox_data() {
+        QTest::addColumn<PreDialGate::Decision>("decision");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("do not call") << PreDialGate::Decision::BlockDnc << u"+15550109 is on the do-not-call list."_s;
+        QTest::newRow("hours") << PreDialGate::Decision::BlockHours
+                               << u"It is outside calling hours where +15550109 is."_s;
+    }
+    void blockedBox() {
+        QFETCH(PreDialGate::Decision, decision);
+        QFETCH(QString, text);
+        PreDialGate::setShared(m_gate);
+        m_gate->decision = decision;
+        send("tel:+1 555 0109");
+        QTRY_VERIFY(box(u"clickToCallBlockedDialog"_s));
+        QMessageBox *info = box(u"clickToCallBlockedDialog"_s);
+        QCOMPARE(info->windowTitle(), u"Call not placed"_s);
+        QCOMPARE(info->text(), text);
+        QCOMPARE(info->icon(), QMessageBox::Information);
+        // Nothing is asked back.
+        QCOMPARE(pending(), 0);
+        QCOMPARE(visibleBoxes(), 1);
+        info->button(QMessageBox::Ok)->click();
+        QTRY_VERIFY(!box(u"clickToCallBlockedDialog"_s));
+        QCOMPARE(callsNb(), 0);
+    }
+
+    // A request the interpreter refuses because too many wait takes its box away; the others stay.
+    void droppedRequestClosesBox() {
+        const int total = CliModel::MaxPendingClickToCall + 1;
+        for (int i = 0; i < total; ++i)
+            send(u"tel:+1555010%1"_s.arg(i).toUtf8());
+        QTRY_COMPARE(pending(), CliModel::MaxPendingClickToCall);
+        QTRY_COMPARE(visibleBoxes(), CliModel::MaxPendingClickToCall);
+        QStringList targets;
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (widget->isVisible())
+                targets << widget->property("c2cTarget").toString();
+        QVERIFY(!targets.contains(u"+15550100"_s));
+        QVERIFY(targets.contains(u"+15550108"_s));
+    }
+
+    void showRaisesMinimisedWindow() {
+        QWindow window;
+        window.resize(200, 100);
+        window.showMinimized();
+        QTRY_COMPARE(window.windowState(), Qt::WindowMinimized);
+        m_app->setMainWindow(&window);
+        send("show");
+        QTRY_VERIFY(!(window.windowState() & Qt::WindowMinimized));
+        QVERIFY(window.isVisible());
+        m_app->setMainWindow(nullptr);
+    }
+};
+
+int main(int argc, char *argv[]) {
+    App app(argc, argv);
+    TestAppCliBridge test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_AppCliBridge.moc"

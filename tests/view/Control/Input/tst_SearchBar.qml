@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic as Control
 import QtTest
 import SettingsCpp
+import UtilsCpp
 import Tavrel
 import "../Objects.js" as Objects
 
@@ -125,6 +126,16 @@ TestCase {
         input(control).text = data.input
         compare(control.rawText, data.raw)
         compare(control.text, data.text)
+    }
+
+    // A SIP address pasted from the clipboard arrives as its number, published at once.
+    function test_pasteAddress() {
+        var control = make({ "normalizeDialInput": true })
+        verify(UtilsCpp.copyToClipboard("sip:+120123456789@example.org"))
+        input(control).forceActiveFocus()
+        input(control).paste()
+        compare(control.rawText, "+120123456789")
+        compare(control.text, "+120123456789")
     }
 
     function test_typedPrefixEmpties() {

@@ -141,6 +141,28 @@ TestCase {
         compare(Objects.color(control.textAreaColor), "#f4f1e9")
     }
 
+    // In rich display mode, once the hovered link has changed, the I-beam shows only over links.
+    function test_hoverOverLinks() {
+        var control = make({ "displayAsRichText": true, "width": 400, "height": 60 })
+        var reply = answer.createObject(control)
+        control.encodeTextObj = reply
+        reply.value = "<p style='white-space: pre-wrap;'><a href=\"https://example.org\">https://example.org</a> and more plain words</p>"
+        var overlay = Objects.findObject(control, "formattedText")
+        verify(overlay.visible)
+        mouseMove(root, 450, 380)
+        var found = false
+        for (var x = 2; x < 120 && !found; x += 4) {
+            mouseMove(overlay, x, 8)
+            found = overlay.hoveredLink !== ""
+        }
+        verify(found, "the pointer found the link")
+        verify(control.hovered)
+        mouseMove(overlay, 390, 8)
+        tryCompare(overlay, "hoveredLink", "")
+        verify(!control.hovered, "plain text shows the arrow although the pointer is over the area")
+        compare(Objects.findObject(control, "mouseArea").cursorShape, Qt.ArrowCursor)
+    }
+
     function test_hover() {
         var control = make()
         var pointer = Objects.findObject(control, "mouseArea")

@@ -28,6 +28,7 @@ class QQmlEngine;
 class DefaultTranslatorCore;
 class QQmlApplicationEngine;
 class CallList;
+class EdgeStatusCore;
 class SettingsCore;
 
 // One instance per session: a later start is a secondary whose command main() forwards with
@@ -133,6 +134,8 @@ public:
     void setMainWindow(QObject *window);
     QQmlApplicationEngine *getEngine() const { return m_engine; }
     QSharedPointer<SettingsCore> getSettings() const { return m_settings; }
+    // The edge servers' status object (QML singleton EdgeStatusCpp); owned by the application.
+    EdgeStatusCore *getEdgeStatus() const { return m_edgeStatus; }
 
     // The application-wide list of live calls; null until it is set. GUI thread.
     QSharedPointer<CallList> getCallList() const { return m_callList; }
@@ -235,6 +238,7 @@ private:
     QPointer<QObject> m_mainWindow;
     QQmlApplicationEngine *m_engine = nullptr;
     QSharedPointer<SettingsCore> m_settings;
+    EdgeStatusCore *m_edgeStatus = nullptr;
     QWeakPointer<App> m_self;
     QCommandLineParser m_parser;
     DefaultTranslatorCore *m_defaultTranslator = nullptr;

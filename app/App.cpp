@@ -4,6 +4,8 @@
 #include "app/FPSCounter.h"
 #include "app/LegacyAuthMigration.h"
 #include "app/LockEventFilter.h"
+#include "core/edge/EdgeStatusCore.h"
+#include "model/edge/EdgeService.h"
 #include "core/setting/SettingsCore.h"
 #include "core/translator/DefaultTranslatorCore.h"
 #include "model/auth/NativeSecureKeyStore.h"
@@ -181,6 +183,7 @@ App::App(int &argc, char *argv[])
     const QString instanceId = testInstanceId();
     m_edgeNetworkingEnabled =
         instanceId.trimmed().isEmpty() || !QCoreApplication::arguments().contains(u"--smoke-sign-in"_s);
+    m_edgeStatus = new EdgeStatusCore(this);
 
     qDebug().noquote() << log().arg(u"Starting app with Qt version"_s) << qVersion();
     const QString name = instanceId.isEmpty() ? ApplicationName : ApplicationName + u'-' + instanceId;
@@ -407,8 +410,13 @@ void App::initCore() {
             }
             const auto settingsModel = SettingsModel::getInstance();
             const bool consent = settingsModel && settingsModel->getCrashReporterEnabled();
-            // Placeholder: no edge service is started and no crash-report edge host set until the
-            // edge-server service exists.
+            // The edge service lives with the core owner in the SDK thread; a sign-in smoke run
+            // talks to no edge. Placeholder: crash reports are not yet tagged with the edge
+            // host; the crash-report wiring reads it from the status object once it exists.
+            if (m_edgeNetworkingEnabled) {
+                auto *edges = new EdgeService(m_edgeStatus, coreModel.get());
+                edges->start();
+            }
             removeLegacyCallerIdSections();
             coreModel->setPathsAfterCreation();
             if (core) {
@@ -970,6 +978,17 @@ void App::initCppInterfaces() {
         });
     qmlRegisterSingletonType<Announcer>("AnnouncerCpp", 1, 0, "AnnouncerCpp",
                                         [](QQmlEngine *engine, QJSEngine *) -> QObject * { return new Announcer(engine); });
+    qmlRegisterSingletonType<EdgeStatusCore>(
+        "EdgeStatusCpp", 1, 0, "EdgeStatusCpp", [](QQmlEngine *engine, QJSEngine *) -> QObject * {
+            // The application's one status object, owned by it; a host without the application
+            // object (a test runner) gets one of its own, owned by the engine.
+            App *app = App::getInstance();
+            EdgeStatusCore *status = app ? app->getEdgeStatus() : nullptr;
+            if (!status)
+                return new EdgeStatusCore(engine);
+            QJSEngine::setObjectOwnership(status, QJSEngine::CppOwnership);
+            return status;
+        });
     qmlRegisterUncreatableType<FocusHelper>("CustomControls", 1, 0, "FocusHelper",
                                             u"FocusHelper is only an attached object"_qs);
     qmlRegisterType<FPSCounter>("Tavrel", 1, 0, "FPSCounter");

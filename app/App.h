@@ -32,6 +32,7 @@ class DefaultTranslatorCore;
 class QQmlApplicationEngine;
 class CallList;
 class CliModel;
+class EdgeStatusCore;
 class SettingsCore;
 
 // One instance per session: a later start is a secondary whose command main() forwards with
@@ -142,6 +143,8 @@ public:
     void setMainWindow(QObject *window);
     QQmlApplicationEngine *getEngine() const { return m_engine; }
     QSharedPointer<SettingsCore> getSettings() const { return m_settings; }
+    // The edge servers' status object (QML singleton EdgeStatusCpp); owned by the application.
+    EdgeStatusCore *getEdgeStatus() const { return m_edgeStatus; }
 
     // The application-wide list of live calls; null until it is set. GUI thread.
     QSharedPointer<CallList> getCallList() const { return m_callList; }
@@ -249,6 +252,7 @@ private:
     QPointer<QObject> m_mainWindow;
     QQmlApplicationEngine *m_engine = nullptr;
     QSharedPointer<SettingsCore> m_settings;
+    EdgeStatusCore *m_edgeStatus = nullptr;
     QWeakPointer<App> m_self;
     QSharedPointer<SafeConnection<App, CliModel>> m_cliConnection;
     // The open confirmation and override boxes by request id, closed when the interpreter

@@ -1,6 +1,55 @@
 #include "sdk/engine/SimulatedEngine.h"
 
+#include "sdk/Address.h"
+#include "sdk/TlsCertificateCheck.h"
+
+#include <openssl/evp.h>
+#include <openssl/x509.h>
+
 namespace tavrel {
+
+namespace {
+
+// SHA-256 of the DER SubjectPublicKeyInfo of a DER certificate, raw bytes; empty when the
+// bytes are no certificate.
+std::string spkiSha256(const std::string &der) {
+    const auto *bytes = reinterpret_cast<const unsigned char *>(der.data());
+    X509 *certificate = d2i_X509(nullptr, &bytes, long(der.size()));
+    if (!certificate)
+        return {};
+    std::string digest;
+    unsigned char *spki = nullptr;
+    const int length = i2d_X509_PUBKEY(X509_get_X509_PUBKEY(certificate), &spki);
+    unsigned char hash[EVP_MAX_MD_SIZE];
+    unsigned int hashLength = 0;
+    if (length > 0 && EVP_Digest(spki, size_t(length), hash, &hashLength, EVP_sha256(), nullptr) == 1)
+        digest.assign(reinterpret_cast<const char *>(hash), hashLength);
+    OPENSSL_free(spki);
+    X509_free(certificate);
+    return digest;
+}
+
+} // namespace
+
+// The first hop of a request is its first Route, else its request URI. A TLS server of the
+// network there must pass the certificate check, as a handshake of the real engine does.
+bool SimulatedEngine::tlsRefused(const SipMessage &request) const {
+    const auto routes = SipMessage::listValues(request.header("Route"));
+    const auto hop = Address::parse(routes.empty() ? request.requestUri() : routes.front());
+    if (!hop || hop->getTransport() != TransportType::Tls)
+        return false;
+    const int port = hop->getPort() ? hop->getPort() : 5061;
+    const SimulatedNetwork::TlsServer *server = m_network->tlsServer(hop->getDomain(), port);
+    if (!server || server->derChain.empty())
+        return false;
+    TlsPeer peer;
+    peer.host = hop->getDomain();
+    peer.port = port;
+    peer.chainVerified = server->chainVerified;
+    peer.hostNameMatches = server->hostNameMatches;
+    peer.spkiSha256 = spkiSha256(server->derChain.front());
+    return !TlsCertificateCheck::accept(peer);
+}
 
 SimulatedEngine::SimulatedEngine(std::shared_ptr<SimulatedNetwork> network)
     : m_network(std::move(network)), m_lastReachable(m_network->isReachable()) {}
@@ -8,7 +57,7 @@ SimulatedEngine::SimulatedEngine(std::shared_ptr<SimulatedNetwork> network)
 void SimulatedEngine::sendRequest(const SipMessage &request) {
     logMessage(true, request);
     const int64_t now = m_clock->nowMs();
-    if (!m_network->isReachable()) {
+    if (!m_network->isReachable() || tlsRefused(request)) {
         m_inbox.push_back({now, RequestFailed{request, false}});
         return;
     }

@@ -28,6 +28,8 @@ public:
     void sendDtmf(const std::string &callId, char digit, bool inBand) override;
 
 private:
+    bool tlsRefused(const SipMessage &request) const;
+
     struct Pending {
         int64_t dueMs;
         EngineEvent event;

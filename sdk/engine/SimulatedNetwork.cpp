@@ -5,6 +5,7 @@
 #include <QCryptographicHash>
 #include <QRegularExpression>
 
+#include <cctype>
 #include <map>
 #include <sstream>
 
@@ -238,6 +239,23 @@ bool SimulatedNetwork::isBound(const std::string &user, int64_t nowMs) const {
 std::string SimulatedNetwork::lastNonce(const std::string &user) const {
     const auto it = m_nonces.find(user);
     return it == m_nonces.end() ? std::string() : it->second;
+}
+
+namespace {
+std::string lowerCase(std::string text) {
+    for (char &c : text)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+} // namespace
+
+void SimulatedNetwork::setTlsServer(const std::string &host, int port, const TlsServer &server) {
+    m_tlsServers[{lowerCase(host), port}] = server;
+}
+
+const SimulatedNetwork::TlsServer *SimulatedNetwork::tlsServer(const std::string &host, int port) const {
+    const auto it = m_tlsServers.find({lowerCase(host), port});
+    return it == m_tlsServers.end() ? nullptr : &it->second;
 }
 
 } // namespace tavrel

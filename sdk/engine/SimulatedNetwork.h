@@ -63,7 +63,21 @@ public:
         char digit = 0;
     };
 
+    // A TLS server of the network: the certificate chain it presents (DER, leaf first) and
+    // what the stack's own chain and host-name checks find of it.
+    struct TlsServer {
+        std::vector<std::string> derChain;
+        bool chainVerified = true;
+        bool hostNameMatches = true;
+    };
+
     SimulatedNetwork();
+
+    // Requests over TLS to the host (any letter case) and port pass the TLS certificate check
+    // (TlsCertificateCheck) with this server's leaf first; hosts without a server set are not
+    // checked. A refused certificate fails the request as a network error.
+    void setTlsServer(const std::string &host, int port, const TlsServer &server);
+    const TlsServer *tlsServer(const std::string &host, int port) const;
 
     void setReachable(bool reachable) { m_reachable = reachable; }
     bool isReachable() const { return m_reachable; }
@@ -111,6 +125,7 @@ private:
     std::string freshNonce();
 
     bool m_reachable = true;
+    std::map<std::pair<std::string, int>, TlsServer> m_tlsServers; // (lower-case host, port)
     RegistrarScript m_defaultScript;
     std::map<std::string, RegistrarScript> m_scripts;
     std::map<std::string, std::shared_ptr<Endpoint>> m_endpoints;

@@ -2,8 +2,13 @@
 #include "sdk/LoggingService.h"
 #include "sdk/MessageWaitingIndication.h"
 #include "sdk/TestControl.h"
+#include "sdk/TlsCertificateCheck.h"
+#include "tests/support/TestCertificates.h"
 
+#include <QFile>
 #include <QRegularExpression>
+#include <QSslCertificate>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace tavrel;
@@ -103,6 +108,8 @@ private slots:
     void listenerRemovedStopsEvents();
     void messageWaiting();
     void intervalTooBriefRaisesExpiry();
+    void tlsCertificateCheck_data();
+    void tlsCertificateCheck();
 
 private:
     void iterate() { m_core->iterate(); }
@@ -121,6 +128,9 @@ private:
     std::shared_ptr<Watcher> m_watcher;
     std::shared_ptr<Core> m_core;
     std::shared_ptr<SimulatedNetwork> m_network;
+    QTemporaryDir m_certificateFolder;
+    TestCertificates m_certificates;
+    bool m_certificatesMade = false;
 };
 
 void TestAccount::init() {
@@ -138,6 +148,7 @@ void TestAccount::init() {
 }
 
 void TestAccount::cleanup() {
+    TlsCertificateCheck::install({});
     LoggingService::get()->removeListener(m_watcher);
     m_core.reset();
 }
@@ -656,6 +667,59 @@ void TestAccount::intervalTooBriefRaisesExpiry() {
     settle();
     QCOMPARE(m_network->registerRequests().back().header("Expires"), std::string("3600"));
     QCOMPARE(account->getState(), RegistrationState::Ok);
+}
+
+
+// A TLS server of the simulated network passes the certificate check with its own leaf before
+// any REGISTER reaches it, as a handshake of the real engine does; a refusal is a network error.
+void TestAccount::tlsCertificateCheck_data() {
+    QTest::addColumn<int>("check"); // 0 none installed, 1 accepts the leaf's key only, 2 refuses all
+    QTest::addColumn<bool>("serverSet");
+    QTest::addColumn<bool>("chainVerified");
+    QTest::addColumn<bool>("registered");
+    QTest::newRow("no server set: not checked") << 2 << false << true << true;
+    QTest::newRow("verified chain, no check") << 0 << true << true << true;
+    QTest::newRow("unverified chain, no check") << 0 << true << false << false;
+    QTest::newRow("check refuses") << 2 << true << true << false;
+    QTest::newRow("check accepts the leaf's key") << 1 << true << false << true;
+}
+
+void TestAccount::tlsCertificateCheck() {
+    QFETCH(int, check);
+    QFETCH(bool, serverSet);
+    QFETCH(bool, chainVerified);
+    QFETCH(bool, registered);
+    if (!m_certificatesMade) {
+        QVERIFY(m_certificateFolder.isValid());
+        QVERIFY2(m_certificates.make(m_certificateFolder.path()), qPrintable(m_certificates.error()));
+        m_certificatesMade = true;
+    }
+    QFile pem(m_certificates.serverCertificate());
+    QVERIFY(pem.open(QIODevice::ReadOnly));
+    const QByteArray der = QSslCertificate(pem.readAll(), QSsl::Pem).toDer();
+    QVERIFY(!der.isEmpty());
+    // The key's digest as the openssl tool computes it.
+    const std::string pin =
+        QByteArray::fromBase64(m_certificates.spkiPin(m_certificates.serverCertificate()).toLatin1()).toStdString();
+    QCOMPARE(pin.size(), size_t(32));
+    if (check == 1)
+        TlsCertificateCheck::install([pin](const TlsPeer &peer) {
+            return peer.spkiSha256 == pin && peer.host == "edge.example.org" && peer.port == 5061;
+        });
+    else if (check == 2)
+        TlsCertificateCheck::install([](const TlsPeer &) { return false; });
+    if (serverSet)
+        m_network->setTlsServer("EDGE.example.org", 5061, {{der.toStdString()}, chainVerified, true});
+    auto account = addAccount();
+    iterate();
+    if (registered) {
+        QCOMPARE(account->getState(), RegistrationState::Ok);
+        QCOMPARE(m_network->registerRequests().size(), size_t(1));
+    } else {
+        QCOMPARE(account->getState(), RegistrationState::Failed);
+        QCOMPARE(account->getError(), Reason::IOError);
+        QVERIFY(m_network->registerRequests().empty());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestAccount)

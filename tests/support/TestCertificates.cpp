@@ -1,6 +1,8 @@
 #include "tests/support/TestCertificates.h"
 
+#include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 using namespace Qt::StringLiterals;
@@ -50,4 +52,30 @@ bool TestCertificates::make(const QString &folder) {
                chain.write(leaf.readAll() + ca.readAll());
                return true;
            }();
+}
+
+bool TestCertificates::makeSelfSigned(const QString &name, const QString &keyType) {
+    QStringList key;
+    if (keyType == u"rsa"_s)
+        key = {u"-newkey"_s, u"rsa:2048"_s};
+    else if (keyType == u"ec"_s)
+        key = {u"-newkey"_s, u"ec"_s, u"-pkeyopt"_s, u"ec_paramgen_curve:prime256v1"_s};
+    else
+        key = {u"-newkey"_s, keyType};
+    return openssl(QStringList{u"req"_s, u"-x509"_s, u"-nodes"_s} + key +
+                   QStringList{u"-keyout"_s, name + u".key"_s, u"-out"_s, name + u".pem"_s, u"-days"_s, u"2"_s,
+                               u"-subj"_s, u"/CN=localhost"_s, u"-addext"_s,
+                               u"subjectAltName=DNS:localhost,IP:127.0.0.1"_s});
+}
+
+QString TestCertificates::spkiPin(const QString &certificateFile) {
+    const QString stem = QFileInfo(certificateFile).completeBaseName();
+    if (!openssl({u"x509"_s, u"-in"_s, certificateFile, u"-pubkey"_s, u"-noout"_s, u"-out"_s, stem + u".pub.pem"_s}) ||
+        !openssl({u"pkey"_s, u"-pubin"_s, u"-in"_s, stem + u".pub.pem"_s, u"-outform"_s, u"DER"_s, u"-out"_s,
+                  stem + u".pub.der"_s}))
+        return {};
+    QFile der(m_folder + u'/' + stem + u".pub.der"_s);
+    if (!der.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromLatin1(QCryptographicHash::hash(der.readAll(), QCryptographicHash::Sha256).toBase64());
 }

@@ -131,7 +131,8 @@ private slots:
     // A pinned edge does not turn the host-name check off for the whole core: every other
     // server still needs its name, and the stack asks the per-connection rule.
     void pinnedEdgeKeepsHostNamesForOthers() {
-        EdgeTlsPinning::setExpectedPeer("edge.example.com", 5061, {std::string(32, '\x11')});
+        EdgeTlsPinning::setExpectedPeer(u"edge.example.com"_s, 5061,
+                                        {QString::fromLatin1(QByteArray(32, '\x11').toBase64())});
         QVERIFY(writeTavrelrc(providerAccount() + "[ui]\nrc_version=10\n"));
         QVERIFY(startInOwnThread());
         bool verifyCn = false;

@@ -1,0 +1,38 @@
+#include "TavrelAccountApi.h"
+
+#include "model/core/CoreModel.h"
+#include "sdk/Factory.h"
+
+namespace {
+std::shared_ptr<tavrel::Core> sdkCore() {
+    const auto model = CoreModel::getInstance();
+    return model ? model->getCore() : nullptr;
+}
+} // namespace
+
+std::vector<std::shared_ptr<tavrel::Account>> TavrelAccountApi::accounts() {
+    std::vector<std::shared_ptr<Account>> list;
+    const auto core = sdkCore();
+    if (!core)
+        return list;
+    const auto preferred = core->getDefaultAccount();
+    if (preferred)
+        list.push_back(preferred);
+    for (const auto &account : core->getAccountList())
+        if (account != preferred)
+            list.push_back(account);
+    return list;
+}
+
+std::shared_ptr<tavrel::Account> TavrelAccountApi::defaultAccount() {
+    const auto core = sdkCore();
+    return core ? core->getDefaultAccount() : nullptr;
+}
+
+std::shared_ptr<tavrel::Address> TavrelAccountApi::createAddress(const QString &text) {
+    return tavrel::Factory::get()->createAddress(text.toStdString());
+}
+
+QString TavrelAccountApi::toString(const std::shared_ptr<const Address> &address) {
+    return address ? QString::fromStdString(address->asString()) : QString();
+}

@@ -59,7 +59,7 @@ ColumnLayout {
         }
     }
 
-    RoundedPanePlaceholder {
+    RoundedPane {
         id: contentControl
         objectName: "pane"
         visible: expandButton.checked

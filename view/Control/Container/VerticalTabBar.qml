@@ -255,7 +255,7 @@ Control.TabBar {
                 }
             }
 
-            UnreadNotificationPlaceholder {
+            UnreadNotification {
                 id: badge
                 objectName: "tabBadge"
                 anchors.top: parent.top

@@ -1,7 +1,7 @@
 import QtQuick
 import QtTest
 import Tavrel
-import "../Objects.js" as Objects
+import "../Finder.js" as Finder
 
 TestCase {
     id: root
@@ -38,7 +38,7 @@ TestCase {
     }
 
     function dot(control, index) {
-        return Objects.findObject(control, "dot" + index)
+        return Finder.findObject(control, "dot" + index)
     }
     function slide(control, index) {
         return control.itemsList[index]
@@ -77,7 +77,7 @@ TestCase {
 
     function test_marker() {
         var control = createTemporaryObject(carousel, root)
-        var marker = Objects.findObject(control, "marker")
+        var marker = Finder.findObject(control, "marker")
         compare(marker.width, 13)
         compare(marker.height, 8)
         tryCompare(marker, "x", dot(control, 0).x + dot(control, 0).width / 2 - marker.width / 2)

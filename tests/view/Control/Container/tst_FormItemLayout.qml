@@ -3,7 +3,7 @@ import QtQuick.Controls.Basic as Control
 import QtQuick.Layouts
 import QtTest
 import Tavrel
-import "../Objects.js" as Objects
+import "../Finder.js" as Finder
 
 TestCase {
     id: root
@@ -92,14 +92,14 @@ TestCase {
     }
     function test_title(data) {
         var item = createTemporaryObject(formItem, root, { "label": data.label, "mandatory": data.mandatory })
-        var title = Objects.findObject(item, "title")
+        var title = Finder.findObject(item, "title")
         compare(title.visible, data.visible)
         if (data.visible)
             compare(title.text, data.text)
         compare(title.font.pixelSize, Typography.p2.pixelSize)
-        compare(Objects.color(title.color), "#a0a0a0")
-        Objects.findObject(item, "field").forceActiveFocus()
-        compare(Objects.color(title.color), "#ffffff", "white while the wrapped input has focus")
+        compare(Finder.hex(title.color), "#a0a0a0")
+        Finder.findObject(item, "field").forceActiveFocus()
+        compare(Finder.hex(title.color), "#ffffff", "white while the wrapped input has focus")
     }
 
     function test_helpButton_data() {
@@ -111,7 +111,7 @@ TestCase {
     }
     function test_helpButton(data) {
         var item = createTemporaryObject(formItem, root, { "label": data.label, "tooltip": data.tooltip })
-        var help = Objects.findObject(item, "helpButton")
+        var help = Finder.findObject(item, "helpButton")
         compare(help.visible, data.visible)
         if (!data.visible)
             return
@@ -124,10 +124,10 @@ TestCase {
     // The indication keeps its place at the end of the row, also empty.
     function test_indication() {
         var item = createTemporaryObject(formItem, root, { "labelIndication": "" })
-        var indication = Objects.findObject(item, "indication")
+        var indication = Finder.findObject(item, "indication")
         verify(indication.visible)
         compare(indication.width, 0)
-        compare(indication.x + indication.width, Objects.findObject(item, "labelRow").width)
+        compare(indication.x + indication.width, Finder.findObject(item, "labelRow").width)
         compare(indication.font.pixelSize, 12)
         compare(indication.font.weight, 294)
         item.labelIndication = "Required"
@@ -140,13 +140,13 @@ TestCase {
     function test_errorLine() {
         var item = createTemporaryObject(formItem, root, { "errorTextTopMargin": 7 })
         var line = item.errorTextItem
-        var holder = Objects.findObject(item, "contentHolder")
+        var holder = Finder.findObject(item, "contentHolder")
         verify(!item.errorTextVisible)
         item.errorMessage = "Please enter a first name or a company name"
         verify(item.errorTextVisible)
         compare(line.text, item.errorMessage)
         compare(line.y, holder.y + holder.height + 7)
-        compare(Objects.color(line.color), "#e53935")
+        compare(Finder.hex(line.color), "#e53935")
         item.clearErrorText()
         compare(item.errorMessage, "")
         verify(!item.errorTextVisible)
@@ -160,8 +160,8 @@ TestCase {
     // Every wrapped control learns the error, and learns that it is gone.
     function test_errorToControls() {
         var item = createTemporaryObject(twoControls, root)
-        var withError = Objects.findObject(item, "withError")
-        var withoutError = Objects.findObject(item, "withoutError")
+        var withError = Finder.findObject(item, "withError")
+        var withoutError = Finder.findObject(item, "withoutError")
         item.errorMessage = "Unknown format"
         compare(withError.accessibleError, "Unknown format")
         compare(withoutError.Accessible.description, "Unknown format")

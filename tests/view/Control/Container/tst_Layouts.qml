@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import QtTest
 import Tavrel
-import "../Objects.js" as Objects
+import "../Finder.js" as Finder
 
 // The detail block and the section.
 TestCase {
@@ -44,7 +44,7 @@ TestCase {
 
     function test_titleButton() {
         var block = createTemporaryObject(detail, root)
-        var button = Objects.findObject(block, "titleButton")
+        var button = Finder.findObject(block, "titleButton")
         verify(!button.visible)
         block.icon = AppIcons.info
         verify(button.visible)
@@ -54,22 +54,22 @@ TestCase {
         mouseClick(button)
         mouseClick(button)
         compare(clicks, 2)
-        verify(Objects.findObject(block, "pane").visible, "the title button does not fold")
+        verify(Finder.findObject(block, "pane").visible, "the title button does not fold")
     }
 
     function test_folding() {
         var block = createTemporaryObject(detail, root)
-        var expand = Objects.findObject(block, "expandButton")
-        var pane = Objects.findObject(block, "pane")
-        compare(Objects.findObject(block, "heading").text, "Line")
-        compare(Objects.findObject(block, "heading").Accessible.role, Accessible.Heading)
+        var expand = Finder.findObject(block, "expandButton")
+        var pane = Finder.findObject(block, "pane")
+        compare(Finder.findObject(block, "heading").text, "Line")
+        compare(Finder.findObject(block, "heading").Accessible.role, Accessible.Heading)
         compare(expand.Accessible.name, "Line")
         verify(pane.visible)
         compare(String(expand.icon.source), AppIcons.upArrow)
         mouseClick(expand)
         verify(!pane.visible)
         compare(String(expand.icon.source), AppIcons.downArrow)
-        verify(Objects.findObject(block, "header").visible, "the header stays")
+        verify(Finder.findObject(block, "header").visible, "the header stays")
         expand.forceActiveFocus()
         keyClick(Qt.Key_Space)
         verify(pane.visible)
@@ -81,12 +81,12 @@ TestCase {
 
     function test_emptySection() {
         var item = createTemporaryObject(section, root)
-        var separator = Objects.findObject(item, "separator")
-        var inner = Objects.findObject(item, "contentLayout")
+        var separator = Finder.findObject(item, "separator")
+        var inner = Finder.findObject(item, "contentLayout")
         verify(separator.visible)
         compare(separator.y, inner.y + inner.height + 15)
         compare(separator.width, 400)
-        compare(Objects.color(separator.color), "#161616")
+        compare(Finder.hex(separator.color), "#161616")
     }
 
     function test_thinSeparator_data() {
@@ -95,14 +95,14 @@ TestCase {
     function test_thinSeparator(data) {
         DefaultStyle.dp = data.dp
         var item = createTemporaryObject(section, root)
-        compare(Objects.findObject(item, "separator").height, 1)
+        compare(Finder.findObject(item, "separator").height, 1)
         DefaultStyle.dp = 0.98
     }
 
     function test_sectionContent() {
         var item = createTemporaryObject(filledSection, root)
-        var first = Objects.findObject(item, "first")
-        var second = Objects.findObject(item, "second")
+        var first = Finder.findObject(item, "first")
+        var second = Finder.findObject(item, "second")
         compare(second.y, first.y + first.height + 8)
         compare(item.contentLayout.objectName, "contentLayout")
     }

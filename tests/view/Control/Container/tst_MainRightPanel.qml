@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic as Control
 import QtTest
 import Tavrel
-import "../Objects.js" as Objects
+import "../Finder.js" as Finder
 
 TestCase {
     id: root
@@ -34,19 +34,19 @@ TestCase {
     function test_layout() {
         var frame = createTemporaryObject(panel, root)
         var header = frame.header
-        var content = Objects.findObject(frame, "contentControl")
+        var content = Finder.findObject(frame, "contentControl")
         compare(header.topPadding, 29)
         compare(header.bottomPadding, 24)
         compare(header.leftPadding, 31)
         compare(content.y, header.height, "with no top padding the content starts under the header")
         compare(content.topPadding, 0)
         verify(header.z > content.z, "the header's shadow falls over the content")
-        compare(Objects.color(content.background.color), "#0a0a0a")
+        compare(Finder.hex(content.background.color), "#0a0a0a")
         frame.panelColor = "#000000"
-        compare(Objects.color(content.background.color), "#000000")
+        compare(Finder.hex(content.background.color), "#000000")
         frame.contentTopPadding = 24
         compare(content.topPadding, 24)
-        var shadow = Objects.findObject(header.background, "headerShadow")
+        var shadow = Finder.findObject(header.background, "headerShadow")
         compare(shadow.opacity, 0.05)
         compare(shadow.verticalOffset, 10)
         compare(shadow.horizontalOffset, 0)
@@ -55,7 +55,7 @@ TestCase {
     function test_hiddenHeader() {
         var frame = createTemporaryObject(panel, root)
         frame.header.visible = false
-        var content = Objects.findObject(frame, "contentControl")
+        var content = Finder.findObject(frame, "contentControl")
         tryCompare(content, "y", 0)
         tryCompare(content, "height", frame.height)
     }
@@ -63,8 +63,8 @@ TestCase {
     // A click on an empty part of the content takes the focus from the field.
     function test_focusRule() {
         var frame = createTemporaryObject(panel, root)
-        var field = Objects.findObject(frame, "field")
-        var content = Objects.findObject(frame, "contentControl")
+        var field = Finder.findObject(frame, "field")
+        var content = Finder.findObject(frame, "contentControl")
         mouseClick(field)
         verify(field.activeFocus)
         mouseClick(content, content.width - 10, content.height - 10)

@@ -1,7 +1,7 @@
 import QtQuick
 import QtTest
 import Tavrel
-import "../Objects.js" as Objects
+import "../Finder.js" as Finder
 
 TestCase {
     id: root
@@ -31,7 +31,7 @@ TestCase {
         return control
     }
     function part(tab, name) {
-        return Objects.findObject(tab.background, name)
+        return Finder.findObject(tab.background, name)
     }
 
     function test_empty_data() {
@@ -40,8 +40,8 @@ TestCase {
     function test_empty(data) {
         var control = make(data.model === undefined ? {} : { "model": data.model })
         compare(control.count, 0)
-        verify(Objects.findObject(control.background, "barLine").visible)
-        compare(Objects.color(Objects.findObject(control.background, "barLine").color), "#111111")
+        verify(Finder.findObject(control.background, "barLine").visible)
+        compare(Finder.hex(Finder.findObject(control.background, "barLine").color), "#111111")
     }
 
     function test_widths_data() {
@@ -102,9 +102,9 @@ TestCase {
         var underline = part(tab, "underline")
         tryCompare(underline, "visible", data.underline)
         if (data.underline)
-            compare(Objects.color(underline.color), data.underlineColor)
+            compare(Finder.hex(underline.color), data.underlineColor)
         compare(underline.height, 4)
-        compare(Objects.color(Objects.findObject(tab, "tabLabel").color), data.label)
+        compare(Finder.hex(Finder.findObject(tab, "tabLabel").color), data.label)
         verify(!part(tab, "focusRing").visible)
         verify(!part(tab, "shadow").visible)
     }
@@ -124,8 +124,8 @@ TestCase {
     function test_toolTip() {
         var control = make({ "model": ["All", "A label far too long for its share of the bar"], "equalTabWidth": true, "width": 200 })
         tryCompare(control, "count", 2)
-        var shortTip = Objects.findObject(control.itemAt(0), "toolTip")
-        var longTip = Objects.findObject(control.itemAt(1), "toolTip")
+        var shortTip = Finder.findObject(control.itemAt(0), "toolTip")
+        var longTip = Finder.findObject(control.itemAt(1), "toolTip")
         compare(longTip.delay, 1000)
         compare(longTip.text, "A label far too long for its share of the bar")
         mouseMove(control.itemAt(0), 5, 5)
@@ -153,7 +153,7 @@ TestCase {
         control.currentIndex = 2
         var third = control.itemAt(2)
         third.modelData = "Not connected (4)"
-        compare(Objects.findObject(third, "tabLabel").text, "Not connected (4)")
+        compare(Finder.findObject(third, "tabLabel").text, "Not connected (4)")
         compare(control.currentIndex, 2)
         compare(control.itemAt(2), third)
     }
@@ -165,7 +165,7 @@ TestCase {
         compare(control.capitalization, Font.Capitalize)
         verify(control.wheelEnabled)
         tryCompare(control, "count", 1)
-        var label = Objects.findObject(control.itemAt(0), "tabLabel")
+        var label = Finder.findObject(control.itemAt(0), "tabLabel")
         compare(label.textFormat, Text.RichText)
         compare(label.maximumLineCount, 1)
         compare(part(control.itemAt(0), "focusRing").border.width, 2)

@@ -2,7 +2,7 @@ import QtQuick
 import QtTest
 import SettingsCpp
 import Tavrel
-import "../Objects.js" as Objects
+import "../Finder.js" as Finder
 
 TestCase {
     id: root
@@ -81,7 +81,7 @@ TestCase {
         return control.itemAt(index)
     }
     function badge(control, index) {
-        return Objects.findObject(tab(control, index), "tabBadge")
+        return Finder.findObject(tab(control, index), "tabBadge")
     }
 
     function test_tabs() {
@@ -130,18 +130,18 @@ TestCase {
             mouseMove(item, item.width / 2, item.height / 2)
         if (data.keyboard)
             item.forceActiveFocus(Qt.TabFocusReason)
-        var pill = Objects.findObject(item.background, "pill")
+        var pill = Finder.findObject(item.background, "pill")
         tryCompare(pill, "visible", data.pill)
         if (data.pill) {
-            compare(Objects.color(pill.color), data.fill)
+            compare(Finder.hex(pill.color), data.fill)
             compare(pill.border.width, data.border)
             if (data.borderColor)
-                compare(Objects.color(pill.border.color), data.borderColor)
+                compare(Finder.hex(pill.border.color), data.borderColor)
         }
-        compare(Objects.findObject(item.background, "currentBar").visible, data.bar)
-        compare(Objects.color(Objects.findObject(item, "tabIcon").colorizationColor), data.icon)
-        var label = Objects.findObject(item, "tabLabel")
-        compare(Objects.color(label.color), data.label)
+        compare(Finder.findObject(item.background, "currentBar").visible, data.bar)
+        compare(Finder.hex(Finder.findObject(item, "tabIcon").colorizationColor), data.icon)
+        var label = Finder.findObject(item, "tabLabel")
+        compare(Finder.hex(label.color), data.label)
         compare(label.font.weight, data.weight)
     }
 
@@ -255,10 +255,10 @@ TestCase {
 
     function test_rail() {
         var control = make()
-        compare(Objects.color(Objects.findObject(control.background, "railFill").color), "#0a0a0a")
-        var hairline = Objects.findObject(control.background, "railHairline")
+        compare(Finder.hex(Finder.findObject(control.background, "railFill").color), "#0a0a0a")
+        var hairline = Finder.findObject(control.background, "railHairline")
         compare(hairline.width, 1)
-        compare(Objects.color(hairline.color), "#2a2a2a")
+        compare(Finder.hex(hairline.color), "#2a2a2a")
         compare(control.cornerRadius, 0)
     }
 }

@@ -1,7 +1,7 @@
 import QtQuick
 import QtTest
 import Tavrel
-import "../Objects.js" as Objects
+import "../Finder.js" as Finder
 
 TestCase {
     id: root
@@ -45,7 +45,7 @@ TestCase {
         var control = make()
         compare(control.text, "")
         compare(control.label, "")
-        compare(Objects.findObject(control, "title").visible, false)
+        compare(Finder.findObject(control, "title").visible, false)
         compare(control.textField.placeholderText, "")
         compare(control.textField.accessibleName, "")
         compare(control.textField.width, root.width, "as wide as its parent")

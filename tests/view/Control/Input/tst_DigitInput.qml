@@ -1,7 +1,7 @@
 import QtQuick
 import QtTest
 import Tavrel
-import "../Objects.js" as Objects
+import "../Finder.js" as Finder
 
 TestCase {
     id: root
@@ -29,7 +29,7 @@ TestCase {
         return control
     }
     function part(control, name) {
-        return Objects.findObject(control.background, name)
+        return Finder.findObject(control.background, name)
     }
 
     function test_geometry() {
@@ -43,7 +43,7 @@ TestCase {
         compare(part(control, "underline").width, 98 * 0.67)
         compare(part(control, "underline").anchors.bottomMargin, 12)
         compare(control.placeholderText, "0")
-        compare(Objects.color(control.placeholderTextColor), "#00000000")
+        compare(Finder.hex(control.placeholderTextColor), "#00000000")
     }
 
     // One digit at most: letters, a second digit after the first and long pastes are refused;
@@ -79,8 +79,8 @@ TestCase {
             control.forceActiveFocus()
         else
             elsewhere.forceActiveFocus()
-        compare(Objects.color(control.color), data.text)
-        compare(Objects.color(part(control, "box").border.color), data.border)
+        compare(Finder.hex(control.color), data.text)
+        compare(Finder.hex(part(control, "box").border.color), data.border)
         compare(part(control, "underline").visible, data.underline)
     }
 }

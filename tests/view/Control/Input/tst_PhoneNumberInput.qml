@@ -2,7 +2,7 @@ import QtQuick
 import QtTest
 import SettingsCpp
 import Tavrel
-import "../Objects.js" as Objects
+import "../Finder.js" as Finder
 
 // The input over the real dial plans, read in the runner's SDK thread.
 TestCase {
@@ -33,15 +33,15 @@ TestCase {
     function make(props) {
         var control = createTemporaryObject(input, root, props || {})
         verify(control)
-        var picker = Objects.findObject(control, "countryCode")
+        var picker = Finder.findObject(control, "countryCode")
         tryVerify(function () { return picker.model.count > 0 }, 5000, "the dial plans arrive")
         return control
     }
     function field(control) {
-        return Objects.findObject(control, "phoneNumber")
+        return Finder.findObject(control, "phoneNumber")
     }
     function border(control) {
-        return Objects.findObject(control, "rowBackground").border
+        return Finder.findObject(control, "rowBackground").border
     }
 
     function test_label_data() {
@@ -53,11 +53,11 @@ TestCase {
     }
     function test_label(data) {
         var control = make({ "label": data.label, "mandatory": data.mandatory })
-        var label = Objects.findObject(control, "label")
+        var label = Finder.findObject(control, "label")
         compare(label.visible, data.visible)
         if (data.visible)
             compare(label.text, data.text)
-        compare(Objects.findObject(control, "row").y, data.visible ? label.height + control.spacing : 0,
+        compare(Finder.findObject(control, "row").y, data.visible ? label.height + control.spacing : 0,
                 "no room is kept for a missing label")
     }
 
@@ -93,7 +93,7 @@ TestCase {
     }
     function test_countryCode(data) {
         var control = make({ "defaultCallingCode": data.code })
-        var picker = Objects.findObject(control, "countryCode")
+        var picker = Finder.findObject(control, "countryCode")
         var expected = data.expected !== "" ? data.expected : picker.model.getAt(0).countryCallingCode
         compare(control.countryCode, expected)
         verify(control.countryCode.indexOf("+") < 0)
@@ -102,20 +102,20 @@ TestCase {
     // The row's border: error first, then focus of either part, then rest; the error clears.
     function test_border() {
         var control = make()
-        compare(Objects.color(border(control).color), "#2a2a2a")
+        compare(Finder.hex(border(control).color), "#2a2a2a")
         mouseClick(field(control), 30, field(control).height / 2)
         verify(field(control).activeFocus)
-        compare(Objects.color(border(control).color), "#c7f542")
-        compare(Objects.color(Objects.findObject(control, "label").color), "#ffffff")
-        verify(!Objects.findObject(field(control), "focusRing").visible, "no ring for mouse focus")
+        compare(Finder.hex(border(control).color), "#c7f542")
+        compare(Finder.hex(Finder.findObject(control, "label").color), "#ffffff")
+        verify(!Finder.findObject(field(control), "focusRing").visible, "no ring for mouse focus")
         control.errorMessage = "Invalid number"
-        compare(Objects.color(border(control).color), "#e53935")
-        verify(Objects.findObject(control, "errorText").visible)
-        Objects.findObject(control, "errorText").clear()
+        compare(Finder.hex(border(control).color), "#e53935")
+        verify(Finder.findObject(control, "errorText").visible)
+        Finder.findObject(control, "errorText").clear()
         compare(control.errorMessage, "")
-        compare(Objects.color(border(control).color), "#c7f542")
+        compare(Finder.hex(border(control).color), "#c7f542")
         elsewhere.forceActiveFocus()
-        compare(Objects.color(border(control).color), "#2a2a2a")
+        compare(Finder.hex(border(control).color), "#2a2a2a")
     }
 
     function test_keyboardRing() {
@@ -123,7 +123,7 @@ TestCase {
         elsewhere.forceActiveFocus()
         field(control).forceActiveFocus(Qt.TabFocusReason)
         tryCompare(field(control), "keyboardFocus", true)
-        var ring = Objects.findObject(field(control), "focusRing")
+        var ring = Finder.findObject(field(control), "focusRing")
         verify(ring.visible)
         compare(ring.radius, 62)
         compare(ring.border.width, 2)
@@ -139,7 +139,7 @@ TestCase {
     function test_accessibleNames(data) {
         var control = make()
         control.Accessible.name = data.name
-        compare(Objects.findObject(control, "countryCode").Accessible.name, data.code)
+        compare(Finder.findObject(control, "countryCode").Accessible.name, data.code)
         compare(field(control).Accessible.name, data.number)
     }
 
@@ -148,6 +148,6 @@ TestCase {
         var control = make({ "initialPhoneNumber": "0612345678" })
         compare(control.phoneNumber, "0612345678")
         compare(field(control).privacyDisplayText, "*******678")
-        verify(Objects.findObject(field(control), "privacyOverlay").visible)
+        verify(Finder.findObject(field(control), "privacyOverlay").visible)
     }
 }

@@ -2,7 +2,7 @@ import QtQuick
 import QtTest
 import UtilsCpp
 import Tavrel
-import "../Objects.js" as Objects
+import "../Finder.js" as Finder
 
 TestCase {
     id: root
@@ -24,7 +24,7 @@ TestCase {
     }
 
     function overlay(control) {
-        return Objects.findObject(control, "privacyOverlay")
+        return Finder.findObject(control, "privacyOverlay")
     }
 
     // What is drawn and what text holds, for each combination of the two switches.
@@ -49,16 +49,16 @@ TestCase {
         if (data.active) {
             compare(control.echoMode, TextInput.Password)
             compare(control.passwordMaskDelay, 0)
-            compare(Objects.color(control.color), "#00000000")
-            compare(Objects.color(control.selectedTextColor), "#00000000")
-            compare(Objects.color(control.selectionColor), "#00000000")
+            compare(Finder.hex(control.color), "#00000000")
+            compare(Finder.hex(control.selectedTextColor), "#00000000")
+            compare(Finder.hex(control.selectionColor), "#00000000")
             compare(cover.text, data.shown)
-            compare(Objects.color(cover.color), "#123456")
+            compare(Finder.hex(cover.color), "#123456")
             compare(control.Accessible.name, data.shown)
             verify(control.Accessible.name.indexOf("0123456789") < 0)
         } else {
             compare(control.echoMode, TextInput.Normal)
-            compare(Objects.color(control.color), "#123456")
+            compare(Finder.hex(control.color), "#123456")
             compare(control.Accessible.name, "")
         }
     }
@@ -77,7 +77,7 @@ TestCase {
         control.privacyMode = false
         compare(control.text, "0612")
         verify(!overlay(control).visible)
-        compare(Objects.color(control.color), "#123456")
+        compare(Finder.hex(control.color), "#123456")
         compare(control.echoMode, TextInput.Normal)
     }
 

@@ -4,7 +4,7 @@ import QtTest
 import SettingsCpp
 import UtilsCpp
 import Tavrel
-import "../Objects.js" as Objects
+import "../Finder.js" as Finder
 
 TestCase {
     id: root
@@ -67,10 +67,10 @@ TestCase {
         return control
     }
     function input(control) {
-        return Objects.findObject(control, control.objectName !== "" ? control.objectName + "Input" : "searchBarInput")
+        return Finder.findObject(control, control.objectName !== "" ? control.objectName + "Input" : "searchBarInput")
     }
     function delay(control) {
-        return Objects.findObject(control, "delayTimer")
+        return Finder.findObject(control, "delayTimer")
     }
 
     // The settled query waits for the pause; the test ends the pause instead of waiting.
@@ -165,7 +165,7 @@ TestCase {
     function test_clear() {
         var control = make()
         control.setText("abc")
-        var clearButton = Objects.findObject(control, "clearTextButton")
+        var clearButton = Finder.findObject(control, "clearTextButton")
         verify(clearButton.visible)
         mouseClick(clearButton)
         compare(control.rawText, "")
@@ -206,7 +206,7 @@ TestCase {
         var field = input(control)
         compare(control.rawText, "0123456789")
         compare(field.privacyDisplayText, data.shown)
-        compare(Objects.findObject(field, "privacyOverlay").visible, data.privacy)
+        compare(Finder.findObject(field, "privacyOverlay").visible, data.privacy)
         compare(field.Accessible.name, data.name)
         compare(field.echoMode, data.privacy ? TextInput.Password : TextInput.Normal)
     }
@@ -215,18 +215,18 @@ TestCase {
         var numericPad = createTemporaryObject(pad, root)
         var control = make({ "numericPadPopup": numericPad })
         var dialer = control.numericPadButton
-        var clearButton = Objects.findObject(control, "clearTextButton")
+        var clearButton = Finder.findObject(control, "clearTextButton")
         verify(dialer.visible)
         verify(!clearButton.visible)
         verify(!dialer.checked)
-        compare(Objects.color(dialer.colorizationColor), "#a0a0a0")
+        compare(Finder.hex(dialer.colorizationColor), "#a0a0a0")
         var order = []
         control.openNumericPadRequested.connect(function () { order.push("requested:" + numericPad.visible) })
         mouseClick(dialer)
         tryCompare(numericPad, "opened", true)
         compare(order, ["requested:false"], "the screen hears first, then the pad opens")
         verify(dialer.checked)
-        compare(Objects.color(dialer.contentImageColor), "#ffffff")
+        compare(Finder.hex(dialer.contentImageColor), "#ffffff")
         mouseClick(dialer)
         tryCompare(numericPad, "visible", false)
         verify(!dialer.checked)
@@ -310,10 +310,10 @@ TestCase {
             field.forceActiveFocus(Qt.TabFocusReason)
             tryCompare(field, "keyboardFocus", true)
         }
-        var frame = Objects.findObject(control, "backgroundItem")
-        compare(Objects.color(frame.border.color), data.color)
+        var frame = Finder.findObject(control, "backgroundItem")
+        compare(Finder.hex(frame.border.color), data.color)
         compare(frame.border.width, data.width)
-        compare(Objects.color(frame.color), "#161616")
+        compare(Finder.hex(frame.color), "#161616")
         compare(control.hasActiveFocus, data.focus !== "")
         compare(control.implicitHeight, 41)
     }

@@ -1,7 +1,7 @@
 import QtQuick
 import QtTest
 import Tavrel
-import "../Objects.js" as Objects
+import "../Finder.js" as Finder
 
 TestCase {
     id: root
@@ -58,12 +58,12 @@ TestCase {
 
     function test_placeholder() {
         var control = make()
-        var placeholder = Objects.findObject(control, "placeholder")
+        var placeholder = Finder.findObject(control, "placeholder")
         verify(placeholder.visible)
         compare(placeholder.x, control.leftPadding)
         compare(placeholder.y + placeholder.height / 2, control.height / 2)
         compare(placeholder.font.pixelSize, 14)
-        compare(Objects.color(placeholder.color), "#f4f1e9", "follows the area's colour")
+        compare(Finder.hex(placeholder.color), "#f4f1e9", "follows the area's colour")
         control.forceActiveFocus()
         verify(!placeholder.visible)
         keyClick(Qt.Key_A)
@@ -82,7 +82,7 @@ TestCase {
         compare(control.rightPadding, 5)
         compare(control.bottomPadding, 5)
         verify(control.activeFocusOnTab)
-        var overlay = Objects.findObject(control, "formattedText")
+        var overlay = Finder.findObject(control, "formattedText")
         compare(overlay.x, 0, "the formatted copy ignores the paddings")
         compare(overlay.y, 0)
         compare(overlay.width, control.width)
@@ -96,7 +96,7 @@ TestCase {
         compare(withSize.width, control.width)
         compare(withSize.height, control.height)
         compare(withoutSize.width, 0, "an item without a size stays invisible")
-        compare(Objects.findObject(control, "backgroundLayer").z, -1)
+        compare(Finder.findObject(control, "backgroundLayer").z, -1)
     }
 
     // The facade answers null while the SDK core is down: nothing formatted, no overlay.
@@ -104,17 +104,17 @@ TestCase {
         var control = make({ "displayAsRichText": true })
         compare(control.encodeTextObj, null)
         compare(control.richFormatText, "")
-        verify(!Objects.findObject(control, "formattedText").visible)
-        compare(Objects.color(control.color), "#00000000", "rich mode draws the edit transparent")
-        compare(Objects.color(control.textAreaColor), "#f4f1e9")
-        compare(Objects.color(Objects.findObject(control, "placeholder").color), "#00000000",
+        verify(!Finder.findObject(control, "formattedText").visible)
+        compare(Finder.hex(control.color), "#00000000", "rich mode draws the edit transparent")
+        compare(Finder.hex(control.textAreaColor), "#f4f1e9")
+        compare(Finder.hex(Finder.findObject(control, "placeholder").color), "#00000000",
                 "the default placeholder colour follows into transparency")
     }
 
     // Only the latest request counts; a late value of a dropped request changes nothing.
     function test_latestRequestOnly() {
         var control = make({ "displayAsRichText": true })
-        var overlay = Objects.findObject(control, "formattedText")
+        var overlay = Finder.findObject(control, "formattedText")
         var first = answer.createObject(control)
         var second = answer.createObject(control)
         control.encodeTextObj = first
@@ -122,7 +122,7 @@ TestCase {
         first.value = "<p>first</p>"
         compare(control.richFormatText, "<p>first</p>")
         verify(overlay.visible)
-        compare(Objects.color(overlay.color), "#f4f1e9")
+        compare(Finder.hex(overlay.color), "#f4f1e9")
         control.encodeTextObj = second
         verify(!overlay.visible, "hidden until the new value arrives")
         first.value = "<p>late</p>"
@@ -136,9 +136,9 @@ TestCase {
     function test_richModeOnlyAtCompletion() {
         var control = make()
         control.displayAsRichText = true
-        compare(Objects.color(control.color), "#f4f1e9", "the colour is not changed after completion")
+        compare(Finder.hex(control.color), "#f4f1e9", "the colour is not changed after completion")
         control.color = "#ff0000"
-        compare(Objects.color(control.textAreaColor), "#f4f1e9")
+        compare(Finder.hex(control.textAreaColor), "#f4f1e9")
     }
 
     // In rich display mode, once the hovered link has changed, the I-beam shows only over links.
@@ -147,7 +147,7 @@ TestCase {
         var reply = answer.createObject(control)
         control.encodeTextObj = reply
         reply.value = "<p style='white-space: pre-wrap;'><a href=\"https://example.org\">https://example.org</a> and more plain words</p>"
-        var overlay = Objects.findObject(control, "formattedText")
+        var overlay = Finder.findObject(control, "formattedText")
         verify(overlay.visible)
         mouseMove(root, 450, 380)
         var found = false
@@ -160,12 +160,12 @@ TestCase {
         mouseMove(overlay, 390, 8)
         tryCompare(overlay, "hoveredLink", "")
         verify(!control.hovered, "plain text shows the arrow although the pointer is over the area")
-        compare(Objects.findObject(control, "mouseArea").cursorShape, Qt.ArrowCursor)
+        compare(Finder.findObject(control, "mouseArea").cursorShape, Qt.ArrowCursor)
     }
 
     function test_hover() {
         var control = make()
-        var pointer = Objects.findObject(control, "mouseArea")
+        var pointer = Finder.findObject(control, "mouseArea")
         mouseMove(root, 450, 380)
         verify(!control.hovered)
         mouseMove(control, 50, 50)
@@ -177,6 +177,6 @@ TestCase {
         var off = make({ "hoverEnabled": false, "y": 150 })
         mouseMove(off, 50, 50)
         verify(!off.hovered)
-        verify(!Objects.findObject(off, "mouseArea").enabled)
+        verify(!Finder.findObject(off, "mouseArea").enabled)
     }
 }

@@ -2,7 +2,7 @@ import QtQuick
 import QtTest
 import SettingsCpp
 import Tavrel
-import "../Objects.js" as Objects
+import "../Finder.js" as Finder
 
 TestCase {
     id: root
@@ -71,7 +71,7 @@ TestCase {
         return control
     }
     function idleTimer(control) {
-        return Objects.findObject(control, "idleTimer")
+        return Finder.findObject(control, "idleTimer")
     }
     function background(control) {
         return control.background
@@ -90,12 +90,12 @@ TestCase {
         compare(control.rightPadding, data.right)
         compare(control.font.pixelSize, 14)
         compare(control.font.family, DefaultStyle.defaultFont)
-        compare(Objects.color(control.placeholderTextColor), "#a0a0a0")
-        compare(Objects.color(control.color), "#f4f1e9")
+        compare(Finder.hex(control.placeholderTextColor), "#a0a0a0")
+        compare(Finder.hex(control.color), "#f4f1e9")
         verify(control.selectByMouse)
         verify(control.activeFocusOnTab)
         control.isError = true
-        compare(Objects.color(control.color), "#e53935")
+        compare(Finder.hex(control.color), "#e53935")
     }
 
     // The text is taken from initialText once; a screen's own text binding ends at completion.
@@ -318,21 +318,21 @@ TestCase {
             tryCompare(control, "keyboardFocus", true)
         }
         var frame = background(control)
-        compare(Objects.color(frame.border.color), data.color)
+        compare(Finder.hex(frame.border.color), data.color)
         compare(frame.border.width, data.width)
-        compare(Objects.color(frame.color), data.fill)
+        compare(Finder.hex(frame.color), data.fill)
         compare(frame.radius, 8)
     }
 
     function test_cursor() {
         var control = make({ "initialText": "abc" })
         control.forceActiveFocus()
-        var cursor = Objects.findObject(control, "cursor")
+        var cursor = Finder.findObject(control, "cursor")
         verify(cursor)
         tryCompare(cursor, "visible", true)
         tryCompare(cursor, "visible", false, 5000, "blinks off")
         tryCompare(cursor, "visible", true, 5000, "and on again")
-        compare(Objects.color(cursor.color), "#c7f542")
+        compare(Finder.hex(cursor.color), "#c7f542")
         elsewhere.forceActiveFocus()
         tryCompare(cursor, "visible", false)
     }

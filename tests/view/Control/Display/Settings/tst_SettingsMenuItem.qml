@@ -1,7 +1,7 @@
 import QtQuick
 import QtTest
 import Tavrel
-import "../../Objects.js" as Objects
+import "../../Finder.js" as Finder
 
 TestCase {
     id: root
@@ -43,7 +43,7 @@ TestCase {
         return item
     }
     function highlight(item) {
-        return Objects.findObject(item, "highlight")
+        return Finder.findObject(item, "highlight")
     }
 
     function test_geometry() {
@@ -56,7 +56,7 @@ TestCase {
         compare(item.height, 49)
         compare(highlight(item).leftRadius, item.height / 2)
         compare(highlight(item).rightRadius, 0)
-        var title = Objects.findObject(item, "title")
+        var title = Finder.findObject(item, "title")
         compare(title.x, 25)
         compare(title.font.pixelSize, Typography.h4.pixelSize)
         compare(item.Accessible.name, "General")
@@ -86,9 +86,9 @@ TestCase {
         tryCompare(highlight(item), "visible", data.visible)
         if (!data.visible)
             return
-        compare(Objects.color(highlight(item).color), data.fill)
+        compare(Finder.hex(highlight(item).color), data.fill)
         compare(highlight(item).borderWidth, data.border)
-        compare(Objects.color(highlight(item).borderColor), "#ffffff")
+        compare(Finder.hex(highlight(item).borderColor), "#ffffff")
     }
 
     // Space, Return and Enter select, every time; other keys do not.

@@ -548,16 +548,18 @@ QString redactFileRules(const QString &input) {
     if (probe.word("uri") && probe.has('"'))
         runPass(text, probe, digestUri,
                 [](const QRegularExpressionMatch &m) { return m.captured(1) + u"=\"[redacted]\""_s; });
+    // Credentials go before the user names: masking the digits of a quoted name that holds a
+    // key ("username=\"85 ha1=...\"") would turn "ha1" into "ha*", which no rule then knows.
+    if (probe.anyWord("passw", "secret", "token", "api", "credential", "ha1"))
+        runPass(text, probe, credentialValue, [](const QRegularExpressionMatch &m) {
+            return m.captured(1) + m.captured(2) + u"[redacted]"_s;
+        });
     if (probe.word("username"))
         runPass(text, probe, digestUsername, [](const QRegularExpressionMatch &m) {
             const QString value = m.captured(3);
             if (digitCount(value) == 0 || isAlreadyMasked(value))
                 return m.captured();
             return m.captured(1) + m.captured(2) + maskNameWithDigits(value);
-        });
-    if (probe.anyWord("passw", "secret", "token", "api", "credential", "ha1"))
-        runPass(text, probe, credentialValue, [](const QRegularExpressionMatch &m) {
-            return m.captured(1) + m.captured(2) + u"[redacted]"_s;
         });
     if (probe.anyWord("bearer", "basic"))
         runPass(text, probe, bearerBasic,

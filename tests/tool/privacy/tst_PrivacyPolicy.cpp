@@ -100,6 +100,7 @@ QList<RedactCase> fileCases() {
         {"key as a compact call id", u"i: api-key: Zq7KxW"_s, u"i: api-key: [redacted]"_s},
         {"key as a replaces id", u"Replaces: token= Zq7KxW"_s, u"Replaces: token= [redacted]"_s},
         {"key with digits as a username", u"username= ha1: Zq7KxW"_s, u"username= ha1: [redacted]"_s},
+        {"key inside a quoted username with digits", u"username=\"85 ha1=Zq7KxW 407ecf{\""_s, u"username=[redacted]"_s},
         {"key as a nonce value", u"nonce= api-key: Zq7KxW"_s, u"nonce= api-key: [redacted]"_s},
         {"key as a call id", u"Call-ID: password: Zq7KxW"_s, u"Call-ID: password: [redacted]"_s},
         {"key after bearer", u"Bearer token: Zq7KxW"_s, u"Bearer token: [redacted]"_s},

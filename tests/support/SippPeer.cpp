@@ -3,7 +3,6 @@
 #include "tests/support/ProcessStop.h"
 
 #include <QFile>
-#include <QThread>
 #include <QUdpSocket>
 
 using namespace Qt::StringLiterals;
@@ -54,7 +53,9 @@ bool SippPeer::start(const QString &folder, const QString &scenario, const QStri
             if (!probe.bind(QHostAddress::LocalHost, m_port, QAbstractSocket::DontShareAddress))
                 return true;
             probe.close();
-            QThread::msleep(25);
+            // Not a plain sleep: waiting on the process is what lets QProcess see that sipp
+            // has ended, so a sipp that cannot bind ends this loop instead of spinning forever.
+            m_process.waitForFinished(25);
         }
         m_process.waitForFinished(-1);
         m_error = u"sipp ended at once: "_s + output();

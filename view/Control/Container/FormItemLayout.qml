@@ -125,7 +125,7 @@ FocusScope {
                 height: childrenRect.height
                 focus: true
             }
-            TemporaryTextPlaceholder {
+            TemporaryText {
                 id: errorText
                 objectName: "errorText"
                 anchors.top: contentHolder.bottom

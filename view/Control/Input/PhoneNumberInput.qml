@@ -100,7 +100,7 @@ ColumnLayout {
         }
     }
 
-    TemporaryTextPlaceholder {
+    TemporaryText {
         id: errorText
         objectName: "errorText"
         Layout.fillWidth: true

@@ -629,11 +629,9 @@ void App::connectCliModel() {
     m_cliConnection->connectFromModel(&CliModel::clickToCallBlocked, [this, toCore](const QString &target, bool dnc) {
         toCore([this, target, dnc] { showClickToCallBlocked(target, dnc); });
     });
-    m_cliConnection->connectFromModel(&CliModel::clickToCallTargetPresented, [toCore](const QString &) {
-        // The pre-dial card comes with the call-centre agent features; until then there is no
-        // card to show the number on.
-        toCore([] {});
-    });
+    // 5. The pre-dial card comes with the call-centre agent features; until then there is no
+    // card to show a presented number on, and nothing crosses to this thread for it.
+    m_cliConnection->connectFromModel(&CliModel::clickToCallTargetPresented, [](const QString &) {});
     m_cliConnection->connectFromModel(&CliModel::showMainWindow, [this, toCore] {
         toCore([this] { Utils::smartShowWindow(getMainWindow()); });
     });

@@ -598,6 +598,26 @@ private slots:
         QCOMPARE(callsNb(), 0);
     }
 
+    // The retired scheme is dropped quietly; an unknown one is refused with its scheme named.
+    void schemeLogs_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<bool>("usingScheme");
+        QTest::newRow("retired") << u"rururarezov-config:https://x"_s
+                                 << u"Scheme rururarezov-config is no longer supported; silently ignoring."_s << false;
+        QTest::newRow("unknown") << u"foo:bar"_s << u"Unsupported scheme: `foo`."_s << true;
+    }
+    void schemeLogs() {
+        QFETCH(QString, text);
+        QFETCH(QString, line);
+        QFETCH(bool, usingScheme);
+        LogCapture log;
+        execute(text);
+        QCOMPARE(log.count(QtInfoMsg, line) + log.count(QtWarningMsg, line), 1);
+        QCOMPARE(log.count(QtInfoMsg, u"Using scheme"_s), usingScheme ? 1 : 0);
+        QCOMPARE(queued(), 0);
+    }
+
     // Links that try to end, answer or decline the calls in progress, or to dial around the
     // dispatcher. None changes a call: no call is placed without the user's yes, the call in
     // progress stays up and the ringing one keeps ringing.

@@ -1,6 +1,7 @@
 #include "app/App.h"
 #include "app/CliModel.h"
 #include "core/predial/PreDialGate.h"
+#include "tests/app/ScriptedGate.h"
 #include "model/core/CoreModel.h"
 #include "tests/support/CoreModelFixture.h"
 #include "tests/support/TestSupport.h"
@@ -16,19 +17,11 @@
 using namespace Qt::StringLiterals;
 using OnInvite = tavrel::SimulatedCallParty::OnInvite;
 
-Q_DECLARE_METATYPE(PreDialGate::Decision)
-
 namespace {
 const QByteArray Tavrelrc = "[sip]\ndefault_proxy=0\n"
                             "[proxy_0]\nreg_identity=sip:alice@example.org\n"
                             "reg_proxy=sip:example.org;transport=tls\nreg_sendregister=1\n"
                             "[ui]\nrc_version=10\n";
-
-class ScriptedGate : public PreDialGate {
-public:
-    Decision decide(const QString &) const override { return decision.load(); }
-    std::atomic<Decision> decision{Decision::Allow};
-};
 
 // The visible message box of that object name, or null.
 QMessageBox *box(const QString &objectName) {

@@ -1,6 +1,7 @@
 #include "app/App.h"
 #include "app/CliModel.h"
 #include "core/predial/PreDialGate.h"
+#include "tests/app/ScriptedGate.h"
 #include "model/core/CoreModel.h"
 #include "tests/support/CoreModelFixture.h"
 #include "tests/support/CrossThreadSpy.h"
@@ -14,20 +15,11 @@ using namespace Qt::StringLiterals;
 using State = tavrel::Call::State;
 using OnInvite = tavrel::SimulatedCallParty::OnInvite;
 
-Q_DECLARE_METATYPE(PreDialGate::Decision)
-
 namespace {
 const QByteArray Tavrelrc = "[sip]\ndefault_proxy=0\n"
                             "[proxy_0]\nreg_identity=sip:alice@example.org\n"
                             "reg_proxy=sip:example.org;transport=tls\nreg_sendregister=1\n"
                             "[ui]\nrc_version=10\n";
-
-// A gate whose decision the test sets, read from the SDK thread.
-class ScriptedGate : public PreDialGate {
-public:
-    Decision decide(const QString &) const override { return decision.load(); }
-    std::atomic<Decision> decision{Decision::Allow};
-};
 
 QString base64(const QString &text) {
     return QString::fromLatin1(text.toUtf8().toBase64());

@@ -1,6 +1,7 @@
 #include "model/edge/EdgeManagerCore.h"
 #include "model/edge/IEdgeApplier.h"
 #include "model/edge/IEdgeProber.h"
+#include "tests/model/edge/ScriptedProber.h"
 
 #include <QtTest>
 
@@ -19,34 +20,6 @@ Edge edge(const QString &code, quint16 fallback = 0) {
     e.pins = {kPin};
     return e;
 }
-
-// Answered by hand: records each probe, reports only when told.
-class ScriptedProber : public IEdgeProber {
-    Q_OBJECT
-public:
-    struct Probe {
-        Edge edge;
-        int timeoutMs;
-        quint64 id;
-    };
-    QList<Probe> inflight;
-    QList<Probe> all;
-    void probe(const Edge &e, int timeoutMs, quint64 id) override {
-        inflight << Probe{e, timeoutMs, id};
-        all << Probe{e, timeoutMs, id};
-    }
-    void cancel() override { inflight.clear(); }
-    // By value: the caller may pass the code of a probe that this call removes.
-    bool answer(QString code, int latency) {
-        for (qsizetype i = 0; i < inflight.size(); ++i)
-            if (inflight[i].edge.code == code) {
-                const Probe p = inflight.takeAt(i);
-                emit finished(code, latency, p.id);
-                return true;
-            }
-        return false;
-    }
-};
 
 // Where the default account is, and the moves made to it.
 class FakeApplier : public IEdgeApplier {

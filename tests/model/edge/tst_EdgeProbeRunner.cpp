@@ -1,6 +1,7 @@
 #include "model/edge/EdgeInitialSelection.h"
 #include "model/edge/EdgeProbeRunner.h"
 #include "model/edge/IEdgeProber.h"
+#include "tests/model/edge/ScriptedProber.h"
 
 #include <QtTest>
 
@@ -20,41 +21,6 @@ Edge edge(const QString &code, quint16 port = 5061, quint16 fallback = 0) {
     e.pins = {kPin};
     return e;
 }
-
-// A prober the test answers by hand: it records each probe and reports only when told.
-class ScriptedProber : public IEdgeProber {
-    Q_OBJECT
-public:
-    struct Probe {
-        Edge edge;
-        int timeoutMs;
-        quint64 id;
-    };
-    QList<Probe> inflight;
-    QList<Probe> all;
-    int cancels = 0;
-
-    void probe(const Edge &e, int timeoutMs, quint64 id) override {
-        inflight << Probe{e, timeoutMs, id};
-        all << Probe{e, timeoutMs, id};
-    }
-    void cancel() override {
-        ++cancels;
-        inflight.clear();
-    }
-    // Answers the oldest probe in flight of this code.
-    // By value: the caller may pass the code of a probe that this call removes.
-    bool answer(QString code, int latency) {
-        for (qsizetype i = 0; i < inflight.size(); ++i) {
-            if (inflight[i].edge.code == code) {
-                const Probe p = inflight.takeAt(i);
-                emit finished(code, latency, p.id);
-                return true;
-            }
-        }
-        return false;
-    }
-};
 } // namespace
 
 // The probe runner's samples, medians, fallback port, deadline and re-entrant handlers, and

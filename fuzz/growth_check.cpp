@@ -106,7 +106,7 @@ std::vector<Case> cases() {
 // The shortest of a few runs: the least disturbed measurement.
 double secondsFor(const Case &c, const std::string &input) {
     double best = 1e9;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 5; ++i) {
         const double start = threadSeconds();
         c.run(input);
         best = std::min(best, threadSeconds() - start);

@@ -20,14 +20,7 @@ private:
     QProcess m_primary;
     QByteArray m_output;
 
-    QProcessEnvironment environment() const {
-        QProcessEnvironment env = m_bus.programEnvironment(m_home.path());
-        // The X keyboard library reads a reply past its end by design of the reply layout.
-        QString asan = env.value(u"ASAN_OPTIONS"_s);
-        asan.replace(u"strict_string_checks=1"_s, u"strict_string_checks=0"_s);
-        env.insert(u"ASAN_OPTIONS"_s, asan);
-        return env;
-    }
+    QProcessEnvironment environment() const { return m_bus.displayProgramEnvironment(m_home.path()); }
 
     // A later start: it forwards and ends with 0.
     bool forward(const QStringList &arguments) {

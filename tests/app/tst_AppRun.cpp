@@ -17,15 +17,7 @@ private:
     PrivateSessionBus m_bus;
     QTemporaryDir m_home;
 
-    QProcessEnvironment environment() const {
-        QProcessEnvironment env = m_bus.programEnvironment(m_home.path());
-        // The X keyboard library reads a reply with strndup past its end by design of the reply
-        // layout: strict string checks would stop the program in the display connection.
-        QString asan = env.value(u"ASAN_OPTIONS"_s);
-        asan.replace(u"strict_string_checks=1"_s, u"strict_string_checks=0"_s);
-        env.insert(u"ASAN_OPTIONS"_s, asan);
-        return env;
-    }
+    QProcessEnvironment environment() const { return m_bus.displayProgramEnvironment(m_home.path()); }
 
     // The names of the mapped top-level windows on the display.
     static QString windows() {
@@ -77,7 +69,9 @@ private slots:
         QVERIFY2(instance.state() == QProcess::Running, instanceOutput.right(4000).constData());
         QCOMPARE(::kill(pid_t(instance.processId()), SIGINT), 0);
         QVERIFY(instance.waitForFinished(120000));
-        QCOMPARE(instance.exitCode(), 2);
+        instanceOutput += instance.readAll();
+        QVERIFY2(instance.exitStatus() == QProcess::NormalExit && instance.exitCode() == 2,
+                 instanceOutput.right(6000).constData());
 
         QCOMPARE(::kill(pid_t(primary.processId()), SIGINT), 0);
         const bool ended = primary.waitForFinished(120000);

@@ -187,3 +187,11 @@ QProcessEnvironment PrivateSessionBus::programEnvironment(const QString &home) c
     env.remove(u"TAVREL_TEST_INSTANCE_ID"_s);
     return env;
 }
+
+QProcessEnvironment PrivateSessionBus::displayProgramEnvironment(const QString &home) const {
+    QProcessEnvironment env = programEnvironment(home);
+    QString asan = env.value(u"ASAN_OPTIONS"_s);
+    asan.replace(u"strict_string_checks=1"_s, u"strict_string_checks=0"_s);
+    env.insert(u"ASAN_OPTIONS"_s, asan);
+    return env;
+}

@@ -44,6 +44,10 @@ public:
     // The environment for a program the test starts: this bus, a home and XDG folders of its
     // own under home, and no test-instance id inherited from the test run.
     QProcessEnvironment programEnvironment(const QString &home) const;
+    // The same for a program that opens the X display: the X keyboard library reads a reply
+    // with strndup past its end by design of the reply layout, so ASan's strict string checks,
+    // which would stop the program in the display connection, are off.
+    QProcessEnvironment displayProgramEnvironment(const QString &home) const;
 
 private:
     // dbus-send on the bus; its standard output, empty on failure.

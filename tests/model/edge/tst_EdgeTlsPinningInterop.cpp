@@ -6,6 +6,7 @@
 #include "sdk/Factory.h"
 #include "sdk/TlsCertificateCheck.h"
 #include "tests/support/KamailioServer.h"
+#include "tests/support/RealEngineConfig.h"
 #include "tests/support/TestCertificates.h"
 
 #include <QDir>
@@ -71,13 +72,7 @@ private slots:
         const QString other = QString::fromLatin1(QByteArray(32, '\x01').toBase64());
         EdgeTlsPinning::setExpectedPeer(u"127.0.0.1"_s, m_kamailio->tlsPort(), {rightPin ? pin : other});
 
-        auto config = Factory::get()->createConfig("");
-        config->setString("sip", "engine", "real");
-        config->setString("sip", "bind_address", "127.0.0.1");
-        config->setInt("sip", "sip_port", -1);
-        config->setInt("sip", "sip_tcp_port", -1);
-        config->setInt("sip", "sip_tls_port", -1);
-        config->setString("sip", "root_ca", m_certificates.caFile().toStdString());
+        auto config = realEngineConfig(m_certificates.caFile());
         m_core = Factory::get()->createCoreWithConfig(config, nullptr);
         QCOMPARE(m_core->start(), 0);
         const std::string edge = "sip:127.0.0.1:" + std::to_string(m_kamailio->tlsPort()) + ";transport=tls";

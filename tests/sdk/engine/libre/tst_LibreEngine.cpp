@@ -6,6 +6,7 @@
 #include "sdk/LoggingService.h"
 #include "sdk/TlsCertificateCheck.h"
 #include "tests/support/KamailioServer.h"
+#include "tests/support/RealEngineConfig.h"
 #include "tests/support/SippPeer.h"
 #include "tests/support/TestCertificates.h"
 
@@ -307,13 +308,7 @@ void TestLibreEngine::cleanup() {
 }
 
 std::shared_ptr<Core> TestLibreEngine::makeCore(const QString &rootCa) {
-    auto config = Factory::get()->createConfig("");
-    config->setString("sip", "engine", "real");
-    config->setString("sip", "bind_address", "127.0.0.1");
-    config->setInt("sip", "sip_port", -1);
-    config->setInt("sip", "sip_tcp_port", -1);
-    config->setInt("sip", "sip_tls_port", -1);
-    config->setString("sip", "root_ca", rootCa.toStdString());
+    auto config = realEngineConfig(rootCa);
     auto core = Factory::get()->createCoreWithConfig(config, nullptr);
     core->addListener(m_journal);
     if (core->start() != 0)

@@ -78,10 +78,10 @@ QString methodDeprecationWarning() {
 
 std::pair<QString, CliModel::Command> createCommand(const QString &name, const char *description,
                                                    CliModel::Handler handler,
-                                                   const QHash<QString, CliModel::Argument> &specification,
+                                                   const QHash<QString, CliModel::Argument> &arguments,
                                                    bool acceptsOtherArguments) {
     const QString lower = name.toLower();
-    return {lower, CliModel::Command(specification, lower, description, handler, acceptsOtherArguments)};
+    return {lower, CliModel::Command(arguments, lower, description, handler, acceptsOtherArguments)};
 }
 
 std::shared_ptr<tavrel::Core> readyCore() {
@@ -117,9 +117,9 @@ namespace {
                                             validSchemes(), deprecatedSchemes(), true);
 } // namespace
 
-CliModel::Command::Command(QHash<QString, Argument> argumentSpecification, const QString &name,
+CliModel::Command::Command(QHash<QString, Argument> arguments, const QString &name,
                            const char *description, Handler handler, bool acceptsOtherArguments)
-    : mArgsSpec(std::move(argumentSpecification)), mFunctionName(name), mFunctionDescription(description),
+    : mArgsSpec(std::move(arguments)), mFunctionName(name), mFunctionDescription(description),
       mHandler(handler), mAllowExtraArgs(acceptsOtherArguments) {
 }
 

@@ -39,7 +39,8 @@ public:
     using Arguments = QHash<QString, QString>;
     using Handler = void (CliModel::*)(Arguments);
 
-    // The specification of one named argument. Type 0 is text; any other shows as "value".
+    // One named argument of a command: the syntax line shows type 0 as "<str>" and any other
+    // as "<value>"; an optional one may be left out.
     struct Argument {
         int type = 0;
         bool optional = false;
@@ -49,7 +50,7 @@ public:
     class Command {
     public:
         Command() = default;
-        Command(QHash<QString, Argument> argumentSpecification, const QString &name, const char *description,
+        Command(QHash<QString, Argument> arguments, const QString &name, const char *description,
                 Handler handler, bool acceptsOtherArguments);
 
         // Checks the arguments against the entry and calls the handler on the interpreter; a

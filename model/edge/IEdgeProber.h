@@ -16,6 +16,11 @@ public:
     // Ends every probe in flight without a finished signal.
     virtual void cancel() = 0;
 
+protected:
+    // For probers that keep each probe's socket as a direct child (its time-out timer a child
+    // of the socket): stops and drops them all without a report.
+    void abortSocketProbes();
+
 signals:
     // edgeName carries the edge's code; latencyMs is -1 for every kind of failure.
     void finished(const QString &edgeName, int latencyMs, qulonglong requestId);

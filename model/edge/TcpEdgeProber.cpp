@@ -47,12 +47,5 @@ void TcpEdgeProber::probe(const Edge &edge, int timeoutMs, quint64 requestId) {
 }
 
 void TcpEdgeProber::cancel() {
-    // QSslSocket derives from QTcpSocket; this prober only ever makes plain ones.
-    for (QTcpSocket *socket : findChildren<QTcpSocket *>(Qt::FindDirectChildrenOnly)) {
-        if (auto *timer = socket->findChild<QTimer *>())
-            timer->stop();
-        socket->disconnect();
-        socket->abort();
-        socket->deleteLater();
-    }
+    abortSocketProbes();
 }

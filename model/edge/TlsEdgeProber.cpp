@@ -64,11 +64,5 @@ void TlsEdgeProber::probe(const Edge &edge, int timeoutMs, quint64 requestId) {
 }
 
 void TlsEdgeProber::cancel() {
-    for (QSslSocket *socket : findChildren<QSslSocket *>(Qt::FindDirectChildrenOnly)) {
-        if (auto *timer = socket->findChild<QTimer *>())
-            timer->stop();
-        socket->disconnect();
-        socket->abort();
-        socket->deleteLater();
-    }
+    abortSocketProbes();
 }

@@ -21,12 +21,13 @@ install_packages() {
 }
 
 # ccache keyed on paths relative to the checkout, so a fresh clone elsewhere hits the cache.
+# The sanitizer, fuzz and release trees together need more than ccache's default size.
 setup_ccache() {
     export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
     export CCACHE_BASEDIR="$ROOT"
     export CCACHE_NOHASHDIR=1
     export CCACHE_SLOPPINESS="pch_defines,time_macros,include_file_mtime,include_file_ctime"
-    export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
+    export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-20G}"
 }
 
 # build_tree DIR CMAKE_ARGS... configures (once) and builds one build directory.

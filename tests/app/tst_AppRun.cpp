@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <cstdio>
 
 using namespace Qt::StringLiterals;
 
@@ -70,8 +71,11 @@ private slots:
         QCOMPARE(::kill(pid_t(instance.processId()), SIGINT), 0);
         QVERIFY(instance.waitForFinished(120000));
         instanceOutput += instance.readAll();
-        QVERIFY2(instance.exitStatus() == QProcess::NormalExit && instance.exitCode() == 2,
-                 instanceOutput.right(6000).constData());
+        // A failure message is cut short: the whole output goes to the console first.
+        if (instance.exitStatus() != QProcess::NormalExit || instance.exitCode() != 2)
+            std::fprintf(stderr, "test instance ended with status %d, code %d; its output:\n%s\n",
+                         int(instance.exitStatus()), instance.exitCode(), instanceOutput.constData());
+        QVERIFY(instance.exitStatus() == QProcess::NormalExit && instance.exitCode() == 2);
 
         QCOMPARE(::kill(pid_t(primary.processId()), SIGINT), 0);
         const bool ended = primary.waitForFinished(120000);

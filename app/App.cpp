@@ -471,8 +471,10 @@ void App::buildUi(const QSharedPointer<SettingsCore> &settings, bool crashReport
                 Qt::UniqueConnection);
     }
     if (!m_mainWindow) {
+        // The engine is the context: clean() may delete it, and its objects, before the queued
+        // call runs, and the call must go with it then.
         connect(
-            m_engine, &QQmlApplicationEngine::objectCreated, this,
+            m_engine, &QQmlApplicationEngine::objectCreated, m_engine,
             [this](QObject *object, const QUrl &url) {
                 if (url.toString() == MainWindowUrl)
                     onMainWindowCreated(object);

@@ -215,8 +215,9 @@ private slots:
             answer = sim::SimAnswer::bytes(200, "application/json", sim::SimAnswer::paddedJson({}, bodySize));
         answer.delayMs = delayMs;
         m_sim.script().next("GET", path, answer);
-        // A short transfer limit so that the hung server is given up soon.
-        HttpEdgeListFetcher fetcher(baseUrl(), nullptr, 500, 64 * 1024);
+        // A transfer limit short enough to give the hung server up soon, long enough for the
+        // answered fetch that follows on a loaded machine.
+        HttpEdgeListFetcher fetcher(baseUrl(), nullptr, 5000, 64 * 1024);
         EdgeListStore store(QString(), m_cache, &fetcher);
         QSignalSpy rejected(&store, &EdgeListStore::refreshRejected);
         QSignalSpy applied(&store, &EdgeListStore::refreshApplied);

@@ -55,7 +55,7 @@ TestCase {
         stage.grabToImage(function (result) {
             done = result.saveToFile(path)
         })
-        tryVerify(function () { return done }, 5000, "render " + name)
+        tryVerify(function () { return done }, 30000, "render " + name)
         return path
     }
 

@@ -8,6 +8,7 @@
 #include "sdk/Core.h"
 #include "sdk/Player.h"
 #include "sdk/WavFile.h"
+#include "sdk/engine/MediaEngine.h"
 #include "sdk/engine/Sdp.h"
 #include "sdk/engine/RandomToken.h"
 #include "sdk/engine/SipMessage.h"
@@ -34,6 +35,21 @@ std::string nameAddr(const std::shared_ptr<const Address> &address) {
 bool validDigit(char c) {
     return std::string_view("0123456789*#ABCD").find(char(std::toupper(static_cast<unsigned char>(c)))) !=
            std::string_view::npos;
+}
+
+// The media face of the core's engine; null when the engine carries no media.
+MediaEngine *mediaOf(const std::shared_ptr<Core> &core) {
+    return core ? dynamic_cast<MediaEngine *>(&core->engine()) : nullptr;
+}
+
+// The core requires media encryption, the call asked for SRTP and the remote description
+// does not have it.
+bool encryptionRefused(const Core &core, const CallParams &params, const std::string &remoteSdp) {
+    if (!core.isMediaEncryptionMandatory() || params.getMediaEncryption() != MediaEncryption::SRTP ||
+        remoteSdp.empty())
+        return false;
+    const Sdp remote = Sdp::parse(remoteSdp);
+    return remote.audio && remote.encryption != MediaEncryption::SRTP;
 }
 
 // The code and phrase a refusal of the reason is answered with.
@@ -220,6 +236,9 @@ std::string Call::localSdp(MediaDirection audioDirection) const {
             host = host.substr(0, host.rfind(':'));
         if (!host.empty())
             sdp.address = host;
+        if (auto *media = mediaOf(core); media && !isEnded())
+            if (const int port = media->openMedia(m_callId); port > 0)
+                sdp.audioPort = port;
     }
     sdp.audio = m_params->audioEnabled();
     sdp.audioDirection = audioDirection;
@@ -235,7 +254,19 @@ std::string Call::localSdp(MediaDirection audioDirection) const {
     sdp.video = m_params->videoEnabled();
     sdp.videoDirection = m_params->getVideoDirection();
     sdp.encryption = m_params->getMediaEncryption();
-    return sdp.toString();
+    if (sdp.encryption == MediaEncryption::SRTP) {
+        // One master key for the whole call (the stream keeps its contexts across
+        // re-INVITEs): the one of our last description, else a new one.
+        auto *media = mediaOf(core);
+        const Sdp previous = Sdp::parse(media ? media->localDescription(m_callId) : std::string());
+        sdp.cryptoKey = previous.encryption == MediaEncryption::SRTP && !previous.cryptoKey.empty()
+                            ? previous.cryptoKey
+                            : Sdp::newCryptoKey();
+    }
+    const std::string text = sdp.toString();
+    if (auto *media = mediaOf(core); media && !isEnded())
+        media->setLocalDescription(m_callId, text);
+    return text;
 }
 
 void Call::applyRemoteSdp(const std::string &body) {
@@ -272,6 +303,8 @@ void Call::applyRemoteSdp(const std::string &body) {
     m_current->m_audio = remote.audio && used;
     m_current->m_video = m_params->videoEnabled() && remote.video;
     m_current->m_encryption = remote.encryption;
+    if (auto *media = mediaOf(core); media && !isEnded())
+        media->setRemoteDescription(m_callId, body);
 }
 
 void Call::adoptRemoteHeaders(const SipMessage &message) {
@@ -420,6 +453,8 @@ void Call::finish(State finalState, Status status, const std::string &message) {
     m_dtmfQueue.clear();
     if (m_recordingSinceMs >= 0)
         stopRecording();
+    if (auto *media = mediaOf(core))
+        media->closeMedia(m_callId);
     m_log->m_status = status;
     m_log->m_duration = getDuration();
     m_log->m_errorInfo = m_errorInfo;
@@ -877,6 +912,13 @@ void Call::handleResponse(const SipMessage &response) {
             ack.setHeader("CSeq", std::to_string(m_invite->cseqNumber()) + " ACK");
             core->engine().sendRequest(ack);
             adoptRemoteHeaders(response);
+            if (encryptionRefused(*core, *m_params, response.body())) {
+                // The answer would carry the call in the clear: hang up instead.
+                core->engine().sendRequest(newRequest("BYE"));
+                fail(ErrorInfo::create(Reason::NotAcceptable, 488, "Media encryption required"),
+                     "SRTP is required but the remote party answered without it");
+                return;
+            }
             applyRemoteSdp(response.body());
             connected();
             return;

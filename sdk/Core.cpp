@@ -7,6 +7,7 @@
 #include "sdk/Recorder.h"
 #include "sdk/engine/SimulatedEngine.h"
 #include "sdk/media/MediaFactory.h"
+#include "sdk/engine/SoundDeviceSource.h"
 
 #include <algorithm>
 #include <mutex>
@@ -33,12 +34,30 @@ const char *encryptionName(MediaEncryption e) {
 }
 } // namespace
 
+namespace {
+// The sound server's devices as cards of the media engine.
+std::list<std::shared_ptr<SoundCard>> soundCardsOf(const std::vector<SoundDeviceSource::Device> &devices) {
+    std::list<std::shared_ptr<SoundCard>> cards;
+    for (const auto &device : devices) {
+        auto card = std::make_shared<SoundCard>("PulseAudio", device.name, device.capabilities);
+        card->setFormat(device.sampleRate, device.channels);
+        cards.push_back(std::move(card));
+    }
+    return cards;
+}
+} // namespace
+
 std::shared_ptr<Core> Core::create(const std::shared_ptr<Config> &config, std::unique_ptr<Engine> engine) {
     std::shared_ptr<Core> core(new Core());
     core->m_config = config ? config : Config::create("", "");
     core->m_engine = engine ? std::move(engine) : std::make_unique<SimulatedEngine>();
     core->m_engine->setClock(core->m_clock);
     core->m_media = std::make_unique<MediaFactory>(core->m_clock);
+    if (auto *sound = dynamic_cast<SoundDeviceSource *>(core->m_engine.get())) {
+        std::vector<SoundDeviceSource::Device> devices;
+        sound->pollSoundDevices(devices);
+        core->m_media->cardManager().setSystemCards(soundCardsOf(devices), true);
+    }
     core->m_lastReachable = core->isNetworkReachable();
     // The codecs of the media engine, in its own order.
     core->m_audioPayloadTypes = {PayloadType::create("opus", 48000, 2, true), PayloadType::create("PCMU", 8000, 1, true),
@@ -187,6 +206,10 @@ void Core::iterate() {
     m_engine->poll(events);
     for (auto &event : events)
         handleEngineEvent(event);
+    // A device plugged or unplugged on the sound server makes a reload due.
+    if (auto *sound = dynamic_cast<SoundDeviceSource *>(m_engine.get()))
+        if (std::vector<SoundDeviceSource::Device> devices; sound->pollSoundDevices(devices))
+            m_media->cardManager().setSystemCards(soundCardsOf(devices), false);
     const int64_t now = nowMs();
     for (const auto &account : std::list(m_accounts))
         account->tick(now);

@@ -79,6 +79,10 @@ std::string fingerprint() {
 }
 } // namespace
 
+std::string Sdp::newCryptoKey() {
+    return base64(randomBytes(30));
+}
+
 const char *Sdp::directionName(MediaDirection direction) {
     switch (direction) {
     case MediaDirection::Inactive: return "inactive";
@@ -108,7 +112,8 @@ std::string Sdp::toString() const {
         << "\r\nt=0 0\r\n";
     auto security = [&] {
         if (encryption == MediaEncryption::SRTP)
-            out << "a=crypto:1 AES_CM_128_HMAC_SHA1_80 inline:" << base64(randomBytes(30)) << "\r\n";
+            out << "a=crypto:1 " << cryptoSuite << " inline:" << (cryptoKey.empty() ? base64(randomBytes(30)) : cryptoKey)
+                << "\r\n";
         else if (encryption == MediaEncryption::DTLS)
             out << "a=setup:actpass\r\na=fingerprint:sha-256 " << fingerprint() << "\r\n";
         else if (encryption == MediaEncryption::ZRTP)
@@ -117,7 +122,12 @@ std::string Sdp::toString() const {
     if (audio) {
         std::vector<std::pair<int, std::string>> formats;
         int next = 96;
-        for (const auto &codec : audioCodecs) {
+        for (size_t i = 0; i < audioCodecs.size(); ++i) {
+            const std::string &codec = audioCodecs[i];
+            if (audioPayloadTypes.size() == audioCodecs.size()) {
+                formats.emplace_back(audioPayloadTypes[i], codec);
+                continue;
+            }
             int number = -1;
             for (const auto &[type, name] : staticTypes())
                 if (lower(name) == lower(codec))
@@ -125,7 +135,7 @@ std::string Sdp::toString() const {
             formats.emplace_back(number >= 0 ? number : next++, codec);
         }
         if (telephoneEvent)
-            formats.emplace_back(101, "telephone-event/8000");
+            formats.emplace_back(telephoneEventType, "telephone-event/8000");
         // A stream without any format is refused (port 0) with a placeholder format.
         out << "m=audio " << (formats.empty() ? 0 : audioPort) << ' ' << profile;
         if (formats.empty())
@@ -136,7 +146,7 @@ std::string Sdp::toString() const {
         for (const auto &[type, codec] : formats)
             out << "a=rtpmap:" << type << ' ' << encodingOf(codec) << "\r\n";
         if (telephoneEvent)
-            out << "a=fmtp:101 0-16\r\n";
+            out << "a=fmtp:" << telephoneEventType << " 0-16\r\n";
         security();
         out << "a=" << directionName(audioDirection) << "\r\n";
     }
@@ -194,6 +204,16 @@ Sdp Sdp::parse(const std::string &text) {
             if (space != std::string::npos)
                 rtpmap[std::atoi(line.c_str() + 9)] = line.substr(space + 1);
         } else if (line.rfind("a=crypto:", 0) == 0 && section != Other && secured) {
+            if (sdp.encryption != MediaEncryption::SRTP) {
+                // a=crypto:<tag> <suite> inline:<key||salt>[|lifetime][|MKI]
+                std::istringstream crypto(line.substr(9));
+                std::string tag, suite, params;
+                crypto >> tag >> suite >> params;
+                sdp.cryptoSuite = suite;
+                if (params.rfind("inline:", 0) == 0)
+                    sdp.cryptoKey = params.substr(7, params.find('|') == std::string::npos ? std::string::npos
+                                                                                            : params.find('|') - 7);
+            }
             sdp.encryption = MediaEncryption::SRTP;
         } else if (line.rfind("a=zrtp-hash:", 0) == 0 && sdp.encryption == MediaEncryption::None) {
             sdp.encryption = MediaEncryption::ZRTP;
@@ -221,10 +241,14 @@ Sdp Sdp::parse(const std::string &text) {
             codec = codecOf(it->second);
         else if (const auto fixed = staticTypes().find(format); fixed != staticTypes().end())
             codec = fixed->second;
-        if (codec.rfind("telephone-event", 0) == 0)
+        if (codec.rfind("telephone-event", 0) == 0) {
+            if (!sdp.telephoneEvent)
+                sdp.telephoneEventType = format;
             sdp.telephoneEvent = true;
-        else if (!codec.empty())
+        } else if (!codec.empty()) {
             sdp.audioCodecs.push_back(codec);
+            sdp.audioPayloadTypes.push_back(format);
+        }
     }
     return sdp;
 }

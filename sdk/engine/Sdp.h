@@ -22,10 +22,18 @@ struct Sdp {
     bool audio = true;
     MediaDirection audioDirection = MediaDirection::SendRecv;
     std::vector<std::string> audioCodecs;
+    // The RTP payload type of each codec, parallel to audioCodecs: filled by parse(); when
+    // empty, toString() numbers them (static types by RFC 3551, dynamic ones from 96).
+    std::vector<int> audioPayloadTypes;
     bool telephoneEvent = false;
+    int telephoneEventType = 101;
     bool video = false;
     MediaDirection videoDirection = MediaDirection::SendRecv;
     MediaEncryption encryption = MediaEncryption::None;
+    // SDES (RFC 4568): the suite and the base64 key and salt of the first a=crypto line. On
+    // writing, an empty key is replaced by a fresh random one.
+    std::string cryptoSuite = "AES_CM_128_HMAC_SHA1_80";
+    std::string cryptoKey;
 
     std::string toString() const;
     // Unknown lines are ignored; an empty text gives a description without streams. Codecs
@@ -36,6 +44,9 @@ struct Sdp {
     // The direction the other side answers with (send-only becomes receive-only ...).
     static MediaDirection reversed(MediaDirection direction);
     static const char *directionName(MediaDirection direction);
+    // A new random master key and salt for AES_CM_128 suites (30 bytes), base64 as the
+    // inline parameter carries it.
+    static std::string newCryptoKey();
 };
 
 } // namespace tavrel

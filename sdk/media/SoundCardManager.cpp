@@ -29,6 +29,24 @@ void SoundCardManager::reload() {
     m_reloadRequested = false;
 }
 
+void SoundCardManager::setSystemCards(const std::list<std::shared_ptr<SoundCard>> &cards, bool adopt) {
+    std::list<std::shared_ptr<SoundCard>> system;
+    for (const auto &card : cards) {
+        const auto known = this->card(card->id());
+        system.push_back(known && known->capabilities() == card->capabilities() ? known : card);
+    }
+    m_system = std::move(system);
+    if (adopt) {
+        m_cards = m_system;
+        m_reloadRequested = false;
+        return;
+    }
+    bool same = m_cards.size() == m_system.size();
+    for (auto a = m_cards.begin(), b = m_system.begin(); same && a != m_cards.end(); ++a, ++b)
+        same = (*a)->id() == (*b)->id();
+    m_reloadRequested = !same;
+}
+
 void SoundCardManager::plug(const std::shared_ptr<SoundCard> &card) {
     if (!card || systemCard(card->id()))
         return;

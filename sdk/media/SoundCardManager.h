@@ -22,6 +22,11 @@ public:
     // Takes the system's cards as the engine's list.
     void reload();
 
+    // The system side from a sound server: its cards replace the system's (those already
+    // known keep their objects). adopt: the engine's list follows at once (at start);
+    // otherwise a reload becomes due when the ids differ from the engine's list.
+    void setSystemCards(const std::list<std::shared_ptr<SoundCard>> &cards, bool adopt);
+
     // The system side, for the test control face: a card appears or goes away.
     void plug(const std::shared_ptr<SoundCard> &card);
     void unplug(const std::string &id);

@@ -4,7 +4,11 @@
 #include "sdk/LoggingService.h"
 #include "sdk/engine/libre/LibreHeaders.h"
 #include "sdk/engine/libre/LibreLoop.h"
+#include "sdk/engine/libre/LibreMediaStream.h"
+#include "sdk/engine/Sdp.h"
+#include "sdk/engine/audio/AudioCodec.h"
 #include "sdk/engine/libre/LibreTls.h"
+#include "sdk/engine/pulse/PulseDeviceMonitor.h"
 
 #include <cctype>
 #include <cerrno>
@@ -197,6 +201,11 @@ bool LibreEngine::setUp(const Options &options) {
             logLine(LogLevel::Error, "Bad bind address: " + options.bindAddress);
             return;
         }
+        m_mediaAddress = printed(&local);
+        if (sa_af(&local) == AF_INET6)
+            m_mediaAddress = m_mediaAddress.substr(1, m_mediaAddress.rfind(']') - 1);
+        else
+            m_mediaAddress = m_mediaAddress.substr(0, m_mediaAddress.rfind(':'));
         const struct {
             enum sip_transp transport;
             int port;
@@ -231,9 +240,13 @@ bool LibreEngine::setUp(const Options &options) {
         if (ok && sip_listen(m_listener.out(), m_sip.get(), true, &LibreEngineCallbacks::onRequest, this) != 0)
             ok = false;
     });
-    if (!ok)
+    if (!ok) {
         tearDown();
-    return ok;
+        return false;
+    }
+    // The devices are read once here, so that the core starts with them.
+    m_sound = PulseDeviceMonitor::start(options.userAgent, 3000);
+    return true;
 }
 
 LibreEngine::~LibreEngine() {
@@ -241,9 +254,11 @@ LibreEngine::~LibreEngine() {
 }
 
 void LibreEngine::tearDown() {
+    m_sound.reset();
     if (!m_loop)
         return;
     m_loop->run([&] {
+        m_media.clear();
         for (auto &server : m_servers) {
             if (server->transaction)
                 mem_deref(server->transaction);
@@ -408,6 +423,85 @@ void LibreEngine::poll(std::vector<EngineEvent> &events) {
         else
             events.push_back(std::move(std::get<EngineEvent>(item)));
     }
+}
+
+} // namespace tavrel
+
+namespace tavrel {
+
+int LibreEngine::openMedia(const std::string &callId) {
+    int port = 0;
+    m_loop->run([&] {
+        auto &media = m_media[callId];
+        if (!media.stream)
+            media.stream = LibreMediaStream::open(m_mediaAddress, "rururarezov@" + m_mediaAddress,
+                                                  [this, callId](char digit) { queue(EngineEvent{DtmfReceived{callId, digit}}); });
+        port = media.stream ? media.stream->localPort() : 0;
+    });
+    return port;
+}
+
+void LibreEngine::applyMedia(CallMedia &media) {
+    if (!media.stream || media.local.empty() || media.remote.empty())
+        return;
+    const MediaPlan plan = MediaPlan::derive(Sdp::parse(media.local), Sdp::parse(media.remote), &AudioCodec::isSupported);
+    media.stream->apply(plan);
+    if (plan.active)
+        logLine(LogLevel::Message, "Audio " + plan.sendFormat.codec + (plan.send ? " send" : "") +
+                                       (plan.receive ? " receive" : "") + (plan.secure ? " (SRTP)" : ""));
+    else
+        logLine(LogLevel::Warning, "Audio stream inactive: no common codec, no audio or no usable keys");
+}
+
+void LibreEngine::setLocalDescription(const std::string &callId, const std::string &sdp) {
+    m_loop->run([&] {
+        auto &media = m_media[callId];
+        media.local = sdp;
+        applyMedia(media);
+    });
+}
+
+void LibreEngine::setRemoteDescription(const std::string &callId, const std::string &sdp) {
+    m_loop->run([&] {
+        auto &media = m_media[callId];
+        media.remote = sdp;
+        applyMedia(media);
+    });
+}
+
+std::string LibreEngine::localDescription(const std::string &callId) const {
+    std::string out;
+    m_loop->run([&] {
+        if (auto it = m_media.find(callId); it != m_media.end())
+            out = it->second.local;
+    });
+    return out;
+}
+
+bool LibreEngine::pollSoundDevices(std::vector<Device> &devices) {
+    return m_sound && m_sound->take(devices);
+}
+
+void LibreEngine::closeMedia(const std::string &callId) {
+    m_loop->run([&] { m_media.erase(callId); });
+}
+
+bool LibreEngine::mediaCounters(const std::string &callId, Counters &out) const {
+    bool found = false;
+    m_loop->run([&] {
+        if (auto it = m_media.find(callId); it != m_media.end() && it->second.stream) {
+            out = it->second.stream->counters();
+            found = true;
+        }
+    });
+    return found;
+}
+
+void LibreEngine::sendDtmf(const std::string &callId, char digit, bool inBand) {
+    m_loop->run([&] {
+        if (auto it = m_media.find(callId); it != m_media.end() && it->second.stream)
+            it->second.stream->sendDigit(digit, inBand);
+    });
 }
 
 } // namespace tavrel

@@ -2,9 +2,12 @@
 #pragma once
 
 #include "sdk/engine/Engine.h"
+#include "sdk/engine/MediaEngine.h"
+#include "sdk/engine/SoundDeviceSource.h"
 #include "sdk/engine/libre/LibreRef.h"
 
 #include <list>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -14,6 +17,8 @@
 namespace tavrel {
 
 class LibreLoop;
+class LibreMediaStream;
+class PulseDeviceMonitor;
 class LibreTls;
 
 // The core builds the messages; libre carries them over UDP, TCP or TLS and owns the
@@ -22,7 +27,7 @@ class LibreTls;
 // runs on its loop thread and is only queued there; poll() hands it over in arrival order,
 // and writes each message sent or received to the "mirello" log domain before the core sees
 // it.
-class LibreEngine : public Engine {
+class LibreEngine : public Engine, public MediaEngine, public SoundDeviceSource {
 public:
     struct Options {
         std::string bindAddress;             // empty: the host's default source address
@@ -43,6 +48,15 @@ public:
     void poll(std::vector<EngineEvent> &events) override;
     bool isReachable() const override { return true; }
     std::string contactHost(const std::string &transport) const override;
+    void sendDtmf(const std::string &callId, char digit, bool inBand) override;
+    // --- MediaEngine
+    int openMedia(const std::string &callId) override;
+    void setLocalDescription(const std::string &callId, const std::string &sdp) override;
+    void setRemoteDescription(const std::string &callId, const std::string &sdp) override;
+    std::string localDescription(const std::string &callId) const override;
+    void closeMedia(const std::string &callId) override;
+    bool mediaCounters(const std::string &callId, Counters &out) const override;
+    bool pollSoundDevices(std::vector<Device> &devices) override;
 
 private:
     struct ClientTransaction;
@@ -67,14 +81,24 @@ private:
     std::shared_ptr<LibreLoop> m_loop;
     std::shared_ptr<Clock> m_clock = Clock::steady();
     std::unique_ptr<LibreTls> m_tls;
+    std::unique_ptr<PulseDeviceMonitor> m_sound; // null without a sound server
     LibreRef<struct dnsc> m_dns;
     LibreRef<struct sip> m_sip;
     LibreRef<struct sip_lsnr> m_listener;
     std::string m_contact[3]; // udp, tcp, tls; empty when off
+    std::string m_mediaAddress; // where the RTP sockets are bound: the SIP bind address
 
     // Touched under the loop lock only.
     std::list<std::unique_ptr<ClientTransaction>> m_clients;
     std::list<std::unique_ptr<ServerTransaction>> m_servers;
+    // The audio of each call by Call-ID: its stream once opened, and the last descriptions.
+    struct CallMedia {
+        std::unique_ptr<LibreMediaStream> stream;
+        std::string local, remote;
+    };
+    std::map<std::string, CallMedia> m_media;
+    // Under the loop lock: applies the exchange once the stream and both descriptions exist.
+    void applyMedia(CallMedia &media);
 
     std::mutex m_queueMutex;
     std::vector<Item> m_queue;

@@ -1,0 +1,115 @@
+// Cost of the audio of one call, per 20 ms frame in each direction: encode, decode, jitter
+// buffer and SRTP, for G.711 and Opus. Divide the time per frame by 20 ms for the share of
+// one core a call takes. Also the delay the jitter buffer adds when packets come evenly.
+#include "sdk/engine/audio/AudioCodec.h"
+#include "sdk/engine/audio/JitterBuffer.h"
+#include "sdk/engine/libre/LibreHeaders.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+std::vector<int16_t> speech(size_t count, int rate) {
+    std::vector<int16_t> out(count);
+    for (size_t i = 0; i < count; ++i) {
+        const double t = double(i) / rate;
+        double v = 0;
+        for (int h = 1; h <= 10; ++h)
+            v += std::sin(2 * M_PI * 130 * h * t) / h;
+        out[i] = int16_t(5000 * (0.5 + 0.5 * std::sin(2 * M_PI * 3 * t)) * v);
+    }
+    return out;
+}
+
+// One frame out (encode, SRTP protect) and one frame in (SRTP check, jitter buffer, decode),
+// as one call does every 20 ms.
+void BM_CallFrame(benchmark::State &state, const char *codecName, bool srtp) {
+    auto sender = tavrel::AudioCodec::create(codecName);
+    auto receiver = tavrel::AudioCodec::create(codecName);
+    const size_t frame = size_t(sender->frameSamples());
+    const auto pcm = speech(frame * 50, sender->sampleRate());
+    tavrel::JitterBuffer jitter(20, sender->rtpClockRate());
+    struct srtp *tx = nullptr, *rx = nullptr;
+    uint8_t key[30];
+    for (int i = 0; i < 30; ++i)
+        key[i] = uint8_t(i * 7 + 1);
+    if (srtp) {
+        srtp_alloc(&tx, SRTP_AES_CM_128_HMAC_SHA1_80, key, sizeof key, 0);
+        srtp_alloc(&rx, SRTP_AES_CM_128_HMAC_SHA1_80, key, sizeof key, 0);
+    }
+    struct mbuf *mb = mbuf_alloc(1600);
+    uint16_t sequence = 0;
+    uint32_t timestamp = 0;
+    size_t at = 0;
+    for (auto _ : state) {
+        const auto payload = sender->encode(pcm.data() + at);
+        at = (at + frame) % pcm.size();
+        mbuf_rewind(mb);
+        struct rtp_header header = {};
+        header.ver = 2;
+        header.pt = 0;
+        header.seq = sequence;
+        header.ts = timestamp;
+        header.ssrc = 0x12345678;
+        rtp_hdr_encode(mb, &header);
+        mbuf_write_mem(mb, payload.data(), payload.size());
+        if (srtp) {
+            mb->pos = 0;
+            srtp_encrypt(tx, mb);
+            mb->pos = 0;
+            srtp_decrypt(rx, mb);
+        }
+        tavrel::JitterBuffer::Packet packet;
+        packet.sequence = sequence++;
+        packet.timestamp = timestamp;
+        packet.payload.assign(mb->buf + 12, mb->buf + mb->end);
+        jitter.put(std::move(packet), int64_t(timestamp / uint32_t(sender->rtpClockRate() / 1000)));
+        timestamp += uint32_t(sender->frameTimestampStep());
+        const auto out = jitter.pull();
+        if (out.kind == tavrel::JitterBuffer::Kind::Frame)
+            benchmark::DoNotOptimize(receiver->decode(out.packet.payload.data(), out.packet.payload.size()));
+    }
+    state.counters["share_of_core_per_call_%"] =
+        benchmark::Counter(double(state.iterations()) * 0.020 / 100.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    mem_deref(mb);
+    mem_deref(tx);
+    mem_deref(rx);
+}
+
+// Packets every 20 ms with no jitter, pulled every 20 ms just after: how many pulls a packet
+// waits in the buffer (each pull is one 20 ms frame of added delay).
+void BM_JitterBufferDelayAtZeroJitter(benchmark::State &state) {
+    double waited = 0;
+    int64_t packets = 0;
+    for (auto _ : state) {
+        tavrel::JitterBuffer jitter(20, 8000);
+        uint16_t pulled = 0;
+        for (uint16_t sequence = 0; sequence < 100; ++sequence) {
+            tavrel::JitterBuffer::Packet packet;
+            packet.sequence = sequence;
+            packet.timestamp = uint32_t(sequence) * 160;
+            jitter.put(std::move(packet), int64_t(sequence) * 20);
+            const auto out = jitter.pull();
+            if (out.kind == tavrel::JitterBuffer::Kind::Frame) {
+                waited += double(sequence - out.packet.sequence);
+                pulled = out.packet.sequence;
+                ++packets;
+            }
+        }
+        benchmark::DoNotOptimize(pulled);
+    }
+    state.counters["added_delay_ms"] = packets ? waited * 20.0 / double(packets) : -1.0;
+    state.counters["target_frames"] = 1;
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(BM_CallFrame, pcmu, "PCMU/8000", false);
+BENCHMARK_CAPTURE(BM_CallFrame, pcmu_srtp, "PCMU/8000", true);
+BENCHMARK_CAPTURE(BM_CallFrame, opus, "opus/48000", false);
+BENCHMARK_CAPTURE(BM_CallFrame, opus_srtp, "opus/48000", true);
+BENCHMARK(BM_JitterBufferDelayAtZeroJitter);
+BENCHMARK_MAIN();

@@ -1,0 +1,39 @@
+// What the audio stream of a call does after an offer/answer exchange, from both descriptions; any thread.
+#pragma once
+
+#include "sdk/engine/Sdp.h"
+
+#include <string>
+#include <vector>
+
+namespace tavrel {
+
+// Derived from our last description and the remote party's: where to send, whether to send
+// and receive (a hold offer or answer switches either off), no stream at all when we asked
+// for SRTP and the remote party gave no usable key, the codec we send with and its
+// payload type as the remote party numbered it (RFC 3264 section 6.1), the payload types we
+// may receive, and telephone events when both sides offered them.
+struct MediaPlan {
+    struct Format {
+        int payloadType = 0;
+        std::string codec; // "PCMU/8000" ...
+    };
+
+    bool active = false; // an audio stream on both sides and a codec both know
+    bool send = false;
+    bool receive = false;
+    std::string remoteAddress;
+    int remotePort = 0;
+    Format sendFormat;
+    std::vector<Format> receiveFormats;
+    int sendTelephoneEventType = -1; // -1: no telephone events
+    std::vector<int> receiveTelephoneEventTypes;
+    bool secure = false;             // SRTP with SDES keys on both sides
+    std::string localKey, remoteKey; // base64 key and salt; never logged
+    std::string cryptoSuite;
+
+    // supported: whether the engine can run the codec ("PCMU/8000" ...).
+    static MediaPlan derive(const Sdp &local, const Sdp &remote, bool (*supported)(const std::string &codec));
+};
+
+} // namespace tavrel

@@ -1,0 +1,45 @@
+// An audio codec of one RTP stream: 20 ms frames of 16-bit mono PCM in, payloads out; media thread.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tavrel {
+
+// One encoder and one decoder for one direction pair of a stream; not shared between streams,
+// since the decoder keeps the state that concealment needs. Frames are always 20 ms of mono
+// PCM at sampleRate().
+class AudioCodec {
+public:
+    static constexpr int kFrameMs = 20;
+
+    virtual ~AudioCodec() = default;
+
+    // "PCMU/8000", "PCMA/8000" or "opus/48000" as the SDP names them; null for others.
+    static std::unique_ptr<AudioCodec> create(const std::string &name);
+    // Whether create() knows the codec.
+    static bool isSupported(const std::string &name);
+
+    // The name as create() takes it.
+    virtual std::string name() const = 0;
+    // PCM samples per second on both sides of the codec.
+    virtual int sampleRate() const = 0;
+    // The RTP timestamp rate (RFC 3551; Opus always counts at 48 kHz, RFC 7587).
+    virtual int rtpClockRate() const = 0;
+    int frameSamples() const { return sampleRate() * kFrameMs / 1000; }
+    int frameTimestampStep() const { return rtpClockRate() * kFrameMs / 1000; }
+
+    // One frame of frameSamples() samples; an empty result when the codec failed.
+    virtual std::vector<uint8_t> encode(const int16_t *pcm) = 0;
+    // The PCM of one payload; empty when the payload is broken.
+    virtual std::vector<int16_t> decode(const uint8_t *payload, size_t size) = 0;
+    // One frame in place of a packet that never came. `next` is the packet after the lost one
+    // when it is already there (Opus rebuilds the lost frame from the redundancy it carries),
+    // else null.
+    virtual std::vector<int16_t> conceal(const uint8_t *next, size_t nextSize) = 0;
+};
+
+} // namespace tavrel

@@ -1,0 +1,86 @@
+// The receive side's packet buffer: reorders RTP packets and paces them out one frame per tick; media thread.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace tavrel {
+
+// Packets go in as they arrive; pull() is called once per frame period and hands out the
+// packet whose turn it is, says that it is lost (the decoder conceals it), or that nothing is
+// there. Playout starts once the buffer holds the target depth, which adapts to the measured
+// interarrival jitter (RFC 3550 section 6.4.1): one frame at no jitter, up to maxFrames. A
+// packet whose turn has passed is late and dropped, a second copy of one is dropped, and a
+// jump of the sequence far outside the window (a new source, a restarted sender) starts the
+// buffer over. Sequence numbers wrap at 16 bits. Times come from the caller: no clock here.
+class JitterBuffer {
+public:
+    struct Packet {
+        uint16_t sequence = 0;
+        uint32_t timestamp = 0;
+        int payloadType = 0;
+        std::vector<uint8_t> payload;
+    };
+    enum class Kind {
+        Frame, // `packet` is the packet to decode
+        Lost,  // the packet of this turn is missing; `next` is the one after it when present
+        Empty, // nothing to play (not started, or ran dry): play silence or conceal
+    };
+    struct Output {
+        Kind kind = Kind::Empty;
+        Packet packet;
+        std::optional<Packet> next;
+    };
+    struct Counters {
+        uint64_t received = 0;
+        uint64_t played = 0;
+        uint64_t lost = 0;       // turns with no packet while later ones were there
+        uint64_t late = 0;       // arrived after their turn
+        uint64_t duplicates = 0;
+        uint64_t overflows = 0;  // dropped because the buffer was full
+        uint64_t underruns = 0;  // pulls that found the buffer dry after playout began
+        uint64_t resets = 0;
+    };
+
+    // frameMs: the packet duration; clockRate: RTP timestamp units per second.
+    JitterBuffer(int frameMs, int clockRate, int maxFrames = 10);
+
+    void put(Packet packet, int64_t arrivalMs);
+    Output pull();
+    void reset();
+
+    int targetFrames() const { return m_targetFrames; }
+    int bufferedFrames() const { return int(m_packets.size()); }
+    // Interarrival jitter in milliseconds (RFC 3550 estimator).
+    double jitterMs() const { return m_jitterMs; }
+    const Counters &counters() const { return m_counters; }
+
+private:
+    // Signed distance from a to b in 16-bit sequence space.
+    static int distance(uint16_t a, uint16_t b) { return int16_t(uint16_t(b - a)); }
+    void updateJitter(const Packet &packet, int64_t arrivalMs);
+    void adaptTarget();
+
+    // RFC 3550 appendix A.1: a jump ahead past this many is a restart, and so is one back past
+    // the misorder limit.
+    static constexpr int kMaxDropout = 3000;
+    static constexpr int kMaxMisorder = 100;
+
+    int m_frameMs;
+    int m_clockRate;
+    int m_maxFrames;
+    int m_targetFrames = 1;
+    bool m_playing = false;
+    bool m_primed = false;     // a first packet set the sequence origin
+    // Sequence numbers unwrapped to 64 bits: the key of each packet and the next turn.
+    int64_t m_next = 0;
+    std::map<int64_t, Packet> m_packets;
+    bool m_haveTransit = false;
+    double m_lastTransitMs = 0;
+    double m_jitterMs = 0;
+    Counters m_counters;
+};
+
+} // namespace tavrel

@@ -1,0 +1,40 @@
+// Opus (RFC 6716, RTP payload per RFC 7587) through libopus: mono, 48 kHz, 20 ms; media thread.
+#pragma once
+
+#include "sdk/engine/audio/AudioCodec.h"
+
+struct OpusEncoder;
+struct OpusDecoder;
+
+namespace tavrel {
+
+// Voice mode with in-band forward error correction: each packet carries a coarse copy of the
+// frame before it, which conceal() uses when the next packet is already there; otherwise the
+// decoder's own loss concealment fills the gap.
+class OpusCodec : public AudioCodec {
+public:
+    static constexpr int kDefaultBitrate = 32000;
+    // The share of lost packets the encoder plans its redundancy for.
+    static constexpr int kExpectedLossPercent = 10;
+
+    // Null when libopus refuses to start.
+    static std::unique_ptr<OpusCodec> create(int bitrate = kDefaultBitrate);
+    ~OpusCodec() override;
+
+    std::string name() const override { return "opus/48000"; }
+    int sampleRate() const override { return 48000; }
+    int rtpClockRate() const override { return 48000; }
+    std::vector<uint8_t> encode(const int16_t *pcm) override;
+    std::vector<int16_t> decode(const uint8_t *payload, size_t size) override;
+    std::vector<int16_t> conceal(const uint8_t *next, size_t nextSize) override;
+    // Samples the encoder delays its input by (its look-ahead).
+    int delaySamples() const;
+
+private:
+    OpusCodec() = default;
+
+    OpusEncoder *m_encoder = nullptr;
+    OpusDecoder *m_decoder = nullptr;
+};
+
+} // namespace tavrel

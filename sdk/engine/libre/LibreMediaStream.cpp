@@ -1,0 +1,316 @@
+#include "sdk/engine/libre/LibreMediaStream.h"
+
+#include "sdk/LoggingService.h"
+#include "sdk/engine/Engine.h"
+#include "sdk/engine/audio/AudioCodec.h"
+#include "sdk/engine/audio/JitterBuffer.h"
+#include "sdk/engine/libre/LibreSrtp.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace tavrel {
+
+namespace {
+constexpr int kFrameMs = AudioCodec::kFrameMs;
+// A digit lasts 100 ms, its end packet goes three times (RFC 4733 section 2.5.1.4), and
+// digits are 100 ms apart.
+constexpr int kEventFrames = 5;
+constexpr int kEventEndCopies = 3;
+constexpr int kEventGapFrames = 5;
+constexpr int kEventVolume = 10; // dBm0 below the reference, as positive number
+constexpr const char *kDigits = "0123456789*#ABCD";
+
+void logLine(LogLevel level, const std::string &line) {
+    LoggingService::get()->write(Engine::kLogDomain, level, line);
+}
+
+int eventCodeOf(char digit) {
+    const char *at = std::strchr(kDigits, digit);
+    return at && digit ? int(at - kDigits) : -1;
+}
+
+// The row and column frequencies of a key (ITU-T Q.23).
+void toneOf(int code, double &low, double &high) {
+    static const double rows[] = {697, 770, 852, 941}, columns[] = {1209, 1336, 1477, 1633};
+    // code: 0-9, * (10), # (11), A-D (12-15) -> keypad position
+    static const int row[] = {3, 0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 0, 1, 2, 3};
+    static const int column[] = {1, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 2, 3, 3, 3, 3};
+    low = rows[row[code]];
+    high = columns[column[code]];
+}
+} // namespace
+
+struct LibreMediaStreamCallbacks {
+    static void onRtp(const struct sa *, const struct rtp_header *header, struct mbuf *mb, void *arg) {
+        auto *stream = static_cast<LibreMediaStream *>(arg);
+        if (!header || !mb)
+            return;
+        stream->received(*header, mbuf_buf(mb), mbuf_get_left(mb));
+    }
+    static void onRtcp(const struct sa *, struct rtcp_msg *, void *) {
+        // libre keeps the report figures itself (rtcp_stats).
+    }
+    static void onTimer(void *arg) {
+        static_cast<LibreMediaStream *>(arg)->tick();
+    }
+};
+
+std::unique_ptr<LibreMediaStream> LibreMediaStream::open(const std::string &bindAddress, const std::string &cname,
+                                                         DigitHandler onDigit) {
+    std::unique_ptr<LibreMediaStream> stream(new LibreMediaStream());
+    struct sa local;
+    if (sa_set_str(&local, bindAddress.c_str(), 0) != 0) {
+        logLine(LogLevel::Warning, "No media on bad address " + bindAddress);
+        return nullptr;
+    }
+    // An even RTP port with RTCP on the next one (RFC 3550 section 11), in the range peers
+    // and firewalls expect for media.
+    const int err = rtp_listen(stream->m_rtp.out(), IPPROTO_UDP, &local, 10000, 60000, true,
+                               &LibreMediaStreamCallbacks::onRtp, &LibreMediaStreamCallbacks::onRtcp, stream.get());
+    if (err != 0) {
+        logLine(LogLevel::Warning, "No RTP port on " + bindAddress + ": " + std::to_string(err));
+        return nullptr;
+    }
+    stream->m_localPort = sa_port(rtp_local(stream->m_rtp.get()));
+    stream->m_cname = cname;
+    stream->m_onDigit = std::move(onDigit);
+    tmr_init(&stream->m_timer);
+    return stream;
+}
+
+LibreMediaStream::~LibreMediaStream() {
+    tmr_cancel(&m_timer);
+    m_srtp.reset();
+}
+
+void LibreMediaStream::apply(const MediaPlan &plan) {
+    const bool restart = !m_plan.active || plan.remoteAddress != m_plan.remoteAddress ||
+                         plan.remotePort != m_plan.remotePort;
+    if (!m_encoder || plan.sendFormat.codec != m_plan.sendFormat.codec || !plan.active) {
+        m_encoder.reset();
+        if (plan.active) {
+            m_encoder = AudioCodec::create(plan.sendFormat.codec);
+            m_marker = true;
+        }
+    }
+    if (plan.active && (!m_jitter || restart)) {
+        const int rate = m_encoder ? m_encoder->rtpClockRate() : 8000;
+        m_jitter = std::make_unique<JitterBuffer>(kFrameMs, rate);
+    }
+    const std::string keys = plan.secure ? plan.cryptoSuite + ' ' + plan.localKey + ' ' + plan.remoteKey : std::string();
+    if (keys != m_srtpKeys) {
+        m_srtp.reset();
+        m_srtpKeys.clear();
+        if (plan.secure) {
+            std::string error;
+            m_srtp = LibreSrtp::attach(m_rtp.get(), plan.cryptoSuite, plan.localKey, plan.remoteKey, error);
+            if (!m_srtp) {
+                // Never in the clear what was agreed encrypted.
+                logLine(LogLevel::Warning, "Audio stopped: " + error);
+                tmr_cancel(&m_timer);
+                m_plan = MediaPlan();
+                m_counters = MediaEngine::Counters();
+                return;
+            }
+            m_srtpKeys = keys;
+        }
+    }
+    m_plan = plan;
+    m_counters.sendCodec = plan.active ? plan.sendFormat.codec : std::string();
+    m_counters.sending = plan.active && plan.send;
+    m_counters.receiving = plan.active && plan.receive;
+    m_counters.secure = plan.secure;
+    if (!plan.active) {
+        tmr_cancel(&m_timer);
+        return;
+    }
+    sa_set_str(&m_remote, plan.remoteAddress.c_str(), uint16_t(plan.remotePort));
+    m_remoteRtcp = m_remote;
+    sa_set_port(&m_remoteRtcp, uint16_t(plan.remotePort + 1));
+    if (restart) {
+        rtcp_start(m_rtp.get(), m_cname.c_str(), &m_remoteRtcp);
+        if (m_encoder)
+            rtcp_set_srate(m_rtp.get(), uint32_t(m_encoder->rtpClockRate()), uint32_t(m_encoder->rtpClockRate()));
+    }
+    if (!tmr_isrunning(&m_timer)) {
+        m_nextTickMs = tmr_jiffies() + kFrameMs;
+        tmr_start(&m_timer, kFrameMs, &LibreMediaStreamCallbacks::onTimer, this);
+    }
+}
+
+void LibreMediaStream::sendDigit(char digit, bool inBand) {
+    if (eventCodeOf(digit) >= 0)
+        m_digits.emplace_back(digit, inBand);
+}
+
+MediaEngine::Counters LibreMediaStream::counters() const {
+    MediaEngine::Counters out = m_counters;
+    if (m_jitter)
+        out.packetsLate = m_jitter->counters().late;
+    if (m_srtp)
+        out.decryptFailures = m_srtp->failures();
+    return out;
+}
+
+void LibreMediaStream::tick() {
+    // Frames keep to the 20 ms grid however late the timer fires; a loop stalled for long
+    // skips what it missed instead of bursting.
+    const uint64_t now = tmr_jiffies();
+    if (now > m_nextTickMs + 10 * kFrameMs)
+        m_nextTickMs = now;
+    m_nextTickMs += kFrameMs;
+    tmr_start(&m_timer, m_nextTickMs > now ? m_nextTickMs - now : 0, &LibreMediaStreamCallbacks::onTimer, this);
+    if (!m_plan.active || !m_encoder)
+        return;
+    sendFrame();
+    playFrame();
+}
+
+void LibreMediaStream::addTone(int16_t *pcm, size_t count, int rate) {
+    double low = 0, high = 0;
+    toneOf(m_eventCode, low, high);
+    // Each tone at about -10 dBFS, over whatever the source gave.
+    for (size_t i = 0; i < count; ++i, ++m_tonePhase) {
+        const double t = double(m_tonePhase) / rate;
+        const double v = pcm[i] + 7000.0 * (std::sin(2 * M_PI * low * t) + std::sin(2 * M_PI * high * t));
+        pcm[i] = int16_t(std::clamp(v, -32768.0, 32767.0));
+    }
+}
+
+bool LibreMediaStream::sendTelephoneEvent() {
+    if (m_eventCode < 0 && m_gapFramesLeft > 0)
+        --m_gapFramesLeft;
+    if (m_eventCode < 0 && m_gapFramesLeft == 0 && !m_digits.empty()) {
+        const auto [digit, inBand] = m_digits.front();
+        m_digits.pop_front();
+        m_eventCode = eventCodeOf(digit);
+        m_eventInBand = inBand || m_plan.sendTelephoneEventType < 0;
+        m_eventFrame = 0;
+        m_eventTimestamp = m_timestamp;
+        m_tonePhase = 0;
+        ++m_counters.telephoneEventsSent;
+    }
+    if (m_eventCode < 0 || m_eventInBand)
+        return false;
+    // RFC 4733 section 2.3: event, E bit with volume, duration since the event's start in
+    // timestamp units; one RTP timestamp for the whole event, the marker on its first packet.
+    const bool ending = m_eventFrame >= kEventFrames;
+    const uint32_t units = uint32_t(std::min(m_eventFrame + 1, kEventFrames)) * uint32_t(m_encoder->frameTimestampStep());
+    struct mbuf *mb = mbuf_alloc(RTP_HEADER_SIZE + 4);
+    mb->pos = mb->end = RTP_HEADER_SIZE;
+    mbuf_write_u8(mb, uint8_t(m_eventCode));
+    mbuf_write_u8(mb, uint8_t((ending ? 0x80 : 0) | kEventVolume));
+    mbuf_write_u16(mb, htons(uint16_t(units)));
+    mb->pos = RTP_HEADER_SIZE;
+    if (rtp_send(m_rtp.get(), &m_remote, false, m_eventFrame == 0, uint8_t(m_plan.sendTelephoneEventType),
+                 m_eventTimestamp, mb) == 0)
+        ++m_counters.packetsSent;
+    mem_deref(mb);
+    if (++m_eventFrame >= kEventFrames + kEventEndCopies) {
+        m_eventCode = -1;
+        m_gapFramesLeft = kEventGapFrames;
+    }
+    return true;
+}
+
+void LibreMediaStream::sendFrame() {
+    const bool eventSent = m_plan.send ? sendTelephoneEvent() : false;
+    m_timestamp += uint32_t(m_encoder->frameTimestampStep());
+    if (!m_plan.send || eventSent)
+        return;
+    std::vector<int16_t> pcm(size_t(m_encoder->frameSamples()), 0);
+    if (m_source)
+        m_source(pcm.data(), pcm.size(), m_encoder->sampleRate());
+    if (m_eventCode >= 0 && m_eventInBand) {
+        if (m_eventFrame < kEventFrames)
+            addTone(pcm.data(), pcm.size(), m_encoder->sampleRate());
+        if (++m_eventFrame >= kEventFrames) {
+            m_eventCode = -1;
+            m_gapFramesLeft = kEventGapFrames;
+        }
+    }
+    const auto payload = m_encoder->encode(pcm.data());
+    if (payload.empty())
+        return;
+    struct mbuf *mb = mbuf_alloc(RTP_HEADER_SIZE + payload.size());
+    mb->pos = mb->end = RTP_HEADER_SIZE;
+    mbuf_write_mem(mb, payload.data(), payload.size());
+    mb->pos = RTP_HEADER_SIZE;
+    // The timestamp of this frame is the one before the step above.
+    const uint32_t timestamp = m_timestamp - uint32_t(m_encoder->frameTimestampStep());
+    if (rtp_send(m_rtp.get(), &m_remote, false, m_marker, uint8_t(m_plan.sendFormat.payloadType), timestamp, mb) == 0)
+        ++m_counters.packetsSent;
+    m_marker = false;
+    mem_deref(mb);
+}
+
+AudioCodec *LibreMediaStream::decoderFor(int payloadType) {
+    if (auto it = m_decoders.find(payloadType); it != m_decoders.end())
+        return it->second.get();
+    for (const auto &format : m_plan.receiveFormats)
+        if (format.payloadType == payloadType)
+            if (auto codec = AudioCodec::create(format.codec))
+                return m_decoders.emplace(payloadType, std::move(codec)).first->second.get();
+    return nullptr;
+}
+
+void LibreMediaStream::received(const struct rtp_header &header, const uint8_t *payload, size_t size) {
+    if (!m_plan.active)
+        return;
+    ++m_counters.packetsReceived;
+    if (!m_plan.receive)
+        return;
+    for (const int type : m_plan.receiveTelephoneEventTypes)
+        if (header.pt == type) {
+            // One report per event: its packets share the RTP timestamp (RFC 4733 2.5.2).
+            if (size >= 4 && (!m_haveLastEvent || header.ts != m_lastEventTimestamp)) {
+                m_haveLastEvent = true;
+                m_lastEventTimestamp = header.ts;
+                if (payload[0] < 16 && m_onDigit)
+                    m_onDigit(kDigits[payload[0]]);
+            }
+            return;
+        }
+    if (!m_jitter)
+        return;
+    JitterBuffer::Packet packet;
+    packet.sequence = header.seq;
+    packet.timestamp = header.ts;
+    packet.payloadType = header.pt;
+    packet.payload.assign(payload, payload + size);
+    m_jitter->put(std::move(packet), int64_t(tmr_jiffies()));
+}
+
+void LibreMediaStream::playFrame() {
+    if (!m_jitter || !m_plan.receive)
+        return;
+    auto out = m_jitter->pull();
+    std::vector<int16_t> pcm;
+    int rate = 8000;
+    switch (out.kind) {
+    case JitterBuffer::Kind::Frame:
+        if (auto *codec = decoderFor(out.packet.payloadType)) {
+            pcm = codec->decode(out.packet.payload.data(), out.packet.payload.size());
+            rate = codec->sampleRate();
+            m_lastDecoderType = out.packet.payloadType;
+            ++m_counters.framesPlayed;
+        }
+        break;
+    case JitterBuffer::Kind::Lost:
+        if (auto *codec = decoderFor(m_lastDecoderType >= 0 ? m_lastDecoderType : m_plan.sendFormat.payloadType)) {
+            pcm = out.next && out.next->payloadType == m_lastDecoderType
+                      ? codec->conceal(out.next->payload.data(), out.next->payload.size())
+                      : codec->conceal(nullptr, 0);
+            rate = codec->sampleRate();
+            ++m_counters.framesConcealed;
+        }
+        break;
+    case JitterBuffer::Kind::Empty: break;
+    }
+    if (m_sink && !pcm.empty())
+        m_sink(pcm.data(), pcm.size(), rate);
+}
+
+} // namespace tavrel

@@ -1,0 +1,105 @@
+// What the audio stream does after an offer/answer exchange: directions of a hold on either
+// side, the codec and its payload types, telephone events and SDES keys, from descriptions
+// written out by hand as peers send them.
+#include "sdk/engine/MediaPlan.h"
+
+#include <QTest>
+
+using namespace tavrel;
+using namespace Qt::StringLiterals;
+
+class TestMediaPlan : public QObject {
+    Q_OBJECT
+
+private slots:
+    void derive_data();
+    void derive();
+};
+
+namespace {
+QString description(const QString &media, const QString &attributes) {
+    return u"v=0\r\no=- 1 1 IN IP4 192.0.2.7\r\ns=-\r\nc=IN IP4 192.0.2.7\r\nt=0 0\r\n"_s + media + u"\r\n"_s +
+           attributes;
+}
+
+bool supported(const std::string &codec) {
+    return codec == "PCMU/8000" || codec == "PCMA/8000" || codec == "opus/48000";
+}
+} // namespace
+
+void TestMediaPlan::derive_data() {
+    QTest::addColumn<QString>("local");
+    QTest::addColumn<QString>("remote");
+    QTest::addColumn<QString>("expected"); // active send receive codec/pt te address:port secure
+
+    const QString ours = u"m=audio 40000 RTP/AVP 96 0 8 101"_s;
+    const QString oursMap = u"a=rtpmap:96 opus/48000/2\r\na=rtpmap:101 telephone-event/8000\r\na=fmtp:101 0-16\r\n"_s;
+    QTest::newRow("answer picks PCMU without rtpmap")
+        << description(ours, oursMap + u"a=sendrecv\r\n"_s) << description(u"m=audio 6000 RTP/AVP 0"_s, {})
+        << u"1 1 1 PCMU/8000/0 -1 192.0.2.7:6000 0"_s;
+    QTest::newRow("peer numbers opus its own way")
+        << description(ours, oursMap)
+        << description(u"m=audio 6000 RTP/AVP 111 0 100"_s,
+                       u"a=rtpmap:111 opus/48000/2\r\na=rtpmap:100 telephone-event/8000\r\n"_s)
+        << u"1 1 1 opus/48000/111 100 192.0.2.7:6000 0"_s;
+    QTest::newRow("we hold: sendonly, peer recvonly")
+        << description(ours, oursMap + u"a=sendonly\r\n"_s) << description(u"m=audio 6000 RTP/AVP 8"_s, u"a=recvonly\r\n"_s)
+        << u"1 1 0 PCMA/8000/8 -1 192.0.2.7:6000 0"_s;
+    QTest::newRow("peer holds us")
+        << description(ours, oursMap + u"a=recvonly\r\n"_s) << description(u"m=audio 6000 RTP/AVP 0"_s, u"a=sendonly\r\n"_s)
+        << u"1 0 1 PCMU/8000/0 -1 192.0.2.7:6000 0"_s;
+    QTest::newRow("both inactive")
+        << description(ours, oursMap + u"a=inactive\r\n"_s) << description(u"m=audio 6000 RTP/AVP 0"_s, u"a=inactive\r\n"_s)
+        << u"1 0 0 PCMU/8000/0 -1 192.0.2.7:6000 0"_s;
+    QTest::newRow("session-level direction")
+        << description(ours, oursMap)
+        << u"v=0\r\no=- 1 1 IN IP4 192.0.2.9\r\ns=-\r\nc=IN IP4 192.0.2.9\r\nt=0 0\r\na=sendonly\r\nm=audio 7000 RTP/AVP 0\r\n"_s
+        << u"1 0 1 PCMU/8000/0 -1 192.0.2.9:7000 0"_s;
+    QTest::newRow("no common codec")
+        << description(u"m=audio 40000 RTP/AVP 0"_s, {}) << description(u"m=audio 6000 RTP/AVP 9"_s, {})
+        << u"0 0 0 /0 -1 :0 0"_s;
+    QTest::newRow("only a codec we cannot run in common")
+        << description(u"m=audio 40000 RTP/AVP 9"_s, {}) << description(u"m=audio 6000 RTP/AVP 9"_s, {})
+        << u"0 0 0 /0 -1 :0 0"_s;
+    QTest::newRow("remote refused audio (port 0)")
+        << description(ours, oursMap) << description(u"m=audio 0 RTP/AVP 0"_s, {}) << u"0 0 0 /0 -1 :0 0"_s;
+    QTest::newRow("codec change: peer now prefers PCMA")
+        << description(ours, oursMap) << description(u"m=audio 6002 RTP/AVP 8 0"_s, {})
+        << u"1 1 1 PCMA/8000/8 -1 192.0.2.7:6002 0"_s;
+    QTest::newRow("SDES on both sides")
+        << description(u"m=audio 40000 RTP/SAVP 0"_s,
+                       u"a=crypto:1 AES_CM_128_HMAC_SHA1_80 inline:WVNfX19zZW1jdGwgKCkgewkyMjA7fQp9CnVubGVz\r\n"_s)
+        << description(u"m=audio 6000 RTP/SAVP 0"_s,
+                       u"a=crypto:1 AES_CM_128_HMAC_SHA1_80 inline:d0RmdmcmVCspeEc3QGZiNWpVLFJhQX1cfHAwJSoj|2^20|1:32\r\n"_s)
+        << u"1 1 1 PCMU/8000/0 -1 192.0.2.7:6000 1"_s;
+    QTest::newRow("SDES offered, peer in the clear")
+        << description(u"m=audio 40000 RTP/SAVP 0"_s,
+                       u"a=crypto:1 AES_CM_128_HMAC_SHA1_80 inline:WVNfX19zZW1jdGwgKCkgewkyMjA7fQp9CnVubGVz\r\n"_s)
+        << description(u"m=audio 6000 RTP/AVP 0"_s, {}) << u"0 0 0 /0 -1 :0 0"_s;
+    QTest::newRow("SDES with a suite we did not offer")
+        << description(u"m=audio 40000 RTP/SAVP 0"_s,
+                       u"a=crypto:1 AES_CM_128_HMAC_SHA1_80 inline:WVNfX19zZW1jdGwgKCkgewkyMjA7fQp9CnVubGVz\r\n"_s)
+        << description(u"m=audio 6000 RTP/SAVP 0"_s,
+                       u"a=crypto:1 AES_256_CM_HMAC_SHA1_80 inline:d0RmdmcmVCspeEc3QGZiNWpVLFJhQX1cfHAwJSoj\r\n"_s)
+        << u"0 0 0 /0 -1 :0 0"_s;
+}
+
+void TestMediaPlan::derive() {
+    QFETCH(QString, local);
+    QFETCH(QString, remote);
+    QFETCH(QString, expected);
+    const auto plan = MediaPlan::derive(Sdp::parse(local.toStdString()), Sdp::parse(remote.toStdString()), &supported);
+    const QString seen = u"%1 %2 %3 %4/%5 %6 %7:%8 %9"_s.arg(int(plan.active))
+                             .arg(int(plan.send))
+                             .arg(int(plan.receive))
+                             .arg(QString::fromStdString(plan.sendFormat.codec))
+                             .arg(plan.sendFormat.payloadType)
+                             .arg(plan.sendTelephoneEventType)
+                             .arg(QString::fromStdString(plan.remoteAddress))
+                             .arg(plan.remotePort)
+                             .arg(int(plan.secure));
+    QCOMPARE(seen, expected);
+}
+
+QTEST_GUILESS_MAIN(TestMediaPlan)
+#include "tst_MediaPlan.moc"

@@ -25,7 +25,7 @@ std::vector<int16_t> speech(size_t count, int rate) {
 }
 
 // One frame out (encode, SRTP protect) and one frame in (SRTP check, jitter buffer, decode),
-// as one call does every 20 ms.
+// as one call does every 20 ms. The share of a core per call is 100 % / calls_per_core.
 void BM_CallFrame(benchmark::State &state, const char *codecName, bool srtp) {
     auto sender = tavrel::AudioCodec::create(codecName);
     auto receiver = tavrel::AudioCodec::create(codecName);
@@ -72,8 +72,8 @@ void BM_CallFrame(benchmark::State &state, const char *codecName, bool srtp) {
         if (out.kind == tavrel::JitterBuffer::Kind::Frame)
             benchmark::DoNotOptimize(receiver->decode(out.packet.payload.data(), out.packet.payload.size()));
     }
-    state.counters["share_of_core_per_call_%"] =
-        benchmark::Counter(double(state.iterations()) * 0.020 / 100.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    // 20 ms of call per iteration: how many such calls one core carries.
+    state.counters["calls_per_core"] = benchmark::Counter(double(state.iterations()) * 0.020, benchmark::Counter::kIsRate);
     mem_deref(mb);
     mem_deref(tx);
     mem_deref(rx);

@@ -1,6 +1,12 @@
 #include "App.h"
 
 #include "app/CliModel.h"
+#include "tool/paths/Paths.h"
+#include "core/agent/AgentStatsCore.h"
+#include "core/agent/HttpAgentStatsSource.h"
+#include "platform/AgentModeClient.h"
+#include "platform/KeychainSecretStore.h"
+#include "platform/PhoneRoleClient.h"
 #include "app/FPSCounter.h"
 #include "app/LegacyAuthMigration.h"
 #include "app/LockEventFilter.h"
@@ -22,6 +28,7 @@
 #include "tool/thread/VariantObject.h"
 #include "tool/privacy/PrivacyPolicy.h"
 #include "tool/crash/SentryGate.h"
+#include "tool/crash/SentryScrub.h"
 #include "tool/logger/QtLogger.h"
 #include "tool/focus/EnterKeyActivator.h"
 #include "tool/accessibility/Announcer.h"
@@ -30,8 +37,21 @@
 #include "tool/focus/FocusNavigator.h"
 #include "tool/image/ImageProvider.h"
 
+#include "tool/desktop/DesktopTools.h"
+#include "tool/enum/EnumsToString.h"
+#include "tool/list/VariantList.h"
+#include "core/call/CallProxy.h"
+#include "core/call/CameraGui.h"
+#include "core/conference/ConferenceCore.h"
+#include "core/conference/ConferenceGui.h"
+
+#include <QAction>
+#include <QCryptographicHash>
+#include <QMenu>
+#include <QSystemTrayIcon>
 #include <QDir>
 #include <QDirIterator>
+#include <QQmlComponent>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -54,6 +74,16 @@ using namespace Qt::StringLiterals;
 DEFINE_ABSTRACT_OBJECT(App)
 
 namespace {
+// SDK thread: the tag follows the named edge, else the one used last; no edge, no tag.
+void setSentryEdgeHost(const QString &edgeName) {
+    const auto owner = CoreModel::getInstance();
+    if (!owner || !owner->getCore())
+        return;
+    const QString name = edgeName.isEmpty() ? EdgeService::lastUsedEdgeName() : edgeName;
+    const auto edge = EdgeService::provisionedEdge(name);
+    SentryReporter::setEdgeHost(edge ? edge->host : QString());
+}
+
 // Secondaries forward their command, the modes select the session bus, and the time-out is
 // carried along unused by the base class.
 constexpr bool AllowSecondary = true;
@@ -75,6 +105,19 @@ const QString IconBaseName = u"rururarezov"_s;
 const QString WindowIconPath = u":/data/image/logo.svg"_s;
 const QString LanguagePath = u":/data/languages/"_s;
 const QString MainWindowUrl = u"qrc:/qt/qml/Tavrel/view/Page/Window/Main/MainWindow.qml"_s;
+// A smoke run's platform: nothing listens there, so nothing leaves the machine.
+const QString SmokePlatformUrl = u"http://127.0.0.1:9"_s;
+const QString PortalTokenService = u"RururarEzov"_s;
+const QString PortalTokenKey = u"portal-refresh-token"_s;
+constexpr int AgentStatsRefreshMs = 30000;
+constexpr int AgentStatsAfterCallMs = 2000;
+const QString CallsWindowUrl = u"qrc:/qt/qml/Tavrel/view/Page/Window/Call/CallsWindow.qml"_s;
+constexpr int VoicemailAlertMs = 8000;
+const QString TrayMenuStyle =
+    u"QMenu { background-color: #111111; color: #F4F1E9; border: 1px solid #262626; padding: 4px; }"
+    "QMenu::item { padding: 6px 20px; border-radius: 4px; }"
+    "QMenu::item:selected { background-color: #C7F542; color: #000000; }"
+    "QMenu::separator { height: 1px; background: #262626; margin: 4px 8px; }"_s;
 const QString FlatpakApplicationId = QStringLiteral(RURU_FLATPAK_ID);
 const QStringList FontDirectories = {u":/font/"_s, u":/emoji/font/"_s, u":/linux/font/"_s};
 const QString TestInstanceOption = u"--test-instance"_s;
@@ -184,6 +227,11 @@ App::App(int &argc, char *argv[])
     m_edgeNetworkingEnabled =
         instanceId.trimmed().isEmpty() || !QCoreApplication::arguments().contains(u"--smoke-sign-in"_s);
     m_edgeStatus = new EdgeStatusCore(this);
+    QJSEngine::setObjectOwnership(m_edgeStatus, QJSEngine::CppOwnership);
+    m_roleClient = new quillet::platform::PhoneRoleClient(this);
+    QJSEngine::setObjectOwnership(m_roleClient, QJSEngine::CppOwnership);
+    m_agentModeClient = new quillet::platform::AgentModeClient(this);
+    QJSEngine::setObjectOwnership(m_agentModeClient, QJSEngine::CppOwnership);
 
     qDebug().noquote() << log().arg(u"Starting app with Qt version"_s) << qVersion();
     const QString name = instanceId.isEmpty() ? ApplicationName : ApplicationName + u'-' + instanceId;
@@ -191,6 +239,11 @@ App::App(int &argc, char *argv[])
     QCoreApplication::setOrganizationDomain(name);
     QCoreApplication::setApplicationVersion(QStringLiteral(RURU_VERSION));
 
+    // The features, each over the platform's origin; their clients ask the role client for
+    // the session token at each request. Placeholders of the others: the update core, the
+    // after-call outcome, the voicemail greeting, line details, voicemail inbox and pre-dial
+    // factories come with their features.
+    createAgentStats(platformBaseUrl());
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     setWindowIcon(QIcon(WindowIconPath));
     m_oidcTimer.setInterval(OidcTimerMs);
@@ -361,15 +414,6 @@ void App::initCore() {
     if (coreModel)
         connect(coreModel.get(), &CoreModel::accountsPresenceRequested, this, &App::setAccountsPresence,
                 Qt::UniqueConnection);
-    // Placeholder of the reactions to the core's events: only whether the core is on.
-    if (coreModel)
-        connect(
-            coreModel.get(), &CoreModel::globalStateChanged, this,
-            [this](const std::shared_ptr<tavrel::Core> &, tavrel::GlobalState state, const std::string &) {
-                const bool on = state == tavrel::GlobalState::On;
-                QMetaObject::invokeMethod(this, [this, on]() { setCoreStarted(on); }, Qt::QueuedConnection);
-            },
-            Qt::DirectConnection);
     QObject *context = m_thread ? m_thread->getThreadId() : nullptr;
     if (!context) {
         qCritical().noquote() << log().arg(u"the SDK thread does not run: the core cannot start"_s);
@@ -399,8 +443,7 @@ void App::initCore() {
                 NativeSecureKeyStore store;
                 LegacyAuthMigration::run(config, store);
             }
-            // Placeholder: the crash-report scrubber is primed from the SDK's secrets by the
-            // crash-report wiring once it exists.
+            primeSentryScrubSecrets(core);
             if (!settings) {
                 qDebug().noquote() << log().arg(u"Creating SettingsModel"_s);
                 SettingsModel::create();
@@ -411,12 +454,12 @@ void App::initCore() {
             const auto settingsModel = SettingsModel::getInstance();
             const bool consent = settingsModel && settingsModel->getCrashReporterEnabled();
             // The edge service lives with the core owner in the SDK thread; a sign-in smoke run
-            // talks to no edge. Placeholder: crash reports are not yet tagged with the edge
-            // host; the crash-report wiring reads it from the status object once it exists.
+            // talks to no edge.
             if (m_edgeNetworkingEnabled) {
                 auto *edges = new EdgeService(m_edgeStatus, coreModel.get());
                 edges->start();
             }
+            setSentryEdgeHost(QString());
             removeLegacyCallerIdSections();
             coreModel->setPathsAfterCreation();
             if (core) {
@@ -450,6 +493,10 @@ void App::buildUi(const QSharedPointer<SettingsCore> &settings, bool crashReport
         std::fflush(nullptr);
         std::_Exit(2);
     }
+    // Crash reporting never starts in this build (its kit is a placeholder); the edge tag is
+    // kept anyway, so that reports carry it once reporting starts.
+    updateSentryEdgeTag();
+    connect(m_edgeStatus, &EdgeStatusCore::changed, this, &App::updateSentryEdgeTag, Qt::UniqueConnection);
     if (!m_engine)
         m_engine = new QQmlApplicationEngine(this);
     m_settings = settings;
@@ -470,6 +517,11 @@ void App::buildUi(const QSharedPointer<SettingsCore> &settings, bool crashReport
         connect(m_settings.get(), &SettingsCore::exitOnCloseChanged, this, &App::onExitOnCloseChanged,
                 Qt::UniqueConnection);
     }
+    // The lists exist from the first moment the core runs.
+    if (m_coreStarted)
+        buildLists();
+    else if (!m_listStep)
+        m_listStep = connect(this, &App::coreStartedChanged, this, &App::buildLists);
     if (!m_mainWindow) {
         // The engine is the context: clean() may delete it, and its objects, before the queued
         // call runs, and the call must go with it then.
@@ -492,6 +544,10 @@ void App::onMainWindowCreated(QObject *window) {
         return;
     }
     setMainWindow(window);
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        setSysTrayIcon();
+    else
+        qWarning() << "System tray not found on this system.";
     if (auto *quickWindow = qobject_cast<QWindow *>(window)) {
         if (!m_parser.isSet(u"minimized"_s)) {
             quickWindow->show();
@@ -505,6 +561,9 @@ void App::onExitOnCloseChanged() {
         return;
     setQuitOnLastWindowClosed(m_settings->getExitOnClose());
     setAutoStart(m_settings->getAutoStart());
+    // The show/hide entry exists only while closing the window keeps the program running.
+    if (m_sysTrayIcon)
+        setSysTrayIcon();
 }
 
 QString App::startFailureTitle(bool storageReady) {
@@ -528,6 +587,12 @@ void App::clean() {
     m_callList.reset();
     m_accountList.reset();
     m_cliConnection.reset();
+    m_coreConnection.reset();
+    if (m_sysTrayIcon) {
+        delete m_sysTrayIcon->contextMenu();
+        delete m_sysTrayIcon;
+        m_sysTrayIcon = nullptr;
+    }
     m_settings.reset();
     m_notifier.store(nullptr);
     // 3. Results already posted from the SDK thread and deferred deletions are served meanwhile,
@@ -582,13 +647,134 @@ void App::sendCommand(bool forceSend) {
 }
 
 void App::setSelf(const QSharedPointer<App> &self) {
-    // Placeholder of the pairing with the core owner: that link is built here once it exists.
+    Thread::mustBeInMainThread(log().arg(u"void App::setSelf(QSharedPointer<App>)"_s));
     m_self = self;
+    if (self && !m_coreConnection) {
+        if (const auto coreModel = CoreModel::getInstance()) {
+            m_coreConnection = SafeConnection<App, CoreModel>::create(self, coreModel);
+            connectCoreModel();
+            initConsoleSupervision();
+        }
+    }
     // The interpreter lives in the SDK thread, which it finds through the core owner.
     if (self && !m_cliConnection && CoreModel::getInstance()) {
         m_cliConnection = SafeConnection<App, CliModel>::create(self, CliModel::getInstance());
         connectCliModel();
     }
+}
+
+void App::connectCoreModel() {
+    Thread::mustBeInMainThread(log().arg(u"void App::connectCoreModel()"_s));
+    if (!m_coreConnection)
+        return;
+    const QWeakPointer<SafeConnection<App, CoreModel>> weak = m_coreConnection.toWeakRef();
+    // Posts to this thread through the link; dropped when an end is gone.
+    const auto toCore = [weak](std::function<void()> task) {
+        if (const auto connection = weak.toStrongRef())
+            connection->invokeToCore(std::move(task));
+    };
+    const auto toModel = [weak](std::function<void()> task) {
+        if (const auto connection = weak.toStrongRef())
+            connection->invokeToModel(std::move(task));
+    };
+
+    // 1. Global state: started first, then the state.
+    m_coreConnection->connectFromModel(
+        &CoreModel::globalStateChanged,
+        [this, toCore](const std::shared_ptr<tavrel::Core> &, tavrel::GlobalState state, const std::string &) {
+            const int value = int(state);
+            toCore([this, value] { onCoreGlobalState(value); });
+        });
+    // 2. Authentication requests: placeholder of the line-authentication flow, which decides
+    // them in this thread once it exists; until then the SDK gets no answer from here.
+    // 3. Registrations.
+    m_coreConnection->connectFromModel(
+        &CoreModel::accountRegistrationStateChanged,
+        [this, toCore](const std::shared_ptr<tavrel::Core> &, const std::shared_ptr<tavrel::Account> &account,
+                       tavrel::RegistrationState state, const std::string &) {
+            const auto params = account ? account->getParams() : nullptr;
+            const auto identity = params ? params->getIdentityAddress() : nullptr;
+            if (!identity || identity->getUsername().empty() || identity->getDomain().empty())
+                return;
+            if (state != tavrel::RegistrationState::Ok)
+                return; // Refused registrations: placeholder of the line-authentication flow.
+            const QString user = Utils::coreStringToAppString(identity->getUsername());
+            const QString domain = Utils::coreStringToAppString(identity->getDomain());
+            toCore([this, user, domain] { detectRole(user, domain); });
+        });
+    // 4. A new account after a successful remote configuration: the settings read again.
+    m_coreConnection->connectFromModel(
+        &CoreModel::accountAdded,
+        [this](const std::shared_ptr<tavrel::Core> &, const std::shared_ptr<tavrel::Account> &) {
+            const auto owner = CoreModel::getInstance();
+            if (!owner || owner->getConfiguringState() != tavrel::ConfiguringState::Successful)
+                return;
+            if (m_settings)
+                m_settings->reloadSettings();
+        });
+    // 5. What the core reported before this wiring is read back once: state, then started.
+    toModel([this, toCore] {
+        const auto owner = CoreModel::getInstance();
+        const auto core = owner ? owner->getCore() : nullptr;
+        if (!core)
+            return;
+        const int value = int(core->getGlobalState());
+        toCore([this, value] {
+            setCoreGlobalState(value);
+            setCoreStarted(value == int(tavrel::GlobalState::On));
+        });
+    });
+    // 7. Unread count: placeholder of the desktop's event-count badge, which paints it.
+    // 8. Default account.
+    m_coreConnection->connectFromModel(
+        &CoreModel::defaultAccountChanged,
+        [this, toCore](const std::shared_ptr<tavrel::Core> &, const std::shared_ptr<tavrel::Account> &) {
+            toCore([this] { emit defaultAccountChanged(); });
+        });
+    // 9. Remote provisioning done: the legacy sections it may have brought back go again.
+    m_coreConnection->connectFromModel(
+        &CoreModel::configuringStatus,
+        [this](const std::shared_ptr<tavrel::Core> &, tavrel::ConfiguringState status, const std::string &) {
+            if (status == tavrel::ConfiguringState::Successful)
+                removeLegacyCallerIdSections();
+        });
+    // 10 to 14. The OpenID wait: its remaining time (ms) and the timer that refreshes it.
+    m_coreConnection->connectFromModel(&CoreModel::oidcRemainingTimeBeforeTimeoutChanged,
+                                       [this, toCore](int remainingMs) {
+                                           toCore([this, remainingMs] {
+                                               m_remainingOidcMs = remainingMs;
+                                               emit remainingTimeBeforeOidcTimeoutChanged();
+                                           });
+                                       });
+    connect(this, &App::lForceOidcTimeout, this, [toModel] {
+        qDebug() << "App: force oidc timeout";
+        toModel([] {
+            if (const auto owner = CoreModel::getInstance())
+                emit owner->forceOidcTimeout();
+        });
+    });
+    m_coreConnection->connectFromModel(&CoreModel::timeoutTimerStarted, [this, toCore] {
+        qDebug() << "App: oidc timer started";
+        toCore([this] { m_oidcTimer.start(); });
+    });
+    m_coreConnection->connectFromModel(&CoreModel::timeoutTimerStopped, [this, toCore] {
+        qDebug() << "App: oidc timer stopped";
+        toCore([this] { m_oidcTimer.stop(); });
+    });
+    connect(&m_oidcTimer, &QTimer::timeout, this, [toModel] {
+        toModel([] {
+            if (const auto owner = CoreModel::getInstance())
+                owner->refreshOidcRemainingTime();
+        });
+    });
+}
+
+void App::onCoreGlobalState(int state) {
+    qInfo().noquote() << log().arg(u"Core global state changed : %1"_s.arg(state));
+    setCoreStarted(state == int(tavrel::GlobalState::On));
+    setCoreGlobalState(state);
+    if (state == int(tavrel::GlobalState::Configuring) && m_engine)
+        m_engine->clearComponentCache();
 }
 
 void App::connectCliModel() {
@@ -706,7 +892,32 @@ QObject *App::getMainWindow() const {
 }
 
 void App::setMainWindow(QObject *window) {
+    Thread::mustBeInMainThread(log().arg(u"void App::setMainWindow(QObject *)"_s));
+    QObject *previous = m_mainWindow.data();
+    if (previous) {
+        disconnect(previous, SIGNAL(activeChanged()), this, nullptr);
+        if (previous == window)
+            return;
+    } else if (!window) {
+        return;
+    }
     m_mainWindow = window;
+    if (auto *asWindow = qobject_cast<QWindow *>(window)) {
+        DesktopTools::applyDarkTitleBar(asWindow);
+        const QPointer<QWindow> guarded = asWindow;
+        connect(asWindow, &QWindow::visibleChanged, this, [guarded](bool visible) {
+            if (visible && guarded)
+                DesktopTools::applyDarkTitleBar(guarded);
+        });
+        connect(asWindow, &QWindow::activeChanged, this, &App::handleAppActivity);
+    }
+    handleAppActivity();
+    emit mainWindowChanged();
+}
+
+void App::handleAppActivity() {
+    // Placeholder of the presence follow-up: the account objects that move between online and
+    // away with the windows' activity come with the accounts.
 }
 
 void App::setCoreStarted(bool started) {
@@ -714,6 +925,159 @@ void App::setCoreStarted(bool started) {
         return;
     m_coreStarted = started;
     emit coreStartedChanged(started);
+}
+
+void App::setCoreGlobalState(int state) {
+    if (m_coreGlobalState == state)
+        return;
+    m_coreGlobalState = state;
+    emit coreGlobalStateChanged(state);
+}
+
+void App::setRemainingTimeBeforeOidcTimeout(int remainingMs) {
+    if (m_remainingOidcMs == remainingMs)
+        return;
+    m_remainingOidcMs = remainingMs;
+    emit remainingTimeBeforeOidcTimeoutChanged();
+}
+
+void App::setCallList(QSharedPointer<CallList> list) {
+    if (m_callList == list)
+        return;
+    m_callList = std::move(list);
+    // Placeholders of the update install guard, the after-call outcome and the pre-dial card,
+    // fed from the list here once they exist.
+    if (m_callList && m_agentStats)
+        connect(m_callList.get(), &CallList::callEnded, m_agentStats, &AgentStatsCore::onCallEnded);
+    emit callsChanged();
+}
+
+QString App::identityKey(const QString &userName, const QString &domain) {
+    const QByteArray identity = (userName + u'@' + domain.toLower()).toUtf8();
+    return QString::fromLatin1(QCryptographicHash::hash(identity, QCryptographicHash::Sha256).toHex());
+}
+
+void App::detectRole(const QString &userName, const QString &domain) {
+    Thread::mustBeInMainThread(log().arg(u"void App::detectRole(QString, QString)"_s));
+    m_lineKey = identityKey(userName, domain);
+    const QString identity = userName + u'@' + domain.toLower();
+    if (m_agentStats)
+        m_agentStats->setIdentity(identity);
+    // Placeholders of the line details, voicemail drop, greeting and inbox, bound here to the
+    // line once they exist.
+    if (m_roleClient)
+        m_roleClient->detectRole(userName, LegacyAuthMigration::lineSecretKeyId(userName, domain));
+}
+
+QUrl App::platformBaseUrl() const {
+    return QUrl(m_edgeNetworkingEnabled ? QStringLiteral(RURU_PLATFORM_BASE_URL) : SmokePlatformUrl);
+}
+
+QObject *App::getAgentModeClient() const {
+    return m_agentModeClient;
+}
+
+QObject *App::getAgentStats() const {
+    return m_agentStats;
+}
+
+std::function<QByteArray()> App::sessionTokenFunction() const {
+    // The role client is a child of the application object: guarded, it answers empty once
+    // either is gone.
+    const QPointer<quillet::platform::PhoneRoleClient> client = m_roleClient;
+    return [client]() -> QByteArray { return client ? client->sessionToken() : QByteArray(); };
+}
+
+void App::createAgentStats(const QUrl &baseUrl) {
+    if (m_agentStats)
+        return;
+    auto *source = new HttpAgentStatsSource(baseUrl, sessionTokenFunction(), this);
+    const QString dir = Paths::getAppLocalDirPath();
+    if (!QDir(dir).exists())
+        QDir().mkpath(dir);
+    AgentStatsCore::Options options;
+    options.refreshIntervalMs = AgentStatsRefreshMs;
+    options.afterCallDelayMs = AgentStatsAfterCallMs;
+    options.cacheFile = QDir(dir).filePath(u"agent-stats.json"_s);
+    m_agentStats = new AgentStatsCore(source, options, this);
+    QJSEngine::setObjectOwnership(m_agentStats, QJSEngine::CppOwnership);
+}
+
+void App::initConsoleSupervision() {
+    Thread::mustBeInMainThread(log().arg(u"void App::initConsoleSupervision()"_s));
+    if (!m_roleClient)
+        return;
+    // Placeholder of the supervision provider and the supervisor list, built over the role
+    // client here once the agent features exist; only the session reaction is wired.
+    connect(m_roleClient, &quillet::platform::PhoneRoleClient::sessionChanged, this, [this] {
+        const QByteArray token = m_roleClient->sessionToken();
+        if (m_agentModeClient)
+            m_agentModeClient->setBearerToken(token);
+        if (!token.isEmpty() && m_agentStats)
+            m_agentStats->refresh();
+    });
+}
+
+void App::signOut() {
+    Thread::mustBeInMainThread(log().arg(u"void App::signOut()"_s));
+    if (!m_lineKey.isNull())
+        m_lineKey = QString();
+    // Nothing keeps working in the signed-out user's name: the statistics forget the line and
+    // stop polling, the platform session ends, and with it the agent-mode client's token.
+    if (m_agentStats)
+        m_agentStats->setIdentity(QString());
+    if (m_roleClient)
+        m_roleClient->endSession();
+    if (m_agentModeClient)
+        m_agentModeClient->setBearerToken(QByteArray());
+    quillet::platform::KeychainSecretStore(PortalTokenService)
+        .remove(PortalTokenKey, this, [](quillet::platform::SecretResult result) {
+            if (!result.ok && !result.notFound)
+                qWarning() << "Sign out: could not remove the portal token";
+        });
+}
+
+void App::buildLists() {
+    Thread::mustBeInMainThread(log().arg(u"void App::buildLists()"_s));
+    if (!m_coreStarted) {
+        // The core went down before the lists were made: nothing to make, empty what exists.
+        if (m_callList) {
+            disconnect(m_callList.get(), &CallList::currentCallChanged, this, nullptr);
+            m_callList->resetData();
+        }
+        if (m_accountList)
+            m_accountList->resetData();
+        return;
+    }
+    if (m_callList) {
+        emit m_callList->lUpdate();
+    } else {
+        setCallList(CallList::create());
+    }
+    connect(m_callList.get(), &CallList::currentCallChanged, this, &App::onCurrentCallChanged, Qt::UniqueConnection);
+    // Placeholder of the account and chat lists: they are made here once they exist.
+    disconnect(m_listStep);
+    m_listStep = {};
+}
+
+void App::onCurrentCallChanged() {
+    const auto call = m_callList ? m_callList->getCurrentCallCore() : nullptr;
+    if (!call || call->getDir() == TavrelEnums::CallDir::Incoming)
+        return;
+    qDebug() << "Call created in core, get calls window";
+    if (!m_coreConnection || !m_coreConnection->tryLock())
+        return;
+    m_coreConnection->unlock();
+    auto *handle = new CallGui(call);
+    QObject *window = getOrCreateCallsWindow(QVariant::fromValue(handle));
+    if (!window) {
+        delete handle;
+        return;
+    }
+    Utils::showCallsWindow(window);
+    if (m_mainWindow && m_mainWindow->metaObject()->indexOfMethod("callCreated()") >= 0)
+        QMetaObject::invokeMethod(m_mainWindow, "callCreated");
+    qDebug() << "App : call created" << handle;
 }
 
 void App::closeCallsWindow() {
@@ -727,7 +1091,43 @@ void App::closeCallsWindow() {
 }
 
 QObject *App::getOrCreateCallsWindow(const QVariant &call) {
+    Thread::mustBeInMainThread(getClassName());
     QObject *window = m_callsWindow.data();
+    if (!window) {
+        if (!m_engine) {
+            qCritical().noquote() << log().arg(u"Calls window could not be created."_s);
+            return nullptr;
+        }
+        qInfo().noquote() << log().arg(u"Creating subwindow: `%1`."_s.arg(CallsWindowUrl));
+        QQmlComponent component(m_engine, QUrl(CallsWindowUrl));
+        if (component.isError()) {
+            // The document is compiled into the program: only a broken build gets here.
+            qWarning().noquote() << log().arg(component.errorString());
+            std::abort();
+        }
+        qInfo().noquote() << log().arg(u"Subwindow status: `%1`."_s.arg(int(component.status())));
+        QObject *object = component.create();
+        if (!object) {
+            qCritical().noquote() << log().arg(u"Calls window could not be created."_s);
+            return nullptr;
+        }
+        object->setParent(m_engine);
+        auto *asWindow = qobject_cast<QQuickWindow *>(object);
+        if (!asWindow) {
+            qCritical().noquote() << log().arg(u"Calls window could not be created."_s);
+            return nullptr;
+        }
+        QQmlEngine::setObjectOwnership(asWindow, QQmlEngine::CppOwnership);
+        m_callsWindow = asWindow;
+        window = asWindow;
+        DesktopTools::applyDarkTitleBar(asWindow);
+        const QPointer<QWindow> guarded = asWindow;
+        connect(asWindow, &QWindow::visibleChanged, this, [guarded](bool visible) {
+            if (visible && guarded)
+                DesktopTools::applyDarkTitleBar(guarded);
+        });
+        connect(asWindow, &QWindow::activeChanged, this, &App::handleAppActivity);
+    }
     QObject *handle = call.isValid() && !call.isNull() ? call.value<QObject *>() : nullptr;
     if (window && handle) {
         const QPointer<QObject> previous = window->property("call").value<QObject *>();
@@ -949,9 +1349,9 @@ float App::getScreenRatio() const {
 }
 
 void App::initCppInterfaces() {
-    // The enums QML reads as TavrelEnums.CallState... (the call windows, the notifications).
-    TavrelEnums::registerMetaTypes();
-    qmlRegisterSingletonType<App>("AppCpp", 1, 0, "AppCpp", [](QQmlEngine *, QJSEngine *) -> QObject * {
+    // 1. Singletons: AppCpp in the module of the documents, every other one in a module of its
+    // own name (a document imports "UtilsCpp" to use UtilsCpp).
+    qmlRegisterSingletonType<App>(Constants::MainQmlUri, 1, 0, "AppCpp", [](QQmlEngine *, QJSEngine *) -> QObject * {
         // Shared by every engine and owned by the process, never by QML. A host without the
         // application object (a test runner) gets an empty object, which offers no operation.
         App *app = App::getInstance();
@@ -960,10 +1360,14 @@ void App::initCppInterfaces() {
         QJSEngine::setObjectOwnership(app, QJSEngine::CppOwnership);
         return app;
     });
+    // LoginPageCpp is registered by the sign-in page controller's own issue.
     qmlRegisterSingletonType<Constants>("ConstantsCpp", 1, 0, "ConstantsCpp",
                                         [](QQmlEngine *engine, QJSEngine *) -> QObject * { return new Constants(engine); });
     qmlRegisterSingletonType<Utils>("UtilsCpp", 1, 0, "UtilsCpp",
                                     [](QQmlEngine *engine, QJSEngine *) -> QObject * { return new Utils(engine); });
+    qmlRegisterSingletonType<EnumsToString>(
+        "EnumsToStringCpp", 1, 0, "EnumsToStringCpp",
+        [](QQmlEngine *engine, QJSEngine *) -> QObject * { return new EnumsToString(engine); });
     qmlRegisterSingletonType<SettingsCore>(
         "SettingsCpp", 1, 0, "SettingsCpp", [](QQmlEngine *engine, QJSEngine *) -> QObject * {
             // The application's settings, read at the first use; shared by every engine and
@@ -976,8 +1380,6 @@ void App::initCppInterfaces() {
             QJSEngine::setObjectOwnership(settings.data(), QJSEngine::CppOwnership);
             return settings.data();
         });
-    qmlRegisterSingletonType<Announcer>("AnnouncerCpp", 1, 0, "AnnouncerCpp",
-                                        [](QQmlEngine *engine, QJSEngine *) -> QObject * { return new Announcer(engine); });
     qmlRegisterSingletonType<EdgeStatusCore>(
         "EdgeStatusCpp", 1, 0, "EdgeStatusCpp", [](QQmlEngine *engine, QJSEngine *) -> QObject * {
             // The application's one status object, owned by it; a host without the application
@@ -989,14 +1391,45 @@ void App::initCppInterfaces() {
             QJSEngine::setObjectOwnership(status, QJSEngine::CppOwnership);
             return status;
         });
+    qmlRegisterSingletonType<quillet::platform::PhoneRoleClient>(
+        "RoleCpp", 1, 0, "RoleCpp", [](QQmlEngine *engine, QJSEngine *) -> QObject * {
+            // The application's role client, owned by it; a host without the application object
+            // (a test runner) gets one of its own, without a session, owned by the engine.
+            App *app = App::getInstance();
+            if (!app || !app->getRoleClient())
+                return new quillet::platform::PhoneRoleClient(engine);
+            QJSEngine::setObjectOwnership(app->getRoleClient(), QJSEngine::CppOwnership);
+            return app->getRoleClient();
+        });
+    // Placeholders: DesktopToolsCpp, UpdateCpp, SupervisorCpp and
+    // AccessibilityHelperCpp are registered here once the desktop integration, the self-update,
+    // the agent features provide their objects.
+    qmlRegisterSingletonType<Announcer>("AnnouncerCpp", 1, 0, "AnnouncerCpp",
+                                        [](QQmlEngine *engine, QJSEngine *) -> QObject * { return new Announcer(engine); });
     qmlRegisterUncreatableType<FocusHelper>("CustomControls", 1, 0, "FocusHelper",
                                             u"FocusHelper is only an attached object"_qs);
-    qmlRegisterType<FPSCounter>("Tavrel", 1, 0, "FPSCounter");
+
+    // 2. Types of the module Tavrel.
+    const char *uri = Constants::MainQmlUri;
+    const QString uncreatable = u"Uncreatable"_s;
+    qmlRegisterType<FPSCounter>(uri, 1, 0, "FPSCounter");
+    qmlRegisterType<PhoneNumberProxy>(uri, 1, 0, "PhoneNumberProxy");
+    qmlRegisterType<VariantList>(uri, 1, 0, "VariantList");
+    qmlRegisterType<CallProxy>(uri, 1, 0, "CallProxy");
+    qmlRegisterType<CameraGui>(uri, 1, 0, "CameraGui");
+    // Known as types, made only by C++ (no default constructor).
+    qmlRegisterType<VariantObject>(uri, 1, 0, "VariantObject");
+    qmlRegisterType<CallGui>(uri, 1, 0, "CallGui");
+    qmlRegisterType<ConferenceGui>(uri, 1, 0, "ConferenceGui");
+    qmlRegisterUncreatableType<PhoneNumber>(uri, 1, 0, "PhoneNumber", uncreatable);
+    qmlRegisterUncreatableType<AccountCore>(uri, 1, 0, "AccountCore", uncreatable);
+    qmlRegisterUncreatableType<CallCore>(uri, 1, 0, "CallCore", uncreatable);
+    qmlRegisterUncreatableType<ConferenceCore>(uri, 1, 0, "ConferenceCore", uncreatable);
     // Known to the meta-type system only: nothing creates or installs the filter.
     qRegisterMetaType<LockEventFilter *>("LockEventFilter*");
-    qmlRegisterType<PhoneNumberProxy>(Constants::MainQmlUri, 1, 0, "PhoneNumberProxy");
-    qmlRegisterUncreatableType<PhoneNumber>(Constants::MainQmlUri, 1, 0, "PhoneNumber", u"Uncreatable"_qs);
-    qmlRegisterType<VariantObject>(Constants::MainQmlUri, 1, 0, "VariantObject");
+
+    // 3. Last, the enums used in signals and properties and the enum namespace.
+    TavrelEnums::registerMetaTypes();
 }
 
 void App::initQmlEngine(QQmlEngine *engine) {
@@ -1006,4 +1439,169 @@ void App::initQmlEngine(QQmlEngine *engine) {
     static auto *activator = new EnterKeyActivator(QCoreApplication::instance());
     Q_UNUSED(activator)
     engine->rootContext()->setContextProperty(u"FocusNavigator"_qs, navigator);
+}
+
+QString callObjectKey(const CallCore *call) {
+    return QString::number(quintptr(call), 16);
+}
+
+QSharedPointer<CallCore> findCallBySnapshotId(const QList<QSharedPointer<CallCore>> &calls, const QString &id) {
+    if (id.isEmpty())
+        return nullptr;
+    for (const auto &call : calls) {
+        if (call && (call->getCallId() == id || callObjectKey(call.data()) == id))
+            return call;
+    }
+    return nullptr;
+}
+
+// --- System tray
+
+void App::setSysTrayIcon() {
+    Thread::mustBeInMainThread(log().arg(u"void App::setSysTrayIcon()"_s));
+    qDebug().noquote() << log().arg(u"setSysTrayIcon"_s);
+    QObject *window = m_mainWindow.data();
+    QObject *owner = window ? window : this;
+    const bool existed = m_sysTrayIcon != nullptr;
+    QSystemTrayIcon *icon = existed ? m_sysTrayIcon : new QSystemTrayIcon();
+
+    QAction *showHide = nullptr;
+    if (m_settings && !m_settings->getExitOnClose()) {
+        showHide = new QAction(owner);
+        const QPointer<QObject> guarded = window;
+        const auto retext = [showHide, guarded] {
+            auto *asWindow = qobject_cast<QWindow *>(guarded.data());
+            showHide->setText(asWindow && asWindow->isVisible() ? tr("hide_action") : tr("show_action"));
+        };
+        retext();
+        if (auto *asWindow = qobject_cast<QWindow *>(window))
+            connect(asWindow, &QWindow::visibleChanged, showHide, retext);
+        connect(showHide, &QAction::triggered, this, [this] {
+            auto *asWindow = qobject_cast<QWindow *>(m_mainWindow.data());
+            if (!asWindow)
+                return;
+            if (asWindow->isVisible())
+                asWindow->close();
+            else
+                asWindow->show();
+        });
+    }
+    auto *quit = new QAction(tr("quit_action"), owner);
+    connect(quit, &QAction::triggered, this, &QCoreApplication::quit);
+    QAction *markAsRead = createMarkAsReadAction(window);
+
+    QMenu *menu = existed ? icon->contextMenu() : nullptr;
+    if (!menu) {
+        menu = new QMenu();
+        menu->setStyleSheet(TrayMenuStyle);
+    }
+    menu->clear();
+    menu->setTitle(ProductName);
+    if (showHide) {
+        menu->addAction(showHide);
+        menu->addSeparator();
+    }
+    menu->addAction(markAsRead);
+    menu->addAction(quit);
+
+    if (!existed) {
+        icon->setContextMenu(menu);
+        connect(icon, &QSystemTrayIcon::messageClicked, this, [this] {
+            if (auto *asWindow = qobject_cast<QWindow *>(m_mainWindow.data())) {
+                asWindow->show();
+                asWindow->raise();
+                asWindow->requestActivate();
+            }
+            // Placeholder of the voicemail inbox, whose page this opens once it exists.
+        });
+        connect(icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+            if (reason != QSystemTrayIcon::DoubleClick && reason != QSystemTrayIcon::Trigger)
+                return;
+            if (auto *asWindow = qobject_cast<QWindow *>(m_mainWindow.data()))
+                asWindow->show();
+        });
+    }
+    icon->setIcon(QIcon(WindowIconPath));
+    icon->setToolTip(ProductName);
+    icon->show();
+    if (!existed)
+        m_sysTrayIcon = icon;
+    updateSysTrayToolTip();
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        qInfo().noquote() << log().arg(u"System tray is not available"_s);
+}
+
+void App::updateSysTrayToolTip() {
+    if (!m_sysTrayIcon)
+        return;
+    // Placeholder of the default line's registration state, appended as " - <state>" once the
+    // account list with its default account exists.
+    m_sysTrayIcon->setToolTip(ProductName);
+}
+
+QAction *App::createMarkAsReadAction(QObject *window) {
+    auto *action = new QAction(tr("mark_all_read_action"), window ? window : this);
+    connect(action, &QAction::triggered, this, [this] {
+        qDebug().noquote() << log().arg(u"Mark all as read"_s);
+        // Placeholder of the accounts' missed-call and unread-message resets, asked of the
+        // account list here once it exists.
+        if (m_coreConnection)
+            m_coreConnection->invokeToModel([] {
+                if (const auto owner = CoreModel::getInstance())
+                    emit owner->unreadNotificationsChanged();
+            });
+    });
+    return action;
+}
+
+void App::showVoicemailAlert(const QString &title, const QString &text) {
+    Thread::mustBeInMainThread(log().arg(u"void App::showVoicemailAlert(QString, QString)"_s));
+    if (m_sysTrayIcon && QSystemTrayIcon::supportsMessages()) {
+        m_sysTrayIcon->showMessage(title, text, QIcon(WindowIconPath), VoicemailAlertMs);
+        return;
+    }
+    qInfo().noquote() << log().arg(u"Voicemail alert not shown: no system tray messages on this desktop"_s);
+}
+
+void App::updateSentryEdgeTag() {
+    QObject *context = m_thread ? m_thread->getThreadId() : nullptr;
+    if (!context)
+        return;
+    const QString name = m_edgeStatus ? m_edgeStatus->currentEdgeName() : QString();
+    QMetaObject::invokeMethod(context, [name] { setSentryEdgeHost(name); }, Qt::QueuedConnection);
+}
+
+void primeSentryScrubSecrets(const std::shared_ptr<tavrel::Core> &core) {
+    if (!core)
+        return;
+    QStringList values;
+    bool primed = true;
+    NativeSecureKeyStore store;
+    for (const auto &info : core->getAuthInfoList()) {
+        if (!info)
+            continue;
+        const QString user = Utils::coreStringToAppString(info->getUsername());
+        const QString domain = Utils::coreStringToAppString(info->getDomain());
+        if (user.isEmpty() || domain.isEmpty())
+            continue;
+        values << user;
+        const auto stored = store.read(LegacyAuthMigration::lineSecretKeyId(user, domain));
+        if (stored.status == SecureKeyStore::Ok)
+            values << QString::fromUtf8(stored.bytes);
+        else if (stored.status != SecureKeyStore::NotFound)
+            primed = false;
+    }
+    for (const auto &account : core->getAccountList()) {
+        const auto params = account ? account->getParams() : nullptr;
+        const auto identity = params ? params->getIdentityAddress() : nullptr;
+        if (!identity)
+            continue;
+        values << Utils::coreStringToAppString(identity->getDisplayName())
+               << Utils::coreStringToAppString(identity->getUsername());
+    }
+    SentryScrub::primeFromDurableStorage(values, primed);
+    if (primed)
+        qInfo().noquote() << u"[App] crash-report scrubbing inputs read from durable storage: %1 value(s); stack memory may be retained"_s.arg(values.size());
+    else
+        qWarning().noquote() << u"[App] crash-report scrubbing inputs unavailable: reports keep no memory"_s;
 }

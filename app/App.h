@@ -22,18 +22,43 @@
 #include <QVariant>
 #include <QStringList>
 #include <QTimer>
+#include <QUrl>
+#include <functional>
 #include <QWeakPointer>
 #include <memory>
 
 class QQmlEngine;
 class QMessageBox;
+class QAction;
+class QSystemTrayIcon;
+class AgentStatsCore;
+namespace quillet::platform {
+class AgentModeClient;
+class PhoneRoleClient;
+} // namespace quillet::platform
 
 class DefaultTranslatorCore;
 class QQmlApplicationEngine;
 class CallList;
 class CliModel;
+class CoreModel;
 class EdgeStatusCore;
 class SettingsCore;
+class QQuickWindow;
+class CallCore;
+
+// The first call of the list whose Call-ID, or whose object address as lower-case hexadecimal
+// without prefix, equals the id; null for an empty id or no match. Null entries are skipped.
+QSharedPointer<CallCore> findCallBySnapshotId(const QList<QSharedPointer<CallCore>> &calls, const QString &id);
+// The object address text that findCallBySnapshotId matches.
+QString callObjectKey(const CallCore *call);
+namespace tavrel {
+class Core;
+}
+// Hands the crash-report scrubber what the SDK and the keychain hold about the lines: user
+// names and stored line secrets, then each account's display and user name. A keychain read
+// that fails marks the list incomplete. SDK thread; nothing without a core.
+void primeSentryScrubSecrets(const std::shared_ptr<tavrel::Core> &core);
 
 // One instance per session: a later start is a secondary whose command main() forwards with
 // sendCommand(true) before it ends with 0. A test instance (id from TAVREL_TEST_INSTANCE_ID or
@@ -43,8 +68,18 @@ class SettingsCore;
 // after printing the help or the version (0).
 class App : public SingleApplication, public AbstractObject, public IApplicationPort {
     Q_OBJECT
+    Q_MOC_INCLUDE("core/call/CallList.h")
     DECLARE_ABSTRACT_OBJECT
     Q_PROPERTY(QString localeAsString READ getLocaleAsString NOTIFY localeChanged)
+    Q_PROPERTY(bool coreStarted READ getCoreStarted WRITE setCoreStarted NOTIFY coreStartedChanged)
+    Q_PROPERTY(int coreGlobalState READ getCoreGlobalState WRITE setCoreGlobalState NOTIFY coreGlobalStateChanged)
+    Q_PROPERTY(CallList *calls READ getCalls NOTIFY callsChanged)
+    Q_PROPERTY(QObject *agentModeClient READ getAgentModeClient CONSTANT)
+    Q_PROPERTY(QObject *agentStats READ getAgentStats CONSTANT)
+    // Milliseconds left before a pending OpenID sign-in times out; screens that show seconds
+    // convert on their side.
+    Q_PROPERTY(int remainingTimeBeforeOidcTimeout READ getRemainingTimeBeforeOidcTimeout WRITE
+                   setRemainingTimeBeforeOidcTimeout NOTIFY remainingTimeBeforeOidcTimeoutChanged)
 
 public:
     App(int &argc, char *argv[]);
@@ -80,8 +115,14 @@ public:
     // to run what is waiting. Nothing here acts on the texts.
     void sendCommand(bool forceSend);
     // Keeps a weak reference to the shared pointer that owns this object and, once the core
-    // owner exists, pairs the application with the command interpreter (connectCliModel).
+    // owner exists, pairs the application with it (connectCoreModel) and with the command
+    // interpreter (connectCliModel). GUI thread, after initCore.
     void setSelf(const QSharedPointer<App> &self);
+    // The reactions to the core owner's events: each runs in the SDK thread where the owner
+    // emits and posts its effect on this object through the core link. Run once by setSelf.
+    void connectCoreModel();
+    // The two-ended link to the core owner; null before setSelf.
+    QSharedPointer<SafeConnection<App, CoreModel>> getCoreConnection() const { return m_coreConnection; }
     // The bridge to the command interpreter: received messages go to it, its requests for the
     // user become message boxes (found by their object names) and the answers go back. GUI
     // thread; run once by setSelf.
@@ -138,7 +179,11 @@ public:
     // user-initiated nor a reset); other rows are skipped. GUI thread.
     void setAccountsPresence(TavrelEnums::Presence presence);
 
-    // The main window, once QML has built it; GUI thread.
+    // Called by every application window when its visibility or activity changes. GUI thread.
+    Q_INVOKABLE void handleAppActivity();
+    // The main window, once QML has built it; GUI thread. Setting a window applies the dark
+    // title bar (again each time it shows), follows its activity and emits mainWindowChanged;
+    // the same window again changes nothing.
     QObject *getMainWindow() const;
     void setMainWindow(QObject *window);
     QQmlApplicationEngine *getEngine() const { return m_engine; }
@@ -148,16 +193,19 @@ public:
 
     // The application-wide list of live calls; null until it is set. GUI thread.
     QSharedPointer<CallList> getCallList() const { return m_callList; }
-    void setCallList(QSharedPointer<CallList> list) { m_callList = std::move(list); }
-    // The call window; its property "call" is set when the value holds an object. Placeholder of
-    // the window handling: the window is the one stored by setCallsWindow (the QML scene that
-    // builds it comes with the windows issue); null without one. GUI thread.
+    Q_INVOKABLE CallList *getCalls() const { return m_callList.data(); }
+    // A different list is held and callsChanged emitted; the same list again changes nothing.
+    void setCallList(QSharedPointer<CallList> list);
+    // The call window, loaded from the resources on the application's engine the first time it
+    // is needed; its property "call" is set when the value holds an object. Null when it could
+    // not be made (no engine, or the document made no window). GUI thread.
     QObject *getOrCreateCallsWindow(const QVariant &call = QVariant());
     QObject *getCallsWindow() const { return m_callsWindow.data(); }
     // Opens the call window on an auto-answered call once the call list shows it: looked up at
     // once and, with retryAllowed, once more a turn later; then a warning. Nothing without a
     // call list (no UI). GUI thread.
     void openAutoAnsweredCall(const QString &callId, bool retryAllowed = true);
+    // Adopts a call window made elsewhere (a test's own window); null forgets the current one.
     void setCallsWindow(QObject *window) { m_callsWindow = window; }
     // Any thread: openAutoAnsweredCall, queued to the GUI thread.
     void showAutoAnsweredCall(const QString &callId) override;
@@ -169,11 +217,24 @@ public:
     QObject *getLastActiveWindow() const { return m_lastActiveWindow.data(); }
     void setLastActiveWindow(QObject *window) { m_lastActiveWindow = window; }
 
-    // Whether the SDK core's global state is On. GUI thread. Placeholder of the reactions to the
-    // core's events: initCore follows the core owner's global state until they exist.
+    // Whether the SDK core's global state is On, and that state itself (the SDK's values: On 2,
+    // Configuring 4), as the core reactions last posted them. GUI thread. Each setter emits
+    // only on a change.
     bool getCoreStarted() const { return m_coreStarted; }
-    // Emits coreStartedChanged only on a change.
     void setCoreStarted(bool started);
+    int getCoreGlobalState() const { return m_coreGlobalState; }
+    void setCoreGlobalState(int state);
+    // A write from QML notifies only on a change; the core's report always notifies.
+    int getRemainingTimeBeforeOidcTimeout() const { return m_remainingOidcMs; }
+    void setRemainingTimeBeforeOidcTimeout(int remainingMs);
+    // The OpenID refresh timer (1 s), run between the core's timer-started and timer-stopped.
+    const QTimer &oidcTimer() const { return m_oidcTimer; }
+    // The key of the line that registered last (lower-case hex SHA-256 of user "@" lower-case
+    // domain); null when no line is bound.
+    QString getLineKey() const { return m_lineKey; }
+    static QString identityKey(const QString &userName, const QString &domain);
+    // Binds the line-bound features to the line that registered. GUI thread.
+    void detectRole(const QString &userName, const QString &domain);
 
     // The screen ratio of the style, for drawing done outside QML; 1.0 until QML reports one.
     Q_INVOKABLE void setScreenRatio(float ratio);
@@ -220,17 +281,63 @@ public:
     // SDK thread. Drops configuration sections that nothing reads any more.
     void removeLegacyCallerIdSections();
 
+    // --- Platform session and the features that use it (GUI thread)
+    // The platform's REST origin: the build setting, or a dead loopback port in a sign-in
+    // smoke run.
+    QUrl platformBaseUrl() const;
+    quillet::platform::PhoneRoleClient *getRoleClient() const { return m_roleClient; }
+    QObject *getAgentModeClient() const;
+    QObject *getAgentStats() const;
+    AgentStatsCore *agentStats() const { return m_agentStats; }
+    // A function every REST client asks at each request: the role client's session token of
+    // that moment, empty without a session (the client then sends nothing). Keeps no copy.
+    std::function<QByteArray()> sessionTokenFunction() const;
+    // Builds the statistics feature over the base URL once; a second call builds nothing.
+    void createAgentStats(const QUrl &baseUrl);
+    // Reactions to the platform session: the agent-mode client follows the token, and a new
+    // session refreshes the statistics. Run once by setSelf.
+    void initConsoleSupervision();
+    // Unbinds the line-bound features, ends the platform session in the user's name (session
+    // token, agent-mode token, statistics identity and poll) and removes the portal token from
+    // the keychain (a failure only logs). GUI thread.
+    Q_INVOKABLE void signOut();
+
+    // --- Crash reports
+    // Tags reports with the host of the edge in use (the status object's, else the last used
+    // one); the lookup runs in the SDK thread. GUI thread.
+    void updateSentryEdgeTag();
+
+    // --- System tray (GUI thread)
+    // Builds the icon and its menu the first time; later calls keep the icon and its handlers
+    // and only replace the menu's actions (the show/hide entry exists only while closing the
+    // main window does not quit).
+    void setSysTrayIcon();
+    // "RururarEzov", followed by the default line's registration state when there is one.
+    void updateSysTrayToolTip();
+    QSystemTrayIcon *getSysTrayIcon() const { return m_sysTrayIcon; }
+    // The "Mark all as read" action, owned by the window (by this object without one).
+    QAction *createMarkAsReadAction(QObject *window);
+    // A balloon on the tray icon when the desktop shows them; otherwise only an info line.
+    void showVoicemailAlert(const QString &title, const QString &text);
+
     // Where the desktop integration writes, computed from the home folder when first asked.
     static QString autoStartDirectory();
     static QString applicationsDirectory();
     static QString iconsDirectory();
 
 signals:
-    void localeChanged();
+    void mainWindowChanged();
+    void coreStartedChanged(bool started);
+    void coreGlobalStateChanged(int state);
+    void defaultAccountChanged();
+    void callsChanged();
     void currentDateChanged();
+    void localeChanged();
+    // Asks the core to end a pending OpenID sign-in at once.
+    void lForceOidcTimeout();
+    void remainingTimeBeforeOidcTimeoutChanged();
     // The UI-building step ran (the engine exists and the main window was asked for).
     void uiBuilt();
-    void coreStartedChanged(bool started);
 
 private:
     void createCommandParser();
@@ -241,6 +348,11 @@ private:
     void showStartFailure(const QString &title, const QString &text);
     void buildUi(const QSharedPointer<SettingsCore> &settings, bool crashReportConsent);
     void onMainWindowCreated(QObject *window);
+    // Creates the lists once the core runs; while it does not, empties those that exist.
+    void buildLists();
+    void onCurrentCallChanged();
+    // GUI step of the core's global state (row order: started first, then the state).
+    void onCoreGlobalState(int state);
     // The command bridge's reactions, GUI thread.
     void askClickToCall(int requestId, const QString &target, bool override);
     void showClickToCallBlocked(const QString &target, bool dnc);
@@ -255,6 +367,13 @@ private:
     EdgeStatusCore *m_edgeStatus = nullptr;
     QWeakPointer<App> m_self;
     QSharedPointer<SafeConnection<App, CliModel>> m_cliConnection;
+    QSharedPointer<SafeConnection<App, CoreModel>> m_coreConnection;
+    quillet::platform::PhoneRoleClient *m_roleClient = nullptr;
+    quillet::platform::AgentModeClient *m_agentModeClient = nullptr;
+    AgentStatsCore *m_agentStats = nullptr;
+    // No parent: deleted, with its menu, by clean().
+    QSystemTrayIcon *m_sysTrayIcon = nullptr;
+    QMetaObject::Connection m_listStep;
     // The open confirmation and override boxes by request id, closed when the interpreter
     // refuses their request.
     QHash<int, QPointer<QMessageBox>> m_clickToCallBoxes;
@@ -272,6 +391,9 @@ private:
     QPointer<QObject> m_callsWindow;
     QPointer<QObject> m_lastActiveWindow;
     bool m_coreStarted = false;
+    int m_coreGlobalState = 0;
+    int m_remainingOidcMs = 0;
+    QString m_lineKey;
     QSharedPointer<CallList> m_callList;
     QSharedPointer<ListProxy> m_accountList;
     std::shared_ptr<UpdateCallPolicy> m_updateCallPolicy = std::make_shared<UpdateCallPolicy>();

@@ -4,6 +4,9 @@ import QtQuick
 Window {
     id: root
 
+    // A new outgoing call became current (its calls window is open).
+    signal callCreated()
+
     width: 960
     height: 640
     visible: false

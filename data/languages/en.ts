@@ -4,6 +4,22 @@
 <context>
     <name>App</name>
     <message>
+        <source>hide_action</source>
+        <translation>Hide</translation>
+    </message>
+    <message>
+        <source>show_action</source>
+        <translation>Show</translation>
+    </message>
+    <message>
+        <source>quit_action</source>
+        <translation>Quit</translation>
+    </message>
+    <message>
+        <source>mark_all_read_action</source>
+        <translation>Mark all as read</translation>
+    </message>
+    <message>
         <source>application_description</source>
         <translation>RururarEzov is the business telephone of your RururarEzov call centre: sign in with your account, place and receive calls.</translation>
     </message>

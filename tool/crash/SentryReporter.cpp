@@ -1,5 +1,6 @@
 #include "SentryReporter.h"
 
+#include <QHostAddress>
 #include <QMutex>
 
 using namespace Qt::StringLiterals;
@@ -48,4 +49,23 @@ void SentryReporter::clearBreadcrumbs() {
 
 bool SentryReporter::uploadDiagnosticsText(const QString &, const Options &) {
     return false;
+}
+
+namespace {
+QMutex s_edgeMutex;
+QString s_edgeHost;
+} // namespace
+
+void SentryReporter::setEdgeHost(const QString &host) {
+    QString tag = host.trimmed();
+    // An address says where the user is, not which edge: no tag.
+    if (!QHostAddress(tag).isNull())
+        tag.clear();
+    QMutexLocker lock(&s_edgeMutex);
+    s_edgeHost = tag;
+}
+
+QString SentryReporter::edgeHost() {
+    QMutexLocker lock(&s_edgeMutex);
+    return s_edgeHost;
 }

@@ -38,4 +38,9 @@ public:
     // the crash-report service. Blocks for up to the flush limit: never call it on the GUI
     // thread. The placeholder is never active, so it always answers false.
     static bool uploadDiagnosticsText(const QString &text, const Options &options);
+
+    // The host of the edge in use, kept trimmed as the report tag "edge"; an empty host or an
+    // IP literal removes the tag. The placeholder keeps the value only.
+    static void setEdgeHost(const QString &host);
+    static QString edgeHost();
 };

@@ -2,6 +2,8 @@
 
 #include <QMutex>
 
+#include <atomic>
+
 namespace {
 
 constexpr qsizetype kMinimumLength = 4;
@@ -38,4 +40,23 @@ void SentryScrub::rememberSecret(const QString &text) {
 QByteArrayList SentryScrub::knownSecrets() {
     QMutexLocker lock(&mutex());
     return store();
+}
+
+namespace {
+std::atomic_bool s_primed{false};
+} // namespace
+
+void SentryScrub::primeFromDurableStorage(const QStringList &values, bool primed) {
+    for (QString value : values) {
+        if (value.startsWith(u"pw:"))
+            value.remove(0, 3);
+        else if (value.startsWith(u"ha1:"))
+            value.remove(0, 4);
+        rememberSecret(value);
+    }
+    s_primed = primed;
+}
+
+bool SentryScrub::primedFromDurableStorage() {
+    return s_primed;
 }

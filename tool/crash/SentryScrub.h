@@ -5,6 +5,7 @@
 
 #include <QByteArrayList>
 #include <QString>
+#include <QStringList>
 
 class SentryScrub {
 public:
@@ -12,4 +13,8 @@ public:
     // patterns; no duplicates, at most 64 texts, the oldest dropped.
     static void rememberSecret(const QString &text);
     static QByteArrayList knownSecrets();
+    // Remembers each value with a leading "pw:" or "ha1:" removed, and whether the values are
+    // complete (every store could be read); minidumps keep stack memory only when they were.
+    static void primeFromDurableStorage(const QStringList &values, bool primed);
+    static bool primedFromDurableStorage();
 };

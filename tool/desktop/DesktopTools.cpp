@@ -12,3 +12,8 @@ void DesktopTools::bringToFront(QWindow *window) {
 bool DesktopTools::isInForeground(const QWindow *window) {
     return window && window->isExposed() && window->isActive();
 }
+
+void DesktopTools::applyDarkTitleBar(QWindow *window) {
+    if (window)
+        window->setProperty("darkTitleBar", true);
+}

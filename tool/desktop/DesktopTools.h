@@ -12,4 +12,7 @@ public:
     static void bringToFront(QWindow *window);
     // True when the window exists, is exposed and is active.
     static bool isInForeground(const QWindow *window);
+    // Placeholder of the dark title bar: only marks the window (dynamic property
+    // "darkTitleBar"); the window manager hint comes with the desktop integration. Null: nothing.
+    static void applyDarkTitleBar(QWindow *window);
 };

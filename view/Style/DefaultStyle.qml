@@ -1,7 +1,7 @@
 pragma Singleton
 import QtQuick
 import QtQuick.Window
-import AppCpp
+import Tavrel
 
 // Design tokens of the module and the screen ratio every size is scaled by.
 QtObject {

@@ -1,0 +1,382 @@
+#include "app/App.h"
+#include "core/call/CallGui.h"
+#include "core/call/CallList.h"
+#include "model/core/CoreModel.h"
+#include "tests/support/CoreModelFixture.h"
+#include "tests/support/CrossThreadSpy.h"
+#include "tests/support/PrivateSessionBus.h"
+#include "tests/support/TestSupport.h"
+
+#include "sdk/TestControl.h"
+
+#include "app/LegacyAuthMigration.h"
+#include "core/setting/SettingsCore.h"
+#include "model/auth/NativeSecureKeyStore.h"
+#include "model/edge/EdgeService.h"
+#include "tool/crash/SentryReporter.h"
+#include "tool/crash/SentryScrub.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QQuickWindow>
+#include <QSystemTrayIcon>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const QByteArray Tavrelrc = "[sip]\ndefault_proxy=0\n"
+                            "[proxy_0]\nreg_identity=sip:alice@example.org\n"
+                            "reg_proxy=sip:example.org;transport=tls\nreg_sendregister=1\n"
+                            "[ui]\nrc_version=10\n";
+} // namespace
+
+// The application object over the real start-up job, SDK thread and simulated network: what it
+// makes of the core's events, the lists it builds once the core runs, and the calls window an
+// outgoing call opens.
+class TestAppCoreEvents : public QObject, private CoreModelFixture {
+    Q_OBJECT
+
+    QSharedPointer<App> m_app;
+
+    // Emits a signal of the core owner in the SDK thread, as the owner does.
+    template <typename F>
+    void emitInSdk(F &&emitter) {
+        inSdk([&] { emitter(CoreModel::getInstance().get()); });
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(makeProfile(u"rurucoreevents"_s, Tavrelrc));
+        m_app = QSharedPointer<App>(App::getInstance(), [](App *) {});
+        QSignalSpy built(m_app.get(), &App::uiBuilt);
+        m_app->initCore();
+        m_model = CoreModel::getInstance();
+        QVERIFY(m_model);
+        m_core = inSdk([&] { return m_model->getCore(); });
+        // Before the pairing nothing was received: the state is read back by setSelf.
+        QCOMPARE(m_app->getCoreStarted(), false);
+        QCOMPARE(m_app->getCoreGlobalState(), 0);
+        QSignalSpy started(m_app.get(), &App::coreStartedChanged);
+        QSignalSpy state(m_app.get(), &App::coreGlobalStateChanged);
+        m_app->setSelf(m_app);
+        QTRY_VERIFY(m_app->getCoreStarted());
+        QCOMPARE(m_app->getCoreGlobalState(), 2);
+        // The read-back sets the state before the flag.
+        QCOMPARE(state.count(), 1);
+        QCOMPARE(started.count(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(m_app->getMainWindow(), 60000);
+        QCOMPARE(built.count(), 1);
+    }
+
+    void cleanupTestCase() {
+        inSdk([&] { m_core->terminateAllCalls(); });
+        QTRY_COMPARE(callsNb(), 0);
+        waitSdkIdle();
+        stopCoreModel();
+        m_app->clean();
+        m_app.clear();
+    }
+
+    // The lists are made once, when the core runs; a later report that it runs reloads them.
+    void listsCreatedOnce() {
+        QTRY_VERIFY(m_app->getCallList());
+        const QSharedPointer<CallList> calls = m_app->getCallList();
+        QSignalSpy changed(m_app.get(), &App::callsChanged);
+        emitInSdk([&](CoreModel *owner) { emit owner->globalStateChanged(m_core, tavrel::GlobalState::On, ""); });
+        QTRY_VERIFY(m_app->getCoreStarted());
+        QCOMPARE(m_app->getCallList(), calls);
+        QCOMPARE(changed.count(), 0);
+        // The same list again is no change either.
+        m_app->setCallList(calls);
+        QCOMPARE(changed.count(), 0);
+    }
+
+    // On starts the UI, any other state stops it; Configuring also drops cached components.
+    void globalStates_data() {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<bool>("started");
+        QTest::newRow("configuring") << int(tavrel::GlobalState::Configuring) << false;
+        QTest::newRow("shutdown") << int(tavrel::GlobalState::Shutdown) << false;
+        QTest::newRow("on") << int(tavrel::GlobalState::On) << true;
+    }
+    void globalStates() {
+        QFETCH(int, state);
+        QFETCH(bool, started);
+        LogCapture logs;
+        emitInSdk([&](CoreModel *owner) {
+            emit owner->globalStateChanged(m_core, tavrel::GlobalState(state), "");
+        });
+        QTRY_COMPARE(m_app->getCoreGlobalState(), state);
+        QCOMPARE(m_app->getCoreStarted(), started);
+        QCOMPARE(logs.count(QtInfoMsg, u"Core global state changed : %1"_s.arg(state)), 1);
+    }
+
+    // A registered line binds the features to its key, SHA-256 of user "@" lower-case domain;
+    // other states bind nothing. The registration is reported for the core's own account.
+    void registeredLineKey_data() {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("failed") << int(tavrel::RegistrationState::Failed) << QString();
+        QTest::newRow("progress") << int(tavrel::RegistrationState::Progress) << QString();
+        QTest::newRow("ok") << int(tavrel::RegistrationState::Ok)
+                            << u"7a64adf28737ea90719cbdf0b1a87a5effff3753b79c91d717f4f4153ead0498"_s;
+    }
+    void registeredLineKey() {
+        QFETCH(int, state);
+        QFETCH(QString, key);
+        emitInSdk([&](CoreModel *owner) {
+            emit owner->accountRegistrationStateChanged(m_core, m_core->getDefaultAccount(),
+                                                        tavrel::RegistrationState(state), "");
+        });
+        waitSdkIdle();
+        QTRY_COMPARE(m_app->getLineKey(), key);
+    }
+
+    // The user name keeps its case, the domain does not.
+    void identityKeyLowersDomainOnly() {
+        QCOMPARE(App::identityKey(u"Alice"_s, u"Example.ORG"_s),
+                 u"fb5b374033cd47b88fff290e39a467dadd181a0efd69cc204db11e2584b08482"_s);
+    }
+
+    // The OpenID wait: the timer follows the core's requests, the remaining time (in ms) is
+    // announced at every report, even an unchanged one, and each tick asks the core again.
+    void oidcTimer() {
+        QSignalSpy remaining(m_app.get(), &App::remainingTimeBeforeOidcTimeoutChanged);
+        emitInSdk([](CoreModel *owner) { emit owner->timeoutTimerStarted(); });
+        QTRY_VERIFY(m_app->oidcTimer().isActive());
+        QCOMPARE(m_app->oidcTimer().interval(), 1000);
+        emitInSdk([](CoreModel *owner) { emit owner->oidcRemainingTimeBeforeTimeoutChanged(4000); });
+        emitInSdk([](CoreModel *owner) { emit owner->oidcRemainingTimeBeforeTimeoutChanged(4000); });
+        QTRY_COMPARE(remaining.count(), 2);
+        QCOMPARE(m_app->getRemainingTimeBeforeOidcTimeout(), 4000);
+        // A write from QML notifies only on a change.
+        m_app->setProperty("remainingTimeBeforeOidcTimeout", 4000);
+        QCOMPARE(remaining.count(), 2);
+        emitInSdk([](CoreModel *owner) { emit owner->timeoutTimerStopped(); });
+        QTRY_VERIFY(!m_app->oidcTimer().isActive());
+    }
+
+    // The UI's request to end the wait reaches the core owner in the SDK thread.
+    void forceOidcTimeout() {
+        CrossThreadSpy forced(m_model.get(), &CoreModel::forceOidcTimeout);
+        QVERIFY(forced.isValid());
+        emit m_app->lForceOidcTimeout();
+        QVERIFY(forced.wait());
+        QCOMPARE(forced.size(), 1);
+        waitSdkIdle();
+    }
+
+    // A successful remote configuration removes the legacy caller-ID sections it brought back;
+    // a failed one leaves them.
+    void provisioningRemovesLegacySections_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("successful") << int(tavrel::ConfiguringState::Successful) << true;
+        QTest::newRow("failed") << int(tavrel::ConfiguringState::Failed) << false;
+    }
+    void provisioningRemovesLegacySections() {
+        QFETCH(int, status);
+        QFETCH(bool, removed);
+        inSdk([&] {
+            m_core->getConfig()->setInt("caller_id", "x", 1);
+            tavrel::TestControl::injectConfiguringStatus(m_core, tavrel::ConfiguringState(status), "");
+        });
+        QTRY_COMPARE(inSdk([&] { return !m_core->getConfig()->hasSection("caller_id"); }), removed);
+        inSdk([&] { m_core->getConfig()->cleanSection("caller_id"); });
+    }
+
+    void defaultAccountChangeIsAnnounced() {
+        QSignalSpy changed(m_app.get(), &App::defaultAccountChanged);
+        emitInSdk([&](CoreModel *owner) { emit owner->defaultAccountChanged(m_core, nullptr); });
+        QTRY_COMPARE(changed.count(), 1);
+    }
+
+    // An outgoing call that becomes current opens the calls window on it and tells the main
+    // window; the window is made once for every call that follows.
+    void outgoingCallOpensCallsWindow() {
+        QSignalSpy created(m_app->getMainWindow(), SIGNAL(callCreated()));
+        QVERIFY(created.isValid());
+        LogCapture logs;
+        inSdk([&] {
+            auto party = tavrel::TestControl::party(m_core, "bob", "example.org");
+            tavrel::SimulatedCallParty::Script script;
+            script.onInvite = tavrel::SimulatedCallParty::OnInvite::Ring;
+            party->setScript(script);
+            m_core->inviteAddress(m_core->interpretUrl("sip:bob@example.org", false));
+        });
+        QTRY_VERIFY(m_app->getCallsWindow());
+        auto *window = qobject_cast<QQuickWindow *>(m_app->getCallsWindow());
+        QVERIFY(window);
+        QTRY_COMPARE(created.count(), 1);
+        auto *shown = qobject_cast<CallGui *>(window->property("call").value<QObject *>());
+        QVERIFY(shown);
+        QCOMPARE(shown->getCore()->getRemoteAddress().contains(u"bob@example.org"_s), true);
+        QVERIFY(window->isVisible());
+        QCOMPARE(window->property("darkTitleBar").toBool(), true);
+        QCOMPARE(logs.count(QtInfoMsg, u"Creating subwindow"_s), 1);
+        // A request without a call returns the same window and leaves its call.
+        QCOMPARE(m_app->getOrCreateCallsWindow(), window);
+        QCOMPARE(window->property("call").value<QObject *>(), shown);
+
+        // Still a call: the window stays. Without calls it goes, and the next request loads anew.
+        m_app->closeCallsWindow();
+        QCOMPARE(m_app->getCallsWindow(), window);
+        inSdk([&] { m_core->terminateAllCalls(); });
+        QTRY_VERIFY(!m_app->getCallList()->getHaveCall());
+        m_app->closeCallsWindow();
+        QVERIFY(!m_app->getCallsWindow());
+        QVERIFY(m_app->getOrCreateCallsWindow());
+        QCOMPARE(logs.count(QtInfoMsg, u"Creating subwindow"_s), 2);
+        m_app->closeCallsWindow();
+    }
+
+    // Without the icon an alert is only logged, each time; with it, it is logged only where the
+    // desktop shows no balloons (Qt draws its own on the offscreen desktop).
+    void voicemailAlertWithoutTray() {
+        LogCapture logs;
+        QVERIFY(!m_app->getSysTrayIcon());
+        m_app->showVoicemailAlert(u"Voicemail"_s, u"1 new message"_s);
+        m_app->showVoicemailAlert(u"Voicemail"_s, u"1 new message"_s);
+        const QString notShown = u"Voicemail alert not shown: no system tray messages on this desktop"_s;
+        QCOMPARE(logs.count(QtInfoMsg, notShown), 2);
+        m_app->setSysTrayIcon();
+        QCOMPARE(logs.count(QtInfoMsg, u"System tray is not available"_s), 1);
+        m_app->showVoicemailAlert(u"Voicemail"_s, u"1 new message"_s);
+        QCOMPARE(logs.count(QtInfoMsg, notShown), QSystemTrayIcon::supportsMessages() ? 2 : 3);
+    }
+
+    // The menu follows the close-to-quit setting; rebuilding keeps the one icon and its menu.
+    void trayMenu_data() {
+        QTest::addColumn<bool>("exitOnClose");
+        QTest::addColumn<QStringList>("entries");
+        QTest::newRow("close quits") << true << QStringList{u"Mark all as read"_s, u"Quit"_s};
+        QTest::newRow("close hides") << false << QStringList{u"Hide"_s, QString(), u"Mark all as read"_s, u"Quit"_s};
+        QTest::newRow("close quits again") << true << QStringList{u"Mark all as read"_s, u"Quit"_s};
+    }
+    void trayMenu() {
+        QFETCH(bool, exitOnClose);
+        QFETCH(QStringList, entries);
+        m_app->setSysTrayIcon();
+        QSystemTrayIcon *icon = m_app->getSysTrayIcon();
+        QVERIFY(icon);
+        QMenu *menu = icon->contextMenu();
+        const auto settings = m_app->getSettings();
+        if (settings->getExitOnClose() != exitOnClose) {
+            emit settings->setExitOnClose(exitOnClose);
+            QTRY_COMPARE(settings->getExitOnClose(), exitOnClose);
+        }
+        QTRY_COMPARE(menu->actions().size(), entries.size());
+        QCOMPARE(m_app->getSysTrayIcon(), icon);
+        QCOMPARE(icon->contextMenu(), menu);
+        QStringList texts;
+        for (QAction *action : menu->actions())
+            texts << action->text();
+        QCOMPARE(texts, entries);
+        QCOMPARE(menu->title(), u"RururarEzov"_s);
+        QCOMPARE(icon->toolTip(), u"RururarEzov"_s);
+    }
+
+    // The first entry follows the main window; triggering it hides and shows the window.
+    void showHideEntry() {
+        const auto settings = m_app->getSettings();
+        emit settings->setExitOnClose(false);
+        QTRY_COMPARE(settings->getExitOnClose(), false);
+        m_app->setSysTrayIcon();
+        auto *window = qobject_cast<QWindow *>(m_app->getMainWindow());
+        QVERIFY(window);
+        window->show();
+        QAction *entry = m_app->getSysTrayIcon()->contextMenu()->actions().first();
+        QCOMPARE(entry->text(), u"Hide"_s);
+        entry->trigger();
+        QTRY_VERIFY(!window->isVisible());
+        QCOMPARE(entry->text(), u"Show"_s);
+        entry->trigger();
+        QTRY_VERIFY(window->isVisible());
+        QCOMPARE(entry->text(), u"Hide"_s);
+    }
+
+    // A click or a double click on the icon shows the main window; other clicks do not.
+    void trayActivation_data() {
+        QTest::addColumn<int>("reason");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("trigger") << int(QSystemTrayIcon::Trigger) << true;
+        QTest::newRow("double click") << int(QSystemTrayIcon::DoubleClick) << true;
+        QTest::newRow("middle click") << int(QSystemTrayIcon::MiddleClick) << false;
+        QTest::newRow("context") << int(QSystemTrayIcon::Context) << false;
+    }
+    void trayActivation() {
+        QFETCH(int, reason);
+        QFETCH(bool, shown);
+        m_app->setSysTrayIcon();
+        auto *window = qobject_cast<QWindow *>(m_app->getMainWindow());
+        window->hide();
+        emit m_app->getSysTrayIcon()->activated(QSystemTrayIcon::ActivationReason(reason));
+        QCOMPARE(window->isVisible(), shown);
+        window->show();
+    }
+
+    // "Mark all as read" makes the core owner announce the unread counts again, in its thread.
+    void markAllAsRead() {
+        m_app->setSysTrayIcon();
+        CrossThreadSpy announced(m_model.get(), &CoreModel::unreadNotificationsChanged);
+        QVERIFY(announced.isValid());
+        QAction *markAsRead = nullptr;
+        for (QAction *action : m_app->getSysTrayIcon()->contextMenu()->actions())
+            if (action->text() == u"Mark all as read"_s)
+                markAsRead = action;
+        QVERIFY(markAsRead);
+        markAsRead->trigger();
+        QVERIFY(announced.wait());
+        waitSdkIdle();
+    }
+
+    // The scrubber learns the line users, their stored secrets (without the kind prefix) and the
+    // account identities; the edge tag follows the last used edge when none is current.
+    void crashReportInputs() {
+        NativeSecureKeyStore store(20000);
+        QCOMPARE(store.write(LegacyAuthMigration::lineSecretKeyId(u"carol"_s, u"example.org"_s), "pw:hunter22"),
+                 SecureKeyStore::WriteStatus::Written);
+        LogCapture logs;
+        inSdk([&] {
+            auto info = tavrel::AuthInfo::create("carol", "", "", "", "", "example.org");
+            m_core->addAuthInfo(info);
+            auto empty = tavrel::AuthInfo::create("dave", "", "", "", "", "");
+            m_core->addAuthInfo(empty);
+            primeSentryScrubSecrets(m_core);
+        });
+        const QByteArrayList known = SentryScrub::knownSecrets();
+        QVERIFY(known.contains("carol"));
+        QVERIFY(known.contains("hunter22"));
+        QVERIFY(!known.contains("pw:hunter22"));
+        QVERIFY(known.contains("alice"));
+        // No domain: neither the user nor a keychain read.
+        QVERIFY(!known.contains("dave"));
+        QVERIFY(SentryScrub::primedFromDurableStorage());
+        QCOMPARE(logs.count(QtInfoMsg, u"[App] crash-report scrubbing inputs read from durable storage:"_s), 1);
+    }
+
+    // Setting the same main window again neither reconnects nor announces it.
+    void sameMainWindowAgain() {
+        QSignalSpy changed(m_app.get(), &App::mainWindowChanged);
+        m_app->setMainWindow(m_app->getMainWindow());
+        QCOMPARE(changed.count(), 0);
+    }
+};
+
+int main(int argc, char *argv[]) {
+    PrivateSessionBus bus;
+    if (!bus.start() || !bus.startKeyring())
+        return 1;
+    bus.exportAddress();
+    int result = 1;
+    {
+        App app(argc, argv);
+        TestAppCoreEvents test;
+        result = QTest::qExec(&test, argc, argv);
+    }
+    bus.stop();
+    return result;
+}
+
+#include "tst_AppCoreEvents.moc"

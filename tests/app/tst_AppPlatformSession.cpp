@@ -1,0 +1,193 @@
+#include "app/App.h"
+#include "core/agent/AgentStatsCore.h"
+#include "core/agent/HttpAgentStatsSource.h"
+#include "platform/AgentModeClient.h"
+#include "platform/PhoneRoleClient.h"
+#include "sim/PlatformSim.h"
+#include "tests/support/PrivateSessionBus.h"
+#include "tests/support/TestSupport.h"
+
+#include <QtTest>
+#include <qt6keychain/keychain.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const QString StatsPath = u"/api/phone/v1/me/stats"_s;
+
+// The Authorization header of a request as the platform received it; null without one.
+QByteArray authorization(const sim::SimRequest &request) {
+    for (const auto &[name, value] : request.headers)
+        if (name.compare("authorization", Qt::CaseInsensitive) == 0)
+            return value;
+    return QByteArray();
+}
+
+// Runs one keychain job of the service to its end; its error code.
+template <typename Job>
+int runJob(const QString &key, const std::function<void(Job *)> &prepare = {}) {
+    auto *job = new Job(u"RururarEzov"_s);
+    job->setAutoDelete(true);
+    job->setInsecureFallback(false);
+    job->setKey(key);
+    if (prepare)
+        prepare(job);
+    int error = -1;
+    QEventLoop loop;
+    QObject::connect(job, &QKeychain::Job::finished, &loop, [&](QKeychain::Job *finished) {
+        error = finished->error();
+        loop.quit();
+    });
+    QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+    job->start();
+    loop.exec();
+    return error;
+}
+} // namespace
+
+// The platform session as the application keeps it, against the simulated platform: every REST
+// client reads the token at each request and sends nothing without one, the session drives the
+// agent-mode client and the statistics, and sign-out leaves nothing working in the user's name.
+class TestAppPlatformSession : public QObject {
+    Q_OBJECT
+
+    sim::PlatformSim m_platform;
+    App *app() { return App::getInstance(); }
+    quillet::platform::PhoneRoleClient *role() { return app()->getRoleClient(); }
+
+    // A statistics source over the application's token function, pointed at the simulator.
+    std::unique_ptr<HttpAgentStatsSource> source() {
+        auto s = std::make_unique<HttpAgentStatsSource>(m_platform.httpsUrl(), app()->sessionTokenFunction());
+        s->setCaCertificates(m_platform.caCertificates());
+        return s;
+    }
+    // One fetch to its end; whether it succeeded.
+    bool fetch(HttpAgentStatsSource &s) {
+        int outcome = -1;
+        s.fetch([&outcome](bool ok, const QJsonObject &) { outcome = ok ? 1 : 0; });
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(outcome >= 0, 20000); }();
+        return outcome == 1;
+    }
+
+private slots:
+    void initTestCase() {
+        m_platform.loadDemo();
+        QVERIFY2(m_platform.start(), qPrintable(m_platform.errorString()));
+        // Without a core owner only the platform reactions are wired.
+        app()->initConsoleSupervision();
+    }
+
+    void init() {
+        role()->endSession();
+        app()->agentStats()->setIdentity(QString());
+        m_platform.clearRequests();
+    }
+
+    void cleanupTestCase() { m_platform.stop(); }
+
+    // The factory runs once, in the constructor, with the poll and after-call figures.
+    void statisticsBuiltOnce() {
+        AgentStatsCore *stats = app()->agentStats();
+        QVERIFY(stats);
+        QCOMPARE(stats->options().refreshIntervalMs, 30000);
+        QCOMPARE(stats->options().afterCallDelayMs, 2000);
+        QVERIFY(stats->options().cacheFile.endsWith(u"/agent-stats.json"_s));
+        QVERIFY(QDir(QFileInfo(stats->options().cacheFile).path()).exists());
+        app()->createAgentStats(m_platform.httpsUrl());
+        QCOMPARE(app()->agentStats(), stats);
+        QCOMPARE(app()->getAgentStats(), stats);
+    }
+
+    // No session: no request at all. A session: its token, read afresh for every request.
+    void bearerTokenPerRequest() {
+        auto s = source();
+        QVERIFY(!fetch(*s));
+        QCOMPARE(m_platform.requestsTo(StatsPath).size(), 0);
+
+        const QByteArray first = m_platform.sessionTokenFor(u"agent1"_s);
+        role()->setSession(first, quillet::platform::PhoneRoleClient::Agent);
+        QVERIFY(fetch(*s));
+        const QByteArray second = m_platform.sessionTokenFor(u"agent2"_s);
+        QVERIFY(second != first);
+        role()->setSession(second, quillet::platform::PhoneRoleClient::Agent);
+        QVERIFY(fetch(*s));
+        const auto sent = m_platform.requestsTo(StatsPath);
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(authorization(sent.at(0)), "Bearer " + first);
+        QCOMPARE(authorization(sent.at(1)), "Bearer " + second);
+    }
+
+    // The session drives the agent-mode client; the statistics poll for the bound line.
+    void sessionReaction() {
+        app()->detectRole(u"agent1"_s, u"Example.ORG"_s);
+        QCOMPARE(app()->agentStats()->identity(), u"agent1@example.org"_s);
+        QVERIFY(app()->agentStats()->pollTimer().isActive());
+        QCOMPARE(app()->agentStats()->pollTimer().interval(), 30000);
+        const QByteArray token = m_platform.sessionTokenFor(u"agent1"_s);
+        role()->setSession(token, quillet::platform::PhoneRoleClient::Agent);
+        QCOMPARE(qobject_cast<quillet::platform::AgentModeClient *>(app()->getAgentModeClient())->bearerToken(), token);
+        role()->endSession();
+        QVERIFY(!qobject_cast<quillet::platform::AgentModeClient *>(app()->getAgentModeClient())->hasToken());
+    }
+
+    // After sign-out nothing reaches the platform in the user's name, and the portal token is
+    // gone from the keychain; a missing portal token is no failure.
+    void signOutLeavesNothingBehind_data() {
+        QTest::addColumn<bool>("portalToken");
+        QTest::addColumn<bool>("lineBound");
+        QTest::newRow("line and portal token") << true << true;
+        QTest::newRow("no line bound") << true << false;
+        QTest::newRow("no portal token") << false << true;
+    }
+    void signOutLeavesNothingBehind() {
+        QFETCH(bool, portalToken);
+        QFETCH(bool, lineBound);
+        if (portalToken)
+            QCOMPARE(runJob<QKeychain::WritePasswordJob>(u"portal-refresh-token"_s,
+                                                         [](QKeychain::WritePasswordJob *job) {
+                                                             job->setBinaryData("refresh-token-value");
+                                                         }),
+                     int(QKeychain::NoError));
+        if (lineBound)
+            app()->detectRole(u"agent1"_s, u"example.org"_s);
+        role()->setSession(m_platform.sessionTokenFor(u"agent1"_s), quillet::platform::PhoneRoleClient::Agent);
+        auto s = source();
+        QVERIFY(fetch(*s));
+        m_platform.clearRequests();
+
+        LogCapture logs;
+        app()->signOut();
+        QVERIFY(app()->getLineKey().isNull());
+        QVERIFY(role()->sessionToken().isEmpty());
+        QVERIFY(!qobject_cast<quillet::platform::AgentModeClient *>(app()->getAgentModeClient())->hasToken());
+        QVERIFY(app()->agentStats()->identity().isEmpty());
+        QVERIFY(!app()->agentStats()->pollTimer().isActive());
+        QVERIFY(app()->agentStats()->stats().isEmpty());
+
+        // Whatever still asks: the poll's refresh, a call's end, a client of its own.
+        app()->agentStats()->refresh();
+        app()->agentStats()->onCallEnded();
+        QVERIFY(!fetch(*s));
+        QTRY_COMPARE_WITH_TIMEOUT(runJob<QKeychain::ReadPasswordJob>(u"portal-refresh-token"_s),
+                                  int(QKeychain::EntryNotFound), 30000);
+        QCOMPARE(m_platform.requests().size(), 0);
+        QCOMPARE(logs.count(QtWarningMsg, u"Sign out: could not remove the portal token"_s), 0);
+    }
+};
+
+int main(int argc, char *argv[]) {
+    PrivateSessionBus bus;
+    if (!bus.start() || !bus.startKeyring())
+        return 1;
+    bus.exportAddress();
+    int result = 1;
+    {
+        App app(argc, argv);
+        TestAppPlatformSession test;
+        result = QTest::qExec(&test, argc, argv);
+    }
+    bus.stop();
+    return result;
+}
+
+#include "tst_AppPlatformSession.moc"

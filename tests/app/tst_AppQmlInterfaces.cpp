@@ -1,0 +1,160 @@
+#include "app/App.h"
+#include "core/edge/EdgeStatusCore.h"
+#include "tests/support/PrivateSessionBus.h"
+#include "tool/Utils.h"
+#include "tool/constants/Constants.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+// The application's QML registrations, read back the way documents use them: every singleton
+// from its own module, every type by its name, and the refusals with their reasons.
+class TestAppQmlInterfaces : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QQmlEngine> m_engine;
+
+    // The created object, or null with the component's errors in `errors`.
+    QObject *create(const QByteArray &qml, QString *errors) {
+        QQmlComponent component(m_engine.get());
+        component.setData(qml, QUrl(u"qrc:/test/Probe.qml"_s));
+        QObject *object = component.create();
+        *errors = component.errorString();
+        if (object)
+            object->setParent(m_engine.get());
+        return object;
+    }
+
+private slots:
+    void initTestCase() {
+        App::initCppInterfaces();
+        m_engine = std::make_unique<QQmlEngine>();
+        m_engine->addImportPath(u"qrc:/qt/qml"_s);
+        App::initQmlEngine(m_engine.get());
+    }
+
+    void cleanupTestCase() { m_engine.reset(); }
+
+    // Each singleton resolves from the module named after it; the class tells which provider ran.
+    void singletons_data() {
+        QTest::addColumn<QByteArray>("module");
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QString>("className");
+        QTest::newRow("AppCpp") << QByteArray("Tavrel") << QByteArray("AppCpp") << u"App"_s;
+        QTest::newRow("UtilsCpp") << QByteArray("UtilsCpp") << QByteArray("UtilsCpp") << u"Utils"_s;
+        QTest::newRow("ConstantsCpp") << QByteArray("ConstantsCpp") << QByteArray("ConstantsCpp") << u"Constants"_s;
+        QTest::newRow("EnumsToStringCpp") << QByteArray("EnumsToStringCpp") << QByteArray("EnumsToStringCpp")
+                                          << u"EnumsToString"_s;
+        QTest::newRow("SettingsCpp") << QByteArray("SettingsCpp") << QByteArray("SettingsCpp") << u"SettingsCore"_s;
+        QTest::newRow("EdgeStatusCpp") << QByteArray("EdgeStatusCpp") << QByteArray("EdgeStatusCpp")
+                                       << u"EdgeStatusCore"_s;
+        QTest::newRow("RoleCpp") << QByteArray("RoleCpp") << QByteArray("RoleCpp")
+                                 << u"quillet::platform::PhoneRoleClient"_s;
+        QTest::newRow("AnnouncerCpp") << QByteArray("AnnouncerCpp") << QByteArray("AnnouncerCpp") << u"Announcer"_s;
+    }
+    void singletons() {
+        QFETCH(QByteArray, module);
+        QFETCH(QByteArray, name);
+        QFETCH(QString, className);
+        QString errors;
+        QObject *probe = create("import QtQuick\nimport " + module + "\nQtObject { property var value: " + name + " }",
+                                &errors);
+        QVERIFY2(probe, qPrintable(errors));
+        auto *singleton = probe->property("value").value<QObject *>();
+        QVERIFY(singleton);
+        QCOMPARE(QString::fromLatin1(singleton->metaObject()->className()), className);
+    }
+
+    // The application's own objects are handed out, never copies, and QML never owns them;
+    // the factories' objects are children of the engine.
+    void singletonOwners() {
+        QString errors;
+        QObject *probe = create("import QtQuick\nimport Tavrel\nimport UtilsCpp\nimport EdgeStatusCpp\n"
+                                "QtObject { property var app: AppCpp; property var utils: UtilsCpp;"
+                                " property var edge: EdgeStatusCpp }",
+                                &errors);
+        QVERIFY2(probe, qPrintable(errors));
+        auto *app = probe->property("app").value<QObject *>();
+        QCOMPARE(app, App::getInstance());
+        QCOMPARE(QQmlEngine::objectOwnership(app), QQmlEngine::CppOwnership);
+        QCOMPARE(probe->property("edge").value<QObject *>(), App::getInstance()->getEdgeStatus());
+        auto *utils = probe->property("utils").value<QObject *>();
+        QVERIFY(qobject_cast<Utils *>(utils));
+        QCOMPARE(utils->parent(), m_engine.get());
+    }
+
+    // Importing the documents' module alone does not bring the singletons of other modules.
+    void singletonNeedsItsModule() {
+        QString errors;
+        QObject *probe =
+            create("import QtQuick\nimport Tavrel\nQtObject { property bool seen: typeof UtilsCpp !== 'undefined' }",
+                   &errors);
+        QVERIFY2(probe, qPrintable(errors));
+        QCOMPARE(probe->property("seen").toBool(), false);
+    }
+
+    // Types of the module Tavrel: made from QML, or refused with the reason QML shows.
+    void types_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("FPSCounter") << QByteArray("FPSCounter {}") << QString();
+        QTest::newRow("PhoneNumberProxy") << QByteArray("PhoneNumberProxy {}") << QString();
+        QTest::newRow("VariantList") << QByteArray("VariantList {}") << QString();
+        QTest::newRow("CallProxy") << QByteArray("CallProxy {}") << QString();
+        QTest::newRow("CameraGui") << QByteArray("CameraGui {}") << QString();
+        QTest::newRow("CallCore") << QByteArray("CallCore {}") << u"Uncreatable"_s;
+        QTest::newRow("AccountCore") << QByteArray("AccountCore {}") << u"Uncreatable"_s;
+        QTest::newRow("ConferenceCore") << QByteArray("ConferenceCore {}") << u"Uncreatable"_s;
+        QTest::newRow("PhoneNumber") << QByteArray("PhoneNumber {}") << u"Uncreatable"_s;
+        QTest::newRow("TavrelEnums") << QByteArray("TavrelEnums {}") << u"Only enums"_s;
+        // Made only by C++: QML knows the type but has nothing to construct it with.
+        QTest::newRow("CallGui") << QByteArray("CallGui {}") << u"Element is not creatable."_s;
+        QTest::newRow("ConferenceGui") << QByteArray("ConferenceGui {}") << u"Element is not creatable."_s;
+        QTest::newRow("VariantObject") << QByteArray("VariantObject {}") << u"Element is not creatable."_s;
+    }
+    void types() {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, refusal);
+        QString errors;
+        QObject *probe = create("import QtQuick\nimport Tavrel\nItem { property var made: " + body + " }", &errors);
+        if (refusal.isEmpty()) {
+            QVERIFY2(probe, qPrintable(errors));
+            QVERIFY(probe->property("made").value<QObject *>());
+        } else {
+            QVERIFY(!probe);
+            QVERIFY2(errors.contains(refusal), qPrintable(errors));
+        }
+    }
+
+    // Property types and enums read from documents: a CallGui-typed property, a call state.
+    void typeNamesResolve() {
+        QString errors;
+        QObject *probe = create("import QtQuick\nimport Tavrel\nimport CustomControls\n"
+                                "Item { property CallGui call: null; property ConferenceGui conference: null;"
+                                " property int released: TavrelEnums.CallState.Released;"
+                                " property bool kb: FocusHelper.keyboardFocus }",
+                                &errors);
+        QVERIFY2(probe, qPrintable(errors));
+        QCOMPARE(probe->property("released").toInt(), int(TavrelEnums::CallState::Released));
+    }
+};
+
+int main(int argc, char *argv[]) {
+    PrivateSessionBus bus;
+    if (!bus.start())
+        return 1;
+    bus.exportAddress();
+    int result = 1;
+    {
+        App app(argc, argv);
+        TestAppQmlInterfaces test;
+        result = QTest::qExec(&test, argc, argv);
+    }
+    bus.stop();
+    return result;
+}
+
+#include "tst_AppQmlInterfaces.moc"

@@ -14,6 +14,7 @@
 #include "model/edge/EdgeService.h"
 #include "core/setting/SettingsCore.h"
 #include "core/translator/DefaultTranslatorCore.h"
+#include "model/auth/LineSecrets.h"
 #include "model/auth/NativeSecureKeyStore.h"
 #include "core/call/CallGui.h"
 #include "core/call/CallList.h"
@@ -611,10 +612,13 @@ void App::clean() {
 }
 
 bool App::canRefreshAccount(const std::shared_ptr<tavrel::Account> &account) const {
-    Thread::mustBeInTavrelThread(log().arg(QStringLiteral("canRefreshAccount")));
+    Thread::mustBeInTavrelThread(u"[App] line refresh eligibility"_s);
     const auto params = account ? account->getParams() : nullptr;
     const auto identity = params ? params->getIdentityAddress() : nullptr;
-    return identity && !identity->getUsername().empty() && !identity->getDomain().empty();
+    if (!identity || identity->getUsername().empty() || identity->getDomain().empty())
+        return false;
+    return m_lineSecretBroker.canRefreshLine(lineSecretKeyId(Utils::coreStringToAppString(identity->getUsername()),
+                                                             Utils::coreStringToAppString(identity->getDomain())));
 }
 
 void App::sendCommand(bool forceSend) {

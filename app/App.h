@@ -2,6 +2,9 @@
 #pragma once
 
 #include "app/UpdateCallPolicy.h"
+#include "model/auth/AuthChallengeTracker.h"
+#include "model/auth/LineAuthFlow.h"
+#include "model/auth/LineSecretBroker.h"
 #include "model/core/IApplicationPort.h"
 #include "sdk/Account.h"
 #include "tool/crash/SentryReporter.h"
@@ -152,10 +155,16 @@ public:
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
 
-    // SDK thread. Whether the account may register again: it needs parameters and an identity
-    // with user and domain. Minimal placeholder: the line-secret broker adds its own check of
-    // the stored secret here.
+    // SDK thread. Whether the account may register again with its stored secret: it needs
+    // parameters and an identity with user and domain, and the line-secret broker's yes.
     bool canRefreshAccount(const std::shared_ptr<tavrel::Account> &account) const override;
+
+    // The line-secret state, used in the SDK thread only (no lock): the broker, the challenges
+    // read from the SIP stack log, and the flow that answers the SDK's authentication
+    // requests over both.
+    LineSecretBroker &lineSecretBroker() { return m_lineSecretBroker; }
+    AuthChallengeTracker &authChallengeTracker() { return m_authChallengeTracker; }
+    LineAuthFlow &lineAuthFlow() { return m_lineAuthFlow; }
 
     // The desktop notifier; null until the UI has been built. Read from the SDK thread, set once
     // in the GUI thread while the UI is built (the application keeps ownership).
@@ -399,4 +408,7 @@ private:
     std::shared_ptr<UpdateCallPolicy> m_updateCallPolicy = std::make_shared<UpdateCallPolicy>();
     float m_screenRatio = 1.0f;
     std::atomic<Notifier *> m_notifier{nullptr};
+    LineSecretBroker m_lineSecretBroker;
+    AuthChallengeTracker m_authChallengeTracker;
+    LineAuthFlow m_lineAuthFlow{m_lineSecretBroker, m_authChallengeTracker};
 };

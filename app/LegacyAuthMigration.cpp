@@ -46,33 +46,3 @@ int LegacyAuthMigration::run(const std::shared_ptr<tavrel::Config> &config, Secu
         config->sync();
     return int(moved.size());
 }
-
-QList<int> LegacyAuthMigration::migrateLegacyCredentials(const QList<LegacyAuthSection> &sections,
-                                                         SecureKeyStore &store) {
-    QList<int> moved;
-    for (const LegacyAuthSection &section : sections) {
-        if (section.index < 0 || section.username.isEmpty() || section.domain.isEmpty())
-            continue;
-        QByteArray record;
-        if (!section.password.isEmpty())
-            record = "pw:" + section.password.toUtf8();
-        else if (!section.ha1.isEmpty())
-            record = "ha1:" + section.ha1.toUtf8();
-        else
-            continue;
-        const QString key = lineSecretKeyId(section.username, section.domain);
-        if (store.write(key, record) == SecureKeyStore::WriteStatus::Written) {
-            moved.append(section.index);
-            continue;
-        }
-        // A write without an answer may still have landed: only what reads back counts.
-        const SecureKeyStore::ReadResult back = store.read(key);
-        if (back.status == SecureKeyStore::Ok && back.bytes == record)
-            moved.append(section.index);
-    }
-    return moved;
-}
-
-QString LegacyAuthMigration::lineSecretKeyId(const QString &username, const QString &domain) {
-    return u"line-secret/%1@%2"_s.arg(username, domain);
-}

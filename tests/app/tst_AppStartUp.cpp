@@ -87,12 +87,12 @@ private slots:
         QCOMPARE(logs.count(QtWarningMsg, u"some stored line credentials stay in the profile"_s), 1);
 
         NativeSecureKeyStore store(20000);
-        const auto alice = store.read(LegacyAuthMigration::lineSecretKeyId(u"alice"_s, u"example.com"_s));
+        const auto alice = store.read(lineSecretKeyId(u"alice"_s, u"example.com"_s));
         QCOMPARE(alice.status, SecureKeyStore::Ok);
         QCOMPARE(alice.bytes, QByteArray("pw:s3cret"));
-        const auto bob = store.read(LegacyAuthMigration::lineSecretKeyId(u"bob"_s, u"example.com"_s));
+        const auto bob = store.read(lineSecretKeyId(u"bob"_s, u"example.com"_s));
         QCOMPARE(bob.bytes, QByteArray("ha1:0123abcd"));
-        QCOMPARE(store.read(LegacyAuthMigration::lineSecretKeyId(u"zed"_s, u"example.com"_s)).status,
+        QCOMPARE(store.read(lineSecretKeyId(u"zed"_s, u"example.com"_s)).status,
                  SecureKeyStore::NotFound);
 
         // The queued UI step: engine, then the (placeholder) main window.

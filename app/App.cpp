@@ -14,6 +14,9 @@
 #include "core/phonenumber/PhoneNumber.h"
 #include "core/phonenumber/PhoneNumberProxy.h"
 #include "core/account/AccountCore.h"
+#include "core/account/AccountGui.h"
+#include "core/account/AccountList.h"
+#include "core/account/AccountProxy.h"
 #include "model/core/CoreModel.h"
 #include "model/setting/SettingsModel.h"
 #include "model/tool/ToolModel.h"
@@ -470,6 +473,8 @@ void App::buildUi(const QSharedPointer<SettingsCore> &settings, bool crashReport
         connect(m_settings.get(), &SettingsCore::exitOnCloseChanged, this, &App::onExitOnCloseChanged,
                 Qt::UniqueConnection);
     }
+    // The lists the UI shows.
+    setupAccountList();
     if (!m_mainWindow) {
         connect(
             m_engine, &QQmlApplicationEngine::objectCreated, this,
@@ -688,6 +693,50 @@ void App::dropClickToCallRequest(int requestId) {
     // Its answer would be ignored now: the box goes, answering No to nothing.
     if (const QPointer<QMessageBox> box = m_clickToCallBoxes.take(requestId))
         box->reject();
+}
+
+void App::setAccountList(const QSharedPointer<AccountList> &list) {
+    if (m_accountList == list)
+        return;
+    m_accountList = list;
+    emit accountsChanged();
+}
+
+AccountGui *App::getCurrentAccount() const {
+    return m_accountList ? m_accountList->getDefaultAccount() : nullptr;
+}
+
+void App::setupAccountList() {
+    Thread::mustBeInMainThread(log().arg(u"setupAccountList"_s));
+    if (!m_coreStarted) {
+        // Runs again, once, when the core has started.
+        if (!m_accountListSetupPending)
+            m_accountListSetupPending = connect(this, &App::coreStartedChanged, this, [this](bool started) {
+                if (!started)
+                    return;
+                disconnect(m_accountListSetupPending);
+                m_accountListSetupPending = {};
+                setupAccountList();
+            });
+        for (const auto &relay : std::as_const(m_accountListRelays))
+            disconnect(relay);
+        m_accountListRelays.clear();
+        if (m_accountList)
+            m_accountList->resetData();
+        return;
+    }
+    if (m_accountList) {
+        m_accountList->setInitialized(false);
+        emit m_accountList->lUpdate(true);
+    } else {
+        setAccountList(AccountList::create());
+    }
+    for (const auto &relay : std::as_const(m_accountListRelays))
+        disconnect(relay);
+    m_accountListRelays = {
+        connect(m_accountList.data(), &AccountList::defaultAccountChanged, this, &App::currentAccountChanged),
+        connect(m_accountList.data(), &AccountList::unreadNotificationsChanged, this,
+                [this]() { qDebug().noquote() << log().arg(u"unreadNotificationsChanged of AccountList"_s); })};
 }
 
 void App::setAccountsPresence(TavrelEnums::Presence presence) {
@@ -995,6 +1044,9 @@ void App::initCppInterfaces() {
     qmlRegisterType<PhoneNumberProxy>(Constants::MainQmlUri, 1, 0, "PhoneNumberProxy");
     qmlRegisterUncreatableType<PhoneNumber>(Constants::MainQmlUri, 1, 0, "PhoneNumber", u"Uncreatable"_qs);
     qmlRegisterType<VariantObject>(Constants::MainQmlUri, 1, 0, "VariantObject");
+    qmlRegisterType<AccountProxy>(Constants::MainQmlUri, 1, 0, "AccountProxy");
+    qmlRegisterUncreatableType<AccountGui>(Constants::MainQmlUri, 1, 0, "AccountGui", u"Uncreatable"_qs);
+    qmlRegisterUncreatableType<AccountCore>(Constants::MainQmlUri, 1, 0, "AccountCore", u"Uncreatable"_qs);
 }
 
 void App::initQmlEngine(QQmlEngine *engine) {

@@ -21,6 +21,9 @@
 #include "core/phonenumber/PhoneNumber.h"
 #include "core/phonenumber/PhoneNumberProxy.h"
 #include "core/account/AccountCore.h"
+#include "core/account/AccountGui.h"
+#include "core/account/AccountList.h"
+#include "core/account/AccountProxy.h"
 #include "model/core/CoreModel.h"
 #include "model/setting/SettingsModel.h"
 #include "model/tool/ToolModel.h"
@@ -523,6 +526,7 @@ void App::buildUi(const QSharedPointer<SettingsCore> &settings, bool crashReport
         buildLists();
     else if (!m_listStep)
         m_listStep = connect(this, &App::coreStartedChanged, this, &App::buildLists);
+    setupAccountList();
     if (!m_mainWindow) {
         // The engine is the context: clean() may delete it, and its objects, before the queued
         // call runs, and the call must go with it then.
@@ -882,6 +886,50 @@ void App::dropClickToCallRequest(int requestId) {
         box->reject();
 }
 
+void App::setAccountList(const QSharedPointer<AccountList> &list) {
+    if (m_accountList == list)
+        return;
+    m_accountList = list;
+    emit accountsChanged();
+}
+
+AccountGui *App::getCurrentAccount() const {
+    return m_accountList ? m_accountList->getDefaultAccount() : nullptr;
+}
+
+void App::setupAccountList() {
+    Thread::mustBeInMainThread(log().arg(u"setupAccountList"_s));
+    if (!m_coreStarted) {
+        // Runs again, once, when the core has started.
+        if (!m_accountListSetupPending)
+            m_accountListSetupPending = connect(this, &App::coreStartedChanged, this, [this](bool started) {
+                if (!started)
+                    return;
+                disconnect(m_accountListSetupPending);
+                m_accountListSetupPending = {};
+                setupAccountList();
+            });
+        for (const auto &relay : std::as_const(m_accountListRelays))
+            disconnect(relay);
+        m_accountListRelays.clear();
+        if (m_accountList)
+            m_accountList->resetData();
+        return;
+    }
+    if (m_accountList) {
+        m_accountList->setInitialized(false);
+        emit m_accountList->lUpdate(true);
+    } else {
+        setAccountList(AccountList::create());
+    }
+    for (const auto &relay : std::as_const(m_accountListRelays))
+        disconnect(relay);
+    m_accountListRelays = {
+        connect(m_accountList.data(), &AccountList::defaultAccountChanged, this, &App::currentAccountChanged),
+        connect(m_accountList.data(), &AccountList::unreadNotificationsChanged, this,
+                [this]() { qDebug().noquote() << log().arg(u"unreadNotificationsChanged of AccountList"_s); })};
+}
+
 void App::setAccountsPresence(TavrelEnums::Presence presence) {
     Thread::mustBeInMainThread(log().arg(u"setAccountsPresence"_qs));
     if (!m_accountList)
@@ -1059,7 +1107,8 @@ void App::buildLists() {
         setCallList(CallList::create());
     }
     connect(m_callList.get(), &CallList::currentCallChanged, this, &App::onCurrentCallChanged, Qt::UniqueConnection);
-    // Placeholder of the account and chat lists: they are made here once they exist.
+    // The account list sets itself up (setupAccountList); the chat list is made here once it
+    // exists.
     disconnect(m_listStep);
     m_listStep = {};
 }
@@ -1421,12 +1470,14 @@ void App::initCppInterfaces() {
     qmlRegisterType<VariantList>(uri, 1, 0, "VariantList");
     qmlRegisterType<CallProxy>(uri, 1, 0, "CallProxy");
     qmlRegisterType<CameraGui>(uri, 1, 0, "CameraGui");
+    qmlRegisterType<AccountProxy>(uri, 1, 0, "AccountProxy");
     // Known as types, made only by C++ (no default constructor).
     qmlRegisterType<VariantObject>(uri, 1, 0, "VariantObject");
     qmlRegisterType<CallGui>(uri, 1, 0, "CallGui");
     qmlRegisterType<ConferenceGui>(uri, 1, 0, "ConferenceGui");
     qmlRegisterUncreatableType<PhoneNumber>(uri, 1, 0, "PhoneNumber", uncreatable);
     qmlRegisterUncreatableType<AccountCore>(uri, 1, 0, "AccountCore", uncreatable);
+    qmlRegisterUncreatableType<AccountGui>(uri, 1, 0, "AccountGui", uncreatable);
     qmlRegisterUncreatableType<CallCore>(uri, 1, 0, "CallCore", uncreatable);
     qmlRegisterUncreatableType<ConferenceCore>(uri, 1, 0, "ConferenceCore", uncreatable);
     // Known to the meta-type system only: nothing creates or installs the filter.

@@ -42,6 +42,8 @@ class PhoneRoleClient;
 
 class DefaultTranslatorCore;
 class QQmlApplicationEngine;
+class AccountGui;
+class AccountList;
 class CallList;
 class CliModel;
 class CoreModel;
@@ -74,6 +76,10 @@ class App : public SingleApplication, public AbstractObject, public IApplication
     Q_MOC_INCLUDE("core/call/CallList.h")
     DECLARE_ABSTRACT_OBJECT
     Q_PROPERTY(QString localeAsString READ getLocaleAsString NOTIFY localeChanged)
+    Q_MOC_INCLUDE("core/account/AccountGui.h")
+    Q_MOC_INCLUDE("core/account/AccountList.h")
+    Q_PROPERTY(AccountList *accounts READ getAccounts NOTIFY accountsChanged)
+    Q_PROPERTY(AccountGui *currentAccount READ getCurrentAccount NOTIFY currentAccountChanged)
     Q_PROPERTY(bool coreStarted READ getCoreStarted WRITE setCoreStarted NOTIFY coreStartedChanged)
     Q_PROPERTY(int coreGlobalState READ getCoreGlobalState WRITE setCoreGlobalState NOTIFY coreGlobalStateChanged)
     Q_PROPERTY(CallList *calls READ getCalls NOTIFY callsChanged)
@@ -181,9 +187,16 @@ public:
     static bool updateDisabled();
 
     // The application-wide account list (rows are AccountCore objects); null until set. GUI
-    // thread. Placeholder of the accounts issue, which builds and sets the list.
-    QSharedPointer<ListProxy> getAccountList() const { return m_accountList; }
-    void setAccountList(const QSharedPointer<ListProxy> &list) { m_accountList = list; }
+    // thread. Setting another list emits accountsChanged.
+    QSharedPointer<AccountList> getAccountList() const { return m_accountList; }
+    void setAccountList(const QSharedPointer<AccountList> &list);
+    AccountList *getAccounts() const { return m_accountList.data(); }
+    // A new handle on the list's default account; null without a list or default.
+    AccountGui *getCurrentAccount() const;
+    // Once the SDK core has started (at once when it has): rebuilds the existing list from the
+    // start, or makes one; then relays its default account and unread counts. While the core
+    // is not started it empties the rows and drops the relays. GUI thread.
+    void setupAccountList();
     // Asks every AccountCore row of the account list for the presence, as automatic (neither
     // user-initiated nor a reset); other rows are skipped. GUI thread.
     void setAccountsPresence(TavrelEnums::Presence presence);
@@ -347,6 +360,8 @@ signals:
     void remainingTimeBeforeOidcTimeoutChanged();
     // The UI-building step ran (the engine exists and the main window was asked for).
     void uiBuilt();
+    void accountsChanged();
+    void currentAccountChanged();
 
 private:
     void createCommandParser();
@@ -404,7 +419,9 @@ private:
     int m_remainingOidcMs = 0;
     QString m_lineKey;
     QSharedPointer<CallList> m_callList;
-    QSharedPointer<ListProxy> m_accountList;
+    QSharedPointer<AccountList> m_accountList;
+    QList<QMetaObject::Connection> m_accountListRelays;
+    QMetaObject::Connection m_accountListSetupPending;
     std::shared_ptr<UpdateCallPolicy> m_updateCallPolicy = std::make_shared<UpdateCallPolicy>();
     float m_screenRatio = 1.0f;
     std::atomic<Notifier *> m_notifier{nullptr};

@@ -18,6 +18,7 @@
 
 namespace tavrel {
 
+class ChatRoom;
 class Core;
 class SipMessage;
 class TestControl;
@@ -54,12 +55,17 @@ public:
     int getMissedCallsCount() const { return m_missedCalls; }
     void resetMissedCallsCount() { m_missedCalls = 0; }
     int getUnreadChatMessageCount() const { return m_unreadChatMessages; }
+    // The chat rooms of this account, in the order they came.
+    std::list<std::shared_ptr<ChatRoom>> getChatRooms() const { return m_chatRooms; }
+    // Whether the account's calls offer AVPF: its parameters' mode, Default counting as off.
+    bool avpfEnabled() const { return m_params && m_params->getAvpfMode() == AVPFMode::Enabled; }
 
     void setPresenceModel(const std::shared_ptr<PresenceModel> &model) { m_presence = model ? model->clone() : nullptr; }
     std::shared_ptr<const PresenceModel> getPresenceModel() const { return m_presence; }
 
 private:
     friend class Call;
+    friend class ChatRoom;
     friend class Core;
     friend class TestControl;
     Account(const std::shared_ptr<Core> &core, const std::shared_ptr<const AccountParams> &params);
@@ -104,6 +110,7 @@ private:
     std::shared_ptr<Address> m_contact;
     int m_missedCalls = 0;
     int m_unreadChatMessages = 0;
+    std::list<std::shared_ptr<ChatRoom>> m_chatRooms;
     bool m_failNextSetParams = false; // test control
     std::string m_section;            // configuration section the core last saved it in
 

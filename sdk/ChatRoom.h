@@ -8,6 +8,8 @@
 
 namespace tavrel {
 
+class Account;
+
 // Only what the core's events carry so far; rooms are made by the core (and the test control
 // face) once the chat area exists (see sdk/README.md).
 class ChatRoom : public Object {
@@ -19,6 +21,9 @@ public:
     std::shared_ptr<const Address> getLocalAddress() const { return m_localAddress; }
     // The other end of a one-to-one room; may be null.
     std::shared_ptr<const Address> getPeerAddress() const { return m_peerAddress; }
+    int getUnreadMessagesCount() const { return m_unread; }
+    // Marks every message of the room read; the account's unread count drops by as many.
+    void markAsRead();
 
 private:
     friend class TestControl;
@@ -27,6 +32,9 @@ private:
     State m_state = State::Instantiated;
     std::shared_ptr<const Address> m_localAddress;
     std::shared_ptr<const Address> m_peerAddress;
+    int m_unread = 0;
+    // The account whose room it is, when the room was given to one.
+    std::weak_ptr<Account> m_account;
 };
 
 } // namespace tavrel

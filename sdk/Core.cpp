@@ -315,7 +315,19 @@ void Core::removeAccount(const std::shared_ptr<Account> &account) {
 }
 
 void Core::removeAccountWithData(const std::shared_ptr<Account> &account) {
+    if (std::find(m_accounts.begin(), m_accounts.end(), account) == m_accounts.end())
+        return;
+    const auto params = account->getParams();
+    const auto identity = params ? params->getIdentityAddress() : nullptr;
     removeAccount(account);
+    if (!identity)
+        return;
+    // The account's history: every call whose local end is the account's identity.
+    for (const auto &log : callLogStore().list(-1))
+        if (const auto local = log->getLocalAddress(); local && local->weakEqual(identity))
+            removeCallLog(log);
+    account->m_chatRooms.clear();
+    account->m_unreadChatMessages = 0;
 }
 
 void Core::finishRemoval(const std::shared_ptr<Account> &account) {

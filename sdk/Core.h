@@ -88,7 +88,8 @@ public:
     // Takes the account out of the core and withdraws its registration (state Cleared when
     // it had one). A removed default account leaves the core without default.
     void removeAccount(const std::shared_ptr<Account> &account);
-    // As removeAccount; the account's data (call logs, chats) go with it once those areas exist.
+    // As removeAccount, and the account's data go with it: the call logs whose local address
+    // is the account's identity, and its chat rooms.
     void removeAccountWithData(const std::shared_ptr<Account> &account);
     std::list<std::shared_ptr<Account>> getAccountList() const { return m_accounts; }
     std::shared_ptr<Account> getDefaultAccount() const { return m_defaultAccount; }

@@ -32,12 +32,16 @@ public:
     // The first friend, in the order added, with an address weakly equal to the address
     // (same user, host ignoring case, and port); null when none.
     std::shared_ptr<Friend> findFriendByAddress(const std::shared_ptr<const Address> &address) const;
+    // Whether the list follows the presence of its friends (on by default).
+    void enableSubscriptions(bool enable) { m_subscriptions = enable; }
+    bool subscriptionsEnabled() const { return m_subscriptions; }
 
 private:
     FriendList() = default;
     std::string m_displayName;
     Type m_type = Type::Default;
     std::list<std::shared_ptr<Friend>> m_friends;
+    bool m_subscriptions = true;
 };
 
 } // namespace tavrel

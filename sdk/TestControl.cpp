@@ -1,5 +1,7 @@
 #include "sdk/TestControl.h"
 
+#include <algorithm>
+
 #include "sdk/Factory.h"
 
 #include "sdk/CallListener.h"
@@ -204,6 +206,16 @@ void TestControl::setMissedCallsCount(const std::shared_ptr<Account> &account, i
 
 void TestControl::setUnreadChatMessageCount(const std::shared_ptr<Account> &account, int count) {
     account->m_unreadChatMessages = count;
+}
+
+void TestControl::addChatRoom(const std::shared_ptr<Account> &account, const std::shared_ptr<ChatRoom> &room,
+                              int unread) {
+    if (!account || !room)
+        return;
+    room->m_account = account;
+    room->m_unread = std::max(unread, 0);
+    account->m_unreadChatMessages += room->m_unread;
+    account->m_chatRooms.push_back(room);
 }
 
 std::shared_ptr<SimulatedCallParty> TestControl::party(const std::shared_ptr<Core> &core, const std::string &user,

@@ -68,6 +68,9 @@ public:
                                      const std::shared_ptr<MessageWaitingIndication> &mwi);
     static void setMissedCallsCount(const std::shared_ptr<Account> &account, int count);
     static void setUnreadChatMessageCount(const std::shared_ptr<Account> &account, int count);
+    // Gives the room to the account with that many unread messages, which add to the
+    // account's unread count.
+    static void addChatRoom(const std::shared_ptr<Account> &account, const std::shared_ptr<ChatRoom> &room, int unread);
 
     // --- Calls
     // The remote party of the user on the simulated network (made on first use; its address

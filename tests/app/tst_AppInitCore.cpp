@@ -1,5 +1,6 @@
 #include "app/App.h"
 #include "core/account/AccountCore.h"
+#include "core/account/AccountList.h"
 #include "model/core/CoreModel.h"
 #include "tests/support/CoreModelFixture.h"
 #include "tests/support/TestSupport.h"
@@ -70,9 +71,14 @@ private slots:
     void accountPresenceFollowsCoreRequests() {
         const auto model = CoreModel::getInstance();
         QVERIFY(model);
-        auto first = QSharedPointer<AccountCore>::create();
-        auto second = QSharedPointer<AccountCore>::create();
-        auto list = QSharedPointer<ListProxy>::create();
+        // Account objects over no SDK account: made in the SDK thread as the list makes them,
+        // without a model, so only their requests are seen.
+        QSharedPointer<AccountCore> first, second;
+        App::getInstance()->postModelSync([&] {
+            first = AccountCore::create(nullptr);
+            second = AccountCore::create(nullptr);
+        });
+        QSharedPointer<AccountList> list(new AccountList(), &QObject::deleteLater);
         list->add(QList<QSharedPointer<QObject>>{first, QSharedPointer<QObject>::create(), second});
         App::getInstance()->setAccountList(list);
         QSignalSpy firstSpy(first.get(), &AccountCore::lSetPresence);

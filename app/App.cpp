@@ -954,17 +954,22 @@ void App::setMainWindow(QObject *window) {
         return;
     }
     m_mainWindow = window;
-    if (auto *asWindow = qobject_cast<QWindow *>(window)) {
-        DesktopTools::applyDarkTitleBar(asWindow);
-        const QPointer<QWindow> guarded = asWindow;
-        connect(asWindow, &QWindow::visibleChanged, this, [guarded](bool visible) {
-            if (visible && guarded)
-                DesktopTools::applyDarkTitleBar(guarded);
-        });
-        connect(asWindow, &QWindow::activeChanged, this, &App::handleAppActivity);
-    }
+    if (auto *asWindow = qobject_cast<QWindow *>(window))
+        followWindow(asWindow);
     handleAppActivity();
     emit mainWindowChanged();
+}
+
+// The title bar follows the style each time the window is shown; its activity is the
+// application's.
+void App::followWindow(QWindow *window) {
+    DesktopTools::applyDarkTitleBar(window);
+    const QPointer<QWindow> guarded = window;
+    connect(window, &QWindow::visibleChanged, this, [guarded](bool visible) {
+        if (visible && guarded)
+            DesktopTools::applyDarkTitleBar(guarded);
+    });
+    connect(window, &QWindow::activeChanged, this, &App::handleAppActivity);
 }
 
 void App::handleAppActivity() {
@@ -1018,7 +1023,7 @@ void App::detectRole(const QString &userName, const QString &domain) {
     // Placeholders of the line details, voicemail drop, greeting and inbox, bound here to the
     // line once they exist.
     if (m_roleClient)
-        m_roleClient->detectRole(userName, LegacyAuthMigration::lineSecretKeyId(userName, domain));
+        m_roleClient->detectRole(userName, lineSecretKeyId(userName, domain));
 }
 
 QUrl App::platformBaseUrl() const {
@@ -1173,13 +1178,7 @@ QObject *App::getOrCreateCallsWindow(const QVariant &call) {
         QQmlEngine::setObjectOwnership(asWindow, QQmlEngine::CppOwnership);
         m_callsWindow = asWindow;
         window = asWindow;
-        DesktopTools::applyDarkTitleBar(asWindow);
-        const QPointer<QWindow> guarded = asWindow;
-        connect(asWindow, &QWindow::visibleChanged, this, [guarded](bool visible) {
-            if (visible && guarded)
-                DesktopTools::applyDarkTitleBar(guarded);
-        });
-        connect(asWindow, &QWindow::activeChanged, this, &App::handleAppActivity);
+        followWindow(asWindow);
     }
     QObject *handle = call.isValid() && !call.isNull() ? call.value<QObject *>() : nullptr;
     if (window && handle) {
@@ -1640,7 +1639,7 @@ void primeSentryScrubSecrets(const std::shared_ptr<tavrel::Core> &core) {
         if (user.isEmpty() || domain.isEmpty())
             continue;
         values << user;
-        const auto stored = store.read(LegacyAuthMigration::lineSecretKeyId(user, domain));
+        const auto stored = store.read(lineSecretKeyId(user, domain));
         if (stored.status == SecureKeyStore::Ok)
             values << QString::fromUtf8(stored.bytes);
         else if (stored.status != SecureKeyStore::NotFound)

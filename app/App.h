@@ -50,6 +50,7 @@ class CoreModel;
 class EdgeStatusCore;
 class SettingsCore;
 class QQuickWindow;
+class QWindow;
 class CallCore;
 
 // The first call of the list whose Call-ID, or whose object address as lower-case hexadecimal
@@ -364,6 +365,7 @@ signals:
     void currentAccountChanged();
 
 private:
+    void followWindow(QWindow *window);
     void createCommandParser();
     void processCommandLine();
     void initLocale();

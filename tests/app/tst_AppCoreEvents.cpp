@@ -4,12 +4,12 @@
 #include "model/core/CoreModel.h"
 #include "tests/support/CoreModelFixture.h"
 #include "tests/support/CrossThreadSpy.h"
-#include "tests/support/PrivateSessionBus.h"
+#include "tests/support/AppOnPrivateBus.h"
 #include "tests/support/TestSupport.h"
 
 #include "sdk/TestControl.h"
 
-#include "app/LegacyAuthMigration.h"
+#include "model/auth/LineSecrets.h"
 #include "core/setting/SettingsCore.h"
 #include "model/auth/NativeSecureKeyStore.h"
 #include "model/edge/EdgeService.h"
@@ -335,7 +335,7 @@ private slots:
     // account identities; the edge tag follows the last used edge when none is current.
     void crashReportInputs() {
         NativeSecureKeyStore store(20000);
-        QCOMPARE(store.write(LegacyAuthMigration::lineSecretKeyId(u"carol"_s, u"example.org"_s), "pw:hunter22"),
+        QCOMPARE(store.write(lineSecretKeyId(u"carol"_s, u"example.org"_s), "pw:hunter22"),
                  SecureKeyStore::WriteStatus::Written);
         LogCapture logs;
         inSdk([&] {
@@ -365,18 +365,7 @@ private slots:
 };
 
 int main(int argc, char *argv[]) {
-    PrivateSessionBus bus;
-    if (!bus.start() || !bus.startKeyring())
-        return 1;
-    bus.exportAddress();
-    int result = 1;
-    {
-        App app(argc, argv);
-        TestAppCoreEvents test;
-        result = QTest::qExec(&test, argc, argv);
-    }
-    bus.stop();
-    return result;
+    return runWithAppOnPrivateBus<TestAppCoreEvents>(argc, argv);
 }
 
 #include "tst_AppCoreEvents.moc"

@@ -1,7 +1,7 @@
 #include "app/App.h"
 #include "model/core/CoreModel.h"
 #include "tests/support/CoreModelFixture.h"
-#include "tests/support/PrivateSessionBus.h"
+#include "tests/support/AppOnPrivateBus.h"
 
 #include <QtTest>
 
@@ -43,19 +43,7 @@ private slots:
 };
 
 int main(int argc, char *argv[]) {
-    // The keychain and the single-instance name of this test only.
-    PrivateSessionBus bus;
-    if (!bus.start() || !bus.startKeyring())
-        return 1;
-    bus.exportAddress();
-    int result = 1;
-    {
-        App app(argc, argv);
-        TestAppEarlyExit test;
-        result = QTest::qExec(&test, argc, argv);
-    }
-    bus.stop();
-    return result;
+    return runWithAppOnPrivateBus<TestAppEarlyExit>(argc, argv);
 }
 
 #include "tst_AppEarlyExit.moc"

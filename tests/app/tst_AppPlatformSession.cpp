@@ -1,10 +1,11 @@
 #include "app/App.h"
 #include "core/agent/AgentStatsCore.h"
 #include "core/agent/HttpAgentStatsSource.h"
+#include "model/auth/KeychainThread.h"
 #include "platform/AgentModeClient.h"
 #include "platform/PhoneRoleClient.h"
 #include "sim/PlatformSim.h"
-#include "tests/support/PrivateSessionBus.h"
+#include "tests/support/AppOnPrivateBus.h"
 #include "tests/support/TestSupport.h"
 
 #include <QtTest>
@@ -23,25 +24,28 @@ QByteArray authorization(const sim::SimRequest &request) {
     return QByteArray();
 }
 
-// Runs one keychain job of the service to its end; its error code.
+// Runs one keychain job of the service to its end; its error code (-1 when it did not end in
+// time). On the keychain thread, as every keychain job of the process: the keychain library's
+// job queue is not safe for jobs from two threads at once.
 template <typename Job>
 int runJob(const QString &key, const std::function<void(Job *)> &prepare = {}) {
-    auto *job = new Job(u"RururarEzov"_s);
-    job->setAutoDelete(true);
-    job->setInsecureFallback(false);
-    job->setKey(key);
-    if (prepare)
-        prepare(job);
-    int error = -1;
-    QEventLoop loop;
-    QObject::connect(job, &QKeychain::Job::finished, &loop, [&](QKeychain::Job *finished) {
-        error = finished->error();
-        loop.quit();
-    });
-    QTimer::singleShot(30000, &loop, &QEventLoop::quit);
-    job->start();
-    loop.exec();
-    return error;
+    auto error = std::make_shared<std::atomic_int>(-1);
+    KeychainThread::runBlocking(
+        [key, prepare, error](const std::function<void()> &done) {
+            auto *job = new Job(u"RururarEzov"_s);
+            job->setAutoDelete(true);
+            job->setInsecureFallback(false);
+            job->setKey(key);
+            if (prepare)
+                prepare(job);
+            QObject::connect(job, &QKeychain::Job::finished, job, [error, done](QKeychain::Job *finished) {
+                error->store(finished->error());
+                done();
+            });
+            job->start();
+        },
+        30000);
+    return error->load();
 }
 } // namespace
 
@@ -176,18 +180,7 @@ private slots:
 };
 
 int main(int argc, char *argv[]) {
-    PrivateSessionBus bus;
-    if (!bus.start() || !bus.startKeyring())
-        return 1;
-    bus.exportAddress();
-    int result = 1;
-    {
-        App app(argc, argv);
-        TestAppPlatformSession test;
-        result = QTest::qExec(&test, argc, argv);
-    }
-    bus.stop();
-    return result;
+    return runWithAppOnPrivateBus<TestAppPlatformSession>(argc, argv);
 }
 
 #include "tst_AppPlatformSession.moc"

@@ -1,6 +1,6 @@
 #include "app/App.h"
 #include "core/edge/EdgeStatusCore.h"
-#include "tests/support/PrivateSessionBus.h"
+#include "tests/support/AppOnPrivateBus.h"
 #include "tool/Utils.h"
 #include "tool/constants/Constants.h"
 
@@ -143,18 +143,7 @@ private slots:
 };
 
 int main(int argc, char *argv[]) {
-    PrivateSessionBus bus;
-    if (!bus.start())
-        return 1;
-    bus.exportAddress();
-    int result = 1;
-    {
-        App app(argc, argv);
-        TestAppQmlInterfaces test;
-        result = QTest::qExec(&test, argc, argv);
-    }
-    bus.stop();
-    return result;
+    return runWithAppOnPrivateBus<TestAppQmlInterfaces>(argc, argv, false);
 }
 
 #include "tst_AppQmlInterfaces.moc"

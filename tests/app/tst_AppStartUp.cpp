@@ -5,7 +5,7 @@
 #include "model/core/CoreModel.h"
 #include "model/setting/SettingsModel.h"
 #include "tests/support/CoreModelFixture.h"
-#include "tests/support/PrivateSessionBus.h"
+#include "tests/support/AppOnPrivateBus.h"
 #include "tests/support/TestSupport.h"
 #include "tool/paths/Paths.h"
 
@@ -120,19 +120,7 @@ private slots:
 };
 
 int main(int argc, char *argv[]) {
-    // The keychain and the single-instance name of this test only.
-    PrivateSessionBus bus;
-    if (!bus.start() || !bus.startKeyring())
-        return 1;
-    bus.exportAddress();
-    int result = 1;
-    {
-        App app(argc, argv);
-        TestAppStartUp test;
-        result = QTest::qExec(&test, argc, argv);
-    }
-    bus.stop();
-    return result;
+    return runWithAppOnPrivateBus<TestAppStartUp>(argc, argv);
 }
 
 #include "tst_AppStartUp.moc"

@@ -17,6 +17,7 @@
 #include "model/core/CoreModel.h"
 #include "model/setting/SettingsModel.h"
 #include "model/tool/ToolModel.h"
+#include "core/login/LoginPage.h"
 #include "tool/Utils.h"
 #include "tool/constants/Constants.h"
 #include "tool/thread/VariantObject.h"
@@ -987,6 +988,12 @@ void App::initCppInterfaces() {
             QJSEngine::setObjectOwnership(status, QJSEngine::CppOwnership);
             return status;
         });
+    qmlRegisterSingletonType<LoginPage>(Constants::MainQmlUri, 1, 0, "LoginPageCpp", [](QQmlEngine *, QJSEngine *) -> QObject * {
+        // One page for the whole run, whatever engine asks: the sign-in state outlives a window.
+        static LoginPage *page = new LoginPage();
+        QJSEngine::setObjectOwnership(page, QJSEngine::CppOwnership);
+        return page;
+    });
     qmlRegisterUncreatableType<FocusHelper>("CustomControls", 1, 0, "FocusHelper",
                                             u"FocusHelper is only an attached object"_qs);
     qmlRegisterType<FPSCounter>("Tavrel", 1, 0, "FPSCounter");

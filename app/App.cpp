@@ -10,6 +10,8 @@
 #include "app/FPSCounter.h"
 #include "app/LegacyAuthMigration.h"
 #include "app/LockEventFilter.h"
+#include "app/SmokeSignIn.h"
+#include "model/auth/AccountManager.h"
 #include "core/edge/EdgeStatusCore.h"
 #include "model/edge/EdgeService.h"
 #include "core/setting/SettingsCore.h"
@@ -27,6 +29,7 @@
 #include "model/core/CoreModel.h"
 #include "model/setting/SettingsModel.h"
 #include "model/tool/ToolModel.h"
+#include "core/login/LoginPage.h"
 #include "tool/Utils.h"
 #include "tool/constants/Constants.h"
 #include "tool/thread/VariantObject.h"
@@ -110,7 +113,7 @@ const QString WindowIconPath = u":/data/image/logo.svg"_s;
 const QString LanguagePath = u":/data/languages/"_s;
 const QString MainWindowUrl = u"qrc:/qt/qml/Tavrel/view/Page/Window/Main/MainWindow.qml"_s;
 // A smoke run's platform: nothing listens there, so nothing leaves the machine.
-const QString SmokePlatformUrl = u"http://127.0.0.1:9"_s;
+const QString SmokePlatformUrl = QLatin1String(SmokeSignIn::kLoopbackConsole);
 const QString PortalTokenService = u"RururarEzov"_s;
 const QString PortalTokenKey = u"portal-refresh-token"_s;
 constexpr int AgentStatsRefreshMs = 30000;
@@ -228,8 +231,12 @@ App::App(int &argc, char *argv[])
 
     // A sign-in smoke run talks to no real platform or edge.
     const QString instanceId = testInstanceId();
-    m_edgeNetworkingEnabled =
-        instanceId.trimmed().isEmpty() || !QCoreApplication::arguments().contains(u"--smoke-sign-in"_s);
+    m_edgeNetworkingEnabled = !SmokeSignIn::requested(QCoreApplication::arguments(), instanceId);
+    // The sign-in tells the application of every line secret it stored.
+    AccountManager::setLineSecretRotatedHandler([this](const QString &keyId) {
+        // Placeholder of App::lineSecretRotated (application object): the broker only.
+        m_lineSecretBroker.onSecretRotated(keyId);
+    });
     m_edgeStatus = new EdgeStatusCore(this);
     QJSEngine::setObjectOwnership(m_edgeStatus, QJSEngine::CppOwnership);
     m_roleClient = new quillet::platform::PhoneRoleClient(this);
@@ -503,6 +510,9 @@ void App::buildUi(const QSharedPointer<SettingsCore> &settings, bool crashReport
     connect(m_edgeStatus, &EdgeStatusCore::changed, this, &App::updateSentryEdgeTag, Qt::UniqueConnection);
     if (!m_engine)
         m_engine = new QQmlApplicationEngine(this);
+    // The QML types and singletons, once per process, before any document is loaded.
+    static const bool registered = (initCppInterfaces(), true);
+    Q_UNUSED(registered)
     m_settings = settings;
     m_engine->addImportPath(u"qrc:/qt/qml"_s);
     QQmlEngine::setObjectOwnership(this, QQmlEngine::CppOwnership);
@@ -549,6 +559,7 @@ void App::onMainWindowCreated(QObject *window) {
         return;
     }
     setMainWindow(window);
+    startSmokeSignIn(window);
     if (QSystemTrayIcon::isSystemTrayAvailable())
         setSysTrayIcon();
     else
@@ -558,6 +569,18 @@ void App::onMainWindowCreated(QObject *window) {
             quickWindow->show();
             quickWindow->requestActivate();
         }
+    }
+}
+
+void App::startSmokeSignIn(QObject *window) {
+    if (m_smokeSignIn)
+        return;
+    const QString instanceId = testInstanceId();
+    if (SmokeSignIn::requested(QCoreApplication::arguments(), instanceId)) {
+        m_smokeSignIn = new SmokeSignIn(instanceId, m_engine, qobject_cast<QQuickWindow *>(window), this);
+        m_smokeSignIn->start();
+    } else if (m_parser.isSet(QLatin1String(SmokeSignIn::kOption))) {
+        qWarning().noquote() << log().arg(u"--smoke-sign-in ignored: it needs --test-instance"_s);
     }
 }
 
@@ -1412,7 +1435,12 @@ void App::initCppInterfaces() {
         QJSEngine::setObjectOwnership(app, QJSEngine::CppOwnership);
         return app;
     });
-    // LoginPageCpp is registered by the sign-in page controller's own issue.
+    qmlRegisterSingletonType<LoginPage>(Constants::MainQmlUri, 1, 0, "LoginPageCpp", [](QQmlEngine *, QJSEngine *) -> QObject * {
+        // One page for the whole run, whatever engine asks: the sign-in state outlives a window.
+        static LoginPage *page = new LoginPage();
+        QJSEngine::setObjectOwnership(page, QJSEngine::CppOwnership);
+        return page;
+    });
     qmlRegisterSingletonType<Constants>("ConstantsCpp", 1, 0, "ConstantsCpp",
                                         [](QQmlEngine *engine, QJSEngine *) -> QObject * { return new Constants(engine); });
     qmlRegisterSingletonType<Utils>("UtilsCpp", 1, 0, "UtilsCpp",

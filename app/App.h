@@ -46,6 +46,7 @@ class AccountGui;
 class AccountList;
 class CallList;
 class CliModel;
+class SmokeSignIn;
 class CoreModel;
 class EdgeStatusCore;
 class SettingsCore;
@@ -374,6 +375,8 @@ private:
     void showStartFailure(const QString &title, const QString &text);
     void buildUi(const QSharedPointer<SettingsCore> &settings, bool crashReportConsent);
     void onMainWindowCreated(QObject *window);
+    // The sign-in self-test, the first time the main window exists, when the run asks for it.
+    void startSmokeSignIn(QObject *window);
     // Creates the lists once the core runs; while it does not, empties those that exist.
     void buildLists();
     void onCurrentCallChanged();
@@ -388,6 +391,7 @@ private:
 
     Thread *m_thread = nullptr;
     QPointer<QObject> m_mainWindow;
+    SmokeSignIn *m_smokeSignIn = nullptr;
     QQmlApplicationEngine *m_engine = nullptr;
     QSharedPointer<SettingsCore> m_settings;
     EdgeStatusCore *m_edgeStatus = nullptr;

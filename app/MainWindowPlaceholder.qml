@@ -1,6 +1,10 @@
 import QtQuick
+import QtQuick.Controls
+import Tavrel
 
-// Placeholder main window: an empty window until the screens exist.
+// Placeholder main window until the screens exist: a stack that shows the sign-in page
+// ("loginPage") or, once an account exists, the main page ("mainPage") with its "Sign out"
+// button ("signOutButton"); nothing else.
 Window {
     id: root
 
@@ -12,4 +16,91 @@ Window {
     visible: false
     title: "RururarEzov"
     color: "#ffffff"
+
+    // The objectName of the page the stack shows; empty before the first page.
+    function currentPageName(): var {
+        return stack.currentItem ? stack.currentItem.objectName : ""
+    }
+
+    function showLoginPage(): void {
+        if (currentPageName() !== "loginPage")
+            stack.replace(null, loginPageComponent)
+    }
+
+    function showMainPage(): void {
+        if (currentPageName() !== "mainPage")
+            stack.replace(null, mainPageComponent)
+    }
+
+    // The first page, once the account list knows whether the profile holds an account.
+    function showFirstPage(): void {
+        if (stack.depth === 0 && accounts.isInitialized) {
+            if (accounts.haveAccount)
+                showMainPage()
+            else
+                showLoginPage()
+        }
+    }
+
+    // Removes every account, then signs the application out.
+    function signOut(): void {
+        const all = accounts.getAll()
+        for (let i = 0; i < all.length; ++i) {
+            const account = all[i] && all[i].core ? all[i].core : all[i]
+            if (account)
+                account.removeAccount()
+        }
+        AppCpp.signOut()
+    }
+
+    Component.onCompleted: showFirstPage()
+
+    AccountProxy {
+        id: accounts
+
+        onInitializedChanged: root.showFirstPage()
+        onHaveAccountChanged: {
+            if (!haveAccount && root.currentPageName() === "mainPage") {
+                LoginPageCpp.resetAfterSignOut()
+                root.showLoginPage()
+            }
+        }
+    }
+
+    Connections {
+        target: LoginPageCpp
+
+        function onRegistrationStateChanged(): void {
+            if (LoginPageCpp.registrationState === TavrelEnums.RegistrationState.Ok)
+                Qt.callLater(root.showMainPage)
+        }
+    }
+
+    StackView {
+        id: stack
+
+        anchors.fill: parent
+    }
+
+    Component {
+        id: loginPageComponent
+
+        Item {
+            objectName: "loginPage"
+        }
+    }
+
+    Component {
+        id: mainPageComponent
+
+        Item {
+            objectName: "mainPage"
+
+            Button {
+                objectName: "signOutButton"
+                text: "Sign out"
+                onClicked: root.signOut()
+            }
+        }
+    }
 }

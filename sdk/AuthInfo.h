@@ -1,6 +1,7 @@
 // One SIP credential (user, realm, domain and a password or HA1); SDK thread.
 #pragma once
 
+#include "sdk/BearerToken.h"
 #include "sdk/Object.h"
 
 #include <list>
@@ -37,6 +38,18 @@ public:
     // The OAuth authorization server of a bearer challenge; empty for digest.
     std::string getAuthorizationServer() const { return m_authorizationServer; }
     void setAuthorizationServer(const std::string &v) { m_authorizationServer = v; }
+    // OAuth client of a bearer credential and the token endpoint it was granted by.
+    std::string getClientId() const { return m_clientId; }
+    void setClientId(const std::string &v) { m_clientId = v; }
+    std::string getClientSecret() const { return m_clientSecret; }
+    void setClientSecret(const std::string &v) { m_clientSecret = v; }
+    std::string getTokenEndpointUri() const { return m_tokenEndpointUri; }
+    void setTokenEndpointUri(const std::string &v) { m_tokenEndpointUri = v; }
+    // Bearer tokens; never written to the configuration.
+    std::shared_ptr<const BearerToken> getAccessToken() const { return m_accessToken; }
+    void setAccessToken(const std::shared_ptr<const BearerToken> &v) { m_accessToken = v; }
+    std::shared_ptr<const BearerToken> getRefreshToken() const { return m_refreshToken; }
+    void setRefreshToken(const std::shared_ptr<const BearerToken> &v) { m_refreshToken = v; }
 
     // Equal user, user id, password, HA1, realm and domain; the algorithms are not compared.
     bool isEqualButAlgorithms(const std::shared_ptr<const AuthInfo> &other) const;
@@ -47,6 +60,8 @@ public:
 private:
     AuthInfo() = default;
     std::string m_username, m_userid, m_password, m_ha1, m_realm, m_domain, m_algorithm, m_authorizationServer;
+    std::string m_clientId, m_clientSecret, m_tokenEndpointUri;
+    std::shared_ptr<const BearerToken> m_accessToken, m_refreshToken;
     std::list<std::string> m_availableAlgorithms;
 };
 

@@ -373,6 +373,14 @@ void Core::removeAuthInfo(const std::shared_ptr<const AuthInfo> &info) {
     saveAccounts();
 }
 
+void Core::abortAuthentication(const std::shared_ptr<const AuthInfo> &info) {
+    if (!info)
+        return;
+    // Only digest challenges wait in an account here, and those are answered or failed within
+    // the iterate that asked; what is left to give up is the record of the request.
+    m_abortedAuthentications.push_back(info->getUsername() + " " + info->getAuthorizationServer());
+}
+
 void Core::clearAllAuthInfo() {
     m_authInfos.clear();
     saveAccounts();

@@ -105,6 +105,9 @@ public:
     void addAuthInfo(const std::shared_ptr<const AuthInfo> &info);
     void removeAuthInfo(const std::shared_ptr<const AuthInfo> &info);
     void clearAllAuthInfo();
+    // Gives up the pending authentication that asked for this credential: the request that
+    // waited for it is not retried with it.
+    void abortAuthentication(const std::shared_ptr<const AuthInfo> &info);
     std::list<std::shared_ptr<const AuthInfo>> getAuthInfoList() const;
     std::shared_ptr<const AuthInfo> findAuthInfo(const std::string &realm, const std::string &username,
                                                  const std::string &domain) const;
@@ -411,6 +414,8 @@ private:
     std::list<std::shared_ptr<Account>> m_leaving;
     std::shared_ptr<Account> m_defaultAccount;
     std::list<std::shared_ptr<AuthInfo>> m_authInfos;
+    // User and authorization server of each aborted authentication, in order (test control).
+    std::list<std::string> m_abortedAuthentications;
     int64_t m_credentialsGeneration = 0;
 
     std::shared_ptr<PresenceModel> m_presence = PresenceModel::create();

@@ -66,6 +66,10 @@ std::shared_ptr<AuthInfo> Factory::createAuthInfo(const std::string &username, c
     return AuthInfo::create(username, userid, password, ha1, realm, domain);
 }
 
+std::shared_ptr<BearerToken> Factory::createBearerToken(const std::string &token, int64_t expirationTime) {
+    return BearerToken::create(token, expirationTime);
+}
+
 std::list<std::shared_ptr<DialPlan>> Factory::getDialPlans() const {
     return DialPlan::getAll();
 }

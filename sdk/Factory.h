@@ -3,6 +3,7 @@
 
 #include "sdk/Address.h"
 #include "sdk/AuthInfo.h"
+#include "sdk/BearerToken.h"
 #include "sdk/Config.h"
 #include "sdk/Core.h"
 #include "sdk/DialPlan.h"
@@ -42,6 +43,7 @@ public:
     std::shared_ptr<AuthInfo> createAuthInfo(const std::string &username, const std::string &userid,
                                              const std::string &password, const std::string &ha1,
                                              const std::string &realm, const std::string &domain);
+    std::shared_ptr<BearerToken> createBearerToken(const std::string &token, int64_t expirationTime);
     std::list<std::shared_ptr<DialPlan>> getDialPlans() const;
 
     void setKvdpluginsDir(const std::string &path) { m_kvdpluginsDir = path; }

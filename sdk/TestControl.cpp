@@ -59,6 +59,10 @@ void TestControl::failNextCoreStart() {
     Factory::get()->m_failNextCoreStart = true;
 }
 
+std::list<std::string> TestControl::abortedAuthentications(const std::shared_ptr<Core> &core) {
+    return core ? core->m_abortedAuthentications : std::list<std::string>();
+}
+
 int TestControl::contactSearchCount(const std::shared_ptr<Core> &core) {
     return core ? core->m_contactSearches : 0;
 }

@@ -49,6 +49,8 @@ public:
     static void failNextCoreStart();
     // How many contact searches (MagicSearch::getContactsListAsync) the core has started.
     static int contactSearchCount(const std::shared_ptr<Core> &core);
+    // "<user> <authorization server>" of every Core::abortAuthentication, in order.
+    static std::list<std::string> abortedAuthentications(const std::shared_ptr<Core> &core);
     // Stores a meeting on the core, as the meeting scheduler would (findConferenceInformationFromUri).
     static void storeConferenceInformation(const std::shared_ptr<Core> &core, const std::shared_ptr<ConferenceInfo> &info);
     // The contacts the core's remote directories hold: a search with the LDAP or remote CardDAV

@@ -21,6 +21,7 @@
 
 #include <QMap>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <list>
@@ -306,7 +307,7 @@ private:
     bool m_friendWatchConnected = false;
     QTimer *m_historyTimer = nullptr;
     // By "user@realm server"; entries are never removed while this object lives.
-    QMap<QString, OIDCModel *> m_oidcModels;
+    QMap<QString, QPointer<OIDCModel>> m_oidcModels; // a connection deletes itself when it ends
     // Released with deleteLater.
     std::shared_ptr<MagicSearchModel> m_magicSearch;
 

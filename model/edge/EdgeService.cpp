@@ -5,6 +5,7 @@
 #include "HttpEdgeListFetcher.h"
 #include "StartupPinState.h"
 
+#include "model/auth/SignInOutcome.h"
 #include "model/core/CoreModel.h"
 #include "model/setting/SettingsModel.h"
 #include "sdk/Config.h"
@@ -12,7 +13,6 @@
 
 #include <QCoreApplication>
 #include <QDebug>
-#include <QNetworkInformation>
 
 using namespace Qt::StringLiterals;
 
@@ -23,19 +23,6 @@ QPointer<EdgeListStore> gEdgeListStore;
 EdgeListStore *gTestStore = nullptr;
 
 const char *const kSection = "edges";
-
-// Placeholder for the sign-in's network check: false only when the system's network
-// information reports no connection or a local one; true without a backend.
-bool signInLocalOnline() {
-    if (!QNetworkInformation::instance())
-        QNetworkInformation::loadDefaultBackend();
-    const QNetworkInformation *info = QNetworkInformation::instance();
-    if (!info)
-        return true;
-    const auto reach = info->reachability();
-    return reach != QNetworkInformation::Reachability::Disconnected &&
-           reach != QNetworkInformation::Reachability::Local;
-}
 
 quint64 unsignedValue(const QString &text) {
     bool ok = false;

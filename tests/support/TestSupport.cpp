@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
@@ -51,6 +52,17 @@ void LogCapture::clear() {
 QByteArray readFileBytes(const QString &path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList filesContaining(const QString &folder, const QByteArray &text) {
+    QStringList found;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (readFileBytes(path).contains(text))
+            found << path;
+    }
+    return found;
 }
 
 bool writeFileBytes(const QString &path, const QByteArray &bytes) {

@@ -23,5 +23,7 @@ private:
 
 // The bytes of a file as they are on disk; empty when it cannot be read.
 QByteArray readFileBytes(const QString &path);
+// The files under the folder (and its subfolders) whose bytes on disk contain the text.
+QStringList filesContaining(const QString &folder, const QByteArray &text);
 // Replaces a file's bytes as they are, making its folder first; false on any failure.
 bool writeFileBytes(const QString &path, const QByteArray &bytes);

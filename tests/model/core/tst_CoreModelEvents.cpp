@@ -13,6 +13,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTcpServer>
 #include <QtTest>
 #include <functional>
 
@@ -633,10 +634,16 @@ private slots:
         const auto b = connect(m_model.get(), &CoreModel::oidcRequestFailed, m_model.get(),
                                [&](const QString &e) { failures << e; }, Qt::DirectConnection);
         LogCapture logs;
+        // The configured issuer is a loopback server that accepts and never answers: the
+        // connections wait in discovery for as long as the test needs them.
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        const std::string issuer = "https://127.0.0.1:" + std::to_string(silent.serverPort());
         inSdk([&] {
+            m_core->getConfig()->setString("app", OIDCModel::IssuerKey, issuer);
             m_model->forceOidcTimeout(); // earlier tests' connections
             auto info = tavrel::AuthInfo::create("yan", "", "", "", "realm", "example.com");
-            info->setAuthorizationServer("https://id.example.com");
+            info->setAuthorizationServer(issuer);
             m_model->onAuthenticationRequested(m_core, info, tavrel::AuthMethod::Bearer);
             auto other = info->clone();
             other->setUsername("xia");

@@ -98,16 +98,21 @@ void AccountManager::announce(const QString &text) {
     // No window is touched from the SDK thread: the look-up and the announcement run on the GUI
     // thread, through one announcer that lives as long as the application.
     QMetaObject::invokeMethod(app, [text] {
-        auto *announcer = QCoreApplication::instance()->findChild<Announcer *>(AnnouncerName, Qt::FindDirectChildrenOnly);
-        if (!announcer) {
-            announcer = new Announcer(QCoreApplication::instance());
-            announcer->setObjectName(AnnouncerName);
-        }
         QWindow *window = QGuiApplication::focusWindow();
         if (!window && !QGuiApplication::topLevelWindows().isEmpty())
             window = QGuiApplication::topLevelWindows().first();
-        announcer->announce(window, text, Announcer::Polite);
+        announcer()->announce(window, text, Announcer::Polite);
     }, Qt::QueuedConnection);
+}
+
+Announcer *AccountManager::announcer() {
+    auto *app = QCoreApplication::instance();
+    auto *found = app->findChild<Announcer *>(AnnouncerName, Qt::FindDirectChildrenOnly);
+    if (!found) {
+        found = new Announcer(app);
+        found->setObjectName(AnnouncerName);
+    }
+    return found;
 }
 
 std::shared_ptr<tavrel::Core> AccountManager::sdkCore() {

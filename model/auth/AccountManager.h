@@ -24,6 +24,7 @@
 namespace tavrel {
 class Core;
 }
+class Announcer;
 
 class AccountManager : public QObject, public AbstractObject {
     Q_OBJECT
@@ -75,6 +76,9 @@ public:
     // Hands a sign-in text to assistive technology on the GUI thread (politely, on the window
     // that has the focus, else the first one); any thread.
     static void announce(const QString &text);
+    // The application's sign-in announcer (made on first use, owned by the application); GUI
+    // thread.
+    static Announcer *announcer();
 
     // The SDK's dial plans' choice of calling code and country for a user name that is an
     // international number of a code the edge's own table does not know.

@@ -12,6 +12,7 @@
 #include "sdk/TestControl.h"
 #include "tests/support/CoreModelFixture.h"
 #include "tests/support/TestSupport.h"
+#include "tool/accessibility/Announcer.h"
 #include "tool/paths/Paths.h"
 
 #include <QSignalSpy>
@@ -197,6 +198,9 @@ private slots:
     // One good line: registered, the default, its secret stored as typed (blanks at its ends
     // included) under the trimmed name, the older account retired.
     void oneLineOk() {
+        // The application hears of the stored secret by its key (called in the SDK thread).
+        auto rotated = std::make_shared<QStringList>();
+        inSdk([rotated] { AccountManager::setLineSecretRotatedHandler([rotated](const QString &key) { *rotated << key; }); });
         const QString password = u" pw with blanks "_s;
         Run run = start({{u"  ana "_s, password}});
         QVERIFY2(run.started, qPrintable(run.error));
@@ -207,6 +211,8 @@ private slots:
         const auto stored = readSecret(u"ana"_s);
         QCOMPARE(stored.status, SecureKeyStore::Ok);
         QCOMPARE(stored.bytes, QByteArray("pw:") + password.toUtf8());
+        QCOMPARE(inSdk([rotated] { return *rotated; }), QStringList{lineSecretKeyId(u"ana"_s, m_domain)});
+        inSdk([] { AccountManager::setLineSecretRotatedHandler({}); });
         const auto server = inSdk([&] {
             return QString::fromStdString(m_core->getDefaultAccount()->getParams()->getServerAddress()->asStringUriOnly());
         });
@@ -235,11 +241,17 @@ private slots:
     void allRefused() {
         script("bad", tavrel::SimulatedNetwork::Answer::Forbidden);
         script("worse", tavrel::SimulatedNetwork::Answer::Forbidden);
+        QSignalSpy announced(AccountManager::announcer(), &Announcer::announced);
+        QVERIFY(announced.isValid());
         Run run = start({{u"bad"_s, u"secret-bad"_s}, {u"worse"_s, u"secret-worse"_s}});
         QVERIFY(run.started);
         QTRY_COMPARE(outcomeState(run), int(tavrel::RegistrationState::Failed));
         QCOMPARE(inSdk([&] { return run.outcome->reason; }), int(tavrel::Reason::Forbidden));
         QCOMPARE(inSdk([&] { return run.outcome->text; }), Wrong);
+        // The failure is told to assistive technology too, politely, once.
+        QTRY_COMPARE(announced.size(), 1);
+        QCOMPARE(announced.first().at(1).toString(), Wrong);
+        QCOMPARE(announced.first().at(2).value<Announcer::Politeness>(), Announcer::Polite);
         QTRY_COMPARE(identities(), QStringList{u"sip:older@"_s + m_domain});
         QCOMPARE(readSecret(u"worse"_s).status, SecureKeyStore::NotFound);
         finish(run);

@@ -299,6 +299,8 @@ App::~App() {
     }
     if (IApplicationPort::instance() == this)
         IApplicationPort::setInstance(nullptr);
+    // The SDK thread is stopped: nothing calls the handler that names this object any more.
+    AccountManager::setLineSecretRotatedHandler({});
     Thread::unregisterApplication();
 }
 

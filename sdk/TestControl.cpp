@@ -192,6 +192,16 @@ void TestControl::injectFriendListRemoved(const std::shared_ptr<Core> &core, con
     core->report([list](const std::shared_ptr<Core> &self, CoreListener &l) { l.onFriendListRemoved(self, list); });
 }
 
+void TestControl::forceGlobalState(const std::shared_ptr<Core> &core, GlobalState state) {
+    core->setGlobalState(state, "Forced by the test control");
+}
+
+void TestControl::setFriendSecurityLevel(const std::shared_ptr<Friend> &contact,
+                                         const std::shared_ptr<const Address> &address, SecurityLevel level) {
+    if (contact)
+        contact->setSecurityLevelForAddress(address, level);
+}
+
 void TestControl::injectMessageWaiting(const std::shared_ptr<Account> &account,
                                        const std::shared_ptr<MessageWaitingIndication> &mwi) {
     auto core = account->getCore();

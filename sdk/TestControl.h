@@ -44,6 +44,9 @@ public:
     static void failNextAddAccount(const std::shared_ptr<Core> &core);
     // Core::start returns -1 while set.
     static void forceStartFailure(const std::shared_ptr<Core> &core, bool fail);
+    // Puts the core in the global state and reports it as the core would, without starting or
+    // stopping anything (a core seen while it configures or shuts down).
+    static void forceGlobalState(const std::shared_ptr<Core> &core, GlobalState state);
     // The next core made by Factory::createCoreWithConfig fails to start (as forceStartFailure),
     // for code that makes its core itself.
     static void failNextCoreStart();
@@ -128,6 +131,10 @@ public:
     static void injectQrcodeFound(const std::shared_ptr<Core> &core, const std::string &result);
     static void injectFriendListCreated(const std::shared_ptr<Core> &core, const std::shared_ptr<FriendList> &list);
     static void injectFriendListRemoved(const std::shared_ptr<Core> &core, const std::shared_ptr<FriendList> &list);
+    // What end-to-end encryption learnt of the devices behind one of the friend's addresses;
+    // an address the friend does not have is ignored.
+    static void setFriendSecurityLevel(const std::shared_ptr<Friend> &contact,
+                                       const std::shared_ptr<const Address> &address, SecurityLevel level);
 
     // End-to-end chat keys (X3DH) available on the core.
     static void setVantaX3DhAvailable(const std::shared_ptr<Core> &core, bool available);

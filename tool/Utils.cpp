@@ -1,6 +1,11 @@
 #include "Utils.h"
 
 #include "app/App.h"
+#include "core/account/AccountCore.h"
+#include "core/account/AccountGui.h"
+#include "core/conference/ConferenceInfoGui.h"
+#include "core/friend/FriendCore.h"
+#include "core/friend/FriendGui.h"
 #include "core/call/CallFailureNotifier.h"
 #include "core/call/CallGui.h"
 #include "core/call/CallList.h"
@@ -256,6 +261,63 @@ bool coreStarted() {
     return app && app->getCoreStarted();
 }
 
+// --- Look-ups answered later (the helpers run in the SDK thread)
+
+std::shared_ptr<tavrel::Core> sdkCore() {
+    const auto model = CoreModel::getInstance();
+    return model ? model->getCore() : nullptr;
+}
+
+// The SDK core when it is On, else null: contacts are only searched in a running core.
+std::shared_ptr<tavrel::Core> runningCore() {
+    auto core = sdkCore();
+    return core && core->getGlobalState() == tavrel::GlobalState::On ? core : nullptr;
+}
+
+// The contact stored for the address, searched across every contact list; null when the core is
+// not On, the application's list cannot be had, or the address cannot be interpreted.
+std::shared_ptr<tavrel::Friend> storedFriend(const std::shared_ptr<tavrel::Core> &core,
+                                             const std::shared_ptr<const tavrel::Address> &address) {
+    if (!core || !address || !ToolModel::getAppFriendList())
+        return nullptr;
+    return core->findFriend(address);
+}
+
+// Whether a contact event concerns the address: the contact's primary address weakly equals it.
+bool friendMatches(const std::shared_ptr<tavrel::Friend> &contact, const QString &address) {
+    if (!contact)
+        return false;
+    const auto own = contact->getAddress();
+    if (!own)
+        return false;
+    const auto interpreted = ToolModel::interpretUrl(address);
+    return interpreted && own->weakEqual(interpreted);
+}
+
+// Recomputes the look-up when a contact with the address is created, changed or removed.
+void followFriendsOf(VariantObject *data, const QString &address) {
+    const auto model = CoreModel::getInstance();
+    if (!model)
+        return;
+    const auto accept = [address](const std::shared_ptr<tavrel::Friend> &contact) {
+        return friendMatches(contact, address);
+    };
+    data->makeUpdate(model.get(), &CoreModel::friendCreated, accept);
+    data->makeUpdate(model.get(), &CoreModel::friendUpdated, accept);
+    data->makeUpdate(model.get(), &CoreModel::friendRemoved, accept);
+}
+
+// The security level look-ups: no value when there is no contact to ask.
+QVariant friendSecurityLevel(const QString &address, bool forAddress) {
+    const auto core = runningCore();
+    const auto interpreted = core ? ToolModel::interpretUrl(address) : nullptr;
+    const auto contact = storedFriend(core, interpreted);
+    if (!contact)
+        return QVariant();
+    const auto level = forAddress ? contact->getSecurityLevelForAddress(interpreted) : contact->getSecurityLevel();
+    return QVariant::fromValue(TavrelEnums::fromTavrel(level));
+}
+
 } // namespace
 
 Utils::Utils(QObject *parent) : QObject(parent) {}
@@ -358,6 +420,20 @@ void Utils::createGroupCall(const QString &subject, const QStringList &participa
             error = text("information_popup_group_call_not_created_message", "Group call couldn't be created");
         showInformationPopup(text("information_popup_error_title", "Error"), error, false);
     });
+}
+
+void Utils::setupConference(ConferenceInfoGui *confGui) {
+    Thread::mustBeInMainThread(sLog().arg(QString::fromLatin1(Q_FUNC_INFO)));
+    if (!confGui)
+        return;
+    App *app = App::getInstance();
+    QObject *window = app ? app->getOrCreateCallsWindow() : nullptr;
+    if (!window)
+        return;
+    window->setProperty("conferenceInfo", QVariant::fromValue<QObject *>(confGui));
+    // A plain show: the window comes up without being raised over the user's work.
+    if (auto *asWindow = qobject_cast<QWindow *>(window))
+        asWindow->show();
 }
 
 void Utils::playDtmf(const QString &dtmf) {
@@ -470,13 +546,6 @@ void Utils::openChat(QObject *chat) {
         QMetaObject::invokeMethod(chatCore, "messageOpen");
     if (window && window->metaObject()->indexOfMethod("openChat(QVariant)") >= 0)
         QMetaObject::invokeMethod(window, "openChat", Q_ARG(QVariant, QVariant::fromValue(chat)));
-}
-
-VariantObject *Utils::findFriendByAddress(const QString &address) {
-    Q_UNUSED(address)
-    if (!coreStarted())
-        return nullptr;
-    return new VariantObject(u"findFriendByAddress"_s);
 }
 
 bool Utils::isExternalLinkAllowed(const QString &link) {
@@ -675,6 +744,71 @@ VariantObject *Utils::interpretUrl(const QString &uri) {
         data->requestValue();
     else if (!uri.startsWith(u"sip:"_s))
         data->setDefaultValue(u"sip:"_s + uri);
+    return data;
+}
+
+VariantObject *Utils::findLocalAccountByAddress(const QString &address) {
+    if (!coreStarted())
+        return nullptr;
+    auto *data = new VariantObject(u"findLocalAccountByAddress"_s);
+    data->makeRequest([address]() -> QVariant {
+        const auto account = ToolModel::findAccount(address);
+        if (!account)
+            return QVariant();
+        return QVariant::fromValue<QObject *>(new AccountGui(AccountCore::create(account)));
+    });
+    data->requestValue();
+    return data;
+}
+
+VariantObject *Utils::findFriendByAddress(const QString &address) {
+    if (!coreStarted())
+        return nullptr;
+    auto *data = new VariantObject(u"findFriendByAddress"_s);
+    data->makeRequest([address]() -> QVariant {
+        if (!runningCore())
+            return QVariant();
+        const auto contact = ToolModel::findFriendByAddress(address);
+        if (!contact)
+            return QVariant();
+        return QVariant::fromValue<QObject *>(new FriendGui(FriendCore::create(contact, true, 0)));
+    });
+    followFriendsOf(data, address);
+    data->requestValue();
+    return data;
+}
+
+VariantObject *Utils::findAvatarByAddress(const QString &address) {
+    if (!coreStarted())
+        return nullptr;
+    auto *data = new VariantObject(u"findAvatarByAddress"_s, QString());
+    data->makeRequest([address]() -> QVariant {
+        const auto core = runningCore();
+        if (!core || !ToolModel::getAppFriendList())
+            return QVariant();
+        const auto contact = storedFriend(core, ToolModel::interpretUrl(address));
+        return contact ? sdkText(contact->getPhoto()) : QString();
+    });
+    followFriendsOf(data, address);
+    data->requestValue();
+    return data;
+}
+
+VariantObject *Utils::getFriendSecurityLevel(const QString &address) {
+    if (!coreStarted())
+        return nullptr;
+    auto *data = new VariantObject(u"getFriendSecurityLevel"_s);
+    data->makeRequest([address]() -> QVariant { return friendSecurityLevel(address, false); });
+    data->requestValue();
+    return data;
+}
+
+VariantObject *Utils::getFriendAddressSecurityLevel(const QString &address) {
+    if (!coreStarted())
+        return nullptr;
+    auto *data = new VariantObject(u"getFriendAddressSecurityLevel"_s);
+    data->makeRequest([address]() -> QVariant { return friendSecurityLevel(address, true); });
+    data->requestValue();
     return data;
 }
 

@@ -28,6 +28,7 @@
 #include <utility>
 
 class CallGui;
+class ConferenceInfoGui;
 class QQuickWindow;
 class VariantObject;
 
@@ -97,6 +98,9 @@ public:
                                        const QHash<QString, QString> &headers = {});
     Q_INVOKABLE static void createConferenceCall(const QString &conferenceAddress, const QVariantMap &options = {});
     Q_INVOKABLE static void createGroupCall(const QString &subject, const QStringList &participantAddresses);
+    // Hands the meeting to the call window (made when missing, without a call) as its property
+    // "conferenceInfo" and shows the window; a null meeting does nothing.
+    Q_INVOKABLE static void setupConference(ConferenceInfoGui *confGui);
     // Plays the key of the first character (Latin-1; 0 when empty or beyond) locally for 200 ms
     // and returns once the SDK thread has started it.
     Q_INVOKABLE static void playDtmf(const QString &dtmf);
@@ -154,6 +158,20 @@ public:
     Q_INVOKABLE static VariantObject *isLocal(const QString &address);
     Q_INVOKABLE static VariantObject *haveAccount();
     Q_INVOKABLE static VariantObject *interpretUrl(const QString &uri);
+    // The user's account whose identity weakly equals the address, as a new AccountGui; no
+    // value when none.
+    Q_INVOKABLE static VariantObject *findLocalAccountByAddress(const QString &address);
+    // The stored contact of the address as a new FriendGui; no value when none or while the
+    // SDK core is not On. Recomputed when a contact with that address is created, changed or
+    // removed.
+    Q_INVOKABLE static VariantObject *findFriendByAddress(const QString &address);
+    // The contact's picture URI; empty text when there is no contact, no value while the SDK
+    // core is not On. Recomputed like findFriendByAddress.
+    Q_INVOKABLE static VariantObject *findAvatarByAddress(const QString &address);
+    // The contact's overall security level, respectively its level for that address
+    // (TavrelEnums::SecurityLevel); no value when there is no contact or the core is not On.
+    Q_INVOKABLE static VariantObject *getFriendSecurityLevel(const QString &address);
+    Q_INVOKABLE static VariantObject *getFriendAddressSecurityLevel(const QString &address);
     // Text shown as rich text: escaped HTML in a pre-wrap paragraph, each recognised link as an
     // anchor. Null until the SDK core has started; the value arrives from the SDK thread. A
     // non-empty textPartToBold is emboldened; mentions (which need a chat) are not made here.
@@ -170,9 +188,6 @@ public:
     // conversation handle, emits messageOpen on its core and asks the main window to open it
     // (its QML function openChat).
     Q_INVOKABLE static void openChat(QObject *chat);
-    // MINIMAL PLACEHOLDER until the contact displays land: null while the SDK core has not
-    // started, otherwise an object whose value stays empty (no stored contact is looked up).
-    Q_INVOKABLE static VariantObject *findFriendByAddress(const QString &address);
 
     // --- Files, avatars and images (caller's thread)
     // The path when nothing exists there, else "dir/base (n).suffix" for the first free n up

@@ -71,3 +71,11 @@ void FriendsManager::appendOtherAddress(const QString &key) {
 void FriendsManager::removeOtherAddress(const QString &key) {
     m_otherAddresses.removeAll(key);
 }
+
+void FriendsManager::forgetFriend(const std::shared_ptr<tavrel::Friend> &contact) {
+    if (!contact)
+        return;
+    const auto isContact = [&contact](const std::shared_ptr<tavrel::Friend> &cached) { return cached == contact; };
+    m_knownFriends.removeIf([&](const auto &entry) { return isContact(entry.value()); });
+    m_unknownFriends.removeIf([&](const auto &entry) { return isContact(entry.value()); });
+}

@@ -1,6 +1,6 @@
 // Process-wide cache from SIP addresses (URI text) to SDK friends; SDK thread.
 // MINIMAL PLACEHOLDER of the contacts issue: the three caches and the operations the look-ups
-// use, nothing else (no clearing on friend changes). The contacts issue completes it.
+// use, and forgetting a contact that was removed or changed. The contacts issue completes it.
 #pragma once
 
 #include "tool/thread/AbstractObject.h"
@@ -38,6 +38,10 @@ public:
     bool isInOtherAddresses(const QString &key) const;
     void appendOtherAddress(const QString &key);
     void removeOtherAddress(const QString &key);
+    // Drops every cached address of the contact (known or found by a directory search), so the
+    // next look-up searches the lists again: after a removal it is no longer found, after a
+    // change it is found under its current addresses.
+    void forgetFriend(const std::shared_ptr<tavrel::Friend> &contact);
 
 private:
     QHash<QString, std::shared_ptr<tavrel::Friend>> m_knownFriends;

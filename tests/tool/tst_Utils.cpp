@@ -822,6 +822,16 @@ private slots:
         QTest::newRow("English text equal to its id") << u"en"_s << int(QLocale::Afghanistan) << platform(1);
         QTest::newRow("older id") << u"en"_s << 193 << u"Russia"_s;
         QTest::newRow("German") << u"de"_s << int(QLocale::Albania) << u"Albanien"_s;
+        QTest::newRow("German, older id") << u"de"_s << 64 << u"Tschechien"_s;
+        QTest::newRow("German, last row") << u"de"_s << int(QLocale::Zimbabwe) << u"Simbabwe"_s;
+        QTest::newRow("German, same as English") << u"de"_s << int(QLocale::Afghanistan) << platform(1);
+        QTest::newRow("French") << u"fr"_s << int(QLocale::UnitedKingdom) << u"Royaume-Uni"_s;
+        QTest::newRow("French, older id") << u"fr"_s << 64 << u"Tchéquie"_s;
+        QTest::newRow("French, accents") << u"fr"_s << int(QLocale::SaoTomeAndPrincipe) << u"Sao Tomé-et-Principe"_s;
+        QTest::newRow("Dutch") << u"nl"_s << int(QLocale::UnitedStates) << u"Verenigde Staten"_s;
+        QTest::newRow("Dutch, older id") << u"nl"_s << 193 << u"Rusland"_s;
+        QTest::newRow("Dutch, first row") << u"nl"_s << int(QLocale::Afghanistan) << platform(1);
+        QTest::newRow("Dutch, no row") << u"nl"_s << 2 << platform(2);
         QTest::newRow("no row: 2") << u"en"_s << 2 << platform(2);
         QTest::newRow("no row: 9") << u"en"_s << 9 << platform(9);
         QTest::newRow("no row: 14") << u"en"_s << 14 << platform(14);
@@ -840,6 +850,59 @@ private slots:
         }
         QCOMPARE(Utils::getCountryName(QLocale::Country(country)), name);
         QCoreApplication::removeTranslator(&translator);
+    }
+
+    void countryCatalogues_data() {
+        QTest::addColumn<QString>("catalogue");
+        QTest::newRow("German") << u"de"_s;
+        QTest::newRow("English") << u"en"_s;
+        QTest::newRow("French") << u"fr"_s;
+        QTest::newRow("Dutch") << u"nl"_s;
+    }
+
+    // Every catalogue names every country of the table: none falls back to the English name
+    // because its text is missing or unfinished.
+    void countryCatalogues() {
+        QFETCH(QString, catalogue);
+        static const char *const ids[] = {
+            "Afghanistan", "Albania", "Algeria", "AmericanSamoa", "Andorra", "Angola", "Anguilla",
+            "AntiguaAndBarbuda", "Argentina", "Armenia", "Aruba", "Australia", "Austria", "Azerbaijan", "Bahamas",
+            "Bahrain", "Bangladesh", "Barbados", "Belarus", "Belgium", "Belize", "Benin", "Bermuda", "Bhutan",
+            "Bolivia", "BosniaAndHerzegowina", "Botswana", "Brazil", "Brunei", "Bulgaria", "BurkinaFaso", "Burundi",
+            "Cambodia", "Cameroon", "Canada", "CapeVerde", "CaymanIslands", "CentralAfricanRepublic", "Chad",
+            "Chile", "China", "Colombia", "Comoros", "PeoplesRepublicOfCongo", "DemocraticRepublicOfCongo",
+            "CookIslands", "CostaRica", "Croatia", "Cuba", "Cyprus", "CzechRepublic", "Denmark", "Djibouti",
+            "Dominica", "DominicanRepublic", "Ecuador", "Egypt", "ElSalvador", "EquatorialGuinea", "Eritrea",
+            "Estonia", "Swaziland", "Ethiopia", "FalklandIslands", "FaroeIslands", "Fiji", "Finland", "France",
+            "FrenchGuiana", "FrenchPolynesia", "Gabon", "Gambia", "Georgia", "Germany", "Ghana", "Gibraltar",
+            "Greece", "Greenland", "Grenada", "Guadeloupe", "Guam", "Guatemala", "GuineaBissau", "Guinea", "Guyana",
+            "Haiti", "Honduras", "HongKong", "Hungary", "Iceland", "India", "Indonesia", "Iran", "Iraq", "Ireland",
+            "Israel", "Italy", "IvoryCoast", "Jamaica", "Japan", "Jordan", "Kazakhstan", "Kenya", "Kiribati",
+            "Kuwait", "Kyrgyzstan", "Laos", "Latvia", "Lebanon", "Lesotho", "Liberia", "Libya", "Liechtenstein",
+            "Lithuania", "Luxembourg", "Macau", "Macedonia", "Madagascar", "Malawi", "Malaysia", "Maldives", "Mali",
+            "Malta", "MarshallIslands", "Martinique", "Mauritania", "Mauritius", "Mayotte", "Mexico", "Micronesia",
+            "Moldova", "Monaco", "Mongolia", "Montenegro", "Montserrat", "Morocco", "Mozambique", "Myanmar",
+            "Namibia", "NauruCountry", "Nepal", "Netherlands", "NewCaledonia", "NewZealand", "Nicaragua", "Nigeria",
+            "Niger", "Niue", "NorfolkIsland", "NorthernMarianaIslands", "DemocraticRepublicOfKorea", "Norway",
+            "Oman", "Pakistan", "Palau", "PalestinianTerritories", "Panama", "PapuaNewGuinea", "Paraguay", "Peru",
+            "Philippines", "Poland", "Portugal", "PuertoRico", "Qatar", "Reunion", "Romania", "RussianFederation",
+            "Rwanda", "SaintHelena", "SaintKittsAndNevis", "SaintLucia", "SaintPierreAndMiquelon",
+            "SaintVincentAndTheGrenadines", "Samoa", "SanMarino", "SaoTomeAndPrincipe", "SaudiArabia", "Senegal",
+            "Serbia", "Seychelles", "SierraLeone", "Singapore", "Slovakia", "Slovenia", "SolomonIslands", "Somalia",
+            "SouthAfrica", "RepublicOfKorea", "Spain", "SriLanka", "Sudan", "Suriname", "Sweden", "Switzerland",
+            "Syria", "Taiwan", "Tajikistan", "Tanzania", "Thailand", "Togo", "Tokelau", "Tonga",
+            "TrinidadAndTobago", "Tunisia", "Turkey", "Turkmenistan", "TurksAndCaicosIslands", "Tuvalu", "Uganda",
+            "Ukraine", "UnitedArabEmirates", "UnitedKingdom", "UnitedStates", "Uruguay", "Uzbekistan", "Vanuatu",
+            "Venezuela", "Vietnam", "WallisAndFutunaIslands", "Yemen", "Zambia", "Zimbabwe",
+        };
+        QTranslator translator;
+        QVERIFY(translator.load(u":/data/languages/%1.qm"_s.arg(catalogue)));
+        QStringList missing;
+        for (const char *id : ids) {
+            if (translator.translate("country", id).isEmpty())
+                missing << QString::fromLatin1(id);
+        }
+        QCOMPARE(missing, QStringList());
     }
 
     void catalogueTextsWithCounts_data() {

@@ -1,6 +1,10 @@
 #include "app/App.h"
+#include "core/account/AccountGui.h"
 #include "core/call/CallList.h"
+#include "core/conference/ConferenceInfoGui.h"
+#include "core/friend/FriendGui.h"
 #include "model/core/CoreModel.h"
+#include "model/tool/ToolModel.h"
 #include "tests/support/CoreModelFixture.h"
 #include "tool/Utils.h"
 #include "tool/number/RemotePartyFormatter.h"
@@ -45,6 +49,7 @@ class TestUtilsCalls : public QObject, private CoreModelFixture {
 
     WindowFunctions m_window;
     QSharedPointer<CallList> m_calls;
+    bool m_lookUpContactsStored = false;
 
     std::shared_ptr<tavrel::Account> firstAccount() {
         return inSdk([&] {
@@ -56,6 +61,48 @@ class TestUtilsCalls : public QObject, private CoreModelFixture {
     // A simulated party that rings until the cleanup ends the calls.
     void party(const QString &user, const QString &domain) {
         inSdk([&] { tavrel::TestControl::party(m_core, user.toStdString(), domain.toStdString()); });
+    }
+
+    // Stores a contact with these addresses in the list (the application's list when null).
+    std::shared_ptr<tavrel::Friend> storeContact(const char *name, const QStringList &addresses,
+                                                 const char *photo = "",
+                                                 std::shared_ptr<tavrel::FriendList> list = nullptr) {
+        return inSdk([&] {
+            auto contact = tavrel::Friend::create();
+            contact->setName(name);
+            for (const QString &address : addresses)
+                contact->addAddress(m_core->interpretUrl(address.toStdString(), false));
+            contact->setPhoto(photo);
+            (list ? list : ToolModel::getAppFriendList())->addFriend(contact);
+            return contact;
+        });
+    }
+
+    // Once per run: Fay in the application's list, with a picture and a security level for each
+    // of her two addresses, and Hugo in the default list, with neither.
+    void storeLookUpContacts() {
+        if (m_lookUpContactsStored)
+            return;
+        m_lookUpContactsStored = true;
+        const auto fay = storeContact("Fay", {u"sip:fay@example.org"_s, u"sip:4455@example.org"_s},
+                                      "image://avatar/fay.png");
+        inSdk([&] {
+            tavrel::TestControl::setFriendSecurityLevel(fay, m_core->interpretUrl("sip:fay@example.org", false),
+                                                        tavrel::SecurityLevel::EndToEndEncryptedAndVerified);
+            tavrel::TestControl::setFriendSecurityLevel(fay, m_core->interpretUrl("sip:4455@example.org", false),
+                                                        tavrel::SecurityLevel::EndToEndEncrypted);
+        });
+        storeContact("Hugo", {u"sip:hugo@example.org"_s}, "", inSdk([&] { return m_core->getDefaultFriendList(); }));
+    }
+
+    // The look-up's value as the object it carries, which the test then owns (QML would).
+    template <typename T>
+    static std::unique_ptr<T> takeObject(const VariantObject &data) {
+        QObject *object = data.getValue().value<QObject *>();
+        auto *typed = qobject_cast<T *>(object);
+        if (object && !typed)
+            delete object;
+        return std::unique_ptr<T>(typed);
     }
 
     std::shared_ptr<tavrel::Call> lastCall() {
@@ -172,6 +219,176 @@ private slots:
         QCOMPARE(Utils::isLocal(u"sip:alice@example.org"_s), nullptr);
         QCOMPARE(Utils::haveAccount(), nullptr);
         QCOMPARE(Utils::interpretUrl(u"bob"_s), nullptr);
+        QCOMPARE(Utils::findLocalAccountByAddress(u"sip:alice@example.org"_s), nullptr);
+        QCOMPARE(Utils::findFriendByAddress(u"sip:bob@example.org"_s), nullptr);
+        QCOMPARE(Utils::findAvatarByAddress(u"sip:bob@example.org"_s), nullptr);
+        QCOMPARE(Utils::getFriendSecurityLevel(u"sip:bob@example.org"_s), nullptr);
+        QCOMPARE(Utils::getFriendAddressSecurityLevel(u"sip:bob@example.org"_s), nullptr);
+    }
+
+    void contactLookUps_data() {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("contact"); // full name; empty: no contact
+        QTest::addColumn<QString>("avatar");
+        QTest::addColumn<int>("level");        // -1: no value
+        QTest::addColumn<int>("addressLevel"); // -1: no value
+        const int none = int(TavrelEnums::SecurityLevel::None);
+        const int encrypted = int(TavrelEnums::SecurityLevel::EndToEndEncrypted);
+        const int verified = int(TavrelEnums::SecurityLevel::EndToEndEncryptedAndVerified);
+        const QString picture = u"image://avatar/fay.png"_s;
+        QTest::newRow("primary address") << u"sip:fay@example.org"_s << u"Fay"_s << picture << encrypted << verified;
+        QTest::newRow("second address, host in capitals")
+            << u"sip:4455@EXAMPLE.ORG"_s << u"Fay"_s << picture << encrypted << encrypted;
+        QTest::newRow("user name at the line's domain") << u"fay"_s << u"Fay"_s << picture << encrypted << verified;
+        QTest::newRow("contact of another list, no picture nor levels")
+            << u"sip:hugo@example.org"_s << u"Hugo"_s << QString() << none << none;
+        QTest::newRow("no contact: empty picture, no level") << u"sip:nobody@example.org"_s << QString() << QString()
+                                                             << -1 << -1;
+        QTest::newRow("not an address") << u"sip:"_s << QString() << QString() << -1 << -1;
+    }
+
+    // Each answers its default at once and the SDK thread's answer later.
+    void contactLookUps() {
+        QFETCH(QString, address);
+        QFETCH(QString, contact);
+        QFETCH(QString, avatar);
+        QFETCH(int, level);
+        QFETCH(int, addressLevel);
+        storeLookUpContacts();
+        App::getInstance()->setCoreStarted(true);
+
+        std::unique_ptr<VariantObject> found(Utils::findFriendByAddress(address));
+        std::unique_ptr<VariantObject> picture(Utils::findAvatarByAddress(address));
+        std::unique_ptr<VariantObject> overall(Utils::getFriendSecurityLevel(address));
+        std::unique_ptr<VariantObject> forAddress(Utils::getFriendAddressSecurityLevel(address));
+        QVERIFY(found && picture && overall && forAddress);
+        QVERIFY(!found->getValue().isValid());
+        QCOMPARE(picture->getValue(), QVariant(QString()));
+        QVERIFY(!overall->getValue().isValid());
+        QVERIFY(!forAddress->getValue().isValid());
+
+        waitSdkIdle();
+        if (contact.isEmpty()) {
+            QVERIFY(!found->getValue().isValid());
+        } else {
+            const auto gui = takeObject<FriendGui>(*found);
+            QVERIFY(gui);
+            QCOMPARE(gui->getCore()->getFullName(), contact);
+            QCOMPARE(gui->getCore()->getIsStored(), true);
+        }
+        QCOMPARE(picture->getValue(), QVariant(avatar));
+        const auto levelOf = [](const VariantObject &data) {
+            return data.getValue().isValid() ? int(data.getValue().value<TavrelEnums::SecurityLevel>()) : -1;
+        };
+        QCOMPARE(levelOf(*overall), level);
+        QCOMPARE(levelOf(*forAddress), addressLevel);
+    }
+
+    // While the SDK core is not On no contact is searched: the stored contact is not found and
+    // even the picture has no value.
+    void contactLookUpsNeedTheCoreOn() {
+        storeLookUpContacts();
+        App::getInstance()->setCoreStarted(true);
+        inSdk([&] { tavrel::TestControl::forceGlobalState(m_core, tavrel::GlobalState::Configuring); });
+        const QString address = u"sip:fay@example.org"_s;
+        std::unique_ptr<VariantObject> found(Utils::findFriendByAddress(address));
+        std::unique_ptr<VariantObject> picture(Utils::findAvatarByAddress(address));
+        std::unique_ptr<VariantObject> overall(Utils::getFriendSecurityLevel(address));
+        std::unique_ptr<VariantObject> forAddress(Utils::getFriendAddressSecurityLevel(address));
+        QVERIFY(found && picture && overall && forAddress);
+        QSignalSpy pictureChanged(picture.get(), &VariantObject::valueChanged);
+        waitSdkIdle();
+        QVERIFY(!found->getValue().isValid());
+        QCOMPARE(pictureChanged.size(), 1);
+        QVERIFY(!picture->getValue().isValid());
+        QVERIFY(!overall->getValue().isValid());
+        QVERIFY(!forAddress->getValue().isValid());
+        inSdk([&] { tavrel::TestControl::forceGlobalState(m_core, tavrel::GlobalState::On); });
+        QTRY_VERIFY(App::getInstance()->getCoreStarted());
+    }
+
+    // Contact events refresh the contact and picture look-ups of their address only.
+    void contactLookUpsFollowContacts() {
+        App::getInstance()->setCoreStarted(true);
+        const QString address = u"sip:gus@example.org"_s;
+        std::unique_ptr<VariantObject> found(Utils::findFriendByAddress(address));
+        std::unique_ptr<VariantObject> picture(Utils::findAvatarByAddress(address));
+        QSignalSpy foundChanged(found.get(), &VariantObject::valueChanged);
+        QSignalSpy pictureChanged(picture.get(), &VariantObject::valueChanged);
+        QVERIFY(foundChanged.isValid() && pictureChanged.isValid());
+        waitSdkIdle();
+        QVERIFY(!found->getValue().isValid());
+        QCOMPARE(foundChanged.size(), 0);
+        QCOMPARE(pictureChanged.size(), 0);
+        const auto model = CoreModel::getInstance();
+
+        // Another address: nothing is recomputed.
+        const auto ida = storeContact("Ida", {u"sip:ida@example.org"_s}, "image://avatar/ida.png");
+        inSdk([&] { emit model->friendCreated(ida); });
+        waitSdkIdle();
+        QCOMPARE(foundChanged.size(), 0);
+        QCOMPARE(pictureChanged.size(), 0);
+
+        // The address's contact is saved.
+        const auto gus = storeContact("Gus", {u"sip:gus@example.org"_s}, "image://avatar/gus.png");
+        inSdk([&] { emit model->friendCreated(gus); });
+        QTRY_COMPARE(foundChanged.size(), 1);
+        QTRY_COMPARE(picture->getValue(), QVariant(u"image://avatar/gus.png"_s));
+        auto first = takeObject<FriendGui>(*found);
+        QVERIFY(first);
+        QCOMPARE(first->getCore()->getFullName(), u"Gus"_s);
+
+        // Changed: a new contact object, announced even though it is the same contact.
+        inSdk([&] {
+            gus->setName("Gustav");
+            gus->setPhoto("image://avatar/gustav.png");
+            emit model->friendUpdated(gus);
+        });
+        QTRY_COMPARE(foundChanged.size(), 2);
+        QTRY_COMPARE(picture->getValue(), QVariant(u"image://avatar/gustav.png"_s));
+        auto second = takeObject<FriendGui>(*found);
+        QVERIFY(second);
+        QVERIFY(second.get() != first.get());
+        QCOMPARE(second->getCore()->getFullName(), u"Gustav"_s);
+
+        // Removed: no contact any more, an empty picture.
+        inSdk([&] {
+            ToolModel::getAppFriendList()->removeFriend(gus);
+            emit model->friendRemoved(gus);
+        });
+        QTRY_COMPARE(foundChanged.size(), 3);
+        QVERIFY(!found->getValue().isValid());
+        QTRY_COMPARE(picture->getValue(), QVariant(QString()));
+        inSdk([&] { ToolModel::getAppFriendList()->removeFriend(ida); });
+        waitSdkIdle();
+    }
+
+    void localAccount_data() {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("identity"); // empty: no account
+        QTest::newRow("the line's identity") << u"sip:alice@example.org"_s << u"sip:alice@example.org"_s;
+        QTest::newRow("display name and host case aside")
+            << u"\"Alice\" <sip:alice@EXAMPLE.org>"_s << u"sip:alice@example.org"_s;
+        QTest::newRow("someone else") << u"sip:bob@example.org"_s << QString();
+        QTest::newRow("not an address") << u"sip:"_s << QString();
+    }
+
+    void localAccount() {
+        QFETCH(QString, address);
+        QFETCH(QString, identity);
+        App::getInstance()->setCoreStarted(true);
+        std::unique_ptr<VariantObject> account(Utils::findLocalAccountByAddress(address));
+        QVERIFY(account);
+        QVERIFY(!account->getValue().isValid());
+        waitSdkIdle();
+        const auto gui = takeObject<AccountGui>(*account);
+        if (identity.isEmpty()) {
+            QVERIFY(!gui);
+            QVERIFY(!account->getValue().isValid());
+        } else {
+            QVERIFY(gui);
+            QCOMPARE(gui->getCore()->getIdentityAddress(), identity);
+        }
     }
 
     // The locally formatted text at once, the contact's name from the SDK thread later.
@@ -318,6 +535,21 @@ private slots:
         QTRY_VERIFY(window.isNull());
         QCOMPARE(app->getCallsWindow(), nullptr);
         Utils::closeCallsWindow();
+    }
+
+    // The meeting goes to the call window, made when missing, which is shown.
+    void setupConference() {
+        App *app = App::getInstance();
+        auto window = std::make_unique<QQuickWindow>();
+        app->setCallsWindow(window.get());
+        Utils::setupConference(nullptr);
+        QVERIFY(!window->property("conferenceInfo").isValid());
+        QVERIFY(!window->isVisible());
+        ConferenceInfoGui meeting;
+        Utils::setupConference(&meeting);
+        QCOMPARE(window->property("conferenceInfo").value<QObject *>(), &meeting);
+        QVERIFY(window->isVisible());
+        app->setCallsWindow(nullptr);
     }
 
     void popupGoesToTheGivenWindow() {

@@ -68,6 +68,21 @@ public:
                          Qt::DirectConnection);
     }
 
+    // The same for a signal with one argument, only when accept(argument) is true. accept runs
+    // in the sender's thread (the SDK thread) at each emission and must not touch this object.
+    template <typename Sender, typename Arg, typename Accept>
+    void makeUpdate(const Sender *sender, void (Sender::*signal)(Arg), Accept accept) {
+        QWeakPointer<Connection> weak = m_connection;
+        SafeObject *core = m_coreValue.data();
+        QObject::connect(
+            sender, signal, core,
+            [weak, core, accept](Arg value) {
+                if (accept(value))
+                    invokeRequestValue(weak, core);
+            },
+            Qt::DirectConnection);
+    }
+
     // Asks for a recomputation; meant for callables running in the SDK thread while this object
     // is known to exist.
     void invokeRequestValue();

@@ -766,6 +766,8 @@ void Call::tick(int64_t nowMs) {
         route.muted = m_micMuted;
         route.microphoneGainDb = m_micGain;
         route.speakerGainDb = m_speakerGain;
+        route.echoCancellation = getCore()->echoCancellationEnabled();
+        route.noiseSuppression = getCore()->noiseSuppressionEnabled();
         media->setAudioRoute(m_callId, route);
         // Each second's figures of the stream reach the statistics listeners.
         if (MediaEngine::Report report; media->takeMediaReport(m_callId, report)) {

@@ -51,6 +51,8 @@ public:
         bool muted = false;
         float microphoneGainDb = 0.0f;
         float speakerGainDb = 0.0f;
+        bool echoCancellation = false;
+        bool noiseSuppression = false;
         bool operator==(const AudioRoute &) const = default;
     };
 

@@ -1,6 +1,7 @@
 #include "sdk/engine/audio/AudioDeviceBridge.h"
 
 #include "sdk/engine/audio/Resampler.h"
+#include "sdk/engine/audio/VoiceProcessor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -55,6 +56,14 @@ void AudioDeviceBridge::capture(int16_t *pcm, size_t count, int rate) {
     m_captured.erase(m_captured.begin(), m_captured.begin() + ptrdiff_t(take));
     if (m_captured.size() > 2 * count)
         m_captured.erase(m_captured.begin(), m_captured.end() - ptrdiff_t(count));
+    const bool echo = m_echoCancellation, noise = m_noiseSuppression;
+    if (echo || noise) {
+        if (!m_voice || m_voice->rate() != rate || m_voice->frameSamples() != count)
+            m_voice = std::make_unique<VoiceProcessor>(rate, count);
+        m_voice->setEchoCancellation(echo);
+        m_voice->setNoiseSuppression(noise);
+        m_voice->capture(pcm, count);
+    }
     applyGain(pcm, count, m_micGainDb);
     m_captureLevelDb = levelDb(pcm, count);
     if (m_muted)
@@ -65,6 +74,9 @@ void AudioDeviceBridge::play(const int16_t *pcm, size_t count, int rate) {
     std::vector<int16_t> frame(pcm, pcm + count);
     applyGain(frame.data(), frame.size(), m_speakerGainDb);
     m_playbackLevelDb = levelDb(frame.data(), frame.size());
+    // The echo to take out of the next captured frame is what the speaker plays now.
+    if (m_voice && m_voice->rate() == rate)
+        m_voice->played(frame.data(), frame.size());
     if (!m_toDevice || m_toDevice->inputRate() != rate)
         m_toDevice = std::make_unique<Resampler>(rate, m_device->rate());
     const auto converted = m_toDevice->process(frame.data(), frame.size());

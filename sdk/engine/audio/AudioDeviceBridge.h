@@ -1,4 +1,4 @@
-// Carries a call's audio between its sound device and its RTP stream: resampling, gains, mute, levels; media thread.
+// Carries a call's audio between its sound device and its RTP stream: resampling, echo and noise, gains, mute, levels; media thread.
 #pragma once
 
 #include "sdk/engine/audio/AudioDeviceIo.h"
@@ -10,6 +10,7 @@
 namespace tavrel {
 
 class Resampler;
+class VoiceProcessor;
 
 // capture() and play() run on the media thread, 20 ms at a time at the codec's rate; the
 // device runs at its own rate. Gains are in dB (0 leaves the signal as it is), set from any
@@ -31,6 +32,10 @@ public:
     void setSpeakerGainDb(float db) { m_speakerGainDb = db; }
     // A muted microphone sends silence; its level still shows what it hears.
     void setMuted(bool muted) { m_muted = muted; }
+    // What the microphone hears is cleaned of the speaker's echo and of steady noise (each
+    // when on) at the codec's rate, before the gain.
+    void setEchoCancellation(bool on) { m_echoCancellation = on; }
+    void setNoiseSuppression(bool on) { m_noiseSuppression = on; }
     float captureLevelDb() const { return m_captureLevelDb; }
     float playbackLevelDb() const { return m_playbackLevelDb; }
     AudioDeviceIo &device() { return *m_device; }
@@ -44,8 +49,9 @@ private:
     std::unique_ptr<AudioDeviceIo> m_device;
     std::unique_ptr<Resampler> m_fromDevice, m_toDevice;
     std::vector<int16_t> m_captured; // resampled capture not yet sent
+    std::unique_ptr<VoiceProcessor> m_voice; // made at the codec's rate once one is on
     std::atomic<float> m_micGainDb{0.0f}, m_speakerGainDb{0.0f};
-    std::atomic<bool> m_muted{false};
+    std::atomic<bool> m_muted{false}, m_echoCancellation{false}, m_noiseSuppression{false};
     std::atomic<float> m_captureLevelDb{kSilenceDb}, m_playbackLevelDb{kSilenceDb};
 };
 

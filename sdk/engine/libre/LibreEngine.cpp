@@ -533,6 +533,8 @@ void LibreEngine::routeAudio(CallMedia &media) {
         media.audio->setMuted(media.route.muted);
         media.audio->setMicrophoneGainDb(media.route.microphoneGainDb);
         media.audio->setSpeakerGainDb(media.route.speakerGainDb);
+        media.audio->setEchoCancellation(media.route.echoCancellation);
+        media.audio->setNoiseSuppression(media.route.noiseSuppression);
     }
 }
 

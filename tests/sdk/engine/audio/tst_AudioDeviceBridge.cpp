@@ -7,7 +7,10 @@
 
 #include <QTest>
 
+#include <QRandomGenerator>
+
 #include <cmath>
+#include <deque>
 
 using namespace tavrel;
 
@@ -36,6 +39,25 @@ private:
     double m_phase = 0;
 };
 
+// A room: the microphone hears what the speaker played 40 ms ago at half its level.
+class EchoingDevice : public AudioDeviceIo {
+public:
+    int rate() const override { return 48000; }
+    void capture(int16_t *pcm, size_t count) override {
+        for (size_t i = 0; i < count; ++i) {
+            pcm[i] = m_line.empty() ? 0 : int16_t(m_line.front() / 2);
+            if (!m_line.empty())
+                m_line.pop_front();
+        }
+    }
+    void play(const int16_t *pcm, size_t count) override { m_line.insert(m_line.end(), pcm, pcm + count); }
+    void setDevices(const std::string &, const std::string &) override {}
+    EchoingDevice() : m_line(48000 * 40 / 1000, 0) {}
+
+private:
+    std::deque<int16_t> m_line;
+};
+
 // The amplitude of a sine whose Goertzel power is the value (tonePower gives A*A/4).
 double amplitudeOf(double power) {
     return 2.0 * std::sqrt(power);
@@ -55,6 +77,8 @@ private slots:
     void playbackAtDeviceRate_data();
     void playbackAtDeviceRate();
     void muteSendsSilenceButKeepsLevel();
+    void echoOfTheSpeaker_data();
+    void echoOfTheSpeaker();
 };
 
 void TestAudioDeviceBridge::levels_data() {
@@ -172,6 +196,41 @@ void TestAudioDeviceBridge::muteSendsSilenceButKeepsLevel() {
     bridge.setMuted(false);
     bridge.capture(pcm.data(), pcm.size(), 8000);
     QVERIFY(SignalAnalysis::meanPower(pcm.data(), pcm.size()) > 1e6);
+}
+
+void TestAudioDeviceBridge::echoOfTheSpeaker_data() {
+    QTest::addColumn<bool>("cancel");
+    QTest::addColumn<double>("atMostDb");
+    QTest::addColumn<double>("atLeastDb");
+    // Half the level is -6 dB; a canceller that works takes 15 dB more off.
+    QTest::newRow("off: the echo goes out") << false << -5.0 << -7.5;
+    QTest::newRow("on: the echo is taken out") << true << -21.0 << -200.0;
+}
+
+// What the far end says (noise here) is played, comes back through the room and would be sent
+// back to it: with echo cancellation on, little of it leaves after four seconds.
+void TestAudioDeviceBridge::echoOfTheSpeaker() {
+    QFETCH(bool, cancel);
+    QFETCH(double, atMostDb);
+    QFETCH(double, atLeastDb);
+    AudioDeviceBridge bridge(std::make_unique<EchoingDevice>());
+    bridge.setEchoCancellation(cancel);
+    QRandomGenerator random(17);
+    double farPower = 0, sentPower = 0;
+    for (int frame = 0; frame < 250; ++frame) {
+        std::vector<int16_t> sent(160);
+        bridge.capture(sent.data(), sent.size(), 8000);
+        std::vector<int16_t> far(160);
+        for (auto &sample : far)
+            sample = int16_t(std::lround((random.generateDouble() * 2 - 1) * 6000));
+        bridge.play(far.data(), far.size(), 8000);
+        if (frame >= 200) {
+            farPower += SignalAnalysis::meanPower(far.data(), far.size());
+            sentPower += SignalAnalysis::meanPower(sent.data(), sent.size());
+        }
+    }
+    const double echoDb = 10 * std::log10((sentPower + 1e-3) / farPower);
+    QVERIFY2(echoDb <= atMostDb && echoDb >= atLeastDb, qPrintable(QString::number(echoDb)));
 }
 
 QTEST_GUILESS_MAIN(TestAudioDeviceBridge)

@@ -235,6 +235,9 @@ void TestPulseCallAudio::toneBothWays() {
     QTRY_VERIFY_WITH_TIMEOUT(peer.log().contains(u"baresip is ready"_s), 30000);
     // Our side's devices are the test server's: the sine source and the null sink.
     QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), m_core->getExtendedAudioDevices().size() >= 2), 10000);
+    // Two steady tones and no echo path are the worst case for an adaptive echo canceller
+    // (it keeps a trace of the far tone); the canceller has tests of its own.
+    m_core->enableEchoCancellation(false);
     QVERIFY(m_sound.startRecording(u"speakers"_s, 8000));
 
     auto params = m_core->createCallParams(nullptr);

@@ -30,6 +30,7 @@ bool SoundServer::start(const QString &folder, int toneHz) {
     m_server.setProcessEnvironment(env);
     m_server.setProcessChannelMode(QProcess::MergedChannels);
     m_server.setStandardOutputFile(folder + u"/pulseaudio.log"_s);
+    endWithStartingThread(m_server);
     m_server.start(u"pulseaudio"_s,
                    {u"-n"_s, u"--daemonize=no"_s, u"--exit-idle-time=-1"_s, u"--use-pid-file=no"_s,
                     u"--disable-shm=yes"_s, u"-L"_s, u"module-native-protocol-unix auth-anonymous=1 socket="_s + socket, u"-L"_s,
@@ -75,6 +76,7 @@ QByteArray SoundServer::pactl(const QStringList &arguments, bool *ok) const {
 }
 
 bool SoundServer::startRecording(const QString &sink, int rate) {
+    endWithStartingThread(m_recorder);
     m_recorder.start(u"parec"_s, {u"--server="_s + m_address, u"-d"_s, sink + u".monitor"_s, u"--raw"_s,
                                   u"--format=s16le"_s, u"--rate="_s + QString::number(rate), u"--channels=1"_s,
                                   u"--latency-msec=20"_s});

@@ -127,6 +127,7 @@ public:
         accounts.close();
         m_process.setProcessChannelMode(QProcess::MergedChannels);
         m_process.setStandardOutputFile(folder + u"/baresip.log"_s);
+        endWithStartingThread(m_process);
         m_process.start(u"baresip"_s, {u"-f"_s, folder});
         return m_process.waitForStarted();
     }

@@ -6,6 +6,7 @@
 #include "sdk/CallStats.h"
 #include "sdk/Conference.h"
 #include "sdk/Core.h"
+#include "sdk/LoggingService.h"
 #include "sdk/Player.h"
 #include "sdk/WavFile.h"
 #include "sdk/engine/MediaEngine.h"
@@ -168,17 +169,33 @@ int Call::getDuration() const {
 }
 
 float Call::getCurrentQuality() const {
-    return m_state == State::StreamsRunning || m_state == State::Connected ? 4.5f : -1.0f;
+    if (m_state != State::StreamsRunning && m_state != State::Connected)
+        return -1.0f;
+    // A real stream scores what it measured once it has a report; the simulated media is
+    // perfect.
+    MediaEngine::Counters counters;
+    if (auto *media = mediaOf(getCore()); media && media->mediaCounters(m_callId, counters) && counters.quality > 0)
+        return counters.quality;
+    return 4.5f;
 }
 
 float Call::getRecordVolume() const {
     if (m_micMuted || !isMediaRunning(m_state) || !m_input)
         return -120.0f;
+    // A stream on a real sound device measures what the microphone gives.
+    MediaEngine::Counters counters;
+    if (auto *media = mediaOf(getCore()); media && media->mediaCounters(m_callId, counters) && counters.deviceAudio)
+        return counters.captureLevelDb;
     return m_input->captureLevelDb();
 }
 
 float Call::getPlayVolume() const {
-    return isMediaRunning(m_state) ? -30.0f : -120.0f;
+    if (!isMediaRunning(m_state))
+        return -120.0f;
+    MediaEngine::Counters counters;
+    if (auto *media = mediaOf(getCore()); media && media->mediaCounters(m_callId, counters) && counters.deviceAudio)
+        return counters.playbackLevelDb;
+    return -30.0f;
 }
 
 void Call::addListener(const std::shared_ptr<CallListener> &listener) {
@@ -740,6 +757,33 @@ void Call::cancelDtmfs() {
 }
 
 void Call::tick(int64_t nowMs) {
+    // The devices, mute and gains of the call follow to its audio stream (the engine passes
+    // on changes only).
+    if (auto *media = mediaOf(getCore()); media && !isEnded()) {
+        MediaEngine::AudioRoute route;
+        route.captureDevice = m_input ? m_input->getDeviceName() : std::string();
+        route.playbackDevice = m_output ? m_output->getDeviceName() : std::string();
+        route.muted = m_micMuted;
+        route.microphoneGainDb = m_micGain;
+        route.speakerGainDb = m_speakerGain;
+        route.echoCancellation = getCore()->echoCancellationEnabled();
+        route.noiseSuppression = getCore()->noiseSuppressionEnabled();
+        media->setAudioRoute(m_callId, route);
+        // Each second's figures of the stream reach the statistics listeners.
+        if (MediaEngine::Report report; media->takeMediaReport(m_callId, report)) {
+            m_audioStats->setBandwidth(report.uploadKbps, report.downloadKbps);
+            m_audioStats->setLossRates(report.senderLossPercent, report.receiverLossPercent);
+            m_audioStats->setJitterBufferSizeMs(report.jitterBufferMs);
+            m_audioStats->setRoundTripDelay(report.roundTripSeconds);
+            auto self = selfAs<Call>();
+            std::shared_ptr<const CallStats> stats = m_audioStats;
+            getCore()->post([self, weakCore = std::weak_ptr<Core>(getCore()), stats]() {
+                self->notifyListeners([&](CallListener &l) { l.onStatsUpdated(self, stats); });
+                if (auto c = weakCore.lock())
+                    c->notify([&](CoreListener &l) { l.onCallStatsUpdated(c, self, stats); });
+            });
+        }
+    }
     if (!m_dtmfQueue.empty() && nowMs >= m_nextDtmfMs) {
         if (isMediaRunning(m_state)) {
             sendDigitNow(char(std::toupper(static_cast<unsigned char>(m_dtmfQueue.front()))));
@@ -1054,6 +1098,8 @@ void Call::startRecording() {
         return;
     m_recordingSinceMs = core->nowMs();
     m_current->m_recording = true;
+    if (auto *media = mediaOf(core))
+        media->setRecording(m_callId, true);
 }
 
 void Call::stopRecording() {
@@ -1063,11 +1109,27 @@ void Call::stopRecording() {
     m_recordedMs += core->nowMs() - m_recordingSinceMs;
     m_recordingSinceMs = -1;
     m_current->m_recording = false;
+    if (auto *media = mediaOf(core))
+        media->setRecording(m_callId, false);
     writeRecording();
 }
 
 void Call::writeRecording() {
-    // The simulated media carries no sound: the recording is silence of the recorded length.
+    // A real stream recorded both directions; the simulated media carries no sound, so its
+    // recording is silence of the recorded length.
+    std::vector<int16_t> pcm;
+    int rate = 0;
+    if (auto *media = mediaOf(getCore()); media && media->recordedAudio(m_callId, pcm, rate)) {
+        std::string bytes;
+        bytes.reserve(pcm.size() * 2);
+        for (const int16_t sample : pcm) {
+            bytes.push_back(char(uint16_t(sample) & 0xFF));
+            bytes.push_back(char(uint16_t(sample) >> 8));
+        }
+        if (!WavFile::write(m_params->getRecordFile(), bytes, rate, 1))
+            LoggingService::get()->write("tavrel", LogLevel::Warning, "Call recording not written");
+        return;
+    }
     WavFile::writeSilence(m_params->getRecordFile(), m_recordedMs);
 }
 

@@ -5,6 +5,8 @@
 #include "sdk/ConferenceParams.h"
 #include "sdk/Player.h"
 #include "sdk/Recorder.h"
+#include "sdk/engine/MediaEngine.h"
+#include "sdk/engine/Sdp.h"
 #include "sdk/engine/SimulatedEngine.h"
 #include "sdk/media/MediaFactory.h"
 #include "sdk/engine/SoundDeviceSource.h"
@@ -737,6 +739,19 @@ bool Core::handleCallEvent(EngineEvent &event) {
         if (m_globalState != GlobalState::On) {
             m_engine->sendResponse(SipMessage::response(message, 480, "Temporarily Unavailable", "off"));
             return true;
+        }
+        // Required SRTP and an offer of audio in the clear: refused before it rings, since
+        // answering could only carry the call unencrypted. Only an engine that carries media
+        // has any to protect; the simulated network's parties offer plain descriptions.
+        if (isMediaEncryptionMandatory() && getMediaEncryption() == MediaEncryption::SRTP && !message.body().empty() &&
+            dynamic_cast<MediaEngine *>(m_engine.get())) {
+            const Sdp offer = Sdp::parse(message.body());
+            if (offer.audio && offer.encryption != MediaEncryption::SRTP) {
+                LoggingService::get()->write("tavrel", LogLevel::Warning,
+                                             "Incoming call refused: media encryption required, offer without SRTP");
+                m_engine->sendResponse(SipMessage::response(message, 488, "Not Acceptable Here", "srtp"));
+                return true;
+            }
         }
         auto incoming = Call::createIncoming(self, message);
         if (!incoming) {

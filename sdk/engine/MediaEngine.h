@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace tavrel {
 
@@ -24,6 +25,35 @@ public:
         bool sending = false;
         bool receiving = false;
         bool secure = false;
+        bool deviceAudio = false; // the stream plays and captures on a sound device
+        float captureLevelDb = -120.0f;  // the microphone's last frame (dBFS)
+        float playbackLevelDb = -120.0f; // the speaker's last frame (dBFS)
+        float quality = -1.0f;           // the last report's mean opinion score; -1 before one
+    };
+
+    // A stream's figures over its last second, from its own counts and the peer's RTCP
+    // reports (RFC 3550 section 6.4).
+    struct Report {
+        float uploadKbps = 0, downloadKbps = 0; // RTP with its UDP and IPv4 headers
+        float senderLossPercent = 0;            // of our packets, as the peer last reported
+        float receiverLossPercent = 0;          // of the peer's packets, over the second
+        float jitterMs = 0;                     // interarrival jitter of what we receive
+        float jitterBufferMs = 0;               // the playout delay the jitter buffer keeps
+        float roundTripSeconds = 0;             // 0 until the peer's report tells it
+        float quality = -1.0f;                  // mean opinion score, 1 to 4.5
+        std::string codec;
+    };
+
+    // Where a call's audio comes from and goes to, and how loud.
+    struct AudioRoute {
+        std::string captureDevice;  // the device names users see; empty: the server's default
+        std::string playbackDevice;
+        bool muted = false;
+        float microphoneGainDb = 0.0f;
+        float speakerGainDb = 0.0f;
+        bool echoCancellation = false;
+        bool noiseSuppression = false;
+        bool operator==(const AudioRoute &) const = default;
     };
 
     virtual ~MediaEngine() = default;
@@ -39,6 +69,15 @@ public:
     virtual void closeMedia(const std::string &callId) = 0;
     // False when the call has no stream here.
     virtual bool mediaCounters(const std::string &callId, Counters &out) const = 0;
+    // A report made since the last take; false when there is none new.
+    virtual bool takeMediaReport(const std::string &callId, Report &out) { return false; }
+    // Starts or pauses recording the call's sound (both directions mixed).
+    virtual void setRecording(const std::string &callId, bool on) {}
+    // Everything the call's recording holds, 16-bit mono at `rate`; false when the call was
+    // never recorded here.
+    virtual bool recordedAudio(const std::string &callId, std::vector<int16_t> &pcm, int &rate) const { return false; }
+    // Called as often as the call likes: only a change reaches the stream.
+    virtual void setAudioRoute(const std::string &callId, const AudioRoute &route) {}
 };
 
 } // namespace tavrel

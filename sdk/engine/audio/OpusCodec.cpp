@@ -8,6 +8,10 @@ namespace {
 // The largest packet of a 20 ms frame libopus can make (RFC 6716 section 3.2.1 gives 1275
 // bytes per frame).
 constexpr int kMaxPacket = 1276;
+// Encoder effort (0-10). libopus defaults to the top, which cost more than 2 % of a core per
+// call; 5 keeps voice at these bit rates near the same quality (the round-trip and FEC
+// bounds of the codec's tests hold) for about 40 % less encoding time.
+constexpr int kComplexity = 5;
 } // namespace
 
 std::unique_ptr<OpusCodec> OpusCodec::create(int bitrate) {
@@ -23,6 +27,7 @@ std::unique_ptr<OpusCodec> OpusCodec::create(int bitrate) {
     opus_encoder_ctl(codec->m_encoder, OPUS_SET_INBAND_FEC(1));
     opus_encoder_ctl(codec->m_encoder, OPUS_SET_PACKET_LOSS_PERC(kExpectedLossPercent));
     opus_encoder_ctl(codec->m_encoder, OPUS_SET_SIGNAL(OPUS_SIGNAL_VOICE));
+    opus_encoder_ctl(codec->m_encoder, OPUS_SET_COMPLEXITY(kComplexity));
     return codec;
 }
 

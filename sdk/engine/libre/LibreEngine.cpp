@@ -8,6 +8,9 @@
 #include "sdk/engine/Sdp.h"
 #include "sdk/engine/audio/AudioCodec.h"
 #include "sdk/engine/libre/LibreTls.h"
+#include "sdk/engine/audio/AudioDeviceBridge.h"
+#include "sdk/engine/audio/CallRecording.h"
+#include "sdk/engine/pulse/PulseCallAudio.h"
 #include "sdk/engine/pulse/PulseDeviceMonitor.h"
 
 #include <cctype>
@@ -245,6 +248,7 @@ bool LibreEngine::setUp(const Options &options) {
         return false;
     }
     // The devices are read once here, so that the core starts with them.
+    m_userAgent = options.userAgent;
     m_sound = PulseDeviceMonitor::start(options.userAgent, 3000);
     return true;
 }
@@ -436,6 +440,8 @@ int LibreEngine::openMedia(const std::string &callId) {
         if (!media.stream)
             media.stream = LibreMediaStream::open(m_mediaAddress, "rururarezov@" + m_mediaAddress,
                                                   [this, callId](char digit) { queue(EngineEvent{DtmfReceived{callId, digit}}); });
+        if (media.stream && media.recording)
+            media.stream->setRecording(media.recording);
         port = media.stream ? media.stream->localPort() : 0;
     });
     return port;
@@ -446,6 +452,8 @@ void LibreEngine::applyMedia(CallMedia &media) {
         return;
     const MediaPlan plan = MediaPlan::derive(Sdp::parse(media.local), Sdp::parse(media.remote), &AudioCodec::isSupported);
     media.stream->apply(plan);
+    if (plan.active)
+        routeAudio(media);
     if (plan.active)
         logLine(LogLevel::Message, "Audio " + plan.sendFormat.codec + (plan.send ? " send" : "") +
                                        (plan.receive ? " receive" : "") + (plan.secure ? " (SRTP)" : ""));
@@ -479,10 +487,59 @@ std::string LibreEngine::localDescription(const std::string &callId) const {
 }
 
 bool LibreEngine::pollSoundDevices(std::vector<Device> &devices) {
-    return m_sound && m_sound->take(devices);
+    if (!m_sound || !m_sound->take(devices))
+        return false;
+    m_devices = devices;
+    return true;
+}
+
+std::string LibreEngine::serverDeviceName(const std::string &name, unsigned int capability) const {
+    for (const auto &device : m_devices)
+        if (device.name == name && (device.capabilities & capability))
+            return device.serverName;
+    return {};
+}
+
+void LibreEngine::setAudioRoute(const std::string &callId, const AudioRoute &route) {
+    if (auto it = m_routes.find(callId); it != m_routes.end() && it->second == route)
+        return;
+    m_routes[callId] = route;
+    AudioRoute resolved = route;
+    resolved.captureDevice = serverDeviceName(route.captureDevice, 1);
+    resolved.playbackDevice = serverDeviceName(route.playbackDevice, 2);
+    m_loop->run([&] {
+        if (auto it = m_media.find(callId); it != m_media.end()) {
+            it->second.route = resolved;
+            routeAudio(it->second);
+        }
+    });
+}
+
+void LibreEngine::routeAudio(CallMedia &media) {
+    if (!media.stream)
+        return;
+    // Without a sound server the stream sends silence and drops what it receives.
+    if (!media.audio && m_sound) {
+        if (auto device = PulseCallAudio::open(m_userAgent, media.route.captureDevice, media.route.playbackDevice)) {
+            media.audio = std::make_shared<AudioDeviceBridge>(std::move(device));
+            std::shared_ptr<AudioDeviceBridge> audio = media.audio;
+            media.stream->setSource([audio](int16_t *pcm, size_t count, int rate) { audio->capture(pcm, count, rate); });
+            media.stream->setSink([audio](const int16_t *pcm, size_t count, int rate) { audio->play(pcm, count, rate); });
+        }
+    } else if (media.audio) {
+        media.audio->device().setDevices(media.route.captureDevice, media.route.playbackDevice);
+    }
+    if (media.audio) {
+        media.audio->setMuted(media.route.muted);
+        media.audio->setMicrophoneGainDb(media.route.microphoneGainDb);
+        media.audio->setSpeakerGainDb(media.route.speakerGainDb);
+        media.audio->setEchoCancellation(media.route.echoCancellation);
+        media.audio->setNoiseSuppression(media.route.noiseSuppression);
+    }
 }
 
 void LibreEngine::closeMedia(const std::string &callId) {
+    m_routes.erase(callId);
     m_loop->run([&] { m_media.erase(callId); });
 }
 
@@ -491,6 +548,46 @@ bool LibreEngine::mediaCounters(const std::string &callId, Counters &out) const 
     m_loop->run([&] {
         if (auto it = m_media.find(callId); it != m_media.end() && it->second.stream) {
             out = it->second.stream->counters();
+            if (const auto &audio = it->second.audio) {
+                out.deviceAudio = true;
+                out.captureLevelDb = audio->captureLevelDb();
+                out.playbackLevelDb = audio->playbackLevelDb();
+            }
+            found = true;
+        }
+    });
+    return found;
+}
+
+bool LibreEngine::takeMediaReport(const std::string &callId, Report &out) {
+    bool taken = false;
+    m_loop->run([&] {
+        if (auto it = m_media.find(callId); it != m_media.end() && it->second.stream)
+            taken = it->second.stream->takeReport(out);
+    });
+    return taken;
+}
+
+void LibreEngine::setRecording(const std::string &callId, bool on) {
+    m_loop->run([&] {
+        auto &media = m_media[callId];
+        if (!media.recording) {
+            if (!on)
+                return;
+            media.recording = std::make_shared<CallRecording>();
+            if (media.stream)
+                media.stream->setRecording(media.recording);
+        }
+        media.recording->setRunning(on);
+    });
+}
+
+bool LibreEngine::recordedAudio(const std::string &callId, std::vector<int16_t> &pcm, int &rate) const {
+    bool found = false;
+    m_loop->run([&] {
+        if (auto it = m_media.find(callId); it != m_media.end() && it->second.recording) {
+            pcm = it->second.recording->samples();
+            rate = CallRecording::kRate;
             found = true;
         }
     });

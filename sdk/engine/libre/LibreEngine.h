@@ -20,6 +20,8 @@ class LibreLoop;
 class LibreMediaStream;
 class PulseDeviceMonitor;
 class LibreTls;
+class AudioDeviceBridge;
+class CallRecording;
 
 // The core builds the messages; libre carries them over UDP, TCP or TLS and owns the
 // transactions (retransmission, Timer F, the ACK of a refused INVITE, CANCEL matching). libre
@@ -56,6 +58,10 @@ public:
     std::string localDescription(const std::string &callId) const override;
     void closeMedia(const std::string &callId) override;
     bool mediaCounters(const std::string &callId, Counters &out) const override;
+    void setAudioRoute(const std::string &callId, const AudioRoute &route) override;
+    bool takeMediaReport(const std::string &callId, Report &out) override;
+    void setRecording(const std::string &callId, bool on) override;
+    bool recordedAudio(const std::string &callId, std::vector<int16_t> &pcm, int &rate) const override;
     bool pollSoundDevices(std::vector<Device> &devices) override;
 
 private:
@@ -87,18 +93,29 @@ private:
     LibreRef<struct sip_lsnr> m_listener;
     std::string m_contact[3]; // udp, tcp, tls; empty when off
     std::string m_mediaAddress; // where the RTP sockets are bound: the SIP bind address
+    std::string m_userAgent;    // the name the sound server shows for our streams
+    // SDK thread: the sound server's devices as last polled, and the routes the calls asked for.
+    std::vector<Device> m_devices;
+    std::map<std::string, AudioRoute> m_routes;
 
     // Touched under the loop lock only.
     std::list<std::unique_ptr<ClientTransaction>> m_clients;
     std::list<std::unique_ptr<ServerTransaction>> m_servers;
     // The audio of each call by Call-ID: its stream once opened, and the last descriptions.
     struct CallMedia {
+        std::shared_ptr<AudioDeviceBridge> audio; // the sound device, once the stream runs
         std::unique_ptr<LibreMediaStream> stream;
         std::string local, remote;
+        AudioRoute route; // with the server's device names
+        std::shared_ptr<CallRecording> recording; // once the call was recorded
     };
     std::map<std::string, CallMedia> m_media;
     // Under the loop lock: applies the exchange once the stream and both descriptions exist.
     void applyMedia(CallMedia &media);
+    // Under the loop lock: opens the call's sound device streams and applies the route.
+    void routeAudio(CallMedia &media);
+    // The server's name of the device users see under the name; empty when unknown.
+    std::string serverDeviceName(const std::string &name, unsigned int capability) const;
 
     std::mutex m_queueMutex;
     std::vector<Item> m_queue;

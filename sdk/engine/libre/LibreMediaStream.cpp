@@ -2,13 +2,16 @@
 
 #include "sdk/LoggingService.h"
 #include "sdk/engine/Engine.h"
+#include "sdk/engine/MediaQuality.h"
 #include "sdk/engine/audio/AudioCodec.h"
+#include "sdk/engine/audio/CallRecording.h"
 #include "sdk/engine/audio/JitterBuffer.h"
 #include "sdk/engine/libre/LibreSrtp.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <sys/time.h>
 
 namespace tavrel {
 
@@ -21,6 +24,19 @@ constexpr int kEventEndCopies = 3;
 constexpr int kEventGapFrames = 5;
 constexpr int kEventVolume = 10; // dBm0 below the reference, as positive number
 constexpr const char *kDigits = "0123456789*#ABCD";
+// What each RTP packet carries on the wire beside its payload: IPv4, UDP and RTP headers.
+constexpr uint64_t kPacketOverhead = 20 + 8 + 12;
+constexpr uint64_t kReportPeriodMs = 1000;
+
+// The wall clock in the middle 32 bits of NTP format (RFC 3550 section 4): what a sender
+// report's timestamp is compared with to get the round trip.
+uint32_t ntpMiddle32Now() {
+    timeval tv{};
+    gettimeofday(&tv, nullptr);
+    const uint64_t seconds = uint64_t(tv.tv_sec) + 2208988800ULL; // from 1900
+    const uint64_t fraction = (uint64_t(tv.tv_usec) << 32) / 1000000ULL;
+    return uint32_t(((seconds & 0xFFFF) << 16) | (fraction >> 16));
+}
 
 void logLine(LogLevel level, const std::string &line) {
     LoggingService::get()->write(Engine::kLogDomain, level, line);
@@ -49,8 +65,9 @@ struct LibreMediaStreamCallbacks {
             return;
         stream->received(*header, mbuf_buf(mb), mbuf_get_left(mb));
     }
-    static void onRtcp(const struct sa *, struct rtcp_msg *, void *) {
-        // libre keeps the report figures itself (rtcp_stats).
+    static void onRtcp(const struct sa *, struct rtcp_msg *message, void *arg) {
+        if (message)
+            static_cast<LibreMediaStream *>(arg)->receivedReport(*message);
     }
     static void onTimer(void *arg) {
         static_cast<LibreMediaStream *>(arg)->tick();
@@ -151,7 +168,100 @@ MediaEngine::Counters LibreMediaStream::counters() const {
         out.packetsLate = m_jitter->counters().late;
     if (m_srtp)
         out.decryptFailures = m_srtp->failures();
+    out.quality = m_report.quality;
     return out;
+}
+
+bool LibreMediaStream::takeReport(MediaEngine::Report &out) {
+    if (!m_reportFresh)
+        return false;
+    m_reportFresh = false;
+    out = m_report;
+    return true;
+}
+
+void LibreMediaStream::countReceived(const struct rtp_header &header, size_t size) {
+    m_bytesReceived += size + kPacketOverhead;
+    // A new source starts the count over (RFC 3550 appendix A.1).
+    if (!m_rxStarted || header.ssrc != m_rxSsrc) {
+        m_rxStarted = true;
+        m_rxSsrc = header.ssrc;
+        m_rxBase = m_rxMax = header.seq;
+        m_rxCycles = 0;
+        m_rxReceived = 1;
+        m_rxExpectedPrior = m_rxReceivedPrior = 0;
+        return;
+    }
+    const uint16_t ahead = uint16_t(header.seq - m_rxMax);
+    if (ahead > 0 && ahead < 3000) {
+        if (header.seq < m_rxMax)
+            m_rxCycles += 65536;
+        m_rxMax = header.seq;
+    }
+    ++m_rxReceived;
+}
+
+void LibreMediaStream::receivedReport(const struct rtcp_msg &message) {
+    const struct rtcp_rr *blocks = nullptr;
+    if (message.hdr.pt == RTCP_SR)
+        blocks = message.r.sr.rrv;
+    else if (message.hdr.pt == RTCP_RR)
+        blocks = message.r.rr.rrv;
+    if (!blocks)
+        return;
+    const uint32_t ours = rtp_sess_ssrc(m_rtp.get());
+    for (unsigned int i = 0; i < message.hdr.count; ++i) {
+        const auto &block = blocks[i];
+        if (block.ssrc != ours)
+            continue;
+        m_senderLossPercent = float(block.fraction) * 100.0f / 256.0f;
+        // RFC 3550 section 6.4.1: arrival minus the sender report's time minus the time the
+        // peer held it, in 1/65536 s; nothing to tell before the peer has seen a report.
+        if (block.lsr != 0) {
+            const uint32_t roundTrip = ntpMiddle32Now() - block.lsr - block.dlsr;
+            if (roundTrip < 0x80000000u)
+                m_roundTripSeconds = float(double(roundTrip) / 65536.0);
+        }
+    }
+}
+
+void LibreMediaStream::makeReport() {
+    const uint64_t now = tmr_jiffies();
+    if (m_reportAtMs == 0) {
+        m_reportAtMs = now;
+        return;
+    }
+    if (now < m_reportAtMs + kReportPeriodMs)
+        return;
+    const double seconds = double(now - m_reportAtMs) / 1000.0;
+    m_reportAtMs = now;
+    MediaEngine::Report report;
+    report.codec = m_plan.sendFormat.codec;
+    report.uploadKbps = float(double(m_bytesSent - m_reportBytesSent) * 8.0 / 1000.0 / seconds);
+    report.downloadKbps = float(double(m_bytesReceived - m_reportBytesReceived) * 8.0 / 1000.0 / seconds);
+    m_reportBytesSent = m_bytesSent;
+    m_reportBytesReceived = m_bytesReceived;
+    if (m_rxStarted) {
+        const uint64_t expected = uint64_t(m_rxCycles) + m_rxMax - m_rxBase + 1;
+        const int64_t expectedInterval = int64_t(expected - m_rxExpectedPrior);
+        const int64_t receivedInterval = int64_t(m_rxReceived - m_rxReceivedPrior);
+        m_rxExpectedPrior = expected;
+        m_rxReceivedPrior = m_rxReceived;
+        const int64_t lost = expectedInterval - receivedInterval;
+        if (expectedInterval > 0 && lost > 0)
+            report.receiverLossPercent = float(100.0 * double(lost) / double(expectedInterval));
+    }
+    report.senderLossPercent = m_senderLossPercent;
+    report.roundTripSeconds = m_roundTripSeconds;
+    if (m_jitter) {
+        report.jitterMs = float(m_jitter->jitterMs());
+        report.jitterBufferMs = float(m_jitter->targetFrames() * kFrameMs);
+    }
+    // One way: half the round trip (when known), the frame, and the playout delay.
+    const double oneWayMs = m_roundTripSeconds * 500.0 + kFrameMs + report.jitterBufferMs;
+    report.quality = MediaQuality::meanOpinionScore(report.codec, report.receiverLossPercent, oneWayMs);
+    m_report = report;
+    m_reportFresh = true;
 }
 
 void LibreMediaStream::tick() {
@@ -164,8 +274,13 @@ void LibreMediaStream::tick() {
     tmr_start(&m_timer, m_nextTickMs > now ? m_nextTickMs - now : 0, &LibreMediaStreamCallbacks::onTimer, this);
     if (!m_plan.active || !m_encoder)
         return;
+    m_frameSent.clear();
+    m_framePlayed.clear();
     sendFrame();
     playFrame();
+    if (m_recording)
+        m_recording->addFrame(m_frameSent, m_frameSentRate, m_framePlayed, m_framePlayedRate);
+    makeReport();
 }
 
 void LibreMediaStream::addTone(int16_t *pcm, size_t count, int rate) {
@@ -205,8 +320,10 @@ bool LibreMediaStream::sendTelephoneEvent() {
     mbuf_write_u16(mb, htons(uint16_t(units)));
     mb->pos = RTP_HEADER_SIZE;
     if (rtp_send(m_rtp.get(), &m_remote, false, m_eventFrame == 0, uint8_t(m_plan.sendTelephoneEventType),
-                 m_eventTimestamp, mb) == 0)
+                 m_eventTimestamp, mb) == 0) {
         ++m_counters.packetsSent;
+        m_bytesSent += 4 + kPacketOverhead;
+    }
     mem_deref(mb);
     if (++m_eventFrame >= kEventFrames + kEventEndCopies) {
         m_eventCode = -1;
@@ -231,6 +348,10 @@ void LibreMediaStream::sendFrame() {
             m_gapFramesLeft = kEventGapFrames;
         }
     }
+    if (m_recording) {
+        m_frameSent = pcm;
+        m_frameSentRate = m_encoder->sampleRate();
+    }
     const auto payload = m_encoder->encode(pcm.data());
     if (payload.empty())
         return;
@@ -240,8 +361,10 @@ void LibreMediaStream::sendFrame() {
     mb->pos = RTP_HEADER_SIZE;
     // The timestamp of this frame is the one before the step above.
     const uint32_t timestamp = m_timestamp - uint32_t(m_encoder->frameTimestampStep());
-    if (rtp_send(m_rtp.get(), &m_remote, false, m_marker, uint8_t(m_plan.sendFormat.payloadType), timestamp, mb) == 0)
+    if (rtp_send(m_rtp.get(), &m_remote, false, m_marker, uint8_t(m_plan.sendFormat.payloadType), timestamp, mb) == 0) {
         ++m_counters.packetsSent;
+        m_bytesSent += payload.size() + kPacketOverhead;
+    }
     m_marker = false;
     mem_deref(mb);
 }
@@ -260,6 +383,7 @@ void LibreMediaStream::received(const struct rtp_header &header, const uint8_t *
     if (!m_plan.active)
         return;
     ++m_counters.packetsReceived;
+    countReceived(header, size);
     if (!m_plan.receive)
         return;
     for (const int type : m_plan.receiveTelephoneEventTypes)
@@ -311,6 +435,10 @@ void LibreMediaStream::playFrame() {
     }
     if (m_sink && !pcm.empty())
         m_sink(pcm.data(), pcm.size(), rate);
+    if (m_recording) {
+        m_framePlayed = std::move(pcm);
+        m_framePlayedRate = rate;
+    }
 }
 
 } // namespace tavrel

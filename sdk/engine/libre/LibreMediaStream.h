@@ -14,6 +14,7 @@
 namespace tavrel {
 
 class AudioCodec;
+class CallRecording;
 class JitterBuffer;
 class LibreSrtp;
 
@@ -41,9 +42,13 @@ public:
     void apply(const MediaPlan &plan);
     void setSource(Source source) { m_source = std::move(source); }
     void setSink(Sink sink) { m_sink = std::move(sink); }
+    // Both directions of every frame go to the recording while it runs.
+    void setRecording(std::shared_ptr<CallRecording> recording) { m_recording = std::move(recording); }
     // Queues one digit as a telephone event, or as in-band tones when inBand is set.
     void sendDigit(char digit, bool inBand);
     MediaEngine::Counters counters() const;
+    // The report of the last second, once: false when none was made since the last take.
+    bool takeReport(MediaEngine::Report &out);
 
 private:
     LibreMediaStream() = default;
@@ -56,6 +61,9 @@ private:
     void playFrame();
     void received(const struct rtp_header &header, const uint8_t *payload, size_t size);
     AudioCodec *decoderFor(int payloadType);
+    void countReceived(const struct rtp_header &header, size_t size);
+    void receivedReport(const struct rtcp_msg &message);
+    void makeReport();
 
     LibreRef<struct rtp_sock> m_rtp;
     std::unique_ptr<LibreSrtp> m_srtp;
@@ -66,6 +74,10 @@ private:
     DigitHandler m_onDigit;
     Source m_source;
     Sink m_sink;
+    std::shared_ptr<CallRecording> m_recording;
+    // This tick's frames, for the recording: empty when a direction had none.
+    std::vector<int16_t> m_frameSent, m_framePlayed;
+    int m_frameSentRate = 8000, m_framePlayedRate = 8000;
 
     MediaPlan m_plan;
     struct sa m_remote {};
@@ -91,6 +103,20 @@ private:
     bool m_haveLastEvent = false;
 
     MediaEngine::Counters m_counters;
+
+    // Statistics. Receive side after RFC 3550 appendix A.3, per source.
+    uint64_t m_bytesSent = 0, m_bytesReceived = 0;
+    uint64_t m_reportBytesSent = 0, m_reportBytesReceived = 0;
+    uint64_t m_reportAtMs = 0;
+    bool m_rxStarted = false;
+    uint32_t m_rxSsrc = 0;
+    uint16_t m_rxBase = 0, m_rxMax = 0;
+    uint32_t m_rxCycles = 0;
+    uint64_t m_rxReceived = 0, m_rxExpectedPrior = 0, m_rxReceivedPrior = 0;
+    float m_senderLossPercent = 0;
+    float m_roundTripSeconds = 0;
+    MediaEngine::Report m_report;
+    bool m_reportFresh = false;
 };
 
 } // namespace tavrel

@@ -4,14 +4,18 @@
 #include "sdk/Call.h"
 #include "sdk/CallListener.h"
 #include "sdk/CallParams.h"
+#include "sdk/CallStats.h"
 #include "sdk/Factory.h"
 #include "sdk/LoggingService.h"
 #include "sdk/PayloadType.h"
 #include "sdk/engine/MediaEngine.h"
 #include "tests/support/RealEngineConfig.h"
+#include "tests/support/SignalAnalysis.h"
 #include "tests/support/SippPeer.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -88,6 +92,56 @@ Content-Length: 0
 )"_s;
 }
 
+// A caller offering audio with the given media line; it expects the final answer `code`
+// (after a 180 for anything but 488) and acknowledges it.
+QString offeringScenario(const QString &media, int code) {
+    const QString ringing = code == 488 ? QString() : u"  <recv response=\"180\"/>\n"_s;
+    return uR"(<?xml version="1.0" encoding="ISO-8859-1" ?>
+<scenario name="offer">
+  <send retrans="500"><![CDATA[
+INVITE sip:alice@[remote_ip]:[remote_port] SIP/2.0
+Via: SIP/2.0/[transport] [local_ip]:[local_port];branch=[branch]
+From: <sip:bob@[local_ip]:[local_port]>;tag=[pid]SIPpTag00[call_number]
+To: <sip:alice@[remote_ip]:[remote_port]>
+Call-ID: [call_id]
+CSeq: 1 INVITE
+Contact: <sip:bob@[local_ip]:[local_port]>
+Max-Forwards: 70
+Content-Type: application/sdp
+Content-Length: [len]
+
+v=0
+o=bob 1 1 IN IP4 127.0.0.1
+s=-
+c=IN IP4 127.0.0.1
+t=0 0
+)"_s + media + uR"(
+]]></send>
+  <recv response="100" optional="true"/>
+)"_s + ringing + uR"(  <recv response="%1"/>
+  <send><![CDATA[
+ACK sip:alice@[remote_ip]:[remote_port] SIP/2.0
+Via: SIP/2.0/[transport] [local_ip]:[local_port];branch=[branch]
+From: <sip:bob@[local_ip]:[local_port]>;tag=[pid]SIPpTag00[call_number]
+[last_To:]
+Call-ID: [call_id]
+CSeq: 1 ACK
+Max-Forwards: 70
+Content-Length: 0
+
+]]></send>
+</scenario>
+)"_s.arg(code);
+}
+
+// G.711 mu-law to linear after the ITU-T reference (bias 0x84), for what the far end hears.
+int ulawToLinear(uchar u) {
+    u = uchar(~u);
+    int t = ((u & 0x0F) << 3) + 0x84;
+    t <<= (u & 0x70) >> 4;
+    return (u & 0x80) ? (0x84 - t) : (t - 0x84);
+}
+
 quint16 freeUdpPort() {
     QUdpSocket probe;
     probe.bind(QHostAddress::LocalHost, 0, QAbstractSocket::DontShareAddress);
@@ -126,6 +180,131 @@ struct RtpPacket {
         return out + payload;
     }
 };
+// Stands between our RTP port and sipp's RTP echo: drops every n-th packet of ours on the
+// way, sends the echoes on under another SSRC (so they come from a source of their own), and
+// answers each of our sender reports 100 ms later with a receiver report after RFC 3550
+// section 6.4.2: the share it dropped since its last report, LSR from the sender report and a
+// DLSR of 50 ms, so that the round trip we measure is the other 50 ms plus the way there.
+class LossyRelay : public QObject {
+public:
+    static constexpr quint32 kEchoSsrc = 0x0BADCAFE;
+
+    bool start(quint16 echoPort, int dropEvery) {
+        m_echoPort = echoPort;
+        m_dropEvery = dropEvery;
+        // An even RTP port with RTCP on the next one.
+        for (int i = 0; i < 50; ++i) {
+            m_rtp.close();
+            m_rtcp.close();
+            if (m_rtp.bind(QHostAddress::LocalHost, 0) && m_rtp.localPort() % 2 == 0 &&
+                m_rtcp.bind(QHostAddress::LocalHost, m_rtp.localPort() + 1))
+                break;
+        }
+        if (m_rtp.localPort() % 2 != 0 || m_rtcp.state() != QAbstractSocket::BoundState ||
+            !m_toEcho.bind(QHostAddress::LocalHost, 0))
+            return false;
+        connect(&m_rtp, &QUdpSocket::readyRead, this, &LossyRelay::fromUs);
+        connect(&m_toEcho, &QUdpSocket::readyRead, this, &LossyRelay::fromEcho);
+        connect(&m_rtcp, &QUdpSocket::readyRead, this, &LossyRelay::reportFromUs);
+        return true;
+    }
+    quint16 port() const { return m_rtp.localPort(); }
+    int reportsSent() const { return m_reportsSent; }
+
+private:
+    void fromUs() {
+        while (m_rtp.hasPendingDatagrams()) {
+            QByteArray data(int(m_rtp.pendingDatagramSize()), '\0');
+            m_rtp.readDatagram(data.data(), data.size(), &m_us, &m_usPort);
+            const auto packet = RtpPacket::read(data);
+            if (!packet)
+                continue;
+            m_ourSsrc = packet->ssrc;
+            m_highest = packet->sequence;
+            ++m_expected;
+            if (++m_count % m_dropEvery == 0) {
+                ++m_dropped;
+                continue;
+            }
+            m_toEcho.writeDatagram(data, QHostAddress::LocalHost, m_echoPort);
+        }
+    }
+    void fromEcho() {
+        while (m_toEcho.hasPendingDatagrams()) {
+            QByteArray data(int(m_toEcho.pendingDatagramSize()), '\0');
+            m_toEcho.readDatagram(data.data(), data.size());
+            if (data.size() < 12 || m_usPort == 0)
+                continue;
+            qToBigEndian<quint32>(kEchoSsrc, data.data() + 8);
+            m_rtp.writeDatagram(data, m_us, m_usPort);
+        }
+    }
+    void reportFromUs() {
+        while (m_rtcp.hasPendingDatagrams()) {
+            QByteArray data(int(m_rtcp.pendingDatagramSize()), '\0');
+            QHostAddress from;
+            quint16 fromPort = 0;
+            m_rtcp.readDatagram(data.data(), data.size(), &from, &fromPort);
+            // The first packet of the compound is the sender report (PT 200).
+            if (data.size() < 28 || (uchar(data[0]) >> 6) != 2 || uchar(data[1]) != 200)
+                continue;
+            const quint32 seconds = qFromBigEndian<quint32>(data.constData() + 8);
+            const quint32 fraction = qFromBigEndian<quint32>(data.constData() + 12);
+            const quint32 lsr = ((seconds & 0xFFFF) << 16) | (fraction >> 16);
+            auto held = std::make_shared<QElapsedTimer>();
+            held->start();
+            QTimer::singleShot(100, this, [this, from, fromPort, lsr, held] {
+                // DLSR is 50 ms less than the time held: that much shows up as round trip.
+                const double dlsrSeconds = std::max(0.0, double(held->nsecsElapsed()) / 1e9 - 0.05);
+                sendReceiverReport(from, fromPort, lsr, quint32(dlsrSeconds * 65536.0));
+            });
+        }
+    }
+    void sendReceiverReport(const QHostAddress &to, quint16 port, quint32 lsr, quint32 dlsr) {
+        const qint64 expected = m_expected - m_expectedPrior;
+        const qint64 lost = m_dropped - m_droppedPrior;
+        m_expectedPrior = m_expected;
+        m_droppedPrior = m_dropped;
+        const int fraction = expected > 0 && lost > 0 ? int(lost * 256 / expected) : 0;
+        QByteArray rr(32, '\0');
+        rr[0] = char(0x81);  // V=2, one report block
+        rr[1] = char(201);   // RR
+        qToBigEndian<quint16>(7, rr.data() + 2);
+        qToBigEndian<quint32>(kEchoSsrc, rr.data() + 4);
+        qToBigEndian<quint32>(m_ourSsrc, rr.data() + 8);
+        qToBigEndian<quint32>((quint32(fraction) << 24) | (quint32(m_dropped) & 0xFFFFFF), rr.data() + 12);
+        qToBigEndian<quint32>(m_highest, rr.data() + 16);
+        qToBigEndian<quint32>(0, rr.data() + 20);
+        qToBigEndian<quint32>(lsr, rr.data() + 24);
+        qToBigEndian<quint32>(dlsr, rr.data() + 28);
+        m_rtcp.writeDatagram(rr, to, port);
+        ++m_reportsSent;
+    }
+
+    QUdpSocket m_rtp, m_rtcp, m_toEcho;
+    quint16 m_echoPort = 0;
+    int m_dropEvery = 10;
+    QHostAddress m_us;
+    quint16 m_usPort = 0;
+    quint32 m_ourSsrc = 0;
+    quint16 m_highest = 0;
+    qint64 m_count = 0, m_expected = 0, m_dropped = 0, m_expectedPrior = 0, m_droppedPrior = 0;
+    int m_reportsSent = 0;
+};
+
+class StatsJournal : public CallListener {
+public:
+    void onStatsUpdated(const std::shared_ptr<Call> &, const std::shared_ptr<const CallStats> &stats) override {
+        last = stats;
+        ++reports;
+        lastLoss = {stats->getSenderLossRate(), stats->getReceiverLossRate()};
+        lastRoundTrip = stats->getRoundTripDelay();
+    }
+    std::shared_ptr<const CallStats> last;
+    int reports = 0;
+    std::pair<float, float> lastLoss;
+    float lastRoundTrip = 0;
+};
 } // namespace
 
 class TestLibreMedia : public QObject {
@@ -141,6 +320,11 @@ private slots:
     void srtpWithSdesKeys_data();
     void srtpWithSdesKeys();
     void srtpRequiredRefusedByClearPeer();
+    void statisticsUnderLoss();
+    void inBandTonesWithoutTelephoneEvents_data();
+    void inBandTonesWithoutTelephoneEvents();
+    void incomingOfferWithoutRequiredSrtp_data();
+    void incomingOfferWithoutRequiredSrtp();
 
 private:
     std::shared_ptr<Core> makeCore();
@@ -470,6 +654,167 @@ void TestLibreMedia::srtpRequiredRefusedByClearPeer() {
     QVERIFY2(sipp.finishedWithSuccess(), qPrintable(sipp.output() + sipp.messages()));
     QCoreApplication::processEvents();
     QVERIFY(!far.hasPendingDatagrams());
+}
+
+// One packet in ten lost each way the relay can see: we measure a tenth of the echoes
+// missing, the relay's reports tell a tenth of ours lost, the round trip comes out of the
+// reports' timing, and the quality score drops from a clean call's.
+void TestLibreMedia::statisticsUnderLoss() {
+    const QString folder = m_folder.path() + u"/loss"_s;
+    QVERIFY(QDir().mkpath(folder));
+    const quint16 echoPort = freeUdpPort();
+    LossyRelay relay;
+    QVERIFY(relay.start(echoPort, 10));
+    SippPeer sipp;
+    QVERIFY2(sipp.start(folder, answeringScenario(u"m=audio %1 RTP/AVP 0"_s.arg(relay.port())), {},
+                        {u"-mi"_s, u"127.0.0.1"_s, u"-mp"_s, QString::number(echoPort), u"-rtp_echo"_s}),
+             qPrintable(sipp.error()));
+    auto call = m_core->inviteAddress(Address::parse("sip:bob@127.0.0.1:" + std::to_string(sipp.port())));
+    QVERIFY(call);
+    auto stats = std::make_shared<StatsJournal>();
+    call->addListener(stats);
+    QTRY_VERIFY_WITH_TIMEOUT(reached(Call::State::StreamsRunning), 30000);
+    QCOMPARE(call->getState(), Call::State::StreamsRunning);
+
+    // Until the relay has answered two of our sender reports and a report after that is in.
+    QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), relay.reportsSent() >= 2 && stats->lastRoundTrip > 0 &&
+                                                      stats->lastLoss.first > 0 && stats->lastLoss.second > 0),
+                             60000);
+    const auto [senderLoss, receiverLoss] = stats->lastLoss;
+    // 25/256 of our packets by the relay's report; about a tenth of the echoes by our count.
+    QVERIFY2(std::abs(senderLoss - 9.77f) < 0.5f, qPrintable(QString::number(senderLoss)));
+    QVERIFY2(receiverLoss > 5.0f && receiverLoss < 15.0f, qPrintable(QString::number(receiverLoss)));
+    QVERIFY2(stats->lastRoundTrip >= 0.045f && stats->lastRoundTrip < 10.0f, qPrintable(QString::number(stats->lastRoundTrip)));
+    QCOMPARE(stats->last, call->getAudioStats());
+    // G.711 at 64 kbit/s plus headers, in 50 packets a second, and a tenth less coming back.
+    QVERIFY2(call->getAudioStats()->getUploadBandwidth() > 70.0f && call->getAudioStats()->getUploadBandwidth() < 90.0f,
+             qPrintable(QString::number(call->getAudioStats()->getUploadBandwidth())));
+    QVERIFY(call->getAudioStats()->getDownloadBandwidth() > 55.0f);
+    QVERIFY(call->getAudioStats()->getJitterBufferSizeMs() >= 20.0f);
+    // A tenth lost scores well below a clean call's 4.41.
+    QVERIFY2(call->getCurrentQuality() > 1.0f && call->getCurrentQuality() < 4.0f,
+             qPrintable(QString::number(call->getCurrentQuality())));
+
+    call->removeListener(stats);
+    QCOMPARE(call->terminate(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(reached(Call::State::Released), 30000);
+    QVERIFY2(sipp.finishedWithSuccess(), qPrintable(sipp.output()));
+}
+
+void TestLibreMedia::inBandTonesWithoutTelephoneEvents_data() {
+    QTest::addColumn<QString>("digit");
+    QTest::addColumn<double>("low");
+    QTest::addColumn<double>("high");
+    // ITU-T Q.23: the row and the column tone of each key.
+    QTest::newRow("1") << u"1"_s << 697.0 << 1209.0;
+    QTest::newRow("5") << u"5"_s << 770.0 << 1336.0;
+    QTest::newRow("#") << u"#"_s << 941.0 << 1477.0;
+    QTest::newRow("D") << u"D"_s << 941.0 << 1633.0;
+}
+
+// A peer without telephone events hears a digit as its two tones in the audio: the far end
+// of the test decodes our mu-law and finds the key's row and column tones, far above the
+// other keypad tones.
+void TestLibreMedia::inBandTonesWithoutTelephoneEvents() {
+    QFETCH(QString, digit);
+    QFETCH(double, low);
+    QFETCH(double, high);
+    QUdpSocket far;
+    QVERIFY(far.bind(QHostAddress::LocalHost, 0));
+    const QString folder = m_folder.path() + u"/inband-"_s + QString::number(int(low + high));
+    QVERIFY(QDir().mkpath(folder));
+    SippPeer sipp;
+    QVERIFY2(sipp.start(folder, answeringScenario(u"m=audio %1 RTP/AVP 0"_s.arg(far.localPort()))), qPrintable(sipp.error()));
+    auto call = m_core->inviteAddress(Address::parse("sip:bob@127.0.0.1:" + std::to_string(sipp.port())));
+    QVERIFY(call);
+    QTRY_VERIFY_WITH_TIMEOUT(reached(Call::State::StreamsRunning), 30000);
+
+    std::vector<int16_t> heard;
+    bool eventSeen = false;
+    auto drain = [&] {
+        m_core->iterate();
+        while (far.hasPendingDatagrams()) {
+            QByteArray data(int(far.pendingDatagramSize()), '\0');
+            far.readDatagram(data.data(), data.size());
+            const auto packet = RtpPacket::read(data);
+            if (!packet)
+                continue;
+            if (packet->payloadType != 0) {
+                eventSeen = true;
+                continue;
+            }
+            for (const char byte : packet->payload)
+                heard.push_back(int16_t(ulawToLinear(uchar(byte))));
+        }
+    };
+    QTRY_VERIFY_WITH_TIMEOUT((drain(), heard.size() >= 800), 30000);
+    heard.clear();
+    QCOMPARE(call->sendDtmfs(digit.toStdString()), 0);
+    // A digit lasts 100 ms: look at the next half second of audio.
+    QTRY_VERIFY_WITH_TIMEOUT((drain(), heard.size() >= 4000), 30000);
+    QVERIFY(!eventSeen);
+    double best = 0;
+    size_t at = 0;
+    for (size_t i = 0; i + 640 <= heard.size(); i += 80) {
+        const double power = SignalAnalysis::tonePower(heard.data() + i, 640, low, 8000);
+        if (power > best) {
+            best = power;
+            at = i;
+        }
+    }
+    const double lowPower = SignalAnalysis::tonePower(heard.data() + at, 640, low, 8000);
+    const double highPower = SignalAnalysis::tonePower(heard.data() + at, 640, high, 8000);
+    QVERIFY2(lowPower > 1e6 && highPower > 1e6, qPrintable(u"%1 %2"_s.arg(lowPower).arg(highPower)));
+    for (const double other : {697.0, 770.0, 852.0, 941.0, 1209.0, 1336.0, 1477.0, 1633.0}) {
+        if (other == low || other == high)
+            continue;
+        const double power = SignalAnalysis::tonePower(heard.data() + at, 640, other, 8000);
+        QVERIFY2(power * 100 < std::min(lowPower, highPower), qPrintable(u"%1 Hz: %2"_s.arg(other).arg(power)));
+    }
+    QCOMPARE(call->terminate(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(reached(Call::State::Released), 30000);
+    QVERIFY2(sipp.finishedWithSuccess(), qPrintable(sipp.output()));
+}
+
+void TestLibreMedia::incomingOfferWithoutRequiredSrtp_data() {
+    QTest::addColumn<bool>("required");
+    QTest::addColumn<QString>("media");
+    QTest::addColumn<int>("code");
+    const QString clear = u"m=audio 40000 RTP/AVP 0"_s;
+    const QString secure =
+        u"m=audio 40000 RTP/SAVP 0\na=crypto:1 AES_CM_128_HMAC_SHA1_80 inline:d0RmdmcmVCspeEc3QGZiNWpVLFJhQX1cfHAwJSoj"_s;
+    QTest::newRow("required, offer in the clear: 488") << true << clear << 488;
+    QTest::newRow("required, SRTP offer rings") << true << secure << 603;
+    QTest::newRow("not required, offer in the clear rings") << false << clear << 603;
+}
+
+// With SRTP required, an incoming offer without it is refused with 488 before it rings: no
+// call appears. Offers that may go on ring, and are declined here by the test.
+void TestLibreMedia::incomingOfferWithoutRequiredSrtp() {
+    QFETCH(bool, required);
+    QFETCH(QString, media);
+    QFETCH(int, code);
+    m_core->setMediaEncryption(MediaEncryption::SRTP);
+    m_core->setMediaEncryptionMandatory(required);
+    const QString folder = m_folder.path() + u"/incoming-%1-%2"_s.arg(code).arg(int(required));
+    QVERIFY(QDir().mkpath(folder));
+    SippPeer sipp;
+    QVERIFY2(sipp.start(folder, offeringScenario(media, code), QString::fromStdString(m_core->engine().contactHost("udp"))),
+             qPrintable(sipp.error()));
+    if (code == 488) {
+        QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), sipp.messages().contains(u"SIP/2.0 488 Not Acceptable Here"_s)),
+                                 30000);
+        QVERIFY2(sipp.finishedWithSuccess(), qPrintable(sipp.output() + sipp.messages()));
+        m_core->iterate();
+        QVERIFY(m_journal->calls.empty());
+        QCOMPARE(m_core->getCallsNb(), 0);
+        return;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(reached(Call::State::IncomingReceived), 30000);
+    QCOMPARE(m_core->getCallsNb(), 1);
+    QCOMPARE(m_core->getCalls().front()->decline(Reason::Declined), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(reached(Call::State::Released), 30000);
+    QVERIFY2(sipp.finishedWithSuccess(), qPrintable(sipp.output() + sipp.messages()));
 }
 
 QTEST_GUILESS_MAIN(TestLibreMedia)

@@ -1,0 +1,293 @@
+// A call's audio between real sound devices and a real peer: our side on a PulseAudio server
+// of the test's own (a sine source as microphone, a null sink as speaker), baresip as the far
+// end playing its own sine and writing what it decodes to WAV files. Each side's tone is found
+// in what the other side heard with a Goertzel detector of the test, never with our codecs.
+#include "sdk/AudioDevice.h"
+#include "sdk/Call.h"
+#include "sdk/CallListener.h"
+#include "sdk/CallParams.h"
+#include "sdk/Core.h"
+#include "sdk/CoreListener.h"
+#include "sdk/Factory.h"
+#include "sdk/LoggingService.h"
+#include "sdk/engine/MediaEngine.h"
+#include "tests/support/ProcessStop.h"
+#include "tests/support/RealEngineConfig.h"
+#include "tests/support/SignalAnalysis.h"
+#include "tests/support/SoundServer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUdpSocket>
+#include <QtEndian>
+
+#include <mutex>
+
+using namespace tavrel;
+using namespace Qt::StringLiterals;
+
+namespace {
+constexpr int kOurTone = 1000;    // the test's sound server's microphone
+constexpr int kPeerTone = 440;    // what baresip sends
+
+class Journal : public CoreListener, public LoggingServiceListener {
+public:
+    void onLogMessageWritten(const std::shared_ptr<LoggingService> &, const std::string &domain, LogLevel level,
+                             const std::string &message) override {
+        std::lock_guard lock(mutex);
+        log.push_back(domain + ' ' + std::to_string(int(level)) + ' ' + message);
+    }
+    void onCallStateChanged(const std::shared_ptr<Core> &, const std::shared_ptr<Call> &, Call::State state,
+                            const std::string &) override {
+        calls.push_back(state);
+    }
+    bool seen(Call::State state) const { return std::find(calls.begin(), calls.end(), state) != calls.end(); }
+    std::vector<Call::State> calls;
+    std::mutex mutex;
+    std::vector<std::string> log;
+};
+
+quint16 freeUdpPort() {
+    QUdpSocket probe;
+    probe.bind(QHostAddress::LocalHost, 0, QAbstractSocket::DontShareAddress);
+    return probe.localPort();
+}
+
+// The samples of a 16-bit PCM WAV file, after RIFF's chunk layout; empty when it is none.
+std::vector<int16_t> readWav(const QString &path, int &rate, int &channels) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray data = file.readAll();
+    if (data.size() < 12 || !data.startsWith("RIFF") || data.mid(8, 4) != "WAVE")
+        return {};
+    std::vector<int16_t> out;
+    for (qsizetype at = 12; at + 8 <= data.size();) {
+        const QByteArray id = data.mid(at, 4);
+        const quint32 size = qFromLittleEndian<quint32>(data.constData() + at + 4);
+        const qsizetype body = at + 8;
+        if (id == "fmt " && size >= 16) {
+            channels = qFromLittleEndian<quint16>(data.constData() + body + 2);
+            rate = int(qFromLittleEndian<quint32>(data.constData() + body + 4));
+        } else if (id == "data") {
+            const qsizetype bytes = std::min<qsizetype>(size, data.size() - body);
+            for (qsizetype i = 0; i + 1 < bytes; i += 2 * std::max(channels, 1))
+                out.push_back(qFromLittleEndian<qint16>(data.constData() + body + i));
+        }
+        at = body + size + (size & 1);
+    }
+    return out;
+}
+
+std::vector<int16_t> samplesOf(const QByteArray &raw) {
+    std::vector<int16_t> out(size_t(raw.size() / 2));
+    for (size_t i = 0; i < out.size(); ++i)
+        out[i] = qFromLittleEndian<qint16>(raw.constData() + 2 * i);
+    return out;
+}
+
+// How far the tone stands above the other one, in dB, over the last part of the samples
+// (the first half second may hold the stream's start).
+double dominanceDb(const std::vector<int16_t> &samples, int rate, double tone, double other) {
+    const size_t skip = std::min(samples.size(), size_t(rate / 2));
+    const double wanted = SignalAnalysis::tonePower(samples.data() + skip, samples.size() - skip, tone, rate);
+    const double unwanted = SignalAnalysis::tonePower(samples.data() + skip, samples.size() - skip, other, rate);
+    return 10.0 * std::log10((wanted + 1e-9) / (unwanted + 1e-9));
+}
+
+// baresip answering every call at once, sending a sine and writing what it decodes
+// (sndfile) into its folder. Its sine source runs at 48 kHz stereo only: baresip resamples
+// it for the codec.
+class Baresip {
+public:
+    ~Baresip() { stopProcess(m_process); }
+    bool start(const QString &folder, const QString &codecModule) {
+        m_folder = folder;
+        m_port = freeUdpPort();
+        QDir().mkpath(folder + u"/snd"_s);
+        QFile config(folder + u"/config"_s);
+        if (!config.open(QIODevice::WriteOnly))
+            return false;
+        config.write(u"poll_method epoll\nsip_listen 127.0.0.1:%1\naudio_player aubridge,nowhere\n"
+                     "audio_source ausine,%2\naudio_alert aubridge,nowhere\nmodule_path /usr/lib/baresip/modules\n"
+                     "module %3\nmodule ausine.so\nmodule aubridge.so\nmodule sndfile.so\nmodule_tmp account.so\n"
+                     "snd_path %4/snd\nrtp_ports 20000-40000\nausrc_srate 48000\nausrc_channels 2\nauplay_srate 48000\n"_s
+                         .arg(m_port)
+                         .arg(kPeerTone)
+                         .arg(codecModule, folder)
+                         .toUtf8());
+        config.close();
+        QFile accounts(folder + u"/accounts"_s);
+        if (!accounts.open(QIODevice::WriteOnly))
+            return false;
+        accounts.write("<sip:bob@127.0.0.1>;regint=0;answermode=auto\n");
+        accounts.close();
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_process.setStandardOutputFile(folder + u"/baresip.log"_s);
+        endWithStartingThread(m_process);
+        m_process.start(u"baresip"_s, {u"-f"_s, folder});
+        return m_process.waitForStarted();
+    }
+    quint16 port() const { return m_port; }
+    void stop() { stopProcess(m_process); }
+    QString log() const {
+        QFile file(m_folder + u"/baresip.log"_s);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+    // What it decoded from us: the files sndfile wrote for the decoding side.
+    QStringList decodedFiles() const {
+        QStringList out;
+        for (const auto &name : QDir(m_folder + u"/snd"_s).entryList({u"*dec*.wav"_s}, QDir::Files))
+            out << m_folder + u"/snd/"_s + name;
+        return out;
+    }
+
+private:
+    QProcess m_process;
+    QString m_folder;
+    quint16 m_port = 0;
+};
+} // namespace
+
+class TestPulseCallAudio : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+    void toneBothWays_data();
+    void toneBothWays();
+
+private:
+    bool reached(Call::State state) {
+        m_core->iterate();
+        return m_journal->seen(state) || m_journal->seen(Call::State::Error);
+    }
+    MediaEngine::Counters counters(const std::shared_ptr<Call> &call) {
+        m_core->iterate();
+        MediaEngine::Counters c;
+        dynamic_cast<MediaEngine &>(m_core->engine()).mediaCounters(call->callId(), c);
+        return c;
+    }
+
+    QTemporaryDir m_folder;
+    SoundServer m_sound;
+    std::shared_ptr<Journal> m_journal;
+    std::shared_ptr<Core> m_core;
+};
+
+void TestPulseCallAudio::initTestCase() {
+    QVERIFY(m_folder.isValid());
+    QVERIFY2(m_sound.start(m_folder.path() + u"/pulse"_s, kOurTone), qPrintable(m_sound.error()));
+    // libpulse in this process talks to the test's server only.
+    qputenv("PULSE_SERVER", m_sound.address().toUtf8());
+}
+
+void TestPulseCallAudio::init() {
+    m_journal = std::make_shared<Journal>();
+    LoggingService::get()->setLogLevel(LogLevel::Debug);
+    LoggingService::get()->addListener(m_journal);
+    m_core = Factory::get()->createCoreWithConfig(realEngineConfig({}), nullptr);
+    m_core->addListener(m_journal);
+    QCOMPARE(m_core->start(), 0);
+}
+
+void TestPulseCallAudio::cleanup() {
+    m_sound.stopRecording();
+    if (m_core) {
+        m_core->stop();
+        m_core->iterate();
+    }
+    m_core.reset();
+    LoggingService::get()->removeListener(m_journal);
+    if (QTest::currentTestFailed()) {
+        std::lock_guard lock(m_journal->mutex);
+        for (const auto &line : m_journal->log)
+            qWarning().noquote() << QString::fromStdString(line);
+    }
+}
+
+void TestPulseCallAudio::cleanupTestCase() {
+    m_sound.stop();
+}
+
+void TestPulseCallAudio::toneBothWays_data() {
+    QTest::addColumn<QString>("module");
+    QTest::addColumn<QString>("codec");
+    QTest::newRow("PCMU") << u"g711.so"_s << u"PCMU/8000"_s;
+    QTest::newRow("opus") << u"opus.so"_s << u"opus/48000"_s;
+}
+
+// Our microphone's 1000 Hz reaches baresip, baresip's 440 Hz reaches our speaker; the
+// microphone level and the speaker level show the tones, and the call's recording has both.
+void TestPulseCallAudio::toneBothWays() {
+    QFETCH(QString, module);
+    QFETCH(QString, codec);
+    const QString folder = m_folder.path() + u"/baresip-"_s + QString::fromLatin1(QTest::currentDataTag());
+    Baresip peer;
+    QVERIFY(peer.start(folder, module));
+    // An INVITE that comes while it still loads its modules is retransmitted, and baresip
+    // 1.0 takes the copy for a second call (486): call once it says it is ready.
+    QTRY_VERIFY_WITH_TIMEOUT(peer.log().contains(u"baresip is ready"_s), 30000);
+    // Our side's devices are the test server's: the sine source and the null sink.
+    QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), m_core->getExtendedAudioDevices().size() >= 2), 10000);
+    // Two steady tones and no echo path are the worst case for an adaptive echo canceller
+    // (it keeps a trace of the far tone); the canceller has tests of its own.
+    m_core->enableEchoCancellation(false);
+    QVERIFY(m_sound.startRecording(u"speakers"_s, 8000));
+
+    auto params = m_core->createCallParams(nullptr);
+    const QString recording = folder + u"/call.wav"_s;
+    params->setRecordFile(recording.toStdString());
+    auto call = m_core->inviteAddressWithParams(Address::parse("sip:bob@127.0.0.1:" + std::to_string(peer.port())), params);
+    QVERIFY(call);
+    QTRY_VERIFY2_WITH_TIMEOUT(reached(Call::State::StreamsRunning), qPrintable(peer.log()), 30000);
+    QVERIFY2(call->getState() == Call::State::StreamsRunning, qPrintable(peer.log()));
+    call->startRecording();
+    QCOMPARE(QString::fromStdString(counters(call).sendCodec), codec);
+    QTRY_VERIFY_WITH_TIMEOUT(counters(call).deviceAudio && counters(call).framesPlayed >= 100, 30000);
+
+    // The sine source plays at a level well above silence.
+    QTRY_VERIFY_WITH_TIMEOUT(call->getRecordVolume() > -40.0f, 10000);
+    QVERIFY(call->getPlayVolume() > -40.0f);
+    // Three seconds of the call (the packets tell the time, not a clock of the test).
+    const auto start = counters(call).packetsSent;
+    QTRY_VERIFY_WITH_TIMEOUT(counters(call).packetsSent >= start + 150, 30000);
+
+    const auto heard = samplesOf(m_sound.stopRecording());
+    QVERIFY2(heard.size() >= 8000, qPrintable(u"%1 samples played"_s.arg(heard.size())));
+    const double ours = dominanceDb(heard, 8000, kPeerTone, kOurTone);
+    QVERIFY2(ours > 20.0, qPrintable(u"peer tone %1 dB over ours at our speaker"_s.arg(ours)));
+    QVERIFY2(SignalAnalysis::tonePower(heard, kPeerTone, 8000) > 1000.0, "the peer's tone is too faint");
+
+    QCOMPARE(call->terminate(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(reached(Call::State::Released), 30000);
+    // baresip writes its files when the call ends.
+    QTRY_VERIFY_WITH_TIMEOUT(!peer.decodedFiles().isEmpty(), 10000);
+    peer.stop();
+    int rate = 0, channels = 1;
+    const auto received = readWav(peer.decodedFiles().first(), rate, channels);
+    QVERIFY2(rate > 0 && received.size() >= size_t(rate), qPrintable(peer.decodedFiles().first()));
+    const double theirs = dominanceDb(received, rate, kOurTone, kPeerTone);
+    QVERIFY2(theirs > 20.0, qPrintable(u"our tone %1 dB over the peer's at baresip"_s.arg(theirs)));
+
+    // The call's recording holds both tones, each clearly above the noise between them, and
+    // lasts as long as the call ran (three seconds and more).
+    int recordedRate = 0, recordedChannels = 1;
+    const auto recorded = readWav(recording, recordedRate, recordedChannels);
+    QCOMPARE(recordedChannels, 1);
+    QVERIFY2(recordedRate > 0 && recorded.size() >= size_t(3 * recordedRate), qPrintable(QString::number(recorded.size())));
+    const double between = SignalAnalysis::tonePower(recorded, 700.0, recordedRate);
+    for (const int tone : {kOurTone, kPeerTone}) {
+        const double power = SignalAnalysis::tonePower(recorded, tone, recordedRate);
+        QVERIFY2(power > 100.0 * (between + 1.0), qPrintable(u"%1 Hz at %2, 700 Hz at %3"_s.arg(tone).arg(power).arg(between)));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestPulseCallAudio)
+#include "tst_PulseCallAudio.moc"

@@ -1,0 +1,31 @@
+// A PulseAudio server of the test's own on a socket in a folder, with a null sink and a sine source; test thread.
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+// Started with no default script: the native protocol on its own socket, a null sink named
+// "speakers" and a source named "tone" that plays a sine of the given frequency. The test
+// process points libpulse at it (PULSE_SERVER) so that the session's server and the tests
+// that hot-plug devices on it stay apart. Stopped by its pid.
+class SoundServer {
+public:
+    ~SoundServer();
+    bool start(const QString &folder, int toneHz);
+    void stop();
+    QString address() const { return m_address; }
+    QString error() const { return m_error; }
+    // Runs pactl against this server; the output, and ok false on failure.
+    QByteArray pactl(const QStringList &arguments, bool *ok = nullptr) const;
+    // Starts recording the sink's monitor as 16-bit mono at the rate (parec), until stopRecording.
+    bool startRecording(const QString &sink, int rate);
+    QByteArray stopRecording();
+
+private:
+    QProcess m_server;
+    QProcess m_recorder;
+    QString m_address;
+    QString m_error;
+};

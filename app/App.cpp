@@ -4,6 +4,7 @@
 #include "app/CliModel.h"
 #include "app/SdkLineAuthPort.h"
 #include "tool/desktop/CallbackHelper.h"
+#include "tool/notification/EventCountNotifier.h"
 #include "sdk/AuthInfo.h"
 #include "sdk/LoggingService.h"
 #include "tool/paths/Paths.h"
@@ -262,6 +263,19 @@ App::App(int &argc, char *argv[])
     m_oidcTimer.setInterval(OidcTimerMs);
     m_oidcTimer.setSingleShot(false);
     m_thread = new Thread(this);
+    // The tray badge paints on the tray icon while there is one; it blinks unless the user
+    // turned that off (before the core owner is ready, it blinks).
+    EventCountNotifier::Environment badge;
+    badge.trayIcon = [this] { return m_sysTrayIcon; };
+    badge.hideCounter = [this] { return m_settings && m_settings->getHideNotificationCounter(); };
+    badge.blink = [] {
+        const auto owner = CoreModel::getInstance();
+        if (!owner || !owner->isInitialized())
+            return true;
+        const auto settings = SettingsModel::getInstance();
+        return !settings || settings->isSystrayNotificationBlinkEnabled();
+    };
+    m_eventCountNotifier = new EventCountNotifier(std::move(badge), this);
     // The SIP stack's log feeds the challenge tracker from the first line on.
     m_authChallengeLogListener = std::make_shared<AuthChallengeLogListener>(&m_authChallengeTracker);
     tavrel::LoggingService::get()->addListener(m_authChallengeLogListener);
@@ -961,11 +975,13 @@ void App::connectCoreModel() {
             setCoreStarted(value == int(tavrel::GlobalState::On));
         });
     });
-    // 7. Unread count: placeholder of the desktop's event-count badge, which paints it.
+    // 7. Unread count: counted here, painted on the tray icon.
+    m_coreConnection->connectFromModel(&CoreModel::unreadNotificationsChanged, [this] { postEventCount(); });
     // 8. Default account.
     m_coreConnection->connectFromModel(
         &CoreModel::defaultAccountChanged,
         [this, toCore](const std::shared_ptr<tavrel::Core> &, const std::shared_ptr<tavrel::Account> &) {
+            postEventCount();
             toCore([this] { emit defaultAccountChanged(); });
         });
     // 9. Remote provisioning done: the legacy sections it may have brought back go again.
@@ -1170,8 +1186,21 @@ void App::setupAccountList() {
         disconnect(relay);
     m_accountListRelays = {
         connect(m_accountList.data(), &AccountList::defaultAccountChanged, this, &App::currentAccountChanged),
-        connect(m_accountList.data(), &AccountList::unreadNotificationsChanged, this,
-                [this]() { qDebug().noquote() << log().arg(u"unreadNotificationsChanged of AccountList"_s); })};
+        connect(m_accountList.data(), &AccountList::unreadNotificationsChanged, this, [this]() {
+            qDebug() << "unreadNotificationsChanged of AccountList";
+            if (m_coreConnection)
+                m_coreConnection->invokeToModel([this] { postEventCount(); });
+        })};
+}
+
+void App::postEventCount() {
+    Thread::mustBeInTavrelThread(u"[App] unread event count"_s);
+    const auto owner = CoreModel::getInstance();
+    const auto settings = SettingsModel::getInstance();
+    const bool chat = settings && (settings->getStandardChatEnabled() || settings->getSecureChatEnabled());
+    const int count = AbstractEventCountNotifier::countEvents(owner ? owner->getCore() : nullptr, chat);
+    if (const auto connection = m_coreConnection)
+        connection->invokeToCore([this, count] { m_eventCountNotifier->notifyEventCount(count); });
 }
 
 void App::setAccountsPresence(TavrelEnums::Presence presence) {

@@ -55,6 +55,7 @@ class QQuickWindow;
 class QWindow;
 class CallCore;
 class AuthChallengeLogListener;
+class EventCountNotifier;
 
 // The first call of the list whose Call-ID, or whose object address as lower-case hexadecimal
 // without prefix, equals the id; null for an empty id or no match. Null entries are skipped.
@@ -380,6 +381,8 @@ public:
     // other) into the tooltip.
     void trackDefaultAccountForSysTray();
     QSystemTrayIcon *getSysTrayIcon() const { return m_sysTrayIcon; }
+    // The tray badge painter (a child of this object).
+    EventCountNotifier *getEventCountNotifier() const { return m_eventCountNotifier; }
     // The "Mark all as read" action, owned by the window (by this object without one).
     QAction *createMarkAsReadAction(QObject *window);
     // A balloon on the tray icon when the desktop shows them; otherwise only an info line.
@@ -427,6 +430,8 @@ private:
     void dropClickToCallRequest(int requestId);
     void answerClickToCall(int requestId, bool accepted);
     void onExitOnCloseChanged();
+    // SDK thread: counts the unread events and posts them to the tray badge.
+    void postEventCount();
     // SDK thread: the line authentication side of a registration state (Ok, Unauthorized,
     // Forbidden) for the line of the key.
     void onLineRegistrationState(const std::shared_ptr<tavrel::Core> &core,
@@ -449,6 +454,7 @@ private:
     AgentStatsCore *m_agentStats = nullptr;
     // No parent: deleted, with its menu, by clean().
     QSystemTrayIcon *m_sysTrayIcon = nullptr;
+    EventCountNotifier *m_eventCountNotifier = nullptr;
     QMetaObject::Connection m_listStep;
     // The open confirmation and override boxes by request id, closed when the interpreter
     // refuses their request.

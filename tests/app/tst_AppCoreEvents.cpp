@@ -1,5 +1,6 @@
 #include "app/App.h"
 #include "core/call/CallGui.h"
+#include "core/account/AccountList.h"
 #include "core/call/CallList.h"
 #include "model/core/CoreModel.h"
 #include "tests/support/CoreModelFixture.h"
@@ -15,6 +16,7 @@
 #include "model/edge/EdgeService.h"
 #include "tool/crash/SentryReporter.h"
 #include "tool/crash/SentryScrub.h"
+#include "tool/notification/EventCountNotifier.h"
 
 #include <QAction>
 #include <QMenu>
@@ -325,6 +327,37 @@ private slots:
             m_core->setDefaultAccount(alice);
         });
         QTRY_COMPARE(icon->toolTip(), u"RururarEzov - Connected"_s);
+        waitSdkIdle();
+    }
+
+    // The unread events reach the tray badge: the core's report, a default-account change and
+    // the account list's report each paint the count of the moment; none shows the plain logo.
+    void trayBadge() {
+        m_app->setSysTrayIcon();
+        EventCountNotifier *badge = m_app->getEventCountNotifier();
+        QVERIFY(badge);
+        const auto shown = [&] { return m_app->getSysTrayIcon()->icon().pixmap(EventCountNotifier::Size).toImage(); };
+        const auto badgeOf = [&](int n) { return EventCountNotifier::drawBadge(badge->plainLogo(), n).toImage(); };
+        const auto alice = inSdk([&] { return m_core->getAccountList().front(); });
+        inSdk([&] {
+            tavrel::TestControl::setMissedCallsCount(alice, 3);
+            emit m_model->unreadNotificationsChanged();
+        });
+        QTRY_COMPARE(shown(), badgeOf(3));
+        inSdk([&] {
+            tavrel::TestControl::setMissedCallsCount(alice, 4);
+            emit m_model->defaultAccountChanged(m_core, alice);
+        });
+        QTRY_COMPARE(shown(), badgeOf(4));
+        inSdk([&] { tavrel::TestControl::setMissedCallsCount(alice, 120); });
+        emit m_app->getAccountList()->unreadNotificationsChanged();
+        QTRY_COMPARE(shown(), badgeOf(99));
+        inSdk([&] {
+            alice->resetMissedCallsCount();
+            emit m_model->unreadNotificationsChanged();
+        });
+        QTRY_COMPARE(shown(), badge->plainLogo().toImage());
+        QVERIFY(!badge->isBlinking());
         waitSdkIdle();
     }
 

@@ -41,6 +41,7 @@
 #include "tool/crash/SentryScrub.h"
 #include "tool/logger/QtLogger.h"
 #include "tool/focus/EnterKeyActivator.h"
+#include "tool/accessibility/AccessibilityHelper.h"
 #include "tool/accessibility/Announcer.h"
 #include "tool/enum/TavrelEnums.h"
 #include "tool/focus/FocusHelper.h"
@@ -700,7 +701,7 @@ void App::onAuthenticationRequested(const std::shared_ptr<tavrel::Core> &core,
                                     const std::shared_ptr<tavrel::AuthInfo> &authInfo, tavrel::AuthMethod method) {
     if (!accountForAuthInfo(core, authInfo))
         return; // Not one of our lines: the SDK gets no answer from here.
-    if (const auto connection = m_coreConnection)
+    if (const auto connection = m_coreLink.toStrongRef())
         // In the SDK thread already: runs at once, inside the SDK's callback.
         connection->invokeToModel(
             [this, core, authInfo, method] { handleAuthenticationChallenge(core, authInfo, method); });
@@ -709,7 +710,7 @@ void App::onAuthenticationRequested(const std::shared_ptr<tavrel::Core> &core,
 void App::handleAuthenticationChallenge(const std::shared_ptr<tavrel::Core> &core,
                                         const std::shared_ptr<tavrel::AuthInfo> &authInfo, tavrel::AuthMethod method) {
     Thread::mustBeInTavrelThread(u"[App] serve line credential"_s);
-    const QWeakPointer<SafeConnection<App, CoreModel>> weak = m_coreConnection.toWeakRef();
+    const QWeakPointer<SafeConnection<App, CoreModel>> weak = m_coreLink;
     // Runs later in the GUI thread, outside the SDK's callback.
     auto prompt = [this, weak, core, authInfo, method] {
         if (const auto connection = weak.toStrongRef())
@@ -824,7 +825,7 @@ void App::onLineRegistrationState(const std::shared_ptr<tavrel::Core> &core,
             const auto clone = own ? own->clone() : nullptr;
             if (!clone)
                 return;
-            const QWeakPointer<SafeConnection<App, CoreModel>> weak = m_coreConnection.toWeakRef();
+            const QWeakPointer<SafeConnection<App, CoreModel>> weak = m_coreLink;
             auto prompt = [this, weak, core, clone] {
                 if (const auto connection = weak.toStrongRef())
                     connection->invokeToCore([this, core, clone] {
@@ -839,7 +840,7 @@ void App::onLineRegistrationState(const std::shared_ptr<tavrel::Core> &core,
         }
         case tavrel::Reason::Forbidden: {
             const quint64 generation = m_lineAuthFlow.onRegistrationForbidden(lineKey);
-            const QWeakPointer<SafeConnection<App, CoreModel>> weak = m_coreConnection.toWeakRef();
+            const QWeakPointer<SafeConnection<App, CoreModel>> weak = m_coreLink;
             // After the grace period, in the SDK thread: the secret goes only when the line's
             // credentials did not change meanwhile, the account is still there and no call runs.
             auto expired = [this, weak, core, account, lineKey, generation] {
@@ -855,7 +856,7 @@ void App::onLineRegistrationState(const std::shared_ptr<tavrel::Core> &core,
                                                            store);
                 });
             };
-            if (const auto connection = m_coreConnection)
+            if (const auto connection = weak.toStrongRef())
                 connection->invokeToCore([this, expired = std::move(expired)]() mutable {
                     if (m_forbiddenGraceScheduler)
                         m_forbiddenGraceScheduler(std::move(expired));
@@ -902,6 +903,7 @@ void App::setSelf(const QSharedPointer<App> &self) {
     if (self && !m_coreConnection) {
         if (const auto coreModel = CoreModel::getInstance()) {
             m_coreConnection = SafeConnection<App, CoreModel>::create(self, coreModel);
+            m_coreLink = m_coreConnection.toWeakRef();
             connectCoreModel();
             initConsoleSupervision();
         }
@@ -1199,7 +1201,7 @@ void App::postEventCount() {
     const auto settings = SettingsModel::getInstance();
     const bool chat = settings && (settings->getStandardChatEnabled() || settings->getSecureChatEnabled());
     const int count = AbstractEventCountNotifier::countEvents(owner ? owner->getCore() : nullptr, chat);
-    if (const auto connection = m_coreConnection)
+    if (const auto connection = m_coreLink.toStrongRef())
         connection->invokeToCore([this, count] { m_eventCountNotifier->notifyEventCount(count); });
 }
 
@@ -1730,13 +1732,18 @@ void App::initCppInterfaces() {
             QJSEngine::setObjectOwnership(app->getRoleClient(), QJSEngine::CppOwnership);
             return app->getRoleClient();
         });
-    // Placeholders: DesktopToolsCpp, UpdateCpp, SupervisorCpp and
-    // AccessibilityHelperCpp are registered here once the desktop integration, the self-update,
-    // the agent features provide their objects.
+    qmlRegisterSingletonType<DesktopTools>(
+        "DesktopToolsCpp", 1, 0, "DesktopToolsCpp",
+        [](QQmlEngine *engine, QJSEngine *) -> QObject * { return new DesktopTools(engine); });
+    // Placeholders: UpdateCpp and SupervisorCpp are registered here once the self-update and the
+    // agent features provide their objects.
     qmlRegisterSingletonType<Announcer>("AnnouncerCpp", 1, 0, "AnnouncerCpp",
                                         [](QQmlEngine *engine, QJSEngine *) -> QObject * { return new Announcer(engine); });
     qmlRegisterUncreatableType<FocusHelper>("CustomControls", 1, 0, "FocusHelper",
                                             u"FocusHelper is only an attached object"_qs);
+    qmlRegisterSingletonType<AccessibilityHelper>(
+        "AccessibilityHelperCpp", 1, 0, "AccessibilityHelperCpp",
+        [](QQmlEngine *engine, QJSEngine *) -> QObject * { return new AccessibilityHelper(engine); });
 
     // 2. Types of the module Tavrel.
     const char *uri = Constants::MainQmlUri;

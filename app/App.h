@@ -449,6 +449,9 @@ private:
     QWeakPointer<App> m_self;
     QSharedPointer<SafeConnection<App, CliModel>> m_cliConnection;
     QSharedPointer<SafeConnection<App, CoreModel>> m_coreConnection;
+    // The same link, set once by setSelf before any reaction is connected and never written
+    // again: what the reactions running in the SDK thread read (clean() resets the strong one).
+    QWeakPointer<SafeConnection<App, CoreModel>> m_coreLink;
     quillet::platform::PhoneRoleClient *m_roleClient = nullptr;
     quillet::platform::AgentModeClient *m_agentModeClient = nullptr;
     AgentStatsCore *m_agentStats = nullptr;

@@ -170,6 +170,7 @@ bool KamailioServer::start(const QString &folder, const QList<User> &users, cons
     }
     m_process.setProcessChannelMode(QProcess::MergedChannels);
     m_process.setWorkingDirectory(folder);
+    endWithStartingThread(m_process);
     m_process.start(u"kamailio"_s, {u"-f"_s, folder + u"/kamailio.cfg"_s, u"-DD"_s, u"-E"_s, u"-m"_s, u"64"_s,
                                     u"-M"_s, u"8"_s, u"-Y"_s, folder + u"/run"_s, u"-P"_s,
                                     folder + u"/run/kamailio.pid"_s, u"-w"_s, folder});

@@ -52,6 +52,7 @@ bool PrivateSessionBus::start() {
         return false;
     config.close();
     m_daemon = std::make_unique<QProcess>();
+    endWithStartingThread(*m_daemon);
     m_daemon->start(u"dbus-daemon"_s, {u"--config-file=%1"_s.arg(config.fileName()), u"--nofork"_s, u"--print-address"_s});
     if (!m_daemon->waitForStarted(StartMs)) {
         qWarning() << "PrivateSessionBus: dbus-daemon did not start";
@@ -92,6 +93,7 @@ bool PrivateSessionBus::startKeyring() {
     env.remove(u"GNOME_KEYRING_CONTROL"_s);
     m_keyring = std::make_unique<QProcess>();
     m_keyring->setProcessEnvironment(env);
+    endWithStartingThread(*m_keyring);
     m_keyring->start(u"gnome-keyring-daemon"_s, {u"--foreground"_s, u"--unlock"_s, u"--components=secrets"_s});
     if (!m_keyring->waitForStarted(StartMs)) {
         qWarning() << "PrivateSessionBus: gnome-keyring-daemon did not start";

@@ -2,7 +2,9 @@
 
 #include <QProcess>
 #include <csignal>
+#include <sys/prctl.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 namespace {
 // Generous: the machine may be loaded; nothing here is a timing check.
@@ -18,4 +20,14 @@ void stopProcess(QProcess &process) {
         process.kill();
         process.waitForFinished(-1);
     }
+}
+
+void endWithStartingThread(QProcess &process) {
+    const pid_t parent = ::getpid();
+    process.setChildProcessModifier([parent] {
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        // The parent may have died between fork and prctl: then nobody would send the signal.
+        if (::getppid() != parent)
+            ::_exit(1);
+    });
 }

@@ -5,3 +5,7 @@
 class QProcess;
 
 void stopProcess(QProcess &process);
+
+// Called before start(): the process gets SIGTERM when the thread that starts it ends, so a
+// test program that crashes or is killed (and never reaches stopProcess) leaves no server behind.
+void endWithStartingThread(QProcess &process);

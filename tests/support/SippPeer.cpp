@@ -40,6 +40,7 @@ bool SippPeer::start(const QString &folder, const QString &scenario, const QStri
             arguments << remote;
         m_process.setProcessChannelMode(QProcess::MergedChannels);
         m_process.setWorkingDirectory(folder);
+        endWithStartingThread(m_process);
         m_process.start(u"sipp"_s, arguments);
         if (!m_process.waitForStarted(-1)) {
             m_error = u"sipp did not start: "_s + m_process.errorString();

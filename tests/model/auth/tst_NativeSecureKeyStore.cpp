@@ -95,15 +95,17 @@ void TestNativeSecureKeyStore::defaultRemoveDeletesNothing() {
 // A keychain that never answers gives Failed after the limit; the write is not cancelled, so
 // it lands once the daemon runs again (why callers read a Failed write back).
 void TestNativeSecureKeyStore::stoppedDaemonTimesOut() {
+    // Only the calls made while the daemon is stopped get the short limit: on a loaded machine
+    // a running daemon may take longer than that to answer.
+    NativeSecureKeyStore patient;
+    QCOMPARE(patient.write(u"late"_s, "before"_ba), SecureKeyStore::WriteStatus::Written);
     NativeSecureKeyStore store(300);
-    QCOMPARE(store.write(u"late"_s, "before"_ba), SecureKeyStore::WriteStatus::Written);
     QVERIFY(m_keyring.pauseKeyring());
     QCOMPARE(store.read(u"late"_s).status, SecureKeyStore::Failed);
     QVERIFY(store.read(u"late"_s).bytes.isEmpty());
     QCOMPARE(store.write(u"late"_s, "after"_ba), SecureKeyStore::WriteStatus::Failed);
     QCOMPARE(store.remove(u"missing"_s), SecureKeyStore::Failed);
     QVERIFY(m_keyring.resumeKeyring());
-    NativeSecureKeyStore patient;
     QTRY_COMPARE_WITH_TIMEOUT(patient.read(u"late"_s).bytes, "after"_ba, 20000);
     QCOMPARE(patient.remove(u"late"_s), SecureKeyStore::Ok);
 }

@@ -1,6 +1,12 @@
 #include "App.h"
 
+#include "app/AuthChallengeLogListener.h"
 #include "app/CliModel.h"
+#include "app/SdkLineAuthPort.h"
+#include "tool/desktop/CallbackHelper.h"
+#include "tool/notification/EventCountNotifier.h"
+#include "sdk/AuthInfo.h"
+#include "sdk/LoggingService.h"
 #include "tool/paths/Paths.h"
 #include "core/agent/AgentStatsCore.h"
 #include "core/agent/HttpAgentStatsSource.h"
@@ -38,6 +44,7 @@
 #include "tool/crash/SentryScrub.h"
 #include "tool/logger/QtLogger.h"
 #include "tool/focus/EnterKeyActivator.h"
+#include "tool/accessibility/AccessibilityHelper.h"
 #include "tool/accessibility/Announcer.h"
 #include "tool/enum/TavrelEnums.h"
 #include "tool/focus/FocusHelper.h"
@@ -120,6 +127,10 @@ constexpr int AgentStatsRefreshMs = 30000;
 constexpr int AgentStatsAfterCallMs = 2000;
 const QString CallsWindowUrl = u"qrc:/qt/qml/Tavrel/view/Page/Window/Call/CallsWindow.qml"_s;
 constexpr int VoicemailAlertMs = 8000;
+// How long a line refused as Forbidden keeps its stored secret: a new sign-in, a typed password
+// or a successful registration meanwhile keeps it for good.
+constexpr int ForbiddenGraceMs = 3000;
+const QString LineSecretKeyPrefix = u"line-secret/"_s;
 const QString TrayMenuStyle =
     u"QMenu { background-color: #111111; color: #F4F1E9; border: 1px solid #262626; padding: 4px; }"
     "QMenu::item { padding: 6px 20px; border-radius: 4px; }"
@@ -233,10 +244,7 @@ App::App(int &argc, char *argv[])
     const QString instanceId = testInstanceId();
     m_edgeNetworkingEnabled = !SmokeSignIn::requested(QCoreApplication::arguments(), instanceId);
     // The sign-in tells the application of every line secret it stored.
-    AccountManager::setLineSecretRotatedHandler([this](const QString &keyId) {
-        // Placeholder of App::lineSecretRotated (application object): the broker only.
-        m_lineSecretBroker.onSecretRotated(keyId);
-    });
+    AccountManager::setLineSecretRotatedHandler([this](const QString &keyId) { lineSecretRotated(keyId); });
     m_edgeStatus = new EdgeStatusCore(this);
     QJSEngine::setObjectOwnership(m_edgeStatus, QJSEngine::CppOwnership);
     m_roleClient = new quillet::platform::PhoneRoleClient(this);
@@ -260,6 +268,25 @@ App::App(int &argc, char *argv[])
     m_oidcTimer.setInterval(OidcTimerMs);
     m_oidcTimer.setSingleShot(false);
     m_thread = new Thread(this);
+    // The tray badge paints on the tray icon while there is one; it blinks unless the user
+    // turned that off (before the core owner is ready, it blinks).
+    EventCountNotifier::Environment badge;
+    badge.trayIcon = [this] { return m_sysTrayIcon; };
+    badge.hideCounter = [this] { return m_settings && m_settings->getHideNotificationCounter(); };
+    badge.blink = [] {
+        const auto owner = CoreModel::getInstance();
+        if (!owner || !owner->isInitialized())
+            return true;
+        const auto settings = SettingsModel::getInstance();
+        return !settings || settings->isSystrayNotificationBlinkEnabled();
+    };
+    m_eventCountNotifier = new EventCountNotifier(std::move(badge), this);
+    // The SIP stack's log feeds the challenge tracker from the first line on.
+    m_authChallengeLogListener = std::make_shared<AuthChallengeLogListener>(&m_authChallengeTracker);
+    tavrel::LoggingService::get()->addListener(m_authChallengeLogListener);
+    m_forbiddenGraceScheduler = [this](std::function<void()> expired) {
+        QTimer::singleShot(ForbiddenGraceMs, Qt::CoarseTimer, this, std::move(expired));
+    };
     // The lower layers reach the application only through what it registers here.
     Thread::registerApplication(m_thread);
     IApplicationPort::setInstance(this);
@@ -302,6 +329,8 @@ App::~App() {
     // The SDK thread is stopped: nothing calls the handler that names this object any more.
     AccountManager::setLineSecretRotatedHandler({});
     Thread::unregisterApplication();
+    // The tracker goes with this object; the logging service lives on.
+    tavrel::LoggingService::get()->removeListener(m_authChallengeLogListener);
 }
 
 App *App::getInstance() {
@@ -517,6 +546,10 @@ void App::buildUi(const QSharedPointer<SettingsCore> &settings, bool crashReport
     Q_UNUSED(registered)
     m_settings = settings;
     m_engine->addImportPath(u"qrc:/qt/qml"_s);
+    // What the documents reach from the application side: types, singletons, image providers
+    // and the focus navigator.
+    initCppInterfaces();
+    initQmlEngine(m_engine);
     QQmlEngine::setObjectOwnership(this, QQmlEngine::CppOwnership);
     if (m_settings) {
         QQmlEngine::setObjectOwnership(m_settings.get(), QQmlEngine::CppOwnership);
@@ -650,6 +683,213 @@ bool App::canRefreshAccount(const std::shared_ptr<tavrel::Account> &account) con
                                                              Utils::coreStringToAppString(identity->getDomain())));
 }
 
+// --- Line authentication
+
+LineAuthRequest lineAuthRequest(const std::shared_ptr<const tavrel::AuthInfo> &authInfo, tavrel::AuthMethod method) {
+    LineAuthRequest request;
+    request.digest = method == tavrel::AuthMethod::HttpDigest;
+    if (!authInfo)
+        return request;
+    request.username = Utils::coreStringToAppString(authInfo->getUsername());
+    request.domain = Utils::coreStringToAppString(authInfo->getDomain());
+    request.realm = Utils::coreStringToAppString(authInfo->getRealm());
+    request.hasSecret = !authInfo->getPassword().empty() || !authInfo->getHa1().empty();
+    return request;
+}
+
+std::shared_ptr<tavrel::Account> accountForAuthInfo(const std::shared_ptr<tavrel::Core> &core,
+                                                    const std::shared_ptr<const tavrel::AuthInfo> &authInfo) {
+    if (!core || !authInfo)
+        return nullptr;
+    for (const auto &account : core->getAccountList()) {
+        if (!account)
+            continue;
+        if (const auto own = account->findAuthInfo()) {
+            // An account with data of its own is never matched by its identity.
+            if (authInfo->isEqualButAlgorithms(own))
+                return account;
+            continue;
+        }
+        const auto params = account->getParams();
+        const auto identity = params ? params->getIdentityAddress() : nullptr;
+        if (identity && identity->getUsername() == authInfo->getUsername() &&
+            identity->getDomain() == authInfo->getDomain())
+            return account;
+    }
+    return nullptr;
+}
+
+void App::onAuthenticationRequested(const std::shared_ptr<tavrel::Core> &core,
+                                    const std::shared_ptr<tavrel::AuthInfo> &authInfo, tavrel::AuthMethod method) {
+    if (!accountForAuthInfo(core, authInfo))
+        return; // Not one of our lines: the SDK gets no answer from here.
+    if (const auto connection = m_coreLink.toStrongRef())
+        // In the SDK thread already: runs at once, inside the SDK's callback.
+        connection->invokeToModel(
+            [this, core, authInfo, method] { handleAuthenticationChallenge(core, authInfo, method); });
+}
+
+void App::handleAuthenticationChallenge(const std::shared_ptr<tavrel::Core> &core,
+                                        const std::shared_ptr<tavrel::AuthInfo> &authInfo, tavrel::AuthMethod method) {
+    Thread::mustBeInTavrelThread(u"[App] serve line credential"_s);
+    const QWeakPointer<SafeConnection<App, CoreModel>> weak = m_coreLink;
+    // Runs later in the GUI thread, outside the SDK's callback.
+    auto prompt = [this, weak, core, authInfo, method] {
+        if (const auto connection = weak.toStrongRef())
+            connection->invokeToCore([this, core, authInfo, method] { promptReauthentication(core, authInfo, method); });
+    };
+    SdkLineAuthPort port(core, authInfo, std::move(prompt), accountForAuthInfo(core, authInfo));
+    NativeSecureKeyStore store;
+    m_lineAuthFlow.onAuthenticationRequested(lineAuthRequest(authInfo, method), port, store);
+}
+
+void App::promptReauthentication(const std::shared_ptr<tavrel::Core> &core,
+                                 const std::shared_ptr<tavrel::AuthInfo> &authInfo, tavrel::AuthMethod method) {
+    Thread::mustBeInMainThread(log().arg(u"void App::promptReauthentication()"_s));
+    QObject *window = m_mainWindow.data();
+    if (!window) {
+        // Asked again, with the same values, once there is a main window.
+        connect(
+            this, &App::mainWindowChanged, this,
+            [this, core, authInfo, method] { promptReauthentication(core, authInfo, method); },
+            Qt::SingleShotConnection);
+        return;
+    }
+    if (method != tavrel::AuthMethod::HttpDigest)
+        return;
+    qInfo().noquote() << log().arg(u"Received HttpDigest"_s);
+    const QString userName = authInfo ? Utils::coreStringToAppString(authInfo->getUsername()) : QString();
+    const QString domain = authInfo ? Utils::coreStringToAppString(authInfo->getDomain()) : QString();
+    // The window owns the callback object from here: its dialog destroys it.
+    auto *callback = new CallbackHelper();
+    const QWeakPointer<SafeConnection<App, CoreModel>> weak = m_coreConnection.toWeakRef();
+    connect(
+        callback, &CallbackHelper::cb, callback,
+        [this, weak, core, authInfo](const QVariant &answer) {
+            const QVariant typed = answer;
+            if (const auto connection = weak.toStrongRef())
+                connection->invokeToModel([this, core, authInfo, typed] { installTypedPassword(core, authInfo, typed); });
+        },
+        Qt::DirectConnection);
+    const bool called = QMetaObject::invokeMethod(window, "reauthenticateAccount", Qt::DirectConnection,
+                                                  Q_ARG(QVariant, QVariant(userName)), Q_ARG(QVariant, QVariant(domain)),
+                                                  Q_ARG(QVariant, QVariant::fromValue<QObject *>(callback)));
+    if (!called) {
+        qWarning().noquote() << log().arg(u"the main window cannot ask for a line password"_s);
+        delete callback;
+    }
+}
+
+void App::installTypedPassword(const std::shared_ptr<tavrel::Core> &core,
+                               const std::shared_ptr<tavrel::AuthInfo> &authInfo, const QVariant &answer) {
+    // Masked in crash reports before anything else touches it.
+    const QString password = answer.toString();
+    SentryScrub::rememberSecret(password);
+    Thread::mustBeInTavrelThread(u"[App] reauthenticate"_s);
+    if (password.isEmpty()) {
+        qDebug().noquote() << log().arg(u"ERROR : empty password"_s);
+        return;
+    }
+    if (!core || !authInfo) {
+        qWarning().noquote() << log().arg(u"typed line password has no line to go to"_s);
+        return;
+    }
+    const QString userName = Utils::coreStringToAppString(authInfo->getUsername());
+    qDebug().noquote() << log().arg(u"Reset password for %1"_s.arg(userName));
+    // Kept exactly as typed: blanks are part of a password.
+    authInfo->setHa1(std::string());
+    authInfo->setPassword(Utils::appStringToCoreString(password));
+    const QString key = lineSecretKeyId(userName, Utils::coreStringToAppString(authInfo->getDomain()));
+    NativeSecureKeyStore store;
+    if (m_lineSecretBroker.onPasswordEntered(key, password, store) != 0)
+        qWarning().noquote() << log().arg(u"typed line password was not stored in the keychain"_s);
+    core->addAuthInfo(authInfo);
+    core->refreshRegisters();
+}
+
+void App::lineSecretRotated(const QString &key) {
+    Thread::mustBeInTavrelThread(u"[App] line secret rotated"_s);
+    m_lineSecretBroker.onSecretRotated(key);
+    if (!key.startsWith(LineSecretKeyPrefix))
+        return;
+    const QString rest = key.mid(LineSecretKeyPrefix.size());
+    const qsizetype at = rest.lastIndexOf(u'@');
+    if (at <= 0 || at == rest.size() - 1)
+        return;
+    const QString userName = rest.left(at);
+    const QString domain = rest.mid(at + 1);
+    QMetaObject::invokeMethod(
+        this,
+        [this, userName, domain] {
+            if (m_roleClient)
+                detectRole(userName, domain);
+        },
+        Qt::QueuedConnection);
+}
+
+void App::onLineRegistrationState(const std::shared_ptr<tavrel::Core> &core,
+                                  const std::shared_ptr<tavrel::Account> &account, tavrel::RegistrationState state,
+                                  const QString &lineKey) {
+    if (state == tavrel::RegistrationState::Ok) {
+        Thread::mustBeInTavrelThread(u"[App] line registered"_s);
+        const auto authInfo = account->findAuthInfo();
+        m_lineAuthFlow.onRegistrationOk(lineKey,
+                                        authInfo ? Utils::coreStringToAppString(authInfo->getUsername()) : QString(),
+                                        authInfo ? Utils::coreStringToAppString(authInfo->getRealm()) : QString());
+        return;
+    }
+    if (state != tavrel::RegistrationState::Failed)
+        return;
+    switch (account->getError()) {
+        case tavrel::Reason::Unauthorized: {
+            Thread::mustBeInTavrelThread(u"[App] handle refused REGISTER"_s);
+            const auto own = account->findAuthInfo();
+            const auto clone = own ? own->clone() : nullptr;
+            if (!clone)
+                return;
+            const QWeakPointer<SafeConnection<App, CoreModel>> weak = m_coreLink;
+            auto prompt = [this, weak, core, clone] {
+                if (const auto connection = weak.toStrongRef())
+                    connection->invokeToCore([this, core, clone] {
+                        promptReauthentication(core, clone, tavrel::AuthMethod::HttpDigest);
+                    });
+            };
+            SdkLineAuthPort port(core, clone, std::move(prompt), accountForAuthInfo(core, clone));
+            NativeSecureKeyStore store;
+            m_lineAuthFlow.onRegistrationUnauthorized(lineAuthRequest(clone, tavrel::AuthMethod::HttpDigest), port,
+                                                      store);
+            return;
+        }
+        case tavrel::Reason::Forbidden: {
+            const quint64 generation = m_lineAuthFlow.onRegistrationForbidden(lineKey);
+            const QWeakPointer<SafeConnection<App, CoreModel>> weak = m_coreLink;
+            // After the grace period, in the SDK thread: the secret goes only when the line's
+            // credentials did not change meanwhile, the account is still there and no call runs.
+            auto expired = [this, weak, core, account, lineKey, generation] {
+                const auto connection = weak.toStrongRef();
+                if (!connection)
+                    return;
+                connection->invokeToModel([this, core, account, lineKey, generation] {
+                    Thread::mustBeInTavrelThread(u"[App] forget forbidden line secret"_s);
+                    const auto accounts = core->getAccountList();
+                    const bool present = std::find(accounts.begin(), accounts.end(), account) != accounts.end();
+                    NativeSecureKeyStore store;
+                    m_lineAuthFlow.onForbiddenGraceExpired(lineKey, generation, present, core->getCallsNb() > 0,
+                                                           store);
+                });
+            };
+            if (const auto connection = weak.toStrongRef())
+                connection->invokeToCore([this, expired = std::move(expired)]() mutable {
+                    if (m_forbiddenGraceScheduler)
+                        m_forbiddenGraceScheduler(std::move(expired));
+                });
+            return;
+        }
+        default:
+            return;
+    }
+}
+
 void App::sendCommand(bool forceSend) {
     const QStringList arguments = m_parser.positionalArguments();
     // A test instance runs in full beside the user's instance: its commands are its own.
@@ -685,6 +925,7 @@ void App::setSelf(const QSharedPointer<App> &self) {
     if (self && !m_coreConnection) {
         if (const auto coreModel = CoreModel::getInstance()) {
             m_coreConnection = SafeConnection<App, CoreModel>::create(self, coreModel);
+            m_coreLink = m_coreConnection.toWeakRef();
             connectCoreModel();
             initConsoleSupervision();
         }
@@ -718,22 +959,23 @@ void App::connectCoreModel() {
             const int value = int(state);
             toCore([this, value] { onCoreGlobalState(value); });
         });
-    // 2. Authentication requests: placeholder of the line-authentication flow, which decides
-    // them in this thread once it exists; until then the SDK gets no answer from here.
-    // 3. Registrations.
+    // 2. Authentication requests: decided in this thread, inside the SDK's callback.
+    m_coreConnection->connectFromModel(&CoreModel::authenticationRequested, &App::onAuthenticationRequested);
+    // 3. Registrations: a registered line is bound to the features; the line authentication
+    // learns of every Ok, Unauthorized and Forbidden.
     m_coreConnection->connectFromModel(
         &CoreModel::accountRegistrationStateChanged,
-        [this, toCore](const std::shared_ptr<tavrel::Core> &, const std::shared_ptr<tavrel::Account> &account,
+        [this, toCore](const std::shared_ptr<tavrel::Core> &core, const std::shared_ptr<tavrel::Account> &account,
                        tavrel::RegistrationState state, const std::string &) {
             const auto params = account ? account->getParams() : nullptr;
             const auto identity = params ? params->getIdentityAddress() : nullptr;
-            if (!identity || identity->getUsername().empty() || identity->getDomain().empty())
+            if (!core || !identity || identity->getUsername().empty() || identity->getDomain().empty())
                 return;
-            if (state != tavrel::RegistrationState::Ok)
-                return; // Refused registrations: placeholder of the line-authentication flow.
             const QString user = Utils::coreStringToAppString(identity->getUsername());
             const QString domain = Utils::coreStringToAppString(identity->getDomain());
-            toCore([this, user, domain] { detectRole(user, domain); });
+            if (state == tavrel::RegistrationState::Ok)
+                toCore([this, user, domain] { detectRole(user, domain); });
+            onLineRegistrationState(core, account, state, lineSecretKeyId(user, domain));
         });
     // 4. A new account after a successful remote configuration: the settings read again.
     m_coreConnection->connectFromModel(
@@ -757,11 +999,13 @@ void App::connectCoreModel() {
             setCoreStarted(value == int(tavrel::GlobalState::On));
         });
     });
-    // 7. Unread count: placeholder of the desktop's event-count badge, which paints it.
+    // 7. Unread count: counted here, painted on the tray icon.
+    m_coreConnection->connectFromModel(&CoreModel::unreadNotificationsChanged, [this] { postEventCount(); });
     // 8. Default account.
     m_coreConnection->connectFromModel(
         &CoreModel::defaultAccountChanged,
         [this, toCore](const std::shared_ptr<tavrel::Core> &, const std::shared_ptr<tavrel::Account> &) {
+            postEventCount();
             toCore([this] { emit defaultAccountChanged(); });
         });
     // 9. Remote provisioning done: the legacy sections it may have brought back go again.
@@ -914,8 +1158,23 @@ void App::dropClickToCallRequest(int requestId) {
 void App::setAccountList(const QSharedPointer<AccountList> &list) {
     if (m_accountList == list)
         return;
+    if (m_accountList)
+        disconnect(m_accountList.data(), &AccountList::defaultAccountChanged, this,
+                   &App::trackDefaultAccountForSysTray);
     m_accountList = list;
+    if (m_accountList)
+        connect(m_accountList.data(), &AccountList::defaultAccountChanged, this, &App::trackDefaultAccountForSysTray);
+    trackDefaultAccountForSysTray();
     emit accountsChanged();
+}
+
+void App::trackDefaultAccountForSysTray() {
+    disconnect(m_sysTrayDefaultAccountLink);
+    m_sysTrayDefaultAccountLink = {};
+    if (const auto account = m_accountList ? m_accountList->getDefaultAccountCore() : nullptr)
+        m_sysTrayDefaultAccountLink =
+            connect(account.data(), &AccountCore::registrationStateChanged, this, &App::updateSysTrayToolTip);
+    updateSysTrayToolTip();
 }
 
 AccountGui *App::getCurrentAccount() const {
@@ -951,8 +1210,21 @@ void App::setupAccountList() {
         disconnect(relay);
     m_accountListRelays = {
         connect(m_accountList.data(), &AccountList::defaultAccountChanged, this, &App::currentAccountChanged),
-        connect(m_accountList.data(), &AccountList::unreadNotificationsChanged, this,
-                [this]() { qDebug().noquote() << log().arg(u"unreadNotificationsChanged of AccountList"_s); })};
+        connect(m_accountList.data(), &AccountList::unreadNotificationsChanged, this, [this]() {
+            qDebug() << "unreadNotificationsChanged of AccountList";
+            if (m_coreConnection)
+                m_coreConnection->invokeToModel([this] { postEventCount(); });
+        })};
+}
+
+void App::postEventCount() {
+    Thread::mustBeInTavrelThread(u"[App] unread event count"_s);
+    const auto owner = CoreModel::getInstance();
+    const auto settings = SettingsModel::getInstance();
+    const bool chat = settings && (settings->getStandardChatEnabled() || settings->getSecureChatEnabled());
+    const int count = AbstractEventCountNotifier::countEvents(owner ? owner->getCore() : nullptr, chat);
+    if (const auto connection = m_coreLink.toStrongRef())
+        connection->invokeToCore([this, count] { m_eventCountNotifier->notifyEventCount(count); });
 }
 
 void App::setAccountsPresence(TavrelEnums::Presence presence) {
@@ -1426,6 +1698,10 @@ float App::getScreenRatio() const {
 }
 
 void App::initCppInterfaces() {
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
     // 1. Singletons: AppCpp in the module of the documents, every other one in a module of its
     // own name (a document imports "UtilsCpp" to use UtilsCpp).
     qmlRegisterSingletonType<App>(Constants::MainQmlUri, 1, 0, "AppCpp", [](QQmlEngine *, QJSEngine *) -> QObject * {
@@ -1483,13 +1759,18 @@ void App::initCppInterfaces() {
             QJSEngine::setObjectOwnership(app->getRoleClient(), QJSEngine::CppOwnership);
             return app->getRoleClient();
         });
-    // Placeholders: DesktopToolsCpp, UpdateCpp, SupervisorCpp and
-    // AccessibilityHelperCpp are registered here once the desktop integration, the self-update,
-    // the agent features provide their objects.
+    qmlRegisterSingletonType<DesktopTools>(
+        "DesktopToolsCpp", 1, 0, "DesktopToolsCpp",
+        [](QQmlEngine *engine, QJSEngine *) -> QObject * { return new DesktopTools(engine); });
+    // Placeholders: UpdateCpp and SupervisorCpp are registered here once the self-update and the
+    // agent features provide their objects.
     qmlRegisterSingletonType<Announcer>("AnnouncerCpp", 1, 0, "AnnouncerCpp",
                                         [](QQmlEngine *engine, QJSEngine *) -> QObject * { return new Announcer(engine); });
     qmlRegisterUncreatableType<FocusHelper>("CustomControls", 1, 0, "FocusHelper",
                                             u"FocusHelper is only an attached object"_qs);
+    qmlRegisterSingletonType<AccessibilityHelper>(
+        "AccessibilityHelperCpp", 1, 0, "AccessibilityHelperCpp",
+        [](QQmlEngine *engine, QJSEngine *) -> QObject * { return new AccessibilityHelper(engine); });
 
     // 2. Types of the module Tavrel.
     const char *uri = Constants::MainQmlUri;
@@ -1618,17 +1899,20 @@ void App::setSysTrayIcon() {
 void App::updateSysTrayToolTip() {
     if (!m_sysTrayIcon)
         return;
-    // Placeholder of the default line's registration state, appended as " - <state>" once the
-    // account list with its default account exists.
-    m_sysTrayIcon->setToolTip(ProductName);
+    QString toolTip = ProductName;
+    if (const auto account = m_accountList ? m_accountList->getDefaultAccountCore() : nullptr)
+        toolTip += u" - "_s + account->getHumanReadableRegistrationState();
+    m_sysTrayIcon->setToolTip(toolTip);
 }
 
 QAction *App::createMarkAsReadAction(QObject *window) {
     auto *action = new QAction(tr("mark_all_read_action"), window ? window : this);
     connect(action, &QAction::triggered, this, [this] {
         qDebug().noquote() << log().arg(u"Mark all as read"_s);
-        // Placeholder of the accounts' missed-call and unread-message resets, asked of the
-        // account list here once it exists.
+        if (m_accountList) {
+            emit m_accountList->lResetMissedCalls();
+            emit m_accountList->lResetUnreadMessages();
+        }
         if (m_coreConnection)
             m_coreConnection->invokeToModel([] {
                 if (const auto owner = CoreModel::getInstance())

@@ -4,9 +4,11 @@
 #include "app/UpdateCallPolicy.h"
 #include "model/auth/AuthChallengeTracker.h"
 #include "model/auth/LineAuthFlow.h"
+#include "model/auth/LineAuthRequest.h"
 #include "model/auth/LineSecretBroker.h"
 #include "model/core/IApplicationPort.h"
 #include "sdk/Account.h"
+#include "sdk/Enums.h"
 #include "tool/crash/SentryReporter.h"
 #include "tool/enum/TavrelEnums.h"
 #include "tool/list/ListProxy.h"
@@ -53,6 +55,8 @@ class SettingsCore;
 class QQuickWindow;
 class QWindow;
 class CallCore;
+class AuthChallengeLogListener;
+class EventCountNotifier;
 
 // The first call of the list whose Call-ID, or whose object address as lower-case hexadecimal
 // without prefix, equals the id; null for an empty id or no match. Null entries are skipped.
@@ -60,8 +64,19 @@ QSharedPointer<CallCore> findCallBySnapshotId(const QList<QSharedPointer<CallCor
 // The object address text that findCallBySnapshotId matches.
 QString callObjectKey(const CallCore *call);
 namespace tavrel {
+class AuthInfo;
 class Core;
 }
+// The line authentication flow's record of an SDK authentication request: the data's user
+// name, domain and realm (empty without data), whether it holds a password or else an HA1,
+// and whether the method is HTTP digest. SDK thread.
+LineAuthRequest lineAuthRequest(const std::shared_ptr<const tavrel::AuthInfo> &authInfo, tavrel::AuthMethod method);
+// The first account of the core, in its order, that the authentication data belongs to: an
+// account with data of its own when the data equals it apart from the digest algorithms, an
+// account without when its identity's user name and domain equal the data's (exact). Null
+// without core, data or match. SDK thread.
+std::shared_ptr<tavrel::Account> accountForAuthInfo(const std::shared_ptr<tavrel::Core> &core,
+                                                    const std::shared_ptr<const tavrel::AuthInfo> &authInfo);
 // Hands the crash-report scrubber what the SDK and the keychain hold about the lines: user
 // names and stored line secrets, then each account's display and user name. A keychain read
 // that fails marks the list incomplete. SDK thread; nothing without a core.
@@ -173,6 +188,30 @@ public:
     LineSecretBroker &lineSecretBroker() { return m_lineSecretBroker; }
     AuthChallengeTracker &authChallengeTracker() { return m_authChallengeTracker; }
     LineAuthFlow &lineAuthFlow() { return m_lineAuthFlow; }
+
+    // --- Line authentication
+    // SDK thread, inside the SDK's callback: a request for one of the core's accounts goes to
+    // handleAuthenticationChallenge at once; any other request gets no answer from here.
+    void onAuthenticationRequested(const std::shared_ptr<tavrel::Core> &core,
+                                   const std::shared_ptr<tavrel::AuthInfo> &authInfo, tavrel::AuthMethod method);
+    // SDK thread: the flow decides over a port onto the SDK and the keychain; its prompt is
+    // posted to promptReauthentication in the GUI thread.
+    void handleAuthenticationChallenge(const std::shared_ptr<tavrel::Core> &core,
+                                       const std::shared_ptr<tavrel::AuthInfo> &authInfo, tavrel::AuthMethod method);
+    // GUI thread: asks the main window for the line's password (HTTP digest only); before the
+    // main window exists the request waits for it. The typed password is installed in the
+    // SDK thread, stored as the line's secret and the core's lines register again.
+    void promptReauthentication(const std::shared_ptr<tavrel::Core> &core,
+                                const std::shared_ptr<tavrel::AuthInfo> &authInfo, tavrel::AuthMethod method);
+    // SDK thread: a secret was just stored under the keychain key. The broker learns it; a line
+    // key ("line-secret/user@domain", the user name being all before the last "@") binds the
+    // line's features again in the GUI thread.
+    void lineSecretRotated(const QString &key) override;
+    // How the grace period after a Forbidden registration is waited for: called in the GUI
+    // thread with the task to run once it is over. By default a 3000 ms coarse single-shot
+    // timer with this object as context; tests hand in their own clock.
+    using GraceScheduler = std::function<void(std::function<void()>)>;
+    void setForbiddenGraceScheduler(GraceScheduler scheduler) { m_forbiddenGraceScheduler = std::move(scheduler); }
 
     // The desktop notifier; null until the UI has been built. Read from the SDK thread, set once
     // in the GUI thread while the UI is built (the application keeps ownership).
@@ -336,9 +375,15 @@ public:
     // and only replace the menu's actions (the show/hide entry exists only while closing the
     // main window does not quit).
     void setSysTrayIcon();
-    // "RururarEzov", followed by the default line's registration state when there is one.
+    // "RururarEzov", followed by " - " and the default line's registration state when there is
+    // one.
     void updateSysTrayToolTip();
+    // Follows the registration state of the account list's current default account (and of no
+    // other) into the tooltip.
+    void trackDefaultAccountForSysTray();
     QSystemTrayIcon *getSysTrayIcon() const { return m_sysTrayIcon; }
+    // The tray badge painter (a child of this object).
+    EventCountNotifier *getEventCountNotifier() const { return m_eventCountNotifier; }
     // The "Mark all as read" action, owned by the window (by this object without one).
     QAction *createMarkAsReadAction(QObject *window);
     // A balloon on the tray icon when the desktop shows them; otherwise only an info line.
@@ -388,6 +433,16 @@ private:
     void dropClickToCallRequest(int requestId);
     void answerClickToCall(int requestId, bool accepted);
     void onExitOnCloseChanged();
+    // SDK thread: counts the unread events and posts them to the tray badge.
+    void postEventCount();
+    // SDK thread: the line authentication side of a registration state (Ok, Unauthorized,
+    // Forbidden) for the line of the key.
+    void onLineRegistrationState(const std::shared_ptr<tavrel::Core> &core,
+                                 const std::shared_ptr<tavrel::Account> &account, tavrel::RegistrationState state,
+                                 const QString &lineKey);
+    // SDK thread: the typed answer of the password dialog for the data.
+    void installTypedPassword(const std::shared_ptr<tavrel::Core> &core,
+                              const std::shared_ptr<tavrel::AuthInfo> &authInfo, const QVariant &answer);
 
     Thread *m_thread = nullptr;
     QPointer<QObject> m_mainWindow;
@@ -398,11 +453,15 @@ private:
     QWeakPointer<App> m_self;
     QSharedPointer<SafeConnection<App, CliModel>> m_cliConnection;
     QSharedPointer<SafeConnection<App, CoreModel>> m_coreConnection;
+    // The same link, set once by setSelf before any reaction is connected and never written
+    // again: what the reactions running in the SDK thread read (clean() resets the strong one).
+    QWeakPointer<SafeConnection<App, CoreModel>> m_coreLink;
     quillet::platform::PhoneRoleClient *m_roleClient = nullptr;
     quillet::platform::AgentModeClient *m_agentModeClient = nullptr;
     AgentStatsCore *m_agentStats = nullptr;
     // No parent: deleted, with its menu, by clean().
     QSystemTrayIcon *m_sysTrayIcon = nullptr;
+    EventCountNotifier *m_eventCountNotifier = nullptr;
     QMetaObject::Connection m_listStep;
     // The open confirmation and override boxes by request id, closed when the interpreter
     // refuses their request.
@@ -428,10 +487,15 @@ private:
     QSharedPointer<AccountList> m_accountList;
     QList<QMetaObject::Connection> m_accountListRelays;
     QMetaObject::Connection m_accountListSetupPending;
+    // From the default account's registration state to the tray tooltip.
+    QMetaObject::Connection m_sysTrayDefaultAccountLink;
     std::shared_ptr<UpdateCallPolicy> m_updateCallPolicy = std::make_shared<UpdateCallPolicy>();
     float m_screenRatio = 1.0f;
     std::atomic<Notifier *> m_notifier{nullptr};
     LineSecretBroker m_lineSecretBroker;
     AuthChallengeTracker m_authChallengeTracker;
     LineAuthFlow m_lineAuthFlow{m_lineSecretBroker, m_authChallengeTracker};
+    // Registered with the SDK's logging service for the life of this object.
+    std::shared_ptr<AuthChallengeLogListener> m_authChallengeLogListener;
+    GraceScheduler m_forbiddenGraceScheduler;
 };

@@ -8,6 +8,9 @@ import Tavrel
 Window {
     id: root
 
+    // True from an authentication dialog's opening to its closing: one dialog at a time.
+    property bool authenticationPopupOpened: false
+
     // A new outgoing call became current (its calls window is open).
     signal callCreated()
 
@@ -25,6 +28,27 @@ Window {
     function showLoginPage(): void {
         if (currentPageName() !== "loginPage")
             stack.replace(null, loginPageComponent)
+    }
+
+    // The page of that object name ("loginPage" or "mainPage").
+    function showPage(name: string): void {
+        if (name === "loginPage")
+            showLoginPage()
+        else if (name === "mainPage")
+            showMainPage()
+    }
+
+    // Asks for a line's password again. Dropped, and its callback never called, while a dialog
+    // is open or while the sign-in page shows.
+    function reauthenticateAccount(identity: var, domain: var, callback: var): void {
+        if (authenticationPopupOpened)
+            return
+        if (currentPageName() === "loginPage")
+            return
+        console.log("Showing authentication dialog")
+        const dialog = authenticationDialog.createObject(root, { identity: identity, domain: domain, callback: callback })
+        dialog.open()
+        dialog.announce()
     }
 
     function showMainPage(): void {
@@ -100,6 +124,19 @@ Window {
                 objectName: "signOutButton"
                 text: "Sign out"
                 onClicked: root.signOut()
+            }
+        }
+    }
+
+    Component {
+        id: authenticationDialog
+
+        AuthenticationDialog {
+            objectName: "authenticationDialog"
+            onOpened: root.authenticationPopupOpened = true
+            onClosed: {
+                root.authenticationPopupOpened = false
+                destroy()
             }
         }
     }

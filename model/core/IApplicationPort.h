@@ -25,6 +25,9 @@ public:
 
     // SDK thread. Whether the account may register again with its stored secret.
     virtual bool canRefreshAccount(const std::shared_ptr<tavrel::Account> &account) const = 0;
+    // SDK thread. A secret was just stored in the keychain under the key (a sign-in commit
+    // or self-test tells it for every line secret it stored).
+    virtual void lineSecretRotated(const QString &key) = 0;
     // SDK thread. The desktop notifier; null until the UI has been built.
     virtual Notifier *getNotifier() const = 0;
     // Any thread. True while new calls are blocked until the application is updated.

@@ -1,5 +1,6 @@
 #include "app/App.h"
 #include "core/call/CallGui.h"
+#include "core/account/AccountList.h"
 #include "core/call/CallList.h"
 #include "model/core/CoreModel.h"
 #include "tests/support/CoreModelFixture.h"
@@ -15,6 +16,7 @@
 #include "model/edge/EdgeService.h"
 #include "tool/crash/SentryReporter.h"
 #include "tool/crash/SentryScrub.h"
+#include "tool/notification/EventCountNotifier.h"
 
 #include <QAction>
 #include <QMenu>
@@ -274,7 +276,107 @@ private slots:
             texts << action->text();
         QCOMPARE(texts, entries);
         QCOMPARE(menu->title(), u"RururarEzov"_s);
-        QCOMPARE(icon->toolTip(), u"RururarEzov"_s);
+        QVERIFY(icon->toolTip().startsWith(u"RururarEzov"_s));
+    }
+
+    // The tooltip shows the default line's state and follows it; a new default line takes over
+    // and the old one is no longer followed; without a default line it is the product alone.
+    void trayToolTipFollowsDefaultLine() {
+        m_app->setSysTrayIcon();
+        QSystemTrayIcon *icon = m_app->getSysTrayIcon();
+        const auto alice = inSdk([&] { return m_core->getAccountList().front(); });
+        // An earlier test announced a change to no default line.
+        inSdk([&] {
+            m_core->setDefaultAccount(nullptr);
+            m_core->setDefaultAccount(alice);
+        });
+        QTRY_COMPARE(icon->toolTip(), u"RururarEzov - Connected"_s);
+        const auto bob = inSdk([&] {
+            auto params = m_core->createAccountParams();
+            params->setIdentityAddress(tavrel::Address::parse("sip:bob@example.org"));
+            params->setServerAddress(tavrel::Address::parse("sip:example.org;transport=tls"));
+            params->enableRegister(false);
+            auto account = m_core->createAccount(params);
+            m_core->addAccount(account);
+            m_core->setDefaultAccount(account);
+            return account;
+        });
+        QTRY_COMPARE(icon->toolTip(), u"RururarEzov - Disabled"_s);
+        // The former default line is not followed any more.
+        inSdk([&] {
+            tavrel::SimulatedNetwork::RegistrarScript refuse;
+            refuse.answer = tavrel::SimulatedNetwork::Answer::Forbidden;
+            tavrel::TestControl::network(m_core)->setScript("alice", refuse);
+            alice->refreshRegister();
+        });
+        QTRY_COMPARE(inSdk([&] { return alice->getState(); }), tavrel::RegistrationState::Failed);
+        waitSdkIdle();
+        QCOMPARE(icon->toolTip(), u"RururarEzov - Disabled"_s);
+        inSdk([&] { m_core->setDefaultAccount(alice); });
+        QTRY_COMPARE(icon->toolTip(), u"RururarEzov - Error"_s);
+        // Followed again.
+        inSdk([&] {
+            tavrel::TestControl::network(m_core)->setScript("alice", tavrel::SimulatedNetwork::RegistrarScript());
+            alice->refreshRegister();
+        });
+        QTRY_COMPARE(icon->toolTip(), u"RururarEzov - Connected"_s);
+        inSdk([&] { m_core->setDefaultAccount(nullptr); });
+        QTRY_COMPARE(icon->toolTip(), u"RururarEzov"_s);
+        inSdk([&] {
+            m_core->removeAccount(bob);
+            m_core->setDefaultAccount(alice);
+        });
+        QTRY_COMPARE(icon->toolTip(), u"RururarEzov - Connected"_s);
+        waitSdkIdle();
+    }
+
+    // The unread events reach the tray badge: the core's report, a default-account change and
+    // the account list's report each paint the count of the moment; none shows the plain logo.
+    void trayBadge() {
+        m_app->setSysTrayIcon();
+        EventCountNotifier *badge = m_app->getEventCountNotifier();
+        QVERIFY(badge);
+        const auto shown = [&] { return m_app->getSysTrayIcon()->icon().pixmap(EventCountNotifier::Size).toImage(); };
+        const auto badgeOf = [&](int n) { return EventCountNotifier::drawBadge(badge->plainLogo(), n).toImage(); };
+        const auto alice = inSdk([&] { return m_core->getAccountList().front(); });
+        inSdk([&] {
+            tavrel::TestControl::setMissedCallsCount(alice, 3);
+            emit m_model->unreadNotificationsChanged();
+        });
+        QTRY_COMPARE(shown(), badgeOf(3));
+        inSdk([&] {
+            tavrel::TestControl::setMissedCallsCount(alice, 4);
+            emit m_model->defaultAccountChanged(m_core, alice);
+        });
+        QTRY_COMPARE(shown(), badgeOf(4));
+        inSdk([&] { tavrel::TestControl::setMissedCallsCount(alice, 120); });
+        emit m_app->getAccountList()->unreadNotificationsChanged();
+        QTRY_COMPARE(shown(), badgeOf(99));
+        inSdk([&] {
+            alice->resetMissedCallsCount();
+            emit m_model->unreadNotificationsChanged();
+        });
+        QTRY_COMPARE(shown(), badge->plainLogo().toImage());
+        QVERIFY(!badge->isBlinking());
+        waitSdkIdle();
+    }
+
+    // "Mark all as read" resets every account's missed calls.
+    void markAllAsReadResetsCounts() {
+        m_app->setSysTrayIcon();
+        const auto alice = inSdk([&] { return m_core->getDefaultAccount(); });
+        inSdk([&] {
+            tavrel::TestControl::setMissedCallsCount(alice, 3);
+        });
+        QCOMPARE(inSdk([&] { return alice->getMissedCallsCount(); }), 3);
+        QAction *markAsRead = nullptr;
+        for (QAction *action : m_app->getSysTrayIcon()->contextMenu()->actions())
+            if (action->text() == u"Mark all as read"_s)
+                markAsRead = action;
+        QVERIFY(markAsRead);
+        markAsRead->trigger();
+        QTRY_COMPARE(inSdk([&] { return alice->getMissedCallsCount(); }), 0);
+        waitSdkIdle();
     }
 
     // The first entry follows the main window; triggering it hides and shows the window.

@@ -2,6 +2,8 @@
 #include "core/edge/EdgeStatusCore.h"
 #include "tests/support/AppOnPrivateBus.h"
 #include "tool/Utils.h"
+#include "tool/accessibility/AccessibilityHelper.h"
+#include "tool/accessibility/Announcer.h"
 #include "tool/constants/Constants.h"
 
 #include <QQmlComponent>
@@ -54,6 +56,41 @@ private slots:
         QTest::newRow("RoleCpp") << QByteArray("RoleCpp") << QByteArray("RoleCpp")
                                  << u"quillet::platform::PhoneRoleClient"_s;
         QTest::newRow("AnnouncerCpp") << QByteArray("AnnouncerCpp") << QByteArray("AnnouncerCpp") << u"Announcer"_s;
+        QTest::newRow("DesktopToolsCpp") << QByteArray("DesktopToolsCpp") << QByteArray("DesktopToolsCpp")
+                                         << u"DesktopTools"_s;
+        QTest::newRow("AccessibilityHelperCpp") << QByteArray("AccessibilityHelperCpp")
+                                                << QByteArray("AccessibilityHelperCpp") << u"AccessibilityHelper"_s;
+    }
+
+    // Announcements go for the given object, else for the main window, else nowhere; from QML
+    // in every arity, polite unless asked to be assertive.
+    void accessibilityAnnouncements() {
+        QSignalSpy announced(AccessibilityHelper::announcer(), &Announcer::announced);
+        QVERIFY(announced.isValid());
+        App *app = App::getInstance();
+        QVERIFY(!app->getMainWindow());
+        AccessibilityHelper::announceMessage(u"nobody hears this"_s);
+        QCOMPARE(announced.count(), 0);
+
+        QObject target;
+        AccessibilityHelper::announceMessage(u"to the target"_s, &target, true);
+        QCOMPARE(announced.count(), 1);
+        QCOMPARE(announced.at(0).at(0).value<QObject *>(), &target);
+        QCOMPARE(announced.at(0).at(1).toString(), u"to the target"_s);
+        QCOMPARE(announced.at(0).at(2).value<Announcer::Politeness>(), Announcer::Assertive);
+
+        QObject window;
+        app->setMainWindow(&window);
+        QString errors;
+        QObject *probe = create("import QtQuick\nimport AccessibilityHelperCpp\nQtObject {"
+                                " Component.onCompleted: AccessibilityHelperCpp.announceMessage(\"from QML\") }",
+                                &errors);
+        QVERIFY2(probe, qPrintable(errors));
+        QCOMPARE(announced.count(), 2);
+        QCOMPARE(announced.at(1).at(0).value<QObject *>(), &window);
+        QCOMPARE(announced.at(1).at(1).toString(), u"from QML"_s);
+        QCOMPARE(announced.at(1).at(2).value<Announcer::Politeness>(), Announcer::Polite);
+        app->setMainWindow(nullptr);
     }
     void singletons() {
         QFETCH(QByteArray, module);

@@ -2,6 +2,8 @@
 
 #include <QWindow>
 
+DesktopTools::DesktopTools(QObject *parent) : QObject(parent) {}
+
 void DesktopTools::bringToFront(QWindow *window) {
     if (!window)
         return;

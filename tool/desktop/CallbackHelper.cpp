@@ -1,0 +1,7 @@
+#include "CallbackHelper.h"
+
+#include <QJSEngine>
+
+CallbackHelper::CallbackHelper(QObject *parent) : QObject(parent) {
+    QJSEngine::setObjectOwnership(this, QJSEngine::JavaScriptOwnership);
+}

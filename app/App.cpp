@@ -268,19 +268,6 @@ App::App(int &argc, char *argv[])
     m_oidcTimer.setInterval(OidcTimerMs);
     m_oidcTimer.setSingleShot(false);
     m_thread = new Thread(this);
-    // The tray badge paints on the tray icon while there is one; it blinks unless the user
-    // turned that off (before the core owner is ready, it blinks).
-    EventCountNotifier::Environment badge;
-    badge.trayIcon = [this] { return m_sysTrayIcon; };
-    badge.hideCounter = [this] { return m_settings && m_settings->getHideNotificationCounter(); };
-    badge.blink = [] {
-        const auto owner = CoreModel::getInstance();
-        if (!owner || !owner->isInitialized())
-            return true;
-        const auto settings = SettingsModel::getInstance();
-        return !settings || settings->isSystrayNotificationBlinkEnabled();
-    };
-    m_eventCountNotifier = new EventCountNotifier(std::move(badge), this);
     // The SIP stack's log feeds the challenge tracker from the first line on.
     m_authChallengeLogListener = std::make_shared<AuthChallengeLogListener>(&m_authChallengeTracker);
     tavrel::LoggingService::get()->addListener(m_authChallengeLogListener);
@@ -295,6 +282,21 @@ App::App(int &argc, char *argv[])
     // database) is made before it.
     init();
     initFonts();
+    // After the command line, which may end the process: drawing the logo brings up the font
+    // database, which only the teardown frees.
+    // The tray badge paints on the tray icon while there is one; it blinks unless the user
+    // turned that off (before the core owner is ready, it blinks).
+    EventCountNotifier::Environment badge;
+    badge.trayIcon = [this] { return m_sysTrayIcon; };
+    badge.hideCounter = [this] { return m_settings && m_settings->getHideNotificationCounter(); };
+    badge.blink = [] {
+        const auto owner = CoreModel::getInstance();
+        if (!owner || !owner->isInitialized())
+            return true;
+        const auto settings = SettingsModel::getInstance();
+        return !settings || settings->isSystrayNotificationBlinkEnabled();
+    };
+    m_eventCountNotifier = new EventCountNotifier(std::move(badge), this);
 
     qInfo().noquote() << log().arg(u"Starting application %1 %2 %3 %4"_s.arg(
                              ProductName, u"(bin:"_s, ApplicationName,

@@ -543,9 +543,6 @@ void App::buildUi(const QSharedPointer<SettingsCore> &settings, bool crashReport
     connect(m_edgeStatus, &EdgeStatusCore::changed, this, &App::updateSentryEdgeTag, Qt::UniqueConnection);
     if (!m_engine)
         m_engine = new QQmlApplicationEngine(this);
-    // The QML types and singletons, once per process, before any document is loaded.
-    static const bool registered = (initCppInterfaces(), true);
-    Q_UNUSED(registered)
     m_settings = settings;
     m_engine->addImportPath(u"qrc:/qt/qml"_s);
     // What the documents reach from the application side: types, singletons, image providers

@@ -7,6 +7,8 @@
 #include "model/edge/EdgeService.h"
 #include "model/edge/EdgeTlsPinning.h"
 #include "model/edge/EdgeUri.h"
+#include "model/edge/SdkAccountPort.h"
+#include "model/edge/TavrelAccountApi.h"
 #include "model/setting/SettingsModel.h"
 #include "sdk/Core.h"
 #include "sdk/Factory.h"
@@ -280,15 +282,7 @@ AccountManager::AccountAndAuth AccountManager::prepareEdgeAccount(const QString 
 
     const auto committed = account->getParams();
     const auto committedIdentity = committed ? committed->getIdentityAddress() : nullptr;
-    AccountEdgeState state;
-    if (committed) {
-        if (const auto server = committed->getServerAddress())
-            state.serverAddress = toApp(server->asString());
-        for (const auto &route : committed->getRoutesAddresses())
-            if (route)
-                state.routes << toApp(route->asString());
-        state.outboundProxyEnabled = committed->outboundProxyEnabled();
-    }
+    const AccountEdgeState state = SdkAccountPort<TavrelAccountApi>::stateOf(account);
     const bool matches = committedIdentity &&
                          toApp(committedIdentity->getUsername()).compare(user, Qt::CaseInsensitive) == 0 &&
                          toApp(committedIdentity->getDomain()).compare(domain, Qt::CaseInsensitive) == 0 &&
@@ -564,15 +558,7 @@ bool AccountManager::login(const QString &username, const QString &password, con
         }
         const auto committed = account->getParams();
         const auto committedIdentity = committed ? committed->getIdentityAddress() : nullptr;
-        AccountEdgeState state;
-        if (committed) {
-            if (const auto server = committed->getServerAddress())
-                state.serverAddress = toApp(server->asString());
-            for (const auto &route : committed->getRoutesAddresses())
-                if (route)
-                    state.routes << toApp(route->asString());
-            state.outboundProxyEnabled = committed->outboundProxyEnabled();
-        }
+        const AccountEdgeState state = SdkAccountPort<TavrelAccountApi>::stateOf(account);
         const bool matches = committedIdentity && toApp(committedIdentity->getUsername()) == user &&
                              toApp(committedIdentity->getDomain()).compare(chosenDomain, Qt::CaseInsensitive) == 0 &&
                              committedMatches(state, registrar) && committed->registerEnabled() &&

@@ -50,6 +50,24 @@ std::string toCore(const QString &s) {
 QString toApp(const std::string &s) {
     return Utils::coreStringToAppString(s);
 }
+// Points the parameters at where a login registers and sets the identity; false, with a
+// warning under the log prefix, when the parameters refuse the identity.
+bool applyLoginAddresses(const std::shared_ptr<tavrel::AccountParams> &params,
+                         const std::shared_ptr<tavrel::Address> &identity,
+                         const securitypolicy::LoginAddresses &addresses, const QString &logFormat) {
+    if (addresses.domainDiffers)
+        params->setVantaServerUrl(std::string());
+    if (addresses.server)
+        params->setServerAddress(addresses.server);
+    if (!addresses.routes.empty())
+        params->setRoutesAddresses(addresses.routes);
+    if (params->setIdentityAddress(identity) != 0) {
+        qWarning().noquote() << logFormat.arg(u"Unable to set identity address: `%1`."_s.arg(toApp(identity->asStringUriOnly())));
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 AccountManager::AccountManager(QObject *parent) : QObject(parent) {
@@ -251,16 +269,8 @@ AccountManager::AccountAndAuth AccountManager::prepareEdgeAccount(const QString 
     const auto addresses = securitypolicy::loginAddresses(toCore(uri), toCore(uri), toCore(domain), toCore(domain));
     if (!addresses)
         return fail();
-    if (addresses->domainDiffers)
-        params->setVantaServerUrl(std::string());
-    if (addresses->server)
-        params->setServerAddress(addresses->server);
-    if (!addresses->routes.empty())
-        params->setRoutesAddresses(addresses->routes);
-    if (params->setIdentityAddress(identity) != 0) {
-        qWarning().noquote() << log().arg(u"Unable to set identity address: `%1`."_s.arg(toApp(identity->asStringUriOnly())));
+    if (!applyLoginAddresses(params, identity, *addresses, log()))
         return fail();
-    }
     params->enableRegister(true);
     auto policy = params->getNatPolicy();
     if (!policy)
@@ -516,14 +526,7 @@ bool AccountManager::login(const QString &username, const QString &password, con
         *error = retryingText();
         return false;
     }
-    if (addresses->domainDiffers)
-        params->setVantaServerUrl(std::string());
-    if (addresses->server)
-        params->setServerAddress(addresses->server);
-    if (!addresses->routes.empty())
-        params->setRoutesAddresses(addresses->routes);
-    if (params->setIdentityAddress(identity) != 0) {
-        qWarning().noquote() << log().arg(u"Unable to set identity address: `%1`."_s.arg(toApp(identity->asStringUriOnly())));
+    if (!applyLoginAddresses(params, identity, *addresses, log())) {
         *error = retryingText();
         return false;
     }

@@ -164,7 +164,7 @@ private slots:
         CrossThreadSpy forced(m_model.get(), &CoreModel::forceOidcTimeout);
         QVERIFY(forced.isValid());
         emit m_app->lForceOidcTimeout();
-        QVERIFY(forced.wait());
+        QVERIFY(forced.wait(30000));
         QCOMPARE(forced.size(), 1);
         waitSdkIdle();
     }
@@ -429,7 +429,7 @@ private slots:
                 markAsRead = action;
         QVERIFY(markAsRead);
         markAsRead->trigger();
-        QVERIFY(announced.wait());
+        QVERIFY(announced.wait(30000));
         waitSdkIdle();
     }
 

@@ -24,8 +24,9 @@ public:
 
     // False when the signal is unknown or one of its argument types cannot be queued.
     bool isValid() const { return m_connection; }
-    // Serves this thread's events until a new emission arrives; false after the time-out.
-    bool wait(int timeoutMs = 5000);
+    // Serves this thread's events until a new emission arrives; false after the time-out, which
+    // only bounds a failure: a loaded machine may take seconds to deliver what must come.
+    bool wait(int timeoutMs = 30000);
     // Serves the emissions already queued to this thread.
     void settle();
 

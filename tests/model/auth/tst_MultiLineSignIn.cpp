@@ -38,7 +38,7 @@ private slots:
         tracker.slotOk(token, 1);
         tracker.slotFailed(token, 0, true, u"Forbidden"_s);
         QCOMPARE(rec.calls, QStringList{u"rollback 0"_s}); // at once, before the attempt ends
-        QVERIFY(spy.wait());
+        QVERIFY(spy.wait(30000));
         QCOMPARE(spy.size(), 1);
         QCOMPARE(spy.at(0).at(1).toBool(), true);
         const QList<LineFailure> expected{{0, SignInFailure::Credentials}, {2, SignInFailure::Other}};

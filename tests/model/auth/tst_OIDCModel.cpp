@@ -256,7 +256,7 @@ private slots:
         QVERIFY(failed.isValid());
         const auto abortedBefore = aborted().size();
         challenge("refused-user", server);
-        QVERIFY(failed.wait());
+        QVERIFY(failed.wait(30000));
         QCOMPARE(failed.first().first().toString(), u"Authorization server refused"_s);
         QTRY_COMPARE(aborted().size(), abortedBefore + 1);
         QCOMPARE(aborted().back(), "refused-user " + server.toStdString());
@@ -292,7 +292,7 @@ private slots:
         CrossThreadSpy failed(m_model.get(), &CoreModel::oidcRequestFailed);
         const auto abortedBefore = aborted().size();
         challenge("discovery-user", m_sim.oidcIssuer().toString());
-        QVERIFY(failed.wait());
+        QVERIFY(failed.wait(30000));
         QCOMPARE(failed.first().first().toString(), error);
         QTRY_COMPARE(aborted().size(), abortedBefore + 1);
         QVERIFY(m_browser.opened.isEmpty());

@@ -86,7 +86,7 @@ private slots:
         Recorder rec;
         QSignalSpy spy(&lifecycle, &SignInLifecycle::finished);
         const quint64 token = lifecycle.begin(rec.actions(u"a"_s));
-        QVERIFY(spy.wait());
+        QVERIFY(spy.wait(30000));
         QCOMPARE(spy.at(0).at(0).toULongLong(), token);
         QCOMPARE(spy.at(0).at(1).toBool(), false);
         QCOMPARE(spy.at(0).at(2).value<SignInFailure>(), SignInFailure::Other);

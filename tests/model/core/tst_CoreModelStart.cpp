@@ -58,16 +58,6 @@ private slots:
     void freshProfileIsOwnerOnly() {
         QVERIFY(makeProfile(u"rurufresh"_s)); // nothing written by the test: all of it is the program's
         QVERIFY(startInOwnThread());
-        inSdk([&] {
-            auto model = m_ownModel.lock();
-            QVERIFY(model->getSipStore()->put(u"sip:alice@example.com"_s, u"call-1"_s, 486, false));
-            QVERIFY(!Paths::getCapturesDirPath().isEmpty());
-            QVERIFY(!Paths::getLogsDirPath().isEmpty());
-            QVERIFY(m_core->getConfig()->sync() == 0);
-        });
-        const QStringList roots{QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation),
-                                QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation),
-                                Paths::getCapturesDirPath()};
         QStringList wrong;
         int files = 0;
         const auto check = [&](const QString &path) {
@@ -82,14 +72,26 @@ private slots:
             if (mode != wanted)
                 wrong << u"%1 is %2"_s.arg(path, QString::number(mode, 8));
         };
-        for (const QString &root : roots) {
-            QVERIFY2(QFileInfo(root).isDir(), qPrintable(root));
-            check(root);
-            QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                            QDirIterator::Subdirectories);
-            while (it.hasNext())
-                check(it.next());
-        }
+        // The walk runs in the SDK thread right after the outcome is written: the history sweep
+        // (same thread) removes outcomes of calls it does not know, and must not run in between.
+        inSdk([&] {
+            auto model = m_ownModel.lock();
+            QVERIFY(model->getSipStore()->put(u"sip:alice@example.com"_s, u"call-1"_s, 486, false));
+            QVERIFY(!Paths::getCapturesDirPath().isEmpty());
+            QVERIFY(!Paths::getLogsDirPath().isEmpty());
+            QVERIFY(m_core->getConfig()->sync() == 0);
+            const QStringList roots{QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation),
+                                    QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation),
+                                    Paths::getCapturesDirPath()};
+            for (const QString &root : roots) {
+                QVERIFY2(QFileInfo(root).isDir(), qPrintable(root));
+                check(root);
+                QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                QDirIterator::Subdirectories);
+                while (it.hasNext())
+                    check(it.next());
+            }
+        });
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u'\n')));
         QVERIFY(files >= 2); // at least the configuration and the outcome
     }

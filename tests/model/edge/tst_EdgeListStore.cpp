@@ -148,7 +148,7 @@ private slots:
         QSignalSpy changed(&store, &EdgeListStore::edgeListChanged);
         store.refreshNow();
         QVERIFY(store.refreshing());
-        QVERIFY(applied.wait());
+        QVERIFY(applied.wait(30000));
         QCOMPARE(applied.first().first().toInt(), 2);
         QCOMPARE(changed.count(), 1);
         QVERIFY(!store.refreshing());
@@ -173,12 +173,12 @@ private slots:
         QSignalSpy applied(&store, &EdgeListStore::refreshApplied);
         QSignalSpy rejected(&store, &EdgeListStore::refreshRejected);
         store.refreshNow();
-        QVERIFY(applied.wait());
+        QVERIFY(applied.wait(30000));
         const QByteArray cached = readFile(m_cache);
 
         publish(5, u"fiveb"_s);
         store.refreshNow();
-        QVERIFY(applied.wait());
+        QVERIFY(applied.wait(30000));
         QCOMPARE(store.current().edges.first().code, u"fiveb"_s);
         QVERIFY(readFile(m_cache) != cached);
         const QByteArray cachedSame = readFile(m_cache);
@@ -186,7 +186,7 @@ private slots:
         publish(4, u"four"_s);
         QTest::ignoreMessage(QtWarningMsg, "Edge list: remote list rejected: version 4 is older than the current 5");
         store.refreshNow();
-        QVERIFY(rejected.wait());
+        QVERIFY(rejected.wait(30000));
         QCOMPARE(rejected.first().first().toString(), u"version 4 is older than the current 5"_s);
         QCOMPARE(store.current().edges.first().code, u"fiveb"_s);
         QCOMPARE(readFile(m_cache), cachedSame);
@@ -239,11 +239,11 @@ private slots:
         QSignalSpy applied(&store, &EdgeListStore::refreshApplied);
         store.refreshNow();
         store.refreshNow();
-        QVERIFY(applied.wait());
+        QVERIFY(applied.wait(30000));
         QTRY_COMPARE(m_sim.requestsTo(u"/phone/edges.json"_s).size(), 1);
         QCOMPARE(applied.count(), 1);
         store.refreshNow();
-        QVERIFY(applied.wait());
+        QVERIFY(applied.wait(30000));
         QCOMPARE(m_sim.requestsTo(u"/phone/edges.json"_s).size(), 2);
         // No cache path: nothing written anywhere.
         QVERIFY(!QFile::exists(m_cache));
@@ -266,7 +266,7 @@ private slots:
         QSignalSpy rejected(&store, &EdgeListStore::refreshRejected);
         QTest::ignoreMessage(QtWarningMsg, (u"Edge list: remote list rejected: "_s + error).toUtf8());
         store.refreshNow();
-        QVERIFY(rejected.wait());
+        QVERIFY(rejected.wait(30000));
         QCOMPARE(rejected.first().first().toString(), error);
         QVERIFY(!store.current().ok);
         QVERIFY(!QFile::exists(m_cache));

@@ -115,7 +115,7 @@ private slots:
         for (int i = 0; i < 3; ++i)
             QVERIFY(prober.answer(u"B"_s, 5));
         QCOMPARE(edgeCompleted.count(), 1);
-        QVERIFY(completed.wait());
+        QVERIFY(completed.wait(30000));
         QCOMPARE(edgeCompleted.count(), 3);
         QCOMPARE(edgeCompleted[1].at(0).toString(), u"A"_s);
         QCOMPARE(edgeCompleted[1].at(1).toInt(), -1);
@@ -196,7 +196,7 @@ private slots:
                 if (latencies[i] != -2)
                     prober.answer(i == 0 ? u"A"_s : u"B"_s, latencies[i]);
         if (spy.isEmpty())
-            QVERIFY(spy.wait());
+            QVERIFY(spy.wait(30000));
         QCOMPARE(spy.count(), 1);
         QCOMPARE(spy.first().first().toString(), selected);
         QVERIFY(!selection.active());

@@ -116,8 +116,8 @@ private slots:
         QSignalSpy finished(&prober, &IEdgeProber::finished);
         QSignalSpy accepted(&m_silent, &QTcpServer::newConnection);
         prober.probe(edgeOn(m_silent.serverPort(), {m_chainPin}), 300, 1);
-        QVERIFY(accepted.wait());
-        QVERIFY(finished.wait());
+        QVERIFY(accepted.wait(30000));
+        QVERIFY(finished.wait(30000));
         QCOMPARE(finished.first().at(1).toInt(), -1);
         while (QTcpSocket *socket = m_silent.nextPendingConnection())
             socket->deleteLater();

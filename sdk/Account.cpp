@@ -1,6 +1,7 @@
 #include "sdk/Account.h"
 
 #include "sdk/Core.h"
+#include "sdk/MessageWaitingIndication.h"
 #include "sdk/engine/RandomToken.h"
 #include "sdk/engine/SipMessage.h"
 
@@ -71,8 +72,14 @@ int Account::setParams(const std::shared_ptr<const AccountParams> &params) {
     if (!added)
         return 0;
     core->saveAccounts();
-    if (registrationKey(m_params) == before || core->getGlobalState() != GlobalState::On)
+    if (registrationKey(m_params) == before || core->getGlobalState() != GlobalState::On) {
+        // Only the MWI server may have changed: follow it while registered.
+        if (m_state == RegistrationState::Ok && core->getGlobalState() == GlobalState::On)
+            followMessageSummary();
         return 0;
+    }
+    // The subscription speaks for the old registration: made again once the new one is up.
+    m_messageSummary.unsubscribe();
     if (!m_params->registerEnabled()) {
         unregister();
     } else {
@@ -179,12 +186,43 @@ void Account::startRegister(bool refresh) {
     sendRegister(requestedExpires());
 }
 
+SipMessage Account::newRequest(const std::string &method, const std::string &requestUri, const std::string &to,
+                               const std::string &callId, const std::string &fromTag, unsigned int cseq,
+                               std::string &contactUri) const {
+    auto core = getCore();
+    const AccountParams &params = wireParams();
+    SipMessage request = SipMessage::request(method, requestUri);
+    // Via and Contact name the transport the request goes over: that of its first hop.
+    const auto routes = params.getRoutesAddresses();
+    const std::string transport =
+        Engine::transportOf(routes.empty() ? requestUri : routes.front()->asStringUriOnly());
+    const std::string host = core ? core->engine().contactHost(transport) : std::string();
+    request.addHeader("Via", Engine::viaProtocol(transport) + ' ' + host + ";branch=z9hG4bK" + randomHex(16));
+    request.addHeader("Max-Forwards", "70");
+    for (const auto &route : routes)
+        request.addHeader("Route", '<' + route->asStringUriOnly() + ";lr>");
+    // Printed by Address, which quotes and escapes the display name.
+    auto bare = params.getIdentityAddress()->clone();
+    bare->clean();
+    std::string nameAddr = bare->asString();
+    if (nameAddr.front() != '"')
+        nameAddr = '<' + nameAddr + '>';
+    request.addHeader("From", nameAddr + ";tag=" + fromTag);
+    request.addHeader("To", to.empty() ? nameAddr : to);
+    request.addHeader("Call-ID", callId);
+    request.addHeader("CSeq", std::to_string(cseq) + ' ' + method);
+    contactUri = "sip:" + (username().empty() ? std::string() : username() + '@') + host +
+                 Engine::contactTransportParam(transport);
+    if (!params.getContactUriParameters().empty())
+        contactUri += ';' + params.getContactUriParameters();
+    return request;
+}
+
 void Account::sendRegister(int expires) {
     auto core = getCore();
     if (!core)
         return;
     const AccountParams &params = wireParams();
-    const auto identity = params.getIdentityAddress();
     std::string requestUri;
     if (const auto server = params.getServerAddress()) {
         // The request URI names the registrar's domain, not a user (RFC 3261 10.2).
@@ -193,32 +231,10 @@ void Account::sendRegister(int expires) {
         uri->setPassword("");
         requestUri = uri->asStringUriOnly();
     } else {
-        requestUri = "sip:" + identity->getDomain();
+        requestUri = "sip:" + params.getIdentityAddress()->getDomain();
     }
-    SipMessage request = SipMessage::request("REGISTER", requestUri);
-    // Via and Contact name the transport the REGISTER goes over: that of its first hop.
-    const auto routes = params.getRoutesAddresses();
-    const std::string transport =
-        Engine::transportOf(routes.empty() ? requestUri : routes.front()->asStringUriOnly());
-    const std::string host = core->engine().contactHost(transport);
-    request.addHeader("Via", Engine::viaProtocol(transport) + ' ' + host + ";branch=z9hG4bK" + randomHex(16));
-    request.addHeader("Max-Forwards", "70");
-    for (const auto &route : params.getRoutesAddresses())
-        request.addHeader("Route", '<' + route->asStringUriOnly() + ";lr>");
-    // Printed by Address, which quotes and escapes the display name.
-    auto bare = identity->clone();
-    bare->clean();
-    std::string nameAddr = bare->asString();
-    if (nameAddr.front() != '"')
-        nameAddr = '<' + nameAddr + '>';
-    request.addHeader("From", nameAddr + ";tag=" + m_fromTag);
-    request.addHeader("To", nameAddr);
-    request.addHeader("Call-ID", m_callId);
-    request.addHeader("CSeq", std::to_string(++m_cseq) + " REGISTER");
-    std::string contactUri = "sip:" + (username().empty() ? std::string() : username() + '@') + host +
-                             Engine::contactTransportParam(transport);
-    if (!params.getContactUriParameters().empty())
-        contactUri += ';' + params.getContactUriParameters();
+    std::string contactUri;
+    SipMessage request = newRequest("REGISTER", requestUri, {}, m_callId, m_fromTag, ++m_cseq, contactUri);
     m_contact = Address::parse(contactUri);
     std::string contact = '<' + contactUri + '>';
     if (!params.getContactParameters().empty())
@@ -271,6 +287,10 @@ std::shared_ptr<AuthInfo> Account::credentialFor(const DigestAuth::Challenge &ch
 }
 
 void Account::handleResponse(const SipMessage &response, int64_t nowMs) {
+    if (m_messageSummary.ownsCallId(response.callId())) {
+        m_messageSummary.handleResponse(response, nowMs);
+        return;
+    }
     if (m_pendingCSeq == 0 || response.cseqNumber() != int(m_pendingCSeq) || response.statusCode() < 200)
         return;
     m_pendingCSeq = 0;
@@ -294,6 +314,7 @@ void Account::handleResponse(const SipMessage &response, int64_t nowMs) {
         // Refresh at 90% of the granted time, and never more often than once a second.
         m_refreshAtMs = nowMs + std::max<int64_t>(1000, int64_t(expires) * 900);
         setState(RegistrationState::Ok, "Registration successful");
+        followMessageSummary();
         return;
     }
     if (code == 401 || code == 407) {
@@ -435,6 +456,7 @@ void Account::clearRetry() {
 
 void Account::handleReachability(bool reachable) {
     if (!reachable) {
+        m_messageSummary.forget();
         if (m_withdrawParams) {
             // The old binding cannot be reached now; the new one registers when the network returns.
             m_withdrawParams.reset();
@@ -458,6 +480,7 @@ void Account::handleReachability(bool reachable) {
 }
 
 void Account::tick(int64_t nowMs) {
+    m_messageSummary.tick(nowMs);
     if (m_state == RegistrationState::Ok && m_pendingCSeq == 0 && m_refreshAtMs >= 0 && nowMs >= m_refreshAtMs)
         startRegister(true);
     if (m_state == RegistrationState::Failed && m_pendingCSeq == 0 && m_retryAtMs >= 0 && nowMs >= m_retryAtMs) {
@@ -470,6 +493,7 @@ void Account::tick(int64_t nowMs) {
 
 void Account::unregister() {
     auto core = getCore();
+    m_messageSummary.unsubscribe();
     m_withdrawParams.reset();
     clearRetry();
     const bool active = m_pendingCSeq != 0 || m_state == RegistrationState::Ok ||
@@ -485,6 +509,42 @@ void Account::unregister() {
         m_callId.clear();
         setState(RegistrationState::Cleared, "Unregistration done");
     }
+}
+
+void Account::handleFailedRequest(const SipMessage &request, bool timeout) {
+    if (m_messageSummary.ownsCallId(request.callId())) {
+        m_messageSummary.handleRequestFailed(request);
+        return;
+    }
+    if (m_pendingCSeq != 0 && request.cseqNumber() == int(m_pendingCSeq))
+        handleRequestFailed(timeout);
+}
+
+void Account::handleRequest(const SipMessage &request, int64_t nowMs) {
+    m_messageSummary.handleRequest(request, nowMs);
+}
+
+void Account::followMessageSummary() {
+    const auto server = m_params ? m_params->getMwiServerAddress() : nullptr;
+    const std::string target = server ? server->asStringUriOnly() : std::string();
+    if (target.empty()) {
+        m_messageSummary.unsubscribe();
+        return;
+    }
+    if (m_messageSummary.target() != target)
+        m_messageSummary.subscribe(target);
+}
+
+void Account::reportMessageWaiting(const std::shared_ptr<const MessageWaitingIndication> &indication) {
+    auto core = getCore();
+    if (!core || !indication)
+        return;
+    auto self = selfAs<Account>();
+    core->post([self, indication]() {
+        for (const auto &listener : std::list(self->m_listeners))
+            if (std::find(self->m_listeners.begin(), self->m_listeners.end(), listener) != self->m_listeners.end())
+                listener->onMessageWaitingIndicationChanged(self, indication);
+    });
 }
 
 } // namespace tavrel

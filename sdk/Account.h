@@ -6,6 +6,7 @@
 #include "sdk/AuthInfo.h"
 #include "sdk/Enums.h"
 #include "sdk/ErrorInfo.h"
+#include "sdk/MessageSummarySubscription.h"
 #include "sdk/Object.h"
 #include "sdk/PresenceModel.h"
 #include "sdk/engine/DigestAuth.h"
@@ -20,6 +21,7 @@ namespace tavrel {
 
 class ChatRoom;
 class Core;
+class MessageWaitingIndication;
 class SipMessage;
 class TestControl;
 
@@ -27,7 +29,8 @@ class TestControl;
 // REGISTER goes out when the account is added to a running core (or the core starts), is
 // refreshed at 90% of the expiry the registrar granted, and is withdrawn (Expires 0) when
 // the account is removed or its registration disabled. Every state change reaches the
-// account's listeners, then the core's, from Core::iterate().
+// account's listeners, then the core's, from Core::iterate(). Once registered, an account with
+// an MWI server address subscribes there to its message-waiting state.
 class Account : public Object {
 public:
     std::shared_ptr<Core> getCore() const { return m_core.lock(); }
@@ -67,6 +70,7 @@ private:
     friend class Call;
     friend class ChatRoom;
     friend class Core;
+    friend class MessageSummarySubscription;
     friend class TestControl;
     Account(const std::shared_ptr<Core> &core, const std::shared_ptr<const AccountParams> &params);
     static std::shared_ptr<Account> create(const std::shared_ptr<Core> &core,
@@ -84,7 +88,23 @@ private:
     const AccountParams &wireParams() const { return m_withdrawParams ? *m_withdrawParams : *m_params; }
     void handleReachability(bool reachable);
     void tick(int64_t nowMs);
-    bool ownsCallId(const std::string &callId) const { return !m_callId.empty() && callId == m_callId; }
+    bool ownsCallId(const std::string &callId) const {
+        return (!m_callId.empty() && callId == m_callId) || m_messageSummary.ownsCallId(callId);
+    }
+    // A request of a failed transaction of this account's (no answer, transport error).
+    void handleFailedRequest(const SipMessage &request, bool timeout);
+    // A request in one of the account's dialogs (its message-waiting subscription).
+    void handleRequest(const SipMessage &request, int64_t nowMs);
+    // Subscribes to, or stops following, the MWI server of the parameters.
+    void followMessageSummary();
+    // Hands the indication to the account's listeners from the next iterate().
+    void reportMessageWaiting(const std::shared_ptr<const MessageWaitingIndication> &indication);
+    // A request outside any call from this account (REGISTER, SUBSCRIBE): Via, Max-Forwards,
+    // the routes, From (the identity, with the tag), To (the identity when empty), Call-ID and
+    // CSeq; contactUri receives this account's Contact URI for the request's transport.
+    SipMessage newRequest(const std::string &method, const std::string &requestUri, const std::string &to,
+                          const std::string &callId, const std::string &fromTag, unsigned int cseq,
+                          std::string &contactUri) const;
     void setState(RegistrationState state, const std::string &message,
                   std::shared_ptr<const ErrorInfo> error = nullptr);
     // After a failure the server or the network may recover from (no answer, transport
@@ -136,6 +156,7 @@ private:
     int m_minExpires = 0;
     // The expiry the REGISTER asks for: the account's, raised to the registrar's minimum.
     int requestedExpires() const;
+    MessageSummarySubscription m_messageSummary{*this};
 };
 
 } // namespace tavrel

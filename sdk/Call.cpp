@@ -559,6 +559,7 @@ int Call::terminateWithErrorInfo(const std::shared_ptr<const ErrorInfo> &info) {
                 cancel.addHeader(name, value);
         cancel.addHeader("CSeq", std::to_string(m_invite->cseqNumber()) + " CANCEL");
         core->engine().sendRequest(cancel);
+        m_cancelled = true;
         end(Status::Aborted, info, "Call terminated");
         return 0;
     }
@@ -913,16 +914,24 @@ void Call::handleResponse(const SipMessage &response) {
     const std::string method = response.cseqMethod();
     if (method == "INVITE" && m_invite && response.cseqNumber() == m_invite->cseqNumber() && m_dir == Dir::Outgoing) {
         if (isEnded()) {
-            // Answered while we were cancelling: acknowledge and hang up at once.
+            // Answered while we were cancelling: acknowledge and hang up at once. Each
+            // retransmission of the 2xx is acknowledged again (our ACK may have been lost),
+            // the dialog is hung up once.
             if (code >= 200 && code < 300) {
-                m_remoteTag = tagOf(response.header("To"));
-                if (const auto contact = Address::parse(response.header("Contact")))
-                    m_remoteTarget = contact->asStringUriOnly();
-                fixRouteSet(response, true);
+                if (!m_hungUpAfterCancel) {
+                    m_remoteTag = tagOf(response.header("To"));
+                    if (const auto contact = Address::parse(response.header("Contact")))
+                        m_remoteTarget = contact->asStringUriOnly();
+                    fixRouteSet(response, true);
+                }
                 SipMessage ack = newRequest("ACK");
+                --m_cseq;
                 ack.setHeader("CSeq", std::to_string(m_invite->cseqNumber()) + " ACK");
                 core->engine().sendRequest(ack);
-                core->engine().sendRequest(newRequest("BYE"));
+                if (!m_hungUpAfterCancel) {
+                    m_hungUpAfterCancel = true;
+                    core->engine().sendRequest(newRequest("BYE"));
+                }
             }
             return;
         }

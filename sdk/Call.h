@@ -210,6 +210,8 @@ private:
     unsigned int m_cseq = 0;
     std::unique_ptr<SipMessage> m_invite;      // our INVITE, or the remote party's
     std::unique_ptr<SipMessage> m_pending;     // our request waiting for its final answer
+    bool m_cancelled = false;                  // we sent CANCEL for our INVITE
+    bool m_hungUpAfterCancel = false;          // a 2xx crossed the CANCEL and got its BYE
     bool m_answeredWwwChallenge = false;       // the INVITE carried Authorization
     bool m_answeredProxyChallenge = false;     // the INVITE carried Proxy-Authorization
     bool m_telephoneEvent = false;

@@ -241,14 +241,17 @@ void Core::handleEngineEvent(EngineEvent &event) {
         if (!message.isRequest()) {
             if (auto account = accountOf(message.callId()))
                 account->handleResponse(message, now);
+        } else if (auto account = accountOf(message.callId()); account && message.method() != "ACK") {
+            account->handleRequest(message, now);
+        } else if (message.method() == "NOTIFY") {
+            // A notification outside our subscriptions: no one asked for it.
+            m_engine->sendResponse(SipMessage::response(message, 481, "Subscription Does Not Exist"));
         } else if (message.method() != "ACK") {
-            // No area handles incoming requests yet.
             m_engine->sendResponse(SipMessage::response(message, 501, "Not Implemented"));
         }
     } else if (auto *failed = std::get_if<RequestFailed>(&event)) {
         if (auto account = accountOf(failed->request.callId()))
-            if (failed->request.cseqNumber() == int(account->m_pendingCSeq))
-                account->handleRequestFailed(failed->timeout);
+            account->handleFailedRequest(failed->request, failed->timeout);
     } else if (std::get_if<ReachabilityChanged>(&event)) {
         handleReachability();
     }
@@ -724,10 +727,16 @@ bool Core::handleCallEvent(EngineEvent &event) {
         const SipMessage &message = received->message;
         const auto call = getCallByCallid(message.callId());
         if (!message.isRequest()) {
-            if (!call)
-                return false;
-            call->handleResponse(message);
-            return true;
+            if (call) {
+                call->handleResponse(message);
+                return true;
+            }
+            for (const auto &cancelled : m_cancelledInvites)
+                if (cancelled.call->m_callId == message.callId()) {
+                    cancelled.call->handleResponse(message);
+                    return true;
+                }
+            return false;
         }
         if (call) {
             call->handleRequest(message);
@@ -781,6 +790,7 @@ bool Core::handleCallEvent(EngineEvent &event) {
 void Core::tickCalls(int64_t nowMs) {
     for (const auto &call : std::list(m_calls))
         call->tick(nowMs);
+    m_cancelledInvites.remove_if([nowMs](const CancelledInvite &c) { return nowMs >= c.untilMs; });
     m_players.remove_if([](const std::weak_ptr<Player> &p) { return p.expired(); });
     for (const auto &weak : std::list(m_players))
         if (auto player = weak.lock())
@@ -804,6 +814,10 @@ void Core::callReleased(const std::shared_ptr<Call> &call) {
     if (it == m_calls.end())
         return;
     m_calls.erase(it);
+    // 64 x T1: how long the peer may still answer the INVITE (RFC 3261 section 17.1.1.2).
+    constexpr int64_t kInviteTransactionMs = 64 * 500;
+    if (call->m_cancelled)
+        m_cancelledInvites.push_back({call, nowMs() + kInviteTransactionMs});
     if (m_currentCall.lock() == call)
         m_currentCall.reset();
     if (m_calls.empty()) {

@@ -390,6 +390,13 @@ private:
     CallLogStore &callLogStore() const;
     void callCreated(const std::shared_ptr<Call> &call);
     void callReleased(const std::shared_ptr<Call> &call);
+    // Outgoing calls released after our CANCEL: a 2xx that crossed the CANCEL still reaches
+    // them (to be acknowledged and hung up) for as long as the INVITE transaction may live.
+    struct CancelledInvite {
+        std::shared_ptr<Call> call;
+        int64_t untilMs = 0;
+    };
+    std::list<CancelledInvite> m_cancelledInvites;
     void callLogged(const std::shared_ptr<CallLog> &log);
     void setCurrentCall(const std::shared_ptr<Call> &call);
     void registerPlayer(const std::shared_ptr<Player> &player);

@@ -204,14 +204,7 @@ void TestControl::setFriendSecurityLevel(const std::shared_ptr<Friend> &contact,
 
 void TestControl::injectMessageWaiting(const std::shared_ptr<Account> &account,
                                        const std::shared_ptr<MessageWaitingIndication> &mwi) {
-    auto core = account->getCore();
-    if (!core)
-        return;
-    std::shared_ptr<const MessageWaitingIndication> indication = mwi;
-    core->post([account, indication]() {
-        for (const auto &listener : std::list(account->m_listeners))
-            listener->onMessageWaitingIndicationChanged(account, indication);
-    });
+    account->reportMessageWaiting(mwi);
 }
 
 void TestControl::setMissedCallsCount(const std::shared_ptr<Account> &account, int count) {

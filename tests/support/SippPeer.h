@@ -18,6 +18,8 @@ public:
     quint16 port() const { return m_port; }
     // Waits until sipp ends by itself; true when its one call succeeded (exit code 0).
     bool finishedWithSuccess();
+    // Whether sipp still runs, as far as the events served so far tell.
+    bool isRunning() const { return m_process.state() != QProcess::NotRunning; }
     void stop();
     // What sipp saw and sent, as its message file has it.
     QString messages() const;

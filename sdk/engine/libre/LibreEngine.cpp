@@ -124,6 +124,18 @@ struct LibreEngineCallbacks {
         return true;
     }
 
+    // A response no client transaction took. Only a 2xx to an INVITE matters: the callee's
+    // answer that crossed our CANCEL arrives after the transaction ended on the 487, and the
+    // call still has to acknowledge it and hang up (RFC 6026). Anything else is dropped.
+    static bool onStrayResponse(const struct sip_msg *msg, void *arg) {
+        auto *engine = static_cast<LibreEngine *>(arg);
+        if (msg->scode < 200 || msg->scode >= 300 || pl_strcmp(&msg->cseq.met, "INVITE") != 0)
+            return false;
+        if (const auto message = toMessage(msg))
+            engine->queue(EngineEvent{MessageReceived{*message}});
+        return true;
+    }
+
     static void onResponse(int err, const struct sip_msg *msg, void *arg) {
         auto *client = static_cast<LibreEngine::ClientTransaction *>(arg);
         if (client->done)
@@ -242,6 +254,10 @@ bool LibreEngine::setUp(const Options &options) {
         }
         if (ok && sip_listen(m_listener.out(), m_sip.get(), true, &LibreEngineCallbacks::onRequest, this) != 0)
             ok = false;
+        // Listed after libre's own transaction layer, so it only sees what that left.
+        if (ok && sip_listen(m_strayListener.out(), m_sip.get(), false, &LibreEngineCallbacks::onStrayResponse,
+                             this) != 0)
+            ok = false;
     });
     if (!ok) {
         tearDown();
@@ -273,6 +289,7 @@ void LibreEngine::tearDown() {
             if (client->request)
                 mem_deref(client->request);
         m_clients.clear();
+        m_strayListener.reset();
         m_listener.reset();
         if (m_sip)
             sip_close(m_sip.get(), true);

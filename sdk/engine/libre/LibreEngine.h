@@ -91,6 +91,7 @@ private:
     LibreRef<struct dnsc> m_dns;
     LibreRef<struct sip> m_sip;
     LibreRef<struct sip_lsnr> m_listener;
+    LibreRef<struct sip_lsnr> m_strayListener;
     std::string m_contact[3]; // udp, tcp, tls; empty when off
     std::string m_mediaAddress; // where the RTP sockets are bound: the SIP bind address
     std::string m_userAgent;    // the name the sound server shows for our streams

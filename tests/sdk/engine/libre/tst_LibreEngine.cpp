@@ -1,9 +1,11 @@
 // The real engine against kamailio and sipp on loopback: registration over each transport,
-// digest from kamailio's subscriber table, TLS trust, and calls through a record-routing proxy.
+// digest from kamailio's subscriber table, TLS trust, calls through a record-routing proxy,
+// and a mailbox's message-waiting notifications.
 #include "sdk/CallParams.h"
 #include "sdk/Factory.h"
 #include "sdk/PayloadType.h"
 #include "sdk/LoggingService.h"
+#include "sdk/MessageWaitingIndication.h"
 #include "sdk/TlsCertificateCheck.h"
 #include "tests/support/KamailioServer.h"
 #include "tests/support/RealEngineConfig.h"
@@ -132,6 +134,163 @@ Content-Length: 0
 }
 
 // An answerer: rings, answers, takes the ACK, then the BYE.
+// An answerer whose 200 crosses the caller's CANCEL: it answers the CANCEL, then the INVITE
+// with 200 anyway, and expects the caller to acknowledge that answer and hang up.
+QString crossedScenario() {
+    return uR"(<?xml version="1.0" encoding="ISO-8859-1" ?>
+<scenario name="crossed">
+  <recv request="INVITE">
+    <action>
+      <ereg regexp="CSeq: *([0-9]+) INVITE" search_in="msg" check_it="true" assign_to="whole,cseq"/>
+      <ereg regexp="Record-Route: *.sip:[^>]*." search_in="msg" check_it="true" assign_to="rr"/>
+    </action>
+  </recv>
+  <Reference variables="whole"/>
+  <send><![CDATA[
+SIP/2.0 180 Ringing
+[last_Via:]
+[last_From:]
+[last_To:];tag=[pid]SIPpTag01[call_number]
+[last_Call-ID:]
+[last_CSeq:]
+[$rr]
+Contact: <sip:sipp@[local_ip]:[local_port];transport=[transport]>
+Content-Length: 0
+
+]]></send>
+  <recv request="CANCEL"/>
+  <send><![CDATA[
+SIP/2.0 200 OK
+[last_Via:]
+[last_From:]
+[last_To:];tag=[pid]SIPpTag01[call_number]
+[last_Call-ID:]
+[last_CSeq:]
+Content-Length: 0
+
+]]></send>
+  <send retrans="500"><![CDATA[
+SIP/2.0 200 OK
+[last_Via:]
+[last_From:]
+[last_To:];tag=[pid]SIPpTag01[call_number]
+[last_Call-ID:]
+CSeq: [$cseq] INVITE
+[$rr]
+Contact: <sip:sipp@[local_ip]:[local_port];transport=[transport]>
+Content-Type: application/sdp
+Content-Length: [len]
+
+)"_s + sdp() + uR"(]]></send>
+  <recv request="ACK" crlf="true"/>
+  <recv request="BYE"/>
+  <send><![CDATA[
+SIP/2.0 200 OK
+[last_Via:]
+[last_From:]
+[last_To:]
+[last_Call-ID:]
+[last_CSeq:]
+Content-Length: 0
+
+]]></send>
+</scenario>
+)"_s;
+}
+
+// A mailbox's notifier: accepts the SUBSCRIBE for message-summary, first tries a NOTIFY that
+// names another dialog (to be refused), then notifies 2 new and 8 old voice messages in the
+// subscription's dialog, and takes the withdrawal (Expires 0).
+QString mailboxScenario() {
+    return uR"(<?xml version="1.0" encoding="ISO-8859-1" ?>
+<scenario name="mailbox">
+  <recv request="SUBSCRIBE" rrs="true">
+    <action>
+      <ereg regexp="^ *message-summary" search_in="hdr" header="Event:" check_it="true" assign_to="event"/>
+      <ereg regexp="application/simple-message-summary" search_in="hdr" header="Accept:" check_it="true" assign_to="accept"/>
+      <ereg regexp=".*" search_in="hdr" header="From:" assign_to="subscriber"/>
+    </action>
+  </recv>
+  <Reference variables="event,accept"/>
+  <send><![CDATA[
+SIP/2.0 200 OK
+[last_Via:]
+[last_From:]
+[last_To:];tag=[pid]SIPpTag01[call_number]
+[last_Call-ID:]
+[last_CSeq:]
+Contact: <sip:mwi@[local_ip]:[local_port];transport=[transport]>
+Expires: 3600
+Content-Length: 0
+
+]]></send>
+  <send retrans="500"><![CDATA[
+NOTIFY [next_url] SIP/2.0
+Via: SIP/2.0/[transport] [local_ip]:[local_port];branch=[branch]
+From: <sip:mwi@[local_ip]:[local_port]>;tag=[pid]SIPpTag01[call_number]
+To: <sip:alice@127.0.0.1>;tag=notours
+Call-ID: [call_id]
+CSeq: 1 NOTIFY
+Max-Forwards: 70
+Contact: <sip:mwi@[local_ip]:[local_port];transport=[transport]>
+Event: message-summary
+Subscription-State: active;expires=3600
+Content-Type: application/simple-message-summary
+Content-Length: [len]
+
+Messages-Waiting: yes
+Voice-Message: 9/9 (9/9)
+]]></send>
+  <recv response="481"/>
+  <send retrans="500"><![CDATA[
+NOTIFY [next_url] SIP/2.0
+Via: SIP/2.0/[transport] [local_ip]:[local_port];branch=[branch]
+From: <sip:mwi@[local_ip]:[local_port]>;tag=[pid]SIPpTag01[call_number]
+To: [$subscriber]
+Call-ID: [call_id]
+CSeq: 2 NOTIFY
+Max-Forwards: 70
+Contact: <sip:mwi@[local_ip]:[local_port];transport=[transport]>
+Event: message-summary
+Subscription-State: active;expires=3600
+Content-Type: application/simple-message-summary
+Content-Length: [len]
+
+Messages-Waiting: yes
+Message-Account: sip:alice@127.0.0.1
+Voice-Message: 2/8 (0/2)
+]]></send>
+  <recv response="200"/>
+  <recv request="SUBSCRIBE">
+    <action>
+      <ereg regexp="Expires: *0[^0-9]" search_in="msg" check_it="true" assign_to="withdrawn"/>
+    </action>
+  </recv>
+  <Reference variables="withdrawn"/>
+  <send><![CDATA[
+SIP/2.0 200 OK
+[last_Via:]
+[last_From:]
+[last_To:]
+[last_Call-ID:]
+[last_CSeq:]
+Expires: 0
+Content-Length: 0
+
+]]></send>
+</scenario>
+)"_s;
+}
+
+// Keeps the message-waiting indications an account reports.
+struct MailboxListener : AccountListener {
+    void onMessageWaitingIndicationChanged(const std::shared_ptr<Account> &,
+                                           const std::shared_ptr<const MessageWaitingIndication> &mwi) override {
+        indications.push_back(mwi);
+    }
+    std::vector<std::shared_ptr<const MessageWaitingIndication>> indications;
+};
+
 QString answeringScenario() {
     return uR"(<?xml version="1.0" encoding="ISO-8859-1" ?>
 <scenario name="answer">
@@ -255,7 +414,9 @@ private slots:
     void callThroughRecordRoutingProxy();
     void holdAndResumeThroughProxy();
     void cancelBeforeAnswer();
+    void answerCrossingCancel();
     void incomingCallAnsweredAndHungUpRemotely();
+    void messageSummaryNotification();
 
 private:
     std::shared_ptr<Core> makeCore(const QString &rootCa);
@@ -528,6 +689,32 @@ void TestLibreEngine::cancelBeforeAnswer() {
     QTRY_COMPARE_WITH_TIMEOUT(m_kamailio->received().filter(u"IN CANCEL udp sip:bob@"_s).size(), 1, 30000);
 }
 
+// The callee's 200 crosses our CANCEL and arrives after the call was released: the answer is
+// still acknowledged and the dialog it made hung up, and the call stays ended.
+void TestLibreEngine::answerCrossingCancel() {
+    SippPeer sipp;
+    const QString folder = m_folder.path() + u"/sipp-crossed"_s;
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY2(sipp.start(folder, crossedScenario()), qPrintable(sipp.error()));
+    m_core = makeCore(m_certificates.caFile());
+    QVERIFY(m_core);
+    auto account = addAccount(u"udp"_s, u"alicepw1"_s, {}, true);
+    QVERIFY(account);
+    QTRY_VERIFY_WITH_TIMEOUT(registered(account), 30000);
+    auto call = m_core->inviteAddress(Address::parse("sip:bob@127.0.0.1:" + std::to_string(sipp.port())));
+    QVERIFY(call);
+    QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), call->getState() == Call::State::OutgoingRinging), 30000);
+    QCOMPARE(call->terminate(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), seen(m_journal->calls, Call::State::Released)), 30000);
+    // The acknowledgement and the BYE leave from iterate(): keep it running until sipp is done.
+    QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), !sipp.isRunning()), 30000);
+    QVERIFY2(sipp.finishedWithSuccess(), qPrintable(sipp.output() + sipp.messages()));
+    QCOMPARE(call->getState(), Call::State::Released);
+    QVERIFY(!seen(m_journal->calls, Call::State::StreamsRunning));
+    QCOMPARE(m_core->getCallsNb(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(m_kamailio->received().filter(u"IN BYE udp sip:sipp@"_s).size(), 1, 30000);
+}
+
 void TestLibreEngine::incomingCallAnsweredAndHungUpRemotely() {
     m_core = makeCore(m_certificates.caFile());
     QVERIFY(m_core);
@@ -548,6 +735,44 @@ void TestLibreEngine::incomingCallAnsweredAndHungUpRemotely() {
     QVERIFY2(sipp.finishedWithSuccess(), qPrintable(sipp.output() + sipp.messages()));
     const QStringList in = m_kamailio->received();
     QCOMPARE(in.filter(u"IN BYE udp"_s).size(), 1);
+}
+
+// An account with an MWI server subscribes once registered; only the notifier of its own
+// dialog is heard, and the subscription is withdrawn when the server is taken away.
+void TestLibreEngine::messageSummaryNotification() {
+    SippPeer sipp;
+    const QString folder = m_folder.path() + u"/sipp-mailbox"_s;
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY2(sipp.start(folder, mailboxScenario()), qPrintable(sipp.error()));
+    m_core = makeCore(m_certificates.caFile());
+    QVERIFY(m_core);
+    auto account = addAccount(u"udp"_s, u"alicepw1"_s);
+    QVERIFY(account);
+    auto mailbox = std::make_shared<MailboxListener>();
+    account->addListener(mailbox);
+    auto params = account->getParams()->clone();
+    params->setMwiServerAddress(Address::parse("sip:mwi@127.0.0.1:" + std::to_string(sipp.port())));
+    QCOMPARE(account->setParams(params), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(registered(account), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), !mailbox->indications.empty()), 30000);
+    QCOMPARE(int(mailbox->indications.size()), 1); // the forged notification reported nothing
+    const auto &mwi = mailbox->indications.front();
+    QVERIFY(mwi->hasMessageWaiting());
+    QCOMPARE(mwi->getAccountAddress()->asStringUriOnly(), std::string("sip:alice@127.0.0.1"));
+    const auto summaries = mwi->getSummaries();
+    QCOMPARE(int(summaries.size()), 1);
+    QCOMPARE(summaries.front()->getContextClass(), MessageWaitingIndicationSummary::ContextClass::Voice);
+    QCOMPARE(summaries.front()->getNbNew(), 2u);
+    QCOMPARE(summaries.front()->getNbOld(), 8u);
+    QCOMPARE(summaries.front()->getNbNewUrgent(), 0u);
+    QCOMPARE(summaries.front()->getNbOldUrgent(), 2u);
+
+    auto without = account->getParams()->clone();
+    without->setMwiServerAddress(nullptr);
+    QCOMPARE(account->setParams(without), 0);
+    QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), !sipp.isRunning()), 30000);
+    QVERIFY2(sipp.finishedWithSuccess(), qPrintable(sipp.output() + sipp.messages()));
+    account->removeListener(mailbox);
 }
 
 QTEST_GUILESS_MAIN(TestLibreEngine)

@@ -25,7 +25,8 @@ class Core;
 //   POST accounts/me/email/request {"email"}, accounts/me/email {"code"}      (digest)
 //   GET accounts/me/devices -> {"devices":[{"uuid","name","user_agent","last_update"}]}  (digest)
 //   DELETE accounts/me/devices/{uuid}                                         (digest)
-// Errors: {"message", "errors": {parameter: [texts]}}. "digest": the account manager answers 401
+// Errors: {"message", "errors": {parameter: [texts]}}. The server is verified against the
+// process's default TLS configuration. "digest": the account manager answers 401
 // with an HTTP digest challenge (RFC 7616), answered once with the core's credential of the account.
 class AccountManagerServices : public Object {
 public:

@@ -9,14 +9,12 @@
 #include "sdk/engine/DigestAuth.h"
 #include "sdk/engine/RandomToken.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QUrl>
 
@@ -91,17 +89,10 @@ void AccountManagerServicesRequest::send(const std::string &authorization) {
     request.setHeader(QNetworkRequest::UserAgentHeader, QString::fromStdString(core->getUserAgent()));
     if (!authorization.empty())
         request.setRawHeader("Authorization", QByteArray::fromStdString(authorization));
+    // The process's TLS trust (the system's certificate store): the SIP root CA names the edges'
+    // authority, not the account manager's. Peers are always verified.
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
     tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    const std::string rootCa = core->getRootCa();
-    if (!rootCa.empty()) {
-        QFile file(QString::fromStdString(rootCa));
-        if (file.open(QIODevice::ReadOnly)) {
-            auto certificates = tls.caCertificates();
-            certificates += QSslCertificate::fromData(file.readAll(), QSsl::Pem);
-            tls.setCaCertificates(certificates);
-        }
-    }
     request.setSslConfiguration(tls);
 
     QNetworkAccessManager &network = m_services->network();

@@ -17,7 +17,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSslConfiguration>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -68,7 +67,7 @@ class TestAccountManagerServices : public QObject {
     Q_OBJECT
 
     sim::PlatformSim m_sim;
-    QTemporaryDir m_dir;
+    QSslConfiguration m_systemTls;
     std::shared_ptr<tavrel::Core> m_core;
     std::shared_ptr<tavrel::AccountManagerServices> m_services;
     QTimer m_iterate;
@@ -113,16 +112,12 @@ class TestAccountManagerServices : public QObject {
 
 private slots:
     void initTestCase() {
-        QVERIFY(m_dir.isValid());
         QVERIFY2(m_sim.start(), qPrintable(m_sim.errorString()));
-        const QString ca = m_dir.filePath(u"ca.pem"_s);
-        QFile file(ca);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        for (const auto &certificate : m_sim.caCertificates())
-            file.write(certificate.toPem());
-        file.close();
+        m_systemTls = QSslConfiguration::defaultConfiguration();
+        QSslConfiguration tls = m_systemTls;
+        tls.addCaCertificates(m_sim.caCertificates());
+        QSslConfiguration::setDefaultConfiguration(tls);
         m_core = tavrel::Factory::get()->createCoreWithConfig(tavrel::Factory::get()->createConfig(""), nullptr);
-        m_core->setRootCa(ca.toStdString());
         m_core->getConfig()->setString("account_creator", "url", m_sim.accountManagerUrl().toString().toStdString());
         m_services = m_core->createAccountManagerServices();
         connect(&m_iterate, &QTimer::timeout, this, [this] { m_core->iterate(); });
@@ -348,10 +343,11 @@ private slots:
 
     // Fault caught: the account manager's certificate not verified.
     void untrustedCertificate() {
-        m_core->setRootCa(std::string());
+        const QSslConfiguration trusting = QSslConfiguration::defaultConfiguration();
+        QSslConfiguration::setDefaultConfiguration(m_systemTls);
         // A services object of its own: no connection verified earlier can be reused.
         const Outcome o = run(m_core->createAccountManagerServices()->createGetAccountCreationRequestTokenRequest());
-        m_core->setRootCa(m_dir.filePath(u"ca.pem"_s).toStdString());
+        QSslConfiguration::setDefaultConfiguration(trusting);
         QCOMPARE(o.kind, u"error"_s);
         QCOMPARE(o.status, 0);
         QVERIFY(accounts().requestTokens.isEmpty());

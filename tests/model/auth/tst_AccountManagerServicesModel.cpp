@@ -12,7 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
-#include <QTemporaryDir>
+#include <QSslConfiguration>
 #include <QTest>
 #include <QTimer>
 
@@ -33,7 +33,6 @@ class TestAccountManagerServicesModel : public QObject {
     Q_OBJECT
 
     sim::PlatformSim m_sim;
-    QTemporaryDir m_dir;
     std::shared_ptr<tavrel::Core> m_core;
     QTimer m_iterate;
     std::shared_ptr<AccountManagerServicesModel> m_model;
@@ -67,15 +66,11 @@ class TestAccountManagerServicesModel : public QObject {
 
 private slots:
     void initTestCase() {
-        QVERIFY(m_dir.isValid());
         QVERIFY2(m_sim.start(), qPrintable(m_sim.errorString()));
-        QFile file(m_dir.filePath(u"ca.pem"_s));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        for (const auto &certificate : m_sim.caCertificates())
-            file.write(certificate.toPem());
-        file.close();
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.addCaCertificates(m_sim.caCertificates());
+        QSslConfiguration::setDefaultConfiguration(tls);
         m_core = tavrel::Factory::get()->createCoreWithConfig(tavrel::Factory::get()->createConfig(""), nullptr);
-        m_core->setRootCa(file.fileName().toStdString());
         m_core->getConfig()->setString("account_creator", "url", m_sim.accountManagerUrl().toString().toStdString());
         connect(&m_iterate, &QTimer::timeout, this, [this] { m_core->iterate(); });
         m_iterate.start(5);

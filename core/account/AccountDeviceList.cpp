@@ -106,14 +106,21 @@ void AccountDeviceList::onServicesModel(const std::shared_ptr<AccountManagerServ
         });
     m_servicesConnection->connectFromModel(
         &AccountManagerServicesModel::devicesListFetched,
-        [this, connection](const ServicesRequest &request, const std::list<std::shared_ptr<tavrel::AccountDevice>> &devices) {
-            // The records are built in a later turn of the SDK thread, not inside the SDK callback.
-            connection->invokeToModel([this, connection, request, devices] {
-                if (!request || int(request->getType()) != int(RequestType::GetDevicesList))
-                    return;
-                const auto records = buildDevices(devices);
-                connection->invokeToCore([this, records] { setDevices(records); });
-            });
+        [this, connection, services = model.get()](const ServicesRequest &request,
+                                                   const std::list<std::shared_ptr<tavrel::AccountDevice>> &devices) {
+            // The records are built in a later turn of the SDK thread, not inside the SDK callback
+            // (a call queued to the services model is dropped if that model goes first).
+            QMetaObject::invokeMethod(
+                services,
+                [this, connection, request, devices] {
+                    connection->invokeToModel([this, connection, request, devices] {
+                        if (!request || int(request->getType()) != int(RequestType::GetDevicesList))
+                            return;
+                        const auto records = buildDevices(devices);
+                        connection->invokeToCore([this, records] { setDevices(records); });
+                    });
+                },
+                Qt::QueuedConnection);
         });
     m_ready = true;
     emit componentReady();

@@ -29,6 +29,8 @@
 #include "core/phonenumber/PhoneNumber.h"
 #include "core/phonenumber/PhoneNumberProxy.h"
 #include "core/account/AccountCore.h"
+#include "core/account/AccountDeviceGui.h"
+#include "core/account/AccountDeviceProxy.h"
 #include "core/account/AccountGui.h"
 #include "core/account/AccountList.h"
 #include "core/account/AccountProxy.h"
@@ -1780,6 +1782,7 @@ void App::initCppInterfaces() {
     qmlRegisterType<CallProxy>(uri, 1, 0, "CallProxy");
     qmlRegisterType<CameraGui>(uri, 1, 0, "CameraGui");
     qmlRegisterType<AccountProxy>(uri, 1, 0, "AccountProxy");
+    qmlRegisterType<AccountDeviceProxy>(uri, 1, 0, "AccountDeviceProxy");
     // Known as types, made only by C++ (no default constructor).
     qmlRegisterType<VariantObject>(uri, 1, 0, "VariantObject");
     qmlRegisterType<CallGui>(uri, 1, 0, "CallGui");
@@ -1787,6 +1790,7 @@ void App::initCppInterfaces() {
     qmlRegisterUncreatableType<PhoneNumber>(uri, 1, 0, "PhoneNumber", uncreatable);
     qmlRegisterUncreatableType<AccountCore>(uri, 1, 0, "AccountCore", uncreatable);
     qmlRegisterUncreatableType<AccountGui>(uri, 1, 0, "AccountGui", uncreatable);
+    qmlRegisterUncreatableType<AccountDeviceGui>(uri, 1, 0, "AccountDeviceGui", uncreatable);
     qmlRegisterUncreatableType<CallCore>(uri, 1, 0, "CallCore", uncreatable);
     qmlRegisterUncreatableType<ConferenceCore>(uri, 1, 0, "ConferenceCore", uncreatable);
     // Known to the meta-type system only: nothing creates or installs the filter.

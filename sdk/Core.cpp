@@ -1,5 +1,7 @@
 #include "sdk/Core.h"
 
+#include "sdk/AccountManagerServices.h"
+
 #include "sdk/CallLogStore.h"
 #include "sdk/LoggingService.h"
 #include "sdk/ConferenceParams.h"
@@ -70,6 +72,10 @@ std::shared_ptr<Core> Core::create(const std::shared_ptr<Config> &config, std::u
 }
 
 Core::~Core() = default;
+
+std::shared_ptr<AccountManagerServices> Core::createAccountManagerServices() {
+    return AccountManagerServices::create(selfAs<Core>());
+}
 
 void Core::post(std::function<void()> event) {
     m_queue.push_back(std::move(event));

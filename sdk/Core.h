@@ -42,6 +42,7 @@
 
 namespace tavrel {
 
+class AccountManagerServices;
 class CallLogStore;
 class ConferenceParams;
 class MediaFactory;
@@ -97,6 +98,10 @@ public:
     void setDefaultAccount(const std::shared_ptr<Account> &account);
     // Every account with registration enabled registers again.
     void refreshRegisters();
+
+    // The account manager's services ([account_creator] url) for this core; each call makes a
+    // new object, which holds the core weakly.
+    std::shared_ptr<AccountManagerServices> createAccountManagerServices();
 
     // --- Credentials
     // Adds a copy, replacing a credential of the same user, realm and domain. Given from

@@ -12,6 +12,8 @@
 
 #include <QCryptographicHash>
 #include <QJsonArray>
+#include "sim/AccountManagerService.h"
+
 #include <QJsonDocument>
 #include <QSslConfiguration>
 #include <QSslServer>
@@ -29,6 +31,9 @@ PlatformSim::PlatformSim(QObject *parent) : QObject(parent), m_signer(std::make_
     m_services.push_back(std::make_unique<PortalService>(*this));
     m_services.push_back(std::make_unique<OidcService>(*this));
     m_services.push_back(std::make_unique<ReleaseService>(*this));
+    auto accounts = std::make_unique<AccountManagerService>(*this);
+    m_accountManager = accounts.get();
+    m_services.push_back(std::move(accounts));
 }
 
 PlatformSim::~PlatformSim() { stop(); }
@@ -214,6 +219,10 @@ QByteArray PlatformSim::edgeListDocument() const {
     }
     return QJsonDocument(QJsonObject{{u"version"_s, m_world.edgeListVersion}, {u"edges"_s, edges}})
         .toJson(QJsonDocument::Compact);
+}
+
+QUrl PlatformSim::accountManagerUrl() const {
+    return QUrl(httpsUrl().toString() + u"/accounts/api/"_s);
 }
 
 QByteArray PlatformSim::edgeListSignature() const { return m_signer->sign(edgeListDocument()).toBase64(); }

@@ -28,6 +28,7 @@
 
 namespace sim {
 
+class AccountManagerService;
 class ISimService;
 class SimHttpServer;
 class SimResolver;
@@ -66,6 +67,9 @@ public:
     QUrl edgeListBaseUrl() const; // ends with "/phone/"
     QUrl updateBaseUrl() const;   // ends with "/phone"
     QUrl oidcIssuer() const;      // the authorization server URL (discovery below it)
+    QUrl accountManagerUrl() const; // ends with "/accounts/api/"
+    // The account manager's accounts, tokens and codes (see AccountManagerService).
+    AccountManagerService &accountManager() { return *m_accountManager; }
 
     const SimCertificates &certificates() const { return m_certificates; }
     QList<QSslCertificate> caCertificates() const;
@@ -120,6 +124,7 @@ private:
     QList<SimRequest> m_requests;
     std::function<QDateTime()> m_clock;
     std::vector<std::unique_ptr<ISimService>> m_services;
+    AccountManagerService *m_accountManager = nullptr; // one of m_services
     SimHttpServer *m_server = nullptr;
     // The HTTP server takes the listeners it is bound to as children.
     QPointer<QSslServer> m_sslListener;

@@ -1,5 +1,6 @@
 #include "AccountManager.h"
 
+#include "model/auth/AccountManagerServicesModel.h"
 #include "model/auth/LineSecrets.h"
 #include "model/auth/NativeSecureKeyStore.h"
 #include "model/core/CoreModel.h"
@@ -10,14 +11,18 @@
 #include "model/edge/SdkAccountPort.h"
 #include "model/edge/TavrelAccountApi.h"
 #include "model/setting/SettingsModel.h"
+#include "model/tool/ToolModel.h"
 #include "sdk/Core.h"
 #include "sdk/Factory.h"
 #include "tool/Utils.h"
 #include "tool/accessibility/Announcer.h"
+#include "tool/enum/TavrelEnums.h"
+#include "tool/privacy/PrivacyPolicy.h"
 #include "tool/number/RemotePartyFormatter.h"
 #include "tool/thread/Thread.h"
 
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QFile>
 #include <QGuiApplication>
 #include <QWindow>
@@ -72,6 +77,9 @@ bool applyLoginAddresses(const std::shared_ptr<tavrel::AccountParams> &params,
 
 AccountManager::AccountManager(QObject *parent) : QObject(parent) {
     Thread::mustBeInTavrelThread(getClassName());
+    m_creationTimer.setSingleShot(true);
+    m_creationTimer.setInterval(m_conversionIntervalMs);
+    connect(&m_creationTimer, &QTimer::timeout, this, &AccountManager::convertRequestToken);
     connect(&m_lifecycle, &SignInLifecycle::finished, this,
             [this](qulonglong, bool ok, SignInFailure failure) { reportOutcome(ok, failure); });
     connect(&m_multiSignIn, &MultiLineSignIn::finished, this,
@@ -656,4 +664,228 @@ void AccountManager::clearAttemptLines() {
         line.secret.fill(u'\0');
     }
     m_attemptLines.clear();
+}
+
+// --- Account creation and linking
+
+namespace {
+using ServicesRequest = std::shared_ptr<const tavrel::AccountManagerServicesRequest>;
+using RequestType = TavrelEnums::AccountManagerServicesRequestType;
+int typeOf(const ServicesRequest &request) {
+    return request ? int(request->getType()) : -1;
+}
+} // namespace
+
+AccountManagerServicesModel *AccountManager::servicesModel() {
+    if (!m_servicesModel) {
+        const auto core = sdkCore();
+        if (!core)
+            return nullptr;
+        m_servicesModel = Utils::makeQObject_ptr<AccountManagerServicesModel>(core->createAccountManagerServices());
+    }
+    return m_servicesModel.get();
+}
+
+void AccountManager::setTokenConversionRetry(int intervalMs, int maxAttempts) {
+    m_conversionIntervalMs = std::max(0, intervalMs);
+    m_maxConversionAttempts = std::max(1, maxAttempts);
+    m_creationTimer.setInterval(m_conversionIntervalMs);
+}
+
+bool AccountManager::isAccountManagerPage(const QUrl &url) const {
+    const auto core = sdkCore();
+    const QUrl server(core ? toApp(core->getConfig()->getString("account_creator", "url", "")) : QString());
+    return url.isValid() && url.scheme() == u"https"_s && !url.host().isEmpty() && url.userInfo().isEmpty() &&
+           server.scheme() == u"https"_s && url.host().compare(server.host(), Qt::CaseInsensitive) == 0 &&
+           url.port(443) == server.port(443);
+}
+
+void AccountManager::registerNewAccount(const QString &username, const QString &password, RegisterType registerType,
+                                        const QString &registerAddress, const QString &token) {
+    Thread::mustBeInTavrelThread(log().arg(Q_FUNC_INFO));
+    AccountManagerServicesModel *services = servicesModel();
+    if (!services) {
+        qWarning().noquote() << log().arg(u"account creation without an SDK core"_s);
+        emit registerNewAccountFailed(retryingText());
+        return;
+    }
+    for (const auto &connection : std::as_const(m_creationConnections))
+        disconnect(connection);
+    m_creationConnections = {
+        connect(services, &AccountManagerServicesModel::requestSuccessfull, this,
+                [this, username, password, registerType, registerAddress](const ServicesRequest &request,
+                                                                          const std::string &data) {
+                    onCreationSuccess(username, password, registerType, registerAddress, typeOf(request), data);
+                }),
+        connect(services, &AccountManagerServicesModel::requestError, this,
+                [this](const ServicesRequest &request, int status, const std::string &message,
+                       const std::shared_ptr<const tavrel::Dictionary> &errors) {
+                    onCreationError(typeOf(request), status, message, errors);
+                })};
+    m_creationTimer.stop();
+    m_conversionAttempts = 0;
+    if (token.isEmpty()) {
+        services->requestToken();
+        return;
+    }
+    emit tokenConversionSucceed(token);
+    services->createAccountUsingToken(toCore(username), toCore(password), toCore(token), "SHA-256");
+}
+
+void AccountManager::convertRequestToken() {
+    if (!m_servicesModel || m_requestToken.isEmpty())
+        return;
+    ++m_conversionAttempts;
+    m_servicesModel->convertCreationRequestTokenIntoCreationToken(toCore(m_requestToken));
+}
+
+void AccountManager::onCreationSuccess(const QString &username, const QString &password, RegisterType registerType,
+                                       const QString &registerAddress, int type, const std::string &data) {
+    switch (RequestType(type)) {
+    case RequestType::AccountCreationRequestToken: {
+        // The URL carries the request token: neither is logged.
+        qInfo().noquote() << u"[AccountManager] request token succeed"_s;
+        const QUrl url(toApp(data), QUrl::StrictMode);
+        if (!isAccountManagerPage(url)) {
+            qWarning().noquote() << log().arg(u"account manager page refused: not https on the account manager's host"_s);
+            emit registerNewAccountFailed(retryingText());
+            return;
+        }
+        QDesktopServices::openUrl(url);
+        m_requestToken = toApp(data).section(u'/', -1);
+        m_conversionAttempts = 0;
+        m_creationTimer.setInterval(m_conversionIntervalMs);
+        m_creationTimer.start();
+        return;
+    }
+    case RequestType::AccountCreationTokenFromAccountCreationRequestToken:
+        qInfo().noquote() << u"[AccountManager] request token conversion succeed"_s;
+        m_creationTimer.stop();
+        m_requestToken.clear();
+        emit tokenConversionSucceed(toApp(data));
+        if (m_servicesModel)
+            m_servicesModel->createAccountUsingToken(toCore(username), toCore(password), data, "SHA-256");
+        return;
+    case RequestType::CreateAccountUsingToken: {
+        m_createdSipAddress = toApp(data);
+        const auto address = ToolModel::interpretUrl(m_createdSipAddress);
+        const auto core = sdkCore();
+        if (!address || !core || !m_servicesModel) {
+            qWarning().noquote() << log().arg(u"created account address not usable"_s);
+            emit registerNewAccountFailed(retryingText());
+            return;
+        }
+        core->addAuthInfo(tavrel::Factory::get()->createAuthInfo(toCore(username), std::string(), toCore(password),
+                                                                 std::string(), std::string(), address->getDomain()));
+        if (registerType == Email) {
+            qInfo().noquote() << u"[AccountManager] creation succeed, email verification"_s << PrivacyPolicy::redactLog(registerAddress);
+            m_servicesModel->linkEmailByEmail(address, toCore(registerAddress));
+        } else {
+            qInfo().noquote() << u"[AccountManager] creation succeed, sms verification"_s << PrivacyPolicy::redactLog(registerAddress);
+            m_servicesModel->linkPhoneNumberBySms(address, toCore(registerAddress));
+        }
+        return;
+    }
+    case RequestType::SendEmailLinkingCodeByEmail:
+    case RequestType::SendPhoneNumberLinkingCodeBySms:
+        qInfo().noquote() << (RequestType(type) == RequestType::SendEmailLinkingCodeByEmail
+                                  ? u"[AccountManager] send email succeed, link account using code"_s
+                                  : u"[AccountManager] send phone number succeed, link account using code"_s);
+        emit newAccountCreationSucceed(m_createdSipAddress, registerType, registerAddress);
+        m_createdSipAddress.clear();
+        return;
+    default:
+        return;
+    }
+}
+
+void AccountManager::onCreationError(int type, int status, const std::string &message,
+                                     const std::shared_ptr<const tavrel::Dictionary> &parameterErrors) {
+    const QString text = toApp(message);
+    const bool fieldErrors = parameterErrors && !parameterErrors->getKeys().empty();
+    auto reportFields = [&] {
+        if (!fieldErrors) {
+            emit registerNewAccountFailed(text);
+            return;
+        }
+        for (const auto &key : parameterErrors->getKeys())
+            emit errorInField(toApp(key), text);
+    };
+    switch (RequestType(type)) {
+    case RequestType::AccountCreationRequestToken:
+        qInfo().noquote() << u"[AccountManager] error creating request token :"_s << text;
+        emit registerNewAccountFailed(text);
+        return;
+    case RequestType::AccountCreationTokenFromAccountCreationRequestToken:
+        qInfo().noquote() << u"[AccountManager] error converting token into creation token :"_s << text;
+        if (!fieldErrors && m_conversionAttempts < m_maxConversionAttempts) {
+            m_creationTimer.start();
+            return;
+        }
+        if (!fieldErrors)
+            qWarning().noquote() << log().arg(u"request token still not validated after %1 attempts"_s.arg(m_conversionAttempts));
+        m_creationTimer.stop();
+        m_requestToken.clear();
+        emit registerNewAccountFailed(text);
+        return;
+    case RequestType::CreateAccountUsingToken:
+        qInfo().noquote() << u"[AccountManager] error creating account :"_s << text;
+        reportFields();
+        return;
+    case RequestType::SendEmailLinkingCodeByEmail:
+        qInfo().noquote() << u"[AccountManager] error sending code to email"_s << text;
+        reportFields();
+        return;
+    case RequestType::SendPhoneNumberLinkingCodeBySms:
+        qInfo().noquote() << u"[AccountManager] error sending code to phone number"_s << text;
+        if (status == 422) {
+            emit phoneNumberValidationNotAvailable();
+            return;
+        }
+        reportFields();
+        return;
+    default:
+        return;
+    }
+}
+
+void AccountManager::linkNewAccountUsingCode(const QString &code, RegisterType registerType, const QString &sipAddress) {
+    Thread::mustBeInTavrelThread(log().arg(Q_FUNC_INFO));
+    const auto address = ToolModel::interpretUrl(sipAddress);
+    AccountManagerServicesModel *services = servicesModel();
+    if (!services || !address) {
+        qWarning().noquote() << log().arg(u"linking refused: no SDK core or no address"_s);
+        emit linkingNewAccountWithCodeFailed(retryingText());
+        return;
+    }
+    for (const auto &connection : std::as_const(m_linkConnections))
+        disconnect(connection);
+    m_linkConnections = {
+        connect(services, &AccountManagerServicesModel::requestSuccessfull, this,
+                [this](const ServicesRequest &request, const std::string &data) {
+                    const int type = typeOf(request);
+                    if (type == int(RequestType::LinkEmailUsingCode))
+                        qInfo().noquote() << u"[AccountManager] link email to account succeed"_s << PrivacyPolicy::redactLog(toApp(data));
+                    else if (type == int(RequestType::LinkPhoneNumberUsingCode))
+                        qInfo().noquote() << u"[AccountManager] link phone number to account succeed"_s << PrivacyPolicy::redactLog(toApp(data));
+                    else
+                        return;
+                    emit linkingNewAccountWithCodeSucceed();
+                }),
+        connect(services, &AccountManagerServicesModel::requestError, this,
+                [this](const ServicesRequest &request, int, const std::string &message,
+                       const std::shared_ptr<const tavrel::Dictionary> &) {
+                    const int type = typeOf(request);
+                    if (type == int(RequestType::LinkEmailUsingCode))
+                        qInfo().noquote() << u"[AccountManager] error linking email to account"_s << toApp(message);
+                    else if (type == int(RequestType::LinkPhoneNumberUsingCode))
+                        qInfo().noquote() << u"[AccountManager] error linking phone number to account"_s << toApp(message);
+                    else
+                        return;
+                    emit linkingNewAccountWithCodeFailed(toApp(message));
+                })};
+    if (registerType == Email)
+        services->linkEmailToAccountUsingCode(address, toCore(code));
+    else
+        services->linkPhoneNumberToAccountUsingCode(address, toCore(code));
 }

@@ -16,6 +16,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -23,14 +24,21 @@
 
 namespace tavrel {
 class Core;
+class Dictionary;
 }
 class Announcer;
+class AccountManagerServicesModel;
 
 class AccountManager : public QObject, public AbstractObject {
     Q_OBJECT
     DECLARE_ABSTRACT_OBJECT
 
 public:
+    // How the linking code of a new account reaches the user: PhoneNumber by SMS, Email by
+    // e-mail. Only Email is tested for; any other value acts as PhoneNumber.
+    enum RegisterType { PhoneNumber = 0, Email = 1 };
+    Q_ENUM(RegisterType)
+
     struct LineCredentials {
         QString username;
         QString secret;
@@ -69,6 +77,17 @@ public:
     std::shared_ptr<tavrel::Account> createAccount(const QString &presetName);
     void clearAttemptLines();
 
+    // Creates an account through the account manager: a creation token (the given one, else a
+    // request token validated in the browser and converted), the account, then a linking code
+    // sent to registerAddress. Results come as signals; the password is used as typed.
+    void registerNewAccount(const QString &username, const QString &password, RegisterType registerType,
+                            const QString &registerAddress, const QString &token);
+    // Links the phone number or e-mail address with the code the user received.
+    void linkNewAccountUsingCode(const QString &code, RegisterType registerType, const QString &sipAddress);
+    // The conversion of a request token is retried every intervalMs while the browser has not
+    // validated it, at most maxAttempts times in all (defaults 2000 ms and 150).
+    void setTokenConversionRetry(int intervalMs, int maxAttempts);
+
     // Who hears of each line secret the sign-in stored (the application object); SDK thread.
     using LineSecretRotatedHandler = std::function<void(const QString &keyId)>;
     static void setLineSecretRotatedHandler(LineSecretRotatedHandler handler);
@@ -87,6 +106,14 @@ public:
 signals:
     void registrationStateChanged(tavrel::RegistrationState state, tavrel::Reason reason, const QString &message = QString());
     void lineRegistrationResult(const QString &username, bool ok, SignInFailure failure);
+    void newAccountCreationSucceed(const QString &sipAddress, AccountManager::RegisterType registerType,
+                                   const QString &registerAddress);
+    void registerNewAccountFailed(const QString &error);
+    void tokenConversionSucceed(const QString &convertedToken);
+    void errorInField(const QString &field, const QString &error);
+    void linkingNewAccountWithCodeSucceed();
+    void linkingNewAccountWithCodeFailed(const QString &error);
+    void phoneNumberValidationNotAvailable();
 
 private:
     bool signInBody(const QList<LineCredentials> &lines, const Edge &edge, QString *error);
@@ -102,6 +129,14 @@ private:
                                    tavrel::RegistrationState state, const std::string &message);
     void releaseDirectAccount();
     static std::shared_ptr<tavrel::Core> sdkCore();
+    AccountManagerServicesModel *servicesModel();
+    void onCreationSuccess(const QString &username, const QString &password, RegisterType registerType,
+                           const QString &registerAddress, int type, const std::string &data);
+    void onCreationError(int type, int status, const std::string &message,
+                         const std::shared_ptr<const tavrel::Dictionary> &parameterErrors);
+    void convertRequestToken();
+    // Whether a URL the account manager sent may be opened: https on the account manager's host.
+    bool isAccountManagerPage(const QUrl &url) const;
 
     SignInLifecycle m_lifecycle{30000};
     MultiLineSignIn m_multiSignIn{30000};
@@ -115,4 +150,16 @@ private:
     std::shared_ptr<tavrel::AuthInfo> m_directAuthInfo;
     bool m_directReplace = false;
     quint64 m_directToken = 0;
+
+    // Account creation and linking.
+    std::shared_ptr<AccountManagerServicesModel> m_servicesModel;
+    QTimer m_creationTimer;
+    QString m_createdSipAddress;
+    QString m_requestToken;
+    int m_conversionAttempts = 0;
+    int m_conversionIntervalMs = 2000;
+    int m_maxConversionAttempts = 150;
+    // One pair of handlers per road: a repeated call replaces them instead of stacking them.
+    QList<QMetaObject::Connection> m_creationConnections;
+    QList<QMetaObject::Connection> m_linkConnections;
 };

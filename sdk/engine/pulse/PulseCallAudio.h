@@ -19,7 +19,8 @@ namespace tavrel {
 // libpulse's loop thread moves audio between the server and two queues: capture() takes what
 // the microphone gave (silence while there is not enough yet), play() adds to what the
 // speaker plays (silence when it runs dry). The queues are bounded, so a reader or writer that
-// falls behind loses the oldest audio instead of building up delay.
+// falls behind loses the oldest audio instead of building up delay; a capture-only stream (a
+// recorder, the microphone test) keeps up to 3 s, as servers may deliver in large blocks.
 class PulseCallAudio : public AudioDeviceIo {
 public:
     static constexpr int kRate = 48000;

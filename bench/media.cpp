@@ -3,6 +3,8 @@
 // one core a call takes. Also the delay the jitter buffer adds when packets come evenly.
 #include "sdk/engine/audio/AudioCodec.h"
 #include "sdk/engine/audio/JitterBuffer.h"
+#include "sdk/engine/audio/Resampler.h"
+#include "sdk/engine/audio/VoiceProcessor.h"
 #include "sdk/engine/libre/LibreHeaders.h"
 
 #include <benchmark/benchmark.h>
@@ -105,8 +107,50 @@ void BM_JitterBufferDelayAtZeroJitter(benchmark::State &state) {
     state.counters["target_frames"] = 1;
 }
 
+// The echo canceller and the preprocessor on one 20 ms frame at the rate, with an echo of the
+// frame played 40 ms earlier in what is captured: what a call pays for them every 20 ms.
+void BM_VoiceProcessor(benchmark::State &state) {
+    const int rate = int(state.range(0));
+    const size_t frame = size_t(rate / 50);
+    const auto far = speech(frame * 50, rate);
+    std::vector<int16_t> near(far.size());
+    for (size_t i = 0; i < near.size(); ++i)
+        near[i] = int16_t(far[(i + near.size() - 2 * frame) % near.size()] / 3 + int((i * 7919) % 61) - 30);
+    tavrel::VoiceProcessor voice(rate, frame);
+    voice.setEchoCancellation(true);
+    voice.setNoiseSuppression(state.range(1) != 0);
+    std::vector<int16_t> captured(frame);
+    size_t at = 0;
+    for (auto _ : state) {
+        voice.played(far.data() + at, frame);
+        std::copy(near.begin() + ptrdiff_t(at), near.begin() + ptrdiff_t(at + frame), captured.begin());
+        voice.capture(captured.data(), frame);
+        benchmark::DoNotOptimize(captured.data());
+        at = (at + frame) % far.size();
+    }
+    state.counters["calls_per_core"] = benchmark::Counter(double(state.iterations()) * 0.020, benchmark::Counter::kIsRate);
+}
+
+// The device side of a call: 20 ms from the 48 kHz device to the codec's rate and 20 ms back.
+void BM_ResamplerBothWays(benchmark::State &state) {
+    const int codecRate = int(state.range(0));
+    tavrel::Resampler down(48000, codecRate), up(codecRate, 48000);
+    const auto device = speech(960 * 50, 48000);
+    const auto codec = speech(size_t(codecRate / 50) * 50, codecRate);
+    size_t at = 0, atCodec = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(down.process(device.data() + at, 960));
+        benchmark::DoNotOptimize(up.process(codec.data() + atCodec, size_t(codecRate / 50)));
+        at = (at + 960) % device.size();
+        atCodec = (atCodec + size_t(codecRate / 50)) % codec.size();
+    }
+    state.counters["calls_per_core"] = benchmark::Counter(double(state.iterations()) * 0.020, benchmark::Counter::kIsRate);
+}
+
 } // namespace
 
+BENCHMARK(BM_VoiceProcessor)->ArgNames({"rate", "noise"})->Args({8000, 0})->Args({16000, 0})->Args({48000, 0})->Args({48000, 1});
+BENCHMARK(BM_ResamplerBothWays)->ArgName("codec_rate")->Arg(8000)->Arg(48000);
 BENCHMARK_CAPTURE(BM_CallFrame, pcmu, "PCMU/8000", false);
 BENCHMARK_CAPTURE(BM_CallFrame, pcmu_srtp, "PCMU/8000", true);
 BENCHMARK_CAPTURE(BM_CallFrame, opus, "opus/48000", false);

@@ -39,12 +39,21 @@ const char *encryptionName(MediaEncryption e) {
 } // namespace
 
 namespace {
-// The sound server's devices as cards of the media engine.
-std::list<std::shared_ptr<SoundCard>> soundCardsOf(const std::vector<SoundDeviceSource::Device> &devices) {
+// The sound server's devices as cards of the media engine; their sound is opened through the
+// core's engine for as long as the core lives.
+std::list<std::shared_ptr<SoundCard>> soundCardsOf(const std::vector<SoundDeviceSource::Device> &devices,
+                                                   const std::weak_ptr<Core> &owner) {
+    const SoundCard::DeviceAudioOpener opener = [owner](const std::string &name,
+                                                        bool capture) -> std::unique_ptr<AudioDeviceIo> {
+        const auto core = owner.lock();
+        auto *sound = core ? dynamic_cast<SoundDeviceSource *>(&core->engine()) : nullptr;
+        return sound ? sound->openDeviceAudio(name, capture) : nullptr;
+    };
     std::list<std::shared_ptr<SoundCard>> cards;
     for (const auto &device : devices) {
         auto card = std::make_shared<SoundCard>("PulseAudio", device.name, device.capabilities);
         card->setFormat(device.sampleRate, device.channels);
+        card->setDeviceAudio(opener);
         cards.push_back(std::move(card));
     }
     return cards;
@@ -60,7 +69,7 @@ std::shared_ptr<Core> Core::create(const std::shared_ptr<Config> &config, std::u
     if (auto *sound = dynamic_cast<SoundDeviceSource *>(core->m_engine.get())) {
         std::vector<SoundDeviceSource::Device> devices;
         sound->pollSoundDevices(devices);
-        core->m_media->cardManager().setSystemCards(soundCardsOf(devices), true);
+        core->m_media->cardManager().setSystemCards(soundCardsOf(devices, core), true);
     }
     core->m_lastReachable = core->isNetworkReachable();
     // The codecs of the media engine, in its own order.
@@ -217,7 +226,7 @@ void Core::iterate() {
     // A device plugged or unplugged on the sound server makes a reload due.
     if (auto *sound = dynamic_cast<SoundDeviceSource *>(m_engine.get()))
         if (std::vector<SoundDeviceSource::Device> devices; sound->pollSoundDevices(devices))
-            m_media->cardManager().setSystemCards(soundCardsOf(devices), false);
+            m_media->cardManager().setSystemCards(soundCardsOf(devices, self), false);
     const int64_t now = nowMs();
     for (const auto &account : std::list(m_accounts))
         account->tick(now);

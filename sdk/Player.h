@@ -7,15 +7,22 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace tavrel {
 
 class Call;
 class Core;
+class LocalAudio;
+class PlayedFile;
 class PlayerListener;
+class SoundCard;
 
 // The position moves with the core's clock while playing; reaching the end pauses the
-// player at the end and reports onEofReached from the next Core::iterate().
+// player at the end and reports onEofReached from the next Core::iterate(). On a sound
+// server's card, or into a call of the real engine, the file is heard: its samples go to the
+// card (or are mixed into what the call sends) while playing, and the position is what was
+// handed over.
 class Player : public Object {
 public:
     enum class State { Closed = 0, Paused = 1, Playing = 2 };
@@ -56,6 +63,12 @@ public:
 private:
     Player() = default;
     int64_t nowMs() const;
+    // The card that plays the file aloud, or null (simulated card, call player).
+    std::shared_ptr<SoundCard> soundCard() const;
+    // Whether the file is heard: on a sound server's card, or in a call of an engine with real media.
+    bool realSound() const;
+    bool soundRuns() const { return m_audio || m_intoCall; }
+    void stopSound();
 
     std::weak_ptr<Core> m_core;
     std::weak_ptr<Call> m_call;
@@ -67,6 +80,11 @@ private:
     int64_t m_positionMs = 0;       // position when last paused or started
     int64_t m_startedAtMs = -1;     // clock when started, -1 when not playing
     std::list<std::shared_ptr<PlayerListener>> m_listeners;
+
+    // Real sound: the file at 48 kHz mono, played by a card's pump or into the call's stream.
+    std::shared_ptr<PlayedFile> m_file;
+    std::unique_ptr<LocalAudio> m_audio;
+    bool m_intoCall = false;
 };
 
 } // namespace tavrel

@@ -29,7 +29,7 @@ int64_t WavFile::Info::durationMs() const {
     return bytesPerSecond > 0 ? dataBytes * 1000 / bytesPerSecond : 0;
 }
 
-std::optional<WavFile::Info> WavFile::read(const std::string &path) {
+std::optional<WavFile::Info> WavFile::read(const std::string &path, std::string *data) {
     const auto content = FileLayer::instance()->read(path);
     if (!content || content->size() < 12 || content->compare(0, 4, "RIFF") != 0 || content->compare(8, 4, "WAVE") != 0)
         return std::nullopt;
@@ -53,6 +53,8 @@ std::optional<WavFile::Info> WavFile::read(const std::string &path) {
                 return std::nullopt;
             // A truncated file plays what it has.
             info.dataBytes = int64_t(std::min<size_t>(size, s.size() - body));
+            if (data)
+                *data = s.substr(body, size_t(info.dataBytes));
             return info;
         }
         at = body + size + (size & 1);

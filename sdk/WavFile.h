@@ -19,7 +19,8 @@ public:
     };
 
     // The header of the file; nullopt when it cannot be read or is no PCM WAV.
-    static std::optional<Info> read(const std::string &path);
+    // With data, also the bytes of the data chunk (what a truncated file has of it).
+    static std::optional<Info> read(const std::string &path, std::string *data = nullptr);
     // Writes durationMs of silence (or of the given samples when not empty).
     static bool writeSilence(const std::string &path, int64_t durationMs, int sampleRate = 8000, int channels = 1);
     static bool write(const std::string &path, const std::string &pcm, int sampleRate, int channels);

@@ -2,10 +2,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace tavrel {
+
+class PlayedFile;
 
 // A call hands over each session description it sends or receives; once both sides have
 // given one, the stream follows the outcome of the exchange: started, changed (direction,
@@ -78,6 +81,9 @@ public:
     virtual bool recordedAudio(const std::string &callId, std::vector<int16_t> &pcm, int &rate) const { return false; }
     // Called as often as the call likes: only a change reaches the stream.
     virtual void setAudioRoute(const std::string &callId, const AudioRoute &route) {}
+    // Mixes the file's sound into what the call sends, from the file's position on (null
+    // stops it); false when the call has no stream here or the engine carries no sound.
+    virtual bool setPlayedFile(const std::string &callId, std::shared_ptr<PlayedFile> file) { return false; }
 };
 
 } // namespace tavrel

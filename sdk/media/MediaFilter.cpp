@@ -1,5 +1,7 @@
 #include "sdk/media/MediaFilter.h"
 
+#include "sdk/media/MediaTicker.h"
+
 #include <cmath>
 
 namespace tavrel {
@@ -11,11 +13,32 @@ MediaFilter::MediaFilter(Kind kind, std::shared_ptr<SoundCard> card) : m_kind(ki
 }
 
 MediaFilter::~MediaFilter() {
+    if (m_driver)
+        m_driver->stopSound();
     if (m_card)
         m_card->removeFormatWatcher(this);
+    // No neighbour keeps a link to a filter that is gone.
+    if (m_upstream && m_upstream->m_downstream == this)
+        m_upstream->m_downstream = nullptr;
+    if (m_downstream && m_downstream->m_upstream == this)
+        m_downstream->m_upstream = nullptr;
+}
+
+void MediaFilter::setUpstream(MediaFilter *upstream) {
+    for (MediaFilter *touched : {this, m_upstream, upstream})
+        if (touched && touched->m_driver)
+            touched->m_driver->stopSound();
+    if (m_upstream && m_upstream->m_downstream == this)
+        m_upstream->m_downstream = nullptr;
+    m_upstream = upstream;
+    if (upstream)
+        upstream->m_downstream = this;
 }
 
 float MediaFilter::levelDb() const {
+    // Real sound measured by a volume filter it runs through.
+    if (const float measured = m_measuredDb; m_kind == Volume && measured != kNotMeasured)
+        return measured;
     if (m_kind == CardReader) {
         if (!m_card || m_gain <= 0.0f)
             return -120.0f;
@@ -72,7 +95,7 @@ int MediaFilter::callMethod(unsigned int method, void *arg) {
     case WriterGetGain:
         if (m_kind != (method == ReaderGetGain ? CardReader : CardWriter))
             return -1;
-        asFloat() = m_gain;
+        asFloat() = m_gain.load();
         return 0;
     case VolumeGetLevel:
         if (m_kind != Volume)

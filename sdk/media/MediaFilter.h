@@ -3,12 +3,15 @@
 
 #include "sdk/media/SoundCard.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
 
 namespace tavrel {
+
+class MediaTicker;
 
 // Method ids carry the filter family in the high bits and the size of the argument in the
 // low byte, as the flat interface passes them; callMethod answers 0 when the filter knows
@@ -49,11 +52,18 @@ public:
     void raise(unsigned int event, void *arg);
 
     // Links from this filter's output to the next one's input; the graph checks the pins.
-    void setUpstream(MediaFilter *upstream) { m_upstream = upstream; }
+    // Relinking a filter that sound runs through stops that sound.
+    void setUpstream(MediaFilter *upstream);
     MediaFilter *upstream() const { return m_upstream; }
+    MediaFilter *downstream() const { return m_downstream; }
     // The level that reaches this filter in dB: the reader's card level with its gain.
     float levelDb() const;
     float gain() const { return m_gain; }
+
+    // While a ticker runs real sound through the filter (see MediaTicker): the ticker to stop
+    // when the filter changes or goes, and what a volume filter measured (pump thread).
+    void setDriver(MediaTicker *ticker) { m_driver = ticker; }
+    void setMeasuredLevelDb(float db) { m_measuredDb = db; }
     int inputRate() const { return m_inRate; }
     int outputRate() const { return m_outRate; }
     int inputChannels() const { return m_inChannels; }
@@ -63,8 +73,14 @@ private:
     Kind m_kind;
     std::shared_ptr<SoundCard> m_card;
     std::vector<Notify> m_notifies;
+    static constexpr float kNotMeasured = 1.0e9f;
+
     MediaFilter *m_upstream = nullptr;
-    float m_gain = 1.0f;
+    MediaFilter *m_downstream = nullptr;
+    MediaTicker *m_driver = nullptr;
+    // Set on the SDK thread, read by the pump thread of a ticker running sound.
+    std::atomic<float> m_gain{1.0f};
+    std::atomic<float> m_measuredDb{kNotMeasured};
     int m_agc = 0;
     int m_inRate = 8000, m_outRate = 8000, m_inChannels = 1, m_outChannels = 1;
 };

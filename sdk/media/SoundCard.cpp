@@ -12,6 +12,12 @@ void SoundCard::setFormat(int sampleRate, int channels) {
         watcher();
 }
 
+std::unique_ptr<AudioDeviceIo> SoundCard::openDeviceAudio(Capability direction) const {
+    if (!m_opener || !has(direction))
+        return nullptr;
+    return m_opener(m_name, direction == Record);
+}
+
 void SoundCard::addFormatWatcher(const void *owner, std::function<void()> watcher) {
     m_watchers.emplace_back(owner, std::move(watcher));
 }

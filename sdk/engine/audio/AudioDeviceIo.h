@@ -13,6 +13,8 @@ class AudioDeviceIo {
 public:
     virtual ~AudioDeviceIo() = default;
     virtual int rate() const = 0;
+    // Whether the device's streams run (a server may take a moment to start them).
+    virtual bool isRunning() const { return true; }
     // Fills count samples with what was captured; silence where nothing was.
     virtual void capture(int16_t *pcm, size_t count) = 0;
     virtual void play(const int16_t *pcm, size_t count) = 0;

@@ -510,6 +510,25 @@ bool LibreEngine::pollSoundDevices(std::vector<Device> &devices) {
     return true;
 }
 
+bool LibreEngine::setPlayedFile(const std::string &callId, std::shared_ptr<PlayedFile> file) {
+    bool done = false;
+    m_loop->run([&] {
+        if (auto it = m_media.find(callId); it != m_media.end() && it->second.stream) {
+            it->second.stream->setPlayedFile(std::move(file));
+            done = true;
+        }
+    });
+    return done;
+}
+
+std::unique_ptr<AudioDeviceIo> LibreEngine::openDeviceAudio(const std::string &name, bool capture) {
+    const std::string server = serverDeviceName(name, capture ? 1 : 2);
+    if (server.empty())
+        return nullptr;
+    return PulseCallAudio::open(m_userAgent, capture ? server : std::string(), capture ? std::string() : server,
+                                capture ? PulseCallAudio::Streams::CaptureOnly : PulseCallAudio::Streams::PlaybackOnly);
+}
+
 std::string LibreEngine::serverDeviceName(const std::string &name, unsigned int capability) const {
     for (const auto &device : m_devices)
         if (device.name == name && (device.capabilities & capability))

@@ -63,6 +63,8 @@ public:
     void setRecording(const std::string &callId, bool on) override;
     bool recordedAudio(const std::string &callId, std::vector<int16_t> &pcm, int &rate) const override;
     bool pollSoundDevices(std::vector<Device> &devices) override;
+    std::unique_ptr<AudioDeviceIo> openDeviceAudio(const std::string &name, bool capture) override;
+    bool setPlayedFile(const std::string &callId, std::shared_ptr<PlayedFile> file) override;
 
 private:
     struct ClientTransaction;

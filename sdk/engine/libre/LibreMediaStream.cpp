@@ -6,6 +6,7 @@
 #include "sdk/engine/audio/AudioCodec.h"
 #include "sdk/engine/audio/CallRecording.h"
 #include "sdk/engine/audio/JitterBuffer.h"
+#include "sdk/engine/audio/PlayedFile.h"
 #include "sdk/engine/libre/LibreSrtp.h"
 
 #include <algorithm>
@@ -340,6 +341,8 @@ void LibreMediaStream::sendFrame() {
     std::vector<int16_t> pcm(size_t(m_encoder->frameSamples()), 0);
     if (m_source)
         m_source(pcm.data(), pcm.size(), m_encoder->sampleRate());
+    if (m_playedFile)
+        m_playedFile->mixInto(pcm.data(), pcm.size(), m_encoder->sampleRate());
     if (m_eventCode >= 0 && m_eventInBand) {
         if (m_eventFrame < kEventFrames)
             addTone(pcm.data(), pcm.size(), m_encoder->sampleRate());

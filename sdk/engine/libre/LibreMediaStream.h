@@ -17,6 +17,7 @@ class AudioCodec;
 class CallRecording;
 class JitterBuffer;
 class LibreSrtp;
+class PlayedFile;
 
 // Made, changed and destroyed under the loop lock; its timer and socket callbacks run on the
 // loop thread with that lock held, so nothing here needs a lock of its own. Every 20 ms the
@@ -41,6 +42,8 @@ public:
     // frame; an inactive plan stops both directions but keeps the sockets.
     void apply(const MediaPlan &plan);
     void setSource(Source source) { m_source = std::move(source); }
+    // A file whose sound is added to what the source gives (null: none).
+    void setPlayedFile(std::shared_ptr<PlayedFile> file) { m_playedFile = std::move(file); }
     void setSink(Sink sink) { m_sink = std::move(sink); }
     // Both directions of every frame go to the recording while it runs.
     void setRecording(std::shared_ptr<CallRecording> recording) { m_recording = std::move(recording); }
@@ -73,6 +76,7 @@ private:
     std::string m_cname;
     DigitHandler m_onDigit;
     Source m_source;
+    std::shared_ptr<PlayedFile> m_playedFile;
     Sink m_sink;
     std::shared_ptr<CallRecording> m_recording;
     // This tick's frames, for the recording: empty when a direction had none.

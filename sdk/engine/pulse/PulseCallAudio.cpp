@@ -13,6 +13,7 @@ namespace {
 constexpr size_t kFrameSamples = PulseCallAudio::kRate / 50;   // 20 ms
 constexpr size_t kMaxQueued = PulseCallAudio::kRate / 5;       // 200 ms
 constexpr size_t kCaptureKeep = 2 * kFrameSamples;             // what an overfull capture queue keeps
+constexpr size_t kMaxQueuedAlone = 3 * PulseCallAudio::kRate;  // 3 s, one direction only
 
 void logLine(LogLevel level, const std::string &line) {
     LoggingService::get()->write("kavodel", level, line);
@@ -61,8 +62,9 @@ struct PulseCallAudioCallbacks {
 };
 
 std::unique_ptr<PulseCallAudio> PulseCallAudio::open(const std::string &applicationName, const std::string &captureDevice,
-                                                     const std::string &playbackDevice) {
+                                                     const std::string &playbackDevice, Streams streams) {
     std::unique_ptr<PulseCallAudio> self(new PulseCallAudio());
+    self->m_streams = streams;
     self->m_captureDevice = captureDevice;
     self->m_playbackDevice = playbackDevice;
     self->m_loop = pa_threaded_mainloop_new();
@@ -117,16 +119,22 @@ void PulseCallAudio::createStreams() {
         captureDevice = m_captureDevice;
         playbackDevice = m_playbackDevice;
     }
-    m_record = pa_stream_new(m_context, "capture", &spec, nullptr);
-    m_playback = pa_stream_new(m_context, "playback", &spec, nullptr);
-    if (!m_record || !m_playback) {
+    const bool wantRecord = m_streams != Streams::PlaybackOnly, wantPlayback = m_streams != Streams::CaptureOnly;
+    if (wantRecord)
+        m_record = pa_stream_new(m_context, "capture", &spec, nullptr);
+    if (wantPlayback)
+        m_playback = pa_stream_new(m_context, "playback", &spec, nullptr);
+    if ((wantRecord && !m_record) || (wantPlayback && !m_playback)) {
         logLine(LogLevel::Warning, "Call audio: the server refused the streams");
         return;
     }
     for (pa_stream *stream : {m_record, m_playback})
-        pa_stream_set_state_callback(stream, &PulseCallAudioCallbacks::onStream, this);
-    pa_stream_set_read_callback(m_record, &PulseCallAudioCallbacks::onReadable, this);
-    pa_stream_set_write_callback(m_playback, &PulseCallAudioCallbacks::onWritable, this);
+        if (stream)
+            pa_stream_set_state_callback(stream, &PulseCallAudioCallbacks::onStream, this);
+    if (m_record)
+        pa_stream_set_read_callback(m_record, &PulseCallAudioCallbacks::onReadable, this);
+    if (m_playback)
+        pa_stream_set_write_callback(m_playback, &PulseCallAudioCallbacks::onWritable, this);
     // 20 ms fragments from the microphone; 60 ms queued at the speaker, which rides out a
     // media tick that comes late without adding much delay.
     pa_buffer_attr record{};
@@ -138,8 +146,9 @@ void PulseCallAudio::createStreams() {
     playback.prebuf = uint32_t(-1);
     playback.minreq = uint32_t(-1);
     const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY);
-    if (pa_stream_connect_record(m_record, deviceOrNull(captureDevice), &record, flags) < 0 ||
-        pa_stream_connect_playback(m_playback, deviceOrNull(playbackDevice), &playback, flags, nullptr, nullptr) < 0)
+    if ((m_record && pa_stream_connect_record(m_record, deviceOrNull(captureDevice), &record, flags) < 0) ||
+        (m_playback &&
+         pa_stream_connect_playback(m_playback, deviceOrNull(playbackDevice), &playback, flags, nullptr, nullptr) < 0))
         logLine(LogLevel::Warning, std::string("Call audio: streams not connected: ") + pa_strerror(pa_context_errno(m_context)));
 }
 
@@ -171,8 +180,13 @@ void PulseCallAudio::readFromServer() {
             } else {
                 m_captured.insert(m_captured.end(), count, 0); // a hole in the capture
             }
-            if (m_captured.size() > kMaxQueued)
+            // A call keeps its delay short: a backlog is cut to the newest two frames. Without a
+            // call (a recorder, the microphone test) nothing may be lost to a server that
+            // delivers in large blocks, so only a backlog of seconds is cut.
+            if (m_streams == Streams::Both && m_captured.size() > kMaxQueued)
                 m_captured.erase(m_captured.begin(), m_captured.end() - ptrdiff_t(kCaptureKeep));
+            else if (m_captured.size() > kMaxQueuedAlone)
+                m_captured.erase(m_captured.begin(), m_captured.end() - ptrdiff_t(kMaxQueuedAlone));
         }
         pa_stream_drop(m_record);
     }
@@ -190,6 +204,8 @@ void PulseCallAudio::capture(int16_t *pcm, size_t count) {
 }
 
 void PulseCallAudio::play(const int16_t *pcm, size_t count) {
+    if (m_streams == Streams::CaptureOnly)
+        return;
     pa_threaded_mainloop_lock(m_loop);
     {
         std::lock_guard lock(m_mutex);
@@ -229,7 +245,7 @@ void PulseCallAudio::setDevices(const std::string &captureDevice, const std::str
 
 bool PulseCallAudio::isRunning() const {
     std::lock_guard lock(m_mutex);
-    return m_recordReady && m_playbackReady;
+    return (m_recordReady || m_streams == Streams::PlaybackOnly) && (m_playbackReady || m_streams == Streams::CaptureOnly);
 }
 
 } // namespace tavrel

@@ -1,10 +1,17 @@
 #include "model/setting/SimpleCaptureGraph.h"
+#include "sdk/AudioDevice.h"
 #include "sdk/Core.h"
 #include "sdk/Factory.h"
 #include "sdk/TestControl.h"
+#include "tests/support/RealEngineConfig.h"
+#include "tests/support/SignalAnalysis.h"
+#include "tests/support/SoundServer.h"
 #include "tests/support/TestSupport.h"
 
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 
 using KavodelUtils::SimpleCaptureGraph;
 using tavrel::Factory;
@@ -29,6 +36,7 @@ private slots:
     void missingCardLeavesGraphInert();
     void formatChangeAfterDestroyIsHarmless();
     void startStopAreIdempotent();
+    void microphoneHeardOnSoundServer();
 
 private:
     std::shared_ptr<tavrel::Core> m_core;
@@ -120,6 +128,60 @@ void TestSimpleCaptureGraph::startStopAreIdempotent() {
     graph.destroy();
     graph.start(); // no reader any more
     QVERIFY(!graph.isRunning());
+}
+
+// On a PulseAudio server of the test's own, the graph plays the microphone (a 1000 Hz sine
+// source) through the speaker (a null sink, read back by parec): the tone is heard, the meter
+// shows its level, and the capture gain at 0 silences both.
+void TestSimpleCaptureGraph::microphoneHeardOnSoundServer() {
+    QTemporaryDir folder;
+    SoundServer sound;
+    QVERIFY2(sound.start(folder.path() + "/pulse", 1000), qPrintable(sound.error()));
+    // libpulse in this process talks to the test's server until the test ends.
+    const QByteArray previous = qgetenv("PULSE_SERVER");
+    qputenv("PULSE_SERVER", sound.address().toUtf8());
+    const auto restore = qScopeGuard([previous] { qputenv("PULSE_SERVER", previous); });
+    auto core = Factory::get()->createCoreWithConfig(realEngineConfig({}), nullptr);
+    QCOMPARE(core->start(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT((core->iterate(), core->getExtendedAudioDevices().size() >= 2), 10000);
+    const auto input = core->getDefaultInputAudioDevice(), output = core->getDefaultOutputAudioDevice();
+    QVERIFY(input && output);
+
+    // The null sink renders ahead by its latency until its monitor's reader asks for less:
+    // start once the monitor delivers in small steps.
+    QVERIFY(sound.startRecording("speakers", 8000));
+    QTRY_VERIFY_WITH_TIMEOUT(sound.recordedBytes() > 0, 30000);
+    const qint64 warm = sound.recordedBytes();
+    QTRY_VERIFY_WITH_TIMEOUT(sound.recordedBytes() > warm, 30000);
+    {
+        SimpleCaptureGraph graph(core, input->getId(), output->getId());
+        graph.start();
+        QVERIFY(graph.isRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(graph.getCaptureVolume() > -40.0f, 10000);
+        const qint64 startedAt = sound.recordedBytes();
+        QTRY_VERIFY_WITH_TIMEOUT(sound.recordedBytes() >= startedAt + 16000, 30000);
+        // A gain of 0 takes the tone out of the meter and the speaker.
+        graph.setCaptureGain(0.0f);
+        QTRY_COMPARE_WITH_TIMEOUT(graph.getCaptureVolume(), -120.0f, 10000);
+        const qint64 silencedAt = sound.recordedBytes();
+        QTRY_VERIFY_WITH_TIMEOUT(sound.recordedBytes() >= silencedAt + 8000, 30000);
+        graph.destroy();
+        QVERIFY(!graph.isRunning());
+    }
+    const QByteArray raw = sound.stopRecording();
+    std::vector<int16_t> heard(size_t(raw.size() / 2));
+    for (size_t i = 0; i < heard.size(); ++i)
+        heard[i] = qFromLittleEndian<qint16>(raw.constData() + 2 * i);
+    QVERIFY(heard.size() >= 12000);
+    const std::vector<int16_t> first(heard.end() - 12000, heard.end() - 4000), last(heard.end() - 2000, heard.end());
+    const double tone = SignalAnalysis::tonePower(first, 1000, 8000);
+    QVERIFY2(tone > 1000.0 && tone > 100.0 * (SignalAnalysis::tonePower(first, 700, 8000) + 1.0),
+             qPrintable(QString::number(tone)));
+    QVERIFY2(SignalAnalysis::tonePower(last, 1000, 8000) * 100.0 < tone,
+             qPrintable(QString::number(SignalAnalysis::tonePower(last, 1000, 8000))));
+    core->stop();
+    core->iterate();
+    sound.stop();
 }
 
 QTEST_MAIN(TestSimpleCaptureGraph)

@@ -12,6 +12,7 @@
 #include "tests/support/RealEngineConfig.h"
 #include "tests/support/SignalAnalysis.h"
 #include "tests/support/SippPeer.h"
+#include "tests/support/SrtpReference.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -140,6 +141,17 @@ int ulawToLinear(uchar u) {
     int t = ((u & 0x0F) << 3) + 0x84;
     t <<= (u & 0x70) >> 4;
     return (u & 0x80) ? (0x84 - t) : (t - 0x84);
+}
+
+// Linear to G.711 mu-law after the ITU-T reference, for what the far end sends.
+uchar linearToUlaw(int sample) {
+    const int sign = sample < 0 ? 0x80 : 0;
+    int magnitude = std::min(std::abs(sample), 32635) + 0x84;
+    int exponent = 7;
+    for (int mask = 0x4000; exponent > 0 && !(magnitude & mask); mask >>= 1)
+        --exponent;
+    const int mantissa = (magnitude >> (exponent + 3)) & 0x0F;
+    return uchar(~(sign | (exponent << 4) | mantissa));
 }
 
 quint16 freeUdpPort() {
@@ -319,6 +331,7 @@ private slots:
     void holdStopsReceiving();
     void srtpWithSdesKeys_data();
     void srtpWithSdesKeys();
+    void srtpReadByIndependentPeer();
     void srtpRequiredRefusedByClearPeer();
     void statisticsUnderLoss();
     void inBandTonesWithoutTelephoneEvents_data();
@@ -626,6 +639,146 @@ void TestLibreMedia::srtpWithSdesKeys() {
         for (const auto &line : m_journal->log)
             QVERIFY(QString::fromStdString(line).indexOf(offered) < 0);
     }
+    QCOMPARE(call->terminate(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(reached(Call::State::Released), 30000);
+    QVERIFY2(sipp.finishedWithSuccess(), qPrintable(sipp.output()));
+}
+
+// The far end of the test keys its own SRTP (written from RFC 3711 over OpenSSL, checked
+// against the RFC's vectors) with the key we offered: every RTP and RTCP packet of ours
+// authenticates and decrypts, and an in-band digit is heard in the clear audio. The other
+// way, packets it protects with the key it answered are played, and a forged one is dropped.
+void TestLibreMedia::srtpReadByIndependentPeer() {
+    QUdpSocket farRtp, farRtcp;
+    for (int i = 0; i < 50; ++i) {
+        farRtp.close();
+        farRtcp.close();
+        if (farRtp.bind(QHostAddress::LocalHost, 0) && farRtp.localPort() % 2 == 0 &&
+            farRtcp.bind(QHostAddress::LocalHost, farRtp.localPort() + 1))
+            break;
+    }
+    QVERIFY(farRtp.localPort() % 2 == 0 && farRtcp.state() == QAbstractSocket::BoundState);
+    // The answer's key: 30 bytes the test chose.
+    QByteArray farMaster(30, '\0');
+    for (int i = 0; i < farMaster.size(); ++i)
+        farMaster[i] = char(0x30 + 7 * i);
+    const QString folder = m_folder.path() + u"/srtp-independent"_s;
+    QVERIFY(QDir().mkpath(folder));
+    SippPeer sipp;
+    QVERIFY2(sipp.start(folder, answeringScenario(u"m=audio %1 RTP/SAVP 0\na=crypto:1 AES_CM_128_HMAC_SHA1_80 inline:%2"_s.arg(
+                                                      farRtp.localPort())
+                                                      .arg(QString::fromLatin1(farMaster.toBase64())))),
+             qPrintable(sipp.error()));
+    auto params = m_core->createCallParams(nullptr);
+    params->setMediaEncryption(MediaEncryption::SRTP);
+    auto call = m_core->inviteAddressWithParams(Address::parse("sip:bob@127.0.0.1:" + std::to_string(sipp.port())), params);
+    QVERIFY(call);
+    QTRY_VERIFY_WITH_TIMEOUT(reached(Call::State::StreamsRunning), 30000);
+    QCOMPARE(call->getState(), Call::State::StreamsRunning);
+    const QString offered = QRegularExpression(u"a=crypto:1 AES_CM_128_HMAC_SHA1_80 inline:([A-Za-z0-9+/]{40})"_s)
+                                .match(sipp.messages())
+                                .captured(1);
+    QVERIFY2(!offered.isEmpty(), qPrintable(sipp.messages()));
+    SrtpReference ours(QByteArray::fromBase64(offered.toLatin1()));
+    SrtpReference theirs(farMaster);
+    QVERIFY(ours.isValid() && theirs.isValid());
+
+    std::vector<int16_t> heard;
+    int packets = 0, refused = 0, reports = 0;
+    quint16 ourPort = 0;
+    std::optional<quint16> lastSequence;
+    bool inOrder = true;
+    auto drain = [&] {
+        m_core->iterate();
+        while (farRtp.hasPendingDatagrams()) {
+            QByteArray data(int(farRtp.pendingDatagramSize()), '\0');
+            QHostAddress from;
+            farRtp.readDatagram(data.data(), data.size(), &from, &ourPort);
+            const auto clear = ours.unprotectRtp(data);
+            if (!clear) {
+                ++refused;
+                continue;
+            }
+            const auto packet = RtpPacket::read(*clear);
+            if (!packet || packet->payloadType != 0 || packet->payload.size() != 160) {
+                ++refused;
+                continue;
+            }
+            // Sent in the clear, the payload of silence would repeat one byte; encrypted it must not.
+            if (data.mid(12, 160) == clear->mid(12, 160))
+                ++refused;
+            if (lastSequence && quint16(*lastSequence + 1) != packet->sequence)
+                inOrder = false;
+            lastSequence = packet->sequence;
+            ++packets;
+            for (const char byte : packet->payload)
+                heard.push_back(int16_t(ulawToLinear(uchar(byte))));
+        }
+        while (farRtcp.hasPendingDatagrams()) {
+            QByteArray data(int(farRtcp.pendingDatagramSize()), '\0');
+            farRtcp.readDatagram(data.data(), data.size());
+            bool encrypted = false;
+            const auto clear = ours.unprotectRtcp(data, &encrypted);
+            // A sender report (PT 200), encrypted (E bit), of the SSRC our RTP carries.
+            if (!clear || !encrypted || (uchar(clear->at(0)) >> 6) != 2 || uchar(clear->at(1)) != 200)
+                ++refused;
+            else
+                ++reports;
+        }
+    };
+    QTRY_VERIFY_WITH_TIMEOUT((drain(), packets >= 40), 30000);
+    heard.clear();
+    QCOMPARE(call->sendDtmfs("5"), 0);
+    QTRY_VERIFY_WITH_TIMEOUT((drain(), heard.size() >= 4000 && reports >= 1), 30000);
+    QCOMPARE(refused, 0);
+    QVERIFY(inOrder);
+    // Q.23: 770 Hz and 1336 Hz for the 5, in the audio only a right key and counter give back.
+    double best770 = 0, best1336 = 0;
+    for (size_t i = 0; i + 640 <= heard.size(); i += 80) {
+        best770 = std::max(best770, SignalAnalysis::tonePower(heard.data() + i, 640, 770, 8000));
+        best1336 = std::max(best1336, SignalAnalysis::tonePower(heard.data() + i, 640, 1336, 8000));
+    }
+    QVERIFY2(best770 > 1e6 && best1336 > 1e6, qPrintable(u"%1 %2"_s.arg(best770).arg(best1336)));
+
+    // The other way: a 1 kHz tone protected with the answered key is played.
+    QVERIFY(ourPort != 0);
+    const auto before = counters(call);
+    const auto tone = SignalAnalysis::sine(1000, 8000, 160 * 30, 8000);
+    // Paced as a peer sends them, one every 20 ms.
+    int n = 0;
+    QTimer pace;
+    pace.setInterval(20);
+    connect(&pace, &QTimer::timeout, this, [&] {
+        if (n >= 30) {
+            pace.stop();
+            return;
+        }
+        RtpPacket p;
+        p.payloadType = 0;
+        p.sequence = quint16(65530 + n); // across a sequence wrap: the rollover counter changes
+        p.timestamp = quint32(1000 + 160 * n);
+        p.ssrc = 0x5EC0DE01;
+        p.marker = n == 0;
+        for (int i = 0; i < 160; ++i)
+            p.payload += char(linearToUlaw(tone[size_t(160 * n + i)]));
+        farRtp.writeDatagram(theirs.protectRtp(p.write()), QHostAddress::LocalHost, ourPort);
+        ++n;
+    });
+    pace.start();
+    QTRY_VERIFY_WITH_TIMEOUT(counters(call).packetsReceived >= before.packetsReceived + 30, 30000);
+    QCOMPARE(counters(call).decryptFailures, before.decryptFailures);
+    QTRY_VERIFY_WITH_TIMEOUT(counters(call).framesPlayed >= before.framesPlayed + 20, 30000);
+    // One bit changed in the payload: the tag no longer matches, and the packet is dropped.
+    RtpPacket forged;
+    forged.sequence = 30;
+    forged.timestamp = 1000 + 160 * 30;
+    forged.ssrc = 0x5EC0DE01;
+    forged.payload = QByteArray(160, char(0xFF));
+    QByteArray wire = theirs.protectRtp(forged.write());
+    wire[20] = char(uchar(wire[20]) ^ 0x01);
+    farRtp.writeDatagram(wire, QHostAddress::LocalHost, ourPort);
+    QTRY_COMPARE_WITH_TIMEOUT(counters(call).decryptFailures, before.decryptFailures + 1, 30000);
+
     QCOMPARE(call->terminate(), 0);
     QTRY_VERIFY_WITH_TIMEOUT(reached(Call::State::Released), 30000);
     QVERIFY2(sipp.finishedWithSuccess(), qPrintable(sipp.output()));

@@ -10,6 +10,9 @@
 #include "sdk/CoreListener.h"
 #include "sdk/Factory.h"
 #include "sdk/LoggingService.h"
+#include "sdk/Player.h"
+#include "sdk/PlayerListener.h"
+#include "sdk/WavFile.h"
 #include "sdk/engine/MediaEngine.h"
 #include "tests/support/ProcessStop.h"
 #include "tests/support/RealEngineConfig.h"
@@ -32,6 +35,13 @@ using namespace Qt::StringLiterals;
 namespace {
 constexpr int kOurTone = 1000;    // the test's sound server's microphone
 constexpr int kPeerTone = 440;    // what baresip sends
+constexpr int kFileTone = 600;    // a file played into the call
+
+class EofCounter : public PlayerListener {
+public:
+    void onEofReached(const std::shared_ptr<Player> &) override { ++count; }
+    int count = 0;
+};
 
 class Journal : public CoreListener, public LoggingServiceListener {
 public:
@@ -162,6 +172,7 @@ private slots:
     void cleanupTestCase();
     void toneBothWays_data();
     void toneBothWays();
+    void filePlayedIntoCall();
 
 private:
     bool reached(Call::State state) {
@@ -287,6 +298,62 @@ void TestPulseCallAudio::toneBothWays() {
         const double power = SignalAnalysis::tonePower(recorded, tone, recordedRate);
         QVERIFY2(power > 100.0 * (between + 1.0), qPrintable(u"%1 Hz at %2, 700 Hz at %3"_s.arg(tone).arg(power).arg(between)));
     }
+}
+
+// A WAV file (16 kHz) played into the call through the call's player is heard by baresip
+// beside our microphone's tone, for as long as the file lasts; its end is reported once.
+void TestPulseCallAudio::filePlayedIntoCall() {
+    const QString folder = m_folder.path() + u"/baresip-file"_s;
+    Baresip peer;
+    QVERIFY(peer.start(folder, u"g711.so"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(peer.log().contains(u"baresip is ready"_s), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), m_core->getExtendedAudioDevices().size() >= 2), 10000);
+    m_core->enableEchoCancellation(false);
+    const auto tone = SignalAnalysis::sine(kFileTone, 16000, 16000 * 2, 8000);
+    std::string pcm;
+    for (const int16_t sample : tone) {
+        pcm += char(uint16_t(sample) & 0xFF);
+        pcm += char(uint16_t(sample) >> 8);
+    }
+    const std::string file = (folder + u"/announcement.wav"_s).toStdString();
+    QVERIFY(WavFile::write(file, pcm, 16000, 1));
+
+    auto call = m_core->inviteAddress(Address::parse("sip:bob@127.0.0.1:" + std::to_string(peer.port())));
+    QVERIFY(call);
+    QTRY_VERIFY2_WITH_TIMEOUT(reached(Call::State::StreamsRunning), qPrintable(peer.log()), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(counters(call).packetsSent >= 25, 30000);
+    auto player = call->getPlayer();
+    QVERIFY(player);
+    auto eof = std::make_shared<EofCounter>();
+    player->addListener(eof);
+    QCOMPARE(player->open(file), 0);
+    QCOMPARE(player->start(), 0);
+    const auto startedAt = counters(call).packetsSent;
+    QTRY_COMPARE_WITH_TIMEOUT((m_core->iterate(), eof->count), 1, 30000);
+    QCOMPARE(player->getState(), Player::State::Paused);
+    // The file's two seconds are about 100 packets of 20 ms.
+    const auto sentDuring = counters(call).packetsSent - startedAt;
+    QVERIFY2(sentDuring >= 95, qPrintable(QString::number(sentDuring)));
+    const auto endedAt = counters(call).packetsSent;
+    QTRY_VERIFY_WITH_TIMEOUT(counters(call).packetsSent >= endedAt + 50, 30000);
+
+    QCOMPARE(call->terminate(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(reached(Call::State::Released), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!peer.decodedFiles().isEmpty(), 10000);
+    peer.stop();
+    int rate = 0, channels = 1;
+    const auto received = readWav(peer.decodedFiles().first(), rate, channels);
+    QVERIFY2(rate > 0 && received.size() >= size_t(3 * rate), qPrintable(peer.decodedFiles().first()));
+    // 20 ms windows where the file's tone is clear: about the file's two seconds, not more.
+    const size_t window = size_t(rate / 50);
+    const double full = SignalAnalysis::tonePower(SignalAnalysis::sine(kFileTone, rate, window, 8000), kFileTone, rate);
+    int windows = 0;
+    for (size_t at = 0; at + window <= received.size(); at += window)
+        if (SignalAnalysis::tonePower(received.data() + at, window, kFileTone, rate) > full / 4)
+            ++windows;
+    QVERIFY2(windows >= 85 && windows <= 110, qPrintable(QString::number(windows)));
+    // Our microphone went on beside it.
+    QVERIFY(SignalAnalysis::tonePower(received, kOurTone, rate) > 1000.0);
 }
 
 QTEST_GUILESS_MAIN(TestPulseCallAudio)

@@ -60,6 +60,9 @@
 #include "core/call/CameraGui.h"
 #include "core/conference/ConferenceCore.h"
 #include "core/conference/ConferenceGui.h"
+#include "core/conference/ConferenceInfoGui.h"
+#include "core/friend/FriendCore.h"
+#include "core/friend/FriendGui.h"
 
 #include <QAction>
 #include <QCryptographicHash>
@@ -70,6 +73,7 @@
 #include <QQmlComponent>
 #include <QFile>
 #include <QFileInfo>
+#include <QFont>
 #include <QFontDatabase>
 #include <QIcon>
 #include <QMessageBox>
@@ -100,6 +104,30 @@ void setSentryEdgeHost(const QString &edgeName) {
     SentryReporter::setEdgeHost(edge ? edge->host : QString());
 }
 
+// SDK thread: the download folder as the setting stores it (possibly empty). A folder that
+// does not exist yet is made private to the user; an existing one keeps its rights.
+QString chatFileFolder() {
+    const auto settings = SettingsModel::getInstance();
+    const QString folder = settings ? settings->getDownloadFolder() : QString();
+    if (!folder.isEmpty() && !QFileInfo(folder).isDir() && !Paths::makePrivateDirectory(folder))
+        qWarning().noquote() << u"[App]: the chat file folder could not be made:"_s << folder;
+    return folder;
+}
+
+// SDK thread: the download folder changed; the core looks for chat files in the new folder
+// too, after the ones it had (the earlier ones stay, for the files already received there).
+void addChatFileFolder() {
+    const QString folder = chatFileFolder();
+    qInfo().noquote() << u"Download folder has changed, add core chat message file directory"_s << folder;
+    const auto owner = CoreModel::getInstance();
+    const auto core = owner ? owner->getCore() : nullptr;
+    if (!core)
+        return;
+    auto folders = core->getChatMessageFilesDirectories();
+    folders.push_back(Utils::appStringToCoreString(folder));
+    core->setChatMessageFilesDirectories(folders);
+}
+
 // Secondaries forward their command, the modes select the session bus, and the time-out is
 // carried along unused by the base class.
 constexpr bool AllowSecondary = true;
@@ -113,6 +141,8 @@ constexpr int ThreadPollMs = 100;
 constexpr int DrainMs = 500;
 // How the SDK orders video codecs: by the priority the configuration gives them.
 constexpr int VideoCodecPriorityPolicy = 1;
+// How long a crash-report test waits for queued reports before it aborts.
+constexpr int SentryTestFlushMs = 2000;
 
 const QString ApplicationName = u"rururarezov"_s;
 const QString ProductName = u"RururarEzov"_s;
@@ -140,6 +170,8 @@ const QString TrayMenuStyle =
     "QMenu::separator { height: 1px; background: #262626; margin: 4px 8px; }"_s;
 const QString FlatpakApplicationId = QStringLiteral(RURU_FLATPAK_ID);
 const QStringList FontDirectories = {u":/font/"_s, u":/emoji/font/"_s, u":/linux/font/"_s};
+// The one-colour emoji family of the resources, which the colour one falls back to.
+const QString EmojiFallbackFamily = u"Noto Emoji"_s;
 const QString TestInstanceOption = u"--test-instance"_s;
 
 QString homeFolder(const char *suffix) {
@@ -437,6 +469,19 @@ void App::initFonts() {
     // The style falls back to the next family (and Qt to the system's); one line says why.
     if (!refused.isEmpty())
         qWarning().noquote() << log().arg(u"Fonts not loaded, their families fall back: %1"_s.arg(refused.join(u", "_s)));
+    checkEmojiFont(QString::fromLatin1(Constants::DefaultEmojiFont));
+}
+
+bool App::checkEmojiFont(const QString &colourFamily) {
+    if (QFontDatabase::hasFamily(colourFamily))
+        return true;
+    const QString fallback = QFontDatabase::hasFamily(EmojiFallbackFamily) ? EmojiFallbackFamily : QString();
+    if (!fallback.isEmpty())
+        QFont::insertSubstitution(colourFamily, fallback);
+    const QString drawnWith = fallback.isEmpty() ? u"the system's fonts"_s : u"\"%1\""_s.arg(fallback);
+    qWarning().noquote() << u"[App]: Colour emoji font \"%1\" not found (install fonts-noto-color-emoji): emoji are "
+                            u"drawn with %2"_s.arg(colourFamily, drawnWith);
+    return false;
 }
 
 void App::setLocale(const QString &name) {
@@ -496,6 +541,10 @@ void App::initCore() {
                 qDebug().noquote() << log().arg(u"Creating SettingsCore"_s);
                 settings = SettingsCore::create();
                 m_settings = settings;
+                // Crash reporting follows the consent the user gives or takes back.
+                if (const auto created = SettingsModel::getInstance())
+                    connect(created.get(), &SettingsModel::crashReporterEnabledChanged, this,
+                            &App::onCrashReportConsentChanged, Qt::QueuedConnection);
             }
             const auto settingsModel = SettingsModel::getInstance();
             const bool consent = settingsModel && settingsModel->getCrashReporterEnabled();
@@ -513,13 +562,29 @@ void App::initCore() {
                 qDebug().noquote() << log().arg(u"Setting Video Codec Priority Policy"_s);
                 core->getConfig()->setInt("video", "codec_priority_policy", VideoCodecPriorityPolicy);
             }
-            // Placeholder: the chat file folders (the download folder, followed on change) are
-            // handed to the SDK once its chat layer keeps them.
+            if (core) {
+                // Received chat files go to the download folder; a new folder is added after it.
+                core->setChatMessageFilesDirectories({Utils::appStringToCoreString(chatFileFolder())});
+                core->enableChatMessageFilesDeletion(true);
+            }
+            if (settingsModel)
+                connect(settingsModel.get(), &SettingsModel::downloadFolderChanged, coreModel.get(),
+                        [] { addChatFileFolder(); });
             qDebug().noquote() << log().arg(u"Creating Ui"_s);
             QMetaObject::invokeMethod(
                 this, [this, settings, consent] { buildUi(settings, consent); }, Qt::QueuedConnection);
         },
         Qt::BlockingQueuedConnection);
+}
+
+void App::onCrashReportConsentChanged(bool consent) {
+    Thread::mustBeInMainThread(log().arg(u"void App::onCrashReportConsentChanged(bool)"_s));
+    if (!consent) {
+        SentryReporter::withdraw(sentryOptions(false));
+        return;
+    }
+    if (!SentryReporter::isActive() && SentryReporter::start(sentryOptions(true)))
+        updateSentryEdgeTag();
 }
 
 void App::showStartFailure(const QString &title, const QString &text) {
@@ -531,18 +596,21 @@ void App::showStartFailure(const QString &title, const QString &text) {
 
 void App::buildUi(const QSharedPointer<SettingsCore> &settings, bool crashReportConsent) {
     Thread::mustBeInMainThread(log().arg(u"void App::buildUi()"_s));
+    // Crash reporting starts only with the user's consent. The edge tag is kept either way, so
+    // that reports carry it as soon as reporting starts.
+    const bool reporting = SentryReporter::start(sentryOptions(crashReportConsent));
+    updateSentryEdgeTag();
+    connect(m_edgeStatus, &EdgeStatusCore::changed, this, &App::updateSentryEdgeTag, Qt::UniqueConnection);
     if (m_parser.isSet(u"sentry-test-crash"_s)) {
-        // Crash reporting is never active yet: the test crash is always skipped.
-        Q_UNUSED(crashReportConsent)
+        if (reporting) {
+            SentryReporter::flush(SentryTestFlushMs);
+            SentryReporter::crashForTest();
+        }
         std::fputs("Sentry test crash skipped: reporting is disabled.\n", stderr);
         // The SDK thread still runs: static destructors would pull the core from under it.
         std::fflush(nullptr);
         std::_Exit(2);
     }
-    // Crash reporting never starts in this build (its kit is a placeholder); the edge tag is
-    // kept anyway, so that reports carry it once reporting starts.
-    updateSentryEdgeTag();
-    connect(m_edgeStatus, &EdgeStatusCore::changed, this, &App::updateSentryEdgeTag, Qt::UniqueConnection);
     if (!m_engine)
         m_engine = new QQmlApplicationEngine(this);
     m_settings = settings;
@@ -1244,13 +1312,11 @@ QObject *App::getMainWindow() const {
 void App::setMainWindow(QObject *window) {
     Thread::mustBeInMainThread(log().arg(u"void App::setMainWindow(QObject *)"_s));
     QObject *previous = m_mainWindow.data();
-    if (previous) {
-        disconnect(previous, SIGNAL(activeChanged()), this, nullptr);
-        if (previous == window)
-            return;
-    } else if (!window) {
+    // The same window again keeps what follows it.
+    if (previous == window)
         return;
-    }
+    if (previous)
+        disconnect(previous, SIGNAL(activeChanged()), this, nullptr);
     m_mainWindow = window;
     if (auto *asWindow = qobject_cast<QWindow *>(window))
         followWindow(asWindow);
@@ -1263,16 +1329,68 @@ void App::setMainWindow(QObject *window) {
 void App::followWindow(QWindow *window) {
     DesktopTools::applyDarkTitleBar(window);
     const QPointer<QWindow> guarded = window;
-    connect(window, &QWindow::visibleChanged, this, [guarded](bool visible) {
+    connect(window, &QWindow::visibleChanged, this, [this, guarded](bool visible) {
         if (visible && guarded)
             DesktopTools::applyDarkTitleBar(guarded);
+        handleAppActivity();
     });
     connect(window, &QWindow::activeChanged, this, &App::handleAppActivity);
 }
 
 void App::handleAppActivity() {
-    // Placeholder of the presence follow-up: the account objects that move between online and
-    // away with the windows' activity come with the accounts.
+    if (!m_accountList) {
+        // One pending wait, whatever the number of calls before the list exists.
+        if (!m_activityPending)
+            m_activityPending = connect(this, &App::accountsChanged, this, [this] {
+                disconnect(m_activityPending);
+                if (m_accountList)
+                    handleAppActivity();
+            });
+        return;
+    }
+    for (const auto &account : m_accountList->getSharedList<AccountCore>())
+        if (account)
+            handleAccountActivity(account);
+}
+
+void App::handleAccountActivity(const QSharedPointer<AccountCore> &account) {
+    if (!account || !m_mainWindow)
+        return;
+    const auto *main = qobject_cast<QWindow *>(m_mainWindow.data());
+    const auto *calls = qobject_cast<QWindow *>(m_callsWindow.data());
+    const bool active = (main && main->isActive()) || (calls && calls->isActive());
+    const bool shown = (main && main->isActive() && main->isVisible()) || (calls && calls->isActive() && calls->isVisible());
+    const TavrelEnums::Presence presence = account->getPresence();
+    if (active && presence == TavrelEnums::Presence::Away)
+        emit account->lSetPresence(TavrelEnums::Presence::Online, false, false);
+    else if (!shown && presence == TavrelEnums::Presence::Online)
+        emit account->lSetPresence(TavrelEnums::Presence::Away, false, false);
+}
+
+bool App::notify(QObject *receiver, QEvent *event) {
+    // Every thread's events pass here; only the GUI thread's presses matter.
+    if (!event || event->type() != QEvent::MouseButtonPress || QThread::currentThread() != thread())
+        return SingleApplication::notify(receiver, event);
+    // A window hands its press on to its items through here again: only the outermost
+    // delivery of a press counts. The press may close (and delete) what it landed on.
+    const QPointer<QObject> target = receiver;
+    ++m_pressDepth;
+    const bool done = SingleApplication::notify(receiver, event);
+    --m_pressDepth;
+    if (m_pressDepth == 0 && target)
+        resetMissedCallsOnClick(target);
+    return done;
+}
+
+void App::resetMissedCallsOnClick(QObject *receiver) {
+    QObject *window = receiver;
+    while (window && !window->isWindowType())
+        window = window->parent();
+    if (!window || window != m_mainWindow || !m_accountList)
+        return;
+    const QSharedPointer<AccountCore> account = m_accountList->getDefaultAccountCore();
+    if (account && account->getUnreadCallNotifications() > 0 && m_settings && m_settings->getLastActiveTabIndex() == 0)
+        emit account->lResetMissedCalls();
 }
 
 void App::setCoreStarted(bool started) {
@@ -1793,6 +1911,10 @@ void App::initCppInterfaces() {
     qmlRegisterUncreatableType<AccountDeviceGui>(uri, 1, 0, "AccountDeviceGui", uncreatable);
     qmlRegisterUncreatableType<CallCore>(uri, 1, 0, "CallCore", uncreatable);
     qmlRegisterUncreatableType<ConferenceCore>(uri, 1, 0, "ConferenceCore", uncreatable);
+    // Contacts and meetings reach QML only through the facade's look-ups and the call window.
+    qmlRegisterUncreatableType<FriendCore>(uri, 1, 0, "FriendCore", uncreatable);
+    qmlRegisterUncreatableType<FriendGui>(uri, 1, 0, "FriendGui", uncreatable);
+    qmlRegisterUncreatableType<ConferenceInfoGui>(uri, 1, 0, "ConferenceInfoGui", uncreatable);
     // Known to the meta-type system only: nothing creates or installs the filter.
     qRegisterMetaType<LockEventFilter *>("LockEventFilter*");
 

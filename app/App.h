@@ -44,6 +44,7 @@ class PhoneRoleClient;
 
 class DefaultTranslatorCore;
 class QQmlApplicationEngine;
+class AccountCore;
 class AccountGui;
 class AccountList;
 class CallList;
@@ -242,8 +243,17 @@ public:
     // user-initiated nor a reset); other rows are skipped. GUI thread.
     void setAccountsPresence(TavrelEnums::Presence presence);
 
-    // Called by every application window when its visibility or activity changes. GUI thread.
+    // Called by every application window when its visibility or activity changes: each account
+    // of the list follows the windows' activity (handleAccountActivity). Before the list exists
+    // it acts once, when the list is first announced. GUI thread.
     Q_INVOKABLE void handleAppActivity();
+    // Once the main window exists: an away account turns online while the main or the calls
+    // window is active; an online one turns away while neither is active and visible. Other
+    // presences stay. Automatic requests (not the user's). GUI thread.
+    void handleAccountActivity(const QSharedPointer<AccountCore> &account);
+    // The application's event dispatch. Beyond it, a mouse press in the main window while the
+    // calls tab is the last active one resets the default account's missed calls.
+    bool notify(QObject *receiver, QEvent *event) override;
     // The main window, once QML has built it; GUI thread. Setting a window applies the dark
     // title bar (again each time it shows), follows its activity and emits mainWindowChanged;
     // the same window again changes nothing.
@@ -308,6 +318,11 @@ public:
     // Gives an engine what it needs beyond the registered types: the image providers and the
     // focus navigator. GUI thread; once per engine (Qt Quick Test makes one per file).
     static void initQmlEngine(QQmlEngine *engine);
+
+    // Whether the colour emoji family is installed. When it is not, its name falls back to the
+    // one-colour emoji family of the resources (or to the system's fonts without it) and one
+    // warning says so; nothing stops. GUI thread, once the resource fonts are registered.
+    static bool checkEmojiFont(const QString &colourFamily);
 
     // What crash reporting starts or withdraws with, for the given consent: only the consent
     // differs between the two answers. Any thread (reads fixed locations only).
@@ -412,10 +427,15 @@ signals:
 
 private:
     void followWindow(QWindow *window);
+    // The mouse-press half of notify.
+    void resetMissedCallsOnClick(QObject *receiver);
     void createCommandParser();
     void processCommandLine();
     void initLocale();
     void initFonts();
+    // The crash-report consent changed (queued from the SDK thread): reporting starts with it,
+    // tagged with the edge in use, or is withdrawn, its gathered reports discarded unsent.
+    void onCrashReportConsentChanged(bool consent);
     // Queued to the GUI thread by the start-up job.
     void showStartFailure(const QString &title, const QString &text);
     void buildUi(const QSharedPointer<SettingsCore> &settings, bool crashReportConsent);
@@ -487,6 +507,10 @@ private:
     QSharedPointer<AccountList> m_accountList;
     QList<QMetaObject::Connection> m_accountListRelays;
     QMetaObject::Connection m_accountListSetupPending;
+    // handleAppActivity's wait for the account list, when it was asked before the list existed.
+    QMetaObject::Connection m_activityPending;
+    // Mouse presses being delivered (a window's press reaches its items through notify again).
+    int m_pressDepth = 0;
     // From the default account's registration state to the tray tooltip.
     QMetaObject::Connection m_sysTrayDefaultAccountLink;
     std::shared_ptr<UpdateCallPolicy> m_updateCallPolicy = std::make_shared<UpdateCallPolicy>();

@@ -197,6 +197,13 @@ public:
     void disableChat(Reason denyReason);
     void enableChat();
     bool chatEnabled() const;
+    // The folders that received chat files go to and are looked up in, in order; kept for the
+    // chat layer as given (duplicates included).
+    void setChatMessageFilesDirectories(const std::list<std::string> &directories) { m_chatFileDirectories = directories; }
+    std::list<std::string> getChatMessageFilesDirectories() const { return m_chatFileDirectories; }
+    // Whether deleting a chat message deletes its received file too.
+    void enableChatMessageFilesDeletion(bool enable) { m_chatFileDeletion = enable; }
+    bool chatMessageFilesDeletionEnabled() const { return m_chatFileDeletion; }
     void setLogCollectionUploadServerUrl(const std::string &url);
     std::string getLogCollectionUploadServerUrl() const;
     // Process-wide settings of the core's own log files; any thread, before or after a core
@@ -441,6 +448,8 @@ private:
     bool m_lastReachable = true;
     bool m_usePreviewWindow = false;
     bool m_videoPreview = false;
+    std::list<std::string> m_chatFileDirectories;
+    bool m_chatFileDeletion = false;
     std::string m_userAgentName = "tavrel-sdk";
     std::string m_userAgentVersion;
     bool m_chatEnabled = true;

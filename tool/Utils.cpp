@@ -755,7 +755,7 @@ VariantObject *Utils::findLocalAccountByAddress(const QString &address) {
         const auto account = ToolModel::findAccount(address);
         if (!account)
             return QVariant();
-        return QVariant::fromValue<QObject *>(new AccountGui(AccountCore::create(account)));
+        return VariantObject::ownedValue(new AccountGui(AccountCore::create(account)));
     });
     data->requestValue();
     return data;
@@ -771,7 +771,7 @@ VariantObject *Utils::findFriendByAddress(const QString &address) {
         const auto contact = ToolModel::findFriendByAddress(address);
         if (!contact)
             return QVariant();
-        return QVariant::fromValue<QObject *>(new FriendGui(FriendCore::create(contact, true, 0)));
+        return VariantObject::ownedValue(new FriendGui(FriendCore::create(contact, true, 0)));
     });
     followFriendsOf(data, address);
     data->requestValue();

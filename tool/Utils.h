@@ -158,12 +158,12 @@ public:
     Q_INVOKABLE static VariantObject *isLocal(const QString &address);
     Q_INVOKABLE static VariantObject *haveAccount();
     Q_INVOKABLE static VariantObject *interpretUrl(const QString &uri);
-    // The user's account whose identity weakly equals the address, as a new AccountGui; no
-    // value when none.
+    // The user's account whose identity weakly equals the address, as a new AccountGui owned by
+    // the look-up (deleted when a new answer replaces it or the look-up goes); no value when none.
     Q_INVOKABLE static VariantObject *findLocalAccountByAddress(const QString &address);
-    // The stored contact of the address as a new FriendGui; no value when none or while the
-    // SDK core is not On. Recomputed when a contact with that address is created, changed or
-    // removed.
+    // The stored contact of the address as a new FriendGui owned by the look-up, like the
+    // account above; no value when none or while the SDK core is not On. Recomputed when a
+    // contact with that address is created, changed or removed.
     Q_INVOKABLE static VariantObject *findFriendByAddress(const QString &address);
     // The contact's picture URI; empty text when there is no contact, no value while the SDK
     // core is not On. Recomputed like findFriendByAddress.

@@ -1,5 +1,6 @@
 #include "app/App.h"
 #include "core/call/CallGui.h"
+#include "core/account/AccountCore.h"
 #include "core/account/AccountList.h"
 #include "core/call/CallList.h"
 #include "model/core/CoreModel.h"
@@ -20,6 +21,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QQuickWindow>
 #include <QSystemTrayIcon>
 #include <QtTest>
@@ -29,7 +31,7 @@ using namespace Qt::StringLiterals;
 namespace {
 const QByteArray Tavrelrc = "[sip]\ndefault_proxy=0\n"
                             "[proxy_0]\nreg_identity=sip:alice@example.org\n"
-                            "reg_proxy=sip:example.org;transport=tls\nreg_sendregister=1\n"
+                            "reg_proxy=sip:example.org;transport=tls\nreg_sendregister=1\npublish=1\n"
                             "[ui]\nrc_version=10\n";
 } // namespace
 
@@ -78,6 +80,62 @@ private slots:
         stopCoreModel();
         m_app->clean();
         m_app.clear();
+    }
+
+    // The line turns away while no window of the application is active and back online when
+    // one is; a presence the user chose is never touched.
+    void presenceFollowsWindowActivity() {
+        QTRY_VERIFY(m_app->getAccountList());
+        const QSharedPointer<AccountList> list = m_app->getAccountList();
+        QTRY_VERIFY(list->getDefaultAccountCore() &&
+                    list->getSharedList<AccountCore>().contains(list->getDefaultAccountCore()));
+        const QSharedPointer<AccountCore> account = list->getDefaultAccountCore();
+        auto *main = qobject_cast<QWindow *>(m_app->getMainWindow());
+        QVERIFY(main);
+        QSignalSpy requests(account.get(), &AccountCore::lSetPresence);
+        QVERIFY(requests.isValid());
+        const auto lastRequest = [&] {
+            return requests.isEmpty() ? TavrelEnums::Presence::Undefined
+                                      : requests.last().at(0).value<TavrelEnums::Presence>();
+        };
+
+        // Whatever hiding the windows asked for has been applied before the line is set online.
+        if (auto *calls = qobject_cast<QWindow *>(m_app->getCallsWindow()))
+            calls->hide();
+        main->hide();
+        waitSdkIdle();
+        QCoreApplication::processEvents();
+        emit account->lSetPresence(TavrelEnums::Presence::Online, false, false);
+        QTRY_COMPARE(int(account->getPresence()), int(TavrelEnums::Presence::Online));
+        waitSdkIdle();
+        QCoreApplication::processEvents();
+        QCOMPARE(int(account->getPresence()), int(TavrelEnums::Presence::Online));
+        requests.clear();
+        m_app->handleAppActivity();
+        QCOMPARE(requests.count(), 1);
+        QCOMPARE(int(lastRequest()), int(TavrelEnums::Presence::Away));
+        QCOMPARE(requests.last().at(1).toBool(), false);
+        QTRY_COMPARE(int(account->getPresence()), int(TavrelEnums::Presence::Away));
+
+        // Showing and activating the window report its activity by themselves.
+        requests.clear();
+        main->show();
+        main->requestActivate();
+        QTRY_VERIFY(main->isActive() && main->isVisible());
+        QTRY_COMPARE(int(lastRequest()), int(TavrelEnums::Presence::Online));
+        QTRY_COMPARE(int(account->getPresence()), int(TavrelEnums::Presence::Online));
+
+        // Busy stays busy whatever the windows do.
+        emit account->lSetPresence(TavrelEnums::Presence::Busy, false, false);
+        QTRY_COMPARE(int(account->getPresence()), int(TavrelEnums::Presence::Busy));
+        requests.clear();
+        main->hide();
+        m_app->handleAppActivity();
+        QCOMPARE(requests.count(), 0);
+        emit account->lSetPresence(TavrelEnums::Presence::Online, false, false);
+        QTRY_COMPARE(int(account->getPresence()), int(TavrelEnums::Presence::Online));
+        main->show();
+        waitSdkIdle();
     }
 
     // The lists are made once, when the core runs; a later report that it runs reloads them.
@@ -458,11 +516,61 @@ private slots:
         QCOMPARE(logs.count(QtInfoMsg, u"[App] crash-report scrubbing inputs read from durable storage:"_s), 1);
     }
 
+    // A press anywhere in the main window while the calls tab is the last one shown clears the
+    // default line's missed calls; a press elsewhere, on another tab or with nothing missed
+    // asks for nothing.
+    void pressInMainWindowResetsMissedCalls_data() {
+        QTest::addColumn<QString>("target"); // "main", "child" of the main window, "other" window
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<int>("missed");
+        QTest::addColumn<bool>("reset");
+        QTest::newRow("main window, calls tab") << u"main"_s << 0 << 3 << true;
+        QTest::newRow("object inside the main window") << u"child"_s << 0 << 1 << true;
+        QTest::newRow("other tab") << u"main"_s << 1 << 3 << false;
+        QTest::newRow("nothing missed") << u"main"_s << 0 << 0 << false;
+        QTest::newRow("calls window") << u"other"_s << 0 << 3 << false;
+    }
+    void pressInMainWindowResetsMissedCalls() {
+        QFETCH(QString, target);
+        QFETCH(int, tab);
+        QFETCH(int, missed);
+        QFETCH(bool, reset);
+        QTRY_VERIFY(m_app->getAccountList() && m_app->getAccountList()->getDefaultAccountCore());
+        const QSharedPointer<AccountCore> account = m_app->getAccountList()->getDefaultAccountCore();
+        account->setUnreadCallNotifications(missed);
+        const int previousTab = m_app->getSettings()->getLastActiveTabIndex();
+        m_app->getSettings()->setLastActiveTabIndex(tab);
+        QSignalSpy resets(account.get(), &AccountCore::lResetMissedCalls);
+        QVERIFY(resets.isValid());
+        auto *main = qobject_cast<QWindow *>(m_app->getMainWindow());
+        QVERIFY(main);
+        QWindow other;
+        QObject child(main);
+        QObject *receiver = target == u"main"_s ? static_cast<QObject *>(main)
+                            : target == u"child"_s ? &child
+                                                   : static_cast<QObject *>(&other);
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(4, 4), QPointF(4, 4), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(receiver, &press);
+        // Any other event type is left alone.
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(4, 4), QPointF(4, 4), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QCoreApplication::sendEvent(receiver, &release);
+        QCOMPARE(resets.count(), reset ? 1 : 0);
+        m_app->getSettings()->setLastActiveTabIndex(previousTab);
+        account->setUnreadCallNotifications(0);
+    }
+
     // Setting the same main window again neither reconnects nor announces it.
     void sameMainWindowAgain() {
         QSignalSpy changed(m_app.get(), &App::mainWindowChanged);
         m_app->setMainWindow(m_app->getMainWindow());
         QCOMPARE(changed.count(), 0);
+        // The window's activity is still followed.
+        auto *main = qobject_cast<QWindow *>(m_app->getMainWindow());
+        QVERIFY(QObject::disconnect(main, &QWindow::activeChanged, m_app.get(), nullptr));
+        m_app->setMainWindow(nullptr);
+        m_app->setMainWindow(main);
     }
 };
 

@@ -2,6 +2,8 @@
 #include "core/account/AccountCore.h"
 #include "core/account/AccountList.h"
 #include "model/core/CoreModel.h"
+#include "model/setting/SettingsModel.h"
+#include "tool/crash/SentryReporter.h"
 #include "tests/support/CoreModelFixture.h"
 #include "tests/support/TestSupport.h"
 #include "tool/paths/Paths.h"
@@ -9,6 +11,7 @@
 #include "sdk/Factory.h"
 #include "sdk/TestControl.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -64,6 +67,74 @@ private slots:
             expectedDownload += u'/';
         QCOMPARE(QString::fromStdString(downloadDir), expectedDownload);
         QCOMPARE(logs.count(QtInfoMsg, u"Finished loading downloaded codecs."_s), 1);
+    }
+
+    // Received chat files go to the download folder, and deleting a message deletes its file;
+    // each new download folder is added after the earlier ones (whose files stay reachable), and
+    // one that does not exist yet is made for the user alone.
+    void chatFileFoldersFollowTheDownloadFolder() {
+        const auto model = CoreModel::getInstance();
+        QVERIFY(model);
+        QTemporaryDir base;
+        QVERIFY(base.isValid());
+        const QString first = base.path() + u"/received/first/"_s;
+        const QString second = base.path() + u"/received/second/"_s;
+        QString initial;
+        std::list<std::string> before;
+        bool deletion = false;
+        App::getInstance()->postModelSync([&] {
+            initial = SettingsModel::getInstance()->getDownloadFolder();
+            before = model->getCore()->getChatMessageFilesDirectories();
+            deletion = model->getCore()->chatMessageFilesDeletionEnabled();
+        });
+        // The download folder first (a reload of the settings may have added it again since).
+        QVERIFY(!before.empty());
+        QCOMPARE(QString::fromStdString(before.front()), initial);
+        QVERIFY(deletion);
+
+        LogCapture logs;
+        std::list<std::string> after;
+        App::getInstance()->postModelSync([&] {
+            SettingsModel::getInstance()->setDownloadFolder(first);
+            SettingsModel::getInstance()->setDownloadFolder(second);
+            after = model->getCore()->getChatMessageFilesDirectories();
+        });
+        std::list<std::string> expected = before;
+        expected.push_back(first.toStdString());
+        expected.push_back(second.toStdString());
+        QVERIFY(after == expected);
+        QCOMPARE(logs.count(QtInfoMsg, u"Download folder has changed, add core chat message file directory"_s), 2);
+        for (const QString &folder : {first, second}) {
+            QVERIFY2(QFileInfo(folder).isDir(), qPrintable(folder));
+            QCOMPARE(QFileInfo(folder).permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                                        QFile::ReadOther | QFile::WriteOther | QFile::ExeOther),
+                     QFile::Permissions());
+        }
+    }
+
+    // Reporting starts when the user consents, with the edge tag refreshed, and stops when the
+    // consent is taken back, its gathered reports discarded; the consent itself is stored.
+    void crashReportingFollowsConsent() {
+        QVERIFY(!SentryReporter::isActive());
+        SentryReporter::setEdgeHost(u"stale.example.org"_s);
+        const auto setConsent = [](bool consent) {
+            App::getInstance()->postModelSync([consent] { SettingsModel::getInstance()->setCrashReporterEnabled(consent); });
+        };
+        setConsent(true);
+        QTRY_VERIFY(SentryReporter::isActive());
+        // No edge is known here: the stale tag goes.
+        QTRY_COMPARE(SentryReporter::edgeHost(), QString());
+        bool stored = false;
+        App::getInstance()->postModelSync([&] { stored = SettingsModel::getInstance()->getCrashReporterEnabled(); });
+        QVERIFY(stored);
+
+        SentryReporter::addErrorBreadcrumb(u"test"_s, u"gathered while reporting"_s);
+        setConsent(false);
+        QTRY_VERIFY(!SentryReporter::isActive());
+        QVERIFY(SentryReporter::breadcrumbs().isEmpty());
+        // Without consent nothing starts.
+        QVERIFY(!SentryReporter::start(App::sentryOptions(false)));
+        QVERIFY(!SentryReporter::isActive());
     }
 
     // The core owner's presence request, made in the SDK thread, reaches every account core of

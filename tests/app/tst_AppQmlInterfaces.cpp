@@ -145,6 +145,9 @@ private slots:
         QTest::newRow("CallCore") << QByteArray("CallCore {}") << u"Uncreatable"_s;
         QTest::newRow("AccountCore") << QByteArray("AccountCore {}") << u"Uncreatable"_s;
         QTest::newRow("ConferenceCore") << QByteArray("ConferenceCore {}") << u"Uncreatable"_s;
+        QTest::newRow("FriendCore") << QByteArray("FriendCore {}") << u"Uncreatable"_s;
+        QTest::newRow("FriendGui") << QByteArray("FriendGui {}") << u"Uncreatable"_s;
+        QTest::newRow("ConferenceInfoGui") << QByteArray("ConferenceInfoGui {}") << u"Uncreatable"_s;
         QTest::newRow("PhoneNumber") << QByteArray("PhoneNumber {}") << u"Uncreatable"_s;
         QTest::newRow("TavrelEnums") << QByteArray("TavrelEnums {}") << u"Only enums"_s;
         // Made only by C++: QML knows the type but has nothing to construct it with.
@@ -171,6 +174,7 @@ private slots:
         QString errors;
         QObject *probe = create("import QtQuick\nimport Tavrel\nimport CustomControls\n"
                                 "Item { property CallGui call: null; property ConferenceGui conference: null;"
+                                " property FriendGui contact: null; property ConferenceInfoGui meeting: null;"
                                 " property int released: TavrelEnums.CallState.Released;"
                                 " property bool kb: FocusHelper.keyboardFocus }",
                                 &errors);

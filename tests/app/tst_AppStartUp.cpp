@@ -9,6 +9,9 @@
 #include "tests/support/TestSupport.h"
 #include "tool/paths/Paths.h"
 
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -100,6 +103,23 @@ private slots:
         QVERIFY(app()->getEngine());
         QTRY_VERIFY_WITH_TIMEOUT(app()->getMainWindow(), 60000);
         QVERIFY(logs.count(QtInfoMsg, u"Starting Core"_s) == 1);
+    }
+
+    // The fonts of the resources are registered at start, with the colour emoji family of the
+    // system. A colour emoji family that is missing falls back to the one-colour family of the
+    // resources, with one warning; it never stops the program.
+    void fontsAndTheEmojiFallback() {
+        for (const QString &family : {u"Geist"_s, u"Geist Mono"_s, u"Noto Sans"_s, u"Noto Emoji"_s})
+            QVERIFY2(QFontDatabase::hasFamily(family), qPrintable(family));
+        LogCapture logs;
+        QVERIFY(App::checkEmojiFont(u"Noto Color Emoji"_s));
+        QVERIFY(!App::checkEmojiFont(u"Missing Colour Emoji"_s));
+        // Qt keeps substitutes in lower case.
+        QCOMPARE(QFont::substitutes(u"Missing Colour Emoji"_s), QStringList{u"noto emoji"_s});
+        QCOMPARE(logs.count(QtWarningMsg, u"[App]: Colour emoji font \"Missing Colour Emoji\" not found"_s), 1);
+        QCOMPARE(logs.count(QtWarningMsg, u"Colour emoji font"_s), 1);
+        // Text in the missing family still finds its glyphs in the fallback.
+        QCOMPARE(QFontInfo(QFont(u"Missing Colour Emoji"_s)).family(), u"Noto Emoji"_s);
     }
 
     // The configured locale drives the formats; clearing it returns to the system's.

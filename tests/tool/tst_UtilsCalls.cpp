@@ -14,6 +14,9 @@
 #include "sdk/FriendList.h"
 #include "sdk/TestControl.h"
 
+#include <QPointer>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQuickWindow>
 #include <QtTest>
 
@@ -95,14 +98,11 @@ class TestUtilsCalls : public QObject, private CoreModelFixture {
         storeContact("Hugo", {u"sip:hugo@example.org"_s}, "", inSdk([&] { return m_core->getDefaultFriendList(); }));
     }
 
-    // The look-up's value as the object it carries, which the test then owns (QML would).
+    // The look-up's value as the object it carries; the look-up keeps it, and the pointer
+    // turns null once the look-up has deleted it.
     template <typename T>
-    static std::unique_ptr<T> takeObject(const VariantObject &data) {
-        QObject *object = data.getValue().value<QObject *>();
-        auto *typed = qobject_cast<T *>(object);
-        if (object && !typed)
-            delete object;
-        return std::unique_ptr<T>(typed);
+    static QPointer<T> shownObject(const VariantObject &data) {
+        return qobject_cast<T *>(data.getValue().value<QObject *>());
     }
 
     std::shared_ptr<tavrel::Call> lastCall() {
@@ -271,10 +271,13 @@ private slots:
         if (contact.isEmpty()) {
             QVERIFY(!found->getValue().isValid());
         } else {
-            const auto gui = takeObject<FriendGui>(*found);
+            const QPointer<FriendGui> gui = shownObject<FriendGui>(*found);
             QVERIFY(gui);
             QCOMPARE(gui->getCore()->getFullName(), contact);
             QCOMPARE(gui->getCore()->getIsStored(), true);
+            // The contact handle goes with its look-up.
+            found.reset();
+            QTRY_VERIFY(gui.isNull());
         }
         QCOMPARE(picture->getValue(), QVariant(avatar));
         const auto levelOf = [](const VariantObject &data) {
@@ -334,7 +337,7 @@ private slots:
         inSdk([&] { emit model->friendCreated(gus); });
         QTRY_COMPARE(foundChanged.size(), 1);
         QTRY_COMPARE(picture->getValue(), QVariant(u"image://avatar/gus.png"_s));
-        auto first = takeObject<FriendGui>(*found);
+        const QPointer<FriendGui> first = shownObject<FriendGui>(*found);
         QVERIFY(first);
         QCOMPARE(first->getCore()->getFullName(), u"Gus"_s);
 
@@ -346,9 +349,10 @@ private slots:
         });
         QTRY_COMPARE(foundChanged.size(), 2);
         QTRY_COMPARE(picture->getValue(), QVariant(u"image://avatar/gustav.png"_s));
-        auto second = takeObject<FriendGui>(*found);
+        const QPointer<FriendGui> second = shownObject<FriendGui>(*found);
         QVERIFY(second);
-        QVERIFY(second.get() != first.get());
+        // The replaced handle is deleted, not left behind.
+        QTRY_VERIFY(first.isNull());
         QCOMPARE(second->getCore()->getFullName(), u"Gustav"_s);
 
         // Removed: no contact any more, an empty picture.
@@ -358,8 +362,51 @@ private slots:
         });
         QTRY_COMPARE(foundChanged.size(), 3);
         QVERIFY(!found->getValue().isValid());
+        QTRY_VERIFY(second.isNull());
         QTRY_COMPARE(picture->getValue(), QVariant(QString()));
         inSdk([&] { ToolModel::getAppFriendList()->removeFriend(ida); });
+        waitSdkIdle();
+    }
+
+    // A document binds to the contact look-up through the singleton: after each refresh it reads
+    // the new contact object, and a garbage collection never takes the shown one away.
+    void qmlReadsTheContactAfterARefresh() {
+        App::getInstance()->setCoreStarted(true);
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        component.setData("import QtQml\nimport UtilsCpp\nQtObject {\n"
+                          "    property var lookup: UtilsCpp.findFriendByAddress('sip:jo@example.org')\n"
+                          "    property string name: lookup && lookup.value ? lookup.value.core.fullName : ''\n"
+                          "}",
+                          QUrl());
+        std::unique_ptr<QObject> root(component.create());
+        QVERIFY2(root, qPrintable(component.errorString()));
+        auto *lookup = qvariant_cast<VariantObject *>(root->property("lookup"));
+        QVERIFY(lookup);
+        waitSdkIdle();
+        QCOMPARE(root->property("name").toString(), QString());
+
+        const auto model = CoreModel::getInstance();
+        const auto jo = storeContact("Jo", {u"sip:jo@example.org"_s});
+        inSdk([&] { emit model->friendCreated(jo); });
+        QTRY_COMPARE(root->property("name").toString(), u"Jo"_s);
+        const QPointer<FriendGui> first = shownObject<FriendGui>(*lookup);
+        QVERIFY(first);
+
+        inSdk([&] {
+            jo->setName("Joanna");
+            emit model->friendUpdated(jo);
+        });
+        QTRY_COMPARE(root->property("name").toString(), u"Joanna"_s);
+        QTRY_VERIFY(first.isNull());
+        const QPointer<FriendGui> shown = shownObject<FriendGui>(*lookup);
+        engine.collectGarbage();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(shown);
+        QCOMPARE(root->property("name").toString(), u"Joanna"_s);
+
+        root.reset();
+        inSdk([&] { ToolModel::getAppFriendList()->removeFriend(jo); });
         waitSdkIdle();
     }
 
@@ -381,13 +428,16 @@ private slots:
         QVERIFY(account);
         QVERIFY(!account->getValue().isValid());
         waitSdkIdle();
-        const auto gui = takeObject<AccountGui>(*account);
+        const QPointer<AccountGui> gui = shownObject<AccountGui>(*account);
         if (identity.isEmpty()) {
             QVERIFY(!gui);
             QVERIFY(!account->getValue().isValid());
         } else {
             QVERIFY(gui);
             QCOMPARE(gui->getCore()->getIdentityAddress(), identity);
+            // The account handle goes with its look-up.
+            account.reset();
+            QTRY_VERIFY(gui.isNull());
         }
     }
 

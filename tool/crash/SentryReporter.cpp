@@ -3,6 +3,9 @@
 #include <QHostAddress>
 #include <QMutex>
 
+#include <atomic>
+#include <cstdlib>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -49,6 +52,36 @@ void SentryReporter::clearBreadcrumbs() {
 
 bool SentryReporter::uploadDiagnosticsText(const QString &, const Options &) {
     return false;
+}
+
+namespace {
+std::atomic_bool s_active{false};
+} // namespace
+
+bool SentryReporter::start(const Options &options) {
+    if (s_active)
+        return true;
+    if (!options.consent)
+        return false;
+    s_active = true;
+    return true;
+}
+
+bool SentryReporter::isActive() {
+    return s_active;
+}
+
+void SentryReporter::withdraw(const Options &) {
+    s_active = false;
+    clearBreadcrumbs();
+}
+
+bool SentryReporter::flush(int) {
+    return true;
+}
+
+void SentryReporter::crashForTest() {
+    std::abort();
 }
 
 namespace {

@@ -42,7 +42,8 @@ VariantObject::VariantObject(const QString &name, const QVariant &defaultValue) 
                 core->onSetValue(value);
         });
     });
-    connect(m_coreValue.data(), &SafeObject::valueChanged, this, &VariantObject::valueChanged);
+    connect(m_coreValue.data(), &SafeObject::valueChanged, this,
+            [this](const QVariant &value) { emit valueChanged(shownValue(value)); });
 }
 
 VariantObject::VariantObject(const QString &name) : VariantObject(name, QVariant()) {
@@ -55,7 +56,22 @@ VariantObject::~VariantObject() {
 }
 
 QVariant VariantObject::getValue() const {
-    return m_coreValue->getValue();
+    return shownValue(m_coreValue->getValue());
+}
+
+QVariant VariantObject::ownedValue(QObject *object) {
+    if (!object)
+        return QVariant();
+    QJSEngine::setObjectOwnership(object, QJSEngine::CppOwnership);
+    // The last copy of the answer goes in whichever thread drops it; the object is deleted in
+    // its own thread.
+    return QVariant::fromValue(OwnedObject{std::shared_ptr<QObject>(object, [](QObject *owned) { owned->deleteLater(); })});
+}
+
+QVariant VariantObject::shownValue(const QVariant &value) {
+    if (value.metaType() != QMetaType::fromType<OwnedObject>())
+        return value;
+    return QVariant::fromValue<QObject *>(value.value<OwnedObject>().object.get());
 }
 
 void VariantObject::setDefaultValue(const QVariant &value) {

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QVariant>
 #include <QWeakPointer>
+#include <memory>
 #include <utility>
 
 class TestVariantObject;
@@ -17,6 +18,7 @@ class TestVariantObject;
 // A small core/model pair: the core value object (GUI thread) holds what QML sees, the model
 // value object (SDK thread) emits each computed result, and a SafeConnection carries requests
 // and results between them. No QObject parent: QML owns it once it is returned from an invokable.
+// An object answer is owned by the value that carries it (see ownedValue), never by QML.
 //
 // The callables registered here hold the connection weakly and the value objects as raw
 // pointers that they only use inside a locked crossing, never this object, so they stay sound
@@ -33,9 +35,25 @@ public:
     explicit VariantObject(const QString &name);
     ~VariantObject() override;
 
+    // The value shown; an object answer (ownedValue) is shown as its QObject pointer.
     QVariant getValue() const;
     // Replaces the shown value without emitting valueChanged.
     void setDefaultValue(const QVariant &value);
+
+    // An object made for one answer, owned by the answer: the look-up shows it until a new
+    // answer replaces it or the look-up goes, and then deletes it (deleteLater, in the object's
+    // thread, so a binding reading it during valueChanged is still served). An answer that never
+    // reaches the look-up (destroyed while the SDK thread computed) deletes it too. QML never
+    // deletes it (C++ ownership). The object has no parent. Any thread, normally the SDK thread
+    // inside a computation.
+    static QVariant ownedValue(QObject *object);
+    // What ownedValue wraps; compared by object.
+    struct OwnedObject {
+        std::shared_ptr<QObject> object;
+        bool operator==(const OwnedObject &other) const { return object == other.object; }
+    };
+    // The value as QML sees it: an owned object becomes its pointer, other values stay.
+    static QVariant shownValue(const QVariant &value);
 
     // Starts the computation registered with makeRequest. GUI thread.
     void requestValue();
@@ -104,3 +122,5 @@ private:
     QSharedPointer<SafeObject> m_modelValue;
     QSharedPointer<Connection> m_connection;
 };
+
+Q_DECLARE_METATYPE(VariantObject::OwnedObject)

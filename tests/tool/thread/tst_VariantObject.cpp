@@ -4,6 +4,7 @@
 #include "tool/thread/VariantObject.h"
 
 #include <QJSEngine>
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -230,6 +231,89 @@ private slots:
         QTRY_VERIFY(modelGone->load());
         QCOMPARE(delivered->load(), 0);
         QCOMPARE(relayed.count(), 0);
+    }
+
+    // An object answer belongs to the look-up: QML reads the new one after each refresh, the
+    // one it replaced is deleted, and the last goes with the look-up. Without an owner each
+    // replaced answer stayed allocated for ever.
+    void ownedAnswersAreFreedOnReplacement() {
+        auto source = std::make_unique<UpdateSource>();
+        source->moveToThread(App::getTavrelThread());
+        UpdateSource *sdkSource = source.get();
+        QThread *gui = QThread::currentThread();
+        auto made = std::make_shared<std::atomic_int>(0);
+        auto freed = std::make_shared<std::atomic_int>(0);
+        auto *object = new VariantObject(u"findFriendByAddress"_qs);
+        object->makeRequest([made, freed, gui]() -> QVariant {
+            auto *answer = new QObject();
+            answer->setObjectName(u"answer %1"_qs.arg(++*made));
+            QObject::connect(answer, &QObject::destroyed, [freed]() { ++*freed; });
+            answer->moveToThread(gui);
+            return VariantObject::ownedValue(answer);
+        });
+        object->makeUpdate(sdkSource, &UpdateSource::accountAdded);
+
+        QQmlEngine engine;
+        engine.rootContext()->setContextProperty(u"lookup"_qs, object);
+        QQmlComponent component(&engine);
+        component.setData("import QtQml\nQtObject { property string seen: lookup.value ? lookup.value.objectName : \"\" }",
+                          QUrl());
+        std::unique_ptr<QObject> binding(component.create());
+        QVERIFY2(binding, qPrintable(component.errorString()));
+        QCOMPARE(binding->property("seen").toString(), QString());
+
+        object->requestValue();
+        QTRY_COMPARE(binding->property("seen").toString(), u"answer 1"_qs);
+        QPointer<QObject> first = object->getValue().value<QObject *>();
+        QVERIFY(first);
+        QCOMPARE(first->parent(), nullptr);
+        QCOMPARE(QJSEngine::objectOwnership(first), QJSEngine::CppOwnership);
+
+        App::getInstance()->postModelSync([sdkSource]() { emit sdkSource->accountAdded(u"sip:a@example.org"_qs); });
+        QTRY_COMPARE(binding->property("seen").toString(), u"answer 2"_qs);
+        QTRY_VERIFY(first.isNull());
+        QCOMPARE(freed->load(), 1);
+        // A garbage collection leaves the shown answer alone.
+        engine.collectGarbage();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QPointer<QObject> second = object->getValue().value<QObject *>();
+        QVERIFY(second);
+        QCOMPARE(binding->property("seen").toString(), u"answer 2"_qs);
+
+        binding.reset();
+        delete object;
+        QTRY_VERIFY(second.isNull());
+        QCOMPARE(freed->load(), made->load());
+        App::getInstance()->postModelSync([&source]() { source.reset(); });
+    }
+
+    // An object answer computed for a look-up that QML destroyed meanwhile is never shown and
+    // is deleted all the same.
+    void ownedAnswerOfADestroyedLookUpIsFreed() {
+        auto started = std::make_shared<QSemaphore>();
+        auto gate = std::make_shared<QSemaphore>();
+        auto freed = std::make_shared<std::atomic_bool>(false);
+        QThread *gui = QThread::currentThread();
+        auto *object = new VariantObject(u"findLocalAccountByAddress"_qs);
+        object->makeRequest([started, gate, freed, gui]() -> QVariant {
+            started->release();
+            gate->acquire();
+            auto *answer = new QObject();
+            QObject::connect(answer, &QObject::destroyed, [freed]() { *freed = true; });
+            answer->moveToThread(gui);
+            return VariantObject::ownedValue(answer);
+        });
+        bool opened = false;
+        const auto openOnExit = qScopeGuard([gate, &opened]() {
+            if (!opened)
+                gate->release();
+        });
+        object->requestValue();
+        QVERIFY(started->tryAcquire(1, 10000));
+        delete object;
+        gate->release();
+        opened = true;
+        QTRY_VERIFY(freed->load());
     }
 
     // A model signal after the object is gone computes nothing.

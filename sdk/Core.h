@@ -380,6 +380,7 @@ private:
     friend class Call;
     friend class Conference;
     friend class Player;
+    friend class Factory;
     friend class TestControl;
     Core() = default;
 

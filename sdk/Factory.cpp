@@ -1,7 +1,6 @@
 #include "sdk/Factory.h"
 
 #include "sdk/LoggingService.h"
-#include "sdk/TestControl.h"
 #include "sdk/engine/SimulatedEngine.h"
 #include "sdk/engine/libre/LibreEngine.h"
 
@@ -51,7 +50,7 @@ std::shared_ptr<Core> Factory::createCoreWithConfig(const std::shared_ptr<Config
     auto core = Core::create(config, std::move(engine));
     if (core && m_failNextCoreStart) {
         m_failNextCoreStart = false;
-        TestControl::forceStartFailure(core, true);
+        core->m_forceStartFailure = true;
     }
     return core;
 }

@@ -88,6 +88,76 @@ QString holdingScenario() {
     return scenario;
 }
 
+// An answerer that takes a blind transfer: REFER answered 202, then a NOTIFY in the dialog
+// saying the transfer target answered (200), after which the transferor hangs up.
+QString transferredScenario() {
+    QString scenario = answeringScenario();
+    const QString bye = u"  <recv request=\"BYE\"/>"_s;
+    scenario.replace(bye, uR"(  <recv request="REFER">
+    <action>
+      <ereg regexp="carol@127.0.0.1" search_in="hdr" header="Refer-To:" check_it="true" assign_to="target"/>
+      <ereg regexp=".*" search_in="hdr" header="From:" assign_to="peer"/>
+      <ereg regexp=".*" search_in="hdr" header="To:" assign_to="self"/>
+    </action>
+  </recv>
+  <Reference variables="target"/>
+  <send><![CDATA[
+SIP/2.0 202 Accepted
+[last_Via:]
+[last_From:]
+[last_To:]
+[last_Call-ID:]
+[last_CSeq:]
+Content-Length: 0
+
+]]></send>
+  <send retrans="500"><![CDATA[
+NOTIFY [next_url] SIP/2.0
+Via: SIP/2.0/[transport] [local_ip]:[local_port];branch=[branch]
+[routes]
+From:[$self]
+To:[$peer]
+Call-ID: [call_id]
+CSeq: 2 NOTIFY
+Max-Forwards: 70
+Contact: <sip:sipp@[local_ip]:[local_port];transport=[transport]>
+Event: refer
+Subscription-State: terminated;reason=noresource
+Content-Type: message/sipfrag
+Content-Length: [len]
+
+SIP/2.0 200 OK
+]]></send>
+  <recv response="200"/>
+)"_s + bye);
+    return scenario;
+}
+
+// An answerer that expects the digit 5 by INFO (application/dtmf-relay) before the BYE.
+QString infoDigitScenario() {
+    QString scenario = answeringScenario();
+    const QString bye = u"  <recv request=\"BYE\"/>"_s;
+    scenario.replace(bye, uR"(  <recv request="INFO">
+    <action>
+      <ereg regexp="application/dtmf-relay" search_in="hdr" header="Content-Type:" check_it="true" assign_to="kind"/>
+      <ereg regexp="Signal=5" search_in="body" check_it="true" assign_to="digit"/>
+    </action>
+  </recv>
+  <Reference variables="kind,digit"/>
+  <send><![CDATA[
+SIP/2.0 200 OK
+[last_Via:]
+[last_From:]
+[last_To:]
+[last_Call-ID:]
+[last_CSeq:]
+Content-Length: 0
+
+]]></send>
+)"_s + bye);
+    return scenario;
+}
+
 // An answerer that rings until the caller cancels, then refuses the INVITE with 487.
 QString cancelledScenario() {
     return uR"(<?xml version="1.0" encoding="ISO-8859-1" ?>
@@ -413,6 +483,8 @@ private slots:
     void serverCertificateTrust();
     void callThroughRecordRoutingProxy();
     void holdAndResumeThroughProxy();
+    void blindTransferThroughProxy();
+    void dtmfByInfo();
     void cancelBeforeAnswer();
     void answerCrossingCancel();
     void incomingCallAnsweredAndHungUpRemotely();
@@ -667,6 +739,52 @@ void TestLibreEngine::holdAndResumeThroughProxy() {
     // Both re-INVITEs went through the proxy; the hold offered send-only.
     QCOMPARE(m_kamailio->received().filter(u"IN INVITE udp sip:sipp@"_s).size(), 2);
     QVERIFY(sipp.messages().contains(u"a=sendonly"_s));
+}
+
+// A blind transfer: REFER through the proxy, the target's answer reported by NOTIFY, then our
+// BYE ends the call with the transferee.
+void TestLibreEngine::blindTransferThroughProxy() {
+    SippPeer sipp;
+    const QString folder = m_folder.path() + u"/sipp-transfer"_s;
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY2(sipp.start(folder, transferredScenario()), qPrintable(sipp.error()));
+    m_core = makeCore(m_certificates.caFile());
+    QVERIFY(m_core);
+    auto account = addAccount(u"udp"_s, u"alicepw1"_s, {}, true);
+    QVERIFY(account);
+    QTRY_VERIFY_WITH_TIMEOUT(registered(account), 30000);
+    auto call = m_core->inviteAddress(Address::parse("sip:bob@127.0.0.1:" + std::to_string(sipp.port())));
+    QVERIFY(call);
+    QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), call->getState() == Call::State::StreamsRunning), 30000);
+    QCOMPARE(call->transferTo(Address::parse("sip:carol@127.0.0.1")), 0);
+    QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), seen(m_journal->calls, Call::State::Released)), 30000);
+    QCOMPARE(call->getTransferState(), Call::State::Connected);
+    QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), !sipp.isRunning()), 30000);
+    QVERIFY2(sipp.finishedWithSuccess(), qPrintable(sipp.output() + sipp.messages()));
+    QCOMPARE(m_kamailio->received().filter(u"IN REFER udp sip:sipp@"_s).size(), 1);
+}
+
+// A digit sent by INFO (application/dtmf-relay) when the core is set to use INFO.
+void TestLibreEngine::dtmfByInfo() {
+    SippPeer sipp;
+    const QString folder = m_folder.path() + u"/sipp-info"_s;
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY2(sipp.start(folder, infoDigitScenario()), qPrintable(sipp.error()));
+    m_core = makeCore(m_certificates.caFile());
+    QVERIFY(m_core);
+    m_core->setUseRfc2833ForDtmf(false);
+    m_core->setUseInfoForDtmf(true);
+    auto account = addAccount(u"udp"_s, u"alicepw1"_s, {}, true);
+    QVERIFY(account);
+    QTRY_VERIFY_WITH_TIMEOUT(registered(account), 30000);
+    auto call = m_core->inviteAddress(Address::parse("sip:bob@127.0.0.1:" + std::to_string(sipp.port())));
+    QVERIFY(call);
+    QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), call->getState() == Call::State::StreamsRunning), 30000);
+    QCOMPARE(call->sendDtmf('5'), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(m_kamailio->received().filter(u"IN INFO udp sip:sipp@"_s).size(), 1, 30000);
+    QCOMPARE(call->terminate(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), !sipp.isRunning()), 30000);
+    QVERIFY2(sipp.finishedWithSuccess(), qPrintable(sipp.output() + sipp.messages()));
 }
 
 void TestLibreEngine::cancelBeforeAnswer() {

@@ -63,6 +63,13 @@
 #include "core/conference/ConferenceInfoGui.h"
 #include "core/friend/FriendCore.h"
 #include "core/friend/FriendGui.h"
+#include "core/update/HttpUpdateFetcher.h"
+#include "core/update/NotifyOnlyInstaller.h"
+#include "core/update/SystemClock.h"
+#include "core/update/UpdateCore.h"
+#include "core/update/UpdateInstallGuard.h"
+#include "core/update/UpdatePlatform.h"
+#include "core/update/UpdateStateFile.h"
 
 #include <QAction>
 #include <QCryptographicHash>
@@ -156,6 +163,8 @@ const QString SmokePlatformUrl = QLatin1String(SmokeSignIn::kLoopbackConsole);
 const QString PortalTokenService = u"RururarEzov"_s;
 const QString PortalTokenKey = u"portal-refresh-token"_s;
 constexpr int AgentStatsRefreshMs = 30000;
+// The update server's base URL: https, path "/phone".
+const QString UpdateBaseUrl = QStringLiteral(RURU_UPDATE_BASE_URL);
 constexpr int AgentStatsAfterCallMs = 2000;
 const QString CallsWindowUrl = u"qrc:/qt/qml/Tavrel/view/Page/Window/Call/CallsWindow.qml"_s;
 constexpr int VoicemailAlertMs = 8000;
@@ -266,6 +275,10 @@ bool App::updateDisabled() {
     return qgetenv("RURURAREZOV_UPDATE_DISABLED") == "1";
 }
 
+bool App::selfUpdateDisabled() {
+    return updateDisabled() || !testInstanceId().isEmpty();
+}
+
 App::App(int &argc, char *argv[])
     : SingleApplication(argc, argv, AllowSecondary, SingleApplication::Modes::fromInt(SingleModes), SingleTimeout),
       m_locale(QLocale::system()) {
@@ -293,10 +306,11 @@ App::App(int &argc, char *argv[])
     QCoreApplication::setApplicationVersion(QStringLiteral(RURU_VERSION));
 
     // The features, each over the platform's origin; their clients ask the role client for
-    // the session token at each request. Placeholders of the others: the update core, the
+    // the session token at each request. Placeholders of the others: the
     // after-call outcome, the voicemail greeting, line details, voicemail inbox and pre-dial
     // factories come with their features.
     createAgentStats(platformBaseUrl());
+    createUpdateCore();
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     setWindowIcon(QIcon(WindowIconPath));
     m_oidcTimer.setInterval(OidcTimerMs);
@@ -1068,6 +1082,8 @@ void App::connectCoreModel() {
             setCoreStarted(value == int(tavrel::GlobalState::On));
         });
     });
+    // 6. Call activity for the update install guard, observed in the SDK thread.
+    wireUpdateCallModel();
     // 7. Unread count: counted here, painted on the tray icon.
     m_coreConnection->connectFromModel(&CoreModel::unreadNotificationsChanged, [this] { postEventCount(); });
     // 8. Default account.
@@ -1320,6 +1336,9 @@ void App::setMainWindow(QObject *window) {
     m_mainWindow = window;
     if (auto *asWindow = qobject_cast<QWindow *>(window))
         followWindow(asWindow);
+    // The updater's first check waits for a main window; it starts its timers only once.
+    if (window && m_updateCore)
+        m_updateCore->start();
     handleAppActivity();
     emit mainWindowChanged();
 }
@@ -1354,6 +1373,7 @@ void App::handleAppActivity() {
 }
 
 void App::handleAccountActivity(const QSharedPointer<AccountCore> &account) {
+    Thread::mustBeInMainThread(log().arg(u"void App::handleAccountActivity(QSharedPointer<AccountCore>)"_s));
     if (!account || !m_mainWindow)
         return;
     const auto *main = qobject_cast<QWindow *>(m_mainWindow.data());
@@ -1418,8 +1438,10 @@ void App::setCallList(QSharedPointer<CallList> list) {
     if (m_callList == list)
         return;
     m_callList = std::move(list);
-    // Placeholders of the update install guard, the after-call outcome and the pre-dial card,
-    // fed from the list here once they exist.
+    // The update install guard counts the list's calls; the previous list's feed goes.
+    UpdateInstallGuard::wireCallList(m_callList.data(), &m_updateCallTracker);
+    // Placeholders of the after-call outcome and the pre-dial card, fed from the list here
+    // once they exist.
     if (m_callList && m_agentStats)
         connect(m_callList.get(), &CallList::callEnded, m_agentStats, &AgentStatsCore::onCallEnded);
     emit callsChanged();
@@ -1474,6 +1496,62 @@ void App::createAgentStats(const QUrl &baseUrl) {
     options.cacheFile = QDir(dir).filePath(u"agent-stats.json"_s);
     m_agentStats = new AgentStatsCore(source, options, this);
     QJSEngine::setObjectOwnership(m_agentStats, QJSEngine::CppOwnership);
+}
+
+void App::wireUpdateCallModel() {
+    const auto owner = CoreModel::getInstance();
+    if (!owner)
+        return;
+    // The snapshot runs in the SDK thread: (on, call count) while the SDK core is On.
+    const auto snapshot = [] {
+        const auto model = CoreModel::getInstance();
+        const auto core = model ? model->getCore() : nullptr;
+        if (!core || core->getGlobalState() != tavrel::GlobalState::On)
+            return std::pair<bool, int>(false, 0);
+        return std::pair<bool, int>(true, core->getCallsNb());
+    };
+    UpdateInstallGuard::wireCallModel(
+        owner.get(), &m_updateCallTracker, [](tavrel::GlobalState state) { return state == tavrel::GlobalState::On; },
+        [](tavrel::Call::State state) {
+            return state == tavrel::Call::State::Error || state == tavrel::Call::State::End ||
+                   state == tavrel::Call::State::Released;
+        },
+        snapshot);
+}
+
+void App::createUpdateCore() {
+    Thread::mustBeInMainThread(log().arg(u"void App::createUpdateCore()"_s));
+    if (m_updateCore)
+        return;
+    UpdateCore::Options options;
+    options.currentVersion = QCoreApplication::applicationVersion();
+    options.buildChannel = u"beta"_s;
+    options.platform = UpdatePlatform::detect(QCoreApplication::applicationFilePath());
+    options.updateDir = QDir(Paths::getAppLocalDirPath()).filePath(u"updates"_s);
+    options.baseUrl = UpdateBaseUrl;
+    options.disabled = selfUpdateDisabled();
+    options.firstCheckDelayMs = 15000;
+    options.tickMs = 900000;
+    options.checkIntervalSecs = 21600;
+    options.countdownSeconds = 30;
+    options.countdownStepMs = 1000;
+    // The updater owns its four ports.
+    auto *installer = new NotifyOnlyInstaller();
+    auto *clock = new SystemClock();
+    auto *store = new UpdateStateFile(options.updateDir);
+    auto *fetcher = new HttpUpdateFetcher();
+    const QString platform = options.platform;
+    m_updateCore = new UpdateCore(std::move(options), fetcher, installer, store, clock, this);
+    // Call placement in the SDK thread reads the flag without a lock.
+    m_updateCallPolicy->newCallsBlocked.exchange(m_updateCore->newCallsBlocked());
+    connect(m_updateCore, &UpdateCore::callPolicyChanged, this, [this] {
+        m_updateCallPolicy->newCallsBlocked.exchange(m_updateCore->newCallsBlocked());
+    }, Qt::DirectConnection);
+    m_updateCallTracker.bind(m_updateCore);
+    QJSEngine::setObjectOwnership(m_updateCore, QJSEngine::CppOwnership);
+    connect(m_updateCore, &UpdateCore::quitRequested, this, &QCoreApplication::quit, Qt::QueuedConnection);
+    qInfo().noquote() << log().arg(u"Self-updater: platform '%1', channel %2, manifest %3"_s.arg(
+        platform, m_updateCore->channel(), m_updateCore->manifestUrl()));
 }
 
 void App::initConsoleSupervision() {
@@ -1881,8 +1959,24 @@ void App::initCppInterfaces() {
     qmlRegisterSingletonType<DesktopTools>(
         "DesktopToolsCpp", 1, 0, "DesktopToolsCpp",
         [](QQmlEngine *engine, QJSEngine *) -> QObject * { return new DesktopTools(engine); });
-    // Placeholders: UpdateCpp and SupervisorCpp are registered here once the self-update and the
-    // agent features provide their objects.
+    qmlRegisterSingletonType<UpdateCore>(
+        "UpdateCpp", 1, 0, "UpdateCpp", [](QQmlEngine *engine, QJSEngine *) -> QObject * {
+            // The application's self-updater, owned by it; a host without one (a test runner)
+            // gets a disabled updater of its own, owned by the engine, that never checks.
+            App *app = App::getInstance();
+            UpdateCore *update = app ? app->getUpdateCore() : nullptr;
+            if (update) {
+                QJSEngine::setObjectOwnership(update, QJSEngine::CppOwnership);
+                return update;
+            }
+            UpdateCore::Options options;
+            options.currentVersion = QCoreApplication::applicationVersion();
+            options.disabled = true;
+            return new UpdateCore(std::move(options), new HttpUpdateFetcher(), new NotifyOnlyInstaller(),
+                                  new UpdateStateFile(QDir(Paths::getAppLocalDirPath()).filePath(u"updates"_s)),
+                                  new SystemClock(), engine);
+        });
+    // Placeholder: SupervisorCpp is registered here once the agent features provide its object.
     qmlRegisterSingletonType<Announcer>("AnnouncerCpp", 1, 0, "AnnouncerCpp",
                                         [](QQmlEngine *engine, QJSEngine *) -> QObject * { return new Announcer(engine); });
     qmlRegisterUncreatableType<FocusHelper>("CustomControls", 1, 0, "FocusHelper",

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/UpdateCallPolicy.h"
+#include "core/update/UpdateInstallGuard.h"
 #include "model/auth/AuthChallengeTracker.h"
 #include "model/auth/LineAuthFlow.h"
 #include "model/auth/LineAuthRequest.h"
@@ -46,6 +47,7 @@ class DefaultTranslatorCore;
 class QQmlApplicationEngine;
 class AccountCore;
 class AccountGui;
+class AccountCore;
 class AccountList;
 class CallList;
 class CliModel;
@@ -58,6 +60,7 @@ class QWindow;
 class CallCore;
 class AuthChallengeLogListener;
 class EventCountNotifier;
+class UpdateCore;
 
 // The first call of the list whose Call-ID, or whose object address as lower-case hexadecimal
 // without prefix, equals the id; null for an empty id or no match. Null entries are skipped.
@@ -148,6 +151,8 @@ public:
     // The reactions to the core owner's events: each runs in the SDK thread where the owner
     // emits and posts its effect on this object through the core link. Run once by setSelf.
     void connectCoreModel();
+    // Feeds the update install guard's call tracker from the core owner's call events.
+    void wireUpdateCallModel();
     // The two-ended link to the core owner; null before setSelf.
     QSharedPointer<SafeConnection<App, CoreModel>> getCoreConnection() const { return m_coreConnection; }
     // The bridge to the command interpreter: received messages go to it, its requests for the
@@ -227,6 +232,16 @@ public:
     bool edgeNetworkingEnabled() const { return m_edgeNetworkingEnabled; }
     // Whether RURURAREZOV_UPDATE_DISABLED is exactly "1": the self-updater stays off.
     static bool updateDisabled();
+    // The self-updater stays off for this run: RURURAREZOV_UPDATE_DISABLED is "1", or this is a
+    // test instance.
+    static bool selfUpdateDisabled();
+    // The self-updater (QML singleton UpdateCpp), owned by the application; null until built.
+    UpdateCore *getUpdateCore() const { return m_updateCore; }
+    // Builds and wires the self-updater once: options, ports, the call policy's mirror, the
+    // call tracker and the quit on a started install. A second call changes nothing. GUI thread.
+    void createUpdateCore();
+    // What tells the self-updater whether a call is active. GUI thread.
+    UpdateInstallGuard::CallTracker *getUpdateCallTracker() { return &m_updateCallTracker; }
 
     // The application-wide account list (rows are AccountCore objects); null until set. GUI
     // thread. Setting another list emits accountsChanged.
@@ -514,6 +529,10 @@ private:
     // From the default account's registration state to the tray tooltip.
     QMetaObject::Connection m_sysTrayDefaultAccountLink;
     std::shared_ptr<UpdateCallPolicy> m_updateCallPolicy = std::make_shared<UpdateCallPolicy>();
+    // A child of the application; null until createUpdateCore.
+    UpdateCore *m_updateCore = nullptr;
+    // Fed from the core owner's call events and the call list; bound to the update core.
+    UpdateInstallGuard::CallTracker m_updateCallTracker;
     float m_screenRatio = 1.0f;
     std::atomic<Notifier *> m_notifier{nullptr};
     LineSecretBroker m_lineSecretBroker;

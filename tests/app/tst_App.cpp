@@ -54,26 +54,37 @@ private slots:
         QVERIFY(off.transportFactory == nullptr);
     }
 
-    // Only the exact text "1" turns the self-updater off.
+    // Only the exact text "1" turns the self-updater off; a test instance has it off whatever
+    // the variable says.
     void updateDisabled_data() {
         QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<bool>("testInstance");
         QTest::addColumn<bool>("disabled");
-        QTest::newRow("unset") << QByteArray() << false;
-        QTest::newRow("1") << QByteArray("1") << true;
-        QTest::newRow("0") << QByteArray("0") << false;
-        QTest::newRow("true") << QByteArray("true") << false;
-        QTest::newRow("1 with a blank") << QByteArray("1 ") << false;
+        QTest::addColumn<bool>("runDisabled");
+        QTest::newRow("unset") << QByteArray() << false << false << false;
+        QTest::newRow("1") << QByteArray("1") << false << true << true;
+        QTest::newRow("0") << QByteArray("0") << false << false << false;
+        QTest::newRow("true") << QByteArray("true") << false << false << false;
+        QTest::newRow("1 with a blank") << QByteArray("1 ") << false << false << false;
+        QTest::newRow("0, test instance") << QByteArray("0") << true << false << true;
+        QTest::newRow("unset, test instance") << QByteArray() << true << false << true;
     }
 
     void updateDisabled() {
         QFETCH(QByteArray, value);
+        QFETCH(bool, testInstance);
         QFETCH(bool, disabled);
+        QFETCH(bool, runDisabled);
         if (value.isNull())
             qunsetenv("RURURAREZOV_UPDATE_DISABLED");
         else
             qputenv("RURURAREZOV_UPDATE_DISABLED", value);
+        if (testInstance)
+            qputenv("TAVREL_TEST_INSTANCE_ID", "upd1");
         QCOMPARE(App::updateDisabled(), disabled);
+        QCOMPARE(App::selfUpdateDisabled(), runDisabled);
         qunsetenv("RURURAREZOV_UPDATE_DISABLED");
+        qunsetenv("TAVREL_TEST_INSTANCE_ID");
     }
 
     // The test-instance id: the environment first, then the two-argument form only.

@@ -1,0 +1,5 @@
+#include "SystemClock.h"
+
+QDateTime SystemClock::nowUtc() const {
+    return QDateTime::currentDateTimeUtc();
+}

@@ -309,8 +309,8 @@ App::App(int &argc, char *argv[])
     // the session token at each request. Placeholders of the others: the
     // after-call outcome, the voicemail greeting, line details, voicemail inbox and pre-dial
     // factories come with their features.
-    createAgentStats(platformBaseUrl());
     createUpdateCore();
+    createAgentStats(platformBaseUrl());
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     setWindowIcon(QIcon(WindowIconPath));
     m_oidcTimer.setInterval(OidcTimerMs);

@@ -53,6 +53,7 @@ private slots:
         QTest::newRow("SettingsCpp") << QByteArray("SettingsCpp") << QByteArray("SettingsCpp") << u"SettingsCore"_s;
         QTest::newRow("EdgeStatusCpp") << QByteArray("EdgeStatusCpp") << QByteArray("EdgeStatusCpp")
                                        << u"EdgeStatusCore"_s;
+        QTest::newRow("UpdateCpp") << QByteArray("UpdateCpp") << QByteArray("UpdateCpp") << u"UpdateCore"_s;
         QTest::newRow("RoleCpp") << QByteArray("RoleCpp") << QByteArray("RoleCpp")
                                  << u"quillet::platform::PhoneRoleClient"_s;
         QTest::newRow("AnnouncerCpp") << QByteArray("AnnouncerCpp") << QByteArray("AnnouncerCpp") << u"Announcer"_s;

@@ -192,14 +192,18 @@ private slots:
         const int total = CliModel::MaxPendingClickToCall + 1;
         for (int i = 0; i < total; ++i)
             send(u"tel:+1555010%1"_s.arg(i).toUtf8());
+        const auto shownTargets = [] {
+            QStringList targets;
+            for (QWidget *widget : QApplication::topLevelWidgets())
+                if (widget->isVisible())
+                    targets << widget->property("c2cTarget").toString();
+            return targets;
+        };
         QTRY_COMPARE(pending(), CliModel::MaxPendingClickToCall);
-        QTRY_COMPARE(visibleBoxes(), CliModel::MaxPendingClickToCall);
-        QStringList targets;
-        for (QWidget *widget : QApplication::topLevelWidgets())
-            if (widget->isVisible())
-                targets << widget->property("c2cTarget").toString();
-        QVERIFY(!targets.contains(u"+15550100"_s));
-        QVERIFY(targets.contains(u"+15550108"_s));
+        // The last box opens and the first one closes after the refusal, each on its own turn
+        // of the event loop: wait for both, not for a count that passes on the way.
+        QTRY_VERIFY(shownTargets().contains(u"+15550108"_s) && !shownTargets().contains(u"+15550100"_s));
+        QCOMPARE(visibleBoxes(), CliModel::MaxPendingClickToCall);
     }
 
     void showRaisesMinimisedWindow() {

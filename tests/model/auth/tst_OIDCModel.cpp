@@ -158,7 +158,7 @@ private slots:
         const std::string challenged = "challenged-" + user.toStdString();
         const auto abortedBefore = aborted().size();
         challenge(challenged, issuerWith(query).toString());
-        QVERIFY(added.wait(20000));
+        QVERIFY(!added.isEmpty() || added.wait(20000)); // it may have come during challenge()
         QCOMPARE(m_browser.opened.size(), 1);
 
         const auto authorize = m_sim.requestsTo(u"/oidc/authorize"_s);
@@ -212,7 +212,7 @@ private slots:
         const auto abortedBefore = aborted().size();
         challenge("secret-user", issuerWith(u"client_id=confidential"_s).toString());
         if (granted) {
-            QVERIFY(added.wait(20000));
+            QVERIFY(!added.isEmpty() || added.wait(20000)); // it may have come during challenge()
             QVERIFY(stored("dee"));
             QCOMPARE(aborted().size(), abortedBefore);
         } else {
@@ -256,7 +256,7 @@ private slots:
         QVERIFY(failed.isValid());
         const auto abortedBefore = aborted().size();
         challenge("refused-user", server);
-        QVERIFY(failed.wait(30000));
+        QVERIFY(!failed.isEmpty() || failed.wait(30000)); // it may have come during challenge()
         QCOMPARE(failed.first().first().toString(), u"Authorization server refused"_s);
         QTRY_COMPARE(aborted().size(), abortedBefore + 1);
         QCOMPARE(aborted().back(), "refused-user " + server.toStdString());
@@ -292,7 +292,7 @@ private slots:
         CrossThreadSpy failed(m_model.get(), &CoreModel::oidcRequestFailed);
         const auto abortedBefore = aborted().size();
         challenge("discovery-user", m_sim.oidcIssuer().toString());
-        QVERIFY(failed.wait(30000));
+        QVERIFY(!failed.isEmpty() || failed.wait(30000)); // it may have come during challenge()
         QCOMPARE(failed.first().first().toString(), error);
         QTRY_COMPARE(aborted().size(), abortedBefore + 1);
         QVERIFY(m_browser.opened.isEmpty());

@@ -57,6 +57,15 @@ bool seen(const std::vector<Call::State> &states, Call::State state) {
 
 QString answeringScenario();
 
+// A <send> of sipp's answer to the last request it received, without a body: that request's
+// Via, From, To (with sipp's tag when tagged), Call-ID and CSeq, then the extra header lines.
+QString echoed(const QString &status, bool tagged = false, const QString &extra = {}) {
+    return u"  <send><![CDATA[\nSIP/2.0 "_s + status + u"\n[last_Via:]\n[last_From:]\n[last_To:]"_s +
+           (tagged ? u";tag=[pid]SIPpTag01[call_number]"_s : QString()) + u"\n[last_Call-ID:]\n[last_CSeq:]\n"_s +
+           extra + u"Content-Length: 0\n\n]]></send>\n"_s;
+}
+
+
 // What sipp offers or answers: static PCMU alone, without rtpmap, as RFC 3551 allows.
 QString sdp(const QString &direction = u"sendrecv"_s) {
     return u"v=0\r\no=sipp 1 1 IN IP4 127.0.0.1\r\ns=-\r\nc=IN IP4 127.0.0.1\r\nt=0 0\r\n"
@@ -101,16 +110,7 @@ QString transferredScenario() {
     </action>
   </recv>
   <Reference variables="target"/>
-  <send><![CDATA[
-SIP/2.0 202 Accepted
-[last_Via:]
-[last_From:]
-[last_To:]
-[last_Call-ID:]
-[last_CSeq:]
-Content-Length: 0
-
-]]></send>
+)"_s + echoed(u"202 Accepted"_s) + uR"(
   <send retrans="500"><![CDATA[
 NOTIFY [next_url] SIP/2.0
 Via: SIP/2.0/[transport] [local_ip]:[local_port];branch=[branch]
@@ -144,17 +144,7 @@ QString infoDigitScenario() {
     </action>
   </recv>
   <Reference variables="kind,digit"/>
-  <send><![CDATA[
-SIP/2.0 200 OK
-[last_Via:]
-[last_From:]
-[last_To:]
-[last_Call-ID:]
-[last_CSeq:]
-Content-Length: 0
-
-]]></send>
-)"_s + bye);
+)"_s + echoed(u"200 OK"_s) + bye);
     return scenario;
 }
 
@@ -166,28 +156,9 @@ QString cancelledScenario() {
     <action><ereg regexp="CSeq: *([0-9]+) INVITE" search_in="msg" check_it="true" assign_to="whole,cseq"/></action>
   </recv>
   <Reference variables="whole"/>
-  <send><![CDATA[
-SIP/2.0 180 Ringing
-[last_Via:]
-[last_From:]
-[last_To:];tag=[pid]SIPpTag01[call_number]
-[last_Call-ID:]
-[last_CSeq:]
-Contact: <sip:sipp@[local_ip]:[local_port];transport=[transport]>
-Content-Length: 0
-
-]]></send>
+)"_s + echoed(u"180 Ringing"_s, true, u"Contact: <sip:sipp@[local_ip]:[local_port];transport=[transport]>\n"_s) + uR"(
   <recv request="CANCEL"/>
-  <send><![CDATA[
-SIP/2.0 200 OK
-[last_Via:]
-[last_From:]
-[last_To:];tag=[pid]SIPpTag01[call_number]
-[last_Call-ID:]
-[last_CSeq:]
-Content-Length: 0
-
-]]></send>
+)"_s + echoed(u"200 OK"_s, true) + uR"(
   <send><![CDATA[
 SIP/2.0 487 Request Terminated
 [last_Via:]
@@ -203,7 +174,6 @@ Content-Length: 0
 )"_s;
 }
 
-// An answerer: rings, answers, takes the ACK, then the BYE.
 // An answerer whose 200 crosses the caller's CANCEL: it answers the CANCEL, then the INVITE
 // with 200 anyway, and expects the caller to acknowledge that answer and hang up.
 QString crossedScenario() {
@@ -216,29 +186,9 @@ QString crossedScenario() {
     </action>
   </recv>
   <Reference variables="whole"/>
-  <send><![CDATA[
-SIP/2.0 180 Ringing
-[last_Via:]
-[last_From:]
-[last_To:];tag=[pid]SIPpTag01[call_number]
-[last_Call-ID:]
-[last_CSeq:]
-[$rr]
-Contact: <sip:sipp@[local_ip]:[local_port];transport=[transport]>
-Content-Length: 0
-
-]]></send>
+)"_s + echoed(u"180 Ringing"_s, true, u"[$rr]\nContact: <sip:sipp@[local_ip]:[local_port];transport=[transport]>\n"_s) + uR"(
   <recv request="CANCEL"/>
-  <send><![CDATA[
-SIP/2.0 200 OK
-[last_Via:]
-[last_From:]
-[last_To:];tag=[pid]SIPpTag01[call_number]
-[last_Call-ID:]
-[last_CSeq:]
-Content-Length: 0
-
-]]></send>
+)"_s + echoed(u"200 OK"_s, true) + uR"(
   <send retrans="500"><![CDATA[
 SIP/2.0 200 OK
 [last_Via:]
@@ -254,17 +204,7 @@ Content-Length: [len]
 )"_s + sdp() + uR"(]]></send>
   <recv request="ACK" crlf="true"/>
   <recv request="BYE"/>
-  <send><![CDATA[
-SIP/2.0 200 OK
-[last_Via:]
-[last_From:]
-[last_To:]
-[last_Call-ID:]
-[last_CSeq:]
-Content-Length: 0
-
-]]></send>
-</scenario>
+)"_s + echoed(u"200 OK"_s) + uR"(</scenario>
 )"_s;
 }
 
@@ -282,18 +222,7 @@ QString mailboxScenario() {
     </action>
   </recv>
   <Reference variables="event,accept"/>
-  <send><![CDATA[
-SIP/2.0 200 OK
-[last_Via:]
-[last_From:]
-[last_To:];tag=[pid]SIPpTag01[call_number]
-[last_Call-ID:]
-[last_CSeq:]
-Contact: <sip:mwi@[local_ip]:[local_port];transport=[transport]>
-Expires: 3600
-Content-Length: 0
-
-]]></send>
+)"_s + echoed(u"200 OK"_s, true, u"Contact: <sip:mwi@[local_ip]:[local_port];transport=[transport]>\nExpires: 3600\n"_s) + uR"(
   <send retrans="500"><![CDATA[
 NOTIFY [next_url] SIP/2.0
 Via: SIP/2.0/[transport] [local_ip]:[local_port];branch=[branch]
@@ -337,18 +266,7 @@ Voice-Message: 2/8 (0/2)
     </action>
   </recv>
   <Reference variables="withdrawn"/>
-  <send><![CDATA[
-SIP/2.0 200 OK
-[last_Via:]
-[last_From:]
-[last_To:]
-[last_Call-ID:]
-[last_CSeq:]
-Expires: 0
-Content-Length: 0
-
-]]></send>
-</scenario>
+)"_s + echoed(u"200 OK"_s, false, u"Expires: 0\n"_s) + uR"(</scenario>
 )"_s;
 }
 
@@ -361,22 +279,12 @@ struct MailboxListener : AccountListener {
     std::vector<std::shared_ptr<const MessageWaitingIndication>> indications;
 };
 
+// An answerer: rings, answers, takes the ACK, then the BYE.
 QString answeringScenario() {
     return uR"(<?xml version="1.0" encoding="ISO-8859-1" ?>
 <scenario name="answer">
   <recv request="INVITE" crlf="true" rrs="true"/>
-  <send><![CDATA[
-SIP/2.0 180 Ringing
-[last_Via:]
-[last_From:]
-[last_To:];tag=[pid]SIPpTag01[call_number]
-[last_Call-ID:]
-[last_CSeq:]
-[last_Record-Route:]
-Contact: <sip:sipp@[local_ip]:[local_port];transport=[transport]>
-Content-Length: 0
-
-]]></send>
+)"_s + echoed(u"180 Ringing"_s, true, u"[last_Record-Route:]\nContact: <sip:sipp@[local_ip]:[local_port];transport=[transport]>\n"_s) + uR"(
   <send retrans="500"><![CDATA[
 SIP/2.0 200 OK
 [last_Via:]
@@ -392,17 +300,7 @@ Content-Length: [len]
 )"_s + sdp() + uR"(]]></send>
   <recv request="ACK" crlf="true"/>
   <recv request="BYE"/>
-  <send><![CDATA[
-SIP/2.0 200 OK
-[last_Via:]
-[last_From:]
-[last_To:]
-[last_Call-ID:]
-[last_CSeq:]
-Content-Length: 0
-
-]]></send>
-</scenario>
+)"_s + echoed(u"200 OK"_s) + uR"(</scenario>
 )"_s;
 }
 

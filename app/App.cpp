@@ -1362,8 +1362,11 @@ void App::handleAppActivity() {
         if (!m_activityPending)
             m_activityPending = connect(this, &App::accountsChanged, this, [this] {
                 disconnect(m_activityPending);
-                if (m_accountList)
-                    handleAppActivity();
+                if (!m_accountList)
+                    return;
+                for (const auto &account : m_accountList->getSharedList<AccountCore>())
+                    if (account)
+                        handleAccountActivity(account);
             });
         return;
     }

@@ -86,6 +86,11 @@ private slots:
     // one is; a presence the user chose is never touched.
     void presenceFollowsWindowActivity() {
         QTRY_VERIFY(m_app->getAccountList());
+        // The rebuilds the start asked for are over: the rows stay the same objects from here.
+        for (int round = 0; round < 3; ++round) {
+            waitSdkIdle();
+            QCoreApplication::processEvents();
+        }
         const QSharedPointer<AccountList> list = m_app->getAccountList();
         QTRY_VERIFY(list->getDefaultAccountCore() &&
                     list->getSharedList<AccountCore>().contains(list->getDefaultAccountCore()));

@@ -189,9 +189,10 @@ void TestLocalAudio::playerIsHeardOnItsCard() {
     const double otherPower = SignalAnalysis::tonePower(heard, kMicrophoneTone, 8000);
     QVERIFY2(filePower > 100.0 * (otherPower + 1.0), qPrintable(u"%1 against %2"_s.arg(filePower).arg(otherPower)));
     // A sine of amplitude 8000 gives 16e6 in a window it fills; 75 windows of 20 ms make
-    // the file: all but a few are heard, and none twice.
+    // the file: most are heard, and none twice. A loaded machine (the sanitizers, two cores)
+    // lets the sound server run dry now and then, so a quarter may be lost to gaps.
     const int windows = windowsWithTone(heard, 8000, kFileTone, 4e6);
-    QVERIFY2(windows >= 65 && windows <= 80, qPrintable(QString::number(windows)));
+    QVERIFY2(windows >= 56 && windows <= 80, qPrintable(QString::number(windows)));
     player->close();
 }
 

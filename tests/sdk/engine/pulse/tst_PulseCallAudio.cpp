@@ -114,7 +114,8 @@ double dominanceDb(const std::vector<int16_t> &samples, int rate, double tone, d
 class Baresip {
 public:
     ~Baresip() { stopProcess(m_process); }
-    bool start(const QString &folder, const QString &codecModule) {
+    // With srtp, baresip takes only SRTP with SDES keys (RTP/SAVP and a=crypto).
+    bool start(const QString &folder, const QString &codecModule, bool srtp = false) {
         m_folder = folder;
         m_port = freeUdpPort();
         QDir().mkpath(folder + u"/snd"_s);
@@ -124,16 +125,17 @@ public:
         config.write(u"poll_method epoll\nsip_listen 127.0.0.1:%1\naudio_player aubridge,nowhere\n"
                      "audio_source ausine,%2\naudio_alert aubridge,nowhere\nmodule_path /usr/lib/baresip/modules\n"
                      "module %3\nmodule ausine.so\nmodule aubridge.so\nmodule sndfile.so\nmodule_tmp account.so\n"
-                     "snd_path %4/snd\nrtp_ports 20000-40000\nausrc_srate 48000\nausrc_channels 2\nauplay_srate 48000\n"_s
+                     "snd_path %4/snd\nrtp_ports 20000-40000\nausrc_srate 48000\nausrc_channels 2\nauplay_srate 48000\n%5"_s
                          .arg(m_port)
                          .arg(kPeerTone)
-                         .arg(codecModule, folder)
+                         .arg(codecModule, folder, srtp ? u"module srtp.so\n"_s : QString())
                          .toUtf8());
         config.close();
         QFile accounts(folder + u"/accounts"_s);
         if (!accounts.open(QIODevice::WriteOnly))
             return false;
-        accounts.write("<sip:bob@127.0.0.1>;regint=0;answermode=auto\n");
+        accounts.write(srtp ? "<sip:bob@127.0.0.1>;regint=0;answermode=auto;mediaenc=srtp-mand\n"
+                            : "<sip:bob@127.0.0.1>;regint=0;answermode=auto\n");
         accounts.close();
         m_process.setProcessChannelMode(QProcess::MergedChannels);
         m_process.setStandardOutputFile(folder + u"/baresip.log"_s);
@@ -230,18 +232,28 @@ void TestPulseCallAudio::cleanupTestCase() {
 void TestPulseCallAudio::toneBothWays_data() {
     QTest::addColumn<QString>("module");
     QTest::addColumn<QString>("codec");
-    QTest::newRow("PCMU") << u"g711.so"_s << u"PCMU/8000"_s;
-    QTest::newRow("opus") << u"opus.so"_s << u"opus/48000"_s;
+    QTest::addColumn<bool>("srtp");
+    QTest::newRow("PCMU") << u"g711.so"_s << u"PCMU/8000"_s << false;
+    QTest::newRow("opus") << u"opus.so"_s << u"opus/48000"_s << false;
+    QTest::newRow("PCMU over SRTP") << u"g711.so"_s << u"PCMU/8000"_s << true;
 }
 
-// Our microphone's 1000 Hz reaches baresip, baresip's 440 Hz reaches our speaker; the
-// microphone level and the speaker level show the tones, and the call's recording has both.
+// Our microphone's 1000 Hz reaches baresip, baresip's 440 Hz reaches our speaker, in the clear
+// or over SRTP with SDES keys; the microphone level and the speaker level show the tones, and
+// the call's recording has both.
 void TestPulseCallAudio::toneBothWays() {
     QFETCH(QString, module);
     QFETCH(QString, codec);
-    const QString folder = m_folder.path() + u"/baresip-"_s + QString::fromLatin1(QTest::currentDataTag());
+    QFETCH(bool, srtp);
+    // baresip reads its configuration up to the first blank: the folder has none.
+    const QString folder =
+        m_folder.path() + u"/baresip-"_s + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-');
     Baresip peer;
-    QVERIFY(peer.start(folder, module));
+    QVERIFY(peer.start(folder, module, srtp));
+    if (srtp) {
+        m_core->setMediaEncryption(MediaEncryption::SRTP);
+        m_core->setMediaEncryptionMandatory(true);
+    }
     // An INVITE that comes while it still loads its modules is retransmitted, and baresip
     // 1.0 takes the copy for a second call (486): call once it says it is ready.
     QTRY_VERIFY_WITH_TIMEOUT(peer.log().contains(u"baresip is ready"_s), 30000);
@@ -261,6 +273,7 @@ void TestPulseCallAudio::toneBothWays() {
     QVERIFY2(call->getState() == Call::State::StreamsRunning, qPrintable(peer.log()));
     call->startRecording();
     QCOMPARE(QString::fromStdString(counters(call).sendCodec), codec);
+    QCOMPARE(counters(call).secure, srtp);
     QTRY_VERIFY_WITH_TIMEOUT(counters(call).deviceAudio && counters(call).framesPlayed >= 100, 30000);
 
     // The sine source plays at a level well above silence.
@@ -270,6 +283,8 @@ void TestPulseCallAudio::toneBothWays() {
     const auto start = counters(call).packetsSent;
     QTRY_VERIFY_WITH_TIMEOUT(counters(call).packetsSent >= start + 150, 30000);
 
+    // Every packet the peer sent passed its authentication tag.
+    QCOMPARE(counters(call).decryptFailures, uint64_t(0));
     const auto heard = samplesOf(m_sound.stopRecording());
     QVERIFY2(heard.size() >= 8000, qPrintable(u"%1 samples played"_s.arg(heard.size())));
     const double ours = dominanceDb(heard, 8000, kPeerTone, kOurTone);
@@ -279,7 +294,7 @@ void TestPulseCallAudio::toneBothWays() {
     QCOMPARE(call->terminate(), 0);
     QTRY_VERIFY_WITH_TIMEOUT(reached(Call::State::Released), 30000);
     // baresip writes its files when the call ends.
-    QTRY_VERIFY_WITH_TIMEOUT(!peer.decodedFiles().isEmpty(), 10000);
+    QTRY_VERIFY2_WITH_TIMEOUT(!peer.decodedFiles().isEmpty(), qPrintable(peer.log()), 10000);
     peer.stop();
     int rate = 0, channels = 1;
     const auto received = readWav(peer.decodedFiles().first(), rate, channels);

@@ -245,7 +245,8 @@ private slots:
         QCOMPARE(failed.at(0).at(0).toString(),
                  u"Unable to set the conversation server address, failed creating address from sip:"_s);
         QTRY_VERIFY(m_account->isSaved());
-        QCOMPARE(m_account->getConferenceFactoryAddress(), QString());
+        // The model's own (empty) value comes back in a later turn than the failure.
+        QTRY_COMPARE(m_account->getConferenceFactoryAddress(), QString());
     }
 
     // Dial plans cross as positions shifted by one: the blank entry is no plan at all.

@@ -1,4 +1,5 @@
 #include "sdk/Address.h"
+#include "sdk/engine/AsciiText.h"
 
 #include <algorithm>
 #include <cctype>
@@ -15,11 +16,6 @@ bool isPasswordChar(char c) { return isUnreserved(c) || std::string_view("&=+$,"
 bool isParamChar(char c) { return isUnreserved(c) || std::string_view("[]/:&+$").find(c) != std::string_view::npos; }
 bool isHeaderChar(char c) { return isUnreserved(c) || std::string_view("[]/?:+$").find(c) != std::string_view::npos; }
 bool isTokenChar(char c) { return isAlnum(c) || std::string_view("-.!%*_+`'~").find(c) != std::string_view::npos; }
-
-std::string lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return s;
-}
 
 // Decodes %XX escapes after checking that every other character is allowed. false on a bad
 // escape or character.
@@ -172,9 +168,9 @@ bool parseParams(std::string_view text, char separator, Allowed allowed, std::ve
 }
 
 std::string findParam(const std::vector<std::pair<std::string, std::string>> &params, const std::string &name) {
-    const std::string n = lower(name);
+    const std::string n = lowerAscii(name);
     for (const auto &p : params)
-        if (lower(p.first) == n)
+        if (lowerAscii(p.first) == n)
             return p.second;
     return {};
 }
@@ -182,23 +178,23 @@ std::string findParam(const std::vector<std::pair<std::string, std::string>> &pa
 // Every value of the parameters with this name (ignoring case), in the order written.
 std::vector<std::string> valuesNamed(const std::vector<std::pair<std::string, std::string>> &params,
                                      const std::string &name, bool ignoreValueCase) {
-    const std::string n = lower(name);
+    const std::string n = lowerAscii(name);
     std::vector<std::string> values;
     for (const auto &p : params)
-        if (lower(p.first) == n)
-            values.push_back(ignoreValueCase ? lower(p.second) : p.second);
+        if (lowerAscii(p.first) == n)
+            values.push_back(ignoreValueCase ? lowerAscii(p.second) : p.second);
     return values;
 }
 
 bool hasNamed(const std::vector<std::pair<std::string, std::string>> &params, const std::string &name) {
-    const std::string n = lower(name);
-    return std::any_of(params.begin(), params.end(), [&](const auto &p) { return lower(p.first) == n; });
+    const std::string n = lowerAscii(name);
+    return std::any_of(params.begin(), params.end(), [&](const auto &p) { return lowerAscii(p.first) == n; });
 }
 
 void setNamed(std::vector<std::pair<std::string, std::string>> &params, const std::string &name, const std::string &value) {
-    const std::string n = lower(name);
+    const std::string n = lowerAscii(name);
     for (auto &p : params) {
-        if (lower(p.first) == n) {
+        if (lowerAscii(p.first) == n) {
             p.second = value;
             return;
         }
@@ -207,8 +203,8 @@ void setNamed(std::vector<std::pair<std::string, std::string>> &params, const st
 }
 
 void removeNamed(std::vector<std::pair<std::string, std::string>> &params, const std::string &name) {
-    const std::string n = lower(name);
-    std::erase_if(params, [&](const auto &p) { return lower(p.first) == n; });
+    const std::string n = lowerAscii(name);
+    std::erase_if(params, [&](const auto &p) { return lowerAscii(p.first) == n; });
 }
 
 std::string trim(std::string_view s) {
@@ -224,7 +220,7 @@ bool Address::parseUri(const std::string &text, Address &out) {
     const auto colon = text.find(':');
     if (colon == std::string::npos)
         return false;
-    const std::string scheme = lower(text.substr(0, colon));
+    const std::string scheme = lowerAscii(text.substr(0, colon));
     if (scheme == "sips")
         out.m_secure = true;
     else if (scheme != "sip")
@@ -267,7 +263,7 @@ bool Address::parseUri(const std::string &text, Address &out) {
         const auto inner = host.substr(1, close - 1);
         if (!validIpv6(inner))
             return false;
-        out.m_host = lower(std::string(inner));
+        out.m_host = lowerAscii(std::string(inner));
         out.m_ipv6 = true;
         const auto after = host.substr(close + 1);
         if (!after.empty()) {
@@ -459,7 +455,7 @@ bool Address::setDomain(const std::string &host) {
     if (inner.size() > 2 && inner.front() == '[' && inner.back() == ']')
         inner = inner.substr(1, inner.size() - 2);
     if (validIpv6(inner)) {
-        m_host = lower(inner);
+        m_host = lowerAscii(inner);
         m_ipv6 = true;
         return true;
     }
@@ -467,7 +463,7 @@ bool Address::setDomain(const std::string &host) {
 }
 
 TransportType Address::getTransport() const {
-    const std::string t = lower(findParam(m_uriParams, "transport"));
+    const std::string t = lowerAscii(findParam(m_uriParams, "transport"));
     if (t == "tcp")
         return TransportType::Tcp;
     if (t == "tls")
@@ -575,14 +571,14 @@ std::string Address::asString() const {
 bool Address::weakEqual(const std::shared_ptr<const Address> &other) const {
     if (!other)
         return false;
-    return m_user == other->m_user && lower(m_host) == lower(other->m_host) && m_port == other->m_port;
+    return m_user == other->m_user && lowerAscii(m_host) == lowerAscii(other->m_host) && m_port == other->m_port;
 }
 
 bool Address::equal(const std::shared_ptr<const Address> &other) const {
     if (!other)
         return false;
     if (m_secure != other->m_secure || m_user != other->m_user || m_password != other->m_password ||
-        lower(m_host) != lower(other->m_host) || m_port != other->m_port)
+        lowerAscii(m_host) != lowerAscii(other->m_host) || m_port != other->m_port)
         return false;
     // Parameters present in both must agree (values ignoring case, a repeated parameter value by
     // value in the order written); user, ttl, method, maddr and transport present in only one
@@ -591,7 +587,7 @@ bool Address::equal(const std::shared_ptr<const Address> &other) const {
         const auto &mine = *params;
         const auto &theirs = params == &m_uriParams ? other->m_uriParams : m_uriParams;
         for (const auto &p : mine) {
-            const std::string n = lower(p.first);
+            const std::string n = lowerAscii(p.first);
             if (hasNamed(theirs, n)) {
                 if (valuesNamed(mine, n, true) != valuesNamed(theirs, n, true))
                     return false;

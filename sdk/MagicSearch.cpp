@@ -1,5 +1,6 @@
 // The SDK's contact search.
 #include "sdk/MagicSearch.h"
+#include "sdk/engine/AsciiText.h"
 
 #include "sdk/Core.h"
 
@@ -9,18 +10,13 @@
 namespace tavrel {
 
 namespace {
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return text;
-}
-
 bool matches(const std::shared_ptr<Friend> &contact, const std::string &filter) {
     if (filter.empty() || filter == "*")
         return true;
-    if (lower(contact->getName()).find(filter) != std::string::npos)
+    if (lowerAscii(contact->getName()).find(filter) != std::string::npos)
         return true;
     for (const auto &address : contact->getAddresses()) {
-        if (address && lower(address->asStringUriOnly()).find(filter) != std::string::npos)
+        if (address && lowerAscii(address->asStringUriOnly()).find(filter) != std::string::npos)
             return true;
     }
     return false;
@@ -50,7 +46,7 @@ void MagicSearch::getContactsListAsync(const std::string &filter, const std::str
     core->contactSearchStarted();
     std::list<std::shared_ptr<Friend>> found;
     if (sourceFlags & int(Source::Friends)) {
-        const std::string wanted = lower(filter);
+        const std::string wanted = lowerAscii(filter);
         for (const auto &list : core->getFriendsLists()) {
             for (const auto &contact : list->getFriends()) {
                 if (matches(contact, wanted) && std::find(found.begin(), found.end(), contact) == found.end())
@@ -60,7 +56,7 @@ void MagicSearch::getContactsListAsync(const std::string &filter, const std::str
     }
     const int directories = int(Source::LdapServers) | int(Source::RemoteCardDAV);
     if ((sourceFlags & directories) && !core->getRemoteContactDirectories().empty()) {
-        const std::string wanted = lower(filter);
+        const std::string wanted = lowerAscii(filter);
         for (const auto &contact : core->directoryContacts()) {
             if (matches(contact, wanted) && std::find(found.begin(), found.end(), contact) == found.end())
                 found.push_back(contact);

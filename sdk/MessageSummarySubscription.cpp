@@ -1,4 +1,5 @@
 #include "sdk/MessageSummarySubscription.h"
+#include "sdk/engine/AsciiText.h"
 
 #include "sdk/Account.h"
 #include "sdk/Core.h"
@@ -16,12 +17,6 @@ namespace tavrel {
 
 namespace {
 
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    return text;
-}
-
 std::string tagOf(const std::string &nameAddr) {
     const auto address = Address::parse(nameAddr);
     return address && address->hasParam("tag") ? address->getParam("tag") : std::string();
@@ -29,7 +24,7 @@ std::string tagOf(const std::string &nameAddr) {
 
 // The value of a ";name=value" parameter of a header such as Subscription-State; empty when absent.
 std::string parameterOf(const std::string &header, const std::string &name) {
-    const std::string text = lower(header);
+    const std::string text = lowerAscii(header);
     size_t pos = 0;
     while ((pos = text.find(';', pos)) != std::string::npos) {
         ++pos;
@@ -53,7 +48,7 @@ std::string tokenOf(const std::string &header) {
     std::string token = header.substr(0, header.find(';'));
     token.erase(0, token.find_first_not_of(" \t"));
     token.erase(token.find_last_not_of(" \t") + 1);
-    return lower(token);
+    return lowerAscii(token);
 }
 
 void log(LogLevel level, const std::string &text) {
@@ -209,7 +204,7 @@ void MessageSummarySubscription::handleRequest(const SipMessage &request, int64_
 
     const std::string state = request.header("Subscription-State");
     if (tokenOf(state) == "terminated") {
-        const std::string reason = lower(parameterOf(state, "reason"));
+        const std::string reason = lowerAscii(parameterOf(state, "reason"));
         const std::string target = m_target;
         const std::string retryAfter = parameterOf(state, "retry-after");
         clear();

@@ -1,4 +1,5 @@
 #include "sdk/engine/DigestAuth.h"
+#include "sdk/engine/AsciiText.h"
 
 #include <QCryptographicHash>
 
@@ -9,15 +10,10 @@
 namespace tavrel {
 
 namespace {
-std::string lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return s;
-}
-
 // name=value or name="value" pairs separated by commas, after the scheme word.
 std::optional<std::map<std::string, std::string>> params(const std::string &value, const std::string &scheme) {
     size_t i = value.find_first_not_of(" \t");
-    if (i == std::string::npos || lower(value.substr(i, scheme.size())) != lower(scheme))
+    if (i == std::string::npos || lowerAscii(value.substr(i, scheme.size())) != lowerAscii(scheme))
         return std::nullopt;
     i += scheme.size();
     if (i < value.size() && value[i] != ' ' && value[i] != '\t')
@@ -54,7 +50,7 @@ std::optional<std::map<std::string, std::string>> params(const std::string &valu
             while (!v.empty() && (v.back() == ' ' || v.back() == '\t'))
                 v.pop_back();
         }
-        out[lower(name)] = v;
+        out[lowerAscii(name)] = v;
     }
     return out;
 }
@@ -74,7 +70,7 @@ std::optional<DigestAuth::Challenge> DigestAuth::parseChallenge(const std::strin
         c.algorithm = p->at("algorithm");
     if (p->count("qop")) {
         // A list such as "auth,auth-int": we answer with auth when offered.
-        const std::string qop = lower(p->at("qop"));
+        const std::string qop = lowerAscii(p->at("qop"));
         size_t start = 0;
         while (start <= qop.size()) {
             size_t end = qop.find(',', start);
@@ -88,7 +84,7 @@ std::optional<DigestAuth::Challenge> DigestAuth::parseChallenge(const std::strin
         }
     }
     if (p->count("stale"))
-        c.stale = lower(p->at("stale")) == "true";
+        c.stale = lowerAscii(p->at("stale")) == "true";
     return c;
 }
 
@@ -109,12 +105,12 @@ std::map<std::string, std::string> DigestAuth::parseAuthorization(const std::str
 }
 
 bool DigestAuth::supported(const std::string &algorithm) {
-    const std::string a = lower(algorithm);
+    const std::string a = lowerAscii(algorithm);
     return a.empty() || a == "md5" || a == "sha-256";
 }
 
 std::string DigestAuth::hash(const std::string &algorithm, const std::string &text) {
-    const auto method = lower(algorithm) == "sha-256" ? QCryptographicHash::Sha256 : QCryptographicHash::Md5;
+    const auto method = lowerAscii(algorithm) == "sha-256" ? QCryptographicHash::Sha256 : QCryptographicHash::Md5;
     return QCryptographicHash::hash(QByteArray::fromStdString(text), method).toHex().toStdString();
 }
 

@@ -1,4 +1,5 @@
 #include "sdk/engine/MessageSummary.h"
+#include "sdk/engine/AsciiText.h"
 
 #include <algorithm>
 #include <cctype>
@@ -10,12 +11,6 @@ namespace tavrel {
 namespace {
 
 using ContextClass = MessageWaitingIndicationSummary::ContextClass;
-
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    return text;
-}
 
 std::string trim(const std::string &text) {
     const auto first = text.find_first_not_of(" \t");
@@ -96,12 +91,12 @@ std::optional<MessageSummary> MessageSummary::parse(const std::string &body) {
         const auto colon = line.find(':');
         if (colon == std::string::npos)
             return std::nullopt;
-        const std::string name = lower(trim(line.substr(0, colon)));
+        const std::string name = lowerAscii(trim(line.substr(0, colon)));
         const std::string value = trim(line.substr(colon + 1));
         if (!statusRead) {
             if (name != "messages-waiting")
                 return std::nullopt;
-            const std::string status = lower(value);
+            const std::string status = lowerAscii(value);
             if (status != "yes" && status != "no")
                 return std::nullopt;
             summary.waiting = status == "yes";

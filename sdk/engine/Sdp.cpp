@@ -1,4 +1,5 @@
 #include "sdk/engine/Sdp.h"
+#include "sdk/engine/AsciiText.h"
 
 #include "sdk/engine/RandomToken.h"
 
@@ -10,11 +11,6 @@
 namespace tavrel {
 
 namespace {
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return text;
-}
-
 // The payload types RFC 3551 gives a fixed number, and the spelling this SDK uses for names.
 const std::map<int, std::string> &staticTypes() {
     static const std::map<int, std::string> types{{0, "PCMU/8000"}, {3, "GSM/8000"},  {8, "PCMA/8000"},
@@ -26,7 +22,7 @@ std::string canonicalName(const std::string &name) {
     static const std::map<std::string, std::string> names{{"pcmu", "PCMU"}, {"pcma", "PCMA"}, {"g722", "G722"},
                                                           {"gsm", "GSM"},   {"g729", "G729"}, {"opus", "opus"},
                                                           {"telephone-event", "telephone-event"}};
-    const auto it = names.find(lower(name));
+    const auto it = names.find(lowerAscii(name));
     return it == names.end() ? name : it->second;
 }
 
@@ -41,7 +37,7 @@ std::string codecOf(const std::string &encoding) {
 
 // The rtpmap encoding of a codec: Opus always names two channels (RFC 7587).
 std::string encodingOf(const std::string &codec) {
-    return lower(codec.substr(0, codec.find('/'))) == "opus" ? codec + "/2" : codec;
+    return lowerAscii(codec.substr(0, codec.find('/'))) == "opus" ? codec + "/2" : codec;
 }
 
 std::string base64(const std::string &bytes) {
@@ -130,7 +126,7 @@ std::string Sdp::toString() const {
             }
             int number = -1;
             for (const auto &[type, name] : staticTypes())
-                if (lower(name) == lower(codec))
+                if (lowerAscii(name) == lowerAscii(codec))
                     number = type;
             formats.emplace_back(number >= 0 ? number : next++, codec);
         }

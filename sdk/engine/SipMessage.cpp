@@ -1,4 +1,5 @@
 #include "sdk/engine/SipMessage.h"
+#include "sdk/engine/AsciiText.h"
 
 #include <algorithm>
 #include <cctype>
@@ -7,12 +8,8 @@
 namespace tavrel {
 
 namespace {
-std::string lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return s;
-}
 std::string canonical(const std::string &name) {
-    const std::string n = lower(name);
+    const std::string n = lowerAscii(name);
     if (n == "f")
         return "from";
     if (n == "t")

@@ -1,4 +1,5 @@
 #include "sdk/engine/audio/AudioCodec.h"
+#include "sdk/engine/AsciiText.h"
 
 #include "sdk/engine/audio/G711Codec.h"
 #include "sdk/engine/audio/OpusCodec.h"
@@ -9,14 +10,10 @@
 namespace tavrel {
 
 namespace {
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return text;
-}
 } // namespace
 
 std::unique_ptr<AudioCodec> AudioCodec::create(const std::string &name) {
-    const std::string wanted = lower(name);
+    const std::string wanted = lowerAscii(name);
     if (wanted == "pcmu/8000")
         return std::make_unique<G711Codec>(G711Codec::Law::Mu);
     if (wanted == "pcma/8000")
@@ -27,7 +24,7 @@ std::unique_ptr<AudioCodec> AudioCodec::create(const std::string &name) {
 }
 
 bool AudioCodec::isSupported(const std::string &name) {
-    const std::string wanted = lower(name);
+    const std::string wanted = lowerAscii(name);
     return wanted == "pcmu/8000" || wanted == "pcma/8000" || wanted == "opus/48000" || wanted == "opus/48000/2";
 }
 

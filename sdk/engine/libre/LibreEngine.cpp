@@ -1,4 +1,5 @@
 #include "sdk/engine/libre/LibreEngine.h"
+#include "sdk/engine/AsciiText.h"
 
 #include "sdk/Address.h"
 #include "sdk/LoggingService.h"
@@ -74,12 +75,6 @@ std::string nextHop(const SipMessage &request) {
             return route->asStringUriOnly();
     }
     return request.requestUri();
-}
-
-std::string lowerCase(std::string text) {
-    for (auto &c : text)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return text;
 }
 
 int transportIndex(const std::string &transport) {
@@ -362,7 +357,7 @@ void LibreEngine::sendRequest(const SipMessage &request) {
         struct mbuf *body = mbuf_alloc(1024);
         for (const auto &[name, value] : request.allHeaders()) {
             // libre writes the Via of the transport it picked, and the length.
-            const std::string lower = lowerCase(name);
+            const std::string lower = lowerAscii(name);
             if (lower == "via" || lower == "v" || lower == "content-length" || lower == "l")
                 continue;
             mbuf_write_str(body, name.c_str());

@@ -35,11 +35,14 @@ build_tree() {
     local dir="$1"; shift
     setup_ccache
     cmake -S "$ROOT" -B "$dir" -G Ninja "$@" >/dev/null
-    cmake --build "$dir" -j "$JOBS"
+    # RURU_BUILD_TARGETS="tst_A tst_B" builds only those (and what they need): a quick loop on a
+    # few tests without linking every test program.
+    # shellcheck disable=SC2086
+    cmake --build "$dir" -j "$JOBS" ${RURU_BUILD_TARGETS:+--target $RURU_BUILD_TARGETS}
 }
 
 # The fuzz targets and the time-growth check, in a clang tree of their own.
 build_fuzzers() {
-    CC=clang CXX=clang++ build_tree "$ROOT/build/fuzz" -DRURU_FUZZ=ON -DRURU_BUILD_TESTS=OFF \
+    RURU_BUILD_TARGETS= CC=clang CXX=clang++ build_tree "$ROOT/build/fuzz" -DRURU_FUZZ=ON -DRURU_BUILD_TESTS=OFF \
         -DCMAKE_BUILD_TYPE=RelWithDebInfo
 }

@@ -7,6 +7,7 @@
 #include "model/auth/AccountManager.h"
 #include "sim/AccountManagerService.h"
 #include "sim/PlatformSim.h"
+#include "tests/support/BrowserStandIn.h"
 #include "tests/support/CoreModelFixture.h"
 #include "tests/support/TestSupport.h"
 
@@ -20,35 +21,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-// Stands in for the desktop browser: QDesktopServices calls openUrl in the SDK thread; the page
-// is fetched in the test thread.
-class BrowserStandIn : public QObject {
-    Q_OBJECT
-public:
-    bool follow = true;
-    QList<QUrl> opened;
-    QList<QSslCertificate> ca;
-    QNetworkAccessManager nam;
-
-public slots:
-    void openUrl(const QUrl &url) {
-        QMetaObject::invokeMethod(this, [this, url] { visit(url); }, Qt::QueuedConnection);
-    }
-
-private:
-    void visit(const QUrl &url) {
-        opened << url;
-        if (!follow)
-            return;
-        QNetworkRequest request(url);
-        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-        tls.addCaCertificates(ca);
-        request.setSslConfiguration(tls);
-        QNetworkReply *reply = nam.get(request);
-        connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
-    }
-};
-
 // What the manager emitted, in order, recorded in the SDK thread.
 struct Emitted {
     QStringList events;

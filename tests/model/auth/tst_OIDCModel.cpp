@@ -6,6 +6,7 @@
 #include "model/auth/OIDCModel.h"
 #include "sdk/TestControl.h"
 #include "sim/PlatformSim.h"
+#include "tests/support/BrowserStandIn.h"
 #include "tests/support/CoreModelFixture.h"
 #include "tests/support/CrossThreadSpy.h"
 #include "tests/support/TestSupport.h"
@@ -24,40 +25,6 @@
 #include <QUrlQuery>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-// Stands in for the desktop browser: QDesktopServices calls openUrl in the SDK thread; the
-// page is fetched in the test thread and the provider's redirect is followed by hand, as a
-// browser does (Qt does not follow an https page to an http address on its own).
-class BrowserStandIn : public QObject {
-    Q_OBJECT
-public:
-    bool follow = true;
-    QList<QUrl> opened;
-    QNetworkAccessManager nam;
-
-public slots:
-    void openUrl(const QUrl &url) {
-        QMetaObject::invokeMethod(this, [this, url] { visit(url); }, Qt::QueuedConnection);
-    }
-
-private:
-    void visit(const QUrl &url) {
-        opened << url;
-        if (!follow)
-            return;
-        QNetworkRequest request(url);
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-        QNetworkReply *reply = nam.get(request);
-        connect(reply, &QNetworkReply::finished, this, [this, reply] {
-            reply->deleteLater();
-            const QUrl location = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
-            if (location.isValid())
-                nam.get(QNetworkRequest(reply->url().resolved(location)));
-        });
-    }
-};
-} // namespace
 
 class TestOIDCModel : public QObject, public CoreModelFixture {
     Q_OBJECT

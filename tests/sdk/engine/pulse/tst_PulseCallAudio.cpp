@@ -300,7 +300,15 @@ void TestPulseCallAudio::toneBothWays() {
     const auto received = readWav(peer.decodedFiles().first(), rate, channels);
     QVERIFY2(rate > 0 && received.size() >= size_t(rate), qPrintable(peer.decodedFiles().first()));
     const double theirs = dominanceDb(received, rate, kOurTone, kPeerTone);
-    QVERIFY2(theirs > 20.0, qPrintable(u"our tone %1 dB over the peer's at baresip"_s.arg(theirs)));
+    QVERIFY2(theirs > 20.0, qPrintable(u"our tone %1 dB over the peer's at baresip (%2 and %3 Hz at %4 and %5 in %6 "
+                                       "samples of %7; %8 packets sent)"_s.arg(theirs)
+                                           .arg(kOurTone)
+                                           .arg(kPeerTone)
+                                           .arg(SignalAnalysis::tonePower(received, kOurTone, rate))
+                                           .arg(SignalAnalysis::tonePower(received, kPeerTone, rate))
+                                           .arg(received.size())
+                                           .arg(peer.decodedFiles().join(u", "_s))
+                                           .arg(counters(call).packetsSent)));
 
     // The call's recording holds both tones, each clearly above the noise between them, and
     // lasts as long as the call ran (three seconds and more).

@@ -46,3 +46,36 @@ build_fuzzers() {
     RURU_BUILD_TARGETS= CC=clang CXX=clang++ build_tree "$ROOT/build/fuzz" -DRURU_FUZZ=ON -DRURU_BUILD_TESTS=OFF \
         -DCMAKE_BUILD_TYPE=RelWithDebInfo
 }
+
+# QtCore of the installed Qt version built with ThreadSanitizer, for the --tsan test run: Qt's
+# event queue hands work from thread to thread under locks that an uninstrumented QtCore hides from
+# the sanitizer, which then reports every hand-over as a race. Built once from Debian's own source
+# package with Debian's options (only QtCore: the packaged GUI and QML libraries run on top of it)
+# and kept beside the compiler cache; prints the folder that holds the library.
+build_tsan_qtcore() {
+    local version dir sudo=""
+    version="$(dpkg-query -W -f='${source:Version}' libqt6core6)"
+    dir="${RURU_QT_TSAN_DIR:-$HOME/.cache/rururarezov/qtcore-tsan-$version}"
+    if [ ! -e "$dir/build/lib/libQt6Core.so.6" ]; then
+        [ "$(id -u)" -eq 0 ] || sudo="sudo"
+        if ! grep -rqs '^Types:.*deb-src\|^deb-src' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+            printf 'Types: deb-src\nURIs: http://deb.debian.org/debian\nSuites: bookworm bookworm-updates\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' |
+                $sudo tee /etc/apt/sources.list.d/debian-src.sources >/dev/null
+            $sudo apt-get update -qq
+        fi
+        mkdir -p "$dir"
+        if [ ! -d "$dir/src" ]; then
+            (cd "$dir" && apt-get source -qq --download-only "qt6-base=$version" >&2 &&
+                dpkg-source -x qt6-base_*.dsc src >&2)
+        fi
+        cmake -S "$dir/src" -B "$dir/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS=-g1 \
+            -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+            -DFEATURE_sanitize_thread=ON -DFEATURE_mimetype_database=OFF -DFEATURE_doubleconversion=ON \
+            -DFEATURE_glib=ON -DFEATURE_icu=ON -DFEATURE_pcre2=ON -DFEATURE_system_pcre2=ON -DFEATURE_zlib=ON \
+            -DFEATURE_system_libb2=ON -DFEATURE_rpath=OFF -DFEATURE_relocatable=OFF \
+            -DFEATURE_gui=OFF -DFEATURE_network=OFF -DFEATURE_sql=OFF -DFEATURE_xml=OFF -DFEATURE_testlib=OFF \
+            -DFEATURE_printsupport=OFF -DFEATURE_widgets=OFF -DFEATURE_dbus=OFF -DFEATURE_concurrent=OFF >&2
+        cmake --build "$dir/build" -j "$JOBS" --target Core >&2
+    fi
+    echo "$dir/build/lib"
+}

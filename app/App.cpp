@@ -10,6 +10,21 @@
 #include "tool/paths/Paths.h"
 #include "core/agent/AgentStatsCore.h"
 #include "core/agent/HttpAgentStatsSource.h"
+#include "core/voicemail/Cache.h"
+#include "core/voicemail/HttpVoicemailApi.h"
+#include "core/voicemail/QtVoicemailPlayer.h"
+#include "core/voicemail/VoicemailInboxCore.h"
+#include "app/AppContactNames.h"
+#include "app/AppVoicemailAlert.h"
+#include "app/AppConsoleAdapter.h"
+#include "app/AppSpyCallHandle.h"
+#include "core/supervisor/CallSupervisorDtmfPort.h"
+#include "core/supervisor/ConsoleSupervisionProvider.h"
+#include "core/supervisor/SupervisorCore.h"
+#include "model/supervisor/SpyCallRegistry.h"
+#include "sdk/Factory.h"
+#include "sdk/CallParams.h"
+#include "model/auth/SecureStorage.h"
 #include "platform/AgentModeClient.h"
 #include "platform/KeychainSecretStore.h"
 #include "platform/PhoneRoleClient.h"
@@ -311,6 +326,7 @@ App::App(int &argc, char *argv[])
     // factories come with their features.
     createUpdateCore();
     createAgentStats(platformBaseUrl());
+    createVoicemailInbox(platformBaseUrl());
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     setWindowIcon(QIcon(WindowIconPath));
     m_oidcTimer.setInterval(OidcTimerMs);
@@ -628,6 +644,15 @@ void App::buildUi(const QSharedPointer<SettingsCore> &settings, bool crashReport
     if (!m_engine)
         m_engine = new QQmlApplicationEngine(this);
     m_settings = settings;
+    // The inbox masks numbers and names while the privacy mode is on.
+    if (m_voicemailInbox && m_settings) {
+        m_voicemailInbox->setPrivacyMode(m_settings->getPrivacyMode());
+        const QPointer<SettingsCore> privacySource = m_settings.get();
+        connect(m_settings.get(), &SettingsCore::privacyModeChanged, m_voicemailInbox, [this, privacySource] {
+            if (m_voicemailInbox && privacySource)
+                m_voicemailInbox->setPrivacyMode(privacySource->getPrivacyMode());
+        });
+    }
     m_engine->addImportPath(u"qrc:/qt/qml"_s);
     // What the documents reach from the application side: types, singletons, image providers
     // and the focus navigator.
@@ -1461,8 +1486,10 @@ void App::detectRole(const QString &userName, const QString &domain) {
     const QString identity = userName + u'@' + domain.toLower();
     if (m_agentStats)
         m_agentStats->setIdentity(identity);
-    // Placeholders of the line details, voicemail drop, greeting and inbox, bound here to the
-    // line once they exist.
+    // Placeholders of the line details, voicemail drop and greeting, bound here to the line
+    // once they exist.
+    if (m_voicemailInbox)
+        m_voicemailInbox->setSession(m_lineKey);
     if (m_roleClient)
         m_roleClient->detectRole(userName, lineSecretKeyId(userName, domain));
 }
@@ -1499,6 +1526,38 @@ void App::createAgentStats(const QUrl &baseUrl) {
     options.cacheFile = QDir(dir).filePath(u"agent-stats.json"_s);
     m_agentStats = new AgentStatsCore(source, options, this);
     QJSEngine::setObjectOwnership(m_agentStats, QJSEngine::CppOwnership);
+}
+
+QObject *App::getVoicemailInbox() const {
+    return m_voicemailInbox;
+}
+
+void App::createVoicemailInbox(const QUrl &baseUrl) {
+    Thread::mustBeInMainThread(log().arg(u"void App::createVoicemailInbox(QUrl)"_s));
+    if (m_voicemailInbox)
+        return;
+    auto api = std::make_unique<VoicemailInbox::HttpVoicemailApi>(baseUrl, sessionTokenFunction());
+    VoicemailInbox::CacheIo io;
+    // The profile's encrypted storage, once it has been prepared.
+    io.ready = [] {
+        const auto owner = CoreModel::getInstance();
+        return owner && owner->storageReady();
+    };
+    io.read = [](const QString &path) { return SecureStorage::readEncrypted(path); };
+    io.write = [](const QString &path, const QByteArray &bytes) { return SecureStorage::writeEncrypted(path, bytes); };
+    auto cache = std::make_unique<VoicemailInbox::Cache>(
+        QDir(Paths::getAppLocalDirPath()).filePath(u"voicemail-inbox"_s), std::move(io));
+    auto players = []() -> std::unique_ptr<VoicemailInbox::IVoicemailPlayer> {
+        return std::make_unique<VoicemailInbox::QtVoicemailPlayer>();
+    };
+    m_voicemailInbox = new VoicemailInbox::VoicemailInboxCore(std::move(api), std::move(cache),
+                                                              std::make_unique<AppVoicemailAlert>(),
+                                                              std::make_unique<AppContactNames>(), players, this);
+    QJSEngine::setObjectOwnership(m_voicemailInbox, QJSEngine::CppOwnership);
+    connect(this, &QGuiApplication::applicationStateChanged, m_voicemailInbox, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive && m_voicemailInbox)
+            m_voicemailInbox->onFocus();
+    });
 }
 
 void App::wireUpdateCallModel() {
@@ -1559,16 +1618,99 @@ void App::createUpdateCore() {
 
 void App::initConsoleSupervision() {
     Thread::mustBeInMainThread(log().arg(u"void App::initConsoleSupervision()"_s));
-    if (!m_roleClient)
+    if (!m_roleClient || m_supervisor)
         return;
-    // Placeholder of the supervision provider and the supervisor list, built over the role
-    // client here once the agent features exist; only the session reaction is wired.
-    connect(m_roleClient, &quillet::platform::PhoneRoleClient::sessionChanged, this, [this] {
+    auto console = std::make_shared<AppConsoleAdapter>(QPointer<quillet::platform::PhoneRoleClient>(m_roleClient));
+    auto *provider = new ConsoleSupervisionProvider(
+        console,
+        [this](const QString &target, std::function<void(SupervisorDtmfPort *)> done) {
+            placeSupervisionCall(target, std::move(done));
+        },
+        this);
+    using quillet::platform::PhoneRoleClient;
+    // Slots of one signal run in connection order: the name table is complete before the
+    // provider sees a list, and the supervised agent's name is set before the provider dials.
+    connect(m_roleClient, &PhoneRoleClient::agentsReady, this, [this](const QList<quillet::platform::PhoneAgent> &agents) {
+        m_agentNames.clear();
+        for (const auto &agent : agents)
+            m_agentNames.insert(agent.id, agent.displayName);
+    });
+    connect(m_roleClient, &PhoneRoleClient::supervisionTarget, this,
+            [this](const QString &agentId, const QString &) { m_supervisedAgentName = m_agentNames.value(agentId); });
+    connect(m_roleClient, &PhoneRoleClient::agentsReady, provider, &ConsoleSupervisionProvider::agentsArrived);
+    connect(m_roleClient, &PhoneRoleClient::agentsFailed, provider, &ConsoleSupervisionProvider::agentsRefused);
+    connect(m_roleClient, &PhoneRoleClient::supervisionTarget, provider, &ConsoleSupervisionProvider::spyTargetArrived);
+    connect(m_roleClient, &PhoneRoleClient::supervisionFailed, provider, &ConsoleSupervisionProvider::supervisionRefused);
+    connect(m_roleClient, &PhoneRoleClient::sessionChanged, this, [this] {
+        if (m_supervisor)
+            m_supervisor->notifyConfigurationChanged();
         const QByteArray token = m_roleClient->sessionToken();
         if (m_agentModeClient)
             m_agentModeClient->setBearerToken(token);
-        if (!token.isEmpty() && m_agentStats)
+        // Placeholder of the outcome queue, flushed here once it exists.
+        if (token.isEmpty())
+            return;
+        if (m_agentStats)
             m_agentStats->refresh();
+        // Placeholder of the line details, refreshed here once they exist.
+        if (m_voicemailInbox)
+            m_voicemailInbox->refresh();
+    });
+    m_supervisor = new SupervisorCore(provider, this);
+    QJSEngine::setObjectOwnership(m_supervisor, QJSEngine::CppOwnership);
+}
+
+void App::placeSupervisionCall(const QString &target, std::function<void(SupervisorDtmfPort *)> done) {
+    Thread::mustBeInMainThread(log().arg(u"void App::placeSupervisionCall(QString, done)"_s));
+    const auto connection = m_coreLink.toStrongRef();
+    if (!connection)
+        return;
+    const QString label = m_supervisedAgentName;
+    const std::shared_ptr<UpdateCallPolicy> policy = m_updateCallPolicy;
+    const QWeakPointer<SafeConnection<App, CoreModel>> weak = m_coreLink;
+    connection->invokeToModel([target, label, done, policy, weak] {
+        std::shared_ptr<tavrel::Call> call;
+        QSharedPointer<CallCore> callCore;
+        const auto owner = CoreModel::getInstance();
+        const auto core = owner ? owner->getCore() : nullptr;
+        const auto account = core ? core->getDefaultAccount() : nullptr;
+        const auto address = account ? tavrel::Factory::get()->createAddress(target.toStdString()) : nullptr;
+        if (address) {
+            SpyCallRegistry::markDial(address, label);
+            auto params = core->createCallParams(nullptr);
+            if (params) {
+                params->enableAudio(true);
+                params->enableVideo(false);
+                params->setAccount(account);
+                if (!policy->newCallsBlocked.load())
+                    call = core->inviteAddressWithParams(address, params);
+            }
+            if (call) {
+                SpyCallRegistry::markCall(call, label);
+                callCore = CallCore::create(call);
+            } else {
+                SpyCallRegistry::forgetDial(address);
+            }
+        }
+        if (!callCore)
+            qWarning().noquote() << u"[App] supervision call not placed"_s;
+        const auto back = weak.toStrongRef();
+        if (!back)
+            return;
+        back->invokeToCore([call, callCore, done, weak] {
+            App *app = App::getInstance();
+            if (!callCore) {
+                if (done)
+                    done(nullptr);
+                return;
+            }
+            auto *handle = new AppSpyCallHandle(callCore, call, weak.toStrongRef());
+            auto *port = new CallSupervisorDtmfPort(handle, app);
+            handle->setParent(port);
+            if (done)
+                done(port);
+            QObject::connect(port, &SupervisorDtmfPort::callEnded, port, &QObject::deleteLater);
+        });
     });
 }
 
@@ -1578,6 +1720,8 @@ void App::signOut() {
         m_lineKey = QString();
     // Nothing keeps working in the signed-out user's name: the statistics forget the line and
     // stop polling, the platform session ends, and with it the agent-mode client's token.
+    if (m_voicemailInbox)
+        m_voicemailInbox->setSession(QString());
     if (m_agentStats)
         m_agentStats->setIdentity(QString());
     if (m_roleClient)
@@ -1979,7 +2123,16 @@ void App::initCppInterfaces() {
                                   new UpdateStateFile(QDir(Paths::getAppLocalDirPath()).filePath(u"updates"_s)),
                                   new SystemClock(), engine);
         });
-    // Placeholder: SupervisorCpp is registered here once the agent features provide its object.
+    qmlRegisterSingletonType<SupervisorCore>(
+        "SupervisorCpp", 1, 0, "SupervisorCpp", [](QQmlEngine *engine, QJSEngine *) -> QObject * {
+            // The application's supervisor list, owned by it; a host without one (a test runner)
+            // gets a list of its own that refuses everything, owned by the engine.
+            App *app = App::getInstance();
+            if (!app || !app->getSupervisor())
+                return new SupervisorCore(nullptr, engine);
+            QJSEngine::setObjectOwnership(app->getSupervisor(), QJSEngine::CppOwnership);
+            return app->getSupervisor();
+        });
     qmlRegisterSingletonType<Announcer>("AnnouncerCpp", 1, 0, "AnnouncerCpp",
                                         [](QQmlEngine *engine, QJSEngine *) -> QObject * { return new Announcer(engine); });
     qmlRegisterUncreatableType<FocusHelper>("CustomControls", 1, 0, "FocusHelper",
@@ -2099,7 +2252,8 @@ void App::setSysTrayIcon() {
                 asWindow->raise();
                 asWindow->requestActivate();
             }
-            // Placeholder of the voicemail inbox, whose page this opens once it exists.
+            if (m_voicemailInbox)
+                emit m_voicemailInbox->openRequested();
         });
         connect(icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
             if (reason != QSystemTrayIcon::DoubleClick && reason != QSystemTrayIcon::Trigger)

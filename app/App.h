@@ -38,6 +38,11 @@ class QMessageBox;
 class QAction;
 class QSystemTrayIcon;
 class AgentStatsCore;
+namespace VoicemailInbox {
+class VoicemailInboxCore;
+}
+class SupervisorCore;
+class SupervisorDtmfPort;
 namespace quillet::platform {
 class AgentModeClient;
 class PhoneRoleClient;
@@ -106,6 +111,7 @@ class App : public SingleApplication, public AbstractObject, public IApplication
     Q_PROPERTY(CallList *calls READ getCalls NOTIFY callsChanged)
     Q_PROPERTY(QObject *agentModeClient READ getAgentModeClient CONSTANT)
     Q_PROPERTY(QObject *agentStats READ getAgentStats CONSTANT)
+    Q_PROPERTY(QObject *voicemailInbox READ getVoicemailInbox CONSTANT)
     // Milliseconds left before a pending OpenID sign-in times out; screens that show seconds
     // convert on their side.
     Q_PROPERTY(int remainingTimeBeforeOidcTimeout READ getRemainingTimeBeforeOidcTimeout WRITE
@@ -387,9 +393,32 @@ public:
     std::function<QByteArray()> sessionTokenFunction() const;
     // Builds the statistics feature over the base URL once; a second call builds nothing.
     void createAgentStats(const QUrl &baseUrl);
-    // Reactions to the platform session: the agent-mode client follows the token, and a new
-    // session refreshes the statistics. Run once by setSelf.
+    // Builds the voicemail inbox once, over the base URL: its REST client asks for the session
+    // token at each request, its cache lives encrypted in "voicemail-inbox" of the app-local
+    // folder, its alert and caller names come from this object, and it refreshes when the
+    // application comes to the foreground. A second call builds nothing.
+    void createVoicemailInbox(const QUrl &baseUrl);
+    // The voicemail inbox (a child of this object); null until built.
+    VoicemailInbox::VoicemailInboxCore *voicemailInbox() const { return m_voicemailInbox; }
+    QObject *getVoicemailInbox() const;
+    // Console supervision: the provider over the role client's console and this object's dial
+    // function, the supervisor list (QML singleton SupervisorCpp), the agent-name table and
+    // the reactions to the platform session (supervisor list, agent-mode token, and with a
+    // token a refresh of the statistics and the voicemail inbox). Run once by setSelf.
     void initConsoleSupervision();
+    // The supervisor list; null until initConsoleSupervision.
+    SupervisorCore *getSupervisor() const { return m_supervisor; }
+    // Agent id to display name, from the console's last agent list. GUI thread.
+    const QHash<QString, QString> &agentNames() const { return m_agentNames; }
+    // The display name of the agent whose supervision target arrived last; empty when the last
+    // agent list did not name it.
+    QString supervisedAgentName() const { return m_supervisedAgentName; }
+    // The supervision provider's dial function: an audio-only call from the default account to
+    // the target, placed in the SDK thread unless an update blocks new calls, recorded as the
+    // supervised agent's supervision call. done gets a DTMF port over the call (a child of this
+    // object, deleted once the call has ended), or null when no call was placed; it is never
+    // called when the link to the core owner is gone. GUI thread.
+    void placeSupervisionCall(const QString &target, std::function<void(SupervisorDtmfPort *)> done);
     // Unbinds the line-bound features, ends the platform session in the user's name (session
     // token, agent-mode token, statistics identity and poll) and removes the portal token from
     // the keychain (a failure only logs). GUI thread.
@@ -494,6 +523,10 @@ private:
     quillet::platform::PhoneRoleClient *m_roleClient = nullptr;
     quillet::platform::AgentModeClient *m_agentModeClient = nullptr;
     AgentStatsCore *m_agentStats = nullptr;
+    VoicemailInbox::VoicemailInboxCore *m_voicemailInbox = nullptr;
+    SupervisorCore *m_supervisor = nullptr;
+    QHash<QString, QString> m_agentNames;
+    QString m_supervisedAgentName;
     // No parent: deleted, with its menu, by clean().
     QSystemTrayIcon *m_sysTrayIcon = nullptr;
     EventCountNotifier *m_eventCountNotifier = nullptr;

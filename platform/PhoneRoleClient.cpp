@@ -1,5 +1,7 @@
 #include "PhoneRoleClient.h"
 
+using namespace Qt::StringLiterals;
+
 namespace quillet::platform {
 
 PhoneRoleClient::PhoneRoleClient(QObject *parent) : QObject(parent) {
@@ -31,6 +33,16 @@ void PhoneRoleClient::endSession() {
     m_token.fill('\0');
     m_token.clear();
     emit sessionChanged();
+}
+
+void PhoneRoleClient::refreshAgents() {
+    if (m_token.isEmpty())
+        emit agentsFailed(u"team status is unavailable"_s);
+}
+
+void PhoneRoleClient::requestSupervision(const QString &agentId) {
+    if (m_token.isEmpty())
+        emit supervisionFailed(agentId, u"supervision is unavailable"_s);
 }
 
 } // namespace quillet::platform

@@ -1,7 +1,10 @@
 // The platform session of the signed-in line: its bearer token, role and detecting flag; GUI thread.
 #pragma once
 
+#include "PhoneAgent.h"
+
 #include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -9,7 +12,9 @@ namespace quillet::platform {
 
 // PLACEHOLDER of the platform client's role client: it keeps the session and announces its
 // changes, but proves no role itself (the challenge and session requests come with the platform
-// client). A session is only adopted through setSession.
+// client). A session is only adopted through setSession. The console's team list and
+// supervision requests send nothing yet: without a session they fail at once with the
+// console's texts; with one they stay unanswered until the platform client answers them.
 class PhoneRoleClient : public QObject {
     Q_OBJECT
     Q_PROPERTY(int role READ role NOTIFY roleChanged)
@@ -35,10 +40,20 @@ public:
     // Ends the session: the token is forgotten, sessionChanged when there was one.
     void endSession();
 
+    // The team list of the console: answered by agentsReady or agentsFailed.
+    Q_INVOKABLE void refreshAgents();
+    // The supervision target of one agent: answered by supervisionTarget or supervisionFailed,
+    // both with the agent id unchanged.
+    Q_INVOKABLE void requestSupervision(const QString &agentId);
+
 signals:
     void sessionChanged();
     void roleChanged();
     void detectingChanged();
+    void agentsReady(const QList<quillet::platform::PhoneAgent> &agents);
+    void agentsFailed(const QString &message);
+    void supervisionTarget(const QString &agentId, const QString &spyTarget);
+    void supervisionFailed(const QString &agentId, const QString &message);
 
 private:
     QByteArray m_token;

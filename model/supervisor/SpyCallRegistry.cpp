@@ -9,7 +9,13 @@ struct SpyCall {
     // Identity only, never dereferenced; the entry goes with forget().
     const tavrel::Call *call = nullptr;
     QString agentName;
+    // The dialled address's URI text; empty for an entry made from a call alone.
+    QString dialled;
 };
+
+QString uriText(const std::shared_ptr<const tavrel::Address> &address) {
+    return address ? QString::fromStdString(address->asStringUriOnly()) : QString();
+}
 // No lock: SDK thread only.
 QList<SpyCall> &calls() {
     static QList<SpyCall> list;
@@ -17,9 +23,36 @@ QList<SpyCall> &calls() {
 }
 } // namespace
 
+void SpyCallRegistry::markDial(const std::shared_ptr<const tavrel::Address> &address, const QString &agentName) {
+    if (address)
+        calls().append({nullptr, agentName, uriText(address)});
+}
+
+void SpyCallRegistry::forgetDial(const std::shared_ptr<const tavrel::Address> &address) {
+    const QString uri = uriText(address);
+    if (!uri.isEmpty())
+        calls().removeIf([&](const SpyCall &entry) { return !entry.call && entry.dialled == uri; });
+}
+
+bool SpyCallRegistry::isDialled(const std::shared_ptr<const tavrel::Address> &address) {
+    const QString uri = uriText(address);
+    return !uri.isEmpty() && std::any_of(calls().cbegin(), calls().cend(), [&](const SpyCall &entry) {
+               return !entry.call && entry.dialled == uri;
+           });
+}
+
 void SpyCallRegistry::markCall(const std::shared_ptr<tavrel::Call> &call, const QString &agentName) {
-    if (call)
-        calls().append({call.get(), agentName});
+    if (!call)
+        return;
+    const QString uri = uriText(call->getRemoteAddress());
+    for (auto &entry : calls()) {
+        if (!entry.call && !uri.isEmpty() && entry.dialled == uri) {
+            entry.call = call.get();
+            entry.agentName = agentName;
+            return;
+        }
+    }
+    calls().append({call.get(), agentName, uri});
 }
 
 bool SpyCallRegistry::isSpyCall(const std::shared_ptr<tavrel::Call> &call) {

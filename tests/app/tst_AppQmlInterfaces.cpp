@@ -56,6 +56,8 @@ private slots:
         QTest::newRow("UpdateCpp") << QByteArray("UpdateCpp") << QByteArray("UpdateCpp") << u"UpdateCore"_s;
         QTest::newRow("RoleCpp") << QByteArray("RoleCpp") << QByteArray("RoleCpp")
                                  << u"quillet::platform::PhoneRoleClient"_s;
+        QTest::newRow("SupervisorCpp") << QByteArray("SupervisorCpp") << QByteArray("SupervisorCpp")
+                                       << u"SupervisorCore"_s;
         QTest::newRow("AnnouncerCpp") << QByteArray("AnnouncerCpp") << QByteArray("AnnouncerCpp") << u"Announcer"_s;
         QTest::newRow("DesktopToolsCpp") << QByteArray("DesktopToolsCpp") << QByteArray("DesktopToolsCpp")
                                          << u"DesktopTools"_s;

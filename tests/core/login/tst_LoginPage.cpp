@@ -30,10 +30,13 @@ using namespace Qt::StringLiterals;
 namespace {
 const QString Retrying = u"Can't connect right now, retrying"_s + QChar(0x2026);
 const QString kPin = QString::fromLatin1(QByteArray(32, '\x11').toBase64());
+const QString kPinUs = QString::fromLatin1(QByteArray(32, '\x22').toBase64());
 
 const QByteArray kEdgeList = u"{\"version\":1,\"edges\":["
                               "{\"code\":\"eu1\",\"name\":\"Madrid A\",\"host\":\"edge-eu1.invalid\",\"port\":5061,"
-                              "\"spki_sha256\":[\"%1\"]}]}"_s.arg(kPin)
+                              "\"spki_sha256\":[\"%1\"]},"
+                              "{\"code\":\"us1\",\"name\":\"Lyon B\",\"host\":\"edge-us1.invalid\",\"port\":5061,"
+                              "\"spki_sha256\":[\"%2\"]}]}"_s.arg(kPin, kPinUs)
                                  .toUtf8();
 
 // The singleton as a QML document of the engine sees it.
@@ -58,9 +61,9 @@ class TestLoginPage : public QObject, private CoreModelFixture {
     // What the network information reports to the offline check, read in any thread.
     std::shared_ptr<std::atomic_bool> m_online = std::make_shared<std::atomic_bool>(true);
 
-    // The edge service runs, its first scan is over (no .invalid host answers) and the edge
-    // counts as reachable, so a sign-in is given it at once.
-    void edgeReachable() {
+    // The edge service runs, its scans are over (no .invalid host answers) and the edge of
+    // that code counts as the fastest, so a sign-in is given it at once.
+    void edgeFastest(const QString &code) {
         if (!m_service) {
             inSdk([this] {
                 m_service = new EdgeService(nullptr);
@@ -69,7 +72,11 @@ class TestLoginPage : public QObject, private CoreModelFixture {
         }
         QTRY_VERIFY_WITH_TIMEOUT(inSdk([this] { return !m_service->manager().picker().scanning(); }), 20000);
         waitSdkIdle();
-        inSdk([this] { m_service->manager().picker().record(u"eu1"_s, 20); });
+        inSdk([this, code] {
+            auto &picker = m_service->manager().picker();
+            picker.record(u"eu1"_s, code == u"eu1"_s ? 5 : 20);
+            picker.record(u"us1"_s, code == u"us1"_s ? 5 : 20);
+        });
     }
     int registers(const std::string &user) {
         return inSdk([&] {
@@ -92,7 +99,7 @@ class TestLoginPage : public QObject, private CoreModelFixture {
 private slots:
     void initTestCase() {
         QVERIFY(m_dir.isValid());
-        QVERIFY2(m_certificates.generate({u"edge-eu1.invalid"_s}), qPrintable(m_certificates.errorString()));
+        QVERIFY2(m_certificates.generate({u"edge-eu1.invalid"_s, u"edge-us1.invalid"_s}), qPrintable(m_certificates.errorString()));
         const auto online = m_online;
         setNetworkReachabilityReader([online] {
             return std::optional(online->load() ? QNetworkInformation::Reachability::Online
@@ -198,7 +205,7 @@ private slots:
     // The edge the service chose: the line is made on it, TLS is pinned to it and, once the
     // line registered, it is the edge used last.
     void signInOnTheChosenEdge() {
-        edgeReachable();
+        edgeFastest(u"eu1"_s);
         inSdk([] { EdgeService::rememberEdge(QString()); });
         QQmlEngine engine;
         auto *page = qobject_cast<LoginPage *>(singletonOf(engine));
@@ -219,16 +226,18 @@ private slots:
         page->resetAfterSignOut();
     }
 
-    // The edge presents a certificate that its host name and chain would let through but its
-    // pins refuse. Nothing was pinned before the attempt, so only the sign-in's own arming
-    // can refuse it: no REGISTER leaves, the attempt fails with the retrying text, the edge is
-    // not remembered and the signed-in line stays.
+    // The chosen edge presents a certificate that its host name and chain would let through
+    // but its pins refuse. Nothing was pinned before the attempt, so only the sign-in's own
+    // arming can refuse it: no REGISTER leaves, the attempt fails with the retrying text and
+    // the edge is not remembered. The signed-in line stays, and TLS is pinned to its edge
+    // again, not left on the failed one (whose pins would leave the line's edge unpinned).
     void pinRefusedEdge() {
-        edgeReachable();
+        edgeFastest(u"us1"_s);
         const QStringList before = identities();
+        QCOMPARE(before.size(), 1);
         const std::string der = m_certificates.serverCertificate().toDer().toStdString();
         inSdk([this, der] {
-            tavrel::TestControl::network(m_core)->setTlsServer("edge-eu1.invalid", 5061, {{der}, true, true});
+            tavrel::TestControl::network(m_core)->setTlsServer("edge-us1.invalid", 5061, {{der}, true, true});
             EdgeService::rememberEdge(QString());
             EdgeTlsPinning::clearExpectedPeer();
             EdgeTlsPinning::resetRejection();
@@ -244,7 +253,10 @@ private slots:
         QCOMPARE(registers("bob"), 0);
         QCOMPARE(inSdk([] { return EdgeService::lastUsedEdgeName(); }), QString());
         QTRY_COMPARE(identities(), before);
-        inSdk([this] { tavrel::TestControl::network(m_core)->setTlsServer("edge-eu1.invalid", 5061, {}); });
+        const EdgeTlsPinning::ExpectedPeer peer = EdgeTlsPinning::expectedPeer();
+        QCOMPARE(peer.host, u"edge-eu1.invalid"_s);
+        QCOMPARE(peer.pins, QStringList{kPin});
+        inSdk([this] { tavrel::TestControl::network(m_core)->setTlsServer("edge-us1.invalid", 5061, {}); });
         page->resetAfterSignOut();
     }
 };

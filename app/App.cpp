@@ -116,13 +116,14 @@ using namespace Qt::StringLiterals;
 DEFINE_ABSTRACT_OBJECT(App)
 
 namespace {
-// SDK thread: the tag follows the named edge, else the one used last; no edge, no tag.
+// SDK thread: the tag follows the edge the status shows, else the one used last; no edge, no
+// tag.
 void setSentryEdgeHost(const QString &edgeName) {
     const auto owner = CoreModel::getInstance();
     if (!owner || !owner->getCore())
         return;
     const QString name = edgeName.isEmpty() ? EdgeService::lastUsedEdgeName() : edgeName;
-    const auto edge = EdgeService::provisionedEdge(name);
+    const auto edge = EdgeService::shownEdge(name);
     SentryReporter::setEdgeHost(edge ? edge->host : QString());
 }
 

@@ -1,5 +1,7 @@
 #include "SignInOutcome.h"
 
+#include <QMutex>
+#include <QMutexLocker>
 #include <QNetworkInformation>
 
 using namespace Qt::StringLiterals;
@@ -69,19 +71,47 @@ QString signInSuccessNotice() {
     return {};
 }
 
-bool signInLocalOnline() {
+namespace {
+std::optional<QNetworkInformation::Reachability> systemReachability() {
     if (!QNetworkInformation::loadDefaultBackend())
-        return true;
+        return std::nullopt;
     const QNetworkInformation *info = QNetworkInformation::instance();
     if (!info)
+        return std::nullopt;
+    return info->reachability();
+}
+
+QMutex s_readerMutex;
+NetworkReachabilityReader s_reader; // empty: the system's network information
+} // namespace
+
+bool localOnlineFrom(std::optional<QNetworkInformation::Reachability> reachability) {
+    if (!reachability)
         return true;
-    switch (info->reachability()) {
+    switch (*reachability) {
     case QNetworkInformation::Reachability::Disconnected:
     case QNetworkInformation::Reachability::Local:
         return false;
-    default:
+    case QNetworkInformation::Reachability::Unknown:
+    case QNetworkInformation::Reachability::Site:
+    case QNetworkInformation::Reachability::Online:
         return true;
     }
+    return true;
+}
+
+void setNetworkReachabilityReader(NetworkReachabilityReader reader) {
+    QMutexLocker lock(&s_readerMutex);
+    s_reader = std::move(reader);
+}
+
+bool signInLocalOnline() {
+    NetworkReachabilityReader reader;
+    {
+        QMutexLocker lock(&s_readerMutex);
+        reader = s_reader;
+    }
+    return localOnlineFrom(reader ? reader() : systemReachability());
 }
 
 bool runSignInWithPins(const Edge &edge, const SignInPinPorts &ports, const std::function<bool()> &signIn) {

@@ -6,9 +6,11 @@
 
 #include <QList>
 #include <QMetaType>
+#include <QNetworkInformation>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 // Why a sign-in failed. A successful result carries Other as filler.
 enum class SignInFailure : int {
@@ -68,6 +70,14 @@ QString lineCredentialErrorText();
 QString signInSuccessNotice();
 // False only when the network backend reports the machine disconnected or local-only.
 bool signInLocalOnline();
+// The same rule over one report; no report (no backend could be loaded) counts as online.
+bool localOnlineFrom(std::optional<QNetworkInformation::Reachability> reachability);
+// Where signInLocalOnline reads the machine's network state: no value when there is no
+// network information backend.
+using NetworkReachabilityReader = std::function<std::optional<QNetworkInformation::Reachability>()>;
+// Replaces the reader (tests); an empty one puts the system's network information back. Any
+// thread; the reader is called in the thread that asks.
+void setNetworkReachabilityReader(NetworkReachabilityReader reader);
 // Arms the pins of a usable edge and runs the sign-in; true when it started. Otherwise the pin
 // state is put back and the result is false.
 bool runSignInWithPins(const Edge &edge, const SignInPinPorts &ports, const std::function<bool()> &signIn);

@@ -78,6 +78,15 @@ std::optional<Edge> EdgeService::provisionedEdge(const QString &name) {
     return std::nullopt;
 }
 
+std::optional<Edge> EdgeService::shownEdge(const QString &name) {
+    // The current edge first: another edge may be named like its city.
+    const EdgeService *service = gEdgeService;
+    const QString current = service ? service->m_manager.currentEdgeName() : QString();
+    if (!name.isEmpty() && !current.isEmpty() && (current == name || ServerPickerPolicy::city(current) == name))
+        return provisionedEdge(current);
+    return provisionedEdge(name);
+}
+
 QString EdgeService::lastUsedEdgeName() {
     const auto core = sdkCore();
     const auto config = core ? core->getConfig() : nullptr;

@@ -59,6 +59,10 @@ public:
     static void setEdgeListStoreForTests(EdgeListStore *store);
     static QList<Edge> provisionedEdges();
     static std::optional<Edge> provisionedEdge(const QString &name);
+    // The edge behind a name as the status object shows it: the running service's current edge
+    // when the status shows it under that name (an edge is shown by its city, "Madrid" for
+    // "Madrid A"), else the provisioned edge of that name.
+    static std::optional<Edge> shownEdge(const QString &name);
     static QString lastUsedEdgeName();
     static void rememberEdge(const QString &name);
     // Pins TLS to the provisioned edge at the default account's endpoint, or clears the pin.

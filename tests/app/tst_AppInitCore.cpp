@@ -1,7 +1,10 @@
 #include "app/App.h"
 #include "core/account/AccountCore.h"
 #include "core/account/AccountList.h"
+#include "core/edge/EdgeStatusCore.h"
 #include "model/core/CoreModel.h"
+#include "model/edge/EdgeListStore.h"
+#include "model/edge/EdgeService.h"
 #include "model/setting/SettingsModel.h"
 #include "tool/crash/SentryReporter.h"
 #include "tests/support/CoreModelFixture.h"
@@ -11,6 +14,7 @@
 #include "sdk/Factory.h"
 #include "sdk/TestControl.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -135,6 +139,56 @@ private slots:
         // Without consent nothing starts.
         QVERIFY(!SentryReporter::start(App::sentryOptions(false)));
         QVERIFY(!SentryReporter::isActive());
+    }
+
+    // The crash reports' edge tag follows the edge status: the host of the edge it shows, else
+    // of the edge used last; an edge the list does not know removes the tag.
+    void crashReportEdgeTagFollowsTheStatus() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QFile shipped(dir.filePath(u"edges.json"_s));
+        QVERIFY(shipped.open(QIODevice::WriteOnly));
+        shipped.write("{\"version\":1,\"edges\":["
+                      "{\"code\":\"eu1\",\"name\":\"Madrid A\",\"host\":\"edge-eu1.example.org\",\"port\":5061,"
+                      "\"spki_sha256\":[\"ERERERERERERERERERERERERERERERERERERERERERE=\"]},"
+                      "{\"code\":\"no1\",\"name\":\"Oslo\",\"host\":\"edge-no1.example.org\",\"port\":5061,"
+                      "\"spki_sha256\":[\"IiIiIiIiIiIiIiIiIiIiIiIiIiIiIiIiIiIiIiIiIiI=\"]}]}");
+        shipped.close();
+        // The UI step connects the status to the tag; the edge service's first scan is over, so
+        // nothing but this test updates the status.
+        QTRY_VERIFY_WITH_TIMEOUT(App::getInstance()->getMainWindow(), 60000);
+        const auto model = CoreModel::getInstance();
+        QTRY_VERIFY_WITH_TIMEOUT(inSdk([&] {
+            auto *service = model->findChild<EdgeService *>();
+            return service && !service->manager().picker().scanning();
+        }), 20000);
+        auto *store = inSdk([&] {
+            auto *made = new EdgeListStore(shipped.fileName(), QString(), nullptr);
+            made->load();
+            EdgeService::setEdgeListStoreForTests(made);
+            EdgeService::rememberEdge(u"Madrid A"_s);
+            return made;
+        });
+        QCOMPARE(inSdk([] { return EdgeService::provisionedEdges().size(); }), 2);
+        EdgeStatusCore *status = App::getInstance()->getEdgeStatus();
+        QVERIFY(status);
+
+        status->update(QString(), false, QString(), -1);
+        QTRY_COMPARE(SentryReporter::edgeHost(), u"edge-eu1.example.org"_s);
+        status->update(u"Oslo"_s, true, QString(), -1);
+        QTRY_COMPARE(SentryReporter::edgeHost(), u"edge-no1.example.org"_s);
+        status->update(u"Atlantis"_s, true, QString(), -1);
+        QTRY_COMPARE(SentryReporter::edgeHost(), QString());
+        status->update(QString(), false, QString(), -1);
+        QTRY_COMPARE(SentryReporter::edgeHost(), u"edge-eu1.example.org"_s);
+
+        inSdk([store] {
+            EdgeService::rememberEdge(QString());
+            EdgeService::setEdgeListStoreForTests(nullptr);
+            delete store;
+        });
+        App::getInstance()->updateSentryEdgeTag();
+        QTRY_COMPARE(SentryReporter::edgeHost(), QString());
     }
 
     // The core owner's presence request, made in the SDK thread, reaches every account core of

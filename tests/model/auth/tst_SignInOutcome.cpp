@@ -85,6 +85,40 @@ private slots:
                  QByteArray("Can't connect right now, retrying\xE2\x80\xA6"));
     }
 
+    // The offline check tells the user "No internet connection." and stops failover, so only a
+    // disconnected or local-only machine is offline; no network information backend (a report
+    // of no value) must not make a connected machine look offline.
+    void localOnline_data() {
+        QTest::addColumn<bool>("backend");
+        QTest::addColumn<QNetworkInformation::Reachability>("reachability");
+        QTest::addColumn<bool>("online");
+        using R = QNetworkInformation::Reachability;
+        QTest::newRow("no backend") << false << R::Unknown << true;
+        QTest::newRow("unknown") << true << R::Unknown << true;
+        QTest::newRow("disconnected") << true << R::Disconnected << false;
+        QTest::newRow("local only") << true << R::Local << false;
+        QTest::newRow("site") << true << R::Site << true;
+        QTest::newRow("online") << true << R::Online << true;
+    }
+    void localOnline() {
+        QFETCH(bool, backend);
+        QFETCH(QNetworkInformation::Reachability, reachability);
+        QFETCH(bool, online);
+        const std::optional<QNetworkInformation::Reachability> report =
+            backend ? std::optional(reachability) : std::nullopt;
+        QCOMPARE(localOnlineFrom(report), online);
+        // The check every sign-in road and the edge service ask reads the installed reader.
+        int reads = 0;
+        setNetworkReachabilityReader([&reads, report] {
+            ++reads;
+            return report;
+        });
+        QCOMPARE(signInLocalOnline(), online);
+        QCOMPARE(reads, 1);
+        setNetworkReachabilityReader({});
+        QCOMPARE(reads, 1);
+    }
+
     // Only the ends are trimmed: a password with blanks inside keeps them.
     void trimSecret_data() {
         QTest::addColumn<QString>("typed");

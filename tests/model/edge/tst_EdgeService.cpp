@@ -129,6 +129,27 @@ private slots:
         QCOMPARE(inSdk([] { return EdgeService::lastUsedEdgeName(); }), u"Lyon B"_s);
     }
 
+    // Crash reports are tagged with the host of the edge the status shows, and the status shows
+    // an edge by its city: "Madrid" must lead back to the current edge "Madrid A", not to no
+    // edge (which would drop the tag).
+    void shownEdge_data() {
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("code"); // empty: no edge
+        QTest::newRow("current edge by its city") << u"Madrid"_s << u"eu1"_s;
+        QTest::newRow("current edge by its name") << u"Madrid A"_s << u"eu1"_s;
+        QTest::newRow("other edge by its name") << u"Lyon B"_s << u"us1"_s;
+        QTest::newRow("other edge by its city") << u"Lyon"_s << QString();
+        QTest::newRow("empty") << QString() << QString();
+        QTest::newRow("unknown") << u"Nowhere"_s << QString();
+    }
+    void shownEdge() {
+        QFETCH(QString, shown);
+        QFETCH(QString, code);
+        QTRY_COMPARE(m_status.currentEdgeName(), u"Madrid"_s);
+        const auto edge = inSdk([shown] { return EdgeService::shownEdge(shown); });
+        QCOMPARE(edge ? edge->code : QString(), code);
+    }
+
     // Nothing reachable and nothing to offer: the sign-in hears at once that there is no edge.
     void selectionWithNothingReachable() {
         clearAnswers();

@@ -2,8 +2,11 @@
 // owner and the simulated network, on a manual clock: a refusal by the server (403) stops
 // the retries until the line registers again; a network error or a 503 is a transport failure, retried
 // after the retry delay; a certificate that fails the edge's pins is a transport failure that is
-// also reported as an encrypted-connection failure of the current edge.
+// also reported as an encrypted-connection failure of the current edge. While the machine is
+// offline (as the network information reports it, here through an installed reader) no
+// failure is retried nor reported: failover cannot help.
 #include "app/App.h"
+#include "model/auth/SignInOutcome.h"
 #include "model/core/CoreModel.h"
 #include "model/edge/EdgeClock.h"
 #include "model/edge/EdgeListStore.h"
@@ -15,8 +18,11 @@
 #include "tests/support/CoreModelFixture.h"
 
 #include <QFile>
+#include <QNetworkInformation>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <atomic>
 
 using namespace Qt::StringLiterals;
 
@@ -52,6 +58,9 @@ class TestEdgeServiceFailures : public QObject, private CoreModelFixture {
     EdgeService *m_service = nullptr; // SDK thread
     EdgeClock *m_clock = nullptr;     // SDK thread
     std::shared_ptr<Seen> m_seen = std::make_shared<Seen>();
+    using Reachability = QNetworkInformation::Reachability;
+    std::shared_ptr<std::atomic_int> m_reachability =
+        std::make_shared<std::atomic_int>(int(Reachability::Online));
     sim::SimCertificates m_certificates;
 
     int accountState() {
@@ -70,10 +79,16 @@ class TestEdgeServiceFailures : public QObject, private CoreModelFixture {
     void refresh() {
         inSdk([this] { m_core->getDefaultAccount()->refreshRegister(); });
     }
+    // What the network information reports to the offline check, read in any thread.
+    void setMachineOnline(bool online) {
+        m_reachability->store(int(online ? Reachability::Online : Reachability::Disconnected));
+    }
 
 private slots:
     void initTestCase() {
         QVERIFY(m_dir.isValid());
+        const auto reachability = m_reachability;
+        setNetworkReachabilityReader([reachability] { return std::optional(Reachability(reachability->load())); });
         QVERIFY2(m_certificates.generate({u"edge-eu1.invalid"_s}), qPrintable(m_certificates.errorString()));
         QFile shipped(m_dir.filePath(u"edges.json"_s));
         QVERIFY(shipped.open(QIODevice::WriteOnly));
@@ -116,33 +131,43 @@ private slots:
             delete m_store;
         });
         stopCoreModel();
+        setNetworkReachabilityReader({});
     }
 
     void cleanup() { waitSdkIdle(); }
 
-    // Rows run in order: the certificate refusal comes last, as the edge keeps presenting it.
     void classified_data() {
         QTest::addColumn<int>("cause");
+        QTest::addColumn<bool>("online");
         QTest::addColumn<bool>("retried");
         QTest::addColumn<bool>("secureFailure");
-        QTest::newRow("forbidden: refused") << 0 << false << false;
+        QTest::newRow("forbidden: refused") << 0 << true << false << false;
+        QTest::newRow("forbidden offline: refused") << 0 << false << false << false;
         // The SDK reports a 503 as an I/O error, as the network stack does.
-        QTest::newRow("service unavailable: transport") << 1 << true << false;
-        QTest::newRow("network unreachable: transport") << 2 << true << false;
-        QTest::newRow("pin refusal: transport") << 3 << true << true;
+        QTest::newRow("service unavailable: transport") << 1 << true << true << false;
+        QTest::newRow("network unreachable: transport") << 2 << true << true << false;
+        QTest::newRow("network unreachable offline: local cause") << 2 << false << false << false;
+        QTest::newRow("pin refusal: transport") << 3 << true << true << true;
+        QTest::newRow("pin refusal offline: local cause") << 3 << false << false << false;
     }
     void classified() {
         QFETCH(int, cause);
+        QFETCH(bool, online);
         QFETCH(bool, retried);
         QFETCH(bool, secureFailure);
 
-        // From a registered line.
+        // From a registered line, the edge presenting no certificate to check.
+        setMachineOnline(true);
         script(tavrel::SimulatedNetwork::Answer::Accept);
-        inSdk([this] { tavrel::TestControl::setNetworkReachable(m_core, true); });
+        inSdk([this] {
+            tavrel::TestControl::setNetworkReachable(m_core, true);
+            tavrel::TestControl::network(m_core)->setTlsServer("edge-eu1.invalid", 5061, {});
+        });
         refresh();
         QTRY_COMPARE(accountState(), int(tavrel::RegistrationState::Ok));
         inSdk([this] { *m_seen = Seen(); });
 
+        setMachineOnline(online);
         switch (cause) {
         case 0:
             script(tavrel::SimulatedNetwork::Answer::Forbidden);

@@ -117,9 +117,12 @@ public:
     // The call's own file player: what it plays goes into the call instead of the microphone.
     std::shared_ptr<Player> getPlayer();
     std::shared_ptr<const CallStats> getAudioStats() const { return m_audioStats; }
-    std::shared_ptr<const CallStats> getVideoStats() const { return nullptr; }
+    // Null while no video stream was measured (always, on an audio-only engine).
+    std::shared_ptr<const CallStats> getVideoStats() const { return m_videoStats; }
     std::shared_ptr<const CallStats> getTextStats() const { return nullptr; }
-    std::shared_ptr<const CallStats> getStats(int type) const { return type == 0 ? m_audioStats : nullptr; }
+    std::shared_ptr<const CallStats> getStats(int type) const {
+        return type == 0 ? m_audioStats : type == 1 ? m_videoStats : nullptr;
+    }
 
     // --- ZRTP authentication
     std::string getLocalAuthenticationToken() const { return m_localToken; }
@@ -200,6 +203,7 @@ private:
     std::weak_ptr<Conference> m_conference;
     std::list<std::shared_ptr<CallListener>> m_listeners;
     std::shared_ptr<CallStats> m_audioStats;
+    std::shared_ptr<CallStats> m_videoStats;
 
     // Dialog.
     std::string m_callId, m_localTag, m_remoteTag, m_remoteTarget;

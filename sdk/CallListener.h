@@ -40,7 +40,8 @@ public:
     virtual void onHeadsetAnswerCallRequested(const std::shared_ptr<Call> &call) {}
     virtual void onHeadsetEndCallRequested(const std::shared_ptr<Call> &call) {}
     virtual void onHeadsetHoldCallRequested(const std::shared_ptr<Call> &call) {}
-    virtual void onHeadsetMicrophoneMuteToggled(const std::shared_ptr<Call> &call) {}
+    // mute: what the headset asks for, muted (true) or not.
+    virtual void onHeadsetMicrophoneMuteToggled(const std::shared_ptr<Call> &call, bool mute) {}
     virtual void onHeadsetRejectCallRequested(const std::shared_ptr<Call> &call) {}
     virtual void onHeadsetResumeCallRequested(const std::shared_ptr<Call> &call) {}
 };

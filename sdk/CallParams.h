@@ -5,6 +5,7 @@
 #include "sdk/Enums.h"
 #include "sdk/Object.h"
 #include "sdk/PayloadType.h"
+#include "sdk/VideoDefinition.h"
 
 #include <cstdint>
 #include <memory>
@@ -76,6 +77,15 @@ public:
 
     // Set by the call in its current parameters: the audio codec in use, or null.
     std::shared_ptr<const PayloadType> getUsedAudioPayloadType() const { return m_usedAudio; }
+    // Set by the call in its current parameters while a video stream runs: its codec, the
+    // definitions sent and received and the frame rates (frames/s) sent and received. Null and
+    // 0 without video: the engine of this SDK carries audio only, so only the test control
+    // face sets them.
+    std::shared_ptr<const PayloadType> getUsedVideoPayloadType() const { return m_usedVideo; }
+    std::shared_ptr<const VideoDefinition> getSentVideoDefinition() const { return m_sentDefinition; }
+    std::shared_ptr<const VideoDefinition> getReceivedVideoDefinition() const { return m_receivedDefinition; }
+    float getSentFramerate() const { return m_sentFramerate; }
+    float getReceivedFramerate() const { return m_receivedFramerate; }
 
 private:
     friend class Call;
@@ -100,6 +110,9 @@ private:
     std::shared_ptr<Account> m_account;
     std::string m_sessionName;
     std::shared_ptr<const PayloadType> m_usedAudio;
+    std::shared_ptr<const PayloadType> m_usedVideo;
+    std::shared_ptr<const VideoDefinition> m_sentDefinition, m_receivedDefinition;
+    float m_sentFramerate = 0, m_receivedFramerate = 0;
 };
 
 } // namespace tavrel

@@ -71,8 +71,12 @@ int Conference::addParticipant(const std::shared_ptr<Call> &call) {
     call->m_conference = selfAs<Conference>();
     call->m_log->m_conference = true;
     m_calls.push_back(call);
+    // Either way the call reports a state now, so its listeners learn that it is in the
+    // conference (getConference()).
     if (state == Call::State::Paused)
         call->resume();
+    else
+        call->setState(state, "Joined the conference");
     return 0;
 }
 

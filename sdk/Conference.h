@@ -17,8 +17,8 @@ class Core;
 class Participant;
 
 // Made by Core::createConferenceWithParams. The local user is its admin (getMe). Adding a
-// call merges it: a paused call is resumed, and the call's getConference() names this
-// conference. A participant's call that ends leaves the conference. terminate() ends every
+// call merges it: the call's getConference() names this conference, and the call reports it
+// with a state change (a paused call is resumed; any other reports its state again). A participant's call that ends leaves the conference. terminate() ends every
 // call and the conference; each state change is reported by onConferenceStateChanged.
 class Conference : public Object {
 public:

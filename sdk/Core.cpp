@@ -819,7 +819,10 @@ void Core::callCreated(const std::shared_ptr<Call> &call) {
     m_calls.push_back(call);
     call->m_input = getInputAudioDevice();
     call->m_output = getOutputAudioDevice();
-    report([call](const std::shared_ptr<Core> &self, CoreListener &l) { l.onCallCreated(self, call); });
+    // Told at once, before the call's first state is applied: a listener that attaches to the
+    // call from here finds it Idle and hears every state from the first one on.
+    const auto self = selfAs<Core>();
+    notify([&](CoreListener &l) { l.onCallCreated(self, call); });
     if (first)
         report([](const std::shared_ptr<Core> &self, CoreListener &l) { l.onFirstCallStarted(self); });
 }
@@ -918,7 +921,9 @@ std::shared_ptr<Call> Core::inviteAddressWithParams(const std::shared_ptr<const 
     auto call = Call::createOutgoing(selfAs<Core>(), address, params);
     callCreated(call);
     setCurrentCall(call);
-    call->startInvite();
+    // A listener may have ended the call while it was told of it.
+    if (!call->isEnded())
+        call->startInvite();
     return call;
 }
 

@@ -242,15 +242,45 @@ char TestControl::playingDtmf(const std::shared_ptr<Core> &core) {
 }
 
 void TestControl::fireStatsUpdated(const std::shared_ptr<Call> &call, float uploadKbps, float downloadKbps,
-                                   float lossRate, float jitterMs, float roundTripSeconds) {
+                                   float senderLossRate, float receiverLossRate, float jitterMs,
+                                   float roundTripSeconds) {
     auto core = call->getCore();
     if (!core)
         return;
     call->m_audioStats->setBandwidth(uploadKbps, downloadKbps);
-    call->m_audioStats->setLossRates(lossRate, lossRate);
+    call->m_audioStats->setLossRates(senderLossRate, receiverLossRate);
     call->m_audioStats->setJitterBufferSizeMs(jitterMs);
     call->m_audioStats->setRoundTripDelay(roundTripSeconds);
     std::shared_ptr<const CallStats> stats = call->m_audioStats;
+    core->post([weak = std::weak_ptr<Core>(core), call, stats]() {
+        call->notifyListeners([&](CallListener &l) { l.onStatsUpdated(call, stats); });
+        if (const auto core = weak.lock())
+            core->notify([&](CoreListener &l) { l.onCallStatsUpdated(core, call, stats); });
+    });
+}
+
+void TestControl::fireVideoStatsUpdated(const std::shared_ptr<Call> &call, const VideoReport &report) {
+    auto core = call->getCore();
+    if (!core)
+        return;
+    if (!call->m_videoStats)
+        call->m_videoStats = CallStats::create(CallStats::Type::Video);
+    call->m_videoStats->setBandwidth(report.uploadKbps, report.downloadKbps);
+    call->m_videoStats->setLossRates(report.senderLossRate, report.receiverLossRate);
+    const auto definition = [](const std::string &name) {
+        return name.empty() ? nullptr : VideoDefinition::create(0, 0, name);
+    };
+    if (!call->m_current)
+        return;
+    auto &current = call->m_current;
+    current->m_usedVideo = report.mimeType.empty()
+                               ? nullptr
+                               : PayloadType::create(report.mimeType, report.clockRate, 1, true);
+    current->m_sentDefinition = definition(report.sentDefinition);
+    current->m_receivedDefinition = definition(report.receivedDefinition);
+    current->m_sentFramerate = report.sentFramerate;
+    current->m_receivedFramerate = report.receivedFramerate;
+    std::shared_ptr<const CallStats> stats = call->m_videoStats;
     core->post([weak = std::weak_ptr<Core>(core), call, stats]() {
         call->notifyListeners([&](CallListener &l) { l.onStatsUpdated(call, stats); });
         if (const auto core = weak.lock())
@@ -298,7 +328,8 @@ void TestControl::fireHeadsetRequest(const std::shared_ptr<Call> &call, HeadsetR
             case HeadsetRequest::Answer: l.onHeadsetAnswerCallRequested(call); break;
             case HeadsetRequest::End: l.onHeadsetEndCallRequested(call); break;
             case HeadsetRequest::Hold: l.onHeadsetHoldCallRequested(call); break;
-            case HeadsetRequest::MicrophoneMute: l.onHeadsetMicrophoneMuteToggled(call); break;
+            case HeadsetRequest::MicrophoneMute: l.onHeadsetMicrophoneMuteToggled(call, true); break;
+            case HeadsetRequest::MicrophoneUnmute: l.onHeadsetMicrophoneMuteToggled(call, false); break;
             case HeadsetRequest::Reject: l.onHeadsetRejectCallRequested(call); break;
             case HeadsetRequest::Resume: l.onHeadsetResumeCallRequested(call); break;
             }

@@ -88,13 +88,26 @@ public:
     // of the live call's log of that id; false when neither exists.
     static bool setCallLogStartDate(const std::shared_ptr<Core> &core, const std::string &callId, time_t startDate);
     // Media and security events of a call, as the media engine would report them.
-    static void fireStatsUpdated(const std::shared_ptr<Call> &call, float uploadKbps, float downloadKbps, float lossRate,
-                                 float jitterMs, float roundTripSeconds);
+    // Loss rates in percent: what the remote party lost of ours (sender), what we lost of its.
+    static void fireStatsUpdated(const std::shared_ptr<Call> &call, float uploadKbps, float downloadKbps,
+                                 float senderLossRate, float receiverLossRate, float jitterMs, float roundTripSeconds);
+    // A video stream's measurements, as a video-capable engine would report them: the call's
+    // video statistics and its current parameters' codec, definitions and frame rates.
+    struct VideoReport {
+        std::string mimeType;       // empty: no codec in use
+        int clockRate = 90000;
+        float uploadKbps = 0, downloadKbps = 0;
+        float senderLossRate = 0, receiverLossRate = 0;
+        std::string sentDefinition, receivedDefinition; // names; empty: no definition
+        float sentFramerate = 0, receivedFramerate = 0;
+    };
+    static void fireVideoStatsUpdated(const std::shared_ptr<Call> &call, const VideoReport &report);
     static void fireEncryptionChanged(const std::shared_ptr<Call> &call, MediaEncryption encryption,
                                       const std::string &localToken, const std::list<std::string> &remoteTokens,
                                       const std::string &expectedRemoteToken, bool cacheMismatch);
     static void fireRemoteRecording(const std::shared_ptr<Call> &call, bool recording);
-    enum class HeadsetRequest { Answer, End, Hold, MicrophoneMute, Reject, Resume };
+    // MicrophoneMute and MicrophoneUnmute: the headset's mute button, which says which it wants.
+    enum class HeadsetRequest { Answer, End, Hold, MicrophoneMute, MicrophoneUnmute, Reject, Resume };
     static void fireHeadsetRequest(const std::shared_ptr<Call> &call, HeadsetRequest request);
 
     // --- Chat, scheduled conferences, presence and friend lists: objects as the network would

@@ -19,6 +19,9 @@
 #include "tool/thread/Thread.h"
 
 #include "sdk/CallLog.h"
+#include "sdk/CallParams.h"
+#include "sdk/CallStats.h"
+#include "sdk/VideoDefinition.h"
 #include "sdk/ConferenceParams.h"
 #include "sdk/Core.h"
 #include "sdk/Friend.h"
@@ -605,16 +608,33 @@ AudioStats CallCore::audioStatsOf(const std::shared_ptr<const tavrel::PayloadTyp
     return stats;
 }
 
-// The SDK reports no video payload, definitions or frame rates yet: those texts stay empty.
 VideoStats CallCore::buildVideoStats(const std::shared_ptr<tavrel::Call> &call) {
-    return call ? videoStatsOf(call->getVideoStats()) : VideoStats();
+    return call ? videoStatsOf(call->getCurrentParams(), call->getVideoStats()) : VideoStats();
 }
 
-VideoStats CallCore::videoStatsOf(const std::shared_ptr<const tavrel::CallStats> &video) {
+VideoStats CallCore::videoStatsOf(const std::shared_ptr<const tavrel::CallParams> &current,
+                                  const std::shared_ptr<const tavrel::CallStats> &video) {
     VideoStats stats;
+    if (current)
+        if (const auto payload = current->getUsedVideoPayloadType())
+            stats.codec = codecText(payload);
     if (video) {
         stats.bandwidth = bandwidthText(video);
         stats.lossRate = lossRateText(video);
+    }
+    if (current) {
+        const auto name = [](const std::shared_ptr<const tavrel::VideoDefinition> &definition) {
+            return definition ? Utils::coreStringToAppString(definition->getName()) : QString();
+        };
+        // One pass: a definition name cannot be read as a placeholder of the next fill.
+        stats.resolution = text("call_stats_resolution_label", "Video resolution: %1 %2 %3 %4")
+                               .arg(u"\u2191"_s, name(current->getSentVideoDefinition()), u"\u2193"_s,
+                                    name(current->getReceivedVideoDefinition()));
+        stats.fps = text("call_stats_fps_label", "FPS : %1 %2 %3 %4")
+                        .arg(u"\u2191"_s)
+                        .arg(double(current->getSentFramerate()))
+                        .arg(u"\u2193"_s)
+                        .arg(double(current->getReceivedFramerate()));
     }
     return stats;
 }

@@ -165,7 +165,10 @@ public:
     // The texts of one stream from its codec (may be null) and statistics (may be null).
     static AudioStats audioStatsOf(const std::shared_ptr<const tavrel::PayloadType> &payload,
                                    const std::shared_ptr<const tavrel::CallStats> &stats);
-    static VideoStats videoStatsOf(const std::shared_ptr<const tavrel::CallStats> &stats);
+    // The video texts from the call's current parameters (codec, definitions and frame rates;
+    // may be null) and its video statistics (may be null).
+    static VideoStats videoStatsOf(const std::shared_ptr<const tavrel::CallParams> &current,
+                                   const std::shared_ptr<const tavrel::CallStats> &stats);
     static ZrtpStats zrtpStatsOf(const std::shared_ptr<const tavrel::CallStats> &stats);
     // Seconds to whole milliseconds, halves away from zero; -1 for no usable figure.
     static int roundTripMs(double seconds);

@@ -135,9 +135,6 @@ void CallList::setSelf(QSharedPointer<CallList> me) {
             endInsertRows();
             setHaveCall(rowCount() > 0);
             updateHaveNonAdminMeeting();
-            // The SDK applies a call's first state before it reports the call, so the core was
-            // made with it and will not report it again: its rules run now.
-            applyState(core.data());
         });
     });
     emit lUpdate();

@@ -764,8 +764,8 @@ void CallModel::onHeadsetEndCallRequested(const std::shared_ptr<tavrel::Call> &)
 void CallModel::onHeadsetHoldCallRequested(const std::shared_ptr<tavrel::Call> &) {
     emit headsetHoldCallRequested();
 }
-void CallModel::onHeadsetMicrophoneMuteToggled(const std::shared_ptr<tavrel::Call> &call) {
-    emit headsetMicrophoneMuteToggled(call ? !call->getMicrophoneMuted() : true);
+void CallModel::onHeadsetMicrophoneMuteToggled(const std::shared_ptr<tavrel::Call> &, bool mute) {
+    emit headsetMicrophoneMuteToggled(mute);
 }
 void CallModel::onHeadsetRejectCallRequested(const std::shared_ptr<tavrel::Call> &) {
     emit headsetRejectCallRequested();

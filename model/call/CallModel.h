@@ -162,7 +162,7 @@ public:
     void onHeadsetEndCallRequested(const std::shared_ptr<tavrel::Call> &call) override;
     void onHeadsetHoldCallRequested(const std::shared_ptr<tavrel::Call> &call) override;
     // The SDK reports the press only: the flag carried is the opposite of the call's mute.
-    void onHeadsetMicrophoneMuteToggled(const std::shared_ptr<tavrel::Call> &call) override;
+    void onHeadsetMicrophoneMuteToggled(const std::shared_ptr<tavrel::Call> &call, bool mute) override;
     void onHeadsetRejectCallRequested(const std::shared_ptr<tavrel::Call> &call) override;
     void onHeadsetResumeCallRequested(const std::shared_ptr<tavrel::Call> &call) override;
 

@@ -18,10 +18,12 @@ class Events : public CoreListener {
 public:
     void onCallCreated(const std::shared_ptr<Core> &, const std::shared_ptr<Call> &call) override {
         created.push_back(call);
+        createdStates.push_back(int(call->getState()));
     }
     void onCallStateChanged(const std::shared_ptr<Core> &, const std::shared_ptr<Call> &call, Call::State state,
                             const std::string &) override {
         states[call.get()].push_back(int(state));
+        inConference[call.get()].push_back(call->getConference() != nullptr);
     }
     void onCallLogUpdated(const std::shared_ptr<Core> &, const std::shared_ptr<CallLog> &log) override {
         logs.push_back(log);
@@ -37,7 +39,9 @@ public:
     void onAudioDevicesListUpdated(const std::shared_ptr<Core> &) override { ++deviceLists; }
 
     std::vector<std::shared_ptr<Call>> created;
+    QList<int> createdStates; // the state of each call when it was reported
     std::map<const Call *, QList<int>> states;
+    std::map<const Call *, QList<bool>> inConference; // per state event: in a conference then
     std::map<const Call *, QList<int>> transfers;
     std::vector<std::shared_ptr<CallLog>> logs;
     std::string digits;
@@ -279,6 +283,8 @@ void TestCall::statePaths() {
     bench.core->iterate();
 
     QCOMPARE(bench.states(call), states);
+    // The call was reported before its first state: a listener attaching then hears them all.
+    QCOMPARE(bench.events->createdStates, QList<int>{int(Call::State::Idle)});
     QCOMPARE(int(call->getReason()), reason);
     QCOMPARE(call->getErrorInfo() ? call->getErrorInfo()->getProtocolCode() : 0, code);
     QCOMPARE(bench.core->getCallsNb(), 0);
@@ -837,11 +843,18 @@ void TestCall::mergeIntoLocalConference() {
     auto conference = bench.core->createConferenceWithParams(params);
     QVERIFY(conference);
     QCOMPARE(conference->getState(), Conference::State::Created);
+    const auto before = bench.states(second).size();
     QCOMPARE(conference->addParticipants({first, second}), 0);
     bench.core->iterate();
     QCOMPARE(first->getState(), Call::State::StreamsRunning); // resumed into the mix
     QCOMPARE(first->getConference(), conference);
     QCOMPARE(second->getConference(), conference);
+    // Each call reports a state once it is in the conference: the paused one its resume, the
+    // running one its state again.
+    QCOMPARE(bench.states(first).mid(bench.states(first).size() - 2), (QList<int>{11, 8}));
+    QCOMPARE(bench.events->inConference[first.get()].last(), true);
+    QCOMPARE(bench.states(second).mid(before), QList<int>{8});
+    QCOMPARE(bench.events->inConference[second.get()].last(), true);
     QCOMPARE(conference->getParticipantCount(), 2);
     QVERIFY(conference->getMe()->isAdmin());
     QCOMPARE(conference->getMe()->getAddress()->getUsername(), std::string("alice"));

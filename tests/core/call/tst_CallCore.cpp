@@ -196,9 +196,11 @@ private slots:
         // A stream without codec or statistics leaves those texts empty.
         QCOMPARE(CallCore::audioStatsOf(nullptr, stats).codec, QString());
         QCOMPARE(CallCore::audioStatsOf(payload, nullptr).bandwidth, QString());
-        const VideoStats video = CallCore::videoStatsOf(stats);
+        // Video without current parameters: no codec, definition or frame-rate text.
+        const VideoStats video = CallCore::videoStatsOf(nullptr, stats);
         QCOMPARE(video.bandwidth, texts.at(1));
-        QCOMPARE(video.codec, QString());
+        QCOMPARE(video.lossRate, texts.at(2));
+        QCOMPARE((QStringList{video.codec, video.resolution, video.fps}), (QStringList{{}, {}, {}}));
     }
 
     void statsSignalOnlyOnChange() {

@@ -212,13 +212,10 @@ private slots:
             emit core->lTerminate();
         }
         QTRY_COMPARE(m_list->rowCount(), 0);
-        // The core was made with the state the SDK had reached when it reported the call; a first
-        // state equal to it is not reported again.
-        QList<int> seen = m_states.value(raw);
-        const int snapshot = seen.takeFirst();
-        if (seen.value(0) != states.value(0))
-            seen.prepend(snapshot);
-        QVERIFY2(seen == states, qPrintable(QDebug::toString(m_states.value(raw))));
+        // The SDK reports a call before its first state: the core is made Idle and then shows
+        // every state of the path, the first one included.
+        states.prepend(int(State::Idle));
+        QVERIFY2(m_states.value(raw) == states, qPrintable(QDebug::toString(m_states.value(raw))));
         QCOMPARE(core->getLastErrorMessage(), error);
         QCOMPARE(core->getMediaRttMs(), -1);
         const QString id = core->getCallId();
@@ -377,6 +374,97 @@ private slots:
         QTRY_COMPARE(m_list->rowCount(), 1);
         QVERIFY(m_window.m_terminatedByUser);
         m_window.m_terminatedByUser = false;
+        endAll();
+    }
+
+    // The headset's mute button says which it wants: pressing mute twice leaves the microphone
+    // muted, it does not toggle it back.
+    void headsetMute() {
+        party("paul", OnInvite::Answer);
+        dial("paul");
+        QTRY_COMPARE(m_list->rowCount(), 1);
+        const auto core = row(0);
+        QTRY_COMPARE(core->getState(), State::StreamsRunning);
+        QVERIFY(!core->getMicrophoneMuted());
+        const std::shared_ptr<tavrel::Call> call = inSdk([&] { return core->getModel()->getCall(); });
+        using Request = tavrel::TestControl::HeadsetRequest;
+        const auto press = [&](Request request) {
+            inSdk([&] { tavrel::TestControl::fireHeadsetRequest(call, request); });
+        };
+        press(Request::MicrophoneMute);
+        QTRY_VERIFY(core->getMicrophoneMuted());
+        QVERIFY(inSdk([&] { return call->getMicrophoneMuted(); }));
+        QSignalSpy muted(core.data(), &CallCore::microphoneMutedChanged);
+        press(Request::MicrophoneMute);
+        press(Request::MicrophoneUnmute);
+        QTRY_VERIFY(!core->getMicrophoneMuted());
+        QCOMPARE(muted.count(), 1); // the second mute changed nothing
+        QVERIFY(!inSdk([&] { return call->getMicrophoneMuted(); }));
+        endAll();
+    }
+
+    // A merge that succeeds shows on every call: each one's core is in the conference, and
+    // nothing is reported as failed.
+    void mergeJoinsTheCalls() {
+        party("quinn", OnInvite::Answer);
+        party("rita", OnInvite::Answer);
+        dial("quinn");
+        QTRY_COMPARE(m_list->rowCount(), 1);
+        QTRY_COMPARE(row(0)->getState(), State::StreamsRunning);
+        dial("rita");
+        QTRY_COMPARE(m_list->rowCount(), 2);
+        QTRY_COMPARE(row(1)->getState(), State::StreamsRunning);
+        QSignalSpy failed(m_list.data(), &CallList::mergeCallsFailed);
+        emit m_list->lMergeAll();
+        QTRY_VERIFY(row(0)->isConference());
+        QTRY_VERIFY(row(1)->isConference());
+        QVERIFY(row(0)->getConferenceCore());
+        QVERIFY(!m_list->getHaveNonAdminMeeting()); // the local user runs it
+        QCOMPARE(failed.count(), 0);
+        QCOMPARE(m_window.popups, QStringList());
+        endAll();
+    }
+
+    // The statistics texts of a running call, from reports of the SDK: the audio stream's with
+    // distinct loss rates each way, then a video stream's, which leaves the round trip alone.
+    void statistics() {
+        party("sara", OnInvite::Answer);
+        dial("sara");
+        QTRY_COMPARE(m_list->rowCount(), 1);
+        const auto core = row(0);
+        QTRY_COMPARE(core->getState(), State::StreamsRunning);
+        const std::shared_ptr<tavrel::Call> call = inSdk([&] { return core->getModel()->getCall(); });
+        inSdk([&] { tavrel::TestControl::fireStatsUpdated(call, 31.5f, 30.4f, 0.0f, 1.25f, 60.0f, 0.0123f); });
+        QTRY_COMPARE(core->getAudioStats().lossRate, u"Loss rate: 0% 1.25%"_s);
+        QCOMPARE(core->getAudioStats().bandwidth, u"Bandwidth : \u2191 32 kbits/s \u2193 30 kbits/s"_s);
+        QCOMPARE(core->getAudioStats().jitterBufferSize, u"Jitter buffer : 60 ms"_s);
+        QVERIFY(core->getAudioStats().codec.startsWith(u"Audio: "_s));
+        QCOMPARE(core->getMediaRttMs(), 12);
+
+        tavrel::TestControl::VideoReport report;
+        report.mimeType = "VP8";
+        report.uploadKbps = 512.4f;
+        report.downloadKbps = 300.6f;
+        report.senderLossRate = 2.0f;
+        report.receiverLossRate = 0.5f;
+        report.sentDefinition = "vga";
+        report.receivedDefinition = "qvga";
+        report.sentFramerate = 30.0f;
+        report.receivedFramerate = 14.5f;
+        inSdk([&] { tavrel::TestControl::fireVideoStatsUpdated(call, report); });
+        QTRY_COMPARE(core->getVideoStats().codec, u"Audio: VP8 / 90 kHz"_s); // the shared key's English text
+        const VideoStats video = core->getVideoStats();
+        QCOMPARE(video.bandwidth, u"Bandwidth : \u2191 512 kbits/s \u2193 301 kbits/s"_s);
+        QCOMPARE(video.lossRate, u"Loss rate: 2% 0.5%"_s);
+        QCOMPARE(video.resolution, u"Video resolution: \u2191 vga \u2193 qvga"_s);
+        QCOMPARE(video.fps, u"FPS : \u2191 30 \u2193 14.5"_s);
+        QCOMPARE(core->getMediaRttMs(), 12);
+
+        // A later report without codec or definitions empties those texts again.
+        inSdk([&] { tavrel::TestControl::fireVideoStatsUpdated(call, tavrel::TestControl::VideoReport()); });
+        QTRY_COMPARE(core->getVideoStats().codec, QString());
+        QCOMPARE(core->getVideoStats().resolution, u"Video resolution: \u2191  \u2193 "_s);
+        QCOMPARE(core->getVideoStats().fps, u"FPS : \u2191 0 \u2193 0"_s);
         endAll();
     }
 

@@ -351,7 +351,7 @@ private slots:
         inSdk([&] { bob->answer(); });
         QTRY_COMPARE(stateOf(call), State::StreamsRunning);
         inSdk([&] {
-            tavrel::TestControl::fireStatsUpdated(call, 64, 64, 0, 2, 0.05f);
+            tavrel::TestControl::fireStatsUpdated(call, 64, 64, 0, 0, 2, 0.05f);
             tavrel::TestControl::fireEncryptionChanged(call, tavrel::MediaEncryption::SRTP, "", {}, "", false);
             bob->sendDtmf('5', true);
             m_core->startEchoCancellerCalibration();

@@ -1,5 +1,6 @@
 #include "sdk/Account.h"
 
+#include "sdk/SdkHooks.h"
 #include "sdk/Core.h"
 #include "sdk/MessageWaitingIndication.h"
 #include "sdk/engine/RandomToken.h"
@@ -55,10 +56,8 @@ std::string Account::domain() const {
 }
 
 int Account::setParams(const std::shared_ptr<const AccountParams> &params) {
-    if (m_failNextSetParams) {
-        m_failNextSetParams = false;
+    if (auto *hooks = SdkHooks::installed(); hooks && hooks->failSetParams(*this))
         return -1;
-    }
     if (!params || !params->getIdentityAddress())
         return -1;
     const std::string before = registrationKey(m_params);

@@ -131,7 +131,6 @@ private:
     int m_missedCalls = 0;
     int m_unreadChatMessages = 0;
     std::list<std::shared_ptr<ChatRoom>> m_chatRooms;
-    bool m_failNextSetParams = false; // test control
     std::string m_section;            // configuration section the core last saved it in
 
     // Registration dialog.

@@ -1,5 +1,6 @@
 #include "sdk/Config.h"
 
+#include "sdk/SdkHooks.h"
 #include "sdk/FileLayer.h"
 #include "sdk/LoggingService.h"
 
@@ -322,13 +323,17 @@ std::string Config::dump() const {
 }
 
 int Config::sync() {
-    if (m_fromString || m_forceSyncFailure || m_path.empty())
+    if (m_fromString || m_path.empty())
+        return -1;
+    if (auto *hooks = SdkHooks::installed(); hooks && hooks->failConfigSync(*this))
         return -1;
     return FileLayer::instance()->write(m_path, dump()) ? 0 : -1;
 }
 
 bool Config::isReadonly() const {
-    if (m_fromString || m_forceReadonly)
+    if (m_fromString)
+        return true;
+    if (auto *hooks = SdkHooks::installed(); hooks && hooks->configReadonly(*this))
         return true;
     if (m_path.empty())
         return false;

@@ -82,7 +82,6 @@ public:
     std::string loadFromXmlString(const std::string &xml);
 
 private:
-    friend class TestControl;
     struct Section {
         std::string name;
         std::vector<std::pair<std::string, std::string>> entries;
@@ -110,8 +109,6 @@ private:
     std::string m_path;
     std::string m_factoryPath;
     bool m_fromString = false;
-    bool m_forceSyncFailure = false; // set by the test control face
-    bool m_forceReadonly = false;    // set by the test control face
 };
 
 } // namespace tavrel

@@ -7,6 +7,7 @@
 #include "sdk/ConferenceParams.h"
 #include "sdk/Player.h"
 #include "sdk/Recorder.h"
+#include "sdk/SdkHooks.h"
 #include "sdk/engine/MediaEngine.h"
 #include "sdk/engine/Sdp.h"
 #include "sdk/engine/SimulatedEngine.h"
@@ -138,10 +139,26 @@ std::shared_ptr<Friend> Core::findFriend(const std::shared_ptr<const Address> &a
     return nullptr;
 }
 
+bool Core::vantaX3DhAvailable() const {
+    auto *hooks = SdkHooks::installed();
+    return hooks && hooks->x3dhAvailable(*this);
+}
+
+void Core::contactSearchStarted() const {
+    if (auto *hooks = SdkHooks::installed())
+        hooks->contactSearchStarted(*this);
+}
+
+std::list<std::shared_ptr<Friend>> Core::directoryContacts() const {
+    auto *hooks = SdkHooks::installed();
+    return hooks ? hooks->directoryContacts(*this) : std::list<std::shared_ptr<Friend>>();
+}
+
 std::shared_ptr<ConferenceInfo> Core::findConferenceInformationFromUri(const std::shared_ptr<const Address> &uri) const {
     if (!uri)
         return nullptr;
-    for (const auto &info : m_conferenceInfos) {
+    auto *hooks = SdkHooks::installed();
+    for (const auto &info : hooks ? hooks->storedMeetings(*this) : std::list<std::shared_ptr<ConferenceInfo>>()) {
         if (info->getUri() && info->getUri()->weakEqual(uri))
             return info;
     }
@@ -177,7 +194,9 @@ void Core::setGlobalState(GlobalState state, const std::string &message) {
 }
 
 int Core::start() {
-    if (m_forceStartFailure || m_globalState != GlobalState::Off)
+    if (m_globalState != GlobalState::Off)
+        return -1;
+    if (auto *hooks = SdkHooks::installed(); hooks && hooks->failCoreStart(*this))
         return -1;
     setGlobalState(GlobalState::Startup, "Starting up");
     loadAccounts();
@@ -298,10 +317,8 @@ std::shared_ptr<Account> Core::createAccount(const std::shared_ptr<AccountParams
 }
 
 int Core::addAccount(const std::shared_ptr<Account> &account) {
-    if (m_forceAddAccountFailure) {
-        m_forceAddAccountFailure = false;
+    if (auto *hooks = SdkHooks::installed(); hooks && hooks->failAddAccount(*this))
         return -1;
-    }
     if (!account || account->getCore().get() != this || !account->getParams()->getIdentityAddress())
         return -1;
     if (std::find(m_accounts.begin(), m_accounts.end(), account) != m_accounts.end())
@@ -397,8 +414,9 @@ void Core::abortAuthentication(const std::shared_ptr<const AuthInfo> &info) {
     if (!info)
         return;
     // Only digest challenges wait in an account here, and those are answered or failed within
-    // the iterate that asked; what is left to give up is the record of the request.
-    m_abortedAuthentications.push_back(info->getUsername() + " " + info->getAuthorizationServer());
+    // the iterate that asked: nothing is left to give up.
+    if (auto *hooks = SdkHooks::installed())
+        hooks->authenticationAborted(*this, info->getUsername(), info->getAuthorizationServer());
 }
 
 void Core::clearAllAuthInfo() {
@@ -1095,8 +1113,9 @@ std::string Core::getPlaybackDevice() const {
 }
 
 void Core::reloadKvdPlugins(const std::string &path) {
-    (void)path; // the simulated media engine loads no plug-ins
-    ++m_pluginReloads;
+    (void)path; // the media engine loads no plug-ins
+    if (auto *hooks = SdkHooks::installed())
+        hooks->pluginsReloaded(*this);
 }
 
 void Core::reloadSoundDevices() {

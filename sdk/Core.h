@@ -226,9 +226,9 @@ public:
     int getMaxSizeForAutoDownloadIncomingFiles() const {
         return m_config->getInt("app", "auto_download_incoming_files_max_size", -1);
     }
-    // Whether end-to-end chat keys (X3DH) can be exchanged; the simulated engine has no key
-    // server client, so only the test control face turns it on.
-    bool vantaX3DhAvailable() const { return m_vantaX3DhAvailable; }
+    // Whether end-to-end chat keys (X3DH) can be exchanged; there is no key server client yet,
+    // so only installed hooks (the test control face) turn it on.
+    bool vantaX3DhAvailable() const;
     void setZrtpSecretsFile(const std::string &path);
     std::string getZrtpSecretsFile() const;
     void setUserCertificatesPath(const std::string &path);
@@ -370,10 +370,11 @@ public:
                                               const std::string &domain) const;
     // Saves the accounts and credentials into the configuration (not synced).
     void saveAccounts();
-    // For the contact search: counts the searches started (test control).
-    void contactSearchStarted() { ++m_contactSearches; }
-    // For the contact search: what the remote directories answer (set by the test control).
-    std::list<std::shared_ptr<Friend>> directoryContacts() const { return m_directoryContacts; }
+    // For the contact search: a search starts (hooks may count it).
+    void contactSearchStarted() const;
+    // For the contact search: what the remote directories answer (the hooks' stand-in; none
+    // without hooks until remote directories are queried).
+    std::list<std::shared_ptr<Friend>> directoryContacts() const;
 
 private:
     friend class Account;
@@ -426,24 +427,18 @@ private:
     std::deque<std::function<void()>> m_queue;
     bool m_iterating = false;
     GlobalState m_globalState = GlobalState::Off;
-    bool m_forceStartFailure = false;       // test control
-    bool m_forceAddAccountFailure = false;  // test control
 
     std::list<std::shared_ptr<Account>> m_accounts;
     // Removed accounts still withdrawing their registration.
     std::list<std::shared_ptr<Account>> m_leaving;
     std::shared_ptr<Account> m_defaultAccount;
     std::list<std::shared_ptr<AuthInfo>> m_authInfos;
-    // User and authorization server of each aborted authentication, in order (test control).
-    std::list<std::string> m_abortedAuthentications;
     int64_t m_credentialsGeneration = 0;
 
     std::shared_ptr<PresenceModel> m_presence = PresenceModel::create();
     std::shared_ptr<FriendList> m_friends = FriendList::create();
     std::list<std::shared_ptr<FriendList>> m_friendLists; // added lists, default excluded
     std::list<std::shared_ptr<RemoteContactDirectory>> m_remoteDirectories;
-    int m_contactSearches = 0; // test control
-    std::list<std::shared_ptr<Friend>> m_directoryContacts; // test control
     std::list<std::shared_ptr<PayloadType>> m_audioPayloadTypes;
     bool m_appReachable = true;
     bool m_lastReachable = true;
@@ -454,7 +449,6 @@ private:
     std::string m_userAgentName = "tavrel-sdk";
     std::string m_userAgentVersion;
     bool m_chatEnabled = true;
-    bool m_vantaX3DhAvailable = false; // test control
 
     // Calls.
     std::list<std::shared_ptr<Call>> m_calls;
@@ -469,9 +463,7 @@ private:
     std::shared_ptr<AudioDevice> m_input, m_output; // used outside calls; null: the defaults
     std::list<std::weak_ptr<Player>> m_players;
     int m_mediaResourceMode = 0;
-    int m_pluginReloads = 0; // test control
     std::shared_ptr<Conference> m_conference;
-    std::list<std::shared_ptr<ConferenceInfo>> m_conferenceInfos; // stored meetings (test control)
 };
 
 } // namespace tavrel

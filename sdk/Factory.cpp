@@ -1,5 +1,6 @@
 #include "sdk/Factory.h"
 
+#include "sdk/SdkHooks.h"
 #include "sdk/LoggingService.h"
 #include "sdk/engine/SimulatedEngine.h"
 #include "sdk/engine/libre/LibreEngine.h"
@@ -48,10 +49,8 @@ std::shared_ptr<Core> Factory::createCoreWithConfig(const std::shared_ptr<Config
                                      "Unknown SIP engine \"" + name + "\": the simulated one is used");
     }
     auto core = Core::create(config, std::move(engine));
-    if (core && m_failNextCoreStart) {
-        m_failNextCoreStart = false;
-        core->m_forceStartFailure = true;
-    }
+    if (auto *hooks = SdkHooks::installed(); hooks && core)
+        hooks->coreMade(core);
     return core;
 }
 

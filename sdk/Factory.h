@@ -60,9 +60,7 @@ public:
     std::string getSoundResourcesDir() const;
 
 private:
-    friend class TestControl;
     Factory() = default;
-    bool m_failNextCoreStart = false; // test control
     std::string m_defaultEngine = "simulated";
     std::string m_kvdpluginsDir, m_topResourcesDir, m_dataDir, m_downloadDir, m_configDir;
 };

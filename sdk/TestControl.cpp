@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "sdk/Factory.h"
+#include "sdk/TestHooks.h"
 
 #include "sdk/CallListener.h"
 #include "sdk/CallLogStore.h"
@@ -31,15 +32,15 @@ void TestControl::advanceClock(const std::shared_ptr<Core> &core, int64_t ms) {
 }
 
 void TestControl::forceSyncFailure(const std::shared_ptr<Config> &config, bool fail) {
-    config->m_forceSyncFailure = fail;
+    TestHooks::instance().update(config, [fail](TestHooks::Marks &marks) { marks.failSync = fail; });
 }
 
 void TestControl::forceReadonly(const std::shared_ptr<Config> &config, bool readonly) {
-    config->m_forceReadonly = readonly;
+    TestHooks::instance().update(config, [readonly](TestHooks::Marks &marks) { marks.readonly = readonly; });
 }
 
 void TestControl::failNextSetParams(const std::shared_ptr<Account> &account) {
-    account->m_failNextSetParams = true;
+    TestHooks::instance().update(account, [](TestHooks::Marks &marks) { marks.failNextSetParams = true; });
 }
 
 void TestControl::forceParams(const std::shared_ptr<Account> &account,
@@ -48,34 +49,34 @@ void TestControl::forceParams(const std::shared_ptr<Account> &account,
 }
 
 void TestControl::failNextAddAccount(const std::shared_ptr<Core> &core) {
-    core->m_forceAddAccountFailure = true;
+    TestHooks::instance().update(core, [](TestHooks::Marks &marks) { marks.failNextAddAccount = true; });
 }
 
 void TestControl::forceStartFailure(const std::shared_ptr<Core> &core, bool fail) {
-    core->m_forceStartFailure = fail;
+    TestHooks::instance().update(core, [fail](TestHooks::Marks &marks) { marks.failStart = fail; });
 }
 
 void TestControl::failNextCoreStart() {
-    Factory::get()->m_failNextCoreStart = true;
+    TestHooks::instance().failNextCoreStart();
 }
 
 std::list<std::string> TestControl::abortedAuthentications(const std::shared_ptr<Core> &core) {
-    return core ? core->m_abortedAuthentications : std::list<std::string>();
+    return TestHooks::instance().marks(core).abortedAuthentications;
 }
 
 int TestControl::contactSearchCount(const std::shared_ptr<Core> &core) {
-    return core ? core->m_contactSearches : 0;
+    return TestHooks::instance().marks(core).contactSearches;
 }
 
 void TestControl::storeConferenceInformation(const std::shared_ptr<Core> &core,
                                              const std::shared_ptr<ConferenceInfo> &info) {
     if (info)
-        core->m_conferenceInfos.push_back(info);
+        TestHooks::instance().update(core, [&info](TestHooks::Marks &marks) { marks.storedMeetings.push_back(info); });
 }
 
 void TestControl::setDirectoryContacts(const std::shared_ptr<Core> &core,
                                        const std::list<std::shared_ptr<Friend>> &contacts) {
-    core->m_directoryContacts = contacts;
+    TestHooks::instance().update(core, [&contacts](TestHooks::Marks &marks) { marks.directoryContacts = contacts; });
 }
 
 void TestControl::setNetworkReachable(const std::shared_ptr<Core> &core, bool reachable) {
@@ -345,7 +346,7 @@ std::shared_ptr<SoundCard> TestControl::plugSoundCard(const std::shared_ptr<Core
 }
 
 int TestControl::pluginReloadCount(const std::shared_ptr<Core> &core) {
-    return core ? core->m_pluginReloads : 0;
+    return TestHooks::instance().marks(core).pluginReloads;
 }
 
 void TestControl::unplugSoundCard(const std::shared_ptr<Core> &core, const std::string &id) {
@@ -363,7 +364,7 @@ void TestControl::setCardFormat(const std::shared_ptr<Core> &core, const std::st
 }
 
 void TestControl::setVantaX3DhAvailable(const std::shared_ptr<Core> &core, bool available) {
-    core->m_vantaX3DhAvailable = available;
+    TestHooks::instance().update(core, [available](TestHooks::Marks &marks) { marks.x3dhAvailable = available; });
 }
 
 } // namespace tavrel

@@ -43,6 +43,7 @@ class TestCore : public QObject {
 private slots:
     void startGoesThroughStates();
     void startFailureForced();
+    void forcedFailuresStayWithTheirObject();
     void eventsOnlyFromIterate();
     void nestedIterateReturnsAtOnce();
     void policySettersReadBack();
@@ -87,6 +88,41 @@ void TestCore::startFailureForced() {
     QCOMPARE(core->getGlobalState(), GlobalState::Off);
     TestControl::forceStartFailure(core, false);
     QCOMPARE(core->start(), 0);
+}
+
+// Forced failures are kept per object outside the core: one core's switch must not reach another
+// core, and the factory's "next core fails" must reach exactly the next one.
+void TestCore::forcedFailuresStayWithTheirObject() {
+    auto forced = Factory::get()->createCoreWithConfig(Factory::get()->createConfig(""), nullptr);
+    auto other = Factory::get()->createCoreWithConfig(Factory::get()->createConfig(""), nullptr);
+    TestControl::forceStartFailure(forced, true);
+    TestControl::failNextAddAccount(forced);
+    QVERIFY(forced->start() != 0);
+    QCOMPARE(other->start(), 0);
+    QCOMPARE(other->addAccount(makeAccount(other, "ann")), 0);
+    QCOMPARE(forced->addAccount(makeAccount(forced, "ann")), -1);
+    QCOMPARE(forced->addAccount(makeAccount(forced, "ben")), 0);
+
+    TestControl::failNextCoreStart();
+    auto next = Factory::get()->createCoreWithConfig(Factory::get()->createConfig(""), nullptr);
+    auto after = Factory::get()->createCoreWithConfig(Factory::get()->createConfig(""), nullptr);
+    QVERIFY(next->start() != 0);
+    QCOMPARE(after->start(), 0);
+
+    auto syncing = Factory::get()->createConfig(m_dir.filePath(QStringLiteral("sync.rc")).toStdString());
+    auto plain = Factory::get()->createConfig(m_dir.filePath(QStringLiteral("plain.rc")).toStdString());
+    TestControl::forceSyncFailure(syncing, true);
+    TestControl::forceReadonly(syncing, true);
+    QCOMPARE(syncing->sync(), -1);
+    QVERIFY(syncing->isReadonly());
+    QCOMPARE(plain->sync(), 0);
+    QVERIFY(!plain->isReadonly());
+    TestControl::forceSyncFailure(syncing, false);
+    TestControl::forceReadonly(syncing, false);
+    QCOMPARE(syncing->sync(), 0);
+    QVERIFY(!syncing->isReadonly());
+    for (const auto &core : {forced, other, next, after})
+        core->stop();
 }
 
 void TestCore::eventsOnlyFromIterate() {

@@ -1,0 +1,52 @@
+// The seam through which a test-support library forces failures into the SDK, watches what it
+// did and stands in for sources not built yet; any thread (an installed hooks object locks).
+#pragma once
+
+#include <list>
+#include <memory>
+#include <string>
+
+namespace tavrel {
+
+class Account;
+class Config;
+class ConferenceInfo;
+class Core;
+class Friend;
+
+// Every method's default is what the SDK does on its own, which is all the program ever sees:
+// it installs no hooks. The shipped classes keep no state for these questions; whoever
+// installs hooks keeps it, per object.
+class SdkHooks {
+public:
+    virtual ~SdkHooks();
+
+    // The installed hooks, null when none (the program).
+    static SdkHooks *installed();
+    // Installs hooks (null removes them). The object must outlive its installation.
+    static void install(SdkHooks *hooks);
+
+    // A core the factory just made.
+    virtual void coreMade(const std::shared_ptr<Core> &core);
+
+    // Fault points: true makes the operation fail as it would on a failure of its own.
+    virtual bool failCoreStart(const Core &core);
+    virtual bool failAddAccount(const Core &core);
+    virtual bool failSetParams(const Account &account);
+    virtual bool failConfigSync(const Config &config);
+    virtual bool configReadonly(const Config &config);
+
+    // What the SDK did.
+    virtual void contactSearchStarted(const Core &core);
+    virtual void authenticationAborted(const Core &core, const std::string &username,
+                                       const std::string &authorizationServer);
+    virtual void pluginsReloaded(const Core &core);
+
+    // Sources later issues build (remote directories, the meeting scheduler, end-to-end chat
+    // keys); empty or false until then.
+    virtual std::list<std::shared_ptr<Friend>> directoryContacts(const Core &core);
+    virtual std::list<std::shared_ptr<ConferenceInfo>> storedMeetings(const Core &core);
+    virtual bool x3dhAvailable(const Core &core);
+};
+
+} // namespace tavrel

@@ -6,6 +6,7 @@
 #include "sdk/Enums.h"
 #include "sdk/ErrorInfo.h"
 #include "sdk/Object.h"
+#include "sdk/VideoSourceDescriptor.h"
 
 #include <cstdint>
 #include <functional>
@@ -114,6 +115,13 @@ public:
     // Records the call into the record file of its parameters (WAV); nothing without one.
     void startRecording();
     void stopRecording();
+    // The source the call's video sends instead of the camera (screen sharing); null: the
+    // camera. The call keeps a copy. The engines of this SDK carry audio only, so the source is
+    // kept and reported back but nothing is captured.
+    void setVideoSource(const std::shared_ptr<const VideoSourceDescriptor> &descriptor) {
+        m_videoSource = descriptor ? descriptor->clone() : nullptr;
+    }
+    std::shared_ptr<const VideoSourceDescriptor> getVideoSource() const { return m_videoSource; }
     // The call's own file player: what it plays goes into the call instead of the microphone.
     std::shared_ptr<Player> getPlayer();
     std::shared_ptr<const CallStats> getAudioStats() const { return m_audioStats; }
@@ -204,6 +212,7 @@ private:
     std::list<std::shared_ptr<CallListener>> m_listeners;
     std::shared_ptr<CallStats> m_audioStats;
     std::shared_ptr<CallStats> m_videoStats;
+    std::shared_ptr<const VideoSourceDescriptor> m_videoSource;
 
     // Dialog.
     std::string m_callId, m_localTag, m_remoteTag, m_remoteTarget;

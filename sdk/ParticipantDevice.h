@@ -21,6 +21,9 @@ public:
     // The device's own address (with its GRUU parameters when it has any).
     std::shared_ptr<const Address> getAddress() const { return m_address; }
     State getState() const { return m_state; }
+    // The device's video window: the engines of this SDK carry no video, so there is none.
+    void *createNativeVideoWindowId() { return nullptr; }
+    void setNativeVideoWindowId(void *) {}
 
 private:
     ParticipantDevice() = default;

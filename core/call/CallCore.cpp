@@ -88,6 +88,12 @@ QString lossRateText(const std::shared_ptr<const tavrel::CallStats> &stats) {
         .arg(double(stats->getReceiverLossRate()));
 }
 
+// SDK thread: a core over a copy of the call's screen-sharing source, or over none.
+QSharedPointer<VideoSourceDescriptorCore> sourceCoreOf(const std::shared_ptr<tavrel::Call> &call) {
+    const auto source = call ? call->getVideoSource() : nullptr;
+    return VideoSourceDescriptorCore::create(source ? source->clone() : nullptr);
+}
+
 QString codecText(const std::shared_ptr<const tavrel::PayloadType> &payload) {
     return text("call_stats_codec_label", "Audio: %1 / %2 kHz")
         .arg(Utils::coreStringToAppString(payload->getMimeType()))
@@ -183,6 +189,7 @@ CallCore::CallCore(const std::shared_ptr<tavrel::Call> &call) {
         m_microphoneMuted = call->getMicrophoneMuted();
     }
     m_speakerMuted = call->getSpeakerMuted();
+    m_videoSourceDescriptor = sourceCoreOf(call);
     m_paused = m_state == TavrelEnums::CallState::Pausing || m_state == TavrelEnums::CallState::Paused ||
                m_state == TavrelEnums::CallState::PausedByRemote;
     m_recording = params && params->isRecording();
@@ -250,6 +257,12 @@ void CallCore::connectRequests() {
 #undef CALL_REQUEST
 #undef CALL_REQUEST0
 
+    // The handle is read here, in the GUI thread; only the SDK-side model of the source crosses.
+    connection->connectFromCore(&CallCore::lSetVideoSourceDescriptor, [toModel](VideoSourceDescriptorGui *source) {
+        const auto core = source ? source->getSharedCore() : nullptr;
+        const auto sourceModel = core ? core->getModel() : nullptr;
+        toModel([sourceModel](CallModel *m) { m->setVideoSourceDescriptorModel(sourceModel); });
+    });
     connection->connectFromCore(&CallCore::lSetPaused, [this, toModel](bool paused) {
         m_pausedByUser = paused;
         if (m_pendingResume)
@@ -319,6 +332,10 @@ void CallCore::connectModelEvents(const QWeakPointer<CallCore> &weak) {
     CALL_EVENT(conferenceVideoLayoutChanged, TavrelEnums::ConferenceLayout, setConferenceVideoLayout)
 #undef CALL_EVENT
 
+    connection->connectFromModel(&CallModel::videoDescriptorChanged, [this, toCore, model]() {
+        const auto source = sourceCoreOf(model->getCall());
+        toCore([this, source]() { setVideoSourceDescriptor(source); });
+    });
     connection->connectFromModel(&CallModel::voicemailChanged, [this, toCore](bool busy, const QString &status) {
         toCore([this, busy, status]() { setVoicemailState(busy, status); });
     });
@@ -700,6 +717,18 @@ QString CallCore::getEncryptionString() const {
         return text("media_encryption_dtls", "DTLS");
     }
     return QString();
+}
+
+VideoSourceDescriptorGui *CallCore::getVideoSourceDescriptorGui() const {
+    return new VideoSourceDescriptorGui(m_videoSourceDescriptor);
+}
+
+void CallCore::setVideoSourceDescriptor(const QSharedPointer<VideoSourceDescriptorCore> &source) {
+    Thread::mustBeInMainThread(log().arg(u"void CallCore::setVideoSourceDescriptor(source)"_s));
+    if (m_videoSourceDescriptor == source)
+        return;
+    m_videoSourceDescriptor = source;
+    emit videoSourceDescriptorChanged();
 }
 
 ConferenceGui *CallCore::getConferenceGui() const {

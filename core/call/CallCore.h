@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/conference/ConferenceGui.h"
+#include "core/media/VideoSourceDescriptorGui.h"
 #include "model/call/CallModel.h"
 #include "tool/enum/TavrelEnums.h"
 #include "tool/thread/AbstractObject.h"
@@ -133,6 +134,9 @@ class CallCore : public QObject, public AbstractObject {
     Q_PROPERTY(TavrelEnums::CallState transferState READ getTransferState NOTIFY transferStateChanged)
     Q_PROPERTY(ConferenceGui *conference READ getConferenceGui NOTIFY conferenceChanged)
     Q_PROPERTY(bool isConference READ isConference NOTIFY isConferenceChanged)
+    // A new handle on each read, also when there is no source; a write asks the model.
+    Q_PROPERTY(VideoSourceDescriptorGui *videoSourceDescriptor READ getVideoSourceDescriptorGui WRITE
+                   writeVideoSourceDescriptor NOTIFY videoSourceDescriptorChanged)
     Q_PROPERTY(TavrelEnums::ConferenceLayout conferenceVideoLayout READ getConferenceVideoLayout WRITE
                    writeConferenceVideoLayout NOTIFY conferenceVideoLayoutChanged)
     Q_PROPERTY(ZrtpStats zrtpStats READ getZrtpStats WRITE setZrtpStats NOTIFY zrtpStatsChanged)
@@ -217,6 +221,8 @@ public:
     // A new handle on each read; null without conference.
     ConferenceGui *getConferenceGui() const;
     bool isConference() const { return m_isConference; }
+    QSharedPointer<VideoSourceDescriptorCore> getVideoSourceDescriptor() const { return m_videoSourceDescriptor; }
+    VideoSourceDescriptorGui *getVideoSourceDescriptorGui() const;
     TavrelEnums::ConferenceLayout getConferenceVideoLayout() const { return m_conferenceVideoLayout; }
     ZrtpStats getZrtpStats() const { return m_zrtpStats; }
     AudioStats getAudioStats() const { return m_audioStats; }
@@ -231,6 +237,7 @@ public:
     void writePaused(bool paused) { emit lSetPaused(paused); }
     void writeCameraEnabled(bool enabled) { emit lSetCameraEnabled(enabled); }
     void writeConferenceVideoLayout(TavrelEnums::ConferenceLayout layout) { emit lSetConferenceVideoLayout(layout); }
+    void writeVideoSourceDescriptor(VideoSourceDescriptorGui *source) { emit lSetVideoSourceDescriptor(source); }
 
     // Keeps the pending entries, in order; signals only when something went.
     Q_INVOKABLE void clearDtmfHistory();
@@ -268,6 +275,7 @@ public:
     void setIsConference(bool isConference);
     void setConference(const QSharedPointer<ConferenceCore> &conference);
     void setConferenceVideoLayout(TavrelEnums::ConferenceLayout layout);
+    void setVideoSourceDescriptor(const QSharedPointer<VideoSourceDescriptorCore> &source);
     void setMediaRttMs(int ms);
     void setState(TavrelEnums::CallState state);
 
@@ -293,6 +301,7 @@ signals:
     void lSetInputAudioDevice(const QString &id);
     void lSetOutputAudioDevice(const QString &id);
     void lSetConferenceVideoLayout(TavrelEnums::ConferenceLayout layout);
+    void lSetVideoSourceDescriptor(VideoSourceDescriptorGui *source);
     void lSendDtmf(const QString &dtmf);
     void lSendSupervisorDtmf(qulonglong id, QChar digit);
     void lCancelSupervisorDtmf(qulonglong id);
@@ -328,6 +337,7 @@ signals:
     void conferenceChanged();
     void isConferenceChanged();
     void conferenceVideoLayoutChanged();
+    void videoSourceDescriptorChanged();
     void zrtpStatsChanged();
     void audioStatsChanged();
     void videoStatsChanged();
@@ -351,6 +361,7 @@ private:
     QString m_voicemailStatus;
     std::shared_ptr<CallModel> m_model;
     QSharedPointer<ConferenceCore> m_conference;
+    QSharedPointer<VideoSourceDescriptorCore> m_videoSourceDescriptor;
     TavrelEnums::CallStatus m_status = TavrelEnums::CallStatus::Success;
     TavrelEnums::CallState m_state = TavrelEnums::CallState::Idle;
     TavrelEnums::CallState m_transferState = TavrelEnums::CallState::Idle;

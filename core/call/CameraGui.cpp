@@ -2,6 +2,8 @@
 
 #include "core/call/CameraDummy.h"
 #include "model/call/CallModel.h"
+#include "model/conference/ParticipantDeviceModel.h"
+#include "model/media/SoundPlayerModel.h"
 #include "model/core/CoreModel.h"
 #include "tool/thread/Thread.h"
 
@@ -80,14 +82,28 @@ QQuickFramebufferObject::Renderer *CameraGui::createRenderer() const {
     QQuickFramebufferObject::Renderer *renderer = nullptr;
     const QString name = m_qmlName;
     const auto model = m_callModel;
+    const auto deviceModel = m_deviceModel;
+    const auto playerModel = m_playerModel;
     const WindowIdLocation location = m_windowIdLocation;
-    // The SDK draws no video into a window id yet: every source answers without a renderer,
-    // and the item falls back to the empty one below.
-    inSdkAndWait([location, name, model]() {
-        if (location == CorePreview)
+    // The preview and calls of this SDK draw no video into a window id yet: they answer without
+    // a renderer, and the item falls back to the empty one below.
+    inSdkAndWait([location, name, model, deviceModel, playerModel, &renderer]() {
+        if (location == CorePreview) {
             qInfo().noquote() << "[Camera] (" << name << ") Camera create from Preview";
-        else if (location == Call && model.lock())
+        } else if (location == Call && model.lock()) {
             qInfo().noquote() << "[Camera] (" << name << ") Camera create from CallModel";
+        } else if (location == ParticipantDevice) {
+            const auto device = deviceModel.lock();
+            if (const auto sdkDevice = device ? device->getDevice() : nullptr) {
+                qInfo().noquote() << "[Camera] (" << name << ") Camera create from ParticipantDeviceModel";
+                renderer = static_cast<QQuickFramebufferObject::Renderer *>(sdkDevice->createNativeVideoWindowId());
+            }
+        } else if (location == Player) {
+            if (const auto player = playerModel.lock()) {
+                qInfo().noquote() << "[Camera] (" << name << ") Camera create from SoundPlayerModel";
+                renderer = static_cast<QQuickFramebufferObject::Renderer *>(player->createWindowId());
+            }
+        }
     });
     {
         QMutexLocker locker(&gRenderersLock);
@@ -144,16 +160,51 @@ void CameraGui::updateSDKRenderer(QQuickFramebufferObject::Renderer *renderer) {
             Qt::AutoConnection);
         break;
     }
+    case ParticipantDevice: {
+        const auto coreModel = CoreModel::getInstance();
+        if (!m_deviceGui || !coreModel)
+            break;
+        QMetaObject::invokeMethod(
+            coreModel.get(),
+            [name, model = m_deviceModel, renderer]() {
+                const auto device = model.lock();
+                if (const auto sdkDevice = device ? device->getDevice() : nullptr) {
+                    qInfo().noquote() << "[Camera] (" << name << ") Camera to ParticipantDevice";
+                    sdkDevice->setNativeVideoWindowId(renderer);
+                }
+            },
+            Qt::AutoConnection);
+        break;
+    }
+    case Player: {
+        const auto coreModel = CoreModel::getInstance();
+        if (!m_playerGui || !coreModel)
+            break;
+        QMetaObject::invokeMethod(
+            coreModel.get(),
+            [name, model = m_playerModel, renderer]() {
+                if (const auto player = model.lock()) {
+                    qInfo().noquote() << "[Camera] (" << name << ") Camera to SoundPlayer";
+                    player->setWindowId(renderer);
+                }
+            },
+            Qt::AutoConnection);
+        break;
+    }
     default:
         break;
     }
 }
 
 void CameraGui::updateWindowIdLocation() {
-    if (m_isPreview)
+    if (m_playerGui)
+        setWindowIdLocation(Player);
+    else if (m_isPreview)
         setWindowIdLocation(CorePreview);
     else if (m_callGui)
         setWindowIdLocation(Call);
+    else if (m_deviceGui && !m_deviceIsLocal)
+        setWindowIdLocation(ParticipantDevice);
     else
         setWindowIdLocation(CorePreview);
 }
@@ -193,6 +244,68 @@ void CameraGui::removeCallGui() {
     m_callGui = nullptr;
     m_callModel.reset();
     setWindowIdLocation(None);
+}
+
+void CameraGui::setParticipantDeviceGui(ParticipantDeviceGui *device) {
+    if (m_deviceGui == device)
+        return;
+    if (m_deviceGui)
+        disconnect(m_deviceGui, &QObject::destroyed, this, &CameraGui::removeParticipantDeviceGui);
+    m_deviceGui = device;
+    m_deviceModel.reset();
+    m_deviceIsLocal = false;
+    if (device) {
+        if (ParticipantDeviceCore *core = device->getCore()) {
+            m_deviceModel = core->getModel();
+            m_deviceIsLocal = core->isLocal();
+        }
+        connect(device, &QObject::destroyed, this, &CameraGui::removeParticipantDeviceGui);
+    }
+    qInfo().noquote() << log().arg(u"Set Device %1"_s.arg(quintptr(device), 0, 16));
+    emit participantDeviceGuiChanged(device);
+    updateWindowIdLocation();
+}
+
+void CameraGui::removeParticipantDeviceGui() {
+    m_deviceGui = nullptr;
+    m_deviceModel.reset();
+    m_deviceIsLocal = false;
+    updateWindowIdLocation();
+}
+
+void CameraGui::setPlayerGui(SoundPlayerGui *player) {
+    if (m_playerGui == player)
+        return;
+    if (m_playerGui)
+        disconnect(m_playerGui, &QObject::destroyed, this, &CameraGui::removePlayerGui);
+    if (m_playerCore)
+        disconnect(m_playerCore, &SoundPlayerCore::modelRebuilt, this, &CameraGui::onPlayerRebuilt);
+    m_playerGui = player;
+    m_playerCore = player ? player->getCore() : nullptr;
+    m_playerModel = m_playerCore ? m_playerCore->getModel() : nullptr;
+    if (player)
+        connect(player, &QObject::destroyed, this, &CameraGui::removePlayerGui);
+    if (m_playerCore)
+        connect(m_playerCore, &SoundPlayerCore::modelRebuilt, this, &CameraGui::onPlayerRebuilt);
+    qInfo().noquote() << log().arg(u"Set Player %1"_s.arg(quintptr(player), 0, 16));
+    emit playerGuiChanged(player);
+    updateWindowIdLocation();
+}
+
+void CameraGui::removePlayerGui() {
+    if (m_playerCore)
+        disconnect(m_playerCore, &SoundPlayerCore::modelRebuilt, this, &CameraGui::onPlayerRebuilt);
+    m_playerGui = nullptr;
+    m_playerCore = nullptr;
+    m_playerModel.reset();
+    setWindowIdLocation(None);
+}
+
+// The player core has a new model: it gets the renderer the old one had.
+void CameraGui::onPlayerRebuilt() {
+    m_playerModel = m_playerCore ? m_playerCore->getModel() : nullptr;
+    if (m_windowIdLocation == Player)
+        updateSDKRenderer();
 }
 
 void CameraGui::setIsPreview(bool isPreview) {

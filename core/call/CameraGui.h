@@ -1,7 +1,9 @@
-// The QML item that shows the video of the SDK: the local camera preview or a call's remote video; GUI thread (renderers made on the render thread).
+// The QML item that shows the video of the SDK: the local camera preview, a call's remote video, a conference device's or a player's; GUI thread (renderers made on the render thread).
 #pragma once
 
 #include "core/call/CallGui.h"
+#include "core/conference/ParticipantDeviceGui.h"
+#include "core/media/SoundPlayerGui.h"
 #include "tool/enum/TavrelEnums.h"
 #include "tool/thread/AbstractObject.h"
 
@@ -14,18 +16,24 @@
 #include <memory>
 
 class CallModel;
+class ParticipantDeviceModel;
+class SoundPlayerModel;
 
 // When the scene graph asks for a renderer, the item asks the SDK source it is bound to for one
 // in the SDK thread. Without one it becomes not ready, hands Qt an empty renderer and asks its
 // owner, a second later, to replace the item so that Qt asks again. The item never owns the
 // SDK objects or the QML handles it is bound to, and it never hands a QML-owned handle to the
-// SDK thread: it resolves the call's model on the GUI thread and passes that on weakly.
+// SDK thread: it resolves the models behind the handles on the GUI thread and passes those on
+// weakly.
 class CameraGui : public QQuickFramebufferObject, public AbstractObject {
     Q_OBJECT
     DECLARE_ABSTRACT_OBJECT
     Q_PROPERTY(CallGui *call READ getCallGui WRITE setCallGui NOTIFY callGuiChanged)
+    Q_PROPERTY(ParticipantDeviceGui *participantDevice READ getParticipantDeviceGui WRITE setParticipantDeviceGui NOTIFY
+                   participantDeviceGuiChanged)
     Q_PROPERTY(bool isPreview READ getIsPreview WRITE setIsPreview NOTIFY isPreviewChanged)
     Q_PROPERTY(bool isReady READ getIsReady WRITE setIsReady NOTIFY isReadyChanged)
+    Q_PROPERTY(SoundPlayerGui *player READ getPlayerGui WRITE setPlayerGui NOTIFY playerGuiChanged)
     Q_PROPERTY(QString qmlName READ getQmlName WRITE setQmlName NOTIFY qmlNameChanged)
 
 public:
@@ -42,6 +50,10 @@ public:
 
     CallGui *getCallGui() const { return m_callGui.data(); }
     void setCallGui(CallGui *call);
+    ParticipantDeviceGui *getParticipantDeviceGui() const { return m_deviceGui.data(); }
+    void setParticipantDeviceGui(ParticipantDeviceGui *device);
+    SoundPlayerGui *getPlayerGui() const { return m_playerGui.data(); }
+    void setPlayerGui(SoundPlayerGui *player);
     bool getIsPreview() const { return m_isPreview; }
     // The SDK's preview runs while at least one item shows it.
     void setIsPreview(bool isPreview);
@@ -59,8 +71,10 @@ public:
 signals:
     void requestNewRenderer();
     void callGuiChanged(CallGui *call);
+    void participantDeviceGuiChanged(ParticipantDeviceGui *device);
     void isPreviewChanged(bool isPreview);
     void isReadyChanged(bool isReady);
+    void playerGuiChanged(SoundPlayerGui *player);
     void qmlNameChanged();
 
 private slots:
@@ -69,6 +83,9 @@ private slots:
     void refreshLastRenderer();
     void callStateChanged(TavrelEnums::CallState state);
     void removeCallGui();
+    void onPlayerRebuilt();
+    void removeParticipantDeviceGui();
+    void removePlayerGui();
 
 private:
     void updateWindowIdLocation();
@@ -86,6 +103,12 @@ private:
     // Resolved on the GUI thread when the call is bound; the only link to the call that leaves
     // this thread.
     std::weak_ptr<CallModel> m_callModel;
+    QPointer<ParticipantDeviceGui> m_deviceGui;
+    std::weak_ptr<ParticipantDeviceModel> m_deviceModel;
+    bool m_deviceIsLocal = false;
+    QPointer<SoundPlayerGui> m_playerGui;
+    QPointer<SoundPlayerCore> m_playerCore; // whose modelRebuilt is connected
+    std::weak_ptr<SoundPlayerModel> m_playerModel;
     // Owned by the scene graph; never deleted here.
     QQuickFramebufferObject::Renderer *m_renderer = nullptr;
     WindowIdLocation m_windowIdLocation = None;

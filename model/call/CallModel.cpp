@@ -2,6 +2,7 @@
 
 #include "model/core/IApplicationPort.h"
 #include "model/core/CoreModel.h"
+#include "model/media/VideoSourceDescriptorModel.h"
 #include "model/setting/SettingsModel.h"
 #include "model/voicemail/Service.h"
 #include "tool/Utils.h"
@@ -418,6 +419,29 @@ void CallModel::setCameraEnabled(bool enabled) {
     qInfo().noquote() << log().arg(u"Enable camera : %1"_s.arg(enabled ? u"true"_s : u"false"_s));
     params->enableCamera(enabled);
     m_monitor->update(params);
+}
+
+TavrelEnums::VideoSourceScreenSharingType CallModel::getVideoSourceType() const {
+    const auto source = m_monitor ? m_monitor->getVideoSource() : nullptr;
+    return TavrelEnums::fromTavrel(source ? source->getScreenSharingType()
+                                          : tavrel::VideoSourceScreenSharingType::Display);
+}
+
+int CallModel::getScreenSharingIndex() const {
+    const auto source = m_monitor ? m_monitor->getVideoSource() : nullptr;
+    return source && source->getScreenSharingType() == tavrel::VideoSourceScreenSharingType::Display
+               ? source->getScreenSharing()
+               : -1;
+}
+
+void CallModel::setVideoSource(const std::shared_ptr<tavrel::VideoSourceDescriptor> &descriptor) {
+    if (m_monitor)
+        m_monitor->setVideoSource(descriptor);
+    emit videoDescriptorChanged();
+}
+
+void CallModel::setVideoSourceDescriptorModel(const std::shared_ptr<VideoSourceDescriptorModel> &model) {
+    setVideoSource(model ? model->getVideoSourceDescriptor() : nullptr);
 }
 
 // --- Audio

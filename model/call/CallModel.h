@@ -24,6 +24,7 @@
 #include <utility>
 
 class TransferStateListener;
+class VideoSourceDescriptorModel;
 
 // Owned by its call core through a shared pointer whose deleter is deleteLater. Registered on
 // the call (not owning: the listener base removes it before the model goes). Every operation
@@ -91,6 +92,14 @@ public:
     void enableVideo(bool enabled);
     void setLocalVideoEnabled(bool enabled);
     void setCameraEnabled(bool enabled);
+    // The screen-sharing source: its kind (Display when the call has none) and, for a display,
+    // the screen index (-1 otherwise).
+    TavrelEnums::VideoSourceScreenSharingType getVideoSourceType() const;
+    int getScreenSharingIndex() const;
+    // Hands the source (null: none) to the call, then emits videoDescriptorChanged.
+    void setVideoSource(const std::shared_ptr<tavrel::VideoSourceDescriptor> &descriptor);
+    // The source of the model, or none when the model is null.
+    void setVideoSourceDescriptorModel(const std::shared_ptr<VideoSourceDescriptorModel> &model);
 
     // --- Audio
     void setMicrophoneMuted(bool muted);

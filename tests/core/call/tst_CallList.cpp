@@ -2,6 +2,9 @@
 #include "core/call/CallCore.h"
 #include "core/call/CallGui.h"
 #include "core/call/CallList.h"
+#include "core/media/VideoSourceDescriptorCore.h"
+#include "core/media/VideoSourceDescriptorGui.h"
+#include "model/media/VideoSourceDescriptorModel.h"
 #include "model/core/CoreModel.h"
 #include "model/voicemail/Service.h"
 #include "tests/support/CoreModelFixture.h"
@@ -465,6 +468,54 @@ private slots:
         QTRY_COMPARE(core->getVideoStats().codec, QString());
         QCOMPARE(core->getVideoStats().resolution, u"Video resolution: \u2191  \u2193 "_s);
         QCOMPARE(core->getVideoStats().fps, u"FPS : \u2191 0 \u2193 0"_s);
+        endAll();
+    }
+
+    // The screen-sharing source the UI picks reaches the SDK call as a copy and comes back as
+    // the call's source; a display gives its screen index, a window none; a null handle puts
+    // the camera back.
+    void screenSharingSource() {
+        party("tina", OnInvite::Answer);
+        dial("tina");
+        QTRY_COMPARE(m_list->rowCount(), 1);
+        const auto core = row(0);
+        QTRY_COMPARE(core->getState(), State::StreamsRunning);
+        QVERIFY(core->getVideoSourceDescriptor()); // made with the call, over no source
+        QVERIFY(!inSdk([&] { return core->getVideoSourceDescriptor()->getModel()->getVideoSourceDescriptor(); }));
+        const std::shared_ptr<tavrel::Call> call = inSdk([&] { return core->getModel()->getCall(); });
+        const auto model = core->getModel();
+        using Type = tavrel::VideoSourceScreenSharingType;
+        const auto pick = [&](std::shared_ptr<tavrel::VideoSourceDescriptor> descriptor) {
+            const auto source = inSdk([&] { return VideoSourceDescriptorCore::create(descriptor); });
+            std::unique_ptr<VideoSourceDescriptorGui> handle(new VideoSourceDescriptorGui(source));
+            QSignalSpy changed(core.data(), &CallCore::videoSourceDescriptorChanged);
+            core->setProperty("videoSourceDescriptor", QVariant::fromValue(handle.get()));
+            QVERIFY(changed.wait());
+        };
+        auto display = tavrel::VideoSourceDescriptor::create();
+        display->setScreenSharing(Type::Display, 1);
+        pick(display);
+        display->setScreenSharing(Type::Display, 5); // the call kept its own copy
+        QCOMPARE(inSdk([&] { return call->getVideoSource() ? call->getVideoSource()->getScreenSharing() : -2; }), 1);
+        QCOMPARE(inSdk([&] { return model->getScreenSharingIndex(); }), 1);
+        QCOMPARE(inSdk([&] { return model->getVideoSourceType(); }),
+                 TavrelEnums::VideoSourceScreenSharingType::VideoSourceScreenSharingTypeDisplay);
+        const auto shown = core->getVideoSourceDescriptor();
+        QCOMPARE(inSdk([&] { return shown->getModel()->getVideoSourceDescriptor()->getScreenSharing(); }), 1);
+
+        auto window = tavrel::VideoSourceDescriptor::create();
+        window->setScreenSharing(Type::Window, 77);
+        pick(window);
+        QCOMPARE(inSdk([&] { return model->getScreenSharingIndex(); }), -1);
+        QCOMPARE(inSdk([&] { return model->getVideoSourceType(); }),
+                 TavrelEnums::VideoSourceScreenSharingType::VideoSourceScreenSharingTypeWindow);
+
+        QSignalSpy changed(core.data(), &CallCore::videoSourceDescriptorChanged);
+        core->setProperty("videoSourceDescriptor", QVariant::fromValue<VideoSourceDescriptorGui *>(nullptr));
+        QVERIFY(changed.wait());
+        QVERIFY(!inSdk([&] { return call->getVideoSource(); }));
+        QCOMPARE(inSdk([&] { return model->getScreenSharingIndex(); }), -1);
+        QVERIFY(!inSdk([&] { return core->getVideoSourceDescriptor()->getModel()->getVideoSourceDescriptor(); }));
         endAll();
     }
 

@@ -1,7 +1,15 @@
 #include "app/App.h"
 #include "core/call/CameraGui.h"
+#include "core/conference/ParticipantDeviceCore.h"
+#include "core/conference/ParticipantDeviceGui.h"
+#include "core/media/SoundPlayerCore.h"
+#include "core/media/SoundPlayerGui.h"
 #include "tests/support/CoreModelFixture.h"
 #include "tests/support/TestSupport.h"
+
+#include "sdk/Address.h"
+#include "sdk/ParticipantDevice.h"
+#include "sdk/Player.h"
 
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -55,6 +63,66 @@ private slots:
         item->setQmlName(u"x"_s);
         item->setQmlName(u"x"_s);
         QCOMPARE(logs.lines().size(), 0);
+        delete item;
+    }
+
+    // Which source the item draws from: a player wins over the preview, the preview over a
+    // device; a remote device gives its own video, the local one the preview. Each move hands
+    // the renderer to the new source in the SDK thread; a destroyed handle unbinds itself.
+    void sourceChoice() {
+        LogCapture logs;
+        const auto device = [&](const char *uri, bool local) {
+            return inSdk([&] {
+                return ParticipantDeviceCore::create(tavrel::ParticipantDevice::create(tavrel::Address::parse(uri)),
+                                                     local);
+            });
+        };
+        const auto remote = device("sip:bob@example.org", false);
+        const auto local = device("sip:alice@example.org", true);
+        const auto player = inSdk([&] { return SoundPlayerCore::create(tavrel::Player::createLocal(m_core, "")); });
+        auto *item = new CameraGui();
+        item->setQmlName(u"tile"_s);
+        QSignalSpy deviceChanged(item, &CameraGui::participantDeviceGuiChanged);
+        QSignalSpy playerChanged(item, &CameraGui::playerGuiChanged);
+
+        auto *remoteHandle = new ParticipantDeviceGui(remote);
+        item->setParticipantDeviceGui(remoteHandle);
+        item->setParticipantDeviceGui(remoteHandle); // unchanged: nothing happens
+        QCOMPARE(deviceChanged.count(), 1);
+        QCOMPARE(item->getSourceLocation(), CameraGui::ParticipantDevice);
+        QTRY_COMPARE(logs.count(QtInfoMsg, u") Camera to ParticipantDevice"_s), 1);
+        item->setIsPreview(true);
+        QCOMPARE(item->getSourceLocation(), CameraGui::CorePreview);
+        item->setIsPreview(false);
+        QCOMPARE(item->getSourceLocation(), CameraGui::ParticipantDevice);
+
+        auto *playerHandle = new SoundPlayerGui(player);
+        item->setPlayerGui(playerHandle);
+        QCOMPARE(playerChanged.count(), 1);
+        QCOMPARE(item->getSourceLocation(), CameraGui::Player);
+        item->setIsPreview(true);
+        QCOMPARE(item->getSourceLocation(), CameraGui::Player); // the player wins
+        QTRY_COMPARE(logs.count(QtInfoMsg, u") Camera to SoundPlayer"_s), 1);
+        // A rebuilt player model gets the renderer again, only while the player is the source.
+        emit player->modelRebuilt();
+        QTRY_COMPARE(logs.count(QtInfoMsg, u") Camera to SoundPlayer"_s), 2);
+        delete playerHandle; // a destroyed player leaves no source
+        QCOMPARE(item->getSourceLocation(), CameraGui::None);
+        QCOMPARE(item->getPlayerGui(), nullptr);
+        emit player->modelRebuilt();
+        item->setIsPreview(false);
+        QCOMPARE(item->getSourceLocation(), CameraGui::ParticipantDevice);
+
+        auto *localHandle = new ParticipantDeviceGui(local);
+        item->setParticipantDeviceGui(localHandle);
+        QCOMPARE(item->getSourceLocation(), CameraGui::CorePreview); // our own device: the preview
+        item->setParticipantDeviceGui(remoteHandle);
+        QCOMPARE(item->getSourceLocation(), CameraGui::ParticipantDevice);
+        delete remoteHandle; // a destroyed device: the rules run again
+        QCOMPARE(item->getParticipantDeviceGui(), nullptr);
+        QCOMPARE(item->getSourceLocation(), CameraGui::CorePreview);
+        QCOMPARE(logs.count(QtInfoMsg, u") Camera to SoundPlayer"_s), 2);
+        delete localHandle;
         delete item;
     }
 

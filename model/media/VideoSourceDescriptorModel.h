@@ -1,0 +1,22 @@
+// One screen-sharing source on the SDK side: the SDK descriptor a call model hands to its call; SDK thread.
+// MINIMAL PLACEHOLDER of the media-and-devices issue: it only holds its descriptor. The
+// screen-sharing picker completes it behind the same operations.
+#pragma once
+
+#include "sdk/VideoSourceDescriptor.h"
+
+#include <QObject>
+#include <memory>
+
+class VideoSourceDescriptorModel : public QObject {
+    Q_OBJECT
+
+public:
+    // descriptor may be null: no source (the camera).
+    explicit VideoSourceDescriptorModel(std::shared_ptr<tavrel::VideoSourceDescriptor> descriptor,
+                                        QObject *parent = nullptr);
+    std::shared_ptr<tavrel::VideoSourceDescriptor> getVideoSourceDescriptor() const { return m_descriptor; }
+
+private:
+    std::shared_ptr<tavrel::VideoSourceDescriptor> m_descriptor;
+};

@@ -290,6 +290,10 @@ void Account::handleResponse(const SipMessage &response, int64_t nowMs) {
         m_messageSummary.handleResponse(response, nowMs);
         return;
     }
+    if (m_pager.ownsCallId(response.callId())) {
+        m_pager.handleResponse(response);
+        return;
+    }
     if (m_pendingCSeq == 0 || response.cseqNumber() != int(m_pendingCSeq) || response.statusCode() < 200)
         return;
     m_pendingCSeq = 0;
@@ -513,6 +517,10 @@ void Account::unregister() {
 void Account::handleFailedRequest(const SipMessage &request, bool timeout) {
     if (m_messageSummary.ownsCallId(request.callId())) {
         m_messageSummary.handleRequestFailed(request);
+        return;
+    }
+    if (m_pager.ownsCallId(request.callId())) {
+        m_pager.handleRequestFailed(request);
         return;
     }
     if (m_pendingCSeq != 0 && request.cseqNumber() == int(m_pendingCSeq))

@@ -3,7 +3,9 @@
 #include "sdk/SdkHooks.h"
 #include "sdk/Core.h"
 #include "sdk/MessageWaitingIndication.h"
+#include "sdk/engine/OutOfDialogRequest.h"
 #include "sdk/engine/RandomToken.h"
+#include "sdk/engine/RegisterRequest.h"
 #include "sdk/engine/SipMessage.h"
 
 #include <algorithm>
@@ -24,18 +26,20 @@ std::string registrationKey(const std::shared_ptr<const AccountParams> &p) {
     return key;
 }
 
-// The expiry the registrar granted to our own Contact (RFC 3261 section 10.2.4: the 200 lists
-// every binding of the address of record, other devices' included), else the Expires header,
-// else what we asked for.
-int grantedExpires(const SipMessage &response, const std::shared_ptr<const Address> &ours, int requested) {
-    for (const auto &header : response.headers("Contact"))
-        for (const auto &value : SipMessage::listValues(header)) {
-            const auto contact = Address::parse(value);
-            if (contact && ours && contact->equal(ours) && contact->hasParam("expires"))
-                return std::atoi(contact->getParam("expires").c_str());
-        }
-    const std::string expires = response.header("Expires");
-    return expires.empty() ? requested : std::atoi(expires.c_str());
+// The account as the sender of requests outside calls, from the parameters on the wire.
+OutOfDialogRequest::Sender senderOf(const AccountParams &params, const std::string &user) {
+    OutOfDialogRequest::Sender sender;
+    for (const auto &route : params.getRoutesAddresses())
+        sender.routes.push_back(route->asStringUriOnly());
+    // Printed by Address, which quotes and escapes the display name.
+    auto bare = params.getIdentityAddress()->clone();
+    bare->clean();
+    sender.identity = bare->asString();
+    if (sender.identity.front() != '"')
+        sender.identity = '<' + sender.identity + '>';
+    sender.user = user;
+    sender.contactUriParameters = params.getContactUriParameters();
+    return sender;
 }
 } // namespace
 
@@ -189,32 +193,10 @@ SipMessage Account::newRequest(const std::string &method, const std::string &req
                                const std::string &callId, const std::string &fromTag, unsigned int cseq,
                                std::string &contactUri) const {
     auto core = getCore();
-    const AccountParams &params = wireParams();
-    SipMessage request = SipMessage::request(method, requestUri);
-    // Via and Contact name the transport the request goes over: that of its first hop.
-    const auto routes = params.getRoutesAddresses();
-    const std::string transport =
-        Engine::transportOf(routes.empty() ? requestUri : routes.front()->asStringUriOnly());
-    const std::string host = core ? core->engine().contactHost(transport) : std::string();
-    request.addHeader("Via", Engine::viaProtocol(transport) + ' ' + host + ";branch=z9hG4bK" + randomHex(16));
-    request.addHeader("Max-Forwards", "70");
-    for (const auto &route : routes)
-        request.addHeader("Route", '<' + route->asStringUriOnly() + ";lr>");
-    // Printed by Address, which quotes and escapes the display name.
-    auto bare = params.getIdentityAddress()->clone();
-    bare->clean();
-    std::string nameAddr = bare->asString();
-    if (nameAddr.front() != '"')
-        nameAddr = '<' + nameAddr + '>';
-    request.addHeader("From", nameAddr + ";tag=" + fromTag);
-    request.addHeader("To", to.empty() ? nameAddr : to);
-    request.addHeader("Call-ID", callId);
-    request.addHeader("CSeq", std::to_string(cseq) + ' ' + method);
-    contactUri = "sip:" + (username().empty() ? std::string() : username() + '@') + host +
-                 Engine::contactTransportParam(transport);
-    if (!params.getContactUriParameters().empty())
-        contactUri += ';' + params.getContactUriParameters();
-    return request;
+    if (!core)
+        return SipMessage::request(method, requestUri);
+    return OutOfDialogRequest::build(core->engine(), senderOf(wireParams(), username()), method, requestUri, to,
+                                     callId, fromTag, cseq, contactUri);
 }
 
 void Account::sendRegister(int expires) {
@@ -222,30 +204,19 @@ void Account::sendRegister(int expires) {
     if (!core)
         return;
     const AccountParams &params = wireParams();
-    std::string requestUri;
-    if (const auto server = params.getServerAddress()) {
-        // The request URI names the registrar's domain, not a user (RFC 3261 10.2).
-        auto uri = server->clone();
-        uri->setUsername("");
-        uri->setPassword("");
-        requestUri = uri->asStringUriOnly();
-    } else {
-        requestUri = "sip:" + params.getIdentityAddress()->getDomain();
-    }
+    const auto server = params.getServerAddress();
+    const std::string registrar = RegisterRequest::registrarUri(server ? server->asStringUriOnly() : std::string(),
+                                                                params.getIdentityAddress()->getDomain());
     std::string contactUri;
-    SipMessage request = newRequest("REGISTER", requestUri, {}, m_callId, m_fromTag, ++m_cseq, contactUri);
+    SipMessage request = RegisterRequest::build(core->engine(), senderOf(params, username()), registrar, {m_callId, m_fromTag, ++m_cseq},
+                                                params.getContactParameters(), expires, core->getUserAgent(),
+                                                contactUri);
     m_contact = Address::parse(contactUri);
-    std::string contact = '<' + contactUri + '>';
-    if (!params.getContactParameters().empty())
-        contact += ';' + params.getContactParameters();
-    request.addHeader("Contact", contact + ";expires=" + std::to_string(expires));
-    request.addHeader("Expires", std::to_string(expires));
-    request.addHeader("User-Agent", core->getUserAgent());
     m_authorizedWith = -1;
     if (m_challenge) {
         if (const auto credential = credentialFor(*m_challenge)) {
             request.addHeader(m_proxyChallenge ? "Proxy-Authorization" : "Authorization",
-                              digestAnswer(*m_challenge, *credential, "REGISTER", requestUri, ++m_nc));
+                              digestAnswer(*m_challenge, *credential, "REGISTER", registrar, ++m_nc));
             m_authorizedWith = core->credentialsGeneration();
         }
     }
@@ -290,6 +261,10 @@ void Account::handleResponse(const SipMessage &response, int64_t nowMs) {
         m_messageSummary.handleResponse(response, nowMs);
         return;
     }
+    if (m_pager.ownsCallId(response.callId())) {
+        m_pager.handleResponse(response);
+        return;
+    }
     if (m_pendingCSeq == 0 || response.cseqNumber() != int(m_pendingCSeq) || response.statusCode() < 200)
         return;
     m_pendingCSeq = 0;
@@ -309,7 +284,7 @@ void Account::handleResponse(const SipMessage &response, int64_t nowMs) {
                 core->finishRemoval(selfAs<Account>());
             return;
         }
-        const int expires = grantedExpires(response, m_contact, requestedExpires());
+        const int expires = RegisterRequest::grantedExpires(response, m_contact ? m_contact->asStringUriOnly() : std::string(), requestedExpires());
         // Refresh at 90% of the granted time, and never more often than once a second.
         m_refreshAtMs = nowMs + std::max<int64_t>(1000, int64_t(expires) * 900);
         setState(RegistrationState::Ok, "Registration successful");
@@ -513,6 +488,10 @@ void Account::unregister() {
 void Account::handleFailedRequest(const SipMessage &request, bool timeout) {
     if (m_messageSummary.ownsCallId(request.callId())) {
         m_messageSummary.handleRequestFailed(request);
+        return;
+    }
+    if (m_pager.ownsCallId(request.callId())) {
+        m_pager.handleRequestFailed(request);
         return;
     }
     if (m_pendingCSeq != 0 && request.cseqNumber() == int(m_pendingCSeq))

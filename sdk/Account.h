@@ -7,6 +7,7 @@
 #include "sdk/Enums.h"
 #include "sdk/ErrorInfo.h"
 #include "sdk/MessageSummarySubscription.h"
+#include "sdk/PagerMessages.h"
 #include "sdk/Object.h"
 #include "sdk/PresenceModel.h"
 #include "sdk/engine/DigestAuth.h"
@@ -68,9 +69,11 @@ public:
 
 private:
     friend class Call;
+    friend class ChatMessage;
     friend class ChatRoom;
     friend class Core;
     friend class MessageSummarySubscription;
+    friend class PagerMessages;
     friend class TestControl;
     Account(const std::shared_ptr<Core> &core, const std::shared_ptr<const AccountParams> &params);
     static std::shared_ptr<Account> create(const std::shared_ptr<Core> &core,
@@ -89,7 +92,8 @@ private:
     void handleReachability(bool reachable);
     void tick(int64_t nowMs);
     bool ownsCallId(const std::string &callId) const {
-        return (!m_callId.empty() && callId == m_callId) || m_messageSummary.ownsCallId(callId);
+        return (!m_callId.empty() && callId == m_callId) || m_messageSummary.ownsCallId(callId) ||
+               m_pager.ownsCallId(callId);
     }
     // A request of a failed transaction of this account's (no answer, transport error).
     void handleFailedRequest(const SipMessage &request, bool timeout);
@@ -156,6 +160,7 @@ private:
     // The expiry the REGISTER asks for: the account's, raised to the registrar's minimum.
     int requestedExpires() const;
     MessageSummarySubscription m_messageSummary{*this};
+    PagerMessages m_pager{*this};
 };
 
 } // namespace tavrel

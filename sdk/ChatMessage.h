@@ -9,6 +9,8 @@
 
 namespace tavrel {
 
+class ChatRoom;
+
 // Only what the core's events carry so far; messages are made by the core (and the test
 // control face) once the chat area exists (see sdk/README.md).
 class ChatMessage : public Object {
@@ -23,8 +25,15 @@ public:
     bool isOutgoing() const { return m_outgoing; }
     // The text body, UTF-8; empty for a message without text.
     std::string getUtf8Text() const { return m_text; }
+    // Sends an outgoing message of a room that belongs to an account: one MESSAGE request to the
+    // room's peer (InProgress, then Delivered or NotDelivered once the answer is in). A message
+    // already sent, an incoming one, or one whose room has no account becomes NotDelivered or
+    // stays as it is; nothing is sent twice.
+    void send();
 
 private:
+    friend class ChatRoom;
+    friend class PagerMessages;
     friend class TestControl;
     ChatMessage() = default;
 
@@ -33,6 +42,7 @@ private:
     std::shared_ptr<const Address> m_toAddress;
     bool m_outgoing = false;
     std::string m_text;
+    std::weak_ptr<ChatRoom> m_room;
 };
 
 } // namespace tavrel

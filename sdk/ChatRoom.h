@@ -9,6 +9,7 @@
 namespace tavrel {
 
 class Account;
+class ChatMessage;
 
 // Only what the core's events carry so far; rooms are made by the core (and the test control
 // face) once the chat area exists (see sdk/README.md).
@@ -22,10 +23,14 @@ public:
     // The other end of a one-to-one room; may be null.
     std::shared_ptr<const Address> getPeerAddress() const { return m_peerAddress; }
     int getUnreadMessagesCount() const { return m_unread; }
+    // A new outgoing text message from our address to the peer, not sent yet (ChatMessage::send).
+    std::shared_ptr<ChatMessage> createMessageFromUtf8(const std::string &text);
     // Marks every message of the room read; the account's unread count drops by as many.
     void markAsRead();
 
 private:
+    friend class ChatMessage;
+    friend class PagerMessages;
     friend class TestControl;
     ChatRoom() = default;
 

@@ -277,6 +277,11 @@ void Core::handleEngineEvent(EngineEvent &event) {
                 account->handleResponse(message, now);
         } else if (auto account = accountOf(message.callId()); account && message.method() != "ACK") {
             account->handleRequest(message, now);
+        } else if (message.method() == "MESSAGE") {
+            if (auto account = accountForMessage(message))
+                account->m_pager.receive(message);
+            else
+                m_engine->sendResponse(SipMessage::response(message, 404, "Not Found", "none"));
         } else if (message.method() == "NOTIFY") {
             // A notification outside our subscriptions: no one asked for it.
             m_engine->sendResponse(SipMessage::response(message, 481, "Subscription Does Not Exist"));
@@ -289,6 +294,29 @@ void Core::handleEngineEvent(EngineEvent &event) {
     } else if (std::get_if<ReachabilityChanged>(&event)) {
         handleReachability();
     }
+}
+
+std::shared_ptr<Account> Core::accountForMessage(const SipMessage &request) const {
+    // The request URI is our Contact (through a registrar) or the identity itself; To names
+    // the identity when the request URI does not.
+    const auto target = Address::parse(request.requestUri());
+    const auto to = Address::parse(request.header("To"));
+    for (const auto *wanted : {&target, &to}) {
+        if (!*wanted)
+            continue;
+        for (const auto &account : m_accounts) {
+            const auto identity = account->getParams()->getIdentityAddress();
+            if (identity && identity->weakEqual(*wanted))
+                return account;
+        }
+    }
+    if (target && !target->getUsername().empty())
+        for (const auto &account : m_accounts) {
+            const auto identity = account->getParams()->getIdentityAddress();
+            if (identity && identity->getUsername() == target->getUsername())
+                return account;
+        }
+    return nullptr;
 }
 
 void Core::handleReachability() {

@@ -397,6 +397,8 @@ private:
     bool m_accountsLoaded = false;
     void handleEngineEvent(EngineEvent &event);
     void handleReachability();
+    // The account an incoming MESSAGE is addressed to, or null.
+    std::shared_ptr<Account> accountForMessage(const SipMessage &request) const;
     void finishRemoval(const std::shared_ptr<Account> &account);
     // Call area: routes engine events of calls; true when consumed.
     bool handleCallEvent(EngineEvent &event);

@@ -1,5 +1,7 @@
 #include "sdk/engine/SimulatedCallParty.h"
 
+#include <algorithm>
+
 #include "sdk/Address.h"
 #include "sdk/engine/Sdp.h"
 
@@ -167,6 +169,10 @@ std::vector<SipMessage> SimulatedCallParty::handle(const SipMessage &request, in
         }
         return out;
     }
+    if (method == "MESSAGE" && !dialog) {
+        const int code = m_script.messageAnswer;
+        return {SipMessage::response(request, code, code < 300 ? "OK" : "Refused", "p" + std::to_string(++m_counter))};
+    }
     if (!dialog)
         return {SipMessage::response(request, 481, "Call/Transaction Does Not Exist", "x")};
     if (method == "ACK")
@@ -249,6 +255,12 @@ std::vector<SipMessage> SimulatedCallParty::handleRefer(Dialog &dialog, const Si
 
 void SimulatedCallParty::handleResponse(const SipMessage &response, int64_t nowMs) {
     m_now = nowMs;
+    if (response.cseqMethod() == "MESSAGE") {
+        if (response.statusCode() >= 200 &&
+            std::find(m_messageCallIds.begin(), m_messageCallIds.end(), response.callId()) != m_messageCallIds.end())
+            m_messageAnswers.push_back(response.statusCode());
+        return;
+    }
     Dialog *dialog = find(response.callId());
     if (!dialog)
         return;
@@ -384,6 +396,31 @@ bool SimulatedCallParty::cancel() {
     cancel.setHeader("CSeq", "1 CANCEL");
     cancel.setHeader("To", '<' + d->clientUri + '>');
     toClient(cancel);
+    return true;
+}
+
+std::string SimulatedCallParty::sendMessage(const std::string &user, const std::string &domain,
+                                            const std::string &text, const std::string &contentType) {
+    const std::string callId = "party-message-" + m_user + '-' + std::to_string(++m_counter);
+    SipMessage request = SipMessage::request("MESSAGE", "sip:" + user + '@' + domain);
+    request.addHeader("Via", "SIP/2.0/TLS 198.51.100.7:5061;branch=z9hG4bKp" + std::to_string(++m_counter));
+    request.addHeader("Max-Forwards", "70");
+    request.addHeader("From", '<' + uri() + ">;tag=p" + std::to_string(++m_counter));
+    request.addHeader("To", "<sip:" + user + '@' + domain + '>');
+    request.addHeader("Call-ID", callId);
+    request.addHeader("CSeq", "1 MESSAGE");
+    request.addHeader("Content-Type", contentType);
+    request.setBody(text);
+    m_messageCallIds.push_back(callId);
+    m_lastMessage = request;
+    toClient(request);
+    return callId;
+}
+
+bool SimulatedCallParty::repeatLastMessage() {
+    if (!m_lastMessage)
+        return false;
+    toClient(*m_lastMessage);
     return true;
 }
 

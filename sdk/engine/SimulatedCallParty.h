@@ -5,6 +5,7 @@
 #include "sdk/engine/SimulatedNetwork.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -49,6 +50,8 @@ public:
         std::string challengeRealm = "sip.example.org";
         std::string challengeUser;
         std::string challengePassword;
+        // The answer to an instant message (MESSAGE outside a dialog).
+        int messageAnswer = 200;
     };
 
     SimulatedCallParty(SimulatedNetwork *network, std::string user, std::string domain);
@@ -73,6 +76,15 @@ public:
     bool cancel();
     // Calls a user of the client with the headers added to the INVITE; returns its Call-ID.
     std::string call(const std::string &user, const std::string &domain, const Headers &headers = {});
+
+    // Sends an instant message (MESSAGE outside any dialog, RFC 3428) to a user of the client;
+    // returns its Call-ID. The client's final answer is in messageAnswers().
+    std::string sendMessage(const std::string &user, const std::string &domain, const std::string &text,
+                            const std::string &contentType = "text/plain;charset=UTF-8");
+    // Sends the last instant message again as it was (a retransmission: same Call-ID and CSeq).
+    bool repeatLastMessage();
+    // The client's final answers to the party's instant messages, in order.
+    const std::vector<int> &messageAnswers() const { return m_messageAnswers; }
 
     // --- What the party saw.
     const std::vector<SipMessage> &requests() const { return m_requests; }
@@ -132,6 +144,9 @@ private:
     int m_lastUpdateAnswer = 0;
     int m_lastReInviteAnswer = 0;
     std::string m_lastUpdateAnswerBody;
+    std::vector<std::string> m_messageCallIds;
+    std::optional<SipMessage> m_lastMessage;
+    std::vector<int> m_messageAnswers;
     bool m_heldByClient = false;
     int64_t m_now = 0;
     unsigned int m_counter = 0;

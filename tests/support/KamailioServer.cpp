@@ -82,7 +82,7 @@ request_route {
     }
     # A preloaded Route naming this proxy.
     loose_route();
-    if (is_method("INVITE") && $fd == "127.0.0.1") {
+    if ((is_method("INVITE") || is_method("MESSAGE")) && $fd == "127.0.0.1") {
         if (!proxy_authorize("$fd", "subscriber")) {
             proxy_challenge("$fd", "0");
             exit;

@@ -1,11 +1,14 @@
 // The real engine against kamailio and sipp on loopback: registration over each transport,
 // digest from kamailio's subscriber table, TLS trust, calls through a record-routing proxy,
-// and a mailbox's message-waiting notifications.
+// a mailbox's message-waiting notifications and instant messages both ways.
 #include "sdk/CallParams.h"
+#include "sdk/ChatMessage.h"
+#include "sdk/ChatRoom.h"
 #include "sdk/Factory.h"
 #include "sdk/PayloadType.h"
 #include "sdk/LoggingService.h"
 #include "sdk/MessageWaitingIndication.h"
+#include "sdk/TestControl.h"
 #include "sdk/TlsCertificateCheck.h"
 #include "tests/support/KamailioServer.h"
 #include "tests/support/RealEngineConfig.h"
@@ -270,6 +273,57 @@ Voice-Message: 2/8 (0/2)
 )"_s;
 }
 
+// A recipient of one instant message: checks its type, text and sender, and that it opens no
+// dialog (no Contact), then accepts it.
+QString pagerRecipientScenario() {
+    return uR"(<?xml version="1.0" encoding="ISO-8859-1" ?>
+<scenario name="pager-recipient">
+  <recv request="MESSAGE">
+    <action>
+      <ereg regexp="^ *text/plain" search_in="hdr" header="Content-Type:" check_it="true" assign_to="type"/>
+      <ereg regexp="sip:alice@127.0.0.1" search_in="hdr" header="From:" check_it="true" assign_to="from"/>
+      <ereg regexp="Hello from alice, .*ber den Proxy" search_in="body" check_it="true" assign_to="text"/>
+      <ereg regexp="Contact:" search_in="msg" check_it_inverse="true" assign_to="contact"/>
+    </action>
+  </recv>
+  <Reference variables="type,from,text,contact"/>
+)"_s + echoed(u"200 OK"_s, true) + uR"(</scenario>
+)"_s;
+}
+
+// A sender of instant messages to alice through the proxy: a text one (to be accepted), then
+// one whose body is not text (to be refused with 415).
+QString pagerSenderScenario() {
+    const QString message = uR"(  <send retrans="500"><![CDATA[
+MESSAGE sip:alice@[remote_ip]:[remote_port] SIP/2.0
+Via: SIP/2.0/[transport] [local_ip]:[local_port];branch=[branch]
+From: <sip:sipp@sipp.example>;tag=[pid]SIPpTag00[call_number]
+To: <sip:alice@127.0.0.1>
+Call-ID: [call_id]
+CSeq: %1 MESSAGE
+Max-Forwards: 70
+Content-Type: %2
+Content-Length: [len]
+
+%3]]></send>
+)"_s;
+    return uR"(<?xml version="1.0" encoding="ISO-8859-1" ?>
+<scenario name="pager-sender">
+)"_s + message.arg(u"1"_s, u"text/plain;charset=UTF-8"_s, u"Hello alice, from sipp"_s) +
+           uR"(  <recv response="200"/>
+)"_s + message.arg(u"2"_s, u"application/octet-stream"_s, u"binary"_s) + uR"(  <recv response="415"/>
+</scenario>
+)"_s;
+}
+
+struct MessageJournal : CoreListener {
+    void onMessageReceived(const std::shared_ptr<Core> &, const std::shared_ptr<ChatRoom> &,
+                           const std::shared_ptr<ChatMessage> &message) override {
+        messages.push_back(message);
+    }
+    std::vector<std::shared_ptr<ChatMessage>> messages;
+};
+
 // Keeps the message-waiting indications an account reports.
 struct MailboxListener : AccountListener {
     void onMessageWaitingIndicationChanged(const std::shared_ptr<Account> &,
@@ -387,6 +441,8 @@ private slots:
     void answerCrossingCancel();
     void incomingCallAnsweredAndHungUpRemotely();
     void messageSummaryNotification();
+    void instantMessageSentThroughProxy();
+    void instantMessageReceivedThroughProxy();
 
 private:
     std::shared_ptr<Core> makeCore(const QString &rootCa);
@@ -789,6 +845,57 @@ void TestLibreEngine::messageSummaryNotification() {
     QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), !sipp.isRunning()), 30000);
     QVERIFY2(sipp.finishedWithSuccess(), qPrintable(sipp.output() + sipp.messages()));
     account->removeListener(mailbox);
+}
+
+// An instant message to sipp through the proxy, which challenges it: answered with the
+// account's credential, checked by sipp, Delivered once sipp accepted it.
+void TestLibreEngine::instantMessageSentThroughProxy() {
+    SippPeer sipp;
+    const QString folder = m_folder.path() + u"/sipp-pager-recipient"_s;
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY2(sipp.start(folder, pagerRecipientScenario()), qPrintable(sipp.error()));
+    m_core = makeCore(m_certificates.caFile());
+    QVERIFY(m_core);
+    auto account = addAccount(u"udp"_s, u"alicepw1"_s, {}, true);
+    QVERIFY(account);
+    QTRY_VERIFY_WITH_TIMEOUT(registered(account), 30000);
+    auto room = TestControl::createChatRoom(account->getParams()->getIdentityAddress(),
+                                            Address::parse("sip:bob@127.0.0.1:" + std::to_string(sipp.port())));
+    TestControl::addChatRoom(account, room, 0);
+    auto message = room->createMessageFromUtf8("Hello from alice, Ã¼" "ber den Proxy");
+    message->send();
+    QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), message->getState() != ChatMessage::State::InProgress), 30000);
+    QCOMPARE(message->getState(), ChatMessage::State::Delivered);
+    QTRY_VERIFY_WITH_TIMEOUT(!sipp.isRunning(), 30000);
+    QVERIFY2(sipp.finishedWithSuccess(), qPrintable(sipp.output() + sipp.messages()));
+    // Challenged once by the proxy, then passed on with the answer.
+    QCOMPARE(m_kamailio->received().filter(u"IN MESSAGE udp sip:bob@"_s).size(), 2);
+}
+
+// sipp's instant messages reach alice through the proxy: the text one is accepted and reported
+// once, the one that is not text is refused.
+void TestLibreEngine::instantMessageReceivedThroughProxy() {
+    m_core = makeCore(m_certificates.caFile());
+    QVERIFY(m_core);
+    auto journal = std::make_shared<MessageJournal>();
+    m_core->addListener(journal);
+    auto account = addAccount(u"udp"_s, u"alicepw1"_s);
+    QVERIFY(account);
+    QTRY_VERIFY_WITH_TIMEOUT(registered(account), 30000);
+
+    SippPeer sipp;
+    const QString folder = m_folder.path() + u"/sipp-pager-sender"_s;
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY2(sipp.start(folder, pagerSenderScenario(), u"127.0.0.1:"_s + QString::number(m_kamailio->port())),
+             qPrintable(sipp.error()));
+    QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), !sipp.isRunning()), 30000);
+    m_core->iterate();
+    QVERIFY2(sipp.finishedWithSuccess(), qPrintable(sipp.output() + sipp.messages()));
+    QCOMPARE(int(journal->messages.size()), 1);
+    QCOMPARE(journal->messages.front()->getUtf8Text(), std::string("Hello alice, from sipp"));
+    QCOMPARE(journal->messages.front()->getFromAddress()->asStringUriOnly(), std::string("sip:sipp@sipp.example"));
+    QCOMPARE(int(account->getChatRooms().size()), 1);
+    m_core->removeListener(journal);
 }
 
 QTEST_GUILESS_MAIN(TestLibreEngine)

@@ -4,7 +4,8 @@
 // after the retry delay; a certificate that fails the edge's pins is a transport failure that is
 // also reported as an encrypted-connection failure of the current edge. While the machine is
 // offline (as the network information reports it, here through an installed reader) no
-// failure is retried nor reported: failover cannot help.
+// failure is retried nor reported: failover cannot help. A failure of another line than the
+// signed-in one is not classed at all.
 #include "app/App.h"
 #include "model/auth/SignInOutcome.h"
 #include "model/core/CoreModel.h"
@@ -12,6 +13,8 @@
 #include "model/edge/EdgeListStore.h"
 #include "model/edge/EdgeService.h"
 #include "model/edge/EdgeTlsPinning.h"
+#include "sdk/AccountParams.h"
+#include "sdk/Address.h"
 #include "sdk/TestControl.h"
 #include "sdk/engine/SimulatedNetwork.h"
 #include "sim/SimCertificates.h"
@@ -69,11 +72,11 @@ class TestEdgeServiceFailures : public QObject, private CoreModelFixture {
             return account ? int(account->getState()) : -1;
         });
     }
-    void script(tavrel::SimulatedNetwork::Answer answer) {
+    void script(tavrel::SimulatedNetwork::Answer answer, const std::string &user = "alice") {
         inSdk([&] {
             tavrel::SimulatedNetwork::RegistrarScript s;
             s.answer = answer;
-            tavrel::TestControl::network(m_core)->setScript("alice", s);
+            tavrel::TestControl::network(m_core)->setScript(user, s);
         });
     }
     void refresh() {
@@ -198,6 +201,40 @@ private slots:
         QCOMPARE(!seen.secureFailures.isEmpty(), secureFailure);
         for (const QString &edge : seen.secureFailures)
             QCOMPARE(edge, u"Madrid A"_s);
+    }
+
+    // A failure of a line other than the signed-in one is not classed at all: were it taken
+    // for the signed-in line's, a 503 there would have the signed-in line retried.
+    void otherLineFailure() {
+        setMachineOnline(true);
+        script(tavrel::SimulatedNetwork::Answer::Accept);
+        inSdk([this] {
+            tavrel::TestControl::setNetworkReachable(m_core, true);
+            tavrel::TestControl::network(m_core)->setTlsServer("edge-eu1.invalid", 5061, {});
+        });
+        refresh();
+        QTRY_COMPARE(accountState(), int(tavrel::RegistrationState::Ok));
+        inSdk([this] { *m_seen = Seen(); });
+
+        script(tavrel::SimulatedNetwork::Answer::Unavailable, "bob");
+        const auto other = inSdk([this] {
+            auto params = m_core->createAccountParams();
+            params->setIdentityAddress(tavrel::Address::parse("sip:bob@example.com"));
+            params->setServerAddress(tavrel::Address::parse("sip:edge-eu1.invalid:5061;transport=tls"));
+            params->enableRegister(true);
+            auto account = m_core->createAccount(params);
+            return m_core->addAccount(account) == 0 ? account : nullptr;
+        });
+        QVERIFY(other);
+        QTRY_VERIFY(inSdk([this] { return m_seen->failures > 0; }));
+        QCOMPARE(inSdk([other] { return other->getState(); }), tavrel::RegistrationState::Failed);
+        inSdk([this] { m_clock->advance(kPastRetry); });
+        waitSdkIdle();
+        const Seen seen = inSdk([this] { return *m_seen; });
+        QCOMPARE(seen.refreshRequests, 0);
+        QVERIFY(seen.secureFailures.isEmpty());
+        QCOMPARE(accountState(), int(tavrel::RegistrationState::Ok));
+        inSdk([this, other] { m_core->removeAccount(other); });
     }
 };
 

@@ -1,6 +1,7 @@
 #include "app/App.h"
 #include "core/call/CallCore.h"
 #include "core/call/CallList.h"
+#include "core/predial/PreDialCore.h"
 #include "core/tts/VoicemailGreetingCore.h"
 #include "core/voicemaildrop/VoicemailDropCore.h"
 #include "model/core/CoreModel.h"
@@ -158,6 +159,30 @@ private slots:
         QTRY_COMPARE(callsNb(), 0);
         QTRY_VERIFY(snapshots().isEmpty());
         Q_UNUSED(bob)
+    }
+
+    // The current outgoing call puts its number on the pre-dial card; an incoming call does not.
+    void currentOutgoingCallShowsPreDialCard() {
+        QVERIFY(m_app->preDial());
+        m_app->preDial()->showNumber(QString());
+        inSdk([&] {
+            auto party = tavrel::TestControl::party(m_core, "+15550123001", "example.org");
+            tavrel::SimulatedCallParty::Script script;
+            script.onInvite = tavrel::SimulatedCallParty::OnInvite::Ring;
+            party->setScript(script);
+            m_core->inviteAddress(m_core->interpretUrl("sip:+15550123001@example.org", false));
+        });
+        QTRY_COMPARE(m_app->preDial()->number(), u"+15550123001"_s);
+        inSdk([&] { m_core->terminateAllCalls(); });
+        QTRY_COMPARE(callsNb(), 0);
+
+        m_app->preDial()->showNumber(QString());
+        auto dave = inSdk([&] { return tavrel::TestControl::party(m_core, "+15550123002", "example.org"); });
+        inSdk([&] { dave->call("alice", "example.org"); });
+        QTRY_VERIFY(m_app->getCallList()->getCurrentCallCore());
+        QCOMPARE(m_app->preDial()->number(), QString());
+        inSdk([&] { m_core->terminateAllCalls(); });
+        QTRY_COMPARE(callsNb(), 0);
     }
 
     // The windows take turns, the main window first, both ways round, never a window that

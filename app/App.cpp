@@ -39,6 +39,8 @@
 #include "model/auth/NativeSecureKeyStore.h"
 #include "core/call/CallGui.h"
 #include "core/call/CallList.h"
+#include "core/chat/ChatGui.h"
+#include "core/chat/ChatList.h"
 #include "core/phonenumber/PhoneNumber.h"
 #include "core/phonenumber/PhoneNumberProxy.h"
 #include "core/account/AccountCore.h"
@@ -1496,6 +1498,24 @@ void App::setCallList(QSharedPointer<CallList> list) {
     emit callsChanged();
 }
 
+void App::setChatList(QSharedPointer<ChatList> list) {
+    if (m_chatList == list)
+        return;
+    m_chatList = std::move(list);
+    emit chatsChanged();
+}
+
+ChatGui *App::getCurrentChat() const {
+    return qobject_cast<ChatGui *>(m_currentChat.data());
+}
+
+void App::setCurrentChat(ChatGui *chat) {
+    if (m_currentChat == chat)
+        return;
+    m_currentChat = chat;
+    emit currentChatChanged();
+}
+
 QString App::identityKey(const QString &userName, const QString &domain) {
     const QByteArray identity = (userName + u'@' + domain.toLower()).toUtf8();
     return QString::fromLatin1(QCryptographicHash::hash(identity, QCryptographicHash::Sha256).toHex());
@@ -1794,6 +1814,8 @@ void App::buildLists() {
         }
         if (m_accountList)
             m_accountList->resetData();
+        if (m_chatList)
+            m_chatList->resetData();
         return;
     }
     if (m_callList) {
@@ -1802,8 +1824,11 @@ void App::buildLists() {
         setCallList(CallList::create());
     }
     connect(m_callList.get(), &CallList::currentCallChanged, this, &App::onCurrentCallChanged, Qt::UniqueConnection);
-    // The account list sets itself up (setupAccountList); the chat list is made here once it
-    // exists.
+    if (m_chatList)
+        emit m_chatList->lUpdate();
+    else
+        setChatList(ChatList::create());
+    // The account list sets itself up (setupAccountList).
     disconnect(m_listStep);
     m_listStep = {};
 }

@@ -39,6 +39,8 @@ class QMessageBox;
 class QAction;
 class QSystemTrayIcon;
 class AgentStatsCore;
+class ChatGui;
+class ChatList;
 class AfterCallOutcomeCore;
 class HttpOutcomeSender;
 class HttpPreDialFetcher;
@@ -107,6 +109,8 @@ class App : public SingleApplication, public AbstractObject, public IApplication
     Q_OBJECT
     Q_MOC_INCLUDE("core/call/CallList.h")
     Q_MOC_INCLUDE("core/voicemaildrop/VoicemailDropCore.h")
+    Q_MOC_INCLUDE("core/chat/ChatGui.h")
+    Q_MOC_INCLUDE("core/chat/ChatList.h")
     DECLARE_ABSTRACT_OBJECT
     Q_PROPERTY(QString localeAsString READ getLocaleAsString NOTIFY localeChanged)
     Q_MOC_INCLUDE("core/account/AccountGui.h")
@@ -116,6 +120,8 @@ class App : public SingleApplication, public AbstractObject, public IApplication
     Q_PROPERTY(bool coreStarted READ getCoreStarted WRITE setCoreStarted NOTIFY coreStartedChanged)
     Q_PROPERTY(int coreGlobalState READ getCoreGlobalState WRITE setCoreGlobalState NOTIFY coreGlobalStateChanged)
     Q_PROPERTY(CallList *calls READ getCalls NOTIFY callsChanged)
+    Q_PROPERTY(ChatList *chats READ getChats NOTIFY chatsChanged)
+    Q_PROPERTY(ChatGui *currentChat READ getCurrentChat WRITE setCurrentChat NOTIFY currentChatChanged)
     Q_PROPERTY(QObject *agentModeClient READ getAgentModeClient CONSTANT)
     Q_PROPERTY(QObject *agentStats READ getAgentStats CONSTANT)
     Q_PROPERTY(QObject *afterCallOutcome READ getAfterCallOutcome CONSTANT)
@@ -301,6 +307,14 @@ public:
     Q_INVOKABLE CallList *getCalls() const { return m_callList.data(); }
     // A different list is held and callsChanged emitted; the same list again changes nothing.
     void setCallList(QSharedPointer<CallList> list);
+    // The conversation list; null until the lists are built. Another list emits chatsChanged,
+    // the same one nothing. GUI thread.
+    QSharedPointer<ChatList> getChatList() const { return m_chatList; }
+    ChatList *getChats() const { return m_chatList.data(); }
+    void setChatList(QSharedPointer<ChatList> list);
+    // The conversation shown at present (not owned); currentChatChanged only on a change.
+    ChatGui *getCurrentChat() const;
+    void setCurrentChat(ChatGui *chat);
     // The call window, loaded from the resources on the application's engine the first time it
     // is needed; its property "call" is set when the value holds an object. Null when it could
     // not be made (no engine, or the document made no window). GUI thread.
@@ -498,6 +512,8 @@ signals:
     void coreGlobalStateChanged(int state);
     void defaultAccountChanged();
     void callsChanged();
+    void chatsChanged();
+    void currentChatChanged();
     void currentDateChanged();
     void localeChanged();
     // Asks the core to end a pending OpenID sign-in at once.
@@ -602,6 +618,9 @@ private:
     int m_remainingOidcMs = 0;
     QString m_lineKey;
     QSharedPointer<CallList> m_callList;
+    QSharedPointer<ChatList> m_chatList;
+    // A ChatGui; read through a guard, null once it is destroyed.
+    QPointer<QObject> m_currentChat;
     QSharedPointer<AccountList> m_accountList;
     QList<QMetaObject::Connection> m_accountListRelays;
     QMetaObject::Connection m_accountListSetupPending;

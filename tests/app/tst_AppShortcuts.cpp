@@ -1,6 +1,9 @@
 #include "app/App.h"
 #include "core/call/CallCore.h"
 #include "core/call/CallList.h"
+#include "core/chat/ChatGui.h"
+#include "core/chat/ChatList.h"
+#include "sdk/ChatRoom.h"
 #include "core/predial/PreDialCore.h"
 #include "core/tts/VoicemailGreetingCore.h"
 #include "core/voicemaildrop/VoicemailDropCore.h"
@@ -70,6 +73,42 @@ private slots:
         // No platform session: nothing of it is available.
         QVERIFY(!m_app->voicemail()->available());
         QVERIFY(!m_app->voicemailGreeting()->available());
+    }
+
+    // The conversation list is made with the other lists once the core runs; setting the same
+    // list or chat again announces nothing, another one once.
+    void chatList() {
+        const auto list = m_app->getChatList();
+        QVERIFY(list);
+        QCOMPARE(m_app->getChats(), list.data());
+        QCOMPARE(m_app->property("chats").value<QObject *>(), list.data());
+        QVERIFY(!list->findChatById(u"any"_s));
+        QSignalSpy chats(m_app.get(), &App::chatsChanged);
+        m_app->setChatList(list);
+        QCOMPARE(chats.count(), 0);
+        const auto other = ChatList::create();
+        m_app->setChatList(other);
+        m_app->setChatList(other);
+        QCOMPARE(chats.count(), 1);
+        m_app->setChatList(list);
+        QCOMPARE(chats.count(), 2);
+
+        QSignalSpy current(m_app.get(), &App::currentChatChanged);
+        const auto room = inSdk([&] {
+            return tavrel::TestControl::createChatRoom(m_core->interpretUrl("sip:alice@example.org", false),
+                                                       m_core->interpretUrl("sip:bob@example.org", false));
+        });
+        QVERIFY(!ChatCore::create(nullptr));
+        {
+            ChatGui chat(ChatCore::create(room));
+            m_app->setCurrentChat(&chat);
+            m_app->setCurrentChat(&chat);
+            QCOMPARE(current.count(), 1);
+            QCOMPARE(m_app->getCurrentChat(), &chat);
+            QCOMPARE(chat.getCore()->room(), room);
+        }
+        // A shown chat that went away reads null.
+        QVERIFY(!m_app->getCurrentChat());
     }
 
     // The shortcuts serve the main window with the application's hooks.

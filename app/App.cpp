@@ -25,6 +25,19 @@
 #include "sdk/Factory.h"
 #include "sdk/CallParams.h"
 #include "model/auth/SecureStorage.h"
+#include "core/agent/HttpLineDetailsSource.h"
+#include "core/agent/LineDetailsCore.h"
+#include "core/outcome/AfterCallOutcomeCore.h"
+#include "core/outcome/HttpOutcomeSender.h"
+#include "core/outcome/OutcomeQueue.h"
+#include "core/predial/HttpPreDialFetcher.h"
+#include "core/predial/PreDialCache.h"
+#include "core/predial/PreDialCore.h"
+#include "core/predial/PreDialGate.h"
+#include "core/tts/HttpTtsApi.h"
+#include "core/tts/VoicemailGreetingCore.h"
+#include "core/voicemaildrop/VoicemailDropCore.h"
+#include "model/core/ConfiguredCountry.h"
 #include "platform/AgentModeClient.h"
 #include "platform/KeychainSecretStore.h"
 #include "platform/PhoneRoleClient.h"
@@ -41,6 +54,8 @@
 #include "model/auth/NativeSecureKeyStore.h"
 #include "core/call/CallGui.h"
 #include "core/call/CallList.h"
+#include "core/chat/ChatGui.h"
+#include "core/chat/ChatList.h"
 #include "core/phonenumber/PhoneNumber.h"
 #include "core/phonenumber/PhoneNumberProxy.h"
 #include "core/account/AccountCore.h"
@@ -101,6 +116,7 @@
 #include <QMessageBox>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QStandardPaths>
@@ -182,6 +198,9 @@ constexpr int AgentStatsRefreshMs = 30000;
 // The update server's base URL: https, path "/phone".
 const QString UpdateBaseUrl = QStringLiteral(RURU_UPDATE_BASE_URL);
 constexpr int AgentStatsAfterCallMs = 2000;
+// What the pre-dial cache keeps: each context for ten minutes, at most 200 numbers.
+constexpr qint64 PreDialCacheTtlMs = 600000;
+constexpr int PreDialCacheEntries = 200;
 const QString CallsWindowUrl = u"qrc:/qt/qml/Tavrel/view/Page/Window/Call/CallsWindow.qml"_s;
 constexpr int VoicemailAlertMs = 8000;
 // How long a line refused as Forbidden keeps its stored secret: a new sign-in, a typed password
@@ -322,12 +341,14 @@ App::App(int &argc, char *argv[])
     QCoreApplication::setApplicationVersion(QStringLiteral(RURU_VERSION));
 
     // The features, each over the platform's origin; their clients ask the role client for
-    // the session token at each request. Placeholders of the others: the
-    // after-call outcome, the voicemail greeting, line details, voicemail inbox and pre-dial
-    // factories come with their features.
+    // the session token at each request.
     createUpdateCore();
+    createAfterCallOutcome(platformBaseUrl());
+    createVoicemailGreeting(platformBaseUrl());
     createAgentStats(platformBaseUrl());
+    createLineDetails(platformBaseUrl());
     createVoicemailInbox(platformBaseUrl());
+    createPreDial(platformBaseUrl());
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     setWindowIcon(QIcon(WindowIconPath));
     m_oidcTimer.setInterval(OidcTimerMs);
@@ -398,6 +419,9 @@ App::~App() {
     Thread::unregisterApplication();
     // The tracker goes with this object; the logging service lives on.
     tavrel::LoggingService::get()->removeListener(m_authChallengeLogListener);
+    // The click-to-call path gates with this object's gate no longer.
+    if (m_preDialGate && PreDialGate::shared() == m_preDialGate)
+        PreDialGate::setShared(nullptr);
 }
 
 App *App::getInstance() {
@@ -714,6 +738,9 @@ void App::onMainWindowCreated(QObject *window) {
             quickWindow->requestActivate();
         }
     }
+    // The shortcuts object is process-wide and serves the main window; nothing is kept here.
+    qDebug().noquote() << log().arg(u"Creating KeyboardShortcuts"_s);
+    KeyboardShortcuts::create(qobject_cast<QQuickWindow *>(window), keyboardShortcutsBackend());
 }
 
 void App::startSmokeSignIn(QObject *window) {
@@ -1037,6 +1064,7 @@ void App::setSelf(const QSharedPointer<App> &self) {
             m_coreLink = m_coreConnection.toWeakRef();
             connectCoreModel();
             initConsoleSupervision();
+            createVoicemailComposers();
         }
     }
     // The interpreter lives in the SDK thread, which it finds through the core owner.
@@ -1082,8 +1110,14 @@ void App::connectCoreModel() {
                 return;
             const QString user = Utils::coreStringToAppString(identity->getUsername());
             const QString domain = Utils::coreStringToAppString(identity->getDomain());
-            if (state == tavrel::RegistrationState::Ok)
+            if (state == tavrel::RegistrationState::Ok) {
                 toCore([this, user, domain] { detectRole(user, domain); });
+                const QString displayName = Utils::coreStringToAppString(identity->getDisplayName());
+                toCore([this, displayName] {
+                    if (m_voicemailGreeting)
+                        m_voicemailGreeting->setDisplayName(displayName);
+                });
+            }
             onLineRegistrationState(core, account, state, lineSecretKeyId(user, domain));
         });
     // 4. A new account after a successful remote configuration: the settings read again.
@@ -1115,9 +1149,18 @@ void App::connectCoreModel() {
     // 8. Default account.
     m_coreConnection->connectFromModel(
         &CoreModel::defaultAccountChanged,
-        [this, toCore](const std::shared_ptr<tavrel::Core> &, const std::shared_ptr<tavrel::Account> &) {
+        [this, toCore](const std::shared_ptr<tavrel::Core> &core, const std::shared_ptr<tavrel::Account> &) {
             postEventCount();
-            toCore([this] { emit defaultAccountChanged(); });
+            // The greeting editor names the default line (empty without one).
+            const auto account = core ? core->getDefaultAccount() : nullptr;
+            const auto params = account ? account->getParams() : nullptr;
+            const auto identity = params ? params->getIdentityAddress() : nullptr;
+            const QString displayName = identity ? Utils::coreStringToAppString(identity->getDisplayName()) : QString();
+            toCore([this, displayName] {
+                if (m_voicemailGreeting)
+                    m_voicemailGreeting->setDisplayName(displayName);
+                emit defaultAccountChanged();
+            });
         });
     // 9. Remote provisioning done: the legacy sections it may have brought back go again.
     m_coreConnection->connectFromModel(
@@ -1469,11 +1512,34 @@ void App::setCallList(QSharedPointer<CallList> list) {
     m_callList = std::move(list);
     // The update install guard counts the list's calls; the previous list's feed goes.
     UpdateInstallGuard::wireCallList(m_callList.data(), &m_updateCallTracker);
-    // Placeholders of the after-call outcome and the pre-dial card, fed from the list here
-    // once they exist.
+    if (m_callList && m_afterCallOutcome) {
+        connect(m_callList.get(), &CallList::manualCallEnded, m_afterCallOutcome,
+                [outcome = m_afterCallOutcome](const QString &callId) { outcome->onCallEnded(callId, true); });
+        connect(m_callList.get(), &CallList::callStarting, m_afterCallOutcome, &AfterCallOutcomeCore::onCallStarted);
+    }
     if (m_callList && m_agentStats)
         connect(m_callList.get(), &CallList::callEnded, m_agentStats, &AgentStatsCore::onCallEnded);
+    if (m_callList && m_preDial)
+        connect(m_callList.get(), &CallList::currentCallChanged, m_preDial, [this] { showPreDialForCurrentCall(); });
     emit callsChanged();
+}
+
+void App::setChatList(QSharedPointer<ChatList> list) {
+    if (m_chatList == list)
+        return;
+    m_chatList = std::move(list);
+    emit chatsChanged();
+}
+
+ChatGui *App::getCurrentChat() const {
+    return qobject_cast<ChatGui *>(m_currentChat.data());
+}
+
+void App::setCurrentChat(ChatGui *chat) {
+    if (m_currentChat == chat)
+        return;
+    m_currentChat = chat;
+    emit currentChatChanged();
 }
 
 QString App::identityKey(const QString &userName, const QString &domain) {
@@ -1487,12 +1553,21 @@ void App::detectRole(const QString &userName, const QString &domain) {
     const QString identity = userName + u'@' + domain.toLower();
     if (m_agentStats)
         m_agentStats->setIdentity(identity);
-    // Placeholders of the line details, voicemail drop and greeting, bound here to the line
-    // once they exist.
     if (m_voicemailInbox)
         m_voicemailInbox->setSession(m_lineKey);
+    if (m_lineDetails)
+        m_lineDetails->setIdentity(identity);
+    if (m_voicemailDrop)
+        m_voicemailDrop->setRole(m_lineKey, QString(), false);
+    if (m_voicemailGreeting) {
+        m_voicemailGreeting->setLineNumber(userName);
+        m_voicemailGreeting->setAvailable(false);
+    }
     if (m_roleClient)
         m_roleClient->detectRole(userName, lineSecretKeyId(userName, domain));
+    // Right after a new detection starts this usually reads "not available"; the role client's
+    // later changes apply the role again (refreshVoicemailRole).
+    refreshVoicemailRole();
 }
 
 QUrl App::platformBaseUrl() const {
@@ -1559,6 +1634,131 @@ void App::createVoicemailInbox(const QUrl &baseUrl) {
         if (state == Qt::ApplicationActive && m_voicemailInbox)
             m_voicemailInbox->onFocus();
     });
+}
+
+void App::createAfterCallOutcome(const QUrl &baseUrl) {
+    Thread::mustBeInMainThread(log().arg(u"void App::createAfterCallOutcome(QUrl)"_s));
+    if (m_afterCallOutcome)
+        return;
+    m_outcomeSender = new HttpOutcomeSender(baseUrl, sessionTokenFunction(), this);
+    const QString file = QDir(QDir(Paths::getAppLocalDirPath()).filePath(u"outcomes"_s)).filePath(u"pending.json"_s);
+    m_outcomeQueue = new OutcomeQueue(m_outcomeSender, file, this);
+    m_afterCallOutcome = new AfterCallOutcomeCore(m_outcomeSender, m_outcomeQueue, this);
+    QJSEngine::setObjectOwnership(m_afterCallOutcome, QJSEngine::CppOwnership);
+}
+
+void App::createVoicemailGreeting(const QUrl &baseUrl) {
+    Thread::mustBeInMainThread(log().arg(u"void App::createVoicemailGreeting(QUrl)"_s));
+    if (m_ttsApi)
+        return;
+    m_ttsApi = new HttpTtsApi(baseUrl, sessionTokenFunction(), this);
+}
+
+void App::createLineDetails(const QUrl &baseUrl) {
+    Thread::mustBeInMainThread(log().arg(u"void App::createLineDetails(QUrl)"_s));
+    if (m_lineDetails)
+        return;
+    auto *source = new HttpLineDetailsSource(baseUrl, sessionTokenFunction(), this);
+    const QString dir = Paths::getAppLocalDirPath();
+    if (!QDir(dir).exists())
+        QDir().mkpath(dir);
+    LineDetailsCore::Options options;
+    options.cachePath = QDir(dir).filePath(u"line-details.json"_s);
+    m_lineDetails = new LineDetailsCore(source, options, this);
+    QJSEngine::setObjectOwnership(m_lineDetails, QJSEngine::CppOwnership);
+}
+
+QString App::defaultCountry() {
+    return ConfiguredCountry::get();
+}
+
+void App::createPreDial(const QUrl &baseUrl) {
+    Thread::mustBeInMainThread(log().arg(u"void App::createPreDial(QUrl)"_s));
+    if (m_preDial)
+        return;
+    m_preDialFetcher = new HttpPreDialFetcher(baseUrl, sessionTokenFunction(), this);
+    auto cache = std::make_shared<PreDialCache>(PreDialCache::Clock(), PreDialCacheTtlMs, PreDialCacheEntries);
+    m_preDialGate = std::make_shared<PreDialGate>(std::move(cache), &App::defaultCountry);
+    m_preDial = new PreDialCore(m_preDialGate, m_preDialFetcher, this);
+    QJSEngine::setObjectOwnership(m_preDial, QJSEngine::CppOwnership);
+    // The click-to-call path gates with the same cache as the screens.
+    PreDialGate::setShared(m_preDialGate);
+    // What was fetched under one platform session is not shown under the next.
+    if (m_roleClient)
+        connect(m_roleClient, &quillet::platform::PhoneRoleClient::sessionChanged, m_preDial,
+                &PreDialCore::resetSession);
+}
+
+void App::showPreDialForCurrentCall() {
+    const auto call = m_callList ? m_callList->getCurrentCallCore() : nullptr;
+    if (!m_preDial || !call || call->getDir() != TavrelEnums::CallDir::Outgoing || call->isConference())
+        return;
+    m_preDial->showAddress(call->getRemoteAddress());
+}
+
+void App::createVoicemailComposers() {
+    Thread::mustBeInMainThread(log().arg(u"void App::createVoicemailComposers()"_s));
+    if (m_voicemailDrop || !m_ttsApi)
+        return;
+    m_voicemailDrop = VoicemailDropCore::create(m_ttsApi);
+    m_voicemailGreeting = new VoicemailGreetingCore(m_voicemailDrop.data(), m_ttsApi, this);
+    QJSEngine::setObjectOwnership(m_voicemailGreeting, QJSEngine::CppOwnership);
+    if (!m_roleClient)
+        return;
+    using quillet::platform::PhoneRoleClient;
+    connect(m_roleClient, &PhoneRoleClient::sessionChanged, this, &App::refreshVoicemailRole);
+    connect(m_roleClient, &PhoneRoleClient::roleChanged, this, &App::refreshVoicemailRole);
+    connect(m_roleClient, &PhoneRoleClient::detectingChanged, this, &App::refreshVoicemailRole);
+    // The platform session of the moment: the queued outcomes go out and the line details are
+    // fetched for it.
+    connect(m_roleClient, &PhoneRoleClient::sessionChanged, this, [this] {
+        if (!m_roleClient || m_roleClient->sessionToken().isEmpty())
+            return;
+        if (m_outcomeQueue)
+            m_outcomeQueue->flush();
+        if (m_lineDetails)
+            m_lineDetails->refresh();
+    });
+}
+
+QString App::voicemailRoleName(int role) {
+    switch (role) {
+    case quillet::platform::PhoneRoleClient::TeamLead:
+        return u"team_lead"_s;
+    case quillet::platform::PhoneRoleClient::Supervisor:
+        return u"supervisor"_s;
+    default:
+        return u"agent"_s;
+    }
+}
+
+void App::refreshVoicemailRole() {
+    const bool available = m_roleClient && !m_roleClient->sessionToken().isEmpty() && !m_roleClient->detecting();
+    // Without a bound line (signed out) the drop keeps no role of the user who left.
+    const QString role = m_lineKey.isNull() ? QString() : voicemailRoleName(m_roleClient ? m_roleClient->role() : 0);
+    if (m_voicemailDrop) {
+        m_voicemailDrop->setRole(m_lineKey, role, available);
+        if (m_voicemailDrop->tts())
+            m_voicemailDrop->tts()->setAvailable(available);
+    }
+    if (m_voicemailGreeting)
+        m_voicemailGreeting->setAvailable(available);
+}
+
+QObject *App::getAfterCallOutcome() const {
+    return m_afterCallOutcome;
+}
+
+QObject *App::getVoicemailGreeting() const {
+    return m_voicemailGreeting;
+}
+
+QObject *App::getLineDetails() const {
+    return m_lineDetails;
+}
+
+QObject *App::getPreDial() const {
+    return m_preDial;
 }
 
 void App::wireUpdateCallModel() {
@@ -1719,12 +1919,25 @@ void App::signOut() {
     Thread::mustBeInMainThread(log().arg(u"void App::signOut()"_s));
     if (!m_lineKey.isNull())
         m_lineKey = QString();
-    // Nothing keeps working in the signed-out user's name: the statistics forget the line and
-    // stop polling, the platform session ends, and with it the agent-mode client's token.
     if (m_voicemailInbox)
         m_voicemailInbox->setSession(QString());
+    if (m_voicemailDrop)
+        m_voicemailDrop->setRole(QString(), QString(), false);
+    if (m_voicemailGreeting) {
+        m_voicemailGreeting->setAvailable(false);
+        m_voicemailGreeting->reset();
+    }
+    if (m_voicemailDrop && m_voicemailDrop->tts())
+        m_voicemailDrop->tts()->forgetText();
+    if (m_lineDetails)
+        m_lineDetails->setIdentity(QString());
+    // Nothing keeps working in the signed-out user's name: the statistics forget the line, its
+    // cached figures and stop polling, the pre-dial card and cache are emptied, the platform
+    // session ends, and with it the agent-mode client's token.
     if (m_agentStats)
-        m_agentStats->setIdentity(QString());
+        m_agentStats->forgetIdentity();
+    if (m_preDial)
+        m_preDial->resetSession();
     if (m_roleClient)
         m_roleClient->endSession();
     if (m_agentModeClient)
@@ -1746,6 +1959,8 @@ void App::buildLists() {
         }
         if (m_accountList)
             m_accountList->resetData();
+        if (m_chatList)
+            m_chatList->resetData();
         return;
     }
     if (m_callList) {
@@ -1754,8 +1969,11 @@ void App::buildLists() {
         setCallList(CallList::create());
     }
     connect(m_callList.get(), &CallList::currentCallChanged, this, &App::onCurrentCallChanged, Qt::UniqueConnection);
-    // The account list sets itself up (setupAccountList); the chat list is made here once it
-    // exists.
+    if (m_chatList)
+        emit m_chatList->lUpdate();
+    else
+        setChatList(ChatList::create());
+    // The account list sets itself up (setupAccountList).
     disconnect(m_listStep);
     m_listStep = {};
 }
@@ -2194,6 +2412,141 @@ QSharedPointer<CallCore> findCallBySnapshotId(const QList<QSharedPointer<CallCor
             return call;
     }
     return nullptr;
+}
+
+// --- Keyboard shortcuts
+
+KeyboardShortcutsBackend App::keyboardShortcutsBackend() {
+    KeyboardShortcutsBackend backend;
+    backend.callSnapshots = [this] { return callSnapshots(); };
+    backend.acceptCall = [this](const QString &id) { acceptCallByShortcut(id); };
+    backend.declineCall = [this](const QString &id) { declineCallByShortcut(id); };
+    backend.terminateCall = [this](const QString &id) { terminateCallByShortcut(id); };
+    backend.terminateAllCalls = [this](const QString &id) { terminateAllCallsByShortcut(id); };
+    backend.cycleWindows = [this](int step) { cycleWindows(step); };
+    backend.dropVoicemail = [this](const QString &id) { dropVoicemailByShortcut(id); };
+    return backend;
+}
+
+int App::snapshotState(TavrelEnums::CallState state) {
+    using S = TavrelEnums::CallState;
+    switch (state) {
+    case S::Idle:
+        return 0;
+    case S::IncomingReceived:
+    case S::PushIncomingReceived:
+    case S::IncomingEarlyMedia:
+        return 1;
+    case S::OutgoingInit:
+    case S::OutgoingProgress:
+    case S::OutgoingRinging:
+    case S::OutgoingEarlyMedia:
+        return 2;
+    case S::Pausing:
+    case S::Paused:
+    case S::Resuming:
+    case S::PausedByRemote:
+        return 4;
+    case S::Error:
+    case S::End:
+    case S::Released:
+        return 5;
+    default:
+        return 3;
+    }
+}
+
+QList<KeyboardShortcutsCallSnapshot> App::callSnapshots() const {
+    QList<KeyboardShortcutsCallSnapshot> snapshots;
+    if (!m_callList)
+        return snapshots;
+    const auto account = m_accountList ? m_accountList->getDefaultAccountCore() : nullptr;
+    const bool conferenceFactory = account && !account->getAudioVideoConferenceFactoryAddress().isEmpty();
+    const auto current = m_callList->getCurrentCallCore();
+    for (const auto &call : m_callList->getSharedList<CallCore>()) {
+        if (!call)
+            continue;
+        KeyboardShortcutsCallSnapshot snapshot;
+        snapshot.objectKey = callObjectKey(call.data());
+        snapshot.callId = call->getCallId().isEmpty() ? snapshot.objectKey : call->getCallId();
+        snapshot.state = snapshotState(call->getState());
+        snapshot.current = call == current;
+        snapshot.localConference = call->getConferenceCore() && !conferenceFactory;
+        snapshots.append(snapshot);
+    }
+    return snapshots;
+}
+
+void App::acceptCallByShortcut(const QString &id) {
+    const auto call = m_callList ? findCallBySnapshotId(m_callList->getSharedList<CallCore>(), id) : nullptr;
+    if (!call)
+        return;
+    qInfo() << "Accept call with shortcut :" << call.data();
+    Utils::openCallsWindow(new CallGui(call));
+    emit call->lAccept(false);
+}
+
+void App::declineCallByShortcut(const QString &id) {
+    const auto call = m_callList ? findCallBySnapshotId(m_callList->getSharedList<CallCore>(), id) : nullptr;
+    if (!call)
+        return;
+    qInfo() << "Decline call with shortcut :" << call.data();
+    emit call->lDecline();
+}
+
+void App::terminateCallByShortcut(const QString &id) {
+    const auto call = m_callList ? findCallBySnapshotId(m_callList->getSharedList<CallCore>(), id) : nullptr;
+    if (!call)
+        return;
+    qInfo() << "Terminate active/outgoing call with shortcut :" << call.data();
+    emit call->lTerminate();
+}
+
+void App::terminateAllCallsByShortcut(const QString &id) {
+    const auto call = m_callList ? findCallBySnapshotId(m_callList->getSharedList<CallCore>(), id) : nullptr;
+    if (call)
+        emit call->lTerminateAllCalls();
+}
+
+void App::cycleWindows(int step) {
+    QList<QQuickWindow *> candidates;
+    if (auto *main = qobject_cast<QQuickWindow *>(m_mainWindow.data()); main && main->isVisible())
+        candidates.append(main);
+    for (QWindow *window : QGuiApplication::topLevelWindows()) {
+        auto *quick = qobject_cast<QQuickWindow *>(window);
+        if (!quick || candidates.contains(quick) || !quick->isVisible())
+            continue;
+        const Qt::WindowType type = quick->type();
+        if (type != Qt::Window && type != Qt::Dialog)
+            continue;
+        if (quick->flags().testFlag(Qt::WindowDoesNotAcceptFocus))
+            continue;
+        candidates.append(quick);
+    }
+    const int count = int(candidates.size());
+    if (count < 2)
+        return;
+    auto *focus = qobject_cast<QQuickWindow *>(QGuiApplication::focusWindow());
+    QObject *reference = focus && candidates.contains(focus) ? focus : m_lastActiveWindow.data();
+    const int index = std::max(0, int(candidates.indexOf(qobject_cast<QQuickWindow *>(reference))));
+    QQuickWindow *target = candidates.at(((index + step) % count + count) % count);
+    Utils::smartShowWindow(target);
+    QQuickItem *content = target->contentItem();
+    QQuickItem *active = target->activeFocusItem();
+    if ((!active || active == content) && content && !content->scopedFocusItem()) {
+        if (QQuickItem *first = content->nextItemInFocusChain(true))
+            first->forceActiveFocus(Qt::TabFocusReason);
+    }
+}
+
+void App::dropVoicemailByShortcut(const QString &id) {
+    if (!m_voicemailDrop || !m_callList)
+        return;
+    const auto call = findCallBySnapshotId(m_callList->getSharedList<CallCore>(), id);
+    if (!call)
+        return;
+    CallGui handle(call);
+    m_voicemailDrop->drop(&handle);
 }
 
 // --- System tray

@@ -11,6 +11,7 @@
 #include "sdk/Account.h"
 #include "sdk/Enums.h"
 #include "tool/crash/SentryReporter.h"
+#include "tool/desktop/KeyboardShortcuts.h"
 #include "tool/enum/TavrelEnums.h"
 #include "tool/list/ListProxy.h"
 #include "tool/notification/Notifier.h"
@@ -43,6 +44,18 @@ class VoicemailInboxCore;
 }
 class SupervisorCore;
 class SupervisorDtmfPort;
+class ChatGui;
+class ChatList;
+class AfterCallOutcomeCore;
+class HttpOutcomeSender;
+class HttpPreDialFetcher;
+class HttpTtsApi;
+class LineDetailsCore;
+class OutcomeQueue;
+class PreDialCore;
+class PreDialGate;
+class VoicemailDropCore;
+class VoicemailGreetingCore;
 namespace quillet::platform {
 class AgentModeClient;
 class PhoneRoleClient;
@@ -100,6 +113,9 @@ void primeSentryScrubSecrets(const std::shared_ptr<tavrel::Core> &core);
 class App : public SingleApplication, public AbstractObject, public IApplicationPort {
     Q_OBJECT
     Q_MOC_INCLUDE("core/call/CallList.h")
+    Q_MOC_INCLUDE("core/voicemaildrop/VoicemailDropCore.h")
+    Q_MOC_INCLUDE("core/chat/ChatGui.h")
+    Q_MOC_INCLUDE("core/chat/ChatList.h")
     DECLARE_ABSTRACT_OBJECT
     Q_PROPERTY(QString localeAsString READ getLocaleAsString NOTIFY localeChanged)
     Q_MOC_INCLUDE("core/account/AccountGui.h")
@@ -109,9 +125,16 @@ class App : public SingleApplication, public AbstractObject, public IApplication
     Q_PROPERTY(bool coreStarted READ getCoreStarted WRITE setCoreStarted NOTIFY coreStartedChanged)
     Q_PROPERTY(int coreGlobalState READ getCoreGlobalState WRITE setCoreGlobalState NOTIFY coreGlobalStateChanged)
     Q_PROPERTY(CallList *calls READ getCalls NOTIFY callsChanged)
+    Q_PROPERTY(ChatList *chats READ getChats NOTIFY chatsChanged)
+    Q_PROPERTY(ChatGui *currentChat READ getCurrentChat WRITE setCurrentChat NOTIFY currentChatChanged)
     Q_PROPERTY(QObject *agentModeClient READ getAgentModeClient CONSTANT)
     Q_PROPERTY(QObject *agentStats READ getAgentStats CONSTANT)
     Q_PROPERTY(QObject *voicemailInbox READ getVoicemailInbox CONSTANT)
+    Q_PROPERTY(QObject *afterCallOutcome READ getAfterCallOutcome CONSTANT)
+    Q_PROPERTY(QObject *voicemailGreeting READ getVoicemailGreeting CONSTANT)
+    Q_PROPERTY(QObject *lineDetails READ getLineDetails CONSTANT)
+    Q_PROPERTY(QObject *preDial READ getPreDial CONSTANT)
+    Q_PROPERTY(VoicemailDropCore *voicemail READ voicemail CONSTANT)
     // Milliseconds left before a pending OpenID sign-in times out; screens that show seconds
     // convert on their side.
     Q_PROPERTY(int remainingTimeBeforeOidcTimeout READ getRemainingTimeBeforeOidcTimeout WRITE
@@ -290,6 +313,14 @@ public:
     Q_INVOKABLE CallList *getCalls() const { return m_callList.data(); }
     // A different list is held and callsChanged emitted; the same list again changes nothing.
     void setCallList(QSharedPointer<CallList> list);
+    // The conversation list; null until the lists are built. Another list emits chatsChanged,
+    // the same one nothing. GUI thread.
+    QSharedPointer<ChatList> getChatList() const { return m_chatList; }
+    ChatList *getChats() const { return m_chatList.data(); }
+    void setChatList(QSharedPointer<ChatList> list);
+    // The conversation shown at present (not owned); currentChatChanged only on a change.
+    ChatGui *getCurrentChat() const;
+    void setCurrentChat(ChatGui *chat);
     // The call window, loaded from the resources on the application's engine the first time it
     // is needed; its property "call" is set when the value holds an object. Null when it could
     // not be made (no engine, or the document made no window). GUI thread.
@@ -422,6 +453,46 @@ public:
     // Unbinds the line-bound features, ends the platform session in the user's name (session
     // token, agent-mode token, statistics identity and poll) and removes the portal token from
     // the keychain (a failure only logs). GUI thread.
+    // --- The call-centre features over the platform (GUI thread). Each factory builds its
+    // feature once, over the base URL and the session-token function; a second call builds
+    // nothing. The getters answer null until their factory (or setSelf) ran.
+    void createAfterCallOutcome(const QUrl &baseUrl);
+    void createVoicemailGreeting(const QUrl &baseUrl);
+    void createLineDetails(const QUrl &baseUrl);
+    // The pre-dial fetcher, cache (600000 ms, 200 entries), gate and card; the gate becomes the
+    // process-wide one, and a new platform session resets the card and the cache.
+    void createPreDial(const QUrl &baseUrl);
+    // The voicemail drop and the greeting editor over the text-to-speech client, then the role
+    // reaction that keeps both in step with the platform session. Run once by setSelf.
+    void createVoicemailComposers();
+    // What a role change means to the voicemail features: role name and availability (a session
+    // token and no detection running). GUI thread.
+    void refreshVoicemailRole();
+    // "team_lead", "supervisor" or "agent" for a role client role.
+    static QString voicemailRoleName(int role);
+    // The configured country (ISO code, empty when none), copied under its lock. Any thread.
+    static QString defaultCountry();
+    QObject *getAfterCallOutcome() const;
+    QObject *getVoicemailGreeting() const;
+    QObject *getLineDetails() const;
+    QObject *getPreDial() const;
+    VoicemailDropCore *voicemail() const { return m_voicemailDrop.data(); }
+    AfterCallOutcomeCore *afterCallOutcome() const { return m_afterCallOutcome; }
+    HttpOutcomeSender *outcomeSender() const { return m_outcomeSender; }
+    OutcomeQueue *outcomeQueue() const { return m_outcomeQueue; }
+    HttpTtsApi *ttsApi() const { return m_ttsApi; }
+    LineDetailsCore *lineDetails() const { return m_lineDetails; }
+    HttpPreDialFetcher *preDialFetcher() const { return m_preDialFetcher; }
+    std::shared_ptr<PreDialGate> preDialGate() const { return m_preDialGate; }
+    PreDialCore *preDial() const { return m_preDial; }
+    VoicemailGreetingCore *voicemailGreeting() const { return m_voicemailGreeting; }
+    // Reactions to the platform session: the agent-mode client follows the token, and a new
+    // session refreshes the statistics. Run once by setSelf.
+    void initConsoleSupervision();
+    // Unbinds the line-bound features (voicemail drop and its composer, greeting editor, line
+    // details), ends the platform session in the user's name (session token, agent-mode token,
+    // the statistics' identity, poll and cached figures, the pre-dial card and cache) and removes
+    // the portal token from the keychain (a failure only logs). GUI thread.
     Q_INVOKABLE void signOut();
 
     // --- Crash reports
@@ -448,6 +519,23 @@ public:
     // A balloon on the tray icon when the desktop shows them; otherwise only an info line.
     void showVoicemailAlert(const QString &title, const QString &text);
 
+    // --- Keyboard shortcuts (GUI thread): the hooks the shortcuts object acts through. Each
+    // reads the lists of the moment; an id matches as findCallBySnapshotId says, and an empty
+    // or unknown id does nothing.
+    KeyboardShortcutsBackend keyboardShortcutsBackend();
+    // The calls of the call list, in order; empty without a list.
+    QList<KeyboardShortcutsCallSnapshot> callSnapshots() const;
+    // 0 idle, 1 incoming, 2 outgoing, 3 in progress, 4 paused, 5 ended.
+    static int snapshotState(TavrelEnums::CallState state);
+    void acceptCallByShortcut(const QString &id);
+    void declineCallByShortcut(const QString &id);
+    void terminateCallByShortcut(const QString &id);
+    void terminateAllCallsByShortcut(const QString &id);
+    // Brings up the next (+1) or previous (-1) visible application window, the main window
+    // first; nothing with fewer than two.
+    void cycleWindows(int step);
+    void dropVoicemailByShortcut(const QString &id);
+
     // Where the desktop integration writes, computed from the home folder when first asked.
     static QString autoStartDirectory();
     static QString applicationsDirectory();
@@ -459,6 +547,8 @@ signals:
     void coreGlobalStateChanged(int state);
     void defaultAccountChanged();
     void callsChanged();
+    void chatsChanged();
+    void currentChatChanged();
     void currentDateChanged();
     void localeChanged();
     // Asks the core to end a pending OpenID sign-in at once.
@@ -489,6 +579,8 @@ private:
     // Creates the lists once the core runs; while it does not, empties those that exist.
     void buildLists();
     void onCurrentCallChanged();
+    // The pre-dial card follows the current call when it is an outgoing one and no conference.
+    void showPreDialForCurrentCall();
     // GUI step of the core's global state (row order: started first, then the state).
     void onCoreGlobalState(int state);
     // The command bridge's reactions, GUI thread.
@@ -527,6 +619,19 @@ private:
     SupervisorCore *m_supervisor = nullptr;
     QHash<QString, QString> m_agentNames;
     QString m_supervisedAgentName;
+    // The features the factories build; children of this object unless said otherwise.
+    HttpOutcomeSender *m_outcomeSender = nullptr;
+    OutcomeQueue *m_outcomeQueue = nullptr;
+    AfterCallOutcomeCore *m_afterCallOutcome = nullptr;
+    HttpTtsApi *m_ttsApi = nullptr;
+    LineDetailsCore *m_lineDetails = nullptr;
+    HttpPreDialFetcher *m_preDialFetcher = nullptr;
+    // Shared with the process-wide gate, which the destructor clears.
+    std::shared_ptr<PreDialGate> m_preDialGate;
+    PreDialCore *m_preDial = nullptr;
+    // Made by setSelf over the text-to-speech client.
+    QSharedPointer<VoicemailDropCore> m_voicemailDrop;
+    VoicemailGreetingCore *m_voicemailGreeting = nullptr;
     // No parent: deleted, with its menu, by clean().
     QSystemTrayIcon *m_sysTrayIcon = nullptr;
     EventCountNotifier *m_eventCountNotifier = nullptr;
@@ -552,6 +657,9 @@ private:
     int m_remainingOidcMs = 0;
     QString m_lineKey;
     QSharedPointer<CallList> m_callList;
+    QSharedPointer<ChatList> m_chatList;
+    // A ChatGui; read through a guard, null once it is destroyed.
+    QPointer<QObject> m_currentChat;
     QSharedPointer<AccountList> m_accountList;
     QList<QMetaObject::Connection> m_accountListRelays;
     QMetaObject::Connection m_accountListSetupPending;

@@ -3,12 +3,14 @@
 
 #include "core/agent/HttpAgentStatsSource.h"
 
+#include <QJsonObject>
 #include <QObject>
 #include <QTimer>
 #include <QVariantMap>
 
-// PLACEHOLDER of the call-centre agent features' statistics object: identity, poll, refresh and
-// the refetch after calls, without the per-identity cache file, which comes with those features.
+// PLACEHOLDER of the call-centre agent features' statistics object: identity, poll, refresh, the
+// refetch after calls and a per-identity cache file (owner-only), without the day rule and the
+// texts of those features.
 class AgentStatsCore : public QObject {
     Q_OBJECT
     Q_PROPERTY(QVariantMap stats READ stats NOTIFY statsChanged)
@@ -36,12 +38,19 @@ public:
     void refresh();
     // Refetches afterCallDelayMs after a call ended.
     void onCallEnded();
+    // Sign-out: the cache entry of the current identity goes, then the identity as with an
+    // empty setIdentity. The file keeps no statistics of a signed-out line.
+    void forgetIdentity();
 
 signals:
     void statsChanged();
     void identityChanged();
 
 private:
+    // The cache file as one object of cache keys (hex SHA-256 of the identity) to statistics.
+    QJsonObject readCache() const;
+    void writeCache(const QJsonObject &cache) const;
+
     HttpAgentStatsSource *m_source;
     Options m_options;
     QString m_identity;

@@ -1,5 +1,7 @@
 #include "PreDialGate.h"
 
+#include <QJsonValue>
+
 using namespace Qt::StringLiterals;
 
 QMutex PreDialGate::s_mutex;
@@ -19,9 +21,28 @@ QString PreDialGate::decisionName(Decision decision) {
     return u"allow"_s;
 }
 
-PreDialGate::Decision PreDialGate::decide(const QString &) const {
-    // PLACEHOLDER: no pre-dial context exists yet, so nothing is known against the number.
-    return Decision::Allow;
+PreDialGate::PreDialGate(std::shared_ptr<PreDialCache> cache, CountryFunction defaultCountry)
+    : m_cache(std::move(cache)), m_defaultCountry(std::move(defaultCountry)) {
+}
+
+QString PreDialGate::normalize(const QString &number) {
+    const QString trimmed = number.trimmed();
+    // An international number keeps its "+".
+    QString digits = trimmed.startsWith(u'+') ? u"+"_s : QString();
+    for (const QChar c : trimmed)
+        if (c.isDigit() && c.unicode() < 128)
+            digits.append(c);
+    return digits == u"+"_s ? QString() : digits;
+}
+
+PreDialGate::Decision PreDialGate::decide(const QString &number) const {
+    if (!m_cache)
+        return Decision::Allow;
+    const auto context = m_cache->fresh(normalize(number));
+    if (!context)
+        return Decision::Allow;
+    const QJsonValue dnc = context->value(u"dnc"_s);
+    return dnc.isBool() && dnc.toBool() ? Decision::BlockDnc : Decision::Allow;
 }
 
 std::shared_ptr<PreDialGate> PreDialGate::shared() {

@@ -1,0 +1,417 @@
+#include "app/App.h"
+#include "core/agent/AgentStatsCore.h"
+#include "core/agent/HttpLineDetailsSource.h"
+#include "core/agent/LineDetailsCore.h"
+#include "core/call/CallList.h"
+#include "core/outcome/AfterCallOutcomeCore.h"
+#include "core/outcome/HttpOutcomeSender.h"
+#include "core/outcome/OutcomeQueue.h"
+#include "core/predial/HttpPreDialFetcher.h"
+#include "core/predial/PreDialCache.h"
+#include "core/predial/PreDialCore.h"
+#include "core/predial/PreDialGate.h"
+#include "core/tts/HttpTtsApi.h"
+#include "core/tts/VoicemailGreetingCore.h"
+#include "core/voicemaildrop/VoicemailDropCore.h"
+#include "model/core/ConfiguredCountry.h"
+#include "platform/PhoneRoleClient.h"
+#include "sim/PlatformSim.h"
+#include "tests/support/AppOnPrivateBus.h"
+#include "tests/support/TestSupport.h"
+
+#include <QJSEngine>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+using quillet::platform::PhoneRoleClient;
+
+enum class Client { OutcomeContext, OutcomePost, LineDetails, TtsVoices, PreDialContext };
+
+// A line that sits in the demo world's call centre.
+const QString User = u"agent1"_s;
+const QString Domain = u"example.org"_s;
+
+// The path a client's request goes to.
+QString pathOf(Client client) {
+    switch (client) {
+    case Client::OutcomeContext:
+        return u"/api/agent/calls/call-7/context"_s;
+    case Client::OutcomePost:
+        return u"/api/phone/v1/calls/call-7/outcome"_s;
+    case Client::LineDetails:
+        return u"/api/phone/v1/me/line"_s;
+    case Client::TtsVoices:
+        return u"/api/phone/v1/tts/voices"_s;
+    case Client::PreDialContext:
+        return u"/api/phone/v1/context"_s;
+    }
+    return {};
+}
+} // namespace
+
+Q_DECLARE_METATYPE(Client)
+
+// The call-centre features as the application object builds and binds them: each factory
+// builds once, every REST client asks for the session token at each request (against the
+// simulated platform over HTTPS), a registered line binds the features and a role change
+// re-applies the voicemail role, and sign-out leaves nothing of the user working or cached.
+class TestAppFeatures : public QObject {
+    Q_OBJECT
+
+    sim::PlatformSim m_platform;
+    App *app() { return App::getInstance(); }
+    PhoneRoleClient *role() { return app()->getRoleClient(); }
+
+    // One request of the client kind over the application's token function, pointed at the
+    // simulator; whether it reported success. Waits for its answer.
+    bool ask(Client client) {
+        const auto token = app()->sessionTokenFunction();
+        const QUrl base = m_platform.httpsUrl();
+        int outcome = -1;
+        auto finish = [&outcome](bool ok) { outcome = ok ? 1 : 0; };
+        std::unique_ptr<PlatformHttpClient> owner;
+        switch (client) {
+        case Client::OutcomeContext:
+        case Client::OutcomePost: {
+            auto *sender = new HttpOutcomeSender(base, token);
+            owner.reset(sender);
+            sender->setCaCertificates(m_platform.caCertificates());
+            if (client == Client::OutcomeContext)
+                sender->fetchContext(u"call-7"_s, [&finish](bool ok, const QJsonObject &) { finish(ok); });
+            else
+                sender->sendOutcome(u"call-7"_s, QJsonObject{{u"outcomeId"_s, u"sale"_s}}, u"key-%1"_s.arg(m_keys++),
+                                    [&finish](bool ok, bool) { finish(ok); });
+            break;
+        }
+        case Client::LineDetails: {
+            auto *source = new HttpLineDetailsSource(base, token);
+            owner.reset(source);
+            source->setCaCertificates(m_platform.caCertificates());
+            source->fetch([&finish](bool ok, const QJsonObject &) { finish(ok); });
+            break;
+        }
+        case Client::TtsVoices: {
+            auto *api = new HttpTtsApi(base, token);
+            owner.reset(api);
+            api->setCaCertificates(m_platform.caCertificates());
+            api->fetchVoices([&finish](bool ok, const QJsonArray &) { finish(ok); });
+            break;
+        }
+        case Client::PreDialContext: {
+            auto *fetcher = new HttpPreDialFetcher(base, token, {m_platform.caCertificates(), 5000});
+            owner.reset(fetcher);
+            fetcher->fetchContext(u"+15550123001"_s, [&finish](bool ok, const QJsonObject &) { finish(ok); });
+            break;
+        }
+        }
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(outcome >= 0, 20000); }();
+        return outcome == 1;
+    }
+    int m_keys = 0;
+
+    // The statistics cache file as an object; empty when there is none.
+    QJsonObject statsCache() {
+        QFile file(app()->agentStats()->options().cacheFile);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QJsonDocument::fromJson(file.readAll()).object();
+    }
+    static QString hashOf(const QString &text) {
+        return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex());
+    }
+
+private slots:
+    void initTestCase() {
+        m_platform.loadDemo();
+        QVERIFY2(m_platform.start(), qPrintable(m_platform.errorString()));
+        // Without a core owner setSelf wires nothing: the steps it runs are run here.
+        app()->initConsoleSupervision();
+        app()->createVoicemailComposers();
+    }
+
+    void init() {
+        role()->endSession();
+        app()->signOut();
+        m_platform.clearRequests();
+    }
+
+    void cleanupTestCase() {
+        app()->setCallList(nullptr);
+        // The features' own requests (a session change refreshes the bound line's details) end
+        // before the application object does.
+        QTRY_COMPARE_WITH_TIMEOUT(app()->lineDetails()->source()->pendingRequests(), 0, 30000);
+        m_platform.stop();
+    }
+
+    // Every factory ran once in the constructor with the figures it is given; a second call of
+    // any of them keeps every object; QML reads the same objects and never owns them.
+    void factoriesBuildOnce() {
+        auto *outcome = app()->afterCallOutcome();
+        auto *sender = app()->outcomeSender();
+        auto *queue = app()->outcomeQueue();
+        auto *tts = app()->ttsApi();
+        auto *details = app()->lineDetails();
+        auto *fetcher = app()->preDialFetcher();
+        const auto gate = app()->preDialGate();
+        auto *preDial = app()->preDial();
+        auto *drop = app()->voicemail();
+        auto *greeting = app()->voicemailGreeting();
+        QVERIFY(outcome && sender && queue && tts && details && fetcher && gate && preDial && drop && greeting);
+
+        QCOMPARE(outcome->contextFetcher(), static_cast<IContextFetcher *>(sender));
+        QCOMPARE(outcome->queue(), queue);
+        QVERIFY(queue->filePath().endsWith(u"/outcomes/pending.json"_s));
+        QVERIFY(details->options().cachePath.endsWith(u"/line-details.json"_s));
+        QVERIFY(details->options().countryIso.isEmpty());
+        QVERIFY(QDir(QFileInfo(details->options().cachePath).path()).exists());
+        QCOMPARE(gate->cache()->ttlMs(), qint64(600000));
+        QCOMPARE(gate->cache()->maxEntries(), 200);
+        QVERIFY(gate->cache()->hasOwnClock());
+        QCOMPARE(fetcher->transferTimeoutMs(), 5000);
+        QVERIFY(fetcher->caCertificates().isEmpty());
+        QCOMPARE(preDial->gate(), gate);
+        QCOMPARE(preDial->fetcher(), static_cast<IPreDialFetcher *>(fetcher));
+        QCOMPARE(greeting->previewPlayer(), drop);
+        QCOMPARE(greeting->api(), tts);
+        QCOMPARE(drop->tts()->api(), tts);
+        for (const QUrl &url : {sender->baseUrl(), tts->baseUrl(), fetcher->baseUrl()})
+            QCOMPARE(url, app()->platformBaseUrl());
+        // The click-to-call path and the screens gate with one cache.
+        QCOMPARE(PreDialGate::shared(), gate);
+
+        const QUrl other = m_platform.httpsUrl();
+        app()->createAfterCallOutcome(other);
+        app()->createVoicemailGreeting(other);
+        app()->createLineDetails(other);
+        app()->createPreDial(other);
+        app()->createVoicemailComposers();
+        QCOMPARE(app()->afterCallOutcome(), outcome);
+        QCOMPARE(app()->outcomeQueue(), queue);
+        QCOMPARE(app()->outcomeSender(), sender);
+        QCOMPARE(app()->ttsApi(), tts);
+        QCOMPARE(app()->lineDetails(), details);
+        QCOMPARE(app()->preDialFetcher(), fetcher);
+        QCOMPARE(app()->preDialGate(), gate);
+        QCOMPARE(app()->preDial(), preDial);
+        QCOMPARE(app()->voicemail(), drop);
+        QCOMPARE(app()->voicemailGreeting(), greeting);
+        QCOMPARE(PreDialGate::shared(), gate);
+
+        const QList<std::pair<const char *, QObject *>> published = {
+            {"afterCallOutcome", outcome}, {"voicemailGreeting", greeting}, {"lineDetails", details},
+            {"preDial", preDial}, {"agentStats", app()->agentStats()}};
+        for (const auto &[name, object] : published) {
+            QCOMPARE(app()->property(name).value<QObject *>(), object);
+            QCOMPARE(QJSEngine::objectOwnership(object), QJSEngine::CppOwnership);
+        }
+        QCOMPARE(app()->property("voicemail").value<VoicemailDropCore *>(), drop);
+        QCOMPARE(QJSEngine::objectOwnership(drop), QJSEngine::CppOwnership);
+    }
+
+    // QML reaches the features through AppCpp, down to the drop's composer.
+    void featuresFromQml() {
+        App::initCppInterfaces();
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nimport Tavrel\nQtObject {\n"
+                          "  property bool all: AppCpp.afterCallOutcome !== null && AppCpp.lineDetails !== null\n"
+                          "      && AppCpp.preDial !== null && AppCpp.voicemailGreeting !== null\n"
+                          "  property bool composer: AppCpp.voicemail.tts.available === false\n"
+                          "  property string gate: AppCpp.preDial.gateFor(\"+15550100000\")\n}\n",
+                          QUrl(u"qrc:/features.qml"_s));
+        std::unique_ptr<QObject> object(component.create());
+        QVERIFY2(object, qPrintable(component.errorString()));
+        QVERIFY(object->property("all").toBool());
+        QVERIFY(object->property("composer").toBool());
+        QCOMPARE(object->property("gate").toString(), u"allow"_s);
+    }
+
+    // No session: the client fails and nothing reaches the platform. A session: its token, read
+    // afresh at each request, with no re-wiring when it changes.
+    void everyClientCarriesTheTokenOfTheMoment_data() {
+        QTest::addColumn<Client>("client");
+        QTest::newRow("call context") << Client::OutcomeContext;
+        QTest::newRow("call outcome") << Client::OutcomePost;
+        QTest::newRow("line details") << Client::LineDetails;
+        QTest::newRow("text-to-speech voices") << Client::TtsVoices;
+        QTest::newRow("pre-dial context") << Client::PreDialContext;
+    }
+    void everyClientCarriesTheTokenOfTheMoment() {
+        QFETCH(Client, client);
+        const QString path = pathOf(client);
+        QVERIFY(!ask(client));
+        QCOMPARE(m_platform.requests().size(), 0);
+
+        const QByteArray first = m_platform.sessionTokenFor(u"agent1"_s);
+        role()->setSession(first, PhoneRoleClient::Agent);
+        ask(client);
+        const QByteArray second = m_platform.sessionTokenFor(u"agent2"_s);
+        QVERIFY(second != first);
+        role()->setSession(second, PhoneRoleClient::Agent);
+        QVERIFY(ask(client) || client == Client::OutcomePost);
+        const auto sent = m_platform.requestsTo(path);
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(sent.at(0).bearer(), first);
+        QCOMPARE(sent.at(1).bearer(), second);
+        if (client == Client::OutcomePost)
+            QVERIFY(!sent.at(1).header("Idempotency-Key").isEmpty());
+    }
+
+    // The default-country function hands the gate the configured country of the moment.
+    void gateReadsTheConfiguredCountry() {
+        const QString before = ConfiguredCountry::get();
+        ConfiguredCountry::set(u"FR"_s);
+        QCOMPARE(app()->preDialGate()->defaultCountry(), u"FR"_s);
+        ConfiguredCountry::set(QString());
+        QCOMPARE(app()->preDialGate()->defaultCountry(), QString());
+        ConfiguredCountry::set(before);
+    }
+
+    // What the card fetched decides a later click-to-call dial through the shared gate; a new
+    // platform session forgets it, so the number is fetched again.
+    void preDialSessionReset() {
+        role()->setSession(m_platform.sessionTokenFor(u"agent1"_s), PhoneRoleClient::Agent);
+        // A card of the test's own over the application's gate, pointed at the simulator.
+        HttpPreDialFetcher fetcher(m_platform.httpsUrl(), app()->sessionTokenFunction(),
+                                   {m_platform.caCertificates(), 5000});
+        PreDialCore card(app()->preDialGate(), &fetcher);
+        const QString dnc = u"+1 555 019 9999"_s;
+
+        QCOMPARE(PreDialGate::shared()->decide(dnc), PreDialGate::Decision::Allow);
+        card.showNumber(dnc);
+        QTRY_VERIFY_WITH_TIMEOUT(!card.loading() && !card.context().isEmpty(), 20000);
+        QCOMPARE(card.context().value(u"dnc"_s).toBool(), true);
+        QCOMPARE(PreDialGate::shared()->decide(dnc), PreDialGate::Decision::BlockDnc);
+        QCOMPARE(app()->preDial()->gateFor(dnc), u"block-dnc"_s);
+        card.showNumber(dnc);
+        QCOMPARE(card.context().value(u"dnc"_s).toBool(), true);
+        QCOMPARE(m_platform.requestsTo(u"/api/phone/v1/context"_s).size(), 1);
+        QCOMPARE(m_platform.requestsTo(u"/api/phone/v1/context"_s).at(0).query.queryItemValue(
+                     u"number"_s, QUrl::FullyDecoded),
+                 u"+15550199999"_s);
+
+        app()->preDial()->showNumber(dnc);
+        QCOMPARE(app()->preDial()->number(), u"+15550199999"_s);
+        role()->setSession(m_platform.sessionTokenFor(u"agent2"_s), PhoneRoleClient::Agent);
+        QCOMPARE(app()->preDialGate()->cache()->size(), 0);
+        QVERIFY(app()->preDial()->number().isEmpty());
+        QVERIFY(app()->preDial()->context().isEmpty());
+        QCOMPARE(PreDialGate::shared()->decide(dnc), PreDialGate::Decision::Allow);
+        card.showNumber(dnc);
+        QTRY_VERIFY_WITH_TIMEOUT(!card.loading() && !card.context().isEmpty(), 20000);
+        QCOMPARE(m_platform.requestsTo(u"/api/phone/v1/context"_s).size(), 2);
+    }
+
+    // A registered line binds every line-bound feature; each role the session brings reaches
+    // the voicemail features, available only with a session and no detection running.
+    void lineBindsFeatures_data() {
+        QTest::addColumn<int>("roleValue");
+        QTest::addColumn<QString>("roleName");
+        QTest::newRow("agent") << int(PhoneRoleClient::Agent) << u"agent"_s;
+        QTest::newRow("team lead") << int(PhoneRoleClient::TeamLead) << u"team_lead"_s;
+        QTest::newRow("supervisor") << int(PhoneRoleClient::Supervisor) << u"supervisor"_s;
+    }
+    void lineBindsFeatures() {
+        QFETCH(int, roleValue);
+        QFETCH(QString, roleName);
+        app()->detectRole(User, u"Example.ORG"_s);
+        const QString key = App::identityKey(User, Domain);
+        QCOMPARE(app()->getLineKey(), key);
+        // The domain is written in lower case, the user name keeps its case.
+        QCOMPARE(app()->lineDetails()->identity(), u"agent1@example.org"_s);
+        QCOMPARE(app()->agentStats()->identity(), u"agent1@example.org"_s);
+        QCOMPARE(app()->voicemail()->lineKey(), key);
+        QVERIFY(!app()->voicemail()->available());
+        QCOMPARE(app()->voicemail()->state(), u"disabled"_s);
+        QCOMPARE(app()->voicemailGreeting()->lineNumber(), User);
+        QVERIFY(!app()->voicemailGreeting()->available());
+
+        role()->setSession(m_platform.sessionTokenFor(User), PhoneRoleClient::Role(roleValue));
+        QCOMPARE(app()->voicemail()->lineKey(), key);
+        QCOMPARE(app()->voicemail()->role(), roleName);
+        QVERIFY(app()->voicemail()->available());
+        QVERIFY(app()->voicemail()->tts()->available());
+        QVERIFY(app()->voicemailGreeting()->available());
+
+        role()->endSession();
+        QVERIFY(!app()->voicemail()->available());
+        QVERIFY(!app()->voicemail()->tts()->available());
+        QVERIFY(!app()->voicemailGreeting()->available());
+    }
+
+    // Sign-out unbinds every feature and forgets what was typed, shown or cached for the line;
+    // whatever still asks afterwards sends nothing.
+    void signOutUnbindsEveryFeature() {
+        const QString identity = u"agent1@example.org"_s;
+        QJsonObject cache = statsCache();
+        cache.insert(hashOf(identity), QJsonObject{{u"callsToday"_s, 7}});
+        cache.insert(hashOf(u"agent2@example.org"_s), QJsonObject{{u"callsToday"_s, 3}});
+        {
+            QSaveFile file(app()->agentStats()->options().cacheFile);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QJsonDocument(cache).toJson());
+            QVERIFY(file.commit());
+        }
+        app()->detectRole(User, Domain);
+        QCOMPARE(app()->agentStats()->stats().value(u"callsToday"_s).toInt(), 7);
+        role()->setSession(m_platform.sessionTokenFor(User), PhoneRoleClient::Supervisor);
+        app()->voicemailGreeting()->setText(u"Hello, you reached the sales line"_s);
+        app()->voicemailGreeting()->setLoaded(true);
+        app()->voicemail()->tts()->setText(u"Sorry we missed you"_s);
+        app()->preDialGate()->cache()->put(u"+15550123001"_s, QJsonObject{{u"dnc"_s, true}});
+        app()->preDial()->showNumber(u"+15550123001"_s);
+        QVERIFY(!app()->preDial()->context().isEmpty());
+        m_platform.clearRequests();
+
+        app()->signOut();
+        QVERIFY(app()->getLineKey().isNull());
+        QVERIFY(app()->voicemail()->lineKey().isEmpty());
+        QVERIFY(app()->voicemail()->role().isEmpty());
+        QVERIFY(!app()->voicemail()->available());
+        QVERIFY(app()->voicemail()->tts()->text().isEmpty());
+        QVERIFY(!app()->voicemailGreeting()->available());
+        QVERIFY(!app()->voicemailGreeting()->loaded());
+        QVERIFY(app()->voicemailGreeting()->text().isEmpty());
+        QVERIFY(app()->lineDetails()->identity().isEmpty());
+        QVERIFY(app()->lineDetails()->details().isEmpty());
+        QVERIFY(app()->agentStats()->identity().isEmpty());
+        QVERIFY(app()->agentStats()->stats().isEmpty());
+        QVERIFY(role()->sessionToken().isEmpty());
+        QCOMPARE(app()->preDialGate()->cache()->size(), 0);
+        QVERIFY(app()->preDial()->context().isEmpty());
+        // The signed-out line's figures left the cache file; another line's stay.
+        QVERIFY(!statsCache().contains(hashOf(identity)));
+        QVERIFY(statsCache().contains(hashOf(u"agent2@example.org"_s)));
+
+        // Whatever still asks: the features themselves and clients of their own.
+        app()->lineDetails()->refresh();
+        app()->agentStats()->refresh();
+        app()->voicemailGreeting()->loadVoices();
+        app()->outcomeQueue()->flush();
+        for (Client client : {Client::OutcomeContext, Client::LineDetails, Client::TtsVoices, Client::PreDialContext})
+            QVERIFY(!ask(client));
+        QCOMPARE(m_platform.requests().size(), 0);
+    }
+
+    // The call list feeds the after-call form: a manual call's end opens it for that call.
+    void callListFeedsTheOutcomeForm() {
+        QSharedPointer<CallList> list(new CallList(), &QObject::deleteLater);
+        app()->setCallList(list);
+        emit list->manualCallEnded(u"call-42"_s);
+        QCOMPARE(app()->afterCallOutcome()->callId(), u"call-42"_s);
+        // Without a session nothing was asked: the form stays closed.
+        QCoreApplication::processEvents();
+        QVERIFY(!app()->afterCallOutcome()->visible());
+        app()->setCallList(nullptr);
+    }
+};
+
+int main(int argc, char *argv[]) {
+    return runWithAppOnPrivateBus<TestAppFeatures>(argc, argv);
+}
+
+#include "tst_AppFeatures.moc"

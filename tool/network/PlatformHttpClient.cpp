@@ -1,0 +1,69 @@
+#include "PlatformHttpClient.h"
+
+#include <QJsonDocument>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QSslConfiguration>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+PlatformHttpClient::PlatformHttpClient(const QUrl &baseUrl, TokenFunction token, QObject *parent)
+    : QObject(parent), m_baseUrl(baseUrl), m_token(std::move(token)) {
+}
+
+QUrl PlatformHttpClient::urlFor(const QString &path, const QUrlQuery &query) const {
+    QUrl url = m_baseUrl;
+    QString base = url.path();
+    if (base.endsWith(u'/'))
+        base.chop(1);
+    url.setPath(base + path);
+    if (!query.isEmpty())
+        url.setQuery(query);
+    return url;
+}
+
+void PlatformHttpClient::send(const QByteArray &verb, const QString &path, const QUrlQuery &query,
+                              const QJsonObject *body, Done done, const Headers &headers) {
+    QByteArray token = m_token ? m_token() : QByteArray();
+    if (token.isEmpty()) {
+        // No session: nothing goes out in nobody's name.
+        QTimer::singleShot(0, this, [done] { done(false, 0, {}); });
+        return;
+    }
+    QNetworkRequest request(urlFor(path, query));
+    request.setRawHeader("Authorization", "Bearer " + token);
+    token.fill('\0');
+    request.setRawHeader("Accept", "application/json");
+    for (const auto &[name, value] : headers)
+        request.setRawHeader(name, value);
+    request.setTransferTimeout(m_transferTimeoutMs);
+    if (!m_caCertificates.isEmpty()) {
+        QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+        ssl.addCaCertificates(m_caCertificates);
+        request.setSslConfiguration(ssl);
+    }
+    QByteArray payload;
+    if (body) {
+        request.setHeader(QNetworkRequest::ContentTypeHeader, u"application/json"_s);
+        payload = QJsonDocument(*body).toJson(QJsonDocument::Compact);
+    }
+    QNetworkReply *reply = m_network.sendCustomRequest(request, verb, payload);
+    ++m_pending;
+    const QString what = QString::fromLatin1(verb) + u' ' + path;
+    connect(reply, &QNetworkReply::finished, this, [this, reply, done, what] {
+        reply->deleteLater();
+        --m_pending;
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const QByteArray bytes = reply->readAll();
+        QJsonParseError parseError{};
+        const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
+        const bool bodyOk = bytes.trimmed().isEmpty() || document.isObject();
+        const bool ok = reply->error() == QNetworkReply::NoError && status >= 200 && status < 300 && bodyOk;
+        if (!ok)
+            // The path only: bodies and headers may carry personal data or credentials.
+            qWarning().noquote() << u"[PlatformHttpClient]: %1 failed (status %2)"_s.arg(what).arg(status);
+        done(ok, status, document.object());
+    });
+}

@@ -486,9 +486,6 @@ public:
     std::shared_ptr<PreDialGate> preDialGate() const { return m_preDialGate; }
     PreDialCore *preDial() const { return m_preDial; }
     VoicemailGreetingCore *voicemailGreeting() const { return m_voicemailGreeting; }
-    // Reactions to the platform session: the agent-mode client follows the token, and a new
-    // session refreshes the statistics. Run once by setSelf.
-    void initConsoleSupervision();
     // Unbinds the line-bound features (voicemail drop and its composer, greeting editor, line
     // details), ends the platform session in the user's name (session token, agent-mode token,
     // the statistics' identity, poll and cached figures, the pre-dial card and cache) and removes

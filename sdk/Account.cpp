@@ -90,7 +90,7 @@ int Account::setParams(const std::shared_ptr<const AccountParams> &params) {
         const bool bound = m_state == RegistrationState::Ok || m_state == RegistrationState::Refreshing;
         const bool otherBinding = uri(previous->getIdentityAddress()) != uri(m_params->getIdentityAddress()) ||
                                   uri(previous->getServerAddress()) != uri(m_params->getServerAddress());
-        if (bound && otherBinding && !m_callId.empty() && core->isNetworkReachable()) {
+        if (bound && otherBinding && m_registration.isOpen() && core->isNetworkReachable()) {
             // The old binding would stay on its registrar until it expires, and calls would
             // still reach it: withdraw it, then register the new one once that is answered.
             m_withdrawParams = previous;
@@ -103,7 +103,7 @@ int Account::setParams(const std::shared_ptr<const AccountParams> &params) {
         // A new registration: new dialog, new challenge, the new registrar's minimum.
         m_minExpires = 0;
         clearRetry();
-        m_callId.clear();
+        m_registration.close();
         m_challenge.reset();
         m_authorizedWith = -1;
         startRegister(false);
@@ -175,14 +175,11 @@ void Account::startRegister(bool refresh) {
     m_refreshAtMs = -1;
     m_retryAtMs = -1;
     if (!core->isNetworkReachable()) {
-        m_pendingCSeq = 0;
+        m_registration.abandon();
         setState(RegistrationState::Failed, "Network unreachable", ErrorInfo::create(Reason::IOError, 0, "Network unreachable"));
         return;
     }
-    if (m_callId.empty()) {
-        m_callId = randomHex(20);
-        m_fromTag = randomHex(10);
-    }
+    m_registration.open();
     const RegistrationState next = refresh ? RegistrationState::Refreshing : RegistrationState::Progress;
     if (m_state != next)
         setState(next, refresh ? "Refreshing registration" : "Registration in progress");
@@ -207,11 +204,9 @@ void Account::sendRegister(int expires) {
     const auto server = params.getServerAddress();
     const std::string registrar = RegisterRequest::registrarUri(server ? server->asStringUriOnly() : std::string(),
                                                                 params.getIdentityAddress()->getDomain());
-    std::string contactUri;
-    SipMessage request = RegisterRequest::build(core->engine(), senderOf(params, username()), registrar, {m_callId, m_fromTag, ++m_cseq},
-                                                params.getContactParameters(), expires, core->getUserAgent(),
-                                                contactUri);
-    m_contact = Address::parse(contactUri);
+    SipMessage request = m_registration.request(core->engine(), senderOf(params, username()), registrar,
+                                                params.getContactParameters(), expires, core->getUserAgent());
+    m_contact = Address::parse(m_registration.contactUri());
     m_authorizedWith = -1;
     if (m_challenge) {
         if (const auto credential = credentialFor(*m_challenge)) {
@@ -220,7 +215,6 @@ void Account::sendRegister(int expires) {
             m_authorizedWith = core->credentialsGeneration();
         }
     }
-    m_pendingCSeq = m_cseq;
     core->engine().sendRequest(request);
 }
 
@@ -265,9 +259,8 @@ void Account::handleResponse(const SipMessage &response, int64_t nowMs) {
         m_pager.handleResponse(response);
         return;
     }
-    if (m_pendingCSeq == 0 || response.cseqNumber() != int(m_pendingCSeq) || response.statusCode() < 200)
+    if (!m_registration.takeFinal(response))
         return;
-    m_pendingCSeq = 0;
     const int code = response.statusCode();
     if (m_withdrawParams && (code < 300 || (code != 401 && code != 407))) {
         finishWithdrawal();
@@ -278,13 +271,13 @@ void Account::handleResponse(const SipMessage &response, int64_t nowMs) {
         clearRetry();
         if (m_unregistering) {
             m_unregistering = false;
-            m_callId.clear();
+            m_registration.close();
             setState(RegistrationState::Cleared, "Unregistration done");
             if (auto core = getCore())
                 core->finishRemoval(selfAs<Account>());
             return;
         }
-        const int expires = RegisterRequest::grantedExpires(response, m_contact ? m_contact->asStringUriOnly() : std::string(), requestedExpires());
+        const int expires = RegisterRequest::grantedExpires(response, m_registration.contactUri(), requestedExpires());
         // Refresh at 90% of the granted time, and never more often than once a second.
         m_refreshAtMs = nowMs + std::max<int64_t>(1000, int64_t(expires) * 900);
         setState(RegistrationState::Ok, "Registration successful");
@@ -344,7 +337,7 @@ void Account::challenged(const SipMessage &response) {
     request->setAlgorithm(challenge->algorithm);
     request->setAvailableAlgorithms({challenge->algorithm});
     const int64_t generation = core->credentialsGeneration();
-    const unsigned int cseq = m_cseq;
+    const unsigned int cseq = m_registration.cseq();
     std::weak_ptr<Core> weakCore = core;
     auto self = selfAs<Account>();
     core->post([self, weakCore, request, generation, cseq, expires, error]() {
@@ -352,7 +345,7 @@ void Account::challenged(const SipMessage &response) {
         if (!c)
             return;
         c->notify([&](CoreListener &l) { l.onAuthenticationRequested(c, request, AuthMethod::HttpDigest); });
-        if (self->m_cseq != cseq || self->m_pendingCSeq != 0)
+        if (self->m_registration.cseq() != cseq || self->m_registration.inFlight())
             return; // registered again from the callback
         if (c->credentialsGeneration() != generation && self->m_challenge && self->credentialFor(*self->m_challenge)) {
             self->sendRegister(expires);
@@ -383,14 +376,14 @@ void Account::finishUnregistration() {
 void Account::finishWithdrawal() {
     m_withdrawParams.reset();
     m_unregistering = false;
-    m_callId.clear();
+    m_registration.close();
     m_challenge.reset();
     m_authorizedWith = -1;
     startRegister(false);
 }
 
 void Account::handleRequestFailed(bool timeout) {
-    m_pendingCSeq = 0;
+    m_registration.abandon();
     if (m_withdrawParams) {
         finishWithdrawal();
         return;
@@ -435,11 +428,11 @@ void Account::handleReachability(bool reachable) {
             // The old binding cannot be reached now; the new one registers when the network returns.
             m_withdrawParams.reset();
             m_unregistering = false;
-            m_callId.clear();
+            m_registration.close();
         }
         const bool active = m_state == RegistrationState::Ok || m_state == RegistrationState::Progress ||
-                            m_state == RegistrationState::Refreshing || m_pendingCSeq != 0;
-        m_pendingCSeq = 0;
+                            m_state == RegistrationState::Refreshing || m_registration.inFlight();
+        m_registration.abandon();
         m_refreshAtMs = -1;
         m_retryAtMs = -1;
         if (active)
@@ -455,9 +448,9 @@ void Account::handleReachability(bool reachable) {
 
 void Account::tick(int64_t nowMs) {
     m_messageSummary.tick(nowMs);
-    if (m_state == RegistrationState::Ok && m_pendingCSeq == 0 && m_refreshAtMs >= 0 && nowMs >= m_refreshAtMs)
+    if (m_state == RegistrationState::Ok && !m_registration.inFlight() && m_refreshAtMs >= 0 && nowMs >= m_refreshAtMs)
         startRegister(true);
-    if (m_state == RegistrationState::Failed && m_pendingCSeq == 0 && m_retryAtMs >= 0 && nowMs >= m_retryAtMs) {
+    if (m_state == RegistrationState::Failed && !m_registration.inFlight() && m_retryAtMs >= 0 && nowMs >= m_retryAtMs) {
         m_retryAtMs = -1;
         auto core = getCore();
         if (core && m_params && m_params->registerEnabled() && core->getGlobalState() == GlobalState::On)
@@ -470,17 +463,17 @@ void Account::unregister() {
     m_messageSummary.unsubscribe();
     m_withdrawParams.reset();
     clearRetry();
-    const bool active = m_pendingCSeq != 0 || m_state == RegistrationState::Ok ||
+    const bool active = m_registration.inFlight() || m_state == RegistrationState::Ok ||
                         m_state == RegistrationState::Refreshing || m_state == RegistrationState::Progress;
     m_refreshAtMs = -1;
-    if (active && core && core->isNetworkReachable() && !m_callId.empty()) {
+    if (active && core && core->isNetworkReachable() && m_registration.isOpen()) {
         m_unregistering = true;
         sendRegister(0);
         return;
     }
-    m_pendingCSeq = 0;
+    m_registration.abandon();
     if (active || m_state == RegistrationState::Failed) {
-        m_callId.clear();
+        m_registration.close();
         setState(RegistrationState::Cleared, "Unregistration done");
     }
 }
@@ -494,7 +487,7 @@ void Account::handleFailedRequest(const SipMessage &request, bool timeout) {
         m_pager.handleRequestFailed(request);
         return;
     }
-    if (m_pendingCSeq != 0 && request.cseqNumber() == int(m_pendingCSeq))
+    if (m_registration.inFlight() && request.cseqNumber() == int(m_registration.cseq()))
         handleRequestFailed(timeout);
 }
 

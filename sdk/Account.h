@@ -11,6 +11,7 @@
 #include "sdk/Object.h"
 #include "sdk/PresenceModel.h"
 #include "sdk/engine/DigestAuth.h"
+#include "sdk/engine/RegistrationSession.h"
 
 #include <cstdint>
 #include <list>
@@ -92,7 +93,7 @@ private:
     void handleReachability(bool reachable);
     void tick(int64_t nowMs);
     bool ownsCallId(const std::string &callId) const {
-        return (!m_callId.empty() && callId == m_callId) || m_messageSummary.ownsCallId(callId) ||
+        return m_registration.owns(callId) || m_messageSummary.ownsCallId(callId) ||
                m_pager.ownsCallId(callId);
     }
     // A request of a failed transaction of this account's (no answer, transport error).
@@ -137,11 +138,8 @@ private:
     std::list<std::shared_ptr<ChatRoom>> m_chatRooms;
     std::string m_section;            // configuration section the core last saved it in
 
-    // Registration dialog.
-    std::string m_callId;
-    std::string m_fromTag;
-    unsigned int m_cseq = 0;
-    unsigned int m_pendingCSeq = 0; // 0: no REGISTER in flight
+    // Registration dialog and the wire form of its REGISTERs.
+    RegistrationSession m_registration;
     bool m_unregistering = false;
     // Set while the binding of an older identity or server is withdrawn before the new one.
     std::shared_ptr<const AccountParams> m_withdrawParams;

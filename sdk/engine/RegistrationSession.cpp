@@ -1,0 +1,37 @@
+#include "sdk/engine/RegistrationSession.h"
+
+#include "sdk/engine/RandomToken.h"
+
+namespace tavrel {
+
+void RegistrationSession::open() {
+    if (!m_callId.empty())
+        return;
+    m_callId = randomHex(20);
+    m_fromTag = randomHex(10);
+}
+
+void RegistrationSession::close() {
+    m_callId.clear();
+    m_pendingCSeq = 0;
+}
+
+SipMessage RegistrationSession::request(const Engine &engine, const OutOfDialogRequest::Sender &sender,
+                                        const std::string &registrar, const std::string &contactParameters,
+                                        int expires, const std::string &userAgent) {
+    open();
+    SipMessage request = RegisterRequest::build(engine, sender, registrar, {m_callId, m_fromTag, ++m_cseq},
+                                                contactParameters, expires, userAgent, m_contactUri);
+    m_pendingCSeq = m_cseq;
+    return request;
+}
+
+bool RegistrationSession::takeFinal(const SipMessage &response) {
+    if (m_pendingCSeq == 0 || response.callId() != m_callId || response.cseqNumber() != int(m_pendingCSeq) ||
+        response.statusCode() < 200)
+        return false;
+    m_pendingCSeq = 0;
+    return true;
+}
+
+} // namespace tavrel

@@ -1,0 +1,76 @@
+// The registration dialog's bookkeeping (RFC 3261 section 10.2.4): one Call-ID and tag for a
+// binding, a growing CSeq, and only the final answer of the request in flight taken.
+#include "sdk/engine/RegistrationSession.h"
+#include "sdk/engine/SimulatedEngine.h"
+
+#include <QTest>
+
+using namespace tavrel;
+
+namespace {
+SipMessage answer(const SipMessage &request, int code) {
+    return SipMessage::response(request, code, code < 300 ? "OK" : "Other", "reg");
+}
+
+OutOfDialogRequest::Sender alice(std::vector<std::string> routes = {}) {
+    OutOfDialogRequest::Sender sender;
+    sender.identity = "\"Alice \\\"A\\\"\" <sip:alice@example.org>";
+    sender.user = "alice";
+    sender.routes = std::move(routes);
+    return sender;
+}
+} // namespace
+
+class TestRegistrationSession : public QObject {
+    Q_OBJECT
+
+private slots:
+    void dialogAcrossRefreshes();
+    void onlyTheFinalAnswerOfTheRequestInFlight();
+};
+
+// Refreshes share the Call-ID and From tag with a CSeq one higher; a closed session starts a
+// new binding.
+void TestRegistrationSession::dialogAcrossRefreshes() {
+    SimulatedEngine engine;
+    RegistrationSession session;
+    const SipMessage first = session.request(engine, alice(), "sip:example.org", {}, 600, "ua");
+    QVERIFY(session.owns(first.callId()));
+    QVERIFY(session.takeFinal(answer(first, 200)));
+    const SipMessage refresh = session.request(engine, alice(), "sip:example.org", {}, 600, "ua");
+    QCOMPARE(refresh.callId(), first.callId());
+    QCOMPARE(refresh.header("From"), first.header("From"));
+    QCOMPARE(refresh.cseqNumber(), first.cseqNumber() + 1);
+    QVERIFY(refresh.header("Via") != first.header("Via")); // a new transaction, a new branch
+    session.close();
+    QVERIFY(!session.isOpen());
+    QVERIFY(!session.owns(first.callId()));
+    const SipMessage fresh = session.request(engine, alice(), "sip:example.org", {}, 600, "ua");
+    QVERIFY(fresh.callId() != first.callId());
+    QVERIFY(fresh.header("From") != first.header("From"));
+}
+
+void TestRegistrationSession::onlyTheFinalAnswerOfTheRequestInFlight() {
+    SimulatedEngine engine;
+    RegistrationSession session;
+    const SipMessage first = session.request(engine, alice(), "sip:example.org", {}, 600, "ua");
+    QVERIFY(session.takeFinal(answer(first, 401)));
+    const SipMessage second = session.request(engine, alice(), "sip:example.org", {}, 600, "ua");
+    QVERIFY(session.inFlight());
+    QVERIFY(!session.takeFinal(answer(second, 100)));  // provisional
+    QVERIFY(!session.takeFinal(answer(first, 200)));   // a late answer to the earlier request
+    SipMessage elsewhere = answer(second, 200);
+    elsewhere.setHeader("Call-ID", "other");
+    QVERIFY(!session.takeFinal(elsewhere));             // another dialog's
+    QVERIFY(session.inFlight());
+    QVERIFY(session.takeFinal(answer(second, 200)));
+    QVERIFY(!session.inFlight());
+    QVERIFY(!session.takeFinal(answer(second, 200)));  // a retransmitted answer
+    const SipMessage third = session.request(engine, alice(), "sip:example.org", {}, 0, "ua");
+    session.abandon();
+    QVERIFY(!session.inFlight());
+    QVERIFY(!session.takeFinal(answer(third, 200)));
+}
+
+QTEST_GUILESS_MAIN(TestRegistrationSession)
+#include "tst_RegistrationSession.moc"

@@ -1,8 +1,8 @@
 // The application object's line authentication over the real start-up job, SDK thread, keychain
 // (private bus) and simulated registrar: the SDK's requests reach the flow through the port onto
 // the SDK, the SIP stack's log feeds the challenge tracker, refused registrations are handled
-// (the Forbidden grace on the test's own clock), and a rotated secret makes the line register
-// again.
+// (the Forbidden grace on the test's own clock), a rotated secret makes the line register
+// again, and a typed password the locked keychain refuses still serves the line for the run.
 #include "app/App.h"
 #include "app/AuthChallengeLogListener.h"
 #include "app/SdkLineAuthPort.h"
@@ -13,13 +13,15 @@
 #include "sdk/Factory.h"
 #include "sdk/LoggingService.h"
 #include "sdk/TestControl.h"
-#include "tests/support/AppOnPrivateBus.h"
 #include "tests/support/CoreModelFixture.h"
+#include "tests/support/PrivateSessionBus.h"
 #include "tests/support/TestSupport.h"
 #include "tool/crash/SentryScrub.h"
 
+#include <QProcessEnvironment>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -38,6 +40,7 @@ using Answer = tavrel::SimulatedNetwork::Answer;
 class TestAppLineAuth : public QObject, private CoreModelFixture {
     Q_OBJECT
 
+    PrivateSessionBus &m_bus;
     QSharedPointer<App> m_app;
     int m_lines = 0;
     // The grace tasks the application handed to the test's clock, oldest first.
@@ -139,6 +142,9 @@ class TestAppLineAuth : public QObject, private CoreModelFixture {
                     account->refreshRegister();
         });
     }
+
+public:
+    explicit TestAppLineAuth(PrivateSessionBus &bus) : m_bus(bus) {}
 
 private slots:
     void initTestCase() {
@@ -479,6 +485,65 @@ private slots:
         removeLine(account);
     }
 
+    // The keychain refuses the typed password (its collection is locked and no unlock prompt
+    // can be shown on the test's bus): the failure is logged, not taken for a stored secret;
+    // the password still goes to the SDK and the line registers with it for this run; nothing
+    // is written in the clear in its place, and the password reaches no log line.
+    void typedPasswordKeychainRefused() {
+        const QString user = nextUser();
+        const QString typed = u"l0cked 0ut pass"_s;
+        LogCapture logs;
+        const auto account = addLine(user, challenge(typed.toStdString(), false));
+        QVERIFY(account);
+        QTRY_COMPARE(dialogs().size(), 1);
+        QObject *dialog = dialogs().first();
+        QTRY_COMPARE(stateOf(account), tavrel::RegistrationState::Failed);
+        QPointer<QObject> callback = dialog->property("callback").value<QObject *>();
+        QVERIFY(callback);
+
+        QVERIFY(m_bus.lockKeyring());
+        // Later tests need the keyring back, whatever happens here.
+        auto unlock = qScopeGuard([this] { QVERIFY(m_bus.unlockKeyring()); });
+        // The refusal is real: the keychain itself turns a write away.
+        QVERIFY(NativeSecureKeyStore(20000).write(u"line-secret/probe@example.org"_s, "pw:probe") !=
+                SecureKeyStore::WriteStatus::Written);
+
+        type(dialog, typed);
+        click(part(dialog, u"connectButton"_s));
+        QTRY_COMPARE(logs.count(QtWarningMsg, u"typed line password was not stored in the keychain"_s), 1);
+        QTRY_COMPARE(stateOf(account), tavrel::RegistrationState::Ok);
+        const auto installed = inSdk([&] {
+            const auto info = m_core->findAuthInfo(Realm, user.toStdString(), Domain.toStdString());
+            return info ? QString::fromStdString(info->getPassword()) : QString();
+        });
+        QCOMPARE(installed, typed);
+        QVERIFY(SentryScrub::knownSecrets().contains(typed.toUtf8()));
+        // The line counts as served with a password of this run: nothing keeps it from refreshing.
+        QVERIFY(canRefresh(account));
+        QTRY_VERIFY(dialogs().isEmpty());
+        QTRY_VERIFY(!callback);
+
+        unlock.dismiss();
+        QVERIFY(m_bus.unlockKeyring());
+        // Unlocked, the keychain takes a write again: it was the lock that turned it away.
+        NativeSecureKeyStore keys(20000);
+        QCOMPARE(keys.write(u"line-secret/probe@example.org"_s, "pw:probe"), SecureKeyStore::WriteStatus::Written);
+        QCOMPARE(keys.remove(u"line-secret/probe@example.org"_s), SecureKeyStore::Ok);
+        // Nothing was stored after all: no entry under the line's key, and no copy of the
+        // password in any file of the profile, home or cache.
+        QCOMPARE(storedStatus(user), SecureKeyStore::NotFound);
+        const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const QString &variable : {u"HOME"_s, u"XDG_CONFIG_HOME"_s, u"XDG_DATA_HOME"_s, u"XDG_CACHE_HOME"_s,
+                                        u"XDG_STATE_HOME"_s}) {
+            const QString folder = env.value(variable);
+            if (!folder.isEmpty())
+                QCOMPARE(filesContaining(folder, typed.toUtf8()), QStringList());
+        }
+        for (const QString &line : logs.lines())
+            QVERIFY2(!line.contains(typed), qPrintable(line));
+        removeLine(account);
+    }
+
     // Cancel, an empty field and an empty answer hand nothing to the line: the registration stays
     // refused and the keychain empty; the callback object goes with the dialog.
     void nothingHandedOver_data() {
@@ -603,8 +668,20 @@ private slots:
     }
 };
 
+// As runWithAppOnPrivateBus, with the bus handed to the test: one test locks its keyring.
 int main(int argc, char *argv[]) {
-    return runWithAppOnPrivateBus<TestAppLineAuth>(argc, argv);
+    PrivateSessionBus bus;
+    if (!bus.start() || !bus.startKeyring())
+        return 1;
+    bus.exportAddress();
+    int result = 1;
+    {
+        App app(argc, argv);
+        TestAppLineAuth test(bus);
+        result = QTest::qExec(&test, argc, argv);
+    }
+    bus.stop();
+    return result;
 }
 
 #include "tst_AppLineAuth.moc"

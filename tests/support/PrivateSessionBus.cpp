@@ -2,6 +2,11 @@
 
 #include "tests/support/ProcessStop.h"
 
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
 #include <QDebug>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -28,6 +33,10 @@ const QString BusConfig = uR"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-
 
 // Generous: the machine may be loaded; nothing here is a timing check.
 constexpr int StartMs = 30000;
+// The keyring's password, handed to the daemon on its standard input.
+constexpr char KeyringPassword[] = "private-keyring";
+const QString SecretsName = u"org.freedesktop.secrets"_s;
+const QString SecretsPath = u"/org/freedesktop/secrets"_s;
 
 void stopProcess(std::unique_ptr<QProcess> &process) {
     if (process)
@@ -100,7 +109,7 @@ bool PrivateSessionBus::startKeyring() {
         return false;
     }
     // Without an event loop the password only leaves when waited for.
-    m_keyring->write("private-keyring");
+    m_keyring->write(KeyringPassword);
     m_keyring->waitForBytesWritten(StartMs);
     m_keyring->closeWriteChannel();
     const QDeadlineTimer deadline(StartMs);
@@ -144,24 +153,67 @@ bool PrivateSessionBus::killKeyring() {
     return gone;
 }
 
-bool PrivateSessionBus::lockKeyring() {
+QString PrivateSessionBus::defaultCollection() const {
     // The default collection is made on first use; an empty item query makes it exist.
     const QByteArray alias = send({u"--dest=org.freedesktop.secrets"_s, u"/org/freedesktop/secrets"_s,
                                    u"org.freedesktop.Secret.Service.ReadAlias"_s, u"string:default"_s});
     const qsizetype at = alias.indexOf("object path \"");
     if (at < 0) {
         qWarning() << "PrivateSessionBus: no default collection" << alias;
-        return false;
+        return QString();
     }
     const qsizetype from = at + int(qstrlen("object path \""));
     const QString path = QString::fromUtf8(alias.mid(from, alias.indexOf('"', from) - from));
     if (path == u"/"_s) {
         qWarning() << "PrivateSessionBus: the default alias names no collection";
-        return false;
+        return QString();
     }
+    return path;
+}
+
+bool PrivateSessionBus::lockKeyring() {
+    const QString path = defaultCollection();
+    if (path.isEmpty())
+        return false;
     const QByteArray locked = send({u"--dest=org.freedesktop.secrets"_s, u"/org/freedesktop/secrets"_s,
                                     u"org.freedesktop.Secret.Service.Lock"_s, u"array:objpath:"_s + path});
     return locked.contains(path.toUtf8());
+}
+
+bool PrivateSessionBus::unlockKeyring() {
+    const QString path = defaultCollection();
+    if (path.isEmpty())
+        return false;
+    // dbus-send cannot build the secret structure, and the session it needs lives only as long
+    // as the connection that opened it: one connection of this object's own for both calls.
+    const QString name = u"private-keyring-unlock"_s;
+    bool unlocked = false;
+    {
+        QDBusConnection bus = QDBusConnection::connectToBus(m_address, name);
+        QDBusMessage open = QDBusMessage::createMethodCall(SecretsName, SecretsPath,
+                                                          u"org.freedesktop.Secret.Service"_s, u"OpenSession"_s);
+        open << u"plain"_s << QVariant::fromValue(QDBusVariant(QString()));
+        const QDBusMessage opened = bus.call(open, QDBus::Block, StartMs);
+        if (opened.type() != QDBusMessage::ReplyMessage || opened.arguments().size() != 2) {
+            qWarning() << "PrivateSessionBus: no secret session" << opened.errorMessage();
+        } else {
+            const QDBusObjectPath session = opened.arguments().at(1).value<QDBusObjectPath>();
+            QDBusArgument secret;
+            secret.beginStructure();
+            secret << session << QByteArray() << QByteArray(KeyringPassword) << u"text/plain"_s;
+            secret.endStructure();
+            QDBusMessage unlock = QDBusMessage::createMethodCall(
+                SecretsName, SecretsPath, u"org.gnome.keyring.InternalUnsupportedGuiltRiddenInterface"_s,
+                u"UnlockWithMasterPassword"_s);
+            unlock << QVariant::fromValue(QDBusObjectPath(path)) << QVariant::fromValue(secret);
+            const QDBusMessage answer = bus.call(unlock, QDBus::Block, StartMs);
+            unlocked = answer.type() == QDBusMessage::ReplyMessage;
+            if (!unlocked)
+                qWarning() << "PrivateSessionBus: the keyring stayed locked" << answer.errorMessage();
+        }
+    }
+    QDBusConnection::disconnectFromBus(name);
+    return unlocked;
 }
 
 void PrivateSessionBus::stop() {

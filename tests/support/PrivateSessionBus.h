@@ -36,6 +36,9 @@ public:
     // Locks the keyring's default collection: reading or writing a secret then needs an unlock
     // prompt, which nothing on this bus can show.
     bool lockKeyring();
+    // Unlocks the default collection again with the keyring's password, without a prompt, over
+    // a connection of its own (the password is sent in a plain session on the private bus).
+    bool unlockKeyring();
     void stop();
 
     QString address() const { return m_address; }
@@ -52,6 +55,8 @@ public:
 private:
     // dbus-send on the bus; its standard output, empty on failure.
     QByteArray send(const QStringList &arguments) const;
+    // The object path the keyring's "default" alias names, empty (with a warning) when none.
+    QString defaultCollection() const;
 
     QTemporaryDir m_root;
     std::unique_ptr<QProcess> m_daemon;

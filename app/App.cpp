@@ -91,6 +91,9 @@
 #include "core/conference/ConferenceCore.h"
 #include "core/conference/ConferenceGui.h"
 #include "core/conference/ConferenceInfoGui.h"
+#include "core/conference/ParticipantDeviceGui.h"
+#include "core/media/SoundPlayerGui.h"
+#include "core/media/VideoSourceDescriptorGui.h"
 #include "core/friend/FriendCore.h"
 #include "core/friend/FriendGui.h"
 #include "core/update/HttpUpdateFetcher.h"
@@ -2384,6 +2387,12 @@ void App::initCppInterfaces() {
     qmlRegisterUncreatableType<FriendCore>(uri, 1, 0, "FriendCore", uncreatable);
     qmlRegisterUncreatableType<FriendGui>(uri, 1, 0, "FriendGui", uncreatable);
     qmlRegisterUncreatableType<ConferenceInfoGui>(uri, 1, 0, "ConferenceInfoGui", uncreatable);
+    // The call window's video sources and the chat handle, made by C++ only until their
+    // subsystems give them QML-made forms.
+    qmlRegisterUncreatableType<ParticipantDeviceGui>(uri, 1, 0, "ParticipantDeviceGui", uncreatable);
+    qmlRegisterUncreatableType<VideoSourceDescriptorGui>(uri, 1, 0, "VideoSourceDescriptorGui", uncreatable);
+    qmlRegisterUncreatableType<SoundPlayerGui>(uri, 1, 0, "SoundPlayerGui", uncreatable);
+    qmlRegisterUncreatableType<ChatGui>(uri, 1, 0, "ChatGui", uncreatable);
     // Known to the meta-type system only: nothing creates or installs the filter.
     qRegisterMetaType<LockEventFilter *>("LockEventFilter*");
 

@@ -1,14 +1,15 @@
-// The voicemail inbox's client of the platform's voicemail REST service; GUI thread.
-// PLACEHOLDER of the voicemail inbox's REST client: it applies the client's refusals (an origin
-// that is not https with a host, or an empty id: status 0; no session token: status -1) and
-// sends nothing yet; every other request also ends with status 0. The client proper comes with
-// the voicemail inbox behind the same interface.
+// The voicemail inbox's client of the platform's voicemail REST service: list, mark heard,
+// delete, and the streamed audio of one message; GUI thread.
 #pragma once
 
 #include "IVoicemailApi.h"
 
+#include <QNetworkAccessManager>
 #include <QObject>
+#include <QSslCertificate>
 #include <QUrl>
+
+class QNetworkReply;
 
 namespace VoicemailInbox {
 
@@ -16,12 +17,28 @@ class HttpVoicemailApi : public QObject, public IVoicemailApi {
     Q_OBJECT
 
 public:
-    // token: asked at each request for the platform session token (empty: none).
+    struct Options {
+        // Trusted beside the system's authorities (tests, private platforms).
+        QList<QSslCertificate> caCertificates;
+        // Transfer time-outs: how long no byte may move.
+        int jsonTimeoutMs = 15000;
+        int audioTimeoutMs = 20000;
+        qint64 audioMaxBytes = 26214400;
+        qint64 jsonMaxBytes = 4194304;
+    };
+    enum class Verb { Get = 0, Post = 1, Delete = 2 };
+
+    // token: asked at each request for the platform session token (empty: none, nothing sent).
     HttpVoicemailApi(const QUrl &baseUrl, std::function<QByteArray()> token, QObject *parent = nullptr);
+    HttpVoicemailApi(const QUrl &baseUrl, std::function<QByteArray()> token, Options options,
+                     QObject *parent = nullptr);
+    HttpVoicemailApi(const HttpVoicemailApi &) = delete;
+    HttpVoicemailApi &operator=(const HttpVoicemailApi &) = delete;
 
     // Valid, scheme "https" and a host.
     static bool isAllowedUrl(const QUrl &url);
 
+    // Every callback comes later, never inside the call, and never once this object is gone.
     void list(Callback callback) override;
     void streamAudio(const QString &id, AudioHandlers handlers) override;
     void markHeard(const QString &id, Callback callback) override;
@@ -30,11 +47,15 @@ public:
     QUrl baseUrl() const { return m_baseUrl; }
 
 private:
-    // The status the request ends with, answered on the next turn of the event loop.
-    void answer(bool hasPath, Callback callback);
+    // The reply, or null when the request was refused (the callback is then scheduled with
+    // status 0 for a refused origin or path, -1 without a token).
+    QNetworkReply *send(Verb verb, const QString &path, int timeoutMs, const Callback &callback);
+    void request(Verb verb, const QString &path, Callback callback);
 
     QUrl m_baseUrl;
     std::function<QByteArray()> m_token;
+    Options m_options;
+    QNetworkAccessManager m_network;
 };
 
 } // namespace VoicemailInbox

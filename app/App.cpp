@@ -1712,16 +1712,6 @@ void App::createVoicemailComposers() {
     connect(m_roleClient, &PhoneRoleClient::sessionChanged, this, &App::refreshVoicemailRole);
     connect(m_roleClient, &PhoneRoleClient::roleChanged, this, &App::refreshVoicemailRole);
     connect(m_roleClient, &PhoneRoleClient::detectingChanged, this, &App::refreshVoicemailRole);
-    // The platform session of the moment: the queued outcomes go out and the line details are
-    // fetched for it.
-    connect(m_roleClient, &PhoneRoleClient::sessionChanged, this, [this] {
-        if (!m_roleClient || m_roleClient->sessionToken().isEmpty())
-            return;
-        if (m_outcomeQueue)
-            m_outcomeQueue->flush();
-        if (m_lineDetails)
-            m_lineDetails->refresh();
-    });
 }
 
 QString App::voicemailRoleName(int role) {
@@ -1851,12 +1841,14 @@ void App::initConsoleSupervision() {
         const QByteArray token = m_roleClient->sessionToken();
         if (m_agentModeClient)
             m_agentModeClient->setBearerToken(token);
-        // Placeholder of the outcome queue, flushed here once it exists.
+        if (m_outcomeQueue)
+            m_outcomeQueue->flush();
         if (token.isEmpty())
             return;
         if (m_agentStats)
             m_agentStats->refresh();
-        // Placeholder of the line details, refreshed here once they exist.
+        if (m_lineDetails)
+            m_lineDetails->refresh();
         if (m_voicemailInbox)
             m_voicemailInbox->refresh();
     });

@@ -82,9 +82,11 @@ void CoreModelFixture::stopCoreModel() {
 }
 
 std::shared_ptr<CoreModel> CoreModelFixture::createInOwnThread(const QString &configPath) {
+    // The owner connects to its thread's signals: made before the thread starts, so no
+    // connection is added while the new thread emits started().
     m_ownThread = std::make_unique<QThread>();
-    m_ownThread->start();
     auto model = CoreModel::create(configPath, m_ownThread.get());
+    m_ownThread->start();
     m_ownModel = model;
     return model;
 }

@@ -75,6 +75,7 @@
 #include "tool/crash/SentryGate.h"
 #include "tool/crash/SentryScrub.h"
 #include "tool/logger/QtLogger.h"
+#include "tool/logger/StartupTrace.h"
 #include "tool/focus/EnterKeyActivator.h"
 #include "tool/accessibility/AccessibilityHelper.h"
 #include "tool/accessibility/Announcer.h"
@@ -121,6 +122,7 @@
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QResource>
 #include <QSGRendererInterface>
 #include <QStandardPaths>
 #include <QTextStream>
@@ -221,6 +223,18 @@ const QStringList FontDirectories = {u":/font/"_s, u":/emoji/font/"_s, u":/linux
 const QString EmojiFallbackFamily = u"Noto Emoji"_s;
 const QString TestInstanceOption = u"--test-instance"_s;
 
+// Registers a font of the resources. One stored uncompressed (all of ours: font files do not
+// compress) is handed over in place: the resources live as long as the process, so the font
+// database needs no copy of its bytes, and only the parts of the file that are read get paged
+// in. Any other is read as a file.
+int addResourceFont(const QString &path) {
+    const QResource resource(path);
+    if (resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression && resource.data())
+        return QFontDatabase::addApplicationFontFromData(
+            QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()), qsizetype(resource.size())));
+    return QFontDatabase::addApplicationFont(path);
+}
+
 QString homeFolder(const char *suffix) {
     return QDir::homePath() + QString::fromLatin1(suffix);
 }
@@ -320,6 +334,7 @@ bool App::selfUpdateDisabled() {
 App::App(int &argc, char *argv[])
     : SingleApplication(argc, argv, AllowSecondary, SingleApplication::Modes::fromInt(SingleModes), SingleTimeout),
       m_locale(QLocale::system()) {
+    StartupTrace::mark("Qt application and single instance");
     // Relative package paths resolve next to the executable.
     QDir::setCurrent(QCoreApplication::applicationDirPath());
     QThread::currentThread()->setPriority(QThread::HighPriority);
@@ -370,7 +385,9 @@ App::App(int &argc, char *argv[])
     // the application object's teardown: nothing that only that teardown frees (the fonts'
     // database) is made before it.
     init();
+    StartupTrace::mark("command line, translators, SDK thread");
     initFonts();
+    StartupTrace::mark("fonts");
     // After the command line, which may end the process: drawing the logo brings up the font
     // database, which only the teardown frees.
     // The tray badge paints on the tray icon while there is one; it blinks unless the user
@@ -449,8 +466,10 @@ void App::init() {
 
     qInfo().noquote() << log().arg(u"Starting Thread"_s);
     m_thread->start(QThread::InheritPriority);
+    // Checked first, then at most ThreadPollMs between checks; a wait ends as soon as the
+    // thread has made its context object.
     while (!m_thread->getThreadId())
-        QThread::msleep(ThreadPollMs);
+        m_thread->waitForThreadId(ThreadPollMs);
     qInfo().noquote() << log().arg(u"Display server : %1"_s.arg(QGuiApplication::platformName()));
 }
 
@@ -512,7 +531,7 @@ void App::initFonts() {
         QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString path = it.next();
-            const int id = QFontDatabase::addApplicationFont(path);
+            const int id = addResourceFont(path);
             if (id < 0) {
                 // Licence texts sit beside the fonts and are expected to be refused.
                 if (!QFileInfo(path).fileName().startsWith(u"LICENSE"_s))
@@ -669,6 +688,7 @@ void App::buildUi(const QSharedPointer<SettingsCore> &settings, bool crashReport
         std::fflush(nullptr);
         std::_Exit(2);
     }
+    StartupTrace::mark("event loop: UI step");
     if (!m_engine)
         m_engine = new QQmlApplicationEngine(this);
     m_settings = settings;
@@ -718,6 +738,7 @@ void App::buildUi(const QSharedPointer<SettingsCore> &settings, bool crashReport
                     onMainWindowCreated(object);
             },
             Qt::QueuedConnection);
+        StartupTrace::mark("QML engine and types");
         m_engine->load(QUrl(MainWindowUrl));
     }
     emit uiBuilt();
@@ -729,6 +750,10 @@ void App::onMainWindowCreated(QObject *window) {
         QCoreApplication::exit(-1);
         return;
     }
+    StartupTrace::mark("main window created");
+    if (auto *quickWindow = qobject_cast<QQuickWindow *>(window); quickWindow && StartupTrace::enabled())
+        connect(quickWindow, &QQuickWindow::frameSwapped, quickWindow,
+                [] { StartupTrace::finish("first frame"); }, Qt::DirectConnection);
     setMainWindow(window);
     startSmokeSignIn(window);
     if (QSystemTrayIcon::isSystemTrayAvailable())

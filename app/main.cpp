@@ -1,6 +1,7 @@
 // The process entry: forwards a later start's command line, or starts the softphone and runs it.
 #include "app/App.h"
 #include "sdk/Factory.h"
+#include "tool/logger/StartupTrace.h"
 
 #include <QSurfaceFormat>
 #include <clocale>
@@ -8,6 +9,7 @@
 using namespace Qt::StringLiterals;
 
 int main(int argc, char *argv[]) {
+    StartupTrace::start();
     // Everything up to the application object is process-wide and must precede any Qt object.
     qDebug().noquote() << "[Main] Setting ShareOpenGLContexts";
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, true);
@@ -23,6 +25,7 @@ int main(int argc, char *argv[]) {
     // The program talks SIP on the network; only tests run their cores on the simulated engine.
     tavrel::Factory::get()->setDefaultEngine("real");
 
+    StartupTrace::mark("process-wide options");
     qDebug().noquote() << "[Main] Creating application";
     // May end the process on the spot: no session bus, a bad command line, help or version.
     QSharedPointer<App> app = QSharedPointer<App>::create(argc, argv);
@@ -36,8 +39,10 @@ int main(int argc, char *argv[]) {
         return 0;
     }
 
+    StartupTrace::mark("application object");
     qDebug().noquote() << "[Main] Initializing core for primary application";
     app->initCore();
+    StartupTrace::mark("start-up job");
     qDebug().noquote() << "[Main] Preparing application's connections";
     app->setSelf(QSharedPointer<App>(app));
     qDebug().noquote() << "[Main] Sending command from primary application";

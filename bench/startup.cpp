@@ -129,8 +129,15 @@ void BM_StartFloor(benchmark::State &state) {
     runStart(state, QStringLiteral(RURU_FLOOR), u"RururarEzov floor"_s);
 }
 
+// RURU_BENCH_PROGRAM names another build of the program (a saved one, for a before/after
+// comparison on the same machine state); by default the one built with the benchmark.
+QString program() {
+    const QString other = qEnvironmentVariable("RURU_BENCH_PROGRAM");
+    return other.isEmpty() ? QStringLiteral(RURU_PROGRAM) : other;
+}
+
 void BM_StartProgram(benchmark::State &state) {
-    runStart(state, QStringLiteral(RURU_PROGRAM), u"RururarEzov"_s);
+    runStart(state, program(), u"RururarEzov"_s);
 }
 } // namespace
 
@@ -146,7 +153,7 @@ int main(int argc, char **argv) {
         if (env.ready) {
             QProcess warm;
             warm.setProcessEnvironment(env.processEnvironment());
-            warm.start(QStringLiteral(RURU_PROGRAM), {});
+            warm.start(program(), {});
             for (int i = 0; i < 2400 && !env.viewable(u"RururarEzov"_s) && warm.state() == QProcess::Running; ++i)
                 QThread::msleep(50);
             ::kill(pid_t(warm.processId()), SIGINT);

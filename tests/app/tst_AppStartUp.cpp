@@ -12,6 +12,8 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QPainterPath>
+#include <QRawFont>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -111,6 +113,17 @@ private slots:
     void fontsAndTheEmojiFallback() {
         for (const QString &family : {u"Geist"_s, u"Geist Mono"_s, u"Noto Sans"_s, u"Noto Emoji"_s})
             QVERIFY2(QFontDatabase::hasFamily(family), qPrintable(family));
+        // The fonts are registered in place, over the bytes of the resources: those bytes must
+        // stay readable after the start, so that glyphs still load and draw from them.
+        for (const QString &family : {u"Geist"_s, u"Noto Sans"_s}) {
+            const QRawFont raw = QRawFont::fromFont(QFont(family));
+            QVERIFY2(raw.isValid(), qPrintable(family));
+            QCOMPARE(raw.familyName(), family);
+            const QList<quint32> glyphs = raw.glyphIndexesForString(u"Ag"_s);
+            QCOMPARE(glyphs.size(), 2);
+            QVERIFY2(glyphs.first() != 0, qPrintable(family));
+            QVERIFY2(!raw.pathForGlyph(glyphs.first()).isEmpty(), qPrintable(family));
+        }
         LogCapture logs;
         QVERIFY(App::checkEmojiFont(u"Noto Color Emoji"_s));
         QVERIFY(!App::checkEmojiFont(u"Missing Colour Emoji"_s));

@@ -9,6 +9,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -22,13 +23,36 @@ using SpanList = QList<Span>;
 constexpr auto CI = QRegularExpression::CaseInsensitiveOption;
 constexpr auto ML = QRegularExpression::MultilineOption;
 
-// Every expression is built once (function-local statics, thread-safe initialisation) and
-// JIT-compiled up front, so no log line pays for compilation.
-QRegularExpression compile(const QString &pattern, QRegularExpression::PatternOptions options = {}) {
-    QRegularExpression re(pattern, options);
-    Q_ASSERT_X(re.isValid(), "PrivacyPolicy", qPrintable(re.errorString()));
-    re.optimize();
-    return re;
+// An expression of the rules: built once and JIT-compiled the first time a pass needs it, so
+// that no later line pays for its compilation, and a rule whose probe no line has passed yet
+// (most of them, at start) costs nothing. Thread-safe.
+class LazyExpression {
+public:
+    LazyExpression(QString pattern, QRegularExpression::PatternOptions options)
+        : m_pattern(std::move(pattern)), m_options(options) {}
+
+    const QRegularExpression &get() const {
+        std::call_once(m_once, [this] {
+            QRegularExpression re(m_pattern, m_options);
+            Q_ASSERT_X(re.isValid(), "PrivacyPolicy", qPrintable(re.errorString()));
+            re.optimize();
+            m_expression = std::move(re);
+        });
+        return m_expression;
+    }
+    operator const QRegularExpression &() const { return get(); }
+
+private:
+    const QString m_pattern;
+    const QRegularExpression::PatternOptions m_options;
+    mutable std::once_flag m_once;
+    mutable QRegularExpression m_expression;
+};
+
+// For function-local statics: `static const LazyExpression re = compile(...);` (the object is
+// built in place, never copied).
+LazyExpression compile(const QString &pattern, QRegularExpression::PatternOptions options = {}) {
+    return LazyExpression(pattern, options);
 }
 
 // Replaces every global match, left to right, by f(match); the text between matches is
@@ -197,8 +221,8 @@ QString withoutLoneSurrogates(const QString &text) {
 }
 
 QString callIdToken(const QString &id) {
-    static const QRegularExpression hashed = compile(uR"re(\A\[callid-[0-9a-f]{8}\]\z)re"_s);
-    if (hashed.match(id).hasMatch())
+    static const LazyExpression hashed = compile(uR"re(\A\[callid-[0-9a-f]{8}\]\z)re"_s);
+    if (hashed.get().match(id).hasMatch())
         return id; // already a token: tokenising is idempotent
     const QByteArray digest = QCryptographicHash::hash(id.toUtf8(), QCryptographicHash::Sha256).toHex();
     return u"[callid-%1]"_s.arg(QString::fromLatin1(digest.left(8)));
@@ -211,9 +235,9 @@ int digitCount(const QString &text) {
             n += (c.unicode() >= '0' && c.unicode() <= '9') ? 1 : 0;
         return n;
     }
-    static const QRegularExpression digit = compile(uR"re(\p{Nd})re"_s);
+    static const LazyExpression digit = compile(uR"re(\p{Nd})re"_s);
     int n = 0;
-    for (QRegularExpressionMatchIterator it = digit.globalMatch(text); it.hasNext(); it.next())
+    for (QRegularExpressionMatchIterator it = digit.get().globalMatch(text); it.hasNext(); it.next())
         ++n;
     return n;
 }
@@ -268,8 +292,8 @@ QString maskDigits(QString text, int keep) {
             if (text.at(i).unicode() >= '0' && text.at(i).unicode() <= '9')
                 digits.append({i, 1});
     } else {
-        static const QRegularExpression digit = compile(uR"re(\p{Nd})re"_s);
-        for (QRegularExpressionMatchIterator it = digit.globalMatch(text); it.hasNext();) {
+        static const LazyExpression digit = compile(uR"re(\p{Nd})re"_s);
+        for (QRegularExpressionMatchIterator it = digit.get().globalMatch(text); it.hasNext();) {
             const QRegularExpressionMatch m = it.next();
             digits.append({m.capturedStart(), m.capturedLength()});
         }
@@ -291,12 +315,12 @@ QString maskKeepLastFour(const QString &text) {
 }
 
 QString maskIdentity(const QString &user) {
-    static const QRegularExpression maskedNumber = compile(uR"re(\A\+?[*\d \t().#-]*\*[*\d \t().#-]*\z)re"_s);
+    static const LazyExpression maskedNumber = compile(uR"re(\A\+?[*\d \t().#-]*\*[*\d \t().#-]*\z)re"_s);
     if (!user.isEmpty() && user.contains(u':'))
         return u"[user]"_s;
     // A masked number may carry URI parameters ("+*******5678;phone-context=..."); only the
     // number in front of them has to look masked, or the second run would replace it.
-    if (isAlreadyMasked(user) && maskedNumber.match(QStringView(user).left(user.indexOf(u';'))).hasMatch())
+    if (isAlreadyMasked(user) && maskedNumber.get().match(QStringView(user).left(user.indexOf(u';'))).hasMatch())
         return user;
     if (digitCount(user) > 6)
         return maskDigits(user, 4);
@@ -407,10 +431,10 @@ QString redactEndpoints(QString text, bool keepPercentEscapes) {
     static const QString escapeGuard = uR"re((?!(?<=%)[0-9A-Fa-f]{2}))re"_s;
     static const QString ipv6Body = uR"re((?:[0-9a-f]{0,4}:){2,}[0-9a-f:.]*(?:%[a-z0-9_.-]+)?)re"_s;
     static const QString ipv4Body = uR"re((?:[0-9]{1,3}\.){3}[0-9]{1,3}(?![\w.]))re"_s;
-    static const QRegularExpression ipv6 = compile(uR"re((?<![\w:]))re"_s + ipv6Body, CI);
-    static const QRegularExpression ipv4 = compile(uR"re((?<![\w.]))re"_s + ipv4Body);
-    static const QRegularExpression ipv6Guarded = compile(uR"re((?<![\w:]))re"_s + escapeGuard + ipv6Body, CI);
-    static const QRegularExpression ipv4Guarded = compile(uR"re((?<![\w.]))re"_s + escapeGuard + ipv4Body);
+    static const LazyExpression ipv6 = compile(uR"re((?<![\w:]))re"_s + ipv6Body, CI);
+    static const LazyExpression ipv4 = compile(uR"re((?<![\w.]))re"_s + ipv4Body);
+    static const LazyExpression ipv6Guarded = compile(uR"re((?<![\w:]))re"_s + escapeGuard + ipv6Body, CI);
+    static const LazyExpression ipv4Guarded = compile(uR"re((?<![\w.]))re"_s + escapeGuard + ipv4Body);
 
     Probe probe(text);
     if (probe.colons() >= 2) {
@@ -447,7 +471,7 @@ const QString &notACredentialKey() {
 // Ranges of numbers that are timestamps, protocol counters or SDP fields and must not be
 // masked as phone numbers. In pattern order, then match order; not sorted or merged.
 SpanList diagnosticSpans(const QString &text) {
-    static const QRegularExpression patterns[] = {
+    static const LazyExpression patterns[] = {
         compile(uR"re(\b(?:cseq|ssrc|rtpmap|fmtp|epoch(?:_(?:s|sec|ms|us|ns))?|timestamp(?:_(?:s|sec|ms|us|ns))?|bytes|packets|rtp_packets)["']?[ \t]*[:=][ \t]*["']?(\d+(?:\.\d+)?(?:-\d+)?))re"_s, CI),
         compile(uR"re(\b(?:ts|time|time_t|mtime|ctime|atime|btime|iat|exp|nbf|auth_time|date|(?:created|updated|started|ended|expires|expired|issued|sent|received|logged)(?:[_-]?(?:at|utc))?|(?:start|end|call|connect|event|log|send|recv|now)[_-]?(?:time|timestamp|epoch|utc))(?:_(?:s|sec|ms|us|ns))?["']?[ \t]*[:=][ \t]*["']?([12]\d{9}(?:\.\d+)?|[12]\d{12})(?![\w*+]|\.\d))re"_s, CI),
         compile(uR"re(\b(?:epoch|timestamp|ts|time|utc|since|until|(?:logged|created|updated|started|ended|expired|expires|sent|received|captured|recorded|failed|crashed|connected|registered|disconnected)[ \t]+at)[ \t]+([12]\d{9}(?:\.\d+)?)(?![\w*+]|\.\d))re"_s, CI),
@@ -462,8 +486,8 @@ SpanList diagnosticSpans(const QString &text) {
         compile(uR"re((?<![\w])a=candidate:[^\s]+[ \t]+\d{1,5}[ \t]+[A-Za-z][A-Za-z0-9._-]*[ \t]+(\d{1,10})(?![\w.*+-]))re"_s, CI),
     };
     SpanList spans;
-    for (const QRegularExpression &re : patterns) {
-        for (QRegularExpressionMatchIterator it = re.globalMatch(text); it.hasNext();) {
+    for (const LazyExpression &re : patterns) {
+        for (QRegularExpressionMatchIterator it = re.get().globalMatch(text); it.hasNext();) {
             const QRegularExpressionMatch m = it.next();
             const int group = m.capturedStart(1) >= 0 ? 1 : 0;
             spans.append({m.capturedStart(group), m.capturedEnd(group)});
@@ -473,52 +497,52 @@ SpanList diagnosticSpans(const QString &text) {
 }
 
 QString redactFileRules(const QString &input) {
-    static const QRegularExpression callIdHeader =
+    static const LazyExpression callIdHeader =
         compile(uR"re(\b(call-?id|call_id)([ \t]*[:=][ \t]*|[ \t]+)(<[^\s>]*>|)re"_s + notACredentialKey()
                     + uR"re([^\s,;}"<>]+))re"_s,
                 CI);
-    static const QRegularExpression replacesId =
+    static const LazyExpression replacesId =
         compile(uR"re(\b(replaces)([ \t]*[:=][ \t]*)()re"_s + notACredentialKey() + uR"re((?:(?!%3b)[^\s;,&"<>])+))re"_s, CI);
-    static const QRegularExpression callIdCompact =
+    static const LazyExpression callIdCompact =
         compile(uR"re((?:^|(?<=\s))i:([ \t]*)(<[^\s>]+>|)re"_s + notACredentialKey() + uR"re([^\s,;}"<>]{4,}))re"_s, ML);
     // A "[redacted]" already in the text is no value of its own: what follows it is redacted
     // as any other value. Redacting the output again still changes nothing, because a quoted
     // value keeps its quotes and a value ended by "}" keeps the "}" (group 2), so the second
     // run finds the same shape it replaced the first time.
-    static const QRegularExpression authHeader =
+    static const LazyExpression authHeader =
         compile(uR"re(\b((?:proxy-)?authorization)\"?[ \t]*:[ \t]*(?:)re"_s + notACredentialKey()
                     + uR"re((\")(?:\\.|[^\"\\])*\"|[^\n\r}]*(\})|[^\n\r]*(?:\r?\n[ \t]+[^\n\r]*)*))re"_s,
                 CI | ML);
-    static const QRegularExpression digestParam =
+    static const LazyExpression digestParam =
         compile(uR"re(\b(response|cnonce|nonce|opaque)[ \t]*=[ \t]*)re"_s + notACredentialKey()
                     + uR"re((?:"(?:\\.|[^"\\])*"|[^\s,;"]+))re"_s,
                 CI);
-    static const QRegularExpression digestUri = compile(uR"re(\b(uri)[ \t]*=[ \t]*"(?:sips?|tel):[^"]*")re"_s, CI);
-    static const QRegularExpression digestUsername =
+    static const LazyExpression digestUri = compile(uR"re(\b(uri)[ \t]*=[ \t]*"(?:sips?|tel):[^"]*")re"_s, CI);
+    static const LazyExpression digestUsername =
         compile(uR"re(\b(username)([ \t]*=[ \t]*)()re"_s + notACredentialKey() + uR"re((?:"(?:\\.|[^"\\])*"|[^\s,;}"]+)))re"_s, CI);
     // The key may end a longer word ("mypassword", "access_token"): whatever stands in front
     // of it, its value is a credential. A bare word that is itself such a key with its ":" or
     // "=" ("password: password: x") is no value: the rule then starts again at that key.
-    static const QRegularExpression credentialValue = compile(
+    static const LazyExpression credentialValue = compile(
         uR"re((password|passwd|secret|token|api[_-]?key|credential|ha1)(\"?[ \t]*[:=][ \t]*)()re"_s
             + notACredentialKey() + uR"re((?:\"(?:\\.|[^\"\\])*\"|'(?:\\.|[^'\\])*'|[^\s,;}\"]+)))re"_s,
         CI);
-    static const QRegularExpression bearerBasic =
+    static const LazyExpression bearerBasic =
         compile(uR"re(\b(bearer|basic)[ \t]+)re"_s + notACredentialKey() + uR"re([^\s,;\"'{}\[\]]+)re"_s, CI);
-    static const QRegularExpression mediaKey =
+    static const LazyExpression mediaKey =
         compile(uR"re(\b(inline|ice-pwd)[ \t]*:[ \t]*)re"_s + notACredentialKey() + uR"re([^\s\",;]+)re"_s, CI);
-    static const QRegularExpression displayName =
+    static const LazyExpression displayName =
         compile(uR"re(\b(from|to|contact|remote-party-id|p-asserted-identity|p-preferred-identity|diversion|referred-by)([ \t]*:[ \t]*)("(?:\\.|[^"\\])*\p{Nd}(?:\\.|[^"\\])*"|[^"<>\r\n,;:]*\p{Nd}[^"<>\r\n,;:]*?(?=[ \t]*<)))re"_s, CI);
-    static const QRegularExpression quotedAddrDisplayName =
+    static const LazyExpression quotedAddrDisplayName =
         compile(uR"re("((?:\\.|[^"\\])*\p{Nd}(?:\\.|[^"\\])*)"(?=[ \t]*<[ \t]*(?:sips?|tel):))re"_s, CI);
-    static const QRegularExpression userinfo = compile(uR"re(\b((?:sips?|tel):)([^\s<>@\"]+)@)re"_s, CI);
-    static const QRegularExpression telNumber = compile(uR"re(\btel:([^\s<>\"]+))re"_s, CI);
-    static const QRegularExpression origin = compile(uR"re((?<![\w])(o=)([^\s]+)(?=[ \t]+\d+[ \t]+\d+))re"_s);
-    static const QRegularExpression phoneField = compile(
+    static const LazyExpression userinfo = compile(uR"re(\b((?:sips?|tel):)([^\s<>@\"]+)@)re"_s, CI);
+    static const LazyExpression telNumber = compile(uR"re(\btel:([^\s<>\"]+))re"_s, CI);
+    static const LazyExpression origin = compile(uR"re((?<![\w])(o=)([^\s]+)(?=[ \t]+\d+[ \t]+\d+))re"_s);
+    static const LazyExpression phoneField = compile(
         uR"re(\b(?:phone(?:[_-]?number)?|number|caller|callee|dial|dialed)("?[ \t]*[:=][ \t]*["']?)()re"_s
             + phoneShape() + uR"re()(?![\w*]|\.\d))re"_s,
         CI);
-    static const QRegularExpression freeNumber =
+    static const LazyExpression freeNumber =
         compile(uR"re((?<![\w.:])()re"_s + phoneShape() + uR"re()(?![\w*]|\.\d))re"_s);
 
     QString text = input;
@@ -783,11 +807,11 @@ bool endsWithExtensionMarker(const QList<DisplayChar> &chars, qsizetype end) {
 QString PrivacyPolicy::redactLog(const QString &text) {
     // Besides the credential words, any mention of a token, an API key, a digest HA1, an SRTP
     // inline key or an ICE password drops the line: the console shows no secret value.
-    static const QRegularExpression credentials = compile(
+    static const LazyExpression credentials = compile(
         uR"re(authorization|password|passwd|secret|credential|bearer|access[_-]?token|refresh[_-]?token|token|api[_-]?key|ha1|(?:inline|ice-pwd)[ \t]*:)re"_s,
         CI);
-    static const QRegularExpression identity = compile(uR"re((?:sips?|tel):[^\s<>\"]+)re"_s, CI);
-    static const QRegularExpression number = compile(uR"re(\+?\p{Nd}[\p{Nd} \t().-]*\p{Nd}|\p{Nd})re"_s);
+    static const LazyExpression identity = compile(uR"re((?:sips?|tel):[^\s<>\"]+)re"_s, CI);
+    static const LazyExpression number = compile(uR"re(\+?\p{Nd}[\p{Nd} \t().-]*\p{Nd}|\p{Nd})re"_s);
 
     // Escapes are decoded before any rule looks at the text, so an encoded "@" hides nothing.
     // Only well-formed escapes: a lone "%" ("50% off") must not eat the characters after it.
@@ -807,9 +831,9 @@ QString PrivacyPolicy::redactLog(const QString &text) {
 }
 
 QString PrivacyPolicy::redactLogForFile(const QString &text) {
-    static const QRegularExpression percentRun = compile(uR"re([^\s]*%[0-9A-Fa-f]{2}[^\s]*)re"_s);
+    static const LazyExpression percentRun = compile(uR"re([^\s]*%[0-9A-Fa-f]{2}[^\s]*)re"_s);
 
-    static const QRegularExpression separatorEscape = compile(uR"re(%(?:2e|2d|5f))re"_s, CI);
+    static const LazyExpression separatorEscape = compile(uR"re(%(?:2e|2d|5f))re"_s, CI);
 
     QString r = redactEndpoints(redactFileRules(withoutLoneSurrogates(text)), true);
     if (r.contains(u'%')) {

@@ -27,9 +27,20 @@ QObject *Thread::getThreadId() const {
     return m_threadContext.load();
 }
 
+bool Thread::waitForThreadId(int ms) const {
+    std::unique_lock lock(m_contextMutex);
+    return m_contextReady.wait_for(lock, std::chrono::milliseconds(ms), [this] { return getThreadId() != nullptr; });
+}
+
 void Thread::run() {
     qInfo() << "Thread is running";
-    m_threadContext.exchange(new QObject(), std::memory_order_seq_cst);
+    {
+        // Set under the lock, so that a waiter cannot miss the wake-up between its check and
+        // its wait.
+        std::lock_guard lock(m_contextMutex);
+        m_threadContext.exchange(new QObject(), std::memory_order_seq_cst);
+    }
+    m_contextReady.notify_all();
     setlocale(LC_CTYPE, ".UTF8");
     // A positive exit code restarts the event loop; exit(0) or a negative code ends the thread.
     while (exec() > 0) {

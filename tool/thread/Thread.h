@@ -3,6 +3,8 @@
 
 #include <QThread>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 class Thread : public QThread {
 public:
@@ -12,6 +14,9 @@ public:
     // The object that lives in this thread once run() has started; null before.
     // Jobs that must run in the SDK thread are invoked on it.
     QObject *getThreadId() const;
+    // Blocks the calling thread for at most `ms` milliseconds, less when the context object
+    // appears; true when it exists. Any thread other than this one.
+    bool waitForThreadId(int ms) const;
 
     // The application object registers itself with its SDK thread when it creates the thread,
     // again with null once it has deleted it, and unregisters when it ends. Any thread.
@@ -31,6 +36,9 @@ protected:
 
 private:
     std::atomic<QObject *> m_threadContext{nullptr};
+    // Wakes a waitForThreadId() as soon as run() has made the context object.
+    mutable std::mutex m_contextMutex;
+    mutable std::condition_variable m_contextReady;
     static std::atomic<QThread *> s_tavrelThread;
     static std::atomic<bool> s_applicationRegistered;
 };

@@ -49,6 +49,24 @@ private slots:
         QCOMPARE(thread.getThreadId(), nullptr);
     }
 
+    // The start-up waits on this between its checks: a wait must neither report a context that
+    // is not there (before the start) nor miss the one run() makes (the generous limit is only
+    // the fallback; the wait returns when the context appears).
+    void waitForThreadIdSeesTheContextRunMakes() {
+        Thread thread;
+        QVERIFY(!thread.waitForThreadId(0));
+        QVERIFY(!thread.waitForThreadId(20));
+        QCOMPARE(thread.getThreadId(), nullptr);
+        thread.start();
+        QVERIFY(thread.waitForThreadId(60000));
+        QVERIFY(thread.getThreadId());
+        QCOMPARE(thread.getThreadId()->thread(), &thread);
+        // Once there, it stays there: a later wait answers at once.
+        QVERIFY(thread.waitForThreadId(0));
+        thread.exit(0);
+        QVERIFY(thread.wait(60000));
+    }
+
     void checksInsideAndOutsideTheSdkThread() {
         App *app = App::getInstance();
         QVERIFY(app);

@@ -20,11 +20,6 @@
 namespace tavrel {
 
 namespace {
-std::string tagOf(const std::string &headerValue) {
-    auto address = Address::parse(headerValue);
-    return address ? address->getParam("tag") : std::string();
-}
-
 std::string nameAddr(const std::shared_ptr<const Address> &address) {
     // Printed by Address, which quotes and escapes the display name.
     auto copy = address->clone();
@@ -115,8 +110,8 @@ std::shared_ptr<Call> Call::createOutgoing(const std::shared_ptr<Core> &core, co
 }
 
 std::shared_ptr<Call> Call::createIncoming(const std::shared_ptr<Core> &core, const SipMessage &invite) {
-    auto from = Address::parse(invite.header("From"));
-    auto to = Address::parse(invite.header("To"));
+    auto from = SipMessage::headerAddress(invite.header("From"));
+    auto to = SipMessage::headerAddress(invite.header("To"));
     if (!from || !to)
         return nullptr;
     std::shared_ptr<Call> call(new Call());
@@ -919,7 +914,7 @@ void Call::handleResponse(const SipMessage &response) {
             // the dialog is hung up once.
             if (code >= 200 && code < 300) {
                 if (!m_hungUpAfterCancel) {
-                    m_remoteTag = tagOf(response.header("To"));
+                    m_remoteTag = SipMessage::tagOf(response.header("To"));
                     if (const auto contact = Address::parse(response.header("Contact")))
                         m_remoteTarget = contact->asStringUriOnly();
                     fixRouteSet(response, true);
@@ -937,7 +932,7 @@ void Call::handleResponse(const SipMessage &response) {
         }
         if (code < 200) {
             if (code > 100 && m_remoteTag.empty())
-                m_remoteTag = tagOf(response.header("To"));
+                m_remoteTag = SipMessage::tagOf(response.header("To"));
             if (m_state == State::EarlyUpdating) {
                 // Reported when the update is over: the state it returns to moves on.
                 if (code == 183 && m_stateBeforeUpdate != State::OutgoingEarlyMedia)
@@ -955,7 +950,7 @@ void Call::handleResponse(const SipMessage &response) {
         if (code < 300) {
             if (m_connectedMs >= 0)
                 return; // a retransmitted 200
-            m_remoteTag = tagOf(response.header("To"));
+            m_remoteTag = SipMessage::tagOf(response.header("To"));
             auto contact = Address::parse(response.header("Contact"));
             if (contact)
                 m_remoteTarget = contact->asStringUriOnly();

@@ -17,11 +17,6 @@ namespace tavrel {
 
 namespace {
 
-std::string tagOf(const std::string &nameAddr) {
-    const auto address = Address::parse(nameAddr);
-    return address && address->hasParam("tag") ? address->getParam("tag") : std::string();
-}
-
 // The value of a ";name=value" parameter of a header such as Subscription-State; empty when absent.
 std::string parameterOf(const std::string &header, const std::string &name) {
     const std::string text = lowerAscii(header);
@@ -132,7 +127,7 @@ void MessageSummarySubscription::handleResponse(const SipMessage &response, int6
     if (code < 300) {
         m_challengeAnswered = false;
         if (m_remoteTag.empty())
-            m_remoteTag = tagOf(response.header("To"));
+            m_remoteTag = SipMessage::tagOf(response.header("To"));
         if (const auto contact = Address::parse(response.header("Contact")))
             m_remoteTarget = contact->asStringUriOnly();
         const std::string granted = response.header("Expires");
@@ -170,8 +165,8 @@ void MessageSummarySubscription::handleRequest(const SipMessage &request, int64_
     if (!core)
         return;
     // Only the notifier of our own dialog speaks for the mailbox (RFC 6665 section 4.1.3).
-    const std::string fromTag = tagOf(request.header("From"));
-    const bool ours = request.method() == "NOTIFY" && tagOf(request.header("To")) == m_fromTag &&
+    const std::string fromTag = SipMessage::tagOf(request.header("From"));
+    const bool ours = request.method() == "NOTIFY" && SipMessage::tagOf(request.header("To")) == m_fromTag &&
                       (m_remoteTag.empty() || fromTag == m_remoteTag);
     if (!ours) {
         core->engine().sendResponse(SipMessage::response(request, 481, "Subscription Does Not Exist"));

@@ -1,4 +1,5 @@
 #include "sdk/engine/SipMessage.h"
+#include "sdk/Address.h"
 #include "sdk/engine/AsciiText.h"
 
 #include <algorithm>
@@ -148,6 +149,21 @@ std::string SipMessage::toString() const {
     out += "Content-Length: " + std::to_string(m_body.size()) + "\r\n\r\n";
     out += m_body;
     return out;
+}
+
+std::shared_ptr<Address> SipMessage::headerAddress(const std::string &value) {
+    if (value.find('<') != std::string::npos)
+        return Address::parse(value);
+    // addr-spec: no display name, and a URI with parameters would have needed the brackets.
+    const size_t semicolon = value.find(';');
+    if (semicolon == std::string::npos)
+        return Address::parse(value);
+    return Address::parse('<' + value.substr(0, semicolon) + '>' + value.substr(semicolon));
+}
+
+std::string SipMessage::tagOf(const std::string &value) {
+    const auto address = headerAddress(value);
+    return address && address->hasParam("tag") ? address->getParam("tag") : std::string();
 }
 
 std::vector<std::string> SipMessage::listValues(const std::string &header) {

@@ -1,12 +1,15 @@
 // One SIP request or response as the engines exchange it with the core; SDK thread.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace tavrel {
+
+class Address;
 
 class SipMessage {
 public:
@@ -31,6 +34,11 @@ public:
     // The values of a header that lists several (Contact, Route, Record-Route): split at the
     // commas outside quotes and angle brackets, leading blanks dropped, empty values left out.
     static std::vector<std::string> listValues(const std::string &header);
+    // A From or To value as an address; null when it does not parse. Without angle brackets
+    // every parameter after the URI is the header's, not the URI's (RFC 3261 section 20.10).
+    static std::shared_ptr<Address> headerAddress(const std::string &value);
+    // The tag parameter of a From or To value; empty when it has none or does not parse.
+    static std::string tagOf(const std::string &value);
     // Every header in order, names as received.
     const std::vector<std::pair<std::string, std::string>> &allHeaders() const { return m_headers; }
     void addHeader(const std::string &name, const std::string &value);

@@ -34,6 +34,26 @@ private slots:
             got << QString::fromStdString(value);
         QCOMPARE(got, values);
     }
+
+    // The dialog tag is the header's own parameter, never one inside the URI or the quoted name.
+    void tagOf_data() {
+        QTest::addColumn<QString>("header");
+        QTest::addColumn<QString>("tag");
+        QTest::newRow("name-addr") << "<sip:bob@example.com>;tag=a6c85cf" << "a6c85cf";
+        // Without brackets the parameters are the header's.
+        QTest::newRow("addr-spec") << "sip:bob@example.com;tag=1928301774" << "1928301774";
+        QTest::newRow("addr-spec, tag after another parameter") << "sip:bob@example.com;x=1;tag=88" << "88";
+        QTest::newRow("more parameters") << "\"Bob\" <sip:bob@example.com>;x=1;tag=314159;y=2" << "314159";
+        QTest::newRow("tag inside the URI only") << "<sip:bob@example.com;tag=uri>" << "";
+        QTest::newRow("tag in the quoted name only") << "\"a;tag=fake\" <sip:bob@example.com>" << "";
+        QTest::newRow("none") << "<sip:bob@example.com>" << "";
+        QTest::newRow("not an address") << "<<<" << "";
+    }
+    void tagOf() {
+        QFETCH(QString, header);
+        QFETCH(QString, tag);
+        QCOMPARE(QString::fromStdString(SipMessage::tagOf(header.toStdString())), tag);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSipMessage)

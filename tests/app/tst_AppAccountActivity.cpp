@@ -47,11 +47,7 @@ private slots:
     void initTestCase() {
         QVERIFY(makeProfile(u"ruruaccountactivity"_s, Tavrelrc));
         m_app = QSharedPointer<App>(App::getInstance(), [](App *) {});
-        m_app->initCore();
-        m_model = CoreModel::getInstance();
-        QVERIFY(m_model);
-        m_core = inSdk([&] { return m_model->getCore(); });
-        m_app->setSelf(m_app);
+        QVERIFY(pairApp(m_app));
         QTRY_VERIFY_WITH_TIMEOUT(m_app->getMainWindow(), 60000);
         QTRY_VERIFY(m_app->getAccountList() && m_app->getAccountList()->getDefaultAccountCore());
         m_account = m_app->getAccountList()->getDefaultAccountCore();

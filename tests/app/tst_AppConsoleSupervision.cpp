@@ -77,22 +77,13 @@ private slots:
         m_app = QSharedPointer<App>(App::getInstance(), [](App *) {});
         // Nothing before the application is paired with the core owner.
         QVERIFY(!m_app->getSupervisor());
-        m_app->initCore();
-        m_model = CoreModel::getInstance();
-        QVERIFY(m_model);
-        m_core = inSdk([&] { return m_model->getCore(); });
-        m_app->setSelf(m_app);
+        QVERIFY(pairApp(m_app));
         QTRY_VERIFY(m_app->getCoreStarted());
         QVERIFY(inSdk([&] { return m_core->getDefaultAccount() != nullptr; }));
     }
 
     void cleanupTestCase() {
-        inSdk([&] { m_core->terminateAllCalls(); });
-        QTRY_COMPARE(callsNb(), 0);
-        waitSdkIdle();
-        stopCoreModel();
-        m_app->clean();
-        m_app.clear();
+        QVERIFY(releaseApp(m_app));
     }
 
     void cleanup() {

@@ -74,12 +74,7 @@ private slots:
     }
 
     void cleanupTestCase() {
-        inSdk([&] { m_core->terminateAllCalls(); });
-        QTRY_COMPARE(callsNb(), 0);
-        waitSdkIdle();
-        stopCoreModel();
-        m_app->clean();
-        m_app.clear();
+        QVERIFY(releaseApp(m_app));
     }
 
     // The line turns away while no window of the application is active and back online when

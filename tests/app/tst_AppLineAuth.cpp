@@ -151,11 +151,7 @@ private slots:
         QVERIFY(makeProfile(u"rurulineauth"_s, Tavrelrc));
         m_app = QSharedPointer<App>(App::getInstance(), [](App *) {});
         m_app->setForbiddenGraceScheduler([this](std::function<void()> expired) { m_graceTasks << expired; });
-        m_app->initCore();
-        m_model = CoreModel::getInstance();
-        QVERIFY(m_model);
-        m_core = inSdk([&] { return m_model->getCore(); });
-        m_app->setSelf(m_app);
+        QVERIFY(pairApp(m_app));
         QTRY_VERIFY(m_app->getCoreStarted());
         QTRY_VERIFY_WITH_TIMEOUT(m_app->getMainWindow(), 60000);
         // The window stays hidden: nothing is drawn (the software scene graph keeps the textures
@@ -166,12 +162,7 @@ private slots:
     }
 
     void cleanupTestCase() {
-        inSdk([&] { m_core->terminateAllCalls(); });
-        QTRY_COMPARE(callsNb(), 0);
-        waitSdkIdle();
-        stopCoreModel();
-        m_app->clean();
-        m_app.clear();
+        QVERIFY(releaseApp(m_app));
     }
 
     void cleanup() {

@@ -40,22 +40,13 @@ private slots:
     void initTestCase() {
         QVERIFY(makeProfile(u"ruruappupdate"_s, Tavrelrc));
         m_app = QSharedPointer<App>(App::getInstance(), [](App *) {});
-        m_app->initCore();
-        m_model = CoreModel::getInstance();
-        QVERIFY(m_model);
-        m_core = inSdk([&] { return m_model->getCore(); });
-        m_app->setSelf(m_app);
+        QVERIFY(pairApp(m_app));
         QTRY_VERIFY(m_app->getCoreStarted());
         QTRY_VERIFY_WITH_TIMEOUT(m_app->getMainWindow(), 60000);
     }
 
     void cleanupTestCase() {
-        inSdk([&] { m_core->terminateAllCalls(); });
-        QTRY_COMPARE(callsNb(), 0);
-        waitSdkIdle();
-        stopCoreModel();
-        m_app->clean();
-        m_app.clear();
+        QVERIFY(releaseApp(m_app));
     }
 
     void builtOnce() {

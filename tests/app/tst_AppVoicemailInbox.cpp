@@ -86,11 +86,7 @@ private slots:
         inbox()->cache()->waitForIdle();
         QVERIFY(!QFileInfo::exists(inbox()->cache()->pathFor(u"early"_s)));
 
-        m_app->initCore();
-        m_model = CoreModel::getInstance();
-        QVERIFY(m_model);
-        m_core = inSdk([&] { return m_model->getCore(); });
-        m_app->setSelf(m_app);
+        QVERIFY(pairApp(m_app));
         QTRY_VERIFY(m_app->getCoreStarted());
         QTRY_VERIFY_WITH_TIMEOUT(m_app->getMainWindow(), 60000);
         QVERIFY(m_app->getSettings());

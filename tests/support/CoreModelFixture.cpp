@@ -81,6 +81,30 @@ void CoreModelFixture::stopCoreModel() {
     m_model.reset();
 }
 
+bool CoreModelFixture::pairApp(const QSharedPointer<App> &app) {
+    app->initCore();
+    m_model = CoreModel::getInstance();
+    if (!m_model) {
+        qWarning() << "the application object made no core owner";
+        return false;
+    }
+    m_core = inSdk([&] { return m_model->getCore(); });
+    app->setSelf(app);
+    return true;
+}
+
+bool CoreModelFixture::releaseApp(QSharedPointer<App> &app) {
+    bool ended = true;
+    if (m_core) {
+        inSdk([&] { m_core->terminateAllCalls(); });
+        ended = QTest::qWaitFor([&] { return callsNb() == 0; }, 30000);
+    }
+    stopCoreModel();
+    app->clean();
+    app.clear();
+    return ended;
+}
+
 std::shared_ptr<CoreModel> CoreModelFixture::createInOwnThread(const QString &configPath) {
     // The owner connects to its thread's signals: made before the thread starts, so no
     // connection is added while the new thread emits started().

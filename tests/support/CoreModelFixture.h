@@ -53,6 +53,15 @@ protected:
     // goes when the SDK thread ends.
     void stopCoreModel();
 
+    // Pairs the application object with its core owner as the program does: the owner made and
+    // started by initCore, m_model and m_core set, then setSelf. False, with a warning, when no
+    // owner was made.
+    bool pairApp(const QSharedPointer<App> &app);
+    // Ends every call and waits until none is left, then stopCoreModel, and cleans the
+    // application object up and releases the test's reference. False when calls were still up
+    // (everything else is done all the same).
+    bool releaseApp(QSharedPointer<App> &app);
+
     // Starts a fresh thread and makes the owner there (configuration file: the owner's default
     // when empty). Only m_ownModel, a weak reference, stays with the test.
     std::shared_ptr<CoreModel> createInOwnThread(const QString &configPath = QString());

@@ -374,6 +374,8 @@ public:
     void contactSearchStarted() { ++m_contactSearches; }
     // For the contact search: what the remote directories answer (set by the test control).
     std::list<std::shared_ptr<Friend>> directoryContacts() const { return m_directoryContacts; }
+    // For the contact search: the bare addresses the remote directories answer (test control).
+    std::list<std::shared_ptr<const Address>> directoryAddresses() const { return m_directoryAddresses; }
 
 private:
     friend class Account;
@@ -444,6 +446,7 @@ private:
     std::list<std::shared_ptr<RemoteContactDirectory>> m_remoteDirectories;
     int m_contactSearches = 0; // test control
     std::list<std::shared_ptr<Friend>> m_directoryContacts; // test control
+    std::list<std::shared_ptr<const Address>> m_directoryAddresses; // test control
     std::list<std::shared_ptr<PayloadType>> m_audioPayloadTypes;
     bool m_appReachable = true;
     bool m_lastReachable = true;

@@ -78,6 +78,11 @@ void TestControl::setDirectoryContacts(const std::shared_ptr<Core> &core,
     core->m_directoryContacts = contacts;
 }
 
+void TestControl::setDirectoryAddresses(const std::shared_ptr<Core> &core,
+                                        const std::list<std::shared_ptr<const Address>> &addresses) {
+    core->m_directoryAddresses = addresses;
+}
+
 void TestControl::setNetworkReachable(const std::shared_ptr<Core> &core, bool reachable) {
     if (auto net = network(core))
         net->setReachable(reachable);

@@ -154,6 +154,11 @@ std::list<std::shared_ptr<Friend>> Core::directoryContacts() const {
     return hooks ? hooks->directoryContacts(*this) : std::list<std::shared_ptr<Friend>>();
 }
 
+std::list<std::shared_ptr<const Address>> Core::directoryAddresses() const {
+    auto *hooks = SdkHooks::installed();
+    return hooks ? hooks->directoryAddresses(*this) : std::list<std::shared_ptr<const Address>>();
+}
+
 std::shared_ptr<ConferenceInfo> Core::findConferenceInformationFromUri(const std::shared_ptr<const Address> &uri) const {
     if (!uri)
         return nullptr;

@@ -375,6 +375,9 @@ public:
     // For the contact search: what the remote directories answer (the hooks' stand-in; none
     // without hooks until remote directories are queried).
     std::list<std::shared_ptr<Friend>> directoryContacts() const;
+    // For the contact search: the bare addresses the remote directories answer (the hooks'
+    // stand-in, as above).
+    std::list<std::shared_ptr<const Address>> directoryAddresses() const;
 
 private:
     friend class Account;

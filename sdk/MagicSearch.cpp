@@ -21,6 +21,15 @@ bool matches(const std::shared_ptr<Friend> &contact, const std::string &filter) 
     }
     return false;
 }
+
+bool matches(const std::shared_ptr<const Address> &address, const std::string &filter) {
+    if (!address)
+        return false;
+    if (filter.empty() || filter == "*")
+        return true;
+    return lowerAscii(address->getDisplayName()).find(filter) != std::string::npos ||
+           lowerAscii(address->asStringUriOnly()).find(filter) != std::string::npos;
+}
 } // namespace
 
 std::shared_ptr<MagicSearch> MagicSearch::create(const std::shared_ptr<Core> &core) {
@@ -62,12 +71,22 @@ void MagicSearch::getContactsListAsync(const std::string &filter, const std::str
                 found.push_back(contact);
         }
     }
+    std::list<std::shared_ptr<SearchResult>> results;
+    for (const auto &contact : found)
+        results.push_back(SearchResult::create(contact));
+    if ((sourceFlags & directories) && !core->getRemoteContactDirectories().empty()) {
+        const std::string wanted = lowerAscii(filter);
+        for (const auto &address : core->directoryAddresses()) {
+            if (matches(address, wanted))
+                results.push_back(SearchResult::create(address));
+        }
+    }
     std::weak_ptr<MagicSearch> weak = selfAs<MagicSearch>();
-    core->post([weak, found]() {
+    core->post([weak, results]() {
         auto search = weak.lock();
         if (!search)
             return;
-        search->m_lastSearch = found;
+        search->m_lastSearch = results;
         for (const auto &listener : std::list(search->m_listeners)) {
             if (std::find(search->m_listeners.begin(), search->m_listeners.end(), listener) != search->m_listeners.end())
                 listener->onSearchResultsReceived(search);

@@ -4,6 +4,7 @@
 #include "sdk/Friend.h"
 #include "sdk/MagicSearchListener.h"
 #include "sdk/Object.h"
+#include "sdk/SearchResult.h"
 
 #include <list>
 #include <memory>
@@ -15,8 +16,8 @@ class Core;
 
 // Made by Core::createMagicSearch. A search runs over the friends of the core's lists and, for
 // the directory sources (LDAP, remote CardDAV) when the core has a remote directory, over the
-// contacts the test control gives the directories. Results are delivered by the next
-// Core::iterate() (onSearchResultsReceived).
+// contacts and the bare addresses the test control gives the directories. Results are delivered
+// by the next Core::iterate() (onSearchResultsReceived).
 class MagicSearch : public Object {
 public:
     // Numbers are part of the SDK contract; never renumber.
@@ -32,18 +33,20 @@ public:
     void removeListener(const std::shared_ptr<MagicSearchListener> &listener);
 
     // Friends whose name or an address (URI only) contains the filter, ignoring case, from the
-    // sources set; an empty filter or "*" matches every friend. The domain is not used. Results replace those of the previous search when they are delivered.
+    // sources set, then the directories' bare addresses whose display name or URI contains it;
+    // an empty filter or "*" matches everything. The domain is not used. Results replace those
+    // of the previous search when they are delivered.
     void getContactsListAsync(const std::string &filter, const std::string &domain, int sourceFlags,
                               Aggregation aggregation);
     // The results of the latest delivered search, in list order.
-    std::list<std::shared_ptr<Friend>> getLastSearch() const { return m_lastSearch; }
+    std::list<std::shared_ptr<SearchResult>> getLastSearch() const { return m_lastSearch; }
 
 private:
     MagicSearch() = default;
     std::weak_ptr<Core> m_core;
     bool m_limited = false;
     std::list<std::shared_ptr<MagicSearchListener>> m_listeners;
-    std::list<std::shared_ptr<Friend>> m_lastSearch;
+    std::list<std::shared_ptr<SearchResult>> m_lastSearch;
 };
 
 } // namespace tavrel

@@ -53,6 +53,10 @@ std::list<std::shared_ptr<Friend>> SdkHooks::directoryContacts(const Core &) {
     return {};
 }
 
+std::list<std::shared_ptr<const Address>> SdkHooks::directoryAddresses(const Core &) {
+    return {};
+}
+
 std::list<std::shared_ptr<ConferenceInfo>> SdkHooks::storedMeetings(const Core &) {
     return {};
 }

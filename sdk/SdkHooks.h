@@ -9,6 +9,7 @@
 namespace tavrel {
 
 class Account;
+class Address;
 class Config;
 class ConferenceInfo;
 class Core;
@@ -45,6 +46,7 @@ public:
     // Sources later issues build (remote directories, the meeting scheduler, end-to-end chat
     // keys); empty or false until then.
     virtual std::list<std::shared_ptr<Friend>> directoryContacts(const Core &core);
+    virtual std::list<std::shared_ptr<const Address>> directoryAddresses(const Core &core);
     virtual std::list<std::shared_ptr<ConferenceInfo>> storedMeetings(const Core &core);
     virtual bool x3dhAvailable(const Core &core);
 };

@@ -79,6 +79,11 @@ void TestControl::setDirectoryContacts(const std::shared_ptr<Core> &core,
     TestHooks::instance().update(core, [&contacts](TestHooks::Marks &marks) { marks.directoryContacts = contacts; });
 }
 
+void TestControl::setDirectoryAddresses(const std::shared_ptr<Core> &core,
+                                        const std::list<std::shared_ptr<const Address>> &addresses) {
+    TestHooks::instance().update(core, [&addresses](TestHooks::Marks &marks) { marks.directoryAddresses = addresses; });
+}
+
 void TestControl::setNetworkReachable(const std::shared_ptr<Core> &core, bool reachable) {
     if (auto net = network(core))
         net->setReachable(reachable);

@@ -59,6 +59,10 @@ public:
     // The contacts the core's remote directories hold: a search with the LDAP or remote CardDAV
     // source finds them when the core has at least one remote directory.
     static void setDirectoryContacts(const std::shared_ptr<Core> &core, const std::list<std::shared_ptr<Friend>> &contacts);
+    // The addresses the core's remote directories hold without a contact, display names kept:
+    // found as bare-address results after the directory contacts, by the same searches.
+    static void setDirectoryAddresses(const std::shared_ptr<Core> &core,
+                                      const std::list<std::shared_ptr<const Address>> &addresses);
 
     // Drops or restores the network under the core (reported at the next iterate()).
     static void setNetworkReachable(const std::shared_ptr<Core> &core, bool reachable);

@@ -134,6 +134,12 @@ std::list<std::shared_ptr<Friend>> TestHooks::directoryContacts(const Core &core
     return marks ? marks->directoryContacts : std::list<std::shared_ptr<Friend>>();
 }
 
+std::list<std::shared_ptr<const Address>> TestHooks::directoryAddresses(const Core &core) {
+    std::lock_guard lock(m_mutex);
+    const Marks *marks = find(core, false);
+    return marks ? marks->directoryAddresses : std::list<std::shared_ptr<const Address>>();
+}
+
 std::list<std::shared_ptr<ConferenceInfo>> TestHooks::storedMeetings(const Core &core) {
     std::lock_guard lock(m_mutex);
     const Marks *marks = find(core, false);

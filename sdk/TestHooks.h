@@ -29,6 +29,7 @@ public:
         int pluginReloads = 0;
         std::list<std::string> abortedAuthentications;
         std::list<std::shared_ptr<Friend>> directoryContacts;
+        std::list<std::shared_ptr<const Address>> directoryAddresses;
         std::list<std::shared_ptr<ConferenceInfo>> storedMeetings;
     };
     // Changes the object's marks under the lock.
@@ -49,6 +50,7 @@ public:
                                const std::string &authorizationServer) override;
     void pluginsReloaded(const Core &core) override;
     std::list<std::shared_ptr<Friend>> directoryContacts(const Core &core) override;
+    std::list<std::shared_ptr<const Address>> directoryAddresses(const Core &core) override;
     std::list<std::shared_ptr<ConferenceInfo>> storedMeetings(const Core &core) override;
     bool x3dhAvailable(const Core &core) override;
 

@@ -570,17 +570,23 @@ void CallCore::findRemoteFriend(QSharedPointer<CallCore> me) {
     const QString remoteAddress = m_remoteAddress;
     connection->connectFromModel(
         &MagicSearchModel::searchResultsReceived,
-        [this, weak, connection, remoteAddress](const std::list<std::shared_ptr<tavrel::Friend>> &results) {
+        [this, weak, connection, remoteAddress](const std::list<std::shared_ptr<tavrel::SearchResult>> &results) {
             if (!weak.toStrongRef())
                 return;
             Thread::mustBeInTavrelThread(log().arg(u"CallCore remote lookup results"_s));
             auto contact = ToolModel::findFriendByAddress(remoteAddress);
-            if (!contact && !results.empty())
-                contact = results.front();
+            const auto first = results.empty() ? nullptr : results.front();
+            if (!contact && first)
+                contact = first->getFriend();
+            QString displayName;
+            // A directory that answered a bare address names the party by its display name.
+            if (!contact && first)
+                if (const auto address = first->getAddress())
+                    displayName = Utils::coreStringToAppString(address->getDisplayName());
             const QString name = friendName(contact);
-            connection->invokeToCore([this, name]() {
+            connection->invokeToCore([this, name, displayName]() {
                 Thread::mustBeInMainThread(log().arg(u"CallCore remote lookup presentation"_s));
-                const auto presentation = RemotePartyFormatter::presentParty(m_remoteAddress, name, QString(),
+                const auto presentation = RemotePartyFormatter::presentParty(m_remoteAddress, name, displayName,
                                                                              m_remoteIdentityHint,
                                                                              ConfiguredCountry::get());
                 if (presentation.primaryText == m_remoteName && presentation.secondaryText == m_remoteNumber)

@@ -35,11 +35,14 @@ void MagicSearchModel::search(const QString &filter, int sourceFlags, TavrelEnum
 }
 
 void MagicSearchModel::onSearchResultsReceived(const std::shared_ptr<tavrel::MagicSearch> &search) {
-    const auto results = search ? search->getLastSearch() : std::list<std::shared_ptr<tavrel::Friend>>();
+    const auto results = search ? search->getLastSearch() : std::list<std::shared_ptr<tavrel::SearchResult>>();
     // A friend found for an address whose look-up started a directory search becomes an
     // unknown friend of that address.
     const auto manager = FriendsManager::getInstance();
-    for (const auto &contact : results) {
+    for (const auto &result : results) {
+        const auto contact = result ? result->getFriend() : nullptr;
+        if (!contact)
+            continue;
         for (const auto &address : contact->getAddresses()) {
             const QString uri = Utils::coreStringToAppString(address->asStringUriOnly());
             if (manager->isInOtherAddresses(uri)) {

@@ -37,8 +37,8 @@ public:
     void onSearchResultsReceived(const std::shared_ptr<tavrel::MagicSearch> &search) override;
 
 signals:
-    // The friends found, in the SDK's order.
-    void searchResultsReceived(const std::list<std::shared_ptr<tavrel::Friend>> &results);
+    // The results found (friends and bare addresses), in the SDK's order.
+    void searchResultsReceived(const std::list<std::shared_ptr<tavrel::SearchResult>> &results);
 
 private:
     QString m_lastSearch;

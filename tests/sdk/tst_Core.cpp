@@ -29,6 +29,23 @@ public:
     std::vector<std::string> log;
 };
 
+class SearchAnswers : public MagicSearchListener {
+public:
+    void onSearchResultsReceived(const std::shared_ptr<MagicSearch> &search) override {
+        for (const auto &result : search->getLastSearch()) {
+            const auto contact = result->getFriend();
+            const auto address = result->getAddress();
+            answers << QStringLiteral("%1 | %2 | %3")
+                           .arg(contact ? QString::fromStdString(contact->getName()) : QStringLiteral("-"),
+                                address ? QString::fromStdString(address->asStringUriOnly()) : QStringLiteral("-"),
+                                address ? QString::fromStdString(address->getDisplayName()) : QStringLiteral("-"));
+        }
+        ++deliveries;
+    }
+    QStringList answers;
+    int deliveries = 0;
+};
+
 std::shared_ptr<Account> makeAccount(const std::shared_ptr<Core> &core, const std::string &user) {
     auto params = core->createAccountParams();
     params->setIdentityAddress(Address::parse("sip:" + user + "@example.org"));
@@ -58,6 +75,8 @@ private slots:
     void droppedAfterStopIsDestroyed();
     void accountsAddedBeforeStartSurvive();
     void codecOrderAndEnablementPersist();
+    void contactSearchResults_data();
+    void contactSearchResults();
 
 private:
     QTemporaryDir m_dir;
@@ -427,6 +446,68 @@ void TestCore::flatInterface() {
     tavrel_address_unref(interpreted); // ASan reports a leak or a double release
     QVERIFY(!tavrel_core_interpret_url_2(toC(core.get()), "", false));
     QVERIFY(!tavrel_address_get_display_name(tavrel_account_params_get_server_address(cParams)));
+}
+
+// Each search result is a friend with its first address, or a bare address a directory
+// answered with its display name; directories answer only with a remote directory configured.
+void TestCore::contactSearchResults_data() {
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<int>("sources");
+    QTest::addColumn<bool>("directory");
+    QTest::addColumn<QStringList>("answers"); // "friend | address | display name"
+    const int friends = int(MagicSearch::Source::Friends);
+    const int ldap = int(MagicSearch::Source::LdapServers);
+    const int cardDav = int(MagicSearch::Source::RemoteCardDAV);
+    QTest::newRow("friend with address") << "carol" << friends << false
+                                         << QStringList{"Carol | sip:carol@example.org | "};
+    QTest::newRow("friend without address") << "nameless" << friends << false << QStringList{"Nameless | - | -"};
+    QTest::newRow("bare address by display name")
+        << "dora dir" << ldap << true << QStringList{"- | sip:dora@example.org | Dora Directory"};
+    QTest::newRow("bare address by URI")
+        << "sip:dora@" << cardDav << true << QStringList{"- | sip:dora@example.org | Dora Directory"};
+    QTest::newRow("directory contact before bare address")
+        << "example.org" << ldap << true
+        << QStringList{"Eve | sip:eve@example.org | ", "- | sip:dora@example.org | Dora Directory"};
+    QTest::newRow("no remote directory") << "dora" << ldap << false << QStringList{};
+    QTest::newRow("directory source not asked") << "dora" << friends << true << QStringList{};
+}
+
+void TestCore::contactSearchResults() {
+    QFETCH(QString, filter);
+    QFETCH(int, sources);
+    QFETCH(bool, directory);
+    QFETCH(QStringList, answers);
+    auto core = Core::create(Config::create("", ""));
+    QCOMPARE(core->start(), 0);
+    auto carol = Friend::create();
+    carol->setName("Carol");
+    carol->addAddress(Address::parse("\"Caro\" <sip:carol@example.org>"));
+    carol->addAddress(Address::parse("sip:carol@example.net"));
+    auto nameless = Friend::create();
+    nameless->setName("Nameless");
+    core->getDefaultFriendList()->addFriend(carol);
+    core->getDefaultFriendList()->addFriend(nameless);
+    if (directory)
+        core->addRemoteContactDirectory(
+            RemoteContactDirectory::create(RemoteContactDirectory::Type::Ldap, "ldaps://directory.example.org"));
+    auto eve = Friend::create();
+    eve->setName("Eve");
+    eve->addAddress(Address::parse("sip:eve@example.org"));
+    TestControl::setDirectoryContacts(core, {eve});
+    auto dora = Address::parse("\"Dora Directory\" <sip:dora@example.org>");
+    QVERIFY(dora);
+    TestControl::setDirectoryAddresses(core, {dora});
+
+    auto search = core->createMagicSearch();
+    auto listener = std::make_shared<SearchAnswers>();
+    search->addListener(listener);
+    search->getContactsListAsync(filter.toStdString(), std::string(), sources, MagicSearch::Aggregation::Friend);
+    // The directory's address changing after it answered does not change the answer.
+    dora->setDisplayName("Renamed");
+    core->iterate();
+    QCOMPARE(listener->deliveries, 1);
+    QCOMPARE(listener->answers, answers);
+    QCOMPARE(search->getLastSearch().size(), size_t(answers.size()));
 }
 
 QTEST_GUILESS_MAIN(TestCore)

@@ -6,6 +6,7 @@
 #include "core/media/VideoSourceDescriptorGui.h"
 #include "model/media/VideoSourceDescriptorModel.h"
 #include "model/core/CoreModel.h"
+#include "model/setting/SettingsModel.h"
 #include "model/voicemail/Service.h"
 #include "tests/support/CoreModelFixture.h"
 #include "tests/support/TestSupport.h"
@@ -547,6 +548,53 @@ private slots:
         QCOMPARE(row(0)->getState(), State::StreamsRunning);
         QCOMPARE(row(0)->getRemoteAddress(), u"sip:otto@example.com"_s);
         endAll();
+    }
+
+    // A caller no local contact knows is looked up in the remote directories by user name;
+    // the first answer presents the party again: a directory contact gives its name as the
+    // contact name; a bare address gives only its display name, which is no contact name, so
+    // a caller without digits stays a private number.
+    void remoteLookup_data() {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("remoteName");
+        QTest::newRow("directory contact") << u"carol"_s << u"Carol Contact"_s;
+        QTest::newRow("bare address with a display name") << u"dora"_s << u"Private number"_s;
+    }
+    void remoteLookup() {
+        QFETCH(QString, user);
+        QFETCH(QString, remoteName);
+        const auto directory = tavrel::RemoteContactDirectory::create(tavrel::RemoteContactDirectory::Type::Ldap,
+                                                                      "ldaps://directory.example.com");
+        inSdk([&] {
+            auto carol = tavrel::Friend::create();
+            carol->setName("Carol Contact");
+            carol->addAddress(m_core->interpretUrl("sip:carol@example.com", false));
+            tavrel::TestControl::setDirectoryContacts(m_core, {carol});
+            tavrel::TestControl::setDirectoryAddresses(
+                m_core, {tavrel::Address::parse("\"Dora Directory\" <sip:dora@example.com>")});
+            m_core->addRemoteContactDirectory(directory);
+            // Searched by user name in the LDAP directories: the search asks them.
+            SettingsModel::create(m_core)->setUsernameOnlyForLdapLookupsInCalls(true);
+        });
+        auto peer = party(user.toStdString(), OnInvite::Ring);
+        inSdk([&] { peer->call("alice", "example.com"); });
+        QTRY_COMPARE(m_list->rowCount(), 1);
+        const QSharedPointer<CallCore> core = row(0);
+        QVERIFY(core->remoteLookupWanted());
+        // The search answers in the SDK thread: wait until this search's answer has been
+        // presented (the directories are asked once per call).
+        QTRY_COMPARE(core->getRemoteName(), remoteName);
+        QCOMPARE(core->getRemoteNumber(), QString());
+        inSdk([&] { peer->cancel(); });
+        QTRY_COMPARE(m_list->rowCount(), 0);
+        QTRY_COMPARE(callsNb(), 0);
+        inSdk([&] {
+            SettingsModel::getInstance()->setUsernameOnlyForLdapLookupsInCalls(false);
+            SettingsModel::releaseInstance();
+            m_core->removeRemoteContactDirectory(directory);
+            tavrel::TestControl::setDirectoryContacts(m_core, {});
+            tavrel::TestControl::setDirectoryAddresses(m_core, {});
+        });
     }
 };
 

@@ -1,9 +1,10 @@
 // The agent statistics of the signed-in user from the platform (GET /api/phone/v1/me/stats); GUI thread.
 #pragma once
 
+#include "tool/network/PlatformHttpClient.h"
+
 #include <QJsonObject>
 #include <QList>
-#include <QNetworkAccessManager>
 #include <QObject>
 #include <QSslCertificate>
 #include <QUrl>
@@ -22,14 +23,11 @@ public:
     HttpAgentStatsSource(const QUrl &baseUrl, TokenFunction token, QObject *parent = nullptr);
 
     // Extra certificate authorities trusted beside the system's.
-    void setCaCertificates(const QList<QSslCertificate> &certificates) { m_caCertificates = certificates; }
+    void setCaCertificates(const QList<QSslCertificate> &certificates) { m_client.setCaCertificates(certificates); }
     // Calls done later in this thread: false without a token (no request is sent), on a
     // transfer error, a status other than 200 or a body that is not a JSON object.
     void fetch(Done done);
 
 private:
-    QUrl m_baseUrl;
-    TokenFunction m_token;
-    QList<QSslCertificate> m_caCertificates;
-    QNetworkAccessManager m_network;
+    PlatformHttpClient m_client;
 };

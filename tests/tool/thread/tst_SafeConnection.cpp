@@ -270,6 +270,9 @@ private slots:
         if (modelGone) {
             pair.model.reset();
             QTRY_COMPARE(s_liveModels.load(), 0);
+            // The count drops in the model's own destructor, before QObject's has taken the
+            // connection down in the SDK thread; the destruction is over once that thread's next job runs.
+            drainSdkThread();
             emit core->lAsk(2);
         } else {
             pair.core.reset();

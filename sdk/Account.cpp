@@ -44,7 +44,8 @@ OutOfDialogRequest::Sender senderOf(const AccountParams &params, const std::stri
 } // namespace
 
 Account::Account(const std::shared_ptr<Core> &core, const std::shared_ptr<const AccountParams> &params)
-    : m_core(core), m_params(params->clone()) {}
+    : m_core(core), m_params(params->clone()),
+      m_registration(core ? core->engine().createRegistration() : std::make_unique<RegistrationSession>()) {}
 
 std::shared_ptr<Account> Account::create(const std::shared_ptr<Core> &core,
                                          const std::shared_ptr<const AccountParams> &params) {
@@ -90,7 +91,7 @@ int Account::setParams(const std::shared_ptr<const AccountParams> &params) {
         const bool bound = m_state == RegistrationState::Ok || m_state == RegistrationState::Refreshing;
         const bool otherBinding = uri(previous->getIdentityAddress()) != uri(m_params->getIdentityAddress()) ||
                                   uri(previous->getServerAddress()) != uri(m_params->getServerAddress());
-        if (bound && otherBinding && m_registration.isOpen() && core->isNetworkReachable()) {
+        if (bound && otherBinding && m_registration->isOpen() && core->isNetworkReachable()) {
             // The old binding would stay on its registrar until it expires, and calls would
             // still reach it: withdraw it, then register the new one once that is answered.
             m_withdrawParams = previous;
@@ -103,9 +104,7 @@ int Account::setParams(const std::shared_ptr<const AccountParams> &params) {
         // A new registration: new dialog, new challenge, the new registrar's minimum.
         m_minExpires = 0;
         clearRetry();
-        m_registration.close();
-        m_challenge.reset();
-        m_authorizedWith = -1;
+        m_registration->close();
         startRegister(false);
     }
     return 0;
@@ -175,15 +174,19 @@ void Account::startRegister(bool refresh) {
     m_refreshAtMs = -1;
     m_retryAtMs = -1;
     if (!core->isNetworkReachable()) {
-        m_registration.abandon();
+        m_registration->abandon();
         setState(RegistrationState::Failed, "Network unreachable", ErrorInfo::create(Reason::IOError, 0, "Network unreachable"));
         return;
     }
-    m_registration.open();
+    m_registration->open();
     const RegistrationState next = refresh ? RegistrationState::Refreshing : RegistrationState::Progress;
     if (m_state != next)
         setState(next, refresh ? "Refreshing registration" : "Registration in progress");
     sendRegister(requestedExpires());
+}
+
+OutOfDialogRequest::Sender Account::sender() const {
+    return senderOf(wireParams(), username());
 }
 
 SipMessage Account::newRequest(const std::string &method, const std::string &requestUri, const std::string &to,
@@ -204,50 +207,47 @@ void Account::sendRegister(int expires) {
     const auto server = params.getServerAddress();
     const std::string registrar = RegisterRequest::registrarUri(server ? server->asStringUriOnly() : std::string(),
                                                                 params.getIdentityAddress()->getDomain());
-    SipMessage request = m_registration.request(core->engine(), senderOf(params, username()), registrar,
-                                                params.getContactParameters(), expires, core->getUserAgent());
-    m_contact = Address::parse(m_registration.contactUri());
-    m_authorizedWith = -1;
-    if (m_challenge) {
-        if (const auto credential = credentialFor(*m_challenge)) {
-            request.addHeader(m_proxyChallenge ? "Proxy-Authorization" : "Authorization",
-                              digestAnswer(*m_challenge, *credential, "REGISTER", registrar, ++m_nc));
-            m_authorizedWith = core->credentialsGeneration();
-        }
-    }
+    const SipMessage request =
+        m_registration->request(core->engine(), senderOf(params, username()), registrar, params.getContactParameters(),
+                                expires, core->getUserAgent(), keyring());
+    m_contact = Address::parse(m_registration->contactUri());
     core->engine().sendRequest(request);
+}
+
+ChallengeAnswer::Keyring Account::keyring() const {
+    ChallengeAnswer::Keyring keyring;
+    keyring.user = username();
+    keyring.domain = domain();
+    if (auto core = getCore()) {
+        keyring.generation = core->credentialsGeneration();
+        for (const auto &info : core->m_authInfos)
+            keyring.credentials.push_back({info->getUsername(), info->getUserid(), info->getPassword(), info->getHa1(),
+                                           info->getAlgorithm(), info->getRealm(), info->getDomain()});
+    }
+    return keyring;
 }
 
 std::string Account::digestAnswer(const DigestAuth::Challenge &challenge, const AuthInfo &credential,
                                   const std::string &method, const std::string &uri, unsigned int nc) {
-    // The digest names the authentication user ID when there is one, and HA1 is computed over
-    // that same name (RFC 2617 section 3.2.2.2).
-    const std::string user = credential.getUserid().empty() ? credential.getUsername() : credential.getUserid();
-    const std::string ha1 = credential.getPassword().empty()
-                                ? credential.getHa1()
-                                : DigestAuth::ha1(challenge.algorithm, user, challenge.realm, credential.getPassword());
-    return DigestAuth::authorization(challenge, user, ha1, method, uri, nc, randomHex(16));
+    return ChallengeAnswer::answer(challenge,
+                                   {credential.getUsername(), credential.getUserid(), credential.getPassword(),
+                                    credential.getHa1(), credential.getAlgorithm(), credential.getRealm(),
+                                    credential.getDomain()},
+                                   method, uri, nc, randomHex(16));
 }
 
 std::shared_ptr<AuthInfo> Account::credentialFor(const DigestAuth::Challenge &challenge) const {
     auto core = getCore();
     if (!core)
         return nullptr;
-    auto info = core->findAuthInfoFor(challenge.realm, username(), domain());
-    if (!info)
+    // The keyring lists the core's credentials in its order: the one chosen is the same index.
+    const auto ring = keyring();
+    const auto *chosen = ChallengeAnswer::choose(ring, challenge);
+    if (!chosen)
         return nullptr;
-    // An HA1 only answers a challenge of its own algorithm.
-    if (info->getPassword().empty()) {
-        const std::string algorithm = info->getAlgorithm().empty() ? "MD5" : info->getAlgorithm();
-        auto lower = [](std::string s) {
-            for (char &c : s)
-                c = char(std::tolower(static_cast<unsigned char>(c)));
-            return s;
-        };
-        if (lower(algorithm) != lower(challenge.algorithm))
-            return nullptr;
-    }
-    return info;
+    auto it = core->m_authInfos.begin();
+    std::advance(it, chosen - ring.credentials.data());
+    return it == core->m_authInfos.end() ? nullptr : *it;
 }
 
 void Account::handleResponse(const SipMessage &response, int64_t nowMs) {
@@ -259,7 +259,7 @@ void Account::handleResponse(const SipMessage &response, int64_t nowMs) {
         m_pager.handleResponse(response);
         return;
     }
-    if (!m_registration.takeFinal(response))
+    if (!m_registration->takeFinal(response))
         return;
     const int code = response.statusCode();
     if (m_withdrawParams && (code < 300 || (code != 401 && code != 407))) {
@@ -267,17 +267,16 @@ void Account::handleResponse(const SipMessage &response, int64_t nowMs) {
         return;
     }
     if (code < 300) {
-        m_staleRetries = 0;
         clearRetry();
         if (m_unregistering) {
             m_unregistering = false;
-            m_registration.close();
+            m_registration->close();
             setState(RegistrationState::Cleared, "Unregistration done");
             if (auto core = getCore())
                 core->finishRemoval(selfAs<Account>());
             return;
         }
-        const int expires = RegisterRequest::grantedExpires(response, m_registration.contactUri(), requestedExpires());
+        const int expires = RegisterRequest::grantedExpires(response, m_registration->contactUri(), requestedExpires());
         // Refresh at 90% of the granted time, and never more often than once a second.
         m_refreshAtMs = nowMs + std::max<int64_t>(1000, int64_t(expires) * 900);
         setState(RegistrationState::Ok, "Registration successful");
@@ -310,34 +309,27 @@ void Account::challenged(const SipMessage &response) {
     auto core = getCore();
     if (!core)
         return;
-    const bool proxy = response.statusCode() == 407;
-    const auto challenge = DigestAuth::parseChallenge(response.header(proxy ? "Proxy-Authenticate" : "WWW-Authenticate"));
     const auto error = ErrorInfo::create(Reason::Unauthorized, response.statusCode(), response.reasonPhrase());
-    if (!challenge || !DigestAuth::supported(challenge->algorithm)) {
+    const auto outcome = m_registration->challenged(response, keyring());
+    if (outcome == ChallengeAnswer::Outcome::Unanswerable) {
         setState(RegistrationState::Failed, response.reasonPhrase(), error);
         return;
     }
-    const int64_t triedWith = m_authorizedWith;
-    m_challenge = challenge;
-    m_proxyChallenge = proxy;
-    m_nc = 0;
     const int expires = m_unregistering ? 0 : requestedExpires();
-    const auto credential = credentialFor(*challenge);
-    // Answer at once when there is a credential we have not tried on this registration yet,
-    // or when the server only found our nonce stale (RFC 7616): the secret was right.
-    const bool untried = triedWith < 0 || triedWith != core->credentialsGeneration();
-    if (credential && (untried || (challenge->stale && m_staleRetries++ < 2))) {
+    if (outcome == ChallengeAnswer::Outcome::Answer) {
         sendRegister(expires);
         return;
     }
+    const DigestAuth::Challenge challenge = *m_registration->authentication().lastChallenge();
+    const auto credential = credentialFor(challenge);
     // Ask the application. Its answer (addAuthInfo) may come inside the callback; the
     // decision is taken right after it, in the same iterate().
     auto request = credential ? credential->clone()
-                              : AuthInfo::create(username(), "", "", "", challenge->realm, domain());
-    request->setAlgorithm(challenge->algorithm);
-    request->setAvailableAlgorithms({challenge->algorithm});
+                              : AuthInfo::create(username(), "", "", "", challenge.realm, domain());
+    request->setAlgorithm(challenge.algorithm);
+    request->setAvailableAlgorithms({challenge.algorithm});
     const int64_t generation = core->credentialsGeneration();
-    const unsigned int cseq = m_registration.cseq();
+    const unsigned int cseq = m_registration->cseq();
     std::weak_ptr<Core> weakCore = core;
     auto self = selfAs<Account>();
     core->post([self, weakCore, request, generation, cseq, expires, error]() {
@@ -345,9 +337,9 @@ void Account::challenged(const SipMessage &response) {
         if (!c)
             return;
         c->notify([&](CoreListener &l) { l.onAuthenticationRequested(c, request, AuthMethod::HttpDigest); });
-        if (self->m_registration.cseq() != cseq || self->m_registration.inFlight())
+        if (self->m_registration->cseq() != cseq || self->m_registration->inFlight())
             return; // registered again from the callback
-        if (c->credentialsGeneration() != generation && self->m_challenge && self->credentialFor(*self->m_challenge)) {
+        if (c->credentialsGeneration() != generation && self->m_registration->canAnswer(self->keyring())) {
             self->sendRegister(expires);
             return;
         }
@@ -376,14 +368,12 @@ void Account::finishUnregistration() {
 void Account::finishWithdrawal() {
     m_withdrawParams.reset();
     m_unregistering = false;
-    m_registration.close();
-    m_challenge.reset();
-    m_authorizedWith = -1;
+    m_registration->close();
     startRegister(false);
 }
 
 void Account::handleRequestFailed(bool timeout) {
-    m_registration.abandon();
+    m_registration->abandon();
     if (m_withdrawParams) {
         finishWithdrawal();
         return;
@@ -428,11 +418,11 @@ void Account::handleReachability(bool reachable) {
             // The old binding cannot be reached now; the new one registers when the network returns.
             m_withdrawParams.reset();
             m_unregistering = false;
-            m_registration.close();
+            m_registration->close();
         }
         const bool active = m_state == RegistrationState::Ok || m_state == RegistrationState::Progress ||
-                            m_state == RegistrationState::Refreshing || m_registration.inFlight();
-        m_registration.abandon();
+                            m_state == RegistrationState::Refreshing || m_registration->inFlight();
+        m_registration->abandon();
         m_refreshAtMs = -1;
         m_retryAtMs = -1;
         if (active)
@@ -448,9 +438,9 @@ void Account::handleReachability(bool reachable) {
 
 void Account::tick(int64_t nowMs) {
     m_messageSummary.tick(nowMs);
-    if (m_state == RegistrationState::Ok && !m_registration.inFlight() && m_refreshAtMs >= 0 && nowMs >= m_refreshAtMs)
+    if (m_state == RegistrationState::Ok && !m_registration->inFlight() && m_refreshAtMs >= 0 && nowMs >= m_refreshAtMs)
         startRegister(true);
-    if (m_state == RegistrationState::Failed && !m_registration.inFlight() && m_retryAtMs >= 0 && nowMs >= m_retryAtMs) {
+    if (m_state == RegistrationState::Failed && !m_registration->inFlight() && m_retryAtMs >= 0 && nowMs >= m_retryAtMs) {
         m_retryAtMs = -1;
         auto core = getCore();
         if (core && m_params && m_params->registerEnabled() && core->getGlobalState() == GlobalState::On)
@@ -463,17 +453,17 @@ void Account::unregister() {
     m_messageSummary.unsubscribe();
     m_withdrawParams.reset();
     clearRetry();
-    const bool active = m_registration.inFlight() || m_state == RegistrationState::Ok ||
+    const bool active = m_registration->inFlight() || m_state == RegistrationState::Ok ||
                         m_state == RegistrationState::Refreshing || m_state == RegistrationState::Progress;
     m_refreshAtMs = -1;
-    if (active && core && core->isNetworkReachable() && m_registration.isOpen()) {
+    if (active && core && core->isNetworkReachable() && m_registration->isOpen()) {
         m_unregistering = true;
         sendRegister(0);
         return;
     }
-    m_registration.abandon();
+    m_registration->abandon();
     if (active || m_state == RegistrationState::Failed) {
-        m_registration.close();
+        m_registration->close();
         setState(RegistrationState::Cleared, "Unregistration done");
     }
 }
@@ -487,7 +477,7 @@ void Account::handleFailedRequest(const SipMessage &request, bool timeout) {
         m_pager.handleRequestFailed(request);
         return;
     }
-    if (m_registration.inFlight() && request.cseqNumber() == int(m_registration.cseq()))
+    if (m_registration->inFlight() && request.cseqNumber() == int(m_registration->cseq()))
         handleRequestFailed(timeout);
 }
 

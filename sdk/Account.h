@@ -10,7 +10,9 @@
 #include "sdk/PagerMessages.h"
 #include "sdk/Object.h"
 #include "sdk/PresenceModel.h"
+#include "sdk/engine/ChallengeAnswer.h"
 #include "sdk/engine/DigestAuth.h"
+#include "sdk/engine/OutOfDialogRequest.h"
 #include "sdk/engine/RegistrationSession.h"
 
 #include <cstdint>
@@ -93,7 +95,7 @@ private:
     void handleReachability(bool reachable);
     void tick(int64_t nowMs);
     bool ownsCallId(const std::string &callId) const {
-        return m_registration.owns(callId) || m_messageSummary.ownsCallId(callId) ||
+        return m_registration->owns(callId) || m_messageSummary.ownsCallId(callId) ||
                m_pager.ownsCallId(callId);
     }
     // A request of a failed transaction of this account's (no answer, transport error).
@@ -104,6 +106,8 @@ private:
     void followMessageSummary();
     // Hands the indication to the account's listeners from the next iterate().
     void reportMessageWaiting(const std::shared_ptr<const MessageWaitingIndication> &indication);
+    // The account as the sender of requests outside calls, from the parameters on the wire.
+    OutOfDialogRequest::Sender sender() const;
     // A request outside any call from this account (REGISTER, SUBSCRIBE): Via, Max-Forwards,
     // the routes, From (the identity, with the tag), To (the identity when empty), Call-ID and
     // CSeq; contactUri receives this account's Contact URI for the request's transport.
@@ -119,6 +123,10 @@ private:
     void clearRetry();
     void sendRegister(int expires);
     void challenged(const SipMessage &response);
+    // The stored credentials as the engine line answers challenges with them, for this
+    // account's user and domain.
+    ChallengeAnswer::Keyring keyring() const;
+    // The core's credential that answers the challenge (ChallengeAnswer::choose), or null.
     std::shared_ptr<AuthInfo> credentialFor(const DigestAuth::Challenge &challenge) const;
     // The Authorization value answering the challenge with the credential, for the request.
     static std::string digestAnswer(const DigestAuth::Challenge &challenge, const AuthInfo &credential,
@@ -138,18 +146,13 @@ private:
     std::list<std::shared_ptr<ChatRoom>> m_chatRooms;
     std::string m_section;            // configuration section the core last saved it in
 
-    // Registration dialog and the wire form of its REGISTERs.
-    RegistrationSession m_registration;
+    // Registration dialog, the wire form of its REGISTERs and their digest answers; made by
+    // the core's engine.
+    std::unique_ptr<RegistrationSession> m_registration;
     bool m_unregistering = false;
     // Set while the binding of an older identity or server is withdrawn before the new one.
     std::shared_ptr<const AccountParams> m_withdrawParams;
     int64_t m_refreshAtMs = -1;
-    std::optional<DigestAuth::Challenge> m_challenge;
-    bool m_proxyChallenge = false;
-    unsigned int m_nc = 0;
-    // Credential generation of the core used for the last authorised REGISTER; -1 none.
-    int64_t m_authorizedWith = -1;
-    int m_staleRetries = 0;
     // Registration retry after a failure: consecutive failures and when to try again (-1 none).
     int m_failures = 0;
     int64_t m_retryAtMs = -1;

@@ -225,8 +225,10 @@ void Core::stop() {
     // Live calls end before the registrations go: BYE, or CANCEL before the answer.
     for (const auto &call : std::list(m_calls))
         call->terminate();
-    for (const auto &account : m_accounts)
+    for (const auto &account : m_accounts) {
+        account->m_pager.abandon();
         account->unregister();
+    }
     saveAccounts();
     saveAudioCodecs();
     m_config->sync();
@@ -376,6 +378,7 @@ void Core::removeAccount(const std::shared_ptr<Account> &account) {
     m_accounts.erase(it);
     if (m_defaultAccount == account)
         m_defaultAccount.reset();
+    account->m_pager.abandon();
     account->unregister();
     if (account->m_unregistering)
         m_leaving.push_back(account);
@@ -848,6 +851,12 @@ bool Core::handleCallEvent(EngineEvent &event) {
     if (auto *dtmf = std::get_if<DtmfReceived>(&event)) {
         if (const auto call = getCallByCallid(dtmf->callId))
             call->handleDtmf(dtmf->digit);
+        return true;
+    }
+    if (auto *unacknowledged = std::get_if<AnswerUnacknowledged>(&event)) {
+        // The caller never confirmed our answer: hang up (BYE) and report the call ended.
+        if (const auto call = getCallByCallid(unacknowledged->callId))
+            call->terminateWithErrorInfo(ErrorInfo::create(Reason::NoResponse, 408, "ACK Timeout"));
         return true;
     }
     return false;

@@ -61,12 +61,7 @@ void PagerMessages::sendRequest(Outgoing &outgoing) {
     SipMessage request = m_account.newRequest("MESSAGE", outgoing.target, '<' + outgoing.target + '>',
                                               outgoing.callId, outgoing.fromTag, ++outgoing.cseq, contactUri);
     request.addHeader("User-Agent", core->getUserAgent());
-    if (outgoing.challenge) {
-        if (const auto credential = m_account.credentialFor(*outgoing.challenge))
-            request.addHeader(outgoing.proxyChallenge ? "Proxy-Authorization" : "Authorization",
-                              Account::digestAnswer(*outgoing.challenge, *credential, "MESSAGE", outgoing.target,
-                                                    ++outgoing.nc));
-    }
+    outgoing.auth.authorize(request, m_account.keyring());
     request.addHeader("Content-Type", "text/plain;charset=UTF-8");
     request.setBody(outgoing.message->m_text);
     core->engine().sendRequest(request);
@@ -88,18 +83,9 @@ void PagerMessages::handleResponse(const SipMessage &response) {
         finish(it, true);
         return;
     }
-    const bool proxy = code == 407;
-    bool &answered = proxy ? it->answered407 : it->answered401;
-    if ((code == 401 || code == 407) && !answered) {
-        auto challenge = DigestAuth::parseChallenge(response.header(proxy ? "Proxy-Authenticate" : "WWW-Authenticate"));
-        if (challenge && DigestAuth::supported(challenge->algorithm) && m_account.credentialFor(*challenge)) {
-            answered = true;
-            it->challenge = challenge;
-            it->proxyChallenge = proxy;
-            it->nc = 0;
-            sendRequest(*it);
-            return;
-        }
+    if ((code == 401 || code == 407) && it->auth.take(response, m_account.keyring()) == ChallengeAnswer::Outcome::Answer) {
+        sendRequest(*it);
+        return;
     }
     log(LogLevel::Warning, "Message not delivered: " + std::to_string(code) + ' ' + response.reasonPhrase());
     finish(it, false);
@@ -113,6 +99,14 @@ void PagerMessages::handleRequestFailed(const SipMessage &request) {
         return;
     log(LogLevel::Warning, "Message not delivered: no answer or network error");
     finish(it, false);
+}
+
+void PagerMessages::abandon() {
+    if (m_outgoing.empty())
+        return;
+    log(LogLevel::Warning, "Message not delivered: the account or its core went away before the answer");
+    while (!m_outgoing.empty())
+        finish(m_outgoing.begin(), false);
 }
 
 void PagerMessages::finish(std::list<Outgoing>::iterator it, bool delivered) {

@@ -2,6 +2,8 @@
 
 #include "sdk/Address.h"
 #include "sdk/LoggingService.h"
+#include "sdk/engine/RegistrationSession.h"
+#include "sdk/engine/SubscriptionSession.h"
 
 #include <algorithm>
 #include <cctype>
@@ -28,6 +30,14 @@ std::string Engine::viaProtocol(const std::string &transport) {
 
 std::string Engine::contactTransportParam(const std::string &transport) {
     return transport.empty() || transport == "udp" ? std::string() : ";transport=" + transport;
+}
+
+std::unique_ptr<RegistrationSession> Engine::createRegistration() {
+    return std::make_unique<RegistrationSession>();
+}
+
+std::unique_ptr<SubscriptionSession> Engine::createSubscription(const std::string &event, const std::string &accept) {
+    return std::make_unique<SubscriptionSession>(event, accept);
 }
 
 void Engine::logMessage(bool outgoing, const SipMessage &message) {

@@ -11,6 +11,9 @@
 
 namespace tavrel {
 
+class RegistrationSession;
+class SubscriptionSession;
+
 // The core builds every SIP message (the SIP semantics: dialogs, digest authentication,
 // registration expiry and refresh live above this line); the engine carries them and owns
 // the transactions: retransmission and the transaction timer (Timer F, 32 s). Every message
@@ -43,6 +46,13 @@ public:
     // Sends one telephone event (RFC 4733) on the media stream of the call; in-band is true
     // when the digit goes as audio tones instead. Engines without media drop it.
     virtual void sendDtmf(const std::string &callId, char digit, bool inBand) {}
+
+    // The dialogs outside calls, made by the engine: by default the ones that build their SIP
+    // text themselves and send it through this engine (both engines use those).
+    virtual std::unique_ptr<RegistrationSession> createRegistration();
+    // A subscription to the event package, asking for bodies of the type accept.
+    virtual std::unique_ptr<SubscriptionSession> createSubscription(const std::string &event,
+                                                                    const std::string &accept);
 
 protected:
     // Writes one message in its wire form to the logging service (domain "mirello").

@@ -31,7 +31,13 @@ struct DtmfReceived {
     char digit = 0;
 };
 
+// Our 2xx to the INVITE of the call got no ACK in 64*T1 (RFC 3261 section 13.3.1.4): the
+// dialog is confirmed but the session has to end (BYE).
+struct AnswerUnacknowledged {
+    std::string callId;
+};
+
 // New kinds of events are added here as the areas need them.
-using EngineEvent = std::variant<MessageReceived, RequestFailed, ReachabilityChanged, DtmfReceived>;
+using EngineEvent = std::variant<MessageReceived, RequestFailed, ReachabilityChanged, DtmfReceived, AnswerUnacknowledged>;
 
 } // namespace tavrel

@@ -1,5 +1,6 @@
 #include "sdk/engine/OutOfDialogRequest.h"
 
+#include "sdk/Address.h"
 #include "sdk/engine/Engine.h"
 #include "sdk/engine/RandomToken.h"
 
@@ -14,8 +15,11 @@ SipMessage OutOfDialogRequest::build(const Engine &engine, const Sender &sender,
     const std::string host = engine.contactHost(transport);
     request.addHeader("Via", Engine::viaProtocol(transport) + ' ' + host + ";branch=z9hG4bK" + randomHex(16));
     request.addHeader("Max-Forwards", "70");
-    for (const auto &route : sender.routes)
-        request.addHeader("Route", '<' + route + ";lr>");
+    // A dialog's route set already names its loose routers.
+    for (const auto &route : sender.routes) {
+        const auto uri = Address::parse(route);
+        request.addHeader("Route", '<' + route + (uri && uri->hasUriParam("lr") ? ">" : ";lr>"));
+    }
     request.addHeader("From", sender.identity + ";tag=" + fromTag);
     request.addHeader("To", to.empty() ? sender.identity : to);
     request.addHeader("Call-ID", callId);

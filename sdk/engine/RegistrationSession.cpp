@@ -14,14 +14,17 @@ void RegistrationSession::open() {
 void RegistrationSession::close() {
     m_callId.clear();
     m_pendingCSeq = 0;
+    m_auth.reset();
 }
 
 SipMessage RegistrationSession::request(const Engine &engine, const OutOfDialogRequest::Sender &sender,
                                         const std::string &registrar, const std::string &contactParameters,
-                                        int expires, const std::string &userAgent) {
+                                        int expires, const std::string &userAgent,
+                                        const ChallengeAnswer::Keyring &keyring) {
     open();
     SipMessage request = RegisterRequest::build(engine, sender, registrar, {m_callId, m_fromTag, ++m_cseq},
                                                 contactParameters, expires, userAgent, m_contactUri);
+    m_auth.authorize(request, keyring);
     m_pendingCSeq = m_cseq;
     return request;
 }
@@ -31,6 +34,8 @@ bool RegistrationSession::takeFinal(const SipMessage &response) {
         response.statusCode() < 200)
         return false;
     m_pendingCSeq = 0;
+    if (response.statusCode() < 300)
+        m_auth.succeeded();
     return true;
 }
 

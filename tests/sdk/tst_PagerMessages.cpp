@@ -63,6 +63,8 @@ private slots:
     void sendOutcome_data();
     void sendOutcome();
     void sentOnlyOnce();
+    void unansweredWhenTheAccountGoes_data();
+    void unansweredWhenTheAccountGoes();
     void receiveIntoRoom();
     void receiveRefusals_data();
     void receiveRefusals();
@@ -139,6 +141,34 @@ void TestPagerMessages::sentOnlyOnce() {
     auto orphan = loose->createMessageFromUtf8("lost");
     orphan->send();
     QCOMPARE(orphan->getState(), ChatMessage::State::NotDelivered);
+}
+
+void TestPagerMessages::unansweredWhenTheAccountGoes_data() {
+    QTest::addColumn<bool>("stopCore");
+    QTest::newRow("account removed") << false;
+    QTest::newRow("core stopped") << true;
+}
+
+// A message whose account leaves the core (or whose core stops) before the answer came can
+// never get one: it ends NotDelivered at once, and the answer that still arrives changes nothing.
+void TestPagerMessages::unansweredWhenTheAccountGoes() {
+    QFETCH(bool, stopCore);
+    Bench bench;
+    auto bob = TestControl::party(bench.core, "bob");
+    auto message = bench.roomWith("sip:bob@sip.example.org")->createMessageFromUtf8("last words");
+    message->send();
+    QCOMPARE(message->getState(), ChatMessage::State::InProgress);
+    if (stopCore)
+        bench.core->stop();
+    else
+        bench.core->removeAccount(bench.account);
+    QCOMPARE(message->getState(), ChatMessage::State::NotDelivered);
+    bench.settle(); // bob's 200 arrives now
+    QCOMPARE(message->getState(), ChatMessage::State::NotDelivered);
+    int messages = 0;
+    for (const auto &request : bob->requests())
+        messages += request.method() == "MESSAGE";
+    QCOMPARE(messages, 1);
 }
 
 // Incoming messages are answered 200 and reported in the one room of their sender.

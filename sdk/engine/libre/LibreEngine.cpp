@@ -14,8 +14,10 @@
 #include "sdk/engine/pulse/PulseCallAudio.h"
 #include "sdk/engine/pulse/PulseDeviceMonitor.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 
 namespace tavrel {
 
@@ -38,7 +40,36 @@ struct LibreEngine::ServerTransaction {
     bool finalSent = false;
 };
 
+// Our 2xx to an INVITE. libre's server transaction ends with it; retransmitting it until the
+// ACK comes is the transaction user's (RFC 3261 section 13.3.1.4): every T1, doubled up to T2,
+// over UDP only; after 64*T1 without ACK the session is over on any transport.
+struct LibreEngine::SentAnswer {
+    LibreEngine *engine = nullptr;
+    std::string callId;
+    int cseq = 0;
+    struct mbuf *wire = nullptr;
+    struct sa destination {};
+    enum sip_transp transport = SIP_TRANSP_UDP;
+    uint64_t intervalMs = 0; // till the next retransmission
+    uint64_t elapsedMs = 0;  // since the 2xx first went out
+    struct tmr timer {};
+    ~SentAnswer() {
+        tmr_cancel(&timer);
+        mem_deref(wire);
+    }
+};
+
+// Our ACK of a 2xx to an INVITE, sent again for each retransmission of that 2xx (RFC 3261
+// section 13.2.2.4) for as long as the peer may retransmit it (64*T1).
+struct LibreEngine::SentAck {
+    SipMessage ack;
+    std::string toTag;
+    std::chrono::steady_clock::time_point until;
+};
+
 namespace {
+constexpr uint64_t kT2Ms = 4000;
+
 std::string text(const struct pl &pl) {
     return pl.p ? std::string(pl.p, pl.l) : std::string();
 }
@@ -103,6 +134,7 @@ struct LibreEngineCallbacks {
             return true;
         }
         if (method == "ACK") {
+            engine->acknowledged(*message);
             engine->queue(EngineEvent{MessageReceived{*message}});
             return true;
         }
@@ -126,15 +158,40 @@ struct LibreEngineCallbacks {
         auto *engine = static_cast<LibreEngine *>(arg);
         if (msg->scode < 200 || msg->scode >= 300 || pl_strcmp(&msg->cseq.met, "INVITE") != 0)
             return false;
-        if (const auto message = toMessage(msg))
+        if (const auto message = toMessage(msg); message && !engine->acknowledgeAgain(*message))
             engine->queue(EngineEvent{MessageReceived{*message}});
         return true;
     }
 
+    // Our 2xx still has no ACK: send it again, or give the session up after 64*T1.
+    static void onAnswerTimer(void *arg) {
+        auto *sent = static_cast<LibreEngine::SentAnswer *>(arg);
+        LibreEngine *engine = sent->engine;
+        sent->elapsedMs += sent->intervalMs;
+        const uint64_t limitMs = 64 * uint64_t(engine->m_t1Ms);
+        if (sent->elapsedMs >= limitMs) {
+            logLine(LogLevel::Warning, "No ACK for our answer to INVITE " + std::to_string(sent->cseq) +
+                                           ": the call is ended");
+            engine->queue(EngineEvent{AnswerUnacknowledged{sent->callId}});
+            engine->m_sentAnswers.remove_if([sent](const auto &item) { return item.get() == sent; });
+            return;
+        }
+        sent->wire->pos = 0;
+        sip_send(engine->m_sip.get(), nullptr, sent->transport, &sent->destination, sent->wire);
+        sent->intervalMs = std::min<uint64_t>(sent->intervalMs * 2, kT2Ms);
+        sent->intervalMs = std::min(sent->intervalMs, limitMs - sent->elapsedMs);
+        tmr_start(&sent->timer, sent->intervalMs, &LibreEngineCallbacks::onAnswerTimer, sent);
+    }
+
     static void onResponse(int err, const struct sip_msg *msg, void *arg) {
         auto *client = static_cast<LibreEngine::ClientTransaction *>(arg);
-        if (client->done)
+        if (client->done) {
+            // A 2xx retransmitted after the transaction took the first one.
+            if (!err && msg && msg->scode >= 200 && msg->scode < 300)
+                if (const auto message = toMessage(msg))
+                    client->engine->acknowledgeAgain(*message);
             return;
+        }
         if (err || !msg) {
             client->done = true;
             logLine(LogLevel::Warning, client->message.method() + " failed: " + std::to_string(err));
@@ -185,6 +242,7 @@ bool LibreEngine::setUp(const Options &options) {
     m_loop = LibreLoop::acquire();
     if (!m_loop)
         return false;
+    m_t1Ms = std::max(1, options.t1Ms);
     bool ok = false;
     m_loop->run([&] {
         struct sa servers[4];
@@ -274,6 +332,8 @@ void LibreEngine::tearDown() {
         return;
     m_loop->run([&] {
         m_media.clear();
+        m_sentAnswers.clear();
+        m_sentAcks.clear();
         for (auto &server : m_servers) {
             if (server->transaction)
                 mem_deref(server->transaction);
@@ -302,6 +362,8 @@ void LibreEngine::queue(Item item) {
 
 void LibreEngine::sweep() {
     std::erase_if(m_clients, [](const auto &client) { return client->done && !client->request; });
+    const auto now = std::chrono::steady_clock::now();
+    std::erase_if(m_sentAcks, [now](const SentAck &sent) { return sent.until <= now; });
     for (auto it = m_servers.begin(); it != m_servers.end();) {
         if ((*it)->finalSent && !(*it)->transaction) {
             mem_deref((*it)->request);
@@ -325,72 +387,126 @@ std::string LibreEngine::contactHost(const std::string &transport) const {
 void LibreEngine::sendRequest(const SipMessage &request) {
     m_loop->run([&] {
         sweep();
-        const std::string method = request.method();
-        if (method == "CANCEL") {
-            // libre matches the CANCEL to its INVITE transaction itself.
-            for (const auto &client : m_clients)
-                if (!client->done && client->request && client->message.method() == "INVITE" &&
-                    client->message.callId() == request.callId() &&
-                    client->message.cseqNumber() == request.cseqNumber())
-                    sip_request_cancel(client->request);
-            return;
-        }
-        if (method == "ACK") {
-            // The ACK of a refused INVITE belongs to libre's INVITE transaction.
-            for (const auto &client : m_clients)
-                if (client->message.method() == "INVITE" && client->message.callId() == request.callId() &&
-                    client->message.cseqNumber() == request.cseqNumber() && client->finalCode >= 300)
-                    return;
-        }
-        const std::string hop = nextHop(request);
-        struct pl hopText;
-        pl_set_str(&hopText, hop.c_str());
-        struct uri route;
-        if (uri_decode(&route, &hopText) != 0) {
-            logLine(LogLevel::Warning, method + " not sent: bad destination " + hop);
-            if (method != "ACK")
-                queue(EngineEvent{RequestFailed{request, false}});
-            return;
-        }
-        if (transportOf(hop) == "tls" && m_tls)
-            m_tls->addHost(text(route.host), route.port ? route.port : 5061);
-        struct mbuf *body = mbuf_alloc(1024);
-        for (const auto &[name, value] : request.allHeaders()) {
-            // libre writes the Via of the transport it picked, and the length.
-            const std::string lower = lowerAscii(name);
-            if (lower == "via" || lower == "v" || lower == "content-length" || lower == "l")
-                continue;
-            mbuf_write_str(body, name.c_str());
-            mbuf_write_str(body, ": ");
-            mbuf_write_str(body, value.c_str());
-            mbuf_write_str(body, "\r\n");
-        }
-        const std::string content = request.body();
-        mbuf_printf(body, "Content-Length: %zu\r\n\r\n", content.size());
-        mbuf_write_mem(body, reinterpret_cast<const uint8_t *>(content.data()), content.size());
-        body->pos = 0;
-        const std::string target = request.requestUri();
-        int err = 0;
-        if (method == "ACK") {
-            err = sip_request(nullptr, m_sip.get(), false, method.c_str(), int(method.size()), target.c_str(),
-                              int(target.size()), &route, body, 0, nullptr, nullptr, nullptr);
-        } else {
-            auto client = std::make_unique<ClientTransaction>();
-            client->engine = this;
-            client->message = request;
-            err = sip_request(&client->request, m_sip.get(), true, method.c_str(), int(method.size()), target.c_str(),
-                              int(target.size()), &route, body, 0, nullptr, &LibreEngineCallbacks::onResponse,
-                              client.get());
-            if (err && !client->done) {
-                client->done = true;
-                queue(EngineEvent{RequestFailed{request, false}});
-            }
-            m_clients.push_back(std::move(client));
-        }
-        mem_deref(body);
-        if (err)
-            logLine(LogLevel::Warning, method + " not sent to " + hop + ": " + std::to_string(err));
+        transmit(request);
     });
+}
+
+void LibreEngine::transmit(const SipMessage &request) {
+    const std::string method = request.method();
+    if (method == "BYE") {
+        // A session we end ourselves no longer waits for the ACK of our answer.
+        m_sentAnswers.remove_if([&](const auto &sent) { return sent->callId == request.callId(); });
+    }
+    if (method == "CANCEL") {
+        // libre matches the CANCEL to its INVITE transaction itself.
+        for (const auto &client : m_clients)
+            if (!client->done && client->request && client->message.method() == "INVITE" &&
+                client->message.callId() == request.callId() &&
+                client->message.cseqNumber() == request.cseqNumber())
+                sip_request_cancel(client->request);
+        return;
+    }
+    if (method == "ACK") {
+        // The ACK of a refused INVITE belongs to libre's INVITE transaction.
+        for (const auto &client : m_clients)
+            if (client->message.method() == "INVITE" && client->message.callId() == request.callId() &&
+                client->message.cseqNumber() == request.cseqNumber() && client->finalCode >= 300)
+                return;
+    }
+    const std::string hop = nextHop(request);
+    struct pl hopText;
+    pl_set_str(&hopText, hop.c_str());
+    struct uri route;
+    if (uri_decode(&route, &hopText) != 0) {
+        logLine(LogLevel::Warning, method + " not sent: bad destination " + hop);
+        if (method != "ACK")
+            queue(EngineEvent{RequestFailed{request, false}});
+        return;
+    }
+    if (transportOf(hop) == "tls" && m_tls)
+        m_tls->addHost(text(route.host), route.port ? route.port : 5061);
+    struct mbuf *body = mbuf_alloc(1024);
+    for (const auto &[name, value] : request.allHeaders()) {
+        // libre writes the Via of the transport it picked, and the length.
+        const std::string lower = lowerAscii(name);
+        if (lower == "via" || lower == "v" || lower == "content-length" || lower == "l")
+            continue;
+        mbuf_write_str(body, name.c_str());
+        mbuf_write_str(body, ": ");
+        mbuf_write_str(body, value.c_str());
+        mbuf_write_str(body, "\r\n");
+    }
+    const std::string content = request.body();
+    mbuf_printf(body, "Content-Length: %zu\r\n\r\n", content.size());
+    mbuf_write_mem(body, reinterpret_cast<const uint8_t *>(content.data()), content.size());
+    body->pos = 0;
+    const std::string target = request.requestUri();
+    int err = 0;
+    if (method == "ACK") {
+        err = sip_request(nullptr, m_sip.get(), false, method.c_str(), int(method.size()), target.c_str(),
+                          int(target.size()), &route, body, 0, nullptr, nullptr, nullptr);
+        const std::string toTag = SipMessage::tagOf(request.header("To"));
+        const bool kept = std::any_of(m_sentAcks.begin(), m_sentAcks.end(), [&](const SentAck &sent) {
+            return sent.ack.callId() == request.callId() && sent.ack.cseqNumber() == request.cseqNumber() &&
+                   sent.toTag == toTag;
+        });
+        if (!kept)
+            m_sentAcks.push_back({request, toTag,
+                                  std::chrono::steady_clock::now() + std::chrono::milliseconds(64 * m_t1Ms)});
+    } else {
+        auto client = std::make_unique<ClientTransaction>();
+        client->engine = this;
+        client->message = request;
+        err = sip_request(&client->request, m_sip.get(), true, method.c_str(), int(method.size()), target.c_str(),
+                          int(target.size()), &route, body, 0, nullptr, &LibreEngineCallbacks::onResponse,
+                          client.get());
+        if (err && !client->done) {
+            client->done = true;
+            queue(EngineEvent{RequestFailed{request, false}});
+        }
+        m_clients.push_back(std::move(client));
+    }
+    mem_deref(body);
+    if (err)
+        logLine(LogLevel::Warning, method + " not sent to " + hop + ": " + std::to_string(err));
+}
+
+void LibreEngine::awaitAck(const SipMessage &response, const struct sip_msg *invite) {
+    auto sent = std::make_unique<SentAnswer>();
+    sent->engine = this;
+    sent->callId = response.callId();
+    sent->cseq = response.cseqNumber();
+    const std::string wire = response.toString();
+    sent->wire = mbuf_alloc(wire.size());
+    mbuf_write_mem(sent->wire, reinterpret_cast<const uint8_t *>(wire.data()), wire.size());
+    sip_reply_addr(&sent->destination, invite, true);
+    sent->transport = invite->tp;
+    // Over a reliable transport nothing is sent again; only the wait for the ACK runs.
+    sent->intervalMs = invite->tp == SIP_TRANSP_UDP ? uint64_t(m_t1Ms) : 64 * uint64_t(m_t1Ms);
+    tmr_init(&sent->timer);
+    tmr_start(&sent->timer, sent->intervalMs, &LibreEngineCallbacks::onAnswerTimer, sent.get());
+    m_sentAnswers.push_back(std::move(sent));
+}
+
+void LibreEngine::acknowledged(const SipMessage &ack) {
+    m_sentAnswers.remove_if([&](const auto &sent) {
+        return sent->callId == ack.callId() && sent->cseq == ack.cseqNumber();
+    });
+}
+
+bool LibreEngine::acknowledgeAgain(const SipMessage &response) {
+    if (response.statusCode() < 200 || response.statusCode() >= 300 || response.cseqMethod() != "INVITE")
+        return false;
+    const std::string toTag = SipMessage::tagOf(response.header("To"));
+    const auto now = std::chrono::steady_clock::now();
+    for (const auto &sent : m_sentAcks)
+        if (sent.until > now && sent.ack.callId() == response.callId() &&
+            sent.ack.cseqNumber() == response.cseqNumber() && sent.toTag == toTag) {
+            const SipMessage ack = sent.ack; // transmit() may touch the list
+            transmit(ack);
+            return true;
+        }
+    return false;
 }
 
 LibreEngine::ServerTransaction *LibreEngine::serverTransaction(const SipMessage &message, const std::string &method) {
@@ -417,6 +533,8 @@ void LibreEngine::sendResponse(const SipMessage &response) {
         const int code = response.statusCode();
         const int err = sip_strans_reply(&server->transaction, m_sip.get(), server->request, &destination, uint16_t(code), mb);
         mem_deref(mb);
+        if (!err && code >= 200 && code < 300 && response.cseqMethod() == "INVITE")
+            awaitAck(response, server->request);
         if (code >= 200 || err) {
             server->finalSent = true;
             // libre keeps a completed transaction itself; ours is over.

@@ -38,6 +38,9 @@ public:
         bool verifyCertificates = true;
         bool verifyHostName = true;
         std::string userAgent = "rururarezov";
+        // RFC 3261's T1 (the round-trip estimate) for our 2xx retransmissions and the wait for
+        // their ACK (64*T1); T2 stays 4 s. Only a network with a known short round trip lowers it.
+        int t1Ms = 500;
     };
 
     // Null, with a log line, when the stack or no transport can start.
@@ -69,6 +72,8 @@ public:
 private:
     struct ClientTransaction;
     struct ServerTransaction;
+    struct SentAnswer;
+    struct SentAck;
     struct Logged {
         bool outgoing;
         SipMessage message;
@@ -82,6 +87,15 @@ private:
     // Under the loop lock: forgets the transactions libre is done with.
     void sweep();
     ServerTransaction *serverTransaction(const SipMessage &message, const std::string &method);
+    // Under the loop lock: hands the request to libre (a transaction unless it is an ACK).
+    void transmit(const SipMessage &request);
+    // Under the loop lock: our 2xx to an INVITE waits for its ACK, retransmitted over UDP.
+    void awaitAck(const SipMessage &response, const struct sip_msg *invite);
+    // Under the loop lock (libre's callbacks): an ACK of an INVITE ends the wait for it.
+    void acknowledged(const SipMessage &ack);
+    // Under the loop lock (libre's callbacks): a 2xx to an INVITE that we acknowledged already is
+    // a retransmission (our ACK was lost): acknowledged again, never a new answer. True when so.
+    bool acknowledgeAgain(const SipMessage &response);
 
     // libre's callbacks, on the loop thread.
     friend struct LibreEngineCallbacks;
@@ -104,6 +118,9 @@ private:
     // Touched under the loop lock only.
     std::list<std::unique_ptr<ClientTransaction>> m_clients;
     std::list<std::unique_ptr<ServerTransaction>> m_servers;
+    std::list<std::unique_ptr<SentAnswer>> m_sentAnswers; // our 2xx to INVITEs without their ACK yet
+    std::list<SentAck> m_sentAcks;                        // our ACKs of 2xx, kept for 64*T1
+    int m_t1Ms = 500;
     // The audio of each call by Call-ID: its stream once opened, and the last descriptions.
     struct CallMedia {
         std::shared_ptr<AudioDeviceBridge> audio; // the sound device, once the stream runs

@@ -231,6 +231,10 @@ struct LibreEngineCallbacks {
     }
 };
 
+std::unique_ptr<Engine> createLibreEngine(const LibreEngineOptions &options) {
+    return LibreEngine::create(options);
+}
+
 std::unique_ptr<LibreEngine> LibreEngine::create(const Options &options) {
     std::unique_ptr<LibreEngine> engine(new LibreEngine());
     if (!engine->setUp(options))

@@ -4,6 +4,7 @@
 #include "sdk/engine/Engine.h"
 #include "sdk/engine/MediaEngine.h"
 #include "sdk/engine/SoundDeviceSource.h"
+#include "sdk/engine/libre/LibreEngineOptions.h"
 #include "sdk/engine/libre/LibreRef.h"
 
 #include <list>
@@ -31,17 +32,7 @@ class CallRecording;
 // it.
 class LibreEngine : public Engine, public MediaEngine, public SoundDeviceSource {
 public:
-    struct Options {
-        std::string bindAddress;             // empty: the host's default source address
-        int udpPort = 0, tcpPort = 0, tlsPort = 0; // 0 off, -1 any free port
-        std::string caFile;                  // empty: the system's trust store
-        bool verifyCertificates = true;
-        bool verifyHostName = true;
-        std::string userAgent = "rururarezov";
-        // RFC 3261's T1 (the round-trip estimate) for our 2xx retransmissions and the wait for
-        // their ACK (64*T1); T2 stays 4 s. Only a network with a known short round trip lowers it.
-        int t1Ms = 500;
-    };
+    using Options = LibreEngineOptions;
 
     // Null, with a log line, when the stack or no transport can start.
     static std::unique_ptr<LibreEngine> create(const Options &options);

@@ -10,6 +10,7 @@
 #include "sdk/MessageWaitingIndication.h"
 #include "sdk/TestControl.h"
 #include "sdk/TlsCertificateCheck.h"
+#include "sdk/engine/libre/LibreEngineOptions.h"
 #include "tests/support/KamailioServer.h"
 #include "tests/support/RealEngineConfig.h"
 #include "tests/support/SippPeer.h"
@@ -408,6 +409,127 @@ Content-Length: 0
 )"_s;
 }
 
+// A caller straight to the client that withholds its ACK: it ACKs only after a while (acked), or
+// never and waits for the BYE that ends the unconfirmed session.
+QString withheldAckScenario(bool acked) {
+    QString scenario = uR"(<?xml version="1.0" encoding="ISO-8859-1" ?>
+<scenario name="withheld ack">
+  <send retrans="500"><![CDATA[
+INVITE sip:alice@[remote_ip]:[remote_port] SIP/2.0
+Via: SIP/2.0/[transport] [local_ip]:[local_port];branch=[branch]
+From: <sip:sipp@sipp.example>;tag=[pid]SIPpTag00[call_number]
+To: <sip:alice@[remote_ip]:[remote_port]>
+Call-ID: [call_id]
+CSeq: 1 INVITE
+Contact: <sip:sipp@[local_ip]:[local_port];transport=[transport]>
+Max-Forwards: 70
+Content-Type: application/sdp
+Content-Length: [len]
+
+)"_s + sdp() + uR"(]]></send>
+  <recv response="100" optional="true"/>
+  <recv response="180" optional="true"/>
+  <recv response="200" rrs="true"/>
+)"_s;
+    if (!acked)
+        return scenario + u"  <recv request=\"BYE\"/>\n"_s + echoed(u"200 OK"_s) + u"</scenario>\n"_s;
+    return scenario + uR"(  <pause milliseconds="1500"/>
+  <send><![CDATA[
+ACK [next_url] SIP/2.0
+Via: SIP/2.0/[transport] [local_ip]:[local_port];branch=[branch]
+[routes]
+From: <sip:sipp@sipp.example>;tag=[pid]SIPpTag00[call_number]
+[last_To:]
+Call-ID: [call_id]
+CSeq: 1 ACK
+Max-Forwards: 70
+Content-Length: 0
+
+]]></send>
+  <pause milliseconds="1500"/>
+  <send retrans="500"><![CDATA[
+BYE [next_url] SIP/2.0
+Via: SIP/2.0/[transport] [local_ip]:[local_port];branch=[branch]
+[routes]
+From: <sip:sipp@sipp.example>;tag=[pid]SIPpTag00[call_number]
+[last_To:]
+Call-ID: [call_id]
+CSeq: 2 BYE
+Max-Forwards: 70
+Content-Length: 0
+
+]]></send>
+  <recv response="200" crlf="true"/>
+</scenario>
+)"_s;
+}
+
+// An answerer whose ACKs get lost: it sends its 200 again twice after the ACK came, and wants
+// an ACK for each before the BYE.
+QString repeatedAnswerScenario() {
+    const QString ok = uR"(  <send><![CDATA[
+SIP/2.0 200 OK
+Via:[$via]
+From:[$from]
+To:[$to];tag=[pid]SIPpTag01[call_number]
+Call-ID:[$callid]
+CSeq:[$cseq]
+Contact: <sip:sipp@[local_ip]:[local_port];transport=[transport]>
+Content-Type: application/sdp
+Content-Length: [len]
+
+)"_s + sdp() + u"]]></send>\n"_s;
+    return uR"(<?xml version="1.0" encoding="ISO-8859-1" ?>
+<scenario name="answer again">
+  <recv request="INVITE" crlf="true">
+    <action>
+      <ereg regexp=".*" search_in="hdr" header="Via:" assign_to="via"/>
+      <ereg regexp=".*" search_in="hdr" header="From:" assign_to="from"/>
+      <ereg regexp=".*" search_in="hdr" header="To:" assign_to="to"/>
+      <ereg regexp=".*" search_in="hdr" header="Call-ID:" assign_to="callid"/>
+      <ereg regexp=".*" search_in="hdr" header="CSeq:" assign_to="cseq"/>
+    </action>
+  </recv>
+)"_s + echoed(u"180 Ringing"_s, true, u"Contact: <sip:sipp@[local_ip]:[local_port];transport=[transport]>\n"_s) +
+           ok + u"  <recv request=\"ACK\"/>\n  <pause milliseconds=\"300\"/>\n"_s + ok +
+           u"  <recv request=\"ACK\"/>\n  <pause milliseconds=\"300\"/>\n"_s + ok +
+           u"  <recv request=\"ACK\"/>\n  <recv request=\"BYE\"/>\n"_s + echoed(u"200 OK"_s) +
+           u"</scenario>\n"_s;
+}
+
+// The messages of sipp's message file, each with whether sipp received it.
+struct SippEntry {
+    bool received;
+    QString text;
+};
+std::vector<SippEntry> sippEntries(const QString &messages) {
+    std::vector<SippEntry> out;
+    for (const QString &block : messages.split(u"-----------------------------------------------"_s)) {
+        const qsizetype start = block.indexOf(u"\n\n"_s);
+        if (start < 0)
+            continue;
+        const QString head = block.left(start);
+        if (!head.contains(u"message received"_s) && !head.contains(u"message sent"_s))
+            continue;
+        out.push_back({head.contains(u"message received"_s), block.mid(start).trimmed()});
+    }
+    return out;
+}
+
+// How many 200s to the INVITE sipp received before the first ACK it sent (all of them when it
+// sent none), and after it.
+std::pair<int, int> answersAroundAck(const QString &messages) {
+    int before = 0, after = 0;
+    bool acked = false;
+    for (const auto &entry : sippEntries(messages)) {
+        if (!entry.received && entry.text.startsWith(u"ACK "_s))
+            acked = true;
+        if (entry.received && entry.text.startsWith(u"SIP/2.0 200"_s) && entry.text.contains(u"CSeq: 1 INVITE"_s))
+            ++(acked ? after : before);
+    }
+    return {before, after};
+}
+
 QString spkiSha256(const QString &certificateFile) {
     QFile file(certificateFile);
     if (!file.open(QIODevice::ReadOnly))
@@ -440,12 +562,18 @@ private slots:
     void cancelBeforeAnswer();
     void answerCrossingCancel();
     void incomingCallAnsweredAndHungUpRemotely();
+    void ourAnswerRetransmittedUntilAcknowledged();
+    void unacknowledgedAnswerEndsTheCall();
+    void retransmittedAnswerAcknowledgedAgain();
     void messageSummaryNotification();
     void instantMessageSentThroughProxy();
     void instantMessageReceivedThroughProxy();
 
 private:
     std::shared_ptr<Core> makeCore(const QString &rootCa);
+    // A core over a real engine on UDP only whose T1 is the given one; contact receives its
+    // UDP address ("127.0.0.1:port").
+    std::shared_ptr<Core> makeUdpCore(int t1Ms, QString &contact);
     std::shared_ptr<Account> addAccount(const QString &transport, const QString &password,
                                         const QString &authUserId = {}, bool proxyRoute = false);
     bool registered(const std::shared_ptr<Account> &account);
@@ -497,6 +625,22 @@ void TestLibreEngine::cleanup() {
 std::shared_ptr<Core> TestLibreEngine::makeCore(const QString &rootCa) {
     auto config = realEngineConfig(rootCa);
     auto core = Factory::get()->createCoreWithConfig(config, nullptr);
+    core->addListener(m_journal);
+    if (core->start() != 0)
+        return nullptr;
+    return core;
+}
+
+std::shared_ptr<Core> TestLibreEngine::makeUdpCore(int t1Ms, QString &contact) {
+    LibreEngineOptions options;
+    options.bindAddress = "127.0.0.1";
+    options.udpPort = -1;
+    options.t1Ms = t1Ms;
+    auto engine = createLibreEngine(options);
+    if (!engine)
+        return nullptr;
+    contact = QString::fromStdString(engine->contactHost("udp"));
+    auto core = Core::create(realEngineConfig(m_certificates.caFile()), std::move(engine));
     core->addListener(m_journal);
     if (core->start() != 0)
         return nullptr;
@@ -807,6 +951,84 @@ void TestLibreEngine::incomingCallAnsweredAndHungUpRemotely() {
     QVERIFY2(sipp.finishedWithSuccess(), qPrintable(sipp.output() + sipp.messages()));
     const QStringList in = m_kamailio->received();
     QCOMPARE(in.filter(u"IN BYE udp"_s).size(), 1);
+}
+
+// Our 200 to an INVITE over UDP goes out again, T1 doubling, until the caller's ACK comes, and
+// not after it (RFC 3261 section 13.3.1.4).
+void TestLibreEngine::ourAnswerRetransmittedUntilAcknowledged() {
+    QString contact;
+    m_core = makeUdpCore(100, contact);
+    QVERIFY(m_core);
+    SippPeer sipp;
+    const QString folder = m_folder.path() + u"/sipp-late-ack"_s;
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY2(sipp.start(folder, withheldAckScenario(true), contact), qPrintable(sipp.error()));
+    QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), m_journal->incoming != nullptr), 30000);
+    QCOMPARE(m_journal->incoming->accept(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), seen(m_journal->calls, Call::State::Released)), 30000);
+    QVERIFY2(sipp.finishedWithSuccess(), qPrintable(sipp.output() + sipp.messages()));
+    // In sipp's 1.5 s without ACK: the 200 and its copies at 100, 300, 700 and 1500 ms (the
+    // last may cross the ACK); none once the ACK came.
+    const auto [before, after] = answersAroundAck(sipp.messages());
+    QVERIFY2(before >= 4, qPrintable(sipp.messages()));
+    QVERIFY2(after <= 1, qPrintable(sipp.messages()));
+    QVERIFY(seen(m_journal->calls, Call::State::StreamsRunning));
+    QCOMPARE(std::count(m_journal->calls.begin(), m_journal->calls.end(), Call::State::End), 1);
+}
+
+// A caller that never ACKs our 200: after 64*T1 the session ends with our BYE and the call is
+// reported ended.
+void TestLibreEngine::unacknowledgedAnswerEndsTheCall() {
+    QString contact;
+    m_core = makeUdpCore(100, contact);
+    QVERIFY(m_core);
+    SippPeer sipp;
+    const QString folder = m_folder.path() + u"/sipp-no-ack"_s;
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY2(sipp.start(folder, withheldAckScenario(false), contact), qPrintable(sipp.error()));
+    QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), m_journal->incoming != nullptr), 30000);
+    auto call = m_journal->incoming;
+    QCOMPARE(call->accept(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), seen(m_journal->calls, Call::State::Released)), 30000);
+    QVERIFY(seen(m_journal->calls, Call::State::End));
+    QCOMPARE(m_core->getCallsNb(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), !sipp.isRunning()), 30000);
+    QVERIFY2(sipp.finishedWithSuccess(), qPrintable(sipp.output() + sipp.messages()));
+    // Sent again at 100, 300, 700, 1500, 3100 and 6300 ms before the BYE at 6400 ms.
+    const auto [answers, afterAck] = answersAroundAck(sipp.messages());
+    QVERIFY2(answers >= 6, qPrintable(sipp.messages()));
+    QCOMPARE(afterAck, 0);
+    int byes = 0;
+    for (const auto &entry : sippEntries(sipp.messages()))
+        byes += entry.received && entry.text.startsWith(u"BYE "_s);
+    QCOMPARE(byes, 1);
+}
+
+// The callee's 200 comes again after our ACK (the ACK was lost on the way): each copy is
+// acknowledged again and none is taken for a new answer (RFC 3261 section 13.2.2.4).
+void TestLibreEngine::retransmittedAnswerAcknowledgedAgain() {
+    QString contact;
+    m_core = makeUdpCore(500, contact);
+    QVERIFY(m_core);
+    SippPeer sipp;
+    const QString folder = m_folder.path() + u"/sipp-answer-again"_s;
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY2(sipp.start(folder, repeatedAnswerScenario()), qPrintable(sipp.error()));
+    auto call = m_core->inviteAddress(Address::parse("sip:bob@127.0.0.1:" + std::to_string(sipp.port())));
+    QVERIFY(call);
+    auto acksSeen = [&sipp] {
+        int acks = 0;
+        for (const auto &entry : sippEntries(sipp.messages()))
+            acks += entry.received && entry.text.startsWith(u"ACK "_s);
+        return acks;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT((m_core->iterate(), acksSeen()), 3, 30000);
+    QCOMPARE(call->terminate(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), !sipp.isRunning()), 30000);
+    QVERIFY2(sipp.finishedWithSuccess(), qPrintable(sipp.output() + sipp.messages()));
+    QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), seen(m_journal->calls, Call::State::Released)), 30000);
+    QCOMPARE(std::count(m_journal->calls.begin(), m_journal->calls.end(), Call::State::Connected), 1);
+    QCOMPARE(std::count(m_journal->calls.begin(), m_journal->calls.end(), Call::State::StreamsRunning), 1);
 }
 
 // An account with an MWI server subscribes once registered; only the notifier of its own

@@ -27,6 +27,7 @@ class TestRegistrationSession : public QObject {
 private slots:
     void dialogAcrossRefreshes();
     void onlyTheFinalAnswerOfTheRequestInFlight();
+    void challengeAnsweredWithTheAuthUserId();
 };
 
 // Refreshes share the Call-ID and From tag with a CSeq one higher; a closed session starts a
@@ -70,6 +71,46 @@ void TestRegistrationSession::onlyTheFinalAnswerOfTheRequestInFlight() {
     session.abandon();
     QVERIFY(!session.inFlight());
     QVERIFY(!session.takeFinal(answer(third, 200)));
+}
+
+// The registrar's 401 (hand-written) is answered in the next REGISTER of the dialog with the
+// credential's authentication user ID, HA1 over that name (expected digest computed apart, with
+// md5sum); a second 401 to that answer is not answered again, and closing forgets the challenge.
+void TestRegistrationSession::challengeAnsweredWithTheAuthUserId() {
+    SimulatedEngine engine;
+    RegistrationSession session;
+    ChallengeAnswer::Keyring keyring;
+    keyring.user = "alice";
+    keyring.domain = "example.org";
+    keyring.credentials.push_back({"alice", "agent7", "agentpw7", "", "", "example.org", ""});
+    const SipMessage first = session.request(engine, alice(), "sip:example.org", {}, 600, "ua", keyring);
+    QVERIFY(first.header("Authorization").empty());
+    const auto challenge = [&first](const std::string &nonce) {
+        return *SipMessage::parse("SIP/2.0 401 Unauthorized\r\n"
+                                  "Via: " + first.header("Via") + "\r\n"
+                                  "From: " + first.header("From") + "\r\n"
+                                  "To: <sip:alice@example.org>;tag=reg401\r\n"
+                                  "Call-ID: " + first.callId() + "\r\n"
+                                  "CSeq: " + first.header("CSeq") + "\r\n"
+                                  "WWW-Authenticate: Digest realm=\"example.org\", nonce=\"" + nonce + "\", algorithm=MD5\r\n"
+                                  "Content-Length: 0\r\n\r\n");
+    };
+    QVERIFY(session.takeFinal(challenge("ab12")));
+    QCOMPARE(session.challenged(challenge("ab12"), keyring), ChallengeAnswer::Outcome::Answer);
+    const SipMessage second = session.request(engine, alice(), "sip:example.org", {}, 600, "ua", keyring);
+    const auto answer = DigestAuth::parseAuthorization(second.header("Authorization"));
+    QCOMPARE(answer.at("username"), std::string("agent7"));
+    QCOMPARE(answer.at("realm"), std::string("example.org"));
+    QCOMPARE(answer.at("uri"), std::string("sip:example.org"));
+    QCOMPARE(answer.at("response"), std::string("9a5209f0ecb0da032411054028054c31"));
+    QCOMPARE(second.callId(), first.callId());
+    QVERIFY(session.takeFinal(SipMessage::response(second, 401, "Unauthorized")));
+    SipMessage again = challenge("cd34");
+    again.setHeader("CSeq", second.header("CSeq"));
+    QCOMPARE(session.challenged(again, keyring), ChallengeAnswer::Outcome::Exhausted);
+    session.close();
+    const SipMessage fresh = session.request(engine, alice(), "sip:example.org", {}, 600, "ua", keyring);
+    QVERIFY(fresh.header("Authorization").empty());
 }
 
 QTEST_GUILESS_MAIN(TestRegistrationSession)

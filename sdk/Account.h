@@ -108,7 +108,7 @@ private:
     void reportMessageWaiting(const std::shared_ptr<const MessageWaitingIndication> &indication);
     // The account as the sender of requests outside calls, from the parameters on the wire.
     OutOfDialogRequest::Sender sender() const;
-    // A request outside any call from this account (REGISTER, SUBSCRIBE): Via, Max-Forwards,
+    // A request outside any call from this account (MESSAGE): Via, Max-Forwards,
     // the routes, From (the identity, with the tag), To (the identity when empty), Call-ID and
     // CSeq; contactUri receives this account's Contact URI for the request's transport.
     SipMessage newRequest(const std::string &method, const std::string &requestUri, const std::string &to,

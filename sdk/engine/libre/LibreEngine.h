@@ -25,7 +25,9 @@ class AudioDeviceBridge;
 class CallRecording;
 
 // The core builds the messages; libre carries them over UDP, TCP or TLS and owns the
-// transactions (retransmission, Timer F, the ACK of a refused INVITE, CANCEL matching). libre
+// transactions (retransmission, Timer F, the ACK of a refused INVITE, CANCEL matching); what
+// RFC 3261 leaves to the transaction user around a 2xx to an INVITE (sending ours again until
+// its ACK, acknowledging the peer's again) is done here, below the core. libre
 // writes the Via itself, so the core's Via is replaced on the wire. Everything libre reports
 // runs on its loop thread and is only queued there; poll() hands it over in arrival order,
 // and writes each message sent or received to the "mirello" log domain before the core sees

@@ -30,6 +30,11 @@ std::string Engine::contactTransportParam(const std::string &transport) {
     return transport.empty() || transport == "udp" ? std::string() : ";transport=" + transport;
 }
 
+std::unique_ptr<InviteSession> Engine::createInviteSession(const InviteSession::Setup &setup) {
+    auto session = std::make_unique<InviteSession>(*this, setup);
+    return session->isValid() ? std::move(session) : nullptr;
+}
+
 void Engine::logMessage(bool outgoing, const SipMessage &message) {
     // Only the lines that identify the message and its challenges: credentials
     // (Authorization headers) and bodies never reach the log.

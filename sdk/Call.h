@@ -1,4 +1,4 @@
-// One call of a core: its SIP dialog, states, media parameters, DTMF, transfer and recording; SDK thread.
+// One call of a core over its INVITE session: states, media parameters, DTMF, transfer and recording; SDK thread.
 #pragma once
 
 #include "sdk/Address.h"

@@ -46,7 +46,7 @@ public:
     // when the digit goes as audio tones instead. Engines without media drop it.
     virtual void sendDtmf(const std::string &callId, char digit, bool inBand) {}
     // The INVITE dialog of one call: outgoing from the setup's addresses, incoming from its
-    // INVITE; null when that INVITE's From or To does not parse. The default is the session
+    // INVITE; null only when that INVITE's From or To does not parse. The default is the session
     // that builds SIP text and sends it through sendRequest()/sendResponse(); an engine with a
     // dialog layer of its own returns its own session.
     virtual std::unique_ptr<InviteSession> createInviteSession(const InviteSession::Setup &setup);

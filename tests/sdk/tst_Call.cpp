@@ -97,6 +97,30 @@ struct Bench {
     std::shared_ptr<Core> core;
     std::shared_ptr<Events> events;
 };
+
+// A callee written by hand on the simulated network: answers an INVITE with 200 at once and a
+// BYE with 200, keeps its 200 to send it again, and counts what it got.
+class HandWrittenCallee : public SimulatedNetwork::Endpoint {
+public:
+    std::vector<SipMessage> handle(const SipMessage &request, int64_t) override {
+        methods << QString::fromStdString(request.method());
+        const std::string echoed = "Via: " + request.header("Via") + "\r\nFrom: " + request.header("From") +
+                                   "\r\nTo: <sip:carol@sip.example.org>;tag=c4r01\r\nCall-ID: " + request.callId() +
+                                   "\r\nCSeq: " + request.header("CSeq") + "\r\n";
+        if (request.method() == "INVITE") {
+            ok = SipMessage::parse("SIP/2.0 200 OK\r\n" + echoed +
+                                   "Contact: <sip:carol@198.51.100.9>\r\nContent-Type: application/sdp\r\n\r\n"
+                                   "v=0\r\no=- 1 1 IN IP4 198.51.100.9\r\ns=-\r\nc=IN IP4 198.51.100.9\r\nt=0 0\r\n"
+                                   "m=audio 4000 RTP/AVP 0\r\na=rtpmap:0 PCMU/8000\r\n");
+            return {*ok};
+        }
+        if (request.method() == "BYE")
+            return {*SipMessage::parse("SIP/2.0 200 OK\r\n" + echoed + "\r\n")};
+        return {};
+    }
+    std::optional<SipMessage> ok;
+    QStringList methods;
+};
 } // namespace
 
 class TestCall : public QObject {
@@ -114,6 +138,7 @@ private slots:
     void headerInjectionRefused();
     void remoteHeadersOfIncomingInvite();
     void placingRefused();
+    void answerRetransmittedToEndedCall();
     void dtmfSwitches_data();
     void dtmfSwitches();
     void dtmfRefusals();
@@ -508,6 +533,29 @@ void TestCall::remoteHeadersOfIncomingInvite() {
     QCOMPARE(tavrel_call_get_core(toC(call.get())), toC(bench.core.get()));
     QCOMPARE(QString::fromUtf8(tavrel_call_log_get_call_id(tavrel_call_get_call_log(toC(call.get())))),
              QString::fromStdString(call->getCallLog()->getCallId()));
+}
+
+// The callee sends its 200 again when our ACK got lost: each copy is acknowledged, while the
+// call runs and after we hung up, and the call is hung up once.
+void TestCall::answerRetransmittedToEndedCall() {
+    Bench bench;
+    auto carol = std::make_shared<HandWrittenCallee>();
+    const auto network = TestControl::network(bench.core);
+    network->addEndpoint("carol", carol);
+    auto call = bench.callTo("carol");
+    QCOMPARE(call->getState(), Call::State::StreamsRunning);
+    QCOMPARE(carol->methods, QStringList({"INVITE", "ACK"}));
+    const auto resend = [&] {
+        network->sendToClient(carol, {0, carol->ok, {}, 0});
+        bench.core->iterate();
+    };
+    resend();
+    QCOMPARE(carol->methods, QStringList({"INVITE", "ACK", "ACK"}));
+    QCOMPARE(call->getState(), Call::State::StreamsRunning);
+    QCOMPARE(call->terminate(), 0);
+    resend(); // reaches the call before it is released
+    QCOMPARE(carol->methods, QStringList({"INVITE", "ACK", "ACK", "BYE", "ACK"}));
+    QCOMPARE(bench.states(call).count(int(Call::State::Connected)), 1);
 }
 
 void TestCall::placingRefused() {

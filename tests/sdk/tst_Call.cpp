@@ -121,6 +121,14 @@ public:
     std::optional<SipMessage> ok;
     QStringList methods;
 };
+
+// A caller written by hand: keeps the client's answers to its requests.
+class HandWrittenCaller : public SimulatedNetwork::Endpoint {
+public:
+    std::vector<SipMessage> handle(const SipMessage &, int64_t) override { return {}; }
+    void handleResponse(const SipMessage &response, int64_t) override { answers.push_back(response); }
+    std::vector<SipMessage> answers;
+};
 } // namespace
 
 class TestCall : public QObject {
@@ -139,6 +147,7 @@ private slots:
     void remoteHeadersOfIncomingInvite();
     void placingRefused();
     void answerRetransmittedToEndedCall();
+    void offerlessInviteAnsweredInAck();
     void dtmfSwitches_data();
     void dtmfSwitches();
     void dtmfRefusals();
@@ -556,6 +565,48 @@ void TestCall::answerRetransmittedToEndedCall() {
     resend(); // reaches the call before it is released
     QCOMPARE(carol->methods, QStringList({"INVITE", "ACK", "ACK", "BYE", "ACK"}));
     QCOMPARE(bench.states(call).count(int(Call::State::Connected)), 1);
+}
+
+// An INVITE without an offer: our 2xx offers and the caller's ACK answers (RFC 3264 section
+// 5); the codec in use comes from that ACK.
+void TestCall::offerlessInviteAnsweredInAck() {
+    Bench bench;
+    auto dave = std::make_shared<HandWrittenCaller>();
+    const auto network = TestControl::network(bench.core);
+    network->addEndpoint("dave", dave);
+    const std::string common = "Via: SIP/2.0/UDP 198.51.100.20;branch=z9hG4bKoffless1\r\n"
+                               "From: <sip:dave@sip.example.org>;tag=d4v3\r\n"
+                               "Call-ID: offerless-1@198.51.100.20\r\n";
+    network->sendToClient(dave, {0,
+                                 SipMessage::parse("INVITE sip:alice@example.org SIP/2.0\r\n" + common +
+                                                   "Max-Forwards: 70\r\nTo: <sip:alice@example.org>\r\n"
+                                                   "CSeq: 1 INVITE\r\nContact: <sip:dave@198.51.100.20>\r\n"
+                                                   "Content-Length: 0\r\n\r\n"),
+                                 {},
+                                 0});
+    bench.core->iterate();
+    const auto call = bench.core->getCallByCallid("offerless-1@198.51.100.20");
+    QVERIFY(call);
+    QCOMPARE(call->getState(), Call::State::IncomingReceived);
+    QCOMPARE(call->accept(), 0);
+    QVERIFY(!dave->answers.empty());
+    const SipMessage ok = dave->answers.back();
+    QCOMPARE(ok.statusCode(), 200);
+    QVERIFY(ok.body().find("m=audio ") != std::string::npos); // our offer
+    QVERIFY(!call->getCurrentParams()->getUsedAudioPayloadType());
+    network->sendToClient(dave, {0,
+                                 SipMessage::parse("ACK sip:alice@192.0.2.10:5061 SIP/2.0\r\n" + common +
+                                                   "To: " + ok.header("To") +
+                                                   "\r\nCSeq: 1 ACK\r\nContent-Type: application/sdp\r\n\r\n"
+                                                   "v=0\r\no=- 2 2 IN IP4 198.51.100.20\r\ns=-\r\n"
+                                                   "c=IN IP4 198.51.100.20\r\nt=0 0\r\nm=audio 4002 RTP/AVP 0\r\n"
+                                                   "a=rtpmap:0 PCMU/8000\r\n"),
+                                 {},
+                                 0});
+    bench.core->iterate();
+    QVERIFY(call->getCurrentParams()->getUsedAudioPayloadType());
+    QCOMPARE(call->getCurrentParams()->getUsedAudioPayloadType()->getMimeType(), std::string("PCMU"));
+    QCOMPARE(call->getState(), Call::State::StreamsRunning);
 }
 
 void TestCall::placingRefused() {

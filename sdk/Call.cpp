@@ -11,7 +11,7 @@
 #include "sdk/WavFile.h"
 #include "sdk/engine/MediaEngine.h"
 #include "sdk/engine/Sdp.h"
-#include "sdk/engine/RandomToken.h"
+#include "sdk/engine/InviteSession.h"
 #include "sdk/engine/SipMessage.h"
 
 #include <algorithm>
@@ -20,14 +20,6 @@
 namespace tavrel {
 
 namespace {
-std::string nameAddr(const std::shared_ptr<const Address> &address) {
-    // Printed by Address, which quotes and escapes the display name.
-    auto copy = address->clone();
-    copy->removeParam("tag");
-    const std::string out = copy->asString();
-    return out.front() == '"' || out.front() == '<' ? out : '<' + out + '>';
-}
-
 bool validDigit(char c) {
     return std::string_view("0123456789*#ABCD").find(char(std::toupper(static_cast<unsigned char>(c)))) !=
            std::string_view::npos;
@@ -48,18 +40,18 @@ bool encryptionRefused(const Core &core, const CallParams &params, const std::st
     return remote.audio && remote.encryption != MediaEncryption::SRTP;
 }
 
-// The code and phrase a refusal of the reason is answered with.
-std::pair<int, std::string> refusalFor(Reason reason) {
+// The code a refusal of the reason is answered with.
+int refusalFor(Reason reason) {
     switch (reason) {
-    case Reason::Busy: return {486, "Busy Here"};
-    case Reason::DoNotDisturb: return {600, "Busy Everywhere"};
-    case Reason::NotAnswered: return {480, "Temporarily Unavailable"};
-    case Reason::TemporarilyUnavailable: return {480, "Temporarily Unavailable"};
-    case Reason::Forbidden: return {403, "Forbidden"};
-    case Reason::NotFound: return {404, "Not Found"};
-    case Reason::Gone: return {410, "Gone"};
-    case Reason::NotAcceptable: return {488, "Not Acceptable Here"};
-    default: return {603, "Decline"};
+    case Reason::Busy: return 486;
+    case Reason::DoNotDisturb: return 600;
+    case Reason::NotAnswered: return 480;
+    case Reason::TemporarilyUnavailable: return 480;
+    case Reason::Forbidden: return 403;
+    case Reason::NotFound: return 404;
+    case Reason::Gone: return 410;
+    case Reason::NotAcceptable: return 488;
+    default: return 603;
     }
 }
 } // namespace
@@ -97,11 +89,18 @@ std::shared_ptr<Call> Call::createOutgoing(const std::shared_ptr<Core> &core, co
     auto remote = to->clone();
     remote->removeParam("tag");
     call->m_remote = remote;
+    InviteSession::Setup setup;
+    setup.local = local;
+    setup.remote = remote;
+    setup.contactUser = local->getUsername();
+    setup.anonymous = (call->m_params->getPrivacy() & CallParams::User) != 0;
+    if (account)
+        for (const auto &route : account->getParams()->getRoutesAddresses())
+            setup.routes.push_back(route->asStringUriOnly());
+    call->m_session = core->engine().createInviteSession(setup);
     call->m_current = call->m_params->clone();
     call->m_audioStats = CallStats::create(CallStats::Type::Audio);
-    call->m_callId = randomHex(24);
-    call->m_localTag = randomHex(10);
-    call->m_remoteTarget = remote->asStringUriOnly();
+    call->m_callId = call->m_session->callId();
     call->m_createdMs = core->nowMs();
     call->m_log = CallLog::create(Dir::Outgoing, local, remote);
     call->m_log->m_callId = call->m_callId;
@@ -110,24 +109,22 @@ std::shared_ptr<Call> Call::createOutgoing(const std::shared_ptr<Core> &core, co
 }
 
 std::shared_ptr<Call> Call::createIncoming(const std::shared_ptr<Core> &core, const SipMessage &invite) {
-    auto from = SipMessage::headerAddress(invite.header("From"));
-    auto to = SipMessage::headerAddress(invite.header("To"));
+    InviteSession::Setup setup;
+    setup.invite = invite;
+    auto session = core->engine().createInviteSession(setup);
+    if (!session)
+        return nullptr;
+    auto from = session->remoteAddress();
+    auto to = session->localAddress();
     if (!from || !to)
         return nullptr;
     std::shared_ptr<Call> call(new Call());
     call->m_core = core;
     call->m_dir = Dir::Incoming;
-    call->m_remoteTag = from->getParam("tag");
-    from->removeParam("tag");
-    to->removeParam("tag");
+    call->m_session = std::move(session);
     call->m_remote = from;
     call->m_local = to;
-    call->m_callId = invite.callId();
-    call->m_localTag = randomHex(10);
-    auto contact = Address::parse(invite.header("Contact"));
-    call->m_remoteTarget = contact ? contact->asStringUriOnly() : from->asStringUriOnly();
-    call->m_invite = std::make_unique<SipMessage>(invite);
-    call->fixRouteSet(invite, false);
+    call->m_callId = call->m_session->callId();
     call->m_params = core->createCallParams(nullptr);
     for (const auto &account : core->getAccountList())
         if (account->getParams()->getIdentityAddress() && account->getParams()->getIdentityAddress()->weakEqual(to)) {
@@ -241,7 +238,7 @@ std::string Call::localSdp(MediaDirection audioDirection) const {
     auto core = getCore();
     if (core) {
         // The address the engine has on the dialog's transport: "host:port" or "[v6]:port".
-        std::string host = core->engine().contactHost(transport());
+        std::string host = core->engine().contactHost(m_session->transport());
         if (!host.empty() && host.front() == '[')
             host = host.substr(1, host.find(']') - 1);
         else
@@ -325,81 +322,9 @@ void Call::adoptRemoteHeaders(const SipMessage &message) {
     m_remoteParams->m_headers = message.allHeaders();
 }
 
-namespace {
-// The values of Record-Route headers, one per route: a header may list several.
-std::vector<std::string> recordRoutes(const SipMessage &message) {
-    std::vector<std::string> out;
-    for (const auto &header : message.headers("Record-Route"))
-        for (auto &value : SipMessage::listValues(header))
-            out.push_back(std::move(value));
-    return out;
-}
-} // namespace
-
-std::vector<std::string> Call::routes() const {
-    if (m_routeSetFixed)
-        return m_routeSet;
-    std::vector<std::string> out;
-    if (const auto account = m_params ? m_params->getAccount() : nullptr)
-        for (const auto &route : account->getParams()->getRoutesAddresses())
-            out.push_back('<' + route->asStringUriOnly() + (route->hasUriParam("lr") ? "" : ";lr") + '>');
-    return out;
-}
-
-std::string Call::transport() const {
-    const auto hops = routes();
-    if (!hops.empty())
-        if (const auto first = Address::parse(hops.front()))
-            return Engine::transportOf(first->asStringUriOnly());
-    return Engine::transportOf(m_remoteTarget);
-}
-
-void Call::fixRouteSet(const SipMessage &message, bool reversed) {
-    m_routeSet = recordRoutes(message);
-    if (reversed)
-        std::reverse(m_routeSet.begin(), m_routeSet.end());
-    m_routeSetFixed = true;
-}
-
-SipMessage Call::newRequest(const std::string &method) {
-    auto core = getCore();
-    const std::string via = transport();
-    SipMessage request = SipMessage::request(method, m_remoteTarget);
-    request.addHeader("Via", Engine::viaProtocol(via) + ' ' + (core ? core->engine().contactHost(via) : std::string()) +
-                                 ";branch=z9hG4bK" + randomHex(16));
-    request.addHeader("Max-Forwards", "70");
-    for (const auto &route : routes())
-        request.addHeader("Route", route);
-    const auto &from = m_dir == Dir::Outgoing ? m_local : m_remote;
-    const auto &to = m_dir == Dir::Outgoing ? m_remote : m_local;
-    const std::string fromTag = m_dir == Dir::Outgoing ? m_localTag : m_remoteTag;
-    const std::string toTag = m_dir == Dir::Outgoing ? m_remoteTag : m_localTag;
-    // In-dialog requests go from us to them whatever the direction of the call.
-    if (m_dir == Dir::Outgoing) {
-        request.addHeader("From", nameAddr(from) + ";tag=" + fromTag);
-        request.addHeader("To", nameAddr(to) + (toTag.empty() ? "" : ";tag=" + toTag));
-    } else {
-        request.addHeader("From", nameAddr(to) + ";tag=" + m_localTag);
-        request.addHeader("To", nameAddr(from) + (m_remoteTag.empty() ? "" : ";tag=" + m_remoteTag));
-    }
-    request.addHeader("Call-ID", m_callId);
-    request.addHeader("CSeq", std::to_string(++m_cseq) + ' ' + method);
-    if (core) {
-        std::string contactUser = m_local->getUsername();
-        request.addHeader("Contact", "<sip:" + (contactUser.empty() ? "" : contactUser + '@') +
-                                         core->engine().contactHost(via) + Engine::contactTransportParam(via) + '>');
-    }
-    return request;
-}
-
-SipMessage Call::answerTo(const SipMessage &request, int code, const std::string &phrase) {
-    SipMessage response = SipMessage::response(request, code, phrase, m_localTag);
-    // Answers that make or belong to the dialog carry the proxies' Record-Route back
-    // (RFC 3261 section 12.1.1).
-    if (code > 100 && code < 300)
-        for (const auto &route : request.headers("Record-Route"))
-            response.addHeader("Record-Route", route);
-    return response;
+void Call::ring() {
+    m_session->answerInvite(180);
+    setState(State::IncomingReceived, "Incoming call");
 }
 
 void Call::startInvite() {
@@ -407,22 +332,8 @@ void Call::startInvite() {
     if (!core)
         return;
     setState(State::OutgoingInit, "Starting outgoing call");
-    SipMessage invite = newRequest("INVITE");
-    // Privacy with user privacy hides the From identity itself (RFC 3323 section 4.1).
-    const unsigned int privacy = m_params->getPrivacy();
-    if (privacy & CallParams::User) {
-        invite.setHeader("From", "\"Anonymous\" <sip:anonymous@anonymous.invalid>;tag=" + m_localTag);
-    }
-    invite.addHeader("User-Agent", core->getUserAgent());
-    for (const auto &[name, value] : m_params->getCustomHeaders())
-        invite.addHeader(name, value);
-    const std::string privacyValue = CallParams::privacyHeaderValue(privacy);
-    if (!privacyValue.empty() && invite.header("Privacy").empty())
-        invite.addHeader("Privacy", privacyValue);
-    invite.addHeader("Content-Type", "application/sdp");
-    invite.setBody(localSdp(m_params->getAudioDirection()));
-    m_invite = std::make_unique<SipMessage>(invite);
-    core->engine().sendRequest(invite);
+    m_session->invite(localSdp(m_params->getAudioDirection()), core->getUserAgent(), m_params->getCustomHeaders(),
+                      CallParams::privacyHeaderValue(m_params->getPrivacy()));
     setState(State::OutgoingProgress, "Outgoing call in progress");
 }
 
@@ -503,17 +414,11 @@ int Call::acceptWithParams(const std::shared_ptr<const CallParams> &params) {
         // The latest offer: the INVITE's, or that of an UPDATE in the early dialog.
         applyRemoteSdp(m_remoteSdp);
     }
-    SipMessage ok = answerTo(*m_invite, 200, "OK");
-    const std::string via = transport();
-    ok.addHeader("Contact", "<sip:" + m_local->getUsername() + '@' + core->engine().contactHost(via) +
-                                Engine::contactTransportParam(via) + '>');
-    ok.addHeader("Content-Type", "application/sdp");
     const Sdp offer = Sdp::parse(m_remoteSdp);
     MediaDirection direction = Sdp::reversed(offer.audioDirection);
     if (m_params->getAudioDirection() != MediaDirection::SendRecv && direction == MediaDirection::SendRecv)
         direction = m_params->getAudioDirection();
-    ok.setBody(localSdp(direction));
-    core->engine().sendResponse(ok);
+    m_session->answerInvite(200, localSdp(direction));
     connected();
     return 0;
 }
@@ -522,8 +427,9 @@ int Call::decline(Reason reason) {
     auto core = getCore();
     if (!core || !isUnansweredIncoming())
         return -1;
-    const auto [code, phrase] = refusalFor(reason);
-    core->engine().sendResponse(answerTo(*m_invite, code, phrase));
+    const int code = refusalFor(reason);
+    const std::string phrase = InviteSession::reasonPhrase(code);
+    m_session->answerInvite(code, {}, phrase);
     end(Status::Declined, ErrorInfo::create(reason, code, phrase), "Call declined");
     return 0;
 }
@@ -538,44 +444,32 @@ int Call::terminateWithErrorInfo(const std::shared_ptr<const ErrorInfo> &info) {
         return -1;
     if (isUnansweredIncoming()) {
         const Reason reason = info ? info->getReason() : Reason::Declined;
-        const auto refusal = refusalFor(reason);
-        const int code = info && info->getProtocolCode() >= 300 ? info->getProtocolCode() : refusal.first;
-        const std::string phrase = info && !info->getPhrase().empty() ? info->getPhrase() : refusal.second;
-        core->engine().sendResponse(answerTo(*m_invite, code, phrase));
+        const int code = info && info->getProtocolCode() >= 300 ? info->getProtocolCode() : refusalFor(reason);
+        const std::string phrase =
+            info && !info->getPhrase().empty() ? info->getPhrase() : InviteSession::reasonPhrase(code);
+        m_session->answerInvite(code, {}, phrase);
         end(Status::Declined, ErrorInfo::create(reason, code, phrase), "Call declined");
         return 0;
     }
     const bool answered = m_connectedMs >= 0;
     if (!answered) {
-        // Outgoing, no final answer yet: CANCEL the INVITE (RFC 3261 section 9).
-        SipMessage cancel = SipMessage::request("CANCEL", m_invite->requestUri());
-        for (const char *name : {"Via", "Max-Forwards", "Route", "From", "To", "Call-ID"})
-            for (const auto &value : m_invite->headers(name))
-                cancel.addHeader(name, value);
-        cancel.addHeader("CSeq", std::to_string(m_invite->cseqNumber()) + " CANCEL");
-        core->engine().sendRequest(cancel);
+        // Outgoing, no final answer yet: CANCEL the INVITE.
+        m_session->cancel();
         m_cancelled = true;
         end(Status::Aborted, info, "Call terminated");
         return 0;
     }
-    SipMessage bye = newRequest("BYE");
     if (info && info->getProtocolCode() > 0)
-        bye.addHeader("Reason", "SIP ;cause=" + std::to_string(info->getProtocolCode()) + " ;text=\"" +
-                                    info->getPhrase() + '"');
-    core->engine().sendRequest(bye);
+        m_session->bye(info->getProtocolCode(), info->getPhrase());
+    else
+        m_session->bye();
     end(Status::Success, info, "Call terminated");
     return 0;
 }
 
 void Call::sendReInvite(MediaDirection direction) {
-    auto core = getCore();
-    if (!core)
-        return;
-    SipMessage invite = newRequest("INVITE");
-    invite.addHeader("Content-Type", "application/sdp");
-    invite.setBody(localSdp(direction));
-    m_pending = std::make_unique<SipMessage>(invite);
-    core->engine().sendRequest(invite);
+    if (getCore())
+        m_session->reInvite(localSdp(direction));
 }
 
 int Call::pause() {
@@ -626,16 +520,12 @@ int Call::update(const std::shared_ptr<const CallParams> &params) {
     if (core && isEarlyUpdatable()) {
         // The early dialog exists once the remote tag is known (the callee's provisional
         // answer, or the caller's From).
-        if (m_remoteTag.empty())
+        if (m_session->remoteTag().empty())
             return -1;
         adoptParams(params);
         m_stateBeforeUpdate = m_state;
         setState(State::EarlyUpdating, "Updating early call");
-        SipMessage request = newRequest("UPDATE");
-        request.addHeader("Content-Type", "application/sdp");
-        request.setBody(localSdp(m_params->getAudioDirection()));
-        m_pending = std::make_unique<SipMessage>(request);
-        core->engine().sendRequest(request);
+        m_session->update(localSdp(m_params->getAudioDirection()));
         return 0;
     }
     if (m_state != State::StreamsRunning && m_state != State::PausedByRemote)
@@ -650,23 +540,22 @@ void Call::handleEarlyUpdate(const SipMessage &request) {
     auto core = getCore();
     if (!core)
         return;
-    if (m_state == State::EarlyUpdating) {
+    if (m_session->awaitsAnswer(InviteSession::Exchange::Update)) {
         // Our own offer still waits for its answer: glare (RFC 3311 section 5.2).
-        core->engine().sendResponse(answerTo(request, 491, "Request Pending"));
+        m_session->reply(request, 491);
         return;
     }
-    SipMessage ok = answerTo(request, 200, "OK");
     // An UPDATE without a body only refreshes the dialog; with one it is a new offer.
+    std::string answer;
     if (!request.body().empty()) {
         const Sdp offer = Sdp::parse(request.body());
         applyRemoteSdp(request.body());
         MediaDirection direction = Sdp::reversed(offer.audioDirection);
         if (m_params->getAudioDirection() != MediaDirection::SendRecv && direction == MediaDirection::SendRecv)
             direction = m_params->getAudioDirection();
-        ok.addHeader("Content-Type", "application/sdp");
-        ok.setBody(localSdp(direction));
+        answer = localSdp(direction);
     }
-    core->engine().sendResponse(ok);
+    m_session->reply(request, 200, answer);
     const State previous = m_state;
     setState(State::EarlyUpdatedByRemote, "Early call updated by the remote party");
     setState(previous, "Early update done");
@@ -679,12 +568,8 @@ int Call::transferTo(const std::shared_ptr<const Address> &address) {
     if (!core || !address || !established || m_transferState == State::OutgoingProgress ||
         m_transferState == State::OutgoingInit)
         return -1;
-    SipMessage refer = newRequest("REFER");
-    refer.addHeader("Refer-To", '<' + address->asStringUriOnly() + '>');
-    refer.addHeader("Referred-By", nameAddr(m_local));
-    m_pending = std::make_unique<SipMessage>(refer);
     setTransferState(State::OutgoingInit);
-    core->engine().sendRequest(refer);
+    m_session->refer(*address, *m_local);
     return 0;
 }
 
@@ -696,17 +581,12 @@ int Call::transferToAnother(const std::shared_ptr<Call> &dest) {
                              m_state == State::PausedByRemote || m_state == State::Connected;
     if (!core || !established)
         return -1;
-    // RFC 3891: the remote party replaces dest's dialog with the new call.
-    const std::string replaces = dest->m_callId + "%3Bto-tag%3D" + dest->m_remoteTag + "%3Bfrom-tag%3D" + dest->m_localTag;
-    SipMessage refer = newRequest("REFER");
-    refer.addHeader("Refer-To", '<' + dest->m_remote->asStringUriOnly() + "?Replaces=" + replaces + '>');
-    refer.addHeader("Referred-By", nameAddr(m_local));
-    m_pending = std::make_unique<SipMessage>(refer);
+    // The remote party replaces dest's dialog with the new call (RFC 3891).
     m_transferTarget = dest;
     dest->m_transferOrigin = selfAs<Call>();
     setTransferState(State::OutgoingInit);
     dest->setTransferState(State::OutgoingInit);
-    core->engine().sendRequest(refer);
+    m_session->refer(*dest->m_remote, *m_local, dest->m_session.get());
     return 0;
 }
 
@@ -726,12 +606,8 @@ void Call::sendDigitNow(char digit) {
         return;
     if (core->getUseRfc2833ForDtmf())
         core->engine().sendDtmf(m_callId, digit, !m_telephoneEvent);
-    if (core->getUseInfoForDtmf()) {
-        SipMessage info = newRequest("INFO");
-        info.addHeader("Content-Type", "application/dtmf-relay");
-        info.setBody(std::string("Signal=") + digit + "\r\nDuration=100\r\n");
-        core->engine().sendRequest(info);
-    }
+    if (core->getUseInfoForDtmf())
+        m_session->infoDtmf(digit);
 }
 
 int Call::sendDtmfs(const std::string &dtmfs) {
@@ -793,7 +669,7 @@ void Call::tick(int64_t nowMs) {
     if (core && isUnansweredIncoming() &&
         nowMs - m_createdMs >= int64_t(core->getIncTimeout()) * 1000) {
         // Nobody answered: the caller hears 480 and the call is missed.
-        core->engine().sendResponse(answerTo(*m_invite, 480, "Temporarily Unavailable"));
+        m_session->answerInvite(480);
         end(Status::Missed, ErrorInfo::create(Reason::NotAnswered, 480, "Temporarily Unavailable"), "Call missed");
     }
 }
@@ -815,45 +691,51 @@ void Call::handleRequest(const SipMessage &request) {
     auto core = getCore();
     if (!core)
         return;
-    const std::string method = request.method();
-    if (method == "ACK")
+    using Request = InviteSession::Request;
+    const Request kind = m_session->receiveRequest(request);
+    if (kind == Request::OutOfOrder)
+        return; // answered by the session
+    if (kind == Request::Ack) {
+        // An ACK with a body answers the offer of our 2xx to an INVITE that had none.
+        if (!request.body().empty() && !isEnded())
+            applyRemoteSdp(request.body());
         return;
-    if (method == "CANCEL") {
-        core->engine().sendResponse(answerTo(request, 200, "OK"));
-        if (m_dir == Dir::Incoming && m_invite && m_connectedMs < 0 && !isEnded()) {
-            core->engine().sendResponse(answerTo(*m_invite, 487, "Request Terminated"));
+    }
+    if (kind == Request::Cancel) {
+        m_session->reply(request, 200);
+        if (m_dir == Dir::Incoming && m_connectedMs < 0 && !isEnded()) {
+            m_session->answerInvite(487);
             end(Status::Missed, nullptr, "Call cancelled");
         }
         return;
     }
     if (isEnded()) {
-        core->engine().sendResponse(answerTo(request, 481, "Call/Transaction Does Not Exist"));
+        m_session->reply(request, 481);
         return;
     }
-    if (method == "BYE") {
-        core->engine().sendResponse(answerTo(request, 200, "OK"));
+    switch (kind) {
+    case Request::Bye:
+        m_session->reply(request, 200);
         end(m_connectedMs >= 0 ? Status::Success : Status::Aborted, nullptr, "Call ended by the remote party");
         return;
-    }
-    if (method == "UPDATE" && (isEarlyUpdatable() || m_state == State::EarlyUpdating)) {
-        handleEarlyUpdate(request);
-        return;
-    }
-    if (method == "INVITE") {
-        if (m_pending && m_pending->method() == "INVITE") {
+    case Request::Update:
+        if (isEarlyUpdatable() || m_state == State::EarlyUpdating) {
+            handleEarlyUpdate(request);
+            return;
+        }
+        break;
+    case Request::Invite: {
+        if (m_session->awaitsAnswer(InviteSession::Exchange::ReInvite)) {
             // Our own re-INVITE still waits for its answer: glare (RFC 3261 section 14.2).
-            core->engine().sendResponse(answerTo(request, 491, "Request Pending"));
+            m_session->reply(request, 491);
             return;
         }
         // A re-INVITE: hold, resume or update by the remote party.
         const Sdp offer = Sdp::parse(request.body());
         adoptRemoteHeaders(request);
         applyRemoteSdp(request.body());
-        SipMessage ok = answerTo(request, 200, "OK");
-        ok.addHeader("Content-Type", "application/sdp");
         const bool held = offer.audioDirection == MediaDirection::SendOnly || offer.audioDirection == MediaDirection::Inactive;
-        ok.setBody(localSdp(Sdp::reversed(offer.audioDirection)));
-        core->engine().sendResponse(ok);
+        m_session->reply(request, 200, localSdp(Sdp::reversed(offer.audioDirection)));
         if (held) {
             m_remoteHeld = true;
             if (m_state != State::Paused)
@@ -867,18 +749,14 @@ void Call::handleRequest(const SipMessage &request) {
         }
         return;
     }
-    if (method == "INFO") {
-        core->engine().sendResponse(answerTo(request, 200, "OK"));
-        const std::string body = request.body();
-        const auto pos = body.find("Signal=");
-        if (request.header("Content-Type") == "application/dtmf-relay" && pos != std::string::npos && pos + 7 < body.size())
-            handleDtmf(body[pos + 7]);
+    case Request::Info:
+        m_session->reply(request, 200);
+        if (const auto digit = InviteSession::dtmfDigit(request))
+            handleDtmf(*digit);
         return;
-    }
-    if (method == "NOTIFY" && request.header("Event").rfind("refer", 0) == 0) {
-        core->engine().sendResponse(answerTo(request, 200, "OK"));
-        const std::string frag = request.body();
-        const int code = frag.size() > 11 ? std::atoi(frag.c_str() + 8) : 0;
+    case Request::ReferNotify: {
+        m_session->reply(request, 200);
+        const int code = InviteSession::referProgress(request);
         auto target = m_transferTarget.lock();
         if (code >= 100 && code < 200) {
             setTransferState(State::OutgoingProgress);
@@ -898,7 +776,9 @@ void Call::handleRequest(const SipMessage &request) {
         }
         return;
     }
-    core->engine().sendResponse(answerTo(request, 501, "Not Implemented"));
+    default: break;
+    }
+    m_session->reply(request, 501);
 }
 
 void Call::handleResponse(const SipMessage &response) {
@@ -906,33 +786,18 @@ void Call::handleResponse(const SipMessage &response) {
     if (!core)
         return;
     const int code = response.statusCode();
-    const std::string method = response.cseqMethod();
-    if (method == "INVITE" && m_invite && response.cseqNumber() == m_invite->cseqNumber() && m_dir == Dir::Outgoing) {
+    using Exchange = InviteSession::Exchange;
+    const Exchange exchange = m_session->receiveResponse(response);
+    if (exchange == Exchange::Invite) {
         if (isEnded()) {
-            // Answered while we were cancelling: acknowledge and hang up at once. Each
-            // retransmission of the 2xx is acknowledged again (our ACK may have been lost),
-            // the dialog is hung up once.
-            if (code >= 200 && code < 300) {
-                if (!m_hungUpAfterCancel) {
-                    m_remoteTag = SipMessage::tagOf(response.header("To"));
-                    if (const auto contact = Address::parse(response.header("Contact")))
-                        m_remoteTarget = contact->asStringUriOnly();
-                    fixRouteSet(response, true);
-                }
-                SipMessage ack = newRequest("ACK");
-                --m_cseq;
-                ack.setHeader("CSeq", std::to_string(m_invite->cseqNumber()) + " ACK");
-                core->engine().sendRequest(ack);
-                if (!m_hungUpAfterCancel) {
-                    m_hungUpAfterCancel = true;
-                    core->engine().sendRequest(newRequest("BYE"));
-                }
-            }
+            // Answered while we were cancelling: the session acknowledged the answer (and
+            // acknowledges each retransmission, our ACK may have been lost); the dialog is
+            // hung up once.
+            if (code >= 200 && code < 300 && m_connectedMs < 0)
+                m_session->bye();
             return;
         }
         if (code < 200) {
-            if (code > 100 && m_remoteTag.empty())
-                m_remoteTag = SipMessage::tagOf(response.header("To"));
             if (m_state == State::EarlyUpdating) {
                 // Reported when the update is over: the state it returns to moves on.
                 if (code == 183 && m_stateBeforeUpdate != State::OutgoingEarlyMedia)
@@ -949,20 +814,11 @@ void Call::handleResponse(const SipMessage &response) {
         }
         if (code < 300) {
             if (m_connectedMs >= 0)
-                return; // a retransmitted 200
-            m_remoteTag = SipMessage::tagOf(response.header("To"));
-            auto contact = Address::parse(response.header("Contact"));
-            if (contact)
-                m_remoteTarget = contact->asStringUriOnly();
-            fixRouteSet(response, true);
-            SipMessage ack = newRequest("ACK");
-            --m_cseq;
-            ack.setHeader("CSeq", std::to_string(m_invite->cseqNumber()) + " ACK");
-            core->engine().sendRequest(ack);
+                return; // a retransmitted 2xx, acknowledged again by the session
             adoptRemoteHeaders(response);
             if (encryptionRefused(*core, *m_params, response.body())) {
                 // The answer would carry the call in the clear: hang up instead.
-                core->engine().sendRequest(newRequest("BYE"));
+                m_session->bye();
                 fail(ErrorInfo::create(Reason::NotAcceptable, 488, "Media encryption required"),
                      "SRTP is required but the remote party answered without it");
                 return;
@@ -976,31 +832,24 @@ void Call::handleResponse(const SipMessage &response) {
         fail(ErrorInfo::create(ErrorInfo::reasonForCode(code), code, response.reasonPhrase()), response.reasonPhrase());
         return;
     }
-    if (!m_pending || response.cseqNumber() != m_pending->cseqNumber() || code < 200)
+    if (code < 200)
         return;
-    const SipMessage pending = *m_pending;
-    m_pending.reset();
-    if (method == "INVITE") {
-        if (code < 300) {
-            SipMessage ack = newRequest("ACK");
-            --m_cseq;
-            ack.setHeader("CSeq", std::to_string(pending.cseqNumber()) + " ACK");
-            core->engine().sendRequest(ack);
+    if (exchange == Exchange::ReInvite) {
+        if (code < 300)
             applyRemoteSdp(response.body());
-        }
         if (m_state == State::Pausing)
             setState(code < 300 ? State::Paused : State::StreamsRunning, code < 300 ? "Call paused" : "Pause refused");
         else if (m_state == State::Resuming || m_state == State::Updating)
             setState(m_remoteHeld ? State::PausedByRemote : State::StreamsRunning, "Streams running");
         if (m_state == State::Paused && core->getCurrentCall().get() == this)
             core->setCurrentCall(nullptr);
-    } else if (method == "UPDATE") {
+    } else if (exchange == Exchange::Update) {
         // A refused update leaves the session as it was (RFC 3311 section 5.2).
         if (code < 300)
             applyRemoteSdp(response.body());
         if (m_state == State::EarlyUpdating)
             setState(m_stateBeforeUpdate, code < 300 ? "Early update done" : "Early update refused");
-    } else if (method == "REFER") {
+    } else if (exchange == Exchange::Refer) {
         auto target = m_transferTarget.lock();
         if (code < 300) {
             setTransferState(State::OutgoingProgress);
@@ -1015,30 +864,19 @@ void Call::handleResponse(const SipMessage &response) {
 }
 
 bool Call::answerInviteChallenge(const SipMessage &response) {
-    auto core = getCore();
-    auto account = m_params->getAccount();
-    const bool proxy = response.statusCode() == 407;
-    bool &answered = proxy ? m_answeredProxyChallenge : m_answeredWwwChallenge;
-    if (!core || !account)
+    const auto account = m_params->getAccount();
+    if (!getCore() || !account)
         return false;
-    const auto challenge = DigestAuth::parseChallenge(response.header(proxy ? "Proxy-Authenticate" : "WWW-Authenticate"));
-    // A second challenge of the same kind refuses the credential, unless only the nonce was stale.
-    if (!challenge || !DigestAuth::supported(challenge->algorithm) || (answered && !challenge->stale))
-        return false;
-    const auto credential = account->credentialFor(*challenge);
-    if (!credential)
-        return false;
-    answered = true;
-    // The same INVITE in a new transaction of the dialog (RFC 3261 section 22.2).
-    SipMessage invite = *m_invite;
-    invite.setHeader("Via", Engine::viaProtocol(transport()) + ' ' + core->engine().contactHost(transport()) +
-                                ";branch=z9hG4bK" + randomHex(16));
-    invite.setHeader("CSeq", std::to_string(++m_cseq) + " INVITE");
-    invite.setHeader(proxy ? "Proxy-Authorization" : "Authorization",
-                     Account::digestAnswer(*challenge, *credential, "INVITE", invite.requestUri(), 1));
-    m_invite = std::make_unique<SipMessage>(invite);
-    core->engine().sendRequest(invite);
-    return true;
+    return m_session->answerChallenge(
+        response, [account](const DigestAuth::Challenge &challenge) -> std::optional<InviteSession::Credential> {
+            const auto credential = account->credentialFor(challenge);
+            if (!credential)
+                return std::nullopt;
+            // The digest names the authentication user ID when there is one.
+            return InviteSession::Credential{credential->getUserid().empty() ? credential->getUsername()
+                                                                             : credential->getUserid(),
+                                             credential->getPassword(), credential->getHa1()};
+        });
 }
 
 void Call::handleRequestFailed(const SipMessage &request, bool timeout) {
@@ -1046,27 +884,22 @@ void Call::handleRequestFailed(const SipMessage &request, bool timeout) {
         return;
     const auto error = timeout ? ErrorInfo::create(Reason::NoResponse, 408, "Request Timeout")
                                : ErrorInfo::create(Reason::IOError, 503, "Network unreachable");
-    if (request.method() == "INVITE" && m_invite && request.cseqNumber() == m_invite->cseqNumber()) {
-        fail(error, timeout ? "Request Timeout" : "Network unreachable");
-        return;
-    }
-    if (request.method() == "UPDATE" && m_pending && request.cseqNumber() == m_pending->cseqNumber()) {
-        m_pending.reset();
+    switch (m_session->requestFailed(request)) {
+    case InviteSession::Exchange::Invite: fail(error, timeout ? "Request Timeout" : "Network unreachable"); return;
+    case InviteSession::Exchange::Update:
         if (m_state == State::EarlyUpdating)
             setState(m_stateBeforeUpdate, "Early update failed");
         return;
-    }
-    if (request.method() == "REFER") {
-        m_pending.reset();
+    case InviteSession::Exchange::Refer:
         setTransferState(State::Error);
         if (auto target = m_transferTarget.lock())
             target->setTransferState(State::Error);
         return;
-    }
-    if (request.method() == "INVITE" && m_pending) {
-        m_pending.reset();
+    case InviteSession::Exchange::ReInvite:
         if (m_state == State::Pausing || m_state == State::Resuming || m_state == State::Updating)
             setState(State::StreamsRunning, "Streams running");
+        return;
+    case InviteSession::Exchange::None: return;
     }
 }
 

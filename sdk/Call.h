@@ -1,4 +1,4 @@
-// One call of a core: its SIP dialog, states, media parameters, DTMF, transfer and recording; SDK thread.
+// One call of a core over its INVITE session: states, media parameters, DTMF, transfer and recording; SDK thread.
 #pragma once
 
 #include "sdk/Address.h"
@@ -23,6 +23,7 @@ class CallLog;
 class CallStats;
 class Conference;
 class Core;
+class InviteSession;
 class Player;
 class SipMessage;
 class TestControl;
@@ -164,11 +165,13 @@ private:
 
     // Driven by the core.
     void startInvite();
+    // An incoming call rings: 180 and IncomingReceived.
+    void ring();
     void handleRequest(const SipMessage &request);
     void handleResponse(const SipMessage &response);
     void handleRequestFailed(const SipMessage &request, bool timeout);
-    // Sends the INVITE again with credentials for a 401/407; false when there is no credential
-    // or this kind of challenge was already answered (the credential was refused).
+    // Sends the INVITE again with the account's credential for a 401/407; false when there is
+    // none or the session will not answer the challenge (see InviteSession::answerChallenge).
     bool answerInviteChallenge(const SipMessage &response);
     void handleDtmf(char digit);
     void tick(int64_t nowMs);
@@ -180,13 +183,6 @@ private:
     // The common tail of end() and fail(): history, final state, then Released a turn later.
     void finish(State finalState, Status status, const std::string &message);
     void connected();
-    SipMessage newRequest(const std::string &method);
-    // The Route header values the dialog's next request carries.
-    std::vector<std::string> routes() const;
-    // The transport of the dialog's first hop ("udp", "tcp" or "tls").
-    std::string transport() const;
-    void fixRouteSet(const SipMessage &message, bool reversed);
-    SipMessage answerTo(const SipMessage &request, int code, const std::string &phrase);
     std::string localSdp(MediaDirection audioDirection) const;
     void applyRemoteSdp(const std::string &body);
     void sendReInvite(MediaDirection direction);
@@ -214,19 +210,10 @@ private:
     std::shared_ptr<CallStats> m_videoStats;
     std::shared_ptr<const VideoSourceDescriptor> m_videoSource;
 
-    // Dialog.
-    std::string m_callId, m_localTag, m_remoteTag, m_remoteTarget;
-    // The dialog's route set (RFC 3261 section 12.1): from the Record-Route of the INVITE
-    // (incoming) or of the answer (outgoing, reversed); until then the account's routes.
-    std::vector<std::string> m_routeSet;
-    bool m_routeSetFixed = false;
-    unsigned int m_cseq = 0;
-    std::unique_ptr<SipMessage> m_invite;      // our INVITE, or the remote party's
-    std::unique_ptr<SipMessage> m_pending;     // our request waiting for its final answer
+    // The SIP dialog: every message the call sends is built by its session.
+    std::unique_ptr<InviteSession> m_session;
+    std::string m_callId;
     bool m_cancelled = false;                  // we sent CANCEL for our INVITE
-    bool m_hungUpAfterCancel = false;          // a 2xx crossed the CANCEL and got its BYE
-    bool m_answeredWwwChallenge = false;       // the INVITE carried Authorization
-    bool m_answeredProxyChallenge = false;     // the INVITE carried Proxy-Authorization
     bool m_telephoneEvent = false;
     bool m_remoteHeld = false;
     State m_stateBeforeUpdate = State::Idle;  // the early state EarlyUpdating returns to

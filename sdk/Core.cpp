@@ -815,7 +815,7 @@ bool Core::handleCallEvent(EngineEvent &event) {
             return false;
         auto self = selfAs<Core>();
         if (m_globalState != GlobalState::On) {
-            m_engine->sendResponse(SipMessage::response(message, 480, "Temporarily Unavailable", "off"));
+            InviteSession::refuse(*m_engine, message, 480);
             return true;
         }
         // Required SRTP and an offer of audio in the clear: refused before it rings, since
@@ -827,18 +827,17 @@ bool Core::handleCallEvent(EngineEvent &event) {
             if (offer.audio && offer.encryption != MediaEncryption::SRTP) {
                 LoggingService::get()->write("tavrel", LogLevel::Warning,
                                              "Incoming call refused: media encryption required, offer without SRTP");
-                m_engine->sendResponse(SipMessage::response(message, 488, "Not Acceptable Here", "srtp"));
+                InviteSession::refuse(*m_engine, message, 488);
                 return true;
             }
         }
         auto incoming = Call::createIncoming(self, message);
         if (!incoming) {
-            m_engine->sendResponse(SipMessage::response(message, 400, "Bad Request", "bad"));
+            InviteSession::refuse(*m_engine, message, 400);
             return true;
         }
         callCreated(incoming);
-        m_engine->sendResponse(SipMessage::response(message, 180, "Ringing", incoming->m_localTag));
-        incoming->setState(Call::State::IncomingReceived, "Incoming call");
+        incoming->ring();
         return true;
     }
     if (auto *failed = std::get_if<RequestFailed>(&event)) {

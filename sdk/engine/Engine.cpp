@@ -40,6 +40,11 @@ std::unique_ptr<SubscriptionSession> Engine::createSubscription(const std::strin
     return std::make_unique<SubscriptionSession>(event, accept);
 }
 
+std::unique_ptr<InviteSession> Engine::createInviteSession(const InviteSession::Setup &setup) {
+    auto session = std::make_unique<InviteSession>(*this, setup);
+    return session->isValid() ? std::move(session) : nullptr;
+}
+
 void Engine::logMessage(bool outgoing, const SipMessage &message) {
     // Only the lines that identify the message and its challenges: credentials
     // (Authorization headers) and bodies never reach the log.

@@ -3,6 +3,7 @@
 
 #include "sdk/engine/Clock.h"
 #include "sdk/engine/EngineEvent.h"
+#include "sdk/engine/InviteSession.h"
 #include "sdk/engine/SipMessage.h"
 
 #include <memory>
@@ -18,7 +19,8 @@ class SubscriptionSession;
 // registration expiry and refresh live above this line); the engine carries them and owns
 // the transactions: retransmission and the transaction timer (Timer F, 32 s). Every message
 // sent or received is written to the logging service under the domain "mirello" before the
-// core sees it, so log readers always see a challenge before the core reacts to it.
+// core sees it, so log readers always see a challenge before the core reacts to it. A call's
+// INVITE dialog is the session createInviteSession() makes; the call only asks it for messages.
 class Engine {
 public:
     static constexpr int64_t kTransactionTimeoutMs = 32000;
@@ -46,6 +48,11 @@ public:
     // Sends one telephone event (RFC 4733) on the media stream of the call; in-band is true
     // when the digit goes as audio tones instead. Engines without media drop it.
     virtual void sendDtmf(const std::string &callId, char digit, bool inBand) {}
+    // The INVITE dialog of one call: outgoing from the setup's addresses, incoming from its
+    // INVITE; null only when that INVITE's From or To does not parse. The default is the session
+    // that builds SIP text and sends it through sendRequest()/sendResponse(); an engine with a
+    // dialog layer of its own returns its own session.
+    virtual std::unique_ptr<InviteSession> createInviteSession(const InviteSession::Setup &setup);
 
     // The dialogs outside calls, made by the engine: by default the ones that build their SIP
     // text themselves and send it through this engine (both engines use those).

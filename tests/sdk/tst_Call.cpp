@@ -97,6 +97,38 @@ struct Bench {
     std::shared_ptr<Core> core;
     std::shared_ptr<Events> events;
 };
+
+// A callee written by hand on the simulated network: answers an INVITE with 200 at once and a
+// BYE with 200, keeps its 200 to send it again, and counts what it got.
+class HandWrittenCallee : public SimulatedNetwork::Endpoint {
+public:
+    std::vector<SipMessage> handle(const SipMessage &request, int64_t) override {
+        methods << QString::fromStdString(request.method());
+        const std::string echoed = "Via: " + request.header("Via") + "\r\nFrom: " + request.header("From") +
+                                   "\r\nTo: <sip:carol@sip.example.org>;tag=c4r01\r\nCall-ID: " + request.callId() +
+                                   "\r\nCSeq: " + request.header("CSeq") + "\r\n";
+        if (request.method() == "INVITE") {
+            ok = SipMessage::parse("SIP/2.0 200 OK\r\n" + echoed +
+                                   "Contact: <sip:carol@198.51.100.9>\r\nContent-Type: application/sdp\r\n\r\n"
+                                   "v=0\r\no=- 1 1 IN IP4 198.51.100.9\r\ns=-\r\nc=IN IP4 198.51.100.9\r\nt=0 0\r\n"
+                                   "m=audio 4000 RTP/AVP 0\r\na=rtpmap:0 PCMU/8000\r\n");
+            return {*ok};
+        }
+        if (request.method() == "BYE")
+            return {*SipMessage::parse("SIP/2.0 200 OK\r\n" + echoed + "\r\n")};
+        return {};
+    }
+    std::optional<SipMessage> ok;
+    QStringList methods;
+};
+
+// A caller written by hand: keeps the client's answers to its requests.
+class HandWrittenCaller : public SimulatedNetwork::Endpoint {
+public:
+    std::vector<SipMessage> handle(const SipMessage &, int64_t) override { return {}; }
+    void handleResponse(const SipMessage &response, int64_t) override { answers.push_back(response); }
+    std::vector<SipMessage> answers;
+};
 } // namespace
 
 class TestCall : public QObject {
@@ -114,6 +146,8 @@ private slots:
     void headerInjectionRefused();
     void remoteHeadersOfIncomingInvite();
     void placingRefused();
+    void answerRetransmittedToEndedCall();
+    void offerlessInviteAnsweredInAck();
     void dtmfSwitches_data();
     void dtmfSwitches();
     void dtmfRefusals();
@@ -508,6 +542,71 @@ void TestCall::remoteHeadersOfIncomingInvite() {
     QCOMPARE(tavrel_call_get_core(toC(call.get())), toC(bench.core.get()));
     QCOMPARE(QString::fromUtf8(tavrel_call_log_get_call_id(tavrel_call_get_call_log(toC(call.get())))),
              QString::fromStdString(call->getCallLog()->getCallId()));
+}
+
+// The callee sends its 200 again when our ACK got lost: each copy is acknowledged, while the
+// call runs and after we hung up, and the call is hung up once.
+void TestCall::answerRetransmittedToEndedCall() {
+    Bench bench;
+    auto carol = std::make_shared<HandWrittenCallee>();
+    const auto network = TestControl::network(bench.core);
+    network->addEndpoint("carol", carol);
+    auto call = bench.callTo("carol");
+    QCOMPARE(call->getState(), Call::State::StreamsRunning);
+    QCOMPARE(carol->methods, QStringList({"INVITE", "ACK"}));
+    const auto resend = [&] {
+        network->sendToClient(carol, {0, carol->ok, {}, 0});
+        bench.core->iterate();
+    };
+    resend();
+    QCOMPARE(carol->methods, QStringList({"INVITE", "ACK", "ACK"}));
+    QCOMPARE(call->getState(), Call::State::StreamsRunning);
+    QCOMPARE(call->terminate(), 0);
+    resend(); // reaches the call before it is released
+    QCOMPARE(carol->methods, QStringList({"INVITE", "ACK", "ACK", "BYE", "ACK"}));
+    QCOMPARE(bench.states(call).count(int(Call::State::Connected)), 1);
+}
+
+// An INVITE without an offer: our 2xx offers and the caller's ACK answers (RFC 3264 section
+// 5); the codec in use comes from that ACK.
+void TestCall::offerlessInviteAnsweredInAck() {
+    Bench bench;
+    auto dave = std::make_shared<HandWrittenCaller>();
+    const auto network = TestControl::network(bench.core);
+    network->addEndpoint("dave", dave);
+    const std::string common = "Via: SIP/2.0/UDP 198.51.100.20;branch=z9hG4bKoffless1\r\n"
+                               "From: <sip:dave@sip.example.org>;tag=d4v3\r\n"
+                               "Call-ID: offerless-1@198.51.100.20\r\n";
+    network->sendToClient(dave, {0,
+                                 SipMessage::parse("INVITE sip:alice@example.org SIP/2.0\r\n" + common +
+                                                   "Max-Forwards: 70\r\nTo: <sip:alice@example.org>\r\n"
+                                                   "CSeq: 1 INVITE\r\nContact: <sip:dave@198.51.100.20>\r\n"
+                                                   "Content-Length: 0\r\n\r\n"),
+                                 {},
+                                 0});
+    bench.core->iterate();
+    const auto call = bench.core->getCallByCallid("offerless-1@198.51.100.20");
+    QVERIFY(call);
+    QCOMPARE(call->getState(), Call::State::IncomingReceived);
+    QCOMPARE(call->accept(), 0);
+    QVERIFY(!dave->answers.empty());
+    const SipMessage ok = dave->answers.back();
+    QCOMPARE(ok.statusCode(), 200);
+    QVERIFY(ok.body().find("m=audio ") != std::string::npos); // our offer
+    QVERIFY(!call->getCurrentParams()->getUsedAudioPayloadType());
+    network->sendToClient(dave, {0,
+                                 SipMessage::parse("ACK sip:alice@192.0.2.10:5061 SIP/2.0\r\n" + common +
+                                                   "To: " + ok.header("To") +
+                                                   "\r\nCSeq: 1 ACK\r\nContent-Type: application/sdp\r\n\r\n"
+                                                   "v=0\r\no=- 2 2 IN IP4 198.51.100.20\r\ns=-\r\n"
+                                                   "c=IN IP4 198.51.100.20\r\nt=0 0\r\nm=audio 4002 RTP/AVP 0\r\n"
+                                                   "a=rtpmap:0 PCMU/8000\r\n"),
+                                 {},
+                                 0});
+    bench.core->iterate();
+    QVERIFY(call->getCurrentParams()->getUsedAudioPayloadType());
+    QCOMPARE(call->getCurrentParams()->getUsedAudioPayloadType()->getMimeType(), std::string("PCMU"));
+    QCOMPARE(call->getState(), Call::State::StreamsRunning);
 }
 
 void TestCall::placingRefused() {

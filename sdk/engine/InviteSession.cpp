@@ -1,0 +1,499 @@
+#include "sdk/engine/InviteSession.h"
+
+#include "sdk/Address.h"
+#include "sdk/engine/Engine.h"
+#include "sdk/engine/RandomToken.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace tavrel {
+
+namespace {
+constexpr const char *kAnonymous = "\"Anonymous\" <sip:anonymous@anonymous.invalid>";
+
+// The address as a name-addr without its tag; Address quotes and escapes the display name.
+std::string nameAddr(const Address &address) {
+    auto copy = address.clone();
+    copy->removeParam("tag");
+    const std::string out = copy->asString();
+    return !out.empty() && (out.front() == '"' || out.front() == '<') ? out : '<' + out + '>';
+}
+
+// The values of Record-Route headers, one per route: a header may list several.
+std::vector<std::string> recordRoutes(const SipMessage &message) {
+    std::vector<std::string> out;
+    for (const auto &header : message.headers("Record-Route"))
+        for (auto &value : SipMessage::listValues(header))
+            out.push_back(std::move(value));
+    return out;
+}
+
+// The URI of a message's Contact; empty without one.
+std::string contactOf(const SipMessage &message) {
+    const auto values = SipMessage::listValues(message.header("Contact"));
+    if (values.empty())
+        return {};
+    const auto contact = Address::parse(values.front());
+    return contact ? contact->asStringUriOnly() : std::string();
+}
+
+bool isSuccess(int code) {
+    return code >= 200 && code < 300;
+}
+} // namespace
+
+InviteSession::InviteSession(Engine &engine, const Setup &setup)
+    : m_engine(engine), m_anonymous(setup.anonymous), m_contactUser(setup.contactUser) {
+    for (const auto &route : setup.routes)
+        if (const auto uri = Address::parse(route))
+            m_accountRoutes.push_back('<' + uri->asStringUriOnly() + (uri->hasUriParam("lr") ? "" : ";lr") + '>');
+    m_localTag = randomHex(10);
+    if (!setup.invite) {
+        m_outgoing = true;
+        m_valid = setup.local && setup.remote;
+        if (!m_valid)
+            return;
+        m_local = nameAddr(*setup.local);
+        m_remote = nameAddr(*setup.remote);
+        m_callId = randomHex(24);
+        m_remoteTarget = setup.remote->asStringUriOnly();
+        return;
+    }
+    // The remote party's INVITE opens the dialog (RFC 3261 section 12.1.1).
+    const SipMessage &invite = *setup.invite;
+    m_outgoing = false;
+    const auto from = SipMessage::headerAddress(invite.header("From"));
+    const auto to = SipMessage::headerAddress(invite.header("To"));
+    m_valid = from && to;
+    if (!m_valid)
+        return;
+    m_remoteTag = from->getParam("tag");
+    if (m_contactUser.empty())
+        m_contactUser = to->getUsername();
+    m_local = nameAddr(*to);
+    m_remote = nameAddr(*from);
+    m_callId = invite.callId();
+    m_remoteTarget = contactOf(invite);
+    if (m_remoteTarget.empty())
+        m_remoteTarget = from->asStringUriOnly();
+    m_routeSet = recordRoutes(invite);
+    m_routeSetFixed = true;
+    m_remoteCSeq = unsigned(std::max(0, invite.cseqNumber()));
+    m_invite = invite;
+    if (!invite.body().empty())
+        m_offer = Offer::Remote;
+}
+
+InviteSession::~InviteSession() = default;
+
+std::shared_ptr<Address> InviteSession::remoteAddress() const {
+    return Address::parse(m_remote);
+}
+
+std::shared_ptr<Address> InviteSession::localAddress() const {
+    return Address::parse(m_local);
+}
+
+std::vector<std::string> InviteSession::routes() const {
+    return m_routeSetFixed ? m_routeSet : m_accountRoutes;
+}
+
+std::string InviteSession::transport() const {
+    // The first hop is the first route, loose or strict, else the remote target.
+    const auto hops = routes();
+    if (!hops.empty())
+        if (const auto first = Address::parse(hops.front()))
+            return Engine::transportOf(first->asStringUriOnly());
+    return Engine::transportOf(m_remoteTarget);
+}
+
+std::string InviteSession::contactUri() const {
+    const std::string via = transport();
+    return "sip:" + (m_contactUser.empty() ? std::string() : m_contactUser + '@') + m_engine.contactHost(via) +
+           Engine::contactTransportParam(via);
+}
+
+SipMessage InviteSession::newRequest(const std::string &method, unsigned int cseq) {
+    std::vector<std::string> hops = routes();
+    std::string requestUri = m_remoteTarget;
+    // A strict router wants to be the request URI, and the target moves to the last Route
+    // (RFC 3261 section 12.2.1.1).
+    if (!hops.empty())
+        if (const auto first = Address::parse(hops.front()); first && !first->hasUriParam("lr")) {
+            requestUri = first->asStringUriOnly();
+            hops.erase(hops.begin());
+            hops.push_back('<' + m_remoteTarget + '>');
+        }
+    const std::string via = transport();
+    SipMessage request = SipMessage::request(method, requestUri);
+    request.addHeader("Via", Engine::viaProtocol(via) + ' ' + m_engine.contactHost(via) + ";branch=z9hG4bK" +
+                                 randomHex(16));
+    request.addHeader("Max-Forwards", "70");
+    for (const auto &route : hops)
+        request.addHeader("Route", route);
+    // The dialog's local URI is the From of its first request: anonymous stays anonymous.
+    request.addHeader("From", (m_anonymous ? std::string(kAnonymous) : m_local) + ";tag=" + m_localTag);
+    request.addHeader("To", m_remote + (m_remoteTag.empty() ? "" : ";tag=" + m_remoteTag));
+    request.addHeader("Call-ID", m_callId);
+    request.addHeader("CSeq", std::to_string(cseq ? cseq : ++m_cseq) + ' ' + method);
+    if (method != "BYE")
+        request.addHeader("Contact", '<' + contactUri() + '>');
+    return request;
+}
+
+SipMessage InviteSession::answer(const SipMessage &request, int code, const std::string &phrase,
+                                 const std::string &sdp) {
+    SipMessage response = SipMessage::response(request, code, phrase.empty() ? reasonPhrase(code) : phrase, m_localTag);
+    const std::string method = request.method();
+    if (code > 100 && code < 300 && (method == "INVITE" || method == "UPDATE")) {
+        // Answers that make the dialog carry the proxies' Record-Route back (section 12.1.1),
+        // and every answer to a target refresh our Contact (RFC 3311 section 5.2).
+        if (method == "INVITE")
+            for (const auto &route : request.headers("Record-Route"))
+                response.addHeader("Record-Route", route);
+        response.addHeader("Contact", '<' + contactUri() + '>');
+    }
+    if (!sdp.empty()) {
+        response.addHeader("Content-Type", "application/sdp");
+        response.setBody(sdp);
+    }
+    return response;
+}
+
+void InviteSession::send(const SipMessage &request) {
+    m_engine.sendRequest(request);
+}
+
+void InviteSession::respond(const SipMessage &response) {
+    m_engine.sendResponse(response);
+}
+
+void InviteSession::sendAck(unsigned int cseq) {
+    // The ACK of a 2xx is a request of its own (new branch) with the INVITE's CSeq number
+    // (section 13.2.2.4); the ACK of a refusal belongs to the INVITE transaction.
+    send(newRequest("ACK", cseq));
+}
+
+InviteSession::Exchange InviteSession::exchangeOf(const SipMessage &request) {
+    const std::string method = request.method();
+    if (method == "INVITE")
+        return Exchange::ReInvite;
+    if (method == "UPDATE")
+        return Exchange::Update;
+    if (method == "REFER")
+        return Exchange::Refer;
+    return Exchange::None;
+}
+
+void InviteSession::offerSent() {
+    // A description in a request is an offer; in an answer it answers the remote offer, or
+    // offers when the remote request had none.
+    m_offer = m_offer == Offer::Remote ? Offer::None : Offer::Local;
+}
+
+void InviteSession::offerReceived() {
+    m_offer = m_offer == Offer::Local ? Offer::None : Offer::Remote;
+}
+
+// --- Requests
+
+void InviteSession::invite(const std::string &sdp, const std::string &userAgent, const Headers &customHeaders,
+                           const std::string &privacy) {
+    SipMessage request = newRequest("INVITE");
+    request.addHeader("User-Agent", userAgent);
+    for (const auto &[name, value] : customHeaders)
+        request.addHeader(name, value);
+    if (!privacy.empty() && request.header("Privacy").empty())
+        request.addHeader("Privacy", privacy);
+    if (!sdp.empty()) {
+        request.addHeader("Content-Type", "application/sdp");
+        request.setBody(sdp);
+        m_offer = Offer::Local;
+    }
+    m_invite = request;
+    send(request);
+}
+
+bool InviteSession::answerChallenge(const SipMessage &response, const CredentialLookup &lookup) {
+    if (!m_outgoing || !m_invite || m_confirmed)
+        return false;
+    const bool proxy = response.statusCode() == 407;
+    bool &answered = proxy ? m_answeredProxyChallenge : m_answeredWwwChallenge;
+    const auto challenge = DigestAuth::parseChallenge(response.header(proxy ? "Proxy-Authenticate" : "WWW-Authenticate"));
+    // A second challenge of the same kind refuses the credential, unless only the nonce was stale.
+    if (!challenge || !DigestAuth::supported(challenge->algorithm) || (answered && !challenge->stale))
+        return false;
+    const auto credential = lookup ? lookup(*challenge) : std::nullopt;
+    if (!credential)
+        return false;
+    answered = true;
+    // HA1 is computed over the name the digest carries (RFC 2617 section 3.2.2.2).
+    const std::string ha1 = credential->password.empty()
+                                ? credential->ha1
+                                : DigestAuth::ha1(challenge->algorithm, credential->user, challenge->realm,
+                                                  credential->password);
+    // The same INVITE in a new transaction of the dialog (RFC 3261 section 22.2).
+    SipMessage request = *m_invite;
+    const std::string via = transport();
+    request.setHeader("Via", Engine::viaProtocol(via) + ' ' + m_engine.contactHost(via) + ";branch=z9hG4bK" +
+                                 randomHex(16));
+    request.setHeader("CSeq", std::to_string(++m_cseq) + " INVITE");
+    request.setHeader(proxy ? "Proxy-Authorization" : "Authorization",
+                      DigestAuth::authorization(*challenge, credential->user, ha1, "INVITE", request.requestUri(), 1,
+                                                randomHex(16)));
+    m_invite = request;
+    send(request);
+    return true;
+}
+
+void InviteSession::cancel() {
+    if (!m_outgoing || !m_invite)
+        return;
+    // Identical to the INVITE but for the method (RFC 3261 section 9.1): the same branch lets
+    // the callee match the INVITE it cancels.
+    SipMessage request = SipMessage::request("CANCEL", m_invite->requestUri());
+    for (const char *name : {"Via", "Max-Forwards", "Route", "From", "To", "Call-ID"})
+        for (const auto &value : m_invite->headers(name))
+            request.addHeader(name, value);
+    request.addHeader("CSeq", std::to_string(m_invite->cseqNumber()) + " CANCEL");
+    send(request);
+}
+
+void InviteSession::bye(int reasonCode, const std::string &reasonText) {
+    if (m_byeSent)
+        return;
+    m_byeSent = true;
+    SipMessage request = newRequest("BYE");
+    if (reasonCode > 0)
+        request.addHeader("Reason", "SIP ;cause=" + std::to_string(reasonCode) + " ;text=\"" + reasonText + '"');
+    send(request);
+}
+
+void InviteSession::reInvite(const std::string &sdp) {
+    SipMessage request = newRequest("INVITE");
+    request.addHeader("Content-Type", "application/sdp");
+    request.setBody(sdp);
+    m_offer = Offer::Local;
+    m_pending = request;
+    send(request);
+}
+
+void InviteSession::update(const std::string &sdp) {
+    SipMessage request = newRequest("UPDATE");
+    request.addHeader("Content-Type", "application/sdp");
+    request.setBody(sdp);
+    m_offer = Offer::Local;
+    m_pending = request;
+    send(request);
+}
+
+void InviteSession::refer(const Address &target, const Address &referredBy, const InviteSession *replaced) {
+    std::string referTo = target.asStringUriOnly();
+    if (replaced)
+        // RFC 3891: the target matches its own tag as to-tag and ours as from-tag.
+        referTo += "?Replaces=" + replaced->m_callId + "%3Bto-tag%3D" + replaced->m_remoteTag + "%3Bfrom-tag%3D" +
+                   replaced->m_localTag;
+    SipMessage request = newRequest("REFER");
+    request.addHeader("Refer-To", '<' + referTo + '>');
+    request.addHeader("Referred-By", nameAddr(referredBy));
+    m_pending = request;
+    send(request);
+}
+
+void InviteSession::infoDtmf(char digit) {
+    SipMessage request = newRequest("INFO");
+    request.addHeader("Content-Type", "application/dtmf-relay");
+    request.setBody(std::string("Signal=") + digit + "\r\nDuration=100\r\n");
+    send(request);
+}
+
+// --- Answers
+
+void InviteSession::answerInvite(int code, const std::string &sdp, const std::string &phrase) {
+    if (m_outgoing || !m_invite)
+        return;
+    if (isSuccess(code))
+        m_confirmed = true;
+    if (!sdp.empty() && isSuccess(code))
+        offerSent();
+    respond(answer(*m_invite, code, phrase, sdp));
+}
+
+void InviteSession::reply(const SipMessage &request, int code, const std::string &sdp) {
+    const std::string method = request.method();
+    if (method == "INVITE" || method == "UPDATE") {
+        if (isSuccess(code)) {
+            // A target refresh accepted: its Contact is where the dialog's requests go now
+            // (section 12.2.2).
+            if (const std::string target = contactOf(request); !target.empty())
+                m_remoteTarget = target;
+        } else if (code >= 300 && !request.body().empty() && m_offer == Offer::Remote) {
+            m_offer = Offer::None; // the offer refused leaves the session as it was
+        }
+    }
+    if (!sdp.empty() && isSuccess(code))
+        offerSent();
+    respond(answer(request, code, {}, sdp));
+}
+
+void InviteSession::refuse(Engine &engine, const SipMessage &invite, int code) {
+    engine.sendResponse(SipMessage::response(invite, code, reasonPhrase(code), randomHex(10)));
+}
+
+// --- What arrives
+
+InviteSession::Request InviteSession::receiveRequest(const SipMessage &request) {
+    const std::string method = request.method();
+    Request kind = Request::Other;
+    if (method == "ACK")
+        kind = Request::Ack;
+    else if (method == "CANCEL")
+        kind = Request::Cancel;
+    else if (method == "BYE")
+        kind = Request::Bye;
+    else if (method == "INVITE")
+        kind = Request::Invite;
+    else if (method == "UPDATE")
+        kind = Request::Update;
+    else if (method == "INFO")
+        kind = Request::Info;
+    else if (method == "NOTIFY" && request.header("Event").rfind("refer", 0) == 0)
+        kind = Request::ReferNotify;
+    if (kind == Request::Ack) {
+        // The ACK answers the offer of our 2xx to an INVITE that had none (RFC 3264 section 5).
+        if (!request.body().empty() && m_offer == Offer::Local)
+            m_offer = Offer::None;
+        return kind;
+    }
+    if (kind == Request::Cancel)
+        return kind; // the INVITE's CSeq number
+    const unsigned int cseq = unsigned(std::max(0, request.cseqNumber()));
+    if (m_remoteCSeq != 0 && cseq < m_remoteCSeq) {
+        respond(answer(request, 500, "Out of Order", {}));
+        return Request::OutOfOrder;
+    }
+    m_remoteCSeq = cseq;
+    // Glare leaves our offer waiting (the request is refused); otherwise theirs waits for us.
+    if ((kind == Request::Invite || kind == Request::Update) && !request.body().empty() && m_offer != Offer::Local)
+        m_offer = Offer::Remote;
+    return kind;
+}
+
+InviteSession::Exchange InviteSession::receiveResponse(const SipMessage &response) {
+    const int code = response.statusCode();
+    const std::string method = response.cseqMethod();
+    const unsigned int cseq = unsigned(std::max(0, response.cseqNumber()));
+    if (method == "INVITE" && m_outgoing && m_invite && cseq == unsigned(m_invite->cseqNumber())) {
+        const std::string tag = SipMessage::tagOf(response.header("To"));
+        if (code < 200) {
+            // A provisional answer with a tag opens the early dialog: its route set and target
+            // hold until the 2xx (section 12.1.2).
+            if (code > 100 && !tag.empty() && m_remoteTag.empty()) {
+                m_remoteTag = tag;
+                if (const std::string target = contactOf(response); !target.empty())
+                    m_remoteTarget = target;
+                m_routeSet = recordRoutes(response);
+                std::reverse(m_routeSet.begin(), m_routeSet.end());
+                m_routeSetFixed = true;
+            }
+            return Exchange::Invite;
+        }
+        if (!isSuccess(code))
+            return Exchange::Invite; // the INVITE transaction acknowledges a refusal
+        if (!m_confirmed) {
+            m_confirmed = true;
+            m_remoteTag = tag;
+            if (const std::string target = contactOf(response); !target.empty())
+                m_remoteTarget = target;
+            m_routeSet = recordRoutes(response);
+            std::reverse(m_routeSet.begin(), m_routeSet.end());
+            m_routeSetFixed = true;
+            if (!response.body().empty())
+                offerReceived();
+        } else if (tag != m_remoteTag) {
+            return Exchange::None; // another branch's answer: not this dialog
+        }
+        // Every 2xx is acknowledged, retransmissions too: our ACK may have been lost.
+        sendAck(cseq);
+        return Exchange::Invite;
+    }
+    if (m_pending && cseq == unsigned(m_pending->cseqNumber()) && method == m_pending->method()) {
+        if (code < 200)
+            return Exchange::None;
+        const Exchange exchange = exchangeOf(*m_pending);
+        m_pending.reset();
+        if (exchange == Exchange::ReInvite || exchange == Exchange::Update) {
+            if (isSuccess(code)) {
+                if (const std::string target = contactOf(response); !target.empty())
+                    m_remoteTarget = target;
+                if (m_offer == Offer::Local)
+                    m_offer = Offer::None;
+            } else if (m_offer == Offer::Local) {
+                m_offer = Offer::None; // refused: the session stays as it was
+            }
+        }
+        if (exchange == Exchange::ReInvite && isSuccess(code)) {
+            m_lastReInviteAcked = cseq;
+            sendAck(cseq);
+        }
+        return exchange;
+    }
+    if (method == "INVITE" && isSuccess(code) && cseq != 0 && cseq == m_lastReInviteAcked)
+        sendAck(cseq); // a retransmitted 2xx of a re-INVITE
+    return Exchange::None;
+}
+
+InviteSession::Exchange InviteSession::requestFailed(const SipMessage &request) {
+    const unsigned int cseq = unsigned(std::max(0, request.cseqNumber()));
+    if (request.method() == "INVITE" && m_outgoing && m_invite && cseq == unsigned(m_invite->cseqNumber()))
+        return Exchange::Invite;
+    if (m_pending && cseq == unsigned(m_pending->cseqNumber()) && request.method() == m_pending->method()) {
+        const Exchange exchange = exchangeOf(*m_pending);
+        m_pending.reset();
+        if (m_offer == Offer::Local)
+            m_offer = Offer::None;
+        return exchange;
+    }
+    return request.method() == "REFER" ? Exchange::Refer : Exchange::None;
+}
+
+std::optional<char> InviteSession::dtmfDigit(const SipMessage &info) {
+    const std::string body = info.body();
+    const auto pos = body.find("Signal=");
+    if (info.header("Content-Type") != "application/dtmf-relay" || pos == std::string::npos || pos + 7 >= body.size())
+        return std::nullopt;
+    return body[pos + 7];
+}
+
+int InviteSession::referProgress(const SipMessage &notify) {
+    // The body is a sipfrag: "SIP/2.0 200 OK".
+    const std::string frag = notify.body();
+    return frag.size() > 11 && frag.rfind("SIP/2.0 ", 0) == 0 ? std::atoi(frag.c_str() + 8) : 0;
+}
+
+std::string InviteSession::reasonPhrase(int code) {
+    switch (code) {
+    case 100: return "Trying";
+    case 180: return "Ringing";
+    case 183: return "Session Progress";
+    case 200: return "OK";
+    case 400: return "Bad Request";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 410: return "Gone";
+    case 480: return "Temporarily Unavailable";
+    case 481: return "Call/Transaction Does Not Exist";
+    case 486: return "Busy Here";
+    case 487: return "Request Terminated";
+    case 488: return "Not Acceptable Here";
+    case 491: return "Request Pending";
+    case 500: return "Server Internal Error";
+    case 501: return "Not Implemented";
+    case 600: return "Busy Everywhere";
+    case 603: return "Decline";
+    default: return code < 300 ? "OK" : "Error";
+    }
+}
+
+} // namespace tavrel

@@ -1,0 +1,622 @@
+// The INVITE dialog against hand-written wire text (RFC 3261 sections 12-14 and 22, RFC 3311,
+// RFC 3264): route sets, target refresh, CSeq, ACK, CANCEL, glare and digest credentials.
+#include "sdk/Address.h"
+#include "sdk/engine/Engine.h"
+#include "sdk/engine/InviteSession.h"
+
+#include <QCryptographicHash>
+#include <QTest>
+
+using namespace tavrel;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Keeps what the session hands to the network.
+class WireEngine : public Engine {
+public:
+    std::vector<SipMessage> requests;
+    std::vector<SipMessage> responses;
+
+    void setClock(std::shared_ptr<Clock>) override {}
+    void sendRequest(const SipMessage &request) override { requests.push_back(request); }
+    void sendResponse(const SipMessage &response) override { responses.push_back(response); }
+    void poll(std::vector<EngineEvent> &) override {}
+    bool isReachable() const override { return true; }
+    std::string contactHost(const std::string &transport) const override {
+        return transport == "tcp" ? "192.0.2.1:5062" : transport == "tls" ? "192.0.2.1:5061" : "192.0.2.1:5060";
+    }
+};
+
+SipMessage wire(const std::string &text) {
+    const auto message = SipMessage::parse(text);
+    if (!message)
+        qFatal("bad wire text in the test");
+    return *message;
+}
+
+std::string branchOf(const SipMessage &message) {
+    const std::string via = message.header("Via");
+    const auto pos = via.find("branch=");
+    return pos == std::string::npos ? std::string() : via.substr(pos + 7, via.find(';', pos + 7) - pos - 7);
+}
+
+std::vector<std::string> routesOf(const SipMessage &message) {
+    std::vector<std::string> out;
+    for (const auto &header : message.headers("Route"))
+        for (const auto &value : SipMessage::listValues(header))
+            out.push_back(value);
+    return out;
+}
+
+QStringList qt(const std::vector<std::string> &values) {
+    QStringList out;
+    for (const auto &value : values)
+        out << QString::fromStdString(value);
+    return out;
+}
+
+std::string md5(const std::string &text) {
+    return QCryptographicHash::hash(QByteArray::fromStdString(text), QCryptographicHash::Md5).toHex().toStdString();
+}
+
+// The parameter of a Digest Authorization value, quotes removed.
+std::string digestParam(const std::string &value, const std::string &name) {
+    const auto pos = value.find(' ' + name + '=') != std::string::npos ? value.find(' ' + name + '=')
+                                                                        : value.find(',' + name + '=');
+    if (pos == std::string::npos)
+        return {};
+    std::string rest = value.substr(pos + name.size() + 2);
+    if (!rest.empty() && rest.front() == '"')
+        return rest.substr(1, rest.find('"', 1) - 1);
+    return rest.substr(0, rest.find(','));
+}
+
+// Alice calls Bob (RFC 3261 section 24.2), through the account's outbound proxy when given.
+std::unique_ptr<InviteSession> aliceCalls(WireEngine &engine, std::vector<std::string> accountRoutes = {},
+                                          bool anonymous = false) {
+    InviteSession::Setup setup;
+    setup.local = Address::parse("\"Alice\" <sip:alice@atlanta.example.com>");
+    setup.remote = Address::parse("\"Bob\" <sip:bob@biloxi.example.com>");
+    setup.routes = std::move(accountRoutes);
+    setup.contactUser = "alice";
+    setup.anonymous = anonymous;
+    auto session = engine.createInviteSession(setup);
+    session->invite("v=0\r\n", "ua", {}, {});
+    return session;
+}
+
+// Bob's answer to Alice's INVITE as written by hand, with the headers given.
+SipMessage bobAnswers(const SipMessage &invite, int code, const std::string &phrase, const std::string &headers,
+                      const std::string &body = {}) {
+    std::string text = "SIP/2.0 " + std::to_string(code) + ' ' + phrase + "\r\n";
+    text += "Via: " + invite.header("Via") + "\r\n";
+    text += "From: " + invite.header("From") + "\r\n";
+    text += "To: \"Bob\" <sip:bob@biloxi.example.com>;tag=a6c85cf\r\n";
+    text += "Call-ID: " + invite.callId() + "\r\n";
+    text += "CSeq: " + std::to_string(invite.cseqNumber()) + " INVITE\r\n";
+    text += headers;
+    if (!body.empty())
+        text += "Content-Type: application/sdp\r\n";
+    text += "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+    return wire(text);
+}
+
+// Bob calls Alice through two record-routing proxies (RFC 3261 section 16.12.1.1 style).
+const char *kIncomingInvite = "INVITE sip:alice@192.0.2.1:5060 SIP/2.0\r\n"
+                              "Via: SIP/2.0/UDP p2.example.com;branch=z9hG4bK2d4790.1\r\n"
+                              "Via: SIP/2.0/UDP p1.example.com;branch=z9hG4bK77ef4c2312983.1\r\n"
+                              "Via: SIP/2.0/UDP pc33.biloxi.example.com;branch=z9hG4bKnashds8\r\n"
+                              "Max-Forwards: 68\r\n"
+                              "Record-Route: <sip:p2.example.com;lr>\r\n"
+                              "Record-Route: <sip:p1.example.com;lr>\r\n"
+                              "To: Alice <sip:alice@atlanta.example.com>\r\n"
+                              "From: Bob <sip:bob@biloxi.example.com>;tag=1928301774\r\n"
+                              "Call-ID: a84b4c76e66710@pc33.biloxi.example.com\r\n"
+                              "CSeq: 314159 INVITE\r\n"
+                              "Contact: <sip:bob@pc33.biloxi.example.com>\r\n"
+                              "Content-Type: application/sdp\r\n"
+                              "Content-Length: 5\r\n"
+                              "\r\n"
+                              "v=0\r\n";
+
+std::unique_ptr<InviteSession> bobCalls(WireEngine &engine, const std::string &text = kIncomingInvite) {
+    InviteSession::Setup setup;
+    setup.invite = wire(text);
+    return engine.createInviteSession(setup);
+}
+
+} // namespace
+
+class TestInviteSession : public QObject {
+    Q_OBJECT
+
+private slots:
+    void incomingDialogKeepsRecordRouteInOrder();
+    void outgoingRouteSetIsReversed_data();
+    void outgoingRouteSetIsReversed();
+    void accountRoutesOnlyBeforeTheDialog();
+    void earlyDialogTakesTheProvisionalRouteSet();
+    void reInviteRefreshesTheRemoteTarget();
+    void cseqNumbers();
+    void ackForTwoHundredOnly_data();
+    void ackForTwoHundredOnly();
+    void glareIsAnswered491();
+    void cancelMirrorsTheInvite();
+    void challengedInviteCarriesCredentials_data();
+    void challengedInviteCarriesCredentials();
+    void refusedCredentialIsNotSentAgain();
+    void offerAnswerState();
+    void anonymousStaysAnonymous();
+    void incomingInviteThatDoesNotParse();
+};
+
+// The UAS keeps the Record-Route order, copies it into the answers that make the dialog and
+// sends its BYE to the caller's Contact through the proxies.
+void TestInviteSession::incomingDialogKeepsRecordRouteInOrder() {
+    WireEngine engine;
+    auto session = bobCalls(engine);
+    QVERIFY(session);
+    QCOMPARE(session->remoteTarget(), std::string("sip:bob@pc33.biloxi.example.com"));
+    QCOMPARE(session->remoteAddress()->getUsername(), std::string("bob"));
+    QCOMPARE(session->localAddress()->getUsername(), std::string("alice"));
+    session->answerInvite(180);
+    session->answerInvite(200, "v=0\r\n");
+    QCOMPARE(engine.responses.size(), size_t(2));
+    for (const SipMessage &answer : engine.responses) {
+        QCOMPARE(qt(answer.headers("Record-Route")), QStringList({"<sip:p2.example.com;lr>", "<sip:p1.example.com;lr>"}));
+        QCOMPARE(answer.header("Contact"), std::string("<sip:alice@192.0.2.1:5060>"));
+        QCOMPARE(answer.headers("Via").size(), size_t(3));
+        QCOMPARE(SipMessage::tagOf(answer.header("To")), session->localTag());
+        QCOMPARE(answer.header("CSeq"), std::string("314159 INVITE"));
+    }
+    QCOMPARE(engine.responses[0].statusCode(), 180);
+    QCOMPARE(engine.responses[1].body(), std::string("v=0\r\n"));
+
+    session->bye();
+    QCOMPARE(engine.requests.size(), size_t(1));
+    const SipMessage bye = engine.requests[0];
+    QCOMPARE(bye.method(), std::string("BYE"));
+    QCOMPARE(bye.requestUri(), std::string("sip:bob@pc33.biloxi.example.com"));
+    QCOMPARE(qt(routesOf(bye)), QStringList({"<sip:p2.example.com;lr>", "<sip:p1.example.com;lr>"}));
+    QCOMPARE(bye.callId(), std::string("a84b4c76e66710@pc33.biloxi.example.com"));
+    QCOMPARE(SipMessage::tagOf(bye.header("From")), session->localTag());
+    QCOMPARE(SipMessage::tagOf(bye.header("To")), std::string("1928301774"));
+    QCOMPARE(SipMessage::headerAddress(bye.header("To"))->getUsername(), std::string("bob"));
+    QCOMPARE(bye.cseqMethod(), std::string("BYE"));
+    QVERIFY(bye.header("Via").rfind("SIP/2.0/UDP 192.0.2.1:5060;branch=z9hG4bK", 0) == 0);
+    // A BYE sent twice (the call ended twice) goes out once.
+    session->bye();
+    QCOMPARE(engine.requests.size(), size_t(1));
+}
+
+void TestInviteSession::outgoingRouteSetIsReversed_data() {
+    QTest::addColumn<QString>("recordRoute");
+    QTest::addColumn<QString>("requestUri");
+    QTest::addColumn<QStringList>("routes");
+    QTest::addColumn<QString>("via");
+    const QString target = u"sip:bob@client.biloxi.example.com:5060"_s;
+    QTest::newRow("two headers, loose")
+        << u"Record-Route: <sip:p2.example.com;lr>\r\nRecord-Route: <sip:p1.example.com;lr;transport=tcp>\r\n"_s
+        << target << QStringList({"<sip:p1.example.com;lr;transport=tcp>", "<sip:p2.example.com;lr>"})
+        << u"SIP/2.0/TCP 192.0.2.1:5062"_s;
+    QTest::newRow("one header listing both")
+        << u"Record-Route: <sip:p2.example.com;lr>, <sip:p1.example.com;lr>\r\n"_s << target
+        << QStringList({"<sip:p1.example.com;lr>", "<sip:p2.example.com;lr>"}) << u"SIP/2.0/UDP 192.0.2.1:5060"_s;
+    // A strict router is the request URI and the target goes last (section 12.2.1.1).
+    QTest::newRow("strict first hop")
+        << u"Record-Route: <sip:p2.example.com;lr>\r\nRecord-Route: <sip:p1.example.com>\r\n"_s
+        << u"sip:p1.example.com"_s << QStringList({"<sip:p2.example.com;lr>", "<" + target + ">"})
+        << u"SIP/2.0/UDP 192.0.2.1:5060"_s;
+    QTest::newRow("no proxy kept in the path") << QString() << target << QStringList() << u"SIP/2.0/UDP 192.0.2.1:5060"_s;
+}
+
+// The UAC reverses the 2xx's Record-Route; ACK and BYE follow it to Bob's Contact.
+void TestInviteSession::outgoingRouteSetIsReversed() {
+    QFETCH(QString, recordRoute);
+    QFETCH(QString, requestUri);
+    QFETCH(QStringList, routes);
+    QFETCH(QString, via);
+    WireEngine engine;
+    auto session = aliceCalls(engine);
+    const SipMessage invite = engine.requests.back();
+    session->receiveResponse(bobAnswers(invite, 200, "OK",
+                                        recordRoute.toStdString() +
+                                            "Contact: <sip:bob@client.biloxi.example.com:5060>\r\n",
+                                        "v=0\r\n"));
+    session->bye();
+    QCOMPARE(engine.requests.size(), size_t(3));
+    for (size_t i : {size_t(1), size_t(2)}) {
+        const SipMessage &request = engine.requests[i];
+        QCOMPARE(QString::fromStdString(request.requestUri()), requestUri);
+        QCOMPARE(qt(routesOf(request)), routes);
+        QVERIFY2(QString::fromStdString(request.header("Via")).startsWith(via + u";branch=z9hG4bK"_s),
+                 request.header("Via").c_str());
+        QCOMPARE(SipMessage::tagOf(request.header("To")), std::string("a6c85cf"));
+    }
+    QCOMPARE(engine.requests[1].method(), std::string("ACK"));
+    QCOMPARE(engine.requests[2].method(), std::string("BYE"));
+}
+
+// The outbound proxy carries the INVITE; once the dialog has a route set (empty here: no proxy
+// record-routed) the account's routes are no longer used (section 12.2.1.1).
+void TestInviteSession::accountRoutesOnlyBeforeTheDialog() {
+    WireEngine engine;
+    auto session = aliceCalls(engine, {"sip:outbound.atlanta.example.com;transport=tcp"});
+    const SipMessage invite = engine.requests.back();
+    QCOMPARE(invite.requestUri(), std::string("sip:bob@biloxi.example.com"));
+    QCOMPARE(qt(routesOf(invite)), QStringList({"<sip:outbound.atlanta.example.com;transport=tcp;lr>"}));
+    QVERIFY(invite.header("Via").rfind("SIP/2.0/TCP 192.0.2.1:5062;", 0) == 0);
+    QCOMPARE(invite.header("Contact"), std::string("<sip:alice@192.0.2.1:5062;transport=tcp>"));
+    session->receiveResponse(bobAnswers(invite, 200, "OK", "Contact: <sip:bob@192.0.2.4>\r\n", "v=0\r\n"));
+    const SipMessage &ack = engine.requests.back();
+    QCOMPARE(ack.requestUri(), std::string("sip:bob@192.0.2.4"));
+    QVERIFY(routesOf(ack).empty());
+    QVERIFY(ack.header("Via").rfind("SIP/2.0/UDP ", 0) == 0);
+}
+
+// A 180 with a tag opens the early dialog: an UPDATE before the answer follows its route set
+// and Contact, not the account's proxy.
+void TestInviteSession::earlyDialogTakesTheProvisionalRouteSet() {
+    WireEngine engine;
+    auto session = aliceCalls(engine, {"sip:outbound.atlanta.example.com"});
+    const SipMessage invite = engine.requests.back();
+    session->receiveResponse(bobAnswers(invite, 100, "Trying", {}));
+    QVERIFY(session->remoteTag().empty()); // a 100 has no tag worth keeping
+    QCOMPARE(session->receiveResponse(bobAnswers(invite, 180, "Ringing",
+                                                 "Record-Route: <sip:p1.example.com;lr>\r\n"
+                                                 "Contact: <sip:bob@192.0.2.4>\r\n")),
+             InviteSession::Exchange::Invite);
+    QCOMPARE(session->remoteTag(), std::string("a6c85cf"));
+    QCOMPARE(engine.requests.size(), size_t(1)); // nothing acknowledges a provisional answer
+    session->update("v=0\r\n");
+    const SipMessage &update = engine.requests.back();
+    QCOMPARE(update.method(), std::string("UPDATE"));
+    QCOMPARE(update.requestUri(), std::string("sip:bob@192.0.2.4"));
+    QCOMPARE(qt(routesOf(update)), QStringList({"<sip:p1.example.com;lr>"}));
+    QVERIFY(session->awaitsAnswer(InviteSession::Exchange::Update));
+}
+
+// A re-INVITE accepted moves the remote target to its Contact (section 12.2.2); so does the
+// 2xx to ours.
+void TestInviteSession::reInviteRefreshesTheRemoteTarget() {
+    WireEngine engine;
+    auto session = bobCalls(engine);
+    session->answerInvite(200, "v=0\r\n");
+    const SipMessage reInvite = wire("INVITE sip:alice@192.0.2.1:5060 SIP/2.0\r\n"
+                                     "Via: SIP/2.0/UDP 192.0.2.99;branch=z9hG4bKmoved1\r\n"
+                                     "To: Alice <sip:alice@atlanta.example.com>;tag=" +
+                                     session->localTag() +
+                                     "\r\n"
+                                     "From: Bob <sip:bob@biloxi.example.com>;tag=1928301774\r\n"
+                                     "Call-ID: a84b4c76e66710@pc33.biloxi.example.com\r\n"
+                                     "CSeq: 314160 INVITE\r\n"
+                                     "Contact: <sip:bob@192.0.2.99;transport=tcp>\r\n"
+                                     "Content-Length: 5\r\n\r\nv=0\r\n");
+    QCOMPARE(session->receiveRequest(reInvite), InviteSession::Request::Invite);
+    session->reply(reInvite, 200, "v=0\r\n");
+    const SipMessage &ok = engine.responses.back();
+    QCOMPARE(ok.statusCode(), 200);
+    QCOMPARE(ok.header("Contact"), std::string("<sip:alice@192.0.2.1:5060>")); // the route set's first hop is UDP
+    QCOMPARE(session->remoteTarget(), std::string("sip:bob@192.0.2.99;transport=tcp"));
+    session->bye();
+    QCOMPARE(engine.requests.back().requestUri(), std::string("sip:bob@192.0.2.99;transport=tcp"));
+
+    // Ours: the 2xx's Contact is the new target too.
+    session->reInvite("v=0\r\n");
+    const SipMessage mine = engine.requests.back();
+    SipMessage answer = wire("SIP/2.0 200 OK\r\nVia: " + mine.header("Via") + "\r\nFrom: " + mine.header("From") +
+                             "\r\nTo: " + mine.header("To") + "\r\nCall-ID: " + mine.callId() + "\r\nCSeq: " +
+                             std::to_string(mine.cseqNumber()) +
+                             " INVITE\r\nContact: <sip:bob@198.51.100.3>\r\nContent-Length: 0\r\n\r\n");
+    QCOMPARE(session->receiveResponse(answer), InviteSession::Exchange::ReInvite);
+    QCOMPARE(session->remoteTarget(), std::string("sip:bob@198.51.100.3"));
+    QCOMPARE(engine.requests.back().method(), std::string("ACK"));
+    QCOMPARE(engine.requests.back().requestUri(), std::string("sip:bob@198.51.100.3"));
+}
+
+// Our CSeq grows by one per request (ACK and CANCEL reuse the INVITE's); a remote request older
+// than the last one is refused with 500 (section 12.2.2).
+void TestInviteSession::cseqNumbers() {
+    WireEngine engine;
+    auto session = aliceCalls(engine);
+    QCOMPARE(engine.requests[0].header("CSeq"), std::string("1 INVITE"));
+    session->cancel();
+    QCOMPARE(engine.requests[1].header("CSeq"), std::string("1 CANCEL"));
+    session->receiveResponse(bobAnswers(engine.requests[0], 200, "OK", "Contact: <sip:bob@192.0.2.4>\r\n", "v=0\r\n"));
+    QCOMPARE(engine.requests[2].header("CSeq"), std::string("1 ACK"));
+    session->reInvite("v=0\r\n");
+    session->update("v=0\r\n");
+    session->infoDtmf('5');
+    session->bye();
+    QStringList cseqs;
+    for (size_t i = 3; i < engine.requests.size(); ++i)
+        cseqs << QString::fromStdString(engine.requests[i].header("CSeq"));
+    QCOMPARE(cseqs, QStringList({"2 INVITE", "3 UPDATE", "4 INFO", "5 BYE"}));
+    QCOMPARE(engine.requests[5].body(), std::string("Signal=5\r\nDuration=100\r\n"));
+
+    const auto bobSends = [&](int cseq, const std::string &method) {
+        return wire(method + " sip:alice@192.0.2.1:5060 SIP/2.0\r\n"
+                             "Via: SIP/2.0/UDP 192.0.2.4;branch=z9hG4bKb" +
+                    std::to_string(cseq) + "\r\nFrom: \"Bob\" <sip:bob@biloxi.example.com>;tag=a6c85cf\r\nTo: " +
+                    engine.requests[0].header("From") + "\r\nCall-ID: " + session->callId() + "\r\nCSeq: " +
+                    std::to_string(cseq) + ' ' + method + "\r\nContent-Length: 0\r\n\r\n");
+    };
+    QCOMPARE(session->receiveRequest(bobSends(101, "INFO")), InviteSession::Request::Info);
+    QCOMPARE(session->remoteCSeq(), 101u);
+    QCOMPARE(session->receiveRequest(bobSends(100, "BYE")), InviteSession::Request::OutOfOrder);
+    QCOMPARE(engine.responses.back().statusCode(), 500);
+    QCOMPARE(engine.responses.back().header("CSeq"), std::string("100 BYE"));
+    QCOMPARE(session->receiveRequest(bobSends(102, "BYE")), InviteSession::Request::Bye);
+}
+
+void TestInviteSession::ackForTwoHundredOnly_data() {
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("acks");
+    QTest::newRow("200") << 200 << 1;
+    QTest::newRow("202") << 202 << 1;
+    QTest::newRow("486: the INVITE transaction's") << 486 << 0;
+    QTest::newRow("603") << 603 << 0;
+}
+
+// The ACK of a 2xx is a transaction of its own: a new branch, the INVITE's CSeq number and
+// method ACK, sent to the Contact, and sent again for a retransmitted 2xx (section 13.2.2.4).
+void TestInviteSession::ackForTwoHundredOnly() {
+    QFETCH(int, code);
+    QFETCH(int, acks);
+    WireEngine engine;
+    auto session = aliceCalls(engine);
+    const SipMessage invite = engine.requests.back();
+    const SipMessage answer = bobAnswers(invite, code, "Whatever", "Contact: <sip:bob@192.0.2.4>\r\n", "v=0\r\n");
+    QCOMPARE(session->receiveResponse(answer), InviteSession::Exchange::Invite);
+    QCOMPARE(int(engine.requests.size()) - 1, acks);
+    if (!acks)
+        return;
+    const SipMessage ack = engine.requests.back();
+    QCOMPARE(ack.method(), std::string("ACK"));
+    QCOMPARE(ack.header("CSeq"), std::to_string(invite.cseqNumber()) + " ACK");
+    QVERIFY(branchOf(ack) != branchOf(invite));
+    QVERIFY(branchOf(ack).rfind("z9hG4bK", 0) == 0);
+    QCOMPARE(ack.requestUri(), std::string("sip:bob@192.0.2.4"));
+    QCOMPARE(ack.callId(), invite.callId());
+    QCOMPARE(ack.header("From"), invite.header("From"));
+    session->receiveResponse(answer); // the callee did not hear our ACK
+    QCOMPARE(engine.requests.size(), size_t(3));
+    QCOMPARE(engine.requests.back().header("CSeq"), ack.header("CSeq"));
+    QCOMPARE(session->localCSeq(), 1u);
+}
+
+// A remote offer while ours waits is glare (RFC 3261 section 14.2, RFC 3311 section 5.2); the
+// refusal leaves the dialog's target and our offer as they were.
+void TestInviteSession::glareIsAnswered491() {
+    WireEngine engine;
+    auto session = bobCalls(engine);
+    session->answerInvite(200, "v=0\r\n");
+    session->reInvite("v=0\r\n");
+    QVERIFY(session->awaitsAnswer(InviteSession::Exchange::ReInvite));
+    QVERIFY(!session->awaitsAnswer(InviteSession::Exchange::Update));
+    const SipMessage theirs = wire("INVITE sip:alice@192.0.2.1:5060 SIP/2.0\r\n"
+                                   "Via: SIP/2.0/UDP 192.0.2.99;branch=z9hG4bKglare\r\n"
+                                   "To: Alice <sip:alice@atlanta.example.com>;tag=" +
+                                   session->localTag() +
+                                   "\r\n"
+                                   "From: Bob <sip:bob@biloxi.example.com>;tag=1928301774\r\n"
+                                   "Call-ID: a84b4c76e66710@pc33.biloxi.example.com\r\n"
+                                   "CSeq: 314160 INVITE\r\n"
+                                   "Contact: <sip:bob@192.0.2.99>\r\n"
+                                   "Content-Length: 5\r\n\r\nv=0\r\n");
+    QCOMPARE(session->receiveRequest(theirs), InviteSession::Request::Invite);
+    QCOMPARE(session->offer(), InviteSession::Offer::Local);
+    session->reply(theirs, 491);
+    const SipMessage &refusal = engine.responses.back();
+    QCOMPARE(refusal.statusCode(), 491);
+    QCOMPARE(refusal.reasonPhrase(), std::string("Request Pending"));
+    QCOMPARE(refusal.header("CSeq"), std::string("314160 INVITE"));
+    QVERIFY(refusal.header("Contact").empty());
+    QVERIFY(refusal.body().empty());
+    QCOMPARE(session->remoteTarget(), std::string("sip:bob@pc33.biloxi.example.com"));
+    QCOMPARE(session->offer(), InviteSession::Offer::Local);
+    QVERIFY(session->awaitsAnswer(InviteSession::Exchange::ReInvite));
+}
+
+// CANCEL copies the INVITE's request URI, Call-ID, From, To, Route, top Via (the same branch)
+// and CSeq number (section 9.1).
+void TestInviteSession::cancelMirrorsTheInvite() {
+    WireEngine engine;
+    auto session = aliceCalls(engine, {"sip:outbound.atlanta.example.com;lr"});
+    session->receiveResponse(bobAnswers(engine.requests.back(), 180, "Ringing", "Contact: <sip:bob@192.0.2.4>\r\n"));
+    session->cancel();
+    QCOMPARE(engine.requests.size(), size_t(2));
+    const SipMessage &invite = engine.requests[0];
+    const SipMessage &cancel = engine.requests[1];
+    QCOMPARE(cancel.method(), std::string("CANCEL"));
+    QCOMPARE(cancel.requestUri(), invite.requestUri());
+    QCOMPARE(cancel.callId(), invite.callId());
+    QCOMPARE(cancel.header("From"), invite.header("From"));
+    QCOMPARE(cancel.header("To"), invite.header("To")); // no tag: the INVITE had none
+    QCOMPARE(cancel.header("Via"), invite.header("Via"));
+    QCOMPARE(qt(routesOf(cancel)), qt(routesOf(invite)));
+    QCOMPARE(cancel.cseqNumber(), invite.cseqNumber());
+    QCOMPARE(cancel.cseqMethod(), std::string("CANCEL"));
+    QVERIFY(cancel.body().empty());
+}
+
+void TestInviteSession::challengedInviteCarriesCredentials_data() {
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("challenge");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("ha1");
+    QTest::addColumn<QString>("expected"); // empty: computed from the cnonce (qop=auth)
+    // MD5(MD5("alice:atlanta.example.com:secret") ":" nonce ":" MD5("INVITE:sip:bob@biloxi.example.com")),
+    // worked out by hand.
+    QTest::newRow("401, password")
+        << 401 << u"Digest realm=\"atlanta.example.com\", nonce=\"84a4cc6f3082121f32b42a2187831a9e\", algorithm=MD5"_s
+        << u"alice"_s << u"secret"_s << QString() << u"7a1f98d8d0bafe2bccaacb237341c34e"_s;
+    QTest::newRow("401, stored HA1")
+        << 401 << u"Digest realm=\"atlanta.example.com\", nonce=\"84a4cc6f3082121f32b42a2187831a9e\""_s << u"alice"_s
+        << QString() << u"817bf6d2bab4a2a73b3eeef60ec517ac"_s << u"7a1f98d8d0bafe2bccaacb237341c34e"_s;
+    // HA1 over the authentication user ID, not the SIP user.
+    QTest::newRow("407, auth user ID")
+        << 407 << u"Digest realm=\"biloxi.example.com\", nonce=\"ea9c8e88df84f1cec4341ae6cbe5a359\", algorithm=MD5"_s
+        << u"alice-id"_s << u"secret"_s << QString() << u"d81e0199e6602dbbedc81bca85666fb4"_s;
+    QTest::newRow("407, qop auth")
+        << 407
+        << u"Digest realm=\"biloxi.example.com\", qop=\"auth\", nonce=\"ea9c8e88df84f1cec4341ae6cbe5a359\", opaque=\"x1\""_s
+        << u"alice"_s << u"secret"_s << QString() << QString();
+}
+
+// The INVITE goes again in the same dialog (Call-ID, From tag), with the next CSeq, a new
+// branch and the digest answer (RFC 3261 section 22.2, RFC 2617 section 3.2.2).
+void TestInviteSession::challengedInviteCarriesCredentials() {
+    QFETCH(int, code);
+    QFETCH(QString, challenge);
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(QString, ha1);
+    QFETCH(QString, expected);
+    WireEngine engine;
+    auto session = aliceCalls(engine);
+    const SipMessage invite = engine.requests.back();
+    const std::string header = code == 407 ? "Proxy-Authenticate" : "WWW-Authenticate";
+    const SipMessage refusal =
+        bobAnswers(invite, code, "Unauthorized", header + ": " + challenge.toStdString() + "\r\n");
+    QCOMPARE(session->receiveResponse(refusal), InviteSession::Exchange::Invite);
+    std::string askedRealm;
+    QVERIFY(session->answerChallenge(refusal, [&](const DigestAuth::Challenge &c) {
+        askedRealm = c.realm;
+        return std::optional<InviteSession::Credential>(
+            InviteSession::Credential{user.toStdString(), password.toStdString(), ha1.toStdString()});
+    }));
+    QVERIFY(!askedRealm.empty());
+    QCOMPARE(engine.requests.size(), size_t(2));
+    const SipMessage again = engine.requests.back();
+    QCOMPARE(again.method(), std::string("INVITE"));
+    QCOMPARE(again.callId(), invite.callId());
+    QCOMPARE(again.header("From"), invite.header("From"));
+    QCOMPARE(again.header("To"), invite.header("To"));
+    QCOMPARE(again.cseqNumber(), invite.cseqNumber() + 1);
+    QVERIFY(branchOf(again) != branchOf(invite));
+    QCOMPARE(again.body(), invite.body());
+    const std::string authorization = again.header(code == 407 ? "Proxy-Authorization" : "Authorization");
+    QVERIFY(authorization.rfind("Digest ", 0) == 0);
+    QVERIFY(again.header(code == 407 ? "Authorization" : "Proxy-Authorization").empty());
+    QCOMPARE(digestParam(authorization, "username"), user.toStdString());
+    QCOMPARE(digestParam(authorization, "uri"), std::string("sip:bob@biloxi.example.com"));
+    std::string response = expected.toStdString();
+    if (response.empty()) {
+        // qop=auth: recomputed here from the cnonce and nonce count the answer names.
+        const std::string cnonce = digestParam(authorization, "cnonce");
+        const std::string nc = digestParam(authorization, "nc");
+        QVERIFY(!cnonce.empty());
+        QCOMPARE(nc, std::string("00000001"));
+        QCOMPARE(digestParam(authorization, "opaque"), std::string("x1"));
+        response = md5(md5("alice:biloxi.example.com:secret") + ":ea9c8e88df84f1cec4341ae6cbe5a359:" + nc + ':' +
+                       cnonce + ":auth:" + md5("INVITE:sip:bob@biloxi.example.com"));
+    }
+    QCOMPARE(digestParam(authorization, "response"), response);
+    // The answer to the authorised INVITE is the one that confirms the dialog.
+    session->receiveResponse(bobAnswers(again, 200, "OK", "Contact: <sip:bob@192.0.2.4>\r\n", "v=0\r\n"));
+    QCOMPARE(engine.requests.back().header("CSeq"), std::to_string(again.cseqNumber()) + " ACK");
+}
+
+// A second challenge of the same kind means the credential was refused: no third INVITE,
+// unless the server only found the nonce stale. No credential, no answer.
+void TestInviteSession::refusedCredentialIsNotSentAgain() {
+    WireEngine engine;
+    auto session = aliceCalls(engine);
+    const auto lookup = [](const DigestAuth::Challenge &) {
+        return std::optional<InviteSession::Credential>(InviteSession::Credential{"alice", "secret", {}});
+    };
+    const auto challenge = [&](const std::string &extra) {
+        return bobAnswers(engine.requests.back(), 401, "Unauthorized",
+                          "WWW-Authenticate: Digest realm=\"atlanta.example.com\", nonce=\"n" +
+                              std::to_string(engine.requests.size()) + '"' + extra + "\r\n");
+    };
+    QVERIFY(!session->answerChallenge(challenge({}), [](const DigestAuth::Challenge &) {
+        return std::optional<InviteSession::Credential>();
+    }));
+    QVERIFY(session->answerChallenge(challenge({}), lookup));
+    QVERIFY(session->answerChallenge(challenge(", stale=true"), lookup));
+    QVERIFY(!session->answerChallenge(challenge({}), lookup));
+    QCOMPARE(engine.requests.size(), size_t(3));
+    // The other kind is answered once of its own.
+    QVERIFY(session->answerChallenge(
+        bobAnswers(engine.requests.back(), 407, "Proxy Authentication Required",
+                   "Proxy-Authenticate: Digest realm=\"atlanta.example.com\", nonce=\"p1\"\r\n"),
+        lookup));
+    QVERIFY(!session->answerChallenge(
+        bobAnswers(engine.requests.back(), 401, "Unauthorized", "WWW-Authenticate: Basic realm=\"x\"\r\n"), lookup));
+    QCOMPARE(engine.requests.size(), size_t(4));
+}
+
+// Which side's offer waits for its answer (RFC 3264): ours in the INVITE until the 2xx; theirs
+// in a re-INVITE until our 2xx; ours in the 2xx to an INVITE without one until the ACK.
+void TestInviteSession::offerAnswerState() {
+    using Offer = InviteSession::Offer;
+    WireEngine engine;
+    auto alice = aliceCalls(engine);
+    QCOMPARE(alice->offer(), Offer::Local);
+    alice->receiveResponse(bobAnswers(engine.requests.back(), 183, "Session Progress", {}, "v=0\r\n"));
+    QCOMPARE(alice->offer(), Offer::Local); // an unreliable provisional body previews the answer
+    alice->receiveResponse(bobAnswers(engine.requests[0], 200, "OK", "Contact: <sip:bob@192.0.2.4>\r\n", "v=0\r\n"));
+    QCOMPARE(alice->offer(), Offer::None);
+    alice->update("v=0\r\n");
+    QCOMPARE(alice->offer(), Offer::Local);
+    const SipMessage update = engine.requests.back();
+    QCOMPARE(alice->receiveResponse(wire("SIP/2.0 488 Not Acceptable Here\r\nVia: " + update.header("Via") +
+                                         "\r\nFrom: " + update.header("From") + "\r\nTo: " + update.header("To") +
+                                         "\r\nCall-ID: " + update.callId() + "\r\nCSeq: " +
+                                         std::to_string(update.cseqNumber()) + " UPDATE\r\n\r\n")),
+             InviteSession::Exchange::Update);
+    QCOMPARE(alice->offer(), Offer::None); // refused: the earlier exchange stands
+    QVERIFY(!alice->awaitsAnswer(InviteSession::Exchange::Update));
+
+    // Bob calls without an offer: our 2xx offers and his ACK answers.
+    WireEngine bobEngine;
+    std::string offerless = kIncomingInvite;
+    offerless = offerless.substr(0, offerless.find("Content-Type")) + "Content-Length: 0\r\n\r\n";
+    auto bob = bobCalls(bobEngine, offerless);
+    QCOMPARE(bob->offer(), Offer::None);
+    bob->answerInvite(200, "v=0\r\n");
+    QCOMPARE(bob->offer(), Offer::Local);
+    const SipMessage ack = wire("ACK sip:alice@192.0.2.1:5060 SIP/2.0\r\n"
+                                "Via: SIP/2.0/UDP pc33.biloxi.example.com;branch=z9hG4bKack1\r\n"
+                                "To: Alice <sip:alice@atlanta.example.com>;tag=" +
+                                bob->localTag() +
+                                "\r\nFrom: Bob <sip:bob@biloxi.example.com>;tag=1928301774\r\n"
+                                "Call-ID: a84b4c76e66710@pc33.biloxi.example.com\r\n"
+                                "CSeq: 314159 ACK\r\nContent-Length: 5\r\n\r\nv=0\r\n");
+    QCOMPARE(bob->receiveRequest(ack), InviteSession::Request::Ack);
+    QCOMPARE(bob->offer(), Offer::None);
+}
+
+// With user privacy the dialog's local URI is the anonymous one: the BYE must not name us
+// after the INVITE did not (RFC 3323 section 4.1, RFC 3261 section 12.2.1.1).
+void TestInviteSession::anonymousStaysAnonymous() {
+    WireEngine engine;
+    auto session = aliceCalls(engine, {}, true);
+    session->receiveResponse(bobAnswers(engine.requests.back(), 200, "OK", "Contact: <sip:bob@192.0.2.4>\r\n", "v=0\r\n"));
+    session->bye();
+    for (const SipMessage &request : engine.requests) {
+        const auto from = SipMessage::headerAddress(request.header("From"));
+        QVERIFY(from);
+        QCOMPARE(from->getUsername(), std::string("anonymous"));
+        QCOMPARE(from->getDomain(), std::string("anonymous.invalid"));
+        QCOMPARE(from->getParam("tag"), session->localTag());
+    }
+}
+
+void TestInviteSession::incomingInviteThatDoesNotParse() {
+    WireEngine engine;
+    std::string text = kIncomingInvite;
+    text.replace(text.find(";tag=1928301774"), 15, "");
+    text.replace(text.find("From: Bob <sip:bob@biloxi.example.com>"), 38, "From: Bob <sip:bob@biloxi.example.com");
+    QVERIFY(!bobCalls(engine, text));
+    InviteSession::refuse(engine, wire(text), 400);
+    QCOMPARE(engine.responses.back().statusCode(), 400);
+    QVERIFY(!SipMessage::tagOf(engine.responses.back().header("To")).empty());
+}
+
+QTEST_GUILESS_MAIN(TestInviteSession)
+#include "tst_InviteSession.moc"

@@ -57,11 +57,12 @@ Window {
         console.log("Showing authentication dialog")
         const dialog = component.createObject(root, { objectName: "authenticationDialog", identity: identity,
                                                       domain: domain, callback: callback })
-        dialog.opened.connect(function() { root.authenticationPopupOpened = true })
-        dialog.closed.connect(function() {
-            root.authenticationPopupOpened = false
-            dialog.destroy()
-        })
+        if (!dialog) {
+            console.warn("Authentication dialog not created: " + component.errorString())
+            return
+        }
+        // Goes with the dialog, its parent.
+        dialogHandlers.createObject(dialog, { target: dialog })
         dialog.open()
         dialog.announce()
     }
@@ -126,6 +127,22 @@ Window {
 
         Item {
             objectName: "loginPage"
+        }
+    }
+
+    // What the window does when a dialog opens and closes ("opened" names both a signal and a
+    // property of a dialog: a Connections reaches the signal).
+    Component {
+        id: dialogHandlers
+
+        Connections {
+            function onOpened(): void {
+                root.authenticationPopupOpened = true
+            }
+            function onClosed(): void {
+                root.authenticationPopupOpened = false
+                target.destroy()
+            }
         }
     }
 

@@ -136,10 +136,10 @@ private slots:
         QCOMPARE(QFontInfo(QFont(u"Missing Colour Emoji"_s)).family(), u"Noto Emoji"_s);
     }
 
-    // The fonts of our own resources are TrueType, stored uncompressed: they are registered in
-    // place over the resources' bytes, and nothing unpacks them at each start (FreeType would
-    // undo a web font's compression each time it opens one).
-    void fontsShipAsUncompressedTrueType_data() {
+    // The fonts of our own resources are plain OpenType, stored uncompressed: they are
+    // registered in place over the resources' bytes, and nothing unpacks them at each start
+    // (FreeType would undo a web font's compression each time it opens one).
+    void fontsShipAsPlainUncompressedOpenType_data() {
         QTest::addColumn<QString>("path");
         for (const char *weight : {"400", "500", "600", "700"}) {
             for (const char *family : {"sans", "mono"}) {
@@ -149,14 +149,17 @@ private slots:
         }
         QTest::newRow("emoji") << u":/emoji/font/noto-emoji-emoji-400-normal.ttf"_s;
     }
-    void fontsShipAsUncompressedTrueType() {
+    void fontsShipAsPlainUncompressedOpenType() {
         QFETCH(QString, path);
         const QResource resource(path);
         QVERIFY(resource.isValid());
         QCOMPARE(resource.compressionAlgorithm(), QResource::NoCompression);
         QVERIFY(resource.size() > 4);
-        // The sfnt version of a TrueType outline font.
-        QCOMPARE(QByteArray(reinterpret_cast<const char *>(resource.data()), 4), QByteArray("\x00\x01\x00\x00", 4));
+        // The sfnt version: TrueType outlines (0x00010000 or "true") or CFF outlines ("OTTO"); a
+        // web font starts with "wOF2" or "wOFF".
+        const QByteArray version(reinterpret_cast<const char *>(resource.data()), 4);
+        QVERIFY2(version == QByteArray("\x00\x01\x00\x00", 4) || version == "true" || version == "OTTO",
+                 version.toHex().constData());
     }
 
     // No web font is left among them.

@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Controls.Basic
 import Tavrel
 
 // Placeholder main window until the screens exist: a stack that shows the sign-in page
@@ -10,6 +10,9 @@ Window {
 
     // True from an authentication dialog's opening to its closing: one dialog at a time.
     property bool authenticationPopupOpened: false
+    // Loaded by URL, so that the window itself compiles without them.
+    readonly property url buttonUrl: "qrc:/qt/qml/Tavrel/view/Control/Button/Button.qml"
+    readonly property url authenticationDialogUrl: "qrc:/qt/qml/Tavrel/view/Control/Popup/Dialog/AuthenticationDialog.qml"
 
     // A new outgoing call became current (its calls window is open).
     signal callCreated()
@@ -45,8 +48,21 @@ Window {
             return
         if (currentPageName() === "loginPage")
             return
+        // Compiled on first use, not with the window: it is not needed to show the window.
+        const component = Qt.createComponent(root.authenticationDialogUrl)
+        if (component.status !== Component.Ready) {
+            console.warn("Authentication dialog unavailable: " + component.errorString())
+            return
+        }
         console.log("Showing authentication dialog")
-        const dialog = authenticationDialog.createObject(root, { identity: identity, domain: domain, callback: callback })
+        const dialog = component.createObject(root, { objectName: "authenticationDialog", identity: identity,
+                                                      domain: domain, callback: callback })
+        if (!dialog) {
+            console.warn("Authentication dialog not created: " + component.errorString())
+            return
+        }
+        // Goes with the dialog, its parent.
+        dialogHandlers.createObject(dialog, { target: dialog })
         dialog.open()
         dialog.announce()
     }
@@ -114,29 +130,33 @@ Window {
         }
     }
 
+    // What the window does when a dialog opens and closes ("opened" names both a signal and a
+    // property of a dialog: a Connections reaches the signal).
+    Component {
+        id: dialogHandlers
+
+        Connections {
+            function onOpened(): void {
+                root.authenticationPopupOpened = true
+            }
+            function onClosed(): void {
+                root.authenticationPopupOpened = false
+                target.destroy()
+            }
+        }
+    }
+
     Component {
         id: mainPageComponent
 
         Item {
             objectName: "mainPage"
 
-            Button {
-                objectName: "signOutButton"
-                text: "Sign out"
-                onClicked: root.signOut()
-            }
-        }
-    }
-
-    Component {
-        id: authenticationDialog
-
-        AuthenticationDialog {
-            objectName: "authenticationDialog"
-            onOpened: root.authenticationPopupOpened = true
-            onClosed: {
-                root.authenticationPopupOpened = false
-                destroy()
+            // The styled button and what it imports (the graphical effects among them) compile
+            // when this page first shows, not with the window.
+            Loader {
+                onLoaded: item.clicked.connect(root.signOut)
+                Component.onCompleted: setSource(root.buttonUrl, { objectName: "signOutButton", text: "Sign out" })
             }
         }
     }

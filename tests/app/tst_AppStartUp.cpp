@@ -14,6 +14,7 @@
 #include <QFontInfo>
 #include <QPainterPath>
 #include <QRawFont>
+#include <QResource>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -133,6 +134,43 @@ private slots:
         QCOMPARE(logs.count(QtWarningMsg, u"Colour emoji font"_s), 1);
         // Text in the missing family still finds its glyphs in the fallback.
         QCOMPARE(QFontInfo(QFont(u"Missing Colour Emoji"_s)).family(), u"Noto Emoji"_s);
+    }
+
+    // The fonts of our own resources are plain OpenType, stored uncompressed: they are
+    // registered in place over the resources' bytes, and nothing unpacks them at each start
+    // (FreeType would undo a web font's compression each time it opens one).
+    void fontsShipAsPlainUncompressedOpenType_data() {
+        QTest::addColumn<QString>("path");
+        for (const char *weight : {"400", "500", "600", "700"}) {
+            for (const char *family : {"sans", "mono"}) {
+                const QString path = u":/font/geist-%1-latin-%2-normal.ttf"_s.arg(QLatin1String(family), QLatin1String(weight));
+                QTest::newRow(qPrintable(path)) << path;
+            }
+        }
+        QTest::newRow("emoji") << u":/emoji/font/noto-emoji-emoji-400-normal.ttf"_s;
+    }
+    void fontsShipAsPlainUncompressedOpenType() {
+        QFETCH(QString, path);
+        const QResource resource(path);
+        QVERIFY(resource.isValid());
+        QCOMPARE(resource.compressionAlgorithm(), QResource::NoCompression);
+        QVERIFY(resource.size() > 4);
+        // The sfnt version: TrueType outlines (0x00010000 or "true") or CFF outlines ("OTTO"); a
+        // web font starts with "wOF2" or "wOFF".
+        const QByteArray version(reinterpret_cast<const char *>(resource.data()), 4);
+        QVERIFY2(version == QByteArray("\x00\x01\x00\x00", 4) || version == "true" || version == "OTTO",
+                 version.toHex().constData());
+    }
+
+    // No web font is left among them.
+    void noWebFontInTheResources() {
+        for (const QString &folder : {u":/font/"_s, u":/emoji/font/"_s}) {
+            QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString path = it.next();
+                QVERIFY2(!path.endsWith(u".woff2"_s) && !path.endsWith(u".woff"_s), qPrintable(path));
+            }
+        }
     }
 
     // The configured locale drives the formats; clearing it returns to the system's.

@@ -69,7 +69,12 @@ QString linkPattern(const QString &unreserved, bool withPrivate) {
 constexpr auto kOptions =
     QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption;
 
-UriTools gUriTools;
+// Built on first use, not among the static objects before main: compiling the expressions
+// costs every start, and most starts cut no text before the window shows.
+const UriTools &tools() {
+    static const UriTools instance;
+    return instance;
+}
 
 } // namespace
 
@@ -90,15 +95,15 @@ void UriTools::initRegularExpressions() {
 }
 
 UriTools::Pieces UriTools::parseIri(const QString &text) {
-    return parse(text, gUriTools.m_iriRegularExpression);
+    return parse(text, tools().m_iriRegularExpression);
 }
 
 UriTools::Pieces UriTools::parseUri(const QString &text) {
-    return parse(text, gUriTools.m_uriRegularExpression);
+    return parse(text, tools().m_uriRegularExpression);
 }
 
 UriTools::Pieces UriTools::parseMention(const QString &text) {
-    return parse(text, gUriTools.m_mentionRegularExpression);
+    return parse(text, tools().m_mentionRegularExpression);
 }
 
 UriTools::Pieces UriTools::parse(const QString &text, QRegularExpression expression) {

@@ -4,7 +4,6 @@
 #include "sdk/Core.h"
 #include "sdk/MessageWaitingIndication.h"
 #include "sdk/engine/OutOfDialogRequest.h"
-#include "sdk/engine/RandomToken.h"
 #include "sdk/engine/RegisterRequest.h"
 #include "sdk/engine/SipMessage.h"
 
@@ -225,15 +224,6 @@ ChallengeAnswer::Keyring Account::keyring() const {
                                            info->getAlgorithm(), info->getRealm(), info->getDomain()});
     }
     return keyring;
-}
-
-std::string Account::digestAnswer(const DigestAuth::Challenge &challenge, const AuthInfo &credential,
-                                  const std::string &method, const std::string &uri, unsigned int nc) {
-    return ChallengeAnswer::answer(challenge,
-                                   {credential.getUsername(), credential.getUserid(), credential.getPassword(),
-                                    credential.getHa1(), credential.getAlgorithm(), credential.getRealm(),
-                                    credential.getDomain()},
-                                   method, uri, nc, randomHex(16));
 }
 
 std::shared_ptr<AuthInfo> Account::credentialFor(const DigestAuth::Challenge &challenge) const {

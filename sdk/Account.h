@@ -126,11 +126,9 @@ private:
     // The stored credentials as the engine line answers challenges with them, for this
     // account's user and domain.
     ChallengeAnswer::Keyring keyring() const;
-    // The core's credential that answers the challenge (ChallengeAnswer::choose), or null.
+    // The core's credential that answers the challenge (ChallengeAnswer::choose), or null: the
+    // one the application is asked to complete when the registrar's challenge is not answered.
     std::shared_ptr<AuthInfo> credentialFor(const DigestAuth::Challenge &challenge) const;
-    // The Authorization value answering the challenge with the credential, for the request.
-    static std::string digestAnswer(const DigestAuth::Challenge &challenge, const AuthInfo &credential,
-                                    const std::string &method, const std::string &uri, unsigned int nc);
     std::string username() const;
     std::string domain() const;
 

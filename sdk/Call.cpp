@@ -867,16 +867,7 @@ bool Call::answerInviteChallenge(const SipMessage &response) {
     const auto account = m_params->getAccount();
     if (!getCore() || !account)
         return false;
-    return m_session->answerChallenge(
-        response, [account](const DigestAuth::Challenge &challenge) -> std::optional<InviteSession::Credential> {
-            const auto credential = account->credentialFor(challenge);
-            if (!credential)
-                return std::nullopt;
-            // The digest names the authentication user ID when there is one.
-            return InviteSession::Credential{credential->getUserid().empty() ? credential->getUsername()
-                                                                             : credential->getUserid(),
-                                             credential->getPassword(), credential->getHa1()};
-        });
+    return m_session->answerChallenge(response, account->keyring());
 }
 
 void Call::handleRequestFailed(const SipMessage &request, bool timeout) {

@@ -170,8 +170,8 @@ private:
     void handleRequest(const SipMessage &request);
     void handleResponse(const SipMessage &response);
     void handleRequestFailed(const SipMessage &request, bool timeout);
-    // Sends the INVITE again with the account's credential for a 401/407; false when there is
-    // none or the session will not answer the challenge (see InviteSession::answerChallenge).
+    // Sends the INVITE again answering a 401/407 from the account's stored credentials; false
+    // when the session will not answer it (see InviteSession::answerChallenge).
     bool answerInviteChallenge(const SipMessage &response);
     void handleDtmf(char digit);
     void tick(int64_t nowMs);

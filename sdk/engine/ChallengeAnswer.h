@@ -11,13 +11,14 @@
 
 namespace tavrel {
 
-// Used alike by registration, subscriptions and instant messages. It keeps the last challenge
-// of each kind (a registrar's 401 and a proxy's 407 may both stand), picks the stored
-// credential for it and writes the Authorization / Proxy-Authorization of every request of
-// the series. A credential is sent at most once against a challenge: when the request that
-// carried it is challenged again, the secret was wrong and the same answer is not sent again,
-// unless the server only found the nonce stale (stale=true, RFC 7616 section 3.3; at most two
-// such retries until a success) or the store changed (a credential was added since).
+// Used alike by registration, subscriptions, instant messages and a call's INVITE. It keeps
+// the last challenge of each kind (a registrar's 401 and a proxy's 407 may both stand), picks
+// the stored credential for it and writes the Authorization / Proxy-Authorization of every
+// request of the series. A credential is sent at most once against a challenge: when the
+// request that carried it is challenged again, the secret was wrong and the same answer is not
+// sent again, unless the server only found the nonce stale (stale=true, RFC 7616 section 3.3;
+// at most two such retries until a success) or the store changed (a credential was added
+// since).
 class ChallengeAnswer {
 public:
     // A stored secret: the password, or else the HA1 for its algorithm.

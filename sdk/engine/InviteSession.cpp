@@ -215,33 +215,21 @@ void InviteSession::invite(const std::string &sdp, const std::string &userAgent,
     send(request);
 }
 
-bool InviteSession::answerChallenge(const SipMessage &response, const CredentialLookup &lookup) {
+bool InviteSession::answerChallenge(const SipMessage &response, const ChallengeAnswer::Keyring &keyring) {
     if (!m_outgoing || !m_invite || m_confirmed)
         return false;
-    const bool proxy = response.statusCode() == 407;
-    bool &answered = proxy ? m_answeredProxyChallenge : m_answeredWwwChallenge;
-    const auto challenge = DigestAuth::parseChallenge(response.header(proxy ? "Proxy-Authenticate" : "WWW-Authenticate"));
-    // A second challenge of the same kind refuses the credential, unless only the nonce was stale.
-    if (!challenge || !DigestAuth::supported(challenge->algorithm) || (answered && !challenge->stale))
+    if (m_auth.take(response, keyring) != ChallengeAnswer::Outcome::Answer)
         return false;
-    const auto credential = lookup ? lookup(*challenge) : std::nullopt;
-    if (!credential)
-        return false;
-    answered = true;
-    // HA1 is computed over the name the digest carries (RFC 2617 section 3.2.2.2).
-    const std::string ha1 = credential->password.empty()
-                                ? credential->ha1
-                                : DigestAuth::ha1(challenge->algorithm, credential->user, challenge->realm,
-                                                  credential->password);
-    // The same INVITE in a new transaction of the dialog (RFC 3261 section 22.2).
+    // The same INVITE in a new transaction of the dialog (RFC 3261 section 22.2), with fresh
+    // answers in place of the last ones.
     SipMessage request = *m_invite;
     const std::string via = transport();
     request.setHeader("Via", Engine::viaProtocol(via) + ' ' + m_engine.contactHost(via) + ";branch=z9hG4bK" +
                                  randomHex(16));
     request.setHeader("CSeq", std::to_string(++m_cseq) + " INVITE");
-    request.setHeader(proxy ? "Proxy-Authorization" : "Authorization",
-                      DigestAuth::authorization(*challenge, credential->user, ha1, "INVITE", request.requestUri(), 1,
-                                                randomHex(16)));
+    request.removeHeader("Authorization");
+    request.removeHeader("Proxy-Authorization");
+    m_auth.authorize(request, keyring);
     m_invite = request;
     send(request);
     return true;

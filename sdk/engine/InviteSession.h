@@ -1,10 +1,9 @@
 // The INVITE dialog of one call and the wire form of every request and answer in it; SDK thread.
 #pragma once
 
-#include "sdk/engine/DigestAuth.h"
+#include "sdk/engine/ChallengeAnswer.h"
 #include "sdk/engine/SipMessage.h"
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -57,15 +56,6 @@ public:
     // Whose offer waits for its answer.
     enum class Offer { None, Local, Remote };
 
-    // The secret a challenge is answered with: the user the digest names (the authentication
-    // user ID when there is one) and the password, or HA1 when the password is not kept.
-    struct Credential {
-        std::string user;
-        std::string password;
-        std::string ha1;
-    };
-    using CredentialLookup = std::function<std::optional<Credential>(const DigestAuth::Challenge &)>;
-
     InviteSession(Engine &engine, const Setup &setup);
     virtual ~InviteSession();
 
@@ -96,11 +86,13 @@ public:
     // header (unless the custom ones have one).
     virtual void invite(const std::string &sdp, const std::string &userAgent, const Headers &customHeaders,
                         const std::string &privacy);
-    // Sends the INVITE again with a digest answer for a 401 or 407 (same Call-ID and tags, next
-    // CSeq, a new branch; RFC 3261 section 22.2). False when the answer carries no usable
-    // challenge, there is no credential for it, or this kind of challenge was already answered
-    // and the nonce was not stale (the credential was refused).
-    virtual bool answerChallenge(const SipMessage &response, const CredentialLookup &lookup);
+    // Sends the INVITE again after a 401 or 407 (same Call-ID and tags, next CSeq, a new branch;
+    // RFC 3261 section 22.2), answering every challenge of the INVITE's series so far (a
+    // registrar's and a proxy's together) from the keyring. False when the answer carries no
+    // digest challenge we can compute, there is no credential for it, or the INVITE already
+    // carried this secret's answer and the nonce was not stale (the secret was refused) or was
+    // found stale a third time in a row (see ChallengeAnswer).
+    virtual bool answerChallenge(const SipMessage &response, const ChallengeAnswer::Keyring &keyring);
     // CANCEL of our INVITE (section 9.1): its request URI, Call-ID, From, To, Route, Via (the
     // same branch) and CSeq number.
     virtual void cancel();
@@ -179,8 +171,7 @@ protected:
     std::optional<SipMessage> m_invite;  // our INVITE as last sent, or the remote party's
     std::optional<SipMessage> m_pending; // our request waiting for its final answer
     unsigned int m_lastReInviteAcked = 0; // CSeq of the last re-INVITE whose 2xx we acknowledged
-    bool m_answeredWwwChallenge = false;
-    bool m_answeredProxyChallenge = false;
+    ChallengeAnswer m_auth; // the challenges of our INVITE and its answers
     bool m_byeSent = false;
     Offer m_offer = Offer::None;
 };

@@ -1,6 +1,7 @@
 // The INVITE dialog against hand-written wire text (RFC 3261 sections 12-14 and 22, RFC 3311,
 // RFC 3264): route sets, target refresh, CSeq, ACK, CANCEL, glare and digest credentials.
 #include "sdk/Address.h"
+#include "sdk/engine/ChallengeAnswer.h"
 #include "sdk/engine/Engine.h"
 #include "sdk/engine/InviteSession.h"
 
@@ -70,6 +71,18 @@ std::string digestParam(const std::string &value, const std::string &name) {
     if (!rest.empty() && rest.front() == '"')
         return rest.substr(1, rest.find('"', 1) - 1);
     return rest.substr(0, rest.find(','));
+}
+
+// Alice's stored credential (her password or HA1, and an authentication user ID when given),
+// as the account hands it over; generation counts the store's changes.
+ChallengeAnswer::Keyring alicesKeyring(const std::string &password, const std::string &ha1 = {},
+                                       const std::string &userid = {}, int64_t generation = 1) {
+    ChallengeAnswer::Keyring keyring;
+    keyring.user = "alice";
+    keyring.domain = "atlanta.example.com";
+    keyring.generation = generation;
+    keyring.credentials.push_back({"alice", userid, password, ha1, {}, {}, {}});
+    return keyring;
 }
 
 // Alice calls Bob (RFC 3261 section 24.2), through the account's outbound proxy when given.
@@ -146,6 +159,8 @@ private slots:
     void challengedInviteCarriesCredentials_data();
     void challengedInviteCarriesCredentials();
     void refusedCredentialIsNotSentAgain();
+    void staleNonceAnsweredTwiceInARow();
+    void registrarAndProxyAnsweredTogether();
     void offerAnswerState();
     void anonymousStaysAnonymous();
     void incomingInviteThatDoesNotParse();
@@ -444,7 +459,7 @@ void TestInviteSession::cancelMirrorsTheInvite() {
 void TestInviteSession::challengedInviteCarriesCredentials_data() {
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("challenge");
-    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("userid"); // the authentication user ID; empty: alice
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("ha1");
     QTest::addColumn<QString>("expected"); // empty: computed from the cnonce (qop=auth)
@@ -452,9 +467,9 @@ void TestInviteSession::challengedInviteCarriesCredentials_data() {
     // worked out by hand.
     QTest::newRow("401, password")
         << 401 << u"Digest realm=\"atlanta.example.com\", nonce=\"84a4cc6f3082121f32b42a2187831a9e\", algorithm=MD5"_s
-        << u"alice"_s << u"secret"_s << QString() << u"7a1f98d8d0bafe2bccaacb237341c34e"_s;
+        << QString() << u"secret"_s << QString() << u"7a1f98d8d0bafe2bccaacb237341c34e"_s;
     QTest::newRow("401, stored HA1")
-        << 401 << u"Digest realm=\"atlanta.example.com\", nonce=\"84a4cc6f3082121f32b42a2187831a9e\""_s << u"alice"_s
+        << 401 << u"Digest realm=\"atlanta.example.com\", nonce=\"84a4cc6f3082121f32b42a2187831a9e\""_s << QString()
         << QString() << u"817bf6d2bab4a2a73b3eeef60ec517ac"_s << u"7a1f98d8d0bafe2bccaacb237341c34e"_s;
     // HA1 over the authentication user ID, not the SIP user.
     QTest::newRow("407, auth user ID")
@@ -463,7 +478,7 @@ void TestInviteSession::challengedInviteCarriesCredentials_data() {
     QTest::newRow("407, qop auth")
         << 407
         << u"Digest realm=\"biloxi.example.com\", qop=\"auth\", nonce=\"ea9c8e88df84f1cec4341ae6cbe5a359\", opaque=\"x1\""_s
-        << u"alice"_s << u"secret"_s << QString() << QString();
+        << QString() << u"secret"_s << QString() << QString();
 }
 
 // The INVITE goes again in the same dialog (Call-ID, From tag), with the next CSeq, a new
@@ -471,7 +486,7 @@ void TestInviteSession::challengedInviteCarriesCredentials_data() {
 void TestInviteSession::challengedInviteCarriesCredentials() {
     QFETCH(int, code);
     QFETCH(QString, challenge);
-    QFETCH(QString, user);
+    QFETCH(QString, userid);
     QFETCH(QString, password);
     QFETCH(QString, ha1);
     QFETCH(QString, expected);
@@ -482,13 +497,8 @@ void TestInviteSession::challengedInviteCarriesCredentials() {
     const SipMessage refusal =
         bobAnswers(invite, code, "Unauthorized", header + ": " + challenge.toStdString() + "\r\n");
     QCOMPARE(session->receiveResponse(refusal), InviteSession::Exchange::Invite);
-    std::string askedRealm;
-    QVERIFY(session->answerChallenge(refusal, [&](const DigestAuth::Challenge &c) {
-        askedRealm = c.realm;
-        return std::optional<InviteSession::Credential>(
-            InviteSession::Credential{user.toStdString(), password.toStdString(), ha1.toStdString()});
-    }));
-    QVERIFY(!askedRealm.empty());
+    QVERIFY(session->answerChallenge(
+        refusal, alicesKeyring(password.toStdString(), ha1.toStdString(), userid.toStdString())));
     QCOMPARE(engine.requests.size(), size_t(2));
     const SipMessage again = engine.requests.back();
     QCOMPARE(again.method(), std::string("INVITE"));
@@ -501,7 +511,7 @@ void TestInviteSession::challengedInviteCarriesCredentials() {
     const std::string authorization = again.header(code == 407 ? "Proxy-Authorization" : "Authorization");
     QVERIFY(authorization.rfind("Digest ", 0) == 0);
     QVERIFY(again.header(code == 407 ? "Authorization" : "Proxy-Authorization").empty());
-    QCOMPARE(digestParam(authorization, "username"), user.toStdString());
+    QCOMPARE(digestParam(authorization, "username"), userid.isEmpty() ? std::string("alice") : userid.toStdString());
     QCOMPARE(digestParam(authorization, "uri"), std::string("sip:bob@biloxi.example.com"));
     std::string response = expected.toStdString();
     if (response.empty()) {
@@ -521,33 +531,100 @@ void TestInviteSession::challengedInviteCarriesCredentials() {
 }
 
 // A second challenge of the same kind means the credential was refused: no third INVITE,
-// unless the server only found the nonce stale. No credential, no answer.
+// unless the server only found the nonce stale or a credential was stored since. No
+// credential, no answer.
 void TestInviteSession::refusedCredentialIsNotSentAgain() {
     WireEngine engine;
     auto session = aliceCalls(engine);
-    const auto lookup = [](const DigestAuth::Challenge &) {
-        return std::optional<InviteSession::Credential>(InviteSession::Credential{"alice", "secret", {}});
-    };
+    const auto keyring = alicesKeyring("secret");
     const auto challenge = [&](const std::string &extra) {
         return bobAnswers(engine.requests.back(), 401, "Unauthorized",
                           "WWW-Authenticate: Digest realm=\"atlanta.example.com\", nonce=\"n" +
                               std::to_string(engine.requests.size()) + '"' + extra + "\r\n");
     };
-    QVERIFY(!session->answerChallenge(challenge({}), [](const DigestAuth::Challenge &) {
-        return std::optional<InviteSession::Credential>();
-    }));
-    QVERIFY(session->answerChallenge(challenge({}), lookup));
-    QVERIFY(session->answerChallenge(challenge(", stale=true"), lookup));
-    QVERIFY(!session->answerChallenge(challenge({}), lookup));
+    ChallengeAnswer::Keyring empty = keyring;
+    empty.credentials.clear();
+    QVERIFY(!session->answerChallenge(challenge({}), empty));
+    QVERIFY(session->answerChallenge(challenge({}), keyring));
+    QVERIFY(session->answerChallenge(challenge(", stale=true"), keyring));
+    QVERIFY(!session->answerChallenge(challenge({}), keyring));
     QCOMPARE(engine.requests.size(), size_t(3));
     // The other kind is answered once of its own.
     QVERIFY(session->answerChallenge(
         bobAnswers(engine.requests.back(), 407, "Proxy Authentication Required",
                    "Proxy-Authenticate: Digest realm=\"atlanta.example.com\", nonce=\"p1\"\r\n"),
-        lookup));
+        keyring));
     QVERIFY(!session->answerChallenge(
-        bobAnswers(engine.requests.back(), 401, "Unauthorized", "WWW-Authenticate: Basic realm=\"x\"\r\n"), lookup));
+        bobAnswers(engine.requests.back(), 401, "Unauthorized", "WWW-Authenticate: Basic realm=\"x\"\r\n"), keyring));
     QCOMPARE(engine.requests.size(), size_t(4));
+    QVERIFY(!session->answerChallenge(challenge({}), keyring));
+    // The application stored another password since: that one is tried, once.
+    const auto corrected = alicesKeyring("secret2", {}, {}, 2);
+    QVERIFY(session->answerChallenge(challenge({}), corrected));
+    QCOMPARE(digestParam(engine.requests.back().header("Authorization"), "nonce"), std::string("n4"));
+    QVERIFY(!session->answerChallenge(challenge({}), corrected));
+    QCOMPARE(engine.requests.size(), size_t(5));
+}
+
+// stale=true says the password was right and only the nonce old (RFC 7616 section 3.3): the
+// INVITE goes again with the new nonce, twice in a row at most, and each answer is the one
+// for its own nonce.
+void TestInviteSession::staleNonceAnsweredTwiceInARow() {
+    WireEngine engine;
+    auto session = aliceCalls(engine);
+    const auto keyring = alicesKeyring("secret");
+    const auto challenge = [&](const std::string &nonce, bool stale) {
+        return bobAnswers(engine.requests.back(), 401, "Unauthorized",
+                          "WWW-Authenticate: Digest realm=\"atlanta.example.com\", nonce=\"" + nonce + '"' +
+                              (stale ? ", stale=true" : "") + "\r\n");
+    };
+    // MD5(MD5("alice:atlanta.example.com:secret") ":" nonce ":" MD5("INVITE:sip:bob@biloxi.example.com")),
+    // worked out apart from the client for each nonce.
+    const std::vector<std::pair<std::string, std::string>> answers{
+        {"w1", "b6531f26ae1551e71a5194f56810f4b1"},
+        {"w2", "3cacdaad950c80d754db65f5b1f38843"},
+        {"w3", "61badc4b9d757e1d79e695de5f93be4e"},
+    };
+    for (size_t i = 0; i < answers.size(); ++i) {
+        QVERIFY2(session->answerChallenge(challenge(answers[i].first, i > 0), keyring), answers[i].first.c_str());
+        const SipMessage again = engine.requests.back();
+        QCOMPARE(again.headers("Authorization").size(), size_t(1));
+        QCOMPARE(digestParam(again.header("Authorization"), "nonce"), answers[i].first);
+        QCOMPARE(digestParam(again.header("Authorization"), "response"), answers[i].second);
+    }
+    QVERIFY(!session->answerChallenge(challenge("w4", true), keyring));
+    QCOMPARE(engine.requests.size(), size_t(4));
+}
+
+// A proxy's 407 and then the registrar's 401: the third INVITE answers both, the proxy's
+// challenge with the next nonce count (a count used once is a replay, RFC 2617 section 3.2.2).
+void TestInviteSession::registrarAndProxyAnsweredTogether() {
+    WireEngine engine;
+    auto session = aliceCalls(engine);
+    const auto keyring = alicesKeyring("secret");
+    QVERIFY(session->answerChallenge(
+        bobAnswers(engine.requests.back(), 407, "Proxy Authentication Required",
+                   "Proxy-Authenticate: Digest realm=\"biloxi.example.com\", qop=\"auth\", nonce=\"p1\"\r\n"),
+        keyring));
+    const std::string first = engine.requests.back().header("Proxy-Authorization");
+    QCOMPARE(digestParam(first, "nc"), std::string("00000001"));
+    QVERIFY(session->answerChallenge(bobAnswers(engine.requests.back(), 401, "Unauthorized",
+                                                "WWW-Authenticate: Digest realm=\"atlanta.example.com\", "
+                                                "nonce=\"84a4cc6f3082121f32b42a2187831a9e\"\r\n"),
+                                     keyring));
+    const SipMessage third = engine.requests.back();
+    QCOMPARE(third.cseqNumber(), 3);
+    QCOMPARE(third.headers("Authorization").size(), size_t(1));
+    QCOMPARE(third.headers("Proxy-Authorization").size(), size_t(1));
+    // The registrar's: the hand-computed answer of challengedInviteCarriesCredentials.
+    QCOMPARE(digestParam(third.header("Authorization"), "response"), std::string("7a1f98d8d0bafe2bccaacb237341c34e"));
+    const std::string proxy = third.header("Proxy-Authorization");
+    QCOMPARE(digestParam(proxy, "nonce"), std::string("p1"));
+    QCOMPARE(digestParam(proxy, "nc"), std::string("00000002"));
+    const std::string cnonce = digestParam(proxy, "cnonce");
+    QVERIFY(!cnonce.empty());
+    QCOMPARE(digestParam(proxy, "response"), md5(md5("alice:biloxi.example.com:secret") + ":p1:00000002:" + cnonce +
+                                                 ":auth:" + md5("INVITE:sip:bob@biloxi.example.com")));
 }
 
 // Which side's offer waits for its answer (RFC 3264): ours in the INVITE until the 2xx; theirs

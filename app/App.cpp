@@ -1,5 +1,7 @@
 #include "App.h"
 
+#include "app/AppFacadePort.h"
+#include "app/AppGuiApplicationPort.h"
 #include "app/AuthChallengeLogListener.h"
 #include "app/CliModel.h"
 #include "app/SdkLineAuthPort.h"
@@ -37,7 +39,7 @@
 #include "core/tts/HttpTtsApi.h"
 #include "core/tts/VoicemailGreetingCore.h"
 #include "core/voicemaildrop/VoicemailDropCore.h"
-#include "model/core/ConfiguredCountry.h"
+#include "tool/number/ConfiguredCountry.h"
 #include "platform/AgentModeClient.h"
 #include "platform/KeychainSecretStore.h"
 #include "platform/PhoneRoleClient.h"
@@ -381,6 +383,10 @@ App::App(int &argc, char *argv[])
     // The lower layers reach the application only through what it registers here.
     Thread::registerApplication(m_thread);
     IApplicationPort::setInstance(this);
+    m_facadePort = std::make_unique<AppFacadePort>(*this);
+    IFacadePort::setInstance(m_facadePort.get());
+    m_guiApplicationPort = std::make_unique<AppGuiApplicationPort>(*this);
+    IGuiApplicationPort::setInstance(m_guiApplicationPort.get());
     // The command line may end the process on the spot (help, version, a bad option), without
     // the application object's teardown: nothing that only that teardown frees (the fonts'
     // database) is made before it.
@@ -434,6 +440,10 @@ App::~App() {
     }
     if (IApplicationPort::instance() == this)
         IApplicationPort::setInstance(nullptr);
+    if (IFacadePort::instance() == m_facadePort.get())
+        IFacadePort::setInstance(nullptr);
+    if (IGuiApplicationPort::instance() == m_guiApplicationPort.get())
+        IGuiApplicationPort::setInstance(nullptr);
     // The SDK thread is stopped: nothing calls the handler that names this object any more.
     AccountManager::setLineSecretRotatedHandler({});
     Thread::unregisterApplication();
@@ -2102,15 +2112,7 @@ void App::openAutoAnsweredCall(const QString &callId, bool retryAllowed) {
 }
 
 SentryReporter::Options App::sentryOptions(bool enabled) {
-    SentryReporter::Options options;
-    options.dsn = SentryGate::compiledDsn();
-    options.consent = enabled;
-    options.databasePath =
-        QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)).filePath(QStringLiteral("sentry"));
-    options.handlerPath = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("crashpad_handler"));
-    options.release = QStringLiteral(RURU_VERSION);
-    options.environment = QStringLiteral("beta");
-    return options;
+    return SentryReporter::applicationOptions(enabled);
 }
 
 // --- Desktop entries

@@ -79,6 +79,8 @@ class CallCore;
 class AuthChallengeLogListener;
 class EventCountNotifier;
 class UpdateCore;
+class AppFacadePort;
+class AppGuiApplicationPort;
 
 // The first call of the list whose Call-ID, or whose object address as lower-case hexadecimal
 // without prefix, equals the id; null for an empty id or no match. Null entries are skipped.
@@ -598,6 +600,9 @@ private:
                               const std::shared_ptr<tavrel::AuthInfo> &authInfo, const QVariant &answer);
 
     Thread *m_thread = nullptr;
+    // What the facade and the cores reach through the ports registered at start.
+    std::unique_ptr<AppFacadePort> m_facadePort;
+    std::unique_ptr<AppGuiApplicationPort> m_guiApplicationPort;
     QPointer<QObject> m_mainWindow;
     SmokeSignIn *m_smokeSignIn = nullptr;
     QQmlApplicationEngine *m_engine = nullptr;

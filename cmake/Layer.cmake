@@ -12,7 +12,4 @@ function(ruru_layer name)
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARGN})
     target_precompile_headers(${name} PRIVATE ${RURU_QT_PCH})
-    # The cores and the application object still reach each other in a cycle of static
-    # libraries: the linker needs the cycle repeated often enough for every member's symbols.
-    set_target_properties(${name} PROPERTIES LINK_INTERFACE_MULTIPLICITY 3)
 endfunction()

@@ -1,21 +1,9 @@
 #include "Utils.h"
 
-#include "app/App.h"
-#include "core/account/AccountCore.h"
-#include "core/account/AccountGui.h"
-#include "core/conference/ConferenceInfoGui.h"
-#include "core/friend/FriendCore.h"
-#include "core/friend/FriendGui.h"
-#include "core/call/CallFailureNotifier.h"
-#include "core/call/CallGui.h"
-#include "core/call/CallList.h"
-#include "core/setting/SettingsCore.h"
-#include "model/core/ConfiguredCountry.h"
-#include "model/core/CoreModel.h"
-#include "model/setting/SettingsModel.h"
-#include "model/tool/ToolModel.h"
+#include "tool/IFacadePort.h"
 #include "tool/constants/Constants.h"
 #include "tool/desktop/DesktopTools.h"
+#include "tool/number/ConfiguredCountry.h"
 #include "tool/number/RemotePartyFormatter.h"
 #include "tool/paths/Paths.h"
 #include "tool/privacy/PrivacyPolicy.h"
@@ -80,18 +68,12 @@ QString countText(const char *id, const char *englishOne, const char *englishMan
     return translated;
 }
 
-QString sdkText(const std::string &text) {
-    return Utils::coreStringToAppString(text);
-}
-
 // --- Placing calls
 
 // GUI thread: tells the call list's notifier and shows the error popup.
 void reportCallFailure(const QString &address, const QString &reason) {
-    if (App *app = App::getInstance())
-        if (const auto list = app->getCallList())
-            if (CallFailureNotifier *notifier = list->failureNotifier())
-                notifier->createCallFailed(address);
+    if (IFacadePort *port = IFacadePort::instance())
+        port->callFailed(address);
     Utils::showInformationPopup(text("information_popup_error_title", "Error"),
                                 text("Couldn't place the call: %1", "Couldn't place the call: %1").arg(reason), false);
 }
@@ -99,20 +81,17 @@ void reportCallFailure(const QString &address, const QString &reason) {
 // Runs the step on the GUI thread (at once when already there); dropped without application.
 template <typename Func>
 void postToApp(Func &&step) {
-    App *app = App::getInstance();
-    if (!app)
+    QCoreApplication *application = QCoreApplication::instance();
+    if (!IFacadePort::instance() || !application)
         return;
-    QMetaObject::invokeMethod(app, std::forward<Func>(step), Qt::AutoConnection);
+    QMetaObject::invokeMethod(application, std::forward<Func>(step), Qt::AutoConnection);
 }
 
-// Posts the step to the core owner's thread; false when there is no core owner.
+// Posts the step to the SDK thread; false when there is none to post to.
 template <typename Func>
 bool postToModel(Func &&step) {
-    const auto model = CoreModel::getInstance();
-    if (!model)
-        return false;
-    QMetaObject::invokeMethod(model.get(), std::forward<Func>(step), Qt::QueuedConnection);
-    return true;
+    IFacadePort *port = IFacadePort::instance();
+    return port && port->postToSdk(std::forward<Func>(step));
 }
 
 void placeCall(const QString &address, const QVariantMap &options, TavrelEnums::MediaEncryption mediaEncryption,
@@ -128,10 +107,9 @@ void placeCall(const QString &address, const QVariantMap &options, TavrelEnums::
         }
     }
     if (mediaEncryption == TavrelEnums::MediaEncryption::None)
-        if (App *app = App::getInstance())
-            if (const auto settings = app->getSettings())
-                mediaEncryption =
-                    TavrelEnums::MediaEncryption(settings->getMediaEncryption().value(u"id"_s).toInt());
+        if (IFacadePort *port = IFacadePort::instance())
+            if (const auto chosen = port->defaultMediaEncryption())
+                mediaEncryption = *chosen;
     qInfo().noquote() << Utils::sLog().arg(u"create call %1 %2"_s.arg(
                              isPhoneNumber ? u"with phone number"_s : u"to stored conference"_s,
                              QString::fromLatin1(QMetaEnum::fromType<TavrelEnums::MediaEncryption>().valueToKey(
@@ -139,8 +117,9 @@ void placeCall(const QString &address, const QVariantMap &options, TavrelEnums::
     const bool targetIsAddress = !isPhoneNumber;
     postToModel([address, target, options, mediaEncryption, prepareTransfertAddress, headers, targetIsAddress]() {
         QString error;
-        if (ToolModel::createCall(target, options, prepareTransfertAddress, headers,
-                                  TavrelEnums::toTavrel(mediaEncryption), &error, targetIsAddress))
+        IFacadePort *port = IFacadePort::instance();
+        if (port && port->createCall(target, options, prepareTransfertAddress, headers, mediaEncryption, &error,
+                                     targetIsAddress))
             return;
         const QString reason = error.isEmpty() ? text("Call failed", "Call failed") : error;
         qInfo().noquote() << Utils::sLog().arg(u"Couldn't place the call: %1"_s.arg(reason));
@@ -198,7 +177,8 @@ void retryBringToFront(QWindow *window) {
 QObject *styleObject(QPointer<QObject> &instance, const char *name) {
     if (instance)
         return instance;
-    QQmlEngine *engine = App::getInstance() ? App::getInstance()->getEngine() : nullptr;
+    IFacadePort *port = IFacadePort::instance();
+    QQmlEngine *engine = port ? port->engine() : nullptr;
     if (!engine) {
         static QQmlEngine *ownEngine = nullptr;
         if (!ownEngine) {
@@ -257,65 +237,21 @@ const PresenceRow *presenceRow(TavrelEnums::Presence presence) {
 // --- Look-ups answered later
 
 bool coreStarted() {
-    App *app = App::getInstance();
-    return app && app->getCoreStarted();
+    IFacadePort *port = IFacadePort::instance();
+    return port && port->coreStarted();
 }
 
-// --- Look-ups answered later (the helpers run in the SDK thread)
-
-std::shared_ptr<tavrel::Core> sdkCore() {
-    const auto model = CoreModel::getInstance();
-    return model ? model->getCore() : nullptr;
-}
-
-// The SDK core when it is On, else null: contacts are only searched in a running core.
-std::shared_ptr<tavrel::Core> runningCore() {
-    auto core = sdkCore();
-    return core && core->getGlobalState() == tavrel::GlobalState::On ? core : nullptr;
-}
-
-// The contact stored for the address, searched across every contact list; null when the core is
-// not On, the application's list cannot be had, or the address cannot be interpreted.
-std::shared_ptr<tavrel::Friend> storedFriend(const std::shared_ptr<tavrel::Core> &core,
-                                             const std::shared_ptr<const tavrel::Address> &address) {
-    if (!core || !address || !ToolModel::getAppFriendList())
-        return nullptr;
-    return core->findFriend(address);
-}
-
-// Whether a contact event concerns the address: the contact's primary address weakly equals it.
-bool friendMatches(const std::shared_ptr<tavrel::Friend> &contact, const QString &address) {
-    if (!contact)
-        return false;
-    const auto own = contact->getAddress();
-    if (!own)
-        return false;
-    const auto interpreted = ToolModel::interpretUrl(address);
-    return interpreted && own->weakEqual(interpreted);
+// The port's answer in the SDK thread; no value once the application has gone.
+template <typename Func>
+QVariant askPort(Func &&ask) {
+    IFacadePort *port = IFacadePort::instance();
+    return port ? QVariant(ask(port)) : QVariant();
 }
 
 // Recomputes the look-up when a contact with the address is created, changed or removed.
 void followFriendsOf(VariantObject *data, const QString &address) {
-    const auto model = CoreModel::getInstance();
-    if (!model)
-        return;
-    const auto accept = [address](const std::shared_ptr<tavrel::Friend> &contact) {
-        return friendMatches(contact, address);
-    };
-    data->makeUpdate(model.get(), &CoreModel::friendCreated, accept);
-    data->makeUpdate(model.get(), &CoreModel::friendUpdated, accept);
-    data->makeUpdate(model.get(), &CoreModel::friendRemoved, accept);
-}
-
-// The security level look-ups: no value when there is no contact to ask.
-QVariant friendSecurityLevel(const QString &address, bool forAddress) {
-    const auto core = runningCore();
-    const auto interpreted = core ? ToolModel::interpretUrl(address) : nullptr;
-    const auto contact = storedFriend(core, interpreted);
-    if (!contact)
-        return QVariant();
-    const auto level = forAddress ? contact->getSecurityLevelForAddress(interpreted) : contact->getSecurityLevel();
-    return QVariant::fromValue(TavrelEnums::fromTavrel(level));
+    if (IFacadePort *port = IFacadePort::instance())
+        port->followContacts(data, address);
 }
 
 } // namespace
@@ -414,7 +350,8 @@ void Utils::createGroupCall(const QString &subject, const QStringList &participa
     Thread::mustBeInMainThread(sLog().arg(QString::fromLatin1(Q_FUNC_INFO)));
     postToModel([subject, participantAddresses]() {
         QString error;
-        if (ToolModel::createGroupCall(subject, participantAddresses, &error))
+        IFacadePort *port = IFacadePort::instance();
+        if (port && port->createGroupCall(subject, participantAddresses, &error))
             return;
         if (error.isEmpty())
             error = text("information_popup_group_call_not_created_message", "Group call couldn't be created");
@@ -422,12 +359,13 @@ void Utils::createGroupCall(const QString &subject, const QStringList &participa
     });
 }
 
-void Utils::setupConference(ConferenceInfoGui *confGui) {
+void Utils::setupConference(QObject *confGui) {
     Thread::mustBeInMainThread(sLog().arg(QString::fromLatin1(Q_FUNC_INFO)));
-    if (!confGui)
+    // Anything but a meeting handle counts as none.
+    if (!confGui || !confGui->inherits("ConferenceInfoGui"))
         return;
-    App *app = App::getInstance();
-    QObject *window = app ? app->getOrCreateCallsWindow() : nullptr;
+    IFacadePort *port = IFacadePort::instance();
+    QObject *window = port ? port->getOrCreateCallsWindow(nullptr) : nullptr;
     if (!window)
         return;
     window->setProperty("conferenceInfo", QVariant::fromValue<QObject *>(confGui));
@@ -439,49 +377,44 @@ void Utils::setupConference(ConferenceInfoGui *confGui) {
 void Utils::playDtmf(const QString &dtmf) {
     const QChar first = dtmf.isEmpty() ? QChar() : dtmf.at(0);
     const char key = first.unicode() <= 0xFF ? char(first.toLatin1()) : char(0);
-    App *app = App::getInstance();
-    if (!app)
-        return;
-    app->postModelSync([key]() {
-        const auto model = CoreModel::getInstance();
-        if (const auto core = model ? model->getCore() : nullptr)
-            core->playDtmf(key, 200);
-    });
+    if (IFacadePort *port = IFacadePort::instance())
+        port->playDtmf(key, 200);
 }
 
 // --- Windows, popups and desktop helpers
 
 QObject *Utils::getMainWindow() {
-    App *app = App::getInstance();
-    return app ? app->getMainWindow() : nullptr;
+    IFacadePort *port = IFacadePort::instance();
+    return port ? port->getMainWindow() : nullptr;
 }
 
 QObject *Utils::getLastActiveWindow() {
-    App *app = App::getInstance();
-    return app ? app->getLastActiveWindow() : nullptr;
+    IFacadePort *port = IFacadePort::instance();
+    return port ? port->getLastActiveWindow() : nullptr;
 }
 
 void Utils::setLastActiveWindow(QObject *data) {
-    if (App *app = App::getInstance())
-        app->setLastActiveWindow(data);
+    if (IFacadePort *port = IFacadePort::instance())
+        port->setLastActiveWindow(data);
 }
 
-QObject *Utils::getOrCreateCallsWindow(CallGui *callGui) {
-    App *app = App::getInstance();
-    if (!app)
+QObject *Utils::getOrCreateCallsWindow(QObject *callGui) {
+    IFacadePort *port = IFacadePort::instance();
+    if (!port)
         return nullptr;
-    return app->getOrCreateCallsWindow(QVariant::fromValue<QObject *>(callGui));
+    // Anything but a call handle counts as none.
+    return port->getOrCreateCallsWindow(callGui && callGui->inherits("CallGui") ? callGui : nullptr);
 }
 
-void Utils::openCallsWindow(CallGui *call) {
-    if (!call)
+void Utils::openCallsWindow(QObject *call) {
+    if (!call || !call->inherits("CallGui"))
         return;
     showCallsWindow(getOrCreateCallsWindow(call));
 }
 
 void Utils::closeCallsWindow() {
-    if (App *app = App::getInstance())
-        app->closeCallsWindow();
+    if (IFacadePort *port = IFacadePort::instance())
+        port->closeCallsWindow();
 }
 
 void Utils::smartShowWindow(QObject *object) {
@@ -516,9 +449,8 @@ void Utils::showCallsWindow(QObject *object) {
     QWindow *window = asWindow(object);
     if (!window)
         return;
-    App *app = App::getInstance();
-    const auto settings = app ? app->getSettings() : nullptr;
-    if (settings && settings->getKeepCallViewInBackground()) {
+    IFacadePort *port = IFacadePort::instance();
+    if (port && port->keepCallsWindowInBackground()) {
         qInfo().noquote() << sLog().arg(u": keep calls window in background"_s) << window;
         if (!window->isVisible())
             window->showMinimized();
@@ -692,7 +624,8 @@ VariantObject *Utils::getDisplayName(const QString &address) {
     const auto local =
         RemotePartyFormatter::presentParty(address, QString(), QString(), QString(), getConfiguredCountryCode());
     auto *data = new VariantObject(u"getDisplayName"_s, local.primaryText);
-    data->makeRequest([address]() -> QVariant { return ToolModel::getDisplayName(address); });
+    data->makeRequest(
+        [address]() -> QVariant { return askPort([&](IFacadePort *port) { return port->displayName(address); }); });
     data->requestValue();
     return data;
 }
@@ -701,7 +634,7 @@ VariantObject *Utils::isMe(const QString &address) {
     if (!coreStarted())
         return nullptr;
     auto *data = new VariantObject(u"isMe"_s, false);
-    data->makeRequest([address]() -> QVariant { return ToolModel::isMe(address); });
+    data->makeRequest([address]() -> QVariant { return askPort([&](IFacadePort *port) { return port->isMe(address); }); });
     data->requestValue();
     return data;
 }
@@ -710,7 +643,8 @@ VariantObject *Utils::isLocal(const QString &address) {
     if (!coreStarted())
         return nullptr;
     auto *data = new VariantObject(u"isLocal"_s, false);
-    data->makeRequest([address]() -> QVariant { return ToolModel::isLocal(address); });
+    data->makeRequest(
+        [address]() -> QVariant { return askPort([&](IFacadePort *port) { return port->isLocal(address); }); });
     data->requestValue();
     return data;
 }
@@ -719,15 +653,9 @@ VariantObject *Utils::haveAccount() {
     if (!coreStarted())
         return nullptr;
     auto *data = new VariantObject(u"haveAccount"_s);
-    data->makeRequest([]() -> QVariant {
-        const auto model = CoreModel::getInstance();
-        const auto core = model ? model->getCore() : nullptr;
-        return core && !core->getAccountList().empty();
-    });
-    if (const auto model = CoreModel::getInstance()) {
-        data->makeUpdate(model.get(), &CoreModel::accountAdded);
-        data->makeUpdate(model.get(), &CoreModel::accountRemoved);
-    }
+    data->makeRequest([]() -> QVariant { return askPort([](IFacadePort *port) { return port->haveAccount(); }); });
+    if (IFacadePort *port = IFacadePort::instance())
+        port->followAccounts(data);
     data->requestValue();
     return data;
 }
@@ -737,8 +665,8 @@ VariantObject *Utils::interpretUrl(const QString &uri) {
         return nullptr;
     auto *data = new VariantObject(u"interpretUrl"_s, uri);
     data->makeRequest([uri]() -> QVariant {
-        const auto address = ToolModel::interpretUrl(uri);
-        return address ? sdkText(address->asStringUriOnly()) : uri;
+        IFacadePort *port = IFacadePort::instance();
+        return port ? port->interpretUrl(uri) : uri;
     });
     if (uri.isEmpty() || !uri.contains(u'@'))
         data->requestValue();
@@ -751,12 +679,8 @@ VariantObject *Utils::findLocalAccountByAddress(const QString &address) {
     if (!coreStarted())
         return nullptr;
     auto *data = new VariantObject(u"findLocalAccountByAddress"_s);
-    data->makeRequest([address]() -> QVariant {
-        const auto account = ToolModel::findAccount(address);
-        if (!account)
-            return QVariant();
-        return VariantObject::ownedValue(new AccountGui(AccountCore::create(account)));
-    });
+    data->makeRequest(
+        [address]() -> QVariant { return askPort([&](IFacadePort *port) { return port->localAccount(address); }); });
     data->requestValue();
     return data;
 }
@@ -765,14 +689,8 @@ VariantObject *Utils::findFriendByAddress(const QString &address) {
     if (!coreStarted())
         return nullptr;
     auto *data = new VariantObject(u"findFriendByAddress"_s);
-    data->makeRequest([address]() -> QVariant {
-        if (!runningCore())
-            return QVariant();
-        const auto contact = ToolModel::findFriendByAddress(address);
-        if (!contact)
-            return QVariant();
-        return VariantObject::ownedValue(new FriendGui(FriendCore::create(contact, true, 0)));
-    });
+    data->makeRequest(
+        [address]() -> QVariant { return askPort([&](IFacadePort *port) { return port->contact(address); }); });
     followFriendsOf(data, address);
     data->requestValue();
     return data;
@@ -782,13 +700,8 @@ VariantObject *Utils::findAvatarByAddress(const QString &address) {
     if (!coreStarted())
         return nullptr;
     auto *data = new VariantObject(u"findAvatarByAddress"_s, QString());
-    data->makeRequest([address]() -> QVariant {
-        const auto core = runningCore();
-        if (!core || !ToolModel::getAppFriendList())
-            return QVariant();
-        const auto contact = storedFriend(core, ToolModel::interpretUrl(address));
-        return contact ? sdkText(contact->getPhoto()) : QString();
-    });
+    data->makeRequest(
+        [address]() -> QVariant { return askPort([&](IFacadePort *port) { return port->contactAvatar(address); }); });
     followFriendsOf(data, address);
     data->requestValue();
     return data;
@@ -798,7 +711,9 @@ VariantObject *Utils::getFriendSecurityLevel(const QString &address) {
     if (!coreStarted())
         return nullptr;
     auto *data = new VariantObject(u"getFriendSecurityLevel"_s);
-    data->makeRequest([address]() -> QVariant { return friendSecurityLevel(address, false); });
+    data->makeRequest([address]() -> QVariant {
+        return askPort([&](IFacadePort *port) { return port->contactSecurityLevel(address, false); });
+    });
     data->requestValue();
     return data;
 }
@@ -807,7 +722,9 @@ VariantObject *Utils::getFriendAddressSecurityLevel(const QString &address) {
     if (!coreStarted())
         return nullptr;
     auto *data = new VariantObject(u"getFriendAddressSecurityLevel"_s);
-    data->makeRequest([address]() -> QVariant { return friendSecurityLevel(address, true); });
+    data->makeRequest([address]() -> QVariant {
+        return askPort([&](IFacadePort *port) { return port->contactSecurityLevel(address, true); });
+    });
     data->requestValue();
     return data;
 }
@@ -871,7 +788,8 @@ QString Utils::encodeTextToRichFormat(const QString &text, const QColor &linkCol
 
 void Utils::openContactAtAddress(const QString &address) {
     postToModel([address]() {
-        const bool found = ToolModel::findFriendByAddress(address) != nullptr;
+        IFacadePort *port = IFacadePort::instance();
+        const bool found = port && port->hasContact(address);
         postToApp([address, found]() {
             QObject *window = getMainWindow();
             if (!window)
@@ -1081,8 +999,8 @@ QString Utils::formatDate(const QDateTime &date, bool includeTime, bool includeD
             const int thisYear = QDateTime::currentDateTime().toOffsetFromUtc(shown.offsetFromUtc()).date().year();
             pattern = shown.date().year() == thisYear ? u"dd MMMM"_s : u"dd MMMM yyyy"_s;
         }
-        App *app = App::getInstance();
-        const QLocale locale = app ? app->getLocale() : QLocale();
+        IFacadePort *port = IFacadePort::instance();
+        const QLocale locale = port ? port->locale() : QLocale();
         day = locale.toString(shown, pattern);
     }
     if (!includeTime)
@@ -1404,8 +1322,8 @@ bool Utils::isText(const QString &path) {
 bool Utils::isImage(const QString &path) {
     if (path.isEmpty())
         return false;
-    const auto settings = SettingsModel::getInstance();
-    const bool encrypted = settings && settings->getVfsEncrypted();
+    IFacadePort *port = IFacadePort::instance();
+    const bool encrypted = port && port->filesEncrypted();
     if (QFileInfo::exists(path) && !encrypted) {
         if (!mimeName(path).contains(u"image/"_s))
             return false;

@@ -27,8 +27,6 @@
 #include <type_traits>
 #include <utility>
 
-class CallGui;
-class ConferenceInfoGui;
 class QQuickWindow;
 class VariantObject;
 
@@ -98,9 +96,10 @@ public:
                                        const QHash<QString, QString> &headers = {});
     Q_INVOKABLE static void createConferenceCall(const QString &conferenceAddress, const QVariantMap &options = {});
     Q_INVOKABLE static void createGroupCall(const QString &subject, const QStringList &participantAddresses);
-    // Hands the meeting to the call window (made when missing, without a call) as its property
-    // "conferenceInfo" and shows the window; a null meeting does nothing.
-    Q_INVOKABLE static void setupConference(ConferenceInfoGui *confGui);
+    // Hands the meeting (a ConferenceInfoGui) to the call window (made when missing, without a
+    // call) as its property "conferenceInfo" and shows the window; null or anything else does
+    // nothing.
+    Q_INVOKABLE static void setupConference(QObject *confGui);
     // Plays the key of the first character (Latin-1; 0 when empty or beyond) locally for 200 ms
     // and returns once the SDK thread has started it.
     Q_INVOKABLE static void playDtmf(const QString &dtmf);
@@ -109,8 +108,9 @@ public:
     Q_INVOKABLE static QObject *getMainWindow();
     Q_INVOKABLE static QObject *getLastActiveWindow();
     Q_INVOKABLE static void setLastActiveWindow(QObject *data);
-    Q_INVOKABLE static QObject *getOrCreateCallsWindow(CallGui *callGui = nullptr);
-    Q_INVOKABLE static void openCallsWindow(CallGui *call);
+    // The call handle is a CallGui; anything else counts as none.
+    Q_INVOKABLE static QObject *getOrCreateCallsWindow(QObject *callGui = nullptr);
+    Q_INVOKABLE static void openCallsWindow(QObject *call);
     Q_INVOKABLE static void closeCallsWindow();
     // Restores, shows, raises and activates the window, then retries bringing it to the front
     // every 150 ms until it is in the foreground, 12 times at most.

@@ -1,6 +1,5 @@
 #include "AccountList.h"
 
-#include "app/App.h"
 #include "model/core/CoreModel.h"
 #include "tool/Utils.h"
 #include "tool/thread/Thread.h"

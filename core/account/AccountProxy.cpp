@@ -1,6 +1,6 @@
 #include "AccountProxy.h"
 
-#include "app/App.h"
+#include "core/IGuiApplicationPort.h"
 #include "core/account/AccountList.h"
 
 #include <QRegularExpression>
@@ -43,10 +43,8 @@ bool AccountProxy::SortFilterList::lessThan(const QModelIndex &left, const QMode
 }
 
 AccountProxy::AccountProxy(QObject *parent) : LimitProxy(parent) {
-    App *app = App::getInstance();
-    if (app && !app->getAccountList())
-        app->setAccountList(AccountList::create());
-    m_accountList = app ? app->getAccountList() : nullptr;
+    IGuiApplicationPort *app = IGuiApplicationPort::instance();
+    m_accountList = app ? app->getOrCreateAccountList() : nullptr;
     setSourceModel(m_accountList.data());
     connect(this, &AccountProxy::initializedChanged, this, &AccountProxy::resetDefaultAccount);
     connect(this, &AccountProxy::initializedChanged, this, &AccountProxy::haveAccountChanged);

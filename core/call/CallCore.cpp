@@ -1,11 +1,11 @@
 #include "CallCore.h"
 
-#include "app/App.h"
+#include "core/IGuiApplicationPort.h"
 #include "core/call/CallGui.h"
 #include "core/call/CallList.h"
 #include "core/conference/ConferenceCore.h"
 #include "core/conference/ConferenceGui.h"
-#include "model/core/ConfiguredCountry.h"
+#include "tool/number/ConfiguredCountry.h"
 #include "model/core/CoreModel.h"
 #include "model/search/MagicSearchModel.h"
 #include "model/setting/SettingsModel.h"
@@ -106,8 +106,8 @@ QString codecText(const std::shared_ptr<const tavrel::PayloadType> &payload) {
 QSharedPointer<CallCore> CallCore::create(const std::shared_ptr<tavrel::Call> &call) {
     QSharedPointer<CallCore> core(new CallCore(call), &QObject::deleteLater);
     core->setSelf(core);
-    if (App *app = App::getInstance())
-        core->moveToThread(app->thread());
+    if (QThread *gui = Thread::getApplicationThread())
+        core->moveToThread(gui);
     return core;
 }
 
@@ -355,7 +355,8 @@ void CallCore::connectModelEvents(const QWeakPointer<CallCore> &weak) {
     connection->connectFromModel(&CallModel::acceptBlocked, [this, toCore]() {
         toCore([this]() {
             emit acceptBlocked();
-            QObject *window = App::getInstance() ? App::getInstance()->getOrCreateCallsWindow() : nullptr;
+            IGuiApplicationPort *app = IGuiApplicationPort::instance();
+            QObject *window = app ? app->getOrCreateCallsWindow() : nullptr;
             Utils::showInformationPopup(text("information_popup_error_title", "Error"),
                                         text("call_accept_blocked_message",
                                              "New calls are blocked until the application is updated."),
@@ -444,7 +445,7 @@ void CallCore::connectModelEvents(const QWeakPointer<CallCore> &weak) {
             toCore([this, level]() { setConferenceSecurityLevel(level); });
             toCore([this, conferenceCore]() {
                 setConference(conferenceCore);
-                if (App *app = App::getInstance())
+                if (IGuiApplicationPort *app = IGuiApplicationPort::instance())
                     if (const auto list = app->getCallList())
                         list->updateHaveNonAdminMeeting();
             });
@@ -481,7 +482,8 @@ void CallCore::connectModelEvents(const QWeakPointer<CallCore> &weak) {
                 setRecording(recording);
                 if (!ended || path.isEmpty() || !QFileInfo::exists(path))
                     return;
-                QObject *window = App::getInstance() ? App::getInstance()->getOrCreateCallsWindow() : nullptr;
+                IGuiApplicationPort *app = IGuiApplicationPort::instance();
+                QObject *window = app ? app->getOrCreateCallsWindow() : nullptr;
                 Utils::showInformationPopup(text("call_record_end_message", "Recording ended"),
                                             text("call_record_saved_in_file_message",
                                                  "Recording has been saved in file : %1")
@@ -515,7 +517,7 @@ void CallCore::connectModelEvents(const QWeakPointer<CallCore> &weak) {
     // Headset buttons.
     connection->connectFromModel(&CallModel::headsetAnswerCallRequested, [toCore]() {
         toCore([]() {
-            App *app = App::getInstance();
+            IGuiApplicationPort *app = IGuiApplicationPort::instance();
             const auto list = app ? app->getCallList() : nullptr;
             const auto pending = list ? list->getFirstIncommingPendingCall() : nullptr;
             if (!pending)
@@ -530,7 +532,7 @@ void CallCore::connectModelEvents(const QWeakPointer<CallCore> &weak) {
     });
     connection->connectFromModel(&CallModel::headsetRejectCallRequested, [toCore]() {
         toCore([]() {
-            App *app = App::getInstance();
+            IGuiApplicationPort *app = IGuiApplicationPort::instance();
             const auto list = app ? app->getCallList() : nullptr;
             if (const auto pending = list ? list->getFirstIncommingPendingCall() : nullptr)
                 emit pending->lDecline();
@@ -538,7 +540,7 @@ void CallCore::connectModelEvents(const QWeakPointer<CallCore> &weak) {
     });
     connection->connectFromModel(&CallModel::headsetEndCallRequested, [this, toCore]() {
         toCore([this]() {
-            if (App *app = App::getInstance())
+            if (IGuiApplicationPort *app = IGuiApplicationPort::instance())
                 if (QObject *window = app->getOrCreateCallsWindow())
                     window->setProperty("callTerminatedByUser", true);
             emit lTerminate();

@@ -1,6 +1,5 @@
 #include "CallGui.h"
 
-#include "app/App.h"
 #include "tool/thread/Thread.h"
 
 #include <QQmlEngine>
@@ -13,8 +12,8 @@ CallGui::CallGui(QSharedPointer<CallCore> core) {
     QQmlEngine::setObjectOwnership(this, QQmlEngine::JavaScriptOwnership);
     m_core = std::move(core);
     if (Thread::isInTavrelThread())
-        if (App *app = App::getInstance())
-            moveToThread(app->thread());
+        if (QThread *gui = Thread::getApplicationThread())
+            moveToThread(gui);
 }
 
 CallGui::~CallGui() {

@@ -1,6 +1,6 @@
 #include "CallList.h"
 
-#include "app/App.h"
+#include "core/IGuiApplicationPort.h"
 #include "core/call/CallGui.h"
 #include "core/conference/ConferenceCore.h"
 #include "model/core/CoreModel.h"
@@ -37,8 +37,8 @@ bool nonAdminConference(const std::shared_ptr<tavrel::Conference> &conference) {
 
 QSharedPointer<CallList> CallList::create() {
     QSharedPointer<CallList> list(new CallList(), &QObject::deleteLater);
-    if (App *app = App::getInstance())
-        list->moveToThread(app->thread());
+    if (QThread *gui = Thread::getApplicationThread())
+        list->moveToThread(gui);
     list->setSelf(list);
     return list;
 }
@@ -110,7 +110,8 @@ void CallList::setSelf(QSharedPointer<CallList> me) {
             qWarning().noquote() << log().arg(u"Failed to merge calls"_s);
             connection->invokeToCore([this, outcome]() {
                 m_failureNotifier->reportMerge(outcome);
-                QObject *window = App::getInstance() ? App::getInstance()->getCallsWindow() : nullptr;
+                IGuiApplicationPort *app = IGuiApplicationPort::instance();
+                QObject *window = app ? app->getCallsWindow() : nullptr;
                 Utils::showInformationPopup(listText("info_popup_error_title", "Error"),
                                             listText("info_popup_merge_calls_failed_message", "Failed to merge calls !"),
                                             false, window);

@@ -1,6 +1,5 @@
 #include "ConferenceCore.h"
 
-#include "app/App.h"
 #include "tool/Utils.h"
 #include "tool/thread/Thread.h"
 
@@ -19,8 +18,8 @@ QSharedPointer<ConferenceCore> ConferenceCore::create(const std::shared_ptr<tavr
         core->m_recording = conference->isRecording();
         core->m_me = ParticipantCore::create(conference->getMe());
     }
-    if (App *app = App::getInstance())
-        core->moveToThread(app->thread());
+    if (QThread *gui = Thread::getApplicationThread())
+        core->moveToThread(gui);
     return core;
 }
 

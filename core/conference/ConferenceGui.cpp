@@ -1,11 +1,11 @@
 #include "ConferenceGui.h"
 
-#include "app/App.h"
+#include "tool/thread/Thread.h"
 
 #include <QQmlEngine>
 
 ConferenceGui::ConferenceGui(QSharedPointer<ConferenceCore> core) : m_core(std::move(core)) {
     QQmlEngine::setObjectOwnership(this, QQmlEngine::JavaScriptOwnership);
-    if (App *app = App::getInstance(); app && thread() != app->thread())
-        moveToThread(app->thread());
+    if (QThread *gui = Thread::getApplicationThread(); gui && thread() != gui)
+        moveToThread(gui);
 }

@@ -1,6 +1,6 @@
 #include "ParticipantCore.h"
 
-#include "app/App.h"
+#include "tool/thread/Thread.h"
 
 #include <QQmlEngine>
 
@@ -10,8 +10,8 @@ QSharedPointer<ParticipantCore> ParticipantCore::create(const std::shared_ptr<ta
     if (!participant)
         return nullptr;
     QSharedPointer<ParticipantCore> core(new ParticipantCore(participant->isAdmin()), &QObject::deleteLater);
-    if (App *app = App::getInstance())
-        core->moveToThread(app->thread());
+    if (QThread *gui = Thread::getApplicationThread())
+        core->moveToThread(gui);
     return core;
 }
 

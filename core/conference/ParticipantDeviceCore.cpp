@@ -1,6 +1,5 @@
 #include "ParticipantDeviceCore.h"
 
-#include "app/App.h"
 #include "model/conference/ParticipantDeviceModel.h"
 #include "tool/Utils.h"
 #include "tool/thread/Thread.h"
@@ -18,8 +17,8 @@ ParticipantDeviceCore::create(const std::shared_ptr<tavrel::ParticipantDevice> &
     QQmlEngine::setObjectOwnership(core.data(), QQmlEngine::CppOwnership);
     core->m_isLocal = isLocal;
     core->m_model = Utils::makeQObject_ptr<ParticipantDeviceModel>(device);
-    if (App *app = App::getInstance())
-        core->moveToThread(app->thread());
+    if (QThread *gui = Thread::getApplicationThread())
+        core->moveToThread(gui);
     return core;
 }
 

@@ -1,6 +1,5 @@
 #include "SoundPlayerCore.h"
 
-#include "app/App.h"
 #include "model/media/SoundPlayerModel.h"
 #include "tool/Utils.h"
 #include "tool/thread/Thread.h"
@@ -17,8 +16,8 @@ QSharedPointer<SoundPlayerCore> SoundPlayerCore::create(const std::shared_ptr<ta
     QQmlEngine::setObjectOwnership(core.data(), QQmlEngine::CppOwnership);
     if (player)
         core->m_model = Utils::makeQObject_ptr<SoundPlayerModel>(player);
-    if (App *app = App::getInstance())
-        core->moveToThread(app->thread());
+    if (QThread *gui = Thread::getApplicationThread())
+        core->moveToThread(gui);
     return core;
 }
 

@@ -1,6 +1,5 @@
 #include "VideoSourceDescriptorCore.h"
 
-#include "app/App.h"
 #include "model/media/VideoSourceDescriptorModel.h"
 #include "tool/Utils.h"
 #include "tool/thread/Thread.h"
@@ -17,8 +16,8 @@ VideoSourceDescriptorCore::create(const std::shared_ptr<tavrel::VideoSourceDescr
     QSharedPointer<VideoSourceDescriptorCore> core(new VideoSourceDescriptorCore(), &QObject::deleteLater);
     QQmlEngine::setObjectOwnership(core.data(), QQmlEngine::CppOwnership);
     core->m_model = Utils::makeQObject_ptr<VideoSourceDescriptorModel>(descriptor);
-    if (App *app = App::getInstance())
-        core->moveToThread(app->thread());
+    if (QThread *gui = Thread::getApplicationThread())
+        core->moveToThread(gui);
     return core;
 }
 

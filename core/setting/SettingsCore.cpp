@@ -1,6 +1,5 @@
 #include "SettingsCore.h"
 
-#include "app/App.h"
 #include "model/core/CoreModel.h"
 #include "model/logger/LoggerModel.h"
 #include "model/setting/SettingsModel.h"
@@ -56,8 +55,8 @@ int idOf(const QVariantMap &map) {
 QSharedPointer<SettingsCore> SettingsCore::create() {
     QSharedPointer<SettingsCore> core(new SettingsCore(), &QObject::deleteLater);
     core->setSelf(core);
-    if (App *app = App::getInstance())
-        core->moveToThread(app->thread());
+    if (QThread *gui = Thread::getApplicationThread())
+        core->moveToThread(gui);
     return core;
 }
 
@@ -954,7 +953,7 @@ void SettingsCore::sendDiagnostics() {
         // The upload waits for the service's flush: it runs on the pool, holding only the
         // bridge, so an answer for a mirror that is gone meanwhile is dropped.
         QThreadPool::globalInstance()->start([this, bridge, text, consent]() {
-            const bool sent = SentryReporter::uploadDiagnosticsText(text, App::sentryOptions(consent));
+            const bool sent = SentryReporter::uploadDiagnosticsText(text, SentryReporter::applicationOptions(consent));
             bridge->invokeToCore([this, sent]() {
                 const QString message =
                     sent ? QCoreApplication::translate("", "The local diagnostics queue was processed. Receipt is not "
@@ -1113,13 +1112,12 @@ void SettingsCore::wireModelSignals() {
         bridge->invokeToCore([this, device, error]() {
             m_requestApplied = true;
             setCaptureDevice(device, true);
-            App *app = App::getInstance();
             // Without a catalogue the key itself would show: fall back to the English text.
             QString title = tr("info_popup_error_title");
             if (title == u"info_popup_error_title"_s)
                 title = u"Error"_s;
-            Utils::showInformationPopup(title, error, false,
-                                        app ? app->getMainWindow() : nullptr);
+            // No window: the main window, when the application has one.
+            Utils::showInformationPopup(title, error, false);
         });
     });
     // Row 26: the level is announced, not stored.

@@ -2,7 +2,7 @@
 
 #include "AccountWireParity.h"
 #include "AppIncomingCallNotifier.h"
-#include "ConfiguredCountry.h"
+#include "tool/number/ConfiguredCountry.h"
 #include "ContactParameters.h"
 #include "SecurityPolicy.h"
 

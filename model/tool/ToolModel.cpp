@@ -3,7 +3,7 @@
 #include "CodecDigestList.h"
 
 #include "model/core/IApplicationPort.h"
-#include "model/core/ConfiguredCountry.h"
+#include "tool/number/ConfiguredCountry.h"
 #include "model/core/CoreModel.h"
 #include "model/friend/FriendsManager.h"
 #include "model/setting/SettingsModel.h"

@@ -13,7 +13,7 @@
 #include "core/tts/HttpTtsApi.h"
 #include "core/tts/VoicemailGreetingCore.h"
 #include "core/voicemaildrop/VoicemailDropCore.h"
-#include "model/core/ConfiguredCountry.h"
+#include "tool/number/ConfiguredCountry.h"
 #include "platform/PhoneRoleClient.h"
 #include "sim/PlatformSim.h"
 #include "tests/support/AppOnPrivateBus.h"

@@ -1,3 +1,4 @@
+#include "tool/IFacadePort.h"
 #include "tool/Utils.h"
 #include "tool/constants/Constants.h"
 #include "tool/paths/Paths.h"
@@ -24,6 +25,75 @@ public:
     QList<QUrl> urls;
 public slots:
     void open(const QUrl &url) { urls << url; }
+};
+
+// Stand-ins named like the handles QML passes: the facade tells them apart by class name only.
+class CallGui : public QObject {
+    Q_OBJECT
+};
+class ConferenceInfoGui : public QObject {
+    Q_OBJECT
+};
+
+// A main window that counts the error popups it is asked to show.
+class PopupWindow : public QObject {
+    Q_OBJECT
+public:
+    int popups = 0;
+    Q_INVOKABLE void showInformationPopup(const QVariant &, const QVariant &, const QVariant &) { ++popups; }
+};
+
+// The application's side of the facade, recording what the facade asks of it.
+class RecordingPort : public QObject, public IFacadePort {
+    Q_OBJECT
+public:
+    PopupWindow mainWindow;
+    QObject callsWindow;
+    QList<QObject *> callsWindowFor;
+    std::optional<TavrelEnums::MediaEncryption> chosenEncryption;
+    QList<int> placedWith;
+    QStringList failed;
+
+    bool coreStarted() const override { return false; }
+    QQmlEngine *engine() const override { return nullptr; }
+    QLocale locale() const override { return QLocale(); }
+    QObject *getMainWindow() const override { return const_cast<PopupWindow *>(&mainWindow); }
+    QObject *getLastActiveWindow() const override { return nullptr; }
+    void setLastActiveWindow(QObject *) override {}
+    QObject *getOrCreateCallsWindow(QObject *call) override {
+        callsWindowFor << call;
+        return &callsWindow;
+    }
+    void closeCallsWindow() override {}
+    bool keepCallsWindowInBackground() const override { return false; }
+    std::optional<TavrelEnums::MediaEncryption> defaultMediaEncryption() const override { return chosenEncryption; }
+    void callFailed(const QString &address) override { failed << address; }
+    void playDtmf(char, int) override {}
+    void followAccounts(VariantObject *) override {}
+    void followContacts(VariantObject *, const QString &) override {}
+    bool filesEncrypted() const override { return false; }
+    // The test thread stands in for the SDK thread: steps run from its event loop.
+    bool postToSdk(std::function<void()> step) override {
+        QMetaObject::invokeMethod(this, std::move(step), Qt::QueuedConnection);
+        return true;
+    }
+    bool createCall(const QString &, const QVariantMap &, const QString &, const QHash<QString, QString> &,
+                    TavrelEnums::MediaEncryption mediaEncryption, QString *error, bool) override {
+        placedWith << int(mediaEncryption);
+        *error = u"refused"_s;
+        return false;
+    }
+    bool createGroupCall(const QString &, const QStringList &, QString *) override { return false; }
+    QVariant displayName(const QString &) override { return QVariant(); }
+    bool isMe(const QString &) override { return false; }
+    bool isLocal(const QString &) override { return false; }
+    bool haveAccount() override { return false; }
+    QString interpretUrl(const QString &uri) override { return uri; }
+    QVariant localAccount(const QString &) override { return QVariant(); }
+    bool hasContact(const QString &) override { return false; }
+    QVariant contact(const QString &) override { return QVariant(); }
+    QVariant contactAvatar(const QString &) override { return QVariant(); }
+    QVariant contactSecurityLevel(const QString &, bool) override { return QVariant(); }
 };
 
 // The static helpers of the UI facade, in the Europe/Paris time zone and an English locale.
@@ -1009,6 +1079,88 @@ private slots:
         QCOMPARE(sink.urls.size(), allowed ? 1 : 0);
         if (allowed)
             QCOMPARE(sink.urls.first(), QUrl(link));
+    }
+
+    // --- The application behind the facade
+
+    // Without a registered application (QML tests, tools) the facade answers none and acts on
+    // nothing, as it must when no application runs.
+    void withoutApplicationNothingIsReached() {
+        QCOMPARE(IFacadePort::instance(), nullptr);
+        CallGui call;
+        ConferenceInfoGui meeting;
+        QCOMPARE(Utils::getMainWindow(), nullptr);
+        QCOMPARE(Utils::getLastActiveWindow(), nullptr);
+        QCOMPARE(Utils::getOrCreateCallsWindow(&call), nullptr);
+        Utils::openCallsWindow(&call);
+        Utils::setupConference(&meeting);
+        Utils::showInformationPopup(u"t"_s, u"d"_s);
+        Utils::createCall(u"sip:bob@example.org"_s);
+        Utils::createGroupCall(u"s"_s, {u"sip:bob@example.org"_s});
+        Utils::openContactAtAddress(u"sip:bob@example.org"_s);
+        Utils::playDtmf(u"1"_s);
+        QCOMPARE(Utils::getDisplayName(u"sip:bob@example.org"_s), nullptr);
+        QCOMPARE(Utils::haveAccount(), nullptr);
+        QCOMPARE(meeting.property("conferenceInfo"), QVariant());
+    }
+
+    // QML hands the calls window a call handle or nothing; any other object counts as none, and
+    // a meeting goes to the window only as a meeting handle.
+    void callsWindowTakesOnlyCallHandles_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("handedOn");
+        QTest::newRow("call") << u"call"_s << true;
+        QTest::newRow("other object") << u"other"_s << false;
+        QTest::newRow("meeting") << u"meeting"_s << false;
+        QTest::newRow("none") << QString() << false;
+    }
+    void callsWindowTakesOnlyCallHandles() {
+        QFETCH(QString, kind);
+        QFETCH(bool, handedOn);
+        RecordingPort port;
+        IFacadePort::setInstance(&port);
+        CallGui call;
+        ConferenceInfoGui meeting;
+        QObject other;
+        QObject *object = kind == u"call"_s ? static_cast<QObject *>(&call)
+                          : kind == u"meeting"_s ? static_cast<QObject *>(&meeting)
+                          : kind == u"other"_s   ? &other
+                                                 : nullptr;
+        QCOMPARE(Utils::getOrCreateCallsWindow(object), &port.callsWindow);
+        QCOMPARE(port.callsWindowFor, QList<QObject *>{handedOn ? object : nullptr});
+        port.callsWindowFor.clear();
+        Utils::openCallsWindow(object);
+        QCOMPARE(port.callsWindowFor.size(), handedOn ? 1 : 0);
+        Utils::setupConference(object);
+        const bool isMeeting = kind == u"meeting"_s;
+        QCOMPARE(port.callsWindow.property("conferenceInfo").value<QObject *>(), isMeeting ? object : nullptr);
+        IFacadePort::setInstance(nullptr);
+    }
+
+    // A call without an encryption of its own takes the user's; a refusal reaches the call list
+    // and the main window's error popup.
+    void createCallTakesTheChosenEncryption_data() {
+        QTest::addColumn<int>("asked");
+        QTest::addColumn<int>("placed");
+        const int none = int(TavrelEnums::MediaEncryption::None);
+        const int srtp = int(TavrelEnums::MediaEncryption::Srtp);
+        const int zrtp = int(TavrelEnums::MediaEncryption::Zrtp);
+        QTest::newRow("chosen") << none << srtp;
+        QTest::newRow("own") << zrtp << zrtp;
+    }
+    void createCallTakesTheChosenEncryption() {
+        QFETCH(int, asked);
+        QFETCH(int, placed);
+        RecordingPort port;
+        port.chosenEncryption = TavrelEnums::MediaEncryption::Srtp;
+        IFacadePort::setInstance(&port);
+        Utils::createConferenceCall(u"sip:conf@example.org"_s);
+        Utils::createCall(u"sip:bob@example.org"_s, {}, TavrelEnums::MediaEncryption(asked));
+        QTRY_COMPARE(port.failed.size(), 2);
+        QCOMPARE(port.placedWith, (QList<int>{int(TavrelEnums::MediaEncryption::Srtp), placed}));
+        QCOMPARE(port.failed, (QStringList{u"sip:conf@example.org"_s, u"sip:bob@example.org"_s}));
+        QCOMPARE(port.mainWindow.popups, 2);
+        IFacadePort::setInstance(nullptr);
     }
 };
 

@@ -1,4 +1,7 @@
 #include "app/App.h"
+#include "core/IGuiApplicationPort.h"
+#include "core/account/AccountList.h"
+#include "tool/IFacadePort.h"
 #include "core/account/AccountGui.h"
 #include "core/call/CallList.h"
 #include "core/conference/ConferenceInfoGui.h"
@@ -142,6 +145,29 @@ private slots:
         m_window.popups.clear();
         m_window.contactPages.clear();
         App::getInstance()->setCoreStarted(false);
+    }
+
+    // The facade and the cores reach the application only through the ports it registered at
+    // start: a port left out would leave popups, calls windows and lists silently missing.
+    void portsReachTheApplication() {
+        QVERIFY(IFacadePort::instance());
+        QCOMPARE(Utils::getMainWindow(), static_cast<QObject *>(&m_window));
+        QObject other;
+        Utils::setLastActiveWindow(&other);
+        QCOMPARE(App::getInstance()->getLastActiveWindow(), &other);
+        QCOMPARE(Utils::getLastActiveWindow(), &other);
+        Utils::setLastActiveWindow(nullptr);
+
+        IGuiApplicationPort *cores = IGuiApplicationPort::instance();
+        QVERIFY(cores);
+        QCOMPARE(cores->getCallList(), m_calls);
+        // The account list is made on the first ask and kept by the application.
+        App::getInstance()->setAccountList({});
+        const auto accounts = cores->getOrCreateAccountList();
+        QVERIFY(accounts);
+        QCOMPARE(App::getInstance()->getAccountList(), accounts);
+        QCOMPARE(cores->getOrCreateAccountList(), accounts);
+        App::getInstance()->setAccountList({});
     }
 
     // --- Placing calls

@@ -1,7 +1,12 @@
 #include "SentryReporter.h"
 
+#include "tool/crash/SentryGate.h"
+
+#include <QCoreApplication>
+#include <QDir>
 #include <QHostAddress>
 #include <QMutex>
+#include <QStandardPaths>
 
 #include <atomic>
 #include <cstdlib>
@@ -101,4 +106,16 @@ void SentryReporter::setEdgeHost(const QString &host) {
 QString SentryReporter::edgeHost() {
     QMutexLocker lock(&s_edgeMutex);
     return s_edgeHost;
+}
+
+SentryReporter::Options SentryReporter::applicationOptions(bool consent) {
+    Options options;
+    options.dsn = SentryGate::compiledDsn();
+    options.consent = consent;
+    options.databasePath =
+        QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)).filePath(QStringLiteral("sentry"));
+    options.handlerPath = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("crashpad_handler"));
+    options.release = QStringLiteral(RURU_VERSION);
+    options.environment = QStringLiteral("beta");
+    return options;
 }

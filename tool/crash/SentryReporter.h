@@ -28,6 +28,10 @@ public:
         QString text;
     };
 
+    // This application's options: the compiled DSN, the reporter's database under the
+    // application's local data, the handler next to the executable, this release, "beta".
+    static Options applicationOptions(bool consent);
+
     static void addErrorBreadcrumb(const QString &category, const QString &text);
     static void captureFatal(const QString &category, const QString &text);
 

@@ -61,6 +61,13 @@ QThread *Thread::getTavrelThread() {
     return s_tavrelThread.load();
 }
 
+QThread *Thread::getApplicationThread() {
+    if (!s_applicationRegistered.load())
+        return nullptr;
+    QCoreApplication *application = QCoreApplication::instance();
+    return application ? application->thread() : nullptr;
+}
+
 bool Thread::isInTavrelThread() {
     QThread *sdkThread = s_tavrelThread.load();
     return sdkThread && QThread::currentThread() == sdkThread;

@@ -24,6 +24,9 @@ public:
     static void unregisterApplication();
     // The registered SDK thread; null without one.
     static QThread *getTavrelThread();
+    // The GUI thread while an application object is registered, else null: cores made in
+    // another thread move there only when an application runs them.
+    static QThread *getApplicationThread();
 
     static bool isInTavrelThread();
     // Both checks only log (critical) when called from the wrong thread; callers go on. Without

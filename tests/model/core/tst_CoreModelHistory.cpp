@@ -1,5 +1,5 @@
 #include "app/App.h"
-#include "model/core/ConfiguredCountry.h"
+#include "tool/number/ConfiguredCountry.h"
 #include "model/core/CoreModel.h"
 #include "model/history/SipStore.h"
 #include "tests/support/CoreModelFixture.h"

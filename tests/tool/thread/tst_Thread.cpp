@@ -32,6 +32,8 @@ private slots:
         QVERIFY(Thread::mustBeInMainThread(u"ctx"_qs));
         QVERIFY(runInOtherThread([] { return Thread::mustBeInMainThread(u"ctx"_qs); }));
         QVERIFY(logs.lines().isEmpty());
+        // Without an application nothing moves cores to a GUI thread.
+        QCOMPARE(Thread::getApplicationThread(), nullptr);
     }
 
     void logPrefixCarriesClassName() {
@@ -164,6 +166,18 @@ private slots:
         LogCapture logs;
         QVERIFY(!runInOtherThread([] { return Thread::mustBeInMainThread(u"ctx-plain"_qs); }));
         QCOMPARE(logs.count(QtCriticalMsg, u"[Thread] Not processing in Main thread from  ctx-plain"_qs), 1);
+    }
+
+    // Cores made in another thread move to the GUI thread only while an application is
+    // registered: the answer is the GUI thread from any thread, and null once it unregisters.
+    void applicationThreadOnlyWhileRegistered() {
+        QThread *gui = QThread::currentThread();
+        QCOMPARE(Thread::getApplicationThread(), gui);
+        QCOMPARE(runInOtherThread([] { return Thread::getApplicationThread(); }), gui);
+        Thread::unregisterApplication();
+        QCOMPARE(Thread::getApplicationThread(), nullptr);
+        Thread::registerApplication(App::getTavrelThread());
+        QCOMPARE(Thread::getApplicationThread(), gui);
     }
 
     void onlyTheSdkThreadIsTheSdkThread() {

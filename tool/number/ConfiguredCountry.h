@@ -1,5 +1,5 @@
 // The ISO country of the default account's international prefix, shared by every thread.
-// Written only by CoreModel::refreshConfiguredCountry (SDK thread); read from any thread.
+// Written only by the core owner (SDK thread); read from any thread.
 #pragma once
 
 #include <QMutex>

@@ -1,0 +1,218 @@
+#include "AppFacadePort.h"
+
+#include "app/App.h"
+#include "core/account/AccountCore.h"
+#include "core/account/AccountGui.h"
+#include "core/call/CallFailureNotifier.h"
+#include "core/call/CallList.h"
+#include "core/friend/FriendCore.h"
+#include "core/friend/FriendGui.h"
+#include "core/setting/SettingsCore.h"
+#include "model/core/CoreModel.h"
+#include "model/setting/SettingsModel.h"
+#include "model/tool/ToolModel.h"
+#include "sdk/Address.h"
+#include "sdk/Core.h"
+#include "sdk/Friend.h"
+#include "tool/Utils.h"
+#include "tool/thread/VariantObject.h"
+
+#include <QQmlApplicationEngine>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The SDK core when it is On, else null: contacts are only searched in a running core.
+std::shared_ptr<tavrel::Core> runningCore() {
+    const auto model = CoreModel::getInstance();
+    const auto core = model ? model->getCore() : nullptr;
+    return core && core->getGlobalState() == tavrel::GlobalState::On ? core : nullptr;
+}
+
+// The contact stored for the address, searched across every contact list; null when the core is
+// not On, the application's list cannot be had, or the address cannot be interpreted.
+std::shared_ptr<tavrel::Friend> storedFriend(const std::shared_ptr<tavrel::Core> &core,
+                                             const std::shared_ptr<const tavrel::Address> &address) {
+    if (!core || !address || !ToolModel::getAppFriendList())
+        return nullptr;
+    return core->findFriend(address);
+}
+
+// Whether a contact event concerns the address: the contact's primary address weakly equals it.
+bool friendMatches(const std::shared_ptr<tavrel::Friend> &contact, const QString &address) {
+    if (!contact)
+        return false;
+    const auto own = contact->getAddress();
+    if (!own)
+        return false;
+    const auto interpreted = ToolModel::interpretUrl(address);
+    return interpreted && own->weakEqual(interpreted);
+}
+
+} // namespace
+
+AppFacadePort::AppFacadePort(App &app) : m_app(app) {}
+
+bool AppFacadePort::coreStarted() const {
+    return m_app.getCoreStarted();
+}
+
+QQmlEngine *AppFacadePort::engine() const {
+    return m_app.getEngine();
+}
+
+QLocale AppFacadePort::locale() const {
+    return m_app.getLocale();
+}
+
+QObject *AppFacadePort::getMainWindow() const {
+    return m_app.getMainWindow();
+}
+
+QObject *AppFacadePort::getLastActiveWindow() const {
+    return m_app.getLastActiveWindow();
+}
+
+void AppFacadePort::setLastActiveWindow(QObject *window) {
+    m_app.setLastActiveWindow(window);
+}
+
+QObject *AppFacadePort::getOrCreateCallsWindow(QObject *call) {
+    return m_app.getOrCreateCallsWindow(QVariant::fromValue<QObject *>(call));
+}
+
+void AppFacadePort::closeCallsWindow() {
+    m_app.closeCallsWindow();
+}
+
+bool AppFacadePort::keepCallsWindowInBackground() const {
+    const auto settings = m_app.getSettings();
+    return settings && settings->getKeepCallViewInBackground();
+}
+
+std::optional<TavrelEnums::MediaEncryption> AppFacadePort::defaultMediaEncryption() const {
+    const auto settings = m_app.getSettings();
+    if (!settings)
+        return std::nullopt;
+    return TavrelEnums::MediaEncryption(settings->getMediaEncryption().value(u"id"_s).toInt());
+}
+
+void AppFacadePort::callFailed(const QString &address) {
+    if (const auto list = m_app.getCallList())
+        if (CallFailureNotifier *notifier = list->failureNotifier())
+            notifier->createCallFailed(address);
+}
+
+void AppFacadePort::playDtmf(char key, int durationMs) {
+    m_app.postModelSync([key, durationMs]() {
+        const auto model = CoreModel::getInstance();
+        if (const auto core = model ? model->getCore() : nullptr)
+            core->playDtmf(key, durationMs);
+    });
+}
+
+void AppFacadePort::followAccounts(VariantObject *lookUp) {
+    if (const auto model = CoreModel::getInstance()) {
+        lookUp->makeUpdate(model.get(), &CoreModel::accountAdded);
+        lookUp->makeUpdate(model.get(), &CoreModel::accountRemoved);
+    }
+}
+
+void AppFacadePort::followContacts(VariantObject *lookUp, const QString &address) {
+    const auto model = CoreModel::getInstance();
+    if (!model)
+        return;
+    const auto accept = [address](const std::shared_ptr<tavrel::Friend> &contact) {
+        return friendMatches(contact, address);
+    };
+    lookUp->makeUpdate(model.get(), &CoreModel::friendCreated, accept);
+    lookUp->makeUpdate(model.get(), &CoreModel::friendUpdated, accept);
+    lookUp->makeUpdate(model.get(), &CoreModel::friendRemoved, accept);
+}
+
+bool AppFacadePort::filesEncrypted() const {
+    const auto settings = SettingsModel::getInstance();
+    return settings && settings->getVfsEncrypted();
+}
+
+bool AppFacadePort::postToSdk(std::function<void()> step) {
+    const auto model = CoreModel::getInstance();
+    if (!model)
+        return false;
+    QMetaObject::invokeMethod(model.get(), std::move(step), Qt::QueuedConnection);
+    return true;
+}
+
+bool AppFacadePort::createCall(const QString &target, const QVariantMap &options,
+                               const QString &prepareTransfertAddress, const QHash<QString, QString> &headers,
+                               TavrelEnums::MediaEncryption mediaEncryption, QString *error, bool targetIsAddress) {
+    return ToolModel::createCall(target, options, prepareTransfertAddress, headers,
+                                 TavrelEnums::toTavrel(mediaEncryption), error, targetIsAddress);
+}
+
+bool AppFacadePort::createGroupCall(const QString &subject, const QStringList &participantAddresses,
+                                    QString *error) {
+    return ToolModel::createGroupCall(subject, participantAddresses, error);
+}
+
+QVariant AppFacadePort::displayName(const QString &address) {
+    return ToolModel::getDisplayName(address);
+}
+
+bool AppFacadePort::isMe(const QString &address) {
+    return ToolModel::isMe(address);
+}
+
+bool AppFacadePort::isLocal(const QString &address) {
+    return ToolModel::isLocal(address);
+}
+
+bool AppFacadePort::haveAccount() {
+    const auto model = CoreModel::getInstance();
+    const auto core = model ? model->getCore() : nullptr;
+    return core && !core->getAccountList().empty();
+}
+
+QString AppFacadePort::interpretUrl(const QString &uri) {
+    const auto address = ToolModel::interpretUrl(uri);
+    return address ? Utils::coreStringToAppString(address->asStringUriOnly()) : uri;
+}
+
+QVariant AppFacadePort::localAccount(const QString &address) {
+    const auto account = ToolModel::findAccount(address);
+    if (!account)
+        return QVariant();
+    return VariantObject::ownedValue(new AccountGui(AccountCore::create(account)));
+}
+
+bool AppFacadePort::hasContact(const QString &address) {
+    return ToolModel::findFriendByAddress(address) != nullptr;
+}
+
+QVariant AppFacadePort::contact(const QString &address) {
+    if (!runningCore())
+        return QVariant();
+    const auto contact = ToolModel::findFriendByAddress(address);
+    if (!contact)
+        return QVariant();
+    return VariantObject::ownedValue(new FriendGui(FriendCore::create(contact, true, 0)));
+}
+
+QVariant AppFacadePort::contactAvatar(const QString &address) {
+    const auto core = runningCore();
+    if (!core || !ToolModel::getAppFriendList())
+        return QVariant();
+    const auto contact = storedFriend(core, ToolModel::interpretUrl(address));
+    return contact ? Utils::coreStringToAppString(contact->getPhoto()) : QString();
+}
+
+QVariant AppFacadePort::contactSecurityLevel(const QString &address, bool forAddress) {
+    const auto core = runningCore();
+    const auto interpreted = core ? ToolModel::interpretUrl(address) : nullptr;
+    const auto contact = storedFriend(core, interpreted);
+    if (!contact)
+        return QVariant();
+    const auto level = forAddress ? contact->getSecurityLevelForAddress(interpreted) : contact->getSecurityLevel();
+    return QVariant::fromValue(TavrelEnums::fromTavrel(level));
+}

@@ -1,0 +1,21 @@
+// The application's side of the cores' port: the calls window and the shared lists of the
+// application object. GUI thread.
+#pragma once
+
+#include "core/IGuiApplicationPort.h"
+
+class App;
+
+class AppGuiApplicationPort : public IGuiApplicationPort {
+public:
+    // The application outlives this adapter (it owns it and unregisters it first).
+    explicit AppGuiApplicationPort(App &app);
+
+    QObject *getOrCreateCallsWindow(const QVariant &call = QVariant()) override;
+    QObject *getCallsWindow() const override;
+    QSharedPointer<CallList> getCallList() const override;
+    QSharedPointer<AccountList> getOrCreateAccountList() override;
+
+private:
+    App &m_app;
+};

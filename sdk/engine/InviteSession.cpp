@@ -259,16 +259,15 @@ void InviteSession::bye(int reasonCode, const std::string &reasonText) {
 }
 
 void InviteSession::reInvite(const std::string &sdp) {
-    SipMessage request = newRequest("INVITE");
-    request.addHeader("Content-Type", "application/sdp");
-    request.setBody(sdp);
-    m_offer = Offer::Local;
-    m_pending = request;
-    send(request);
+    sendOffer("INVITE", sdp);
 }
 
 void InviteSession::update(const std::string &sdp) {
-    SipMessage request = newRequest("UPDATE");
+    sendOffer("UPDATE", sdp);
+}
+
+void InviteSession::sendOffer(const char *method, const std::string &sdp) {
+    SipMessage request = newRequest(method);
     request.addHeader("Content-Type", "application/sdp");
     request.setBody(sdp);
     m_offer = Offer::Local;

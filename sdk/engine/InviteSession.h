@@ -140,6 +140,8 @@ protected:
     // A request in the dialog: Via with a new branch, Max-Forwards, the route set, From, To,
     // Call-ID, CSeq (the next number unless given) and Contact.
     SipMessage newRequest(const std::string &method, unsigned int cseq = 0);
+    // A re-INVITE or UPDATE carrying our offer; it waits for its final answer.
+    void sendOffer(const char *method, const std::string &sdp);
     SipMessage answer(const SipMessage &request, int code, const std::string &phrase, const std::string &sdp);
     // The Route values of the next request; the request URI and the remote target's Route for
     // a strict first hop.

@@ -373,16 +373,21 @@ InviteSession::Exchange InviteSession::receiveResponse(const SipMessage &respons
     const unsigned int cseq = unsigned(std::max(0, response.cseqNumber()));
     if (method == "INVITE" && m_outgoing && m_invite && cseq == unsigned(m_invite->cseqNumber())) {
         const std::string tag = SipMessage::tagOf(response.header("To"));
+        // The dialog the answer makes (section 12.1.2): the callee's tag, its Contact as the
+        // target, and the route set from its Record-Route, reversed.
+        auto takeDialog = [this, &response, &tag] {
+            m_remoteTag = tag;
+            if (const std::string target = contactOf(response); !target.empty())
+                m_remoteTarget = target;
+            m_routeSet = recordRoutes(response);
+            std::reverse(m_routeSet.begin(), m_routeSet.end());
+            m_routeSetFixed = true;
+        };
         if (code < 200) {
             // A provisional answer with a tag opens the early dialog: its route set and target
             // hold until the 2xx (section 12.1.2).
             if (code > 100 && !tag.empty() && m_remoteTag.empty()) {
-                m_remoteTag = tag;
-                if (const std::string target = contactOf(response); !target.empty())
-                    m_remoteTarget = target;
-                m_routeSet = recordRoutes(response);
-                std::reverse(m_routeSet.begin(), m_routeSet.end());
-                m_routeSetFixed = true;
+                takeDialog();
             }
             return Exchange::Invite;
         }
@@ -390,12 +395,7 @@ InviteSession::Exchange InviteSession::receiveResponse(const SipMessage &respons
             return Exchange::Invite; // the INVITE transaction acknowledges a refusal
         if (!m_confirmed) {
             m_confirmed = true;
-            m_remoteTag = tag;
-            if (const std::string target = contactOf(response); !target.empty())
-                m_remoteTarget = target;
-            m_routeSet = recordRoutes(response);
-            std::reverse(m_routeSet.begin(), m_routeSet.end());
-            m_routeSetFixed = true;
+            takeDialog();
             if (!response.body().empty())
                 offerReceived();
         } else if (tag != m_remoteTag) {

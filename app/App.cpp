@@ -23,6 +23,8 @@
 #include "model/auth/AccountManager.h"
 #include "core/edge/EdgeStatusCore.h"
 #include "model/edge/EdgeService.h"
+#include "tool/crash/SentryReporter.h"
+#include "tool/desktop/DesktopTools.h"
 #include "core/setting/SettingsCore.h"
 #include "core/translator/DefaultTranslatorCore.h"
 #include "model/auth/LineSecrets.h"
@@ -43,6 +45,7 @@
 #include "tool/logger/StartupTrace.h"
 #include "core/update/UpdateInstallGuard.h"
 
+#include <QFileSelector>
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <QDir>
@@ -492,6 +495,7 @@ void App::showStartFailure(const QString &title, const QString &text) {
 
 void App::buildUi(const QSharedPointer<SettingsCore> &settings, bool crashReportConsent) {
     Thread::mustBeInMainThread(log().arg(u"void App::buildUi()"_s));
+    DesktopTools::init();
     // Crash reporting starts only with the user's consent. The edge tag is kept either way, so
     // that reports carry it as soon as reporting starts.
     const bool reporting = SentryReporter::start(sentryOptions(crashReportConsent));
@@ -508,8 +512,14 @@ void App::buildUi(const QSharedPointer<SettingsCore> &settings, bool crashReport
         std::_Exit(2);
     }
     StartupTrace::mark("event loop: UI step");
-    if (!m_engine)
+    if (!m_engine) {
         m_engine = new QQmlApplicationEngine(this);
+        // A document that cannot be made says so in the crash report's trail.
+        connect(m_engine, &QQmlApplicationEngine::objectCreationFailed, this, [](const QUrl &url) {
+            qCritical().noquote() << u"QML object creation failed: %1"_s.arg(url.toString());
+            SentryReporter::addErrorBreadcrumb(u"qml"_s, u"QML object creation failed: %1"_s.arg(url.toString()));
+        });
+    }
     m_settings = settings;
     // The inbox masks numbers and names while the privacy mode is on.
     if (m_voicemailInbox && m_settings) {
@@ -521,6 +531,12 @@ void App::buildUi(const QSharedPointer<SettingsCore> &settings, bool crashReport
         });
     }
     m_engine->addImportPath(u"qrc:/qt/qml"_s);
+    // A document may come in a "custom" variant of a build's own, chosen over the plain one.
+    const QStringList extraSelectors{u"custom"_s};
+    m_engine->setExtraFileSelectors(extraSelectors);
+    QFileSelector selectors;
+    selectors.setExtraSelectors(extraSelectors);
+    qInfo().noquote() << log().arg(u"Activated selectors: "_s + selectors.allSelectors().join(u", "_s));
     // What the documents reach from the application side: types, singletons, image providers
     // and the focus navigator.
     initCppInterfaces();

@@ -140,6 +140,11 @@ class App : public SingleApplication, public AbstractObject, public IApplication
     Q_PROPERTY(QObject *lineDetails READ getLineDetails CONSTANT)
     Q_PROPERTY(QObject *preDial READ getPreDial CONSTANT)
     Q_PROPERTY(VoicemailDropCore *voicemail READ voicemail CONSTANT)
+    // What the About panel shows of this build and the libraries under it.
+    Q_PROPERTY(QString shortApplicationVersion READ getShortApplicationVersion CONSTANT)
+    Q_PROPERTY(QString qtVersion READ getQtVersion CONSTANT)
+    Q_PROPERTY(QString gitBranchName READ getGitBranchName CONSTANT)
+    Q_PROPERTY(QString sdkVersion READ getSdkVersion CONSTANT)
     // Milliseconds left before a pending OpenID sign-in times out; screens that show seconds
     // convert on their side.
     Q_PROPERTY(int remainingTimeBeforeOidcTimeout READ getRemainingTimeBeforeOidcTimeout WRITE
@@ -481,6 +486,12 @@ public:
     QObject *getVoicemailGreeting() const;
     QObject *getLineDetails() const;
     QObject *getPreDial() const;
+    // The short version and the source branch fixed at build time, the Qt library found at run
+    // time, the SDK's version as built.
+    static QString getShortApplicationVersion();
+    static QString getQtVersion();
+    static QString getGitBranchName();
+    static QString getSdkVersion();
     VoicemailDropCore *voicemail() const { return m_voicemailDrop.data(); }
     AfterCallOutcomeCore *afterCallOutcome() const { return m_afterCallOutcome; }
     HttpOutcomeSender *outcomeSender() const { return m_outcomeSender; }

@@ -197,5 +197,26 @@ void App::initQmlEngine(QQmlEngine *engine) {
     static auto *navigator = new FocusNavigator(QCoreApplication::instance());
     static auto *activator = new EnterKeyActivator(QCoreApplication::instance());
     Q_UNUSED(activator)
+    // The product and its maker as the documents name them (the window's title, About).
+    engine->rootContext()->setContextProperty(u"applicationVendor"_qs, QStringLiteral(RURU_VENDOR));
+    engine->rootContext()->setContextProperty(u"applicationName"_qs, u"RururarEzov"_qs);
+    engine->rootContext()->setContextProperty(u"applicationLicence"_qs, QStringLiteral(RURU_LICENCE));
     engine->rootContext()->setContextProperty(u"FocusNavigator"_qs, navigator);
+}
+
+QString App::getShortApplicationVersion() {
+    return QStringLiteral(RURU_VERSION);
+}
+
+QString App::getQtVersion() {
+    return QString::fromLatin1(qVersion());
+}
+
+QString App::getGitBranchName() {
+    return QStringLiteral(RURU_GIT_BRANCH);
+}
+
+// The SDK is built from this source tree: its version is the build's.
+QString App::getSdkVersion() {
+    return QStringLiteral(RURU_VERSION);
 }

@@ -9,8 +9,9 @@
 
 using namespace Qt::StringLiterals;
 
-// The program run for real on an X display: it starts, shows its main window, runs a test
-// instance beside itself, and an interrupt ends it through its event loop with 2.
+// The program run for real on an X display: it starts, shows its main window on the sign-in
+// page, runs a test instance beside itself, and an interrupt ends it through its event loop
+// with 2.
 class TestAppRun : public QObject {
     Q_OBJECT
 
@@ -55,6 +56,11 @@ private slots:
                                  120000);
         QByteArray output = primary.readAll();
         QVERIFY2(primary.state() == QProcess::Running, output.right(4000).constData());
+        // A fresh profile: the sign-in page, chosen once the account list has loaded.
+        QTRY_VERIFY_WITH_TIMEOUT((output += primary.readAll()).contains("[QuilletNav] initial-stack=LoginPage") ||
+                                     primary.state() == QProcess::NotRunning,
+                                 120000);
+        QVERIFY2(output.contains("[QuilletNav] page=LoginPage"), output.right(4000).constData());
 
         // A test instance beside it runs in full instead of forwarding: it stays up.
         QProcess instance;

@@ -1,0 +1,94 @@
+import QtQuick
+import QtTest
+import Tavrel
+
+// Renders of the windows and the sign-in page to PNG files under the build folder, for a person
+// to look at: the main window's splash (no core runs in the test runner), the sign-in page and
+// its About dialog, a stack of toasts and a confirmation popup over a window. Under Xvfb, so
+// that the graphical effects draw.
+TestCase {
+    id: root
+    name: "PageRenders"
+    when: windowShown
+    visible: true
+    width: 1100
+    height: 760
+
+    Component {
+        id: mainWindowComponent
+        MainWindow {
+            width: 1100
+            height: 760
+            visible: true
+        }
+    }
+    Component {
+        id: windowComponent
+        AbstractWindow {
+            width: 900
+            height: 640
+            visible: true
+            color: DefaultStyle.grey_1000
+        }
+    }
+    Component {
+        id: loginPageComponent
+        LoginPage {
+            width: root.width
+            height: root.height
+        }
+    }
+
+    function initTestCase() {
+        DefaultStyle.dp = 0.98
+    }
+    function save(item, name) {
+        const path = renderDir + "/" + name + ".png"
+        let done = false
+        waitForRendering(item)
+        item.grabToImage(result => { done = result.saveToFile(path) })
+        tryVerify(() => done, 5000, "render " + name)
+    }
+
+    function test_splash() {
+        const window = createTemporaryObject(mainWindowComponent, root)
+        verify(window)
+        tryCompare(window, "visible", true)
+        // No core runs here: the splash shows and no page exists.
+        compare(window.currentPageName(), "")
+        wait(200)
+        save(window.contentItem, "MainWindow_splash")
+    }
+
+    function test_signInAndAbout() {
+        const page = createTemporaryObject(loginPageComponent, root)
+        verify(page)
+        compare(page.aboutDialog.title, "About RururarEzov")
+        save(root.Window.window.contentItem, "LoginPage_standalone")
+        page.aboutDialog.open()
+        tryCompare(page.aboutDialog, "opened", true)
+        wait(200)
+        save(root.Window.window.contentItem, "LoginPage_about")
+        keyClick(Qt.Key_Escape)
+        tryCompare(page.aboutDialog, "opened", false)
+    }
+
+    function test_popups() {
+        const window = createTemporaryObject(windowComponent, root)
+        verify(window)
+        tryCompare(window, "visible", true)
+        window.showInformationPopup("Saved", "Changes have been saved")
+        window.showInformationPopup("Error", "Couldn't place the call: Not connected", false)
+        window.showInformationPopup("Call forwarded", "Your correspondent has been transferred to the selected contact")
+        tryCompare(window.popupLayout.popupList[2], "opened", true)
+        wait(300)
+        save(window.contentItem, "AbstractWindow_toasts")
+        window.showConfirmationLambdaPopup("Quit RururarEzov?", "Calls in progress will end.", "", () => {})
+        wait(300)
+        save(window.contentItem, "AbstractWindow_confirmation")
+        window.showLoadingPopup("Transferring call...", true, () => {})
+        wait(300)
+        save(window.contentItem, "AbstractWindow_loading")
+        window.closeLoadingPopup()
+    }
+}

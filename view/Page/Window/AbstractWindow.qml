@@ -1,0 +1,320 @@
+import QtQuick
+import QtQuick.Controls.Basic as Control
+import QtQuick.Layouts
+import DesktopToolsCpp
+import SettingsCpp
+import UtilsCpp
+import Tavrel
+import "qrc:/qt/qml/Tavrel/view/Control/Tool/Helper/utils.js" as Utils
+import "qrc:/qt/qml/Tavrel/view/Style/buttonStyle.js" as ButtonStyle
+
+// The base of the application's windows: their geometry, the activity and screen-saver
+// reports, and the popup services pages and native code use (toasts stacked in the
+// bottom-right corner, one loading popup, confirmation popups, the address chooser behind the
+// contact actions) and the frames-per-second overlay. A window that derives from it names its
+// root "mainWindow", so that a page reaches the services of whichever window shows it.
+Control.ApplicationWindow {
+    id: mainWindow
+
+    readonly property bool isFullscreen: visibility === Window.FullScreen
+    readonly property alias popupLayout: popupLayout
+    readonly property alias loadingPopup: loadingPopup
+    readonly property string errorTitle: Utils.textOr(qsTr("information_popup_error_title"), "information_popup_error_title", "Error")
+
+    // A toast: the oldest one sits in the corner, newer ones stack above it.
+    function showInformationPopup(title: string, description: string, isSuccess: var): void {
+        const popup = popupComp.createObject(popupLayout, {
+            title: title,
+            description: description,
+            isSuccess: isSuccess === undefined ? true : !!isSuccess,
+            index: popupLayout.popupList.length
+        })
+        if (!popup)
+            return
+        popup.closePopup.connect(removeFromPopupLayout)
+        popupLayout.popupList.push(popup)
+        popupLayout.popupListChanged()
+        popup.open()
+    }
+    function removeFromPopupLayout(index: int): void {
+        if (index < 0 || index >= popupLayout.popupList.length)
+            return
+        const popup = popupLayout.popupList[index]
+        popupLayout.popupList.splice(index, 1)
+        popupLayout.popupListChanged()
+        // Nothing refers to a closed toast; it goes once its closing has run.
+        if (popup)
+            Qt.callLater(popup.destroy)
+    }
+    function showLoadingPopup(text: string, cancelButtonVisible: var, callback: var): void {
+        loadingPopup.text = text
+        loadingPopup.callback = callback
+        loadingPopup.cancelButtonVisible = cancelButtonVisible === undefined ? false : !!cancelButtonVisible
+        loadingPopup.open()
+    }
+    function closeLoadingPopup(): void {
+        loadingPopup.close()
+    }
+    // The request form: the request's message and details, no title; the answer goes to the
+    // request's result. Both forms hand the popup back, for a caller that closes it itself.
+    function showConfirmationPopup(requestDialog: var): var {
+        console.log("Showing confirmation popup")
+        const popup = confirmPopupComp.createObject(popupLayout, { requestDialog: requestDialog })
+        if (popup)
+            popup.open()
+        return popup
+    }
+    // The callback form: 1 for the accepting button, 0 for the rejecting one; nothing when the
+    // popup closes otherwise (Escape).
+    function showConfirmationLambdaPopup(title: string, text: string, details: string, callback: var,
+                                         firstButtonText: var, secondButtonText: var, customContent: var): var {
+        console.log("Showing confirmation lambda popup")
+        const properties = {
+            title: title,
+            text: text,
+            details: details,
+            callback: callback,
+            titleColor: DefaultStyle.main1_500_main
+        }
+        if (firstButtonText !== undefined && firstButtonText !== null && firstButtonText !== "")
+            properties.firstButtonText = firstButtonText
+        if (secondButtonText !== undefined && secondButtonText !== null && secondButtonText !== "")
+            properties.secondButtonText = secondButtonText
+        const popup = confirmPopupComp.createObject(popupLayout, properties)
+        if (!popup)
+            return null
+        if (customContent !== undefined && customContent !== null)
+            popup.content = customContent
+        popup.open()
+        return popup
+    }
+
+    // The one address of a contact the actions use without asking: its default address, else
+    // its first phone number.
+    function singleAddressOf(contact: var): string {
+        const core = contact.core
+        if (core.defaultAddress && core.defaultAddress !== "")
+            return core.defaultAddress
+        const numbers = core.phoneNumbers
+        if (numbers && numbers.length > 0 && numbers[0].address)
+            return numbers[0].address
+        return ""
+    }
+    // Runs the action on the contact's address, through the chooser when it has several.
+    function actOnContactAddress(contact: var, parentItem: var, action: var, chooserOnly: var): void {
+        const addresses = contact.core.allAddresses || []
+        if (addresses.length > 1) {
+            const chooser = addressChooserPopupComp.createObject(null, { contact: contact })
+            if (!chooser)
+                return
+            chooser.parent = parentItem ? parentItem : mainWindow.contentItem
+            chooser.addressChosen.connect(address => {
+                action(address)
+                chooser.close()
+            })
+            chooser.open()
+            return
+        }
+        const address = chooserOnly === true ? contact.core.defaultAddress : singleAddressOf(contact)
+        if (address && address !== "")
+            action(address)
+    }
+    // Places a call to a listed contact. It passes the pre-dial gate and the dial latch like
+    // every other dial: the gate's answer for the address decides.
+    function startCallWithContact(contact: var, videoEnabled: bool, parentItem: var, extraOptions: var): void {
+        if (!contact || !contact.core)
+            return
+        console.log("START CALL WITH", contact.core.fullName, "addresses count", (contact.core.allAddresses || []).length)
+        const options = { "localVideoEnabled": videoEnabled }
+        if (extraOptions)
+            for (const key in extraOptions)
+                options[key] = extraOptions[key]
+        actOnContactAddress(contact, parentItem, address => mainWindow.dialThroughGate(address, options), false)
+    }
+    // TODO(issue 39): take the calls tab's shared dial latch and gate helper here once they are
+    // in; until then the pre-dial object answers for the address, and an answer it does not
+    // know, or no answer at all, places no call (the gate fails closed).
+    function dialThroughGate(address: string, options: var): void {
+        const answer = gateAnswerFor(address)
+        if (answer === "allow") {
+            UtilsCpp.createCall(address, options)
+        } else if (answer === "confirm") {
+            showConfirmationLambdaPopup("Call anyway?", "It is outside the calling hours of this number.", "", accepted => {
+                // Asked again: the answer may have changed while the question was open.
+                const again = gateAnswerFor(address)
+                if (accepted === 1 && (again === "allow" || again === "confirm"))
+                    UtilsCpp.createCall(address, options)
+                else if (accepted === 1)
+                    showInformationPopup(errorTitle, refusalText(again), false)
+            }, "", "Call anyway")
+        } else {
+            showInformationPopup(errorTitle, refusalText(answer), false)
+        }
+    }
+    function gateAnswerFor(address: string): string {
+        const gate = AppCpp.preDial
+        if (!gate || typeof gate.gateForAddress !== "function")
+            return "unavailable"
+        return String(gate.gateForAddress(address))
+    }
+    function refusalText(answer: string): string {
+        if (answer === "block-dnc")
+            return "This number is on the do-not-call list."
+        if (answer === "block-hours")
+            return "It is outside the calling hours of this number."
+        return "The number could not be checked; the call was not placed."
+    }
+    function sendMessageToContact(contact: var, parentItem: var): void {
+        if (!contact || !contact.core)
+            return
+        console.log("SEND MESSAGE TO", contact.core.fullName, "addresses count", (contact.core.allAddresses || []).length)
+        actOnContactAddress(contact, parentItem, address => {
+            if (typeof mainWindow.displayChatPage === "function")
+                mainWindow.displayChatPage(address)
+        }, true)
+    }
+    function transferCallToContact(call: var, contact: var, parentItem: var): void {
+        if (!contact || !contact.core || !call)
+            return
+        console.log("[AbstractWindow] Transfer call to", contact.core.fullName, "addresses count",
+                    (contact.core.allAddresses || []).length, call)
+        actOnContactAddress(contact, parentItem, address => call.core.lTransferCall(address), false)
+    }
+
+    x: 0
+    y: 0
+    width: Math.min(Utils.getSizeWithScreenRatio(1512), Screen.desktopAvailableWidth)
+    height: Math.min(Utils.getSizeWithScreenRatio(982), Screen.desktopAvailableHeight)
+
+    onActiveChanged: {
+        if (active)
+            UtilsCpp.setLastActiveWindow(mainWindow)
+    }
+    // A host without the application object (a test runner) has no activity to report.
+    onVisibilityChanged: {
+        if (typeof AppCpp.handleAppActivity === "function")
+            AppCpp.handleAppActivity()
+    }
+    // Full screen holds the screen saver off; leaving it lets the screen saver run again.
+    onIsFullscreenChanged: {
+        if ("screenSaverStatus" in DesktopToolsCpp)
+            DesktopToolsCpp.screenSaverStatus = !isFullscreen
+    }
+    Component.onDestruction: {
+        if (UtilsCpp.getLastActiveWindow() === mainWindow)
+            UtilsCpp.setLastActiveWindow(null)
+    }
+
+    // A click on no control takes the focus off the text field that had it.
+    MouseArea {
+        anchors.fill: parent
+        z: -1
+        onClicked: mainWindow.contentItem.forceActiveFocus()
+    }
+
+    ColumnLayout {
+        id: popupLayout
+
+        property var popupList: []
+        readonly property int popupCount: popupList.length
+        property real nextY: mainWindow.height
+
+        // Oldest at the bottom, each newer one 15 pixels above the one before.
+        function placePopups(): void {
+            nextY = mainWindow.height
+            for (let i = 0; i < popupList.length; ++i) {
+                const popup = popupList[i]
+                if (!popup)
+                    continue
+                popup.y = nextY - popup.height
+                popup.index = i
+                nextY = nextY - popup.height - 15
+            }
+        }
+
+        anchors.fill: parent
+        onPopupCountChanged: placePopups()
+    }
+
+    LoadingPopup {
+        id: loadingPopup
+
+        objectName: "loadingPopup"
+        parent: mainWindow.contentItem
+        modal: true
+        closePolicy: Control.Popup.NoAutoClose
+        anchors.centerIn: parent
+        padding: Utils.getSizeWithScreenRatio(20)
+        underlineColor: DefaultStyle.hairline
+        radius: Utils.getSizeWithScreenRatio(15)
+    }
+
+    FPSCounter {
+        id: fpsCounter
+
+        objectName: "fpsCounter"
+        parent: mainWindow.contentItem
+        anchors.top: parent.top
+        anchors.left: parent.left
+        height: 50
+        width: fpsText.implicitWidth
+        z: 100
+        visible: !SettingsCpp.hideFps
+
+        Text {
+            id: fpsText
+
+            anchors.verticalCenter: parent.verticalCenter
+            identityText: Utils.textOr(qsTr("fps_counter"), "fps_counter", "%1 FPS").arg(fpsCounter.fps)
+            font.bold: true
+            font.italic: true
+            font.pixelSize: Utils.getSizeWithScreenRatio(14)
+            color: fpsCounter.fps < 30 ? DefaultStyle.danger_500_main : DefaultStyle.main2_900
+        }
+    }
+
+    Component {
+        id: popupComp
+
+        InformationPopup {
+            objectName: "informationPopup"
+        }
+    }
+
+    Component {
+        id: confirmPopupComp
+
+        Dialog {
+            id: confirmPopup
+
+            property var requestDialog: null
+            property var callback: requestDialog ? requestDialog.result : null
+
+            function answer(value: int): void {
+                if (requestDialog)
+                    requestDialog.result(value)
+                else if (typeof callback === "function")
+                    callback(value)
+            }
+
+            objectName: "confirmationPopup"
+            text: requestDialog ? requestDialog.message : ""
+            details: requestDialog ? requestDialog.details : ""
+            width: Utils.getSizeWithScreenRatio(hasTitle ? 637 : 278)
+            firstButtonAccept: !hasTitle
+            secondButtonAccept: hasTitle
+            radius: details !== "" ? 0 : Utils.getSizeWithScreenRatio(DefaultStyle.radiusLg ?? 12)
+            onAccepted: answer(1)
+            onRejected: answer(0)
+            onClosed: Qt.callLater(confirmPopup.destroy)
+        }
+    }
+
+    Component {
+        id: addressChooserPopupComp
+
+        AddressChooserPopup {
+            onClosed: Qt.callLater(destroy)
+        }
+    }
+}

@@ -1,0 +1,305 @@
+import QtQuick
+import QtQuick.Controls.Basic as Control
+import SettingsCpp
+import UtilsCpp
+import Tavrel
+import "qrc:/qt/qml/Tavrel/view/Control/Tool/Helper/utils.js" as Utils
+
+// The application's main window: a splash until the phone core runs, then one page, the
+// sign-in page while no account exists and the main layout once one does; the sign-in page
+// over everything while the core is in state 4. It asks for a line's password again, one
+// dialog at a time, and reports each page change on the console for tools that watch it.
+AbstractWindow {
+    id: mainWindow
+
+    property var accountProxy
+    property bool authenticationPopupOpened: false
+    readonly property Control.StackView stackView: mainStackViewLoader.item
+    // The after-call outcome panel's place; it stays empty until that panel exists.
+    readonly property alias afterCallPanel: afterCallPanel
+
+    // A new outgoing call became current (its call window is open).
+    signal callCreated()
+
+    function currentPageName(): string {
+        const stack = stackView
+        if (!stack || !stack.currentItem)
+            return ""
+        return stack.currentItem.objectName || ""
+    }
+    function markerName(): string {
+        const name = currentPageName()
+        return name === "" ? "none" : name.charAt(0).toUpperCase() + name.slice(1)
+    }
+    function reportPage(): void {
+        console.log("[QuilletNav] page=" + markerName())
+    }
+    function reportInitialStack(): void {
+        console.log("[QuilletNav] initial-stack=" + markerName())
+    }
+    function mainPage(): var {
+        return currentPageName() === "mainPage" ? stackView.currentItem : null
+    }
+    function replacePage(component: Component, transition: var): void {
+        if (stackView.depth === 0)
+            stackView.push(component, {}, Control.StackView.Immediate)
+        else
+            stackView.replace(stackView.currentItem, component, {}, transition)
+    }
+    function openMainPage(): void {
+        if (!stackView || currentPageName() === "mainPage")
+            return
+        replacePage(mainPageComponent, Control.StackView.Immediate)
+        reportPage()
+    }
+    function openMainPageLater(): void {
+        Qt.callLater(openMainPageIfRegistered)
+    }
+    function openMainPageIfRegistered(): void {
+        if (stackView && LoginPageCpp.registrationState === TavrelEnums.RegistrationState.Ok)
+            openMainPage()
+    }
+    function openLoginPageLater(): void {
+        Qt.callLater(openLoginPageIfSignedOut)
+    }
+    function openLoginPageIfSignedOut(): void {
+        if (!stackView || !accountProxy || !accountProxy.isInitialized || accountProxy.haveAccount)
+            return
+        if (currentPageName() !== "mainPage")
+            return
+        LoginPageCpp.resetAfterSignOut()
+        replacePage(loginPageComponent, Control.StackView.Immediate)
+        reportPage()
+    }
+    function initStackViewItem(): void {
+        if (!stackView || !accountProxy || !accountProxy.isInitialized)
+            return
+        if (accountProxy.haveAccount) {
+            openMainPage()
+        } else if (currentPageName() !== "loginPage") {
+            replacePage(loginPageComponent, Control.StackView.Immediate)
+            reportPage()
+        }
+        reportInitialStack()
+    }
+    // The proxy that reported itself initialised decides the first page.
+    function adoptProxy(proxy: var): void {
+        if (!proxy || !proxy.isInitialized || accountProxyLoader.item !== proxy)
+            return
+        accountProxy = proxy
+        initStackViewItem()
+    }
+    function goToLogin(): void {
+        if (stackView)
+            replacePage(loginPageComponent, Control.StackView.ReplaceTransition)
+    }
+    // The page of that object name, as a user's navigation would show it.
+    function showPage(name: string): void {
+        if (name === "mainPage") {
+            openMainPage()
+        } else if (name === "loginPage" && stackView && currentPageName() !== "loginPage") {
+            replacePage(loginPageComponent, Control.StackView.Immediate)
+            reportPage()
+        }
+    }
+    // The entry points of the rest of the application: each shows the main layout first.
+    function withMainPage(action: var): void {
+        openMainPage()
+        const page = mainPage()
+        if (page)
+            action(page)
+    }
+    function goToCallHistory(address: string): void {
+        withMainPage(page => page.goToCallHistory(address))
+    }
+    function goToNewCall(): void {
+        withMainPage(page => page.goToNewCall())
+    }
+    function displayContactPage(contactAddress: string): void {
+        withMainPage(page => page.displayContactPage(contactAddress))
+    }
+    function displayCreateContactPage(name: string, contactAddress: string): void {
+        withMainPage(page => page.createContact(name, contactAddress))
+    }
+    function displayChatPage(contactAddress: string): void {
+        withMainPage(page => page.displayChatPage(contactAddress))
+    }
+    function openChat(chat: var): void {
+        withMainPage(page => page.openChat(chat))
+    }
+    function scheduleMeeting(subject: string, addresses: var): void {
+        withMainPage(page => page.scheduleMeeting(subject, addresses))
+    }
+    function transferCallSucceed(): void {
+        openMainPage()
+        showInformationPopup(Utils.textOr(qsTr("call_transfer_successful_toast_title"), "call_transfer_successful_toast_title", "Call forwarded"),
+                             Utils.textOr(qsTr("call_transfer_successful_toast_message"), "call_transfer_successful_toast_message",
+                                          "Your correspondent has been transferred to the selected contact"), true)
+    }
+    // Asks for a line's password again. Dropped while a dialog is open or the sign-in page shows.
+    function reauthenticateAccount(identity: string, domain: string, callback: var): void {
+        if (authenticationPopupOpened)
+            return
+        if (currentPageName() === "loginPage")
+            return
+        console.log("Showing authentication dialog")
+        const dialog = authenticationPopupComp.createObject(mainWindow, {
+            identity: identity,
+            domain: domain,
+            callback: callback
+        })
+        if (!dialog)
+            return
+        dialog.open()
+        dialog.announce()
+    }
+
+    title: applicationName
+    color: DefaultStyle.grey_1000
+    minimumWidth: Utils.getSizeWithScreenRatio(1020)
+    minimumHeight: Utils.getSizeWithScreenRatio(700)
+    flags: Qt.Window
+    visible: false
+
+    onCallCreated: {
+        const page = mainPage()
+        if (page)
+            page.callCreated()
+    }
+
+    Loader {
+        id: accountProxyLoader
+
+        active: AppCpp.coreStarted === true
+        sourceComponent: AccountProxy {
+            id: proxy
+
+            // A proxy made after a restart of the core is initialised from its creation and
+            // reports no change: its first page is chosen all the same.
+            Component.onCompleted: {
+                if (isInitialized)
+                    Qt.callLater(mainWindow.adoptProxy, proxy)
+            }
+            onInitializedChanged: {
+                if (isInitialized)
+                    mainWindow.adoptProxy(proxy)
+            }
+        }
+    }
+
+    Connections {
+        target: mainWindow.accountProxy ? mainWindow.accountProxy : null
+        ignoreUnknownSignals: true
+
+        function onHaveAccountChanged(): void {
+            if (!mainWindow.accountProxy.haveAccount)
+                mainWindow.openLoginPageLater()
+        }
+    }
+    Connections {
+        target: LoginPageCpp
+
+        function onRegistrationStateChanged(): void {
+            if (LoginPageCpp.registrationState === TavrelEnums.RegistrationState.Ok)
+                mainWindow.openMainPageLater()
+        }
+    }
+    Connections {
+        target: SettingsCpp
+        ignoreUnknownSignals: true
+
+        function onIsSavedChanged(): void {
+            if (SettingsCpp.isSaved)
+                UtilsCpp.showInformationPopup(Utils.textOr(qsTr("information_popup_success_title"), "information_popup_success_title", "Saved"),
+                                              Utils.textOr(qsTr("information_popup_changes_saved"), "information_popup_changes_saved",
+                                                           "Changes have been saved"), true, mainWindow)
+        }
+    }
+
+    Loader {
+        id: mainStackViewLoader
+
+        objectName: "mainStackViewLoader"
+        anchors.fill: parent
+        active: AppCpp.coreStarted === true
+        sourceComponent: Control.StackView {
+            objectName: "mainStackView"
+        }
+    }
+
+    Loader {
+        id: splashLoader
+
+        objectName: "splash"
+        anchors.fill: parent
+        active: AppCpp.coreStarted !== true
+        sourceComponent: Rectangle {
+            color: "#000000"
+
+            Image {
+                anchors.centerIn: parent
+                width: Utils.getSizeWithScreenRatio(395)
+                height: Utils.getSizeWithScreenRatio(395)
+                source: AppIcons.splashscreenLogo
+                sourceSize.width: Utils.getSizeWithScreenRatio(395)
+                sourceSize.height: Utils.getSizeWithScreenRatio(395)
+                fillMode: Image.PreserveAspectFit
+            }
+        }
+    }
+
+    Loader {
+        id: loginOverlayLoader
+
+        objectName: "loginOverlay"
+        anchors.fill: parent
+        active: AppCpp.coreGlobalState === 4
+        sourceComponent: LoginPage {}
+    }
+
+    // PLACEHOLDER for the after-call outcome panel (object "afterCallPanel", fed with
+    // AppCpp.afterCallOutcome), which comes with the call-centre panels.
+    Item {
+        id: afterCallPanel
+
+        objectName: "afterCallPanel"
+        property var core: AppCpp.afterCallOutcome
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.rightMargin: 24
+        anchors.bottomMargin: 24
+        width: 380
+        height: 0
+        visible: false
+        z: 100
+    }
+
+    Component {
+        id: loginPageComponent
+
+        LoginPage {
+            objectName: "loginPage"
+        }
+    }
+    Component {
+        id: mainPageComponent
+
+        MainLayout {
+            objectName: "mainPage"
+            onAddAccountRequest: mainWindow.goToLogin()
+            onAccountRemoved: Qt.callLater(mainWindow.initStackViewItem)
+        }
+    }
+    Component {
+        id: authenticationPopupComp
+
+        AuthenticationDialog {
+            objectName: "authenticationDialog"
+            onOpened: mainWindow.authenticationPopupOpened = true
+            onClosed: {
+                mainWindow.authenticationPopupOpened = false
+                destroy()
+            }
+        }
+    }
+}

@@ -62,16 +62,24 @@ class TestMainWindow : public QObject, private CoreModelFixture {
         QMetaObject::invokeMethod(window(), "currentPageName", Q_RETURN_ARG(QVariant, name));
         return name.toString();
     }
-    QQuickItem *page() const {
-        for (auto *item : window()->contentItem()->findChildren<QQuickItem *>(pageName()))
-            if (item->isVisible())
-                return item;
+    // The item of that name in the visual tree under the root (a page stack's pages have no
+    // QObject parent to find them by).
+    static QQuickItem *findItem(QQuickItem *root, const QString &name) {
+        if (!root)
+            return nullptr;
+        for (QQuickItem *child : root->childItems()) {
+            if (child->objectName() == name)
+                return child;
+            if (QQuickItem *found = findItem(child, name))
+                return found;
+        }
         return nullptr;
     }
-    QQuickItem *control(const QString &name) const {
-        QQuickItem *current = page();
-        return current ? current->findChild<QQuickItem *>(name) : nullptr;
+    QQuickItem *page() const {
+        const QString name = pageName();
+        return name.isEmpty() ? nullptr : findItem(window()->contentItem(), name);
     }
+    QQuickItem *control(const QString &name) const { return findItem(page(), name); }
     // The sign-in object the window's documents use.
     LoginPage *signIn() const {
         QQmlComponent component(qmlEngine(window()));
@@ -216,7 +224,8 @@ private slots:
                 render(renderName);
             return;
         }
-        // Connect twice: the second press finds the attempt running and starts nothing.
+        // Connect, then Return in the password field before anything else runs: the second
+        // request finds the attempt running and starts nothing.
         click(u"connectButton"_s);
         if (login->busy()) {
             QCOMPARE(control(u"connectButton"_s)->property("text").toString(), u"Connecting"_s + QChar(0x2026));
@@ -224,10 +233,20 @@ private slots:
             QVERIFY(!control(u"passwordField"_s)->isEnabled());
             if (renderName == u"signin_retrying"_s)
                 render(u"signin_connecting"_s);
-            click(u"connectButton"_s);
         }
         QTRY_VERIFY_WITH_TIMEOUT(!login->busy(), 20000);
         QCOMPARE(busy.count(), online ? 2 : 0);
+        if (online) {
+            busy.clear();
+            control(u"passwordField"_s)->forceActiveFocus();
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QCoreApplication::sendEvent(window(), &press);
+            QVERIFY(login->busy());
+            QKeyEvent again(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QCoreApplication::sendEvent(window(), &again);
+            QTRY_VERIFY_WITH_TIMEOUT(!login->busy(), 20000);
+            QCOMPARE(busy.count(), 2);
+        }
         QCOMPARE(login->errorMessage(), message);
         QQuickItem *error = control(u"signInError"_s);
         QVERIFY(error && error->isVisible());

@@ -42,12 +42,18 @@ TestCase {
     function initTestCase() {
         DefaultStyle.dp = 0.98
     }
+    // The whole window, popups included: the root item under the content and the overlay.
+    function saveWindow(window, name) {
+        waitForRendering(window.contentItem)
+        const rootItem = window.contentItem.parent
+        grabImage(rootItem).save(renderDir + "/" + name + ".png")
+    }
     function save(item, name) {
         const path = renderDir + "/" + name + ".png"
         let done = false
         waitForRendering(item)
         item.grabToImage(result => { done = result.saveToFile(path) })
-        tryVerify(() => done, 5000, "render " + name)
+        tryVerify(() => done, 10000, "render " + name)
     }
 
     function test_splash() {
@@ -57,7 +63,7 @@ TestCase {
         // No core runs here: the splash shows and no page exists.
         compare(window.currentPageName(), "")
         wait(200)
-        save(window.contentItem, "MainWindow_splash")
+        saveWindow(window, "MainWindow_splash")
     }
 
     function test_signInAndAbout() {
@@ -82,13 +88,13 @@ TestCase {
         window.showInformationPopup("Call forwarded", "Your correspondent has been transferred to the selected contact")
         tryCompare(window.popupLayout.popupList[2], "opened", true)
         wait(300)
-        save(window.contentItem, "AbstractWindow_toasts")
+        saveWindow(window, "AbstractWindow_toasts")
         window.showConfirmationLambdaPopup("Quit RururarEzov?", "Calls in progress will end.", "", () => {})
         wait(300)
-        save(window.contentItem, "AbstractWindow_confirmation")
+        saveWindow(window, "AbstractWindow_confirmation")
         window.showLoadingPopup("Transferring call...", true, () => {})
         wait(300)
-        save(window.contentItem, "AbstractWindow_loading")
+        saveWindow(window, "AbstractWindow_loading")
         window.closeLoadingPopup()
     }
 }

@@ -80,6 +80,7 @@ Rectangle {
 
         RowLayout {
             Layout.fillWidth: true
+            Layout.fillHeight: false
             Layout.topMargin: Utils.getSizeWithScreenRatio(20)
             Layout.rightMargin: Utils.getSizeWithScreenRatio(32)
             spacing: 0
@@ -88,8 +89,14 @@ Rectangle {
                 Layout.fillWidth: true
             }
             BigButton {
+                id: aboutButton
+
                 objectName: "aboutButton"
                 Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
+                // Wide enough for icon and text: the button's own width leaves its text no room
+                // before it has a width.
+                Layout.preferredWidth: Math.ceil(aboutMetrics.advanceWidth) + icon.width + spacing + leftPadding
+                                       + rightPadding + Utils.getSizeWithScreenRatio(4)
                 icon.source: AppIcons.info
                 text: mainItem.aboutTitle
                 textSize: Typography.p1.pixelSize
@@ -98,12 +105,22 @@ Rectangle {
                 style: ButtonStyle.noBackground
                 Accessible.name: text
                 onClicked: aboutDialog.open()
+
+                TextMetrics {
+                    id: aboutMetrics
+
+                    text: aboutButton.text
+                    font.family: DefaultStyle.defaultFont
+                    font.pixelSize: aboutButton.textSize
+                    font.weight: Font.Bold
+                }
             }
         }
         RowLayout {
             id: titleRow
 
             Layout.fillWidth: true
+            Layout.fillHeight: false
             Layout.topMargin: Utils.getSizeWithScreenRatio(20)
             spacing: 0
         }

@@ -21,7 +21,8 @@ AbstractWindow {
     // A new outgoing call became current (its call window is open).
     signal callCreated()
 
-    function currentPageName(): string {
+    // Typed var: native callers read it as a variant.
+    function currentPageName(): var {
         const stack = stackView
         if (!stack || !stack.currentItem)
             return ""

@@ -89,6 +89,10 @@ private slots:
         if (!ended)
             stop(primary);
         QVERIFY(ended);
+        // A failure message is cut short: the whole output goes to the console first.
+        if (primary.exitStatus() != QProcess::NormalExit || primary.exitCode() != 2)
+            std::fprintf(stderr, "program ended with status %d, code %d; its output:\n%s\n",
+                         int(primary.exitStatus()), primary.exitCode(), output.constData());
         QCOMPARE(primary.exitStatus(), QProcess::NormalExit);
         QCOMPARE(primary.exitCode(), 2);
         // The console redacts numbers: the line is there, the code is the process's status.

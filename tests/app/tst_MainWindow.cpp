@@ -105,8 +105,10 @@ class TestMainWindow : public QObject, private CoreModelFixture {
         QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier,
                           button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
     }
-    void render(const QString &name) {
-        QCoreApplication::processEvents();
+    // Drawn now; with settle, once the events waiting have run.
+    void render(const QString &name, bool settle = true) {
+        if (settle)
+            QCoreApplication::processEvents();
         const QImage image = window()->grabWindow();
         QVERIFY(!image.isNull());
         QVERIFY(image.save(m_renders + u"/MainWindow_"_s + name + u".png"_s));
@@ -232,7 +234,7 @@ private slots:
             QVERIFY(!control(u"connectButton"_s)->isEnabled());
             QVERIFY(!control(u"passwordField"_s)->isEnabled());
             if (renderName == u"signin_retrying"_s)
-                render(u"signin_connecting"_s);
+                render(u"signin_connecting"_s, false);
         }
         QTRY_VERIFY_WITH_TIMEOUT(!login->busy(), 20000);
         QCOMPARE(busy.count(), online ? 2 : 0);

@@ -307,7 +307,10 @@ private slots:
     // request over the sign-in page is dropped.
     void entryPointsWhileSignedOut() {
         QCOMPARE(pageName(), u"loginPage"_s);
-        QVERIFY(QMetaObject::invokeMethod(window(), "displayContactPage", Q_ARG(QString, u"sip:ana@example.org"_s)));
+        // As the facade calls them: by name, with variants.
+        QVERIFY(QMetaObject::invokeMethod(window(), "showInformationPopup", Q_ARG(QVariant, u"Saved"_s),
+                                          Q_ARG(QVariant, u"Changes have been saved"_s), Q_ARG(QVariant, true)));
+        QVERIFY(QMetaObject::invokeMethod(window(), "displayContactPage", Q_ARG(QVariant, u"sip:ana@example.org"_s)));
         QCOMPARE(pageName(), u"mainPage"_s);
         QVERIFY(QMetaObject::invokeMethod(window(), "showPage", Q_ARG(QString, u"loginPage"_s)));
         QCOMPARE(pageName(), u"loginPage"_s);

@@ -21,11 +21,12 @@ Control.ApplicationWindow {
     readonly property alias loadingPopup: loadingPopup
     readonly property string errorTitle: Utils.textOr(qsTr("information_popup_error_title"), "information_popup_error_title", "Error")
 
-    // A toast: the oldest one sits in the corner, newer ones stack above it.
-    function showInformationPopup(title: string, description: string, isSuccess: var): void {
+    // A toast: the oldest one sits in the corner, newer ones stack above it. Variants: native
+    // code calls it by name with variants.
+    function showInformationPopup(title: var, description: var, isSuccess: var): void {
         const popup = popupComp.createObject(popupLayout, {
-            title: title,
-            description: description,
+            title: String(title ?? ""),
+            description: String(description ?? ""),
             isSuccess: isSuccess === undefined ? true : !!isSuccess,
             index: popupLayout.popupList.length
         })

@@ -103,7 +103,8 @@ AbstractWindow {
             reportPage()
         }
     }
-    // The entry points of the rest of the application: each shows the main layout first.
+    // The entry points of the rest of the application: each shows the main layout first. Those
+    // native code calls by name take variants, which is what it passes.
     function withMainPage(action: var): void {
         openMainPage()
         const page = mainPage()
@@ -116,10 +117,10 @@ AbstractWindow {
     function goToNewCall(): void {
         withMainPage(page => page.goToNewCall())
     }
-    function displayContactPage(contactAddress: string): void {
+    function displayContactPage(contactAddress: var): void {
         withMainPage(page => page.displayContactPage(contactAddress))
     }
-    function displayCreateContactPage(name: string, contactAddress: string): void {
+    function displayCreateContactPage(name: var, contactAddress: var): void {
         withMainPage(page => page.createContact(name, contactAddress))
     }
     function displayChatPage(contactAddress: string): void {
@@ -138,7 +139,7 @@ AbstractWindow {
                                           "Your correspondent has been transferred to the selected contact"), true)
     }
     // Asks for a line's password again. Dropped while a dialog is open or the sign-in page shows.
-    function reauthenticateAccount(identity: string, domain: string, callback: var): void {
+    function reauthenticateAccount(identity: var, domain: var, callback: var): void {
         if (authenticationPopupOpened)
             return
         if (currentPageName() === "loginPage")

@@ -535,7 +535,7 @@ void App::buildUi(const QSharedPointer<SettingsCore> &settings, bool crashReport
                 setLocale(m_settings->getConfigLocale());
         });
         setAutoStart(m_settings->getAutoStart());
-        setQuitOnLastWindowClosed(m_settings->getExitOnClose());
+        applyCloseBehaviour();
         connect(m_settings.get(), &SettingsCore::autoStartChanged, this,
                 [this] { setAutoStart(m_settings && m_settings->getAutoStart()); });
         connect(m_settings.get(), &SettingsCore::exitOnCloseChanged, this, &App::onExitOnCloseChanged,
@@ -578,7 +578,8 @@ void App::onMainWindowCreated(QObject *window) {
     if (QSystemTrayIcon::isSystemTrayAvailable())
         setSysTrayIcon();
     else
-        qWarning() << "System tray not found on this system.";
+        qInfo().noquote() << log().arg(u"No system tray on this desktop: closing the window ends the program"_s);
+    applyCloseBehaviour();
     if (auto *quickWindow = qobject_cast<QWindow *>(window)) {
         if (!m_parser.isSet(u"minimized"_s)) {
             quickWindow->show();
@@ -596,6 +597,9 @@ void App::startSmokeSignIn(QObject *window) {
     const QString instanceId = testInstanceId();
     if (SmokeSignIn::requested(QCoreApplication::arguments(), instanceId)) {
         m_smokeSignIn = new SmokeSignIn(instanceId, m_engine, qobject_cast<QQuickWindow *>(window), this);
+        // A smoke run is a check: it ends with its verdict as the exit code.
+        connect(m_smokeSignIn, &SmokeSignIn::finished, this,
+                [](bool passed) { QCoreApplication::exit(passed ? EXIT_SUCCESS : EXIT_FAILURE); }, Qt::QueuedConnection);
         m_smokeSignIn->start();
     } else if (m_parser.isSet(QLatin1String(SmokeSignIn::kOption))) {
         qWarning().noquote() << log().arg(u"--smoke-sign-in ignored: it needs --test-instance"_s);
@@ -605,11 +609,21 @@ void App::startSmokeSignIn(QObject *window) {
 void App::onExitOnCloseChanged() {
     if (!m_settings)
         return;
-    setQuitOnLastWindowClosed(m_settings->getExitOnClose());
     setAutoStart(m_settings->getAutoStart());
     // The show/hide entry exists only while closing the window keeps the program running.
     if (m_sysTrayIcon)
         setSysTrayIcon();
+    applyCloseBehaviour();
+}
+
+bool App::trayIconShown() const {
+    return m_sysTrayIcon && m_sysTrayIcon->isVisible() && QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void App::applyCloseBehaviour() {
+    // Closing to the tray only while a tray icon really shows: without one, a closed window would
+    // leave the program running with no way back but a new start.
+    setQuitOnLastWindowClosed(!m_settings || m_settings->getExitOnClose() || !trayIconShown());
 }
 
 QString App::startFailureTitle(bool storageReady) {

@@ -43,7 +43,7 @@ TestCase {
             { tag: "endCall", url: AppIcons.endCall },
             { tag: "avatar png", url: AppIcons.avatar },
             { tag: "brand", url: AppIcons.brandSymbolLime },
-            { tag: "missing file shows the fallback", url: AppIcons.switchOn }
+            { tag: "missing file shows the fallback", url: "image://internal/no-such-picture.svg" }
         ]
     }
     function test_load(data) {
@@ -51,5 +51,51 @@ TestCase {
         image.source = data.url
         tryCompare(image, "status", Image.Ready)
         verify(image.implicitWidth > 0)
+    }
+
+    // The product's own pictures, drawn here; every other picture is a drawing of the icon set.
+    readonly property var brandPictures: ["logo", "welcomeLogo", "splashscreenLogo", "brandSymbolLime"]
+
+    // The resource file behind an entry of the catalogue.
+    function resourceOf(url: string): string {
+        const internal = "image://internal/"
+        return url.startsWith(internal) ? "qrc:/data/image/" + url.substring(internal.length) : url
+    }
+
+    // Every entry names a file of the resources (the provider would show its fallback and only
+    // log), and no icon is a stand-in: no lettered box, no drawing of its own where the icon set
+    // has the picture.
+    function test_everyEntryDrawn() {
+        const entries = []
+        for (const name in AppIcons) {
+            const url = AppIcons[name]
+            if (typeof url === "string" && (url.startsWith("image://") || url.startsWith("qrc:/")))
+                entries.push({ name: name, file: resourceOf(url) })
+        }
+        verify(entries.length > 100, "the catalogue is read")
+        const answers = {}
+        for (const entry of entries) {
+            const request = new XMLHttpRequest()
+            request.onreadystatechange = function () {
+                if (request.readyState === XMLHttpRequest.DONE)
+                    answers[entry.name] = request.responseText
+            }
+            request.open("GET", entry.file)
+            request.send()
+        }
+        tryVerify(() => Object.keys(answers).length === entries.length, 10000)
+        const faults = []
+        for (const entry of entries) {
+            const text = answers[entry.name]
+            if (!text)
+                faults.push(entry.name + ": no file " + entry.file)
+            else if (!entry.file.endsWith(".svg"))
+                continue
+            else if (text.indexOf("<text") >= 0)
+                faults.push(entry.name + ": a lettered stand-in")
+            else if (brandPictures.indexOf(entry.name) < 0 && text.indexOf('viewBox="0 0 256 256"') < 0)
+                faults.push(entry.name + ": not a drawing of the icon set")
+        }
+        compare(faults, [])
     }
 }

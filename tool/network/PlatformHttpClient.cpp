@@ -13,6 +13,19 @@ PlatformHttpClient::PlatformHttpClient(const QUrl &baseUrl, TokenFunction token,
     : QObject(parent), m_baseUrl(baseUrl), m_token(std::move(token)) {
 }
 
+PlatformHttpClient::~PlatformHttpClient() {
+    // Left to the access manager, a reply in flight is deleted while its transfer still lives in
+    // the manager's network thread, which is stopped before it sees the abort: the connection,
+    // its socket and the request stay allocated until the process ends. Aborted here, the
+    // transfer ends first; the owner is going, so the handlers are cut before the abort.
+    const QList<QNetworkReply *> replies = m_network.findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly);
+    for (QNetworkReply *reply : replies) {
+        disconnect(reply, nullptr, this, nullptr);
+        reply->abort();
+        delete reply;
+    }
+}
+
 QUrl PlatformHttpClient::urlFor(const QString &path, const QUrlQuery &query) const {
     QUrl url = m_baseUrl;
     QString base = url.path();

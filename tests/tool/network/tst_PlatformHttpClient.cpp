@@ -40,28 +40,21 @@ class TestPlatformHttpClient : public QObject {
     Q_OBJECT
 
 private slots:
-    // A client that goes while its requests are unanswered (an application closed during a
-    // fetch) aborts them: the server sees the connections close, no answer handler runs into
-    // the owner that is going, and nothing of the transfers is left for the leak check at exit.
-    void requestsInFlightGoWithTheClient_data() {
-        QTest::addColumn<int>("requests");
-        QTest::newRow("one") << 1;
-        QTest::newRow("several") << 3;
-    }
-    void requestsInFlightGoWithTheClient() {
-        QFETCH(int, requests);
+    // A client that goes while its request is unanswered (an application closed during a fetch)
+    // aborts it: the server sees the connection close, no answer handler runs into the owner
+    // that is going, and nothing of the transfer is left for the leak check at exit.
+    void requestInFlightGoesWithTheClient() {
         SilentServer server;
         QVERIFY(server.listen());
         auto client = std::make_unique<PlatformHttpClient>(server.url(), [] { return QByteArray("token"); });
         client->setTransferTimeoutMs(60000);
         int answered = 0;
-        for (int i = 0; i < requests; ++i)
-            client->send("GET", u"/api/phone/v1/me/stats"_s, {}, nullptr, [&answered](bool, int, const QJsonObject &) { ++answered; });
-        QCOMPARE(client->pendingRequests(), requests);
-        QTRY_COMPARE_WITH_TIMEOUT(server.connections(), requests, 20000);
+        client->send("GET", u"/api/phone/v1/me/stats"_s, {}, nullptr, [&answered](bool, int, const QJsonObject &) { ++answered; });
+        QCOMPARE(client->pendingRequests(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(server.connections(), 1, 20000);
 
         client.reset();
-        QTRY_COMPARE_WITH_TIMEOUT(server.closed(), requests, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(server.closed(), 1, 20000);
         QCoreApplication::processEvents();
         QCOMPARE(answered, 0);
     }

@@ -190,19 +190,28 @@ TestCase {
     function test_iconStrip() {
         const made = createTemporaryObject(iconStrip, stage)
         verify(made)
-        tryVerify(() => made.children.every(icon => icon.isImageReady === undefined || icon.isImageReady), 5000)
+        tryVerify(() => {
+            for (let i = 0; i < made.children.length; ++i) {
+                if (made.children[i].isImageReady === false)
+                    return false
+            }
+            return true
+        }, 5000)
         save(stage, "AppIcons_strip")
     }
 
     // Links in a toast's text and in a dialog are drawn in the style's link colour, not in the
     // plain blue that Qt gives rich text by default.
+    // Popups draw in the window's overlay: the item's area is read from a picture of the window.
     function linkPixels(item): var {
-        const image = grabImage(item)
+        const window = root.Window.window.contentItem
+        const image = grabImage(window)
+        const area = item.mapToItem(window, 0, 0, item.width, item.height)
         const link = DefaultStyle.linkColor
         let styled = 0
         let blue = 0
-        for (let x = 0; x < image.width; ++x) {
-            for (let y = 0; y < image.height; ++y) {
+        for (let x = Math.max(0, Math.floor(area.x)); x < Math.min(image.width, area.x + area.width); ++x) {
+            for (let y = Math.max(0, Math.floor(area.y)); y < Math.min(image.height, area.y + area.height); ++y) {
                 const r = image.red(x, y), g = image.green(x, y), b = image.blue(x, y)
                 if (Math.abs(r - link.r * 255) < 16 && Math.abs(g - link.g * 255) < 16 && Math.abs(b - link.b * 255) < 16)
                     ++styled

@@ -14,10 +14,9 @@ PlatformHttpClient::PlatformHttpClient(const QUrl &baseUrl, TokenFunction token,
 }
 
 PlatformHttpClient::~PlatformHttpClient() {
-    // Left to the access manager, a reply in flight is deleted while its transfer still lives in
-    // the manager's network thread, which is stopped before it sees the abort: the connection,
-    // its socket and the request stay allocated until the process ends. Aborted here, the
-    // transfer ends first; the owner is going, so the handlers are cut before the abort.
+    // A reply still in flight is ended here rather than left to the access manager's teardown:
+    // its handlers are cut first (the owner they report to is going), then the transfer is
+    // aborted and the reply deleted.
     const QList<QNetworkReply *> replies = m_network.findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly);
     for (QNetworkReply *reply : replies) {
         disconnect(reply, nullptr, this, nullptr);

@@ -24,7 +24,9 @@ public:
         });
         return m_server.listen(QHostAddress::LocalHost);
     }
-    QUrl url() const { return QUrl(u"https://127.0.0.1:%1"_s.arg(m_server.serverPort())); }
+    // Plain HTTP: the request is sent whole and waits for its answer. (A transfer cut in the
+    // middle of a TLS handshake can still leave the TLS session allocated at exit.)
+    QUrl url() const { return QUrl(u"http://127.0.0.1:%1"_s.arg(m_server.serverPort())); }
     int connections() const { return int(m_sockets.size()); }
     int closed() const { return m_closed; }
 

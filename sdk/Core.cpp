@@ -893,7 +893,8 @@ void Core::callReleased(const std::shared_ptr<Call> &call) {
     m_calls.erase(it);
     // 64 x T1: how long the peer may still answer the INVITE (RFC 3261 section 17.1.1.2).
     constexpr int64_t kInviteTransactionMs = 64 * 500;
-    if (call->m_cancelled)
+    // A call whose BYE waits for its answer still hears it: a challenge to it is answered.
+    if (call->m_cancelled || call->m_session->awaitsAnswerTo("BYE"))
         m_cancelledInvites.push_back({call, nowMs() + kInviteTransactionMs});
     if (m_currentCall.lock() == call)
         m_currentCall.reset();

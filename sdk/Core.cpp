@@ -295,6 +295,9 @@ void Core::handleEngineEvent(EngineEvent &event) {
         } else if (message.method() != "ACK") {
             m_engine->sendResponse(SipMessage::response(message, 501, "Not Implemented"));
         }
+    } else if (auto *flow = std::get_if<FlowFailed>(&event)) {
+        if (auto account = accountOf(flow->callId))
+            account->handleFlowFailed();
     } else if (auto *failed = std::get_if<RequestFailed>(&event)) {
         if (auto account = accountOf(failed->request.callId()))
             account->handleFailedRequest(failed->request, failed->timeout);

@@ -157,6 +157,12 @@ bool KamailioServer::start(const QString &folder, const QList<User> &users, cons
     config.replace(u"@PORT@"_s, QString::number(m_port));
     config.replace(u"@TLSPORT@"_s, QString::number(m_port + 1));
     config.replace(u"@DIR@"_s, folder);
+    if (m_tcpLifetime > 0) {
+        config.replace(u"tcp_children=2\n"_s, u"tcp_children=2\ntcp_connection_lifetime=%1\n"_s.arg(m_tcpLifetime));
+        // A TLS connection's idle time is the tls module's own setting.
+        config.replace(u"modparam(\"tls\", \"config\""_s,
+                       u"modparam(\"tls\", \"connection_timeout\", %1)\nmodparam(\"tls\", \"config\""_s.arg(m_tcpLifetime));
+    }
     const QString tls = u"[server:default]\nmethod = TLSv1.2+\nverify_certificate = no\nrequire_certificate = no\n"
                         "private_key = %1\ncertificate = %2\n\n"
                         "[client:default]\nverify_certificate = no\nrequire_certificate = no\n"_s.arg(privateKey,

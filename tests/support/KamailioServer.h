@@ -25,6 +25,9 @@ public:
     bool start(const QString &folder, const QList<User> &users, const QString &certificateChain,
                const QString &privateKey);
     void stop();
+    // Before start(): kamailio closes a TCP or TLS connection idle for that many seconds (its
+    // tcp_connection_lifetime; 0 keeps kamailio's default, 120 s).
+    void setTcpConnectionLifetime(int seconds) { m_tcpLifetime = seconds; }
 
     quint16 port() const { return m_port; }
     quint16 tlsPort() const { return quint16(m_port + 1); }
@@ -40,4 +43,5 @@ private:
     QString m_output;
     QString m_error;
     quint16 m_port = 0;
+    int m_tcpLifetime = 0;
 };

@@ -32,6 +32,8 @@
 #include "core/outcome/AfterCallOutcomeCore.h"
 #include "core/outcome/HttpOutcomeSender.h"
 #include "core/outcome/OutcomeQueue.h"
+#include "core/predial/DialGuard.h"
+#include "core/predial/DialLatch.h"
 #include "core/predial/HttpPreDialFetcher.h"
 #include "core/predial/PreDialCache.h"
 #include "core/predial/PreDialCore.h"
@@ -2392,6 +2394,9 @@ void App::initCppInterfaces() {
     qmlRegisterType<CameraGui>(uri, 1, 0, "CameraGui");
     qmlRegisterType<AccountProxy>(uri, 1, 0, "AccountProxy");
     qmlRegisterType<AccountDeviceProxy>(uri, 1, 0, "AccountDeviceProxy");
+    // The manual dials' guard and latch, one of each per screen that dials.
+    qmlRegisterType<DialGuard>(uri, 1, 0, "DialGuard");
+    qmlRegisterType<DialLatch>(uri, 1, 0, "DialLatch");
     // Known as types, made only by C++ (no default constructor).
     qmlRegisterType<VariantObject>(uri, 1, 0, "VariantObject");
     qmlRegisterType<CallGui>(uri, 1, 0, "CallGui");

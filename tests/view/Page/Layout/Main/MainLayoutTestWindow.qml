@@ -15,19 +15,19 @@ Control.ApplicationWindow {
 
     signal callCreated()
 
-    function showInformationPopup(title: string, description: string, isSuccess: var): void {
+    function showInformationPopup(title, description, isSuccess) {
         toasts.push({ "title": title, "description": description, "isSuccess": isSuccess === undefined ? true : isSuccess })
         toastsChanged()
     }
-    function toastCount(): int {
+    function toastCount() {
         return toasts.length
     }
-    function lastToast(): var {
+    function lastToast() {
         return toasts.length > 0 ? toasts[toasts.length - 1] : null
     }
+    // Untyped, as the application's windows: native code calls them by name with variants.
     // As the window base: with a title the first button rejects and the second accepts.
-    function showConfirmationLambdaPopup(title: string, text: string, details: string, callback: var,
-                                         firstButtonText: var, secondButtonText: var): void {
+    function showConfirmationLambdaPopup(title, text, details, callback, firstButtonText, secondButtonText) {
         const hasTitle = title !== ""
         const properties = { "title": title, "text": text, "details": details,
                              "firstButtonAccept": !hasTitle, "secondButtonAccept": hasTitle }
@@ -41,7 +41,7 @@ Control.ApplicationWindow {
         dialogs.push(dialog)
         dialog.open()
     }
-    function dialogCount(): int {
+    function dialogCount() {
         let open = 0
         for (const dialog of dialogs) {
             if (dialog && dialog.visible)
@@ -49,13 +49,13 @@ Control.ApplicationWindow {
         }
         return open
     }
-    function lastDialog(): var {
+    function lastDialog() {
         return dialogs.length > 0 ? dialogs[dialogs.length - 1] : null
     }
-    function startCallWithContact(contact: var, videoEnabled: bool): void {
+    function startCallWithContact(contact, videoEnabled) {
         ++contactCalls
     }
-    function currentPageName(): string {
+    function currentPageName() {
         return "mainPage"
     }
 

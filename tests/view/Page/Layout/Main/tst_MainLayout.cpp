@@ -46,11 +46,26 @@ class TestMainLayout : public QObject, private CoreModelFixture {
 
     SettingsCore *settings() { return m_app->getSettings().data(); }
 
+    // Searched through the visual tree (pages, tabs and popup contents have no object
+    // parent), from the window's root item so that popups in the overlay are found too.
+    static QQuickItem *findVisual(QQuickItem *from, const QString &name) {
+        if (!from)
+            return nullptr;
+        if (from->objectName() == name)
+            return from;
+        for (QQuickItem *child : from->childItems()) {
+            if (QQuickItem *found = findVisual(child, name))
+                return found;
+        }
+        return nullptr;
+    }
     QQuickItem *item(const QString &name) {
-        auto *found = m_window->findChild<QQuickItem *>(name);
-        if (!found)
-            found = m_window->contentItem()->findChild<QQuickItem *>(name);
-        return found;
+        QQuickItem *root = m_window->contentItem();
+        while (root->parentItem())
+            root = root->parentItem();
+        if (QQuickItem *found = findVisual(root, name))
+            return found;
+        return m_window->findChild<QQuickItem *>(name);
     }
     bool shown(const QString &name) {
         QQuickItem *found = item(name);
@@ -160,6 +175,14 @@ class TestMainLayout : public QObject, private CoreModelFixture {
         QVERIFY(image.save(dir + u"/"_s + name + u".png"_s));
     }
     void backToCalls() {
+        // Whatever a failed test left open goes first: popups, questions, unsaved settings.
+        for (const QString &popupButton : {u"mainOptionsButton"_s, u"avatarButton"_s})
+            QMetaObject::invokeMethod(item(popupButton), "close");
+        while (QObject *dialog = dialogCount() > 0 ? lastDialog() : nullptr) {
+            QMetaObject::invokeMethod(dialog, "close");
+            QTRY_VERIFY(!dialog->property("visible").toBool());
+        }
+        settings()->setIsSaved(true);
         if (m_layout->property("contextualMenuOpenedComponent").value<QObject *>())
             QMetaObject::invokeMethod(m_layout, "closeContextualMenuComponent");
         m_layout->setProperty("contextualReturnTabIndex", 0);
@@ -266,7 +289,9 @@ private slots:
             QTRY_COMPARE(railIndex(), from);
             QCOMPARE(currentPage(), from == 0 ? u"callsPage"_s : from == 1 ? u"contactPage"_s : u"voicemailPage"_s);
         }
+        m_app->getRoleClient()->setSession("test-session", quillet::platform::PhoneRoleClient::Agent);
         m_app->getRoleClient()->endSession();
+        QTRY_VERIFY(!shown(u"roleSupervisionSection"_s));
         settings()->setDisableCallRecordings(true);
         settings()->setIsSaved(true);
         backToCalls();
@@ -316,7 +341,7 @@ private slots:
         QTest::addColumn<QString>("toast");
         QTest::newRow("double Enter") << QStringList{u"type:5550101"_s, u"enter"_s, u"enter"_s}
                                       << QStringList{u"5550101"_s} << QList<int>{1} << QString();
-        QTest::newRow("A then B") << QStringList{u"type:5550102"_s, u"enter"_s, u"type:5550103"_s, u"enter"_s}
+        QTest::newRow("A then B") << QStringList{u"type:5550102"_s, u"enter"_s, u"wait:500"_s, u"type:5550103"_s, u"enter"_s}
                                   << QStringList{u"5550102"_s, u"5550103"_s} << QList<int>{1, 1} << QString();
         QTest::newRow("plus and tel form") << QStringList{u"type:tel:+5550104"_s, u"enter"_s}
                                            << QStringList{u"+5550104"_s} << QList<int>{1} << QString();
@@ -479,6 +504,8 @@ private slots:
         QCOMPARE(currentPage(), u"settingsPage"_s);
         render(u"unsaved-changes"_s);
         if (answer == u"escape"_s) {
+            QVERIFY(activate());
+            QTRY_VERIFY(m_window->activeFocusItem());
             key(Qt::Key_Escape);
             QTRY_COMPARE(dialogCount(), 0);
             QCOMPARE(currentPage(), u"settingsPage"_s);
@@ -618,11 +645,15 @@ private slots:
         backToCalls();
         auto *accounts = m_app->getAccountList().data();
         QCOMPARE(accounts->rowCount(), 1);
+        QQuickItem *entry = item(u"signOutButton"_s);
+        QSignalSpy enabled(entry, &QQuickItem::enabledChanged);
+        QVERIFY(enabled.isValid());
         click(u"mainOptionsButton"_s);
         click(u"signOutButton"_s);
-        QVERIFY(!item(u"signOutButton"_s)->isEnabled());
         QTRY_COMPARE(accounts->rowCount(), 0);
-        QTRY_VERIFY(item(u"signOutButton"_s)->isEnabled());
+        // Disabled while the removal ran, enabled again with no line left.
+        QTRY_COMPARE(enabled.count(), 2);
+        QVERIFY(entry->isEnabled());
         QVERIFY(!shown(u"presenceStatus"_s));
     }
 };

@@ -15,6 +15,7 @@
 #include "tests/app/ScriptedGate.h"
 #include "tests/support/AppOnPrivateBus.h"
 #include "tests/support/CoreModelFixture.h"
+#include "tests/support/SdkGate.h"
 
 #include <QDir>
 #include <QQmlApplicationEngine>
@@ -428,6 +429,42 @@ private slots:
         endCalls();
     }
 
+    // While the SDK thread has not placed the first request yet, a repeated Enter is held back
+    // until the request is reported failed ("failure") or the latch's time-out passes
+    // ("time-out"); then the same number is requested again.
+    void latchReleases_data() {
+        QTest::addColumn<QString>("release");
+        QTest::newRow("failure") << u"failure"_s;
+        QTest::newRow("time-out") << u"time-out"_s;
+    }
+    void latchReleases() {
+        QFETCH(QString, release);
+        backToCalls();
+        const QString number = release == u"failure"_s ? u"5550150"_s : u"5550151"_s;
+        QObject *bar = item(u"magicSearchBar"_s);
+        bar->setProperty("dialLatchTimeoutMs", 800);
+        const int before = invites(number);
+        typeInSearch(number);
+        {
+            SdkGate held;
+            key(Qt::Key_Return);
+            key(Qt::Key_Return);
+            QCOMPARE(bar->property("inFlightDialTarget").toString(), number);
+            if (release == u"failure"_s)
+                emit m_app->getCallList()->callCreateFailed(number);
+            QTRY_COMPARE(bar->property("inFlightDialTarget").toString(), QString());
+            // An earlier call's window may have taken the activation meanwhile.
+            QVERIFY(activate());
+            key(Qt::Key_Return);
+            QCOMPARE(bar->property("inFlightDialTarget").toString(), number);
+            held.open();
+        }
+        waitSdkIdle();
+        QTRY_COMPARE(invites(number) - before, 2);
+        bar->setProperty("dialLatchTimeoutMs", 5000);
+        endCalls();
+    }
+
     // The voicemail page's call-back dials an outside number: the gate decides and the latch
     // holds a second request back.
     void voicemailCallBack_data() {
@@ -468,8 +505,13 @@ private slots:
         render(u"voicemail-button"_s);
         m_gate->decision = Decision::BlockDnc;
         const int before = invites(u"voicebox"_s);
-        click(u"voicemailButton"_s);
-        click(u"voicemailButton"_s);
+        {
+            // Both clicks before the first request is placed.
+            SdkGate held;
+            click(u"voicemailButton"_s);
+            click(u"voicemailButton"_s);
+            held.open();
+        }
         waitSdkIdle();
         QTest::qWait(300);
         QTRY_COMPARE(invites(u"voicebox"_s) - before, 1);
@@ -626,9 +668,10 @@ private slots:
         typeInSearch(u"5550140"_s);
         key(Qt::Key_Return);
         QTRY_VERIFY(shown(u"currentCallButton"_s));
+        // The name follows the call's presentation, which may come after the banner.
+        QTRY_VERIFY(item(u"currentCallButton"_s)->property("text").toString().contains(u"5550140"_s));
         const QString text = item(u"currentCallButton"_s)->property("text").toString();
         QVERIFY2(text.startsWith(u"Ongoing call: "_s), qPrintable(text));
-        QVERIFY2(text.contains(u"5550140"_s), qPrintable(text));
         QCOMPARE(item(u"currentCallButton"_s)->property("textFormat").toInt(), int(Qt::PlainText));
         render(u"ongoing-call-banner"_s);
         settings()->setPrivacyMode(true);

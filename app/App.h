@@ -1,4 +1,7 @@
 // The application object: single instance, command line, SDK thread, start-up job, locale and desktop entries; GUI thread.
+// Its members are defined by concern: App.cpp (the start order), AppWindows.cpp, AppFeatures.cpp,
+// AppCommandLine.cpp, AppDesktopEntry.cpp, AppLineAuth.cpp, AppShortcuts.cpp and AppQmlInterfaces.cpp;
+// AppPrivate.h holds what several of them share.
 #pragma once
 
 #include "app/UpdateCallPolicy.h"

@@ -47,6 +47,9 @@
 #include "app/LegacyAuthMigration.h"
 #include "app/LockEventFilter.h"
 #include "app/SmokeSignIn.h"
+#ifdef RURU_DEMO
+#include "app/DemoRun.h"
+#endif
 #include "model/auth/AccountManager.h"
 #include "core/edge/EdgeStatusCore.h"
 #include "model/edge/EdgeService.h"
@@ -360,6 +363,9 @@ App::App(int &argc, char *argv[])
     QCoreApplication::setOrganizationDomain(name);
     QCoreApplication::setApplicationVersion(QStringLiteral(RURU_VERSION));
 
+#ifdef RURU_DEMO
+    DemoRun::prepare();
+#endif
     // The features, each over the platform's origin; their clients ask the role client for
     // the session token at each request.
     createUpdateCore();
@@ -766,6 +772,10 @@ void App::onMainWindowCreated(QObject *window) {
                 [] { StartupTrace::finish("first frame"); }, Qt::DirectConnection);
     setMainWindow(window);
     startSmokeSignIn(window);
+#ifdef RURU_DEMO
+    DemoSignIn::startIfAsked(m_engine, qobject_cast<QQuickWindow *>(window), this);
+    DemoCommands::startIfAsked(this);
+#endif
     if (QSystemTrayIcon::isSystemTrayAvailable())
         setSysTrayIcon();
     else
@@ -1609,7 +1619,12 @@ void App::detectRole(const QString &userName, const QString &domain) {
 }
 
 QUrl App::platformBaseUrl() const {
-    return QUrl(m_edgeNetworkingEnabled ? QStringLiteral(RURU_PLATFORM_BASE_URL) : SmokePlatformUrl);
+    const QUrl url(m_edgeNetworkingEnabled ? QStringLiteral(RURU_PLATFORM_BASE_URL) : SmokePlatformUrl);
+#ifdef RURU_DEMO
+    return DemoRun::platformBaseUrl(url);
+#else
+    return url;
+#endif
 }
 
 QObject *App::getAgentModeClient() const {

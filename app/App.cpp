@@ -20,6 +20,9 @@
 #include "platform/PhoneRoleClient.h"
 #include "app/LegacyAuthMigration.h"
 #include "app/SmokeSignIn.h"
+#ifdef RURU_DEMO
+#include "app/DemoRun.h"
+#endif
 #include "model/auth/AccountManager.h"
 #include "core/edge/EdgeStatusCore.h"
 #include "model/edge/EdgeService.h"
@@ -205,6 +208,10 @@ App::App(int &argc, char *argv[])
     QCoreApplication::setApplicationName(name);
     QCoreApplication::setOrganizationDomain(name);
     QCoreApplication::setApplicationVersion(QStringLiteral(RURU_VERSION));
+
+#ifdef RURU_DEMO
+    DemoRun::prepare();
+#endif
 
     // The features, each over the platform's origin; their clients ask the role client for
     // the session token at each request.
@@ -575,6 +582,10 @@ void App::onMainWindowCreated(QObject *window) {
                 [] { StartupTrace::finish("first frame"); }, Qt::DirectConnection);
     setMainWindow(window);
     startSmokeSignIn(window);
+#ifdef RURU_DEMO
+    DemoSignIn::startIfAsked(m_engine, qobject_cast<QQuickWindow *>(window), this);
+    DemoCommands::startIfAsked(this);
+#endif
     if (QSystemTrayIcon::isSystemTrayAvailable())
         setSysTrayIcon();
     else

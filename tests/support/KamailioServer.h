@@ -12,6 +12,7 @@
 // a registered user go to its binding. Each request it receives is noted on its output as
 // "IN <method> <transport> <Request-URI>", each saved binding as "SAVED <Contact>": the test
 // reads what arrived with kamailio's own parser. Stopped by its pid on stop() or destruction.
+// Its configuration, shared with the demo, lies in tests/support/sip.
 class KamailioServer {
 public:
     struct User {

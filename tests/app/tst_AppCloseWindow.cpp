@@ -70,18 +70,41 @@ QString windowName(Display *display, Window window) {
     return QString();
 }
 
-// The program's main window on the X display, by its title; 0 when there is none.
-Window findWindow(Display *display, Window parent) {
+// The process that made a window (_NET_WM_PID, which Qt writes); 0 when unknown.
+long windowPid(Display *display, Window window) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, remaining = 0;
+    unsigned char *data = nullptr;
+    long pid = 0;
+    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL,
+                           &type, &format, &items, &remaining, &data) == Success &&
+        data) {
+        if (format == 32 && items == 1)
+            pid = *reinterpret_cast<long *>(data);
+        XFree(data);
+    }
+    return pid;
+}
+
+// Other tests' windows come and go on the shared display while the tree is read: an error for
+// a window that went is no failure here.
+int ignoreErrors(Display *, XErrorEvent *) {
+    return 0;
+}
+
+// The program's main window on the X display, by its title and its process; 0 when none.
+Window findWindow(Display *display, Window parent, long pid) {
     Window root = 0, ignored = 0, *children = nullptr;
     unsigned int count = 0;
     if (!XQueryTree(display, parent, &root, &ignored, &children, &count))
         return 0;
     Window found = 0;
     for (unsigned int i = 0; i < count && !found; ++i) {
-        if (windowName(display, children[i]) == WindowTitle)
+        if (windowName(display, children[i]) == WindowTitle && windowPid(display, children[i]) == pid)
             found = children[i];
         else
-            found = findWindow(display, children[i]);
+            found = findWindow(display, children[i], pid);
     }
     if (children)
         XFree(children);
@@ -90,6 +113,7 @@ Window findWindow(Display *display, Window parent) {
 
 // What a window manager does when the user clicks the close button: WM_DELETE_WINDOW.
 bool closeWindow(Window window) {
+    XSetErrorHandler(ignoreErrors);
     Display *display = XOpenDisplay(nullptr);
     if (!display)
         return false;
@@ -107,11 +131,12 @@ bool closeWindow(Window window) {
 }
 
 // The main window's X id and whether it is mapped; 0 when the program shows none.
-std::pair<Window, bool> mainWindow() {
+std::pair<Window, bool> mainWindow(long pid) {
+    XSetErrorHandler(ignoreErrors);
     Display *display = XOpenDisplay(nullptr);
     if (!display)
         return {0, false};
-    const Window window = findWindow(display, DefaultRootWindow(display));
+    const Window window = findWindow(display, DefaultRootWindow(display), pid);
     XWindowAttributes attributes = {};
     const bool viewable = window && XGetWindowAttributes(display, window, &attributes) &&
                           attributes.map_state == IsViewable;
@@ -151,10 +176,10 @@ private:
         return QTest::qWaitFor(
                    [&] {
                        output += program.readAll();
-                       return mainWindow().second || program.state() == QProcess::NotRunning;
+                       return mainWindow(program.processId()).second || program.state() == QProcess::NotRunning;
                    },
                    120000) &&
-               mainWindow().second;
+               mainWindow(program.processId()).second;
     }
 
 private slots:
@@ -169,7 +194,7 @@ private slots:
         QProcess program;
         QByteArray output;
         QVERIFY2(startProgram(program, output), output.right(4000).constData());
-        QVERIFY(closeWindow(mainWindow().first));
+        QVERIFY(closeWindow(mainWindow(program.processId()).first));
         const bool ended = QTest::qWaitFor([&] { return program.state() == QProcess::NotRunning; }, 120000);
         output += program.readAll();
         stop(program);
@@ -191,15 +216,15 @@ private slots:
         QVERIFY2(startProgram(program, output), output.right(4000).constData());
         QTRY_VERIFY_WITH_TIMEOUT(!watcher->lastItemService.isEmpty(), 60000);
 
-        QVERIFY(closeWindow(mainWindow().first));
-        QTRY_VERIFY_WITH_TIMEOUT(!mainWindow().second || program.state() == QProcess::NotRunning, 60000);
+        QVERIFY(closeWindow(mainWindow(program.processId()).first));
+        QTRY_VERIFY_WITH_TIMEOUT(!mainWindow(program.processId()).second || program.state() == QProcess::NotRunning, 60000);
         QCOMPARE(program.state(), QProcess::Running);
 
         // A click on the icon in the tray.
         QDBusInterface item(watcher->lastItemService, u"/StatusNotifierItem"_s, u"org.kde.StatusNotifierItem"_s, bus);
         QVERIFY2(item.isValid(), qPrintable(item.lastError().message()));
         item.call(u"Activate"_s, 0, 0);
-        QTRY_VERIFY_WITH_TIMEOUT(mainWindow().second, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(mainWindow(program.processId()).second, 60000);
         QCOMPARE(program.state(), QProcess::Running);
 
         stop(program);

@@ -632,9 +632,8 @@ bool App::trayIconShown() const {
 }
 
 void App::applyCloseBehaviour() {
-    // Closing to the tray only while a tray icon really shows: without one, a closed window would
-    // leave the program running with no way back but a new start.
-    setQuitOnLastWindowClosed(!m_settings || m_settings->getExitOnClose() || !trayIconShown());
+    // Closing the main window to the tray needs a tray: see notify() for a close without one.
+    setQuitOnLastWindowClosed(!m_settings || m_settings->getExitOnClose());
 }
 
 QString App::startFailureTitle(bool storageReady) {
@@ -907,6 +906,16 @@ void App::setAccountsPresence(TavrelEnums::Presence presence) {
 }
 
 bool App::notify(QObject *receiver, QEvent *event) {
+    // Closing to the tray only while a tray icon really shows: without one, a closed main window
+    // would leave the program running with no way back but a new start. Only the main window's
+    // own close counts, never another window's.
+    if (event && event->type() == QEvent::Close && receiver && receiver == m_mainWindow.data() &&
+        QThread::currentThread() == thread()) {
+        const bool done = SingleApplication::notify(receiver, event);
+        if (event->isAccepted() && !quitOnLastWindowClosed() && !trayIconShown())
+            QMetaObject::invokeMethod(this, &QCoreApplication::quit, Qt::QueuedConnection);
+        return done;
+    }
     // Every thread's events pass here; only the GUI thread's presses matter.
     if (!event || event->type() != QEvent::MouseButtonPress || QThread::currentThread() != thread())
         return SingleApplication::notify(receiver, event);

@@ -20,6 +20,9 @@
 #include "platform/PhoneRoleClient.h"
 #include "app/LegacyAuthMigration.h"
 #include "app/SmokeSignIn.h"
+#ifdef RURU_DEMO
+#include "app/DemoRun.h"
+#endif
 #include "model/auth/AccountManager.h"
 #include "core/edge/EdgeStatusCore.h"
 #include "model/edge/EdgeService.h"
@@ -208,6 +211,10 @@ App::App(int &argc, char *argv[])
     QCoreApplication::setApplicationName(name);
     QCoreApplication::setOrganizationDomain(name);
     QCoreApplication::setApplicationVersion(QStringLiteral(RURU_VERSION));
+
+#ifdef RURU_DEMO
+    DemoRun::prepare();
+#endif
 
     // The features, each over the platform's origin; their clients ask the role client for
     // the session token at each request.
@@ -551,7 +558,7 @@ void App::buildUi(const QSharedPointer<SettingsCore> &settings, bool crashReport
                 setLocale(m_settings->getConfigLocale());
         });
         setAutoStart(m_settings->getAutoStart());
-        setQuitOnLastWindowClosed(m_settings->getExitOnClose());
+        applyCloseBehaviour();
         connect(m_settings.get(), &SettingsCore::autoStartChanged, this,
                 [this] { setAutoStart(m_settings && m_settings->getAutoStart()); });
         connect(m_settings.get(), &SettingsCore::exitOnCloseChanged, this, &App::onExitOnCloseChanged,
@@ -591,10 +598,15 @@ void App::onMainWindowCreated(QObject *window) {
                 [] { StartupTrace::finish("first frame"); }, Qt::DirectConnection);
     setMainWindow(window);
     startSmokeSignIn(window);
+#ifdef RURU_DEMO
+    DemoSignIn::startIfAsked(m_engine, qobject_cast<QQuickWindow *>(window), this);
+    DemoCommands::startIfAsked(this);
+#endif
     if (QSystemTrayIcon::isSystemTrayAvailable())
         setSysTrayIcon();
     else
-        qWarning() << "System tray not found on this system.";
+        qInfo().noquote() << log().arg(u"No system tray on this desktop: closing the window ends the program"_s);
+    applyCloseBehaviour();
     if (auto *quickWindow = qobject_cast<QWindow *>(window)) {
         if (!m_parser.isSet(u"minimized"_s)) {
             quickWindow->show();
@@ -612,6 +624,9 @@ void App::startSmokeSignIn(QObject *window) {
     const QString instanceId = testInstanceId();
     if (SmokeSignIn::requested(QCoreApplication::arguments(), instanceId)) {
         m_smokeSignIn = new SmokeSignIn(instanceId, m_engine, qobject_cast<QQuickWindow *>(window), this);
+        // A smoke run is a check: it ends with its verdict as the exit code.
+        connect(m_smokeSignIn, &SmokeSignIn::finished, this,
+                [](bool passed) { QCoreApplication::exit(passed ? EXIT_SUCCESS : EXIT_FAILURE); }, Qt::QueuedConnection);
         m_smokeSignIn->start();
     } else if (m_parser.isSet(QLatin1String(SmokeSignIn::kOption))) {
         qWarning().noquote() << log().arg(u"--smoke-sign-in ignored: it needs --test-instance"_s);
@@ -621,11 +636,20 @@ void App::startSmokeSignIn(QObject *window) {
 void App::onExitOnCloseChanged() {
     if (!m_settings)
         return;
-    setQuitOnLastWindowClosed(m_settings->getExitOnClose());
     setAutoStart(m_settings->getAutoStart());
     // The show/hide entry exists only while closing the window keeps the program running.
     if (m_sysTrayIcon)
         setSysTrayIcon();
+    applyCloseBehaviour();
+}
+
+bool App::trayIconShown() const {
+    return m_sysTrayIcon && m_sysTrayIcon->isVisible() && QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void App::applyCloseBehaviour() {
+    // Closing the main window to the tray needs a tray: see notify() for a close without one.
+    setQuitOnLastWindowClosed(!m_settings || m_settings->getExitOnClose());
 }
 
 QString App::startFailureTitle(bool storageReady) {
@@ -898,6 +922,16 @@ void App::setAccountsPresence(TavrelEnums::Presence presence) {
 }
 
 bool App::notify(QObject *receiver, QEvent *event) {
+    // Closing to the tray only while a tray icon really shows: without one, a closed main window
+    // would leave the program running with no way back but a new start. Only the main window's
+    // own close counts, never another window's.
+    if (event && event->type() == QEvent::Close && receiver && receiver == m_mainWindow.data() &&
+        QThread::currentThread() == thread()) {
+        const bool done = SingleApplication::notify(receiver, event);
+        if (event->isAccepted() && !quitOnLastWindowClosed() && !trayIconShown())
+            QMetaObject::invokeMethod(this, &QCoreApplication::quit, Qt::QueuedConnection);
+        return done;
+    }
     // Every thread's events pass here; only the GUI thread's presses matter.
     if (!event || event->type() != QEvent::MouseButtonPress || QThread::currentThread() != thread())
         return SingleApplication::notify(receiver, event);

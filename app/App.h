@@ -41,6 +41,7 @@ class QQmlEngine;
 class QMessageBox;
 class QAction;
 class QSystemTrayIcon;
+class QWidget;
 class AgentStatsCore;
 namespace VoicemailInbox {
 class VoicemailInboxCore;
@@ -600,7 +601,13 @@ private:
     void askClickToCall(int requestId, const QString &target, bool override);
     void showClickToCallBlocked(const QString &target, bool dnc);
     void dropClickToCallRequest(int requestId);
+    // Ties a question to the main window: shown over it, raised with it.
+    void attachToMainWindow(QWidget *box);
     void answerClickToCall(int requestId, bool accepted);
+    // True while our icon shows in a tray of the desktop.
+    bool trayIconShown() const;
+    // Closing the last window ends the program unless the setting keeps it and a tray icon shows.
+    void applyCloseBehaviour();
     void onExitOnCloseChanged();
     // SDK thread: counts the unread events and posts them to the tray badge.
     void postEventCount();

@@ -4,10 +4,12 @@
 
 #include "app/AppPrivate.h"
 #include "app/CliModel.h"
+#include "app/CommandFrame.h"
 #include "tool/Utils.h"
 #include "tool/privacy/PrivacyPolicy.h"
 
 #include <QMessageBox>
+#include <QWindow>
 #include <cstdio>
 #include <cstdlib>
 
@@ -58,7 +60,10 @@ void App::processCommandLine() {
 }
 
 void App::sendCommand(bool forceSend) {
-    const QStringList arguments = m_parser.positionalArguments();
+    // The words after a command word belong to it: "call sip-address=<address>" typed as two
+    // words is one command.
+    const QStringList texts = CommandFrame::commandTexts(
+        m_parser.positionalArguments(), [](const QString &word) { return !CliModel::parseFunctionName(word, true).isEmpty(); });
     // A test instance runs in full beside the user's instance: its commands are its own.
     const bool local = isPrimary() || isTestInstance();
     if (!forceSend) {
@@ -69,21 +74,28 @@ void App::sendCommand(bool forceSend) {
         return;
     }
     if (!local) {
-        if (arguments.isEmpty()) {
+        if (texts.isEmpty()) {
             qDebug().noquote() << log().arg(u"No arguments. Sending show command"_s);
-            sendMessage(QByteArrayLiteral("show"), ForwardTimeout, SingleApplication::DefaultSend);
+            sendMessage(CommandFrame::encode(u"show"_s), ForwardTimeout, SingleApplication::DefaultSend);
             return;
         }
-        qDebug().noquote() << log().arg(u"Sending"_s) << arguments;
-        for (const QString &argument : arguments)
-            sendMessage(argument.toUtf8(), ForwardTimeout, SingleApplication::DefaultSend);
+        for (const QString &text : texts) {
+            const QByteArray frame = CommandFrame::encode(text);
+            if (frame.isEmpty()) {
+                std::fputs(qPrintable(applicationName() + u": not handed over, too long or not printable: "_s +
+                                      CommandFrame::printable(text.left(80)) + u'\n'),
+                           stderr);
+                continue;
+            }
+            sendMessage(frame, ForwardTimeout, SingleApplication::DefaultSend);
+        }
         return;
     }
-    if (arguments.isEmpty())
+    if (texts.isEmpty())
         return;
-    qDebug().noquote() << log().arg(u"Executing "_s) << arguments;
-    for (const QString &argument : arguments)
-        emit receivedMessage(0, argument.toUtf8());
+    qDebug().noquote() << log().arg(u"Executing %1 command text(s)"_s.arg(texts.size()));
+    for (const QString &text : texts)
+        emit receivedMessage(0, CommandFrame::encode(text));
 }
 
 void App::connectCliModel() {
@@ -98,15 +110,21 @@ void App::connectCliModel() {
         [this](uint, const QByteArray &message) {
             if (!m_cliConnection)
                 return;
-            const QString text = QString::fromUtf8(message);
-            if (!text.isEmpty()) {
-                qInfo().noquote() << log().arg(
-                    u"Received command from other application: `%1`."_s.arg(PrivacyPolicy::redactLog(text)));
-                m_cliConnection->invokeToModel([text] { CliModel::getInstance()->executeCommand(text); });
-            } else {
+            if (message.isEmpty()) {
                 qInfo().noquote() << log().arg(u"Check with CliModel for commands"_s);
                 m_cliConnection->invokeToModel([] { CliModel::getInstance()->runProcess(); });
+                return;
             }
+            // Any process of the session may call us: only one whole frame is a command.
+            const std::optional<QString> text = CommandFrame::decode(message);
+            if (!text) {
+                qWarning().noquote() << log().arg(
+                    u"Refused a message that is not one whole command (%1 bytes)."_s.arg(message.size()));
+                return;
+            }
+            qInfo().noquote() << log().arg(
+                u"Received command from other application: `%1`."_s.arg(PrivacyPolicy::redactLog(*text)));
+            m_cliConnection->invokeToModel([text = *text] { CliModel::getInstance()->executeCommand(text); });
         },
         Qt::DirectConnection);
 
@@ -156,12 +174,25 @@ void App::askClickToCall(int requestId, const QString &target, bool override) {
         box->setProperty("c2cTarget", target);
     }
     m_clickToCallBoxes.insert(requestId, box);
+    attachToMainWindow(box);
     // Escape and the window manager's close give No: only an explicit yes accepts.
     connect(box, &QDialog::finished, this, [this, requestId](int result) {
         m_clickToCallBoxes.remove(requestId);
         answerClickToCall(requestId, result == QMessageBox::Yes);
     });
     box->open();
+}
+
+void App::attachToMainWindow(QWidget *box) {
+    auto *main = qobject_cast<QWindow *>(getMainWindow());
+    if (!main)
+        return;
+    // The window the question is about comes forward first, then the question above it: tied to
+    // the window, the desktop keeps it over the window, centred on it, and raises them together.
+    Utils::smartShowWindow(main);
+    box->winId();
+    if (QWindow *handle = box->windowHandle())
+        handle->setTransientParent(main);
 }
 
 void App::answerClickToCall(int requestId, bool accepted) {
@@ -178,6 +209,7 @@ void App::showClickToCallBlocked(const QString &target, bool dnc) {
     box->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setObjectName(u"clickToCallBlockedDialog"_s);
+    attachToMainWindow(box);
     box->open();
 }
 

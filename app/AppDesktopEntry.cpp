@@ -5,6 +5,7 @@
 #include "app/AppPrivate.h"
 
 #include <QDir>
+#include <QStandardPaths>
 #include <QFile>
 #include <QTextStream>
 
@@ -17,8 +18,10 @@ const QString EntryFileName = u"rururarezov.desktop"_s;
 const QString IconBaseName = u"rururarezov"_s;
 const QString FlatpakApplicationId = QStringLiteral(RURU_FLATPAK_ID);
 
-QString homeFolder(const char *suffix) {
-    return QDir::homePath() + QString::fromLatin1(suffix);
+// A folder under the user's XDG data or configuration home ($XDG_DATA_HOME, else
+// ~/.local/share; $XDG_CONFIG_HOME, else ~/.config), "/"-terminated.
+QString xdgFolder(QStandardPaths::StandardLocation home, const char *suffix) {
+    return QStandardPaths::writableLocation(home) + QString::fromLatin1(suffix);
 }
 
 } // namespace
@@ -62,17 +65,17 @@ QString App::desktopExecArgument(const QString &argument) {
 }
 
 QString App::autoStartDirectory() {
-    static const QString dir = homeFolder("/.config/autostart/");
+    static const QString dir = xdgFolder(QStandardPaths::GenericConfigLocation, "/autostart/");
     return dir;
 }
 
 QString App::applicationsDirectory() {
-    static const QString dir = homeFolder("/.local/share/applications/");
+    static const QString dir = xdgFolder(QStandardPaths::GenericDataLocation, "/applications/");
     return dir;
 }
 
 QString App::iconsDirectory() {
-    static const QString dir = homeFolder("/.local/share/icons/hicolor/scalable/apps/");
+    static const QString dir = xdgFolder(QStandardPaths::GenericDataLocation, "/icons/hicolor/scalable/apps/");
     return dir;
 }
 

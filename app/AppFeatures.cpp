@@ -2,6 +2,10 @@
 // supervision and the sign-out; GUI thread.
 #include "App.h"
 
+#ifdef RURU_DEMO
+#include "app/DemoRun.h"
+#endif
+
 #include "tool/paths/Paths.h"
 #include "core/agent/AgentStatsCore.h"
 #include "core/agent/HttpAgentStatsSource.h"
@@ -97,7 +101,12 @@ void App::detectRole(const QString &userName, const QString &domain) {
 }
 
 QUrl App::platformBaseUrl() const {
-    return QUrl(m_edgeNetworkingEnabled ? QStringLiteral(RURU_PLATFORM_BASE_URL) : SmokePlatformUrl);
+    const QUrl url(m_edgeNetworkingEnabled ? QStringLiteral(RURU_PLATFORM_BASE_URL) : SmokePlatformUrl);
+#ifdef RURU_DEMO
+    return DemoRun::platformBaseUrl(url);
+#else
+    return url;
+#endif
 }
 
 QObject *App::getAgentModeClient() const {

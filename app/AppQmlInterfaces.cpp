@@ -18,6 +18,8 @@
 #include "core/account/AccountDeviceProxy.h"
 #include "core/account/AccountGui.h"
 #include "core/account/AccountProxy.h"
+#include "core/predial/DialGuard.h"
+#include "core/predial/DialLatch.h"
 #include "core/login/LoginPage.h"
 #include "tool/Utils.h"
 #include "tool/constants/Constants.h"
@@ -164,6 +166,9 @@ void App::initCppInterfaces() {
     qmlRegisterType<CameraGui>(uri, 1, 0, "CameraGui");
     qmlRegisterType<AccountProxy>(uri, 1, 0, "AccountProxy");
     qmlRegisterType<AccountDeviceProxy>(uri, 1, 0, "AccountDeviceProxy");
+    // The manual dials' guard and latch, one of each per screen that dials.
+    qmlRegisterType<DialGuard>(uri, 1, 0, "DialGuard");
+    qmlRegisterType<DialLatch>(uri, 1, 0, "DialLatch");
     // Known as types, made only by C++ (no default constructor).
     qmlRegisterType<VariantObject>(uri, 1, 0, "VariantObject");
     qmlRegisterType<CallGui>(uri, 1, 0, "CallGui");

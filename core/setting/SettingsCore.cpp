@@ -653,7 +653,9 @@ void SettingsCore::save() {
         const bool ok = model && model->syncConfig() && written;
         bridge->invokeToCore([this, ok, notedPrivacyMode, notedRetention]() {
             setIsSaved(ok && m_privacyMode == notedPrivacyMode && m_callHistoryRetentionDays == notedRetention);
-            if (!ok)
+            if (ok)
+                emit saved();
+            else
                 Utils::showInformationPopup(
                     QCoreApplication::translate("", "Settings could not be saved"),
                     QCoreApplication::translate("", "Check that the profile is writable and try saving again."),

@@ -138,6 +138,8 @@ public:
     // SDK thread, before the move: the settings bridge and every connection across it.
     void setSelf(QSharedPointer<SettingsCore> me);
 
+    // Writes the edits into the model and the file; saved() follows when that worked, a
+    // failure toast when it did not.
     Q_INVOKABLE void save();
     Q_INVOKABLE void undo();
     // Applies the other object's values through this mirror's setters; GUI thread.
@@ -336,6 +338,8 @@ public:
 
 signals:
     void isSavedChanged(bool saved);
+    // A save() wrote the edits out. Not an undo, nor a page that marks the mirror saved.
+    void saved();
 
     void privacyModeChanged();
     void callHistoryRetentionDaysChanged();

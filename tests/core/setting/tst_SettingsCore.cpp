@@ -257,10 +257,13 @@ private slots:
 
         QSignalSpy autoStart(m_core.data(), &SettingsCore::autoStartChanged);
         QSignalSpy saved(m_core.data(), &SettingsCore::isSavedChanged);
+        QSignalSpy written(m_core.data(), &SettingsCore::saved);
+        QVERIFY(written.isValid());
         m_core->save();
         QCOMPARE(autoStart.count(), 1);
         QTRY_VERIFY(m_core->isSaved());
         QCOMPARE(saved.count(), 1);
+        QCOMPARE(written.count(), 1);
 
         QCOMPARE(modelValue([](SettingsModel &m) { return m.getHideFps(); }).toBool(), hideFps);
         QCOMPARE(modelValue([](SettingsModel &m) { return m.getCallForwardToAddress(); }).toString(), forward);
@@ -281,8 +284,11 @@ private slots:
         });
         const bool privacy = !m_core->getPrivacyMode();
         m_core->setPrivacyMode(privacy);
+        // A failed save is no save: nothing may answer it with "Saved".
+        QSignalSpy written(m_core.data(), &SettingsCore::saved);
         m_core->save();
         QTRY_COMPARE(m_window->property("popups").toList().size(), 1);
+        QCOMPARE(written.count(), 0);
         const QVariantList popup = m_window->property("popups").toList().at(0).toList();
         QCOMPARE(popup.at(0).toString(), u"Settings could not be saved"_s);
         QCOMPARE(popup.at(1).toString(), u"Check that the profile is writable and try saving again."_s);
@@ -824,6 +830,7 @@ private slots:
         m_core->setDownloadFolder(u"/tmp/undo-folder"_s);
 
         QSignalSpy hideFpsSpy(m_core.data(), &SettingsCore::hideFpsChanged);
+        QSignalSpy written(m_core.data(), &SettingsCore::saved);
         m_core->undo();
         QTRY_COMPARE(m_core->getHideFps(), hideFps);
         QCOMPARE(hideFpsSpy.count(), 1);
@@ -837,8 +844,10 @@ private slots:
         drain();
         QCOMPARE(m_core->dndEnabled(), dnd);
         QCOMPARE(m_core->getThemeMainColor(), color);
-        // Undo leaves the saved state to the screen.
+        // Undo leaves the saved state to the screen; a screen marking it saved saves nothing.
         QVERIFY(!m_core->isSaved());
+        m_core->setIsSaved(true);
+        QCOMPARE(written.count(), 0);
     }
 
     void reloadAfterOutsideChange() {

@@ -2,20 +2,28 @@
 // it, by object name: the sign-in page first with the user-name field focused, the sign-in
 // failures the page shows (and a password that reaches no file), the main page once a line
 // registered at the simulated registrar, the sign-in page again when the last line is signed
-// out; the console markers of each page change; renders of the page in its states.
+// out; the console markers of each page change; the "Saved" toast; a listed contact's call
+// through the pre-dial gate and the window's latch, counted in INVITEs at the simulated party;
+// renders of the page in its states.
 #include "app/App.h"
 #include "core/login/LoginPage.h"
+#include "core/predial/PreDialCore.h"
+#include "core/setting/SettingsCore.h"
 #include "model/auth/SignInOutcome.h"
 #include "sdk/TestControl.h"
+#include "sdk/engine/SimulatedCallParty.h"
 #include "sdk/engine/SimulatedNetwork.h"
+#include "tests/app/ScriptedGate.h"
 #include "tests/support/AppOnPrivateBus.h"
 #include "tests/support/CoreModelFixture.h"
+#include "tests/support/SdkGate.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QMutex>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QStandardPaths>
@@ -55,6 +63,7 @@ class TestMainWindow : public QObject, private CoreModelFixture {
     QSharedPointer<App> m_app;
     std::shared_ptr<std::atomic_bool> m_online = std::make_shared<std::atomic_bool>(true);
     QString m_renders;
+    std::shared_ptr<ScriptedGate> m_gate = std::make_shared<ScriptedGate>();
 
     QQuickWindow *window() const { return qobject_cast<QQuickWindow *>(m_app->getMainWindow()); }
     QString pageName() const {
@@ -80,6 +89,18 @@ class TestMainWindow : public QObject, private CoreModelFixture {
         return name.isEmpty() ? nullptr : findItem(window()->contentItem(), name);
     }
     QQuickItem *control(const QString &name) const { return findItem(page(), name); }
+    // Anywhere in the window, the popups' overlay included.
+    QQuickItem *anywhere(const QString &name) const {
+        QQuickItem *root = window()->contentItem();
+        while (root->parentItem())
+            root = root->parentItem();
+        return findItem(root, name);
+    }
+    void clickItem(QQuickItem *item) {
+        QVERIFY(item);
+        QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier,
+                          item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+    }
     // The sign-in object the window's documents use.
     LoginPage *signIn() const {
         QQmlComponent component(qmlEngine(window()));
@@ -137,6 +158,53 @@ class TestMainWindow : public QObject, private CoreModelFixture {
             params->enableRegister(true);
             auto account = m_core->createAccount(params);
             return m_core->addAccount(account) == 0 ? account : nullptr;
+        });
+    }
+    // Runs the JavaScript in the window document's own scope (its ids, its functions).
+    QVariant inWindow(const QString &script) {
+        QQmlExpression expression(qmlContext(window()), window(), script);
+        const QVariant result = expression.evaluate();
+        if (expression.hasError())
+            qWarning().noquote() << expression.error().toString();
+        return result;
+    }
+    int toastCount() { return inWindow(u"popupLayout.popupList.length"_s).toInt(); }
+    QVariantMap lastToast() {
+        return inWindow(u"(l => ({ title: l[l.length - 1].title, description: l[l.length - 1].description,"
+                        " isSuccess: l[l.length - 1].isSuccess }))(popupLayout.popupList)"_s)
+            .toMap();
+    }
+    // The newest confirmation popup of the window, answered by its role: with a title the
+    // second button accepts.
+    void answerConfirmation(bool accept) {
+        const auto newestOpen = [this]() -> QObject * {
+            const auto popups = window()->findChildren<QObject *>(u"confirmationPopup"_s);
+            for (auto it = popups.crbegin(); it != popups.crend(); ++it)
+                if ((*it)->property("opened").toBool())
+                    return *it;
+            return nullptr;
+        };
+        QObject *popup = nullptr;
+        QTRY_VERIFY((popup = newestOpen()));
+        QVERIFY(!popup->property("title").toString().isEmpty());
+        auto *button = popup->property(accept ? "secondButton" : "firstButton").value<QQuickItem *>();
+        QVERIFY(button);
+        QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier,
+                          button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+        QTRY_VERIFY(!popup->property("opened").toBool());
+    }
+    int invites(const QString &user) {
+        return inSdk([&] {
+            auto party = tavrel::TestControl::party(m_core, user.toStdString(), "example.org");
+            return int(party->invites().size());
+        });
+    }
+    void ringingParty(const QString &user) {
+        inSdk([&] {
+            auto party = tavrel::TestControl::party(m_core, user.toStdString(), "example.org");
+            tavrel::SimulatedCallParty::Script script;
+            script.onInvite = tavrel::SimulatedCallParty::OnInvite::Ring;
+            party->setScript(script);
         });
     }
     int registers(const std::string &user) {
@@ -292,9 +360,14 @@ private slots:
         QTRY_COMPARE(pageName(), u"mainPage"_s);
         QCoreApplication::processEvents();
         QCOMPARE(takeNavLines(), QStringList{u"[QuilletNav] page=MainPage"_s});
-        QVERIFY(control(u"signOutButton"_s));
+        QVERIFY(control(u"mainOptionsButton"_s));
         render(u"main"_s);
-        click(u"signOutButton"_s);
+        // The sign-out entry is in the options menu.
+        click(u"mainOptionsButton"_s);
+        QQuickItem *signOut = nullptr;
+        QTRY_VERIFY((signOut = anywhere(u"signOutButton"_s)) && signOut->isVisible());
+        QTRY_VERIFY(signOut->mapToScene(QPointF(0, 0)).y() >= 0);
+        clickItem(signOut);
         QTRY_COMPARE_WITH_TIMEOUT(pageName(), u"loginPage"_s, 20000);
         QCOMPARE(login->registrationState(), TavrelEnums::RegistrationState::None);
         QTRY_COMPARE(inSdk([&] { return int(m_core->getAccountList().size()); }), 0);
@@ -315,6 +388,107 @@ private slots:
         QVERIFY(QMetaObject::invokeMethod(window(), "showPage", Q_ARG(QString, u"loginPage"_s)));
         QCOMPARE(pageName(), u"loginPage"_s);
         QCOMPARE(takeNavLines(), QStringList({u"[QuilletNav] page=MainPage"_s, u"[QuilletNav] page=LoginPage"_s}));
+    }
+
+    // "Saved" answers a save that wrote the edits out; a page marking the settings saved, as
+    // every settings page does when it opens, is no save.
+    void savedToastAnswersASave() {
+        SettingsCore *settings = m_app->getSettings().data();
+        QVERIFY(settings);
+        const int before = toastCount();
+        settings->setIsSaved(false);
+        settings->setIsSaved(true);
+        QCoreApplication::processEvents();
+        QCOMPARE(toastCount(), before);
+        settings->setHideFps(!settings->getHideFps());
+        settings->save();
+        QTRY_COMPARE(toastCount(), before + 1);
+        QCOMPARE(lastToast().value(u"title"_s).toString(), u"Saved"_s);
+        QVERIFY(lastToast().value(u"isSuccess"_s).toBool());
+        settings->setHideFps(!settings->getHideFps());
+        settings->save();
+        QTRY_VERIFY(settings->isSaved());
+    }
+
+    // A listed contact's call passes the pre-dial gate and the window's latch: each answer of
+    // the gate, "Call anyway" asking the gate again, a second request while the first is in
+    // flight; the line's own voicemail box is dialled whatever the gate says, with the latch.
+    void contactCallsPassTheGate_data() {
+        QTest::addColumn<int>("decision");
+        QTest::addColumn<QString>("answer"); // the user's answer to "Call anyway?", if asked
+        QTest::addColumn<int>("laterDecision"); // the gate's answer when asked again
+        QTest::addColumn<bool>("voicemailBox");
+        QTest::addColumn<int>("calls");
+        QTest::addColumn<QString>("toast"); // a word of the error toast, if one shows
+        using D = PreDialGate::Decision;
+        QTest::newRow("allow") << int(D::Allow) << QString() << int(D::Allow) << false << 1 << QString();
+        QTest::newRow("do-not-call") << int(D::BlockDnc) << QString() << int(D::BlockDnc) << false << 0 << u"do-not-call"_s;
+        QTest::newRow("outside hours") << int(D::BlockHours) << QString() << int(D::BlockHours) << false << 0 << u"hours"_s;
+        QTest::newRow("confirm, call anyway") << int(D::Confirm) << u"accept"_s << int(D::Confirm) << false << 1 << QString();
+        QTest::newRow("confirm, cancel") << int(D::Confirm) << u"reject"_s << int(D::Confirm) << false << 0 << QString();
+        QTest::newRow("blocked before call anyway")
+            << int(D::Confirm) << u"accept"_s << int(D::BlockDnc) << false << 0 << u"do-not-call"_s;
+        QTest::newRow("own voicemail box") << int(D::BlockDnc) << QString() << int(D::BlockDnc) << true << 1 << QString();
+    }
+    void contactCallsPassTheGate() {
+        QFETCH(int, decision);
+        QFETCH(QString, answer);
+        QFETCH(int, laterDecision);
+        QFETCH(bool, voicemailBox);
+        QFETCH(int, calls);
+        QFETCH(QString, toast);
+        if (inSdk([&] { return int(m_core->getAccountList().size()); }) == 0) {
+            const auto line = addLine("dee");
+            QVERIFY(line);
+            QTRY_COMPARE_WITH_TIMEOUT(inSdk([&] { return line->getState(); }), tavrel::RegistrationState::Ok, 20000);
+        }
+        auto *preDial = new PreDialCore(m_gate, nullptr, window());
+        QVERIFY(window()->setProperty("preDial", QVariant::fromValue<QObject *>(preDial)));
+        static int serial = 0;
+        const QString user = u"55501%1"_s.arg(60 + serial++);
+        const QString address = u"sip:%1@example.org"_s.arg(user);
+        ringingParty(user);
+        QTRY_VERIFY(inWindow(u"accountProxy && accountProxy.getAll().length === 1"_s).toBool());
+        inWindow(u"accountProxy.getAll()[0].core.voicemailAddress = \"%1\""_s.arg(voicemailBox ? address : QString()));
+        m_gate->decision = PreDialGate::Decision(decision);
+        const int toastsBefore = toastCount();
+        const QString call = u"mainWindow.startCallWithContact({ core: { fullName: \"Dee\", defaultAddress: \"%1\","
+                             " allAddresses: [{ label: \"Work\", address: \"%1\" }], phoneNumbers: [] } }, false)"_s
+                                 .arg(address);
+        {
+            // Both requests reach the window before the SDK thread has seen the first.
+            SdkGate held;
+            inWindow(call);
+            if (!answer.isEmpty()) {
+                m_gate->decision = PreDialGate::Decision(laterDecision);
+                answerConfirmation(answer == u"accept"_s);
+            }
+            inWindow(call);
+            if (!answer.isEmpty() && calls == 0 && laterDecision == int(PreDialGate::Decision::Confirm)) {
+                // Nothing was dialled, so the second request asks again; it is turned down too.
+                answerConfirmation(false);
+            }
+            held.open();
+        }
+        waitSdkIdle();
+        QTRY_COMPARE(invites(user), calls);
+        QCoreApplication::processEvents();
+        QCOMPARE(invites(user), calls);
+        if (toast.isEmpty()) {
+            QCOMPARE(toastCount(), toastsBefore);
+        } else {
+            QVERIFY(toastCount() > toastsBefore);
+            QVERIFY(!lastToast().value(u"isSuccess"_s).toBool());
+            QVERIFY2(lastToast().value(u"description"_s).toString().contains(toast),
+                     qPrintable(lastToast().value(u"description"_s).toString()));
+        }
+        inWindow(u"accountProxy.getAll()[0].core.voicemailAddress = \"\""_s);
+        inSdk([&] { m_core->terminateAllCalls(); });
+        QTRY_COMPARE(callsNb(), 0);
+        inWindow(u"dialLatch.release()"_s);
+        window()->setProperty("preDial", QVariant::fromValue<QObject *>(m_app->getPreDial()));
+        delete preDial;
+        waitSdkIdle();
     }
 };
 

@@ -19,7 +19,12 @@ Control.ApplicationWindow {
     readonly property bool isFullscreen: visibility === Window.FullScreen
     readonly property alias popupLayout: popupLayout
     readonly property alias loadingPopup: loadingPopup
-    readonly property string errorTitle: Utils.textOr(qsTr("information_popup_error_title"), "information_popup_error_title", "Error")
+    // The pre-dial object every dial of the window asks; the application's one by default.
+    property var preDial: AppCpp.preDial ?? null
+    // The voicemail boxes of the lines, asked at each dial (a function returning addresses): internal
+    // addresses, dialled without the gate. A window that knows the lines sets it.
+    property var voicemailBoxes: () => []
+    readonly property alias dialLatch: dialLatch
 
     // A toast: the oldest one sits in the corner, newer ones stack above it. Variants: native
     // code calls it by name with variants.
@@ -120,8 +125,8 @@ Control.ApplicationWindow {
         if (address && address !== "")
             action(address)
     }
-    // Places a call to a listed contact. It passes the pre-dial gate and the dial latch like
-    // every other dial: the gate's answer for the address decides.
+    // Places a call to a listed contact: through the pre-dial gate and the window's dial latch,
+    // as every other dial.
     function startCallWithContact(contact: var, videoEnabled: bool, parentItem: var, extraOptions: var): void {
         if (!contact || !contact.core)
             return
@@ -130,40 +135,40 @@ Control.ApplicationWindow {
         if (extraOptions)
             for (const key in extraOptions)
                 options[key] = extraOptions[key]
-        actOnContactAddress(contact, parentItem, address => mainWindow.dialThroughGate(address, options), false)
+        actOnContactAddress(contact, parentItem, address => mainWindow.dialThroughGate(address, options, false), false)
     }
-    // TODO(issue 39): take the calls tab's shared dial latch and gate helper here once they are
-    // in; until then the pre-dial object answers for the address, and an answer it does not
-    // know, or no answer at all, places no call (the gate fails closed).
-    function dialThroughGate(address: string, options: var): void {
-        const answer = gateAnswerFor(address)
-        if (answer === "allow") {
+    // Dials a stored address at once, after the user's yes (the gate is asked again then), or
+    // never, with the reason in an error toast. A line's own voicemail box is internal: it
+    // takes the latch but not the gate. True when a call was requested now.
+    function dialThroughGate(address: string, options: var, confirmed: bool): bool {
+        if (dialLatch.holds(address))
+            return false
+        const verdict = isOwnVoicemailBox(address) ? { action: "dial" } : dialGuard.checkAddress(address, confirmed)
+        if (verdict.action === "dial") {
+            if (!dialLatch.take(address))
+                return false
             UtilsCpp.createCall(address, options)
-        } else if (answer === "confirm") {
-            showConfirmationLambdaPopup("Call anyway?", "It is outside the calling hours of this number.", "", accepted => {
-                // Asked again: the answer may have changed while the question was open.
-                const again = gateAnswerFor(address)
-                if (accepted === 1 && (again === "allow" || again === "confirm"))
-                    UtilsCpp.createCall(address, options)
-                else if (accepted === 1)
-                    showInformationPopup(errorTitle, refusalText(again), false)
-            }, "", "Call anyway")
-        } else {
-            showInformationPopup(errorTitle, refusalText(answer), false)
+            return true
         }
+        if (verdict.action === "confirm") {
+            showConfirmationLambdaPopup(verdict.title, verdict.text, "", answer => {
+                if (answer === 1)
+                    mainWindow.dialThroughGate(address, options, true)
+            }, verdict.rejectText, verdict.acceptText)
+            return false
+        }
+        showInformationPopup(verdict.title, verdict.text, false)
+        return false
     }
-    function gateAnswerFor(address: string): string {
-        const gate = AppCpp.preDial
-        if (!gate || typeof gate.gateForAddress !== "function")
-            return "unavailable"
-        return String(gate.gateForAddress(address))
-    }
-    function refusalText(answer: string): string {
-        if (answer === "block-dnc")
-            return "This number is on the do-not-call list."
-        if (answer === "block-hours")
-            return "It is outside the calling hours of this number."
-        return "The number could not be checked; the call was not placed."
+    function isOwnVoicemailBox(address: string): bool {
+        const key = dialLatch.keyFor(address)
+        if (key === "")
+            return false
+        for (const box of voicemailBoxes()) {
+            if (box && dialLatch.keyFor(box) === key)
+                return true
+        }
+        return false
     }
     function sendMessageToContact(contact: var, parentItem: var): void {
         if (!contact || !contact.core)
@@ -272,6 +277,20 @@ Control.ApplicationWindow {
             font.pixelSize: Utils.getSizeWithScreenRatio(14)
             color: fpsCounter.fps < 30 ? DefaultStyle.danger_500_main : DefaultStyle.main2_900
         }
+    }
+
+    DialGuard {
+        id: dialGuard
+
+        preDial: mainWindow.preDial
+    }
+    // One latch for the window's dials: a second request for the same number waits until the
+    // first is seen to succeed or fail, or for the latch's time-out.
+    DialLatch {
+        id: dialLatch
+
+        objectName: "windowDialLatch"
+        calls: AppCpp.calls ?? null
     }
 
     Component {

@@ -170,6 +170,9 @@ TestCase {
         compare(window.popupLayout.popupList.length, 1)
         const toast = window.popupLayout.popupList[0]
         verify(!toast.isSuccess)
-        compare(toast.description, "The number could not be checked; the call was not placed.")
+        compare(toast.title, "Call not placed")
+        compare(toast.description, "Not called: the number could not be checked before dialling.")
+        // Nothing was dialled, so nothing holds the latch.
+        compare(window.dialLatch.target, "")
     }
 }

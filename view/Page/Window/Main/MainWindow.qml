@@ -157,6 +157,16 @@ AbstractWindow {
     }
 
     title: applicationName
+    voicemailBoxes: () => {
+        const boxes = []
+        const accounts = accountProxy ? accountProxy.getAll() : []
+        for (const account of accounts) {
+            const core = account && account.core ? account.core : account
+            if (core && core.voicemailAddress)
+                boxes.push(core.voicemailAddress)
+        }
+        return boxes
+    }
     color: DefaultStyle.grey_1000
     minimumWidth: Utils.getSizeWithScreenRatio(1020)
     minimumHeight: Utils.getSizeWithScreenRatio(700)
@@ -210,11 +220,11 @@ AbstractWindow {
         target: SettingsCpp
         ignoreUnknownSignals: true
 
-        function onIsSavedChanged(): void {
-            if (SettingsCpp.isSaved)
-                UtilsCpp.showInformationPopup(Utils.textOr(qsTr("information_popup_success_title"), "information_popup_success_title", "Saved"),
-                                              Utils.textOr(qsTr("information_popup_changes_saved"), "information_popup_changes_saved",
-                                                           "Changes have been saved"), true, mainWindow)
+        // Only a save that wrote the edits out; a failed one brings the settings' own toast.
+        function onSaved(): void {
+            UtilsCpp.showInformationPopup(Utils.textOr(qsTr("information_popup_success_title"), "information_popup_success_title", "Saved"),
+                                          Utils.textOr(qsTr("information_popup_changes_saved"), "information_popup_changes_saved",
+                                                       "Changes have been saved"), true, mainWindow)
         }
     }
 

@@ -288,6 +288,10 @@ App::App(int &argc, char *argv[])
 }
 
 App::~App() {
+    // Without clean(), the windows still go while the GUI application exists: left to this
+    // object's children, they would go after it, when the scene graph that drew them, the
+    // input method and the platform are gone, and their nodes and images would stay.
+    destroyUi();
     // Without clean() (tests that only needed the SDK thread), the thread still must not
     // outlive the application object.
     if (m_thread && m_thread->isRunning()) {
@@ -656,6 +660,15 @@ QString App::startFailureTitle(bool storageReady) {
     return storageReady ? u"Phone core could not start"_qs : u"Encrypted storage unavailable"_qs;
 }
 
+void App::destroyUi() {
+    if (!m_engine)
+        return;
+    m_engine->clearComponentCache();
+    m_engine->clearSingletons();
+    delete m_engine;
+    m_engine = nullptr;
+}
+
 void App::clean() {
     if (m_cleaned)
         return;
@@ -663,12 +676,7 @@ void App::clean() {
     m_dateTimer.stop();
     m_oidcTimer.stop();
     // 1. The UI, which holds QML's references to the GUI-side cores.
-    if (m_engine) {
-        m_engine->clearComponentCache();
-        m_engine->clearSingletons();
-        delete m_engine;
-        m_engine = nullptr;
-    }
+    destroyUi();
     // 2. The GUI-side cores and lists; each lets go of its model through its safe connection.
     m_callList.reset();
     m_accountList.reset();

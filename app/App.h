@@ -608,6 +608,8 @@ private:
     bool trayIconShown() const;
     // Closing the last window ends the program unless the setting keeps it and a tray icon shows.
     void applyCloseBehaviour();
+    // The QML engine and everything it made (the windows among them); nothing when gone.
+    void destroyUi();
     void onExitOnCloseChanged();
     // SDK thread: counts the unread events and posts them to the tray badge.
     void postEventCount();

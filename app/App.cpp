@@ -28,6 +28,7 @@
 #include "model/edge/EdgeService.h"
 #include "tool/crash/SentryReporter.h"
 #include "tool/desktop/DesktopTools.h"
+#include "tool/image/SceneGraphTextureSweep.h"
 #include "core/setting/SettingsCore.h"
 #include "core/translator/DefaultTranslatorCore.h"
 #include "model/auth/LineSecrets.h"
@@ -667,6 +668,10 @@ void App::destroyUi() {
     m_engine->clearSingletons();
     delete m_engine;
     m_engine = nullptr;
+    // Items the documents released with deleteLater() (a page a loader left) hold their pictures
+    // until they go; the sweep frees only what nothing holds.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    SceneGraphTextureSweep::run();
 }
 
 void App::clean() {

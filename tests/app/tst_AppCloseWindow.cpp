@@ -112,11 +112,7 @@ Window findWindow(Display *display, Window parent, long pid) {
 }
 
 // What a window manager does when the user clicks the close button: WM_DELETE_WINDOW.
-bool closeWindow(Window window) {
-    XSetErrorHandler(ignoreErrors);
-    Display *display = XOpenDisplay(nullptr);
-    if (!display)
-        return false;
+bool closeWindow(Display *display, Window window) {
     XEvent event = {};
     event.xclient.type = ClientMessage;
     event.xclient.window = window;
@@ -126,21 +122,15 @@ bool closeWindow(Window window) {
     event.xclient.data.l[1] = CurrentTime;
     const bool sent = XSendEvent(display, window, False, NoEventMask, &event) != 0;
     XFlush(display);
-    XCloseDisplay(display);
     return sent;
 }
 
 // The main window's X id and whether it is mapped; 0 when the program shows none.
-std::pair<Window, bool> mainWindow(long pid) {
-    XSetErrorHandler(ignoreErrors);
-    Display *display = XOpenDisplay(nullptr);
-    if (!display)
-        return {0, false};
+std::pair<Window, bool> mainWindow(Display *display, long pid) {
     const Window window = findWindow(display, DefaultRootWindow(display), pid);
     XWindowAttributes attributes = {};
     const bool viewable = window && XGetWindowAttributes(display, window, &attributes) &&
                           attributes.map_state == IsViewable;
-    XCloseDisplay(display);
     return {window, viewable};
 }
 } // namespace
@@ -154,6 +144,14 @@ class TestAppCloseWindow : public QObject {
 private:
     PrivateSessionBus m_bus;
     QTemporaryDir m_home;
+    // One connection for the whole test: the X server resets when its last client leaves, and a
+    // look at the display that opened its own connection after the program had gone waited for
+    // that reset each time.
+    Display *m_display = nullptr;
+
+    std::pair<Window, bool> mainWindow(const QProcess &program) const {
+        return ::mainWindow(m_display, program.processId());
+    }
 
     QProcessEnvironment environment() const { return m_bus.displayProgramEnvironment(m_home.path()); }
 
@@ -176,10 +174,10 @@ private:
         return QTest::qWaitFor(
                    [&] {
                        output += program.readAll();
-                       return mainWindow(program.processId()).second || program.state() == QProcess::NotRunning;
+                       return mainWindow(program).second || program.state() == QProcess::NotRunning;
                    },
                    120000) &&
-               mainWindow(program.processId()).second;
+               mainWindow(program).second;
     }
 
 private slots:
@@ -188,13 +186,16 @@ private slots:
         QVERIFY(m_bus.start());
         QVERIFY(m_bus.startKeyring());
         QVERIFY2(!qEnvironmentVariable("DISPLAY").isEmpty(), "the test needs the X display of scripts/test");
+        XSetErrorHandler(ignoreErrors);
+        m_display = XOpenDisplay(nullptr);
+        QVERIFY(m_display);
     }
 
     void withoutTrayClosingEnds() {
         QProcess program;
         QByteArray output;
         QVERIFY2(startProgram(program, output), output.right(4000).constData());
-        QVERIFY(closeWindow(mainWindow(program.processId()).first));
+        QVERIFY(closeWindow(m_display, mainWindow(program).first));
         const bool ended = QTest::qWaitFor([&] { return program.state() == QProcess::NotRunning; }, 120000);
         output += program.readAll();
         stop(program);
@@ -216,23 +217,31 @@ private slots:
         QVERIFY2(startProgram(program, output), output.right(4000).constData());
         QTRY_VERIFY_WITH_TIMEOUT(!watcher->lastItemService.isEmpty(), 60000);
 
-        QVERIFY(closeWindow(mainWindow(program.processId()).first));
-        QTRY_VERIFY_WITH_TIMEOUT(!mainWindow(program.processId()).second || program.state() == QProcess::NotRunning, 60000);
-        QCOMPARE(program.state(), QProcess::Running);
+        QVERIFY(closeWindow(m_display, mainWindow(program).first));
+        const bool hidden = QTest::qWaitFor(
+            [&] { return !mainWindow(program).second || program.state() == QProcess::NotRunning; }, 60000);
+        output += program.readAll();
+        QVERIFY2(hidden && program.state() == QProcess::Running, output.right(4000).constData());
 
         // A click on the icon in the tray.
         QDBusInterface item(watcher->lastItemService, u"/StatusNotifierItem"_s, u"org.kde.StatusNotifierItem"_s, bus);
         QVERIFY2(item.isValid(), qPrintable(item.lastError().message()));
         item.call(u"Activate"_s, 0, 0);
-        QTRY_VERIFY_WITH_TIMEOUT(mainWindow(program.processId()).second, 60000);
-        QCOMPARE(program.state(), QProcess::Running);
+        const bool shown = QTest::qWaitFor(
+            [&] { return mainWindow(program).second || program.state() == QProcess::NotRunning; }, 60000);
+        output += program.readAll();
+        QVERIFY2(shown && program.state() == QProcess::Running, output.right(4000).constData());
 
         stop(program);
         bus.unregisterService(u"org.kde.StatusNotifierWatcher"_s);
         QDBusConnection::disconnectFromBus(u"tray-host"_s);
     }
 
-    void cleanupTestCase() { m_bus.stop(); }
+    void cleanupTestCase() {
+        if (m_display)
+            XCloseDisplay(m_display);
+        m_bus.stop();
+    }
 };
 
 QTEST_GUILESS_MAIN(TestAppCloseWindow)

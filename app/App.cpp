@@ -1,4 +1,5 @@
 #include "App.h"
+#include "tool/desktop/TrayHostWatch.h"
 
 #include "app/AppPrivate.h"
 #include "app/AppFacadePort.h"
@@ -628,7 +629,7 @@ void App::onExitOnCloseChanged() {
 }
 
 bool App::trayIconShown() const {
-    return m_sysTrayIcon && m_sysTrayIcon->isVisible() && QSystemTrayIcon::isSystemTrayAvailable();
+    return m_sysTrayIcon && m_sysTrayIcon->isVisible() && m_trayHost && m_trayHost->isAvailable();
 }
 
 void App::applyCloseBehaviour() {

@@ -41,6 +41,7 @@ class QQmlEngine;
 class QMessageBox;
 class QAction;
 class QSystemTrayIcon;
+class TrayHostWatch;
 class QWidget;
 class AgentStatsCore;
 namespace VoicemailInbox {
@@ -646,6 +647,8 @@ private:
     VoicemailGreetingCore *m_voicemailGreeting = nullptr;
     // No parent: deleted, with its menu, by clean().
     QSystemTrayIcon *m_sysTrayIcon = nullptr;
+    // Whether the desktop shows tray icons, followed from the first icon on.
+    TrayHostWatch *m_trayHost = nullptr;
     EventCountNotifier *m_eventCountNotifier = nullptr;
     QMetaObject::Connection m_listStep;
     // The open confirmation and override boxes by request id, closed when the interpreter

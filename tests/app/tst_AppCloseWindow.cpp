@@ -223,7 +223,8 @@ private slots:
         // A click on the icon in the tray.
         QDBusInterface item(watcher->lastItemService, u"/StatusNotifierItem"_s, u"org.kde.StatusNotifierItem"_s, bus);
         QVERIFY2(item.isValid(), qPrintable(item.lastError().message()));
-        item.call(u"Activate"_s, 0, 0);
+        const QDBusMessage reply = item.call(u"Activate"_s, 0, 0);
+        QVERIFY2(reply.type() == QDBusMessage::ReplyMessage, qPrintable(reply.errorMessage()));
         QTRY_VERIFY_WITH_TIMEOUT(mainWindow(program.processId()).second, 60000);
         QCOMPARE(program.state(), QProcess::Running);
 

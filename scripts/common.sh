@@ -35,6 +35,14 @@ build_tree() {
     local dir="$1"; shift
     setup_ccache
     cmake -S "$ROOT" -B "$dir" -G Ninja "$@" >/dev/null
+    # CMake 3.25's Ninja files rerun a target's moc step only when a file that step already knew
+    # changes: a class newly added to a target would go without its moc and fail to link. A
+    # target whose list changed (CMake rewrites its AutogenInfo.json only then) gets the step again.
+    local info stamp
+    while IFS= read -r info; do
+        stamp="$(dirname "$(dirname "$(dirname "$info")")")/$(basename "$(dirname "$info")" .dir)/timestamp"
+        if [ "$info" -nt "$stamp" ]; then rm -f "$stamp"; fi
+    done < <(find "$dir" -path '*/CMakeFiles/*_autogen.dir/AutogenInfo.json')
     # RURU_BUILD_TARGETS="tst_A tst_B" builds only those (and what they need): a quick loop on a
     # few tests without linking every test program.
     # shellcheck disable=SC2086

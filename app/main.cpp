@@ -32,11 +32,12 @@ int main(int argc, char *argv[]) {
 
     if (app->isSecondary() && !App::isTestInstance()) {
         qDebug().noquote() << "[Main] Sending command from secondary application";
-        app->sendCommand(true);
+        const bool taken = app->sendCommand(true);
         qInfo().noquote() << "[Main] Running secondary app success. Kill it now.";
         app->clean();
         app.reset();
-        return 0;
+        // The running instance refused the command, or none took it: said on the error output.
+        return taken ? 0 : 1;
     }
 
     StartupTrace::mark("application object");

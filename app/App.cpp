@@ -4,6 +4,7 @@
 #include "app/AppGuiApplicationPort.h"
 #include "app/AuthChallengeLogListener.h"
 #include "app/CliModel.h"
+#include "app/CommandLineOptions.h"
 #include "app/SdkLineAuthPort.h"
 #include "tool/desktop/CallbackHelper.h"
 #include "tool/notification/EventCountNotifier.h"
@@ -223,7 +224,6 @@ const QString FlatpakApplicationId = QStringLiteral(RURU_FLATPAK_ID);
 const QStringList FontDirectories = {u":/font/"_s, u":/emoji/font/"_s, u":/linux/font/"_s};
 // The one-colour emoji family of the resources, which the colour one falls back to.
 const QString EmojiFallbackFamily = u"Noto Emoji"_s;
-const QString TestInstanceOption = u"--test-instance"_s;
 
 // Registers a font of the resources. One stored uncompressed (all of ours: font files do not
 // compress) is handed over in place: the resources live as long as the process, so the font
@@ -310,15 +310,8 @@ QString App::iconsDirectory() {
 }
 
 QString App::testInstanceId() {
-    const QString fromEnvironment = qEnvironmentVariable("TAVREL_TEST_INSTANCE_ID");
-    if (!fromEnvironment.isEmpty())
-        return fromEnvironment;
-    if (!QCoreApplication::instance())
-        return QString();
-    // Only the two-argument form counts; "--test-instance=ID" does not make a test instance.
-    const QStringList arguments = QCoreApplication::arguments();
-    const qsizetype at = arguments.indexOf(TestInstanceOption);
-    return at >= 0 && at + 1 < arguments.size() ? arguments.at(at + 1) : QString();
+    return CommandLineOptions::testInstanceId(QCoreApplication::instance() ? QCoreApplication::arguments()
+                                                                           : QStringList());
 }
 
 bool App::isTestInstance() {
@@ -484,25 +477,7 @@ void App::init() {
 }
 
 void App::createCommandParser() {
-    m_parser.setApplicationDescription(tr("application_description"));
-    m_parser.addPositionalArgument(u"command"_s, tr("command_line_arg_order").replace(u"%1"_s, ProductName),
-                                   u"[command]"_s);
-    m_parser.addOptions({
-        {{u"h"_s, u"help"_s}, tr("command_line_option_show_help")},
-        {{u"v"_s, u"version"_s}, tr("command_line_option_show_app_version")},
-        {u"minimized"_s, tr("command_line_option_minimized")},
-        {{u"V"_s, u"verbose"_s}, tr("command_line_option_log_to_stdout")},
-        {u"qt-logs-only"_s, tr("command_line_option_print_app_logs_only")},
-        {u"test-instance"_s, u"Run an isolated instance on the same machine for automated testing."_s, u"id"_s},
-    });
-    QCommandLineOption crash(u"sentry-test-crash"_s,
-                             u"Abort to test crash reporting; the report is sent on the next start."_s);
-    crash.setFlags(QCommandLineOption::HiddenFromHelp);
-    m_parser.addOption(crash);
-    QCommandLineOption smoke(u"smoke-sign-in"_s,
-                             u"Startup smoke: sign a local test account in and out (test instances only)."_s);
-    smoke.setFlags(QCommandLineOption::HiddenFromHelp);
-    m_parser.addOption(smoke);
+    CommandLineOptions::addTo(m_parser, [this](const char *id) { return tr(id); });
 }
 
 void App::processCommandLine() {
@@ -511,7 +486,7 @@ void App::processCommandLine() {
         std::exit(EXIT_FAILURE);
     }
     if (m_parser.isSet(u"help"_s)) {
-        std::fputs(qPrintable(m_parser.helpText()), stdout);
+        std::fputs(qPrintable(CommandLineOptions::helpText(m_parser, QCoreApplication::arguments().value(0))), stdout);
         std::exit(EXIT_SUCCESS);
     }
     if (m_parser.isSet(u"version"_s)) {

@@ -1,5 +1,7 @@
 // The process entry: forwards a later start's command line, or starts the softphone and runs it.
 #include "app/App.h"
+#include "app/DisplayCheck.h"
+#include "app/EarlyAnswer.h"
 #include "sdk/Factory.h"
 #include "tool/logger/StartupTrace.h"
 
@@ -9,6 +11,9 @@
 using namespace Qt::StringLiterals;
 
 int main(int argc, char *argv[]) {
+    // Help, version and a missing display are answered before anything starts.
+    if (const std::optional<int> answered = EarlyAnswer::answer(argc, argv))
+        return *answered;
     StartupTrace::start();
     // Everything up to the application object is process-wide and must precede any Qt object.
     qDebug().noquote() << "[Main] Setting ShareOpenGLContexts";
@@ -27,8 +32,13 @@ int main(int argc, char *argv[]) {
 
     StartupTrace::mark("process-wide options");
     qDebug().noquote() << "[Main] Creating application";
-    // May end the process on the spot: no session bus, a bad command line, help or version.
-    QSharedPointer<App> app = QSharedPointer<App>::create(argc, argv);
+    // May end the process on the spot: no session bus, a bad command line, a display that cannot
+    // be opened.
+    QSharedPointer<App> app;
+    {
+        const DisplayCheck::AbortGuard noDisplay(argc, argv);
+        app = QSharedPointer<App>::create(argc, argv);
+    }
 
     if (app->isSecondary() && !App::isTestInstance()) {
         qDebug().noquote() << "[Main] Sending command from secondary application";

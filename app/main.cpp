@@ -22,8 +22,6 @@ int main(int argc, char *argv[]) {
     QSurfaceFormat format = QSurfaceFormat::defaultFormat();
     format.setSwapInterval(0);
     QSurfaceFormat::setDefaultFormat(format);
-    qDebug().noquote() << "[Main] Disabling QML disk cache";
-    qputenv("QML_DISABLE_DISK_CACHE", "true");
     qDebug().noquote() << "[Main] Setting application to UTF8";
     setlocale(LC_CTYPE, ".UTF8");
 

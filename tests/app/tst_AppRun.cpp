@@ -1,9 +1,12 @@
 #include "tests/support/PrivateSessionBus.h"
 
+#include <QDirIterator>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 
@@ -90,6 +93,64 @@ private slots:
         // The program talks SIP on the network, over TLS only.
         QVERIFY2(output.contains("Listening for SIP over tls"), output.right(4000).constData());
         QVERIFY2(!output.contains("Listening for SIP over udp"), output.right(4000).constData());
+    }
+
+    // A normal start, as a user's: its console holds no line at warning or error level (each
+    // would be a fault the user cannot mend), its start banner shows the versions as they are,
+    // and its QML is compiled once into the disk cache instead of at every start.
+    void normalStartIsQuietAndReadable() {
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        QProcessEnvironment env = m_bus.displayProgramEnvironment(home.path());
+        env.remove(u"QML_DISABLE_DISK_CACHE"_s);
+        QProcess program;
+        program.setProcessChannelMode(QProcess::MergedChannels);
+        program.setProcessEnvironment(env);
+        program.start(QStringLiteral(RURU_EXECUTABLE), {});
+        QVERIFY(program.waitForStarted(30000));
+        QTRY_VERIFY_WITH_TIMEOUT(windows().contains(u"\"RururarEzov\""_s) || program.state() == QProcess::NotRunning,
+                                 120000);
+        QByteArray output = program.readAll();
+        QVERIFY2(program.state() == QProcess::Running, output.right(4000).constData());
+        QCOMPARE(::kill(pid_t(program.processId()), SIGINT), 0);
+        const bool ended = program.waitForFinished(120000);
+        output += program.readAll();
+        if (!ended)
+            stop(program);
+        QVERIFY(ended);
+        QCOMPARE(program.exitCode(), 2);
+
+        // Two kinds of line reach the console: the application's own before its log files
+        // open, " <date> <time> [domain] LEVEL text" once the terminal colours are gone, and
+        // then the log service's, "domain: text", which it prints for warnings and worse only.
+        const QString console = QString::fromUtf8(output).remove(QRegularExpression(u"\x1b\\[[0-9;]*m"_s));
+        static const QRegularExpression faultLine(
+            u"^(?: ?\\S+ \\S+ \\[[^\\]]*\\] (?:WARNING|ERROR|FATAL) .*|[A-Za-z][\\w.-]*: .*)$"_s,
+            QRegularExpression::MultilineOption);
+        // What this machine lacks and a user's desktop has (a tray, a network-information
+        // backend, the edge list's server), and the interrupt that ends the test's run.
+        static const QStringList fromThisMachine = {
+            u"System tray not found on this system."_s,
+            u"Network watch: no QNetworkInformation backend"_s,
+            u"Edge list: remote refresh rejected:"_s,
+            u"[Main] Exiting app with the code : 2"_s,
+        };
+        QStringList faults;
+        for (auto it = faultLine.globalMatch(console); it.hasNext();) {
+            const QString line = it.next().captured();
+            if (std::none_of(fromThisMachine.cbegin(), fromThisMachine.cend(),
+                             [&line](const QString &known) { return line.contains(known); }))
+                faults << line;
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+        const QString banner = u"Version:" RURU_VERSION " Os:"_s;
+        QVERIFY2(console.contains(banner), qPrintable(console.right(4000)));
+        QVERIFY2(console.contains(u" Qt:"_s + QString::fromLatin1(qVersion())), qPrintable(console.right(4000)));
+        QVERIFY2(console.contains(u"[Main] Exiting app with the code : 2"_s), qPrintable(console.right(4000)));
+
+        const QString cache = home.path() + u"/cache"_s;
+        QDirIterator compiled(cache, {u"*.qmlc"_s}, QDir::Files, QDirIterator::Subdirectories);
+        QVERIFY2(compiled.hasNext(), qPrintable(cache));
     }
 
     void cleanupTestCase() {

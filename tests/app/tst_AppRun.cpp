@@ -1,3 +1,4 @@
+#include "tests/support/DisplayWindows.h"
 #include "tests/support/PrivateSessionBus.h"
 
 #include <QDirIterator>
@@ -23,13 +24,10 @@ private:
 
     QProcessEnvironment environment() const { return m_bus.displayProgramEnvironment(m_home.path()); }
 
-    // The names of the mapped top-level windows on the display.
-    static QString windows() {
-        QProcess info;
-        info.start(u"xwininfo"_s, {u"-root"_s, u"-tree"_s});
-        if (!info.waitForFinished(30000))
-            return QString();
-        return QString::fromUtf8(info.readAllStandardOutput());
+    // Whether the program's own main window shows: another test's program may show one of the
+    // same title on the shared display at the same time.
+    static bool mainWindowShown(const QProcess &program) {
+        return DisplayWindows::shown(u"RururarEzov"_s, program.processId());
     }
 
     static void stop(QProcess &process) {
@@ -54,7 +52,7 @@ private slots:
         primary.setProcessEnvironment(environment());
         primary.start(QStringLiteral(RURU_EXECUTABLE), {u"--verbose"_s});
         QVERIFY(primary.waitForStarted(30000));
-        QTRY_VERIFY_WITH_TIMEOUT(windows().contains(u"\"RururarEzov\""_s) || primary.state() == QProcess::NotRunning,
+        QTRY_VERIFY_WITH_TIMEOUT(mainWindowShown(primary) || primary.state() == QProcess::NotRunning,
                                  120000);
         QByteArray output = primary.readAll();
         QVERIFY2(primary.state() == QProcess::Running, output.right(4000).constData());
@@ -108,7 +106,7 @@ private slots:
         program.setProcessEnvironment(env);
         program.start(QStringLiteral(RURU_EXECUTABLE), {});
         QVERIFY(program.waitForStarted(30000));
-        QTRY_VERIFY_WITH_TIMEOUT(windows().contains(u"\"RururarEzov\""_s) || program.state() == QProcess::NotRunning,
+        QTRY_VERIFY_WITH_TIMEOUT(mainWindowShown(program) || program.state() == QProcess::NotRunning,
                                  120000);
         QByteArray output = program.readAll();
         QVERIFY2(program.state() == QProcess::Running, output.right(4000).constData());

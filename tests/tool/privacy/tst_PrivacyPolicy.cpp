@@ -232,6 +232,7 @@ QList<RedactCase> consoleCases() {
         {"plain line", u"Application started"_s, u"Application started"_s},
         {"percent sign without escape", u"progress 50% off"_s, u"progress 50% off"_s},
         {"escaped line break stays escaped", u"user agent%0D%0AForged: line"_s, u"user agent%0D%0AForged: line"_s},
+        {"escaped control characters stay escaped", u"name%00%1B[31m"_s, u"name%00%1B[[number]m"_s},
         {"escaped number is masked", u"to%20%2B4930123456"_s, u"to [number]"_s},
 
         // Phone numbers, PINs and the parts of them are masked whole, however written.
@@ -249,6 +250,12 @@ QList<RedactCase> consoleCases() {
         {"number in a version tag", u"build 1.0-0612345678"_s, u"build [number]"_s},
         {"number after a time", u"12:30 0612345678"_s, u"12:30 [number]"_s},
         {"unicode digits", u"n \u0660\u0661\u0662\u0663"_s, u"n [number]"_s},
+        // Digits inside a word may be a token's or a secret's: masked however few.
+        {"digit inside a token", u"WWW-Authenticate: Digest nonce=\"Zq7KxWvMpQrT\""_s,
+         u"WWW-Authenticate: Digest nonce=\"Zq[number]KxWvMpQrT\""_s},
+        {"short run glued to letters", u"id 12ab, ab12"_s, u"id [number]ab, ab[number]"_s},
+        {"version shape inside a word", u"id Zq7.1Kx"_s, u"id Zq[number]Kx"_s},
+        {"time glued to letters", u"at 12:30ab"_s, u"at 12:[number]ab"_s},
 
         // Versions, counts, codes and times name nobody and stay readable.
         {"start banner",

@@ -7,6 +7,7 @@
 
 #include <QSurfaceFormat>
 #include <clocale>
+#include <csignal>
 
 using namespace Qt::StringLiterals;
 
@@ -59,7 +60,8 @@ int main(int argc, char *argv[]) {
     const int code = QApplication::exec();
 
     const QString line = u"[Main] Exiting app with the code : %1"_s.arg(code);
-    if (code != 0)
+    // An interrupt (Ctrl-C in the terminal) is the user's own way to end: nothing to warn of.
+    if (code != 0 && code != SIGINT)
         qWarning().noquote() << line;
     else
         qInfo().noquote() << line;

@@ -7,7 +7,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <algorithm>
 #include <csignal>
 #include <cstdio>
 
@@ -93,9 +92,10 @@ private slots:
         QVERIFY2(!output.contains("Listening for SIP over udp"), output.right(4000).constData());
     }
 
-    // A normal start, as a user's: its console holds no line at warning or error level (each
-    // would be a fault the user cannot mend), its start banner shows the versions as they are,
-    // and its QML is compiled once into the disk cache instead of at every start.
+    // A normal start, as a user's, ended with Ctrl-C: its console holds no line at warning or
+    // error level (each would be a fault the user cannot mend: no edge-list server, no tray, no
+    // NetworkManager and the interrupt itself are none), its start banner shows the versions as
+    // they are, and its QML is compiled once into the disk cache instead of at every start.
     void normalStartIsQuietAndReadable() {
         QTemporaryDir home;
         QVERIFY(home.isValid());
@@ -125,26 +125,13 @@ private slots:
         static const QRegularExpression faultLine(
             u"^(?: ?\\S+ \\S+ \\[[^\\]]*\\] (?:WARNING|ERROR|FATAL) .*|[A-Za-z][\\w.-]*: .*)$"_s,
             QRegularExpression::MultilineOption);
-        // What this machine lacks and a user's desktop has (a tray, a network-information
-        // backend, the edge list's server), and the interrupt that ends the test's run.
-        static const QStringList fromThisMachine = {
-            u"System tray not found on this system."_s,
-            u"Network watch: no QNetworkInformation backend"_s,
-            u"Edge list: remote refresh rejected:"_s,
-            u"[Main] Exiting app with the code : 2"_s,
-        };
         QStringList faults;
-        for (auto it = faultLine.globalMatch(console); it.hasNext();) {
-            const QString line = it.next().captured();
-            if (std::none_of(fromThisMachine.cbegin(), fromThisMachine.cend(),
-                             [&line](const QString &known) { return line.contains(known); }))
-                faults << line;
-        }
+        for (auto it = faultLine.globalMatch(console); it.hasNext();)
+            faults << it.next().captured();
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
         const QString banner = u"Version:" RURU_VERSION " Os:"_s;
         QVERIFY2(console.contains(banner), qPrintable(console.right(4000)));
         QVERIFY2(console.contains(u" Qt:"_s + QString::fromLatin1(qVersion())), qPrintable(console.right(4000)));
-        QVERIFY2(console.contains(u"[Main] Exiting app with the code : 2"_s), qPrintable(console.right(4000)));
 
         const QString cache = home.path() + u"/cache"_s;
         QDirIterator compiled(cache, {u"*.qmlc"_s}, QDir::Files, QDirIterator::Subdirectories);

@@ -5,6 +5,7 @@
 #include "app/AppPrivate.h"
 #include "app/CliModel.h"
 #include "app/CommandFrame.h"
+#include "app/CommandLineOptions.h"
 #include "tool/Utils.h"
 #include "tool/privacy/PrivacyPolicy.h"
 
@@ -14,7 +15,6 @@
 #include <cstdlib>
 
 using namespace Qt::StringLiterals;
-using AppPrivate::ProductName;
 
 namespace {
 // The bus default time-out for each forwarded message.
@@ -23,25 +23,7 @@ constexpr int ForwardTimeout = -1;
 } // namespace
 
 void App::createCommandParser() {
-    m_parser.setApplicationDescription(tr("application_description"));
-    m_parser.addPositionalArgument(u"command"_s, tr("command_line_arg_order").replace(u"%1"_s, ProductName),
-                                   u"[command]"_s);
-    m_parser.addOptions({
-        {{u"h"_s, u"help"_s}, tr("command_line_option_show_help")},
-        {{u"v"_s, u"version"_s}, tr("command_line_option_show_app_version")},
-        {u"minimized"_s, tr("command_line_option_minimized")},
-        {{u"V"_s, u"verbose"_s}, tr("command_line_option_log_to_stdout")},
-        {u"qt-logs-only"_s, tr("command_line_option_print_app_logs_only")},
-        {u"test-instance"_s, u"Run an isolated instance on the same machine for automated testing."_s, u"id"_s},
-    });
-    QCommandLineOption crash(u"sentry-test-crash"_s,
-                             u"Abort to test crash reporting; the report is sent on the next start."_s);
-    crash.setFlags(QCommandLineOption::HiddenFromHelp);
-    m_parser.addOption(crash);
-    QCommandLineOption smoke(u"smoke-sign-in"_s,
-                             u"Startup smoke: sign a local test account in and out (test instances only)."_s);
-    smoke.setFlags(QCommandLineOption::HiddenFromHelp);
-    m_parser.addOption(smoke);
+    CommandLineOptions::addTo(m_parser, [this](const char *id) { return tr(id); });
 }
 
 void App::processCommandLine() {
@@ -50,7 +32,7 @@ void App::processCommandLine() {
         std::exit(EXIT_FAILURE);
     }
     if (m_parser.isSet(u"help"_s)) {
-        std::fputs(qPrintable(m_parser.helpText()), stdout);
+        std::fputs(qPrintable(CommandLineOptions::helpText(m_parser, QCoreApplication::arguments().value(0))), stdout);
         std::exit(EXIT_SUCCESS);
     }
     if (m_parser.isSet(u"version"_s)) {

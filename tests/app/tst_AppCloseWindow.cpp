@@ -1,3 +1,4 @@
+#include "tests/support/DisplayWindows.h"
 #include "tests/support/PrivateSessionBus.h"
 
 #include <QDBusAbstractAdaptor>
@@ -8,12 +9,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-// Xlib's macros clash with Qt's names (QMetaType::Bool in the generated code).
-#undef Bool
-#undef Status
-#undef None
 #include <csignal>
 
 using namespace Qt::StringLiterals;
@@ -49,99 +44,13 @@ private:
     QStringList m_items;
 };
 
-// A window's title as Qt writes it (_NET_WM_NAME in UTF-8, WM_NAME as well); empty when none.
-QString windowName(Display *display, Window window) {
-    for (const char *property : {"_NET_WM_NAME", "WM_NAME"}) {
-        Atom type = 0;
-        int format = 0;
-        unsigned long items = 0, remaining = 0;
-        unsigned char *data = nullptr;
-        const Atom name = XInternAtom(display, property, False);
-        if (XGetWindowProperty(display, window, name, 0, 1024, False, AnyPropertyType, &type, &format, &items,
-                               &remaining, &data) == Success &&
-            data) {
-            const QString text = format == 8 ? QString::fromUtf8(reinterpret_cast<const char *>(data), int(items))
-                                             : QString();
-            XFree(data);
-            if (!text.isEmpty())
-                return text;
-        }
-    }
-    return QString();
+// The program's main window on the display, by its title and its process; 0 when none.
+unsigned long mainWindow(qint64 pid) {
+    return DisplayWindows::find(WindowTitle, pid);
 }
 
-// The process that made a window (_NET_WM_PID, which Qt writes); 0 when unknown.
-long windowPid(Display *display, Window window) {
-    Atom type = 0;
-    int format = 0;
-    unsigned long items = 0, remaining = 0;
-    unsigned char *data = nullptr;
-    long pid = 0;
-    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL,
-                           &type, &format, &items, &remaining, &data) == Success &&
-        data) {
-        if (format == 32 && items == 1)
-            pid = *reinterpret_cast<long *>(data);
-        XFree(data);
-    }
-    return pid;
-}
-
-// Other tests' windows come and go on the shared display while the tree is read: an error for
-// a window that went is no failure here.
-int ignoreErrors(Display *, XErrorEvent *) {
-    return 0;
-}
-
-// The program's main window on the X display, by its title and its process; 0 when none.
-Window findWindow(Display *display, Window parent, long pid) {
-    Window root = 0, ignored = 0, *children = nullptr;
-    unsigned int count = 0;
-    if (!XQueryTree(display, parent, &root, &ignored, &children, &count))
-        return 0;
-    Window found = 0;
-    for (unsigned int i = 0; i < count && !found; ++i) {
-        if (windowName(display, children[i]) == WindowTitle && windowPid(display, children[i]) == pid)
-            found = children[i];
-        else
-            found = findWindow(display, children[i], pid);
-    }
-    if (children)
-        XFree(children);
-    return found;
-}
-
-// What a window manager does when the user clicks the close button: WM_DELETE_WINDOW.
-bool closeWindow(Window window) {
-    XSetErrorHandler(ignoreErrors);
-    Display *display = XOpenDisplay(nullptr);
-    if (!display)
-        return false;
-    XEvent event = {};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    const bool sent = XSendEvent(display, window, False, NoEventMask, &event) != 0;
-    XFlush(display);
-    XCloseDisplay(display);
-    return sent;
-}
-
-// The main window's X id and whether it is mapped; 0 when the program shows none.
-std::pair<Window, bool> mainWindow(long pid) {
-    XSetErrorHandler(ignoreErrors);
-    Display *display = XOpenDisplay(nullptr);
-    if (!display)
-        return {0, false};
-    const Window window = findWindow(display, DefaultRootWindow(display), pid);
-    XWindowAttributes attributes = {};
-    const bool viewable = window && XGetWindowAttributes(display, window, &attributes) &&
-                          attributes.map_state == IsViewable;
-    XCloseDisplay(display);
-    return {window, viewable};
+bool mainWindowShown(qint64 pid) {
+    return DisplayWindows::shown(WindowTitle, pid);
 }
 } // namespace
 
@@ -176,10 +85,10 @@ private:
         return QTest::qWaitFor(
                    [&] {
                        output += program.readAll();
-                       return mainWindow(program.processId()).second || program.state() == QProcess::NotRunning;
+                       return mainWindowShown(program.processId()) || program.state() == QProcess::NotRunning;
                    },
                    120000) &&
-               mainWindow(program.processId()).second;
+               mainWindowShown(program.processId());
     }
 
 private slots:
@@ -194,7 +103,7 @@ private slots:
         QProcess program;
         QByteArray output;
         QVERIFY2(startProgram(program, output), output.right(4000).constData());
-        QVERIFY(closeWindow(mainWindow(program.processId()).first));
+        QVERIFY(DisplayWindows::close(mainWindow(program.processId())));
         const bool ended = QTest::qWaitFor([&] { return program.state() == QProcess::NotRunning; }, 120000);
         output += program.readAll();
         stop(program);
@@ -216,8 +125,8 @@ private slots:
         QVERIFY2(startProgram(program, output), output.right(4000).constData());
         QTRY_VERIFY_WITH_TIMEOUT(!watcher->lastItemService.isEmpty(), 60000);
 
-        QVERIFY(closeWindow(mainWindow(program.processId()).first));
-        QTRY_VERIFY_WITH_TIMEOUT(!mainWindow(program.processId()).second || program.state() == QProcess::NotRunning, 60000);
+        QVERIFY(DisplayWindows::close(mainWindow(program.processId())));
+        QTRY_VERIFY_WITH_TIMEOUT(!mainWindowShown(program.processId()) || program.state() == QProcess::NotRunning, 60000);
         QCOMPARE(program.state(), QProcess::Running);
 
         // A click on the icon in the tray.
@@ -225,7 +134,7 @@ private slots:
         QVERIFY2(item.isValid(), qPrintable(item.lastError().message()));
         const QDBusMessage reply = item.call(u"Activate"_s, 0, 0);
         QVERIFY2(reply.type() == QDBusMessage::ReplyMessage, qPrintable(reply.errorMessage()));
-        QTRY_VERIFY_WITH_TIMEOUT(mainWindow(program.processId()).second, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(mainWindowShown(program.processId()), 60000);
         QCOMPARE(program.state(), QProcess::Running);
 
         stop(program);

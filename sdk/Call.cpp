@@ -519,8 +519,9 @@ int Call::update(const std::shared_ptr<const CallParams> &params) {
     auto core = getCore();
     if (core && isEarlyUpdatable()) {
         // The early dialog exists once the remote tag is known (the callee's provisional
-        // answer, or the caller's From).
-        if (m_session->remoteTag().empty())
+        // answer, or the caller's From), and UPDATE goes only to a peer that allows it
+        // (RFC 3311 section 5.1).
+        if (m_session->remoteTag().empty() || !m_session->peerAllows("UPDATE"))
             return -1;
         adoptParams(params);
         m_stateBeforeUpdate = m_state;
@@ -723,16 +724,27 @@ void Call::handleRequest(const SipMessage &request) {
             handleEarlyUpdate(request);
             return;
         }
-        break;
+        if (m_session->awaitsAnswer(InviteSession::Exchange::ReInvite) ||
+            m_session->awaitsAnswer(InviteSession::Exchange::Update)) {
+            m_session->reply(request, 491); // our offer waits for its answer (RFC 3311 section 5.2)
+            return;
+        }
+        if (request.body().empty()) {
+            // A refresh of the confirmed dialog (session timers use it): nothing changes.
+            m_session->reply(request, 200);
+            return;
+        }
+        [[fallthrough]];
     case Request::Invite: {
         if (m_session->awaitsAnswer(InviteSession::Exchange::ReInvite)) {
             // Our own re-INVITE still waits for its answer: glare (RFC 3261 section 14.2).
             m_session->reply(request, 491);
             return;
         }
-        // A re-INVITE: hold, resume or update by the remote party.
+        // A re-INVITE, or an UPDATE with an offer: hold, resume or update by the remote party.
         const Sdp offer = Sdp::parse(request.body());
-        adoptRemoteHeaders(request);
+        if (kind == Request::Invite)
+            adoptRemoteHeaders(request);
         applyRemoteSdp(request.body());
         const bool held = offer.audioDirection == MediaDirection::SendOnly || offer.audioDirection == MediaDirection::Inactive;
         m_session->reply(request, 200, localSdp(Sdp::reversed(offer.audioDirection)));
@@ -777,6 +789,10 @@ void Call::handleRequest(const SipMessage &request) {
         return;
     }
     default: break;
+    }
+    if (request.method() == "OPTIONS") {
+        m_session->reply(request, 200); // with what we allow, accept and support
+        return;
     }
     m_session->reply(request, 501);
 }
@@ -828,6 +844,9 @@ void Call::handleResponse(const SipMessage &response) {
             return;
         }
         if ((code == 401 || code == 407) && answerInviteChallenge(response))
+            return;
+        // A redirection, or a refusal by a target one gave: the next Contact is tried.
+        if (m_session->redirect(response))
             return;
         fail(ErrorInfo::create(ErrorInfo::reasonForCode(code), code, response.reasonPhrase()), response.reasonPhrase());
         return;

@@ -4,6 +4,7 @@
 #include "sdk/engine/ChallengeAnswer.h"
 #include "sdk/engine/SipMessage.h"
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -78,8 +79,11 @@ public:
     std::shared_ptr<Address> remoteAddress() const;
     std::shared_ptr<Address> localAddress() const;
     Offer offer() const { return m_offer; }
-    // Whether our request of that exchange waits for its final answer.
-    bool awaitsAnswer(Exchange exchange) const { return m_pending && exchange == exchangeOf(*m_pending); }
+    // Whether a request of ours of that exchange waits for its final answer.
+    bool awaitsAnswer(Exchange exchange) const;
+    // Whether the remote party listed the method in the Allow of its INVITE or of an answer to
+    // ours (RFC 3261 section 20.5); false when it sent no Allow.
+    bool peerAllows(const std::string &method) const;
 
     // --- Requests we send.
     // The initial INVITE with our offer, the User-Agent, the custom headers and a Privacy
@@ -93,6 +97,13 @@ public:
     // carried this secret's answer and the nonce was not stale (the secret was refused) or was
     // found stale a third time in a row (see ChallengeAnswer).
     virtual bool answerChallenge(const SipMessage &response, const ChallengeAnswer::Keyring &keyring);
+    // After a redirection (3xx) or a refusal of a target the redirection gave, sends the INVITE
+    // to the next of the Contacts received, highest q first (section 8.1.3.4): same Call-ID,
+    // From and To, the next CSeq. A target is never tried twice, at most kMaxTargets are
+    // tried, and a call to a sips: URI only follows a redirection to a TLS target. False when
+    // there is none left to try.
+    virtual bool redirect(const SipMessage &response);
+    static constexpr int kMaxTargets = 5;
     // CANCEL of our INVITE (section 9.1): its request URI, Call-ID, From, To, Route, Via (the
     // same branch) and CSeq number.
     virtual void cancel();
@@ -147,6 +158,14 @@ protected:
     // a strict first hop.
     std::vector<std::string> routes() const;
     std::string contactUri() const;
+    // Our Contact in an answer to the request: on the transport the request came over (its top
+    // Via), sips: when the request URI is (section 12.1.1).
+    std::string contactUriFor(const SipMessage &request) const;
+    // The Allow of a message of the remote party, when it has one.
+    void notePeerAllow(const SipMessage &message);
+    // ACK and BYE of a dialog another branch of our INVITE made with its 2xx, once
+    // (section 13.2.2.4): the call keeps the first.
+    void endForkedDialog(const SipMessage &response, const std::string &tag);
     void send(const SipMessage &request);
     void respond(const SipMessage &response);
     void sendAck(unsigned int cseq);
@@ -171,10 +190,14 @@ protected:
     unsigned int m_cseq = 0;
     unsigned int m_remoteCSeq = 0;
     std::optional<SipMessage> m_invite;  // our INVITE as last sent, or the remote party's
-    std::optional<SipMessage> m_pending; // our request waiting for its final answer
+    std::map<unsigned int, SipMessage> m_pending; // our requests waiting for their final answers, by CSeq
     unsigned int m_lastReInviteAcked = 0; // CSeq of the last re-INVITE whose 2xx we acknowledged
     ChallengeAnswer m_auth; // the challenges of our INVITE and its answers
     bool m_byeSent = false;
+    std::optional<std::vector<std::string>> m_peerAllow; // the methods of the remote party's last Allow
+    std::vector<std::string> m_forkedTags;               // other dialogs of our INVITE, ended
+    std::vector<std::string> m_triedTargets;              // the request URIs our INVITE went to
+    std::vector<std::pair<double, std::string>> m_redirectTargets; // still to try, best first
     Offer m_offer = Offer::None;
 };
 

@@ -8,6 +8,11 @@
 namespace tavrel {
 
 namespace {
+// The methods a simulated party takes, as its INVITE and provisional answers say.
+constexpr const char *kPartyAllow = "INVITE, ACK, CANCEL, BYE, UPDATE, INFO, REFER, NOTIFY, OPTIONS";
+} // namespace
+
+namespace {
 std::string tagOf(const std::string &headerValue) {
     const auto pos = headerValue.find(";tag=");
     if (pos == std::string::npos)
@@ -135,9 +140,11 @@ std::vector<SipMessage> SimulatedCallParty::handle(const SipMessage &request, in
         switch (m_script.onInvite) {
         case OnInvite::Ring:
             out.push_back(SipMessage::response(request, 180, "Ringing", d.localTag));
+            out.back().addHeader("Allow", kPartyAllow);
             break;
         case OnInvite::EarlyMedia: {
             SipMessage progress = SipMessage::response(request, 183, "Session Progress", d.localTag);
+            progress.addHeader("Allow", kPartyAllow);
             progress.addHeader("Content-Type", "application/sdp");
             progress.setBody(answerSdp(request.body()));
             out.push_back(progress);
@@ -146,6 +153,7 @@ std::vector<SipMessage> SimulatedCallParty::handle(const SipMessage &request, in
         case OnInvite::Answer:
         case OnInvite::Refuse: {
             out.push_back(SipMessage::response(request, 180, "Ringing", d.localTag));
+            out.back().addHeader("Allow", kPartyAllow);
             SipMessage final = SipMessage::response(request, 0, "", d.localTag);
             if (m_script.onInvite == OnInvite::Answer) {
                 final = SipMessage::response(request, 200, "OK", d.localTag);
@@ -432,6 +440,7 @@ std::string SimulatedCallParty::call(const std::string &user, const std::string 
     d.clientUri = "sip:" + user + '@' + domain;
     d.cseq = 0;
     SipMessage invite = inDialogRequest(d, "INVITE");
+    invite.addHeader("Allow", kPartyAllow);
     for (const auto &[name, value] : headers)
         invite.addHeader(name, value);
     Sdp sdp;

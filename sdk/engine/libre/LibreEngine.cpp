@@ -6,6 +6,7 @@
 #include "sdk/engine/libre/LibreHeaders.h"
 #include "sdk/engine/libre/LibreLoop.h"
 #include "sdk/engine/libre/LibreMediaStream.h"
+#include "sdk/engine/RequestCheck.h"
 #include "sdk/engine/Sdp.h"
 #include "sdk/engine/audio/AudioCodec.h"
 #include "sdk/engine/libre/LibreTls.h"
@@ -78,20 +79,52 @@ void logLine(LogLevel level, const std::string &line) {
     LoggingService::get()->write(Engine::kLogDomain, level, line);
 }
 
-// What libre decoded, back in our form; the Content-Length is the one of the text we make.
+// A header value as libre decoded it, its folding undone: each line break with the white
+// space around it becomes one space (RFC 3261 section 7.3.1).
+std::string unfolded(const struct pl &pl) {
+    std::string out;
+    out.reserve(pl.l);
+    bool fold = false;
+    for (size_t i = 0; i < pl.l; ++i) {
+        const char c = pl.p[i];
+        if (c == '\r' || c == '\n' || (fold && (c == ' ' || c == '\t'))) {
+            fold = fold || c == '\r' || c == '\n';
+            continue;
+        }
+        if (fold) {
+            while (!out.empty() && (out.back() == ' ' || out.back() == '\t'))
+                out.pop_back();
+            out += ' ';
+            fold = false;
+        }
+        out += c;
+    }
+    return out;
+}
+
+// What libre decoded, in our form, built from libre's own header list (never written back to
+// text and parsed again); the Content-Length is the one of the body libre framed.
 std::optional<SipMessage> toMessage(const struct sip_msg *msg) {
-    std::string out = msg->req ? text(msg->met) + ' ' + text(msg->ruri) + " SIP/2.0\r\n"
-                               : "SIP/2.0 " + std::to_string(msg->scode) + ' ' + text(msg->reason) + "\r\n";
+    const std::string start = msg->req ? text(msg->met) + ' ' + text(msg->ruri) + " SIP/2.0"
+                                       : "SIP/2.0 " + std::to_string(msg->scode) + ' ' + text(msg->reason);
+    auto message = SipMessage::parse(start + "\r\n\r\n");
+    if (!message)
+        return std::nullopt;
     for (const struct le *le = msg->hdrl.head; le; le = le->next) {
         const auto *header = static_cast<const struct sip_hdr *>(le->data);
         if (header->id == SIP_HDR_CONTENT_LENGTH)
             continue;
-        out += text(header->name) + ": " + text(header->val) + "\r\n";
+        // libre keeps what stood before the colon, white space included ("TO :").
+        std::string name = text(header->name);
+        while (!name.empty() && (name.back() == ' ' || name.back() == '\t'))
+            name.pop_back();
+        if (name.empty())
+            return std::nullopt;
+        message->addHeader(name, unfolded(header->val));
     }
-    out += "\r\n";
     if (msg->mb)
-        out.append(reinterpret_cast<const char *>(mbuf_buf(msg->mb)), mbuf_get_left(msg->mb));
-    return SipMessage::parse(out);
+        message->setBody(std::string(reinterpret_cast<const char *>(mbuf_buf(msg->mb)), mbuf_get_left(msg->mb)));
+    return message;
 }
 
 // The URI the request goes to first: its first Route (a loose router), else its target.
@@ -106,6 +139,12 @@ std::string nextHop(const SipMessage &request) {
             return route->asStringUriOnly();
     }
     return request.requestUri();
+}
+
+// The first Via value of a message: a header may list several.
+std::string topVia(const SipMessage &message) {
+    const auto values = SipMessage::listValues(message.header("Via"));
+    return values.empty() ? std::string() : values.front();
 }
 
 int transportIndex(const std::string &transport) {
@@ -127,6 +166,11 @@ struct LibreEngineCallbacks {
             sip_reply(engine->m_sip.get(), msg, 400, "Bad Request");
             return true;
         }
+        if (const std::string defect = requestDefect(*message); !defect.empty()) {
+            if (message->method() != "ACK")
+                sip_reply(engine->m_sip.get(), msg, 400, defect.c_str());
+            return true;
+        }
         const std::string method = message->method();
         if (method == "CANCEL") {
             // A CANCEL of a transaction we know was matched and answered by libre.
@@ -146,6 +190,11 @@ struct LibreEngineCallbacks {
             return true;
         }
         server->request = static_cast<struct sip_msg *>(mem_ref(const_cast<struct sip_msg *>(msg)));
+        // The caller hears at once that the INVITE arrived (RFC 3261 section 8.2.6.1), not
+        // when the application's loop comes round.
+        if (method == "INVITE")
+            sip_treplyf(&server->transaction, nullptr, engine->m_sip.get(), msg, false, 100, "Trying",
+                        "Content-Length: 0\r\n\r\n");
         engine->m_servers.push_back(std::move(server));
         engine->queue(EngineEvent{MessageReceived{*message}});
         return true;
@@ -186,10 +235,12 @@ struct LibreEngineCallbacks {
     static void onResponse(int err, const struct sip_msg *msg, void *arg) {
         auto *client = static_cast<LibreEngine::ClientTransaction *>(arg);
         if (client->done) {
-            // A 2xx retransmitted after the transaction took the first one.
+            // A 2xx after the transaction took the first one: a retransmission (acknowledged
+            // again here), or the answer of another branch of a forking proxy, which the
+            // core's session acknowledges and ends (RFC 3261 section 13.2.2.4).
             if (!err && msg && msg->scode >= 200 && msg->scode < 300)
-                if (const auto message = toMessage(msg))
-                    client->engine->acknowledgeAgain(*message);
+                if (const auto message = toMessage(msg); message && !client->engine->acknowledgeAgain(*message))
+                    client->engine->queue(EngineEvent{MessageReceived{*message}});
             return;
         }
         if (err || !msg) {
@@ -514,8 +565,12 @@ bool LibreEngine::acknowledgeAgain(const SipMessage &response) {
 }
 
 LibreEngine::ServerTransaction *LibreEngine::serverTransaction(const SipMessage &message, const std::string &method) {
+    // The response carries the request's Vias: the top one (its branch and sent-by) names the
+    // transaction (RFC 3261 section 17.2.3); two copies of one INVITE through different
+    // branches share Call-ID and CSeq and are still two transactions.
+    const std::string via = topVia(message);
     for (const auto &server : m_servers)
-        if (!server->finalSent && server->message.method() == method &&
+        if (!server->finalSent && server->message.method() == method && topVia(server->message) == via &&
             server->message.callId() == message.callId() && server->message.cseqNumber() == message.cseqNumber())
             return server.get();
     return nullptr;

@@ -895,7 +895,12 @@ void Call::handleRequestFailed(const SipMessage &request, bool timeout) {
     const auto error = timeout ? ErrorInfo::create(Reason::NoResponse, 408, "Request Timeout")
                                : ErrorInfo::create(Reason::IOError, 503, "Network unreachable");
     switch (m_session->requestFailed(request)) {
-    case InviteSession::Exchange::Invite: fail(error, timeout ? "Request Timeout" : "Network unreachable"); return;
+    case InviteSession::Exchange::Invite:
+        // A target a redirection gave that cannot be reached: the next one, if any.
+        if (m_session->redirect(SipMessage::response(request, error->getProtocolCode(), error->getPhrase())))
+            return;
+        fail(error, timeout ? "Request Timeout" : "Network unreachable");
+        return;
     case InviteSession::Exchange::Update:
         if (m_state == State::EarlyUpdating)
             setState(m_stateBeforeUpdate, "Early update failed");

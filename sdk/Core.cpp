@@ -840,7 +840,8 @@ bool Core::handleCallEvent(EngineEvent &event) {
                 return true;
             }
         }
-        if (message.method() != "INVITE")
+        // An INVITE with a To tag is a re-INVITE of a dialog we do not have: refused 481 below.
+        if (message.method() != "INVITE" || !SipMessage::tagOf(message.header("To")).empty())
             return false;
         auto self = selfAs<Core>();
         if (m_globalState != GlobalState::On) {

@@ -8,6 +8,7 @@
 #include "sdk/engine/libre/LibreMediaStream.h"
 #include "sdk/engine/RequestCheck.h"
 #include "sdk/engine/Sdp.h"
+#include "sdk/engine/WireContact.h"
 #include "sdk/engine/audio/AudioCodec.h"
 #include "sdk/engine/libre/LibreTls.h"
 #include "sdk/engine/audio/AudioDeviceBridge.h"
@@ -26,6 +27,7 @@ namespace tavrel {
 struct LibreEngine::ClientTransaction {
     LibreEngine *engine = nullptr;
     SipMessage message;
+    std::string contact; // written at the wire, on the transport libre picked
     struct sip_request *request = nullptr;
     bool done = false;
     int finalCode = 0;
@@ -210,6 +212,17 @@ struct LibreEngineCallbacks {
         if (const auto message = toMessage(msg); message && !engine->acknowledgeAgain(*message))
             engine->queue(EngineEvent{MessageReceived{*message}});
         return true;
+    }
+
+    // libre has picked the transport and writes its Via: our Contact follows on the same
+    // transport and address, so the peer's requests come back where we listen.
+    static int onSend(enum sip_transp tp, const struct sa *src, const struct sa *, struct mbuf *mb, void *arg) {
+        auto *client = static_cast<LibreEngine::ClientTransaction *>(arg);
+        if (client->contact.empty())
+            return 0;
+        const char *transport = tp == SIP_TRANSP_TCP ? "tcp" : tp == SIP_TRANSP_TLS ? "tls" : "udp";
+        const std::string value = contactForTransport(client->contact, transport, printed(src));
+        return mbuf_printf(mb, "Contact: %s\r\n", value.c_str());
     }
 
     // Our 2xx still has no ACK: send it again, or give the session up after 64*T1.
@@ -480,12 +493,19 @@ void LibreEngine::transmit(const SipMessage &request) {
     }
     if (transportOf(hop) == "tls" && m_tls)
         m_tls->addHost(text(route.host), route.port ? route.port : 5061);
+    // The Contact of a request in a transaction is written once libre has picked the transport.
+    const std::string contact = method == "ACK" ? std::string() : request.header("Contact");
     struct mbuf *body = mbuf_alloc(1024);
+    bool contactKept = false;
     for (const auto &[name, value] : request.allHeaders()) {
         // libre writes the Via of the transport it picked, and the length.
         const std::string lower = lowerAscii(name);
         if (lower == "via" || lower == "v" || lower == "content-length" || lower == "l")
             continue;
+        if (!contact.empty() && !contactKept && (lower == "contact" || lower == "m")) {
+            contactKept = true;
+            continue;
+        }
         mbuf_write_str(body, name.c_str());
         mbuf_write_str(body, ": ");
         mbuf_write_str(body, value.c_str());
@@ -512,9 +532,10 @@ void LibreEngine::transmit(const SipMessage &request) {
         auto client = std::make_unique<ClientTransaction>();
         client->engine = this;
         client->message = request;
+        client->contact = contact;
         err = sip_request(&client->request, m_sip.get(), true, method.c_str(), int(method.size()), target.c_str(),
-                          int(target.size()), &route, body, 0, nullptr, &LibreEngineCallbacks::onResponse,
-                          client.get());
+                          int(target.size()), &route, body, 0, &LibreEngineCallbacks::onSend,
+                          &LibreEngineCallbacks::onResponse, client.get());
         if (err && !client->done) {
             client->done = true;
             queue(EngineEvent{RequestFailed{request, false}});

@@ -5,6 +5,7 @@
 #include "sdk/engine/DialogMatch.h"
 #include "sdk/engine/Engine.h"
 #include "sdk/engine/InviteSession.h"
+#include "sdk/engine/WireContact.h"
 
 #include <QCryptographicHash>
 #include <QTest>
@@ -174,6 +175,8 @@ private slots:
     void redirectionTargets();
     void forkedAnswerEndedOnce();
     void updateOnlyToPeersThatAllowIt();
+    void contactRewrittenForTheTransportUsed_data();
+    void contactRewrittenForTheTransportUsed();
 };
 
 // The UAS keeps the Record-Route order, copies it into the answers that make the dialog and
@@ -830,16 +833,22 @@ void TestInviteSession::redirectionTargets_data() {
     QTest::addColumn<QString>("callee");
     QTest::addColumn<QString>("contacts");
     QTest::addColumn<QString>("expected"); // the next request URI, empty for none
+    QTest::addColumn<QString>("afterRefusal"); // the one after that target refuses, empty for none
     QTest::newRow("highest q first") << "sip:bob@biloxi.example.com"
                                      << "<sip:a@192.0.2.5>;q=0.2, <sip:b@192.0.2.6>;q=0.7, <sip:c@192.0.2.7>"
-                                     << "sip:c@192.0.2.7";
+                                     << "sip:c@192.0.2.7" << "sip:b@192.0.2.6";
     QTest::newRow("the callee itself is not tried again") << "sip:bob@biloxi.example.com"
-                                                          << "<sip:bob@biloxi.example.com>" << "";
-    QTest::newRow("sips call to a plain target") << "sips:bob@biloxi.example.com" << "<sip:b@192.0.2.6>" << "";
+                                                          << "<sip:bob@biloxi.example.com>" << "" << "";
+    QTest::newRow("sips call to a plain target") << "sips:bob@biloxi.example.com" << "<sip:b@192.0.2.6>" << ""
+                                                 << "";
     QTest::newRow("sips call to a sips target") << "sips:bob@biloxi.example.com"
                                                 << "<sip:b@192.0.2.6>;q=0.9, <sips:b@192.0.2.6>;q=0.1"
-                                                << "sips:b@192.0.2.6";
-    QTest::newRow("no Contact") << "sip:bob@biloxi.example.com" << "" << "";
+                                                << "sips:b@192.0.2.6" << "";
+    QTest::newRow("no Contact") << "sip:bob@biloxi.example.com" << "" << "" << "";
+    QTest::newRow("five targets at most") << "sip:bob@biloxi.example.com"
+                                          << "<sip:a@192.0.2.1>, <sip:b@192.0.2.2>, <sip:c@192.0.2.3>, "
+                                             "<sip:d@192.0.2.4>, <sip:e@192.0.2.5>, <sip:f@192.0.2.6>"
+                                          << "sip:a@192.0.2.1" << "sip:b@192.0.2.2";
 }
 
 void TestInviteSession::redirectionTargets() {
@@ -868,6 +877,20 @@ void TestInviteSession::redirectionTargets() {
     QCOMPARE(next.header("To"), first.header("To"));
     QCOMPARE(next.body(), first.body());
     QVERIFY(branchOf(next) != branchOf(first));
+
+    // That target refuses (or cannot be reached): the next one, until none is left or five
+    // targets were tried.
+    QFETCH(QString, afterRefusal);
+    QCOMPARE(session->redirect(SipMessage::response(next, 486, "Busy Here")), !afterRefusal.isEmpty());
+    if (afterRefusal.isEmpty())
+        return;
+    QCOMPARE(QString::fromStdString(engine.requests.back().requestUri()), afterRefusal);
+    QCOMPARE(engine.requests.back().cseqNumber(), first.cseqNumber() + 2);
+    int more = 0;
+    while (session->redirect(SipMessage::response(engine.requests.back(), 486, "Busy Here")))
+        ++more;
+    QVERIFY(int(engine.requests.size()) <= InviteSession::kMaxTargets);
+    QVERIFY(more <= InviteSession::kMaxTargets - 3);
 }
 
 // A second 2xx with another tag: ACK and BYE in that dialog; its copies are acknowledged,
@@ -901,6 +924,39 @@ void TestInviteSession::updateOnlyToPeersThatAllowIt() {
     QVERIFY(!session->peerAllows("REFER"));
     auto incoming = bobCalls(engine);
     QVERIFY(!incoming->peerAllows("UPDATE"));
+}
+
+// The Contact at the wire follows the transport the stack picked (the Via's), keeping the
+// user and every parameter; one that names it already is left as written.
+void TestInviteSession::contactRewrittenForTheTransportUsed_data() {
+    QTest::addColumn<QString>("contact");
+    QTest::addColumn<QString>("transport");
+    QTest::addColumn<QString>("local");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("udp as named") << "<sip:alice@192.0.2.1:5060>;expires=300" << "udp" << "192.0.2.1:5060"
+                                  << "<sip:alice@192.0.2.1:5060>;expires=300";
+    QTest::newRow("tcp as named") << "<sip:alice@192.0.2.1:5062;transport=tcp>" << "tcp" << "192.0.2.1:5062"
+                                  << "<sip:alice@192.0.2.1:5062;transport=tcp>";
+    QTest::newRow("udp named, tcp used") << "<sip:alice@192.0.2.1:5060;ob>;expires=300;+sip.instance=\"<urn:x>\""
+                                         << "tcp" << "192.0.2.1:5062"
+                                         << "<sip:alice@192.0.2.1:5062;ob;transport=tcp>;expires=300;+sip.instance=\"<urn:x>\"";
+    QTest::newRow("tcp named, udp used") << "<sip:alice@192.0.2.1:5062;transport=tcp>" << "udp" << "192.0.2.1:5060"
+                                         << "<sip:alice@192.0.2.1:5060>";
+    QTest::newRow("udp named, tls used") << "<sip:alice@192.0.2.1:5060>" << "tls" << "192.0.2.1:5061"
+                                         << "<sip:alice@192.0.2.1:5061;transport=tls>";
+    QTest::newRow("sips over tls") << "<sips:alice@192.0.2.1:5061>" << "tls" << "192.0.2.1:5061"
+                                   << "<sips:alice@192.0.2.1:5061>";
+    QTest::newRow("not an address") << "<<<" << "tcp" << "192.0.2.1:5062" << "<<<";
+}
+
+void TestInviteSession::contactRewrittenForTheTransportUsed() {
+    QFETCH(QString, contact);
+    QFETCH(QString, transport);
+    QFETCH(QString, local);
+    QFETCH(QString, expected);
+    QCOMPARE(QString::fromStdString(
+                 contactForTransport(contact.toStdString(), transport.toStdString(), local.toStdString())),
+             expected);
 }
 
 QTEST_GUILESS_MAIN(TestInviteSession)

@@ -512,7 +512,8 @@ void TestLibreWire::contactNamesTheTransportUsed() {
 void TestLibreWire::tortureMessages_data() {
     // RFC 4475 (SIP torture test messages), written out here; "{engine}" is our address and
     // "{peer}" the test's. expected: the final answer, 0 when the message is dropped, -1 when
-    // either a 400 or silence is right.
+    // either a 400 or silence is right, -2 when any answer or silence is (only that the engine
+    // lives on counts).
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("expected");
     // 3.1.1.1: a short tortuous INVITE (valid).
@@ -737,6 +738,96 @@ Via: SIP/2.0/UDP {peer};branch=z9hG4bKkdjuw
 l: 0
 
 )"_s << -1;
+    // 3.1.1.5: %00 in the request URI's user part (valid; a user agent does not register).
+    QTest::newRow("escnull") << uR"(REGISTER sip:{engine} SIP/2.0
+To: sip:null-%00-null@example.com
+From: sip:null-%00-null@example.com;tag=839923423
+Max-Forwards: 70
+Call-ID: escnull.39203ndfvkjdasfkq3w4otrq0adsfdfnavd
+CSeq: 14398234 REGISTER
+Via: SIP/2.0/UDP {peer};branch=z9hG4bKkdjuw
+Contact: <sip:%00@host5.example.com>
+Contact: <sip:%00%00@host5.example.com>
+L:0
+
+)"_s << 501;
+    // 3.1.1.8: a second request after the first in one datagram: only the first counts.
+    QTest::newRow("dblreq") << uR"(REGISTER sip:{engine} SIP/2.0
+To: sip:j.user@example.com
+From: sip:j.user@example.com;tag=43251j3j324
+Max-Forwards: 8
+I: dblreq.0ha0isndaksdj99sdfafnl3lk233412
+Contact: sip:j.user@host.example.com
+CSeq: 8 REGISTER
+Via: SIP/2.0/UDP {peer};branch=z9hG4bKkdjuw23492
+Content-Length: 0
+
+
+INVITE sip:joe@{engine} SIP/2.0
+t: sip:joe@example.com
+From: sip:caller@example.net;tag=141334
+Max-Forwards: 8
+Call-ID: dblreq.0ha0isnda977644900765@192.0.2.15
+CSeq: 8 INVITE
+Via: SIP/2.0/UDP {peer};branch=z9hG4bKkdjuw380234
+Content-Type: application/sdp
+Content-Length: 0
+
+)"_s << 501;
+    // 3.1.1.9: a ';' in the user part of the request URI (valid).
+    QTest::newRow("semiuri") << uR"(OPTIONS sip:user;par=u%40example.net@{engine} SIP/2.0
+To: sip:j_user@example.com
+From: sip:caller@example.org;tag=33242
+Max-Forwards: 3
+Call-ID: semiuri.0ha0isndaksdj
+CSeq: 8 OPTIONS
+Accept: application/sdp, application/pkcs7-mime,
+        multipart/mixed, multipart/signed,
+        message/sipfrag;version=2.0
+Via: SIP/2.0/UDP {peer};branch=z9hG4bKkdjuw
+l: 0
+
+)"_s << 200;
+    // 3.1.1.13: a response without a reason phrase, for no transaction of ours: dropped.
+    QTest::newRow("noreason") << u"SIP/2.0 100 \n"
+                                 "Via: SIP/2.0/UDP {engine};branch=z9hG4bK-none2\n"
+                                 "Call-ID: noreason.asndj203insdf99223ndf\n"
+                                 "CSeq: 35 INVITE\n"
+                                 "From: <sip:user@example.com>;tag=39ansfi3\n"
+                                 "To: <sip:user@example.edu>;tag=902jndnke3\n"
+                                 "Content-Length: 0\n"
+                                 "\n"_s << 0;
+    // 3.1.2.10: trailing white space after the version in the start line (invalid).
+    QTest::newRow("trws") << u"OPTIONS sip:remote-target@{engine} SIP/2.0  \n"
+                             "Via: SIP/2.0/UDP {peer};branch=z9hG4bKkdjuw\n"
+                             "Max-Forwards: 70\n"
+                             "To: <sip:remote-target@example.net>\n"
+                             "From: <sip:local-resource@example.com>;tag=329429089\n"
+                             "Call-ID: trws.oicu34958239neffasdhr2345r\n"
+                             "Accept: application/sdp\n"
+                             "CSeq: 238923 OPTIONS\n"
+                             "Content-Length: 0\n"
+                             "\n"_s << -1;
+    // 3.1.2.16: a status code beyond three digits (invalid): dropped.
+    QTest::newRow("bigcode") << u"SIP/2.0 4294967301 better not break the receiver\n"
+                                "Via: SIP/2.0/UDP {engine};branch=z9hG4bK-none3\n"
+                                "Call-ID: bigcode.asdof3uj203asdnf3429uasdhfas3ehjasdfas9i\n"
+                                "CSeq: 353494 INVITE\n"
+                                "From: <sip:user@example.com>;tag=39ansfi3\n"
+                                "To: <sip:user@example.edu>;tag=902jndnke3\n"
+                                "Content-Length: 0\n"
+                                "\n"_s << 0;
+    // 3.3.15-like: a To with a URI scheme we do not know (valid: OPTIONS is answered).
+    QTest::newRow("unkscm") << uR"(OPTIONS nobodyKnowsThisScheme:totallyopaquecontent SIP/2.0
+To: nobodyKnowsThisScheme:totallyopaquecontent
+From: sip:user@example.com;tag=384
+Max-Forwards: 3
+Call-ID: unkscm.nasdfasser0q239nwsdfasdkl34
+CSeq: 3923423 OPTIONS
+Via: SIP/2.0/TCP {peer};branch=z9hG4bKkdjuw
+Content-Length: 0
+
+)"_s << -2;
     // A header line without a colon: not a message.
     QTest::newRow("nocolon") << uR"(OPTIONS sip:user@{engine} SIP/2.0
 Via: SIP/2.0/UDP {peer};branch=z9hG4bKkdjuw
@@ -765,7 +856,7 @@ void TestLibreWire::tortureMessages() {
         QVERIFY2(statusOf(*final) == expected, qPrintable(startLine(*final)));
     } else if (expected == 0) {
         QVERIFY2(!final, final ? qPrintable(*final) : "");
-    } else {
+    } else if (expected == -1) {
         QVERIFY2(!final || statusOf(*final) == 400, final ? qPrintable(*final) : "");
     }
     // Still alive: a plain OPTIONS is answered.

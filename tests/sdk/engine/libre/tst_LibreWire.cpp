@@ -217,6 +217,7 @@ private slots:
     void contactNamesTheTransportUsed();
     void tortureMessages_data();
     void tortureMessages();
+    void longAndOversizedMessages();
 
 private:
     std::shared_ptr<Core> makeCore();
@@ -868,6 +869,51 @@ void TestLibreWire::tortureMessages() {
     QVERIFY(peer.next(m_core, [](const QString &m) {
         return statusOf(m) == 200 && header(m, u"Call-ID"_s, u"i"_s) == u"alive-1"_s;
     }));
+}
+
+// RFC 4475 3.1.1.4 in spirit: long header values are read whole (about 6 kB: libre 1.1.0
+// reads UDP datagrams into a buffer of its own size and drops larger ones undecoded); a TCP
+// message announcing a body of two gigabytes neither grows a buffer without bound nor stops
+// the engine.
+void TestLibreWire::longAndOversizedMessages() {
+    WirePeer peer;
+    QVERIFY(peer.openUdp());
+    const QString p = peer.address();
+    const QString longTag = QString(1000, u'k');
+    const QString longValue = QString(2000, u'x');
+    QString options = u"OPTIONS sip:alice@"_s + m_engine + u" SIP/2.0\nVia: SIP/2.0/UDP "_s + p +
+                      u";branch=z9hG4bK-long\nMax-Forwards: 70\nFrom: <sip:bob@"_s + p + u">;tag="_s + longTag +
+                      u"\nTo: <sip:alice@"_s + m_engine + u">\nCall-ID: long-1\nCSeq: 1 OPTIONS\n"_s;
+    for (int i = 0; i < 2; ++i)
+        options += u"X-Long-"_s + QString::number(i) + u": "_s + longValue + u'\n';
+    options += u"Content-Length: 0\n\n"_s;
+    peer.send(options, m_udpPort);
+    const auto answer = peer.next(m_core, [](const QString &m) { return statusOf(m) >= 200; });
+    QVERIFY(answer);
+    QCOMPARE(statusOf(*answer), 200);
+    QCOMPARE(tagOf(header(*answer, u"From"_s)), longTag);
+
+    WirePeer stream;
+    QVERIFY(stream.openTcp(m_tcpPort));
+    const QString engineTcp = u"127.0.0.1:"_s + QString::number(m_tcpPort);
+    stream.send(u"MESSAGE sip:alice@"_s + engineTcp + u" SIP/2.0\nVia: SIP/2.0/TCP "_s + stream.address() +
+                    u";branch=z9hG4bK-huge\nMax-Forwards: 70\nFrom: <sip:bob@"_s + stream.address() +
+                    u">;tag=huge\nTo: <sip:alice@"_s + engineTcp +
+                    u">\nCall-ID: huge-1\nCSeq: 1 MESSAGE\nContent-Type: text/plain\nContent-Length: 2000000000\n\n"_s +
+                    QString(60000, u'z'),
+                m_tcpPort);
+    stream.next(m_core, [](const QString &m) { return statusOf(m) >= 200; }, 1500);
+    // Another connection is still served.
+    WirePeer again;
+    QVERIFY(again.openTcp(m_tcpPort));
+    again.send(u"OPTIONS sip:alice@"_s + engineTcp + u" SIP/2.0\nVia: SIP/2.0/TCP "_s + again.address() +
+                   u";branch=z9hG4bK-after\nMax-Forwards: 70\nFrom: <sip:bob@"_s + again.address() +
+                   u">;tag=after\nTo: <sip:alice@"_s + engineTcp +
+                   u">\nCall-ID: after-1\nCSeq: 1 OPTIONS\nContent-Length: 0\n\n"_s,
+               m_tcpPort);
+    const auto alive = again.next(m_core, [](const QString &m) { return statusOf(m) >= 200; });
+    QVERIFY(alive);
+    QCOMPARE(statusOf(*alive), 200);
 }
 
 QTEST_GUILESS_MAIN(TestLibreWire)

@@ -1,4 +1,7 @@
 // The application object: single instance, command line, SDK thread, start-up job, locale and desktop entries; GUI thread.
+// Its members are defined by concern: App.cpp (the start order), AppWindows.cpp, AppFeatures.cpp,
+// AppCommandLine.cpp, AppDesktopEntry.cpp, AppLineAuth.cpp, AppShortcuts.cpp and AppQmlInterfaces.cpp;
+// AppPrivate.h holds what several of them share.
 #pragma once
 
 #include "app/UpdateCallPolicy.h"
@@ -38,6 +41,7 @@ class QQmlEngine;
 class QMessageBox;
 class QAction;
 class QSystemTrayIcon;
+class QWidget;
 class AgentStatsCore;
 namespace VoicemailInbox {
 class VoicemailInboxCore;
@@ -586,7 +590,13 @@ private:
     void askClickToCall(int requestId, const QString &target, bool override);
     void showClickToCallBlocked(const QString &target, bool dnc);
     void dropClickToCallRequest(int requestId);
+    // Ties a question to the main window: shown over it, raised with it.
+    void attachToMainWindow(QWidget *box);
     void answerClickToCall(int requestId, bool accepted);
+    // True while our icon shows in a tray of the desktop.
+    bool trayIconShown() const;
+    // Closing the last window ends the program unless the setting keeps it and a tray icon shows.
+    void applyCloseBehaviour();
     void onExitOnCloseChanged();
     // SDK thread: counts the unread events and posts them to the tray badge.
     void postEventCount();

@@ -1,4 +1,5 @@
 #include "CliModel.h"
+#include "app/CommandFrame.h"
 
 #include "app/ClickToCallPreDial.h"
 #include "core/predial/PreDialGate.h"
@@ -13,6 +14,7 @@
 #include "tool/privacy/PrivacyPolicy.h"
 #include "tool/thread/Thread.h"
 
+#include <QStringDecoder>
 #include <QThread>
 #include <QUrl>
 #include <algorithm>
@@ -40,9 +42,10 @@ QString sLog() {
     return u"[CliModel]: %1"_s;
 }
 
-// Texts that come from outside may hold numbers and addresses: logged through the redaction.
+// Texts that come from outside may hold numbers and addresses: logged through the redaction,
+// and any character a console cannot show written as its code.
 QString outside(const QString &text) {
-    return PrivacyPolicy::redactLog(text);
+    return PrivacyPolicy::redactLog(CommandFrame::printable(text));
 }
 
 const QRegularExpression &functionNamePattern() {
@@ -249,7 +252,14 @@ void CliModel::executeCommand(QString text) {
     bool fromLink = false;
     QString word = parseFunctionName(text, false);
     if (word.isEmpty()) {
-        text = QString::fromUtf8(decodeBase64Url(text));
+        const QByteArray decoded = decodeBase64Url(text);
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        text = utf8(decoded);
+        // Bytes that decode to no readable text are no command and no link: nothing to act on.
+        if (utf8.hasError() || text.isEmpty() || !CommandFrame::isPrintable(text)) {
+            qWarning().noquote() << log().arg(u"Refused a text that is neither a command nor a link."_s);
+            return;
+        }
         fromLink = true;
         word = parseFunctionName(text, false);
     }
@@ -643,9 +653,29 @@ void CliModel::cliCall(Arguments arguments) {
         return;
     const auto core = readyCore();
     const QString address = arguments.value(SipAddressKey);
-    const auto kind = RemotePartySdkAdapter::destinationKindForInput(tavrel::toC(core.get()), address);
-    ToolModel::createCall(address, {}, QString(), {}, tavrel::MediaEncryption::None, nullptr,
-                          kind == RemotePartySdkAdapter::DestinationKind::SipAddress);
+    // A dial that cannot leave says why in the window: the user asked for it somewhere else (a
+    // command line, a link) and would otherwise see nothing happen.
+    QString refusal = dialRefusal(core);
+    if (refusal.isEmpty()) {
+        const auto kind = RemotePartySdkAdapter::destinationKindForInput(tavrel::toC(core.get()), address);
+        if (!ToolModel::createCall(address, {}, QString(), {}, tavrel::MediaEncryption::None, &refusal,
+                                   kind == RemotePartySdkAdapter::DestinationKind::SipAddress) &&
+            refusal.isEmpty())
+            refusal = u"The call could not be placed"_s;
+    }
+    if (refusal.isEmpty())
+        return;
+    qWarning().noquote() << log().arg(u"Call to `%1` not placed: %2"_s.arg(outside(address), refusal));
+    Utils::showInformationPopup(u"Call not placed"_s, refusal, false);
+}
+
+QString CliModel::dialRefusal(const std::shared_ptr<tavrel::Core> &core) {
+    const auto account = core ? core->getDefaultAccount() : nullptr;
+    if (!account)
+        return u"No line is signed in"_s;
+    if (account->getState() != tavrel::RegistrationState::Ok)
+        return u"The line is not registered"_s;
+    return QString();
 }
 
 void CliModel::cliBye(Arguments arguments) {

@@ -15,6 +15,10 @@
 #include <map>
 #include <memory>
 
+namespace tavrel {
+class Core;
+}
+
 // The decoded form of a text that is not a command: a command word as it is, a text with a URL
 // scheme percent-decoded, anything else base64-decoded (undecodable characters dropped).
 QByteArray decodeBase64Url(const QString &text);
@@ -94,6 +98,8 @@ public:
     ~CliModel() override;
 
     // The table, the two patterns and the grammar; built before main, read-only afterwards.
+    // Why a dial cannot leave through the core's default line now; empty when it can.
+    static QString dialRefusal(const std::shared_ptr<tavrel::Core> &core);
     static const std::map<QString, Command> &commands();
     static QString parseFunctionName(const QString &text, bool silent);
     static Arguments parseArgs(const QString &text);

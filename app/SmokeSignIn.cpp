@@ -130,6 +130,7 @@ void SmokeSignIn::fail(const QString &reason) {
         return;
     report(u"failed="_s + reason);
     enter(Phase::Done);
+    emit finished(false);
 }
 
 QString SmokeSignIn::currentPageName() const {
@@ -329,6 +330,7 @@ void SmokeSignIn::keychainReadOnGuiThread(int attempt, int status) {
     if (status == SecureKeyStore::NotFound) {
         report(u"keychain-entry=removed"_s);
         enter(Phase::Done);
+        emit finished(true);
         return;
     }
     if (keychainElapsed() < kKeychainRetryWindowMs) {

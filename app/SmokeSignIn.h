@@ -49,6 +49,10 @@ public:
     Q_INVOKABLE void fail(const QString &reason);
     Q_INVOKABLE void report(const QString &text);
 
+signals:
+    // The check ended: every phase passed, or one failed (its reason reported before).
+    void finished(bool passed);
+
 private:
     void enter(Phase phase);
     void tick();

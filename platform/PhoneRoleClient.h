@@ -19,6 +19,8 @@ class PhoneRoleClient : public QObject {
     Q_OBJECT
     Q_PROPERTY(int role READ role NOTIFY roleChanged)
     Q_PROPERTY(bool detecting READ detecting NOTIFY detectingChanged)
+    // Team leads and supervisors see the wallboard's ways in; agents never do.
+    Q_PROPERTY(bool wallboardVisible READ wallboardVisible NOTIFY roleChanged)
     Q_PROPERTY(bool hasSession READ hasSession NOTIFY sessionChanged)
 
 public:
@@ -32,6 +34,7 @@ public:
     bool hasSession() const { return !m_token.isEmpty(); }
     bool detecting() const { return m_detecting; }
     int role() const { return m_role; }
+    bool wallboardVisible() const { return m_role == TeamLead || m_role == Supervisor; }
 
     // Role detection for another line: the previous line's session ends at once.
     void detectRole(const QString &userName, const QString &secretKey);

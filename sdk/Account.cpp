@@ -2,6 +2,7 @@
 
 #include "sdk/SdkHooks.h"
 #include "sdk/Core.h"
+#include "sdk/LoggingService.h"
 #include "sdk/MessageWaitingIndication.h"
 #include "sdk/engine/OutOfDialogRequest.h"
 #include "sdk/engine/RegisterRequest.h"
@@ -378,6 +379,26 @@ void Account::handleRequestFailed(bool timeout) {
         setState(RegistrationState::Failed, "Network unreachable", ErrorInfo::create(Reason::IOError, 0, "Network unreachable"));
     if (auto core = getCore())
         scheduleRetry(core->nowMs());
+}
+
+void Account::handleFlowFailed() {
+    // The connection the registrar reaches us over is gone: until a new one carries a binding,
+    // no call comes in. Registering again now opens it, well before the refresh would.
+    auto core = getCore();
+    if (!core || m_state != RegistrationState::Ok || m_registration->inFlight() || m_unregistering || m_withdrawParams)
+        return;
+    // A registrar that drops every connection at once is not asked again and again: at most
+    // one such REGISTER per ten seconds, the next one at the refresh this brings forward.
+    constexpr int64_t SpacingMs = 10000;
+    const int64_t now = core->nowMs();
+    if (m_flowRegisterMs >= 0 && now - m_flowRegisterMs < SpacingMs) {
+        const int64_t due = m_flowRegisterMs + SpacingMs;
+        m_refreshAtMs = m_refreshAtMs >= 0 ? std::min(m_refreshAtMs, due) : due;
+        return;
+    }
+    m_flowRegisterMs = now;
+    LoggingService::get()->write("tavrel", LogLevel::Message, "Registration flow lost: registering again");
+    startRegister(true);
 }
 
 void Account::scheduleRetry(int64_t nowMs, int retryAfterSeconds) {

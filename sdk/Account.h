@@ -100,6 +100,8 @@ private:
     }
     // A request of a failed transaction of this account's (no answer, transport error).
     void handleFailedRequest(const SipMessage &request, bool timeout);
+    // The flow the registration went over is gone: registers again at once.
+    void handleFlowFailed();
     // A request in one of the account's dialogs (its message-waiting subscription).
     void handleRequest(const SipMessage &request, int64_t nowMs);
     // Subscribes to, or stops following, the MWI server of the parameters.
@@ -151,6 +153,7 @@ private:
     // Set while the binding of an older identity or server is withdrawn before the new one.
     std::shared_ptr<const AccountParams> m_withdrawParams;
     int64_t m_refreshAtMs = -1;
+    int64_t m_flowRegisterMs = -1; // when a lost flow last made us register again
     // Registration retry after a failure: consecutive failures and when to try again (-1 none).
     int m_failures = 0;
     int64_t m_retryAtMs = -1;

@@ -14,6 +14,8 @@
 #include "sdk/engine/InviteSession.h"
 #include "sdk/engine/SipMessage.h"
 
+#include <QRandomGenerator>
+
 #include <algorithm>
 #include <cctype>
 
@@ -468,8 +470,25 @@ int Call::terminateWithErrorInfo(const std::shared_ptr<const ErrorInfo> &info) {
 }
 
 void Call::sendReInvite(MediaDirection direction) {
+    m_reInviteDirection = direction;
+    m_glareRetryAtMs = -1;
+    m_glareRetried = false;
     if (getCore())
         m_session->reInvite(localSdp(direction));
+}
+
+bool Call::retryAfterGlare(int code) {
+    const bool changing = m_state == State::Pausing || m_state == State::Resuming || m_state == State::Updating;
+    if (code != 491 || !changing || m_glareRetried || !getCore())
+        return false;
+    // The owner of the Call-ID (the caller) waits 2.1 to 4 s, the other side 0 to 2 s, in units
+    // of 10 ms: the two retries do not cross again.
+    const bool ownCallId = m_dir == Dir::Outgoing;
+    const int64_t waitMs = ownCallId ? 2100 + 10 * int64_t(QRandomGenerator::global()->bounded(191))
+                                     : 10 * int64_t(QRandomGenerator::global()->bounded(201));
+    m_glareRetried = true;
+    m_glareRetryAtMs = getCore()->nowMs() + waitMs;
+    return true;
 }
 
 int Call::pause() {
@@ -666,6 +685,14 @@ void Call::tick(int64_t nowMs) {
             m_dtmfQueue.clear();
         }
     }
+    if (m_glareRetryAtMs >= 0 && nowMs >= m_glareRetryAtMs) {
+        m_glareRetryAtMs = -1;
+        if (!isEnded() && getCore() &&
+            (m_state == State::Pausing || m_state == State::Resuming || m_state == State::Updating)) {
+            const MediaDirection direction = m_reInviteDirection;
+            m_session->reInvite(localSdp(direction));
+        }
+    }
     auto core = getCore();
     if (core && isUnansweredIncoming() &&
         nowMs - m_createdMs >= int64_t(core->getIncTimeout()) * 1000) {
@@ -748,6 +775,12 @@ void Call::handleRequest(const SipMessage &request) {
         applyRemoteSdp(request.body());
         const bool held = offer.audioDirection == MediaDirection::SendOnly || offer.audioDirection == MediaDirection::Inactive;
         m_session->reply(request, 200, localSdp(Sdp::reversed(offer.audioDirection)));
+        if (m_glareRetryAtMs >= 0) {
+            // The crossing request went through; ours goes after it, and the call's state moves
+            // when ours is answered.
+            m_remoteHeld = held;
+            return;
+        }
         if (held) {
             m_remoteHeld = true;
             if (m_state != State::Paused)
@@ -802,6 +835,11 @@ void Call::handleResponse(const SipMessage &response) {
     if (!core)
         return;
     const int code = response.statusCode();
+    // Every request of the dialog answers its challenge once (an INVITE only while we still want
+    // the call; a BYE after the call ended too).
+    if ((code == 401 || code == 407) && !(isEnded() && response.cseqMethod() == "INVITE") &&
+        answerInviteChallenge(response))
+        return;
     using Exchange = InviteSession::Exchange;
     const Exchange exchange = m_session->receiveResponse(response);
     if (exchange == Exchange::Invite) {
@@ -843,8 +881,6 @@ void Call::handleResponse(const SipMessage &response) {
             connected();
             return;
         }
-        if ((code == 401 || code == 407) && answerInviteChallenge(response))
-            return;
         // A redirection, or a refusal by a target one gave: the next Contact is tried.
         if (m_session->redirect(response))
             return;
@@ -854,6 +890,8 @@ void Call::handleResponse(const SipMessage &response) {
     if (code < 200)
         return;
     if (exchange == Exchange::ReInvite) {
+        if (retryAfterGlare(code))
+            return;
         if (code < 300)
             applyRemoteSdp(response.body());
         if (m_state == State::Pausing)

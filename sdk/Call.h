@@ -186,6 +186,8 @@ private:
     std::string localSdp(MediaDirection audioDirection) const;
     void applyRemoteSdp(const std::string &body);
     void sendReInvite(MediaDirection direction);
+    // A 491 to our re-INVITE: true when it goes again later (once), the state unchanged.
+    bool retryAfterGlare(int code);
     void adoptParams(const std::shared_ptr<const CallParams> &params);
     // Not answered yet and an UPDATE may be sent or taken in the early dialog.
     bool isEarlyUpdatable() const;
@@ -217,6 +219,12 @@ private:
     bool m_telephoneEvent = false;
     bool m_remoteHeld = false;
     State m_stateBeforeUpdate = State::Idle;  // the early state EarlyUpdating returns to
+    // Our re-INVITE refused with 491 goes once more after a random wait (RFC 3261 section
+    // 14.1): when it is due (-1: none), with the direction it offered; the call's state stays
+    // Pausing, Resuming or Updating meanwhile.
+    int64_t m_glareRetryAtMs = -1;
+    bool m_glareRetried = false;
+    MediaDirection m_reInviteDirection = MediaDirection::SendRecv;
     std::string m_remoteSdp;                  // the remote party's last session description
     std::weak_ptr<Call> m_transferTarget;     // attended transfer: the call replaced
     std::weak_ptr<Call> m_transferOrigin;     // the call whose transfer this one serves

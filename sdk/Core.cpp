@@ -303,6 +303,9 @@ void Core::handleEngineEvent(EngineEvent &event) {
         } else if (message.method() != "ACK") {
             m_engine->sendResponse(SipMessage::response(message, 501, "Not Implemented"));
         }
+    } else if (auto *flow = std::get_if<FlowFailed>(&event)) {
+        if (auto account = accountOf(flow->callId))
+            account->handleFlowFailed();
     } else if (auto *failed = std::get_if<RequestFailed>(&event)) {
         if (auto account = accountOf(failed->request.callId()))
             account->handleFailedRequest(failed->request, failed->timeout);
@@ -923,7 +926,8 @@ void Core::callReleased(const std::shared_ptr<Call> &call) {
     m_calls.erase(it);
     // 64 x T1: how long the peer may still answer the INVITE (RFC 3261 section 17.1.1.2).
     constexpr int64_t kInviteTransactionMs = 64 * 500;
-    if (call->m_cancelled)
+    // A call whose BYE waits for its answer still hears it: a challenge to it is answered.
+    if (call->m_cancelled || call->m_session->awaitsAnswerTo("BYE"))
         m_cancelledInvites.push_back({call, nowMs() + kInviteTransactionMs});
     if (m_currentCall.lock() == call)
         m_currentCall.reset();

@@ -18,6 +18,11 @@ struct TlsPeer {
 // Process-wide. With a check installed the stack accepts a server certificate only when the
 // check answers true for it, whatever the core-wide verify switches say; without one the stack
 // needs a verified chain and, when [sip] verify_server_cn is on, a matching host name.
+//
+// The check runs on the SIP stack's own thread, in the middle of a handshake, while the stack's
+// lock is held: it decides from the peer alone (and what it captured when installed) and must
+// not call the SDK, nor wait for a thread that does. A call into the SDK that reaches the stack
+// would wait for that lock for ever. A check that wants to tell the application posts to it.
 class TlsCertificateCheck {
 public:
     using Check = std::function<bool(const TlsPeer &)>;

@@ -46,16 +46,29 @@ int main(int argc, char *argv[]) {
     const QCommandLineOption demo(u"demo"_s, u"Serve the demo call centre."_s);
     const QCommandLineOption scenario(u"scenario"_s, u"Load a JSON scenario file (world and script)."_s, u"file"_s);
     const QCommandLineOption printDemo(u"print-demo"_s, u"Print the demo world as JSON and exit."_s);
+    const QCommandLineOption printDemoUsers(u"print-demo-users"_s,
+                                            u"Print the demo world's users, one \"user password role\" line each, and exit."_s);
     const QCommandLineOption bind(u"bind"_s, u"Address to listen on (default 127.0.0.1)."_s, u"address"_s, u"127.0.0.1"_s);
     const QCommandLineOption httpsPort(u"https-port"_s, u"HTTPS port (0: any free one)."_s, u"port"_s, u"0"_s);
     const QCommandLineOption httpPort(u"http-port"_s, u"Plain HTTP port (0: any free one)."_s, u"port"_s, u"0"_s);
     const QCommandLineOption dnsPort(u"dns-port"_s, u"DNS responder UDP port (0: any free one)."_s, u"port"_s, u"0"_s);
     const QCommandLineOption stateDir(u"state-dir"_s, u"Folder for ca.pem, server.pem, server.key, signing-key.pub and sim.json."_s, u"dir"_s);
-    parser.addOptions({demo, scenario, printDemo, bind, httpsPort, httpPort, dnsPort, stateDir});
+    parser.addOptions({demo, scenario, printDemo, printDemoUsers, bind, httpsPort, httpPort, dnsPort, stateDir});
     parser.process(app);
 
     if (parser.isSet(printDemo)) {
         QTextStream(stdout) << QJsonDocument(sim::PlatformWorld::demoJson()).toJson(QJsonDocument::Indented);
+        return 0;
+    }
+
+    if (parser.isSet(printDemoUsers)) {
+        // For the demo's launcher, which shares these lines with its SIP server.
+        sim::PlatformWorld world;
+        QString error;
+        if (!world.load(sim::PlatformWorld::demoJson(), &error)) return fail(u"demo world refused: %1"_s.arg(error));
+        QTextStream out(stdout);
+        for (const auto &user : world.users)
+            out << user.user << ' ' << QString::fromUtf8(user.password) << ' ' << user.role << Qt::endl;
         return 0;
     }
 

@@ -71,6 +71,11 @@ QString PreDialCore::gateFor(const QString &number) const {
     return PreDialGate::decisionName(m_gate ? m_gate->decide(number) : PreDialGate::Decision::Allow);
 }
 
+QString PreDialCore::gateForAddress(const QString &address) const {
+    const QString number = PreDialGate::numberInAddress(address);
+    return number.isEmpty() ? PreDialGate::decisionName(PreDialGate::Decision::Allow) : gateFor(number);
+}
+
 void PreDialCore::resetSession() {
     ++m_generation;
     if (m_gate && m_gate->cache())

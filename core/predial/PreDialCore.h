@@ -34,6 +34,10 @@ public:
     void showAddress(const QString &address);
     // The gate's answer for the number ("allow", "confirm", "block-dnc", "block-hours").
     Q_INVOKABLE QString gateFor(const QString &number) const;
+    // PLACEHOLDER of the agent features' address gate: the gate's answer for the phone number
+    // of a stored call address (PreDialGate::numberInAddress); "allow" without asking for an
+    // address that holds none (a SIP user name). It shows nothing on the card.
+    Q_INVOKABLE QString gateForAddress(const QString &address) const;
     // The platform session changed: what was fetched under the previous one is forgotten, the
     // gate's cache and the card are cleared.
     void resetSession();

@@ -1,6 +1,7 @@
 #include "PreDialGate.h"
 
 #include <QJsonValue>
+#include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
 
@@ -33,6 +34,27 @@ QString PreDialGate::normalize(const QString &number) {
         if (c.isDigit() && c.unicode() < 128)
             digits.append(c);
     return digits == u"+"_s ? QString() : digits;
+}
+
+QString PreDialGate::numberInAddress(const QString &address) {
+    QString user = address.trimmed();
+    const int open = user.indexOf(u'<');
+    const int close = user.indexOf(u'>', open + 1);
+    if (open >= 0 && close > open)
+        user = user.mid(open + 1, close - open - 1).trimmed();
+    for (const QString scheme : {u"sips:"_s, u"sip:"_s, u"tel:"_s}) {
+        if (user.startsWith(scheme, Qt::CaseInsensitive)) {
+            user = user.mid(scheme.size());
+            break;
+        }
+    }
+    user = user.section(u';', 0, 0).section(u'?', 0, 0);
+    const int at = user.lastIndexOf(u'@');
+    if (at >= 0)
+        user = user.left(at);
+    user = QString::fromUtf8(QByteArray::fromPercentEncoding(user.toUtf8())).trimmed();
+    static const QRegularExpression number(u"^\\+?[0-9 \\t\\x{00A0}().\\-/]*[0-9][0-9 \\t\\x{00A0}().\\-/]*$"_s);
+    return number.match(user).hasMatch() ? user : QString();
 }
 
 PreDialGate::Decision PreDialGate::decide(const QString &number) const {

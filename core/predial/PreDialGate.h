@@ -28,6 +28,12 @@ public:
     // empty without digits.
     static QString normalize(const QString &number);
 
+    // The phone number of a stored call address (sip:, sips: or tel:, also inside angle
+    // brackets; parameters, headers and percent-encoding removed): its user part when that is
+    // digits with an optional leading "+" and visual separators (blanks, no-break spaces,
+    // brackets, dashes, dots, slashes) between them; empty otherwise.
+    static QString numberInAddress(const QString &address);
+
     // "allow", "confirm", "block-dnc", "block-hours".
     static QString decisionName(Decision decision);
 

@@ -22,6 +22,11 @@ void VoicemailInboxCore::refresh() {
     ++m_refreshCount;
 }
 
+void VoicemailInboxCore::onMissedCall() {
+    if (!m_sessionKey.isEmpty())
+        refresh();
+}
+
 void VoicemailInboxCore::onFocus() {
     ++m_focusCount;
 }

@@ -22,6 +22,9 @@ class VoicemailInboxCore : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString sessionKey READ sessionKey NOTIFY sessionKeyChanged)
     Q_PROPERTY(bool privacyMode READ privacyMode WRITE setPrivacyMode NOTIFY privacyModeChanged)
+    // PLACEHOLDER of the inbox's count of unheard voicemails, for the rail's badge: none is
+    // counted until the inbox lists its messages.
+    Q_PROPERTY(int unreadCount READ unreadCount NOTIFY unreadCountChanged)
 
 public:
     using PlayerFactory = std::function<std::unique_ptr<IVoicemailPlayer>()>;
@@ -36,8 +39,12 @@ public:
     void setSession(const QString &key);
     // Asks the platform for the list now (nothing without a session).
     Q_INVOKABLE void refresh();
-    // The application came to the foreground.
-    void onFocus();
+    // The application came to the foreground, or the voicemail page was built.
+    Q_INVOKABLE void onFocus();
+    // PLACEHOLDER of the follow-up after a new missed call (the caller may be leaving a
+    // message): one refresh now, while a line is set.
+    Q_INVOKABLE void onMissedCall();
+    int unreadCount() const { return 0; }
 
     bool privacyMode() const { return m_privacyMode; }
     void setPrivacyMode(bool on);
@@ -58,6 +65,7 @@ public:
 signals:
     void sessionKeyChanged();
     void privacyModeChanged();
+    void unreadCountChanged();
     // Asks the screens to open the voicemail page.
     void openRequested();
 

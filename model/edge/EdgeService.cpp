@@ -10,6 +10,9 @@
 #include "model/setting/SettingsModel.h"
 #include "sdk/Config.h"
 #include "tool/paths/Paths.h"
+#ifdef RURU_DEMO
+#include "tool/demo/DemoSimulator.h"
+#endif
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -55,7 +58,12 @@ EdgeListStore *EdgeService::edgeListStore() {
     if (gTestStore)
         return gTestStore;
     if (!gEdgeListStore) {
-        static HttpEdgeListFetcher *fetcher = new HttpEdgeListFetcher();
+        QString baseUrl = QString::fromLatin1(HttpEdgeListFetcher::DefaultBaseUrl);
+#ifdef RURU_DEMO
+        if (const auto &simulator = DemoSimulator::servers())
+            baseUrl = simulator->edgeListBaseUrl;
+#endif
+        static HttpEdgeListFetcher *fetcher = new HttpEdgeListFetcher(baseUrl);
         auto *store = new EdgeListStore(Paths::getEdgeListFilePath(), Paths::getEdgeListCacheFilePath(), fetcher);
         gEdgeListStore = store;
         store->load();

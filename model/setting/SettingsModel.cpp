@@ -21,6 +21,9 @@
 #include <QMutex>
 #include <QSysInfo>
 #include <QTimer>
+#ifdef RURU_DEMO
+#include "tool/demo/DemoSimulator.h"
+#endif
 
 DEFINE_ABSTRACT_OBJECT(SettingsModel)
 
@@ -480,6 +483,10 @@ QString SettingsModel::getAccountCreatorUrl() const {
     return readString("account_creator", "url", QString());
 }
 QString SettingsModel::getDefaultDomain() const {
+#ifdef RURU_DEMO
+    if (const auto &simulator = DemoSimulator::servers())
+        return simulator->sipDomain;
+#endif
     return readString(AppSection, "default_domain", kDefaultSipDomain);
 }
 

@@ -3,6 +3,8 @@
 #include "sdk/engine/AsciiText.h"
 #include "sdk/engine/RandomToken.h"
 
+#include <algorithm>
+
 namespace tavrel {
 
 namespace {
@@ -38,54 +40,91 @@ std::string ChallengeAnswer::answer(const DigestAuth::Challenge &challenge, cons
     return DigestAuth::authorization(challenge, user, ha1, method, uri, nc, cnonce);
 }
 
+std::vector<DigestAuth::Challenge> ChallengeAnswer::strongestPerRealm(const SipMessage &response) {
+    const int code = response.statusCode();
+    std::vector<DigestAuth::Challenge> out;
+    if (code != 401 && code != 407)
+        return out;
+    auto strength = [](const std::string &algorithm) { return lowerAscii(algorithm) == "sha-256" ? 2 : 1; };
+    for (const auto &value : response.headers(code == 407 ? "Proxy-Authenticate" : "WWW-Authenticate")) {
+        const auto challenge = DigestAuth::parseChallenge(value);
+        if (!challenge || !DigestAuth::supported(challenge->algorithm))
+            continue;
+        const auto same = std::find_if(out.begin(), out.end(),
+                                       [&](const auto &kept) { return kept.realm == challenge->realm; });
+        if (same == out.end())
+            out.push_back(*challenge);
+        else if (strength(challenge->algorithm) > strength(same->algorithm))
+            *same = *challenge;
+    }
+    return out;
+}
+
 ChallengeAnswer::Outcome ChallengeAnswer::take(const SipMessage &response, const Keyring &keyring) {
     const bool proxy = response.statusCode() == 407;
-    const auto challenge =
-        DigestAuth::parseChallenge(response.header(proxy ? "Proxy-Authenticate" : "WWW-Authenticate"));
-    if ((response.statusCode() != 401 && !proxy) || !challenge || !DigestAuth::supported(challenge->algorithm))
+    const auto offered = strongestPerRealm(response);
+    if (offered.empty())
         return Outcome::Unanswerable;
     Kind &k = kind(proxy);
-    const int64_t answeredWith = k.answeredWith;
-    k.challenge = challenge;
-    k.nc = 0;
     m_lastProxy = proxy;
-    if (!choose(keyring, *challenge))
-        return Outcome::Exhausted;
-    // The challenged request did not carry this store's answer: try it.
-    if (answeredWith < 0 || answeredWith != keyring.generation)
-        return Outcome::Answer;
-    // It did: the secret was wrong, unless the server only found the nonce stale.
-    if (challenge->stale && m_staleRetries < kStaleRetries) {
-        ++m_staleRetries;
-        return Outcome::Answer;
+    m_last = offered.front();
+    Outcome outcome = Outcome::Answer;
+    bool staleRetry = false;
+    for (const auto &challenge : offered) {
+        auto realm = std::find_if(k.realms.begin(), k.realms.end(),
+                                  [&](const Realm &kept) { return kept.challenge.realm == challenge.realm; });
+        if (realm == k.realms.end())
+            realm = k.realms.insert(k.realms.end(), Realm{challenge});
+        const int64_t answeredWith = realm->answeredWith;
+        realm->challenge = challenge;
+        realm->nc = 0;
+        bool refused = !choose(keyring, challenge);
+        // The challenged request carried this store's answer to the realm: the secret was wrong,
+        // unless the server only found the nonce stale.
+        if (!refused && answeredWith >= 0 && answeredWith == keyring.generation) {
+            if (challenge.stale && m_staleRetries < kStaleRetries)
+                staleRetry = true;
+            else
+                refused = true;
+        }
+        if (refused && outcome == Outcome::Answer) {
+            outcome = Outcome::Exhausted;
+            m_last = challenge;
+        }
     }
-    return Outcome::Exhausted;
+    if (outcome == Outcome::Answer && staleRetry)
+        ++m_staleRetries;
+    return outcome;
 }
 
 bool ChallengeAnswer::canAnswer(const Keyring &keyring) const {
+    if (!m_last)
+        return false;
     const Kind &k = kind(m_lastProxy);
-    return k.challenge && choose(keyring, *k.challenge) && k.answeredWith != keyring.generation;
+    for (const auto &realm : k.realms)
+        if (realm.challenge.realm == m_last->realm)
+            return choose(keyring, realm.challenge) && realm.answeredWith != keyring.generation;
+    return false;
 }
 
 void ChallengeAnswer::authorize(SipMessage &request, const Keyring &keyring) {
-    for (const bool proxy : {false, true}) {
-        Kind &k = kind(proxy);
-        k.answeredWith = -1;
-        if (!k.challenge)
-            continue;
-        const Credential *credential = choose(keyring, *k.challenge);
-        if (!credential)
-            continue;
-        request.addHeader(proxy ? "Proxy-Authorization" : "Authorization",
-                          answer(*k.challenge, *credential, request.method(), request.requestUri(), ++k.nc,
-                                 randomHex(16)));
-        k.answeredWith = keyring.generation;
-    }
+    for (const bool proxy : {false, true})
+        for (auto &realm : kind(proxy).realms) {
+            realm.answeredWith = -1;
+            const Credential *credential = choose(keyring, realm.challenge);
+            if (!credential)
+                continue;
+            request.addHeader(proxy ? "Proxy-Authorization" : "Authorization",
+                              answer(realm.challenge, *credential, request.method(), request.requestUri(), ++realm.nc,
+                                     randomHex(16)));
+            realm.answeredWith = keyring.generation;
+        }
 }
 
 void ChallengeAnswer::reset() {
     m_www = {};
     m_proxy = {};
+    m_last.reset();
     m_lastProxy = false;
     m_staleRetries = 0;
 }

@@ -11,10 +11,12 @@
 
 namespace tavrel {
 
-// Used alike by registration, subscriptions, instant messages and a call's INVITE. It keeps
-// the last challenge of each kind (a registrar's 401 and a proxy's 407 may both stand), picks
-// the stored credential for it and writes the Authorization / Proxy-Authorization of every
-// request of the series. A credential is sent at most once against a challenge: when the
+// Used alike by registration, subscriptions, instant messages and every request of a call's
+// dialog. It keeps the challenges of each kind (a registrar's 401 and a proxy's 407 may both
+// stand) per realm: every challenge of an answer is taken, the strongest algorithm we compute
+// for each realm (two proxies' challenges in one 407, or a list whose first algorithm we lack),
+// and the latest of a realm replaces the one before. It picks the stored credential for each and
+// writes one Authorization / Proxy-Authorization per realm on every request of the series. A credential is sent at most once against a challenge: when the
 // request that carried it is challenged again, the secret was wrong and the same answer is not
 // sent again, unless the server only found the nonce stale (stale=true, RFC 7616 section 3.3;
 // at most two such retries until a success) or the store changed (a credential was added
@@ -56,8 +58,13 @@ public:
                               const std::string &method, const std::string &uri, unsigned int nc,
                               const std::string &cnonce);
 
-    // Takes a 401 or 407 final answer to a request of the series and tells what to do next.
+    // Takes a 401 or 407 final answer to a request of the series and tells what to do next:
+    // Answer when every challenge in it has a credential and none was refused already (the
+    // request carried this secret's answer to it and the nonce was not stale).
     Outcome take(const SipMessage &response, const Keyring &keyring);
+    // The challenges of a 401's WWW-Authenticate or a 407's Proxy-Authenticate headers that we
+    // can answer, the strongest algorithm per realm (SHA-256 before MD5), in the order written.
+    static std::vector<DigestAuth::Challenge> strongestPerRealm(const SipMessage &response);
     // Whether a credential not yet tried answers the challenge last taken (the application
     // may have added one since take() said Exhausted).
     bool canAnswer(const Keyring &keyring) const;
@@ -68,23 +75,29 @@ public:
     void succeeded() { m_staleRetries = 0; }
     // Forgets every challenge: the next request goes out unauthorised.
     void reset();
-    // The challenge last taken, and whether a proxy (407) sent it.
-    const std::optional<DigestAuth::Challenge> &lastChallenge() const { return kind(m_lastProxy).challenge; }
+    // The challenge last taken (when take() said Exhausted, the one no credential answers), and
+    // whether a proxy (407) sent it.
+    const std::optional<DigestAuth::Challenge> &lastChallenge() const { return m_last; }
     bool lastFromProxy() const { return m_lastProxy; }
 
 private:
-    struct Kind {
-        std::optional<DigestAuth::Challenge> challenge;
+    // The challenge of one realm.
+    struct Realm {
+        DigestAuth::Challenge challenge;
         unsigned int nc = 0;
-        // The store generation whose credential the last request answered this kind with; -1
-        // when that request carried no answer of this kind.
+        // The store generation whose credential the last request answered this realm with; -1
+        // when that request carried no answer to it.
         int64_t answeredWith = -1;
+    };
+    struct Kind {
+        std::vector<Realm> realms;
     };
     Kind &kind(bool proxy) { return proxy ? m_proxy : m_www; }
     const Kind &kind(bool proxy) const { return proxy ? m_proxy : m_www; }
 
     Kind m_www;
     Kind m_proxy;
+    std::optional<DigestAuth::Challenge> m_last;
     bool m_lastProxy = false;
     int m_staleRetries = 0;
 };

@@ -37,7 +37,15 @@ struct AnswerUnacknowledged {
     std::string callId;
 };
 
+// The flow (connection, or UDP path) the registration with this Call-ID went over is gone: its
+// connection closed or its keep-alive went unanswered (RFC 5626 section 4.4). No request of
+// the registrar reaches us over it any more.
+struct FlowFailed {
+    std::string callId;
+};
+
 // New kinds of events are added here as the areas need them.
-using EngineEvent = std::variant<MessageReceived, RequestFailed, ReachabilityChanged, DtmfReceived, AnswerUnacknowledged>;
+using EngineEvent = std::variant<MessageReceived, RequestFailed, ReachabilityChanged, DtmfReceived, AnswerUnacknowledged,
+                                 FlowFailed>;
 
 } // namespace tavrel

@@ -268,17 +268,30 @@ SipMessage InviteSession::answer(const SipMessage &request, int code, const std:
 }
 
 void InviteSession::send(const SipMessage &request) {
+    const std::string method = request.method();
+    if (method != "ACK" && method != "CANCEL")
+        m_inFlight.push_back(request);
     m_engine.sendRequest(request);
+}
+
+bool InviteSession::awaitsAnswerTo(const std::string &method) const {
+    return std::any_of(m_inFlight.begin(), m_inFlight.end(),
+                       [&](const SipMessage &request) { return request.method() == method; });
 }
 
 void InviteSession::respond(const SipMessage &response) {
     m_engine.sendResponse(response);
 }
 
-void InviteSession::sendAck(unsigned int cseq) {
-    // The ACK of a 2xx is a request of its own (new branch) with the INVITE's CSeq number
-    // (section 13.2.2.4); the ACK of a refusal belongs to the INVITE transaction.
-    send(newRequest("ACK", cseq));
+void InviteSession::sendAck(unsigned int cseq, const SipMessage &invite) {
+    // The ACK of a 2xx is a request of its own (new branch) with the INVITE's CSeq number and
+    // the INVITE's credentials (section 13.2.2.4); the ACK of a refusal belongs to the INVITE
+    // transaction.
+    SipMessage ack = newRequest("ACK", cseq);
+    for (const char *name : {"Authorization", "Proxy-Authorization"})
+        for (const auto &value : invite.headers(name))
+            ack.addHeader(name, value);
+    send(ack);
 }
 
 InviteSession::Exchange InviteSession::exchangeOf(const SipMessage &request) {
@@ -323,21 +336,40 @@ void InviteSession::invite(const std::string &sdp, const std::string &userAgent,
 }
 
 bool InviteSession::answerChallenge(const SipMessage &response, const ChallengeAnswer::Keyring &keyring) {
-    if (!m_outgoing || !m_invite || m_confirmed)
+    const int code = response.statusCode();
+    if (code != 401 && code != 407)
         return false;
+    const int cseq = response.cseqNumber();
+    const std::string method = response.cseqMethod();
+    const bool initial = m_outgoing && m_invite && method == "INVITE" && cseq == m_invite->cseqNumber();
+    if (initial && m_confirmed)
+        return false;
+    const auto challenged = std::find_if(m_inFlight.begin(), m_inFlight.end(), [&](const SipMessage &request) {
+        return request.cseqNumber() == cseq && request.method() == method;
+    });
+    if (!initial && challenged == m_inFlight.end())
+        return false;
+    SipMessage request = initial ? *m_invite : *challenged;
+    if (challenged != m_inFlight.end())
+        m_inFlight.erase(challenged);
     if (m_auth.take(response, keyring) != ChallengeAnswer::Outcome::Answer)
         return false;
-    // The same INVITE in a new transaction of the dialog (RFC 3261 section 22.2), with fresh
+    // The same request in a new transaction of the dialog (RFC 3261 section 22.2), with fresh
     // answers in place of the last ones.
-    SipMessage request = *m_invite;
     const std::string via = transport();
     request.setHeader("Via", Engine::viaProtocol(via) + ' ' + m_engine.contactHost(via) + ";branch=z9hG4bK" +
                                  randomHex(16));
-    request.setHeader("CSeq", std::to_string(++m_cseq) + " INVITE");
+    request.setHeader("CSeq", std::to_string(++m_cseq) + ' ' + method);
     request.removeHeader("Authorization");
     request.removeHeader("Proxy-Authorization");
     m_auth.authorize(request, keyring);
-    m_invite = request;
+    if (initial)
+        m_invite = request;
+    // The request waits for its answer under its new CSeq.
+    if (const auto pending = m_pending.find(unsigned(cseq)); pending != m_pending.end() && pending->second.method() == method) {
+        m_pending.erase(pending);
+        m_pending.emplace(m_cseq, request);
+    }
     send(request);
     return true;
 }
@@ -478,6 +510,11 @@ InviteSession::Exchange InviteSession::receiveResponse(const SipMessage &respons
     const int code = response.statusCode();
     const std::string method = response.cseqMethod();
     const unsigned int cseq = unsigned(std::max(0, response.cseqNumber()));
+    // A challenge leaves the request to answerChallenge(), before or after this.
+    if (code >= 200 && code != 401 && code != 407)
+        std::erase_if(m_inFlight, [&](const SipMessage &request) {
+            return request.cseqNumber() == int(cseq) && request.method() == method;
+        });
     if (method == "INVITE" && m_outgoing && m_invite && cseq == unsigned(m_invite->cseqNumber())) {
         const std::string tag = SipMessage::tagOf(response.header("To"));
         // The dialog the answer makes (section 12.1.2): the callee's tag, its Contact as the
@@ -513,13 +550,14 @@ InviteSession::Exchange InviteSession::receiveResponse(const SipMessage &respons
             return Exchange::None;
         }
         // Every 2xx is acknowledged, retransmissions too: our ACK may have been lost.
-        sendAck(cseq);
+        sendAck(cseq, *m_invite);
         return Exchange::Invite;
     }
     if (const auto pending = m_pending.find(cseq); pending != m_pending.end() && method == pending->second.method()) {
         if (code < 200)
             return Exchange::None;
         const Exchange exchange = exchangeOf(pending->second);
+        const SipMessage answered = pending->second;
         m_pending.erase(pending);
         if (exchange == Exchange::ReInvite || exchange == Exchange::Update) {
             if (isSuccess(code)) {
@@ -533,17 +571,21 @@ InviteSession::Exchange InviteSession::receiveResponse(const SipMessage &respons
         }
         if (exchange == Exchange::ReInvite && isSuccess(code)) {
             m_lastReInviteAcked = cseq;
-            sendAck(cseq);
+            m_lastReInvite = answered;
+            sendAck(cseq, answered);
         }
         return exchange;
     }
-    if (method == "INVITE" && isSuccess(code) && cseq != 0 && cseq == m_lastReInviteAcked)
-        sendAck(cseq); // a retransmitted 2xx of a re-INVITE
+    if (method == "INVITE" && isSuccess(code) && cseq != 0 && cseq == m_lastReInviteAcked && m_lastReInvite)
+        sendAck(cseq, *m_lastReInvite); // a retransmitted 2xx of a re-INVITE
     return Exchange::None;
 }
 
 InviteSession::Exchange InviteSession::requestFailed(const SipMessage &request) {
     const unsigned int cseq = unsigned(std::max(0, request.cseqNumber()));
+    std::erase_if(m_inFlight, [&](const SipMessage &sent) {
+        return sent.cseqNumber() == int(cseq) && sent.method() == request.method();
+    });
     if (request.method() == "INVITE" && m_outgoing && m_invite && cseq == unsigned(m_invite->cseqNumber()))
         return Exchange::Invite;
     if (const auto pending = m_pending.find(cseq);

@@ -90,12 +90,14 @@ public:
     // header (unless the custom ones have one).
     virtual void invite(const std::string &sdp, const std::string &userAgent, const Headers &customHeaders,
                         const std::string &privacy);
-    // Sends the INVITE again after a 401 or 407 (same Call-ID and tags, next CSeq, a new branch;
-    // RFC 3261 section 22.2), answering every challenge of the INVITE's series so far (a
-    // registrar's and a proxy's together) from the keyring. False when the answer carries no
-    // digest challenge we can compute, there is no credential for it, or the INVITE already
-    // carried this secret's answer and the nonce was not stale (the secret was refused) or was
-    // found stale a third time in a row (see ChallengeAnswer).
+    // Sends the challenged request again after a 401 or 407 (same Call-ID and tags, next CSeq, a
+    // new branch; RFC 3261 section 22.2), answering every challenge of the dialog's series so far
+    // (a registrar's and proxies' together) from the keyring: the INVITE before the dialog is
+    // confirmed, and any request of the dialog still waiting for its answer (BYE, re-INVITE,
+    // UPDATE, INFO, REFER). False when the answer is to no such request, carries no digest
+    // challenge we can compute, there is no credential for it, or the request already carried
+    // this secret's answer and the nonce was not stale (the secret was refused) or was found
+    // stale a third time in a row (see ChallengeAnswer): each request answers its challenge once.
     virtual bool answerChallenge(const SipMessage &response, const ChallengeAnswer::Keyring &keyring);
     // After a redirection (3xx) or a refusal of a target the redirection gave, sends the INVITE
     // to the next of the Contacts received, highest q first (section 8.1.3.4): same Call-ID,
@@ -104,6 +106,8 @@ public:
     // there is none left to try.
     virtual bool redirect(const SipMessage &response);
     static constexpr int kMaxTargets = 5;
+    // Whether a request of ours with that method still waits for its final answer.
+    bool awaitsAnswerTo(const std::string &method) const;
     // CANCEL of our INVITE (section 9.1): its request URI, Call-ID, From, To, Route, Via (the
     // same branch) and CSeq number.
     virtual void cancel();
@@ -168,7 +172,8 @@ protected:
     void endForkedDialog(const SipMessage &response, const std::string &tag);
     void send(const SipMessage &request);
     void respond(const SipMessage &response);
-    void sendAck(unsigned int cseq);
+    // The ACK of a 2xx carries the credentials of the INVITE it acknowledges (section 13.2.2.4).
+    void sendAck(unsigned int cseq, const SipMessage &invite);
     // The offer/answer state after a description went out or came in.
     void offerSent();
     void offerReceived();
@@ -192,7 +197,10 @@ protected:
     std::optional<SipMessage> m_invite;  // our INVITE as last sent, or the remote party's
     std::map<unsigned int, SipMessage> m_pending; // our requests waiting for their final answers, by CSeq
     unsigned int m_lastReInviteAcked = 0; // CSeq of the last re-INVITE whose 2xx we acknowledged
-    ChallengeAnswer m_auth; // the challenges of our INVITE and its answers
+    std::optional<SipMessage> m_lastReInvite; // that re-INVITE, whose credentials its ACKs carry
+    ChallengeAnswer m_auth; // the challenges of the dialog's requests and their answers
+    // Our requests without their final answer yet, by CSeq number (not ACK or CANCEL).
+    std::vector<SipMessage> m_inFlight;
     bool m_byeSent = false;
     std::optional<std::vector<std::string>> m_peerAllow; // the methods of the remote party's last Allow
     std::vector<std::string> m_forkedTags;               // other dialogs of our INVITE, ended

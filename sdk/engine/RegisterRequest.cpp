@@ -34,7 +34,10 @@ int RegisterRequest::grantedExpires(const SipMessage &response, const std::strin
     const auto ours = Address::parse(ourContactUri);
     for (const auto &header : response.headers("Contact"))
         for (const auto &value : SipMessage::listValues(header)) {
-            const auto contact = Address::parse(value);
+            // The registrar may write our URI its own way; it is ours by the comparison of RFC 3261
+            // section 19.1.4 (escapes, scheme and host case, parameters in one only). Without
+            // angle brackets the parameters after the URI are the header's (section 20.10).
+            const auto contact = SipMessage::headerAddress(value);
             if (contact && ours && contact->equal(ours) && contact->hasParam("expires"))
                 return std::atoi(contact->getParam("expires").c_str());
         }

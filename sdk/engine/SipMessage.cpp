@@ -106,9 +106,10 @@ std::optional<SipMessage> SipMessage::parse(const std::string &text) {
             continue;
         }
         const auto colon = line.find(':');
-        if (colon == std::string::npos || colon == 0)
+        const std::string name = colon == std::string::npos ? std::string() : trim(line.substr(0, colon));
+        if (name.empty())
             return std::nullopt;
-        m.addHeader(trim(line.substr(0, colon)), trim(line.substr(colon + 1)));
+        m.addHeader(name, trim(line.substr(colon + 1)));
     }
     std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     m.m_body = body;

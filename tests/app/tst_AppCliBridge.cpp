@@ -1,5 +1,6 @@
 #include "app/App.h"
 #include "app/CliModel.h"
+#include "app/CommandFrame.h"
 #include "core/predial/PreDialGate.h"
 #include "tests/app/ScriptedGate.h"
 #include "model/core/CoreModel.h"
@@ -40,6 +41,17 @@ int visibleBoxes() {
 }
 } // namespace
 
+// Stands in for the main window's toast function: records what the program told the user.
+class ToastRecorder : public QObject {
+    Q_OBJECT
+
+public:
+    QStringList shown;
+    Q_INVOKABLE void showInformationPopup(const QVariant &title, const QVariant &description, const QVariant &isSuccess) {
+        shown.append(title.toString() + u" | "_s + description.toString() + (isSuccess.toBool() ? u""_s : u" | error"_s));
+    }
+};
+
 // The application object's bridge to the interpreter, offscreen: messages from later starts
 // reach the interpreter, its questions become message boxes found by their object names, and
 // the user's answers decide whether the real core places the call.
@@ -49,7 +61,10 @@ class TestAppCliBridge : public QObject, private CoreModelFixture {
     QSharedPointer<App> m_app;
     std::shared_ptr<ScriptedGate> m_gate = std::make_shared<ScriptedGate>();
 
-    void send(const QByteArray &message) { emit m_app->receivedMessage(1, message); }
+    // A later start's text as it arrives from the bus, framed; an empty message stays empty.
+    void send(const QByteArray &message) {
+        emit m_app->receivedMessage(1, message.isEmpty() ? message : CommandFrame::encode(QString::fromUtf8(message)));
+    }
     int pending() {
         return inSdk([] { return CliModel::getInstance()->pendingClickToCallCount(); });
     }
@@ -145,6 +160,23 @@ private slots:
         QTRY_VERIFY(!box(u"clickToCallConfirmDialog"_s));
     }
 
+    // The question comes with the window it is about: tied to the main window, which is shown.
+    void questionBelongsToTheMainWindow() {
+        QWindow window;
+        window.resize(200, 100);
+        m_app->setMainWindow(&window);
+        party("bob");
+        send("sip:bob@example.org");
+        QTRY_VERIFY(box(u"clickToCallConfirmDialog"_s));
+        QMessageBox *question = box(u"clickToCallConfirmDialog"_s);
+        QVERIFY(question->windowHandle());
+        QCOMPARE(question->windowHandle()->transientParent(), &window);
+        QVERIFY(window.isVisible());
+        question->button(QMessageBox::No)->click();
+        QTRY_COMPARE(pending(), 0);
+        m_app->setMainWindow(nullptr);
+    }
+
     void overrideBox() {
         party("bob");
         PreDialGate::setShared(m_gate);
@@ -215,6 +247,55 @@ private slots:
         send("show");
         QTRY_VERIFY(!(window.windowState() & Qt::WindowMinimized));
         QVERIFY(window.isVisible());
+        m_app->setMainWindow(nullptr);
+    }
+
+    // A dial that cannot leave, from the command road and from a link after the user's yes, says
+    // why in the window and places nothing. Last: it takes the line away.
+    void refusedDialIsShown_data() {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<bool>("fromLink");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("command, unregistered") << u"unregistered"_s << false
+                                               << u"Call not placed | The line is not registered | error"_s;
+        QTest::newRow("link, unregistered") << u"unregistered"_s << true
+                                            << u"Call not placed | The line is not registered | error"_s;
+        QTest::newRow("command, no line") << u"none"_s << false << u"Call not placed | No line is signed in | error"_s;
+        QTest::newRow("link, no line") << u"none"_s << true << u"Call not placed | No line is signed in | error"_s;
+    }
+    void refusedDialIsShown() {
+        QFETCH(QString, line);
+        QFETCH(bool, fromLink);
+        QFETCH(QString, shown);
+        party("bob");
+        inSdk([&] {
+            const auto account = m_core->getDefaultAccount();
+            if (!account)
+                return;
+            if (line == u"none"_s) {
+                m_core->removeAccount(account);
+            } else {
+                auto params = account->getParams()->clone();
+                params->enableRegister(false);
+                account->setParams(params);
+            }
+        });
+        QTRY_VERIFY(inSdk([&] {
+            const auto account = m_core->getDefaultAccount();
+            return !account || account->getState() != tavrel::RegistrationState::Ok;
+        }));
+        ToastRecorder window;
+        m_app->setMainWindow(&window);
+        if (fromLink) {
+            send("sip:bob@example.org");
+            QTRY_VERIFY(box(u"clickToCallConfirmDialog"_s));
+            box(u"clickToCallConfirmDialog"_s)->button(QMessageBox::Yes)->click();
+        } else {
+            send("call sip-address=sip:bob@example.org");
+        }
+        QTRY_COMPARE(window.shown, QStringList{shown});
+        waitSdkIdle();
+        QCOMPARE(callsNb(), 0);
         m_app->setMainWindow(nullptr);
     }
 };

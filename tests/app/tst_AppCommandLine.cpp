@@ -5,6 +5,7 @@
 #include <QDBusConnectionInterface>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -213,10 +214,15 @@ private slots:
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(process.exitCode(), 0);
 
+        // Each text crosses in a frame: "RCMD", its length (32 bits, big-endian), the text.
         QList<QByteArray> bytes;
         for (const auto &message : instance->received) {
             QCOMPARE(message.first, 1u);
-            bytes << message.second;
+            const QByteArray &frame = message.second;
+            QVERIFY2(frame.size() > 8 && frame.startsWith("RCMD"), frame.constData());
+            const quint32 length = qFromBigEndian<quint32>(frame.constData() + 4);
+            QCOMPARE(qsizetype(length), frame.size() - 8);
+            bytes << frame.mid(8);
         }
         QCOMPARE(bytes, messages);
         // Nothing of the softphone started: no core, no settings, no window.

@@ -48,11 +48,13 @@ private:
     QString iconFile() const { return App::iconsDirectory() + u"rururarezov.svg"_s; }
 
 private slots:
-    void foldersComeFromHome() {
+    // The desktop looks for launchers under the XDG data home and for autostart entries under
+    // the XDG configuration home, wherever the user's environment puts them.
+    void foldersFollowTheXdgHomes() {
         const QString home = s_home->path();
-        QCOMPARE(App::applicationsDirectory(), home + u"/.local/share/applications/"_s);
-        QCOMPARE(App::autoStartDirectory(), home + u"/.config/autostart/"_s);
-        QCOMPARE(App::iconsDirectory(), home + u"/.local/share/icons/hicolor/scalable/apps/"_s);
+        QCOMPARE(App::applicationsDirectory(), home + u"/xdg-data/applications/"_s);
+        QCOMPARE(App::autoStartDirectory(), home + u"/xdg-config/autostart/"_s);
+        QCOMPARE(App::iconsDirectory(), home + u"/xdg-data/icons/hicolor/scalable/apps/"_s);
     }
 
     // The first start wrote the launcher with the icon copied beside it, and no autostart entry.
@@ -139,7 +141,7 @@ private slots:
 
     // The icon folder cannot be made: the entry is still written, with the short icon name.
     void iconFolderRefused() {
-        const QString icons = s_home->path() + u"/.local/share/icons"_s;
+        const QString icons = s_home->path() + u"/xdg-data/icons"_s;
         QVERIFY(QDir(icons).removeRecursively());
         QVERIFY(writeFileBytes(icons, "not a folder"));
         LogCapture logs;
@@ -224,6 +226,9 @@ int main(int argc, char *argv[]) {
         return 1;
     s_home = &home;
     qputenv("HOME", home.path().toUtf8());
+    // Elsewhere than the defaults under HOME, so that a folder taken from HOME shows.
+    qputenv("XDG_DATA_HOME", (home.path() + u"/xdg-data"_s).toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + u"/xdg-config"_s).toUtf8());
     qunsetenv("TAVREL_TEST_INSTANCE_ID");
     PrivateSessionBus bus;
     if (!bus.start())

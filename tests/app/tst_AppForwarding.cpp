@@ -1,6 +1,9 @@
 #include "tests/support/PrivateSessionBus.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -36,6 +39,17 @@ private:
             return false;
         }
         return secondary.exitStatus() == QProcess::NormalExit && secondary.exitCode() == 0;
+    }
+
+    // Reads the running instance's output until what came after the offset holds the text.
+    bool heardSince(qsizetype offset, const QByteArray &text) {
+        return QTest::qWaitFor(
+                   [&] {
+                       m_output += m_primary.readAll();
+                       return m_output.indexOf(text, offset) >= 0 || m_primary.state() == QProcess::NotRunning;
+                   },
+                   120000) &&
+               m_output.indexOf(text, offset) >= 0;
     }
 
     // Reads the running instance's output until it holds the text, or it ends.
@@ -88,6 +102,73 @@ private slots:
         QVERIFY(forward(arguments));
         QVERIFY2(heard(reaction), m_output.mid(before).right(4000).constData());
         QVERIFY(m_output.indexOf(reaction, before) >= 0);
+        QCOMPARE(m_primary.state(), QProcess::Running);
+    }
+
+    // A later start's words reach the interpreter as whole commands, and whatever else calls the
+    // running instance on the bus is refused whole; the console shows only printable text.
+    void handOff_data() {
+        QTest::addColumn<QStringList>("arguments");
+        // Sent on the bus as it is, instead of a later start's arguments, when not empty.
+        QTest::addColumn<QByteArray>("raw");
+        QTest::addColumn<QByteArray>("reaction");
+        QTest::addColumn<int>("commands");
+        const QByteArray received("Received command from other application: `");
+        const QByteArray refused("Refused a message that is not one whole command (");
+        QTest::newRow("call as two words")
+            << QStringList{u"call"_s, u"sip-address=sip:bob@example.com"_s} << QByteArray()
+            << QByteArray("Detecting cli command: `call sip-address=") << 1;
+        QTest::newRow("call as one word")
+            << QStringList{u"call sip-address=sip:bob@example.com"_s} << QByteArray()
+            << QByteArray("Detecting cli command: `call sip-address=") << 1;
+        QTest::newRow("value with blanks")
+            << QStringList{u"call"_s, u"sip-address=sip:bob smith@example.com"_s} << QByteArray()
+            << QByteArray("Detecting cli command: `call sip-address=\"") << 1;
+        QTest::newRow("show") << QStringList{u"show"_s} << QByteArray() << received + "show`." << 1;
+        QTest::newRow("link") << QStringList{u"sip-rururarezov:carol@example.org?rururarezov-action=bye"_s}
+                              << QByteArray() << QByteArray("A link may only show the window or dial") << 1;
+        QTest::newRow("unframed bytes") << QStringList{} << QByteArray("show") << refused << 0;
+        QTest::newRow("truncated frame") << QStringList{} << QByteArray("RCMD\0\0\0\x10show", 12) << refused << 0;
+        QByteArray oversize("RCMD\0\0\x20\x01", 8);
+        oversize += QByteArray(8193, 'a');
+        QTest::newRow("oversize frame") << QStringList{} << oversize << refused << 0;
+        QTest::newRow("binary in a frame") << QStringList{} << QByteArray("RCMD\0\0\0\x03\x1b\x00\x07", 11)
+                                           << refused << 0;
+    }
+    void handOff() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, raw);
+        QFETCH(QByteArray, reaction);
+        QFETCH(int, commands);
+        m_output += m_primary.readAll();
+        const qsizetype before = m_output.size();
+        if (raw.isEmpty()) {
+            QVERIFY(forward(arguments));
+        } else {
+            // Any process of the session may call the running instance: here the test itself.
+            QDBusConnection bus = QDBusConnection::connectToBus(m_bus.address(), u"stray-caller"_s);
+            QVERIFY(bus.isConnected());
+            QDBusMessage call = QDBusMessage::createMethodCall(u"org.rururarezov.SingleApplication"_s, u"/"_s,
+                                                               u"org.rururarezov.DBus.SingleApplication"_s,
+                                                               u"handleMessageReceived"_s);
+            call << uint(1) << raw;
+            const QDBusMessage reply = bus.call(call, QDBus::Block, 30000);
+            QDBusConnection::disconnectFromBus(u"stray-caller"_s);
+            QVERIFY2(reply.type() == QDBusMessage::ReplyMessage, qPrintable(reply.errorMessage()));
+        }
+        QVERIFY2(heardSince(before, reaction), m_output.mid(before).right(4000).constData());
+        // Let the instance finish with the text before reading what it logged of it.
+        const qsizetype marker = m_output.size();
+        QVERIFY(forward({u"show"_s}));
+        QVERIFY(heardSince(marker, "Received command from other application: `show`."));
+        // The console's colours are the log writer's own escapes: only what is between them counts.
+        static const QRegularExpression colours(u"\x1b\\[[0-9;]*m"_s);
+        const QString after = QString::fromUtf8(m_output.mid(before)).remove(colours);
+        QCOMPARE(after.count(u"Received command from other application: `"_s), qsizetype(commands + 1));
+        QVERIFY2(!after.contains(u"Refused a text that is neither"_s), qPrintable(after.right(4000)));
+        for (const QChar c : after)
+            QVERIFY2(c.unicode() >= 0x20 || c == u'\n' || c == u'\t' || c == u'\r',
+                     qPrintable(u"a control character 0x%1 on the console"_s.arg(c.unicode(), 2, 16, u'0')));
         QCOMPARE(m_primary.state(), QProcess::Running);
     }
 

@@ -145,6 +145,8 @@ private slots:
         QTest::newRow("VariantList") << QByteArray("VariantList {}") << QString();
         QTest::newRow("CallProxy") << QByteArray("CallProxy {}") << QString();
         QTest::newRow("CameraGui") << QByteArray("CameraGui {}") << QString();
+        QTest::newRow("DialGuard") << QByteArray("DialGuard {}") << QString();
+        QTest::newRow("DialLatch") << QByteArray("DialLatch {}") << QString();
         QTest::newRow("CallCore") << QByteArray("CallCore {}") << u"Uncreatable"_s;
         QTest::newRow("AccountCore") << QByteArray("AccountCore {}") << u"Uncreatable"_s;
         QTest::newRow("ConferenceCore") << QByteArray("ConferenceCore {}") << u"Uncreatable"_s;
@@ -170,6 +172,24 @@ private slots:
             QVERIFY(!probe);
             QVERIFY2(errors.contains(refusal), qPrintable(errors));
         }
+    }
+
+    // A screen's guard over the application's pre-dial object asks its gate: an unknown number
+    // dials; with the object missing it refuses.
+    void dialGuardOverApplicationGate() {
+        QString errors;
+        QObject *probe = create("import QtQuick\nimport Tavrel\nItem {\n"
+                                " DialGuard { id: wired; preDial: AppCpp.preDial }\n"
+                                " DialGuard { id: bare }\n"
+                                " property string wiredAction: wired.checkNumber('+15550100000').action\n"
+                                " property string addressAction: wired.checkAddress('sip:alice@example.org').action\n"
+                                " property string bareAction: bare.checkNumber('+15550100000').action\n}",
+                                &errors);
+        QVERIFY2(probe, qPrintable(errors));
+        QVERIFY(App::getInstance()->getPreDial());
+        QCOMPARE(probe->property("wiredAction").toString(), u"dial"_s);
+        QCOMPARE(probe->property("addressAction").toString(), u"dial"_s);
+        QCOMPARE(probe->property("bareAction").toString(), u"refuse"_s);
     }
 
     // Property types and enums read from documents: a CallGui-typed property, a call state.

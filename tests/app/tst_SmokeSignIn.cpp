@@ -161,6 +161,8 @@ private slots:
 
     void failureReportedOnce() {
         SmokeSignIn smoke(u"ci"_s, nullptr, nullptr);
+        QSignalSpy finished(&smoke, &SmokeSignIn::finished);
+        QVERIFY(finished.isValid());
         smoke.start();
         smoke.fail(u"add-account"_s);
         smoke.fail(u"keychain-write"_s);
@@ -168,6 +170,9 @@ private slots:
         smoke.signedInOnGuiThread(true);
         QCOMPARE(g_reports, QStringList{u"failed=add-account"_s});
         QCOMPARE(smoke.phase(), SmokeSignIn::Phase::Done);
+        // One verdict, a failed one: the program ends with it.
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(finished.first().first().toBool(), false);
     }
 };
 

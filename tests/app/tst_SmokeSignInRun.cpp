@@ -61,17 +61,19 @@ private slots:
                        {u"--test-instance"_s, u"Smoke Run"_s, u"--smoke-sign-in"_s, u"--verbose"_s});
         QVERIFY(instance.waitForStarted(30000));
         QByteArray output;
-        // The run bounds each of its phases itself and always ends with a result line.
-        QTRY_VERIFY_WITH_TIMEOUT(ended(reports(output += instance.readAll())) || instance.state() == QProcess::NotRunning,
-                                 300000);
-        const bool running = instance.state() == QProcess::Running;
+        // The run bounds each of its phases itself, always ends with a result line and then ends
+        // the program with its verdict.
+        QTRY_VERIFY_WITH_TIMEOUT((output += instance.readAll(), instance.state() == QProcess::NotRunning), 300000);
+        const bool endedByItself = instance.state() == QProcess::NotRunning;
         stop(instance);
         output += instance.readAll();
         const QStringList lines = reports(output);
-        if (!lines.contains(u"keychain-entry=removed"_s))
+        if (!lines.contains(u"keychain-entry=removed"_s) || instance.exitStatus() != QProcess::NormalExit ||
+            instance.exitCode() != 0)
             std::fprintf(stderr, "test instance output:\n%s\n", output.right(20000).constData());
-        // The self-test never ends the program.
-        QVERIFY(running);
+        QVERIFY(endedByItself);
+        QCOMPARE(instance.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(instance.exitCode(), 0);
         QCOMPARE(lines, (QStringList{u"edge-network=off"_s, u"signed-in"_s, u"sign-out"_s, u"accounts=zero"_s,
                                      u"keychain-entry=removed"_s}));
         // Nothing went to the platform or an edge.

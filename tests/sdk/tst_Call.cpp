@@ -122,6 +122,41 @@ public:
     QStringList methods;
 };
 
+// A peer written by hand that refuses the first re-INVITE of the client with 491 (its own
+// crossed it) and accepts the next one; it notes when each came. As callee it answers at once.
+class GlaringPeer : public SimulatedNetwork::Endpoint {
+public:
+    std::vector<SipMessage> handle(const SipMessage &request, int64_t nowMs) override {
+        const std::string method = request.method();
+        std::string to = request.header("To");
+        if (to.find(";tag=") == std::string::npos)
+            to += ";tag=g1n4";
+        const std::string echoed = "Via: " + request.header("Via") + "\r\nFrom: " + request.header("From") +
+                                   "\r\nTo: " + to + "\r\nCall-ID: " + request.callId() + "\r\nCSeq: " +
+                                   request.header("CSeq") + "\r\n";
+        const std::string sdp = "v=0\r\no=- 1 1 IN IP4 198.51.100.7\r\ns=-\r\nc=IN IP4 198.51.100.7\r\nt=0 0\r\n"
+                                "m=audio 4000 RTP/AVP 0\r\na=rtpmap:0 PCMU/8000\r\n";
+        if (method == "INVITE" && request.header("To").find(";tag=") != std::string::npos) {
+            reInviteTimes.push_back(nowMs);
+            if (reInviteTimes.size() == 1)
+                return {*SipMessage::parse("SIP/2.0 491 Request Pending\r\n" + echoed + "\r\n")};
+            return {*SipMessage::parse("SIP/2.0 200 OK\r\n" + echoed +
+                                       "Contact: <sip:gina@198.51.100.7>\r\nContent-Type: application/sdp\r\n\r\n" +
+                                       sdp + "a=recvonly\r\n")};
+        }
+        if (method == "INVITE")
+            return {*SipMessage::parse("SIP/2.0 200 OK\r\n" + echoed +
+                                       "Contact: <sip:gina@198.51.100.7>\r\nContent-Type: application/sdp\r\n\r\n" +
+                                       sdp)};
+        if (method == "BYE")
+            return {*SipMessage::parse("SIP/2.0 200 OK\r\n" + echoed + "\r\n")};
+        return {};
+    }
+    void handleResponse(const SipMessage &response, int64_t) override { answers.push_back(response); }
+    std::vector<int64_t> reInviteTimes;
+    std::vector<SipMessage> answers;
+};
+
 // A caller written by hand: keeps the client's answers to its requests.
 class HandWrittenCaller : public SimulatedNetwork::Endpoint {
 public:
@@ -169,6 +204,8 @@ private slots:
     void zrtpTokenCheck();
     void stopEndsLiveCalls_data();
     void reInviteGlareRefused();
+    void holdRefusedWith491RetriedOnce_data();
+    void holdRefusedWith491RetriedOnce();
     void stopEndsLiveCalls();
 
 private:
@@ -1042,6 +1079,75 @@ void TestCall::reInviteGlareRefused() {
     QCOMPARE(bob->lastReInviteAnswer(), 491);
     QCOMPARE(call->getState(), Call::State::Pausing);
     QVERIFY(!bench.states(call).contains(int(Call::State::PausedByRemote)));
+}
+
+void TestCall::holdRefusedWith491RetriedOnce_data() {
+    QTest::addColumn<bool>("incoming");
+    QTest::newRow("our call: we own the Call-ID") << false;
+    QTest::newRow("their call") << true;
+}
+
+// A hold refused with 491 goes once more after a random wait (RFC 3261 section 14.1): 2.1 to
+// 4 s for the owner of the Call-ID, up to 2 s for the other side. The call shows Pausing until
+// the retry is accepted, never the hold refused in between.
+void TestCall::holdRefusedWith491RetriedOnce() {
+    QFETCH(bool, incoming);
+    Bench bench;
+    auto gina = std::make_shared<GlaringPeer>();
+    TestControl::network(bench.core)->addEndpoint("gina", gina);
+    std::shared_ptr<Call> call;
+    if (incoming) {
+        const std::string common = "Via: SIP/2.0/UDP 198.51.100.7;branch=z9hG4bKglare1\r\n"
+                                   "From: <sip:gina@sip.example.org>;tag=g1n4\r\n"
+                                   "Call-ID: glare-1@198.51.100.7\r\n";
+        const auto network = TestControl::network(bench.core);
+        network->sendToClient(gina, {0,
+                                     SipMessage::parse("INVITE sip:alice@example.org SIP/2.0\r\n" + common +
+                                                       "Max-Forwards: 70\r\nTo: <sip:alice@example.org>\r\n"
+                                                       "CSeq: 1 INVITE\r\nContact: <sip:gina@198.51.100.7>\r\n"
+                                                       "Content-Length: 0\r\n\r\n"),
+                                     {},
+                                     0});
+        bench.core->iterate();
+        call = bench.core->getCallByCallid("glare-1@198.51.100.7");
+        QVERIFY(call);
+        QCOMPARE(call->accept(), 0);
+        QVERIFY(!gina->answers.empty());
+        const SipMessage ok = gina->answers.back();
+        network->sendToClient(gina, {0,
+                                     SipMessage::parse("ACK sip:alice@192.0.2.10:5061 SIP/2.0\r\n" + common +
+                                                       "To: " + ok.header("To") +
+                                                       "\r\nCSeq: 1 ACK\r\nContent-Type: application/sdp\r\n\r\n"
+                                                       "v=0\r\no=- 1 1 IN IP4 198.51.100.7\r\ns=-\r\nc=IN IP4 "
+                                                       "198.51.100.7\r\nt=0 0\r\nm=audio 4000 RTP/AVP 0\r\n"),
+                                     {},
+                                     0});
+        bench.core->iterate();
+    } else {
+        call = bench.callTo("gina");
+    }
+    QVERIFY(call);
+    QCOMPARE(call->getState(), Call::State::StreamsRunning);
+    QCOMPARE(call->pause(), 0);
+    bench.core->iterate();
+    QCOMPARE(gina->reInviteTimes.size(), size_t(1));
+    QCOMPARE(call->getState(), Call::State::Pausing);
+    for (int waited = 0; gina->reInviteTimes.size() < 2 && waited <= 5000; waited += 10)
+        bench.advance(10);
+    QCOMPARE(gina->reInviteTimes.size(), size_t(2));
+    const int64_t wait = gina->reInviteTimes[1] - gina->reInviteTimes[0];
+    if (incoming)
+        QVERIFY2(wait >= 0 && wait <= 2000, qPrintable(QString::number(wait)));
+    else
+        QVERIFY2(wait >= 2100 && wait <= 4000, qPrintable(QString::number(wait)));
+    bench.advance(10); // the answer to the retry
+    QCOMPARE(call->getState(), Call::State::Paused);
+    const auto states = bench.states(call);
+    QCOMPARE(states.mid(states.indexOf(int(Call::State::Pausing))),
+             QList<int>({int(Call::State::Pausing), int(Call::State::Paused)}));
+    // Once only: a later hold refused again is reported as refused.
+    bench.advance(5000);
+    QCOMPARE(gina->reInviteTimes.size(), size_t(2));
 }
 
 void TestCall::zrtpTokenCheck() {

@@ -12,6 +12,7 @@
 // a registered user go to its binding. Each request it receives is noted on its output as
 // "IN <method> <transport> <Request-URI>", each saved binding as "SAVED <Contact>": the test
 // reads what arrived with kamailio's own parser. Stopped by its pid on stop() or destruction.
+// Its configuration, shared with the demo, lies in tests/support/sip.
 class KamailioServer {
 public:
     struct User {
@@ -25,6 +26,9 @@ public:
     bool start(const QString &folder, const QList<User> &users, const QString &certificateChain,
                const QString &privateKey);
     void stop();
+    // Before start(): kamailio closes a TCP or TLS connection idle for that many seconds (its
+    // tcp_connection_lifetime; 0 keeps kamailio's default, 120 s).
+    void setTcpConnectionLifetime(int seconds) { m_tcpLifetime = seconds; }
 
     quint16 port() const { return m_port; }
     quint16 tlsPort() const { return quint16(m_port + 1); }
@@ -40,4 +44,5 @@ private:
     QString m_output;
     QString m_error;
     quint16 m_port = 0;
+    int m_tcpLifetime = 0;
 };

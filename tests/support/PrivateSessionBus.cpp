@@ -246,6 +246,11 @@ QProcessEnvironment PrivateSessionBus::displayProgramEnvironment(const QString &
     QProcessEnvironment env = programEnvironment(home);
     QString asan = env.value(u"ASAN_OPTIONS"_s);
     asan.replace(u"strict_string_checks=1"_s, u"strict_string_checks=0"_s);
+    // The OpenGL driver the display connection loads is unloaded again before the leak check
+    // runs, which then reports two of its allocations under no module name, where no
+    // suppression can reach them, and aborts: the exit status these tests read would be the
+    // checker's. Our code's leaks are found by the tests that run it in their own process.
+    asan += u":detect_leaks=0"_s;
     env.insert(u"ASAN_OPTIONS"_s, asan);
     return env;
 }

@@ -49,12 +49,13 @@ public:
     QProcessEnvironment programEnvironment(const QString &home) const;
     // The same for a program that opens the X display: the X keyboard library reads a reply
     // with strndup past its end by design of the reply layout, so ASan's strict string checks,
-    // which would stop the program in the display connection, are off.
+    // which would stop the program in the display connection, are off; so is the leak check
+    // at its exit (see the definition).
     QProcessEnvironment displayProgramEnvironment(const QString &home) const;
-
-private:
     // dbus-send on the bus; its standard output, empty on failure.
     QByteArray send(const QStringList &arguments) const;
+
+private:
     // The object path the keyring's "default" alias names, empty (with a warning) when none.
     QString defaultCollection() const;
 

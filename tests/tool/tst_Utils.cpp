@@ -28,12 +28,15 @@ public slots:
 };
 
 // Stand-ins named like the handles QML passes: the facade tells them apart by class name only.
+// File-local, so that they do not meet the real handles of the core library in the program.
+namespace {
 class CallGui : public QObject {
     Q_OBJECT
 };
 class ConferenceInfoGui : public QObject {
     Q_OBJECT
 };
+} // namespace
 
 // A main window that counts the error popups it is asked to show.
 class PopupWindow : public QObject {

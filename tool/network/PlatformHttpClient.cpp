@@ -13,6 +13,22 @@ PlatformHttpClient::PlatformHttpClient(const QUrl &baseUrl, TokenFunction token,
     : QObject(parent), m_baseUrl(baseUrl), m_token(std::move(token)) {
 }
 
+PlatformHttpClient::~PlatformHttpClient() {
+    // A reply still in flight is ended here rather than left to the access manager's teardown:
+    // its handlers are cut first (the owner they report to is going), then the transfer is
+    // aborted and the reply deleted. Clearing the connection cache then ends the connections
+    // and the network thread while the manager is whole: left to its destructor, the connection
+    // of a transfer cut short (a TLS session in the middle of its handshake) stayed allocated
+    // until the process ended.
+    const QList<QNetworkReply *> replies = m_network.findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly);
+    for (QNetworkReply *reply : replies) {
+        disconnect(reply, nullptr, this, nullptr);
+        reply->abort();
+        delete reply;
+    }
+    m_network.clearConnectionCache();
+}
+
 QUrl PlatformHttpClient::urlFor(const QString &path, const QUrlQuery &query) const {
     QUrl url = m_baseUrl;
     QString base = url.path();

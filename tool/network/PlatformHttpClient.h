@@ -26,6 +26,8 @@ public:
     using Headers = QList<QPair<QByteArray, QByteArray>>;
 
     PlatformHttpClient(const QUrl &baseUrl, TokenFunction token, QObject *parent = nullptr);
+    // Aborts and frees the requests still in flight; their done is not called.
+    ~PlatformHttpClient() override;
 
     QUrl baseUrl() const { return m_baseUrl; }
     // Extra certificate authorities trusted beside the system's.
@@ -35,8 +37,8 @@ public:
     void setTransferTimeoutMs(int ms) { m_transferTimeoutMs = ms; }
 
     // Sends verb to path (below the base URL's path) with the query and, for a non-null body, the
-    // body as JSON. done runs later in this thread, exactly once; without a token it runs with
-    // (false, 0) and nothing is sent.
+    // body as JSON. done runs later in this thread, exactly once, unless the client goes first;
+    // without a token it runs with (false, 0) and nothing is sent.
     void send(const QByteArray &verb, const QString &path, const QUrlQuery &query, const QJsonObject *body,
               Done done, const Headers &headers = {});
 

@@ -1,6 +1,9 @@
 #include "Paths.h"
 
 #include "tool/constants/Constants.h"
+#ifdef RURU_DEMO
+#include "tool/demo/DemoSimulator.h"
+#endif
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -229,6 +232,10 @@ QString Paths::getEdgeListFilePath() {
 }
 
 QString Paths::getEdgeCaFilePath() {
+#ifdef RURU_DEMO
+    if (const auto &simulator = DemoSimulator::servers())
+        return simulator->caFile;
+#endif
     const QString relative = findPackageDataDir(appDirPath()) + QString::fromUtf8(Constants::PathEdgeCa);
     return QDir::cleanPath(QDir(appDirPath()).absoluteFilePath(relative));
 }

@@ -38,6 +38,8 @@ QtObject {
     property color textSecondary: "#A0A0A0"
     property color textMuted: "#8A8882"
     property color textDisabled: "#6E6E6E"
+    // Links in rich text, as in chat text
+    property color linkColor: "#4AA8FF"
 
     // Spacing on a 4-pixel grid, unscaled
     property real spaceXs: 4

@@ -4,6 +4,7 @@
 #include "sdk/Address.h"
 #include "sdk/LoggingService.h"
 #include "sdk/engine/libre/LibreHeaders.h"
+#include "sdk/engine/libre/LibreLog.h"
 #include "sdk/engine/libre/LibreLoop.h"
 #include "sdk/engine/libre/LibreMediaStream.h"
 #include "sdk/engine/RequestCheck.h"
@@ -23,9 +24,30 @@
 
 namespace tavrel {
 
+// The next hop of a request as its URI names it: the host a TLS connection opened to send it
+// must prove (RFC 5922 section 7.2). Kept while libre may still resolve and send.
+struct LibreEngine::Hop {
+    LibreEngine *engine = nullptr;
+    std::string host;
+    int port = 0;
+    bool tls = false;
+    std::chrono::steady_clock::time_point until;
+};
+
+// The keep-alive of the flow a registration went over. libre clears `keepAlive` when it gives
+// the flow up (its connection closed, or a ping went unanswered) and then calls onFlowLost.
+struct LibreEngine::Flow {
+    LibreEngine *engine = nullptr;
+    std::string callId;
+    struct sip_keepalive *keepAlive = nullptr;
+    bool lost = false;
+    ~Flow() { mem_deref(keepAlive); }
+};
+
 // A request in libre's hands. libre clears `request` when the transaction is over.
 struct LibreEngine::ClientTransaction {
     LibreEngine *engine = nullptr;
+    Hop hop;
     SipMessage message;
     std::string contact; // written at the wire, on the transport libre picked
     struct sip_request *request = nullptr;
@@ -78,7 +100,7 @@ std::string text(const struct pl &pl) {
 }
 
 void logLine(LogLevel level, const std::string &line) {
-    LoggingService::get()->write(Engine::kLogDomain, level, line);
+    LibreLog::write(level, line);
 }
 
 // A header value as libre decoded it, its folding undone: each line break with the white
@@ -216,8 +238,8 @@ struct LibreEngineCallbacks {
 
     // libre has picked the transport and writes its Via: our Contact follows on the same
     // transport and address, so the peer's requests come back where we listen.
-    static int onSend(enum sip_transp tp, const struct sa *src, const struct sa *, struct mbuf *mb, void *arg) {
-        auto *client = static_cast<LibreEngine::ClientTransaction *>(arg);
+    static int writeContact(enum sip_transp tp, const struct sa *src, struct mbuf *mb,
+                            const LibreEngine::ClientTransaction *client) {
         if (client->contact.empty())
             return 0;
         const char *transport = tp == SIP_TRANSP_TCP ? "tcp" : tp == SIP_TRANSP_TLS ? "tls" : "udp";
@@ -269,6 +291,8 @@ struct LibreEngineCallbacks {
             client->done = true;
             client->finalCode = msg->scode;
         }
+        if (msg->scode >= 200 && msg->scode < 300 && client->message.method() == "REGISTER")
+            client->engine->keepFlowAlive(client->message, msg);
         client->engine->queue(EngineEvent{MessageReceived{*message}});
     }
 
@@ -283,6 +307,30 @@ struct LibreEngineCallbacks {
                 cancel.addHeader(name, value);
         cancel.addHeader("CSeq", std::to_string(invite.cseqNumber()) + " CANCEL");
         server->engine->queue(EngineEvent{MessageReceived{cancel}});
+    }
+
+    static void onFlowLost(int err, void *arg) {
+        auto *flow = static_cast<LibreEngine::Flow *>(arg);
+        if (flow->lost)
+            return;
+        flow->lost = true;
+        logLine(LogLevel::Warning, "The flow of registration " + flow->callId + " is lost: " + std::to_string(err));
+        flow->engine->queue(EngineEvent{FlowFailed{flow->callId}});
+    }
+
+    // libre is about to send a request to its resolved next hop; a TLS connection it opens for
+    // that in this step belongs to the hop's host.
+    static int onSend(enum sip_transp tp, const struct sa *, const struct sa *, struct mbuf *, void *arg) {
+        const auto *hop = static_cast<const LibreEngine::Hop *>(arg);
+        if (hop && tp == SIP_TRANSP_TLS && hop->engine->m_tls)
+            hop->engine->m_tls->connecting(hop->host, hop->port);
+        return 0;
+    }
+    static int onSendRequest(enum sip_transp tp, const struct sa *src, const struct sa *dst, struct mbuf *mb,
+                             void *arg) {
+        auto *client = static_cast<LibreEngine::ClientTransaction *>(arg);
+        onSend(tp, src, dst, mb, &client->hop);
+        return writeContact(tp, src, mb, client);
     }
 
     static void onTrace(bool tx, enum sip_transp, const struct sa *, const struct sa *, const uint8_t *pkt,
@@ -311,6 +359,7 @@ bool LibreEngine::setUp(const Options &options) {
     if (!m_loop)
         return false;
     m_t1Ms = std::max(1, options.t1Ms);
+    m_keepAliveSeconds = std::max(0, options.keepAliveSeconds);
     bool ok = false;
     m_loop->run([&] {
         struct sa servers[4];
@@ -380,6 +429,7 @@ bool LibreEngine::setUp(const Options &options) {
                              this) != 0)
             ok = false;
     });
+    LibreLog::flush();
     if (!ok) {
         tearDown();
         return false;
@@ -402,6 +452,7 @@ void LibreEngine::tearDown() {
         m_media.clear();
         m_sentAnswers.clear();
         m_sentAcks.clear();
+        m_flows.clear();
         for (auto &server : m_servers) {
             if (server->transaction)
                 mem_deref(server->transaction);
@@ -417,9 +468,11 @@ void LibreEngine::tearDown() {
         if (m_sip)
             sip_close(m_sip.get(), true);
         m_sip.reset();
+        m_ackHops.clear();
         m_tls.reset();
         m_dns.reset();
     });
+    LibreLog::flush();
     m_loop.reset();
 }
 
@@ -432,6 +485,8 @@ void LibreEngine::sweep() {
     std::erase_if(m_clients, [](const auto &client) { return client->done && !client->request; });
     const auto now = std::chrono::steady_clock::now();
     std::erase_if(m_sentAcks, [now](const SentAck &sent) { return sent.until <= now; });
+    std::erase_if(m_ackHops, [now](const auto &hop) { return hop->until <= now; });
+    std::erase_if(m_flows, [](const auto &flow) { return flow->lost; });
     for (auto it = m_servers.begin(); it != m_servers.end();) {
         if ((*it)->finalSent && !(*it)->transaction) {
             mem_deref((*it)->request);
@@ -491,8 +546,8 @@ void LibreEngine::transmit(const SipMessage &request) {
             queue(EngineEvent{RequestFailed{request, false}});
         return;
     }
-    if (transportOf(hop) == "tls" && m_tls)
-        m_tls->addHost(text(route.host), route.port ? route.port : 5061);
+    Hop next{this, text(route.host), route.port ? route.port : (transportOf(hop) == "tls" ? 5061 : 5060),
+             transportOf(hop) == "tls", std::chrono::steady_clock::now() + std::chrono::milliseconds(kTransactionTimeoutMs)};
     // The Contact of a request in a transaction is written once libre has picked the transport.
     const std::string contact = method == "ACK" ? std::string() : request.header("Contact");
     struct mbuf *body = mbuf_alloc(1024);
@@ -518,8 +573,10 @@ void LibreEngine::transmit(const SipMessage &request) {
     const std::string target = request.requestUri();
     int err = 0;
     if (method == "ACK") {
+        m_ackHops.push_back(std::make_unique<Hop>(next));
         err = sip_request(nullptr, m_sip.get(), false, method.c_str(), int(method.size()), target.c_str(),
-                          int(target.size()), &route, body, 0, nullptr, nullptr, nullptr);
+                          int(target.size()), &route, body, 0, &LibreEngineCallbacks::onSend, nullptr,
+                          m_ackHops.back().get());
         const std::string toTag = SipMessage::tagOf(request.header("To"));
         const bool kept = std::any_of(m_sentAcks.begin(), m_sentAcks.end(), [&](const SentAck &sent) {
             return sent.ack.callId() == request.callId() && sent.ack.cseqNumber() == request.cseqNumber() &&
@@ -532,9 +589,10 @@ void LibreEngine::transmit(const SipMessage &request) {
         auto client = std::make_unique<ClientTransaction>();
         client->engine = this;
         client->message = request;
+        client->hop = next;
         client->contact = contact;
         err = sip_request(&client->request, m_sip.get(), true, method.c_str(), int(method.size()), target.c_str(),
-                          int(target.size()), &route, body, 0, &LibreEngineCallbacks::onSend,
+                          int(target.size()), &route, body, 0, &LibreEngineCallbacks::onSendRequest,
                           &LibreEngineCallbacks::onResponse, client.get());
         if (err && !client->done) {
             client->done = true;
@@ -543,6 +601,8 @@ void LibreEngine::transmit(const SipMessage &request) {
         m_clients.push_back(std::move(client));
     }
     mem_deref(body);
+    if (m_tls)
+        m_tls->sent();
     if (err)
         logLine(LogLevel::Warning, method + " not sent to " + hop + ": " + std::to_string(err));
 }
@@ -562,6 +622,39 @@ void LibreEngine::awaitAck(const SipMessage &response, const struct sip_msg *inv
     tmr_init(&sent->timer);
     tmr_start(&sent->timer, sent->intervalMs, &LibreEngineCallbacks::onAnswerTimer, sent.get());
     m_sentAnswers.push_back(std::move(sent));
+}
+
+void LibreEngine::keepFlowAlive(const SipMessage &request, const struct sip_msg *ok) {
+    const std::string callId = request.callId();
+    // A refresh replaces the registration's keep-alive; a withdrawal ends it. libre calls no
+    // handler of a keep-alive we release.
+    std::erase_if(m_flows, [&](const auto &flow) { return flow->callId == callId && !flow->lost; });
+    if (request.header("Expires") == "0")
+        return;
+    // UDP has no connection: STUN keep-alives only to a registrar that says it supports them.
+    const auto message = toMessage(ok);
+    auto lists = [&](const char *name) {
+        return message && lowerAscii(message->header(name)).find("outbound") != std::string::npos;
+    };
+    const bool reliable = ok->tp == SIP_TRANSP_TCP || ok->tp == SIP_TRANSP_TLS;
+    if (!reliable && !lists("Require") && !lists("Supported"))
+        return;
+    uint32_t interval = uint32_t(m_keepAliveSeconds);
+    if (interval == 0 && message)
+        interval = uint32_t(std::max(0, std::atoi(message->header("Flow-Timer").c_str())));
+    // RFC 5626 section 4.4.1's intervals when the registrar names none (libre waits 80 to 100 %
+    // of it, at random).
+    if (interval == 0)
+        interval = reliable ? 120 : 25;
+    auto flow = std::make_unique<Flow>();
+    flow->engine = this;
+    flow->callId = callId;
+    if (const int err = sip_keepalive_start(&flow->keepAlive, m_sip.get(), ok, interval,
+                                            &LibreEngineCallbacks::onFlowLost, flow.get())) {
+        logLine(LogLevel::Warning, "No keep-alive on the flow of registration " + callId + ": " + std::to_string(err));
+        return;
+    }
+    m_flows.push_back(std::move(flow));
 }
 
 void LibreEngine::acknowledged(const SipMessage &ack) {
@@ -626,6 +719,7 @@ void LibreEngine::sendResponse(const SipMessage &response) {
 }
 
 void LibreEngine::poll(std::vector<EngineEvent> &events) {
+    LibreLog::flush();
     std::vector<Item> items;
     {
         std::lock_guard lock(m_queueMutex);

@@ -63,6 +63,8 @@ public:
     bool setPlayedFile(const std::string &callId, std::shared_ptr<PlayedFile> file) override;
 
 private:
+    struct Hop;
+    struct Flow;
     struct ClientTransaction;
     struct ServerTransaction;
     struct SentAnswer;
@@ -84,6 +86,9 @@ private:
     void transmit(const SipMessage &request);
     // Under the loop lock: our 2xx to an INVITE waits for its ACK, retransmitted over UDP.
     void awaitAck(const SipMessage &response, const struct sip_msg *invite);
+    // Under the loop lock (libre's callbacks): the 2xx to a REGISTER starts the keep-alive of
+    // the flow it came over (RFC 5626 section 4.4), in place of that registration's last one.
+    void keepFlowAlive(const SipMessage &request, const struct sip_msg *ok);
     // Under the loop lock (libre's callbacks): an ACK of an INVITE ends the wait for it.
     void acknowledged(const SipMessage &ack);
     // Under the loop lock (libre's callbacks): a 2xx to an INVITE that we acknowledged already is
@@ -113,6 +118,9 @@ private:
     std::list<std::unique_ptr<ServerTransaction>> m_servers;
     std::list<std::unique_ptr<SentAnswer>> m_sentAnswers; // our 2xx to INVITEs without their ACK yet
     std::list<SentAck> m_sentAcks;                        // our ACKs of 2xx, kept for 64*T1
+    std::list<std::unique_ptr<Hop>> m_ackHops;            // where ACKs libre may still be sending go
+    std::list<std::unique_ptr<Flow>> m_flows;             // the registrations' flows kept alive
+    int m_keepAliveSeconds = 0;
     int m_t1Ms = 500;
     // The audio of each call by Call-ID: its stream once opened, and the last descriptions.
     struct CallMedia {

@@ -2,6 +2,7 @@
 
 #include "sdk/LoggingService.h"
 #include "sdk/engine/libre/LibreHeaders.h"
+#include "sdk/engine/libre/LibreLog.h"
 
 #include <future>
 
@@ -46,7 +47,11 @@ bool LibreLoop::start() {
     struct tmr first;
     tmr_init(&first);
     tmr_start(&first, 0, onStarted, &started);
-    m_thread = std::thread([] { re_main(nullptr); });
+    // The loop thread holds libre's lock whenever our code runs on it.
+    m_thread = std::thread([] {
+        LibreLog::enterLock();
+        re_main(nullptr);
+    });
     ready.wait();
     re_thread_enter();
     tmr_cancel(&first);
@@ -69,8 +74,10 @@ LibreLoop::~LibreLoop() {
 
 void LibreLoop::run(const std::function<void()> &fn) {
     re_thread_enter();
+    LibreLog::enterLock();
     fn();
     mqueue_push(m_wake, 0, nullptr);
+    LibreLog::leaveLock();
     re_thread_leave();
 }
 

@@ -1,6 +1,7 @@
 #include "sdk/engine/libre/LibreMediaStream.h"
 
 #include "sdk/LoggingService.h"
+#include "sdk/engine/libre/LibreLog.h"
 #include "sdk/engine/Engine.h"
 #include "sdk/engine/MediaQuality.h"
 #include "sdk/engine/audio/AudioCodec.h"
@@ -40,7 +41,7 @@ uint32_t ntpMiddle32Now() {
 }
 
 void logLine(LogLevel level, const std::string &line) {
-    LoggingService::get()->write(Engine::kLogDomain, level, line);
+    LibreLog::write(level, line);
 }
 
 int eventCodeOf(char digit) {

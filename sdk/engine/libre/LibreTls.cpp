@@ -1,25 +1,43 @@
 #include "sdk/engine/libre/LibreTls.h"
 
-#include "sdk/LoggingService.h"
 #include "sdk/TlsCertificateCheck.h"
 #include "sdk/engine/libre/LibreHeaders.h"
+#include "sdk/engine/libre/LibreLog.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <openssl/bn.h>
 #include <openssl/evp.h>
+#include <openssl/rand.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 
 namespace tavrel {
 
+struct LibreTls::Timer {
+    struct tmr tmr {};
+};
+
 namespace {
+// What one connection of our context is bound to, kept in the connection itself.
+struct Bound {
+    std::string host; // empty: bound to no host
+    int port = 0;
+    bool brokenChain = false; // a certificate above the leaf was refused
+};
+
 int contextIndex() {
     static const int index = SSL_CTX_get_ex_new_index(0, nullptr, nullptr, nullptr, nullptr);
     return index;
 }
 
+bool isAddress(const std::string &host) {
+    unsigned char address[sizeof(in6_addr)];
+    return inet_pton(AF_INET, host.c_str(), address) == 1 || inet_pton(AF_INET6, host.c_str(), address) == 1;
+}
+
 void logError(const std::string &text) {
-    LoggingService::get()->write("mirello", LogLevel::Error, text);
+    LibreLog::write(LogLevel::Error, text);
 }
 
 std::string spkiSha256(X509 *certificate) {
@@ -35,13 +53,24 @@ std::string spkiSha256(X509 *certificate) {
 }
 } // namespace
 
+// OpenSSL calls the new and free functions of an index for every connection it makes or frees,
+// ours and others' (Qt's sockets too): a connection of another context is left alone.
+int LibreTls::connectionIndex() {
+    static const int index =
+        SSL_get_ex_new_index(0, nullptr, &LibreTls::onNewConnection, nullptr, &LibreTls::onFreeConnection);
+    return index;
+}
+
 std::unique_ptr<LibreTls> LibreTls::create(const Options &options) {
     std::unique_ptr<LibreTls> self(new LibreTls());
     self->m_options = options;
+    self->m_stepOver = std::make_unique<Timer>();
+    tmr_init(&self->m_stepOver->tmr);
     if (const int err = tls_alloc(&self->m_tls, TLS_METHOD_SSLV23, nullptr, nullptr)) {
         logError("TLS context refused: " + std::to_string(err));
         return nullptr;
     }
+    connectionIndex();
     SSL_CTX *context = tls_openssl_context(self->m_tls);
     const bool loaded = options.caFile.empty()
                             ? SSL_CTX_set_default_verify_paths(context) == 1
@@ -50,20 +79,104 @@ std::unique_ptr<LibreTls> LibreTls::create(const Options &options) {
         logError("TLS trust store not loaded" + (options.caFile.empty() ? std::string() : ": " + options.caFile));
     SSL_CTX_set_ex_data(context, contextIndex(), self.get());
     SSL_CTX_set_verify(context, SSL_VERIFY_PEER, &LibreTls::verify);
+    SSL_CTX_set_info_callback(context, &LibreTls::onInfo);
+    if (!self->makeServerIdentity())
+        logError("No certificate for incoming TLS connections: peers cannot connect to us over TLS");
     return self;
 }
 
+bool LibreTls::makeServerIdentity() {
+    EVP_PKEY *key = EVP_EC_gen("P-256");
+    X509 *certificate = key ? X509_new() : nullptr;
+    bool ok = certificate && X509_set_version(certificate, 2) == 1;
+    if (ok) {
+        unsigned char serial[16];
+        ok = RAND_bytes(serial, sizeof serial) == 1;
+        serial[0] &= 0x7f; // a positive serial number
+        BIGNUM *number = ok ? BN_bin2bn(serial, sizeof serial, nullptr) : nullptr;
+        ok = number && BN_to_ASN1_INTEGER(number, X509_get_serialNumber(certificate)) != nullptr;
+        BN_free(number);
+    }
+    ok = ok && X509_gmtime_adj(X509_getm_notBefore(certificate), -3600) &&
+         X509_gmtime_adj(X509_getm_notAfter(certificate), 10L * 365 * 24 * 3600);
+    X509_NAME *name = ok ? X509_get_subject_name(certificate) : nullptr;
+    ok = ok && X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
+                                          reinterpret_cast<const unsigned char *>("rururarezov"), -1, -1, 0) == 1;
+    ok = ok && X509_set_issuer_name(certificate, name) == 1 && X509_set_pubkey(certificate, key) == 1 &&
+         X509_sign(certificate, key, EVP_sha256()) > 0;
+    if (!ok) {
+        X509_free(certificate);
+        EVP_PKEY_free(key);
+        return false;
+    }
+    m_serverCertificate = certificate;
+    m_serverKey = key;
+    return true;
+}
+
 LibreTls::~LibreTls() {
+    if (m_stepOver)
+        tmr_cancel(&m_stepOver->tmr);
     if (m_tls) {
         SSL_CTX_set_ex_data(tls_openssl_context(m_tls), contextIndex(), nullptr);
         mem_deref(m_tls);
     }
+    X509_free(m_serverCertificate);
+    EVP_PKEY_free(m_serverKey);
 }
 
-void LibreTls::addHost(const std::string &host, int port) {
-    std::lock_guard lock(m_mutex);
-    std::erase(m_hosts, std::make_pair(host, port));
-    m_hosts.insert(m_hosts.begin(), {host, port});
+void LibreTls::connecting(const std::string &host, int port) {
+    m_connecting = std::make_pair(host, port);
+    // Timers run between the loop's steps: by then libre has made the connection or not.
+    tmr_start(&m_stepOver->tmr, 0, &LibreTls::onStepOver, this);
+}
+
+void LibreTls::onStepOver(void *arg) {
+    static_cast<LibreTls *>(arg)->m_connecting.reset();
+}
+
+void LibreTls::onNewConnection(void *parent, void *, ::crypto_ex_data_st *, int, long, void *) {
+    auto *ssl = static_cast<SSL *>(parent);
+    SSL_CTX *context = ssl ? SSL_get_SSL_CTX(ssl) : nullptr;
+    auto *self = context ? static_cast<LibreTls *>(SSL_CTX_get_ex_data(context, contextIndex())) : nullptr;
+    if (!self)
+        return;
+    // Our context's connections are made on the loop thread only, as is m_connecting.
+    auto *bound = new Bound();
+    if (self->m_connecting) {
+        bound->host = self->m_connecting->first;
+        bound->port = self->m_connecting->second;
+        // One connection per send: a second one in the same step has no host of its own.
+        self->m_connecting.reset();
+    }
+    SSL_set_ex_data(ssl, connectionIndex(), bound);
+}
+
+void LibreTls::onFreeConnection(void *, void *bound, ::crypto_ex_data_st *, int, long, void *) {
+    delete static_cast<Bound *>(bound);
+}
+
+void LibreTls::onInfo(const SSL *ssl, int where, int) {
+    if (!(where & SSL_CB_HANDSHAKE_START))
+        return;
+    if (SSL_is_server(ssl)) {
+        // The peer's connection to us: our certificate, none asked of the peer. Set before its
+        // ClientHello is read.
+        auto *self = static_cast<LibreTls *>(SSL_CTX_get_ex_data(SSL_get_SSL_CTX(ssl), contextIndex()));
+        auto *own = const_cast<SSL *>(ssl);
+        SSL_set_verify(own, SSL_VERIFY_NONE, nullptr);
+        if (self && self->m_serverCertificate && !SSL_get_certificate(own)) {
+            SSL_use_certificate(own, self->m_serverCertificate);
+            SSL_use_PrivateKey(own, self->m_serverKey);
+        }
+        return;
+    }
+    // The ClientHello is written after this: it names the host (RFC 6066 section 3; never an
+    // address).
+    const auto *bound = static_cast<const Bound *>(SSL_get_ex_data(ssl, connectionIndex()));
+    if (bound && !bound->host.empty() && !isAddress(bound->host) &&
+        !SSL_get_servername(ssl, TLSEXT_NAMETYPE_host_name))
+        SSL_set_tlsext_host_name(const_cast<SSL *>(ssl), bound->host.c_str());
 }
 
 int LibreTls::verify(int preverifyOk, x509_store_ctx_st *store) {
@@ -76,51 +189,38 @@ int LibreTls::verify(int preverifyOk, x509_store_ctx_st *store) {
 // decision depends on how often it was called.
 bool LibreTls::decide(int preverifyOk, x509_store_ctx_st *store) {
     auto *ssl = static_cast<SSL *>(X509_STORE_CTX_get_ex_data(store, SSL_get_ex_data_X509_STORE_CTX_idx()));
+    Bound unbound; // a connection made before this context knew of connections: no host
+    auto *bound = static_cast<Bound *>(SSL_get_ex_data(ssl, connectionIndex()));
+    if (!bound)
+        bound = &unbound;
     const int depth = X509_STORE_CTX_get_error_depth(store);
-    const bool check = TlsCertificateCheck::isInstalled();
     if (depth > 0) {
-        if (!preverifyOk) {
-            std::lock_guard lock(m_mutex);
-            m_brokenChains.insert(ssl);
-        }
+        if (!preverifyOk)
+            bound->brokenChain = true;
         // The installed check or the leaf's verdict decides for the whole chain.
         return true;
     }
     TlsPeer peer;
-    {
-        std::lock_guard lock(m_mutex);
-        peer.chainVerified = preverifyOk && !m_brokenChains.count(ssl);
-        m_brokenChains.erase(ssl);
-    }
+    peer.chainVerified = preverifyOk && !bound->brokenChain;
+    peer.host = bound->host;
+    peer.port = bound->port;
     X509 *leaf = X509_STORE_CTX_get_current_cert(store);
-    {
-        // The leaf names one of the hosts we connect to: by address (an IP SAN) or by name.
-        std::lock_guard lock(m_mutex);
-        for (const auto &[host, port] : m_hosts) {
-            unsigned char address[sizeof(in6_addr)];
-            const bool numeric = inet_pton(AF_INET, host.c_str(), address) == 1 ||
-                                 inet_pton(AF_INET6, host.c_str(), address) == 1;
-            const bool matches = numeric ? X509_check_ip_asc(leaf, host.c_str(), 0) == 1
-                                         : X509_check_host(leaf, host.c_str(), host.size(), 0, nullptr) == 1;
-            if (matches || peer.host.empty()) {
-                peer.host = host;
-                peer.port = port;
-            }
-            if (matches) {
-                peer.hostNameMatches = true;
-                break;
-            }
-        }
-    }
+    // The leaf names the host this connection was opened to: by address (an IP SAN) or by name.
+    if (!bound->host.empty())
+        peer.hostNameMatches =
+            isAddress(bound->host)
+                ? X509_check_ip_asc(leaf, bound->host.c_str(), 0) == 1
+                : X509_check_host(leaf, bound->host.c_str(), bound->host.size(), 0, nullptr) == 1;
     if (!m_options.verifyHostName)
         peer.hostNameMatches = true;
     peer.spkiSha256 = spkiSha256(leaf);
-    if (!check && !m_options.verifyCertificates)
+    if (!TlsCertificateCheck::isInstalled() && !m_options.verifyCertificates)
         return true;
     const bool accepted = TlsCertificateCheck::accept(peer);
     if (!accepted)
-        logError("certificate refused for " + peer.host + ':' + std::to_string(peer.port) +
-                 (peer.chainVerified ? "" : " (chain not verified)") + (peer.hostNameMatches ? "" : " (host name)"));
+        logError("certificate refused for " + (peer.host.empty() ? std::string("a connection of no host") : peer.host) +
+                 ':' + std::to_string(peer.port) + (peer.chainVerified ? "" : " (chain not verified)") +
+                 (peer.hostNameMatches ? "" : " (host name)"));
     return accepted;
 }
 

@@ -2,21 +2,33 @@
 #pragma once
 
 #include <memory>
-#include <mutex>
-#include <set>
+#include <optional>
 #include <string>
 #include <utility>
-#include <vector>
 
 struct tls;
+struct crypto_ex_data_st;
+struct evp_pkey_st;
+struct ssl_st;
+struct x509_st;
 struct x509_store_ctx_st;
 
 namespace tavrel {
 
 // libre leaves its SIP connections unverified: this context asks OpenSSL to verify the peer
 // against the system store (or a configured CA file) and hands each server certificate to
-// TlsCertificateCheck, which refuses or accepts it. The host names the engine opens
-// connections to are recorded so that the leaf can be matched against them.
+// TlsCertificateCheck, which refuses or accepts it.
+//
+// The host a certificate must name is the one of the connection being made (RFC 5922 section
+// 7.2), never another host contacted before: libre opens a TLS connection inside the send of a
+// request, so the engine names the request's next hop (connecting()) right before libre sends
+// it, and the connection libre creates in that same step is bound to that host for its life.
+// The host goes out as SNI when it is a name. A connection bound to no host (the peer's own,
+// or one libre opened for a response) never passes the host check.
+//
+// Connections a peer opens to our TLS transport (a registrar reaching a binding whose flow is
+// gone) are served with a certificate made at start (P-256, self-signed: peers authenticate us
+// by digest, not by it) and ask no certificate of the peer.
 class LibreTls {
 public:
     struct Options {
@@ -30,20 +42,34 @@ public:
     ~LibreTls();
 
     struct tls *tls() const { return m_tls; }
-    // A host (name or address) and port a TLS request goes to; any thread.
-    void addHost(const std::string &host, int port);
+    // Under the loop lock, right before libre sends a request to its next hop: a connection
+    // opened in this step of the loop belongs to that host (name or address) and port.
+    void connecting(const std::string &host, int port);
+    // Under the loop lock, once the send that named a hop returned: no later connection of
+    // this step belongs to it.
+    void sent() { m_connecting.reset(); }
 
 private:
     LibreTls() = default;
+    static int connectionIndex();
     static int verify(int preverifyOk, x509_store_ctx_st *store);
+    static void onInfo(const ssl_st *ssl, int where, int ret);
+    static void onNewConnection(void *parent, void *, ::crypto_ex_data_st *, int, long, void *);
+    static void onFreeConnection(void *, void *bound, ::crypto_ex_data_st *, int, long, void *);
+    static void onStepOver(void *arg);
     bool decide(int preverifyOk, x509_store_ctx_st *store);
+
+    // Makes the certificate our side of an incoming connection shows; false when OpenSSL cannot.
+    bool makeServerIdentity();
 
     struct tls *m_tls = nullptr;
     Options m_options;
-    std::mutex m_mutex;
-    // Most recent first. libre's connections carry no host name of their own.
-    std::vector<std::pair<std::string, int>> m_hosts;
-    std::set<const void *> m_brokenChains; // connections with a refused certificate above the leaf
+    struct x509_st *m_serverCertificate = nullptr;
+    struct evp_pkey_st *m_serverKey = nullptr;
+    // The next hop of the request libre is sending in this step of the loop; loop thread only.
+    std::optional<std::pair<std::string, int>> m_connecting;
+    struct Timer;
+    std::unique_ptr<Timer> m_stepOver; // forgets m_connecting once the step is over
 };
 
 } // namespace tavrel

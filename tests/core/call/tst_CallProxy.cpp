@@ -38,7 +38,8 @@ class TestCallProxy : public QObject, private CoreModelFixture {
         if (!QTest::qWaitFor([&] { return m_list->rowCount() == before + 1; }))
             return nullptr;
         const auto core = m_list->getSharedList<CallCore>().last();
-        (void)QTest::qWaitFor([&] { return core->getState() == State::StreamsRunning; });
+        if (!QTest::qWaitFor([&] { return core->getState() == State::StreamsRunning; }))
+            return nullptr;
         return core;
     }
     QStringList addresses(CallProxy &proxy) {

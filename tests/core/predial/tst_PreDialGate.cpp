@@ -1,4 +1,5 @@
 #include "core/predial/PreDialCache.h"
+#include "core/predial/PreDialCore.h"
 #include "core/predial/PreDialGate.h"
 
 #include <QtTest>
@@ -32,6 +33,44 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, key);
         QCOMPARE(PreDialGate::normalize(typed), key);
+    }
+
+    // The number of a stored call address, which the address gate asks about; addresses that
+    // hold no phone number give none, and so are allowed without asking.
+    void numberInAddress_data() {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("number");
+        QTest::newRow("sip") << u"sip:+15550199999@example.org"_s << u"+15550199999"_s;
+        QTest::newRow("sips, parameters") << u"SIPS:5550199@example.org;user=phone"_s << u"5550199"_s;
+        QTest::newRow("tel") << u"tel:+1-555-019-9999"_s << u"+1-555-019-9999"_s;
+        QTest::newRow("angle brackets and name") << u"\"Bob\" <sip:+44 20 7946 0000@example.org>"_s
+                                                 << u"+44 20 7946 0000"_s;
+        QTest::newRow("percent-encoded blanks") << u"sip:+1%20(555)%20019@example.org"_s << u"+1 (555) 019"_s;
+        QTest::newRow("headers") << u"sip:5550199@example.org?subject=x"_s << u"5550199"_s;
+        QTest::newRow("bare number") << u" 0555 019 "_s << u"0555 019"_s;
+        QTest::newRow("sip user name") << u"sip:alice@example.org"_s << QString();
+        QTest::newRow("letters in the number") << u"sip:555call@example.org"_s << QString();
+        QTest::newRow("service code") << u"sip:*21#@example.org"_s << QString();
+        QTest::newRow("plus only") << u"tel:+"_s << QString();
+        QTest::newRow("empty") << QString() << QString();
+    }
+    void numberInAddress() {
+        QFETCH(QString, address);
+        QFETCH(QString, number);
+        QCOMPARE(PreDialGate::numberInAddress(address), number);
+    }
+
+    // The pre-dial object answers for a stored address as for its number; without a number it
+    // allows.
+    void gateForAddress() {
+        const auto c = cache();
+        auto gate = std::make_shared<PreDialGate>(c, PreDialGate::CountryFunction());
+        PreDialCore core(gate, nullptr);
+        c->put(u"+15550199999"_s, QJsonObject{{u"dnc"_s, true}});
+        QCOMPARE(core.gateForAddress(u"<sip:+1 555 019 9999@example.org;user=phone>"_s), u"block-dnc"_s);
+        QCOMPARE(core.gateForAddress(u"tel:+15550199999"_s), u"block-dnc"_s);
+        QCOMPARE(core.gateForAddress(u"sip:+15550100000@example.org"_s), u"allow"_s);
+        QCOMPARE(core.gateForAddress(u"sip:alice@example.org"_s), u"allow"_s);
     }
 
     void decide_data() {

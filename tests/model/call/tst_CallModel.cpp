@@ -79,7 +79,8 @@ class TestCallModel : public QObject, private CoreModelFixture {
         if (!QTest::qWaitFor([&] { return callsNb() == 1; }))
             return nullptr;
         auto call = inSdk([&] { return m_core->getCalls().front(); });
-        (void)QTest::qWaitFor([&] { return stateOf(call) == State::IncomingReceived; });
+        if (!QTest::qWaitFor([&] { return stateOf(call) == State::IncomingReceived; }))
+            return nullptr;
         return call;
     }
 

@@ -9,22 +9,27 @@ using namespace tavrel;
 
 namespace {
 
-// A final answer to alice's REGISTER as a registrar or proxy writes it.
-SipMessage challenge(int code, const std::string &authenticate) {
+// A final answer to alice's REGISTER as a registrar or proxy writes it, one challenge header
+// per value.
+SipMessage challenge(int code, const std::vector<std::string> &authenticate) {
     const std::string header = code == 407 ? "Proxy-Authenticate" : "WWW-Authenticate";
-    const std::string text = "SIP/2.0 " + std::to_string(code) + (code == 407 ? " Proxy Authentication Required" : " Unauthorized") +
-                             "\r\n"
-                             "Via: SIP/2.0/UDP 192.0.2.10:5060;branch=z9hG4bK776asdhds\r\n"
-                             "From: <sip:alice@example.org>;tag=1928301774\r\n"
-                             "To: <sip:alice@example.org>;tag=a6c85cf\r\n"
-                             "Call-ID: a84b4c76e66710@pc33.example.org\r\n"
-                             "CSeq: 1 REGISTER\r\n" +
-                             header + ": " + authenticate +
-                             "\r\n"
-                             "Content-Length: 0\r\n\r\n";
+    std::string text = "SIP/2.0 " + std::to_string(code) + (code == 407 ? " Proxy Authentication Required" : " Unauthorized") +
+                       "\r\n"
+                       "Via: SIP/2.0/UDP 192.0.2.10:5060;branch=z9hG4bK776asdhds\r\n"
+                       "From: <sip:alice@example.org>;tag=1928301774\r\n"
+                       "To: <sip:alice@example.org>;tag=a6c85cf\r\n"
+                       "Call-ID: a84b4c76e66710@pc33.example.org\r\n"
+                       "CSeq: 1 REGISTER\r\n";
+    for (const auto &value : authenticate)
+        text += header + ": " + value + "\r\n";
+    text += "Content-Length: 0\r\n\r\n";
     auto message = SipMessage::parse(text);
     Q_ASSERT(message);
     return *message;
+}
+
+SipMessage challenge(int code, const std::string &authenticate) {
+    return challenge(code, std::vector<std::string>{authenticate});
 }
 
 SipMessage registerRequest() {
@@ -66,6 +71,9 @@ private slots:
     void registrarAndProxyTogether();
     void unanswerableChallenges_data();
     void unanswerableChallenges();
+    void everyChallengeAnswered_data();
+    void everyChallengeAnswered();
+    void secondProxyJoinsTheFirst();
 };
 
 void TestChallengeAnswer::rfcVectors_data() {
@@ -277,6 +285,71 @@ void TestChallengeAnswer::unanswerableChallenges() {
     SipMessage request = registerRequest();
     auth.authorize(request, alicesKeyring());
     QVERIFY(request.header("Authorization").empty());
+}
+
+void TestChallengeAnswer::everyChallengeAnswered_data() {
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QStringList>("authenticate");
+    QTest::addColumn<QStringList>("answered"); // realm/algorithm of each answer, in order
+    QTest::newRow("two proxies in one 407")
+        << 407
+        << QStringList{R"(Digest realm="edge.example.net", nonce="e1")", R"(Digest realm="core.example.net", nonce="c1")"}
+        << QStringList{"edge.example.net/MD5", "core.example.net/MD5"};
+    QTest::newRow("an algorithm we lack listed first")
+        << 401
+        << QStringList{R"(Digest realm="example.org", nonce="n1", algorithm=SHA-512-256)",
+                       R"(Digest realm="example.org", nonce="n2", algorithm=MD5)"}
+        << QStringList{"example.org/MD5"};
+    QTest::newRow("the strongest of a realm")
+        << 401
+        << QStringList{R"(Digest realm="example.org", nonce="n1", algorithm=MD5)",
+                       R"(Digest realm="example.org", nonce="n2", algorithm=SHA-256)"}
+        << QStringList{"example.org/SHA-256"};
+    QTest::newRow("Basic beside Digest")
+        << 401 << QStringList{R"(Basic realm="example.org")", R"(Digest realm="example.org", nonce="n1")"}
+        << QStringList{"example.org/MD5"};
+}
+
+// Every challenge of the answer is answered, one header per realm; a list that starts with what
+// we cannot compute is not refused for it.
+void TestChallengeAnswer::everyChallengeAnswered() {
+    QFETCH(int, code);
+    QFETCH(QStringList, authenticate);
+    QFETCH(QStringList, answered);
+    std::vector<std::string> values;
+    for (const auto &value : authenticate)
+        values.push_back(value.toStdString());
+    ChallengeAnswer auth;
+    QCOMPARE(auth.take(challenge(code, values), alicesKeyring()), ChallengeAnswer::Outcome::Answer);
+    SipMessage request = registerRequest();
+    auth.authorize(request, alicesKeyring());
+    QStringList got;
+    for (const auto &value : request.headers(code == 407 ? "Proxy-Authorization" : "Authorization"))
+        got << QString::fromStdString(param(value, "realm") + '/' + param(value, "algorithm"));
+    QCOMPARE(got, answered);
+}
+
+// A second proxy challenges the request that answered the first: both are answered from then
+// on; the first challenged again for the same answer is a refused secret.
+void TestChallengeAnswer::secondProxyJoinsTheFirst() {
+    ChallengeAnswer auth;
+    const auto keyring = alicesKeyring();
+    QCOMPARE(auth.take(challenge(407, R"(Digest realm="edge.example.net", nonce="e1")"), keyring),
+             ChallengeAnswer::Outcome::Answer);
+    SipMessage second = registerRequest();
+    auth.authorize(second, keyring);
+    QCOMPARE(auth.take(challenge(407, R"(Digest realm="core.example.net", nonce="c1")"), keyring),
+             ChallengeAnswer::Outcome::Answer);
+    SipMessage third = registerRequest();
+    auth.authorize(third, keyring);
+    const auto answers = third.headers("Proxy-Authorization");
+    QCOMPARE(answers.size(), size_t(2));
+    QCOMPARE(param(answers[0], "realm"), std::string("edge.example.net"));
+    QCOMPARE(param(answers[1], "realm"), std::string("core.example.net"));
+    QCOMPARE(auth.take(challenge(407, std::vector<std::string>{R"(Digest realm="core.example.net", nonce="c2")",
+                                                           R"(Digest realm="edge.example.net", nonce="e2")"}),
+                       keyring),
+             ChallengeAnswer::Outcome::Exhausted);
 }
 
 QTEST_GUILESS_MAIN(TestChallengeAnswer)

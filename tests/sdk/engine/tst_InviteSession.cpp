@@ -160,6 +160,8 @@ private slots:
     void cancelMirrorsTheInvite();
     void challengedInviteCarriesCredentials_data();
     void challengedInviteCarriesCredentials();
+    void challengedDialogRequestAnsweredOnce_data();
+    void challengedDialogRequestAnsweredOnce();
     void refusedCredentialIsNotSentAgain();
     void staleNonceAnsweredTwiceInARow();
     void registrarAndProxyAnsweredTogether();
@@ -538,9 +540,84 @@ void TestInviteSession::challengedInviteCarriesCredentials() {
                        cnonce + ":auth:" + md5("INVITE:sip:bob@biloxi.example.com"));
     }
     QCOMPARE(digestParam(authorization, "response"), response);
-    // The answer to the authorised INVITE is the one that confirms the dialog.
+    // The answer to the authorised INVITE is the one that confirms the dialog; its ACK carries
+    // the INVITE's credentials (section 13.2.2.4).
     session->receiveResponse(bobAnswers(again, 200, "OK", "Contact: <sip:bob@192.0.2.4>\r\n", "v=0\r\n"));
     QCOMPARE(engine.requests.back().header("CSeq"), std::to_string(again.cseqNumber()) + " ACK");
+    QCOMPARE(engine.requests.back().header(code == 407 ? "Proxy-Authorization" : "Authorization"), authorization);
+}
+
+void TestInviteSession::challengedDialogRequestAnsweredOnce_data() {
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<int>("code");
+    QTest::newRow("BYE, proxy") << u"BYE"_s << 407;
+    QTest::newRow("re-INVITE, proxy") << u"INVITE"_s << 407;
+    QTest::newRow("re-INVITE, registrar") << u"INVITE"_s << 401;
+    QTest::newRow("UPDATE, proxy") << u"UPDATE"_s << 407;
+    QTest::newRow("INFO, registrar") << u"INFO"_s << 401;
+}
+
+// A request of the confirmed dialog that a proxy challenges goes again once with the answer
+// (next CSeq, new branch, same body), and the answer to it is the one the call hears; the same
+// challenge again is a refused secret. A re-INVITE's ACK carries its credentials.
+void TestInviteSession::challengedDialogRequestAnsweredOnce() {
+    QFETCH(QString, method);
+    QFETCH(int, code);
+    WireEngine engine;
+    auto session = aliceCalls(engine);
+    session->receiveResponse(bobAnswers(engine.requests.back(), 200, "OK", "Contact: <sip:bob@192.0.2.4>\r\n", "v=0\r\n"));
+    const auto keyring = alicesKeyring("secret");
+    if (method == u"BYE"_s)
+        session->bye();
+    else if (method == u"INVITE"_s)
+        session->reInvite("v=0\r\ns=hold\r\n");
+    else if (method == u"UPDATE"_s)
+        session->update("v=0\r\ns=update\r\n");
+    else
+        session->infoDtmf('5');
+    const SipMessage sent = engine.requests.back();
+    QCOMPARE(QString::fromStdString(sent.method()), method);
+    const std::string header = code == 407 ? "Proxy-Authenticate" : "WWW-Authenticate";
+    const auto challenge = [&](const SipMessage &request, const std::string &nonce) {
+        return wire("SIP/2.0 " + std::to_string(code) + (code == 407 ? " Proxy Authentication Required" : " Unauthorized") +
+                    "\r\nVia: " + request.header("Via") + "\r\nFrom: " + request.header("From") +
+                    "\r\nTo: " + request.header("To") + "\r\nCall-ID: " + request.callId() + "\r\nCSeq: " +
+                    request.header("CSeq") + "\r\n" + header + ": Digest realm=\"biloxi.example.com\", nonce=\"" +
+                    nonce + "\"\r\nContent-Length: 0\r\n\r\n");
+    };
+    QVERIFY(session->answerChallenge(challenge(sent, "d1"), keyring));
+    const SipMessage again = engine.requests.back();
+    QCOMPARE(again.method(), sent.method());
+    QCOMPARE(again.cseqNumber(), sent.cseqNumber() + 1);
+    QVERIFY(branchOf(again) != branchOf(sent));
+    QCOMPARE(again.body(), sent.body());
+    QCOMPARE(again.header("To"), sent.header("To"));
+    const std::string authorization = again.header(code == 407 ? "Proxy-Authorization" : "Authorization");
+    QCOMPARE(digestParam(authorization, "nonce"), std::string("d1"));
+    QCOMPARE(digestParam(authorization, "uri"), again.requestUri());
+    QCOMPARE(digestParam(authorization, "response"),
+             md5(md5("alice:biloxi.example.com:secret") + ":d1:" + md5(sent.method() + ':' + again.requestUri())));
+    if (method == u"INVITE"_s || method == u"UPDATE"_s)
+        QVERIFY(session->awaitsAnswer(method == u"INVITE"_s ? InviteSession::Exchange::ReInvite
+                                                            : InviteSession::Exchange::Update));
+    if (method == u"INVITE"_s) {
+        // Accepted: the ACK of its 2xx carries the re-INVITE's credentials.
+        const SipMessage ok = wire("SIP/2.0 200 OK\r\nVia: " + again.header("Via") + "\r\nFrom: " +
+                                   again.header("From") + "\r\nTo: " + again.header("To") + "\r\nCall-ID: " +
+                                   again.callId() + "\r\nCSeq: " + again.header("CSeq") +
+                                   "\r\nContact: <sip:bob@192.0.2.4>\r\nContent-Type: application/sdp\r\n"
+                                   "Content-Length: 5\r\n\r\nv=0\r\n");
+        QCOMPARE(session->receiveResponse(ok), InviteSession::Exchange::ReInvite);
+        const SipMessage ack = engine.requests.back();
+        QCOMPARE(ack.method(), std::string("ACK"));
+        QCOMPARE(ack.cseqNumber(), again.cseqNumber());
+        QCOMPARE(ack.header(code == 407 ? "Proxy-Authorization" : "Authorization"), authorization);
+        return;
+    }
+    // Challenged again for the same answer: the secret was refused, nothing more goes out.
+    const size_t count = engine.requests.size();
+    QVERIFY(!session->answerChallenge(challenge(again, "d2"), keyring));
+    QCOMPARE(engine.requests.size(), count);
 }
 
 // A second challenge of the same kind means the credential was refused: no third INVITE,

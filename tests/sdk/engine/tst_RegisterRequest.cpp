@@ -46,6 +46,19 @@ void TestRegisterRequest::grantedExpires_data() {
     QTest::newRow("only another device's: the Expires header")
         << QStringList{"<sip:alice@198.51.100.9>;expires=3600"} << "300" << 300;
     QTest::newRow("nothing: what was asked") << QStringList{} << "" << 1800;
+    // Our Contact as the registrar rewrote it is still ours (RFC 3261 section 19.1.4).
+    QTest::newRow("rewritten: no angle brackets, the parameters are the header's")
+        << QStringList{"sip:alice@198.51.100.9;expires=3600", "sip:alice@192.0.2.1:5060;expires=60"} << "600" << 60;
+    QTest::newRow("rewritten: escaped user, scheme and host case")
+        << QStringList{"<SIP:%61lice@192.0.2.1:5060>;expires=75"} << "600" << 75;
+    QTest::newRow("rewritten: a parameter of its own added")
+        << QStringList{"<sip:alice@192.0.2.1:5060;alias=192.0.2.1~5060~1>;expires=80"} << "600" << 80;
+    QTest::newRow("rewritten: parameter name case")
+        << QStringList{"<sip:alice@192.0.2.1:5060>;EXPIRES=85"} << "600" << 85;
+    QTest::newRow("another port is another binding")
+        << QStringList{"<sip:alice@192.0.2.1>;expires=95"} << "600" << 600;
+    QTest::newRow("another user is another binding")
+        << QStringList{"<sip:Alice@192.0.2.1:5060>;expires=95"} << "600" << 600;
 }
 
 void TestRegisterRequest::grantedExpires() {

@@ -49,7 +49,7 @@ private slots:
     // A missing file, or a name that tries to leave the image folder, gives the warning picture.
     void fallback_data() {
         QTest::addColumn<QString>("id");
-        QTest::newRow("missing") << u"switch-on.svg"_qs;
+        QTest::newRow("missing") << u"no-such-picture.svg"_qs;
         QTest::newRow("parent folder") << u"../image/check.svg"_qs;
         QTest::newRow("encoded parent folder") << u"%2E%2E/image/check.svg"_qs;
         QTest::newRow("absolute") << u"/etc/hostname"_qs;
@@ -73,8 +73,9 @@ private slots:
         QVERIFY(ImageProvider::resourcePath(u"nothing.svg"_qs).isEmpty());
     }
 
-    // Every entry of the icon catalogue names a picture the resources hold, except the three
-    // that are known to have none.
+    // Every entry of the icon catalogue names a picture the resources hold, and no icon is a
+    // stand-in: neither a lettered box nor a drawing of its own where the icon set (drawn on a
+    // 256-unit grid) has the picture. The product's own pictures are the brand symbol.
     void catalogueFiles() {
         App::initCppInterfaces();
         QQmlEngine engine;
@@ -85,22 +86,34 @@ private slots:
         QVERIFY2(holder, qPrintable(component.errorString()));
         QObject *icons = holder->property("icons").value<QObject *>();
         QVERIFY(icons);
-        const QStringList knownMissing{u"trustedMask"_qs, u"switchOn"_qs, u"switchOff"_qs};
+        const QStringList brand{u"brandSymbolLime"_qs, u"logo"_qs, u"welcomeLogo"_qs, u"splashscreenLogo"_qs};
+        QStringList faults;
         int served = 0;
         const QMetaObject *meta = icons->metaObject();
         for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
             const QString name = QString::fromLatin1(meta->property(i).name());
             const QString url = meta->property(i).read(icons).toString();
-            if (name == u"brandSymbolLime"_qs) {
-                QVERIFY(QFile::exists(url.mid(3)));
+            QString path;
+            if (url.startsWith(u"qrc:/"_qs))
+                path = url.mid(3);
+            else if (url.startsWith(u"image://internal/"_qs))
+                path = ImageProvider::resourcePath(url.mid(17));
+            QFile file(path);
+            if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+                faults << name + u": no file for "_qs + url;
                 continue;
             }
-            QVERIFY2(url.startsWith(u"image://internal/"_qs), qPrintable(name));
-            const QString path = ImageProvider::resourcePath(url.mid(17));
-            QCOMPARE(path.isEmpty(), knownMissing.contains(name));
             ++served;
+            if (!path.endsWith(u".svg"_qs))
+                continue;
+            const QByteArray drawing = file.readAll();
+            if (drawing.contains("<text"))
+                faults << name + u": a lettered stand-in"_qs;
+            else if (!brand.contains(name) && !drawing.contains("viewBox=\"0 0 256 256\""))
+                faults << name + u": not a drawing of the icon set"_qs;
         }
-        QCOMPARE(served, 163);
+        QCOMPARE(faults, QStringList());
+        QCOMPARE(served, 164);
     }
 };
 

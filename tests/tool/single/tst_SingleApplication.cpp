@@ -5,6 +5,7 @@
 #include <QDBusMessage>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <QtTest>
 
 #include <csignal>
@@ -52,8 +53,15 @@ public:
         Messages result;
         for (const QString &line : lines()) {
             const QStringList fields = line.split(u' ');
-            if (fields.value(0) == u"message")
-                result << Message(fields.value(1).toUInt(), QByteArray::fromHex(fields.value(2).toLatin1()));
+            if (fields.value(0) != u"message")
+                continue;
+            // The application frames each text: "RCMD", its length (32 bits, big-endian), the
+            // text; an unframed message (the waiting process's empty one) stays as it came.
+            QByteArray bytes = QByteArray::fromHex(fields.value(2).toLatin1());
+            if (bytes.size() >= 8 && bytes.startsWith("RCMD") &&
+                qFromBigEndian<quint32>(bytes.constData() + 4) == quint32(bytes.size() - 8))
+                bytes = bytes.mid(8);
+            result << Message(fields.value(1).toUInt(), bytes);
         }
         return result;
     }
@@ -121,8 +129,9 @@ private slots:
             << QStringList{u"call 030 1234"_qs} << Messages{{1, "call 030 1234"}};
         QTest::newRow("non-ASCII text in the local encoding")
             << QStringList{u"sip:zoë@example.org"_qs} << Messages{{1, utf8("sip:zo\xc3\xab@example.org")}};
-        QTest::newRow("an empty argument is still sent")
-            << QStringList{QString(), u"show"_qs} << Messages{{1, QByteArray()}, {1, "show"}};
+        // An empty text is no command: it is not handed over.
+        QTest::newRow("an empty argument is not sent")
+            << QStringList{QString(), u"show"_qs} << Messages{{1, "show"}};
     }
 
     void secondaryForwardsItsCommand() {

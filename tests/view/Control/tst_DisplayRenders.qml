@@ -1,7 +1,9 @@
 import QtQuick
+import QtQuick as Quick
 import QtTest
 import SettingsCpp
 import Tavrel
+import "qrc:/qt/qml/Tavrel/view/Control/Tool/Helper/utils.js" as Utils
 
 // Renders the display components, popups, dialogs and notification windows to PNG files under
 // the build folder, for a person to look at: among them an incoming-call window and a stack of
@@ -50,6 +52,43 @@ TestCase {
     Component {
         id: toast
         InformationPopup {}
+    }
+    // A dialog that shows a link in its own content, through the module's rich-text path.
+    Component {
+        id: linkDialog
+        Dialog {
+            width: 420
+            title: "Update ready"
+            text: "Version 2.0 is downloaded and installs at the next start."
+            content: Text {
+                objectName: "dialogLink"
+                textFormat: Quick.Text.RichText
+                text: Utils.richTextWithLinkColor("<a href=\"https://example.org/notes\">What is new</a>", DefaultStyle.linkColor)
+                color: DefaultStyle.textIvory
+                font.pixelSize: 16
+            }
+        }
+    }
+    // A handful of icons as the controls draw them: the shape in one colour.
+    Component {
+        id: iconStrip
+        Row {
+            x: 20
+            y: 20
+            spacing: 12
+            Repeater {
+                model: [AppIcons.phone, AppIcons.endCall, AppIcons.microphoneSlash, AppIcons.adressBookSelected,
+                        AppIcons.voicemail, AppIcons.settings, AppIcons.chatTeardropText, AppIcons.presenceOnline,
+                        AppIcons.busyIndicator, AppIcons.smileySad]
+                EffectImage {
+                    required property string modelData
+                    width: 32
+                    height: 32
+                    imageSource: modelData
+                    colorizationColor: DefaultStyle.textIvory
+                }
+            }
+        }
     }
     Component {
         id: incomingCall
@@ -146,5 +185,58 @@ TestCase {
         tryVerify(() => window.height > 0, 5000)
         save(window.contentItem, data.tag)
         window.visible = false
+    }
+
+    function test_iconStrip() {
+        const made = createTemporaryObject(iconStrip, stage)
+        verify(made)
+        tryVerify(() => {
+            for (let i = 0; i < made.children.length; ++i) {
+                if (made.children[i].isImageReady === false)
+                    return false
+            }
+            return true
+        }, 5000)
+        save(stage, "AppIcons_strip")
+    }
+
+    // Links in a toast's text and in a dialog are drawn in the style's link colour, not in the
+    // plain blue that Qt gives rich text by default.
+    // Popups draw in the window's overlay: the item's area is read from a picture of the window.
+    function linkPixels(item): var {
+        const window = root.Window.window.contentItem
+        const image = grabImage(window)
+        const area = item.mapToItem(window, 0, 0, item.width, item.height)
+        const link = DefaultStyle.linkColor
+        let styled = 0
+        let blue = 0
+        for (let x = Math.max(0, Math.floor(area.x)); x < Math.min(image.width, area.x + area.width); ++x) {
+            for (let y = Math.max(0, Math.floor(area.y)); y < Math.min(image.height, area.y + area.height); ++y) {
+                const r = image.red(x, y), g = image.green(x, y), b = image.blue(x, y)
+                if (Math.abs(r - link.r * 255) < 16 && Math.abs(g - link.g * 255) < 16 && Math.abs(b - link.b * 255) < 16)
+                    ++styled
+                if (b > 200 && r < 40 && g < 40)
+                    ++blue
+            }
+        }
+        return { styled: styled, blue: blue }
+    }
+    function test_linkColour_data() {
+        return [{ tag: "toast" }, { tag: "dialog" }]
+    }
+    function test_linkColour(data) {
+        const made = data.tag === "toast"
+            ? createTemporaryObject(toast, stage, { title: "Upload failed", isSuccess: false,
+                                                    description: "The server refused the file. <a href=\"https://example.org/help\">Help</a>" })
+            : createTemporaryObject(linkDialog, stage)
+        made.open()
+        tryCompare(made, "opened", true)
+        save(root.Window.window.contentItem, data.tag === "toast" ? "InformationPopup_link" : "Dialog_link")
+        const text = findChild(made.contentItem, data.tag === "toast" ? "toastDescription" : "dialogLink")
+        verify(text)
+        const pixels = linkPixels(text)
+        verify(pixels.styled > 10, "the link is drawn in the link colour")
+        compare(pixels.blue, 0, "no pixel in Qt's default link blue")
+        made.close()
     }
 }

@@ -43,7 +43,7 @@ TestCase {
             { tag: "endCall", url: AppIcons.endCall },
             { tag: "avatar png", url: AppIcons.avatar },
             { tag: "brand", url: AppIcons.brandSymbolLime },
-            { tag: "missing file shows the fallback", url: AppIcons.switchOn }
+            { tag: "missing file shows the fallback", url: "image://internal/no-such-picture.svg" }
         ]
     }
     function test_load(data) {

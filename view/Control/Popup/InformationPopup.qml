@@ -130,7 +130,7 @@ Popup {
                 Text {
                     objectName: "toastTitle"
                     Layout.fillWidth: true
-                    text: root.title
+                    text: Utils.richTextWithLinkColor(root.title, DefaultStyle.linkColor)
                     textFormat: Quick.Text.RichText
                     color: root.isSuccess ? DefaultStyle.success_500_main : DefaultStyle.danger_500_main
                     font.pixelSize: Typography.h4.pixelSize
@@ -157,7 +157,7 @@ Popup {
                 Layout.fillWidth: true
                 Layout.maximumWidth: Utils.getSizeWithScreenRatio(300)
                 Layout.alignment: Qt.AlignHCenter
-                text: root.description
+                text: Utils.richTextWithLinkColor(root.description, DefaultStyle.linkColor)
                 textFormat: Quick.Text.RichText
                 wrapMode: Quick.Text.WordWrap
                 color: DefaultStyle.textIvory

@@ -358,6 +358,16 @@ function formatDuration(seconds) {
     return parts.join(", ")
 }
 
+// Rich text whose links are drawn in the given colour. Qt draws the links of rich text in the
+// application palette's link colour (a plain blue), whatever the item's palette or linkColor,
+// which only styled text reads; a style sheet ahead of the text overrides it, and a colour that
+// a link sets itself still wins.
+function richTextWithLinkColor(text, color) {
+    if (!text)
+        return ""
+    return "<style>a { color: " + color + "; }</style>" + text
+}
+
 function capitalizeFirstLetter(str) {
     var text = String(str)
     return text.charAt(0).toUpperCase() + text.slice(1)

@@ -1,0 +1,220 @@
+// The application object's command line and links: its options, a later start's commands, the
+// command interpreter's wiring and the click-to-call questions; GUI thread.
+#include "App.h"
+
+#include "app/AppPrivate.h"
+#include "app/CliModel.h"
+#include "app/CommandFrame.h"
+#include "tool/Utils.h"
+#include "tool/privacy/PrivacyPolicy.h"
+
+#include <QMessageBox>
+#include <QWindow>
+#include <cstdio>
+#include <cstdlib>
+
+using namespace Qt::StringLiterals;
+using AppPrivate::ProductName;
+
+namespace {
+// The bus default time-out for each forwarded message.
+constexpr int ForwardTimeout = -1;
+
+} // namespace
+
+void App::createCommandParser() {
+    m_parser.setApplicationDescription(tr("application_description"));
+    m_parser.addPositionalArgument(u"command"_s, tr("command_line_arg_order").replace(u"%1"_s, ProductName),
+                                   u"[command]"_s);
+    m_parser.addOptions({
+        {{u"h"_s, u"help"_s}, tr("command_line_option_show_help")},
+        {{u"v"_s, u"version"_s}, tr("command_line_option_show_app_version")},
+        {u"minimized"_s, tr("command_line_option_minimized")},
+        {{u"V"_s, u"verbose"_s}, tr("command_line_option_log_to_stdout")},
+        {u"qt-logs-only"_s, tr("command_line_option_print_app_logs_only")},
+        {u"test-instance"_s, u"Run an isolated instance on the same machine for automated testing."_s, u"id"_s},
+    });
+    QCommandLineOption crash(u"sentry-test-crash"_s,
+                             u"Abort to test crash reporting; the report is sent on the next start."_s);
+    crash.setFlags(QCommandLineOption::HiddenFromHelp);
+    m_parser.addOption(crash);
+    QCommandLineOption smoke(u"smoke-sign-in"_s,
+                             u"Startup smoke: sign a local test account in and out (test instances only)."_s);
+    smoke.setFlags(QCommandLineOption::HiddenFromHelp);
+    m_parser.addOption(smoke);
+}
+
+void App::processCommandLine() {
+    if (!m_parser.parse(QCoreApplication::arguments())) {
+        std::fputs(qPrintable(applicationName() + u": "_s + m_parser.errorText() + u'\n'), stderr);
+        std::exit(EXIT_FAILURE);
+    }
+    if (m_parser.isSet(u"help"_s)) {
+        std::fputs(qPrintable(m_parser.helpText()), stdout);
+        std::exit(EXIT_SUCCESS);
+    }
+    if (m_parser.isSet(u"version"_s)) {
+        std::fputs(qPrintable(applicationName() + u' ' + applicationVersion() + u'\n'), stdout);
+        std::exit(EXIT_SUCCESS);
+    }
+}
+
+void App::sendCommand(bool forceSend) {
+    // The words after a command word belong to it: "call sip-address=<address>" typed as two
+    // words is one command.
+    const QStringList texts = CommandFrame::commandTexts(
+        m_parser.positionalArguments(), [](const QString &word) { return !CliModel::parseFunctionName(word, true).isEmpty(); });
+    // A test instance runs in full beside the user's instance: its commands are its own.
+    const bool local = isPrimary() || isTestInstance();
+    if (!forceSend) {
+        if (local) {
+            qDebug().noquote() << log().arg(u"Check with CliModel for commands"_s);
+            emit receivedMessage(0, QByteArray());
+        }
+        return;
+    }
+    if (!local) {
+        if (texts.isEmpty()) {
+            qDebug().noquote() << log().arg(u"No arguments. Sending show command"_s);
+            sendMessage(CommandFrame::encode(u"show"_s), ForwardTimeout, SingleApplication::DefaultSend);
+            return;
+        }
+        for (const QString &text : texts) {
+            const QByteArray frame = CommandFrame::encode(text);
+            if (frame.isEmpty()) {
+                std::fputs(qPrintable(applicationName() + u": not handed over, too long or not printable: "_s +
+                                      CommandFrame::printable(text.left(80)) + u'\n'),
+                           stderr);
+                continue;
+            }
+            sendMessage(frame, ForwardTimeout, SingleApplication::DefaultSend);
+        }
+        return;
+    }
+    if (texts.isEmpty())
+        return;
+    qDebug().noquote() << log().arg(u"Executing %1 command text(s)"_s.arg(texts.size()));
+    for (const QString &text : texts)
+        emit receivedMessage(0, CommandFrame::encode(text));
+}
+
+void App::connectCliModel() {
+    Thread::mustBeInMainThread(log().arg(u"connectCliModel"_s));
+    if (!m_cliConnection)
+        return;
+    const QWeakPointer<SafeConnection<App, CliModel>> weak = m_cliConnection.toWeakRef();
+
+    // 1. Messages: a later start's texts, or an empty message that runs the queue once.
+    connect(
+        this, &SingleApplication::receivedMessage, this,
+        [this](uint, const QByteArray &message) {
+            if (!m_cliConnection)
+                return;
+            if (message.isEmpty()) {
+                qInfo().noquote() << log().arg(u"Check with CliModel for commands"_s);
+                m_cliConnection->invokeToModel([] { CliModel::getInstance()->runProcess(); });
+                return;
+            }
+            // Any process of the session may call us: only one whole frame is a command.
+            const std::optional<QString> text = CommandFrame::decode(message);
+            if (!text) {
+                qWarning().noquote() << log().arg(
+                    u"Refused a message that is not one whole command (%1 bytes)."_s.arg(message.size()));
+                return;
+            }
+            qInfo().noquote() << log().arg(
+                u"Received command from other application: `%1`."_s.arg(PrivacyPolicy::redactLog(*text)));
+            m_cliConnection->invokeToModel([text = *text] { CliModel::getInstance()->executeCommand(text); });
+        },
+        Qt::DirectConnection);
+
+    // 2 to 7: emitted in the SDK thread, copied there into a task for this thread.
+    const auto toCore = [weak](std::function<void()> task) {
+        if (const auto connection = weak.toStrongRef())
+            connection->invokeToCore(std::move(task));
+    };
+    m_cliConnection->connectFromModel(&CliModel::clickToCallConfirmRequested,
+                                      [this, toCore](int requestId, const QString &target) {
+                                          toCore([this, requestId, target] { askClickToCall(requestId, target, false); });
+                                      });
+    m_cliConnection->connectFromModel(&CliModel::clickToCallOverrideRequested,
+                                      [this, toCore](int requestId, const QString &target) {
+                                          toCore([this, requestId, target] { askClickToCall(requestId, target, true); });
+                                      });
+    m_cliConnection->connectFromModel(&CliModel::clickToCallBlocked, [this, toCore](const QString &target, bool dnc) {
+        toCore([this, target, dnc] { showClickToCallBlocked(target, dnc); });
+    });
+    // 5. The pre-dial card comes with the call-centre agent features; until then there is no
+    // card to show a presented number on, and nothing crosses to this thread for it.
+    m_cliConnection->connectFromModel(&CliModel::clickToCallTargetPresented, [](const QString &) {});
+    m_cliConnection->connectFromModel(&CliModel::showMainWindow, [this, toCore] {
+        toCore([this] { Utils::smartShowWindow(getMainWindow()); });
+    });
+    m_cliConnection->connectFromModel(&CliModel::clickToCallRequestDropped, [this, toCore](int requestId) {
+        toCore([this, requestId] { dropClickToCallRequest(requestId); });
+    });
+}
+
+void App::askClickToCall(int requestId, const QString &target, bool override) {
+    auto *box = override ? new QMessageBox(QMessageBox::Warning, u"Call anyway?"_s,
+                                           u"It is outside calling hours where %1 is. Call anyway?"_s.arg(target),
+                                           QMessageBox::Yes | QMessageBox::No)
+                         : new QMessageBox(QMessageBox::Question, tr("click_to_call_confirm_title"),
+                                           tr("click_to_call_confirm_message").arg(target),
+                                           QMessageBox::Yes | QMessageBox::No);
+    // The target comes from a link: never read as markup.
+    box->setTextFormat(Qt::PlainText);
+    box->setDefaultButton(QMessageBox::No);
+    box->setEscapeButton(QMessageBox::No);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    if (override) {
+        box->setObjectName(u"clickToCallOverrideDialog"_s);
+    } else {
+        box->setObjectName(u"clickToCallConfirmDialog"_s);
+        box->setProperty("c2cTarget", target);
+    }
+    m_clickToCallBoxes.insert(requestId, box);
+    attachToMainWindow(box);
+    // Escape and the window manager's close give No: only an explicit yes accepts.
+    connect(box, &QDialog::finished, this, [this, requestId](int result) {
+        m_clickToCallBoxes.remove(requestId);
+        answerClickToCall(requestId, result == QMessageBox::Yes);
+    });
+    box->open();
+}
+
+void App::attachToMainWindow(QWidget *box) {
+    auto *main = qobject_cast<QWindow *>(getMainWindow());
+    if (!main)
+        return;
+    // The window the question is about comes forward first, then the question above it: tied to
+    // the window, the desktop keeps it over the window, centred on it, and raises them together.
+    Utils::smartShowWindow(main);
+    box->winId();
+    if (QWindow *handle = box->windowHandle())
+        handle->setTransientParent(main);
+}
+
+void App::answerClickToCall(int requestId, bool accepted) {
+    if (m_cliConnection)
+        m_cliConnection->invokeToModel(
+            [requestId, accepted] { CliModel::getInstance()->resolveClickToCall(requestId, accepted); });
+}
+
+void App::showClickToCallBlocked(const QString &target, bool dnc) {
+    auto *box = new QMessageBox(QMessageBox::Information, u"Call not placed"_s,
+                                dnc ? u"%1 is on the do-not-call list."_s.arg(target)
+                                    : u"It is outside calling hours where %1 is."_s.arg(target),
+                                QMessageBox::Ok);
+    box->setTextFormat(Qt::PlainText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setObjectName(u"clickToCallBlockedDialog"_s);
+    attachToMainWindow(box);
+    box->open();
+}
+
+void App::dropClickToCallRequest(int requestId) {
+    // Its answer would be ignored now: the box goes, answering No to nothing.
+    if (const QPointer<QMessageBox> box = m_clickToCallBoxes.take(requestId))
+        box->reject();
+}

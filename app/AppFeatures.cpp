@@ -1,0 +1,477 @@
+// The application object's features: their factories and getters, the role detection, the console
+// supervision and the sign-out; GUI thread.
+#include "App.h"
+
+#ifdef RURU_DEMO
+#include "app/DemoRun.h"
+#endif
+
+#include "tool/paths/Paths.h"
+#include "core/agent/AgentStatsCore.h"
+#include "core/agent/HttpAgentStatsSource.h"
+#include "core/voicemail/Cache.h"
+#include "core/voicemail/HttpVoicemailApi.h"
+#include "core/voicemail/QtVoicemailPlayer.h"
+#include "core/voicemail/VoicemailInboxCore.h"
+#include "app/AppContactNames.h"
+#include "app/AppVoicemailAlert.h"
+#include "app/AppConsoleAdapter.h"
+#include "app/AppSpyCallHandle.h"
+#include "core/supervisor/CallSupervisorDtmfPort.h"
+#include "core/supervisor/ConsoleSupervisionProvider.h"
+#include "core/supervisor/SupervisorCore.h"
+#include "model/supervisor/SpyCallRegistry.h"
+#include "sdk/Factory.h"
+#include "sdk/CallParams.h"
+#include "model/auth/SecureStorage.h"
+#include "core/agent/HttpLineDetailsSource.h"
+#include "core/agent/LineDetailsCore.h"
+#include "core/outcome/AfterCallOutcomeCore.h"
+#include "core/outcome/HttpOutcomeSender.h"
+#include "core/outcome/OutcomeQueue.h"
+#include "core/predial/HttpPreDialFetcher.h"
+#include "core/predial/PreDialCache.h"
+#include "core/predial/PreDialCore.h"
+#include "core/predial/PreDialGate.h"
+#include "core/tts/HttpTtsApi.h"
+#include "core/tts/VoicemailGreetingCore.h"
+#include "core/voicemaildrop/VoicemailDropCore.h"
+#include "tool/number/ConfiguredCountry.h"
+#include "platform/AgentModeClient.h"
+#include "platform/KeychainSecretStore.h"
+#include "platform/PhoneRoleClient.h"
+#include "app/SmokeSignIn.h"
+#include "model/auth/LineSecrets.h"
+#include "core/call/CallList.h"
+#include "model/core/CoreModel.h"
+#include "core/update/HttpUpdateFetcher.h"
+#include "core/update/NotifyOnlyInstaller.h"
+#include "core/update/SystemClock.h"
+#include "core/update/UpdateCore.h"
+#include "core/update/UpdateInstallGuard.h"
+#include "core/update/UpdatePlatform.h"
+#include "core/update/UpdateStateFile.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+// A smoke run's platform: nothing listens there, so nothing leaves the machine.
+const QString SmokePlatformUrl = QLatin1String(SmokeSignIn::kLoopbackConsole);
+const QString PortalTokenService = u"RururarEzov"_s;
+const QString PortalTokenKey = u"portal-refresh-token"_s;
+constexpr int AgentStatsRefreshMs = 30000;
+// The update server's base URL: https, path "/phone".
+const QString UpdateBaseUrl = QStringLiteral(RURU_UPDATE_BASE_URL);
+constexpr int AgentStatsAfterCallMs = 2000;
+// What the pre-dial cache keeps: each context for ten minutes, at most 200 numbers.
+constexpr qint64 PreDialCacheTtlMs = 600000;
+constexpr int PreDialCacheEntries = 200;
+
+} // namespace
+
+QString App::identityKey(const QString &userName, const QString &domain) {
+    const QByteArray identity = (userName + u'@' + domain.toLower()).toUtf8();
+    return QString::fromLatin1(QCryptographicHash::hash(identity, QCryptographicHash::Sha256).toHex());
+}
+
+void App::detectRole(const QString &userName, const QString &domain) {
+    Thread::mustBeInMainThread(log().arg(u"void App::detectRole(QString, QString)"_s));
+    m_lineKey = identityKey(userName, domain);
+    const QString identity = userName + u'@' + domain.toLower();
+    if (m_agentStats)
+        m_agentStats->setIdentity(identity);
+    if (m_voicemailInbox)
+        m_voicemailInbox->setSession(m_lineKey);
+    if (m_lineDetails)
+        m_lineDetails->setIdentity(identity);
+    if (m_voicemailDrop)
+        m_voicemailDrop->setRole(m_lineKey, QString(), false);
+    if (m_voicemailGreeting) {
+        m_voicemailGreeting->setLineNumber(userName);
+        m_voicemailGreeting->setAvailable(false);
+    }
+    if (m_roleClient)
+        m_roleClient->detectRole(userName, lineSecretKeyId(userName, domain));
+    // Right after a new detection starts this usually reads "not available"; the role client's
+    // later changes apply the role again (refreshVoicemailRole).
+    refreshVoicemailRole();
+}
+
+QUrl App::platformBaseUrl() const {
+    const QUrl url(m_edgeNetworkingEnabled ? QStringLiteral(RURU_PLATFORM_BASE_URL) : SmokePlatformUrl);
+#ifdef RURU_DEMO
+    return DemoRun::platformBaseUrl(url);
+#else
+    return url;
+#endif
+}
+
+QObject *App::getAgentModeClient() const {
+    return m_agentModeClient;
+}
+
+QObject *App::getAgentStats() const {
+    return m_agentStats;
+}
+
+std::function<QByteArray()> App::sessionTokenFunction() const {
+    // The role client is a child of the application object: guarded, it answers empty once
+    // either is gone.
+    const QPointer<quillet::platform::PhoneRoleClient> client = m_roleClient;
+    return [client]() -> QByteArray { return client ? client->sessionToken() : QByteArray(); };
+}
+
+void App::createAgentStats(const QUrl &baseUrl) {
+    if (m_agentStats)
+        return;
+    auto *source = new HttpAgentStatsSource(baseUrl, sessionTokenFunction(), this);
+    const QString dir = Paths::getAppLocalDirPath();
+    if (!QDir(dir).exists())
+        QDir().mkpath(dir);
+    AgentStatsCore::Options options;
+    options.refreshIntervalMs = AgentStatsRefreshMs;
+    options.afterCallDelayMs = AgentStatsAfterCallMs;
+    options.cacheFile = QDir(dir).filePath(u"agent-stats.json"_s);
+    m_agentStats = new AgentStatsCore(source, options, this);
+    QJSEngine::setObjectOwnership(m_agentStats, QJSEngine::CppOwnership);
+}
+
+QObject *App::getVoicemailInbox() const {
+    return m_voicemailInbox;
+}
+
+void App::createVoicemailInbox(const QUrl &baseUrl) {
+    Thread::mustBeInMainThread(log().arg(u"void App::createVoicemailInbox(QUrl)"_s));
+    if (m_voicemailInbox)
+        return;
+    auto api = std::make_unique<VoicemailInbox::HttpVoicemailApi>(baseUrl, sessionTokenFunction());
+    VoicemailInbox::CacheIo io;
+    // The profile's encrypted storage, once it has been prepared.
+    io.ready = [] {
+        const auto owner = CoreModel::getInstance();
+        return owner && owner->storageReady();
+    };
+    io.read = [](const QString &path) { return SecureStorage::readEncrypted(path); };
+    io.write = [](const QString &path, const QByteArray &bytes) { return SecureStorage::writeEncrypted(path, bytes); };
+    auto cache = std::make_unique<VoicemailInbox::Cache>(
+        QDir(Paths::getAppLocalDirPath()).filePath(u"voicemail-inbox"_s), std::move(io));
+    auto players = []() -> std::unique_ptr<VoicemailInbox::IVoicemailPlayer> {
+        return std::make_unique<VoicemailInbox::QtVoicemailPlayer>();
+    };
+    m_voicemailInbox = new VoicemailInbox::VoicemailInboxCore(std::move(api), std::move(cache),
+                                                              std::make_unique<AppVoicemailAlert>(),
+                                                              std::make_unique<AppContactNames>(), players, this);
+    QJSEngine::setObjectOwnership(m_voicemailInbox, QJSEngine::CppOwnership);
+    connect(this, &QGuiApplication::applicationStateChanged, m_voicemailInbox, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive && m_voicemailInbox)
+            m_voicemailInbox->onFocus();
+    });
+}
+
+void App::createAfterCallOutcome(const QUrl &baseUrl) {
+    Thread::mustBeInMainThread(log().arg(u"void App::createAfterCallOutcome(QUrl)"_s));
+    if (m_afterCallOutcome)
+        return;
+    m_outcomeSender = new HttpOutcomeSender(baseUrl, sessionTokenFunction(), this);
+    const QString file = QDir(QDir(Paths::getAppLocalDirPath()).filePath(u"outcomes"_s)).filePath(u"pending.json"_s);
+    m_outcomeQueue = new OutcomeQueue(m_outcomeSender, file, this);
+    m_afterCallOutcome = new AfterCallOutcomeCore(m_outcomeSender, m_outcomeQueue, this);
+    QJSEngine::setObjectOwnership(m_afterCallOutcome, QJSEngine::CppOwnership);
+}
+
+void App::createVoicemailGreeting(const QUrl &baseUrl) {
+    Thread::mustBeInMainThread(log().arg(u"void App::createVoicemailGreeting(QUrl)"_s));
+    if (m_ttsApi)
+        return;
+    m_ttsApi = new HttpTtsApi(baseUrl, sessionTokenFunction(), this);
+}
+
+void App::createLineDetails(const QUrl &baseUrl) {
+    Thread::mustBeInMainThread(log().arg(u"void App::createLineDetails(QUrl)"_s));
+    if (m_lineDetails)
+        return;
+    auto *source = new HttpLineDetailsSource(baseUrl, sessionTokenFunction(), this);
+    const QString dir = Paths::getAppLocalDirPath();
+    if (!QDir(dir).exists())
+        QDir().mkpath(dir);
+    LineDetailsCore::Options options;
+    options.cachePath = QDir(dir).filePath(u"line-details.json"_s);
+    m_lineDetails = new LineDetailsCore(source, options, this);
+    QJSEngine::setObjectOwnership(m_lineDetails, QJSEngine::CppOwnership);
+}
+
+QString App::defaultCountry() {
+    return ConfiguredCountry::get();
+}
+
+void App::createPreDial(const QUrl &baseUrl) {
+    Thread::mustBeInMainThread(log().arg(u"void App::createPreDial(QUrl)"_s));
+    if (m_preDial)
+        return;
+    m_preDialFetcher = new HttpPreDialFetcher(baseUrl, sessionTokenFunction(), this);
+    auto cache = std::make_shared<PreDialCache>(PreDialCache::Clock(), PreDialCacheTtlMs, PreDialCacheEntries);
+    m_preDialGate = std::make_shared<PreDialGate>(std::move(cache), &App::defaultCountry);
+    m_preDial = new PreDialCore(m_preDialGate, m_preDialFetcher, this);
+    QJSEngine::setObjectOwnership(m_preDial, QJSEngine::CppOwnership);
+    // The click-to-call path gates with the same cache as the screens.
+    PreDialGate::setShared(m_preDialGate);
+    // What was fetched under one platform session is not shown under the next.
+    if (m_roleClient)
+        connect(m_roleClient, &quillet::platform::PhoneRoleClient::sessionChanged, m_preDial,
+                &PreDialCore::resetSession);
+}
+
+void App::showPreDialForCurrentCall() {
+    const auto call = m_callList ? m_callList->getCurrentCallCore() : nullptr;
+    if (!m_preDial || !call || call->getDir() != TavrelEnums::CallDir::Outgoing || call->isConference())
+        return;
+    m_preDial->showAddress(call->getRemoteAddress());
+}
+
+void App::createVoicemailComposers() {
+    Thread::mustBeInMainThread(log().arg(u"void App::createVoicemailComposers()"_s));
+    if (m_voicemailDrop || !m_ttsApi)
+        return;
+    m_voicemailDrop = VoicemailDropCore::create(m_ttsApi);
+    m_voicemailGreeting = new VoicemailGreetingCore(m_voicemailDrop.data(), m_ttsApi, this);
+    QJSEngine::setObjectOwnership(m_voicemailGreeting, QJSEngine::CppOwnership);
+    if (!m_roleClient)
+        return;
+    using quillet::platform::PhoneRoleClient;
+    connect(m_roleClient, &PhoneRoleClient::sessionChanged, this, &App::refreshVoicemailRole);
+    connect(m_roleClient, &PhoneRoleClient::roleChanged, this, &App::refreshVoicemailRole);
+    connect(m_roleClient, &PhoneRoleClient::detectingChanged, this, &App::refreshVoicemailRole);
+}
+
+QString App::voicemailRoleName(int role) {
+    switch (role) {
+    case quillet::platform::PhoneRoleClient::TeamLead:
+        return u"team_lead"_s;
+    case quillet::platform::PhoneRoleClient::Supervisor:
+        return u"supervisor"_s;
+    default:
+        return u"agent"_s;
+    }
+}
+
+void App::refreshVoicemailRole() {
+    const bool available = m_roleClient && !m_roleClient->sessionToken().isEmpty() && !m_roleClient->detecting();
+    // Without a bound line (signed out) the drop keeps no role of the user who left.
+    const QString role = m_lineKey.isNull() ? QString() : voicemailRoleName(m_roleClient ? m_roleClient->role() : 0);
+    if (m_voicemailDrop) {
+        m_voicemailDrop->setRole(m_lineKey, role, available);
+        if (m_voicemailDrop->tts())
+            m_voicemailDrop->tts()->setAvailable(available);
+    }
+    if (m_voicemailGreeting)
+        m_voicemailGreeting->setAvailable(available);
+}
+
+QObject *App::getAfterCallOutcome() const {
+    return m_afterCallOutcome;
+}
+
+QObject *App::getVoicemailGreeting() const {
+    return m_voicemailGreeting;
+}
+
+QObject *App::getLineDetails() const {
+    return m_lineDetails;
+}
+
+QObject *App::getPreDial() const {
+    return m_preDial;
+}
+
+void App::wireUpdateCallModel() {
+    const auto owner = CoreModel::getInstance();
+    if (!owner)
+        return;
+    // The snapshot runs in the SDK thread: (on, call count) while the SDK core is On.
+    const auto snapshot = [] {
+        const auto model = CoreModel::getInstance();
+        const auto core = model ? model->getCore() : nullptr;
+        if (!core || core->getGlobalState() != tavrel::GlobalState::On)
+            return std::pair<bool, int>(false, 0);
+        return std::pair<bool, int>(true, core->getCallsNb());
+    };
+    UpdateInstallGuard::wireCallModel(
+        owner.get(), &m_updateCallTracker, [](tavrel::GlobalState state) { return state == tavrel::GlobalState::On; },
+        [](tavrel::Call::State state) {
+            return state == tavrel::Call::State::Error || state == tavrel::Call::State::End ||
+                   state == tavrel::Call::State::Released;
+        },
+        snapshot);
+}
+
+void App::createUpdateCore() {
+    Thread::mustBeInMainThread(log().arg(u"void App::createUpdateCore()"_s));
+    if (m_updateCore)
+        return;
+    UpdateCore::Options options;
+    options.currentVersion = QCoreApplication::applicationVersion();
+    options.buildChannel = u"beta"_s;
+    options.platform = UpdatePlatform::detect(QCoreApplication::applicationFilePath());
+    options.updateDir = QDir(Paths::getAppLocalDirPath()).filePath(u"updates"_s);
+    options.baseUrl = UpdateBaseUrl;
+    options.disabled = selfUpdateDisabled();
+    options.firstCheckDelayMs = 15000;
+    options.tickMs = 900000;
+    options.checkIntervalSecs = 21600;
+    options.countdownSeconds = 30;
+    options.countdownStepMs = 1000;
+    // The updater owns its four ports.
+    auto *installer = new NotifyOnlyInstaller();
+    auto *clock = new SystemClock();
+    auto *store = new UpdateStateFile(options.updateDir);
+    auto *fetcher = new HttpUpdateFetcher();
+    const QString platform = options.platform;
+    m_updateCore = new UpdateCore(std::move(options), fetcher, installer, store, clock, this);
+    // Call placement in the SDK thread reads the flag without a lock.
+    m_updateCallPolicy->newCallsBlocked.exchange(m_updateCore->newCallsBlocked());
+    connect(m_updateCore, &UpdateCore::callPolicyChanged, this, [this] {
+        m_updateCallPolicy->newCallsBlocked.exchange(m_updateCore->newCallsBlocked());
+    }, Qt::DirectConnection);
+    m_updateCallTracker.bind(m_updateCore);
+    QJSEngine::setObjectOwnership(m_updateCore, QJSEngine::CppOwnership);
+    connect(m_updateCore, &UpdateCore::quitRequested, this, &QCoreApplication::quit, Qt::QueuedConnection);
+    qInfo().noquote() << log().arg(u"Self-updater: platform '%1', channel %2, manifest %3"_s.arg(
+        platform, m_updateCore->channel(), m_updateCore->manifestUrl()));
+}
+
+void App::initConsoleSupervision() {
+    Thread::mustBeInMainThread(log().arg(u"void App::initConsoleSupervision()"_s));
+    if (!m_roleClient || m_supervisor)
+        return;
+    auto console = std::make_shared<AppConsoleAdapter>(QPointer<quillet::platform::PhoneRoleClient>(m_roleClient));
+    auto *provider = new ConsoleSupervisionProvider(
+        console,
+        [this](const QString &target, std::function<void(SupervisorDtmfPort *)> done) {
+            placeSupervisionCall(target, std::move(done));
+        },
+        this);
+    using quillet::platform::PhoneRoleClient;
+    // Slots of one signal run in connection order: the name table is complete before the
+    // provider sees a list, and the supervised agent's name is set before the provider dials.
+    connect(m_roleClient, &PhoneRoleClient::agentsReady, this, [this](const QList<quillet::platform::PhoneAgent> &agents) {
+        m_agentNames.clear();
+        for (const auto &agent : agents)
+            m_agentNames.insert(agent.id, agent.displayName);
+    });
+    connect(m_roleClient, &PhoneRoleClient::supervisionTarget, this,
+            [this](const QString &agentId, const QString &) { m_supervisedAgentName = m_agentNames.value(agentId); });
+    connect(m_roleClient, &PhoneRoleClient::agentsReady, provider, &ConsoleSupervisionProvider::agentsArrived);
+    connect(m_roleClient, &PhoneRoleClient::agentsFailed, provider, &ConsoleSupervisionProvider::agentsRefused);
+    connect(m_roleClient, &PhoneRoleClient::supervisionTarget, provider, &ConsoleSupervisionProvider::spyTargetArrived);
+    connect(m_roleClient, &PhoneRoleClient::supervisionFailed, provider, &ConsoleSupervisionProvider::supervisionRefused);
+    connect(m_roleClient, &PhoneRoleClient::sessionChanged, this, [this] {
+        if (m_supervisor)
+            m_supervisor->notifyConfigurationChanged();
+        const QByteArray token = m_roleClient->sessionToken();
+        if (m_agentModeClient)
+            m_agentModeClient->setBearerToken(token);
+        if (m_outcomeQueue)
+            m_outcomeQueue->flush();
+        if (token.isEmpty())
+            return;
+        if (m_agentStats)
+            m_agentStats->refresh();
+        if (m_lineDetails)
+            m_lineDetails->refresh();
+        if (m_voicemailInbox)
+            m_voicemailInbox->refresh();
+    });
+    m_supervisor = new SupervisorCore(provider, this);
+    QJSEngine::setObjectOwnership(m_supervisor, QJSEngine::CppOwnership);
+}
+
+void App::placeSupervisionCall(const QString &target, std::function<void(SupervisorDtmfPort *)> done) {
+    Thread::mustBeInMainThread(log().arg(u"void App::placeSupervisionCall(QString, done)"_s));
+    const auto connection = m_coreLink.toStrongRef();
+    if (!connection)
+        return;
+    const QString label = m_supervisedAgentName;
+    const std::shared_ptr<UpdateCallPolicy> policy = m_updateCallPolicy;
+    const QWeakPointer<SafeConnection<App, CoreModel>> weak = m_coreLink;
+    connection->invokeToModel([target, label, done, policy, weak] {
+        std::shared_ptr<tavrel::Call> call;
+        QSharedPointer<CallCore> callCore;
+        const auto owner = CoreModel::getInstance();
+        const auto core = owner ? owner->getCore() : nullptr;
+        const auto account = core ? core->getDefaultAccount() : nullptr;
+        const auto address = account ? tavrel::Factory::get()->createAddress(target.toStdString()) : nullptr;
+        if (address) {
+            SpyCallRegistry::markDial(address, label);
+            auto params = core->createCallParams(nullptr);
+            if (params) {
+                params->enableAudio(true);
+                params->enableVideo(false);
+                params->setAccount(account);
+                if (!policy->newCallsBlocked.load())
+                    call = core->inviteAddressWithParams(address, params);
+            }
+            if (call) {
+                SpyCallRegistry::markCall(call, label);
+                callCore = CallCore::create(call);
+            } else {
+                SpyCallRegistry::forgetDial(address);
+            }
+        }
+        if (!callCore)
+            qWarning().noquote() << u"[App] supervision call not placed"_s;
+        const auto back = weak.toStrongRef();
+        if (!back)
+            return;
+        back->invokeToCore([call, callCore, done, weak] {
+            App *app = App::getInstance();
+            if (!callCore) {
+                if (done)
+                    done(nullptr);
+                return;
+            }
+            auto *handle = new AppSpyCallHandle(callCore, call, weak.toStrongRef());
+            auto *port = new CallSupervisorDtmfPort(handle, app);
+            handle->setParent(port);
+            if (done)
+                done(port);
+            QObject::connect(port, &SupervisorDtmfPort::callEnded, port, &QObject::deleteLater);
+        });
+    });
+}
+
+void App::signOut() {
+    Thread::mustBeInMainThread(log().arg(u"void App::signOut()"_s));
+    if (!m_lineKey.isNull())
+        m_lineKey = QString();
+    if (m_voicemailInbox)
+        m_voicemailInbox->setSession(QString());
+    if (m_voicemailDrop)
+        m_voicemailDrop->setRole(QString(), QString(), false);
+    if (m_voicemailGreeting) {
+        m_voicemailGreeting->setAvailable(false);
+        m_voicemailGreeting->reset();
+    }
+    if (m_voicemailDrop && m_voicemailDrop->tts())
+        m_voicemailDrop->tts()->forgetText();
+    if (m_lineDetails)
+        m_lineDetails->setIdentity(QString());
+    // Nothing keeps working in the signed-out user's name: the statistics forget the line, its
+    // cached figures and stop polling, the pre-dial card and cache are emptied, the platform
+    // session ends, and with it the agent-mode client's token.
+    if (m_agentStats)
+        m_agentStats->forgetIdentity();
+    if (m_preDial)
+        m_preDial->resetSession();
+    if (m_roleClient)
+        m_roleClient->endSession();
+    if (m_agentModeClient)
+        m_agentModeClient->setBearerToken(QByteArray());
+    quillet::platform::KeychainSecretStore(PortalTokenService)
+        .remove(PortalTokenKey, this, [](quillet::platform::SecretResult result) {
+            if (!result.ok && !result.notFound)
+                qWarning() << "Sign out: could not remove the portal token";
+        });
+}

@@ -1,0 +1,206 @@
+// What the application object registers for the documents: singletons, types and the engine's
+// image provider and focus navigator; GUI thread.
+#include "App.h"
+
+#include "tool/paths/Paths.h"
+#include "core/supervisor/SupervisorCore.h"
+#include "platform/PhoneRoleClient.h"
+#include "app/FPSCounter.h"
+#include "app/LockEventFilter.h"
+#include "core/edge/EdgeStatusCore.h"
+#include "core/setting/SettingsCore.h"
+#include "core/call/CallGui.h"
+#include "core/chat/ChatGui.h"
+#include "core/phonenumber/PhoneNumber.h"
+#include "core/phonenumber/PhoneNumberProxy.h"
+#include "core/account/AccountCore.h"
+#include "core/account/AccountDeviceGui.h"
+#include "core/account/AccountDeviceProxy.h"
+#include "core/account/AccountGui.h"
+#include "core/account/AccountProxy.h"
+#include "core/predial/DialGuard.h"
+#include "core/predial/DialLatch.h"
+#include "core/login/LoginPage.h"
+#include "tool/Utils.h"
+#include "tool/constants/Constants.h"
+#include "tool/thread/VariantObject.h"
+#include "tool/focus/EnterKeyActivator.h"
+#include "tool/accessibility/AccessibilityHelper.h"
+#include "tool/accessibility/Announcer.h"
+#include "tool/enum/TavrelEnums.h"
+#include "tool/focus/FocusHelper.h"
+#include "tool/focus/FocusNavigator.h"
+#include "tool/image/ImageProvider.h"
+#include "tool/desktop/DesktopTools.h"
+#include "tool/enum/EnumsToString.h"
+#include "tool/list/VariantList.h"
+#include "core/call/CallProxy.h"
+#include "core/call/CameraGui.h"
+#include "core/conference/ConferenceCore.h"
+#include "core/conference/ConferenceGui.h"
+#include "core/conference/ConferenceInfoGui.h"
+#include "core/conference/ParticipantDeviceGui.h"
+#include "core/media/SoundPlayerGui.h"
+#include "core/media/VideoSourceDescriptorGui.h"
+#include "core/friend/FriendCore.h"
+#include "core/friend/FriendGui.h"
+#include "core/update/HttpUpdateFetcher.h"
+#include "core/update/NotifyOnlyInstaller.h"
+#include "core/update/SystemClock.h"
+#include "core/update/UpdateCore.h"
+#include "core/update/UpdateStateFile.h"
+
+#include <QDir>
+#include <QQmlContext>
+#include <QQmlEngine>
+
+using namespace Qt::StringLiterals;
+
+void App::initCppInterfaces() {
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    // 1. Singletons: AppCpp in the module of the documents, every other one in a module of its
+    // own name (a document imports "UtilsCpp" to use UtilsCpp).
+    qmlRegisterSingletonType<App>(Constants::MainQmlUri, 1, 0, "AppCpp", [](QQmlEngine *, QJSEngine *) -> QObject * {
+        // Shared by every engine and owned by the process, never by QML. A host without the
+        // application object (a test runner) gets an empty object, which offers no operation.
+        App *app = App::getInstance();
+        if (!app)
+            return new QObject();
+        QJSEngine::setObjectOwnership(app, QJSEngine::CppOwnership);
+        return app;
+    });
+    qmlRegisterSingletonType<LoginPage>(Constants::MainQmlUri, 1, 0, "LoginPageCpp", [](QQmlEngine *, QJSEngine *) -> QObject * {
+        // One page for the whole run, whatever engine asks: the sign-in state outlives a window.
+        static LoginPage *page = new LoginPage();
+        QJSEngine::setObjectOwnership(page, QJSEngine::CppOwnership);
+        return page;
+    });
+    qmlRegisterSingletonType<Constants>("ConstantsCpp", 1, 0, "ConstantsCpp",
+                                        [](QQmlEngine *engine, QJSEngine *) -> QObject * { return new Constants(engine); });
+    qmlRegisterSingletonType<Utils>("UtilsCpp", 1, 0, "UtilsCpp",
+                                    [](QQmlEngine *engine, QJSEngine *) -> QObject * { return new Utils(engine); });
+    qmlRegisterSingletonType<EnumsToString>(
+        "EnumsToStringCpp", 1, 0, "EnumsToStringCpp",
+        [](QQmlEngine *engine, QJSEngine *) -> QObject * { return new EnumsToString(engine); });
+    qmlRegisterSingletonType<SettingsCore>(
+        "SettingsCpp", 1, 0, "SettingsCpp", [](QQmlEngine *engine, QJSEngine *) -> QObject * {
+            // The application's settings, read at the first use; shared by every engine and
+            // owned by the application. A host without them (a test runner) gets a settings
+            // object of its own, without a settings model behind it, owned by the engine.
+            App *app = App::getInstance();
+            const QSharedPointer<SettingsCore> settings = app ? app->getSettings() : nullptr;
+            if (!settings)
+                return new SettingsCore(engine);
+            QJSEngine::setObjectOwnership(settings.data(), QJSEngine::CppOwnership);
+            return settings.data();
+        });
+    qmlRegisterSingletonType<EdgeStatusCore>(
+        "EdgeStatusCpp", 1, 0, "EdgeStatusCpp", [](QQmlEngine *engine, QJSEngine *) -> QObject * {
+            // The application's one status object, owned by it; a host without the application
+            // object (a test runner) gets one of its own, owned by the engine.
+            App *app = App::getInstance();
+            EdgeStatusCore *status = app ? app->getEdgeStatus() : nullptr;
+            if (!status)
+                return new EdgeStatusCore(engine);
+            QJSEngine::setObjectOwnership(status, QJSEngine::CppOwnership);
+            return status;
+        });
+    qmlRegisterSingletonType<quillet::platform::PhoneRoleClient>(
+        "RoleCpp", 1, 0, "RoleCpp", [](QQmlEngine *engine, QJSEngine *) -> QObject * {
+            // The application's role client, owned by it; a host without the application object
+            // (a test runner) gets one of its own, without a session, owned by the engine.
+            App *app = App::getInstance();
+            if (!app || !app->getRoleClient())
+                return new quillet::platform::PhoneRoleClient(engine);
+            QJSEngine::setObjectOwnership(app->getRoleClient(), QJSEngine::CppOwnership);
+            return app->getRoleClient();
+        });
+    qmlRegisterSingletonType<DesktopTools>(
+        "DesktopToolsCpp", 1, 0, "DesktopToolsCpp",
+        [](QQmlEngine *engine, QJSEngine *) -> QObject * { return new DesktopTools(engine); });
+    qmlRegisterSingletonType<UpdateCore>(
+        "UpdateCpp", 1, 0, "UpdateCpp", [](QQmlEngine *engine, QJSEngine *) -> QObject * {
+            // The application's self-updater, owned by it; a host without one (a test runner)
+            // gets a disabled updater of its own, owned by the engine, that never checks.
+            App *app = App::getInstance();
+            UpdateCore *update = app ? app->getUpdateCore() : nullptr;
+            if (update) {
+                QJSEngine::setObjectOwnership(update, QJSEngine::CppOwnership);
+                return update;
+            }
+            UpdateCore::Options options;
+            options.currentVersion = QCoreApplication::applicationVersion();
+            options.disabled = true;
+            return new UpdateCore(std::move(options), new HttpUpdateFetcher(), new NotifyOnlyInstaller(),
+                                  new UpdateStateFile(QDir(Paths::getAppLocalDirPath()).filePath(u"updates"_s)),
+                                  new SystemClock(), engine);
+        });
+    qmlRegisterSingletonType<SupervisorCore>(
+        "SupervisorCpp", 1, 0, "SupervisorCpp", [](QQmlEngine *engine, QJSEngine *) -> QObject * {
+            // The application's supervisor list, owned by it; a host without one (a test runner)
+            // gets a list of its own that refuses everything, owned by the engine.
+            App *app = App::getInstance();
+            if (!app || !app->getSupervisor())
+                return new SupervisorCore(nullptr, engine);
+            QJSEngine::setObjectOwnership(app->getSupervisor(), QJSEngine::CppOwnership);
+            return app->getSupervisor();
+        });
+    qmlRegisterSingletonType<Announcer>("AnnouncerCpp", 1, 0, "AnnouncerCpp",
+                                        [](QQmlEngine *engine, QJSEngine *) -> QObject * { return new Announcer(engine); });
+    qmlRegisterUncreatableType<FocusHelper>("CustomControls", 1, 0, "FocusHelper",
+                                            u"FocusHelper is only an attached object"_qs);
+    qmlRegisterSingletonType<AccessibilityHelper>(
+        "AccessibilityHelperCpp", 1, 0, "AccessibilityHelperCpp",
+        [](QQmlEngine *engine, QJSEngine *) -> QObject * { return new AccessibilityHelper(engine); });
+
+    // 2. Types of the module Tavrel.
+    const char *uri = Constants::MainQmlUri;
+    const QString uncreatable = u"Uncreatable"_s;
+    qmlRegisterType<FPSCounter>(uri, 1, 0, "FPSCounter");
+    qmlRegisterType<PhoneNumberProxy>(uri, 1, 0, "PhoneNumberProxy");
+    qmlRegisterType<VariantList>(uri, 1, 0, "VariantList");
+    qmlRegisterType<CallProxy>(uri, 1, 0, "CallProxy");
+    qmlRegisterType<CameraGui>(uri, 1, 0, "CameraGui");
+    qmlRegisterType<AccountProxy>(uri, 1, 0, "AccountProxy");
+    qmlRegisterType<AccountDeviceProxy>(uri, 1, 0, "AccountDeviceProxy");
+    // The manual dials' guard and latch, one of each per screen that dials.
+    qmlRegisterType<DialGuard>(uri, 1, 0, "DialGuard");
+    qmlRegisterType<DialLatch>(uri, 1, 0, "DialLatch");
+    // Known as types, made only by C++ (no default constructor).
+    qmlRegisterType<VariantObject>(uri, 1, 0, "VariantObject");
+    qmlRegisterType<CallGui>(uri, 1, 0, "CallGui");
+    qmlRegisterType<ConferenceGui>(uri, 1, 0, "ConferenceGui");
+    qmlRegisterUncreatableType<PhoneNumber>(uri, 1, 0, "PhoneNumber", uncreatable);
+    qmlRegisterUncreatableType<AccountCore>(uri, 1, 0, "AccountCore", uncreatable);
+    qmlRegisterUncreatableType<AccountGui>(uri, 1, 0, "AccountGui", uncreatable);
+    qmlRegisterUncreatableType<AccountDeviceGui>(uri, 1, 0, "AccountDeviceGui", uncreatable);
+    qmlRegisterUncreatableType<CallCore>(uri, 1, 0, "CallCore", uncreatable);
+    qmlRegisterUncreatableType<ConferenceCore>(uri, 1, 0, "ConferenceCore", uncreatable);
+    // Contacts and meetings reach QML only through the facade's look-ups and the call window.
+    qmlRegisterUncreatableType<FriendCore>(uri, 1, 0, "FriendCore", uncreatable);
+    qmlRegisterUncreatableType<FriendGui>(uri, 1, 0, "FriendGui", uncreatable);
+    qmlRegisterUncreatableType<ConferenceInfoGui>(uri, 1, 0, "ConferenceInfoGui", uncreatable);
+    // The call window's video sources and the chat handle, made by C++ only until their
+    // subsystems give them QML-made forms.
+    qmlRegisterUncreatableType<ParticipantDeviceGui>(uri, 1, 0, "ParticipantDeviceGui", uncreatable);
+    qmlRegisterUncreatableType<VideoSourceDescriptorGui>(uri, 1, 0, "VideoSourceDescriptorGui", uncreatable);
+    qmlRegisterUncreatableType<SoundPlayerGui>(uri, 1, 0, "SoundPlayerGui", uncreatable);
+    qmlRegisterUncreatableType<ChatGui>(uri, 1, 0, "ChatGui", uncreatable);
+    // Known to the meta-type system only: nothing creates or installs the filter.
+    qRegisterMetaType<LockEventFilter *>("LockEventFilter*");
+
+    // 3. Last, the enums used in signals and properties and the enum namespace.
+    TavrelEnums::registerMetaTypes();
+}
+
+void App::initQmlEngine(QQmlEngine *engine) {
+    engine->addImageProvider(QString::fromLatin1(ImageProvider::ProviderId), new ImageProvider());
+    // One application-wide navigator and Enter activator, shared by every engine.
+    static auto *navigator = new FocusNavigator(QCoreApplication::instance());
+    static auto *activator = new EnterKeyActivator(QCoreApplication::instance());
+    Q_UNUSED(activator)
+    engine->rootContext()->setContextProperty(u"FocusNavigator"_qs, navigator);
+}

@@ -1,0 +1,67 @@
+// What a demo build does beside the program: trusts the simulator the launcher handed over and,
+// when asked, signs a demo line in through the sign-in page; GUI thread. Compiled only into a
+// demo build (RURU_DEMO).
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QSocketNotifier>
+#include <QString>
+#include <QTimer>
+#include <QUrl>
+
+namespace DemoRun {
+
+// Before the first connection: the simulator's certificate authority beside the system's for
+// Qt's TLS, and its key in place of the built-in edge-list signing key.
+void prepare();
+// The simulator's platform origin, else the fallback.
+QUrl platformBaseUrl(const QUrl &fallback);
+
+} // namespace DemoRun
+
+// Signs a line in once the window shows "loginPage", with the user name and password of the
+// file RURU_DEMO_SIGN_IN names (two lines, read once, then removed): through the page's
+// "usernameField", "passwordField" and "connectButton" when it has them, else through the sign-in
+// page's own invokable, the one its Connect button calls. For the launcher's scripted runs.
+class DemoSignIn : public QObject {
+    Q_OBJECT
+
+public:
+    // Started only when the variable names a readable file; parented to the application.
+    static void startIfAsked(QQmlEngine *engine, QQuickWindow *window, QObject *parent);
+
+private:
+    DemoSignIn(const QString &user, const QString &password, QQmlEngine *engine, QQuickWindow *window,
+               QObject *parent);
+    void tick();
+    bool signInThroughFields(QObject *page);
+
+    QString m_user;
+    QString m_password;
+    QPointer<QQmlEngine> m_engine;
+    QPointer<QQuickWindow> m_window;
+    QTimer m_timer;
+};
+
+// Reads the commands a later start would hand over ("call sip-address=...") from the FIFO
+// RURU_DEMO_COMMANDS names, one a line, and runs each as such a hand-over: a test instance takes
+// none from a later start, and the launcher drives its demo instance this way.
+class DemoCommands : public QObject {
+    Q_OBJECT
+
+public:
+    // Started only when the variable names a FIFO; parented to the application.
+    static void startIfAsked(QObject *parent);
+
+private:
+    DemoCommands(int fd, QObject *parent);
+    ~DemoCommands() override;
+    void readLines();
+
+    int m_fd;
+    QByteArray m_pending;
+    QSocketNotifier m_notifier;
+};

@@ -1,0 +1,159 @@
+// Requests of a call's dialog against sipp on loopback, which challenges them and checks the
+// answers with its own digest code: a hold first refused with 491 goes again, its re-INVITE
+// answers a 401 and its ACK carries the same credentials (RFC 3261 section 13.2.2.4), and the
+// BYE answers a 407.
+#include "sdk/Factory.h"
+#include "sdk/engine/libre/LibreEngineOptions.h"
+#include "tests/support/RealEngineConfig.h"
+#include "tests/support/SippPeer.h"
+#include "tests/support/TestCertificates.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace tavrel;
+using namespace Qt::StringLiterals;
+
+namespace {
+QString echoed(const QString &status, const QString &extra = {}) {
+    return u"  <send><![CDATA[\nSIP/2.0 "_s + status + u"\n[last_Via:]\n[last_From:]\n[last_To:]\n[last_Call-ID:]\n[last_CSeq:]\n"_s +
+           extra + u"Content-Length: 0\n\n]]></send>\n"_s;
+}
+
+QString answered(const QString &direction) {
+    return uR"(  <send retrans="500"><![CDATA[
+SIP/2.0 200 OK
+[last_Via:]
+[last_From:]
+[last_To:]
+[last_Call-ID:]
+[last_CSeq:]
+Contact: <sip:sipp@[local_ip]:[local_port];transport=[transport]>
+Content-Type: application/sdp
+Content-Length: [len]
+
+v=0
+o=user1 53655765 2353687637 IN IP[local_ip_type] [local_ip]
+s=-
+c=IN IP[media_ip_type] [media_ip]
+t=0 0
+m=audio [media_port] RTP/AVP 0
+a=rtpmap:0 PCMU/8000
+a=)"_s + direction + u"\n]]></send>\n"_s;
+}
+
+// A call stops as failed unless the variable is true.
+QString failUnless(const QString &variable) {
+    return u"  <nop condexec=\""_s + variable +
+           u"\" condexec_inverse=\"true\"><action><exec int_cmd=\"stop_call\"/></action></nop>\n"_s;
+}
+
+// The callee: answers, refuses the first re-INVITE with 491 (its own crossed it), challenges the
+// second with 401 and accepts the answered one, wants that answer again in the ACK, challenges
+// the BYE with 407 and accepts the answered one.
+QString challengingScenario() {
+    const QString challenge401 =
+        u"WWW-Authenticate: Digest realm=\"sipp.example\", nonce=\"8f2bd1c7a0e3\", algorithm=MD5\n"_s;
+    const QString challenge407 =
+        u"Proxy-Authenticate: Digest realm=\"sipp.example\", nonce=\"33ac91f0d7b2\", algorithm=MD5\n"_s;
+    return uR"(<?xml version="1.0" encoding="ISO-8859-1" ?>
+<scenario name="challenging callee">
+  <recv request="INVITE" crlf="true"/>
+)"_s + echoed(u"180 Ringing"_s) +
+           answered(u"sendrecv"_s).replace(u"[last_To:]\n"_s, u"[last_To:];tag=[pid]SIPpTag01[call_number]\n"_s) +
+           uR"(  <recv request="ACK"/>
+  <recv request="INVITE"/>
+)"_s + echoed(u"491 Request Pending"_s) +
+           uR"(  <recv request="ACK"/>
+  <recv request="INVITE"/>
+)"_s + echoed(u"401 Unauthorized"_s, challenge401) +
+           uR"(  <recv request="ACK"/>
+  <recv request="INVITE">
+    <action>
+      <verifyauth assign_to="reinvite_ok" username="alice" password="alicepw1"/>
+    </action>
+  </recv>
+)"_s + failUnless(u"reinvite_ok"_s) +
+           answered(u"recvonly"_s) + uR"(  <recv request="ACK">
+    <action>
+      <ereg regexp="Digest .*nonce=.8f2bd1c7a0e3" search_in="hdr" header="Authorization:" check_it="true" assign_to="credentials_seen"/>
+    </action>
+  </recv>
+)"_s +
+           uR"(  <recv request="BYE"/>
+)"_s + echoed(u"407 Proxy Authentication Required"_s, challenge407) +
+           uR"(  <recv request="BYE">
+    <action>
+      <ereg regexp="Digest .*realm=.sipp.example" search_in="hdr" header="Proxy-Authorization:" check_it="true" assign_to="credentials_seen"/>
+    </action>
+  </recv>
+)"_s + echoed(u"200 OK"_s) +
+           u"</scenario>\n"_s;
+}
+} // namespace
+
+class TestLibreDialogChallenges : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void challengedHoldAndHangUp();
+
+private:
+    QTemporaryDir m_folder;
+    TestCertificates m_certificates;
+};
+
+void TestLibreDialogChallenges::initTestCase() {
+    QVERIFY(m_folder.isValid());
+    QVERIFY2(m_certificates.make(m_folder.path()), qPrintable(m_certificates.error()));
+}
+
+void TestLibreDialogChallenges::challengedHoldAndHangUp() {
+    SippPeer sipp;
+    const QString folder = m_folder.path() + u"/sipp-challenges"_s;
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY2(sipp.start(folder, challengingScenario()), qPrintable(sipp.error()));
+    LibreEngineOptions options;
+    options.bindAddress = "127.0.0.1";
+    options.udpPort = -1;
+    auto engine = createLibreEngine(options);
+    QVERIFY(engine);
+    auto core = Core::create(realEngineConfig(m_certificates.caFile()), std::move(engine));
+    QCOMPARE(core->start(), 0);
+    auto params = core->createAccountParams();
+    params->setIdentityAddress(Address::parse("sip:alice@127.0.0.1"));
+    params->enableRegister(false);
+    core->addAuthInfo(Factory::get()->createAuthInfo("alice", "", "alicepw1", "", "", "127.0.0.1"));
+    auto account = core->createAccount(params);
+    QCOMPARE(core->addAccount(account), 0);
+    core->setDefaultAccount(account);
+    auto iterated = [&](auto condition) {
+        return QTest::qWaitFor(
+            [&] {
+                core->iterate();
+                return condition();
+            },
+            30000);
+    };
+
+    auto call = core->inviteAddress(Address::parse("sip:bob@127.0.0.1:" + std::to_string(sipp.port())));
+    QVERIFY(call);
+    QVERIFY(iterated([&] { return call->getState() == Call::State::StreamsRunning; }));
+    QCOMPARE(call->pause(), 0);
+    QVERIFY2(iterated([&] { return call->getState() == Call::State::Paused || call->isEnded(); }),
+             qPrintable(sipp.messages()));
+    QCOMPARE(call->getState(), Call::State::Paused);
+    QCOMPARE(call->terminate(), 0);
+    // The BYE's challenge reaches the ended call, which answers it.
+    QVERIFY(iterated([&] { return !sipp.isRunning(); }));
+    QVERIFY2(sipp.finishedWithSuccess(), qPrintable(sipp.output() + sipp.messages()));
+    const QString messages = sipp.messages();
+    QVERIFY(messages.contains(u"a=sendonly"_s));
+    core->stop();
+    core->iterate();
+}
+
+QTEST_GUILESS_MAIN(TestLibreDialogChallenges)
+#include "tst_LibreDialogChallenges.moc"

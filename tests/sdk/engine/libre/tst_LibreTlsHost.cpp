@@ -1,0 +1,178 @@
+// The real engine's TLS connections against TLS servers on loopback: the host a certificate
+// must name is the one of the connection being made (RFC 5922 section 7.2), never another host
+// contacted before; and log lines written while libre's lock is held reach listeners on the
+// SDK thread.
+#include "sdk/LoggingService.h"
+#include "sdk/TlsCertificateCheck.h"
+#include "sdk/engine/Engine.h"
+#include "sdk/engine/libre/LibreEngineOptions.h"
+#include "tests/support/TestCertificates.h"
+
+#include <QFile>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
+using namespace tavrel;
+using namespace Qt::StringLiterals;
+
+namespace {
+// A TLS server with a certificate of the test CA; it keeps what its clients sent, as text.
+class TlsServer : public QObject {
+public:
+    bool listen(const QString &address, const QString &chain, const QString &key) {
+        QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+        QFile chainFile(chain), keyFile(key);
+        if (!chainFile.open(QIODevice::ReadOnly) || !keyFile.open(QIODevice::ReadOnly))
+            return false;
+        const auto certificates = QSslCertificate::fromData(chainFile.readAll(), QSsl::Pem);
+        if (certificates.isEmpty())
+            return false;
+        configuration.setLocalCertificateChain(certificates);
+        configuration.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Ec));
+        configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
+        m_server.setSslConfiguration(configuration);
+        QObject::connect(&m_server, &QTcpServer::pendingConnectionAvailable, this, [this] {
+            while (auto *socket = m_server.nextPendingConnection()) {
+                socket->setParent(this);
+                QObject::connect(socket, &QIODevice::readyRead, this, [this, socket] { m_received += socket->readAll(); });
+            }
+        });
+        return m_server.listen(QHostAddress(address), 0);
+    }
+    quint16 port() const { return m_server.serverPort(); }
+    QByteArray received() const { return m_received; }
+
+private:
+    QSslServer m_server;
+    QByteArray m_received;
+};
+
+// The threads mirello lines were written on, and the lines.
+struct ThreadJournal : LoggingServiceListener {
+    void onLogMessageWritten(const std::shared_ptr<LoggingService> &, const std::string &domain, LogLevel,
+                             const std::string &message) override {
+        if (domain != Engine::kLogDomain)
+            return;
+        std::lock_guard lock(mutex);
+        lines.push_back({std::this_thread::get_id(), message});
+    }
+    bool wrote(const std::string &part) {
+        std::lock_guard lock(mutex);
+        return std::any_of(lines.begin(), lines.end(), [&](const auto &line) { return line.second.find(part) != std::string::npos; });
+    }
+    std::mutex mutex;
+    std::vector<std::pair<std::thread::id, std::string>> lines;
+};
+
+SipMessage options(const std::string &target) {
+    SipMessage request = SipMessage::request("OPTIONS", target);
+    request.addHeader("Via", "SIP/2.0/TLS 127.0.0.1;branch=z9hG4bK" + std::to_string(std::rand()));
+    request.addHeader("Max-Forwards", "70");
+    request.addHeader("From", "<sip:alice@127.0.0.1>;tag=1928301774");
+    request.addHeader("To", "<" + target + ">");
+    request.addHeader("Call-ID", "tls-host-" + std::to_string(std::rand()));
+    request.addHeader("CSeq", "1 OPTIONS");
+    return request;
+}
+} // namespace
+
+class TestLibreTlsHost : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void certificateMustNameTheHostOfItsConnection();
+
+private:
+    QTemporaryDir m_folder;
+    TestCertificates m_certificates;
+};
+
+void TestLibreTlsHost::initTestCase() {
+    QVERIFY(m_folder.isValid());
+    QVERIFY2(m_certificates.make(m_folder.path()), qPrintable(m_certificates.error()));
+}
+
+void TestLibreTlsHost::cleanup() {
+    TlsCertificateCheck::install({});
+}
+
+// The server at 127.0.0.2 shows a valid certificate of the trusted CA, but one for 127.0.0.1
+// (and localhost): another host, which the engine contacted first. It must be refused, reported
+// to the check under its own host, and hear nothing; the refusal is logged on the SDK thread.
+void TestLibreTlsHost::certificateMustNameTheHostOfItsConnection() {
+    TlsServer legitimate, impostor;
+    QVERIFY(legitimate.listen(u"127.0.0.1"_s, m_certificates.serverChain(), m_certificates.serverKey()));
+    QVERIFY(impostor.listen(u"127.0.0.2"_s, m_certificates.serverChain(), m_certificates.serverKey()));
+
+    std::mutex mutex;
+    std::vector<TlsPeer> seen;
+    TlsCertificateCheck::install([&](const TlsPeer &peer) {
+        std::lock_guard lock(mutex);
+        seen.push_back(peer);
+        return peer.chainVerified && peer.hostNameMatches;
+    });
+    auto journal = std::make_shared<ThreadJournal>();
+    LoggingService::get()->setLogLevel(LogLevel::Debug);
+    LoggingService::get()->addListener(journal);
+
+    LibreEngineOptions engineOptions;
+    engineOptions.bindAddress = "127.0.0.1";
+    engineOptions.tlsPort = -1;
+    engineOptions.caFile = m_certificates.caFile().toStdString();
+    auto engine = createLibreEngine(engineOptions);
+    QVERIFY(engine);
+    std::vector<EngineEvent> events;
+    auto failed = [&](const std::string &callId) {
+        engine->poll(events);
+        return std::any_of(events.begin(), events.end(), [&](const EngineEvent &event) {
+            const auto *failure = std::get_if<RequestFailed>(&event);
+            return failure && failure->request.callId() == callId;
+        });
+    };
+
+    const SipMessage first = options("sip:127.0.0.1:" + std::to_string(legitimate.port()) + ";transport=tls");
+    engine->sendRequest(first);
+    QTRY_VERIFY_WITH_TIMEOUT(legitimate.received().startsWith("OPTIONS "), 10000);
+
+    const SipMessage second = options("sip:127.0.0.2:" + std::to_string(impostor.port()) + ";transport=tls");
+    engine->sendRequest(second);
+    QTRY_VERIFY_WITH_TIMEOUT(failed(second.callId()), 10000);
+    QTest::qWait(200);
+    QVERIFY2(impostor.received().isEmpty(), impostor.received().constData());
+    QVERIFY(!failed(first.callId()));
+    {
+        std::lock_guard lock(mutex);
+        QVERIFY(seen.size() >= 2);
+        QCOMPARE(QString::fromStdString(seen.front().host), u"127.0.0.1"_s);
+        QVERIFY(seen.front().hostNameMatches);
+        QCOMPARE(QString::fromStdString(seen.back().host), u"127.0.0.2"_s);
+        QCOMPARE(seen.back().port, int(impostor.port()));
+        QVERIFY(seen.back().chainVerified);
+        QVERIFY(!seen.back().hostNameMatches);
+    }
+
+    // Every line reached the listeners on this thread, the refusal among them: a listener may
+    // call the SDK without waiting for libre's lock.
+    engine->poll(events);
+    QVERIFY(journal->wrote("certificate refused for 127.0.0.2"));
+    {
+        std::lock_guard lock(journal->mutex);
+        for (const auto &[thread, line] : journal->lines)
+            QVERIFY2(thread == std::this_thread::get_id(), line.c_str());
+    }
+    engine.reset();
+    LoggingService::get()->removeListener(journal);
+}
+
+QTEST_GUILESS_MAIN(TestLibreTlsHost)
+#include "tst_LibreTlsHost.moc"

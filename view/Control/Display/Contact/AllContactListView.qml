@@ -1,0 +1,42 @@
+import QtQuick
+import Tavrel
+
+// PLACEHOLDER of the contact-search result list: it takes the search settings and the text, and
+// lists nothing until the contact search is shown here. searchedText tells which text its rows
+// answer, so that no one acts on the rows of an earlier search.
+Item {
+    id: root
+
+    property bool showInitials: true
+    property bool showContactMenu: true
+    property bool showActions: false
+    property bool showFavorites: true
+    property bool selectionEnabled: true
+    property bool searchOnEmpty: false
+    property real itemsRightMargin: 0
+    property real sectionsPixelSize: Typography.p2.pixelSize
+    property int sectionsWeight: Typography.p2.weight
+    property real sectionsSpacing: 0
+    property string searchBarText: ""
+    readonly property string searchedText: ""
+    readonly property bool haveContacts: false
+    readonly property real contentHeight: emptyText.implicitHeight
+
+    signal contactSelected(var contact)
+
+    function getFirstContact(): var {
+        return null
+    }
+
+    implicitHeight: contentHeight
+
+    Text {
+        id: emptyText
+
+        objectName: "noContactFound"
+        width: parent.width
+        text: "No contact found"
+        color: DefaultStyle.textSecondary
+        font.pixelSize: Typography.p1.pixelSize
+    }
+}

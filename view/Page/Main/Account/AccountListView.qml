@@ -1,0 +1,110 @@
+import QtQuick
+import QtQuick.Dialogs
+import QtQuick.Layouts
+import Qt.labs.platform as Platform
+import SettingsCpp
+import UtilsCpp
+import Tavrel
+import "qrc:/qt/qml/Tavrel/view/Control/Tool/Helper/utils.js" as Utils
+import "qrc:/qt/qml/Tavrel/view/Style/buttonStyle.js" as ButtonStyle
+
+// The account list of the main layout's avatar popup: one row per line, the default one
+// selected; a click makes a line the default, its avatar takes a new picture, its settings
+// button asks the host to edit it; the last entry adds an account while the limit allows.
+FocusScope {
+    id: root
+
+    required property var getPreviousItem
+    required property var getNextItem
+    property var popupId: null
+    readonly property real childrenWidth: Utils.getSizeWithScreenRatio(517)
+    readonly property alias accounts: accountProxy
+
+    signal addAccountRequest()
+    signal editAccount(var account)
+
+    // Up and Down go to the popup button's previous and next shown entry, around the ends.
+    function moveFrom(entry: Item, event: var): void {
+        let index = -1
+        for (let i = 0; i < entries.children.length; ++i) {
+            if (entries.children[i] === entry)
+                index = i
+        }
+        const target = event.key === Qt.Key_Up ? getPreviousItem(index) : getNextItem(index)
+        if (target) {
+            target.forceActiveFocus(event.key === Qt.Key_Up ? Qt.BacktabFocusReason : Qt.TabFocusReason)
+            event.accepted = true
+        }
+    }
+
+    implicitWidth: entries.implicitWidth
+    implicitHeight: entries.implicitHeight
+
+    AccountProxy {
+        id: accountProxy
+    }
+
+    ColumnLayout {
+        id: entries
+
+        anchors.fill: parent
+        spacing: Utils.getSizeWithScreenRatio(16)
+
+        Repeater {
+            model: accountProxy
+
+            delegate: Contact {
+                id: row
+
+                required property var modelData
+
+                objectName: "accountRow"
+                account: modelData
+                isSelected: accountProxy.defaultAccount !== null && modelData !== null
+                            && accountProxy.defaultAccount.core === modelData.core
+                hoverEnabled: true
+                style: ButtonStyle.whiteSelected
+                Layout.preferredWidth: root.childrenWidth
+                Layout.bottomMargin: 5 - entries.spacing
+                Keys.onUpPressed: event => root.moveFrom(row, event)
+                Keys.onDownPressed: event => root.moveFrom(row, event)
+                onBackgroundClicked: modelData.core.lSetDefaultAccount()
+                onAvatarClicked: pictureDialog.open()
+                onEdit: root.editAccount(modelData)
+
+                FileDialog {
+                    id: pictureDialog
+
+                    fileMode: FileDialog.OpenFile
+                    currentFolder: Platform.StandardPaths.standardLocations(Platform.StandardPaths.PicturesLocation)[0] ?? ""
+                    onAccepted: {
+                        const uri = UtilsCpp.createAvatar(selectedFile)
+                        if (uri !== "")
+                            row.modelData.core.pictureUri = uri
+                    }
+                }
+            }
+        }
+        HorizontalBar {
+            objectName: "addAccountSeparator"
+            visible: addAccountButton.visible
+            color: DefaultStyle.main2_300
+            Layout.fillWidth: true
+        }
+        IconLabelButton {
+            id: addAccountButton
+
+            objectName: "addAccountEntry"
+            visible: SettingsCpp.maxAccount === 0 || SettingsCpp.maxAccount > accountProxy.count
+            text: Utils.textOr(qsTr("add_an_account"), "add_an_account", "Add an account")
+            icon.source: AppIcons.plusCircle
+            icon.width: Utils.getSizeWithScreenRatio(32)
+            icon.height: Utils.getSizeWithScreenRatio(32)
+            Layout.fillWidth: true
+            Accessible.name: text
+            Keys.onUpPressed: event => root.moveFrom(addAccountButton, event)
+            Keys.onDownPressed: event => root.moveFrom(addAccountButton, event)
+            onClicked: root.addAccountRequest()
+        }
+    }
+}

@@ -100,9 +100,17 @@ std::string Call::localSdp(MediaDirection audioDirection) {
         sdp.encryption = MediaEncryption::None;
     }
     if (sdp.encryption == MediaEncryption::SRTP) {
-        const std::string suite = wish.srtpSuites.empty() ? sdp.cryptoSuite : wish.srtpSuites.front();
-        sdp.cryptoSuite = suite;
-        sdp.cryptoKey = wish.cryptoSuite == suite && !wish.cryptoKey.empty() ? wish.cryptoKey : Sdp::newCryptoKey(suite);
+        // A new offer in the call keeps the line of our last description (its tag, suite and
+        // key: the stream keeps its contexts); the first one takes our preferred suite.
+        const Sdp previous = Sdp::parse(m_localSdp);
+        if (previous.encryption == MediaEncryption::SRTP && !previous.cryptos.empty()) {
+            Sdp::Crypto kept = previous.cryptos.front();
+            kept.lifetime.clear();
+            sdp.cryptos = {kept};
+        } else {
+            sdp.cryptoSuite = wish.srtpSuites.empty() ? sdp.cryptoSuite : wish.srtpSuites.front();
+            sdp.cryptoKey = Sdp::newCryptoKey(sdp.cryptoSuite);
+        }
     }
     const std::string text = m_origin.stamp(sdp.toString());
     publishLocalSdp(text);

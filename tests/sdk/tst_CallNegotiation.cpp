@@ -130,6 +130,13 @@ void TestCallNegotiation::answersPeerOffers() {
     QCOMPARE(answer.filter(QRegularExpression("^m=")), mediaLines);
     QVERIFY2(!answer.filter(QRegularExpression(line)).isEmpty(), qPrintable(answer.join('\n')));
     QCOMPARE(call->getCurrentParams()->getMediaEncryption(), shown);
+    if (srtp) {
+        // Our next offer in the call keeps the SDES line we answered with, key and all.
+        QCOMPARE(call->pause(), 0);
+        bench.core->iterate();
+        const QStringList reoffer = linesOf(bob->invites().back().body());
+        QCOMPARE(reoffer.filter(QRegularExpression("^a=crypto:")), answer.filter(QRegularExpression("^a=crypto:")));
+    }
 }
 
 // While we hold, the peer's refresh re-INVITE (sendrecv, as a session timer sends it) is

@@ -22,6 +22,7 @@
 #include <QtEndian>
 
 using namespace tavrel;
+Q_DECLARE_METATYPE(MediaEncryption)
 
 class TestLibreNegotiation : public QObject {
     Q_OBJECT
@@ -34,6 +35,8 @@ private slots:
     void telephoneEventDurations_data();
     void telephoneEventDurations();
     void rtpOnlyFromThePeer();
+    void encryptionNotRunIsNotOffered_data();
+    void encryptionNotRunIsNotOffered();
 
 private:
     std::shared_ptr<Core> makeCore();
@@ -347,6 +350,38 @@ void TestLibreNegotiation::rtpOnlyFromThePeer() {
     send(stranger, 0x2222, 10);
     QTest::qWait(500);
     QCOMPARE(counters(call).packetsReceived, before);
+    QCOMPARE(call->terminate(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(reached(Call::State::Released), 30000);
+    QVERIFY2(sipp.finishedWithSuccess(), qPrintable(sipp.output()));
+}
+
+void TestLibreNegotiation::encryptionNotRunIsNotOffered_data() {
+    QTest::addColumn<MediaEncryption>("asked");
+    QTest::newRow("DTLS") << MediaEncryption::DTLS;
+    QTest::newRow("ZRTP") << MediaEncryption::ZRTP;
+}
+
+// The engine runs neither DTLS-SRTP nor ZRTP: a call asking for them offers no fingerprint or
+// hash with nothing behind it, and shows the encryption it runs, none.
+void TestLibreNegotiation::encryptionNotRunIsNotOffered() {
+    QFETCH(MediaEncryption, asked);
+    QUdpSocket far;
+    QVERIFY(far.bind(QHostAddress::LocalHost, 0));
+    const QString folder = m_folder.path() + u"/unrun-"_s + QString::fromLatin1(QTest::currentDataTag());
+    QVERIFY(QDir().mkpath(folder));
+    SippPeer sipp;
+    QVERIFY2(sipp.start(folder, answeringScenario(u"m=audio %1 RTP/AVP 0"_s.arg(far.localPort()))), qPrintable(sipp.error()));
+    auto params = m_core->createCallParams(nullptr);
+    params->setMediaEncryption(asked);
+    auto call = m_core->inviteAddressWithParams(Address::parse("sip:bob@127.0.0.1:" + std::to_string(sipp.port())), params);
+    QVERIFY(call);
+    QTRY_VERIFY_WITH_TIMEOUT(reached(Call::State::StreamsRunning), 30000);
+    const QString messages = sipp.messages();
+    const QString offer = messages.left(messages.indexOf(u"SIP/2.0 200"_s));
+    QVERIFY2(offer.contains(u"m=audio"_s), qPrintable(messages));
+    for (const auto &attribute : {u"a=fingerprint"_s, u"a=setup"_s, u"a=zrtp-hash"_s, u"UDP/TLS/RTP/SAVP"_s})
+        QVERIFY2(!offer.contains(attribute), qPrintable(offer));
+    QCOMPARE(call->getCurrentParams()->getMediaEncryption(), MediaEncryption::None);
     QCOMPARE(call->terminate(), 0);
     QTRY_VERIFY_WITH_TIMEOUT(reached(Call::State::Released), 30000);
     QVERIFY2(sipp.finishedWithSuccess(), qPrintable(sipp.output()));

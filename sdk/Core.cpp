@@ -13,6 +13,8 @@
 #include "sdk/engine/RandomToken.h"
 #include "sdk/engine/SipCapabilities.h"
 #include "sdk/engine/Sdp.h"
+#include "sdk/engine/RandomToken.h"
+#include "sdk/engine/SdpAnswer.h"
 #include "sdk/engine/SimulatedEngine.h"
 #include "sdk/media/MediaFactory.h"
 #include "sdk/engine/SoundDeviceSource.h"
@@ -861,6 +863,19 @@ bool Core::handleCallEvent(EngineEvent &event) {
                 LoggingService::get()->write("tavrel", LogLevel::Warning,
                                              "Incoming call refused: media encryption required, offer without SRTP");
                 InviteSession::refuse(*m_engine, message, 488);
+                return true;
+            }
+        }
+        // An offer of which nothing can be taken (no common codec, no profile we run, no
+        // address) is refused before it rings: 488 with a Warning telling why (RFC 3264 section 6).
+        if (!message.body().empty()) {
+            const SdpAnswer answer = SdpAnswer::build(message.body(), Call::coreWish(self, *createCallParams(nullptr)));
+            if (answer.code != 200) {
+                LoggingService::get()->write("tavrel", LogLevel::Warning, "Incoming call refused: " + answer.warning);
+                SipMessage refusal = SipMessage::response(message, answer.code, InviteSession::reasonPhrase(answer.code),
+                                                          randomHex(10));
+                refusal.addHeader("Warning", answer.warning);
+                m_engine->sendResponse(refusal);
                 return true;
             }
         }

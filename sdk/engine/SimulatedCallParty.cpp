@@ -60,6 +60,8 @@ std::vector<SipMessage> SimulatedCallParty::invites() const {
 }
 
 std::string SimulatedCallParty::answerSdp(const std::string &offerText) const {
+    if (!m_script.answerSdp.empty())
+        return m_script.answerSdp;
     const Sdp offer = Sdp::parse(offerText);
     Sdp answer;
     answer.audio = offer.audio;
@@ -281,6 +283,7 @@ void SimulatedCallParty::handleResponse(const SipMessage &response, int64_t nowM
     }
     if (response.cseqMethod() != "INVITE" || response.statusCode() < 200)
         return;
+    m_lastInviteAnswer = response;
     if (dialog->clientInitiated || response.cseqNumber() != 1)
         m_lastReInviteAnswer = response.statusCode();
     if (!dialog->clientInitiated && response.cseqNumber() == 1) {
@@ -373,7 +376,7 @@ void SimulatedCallParty::sendOffer(Dialog &dialog, const std::string &method, Me
     sdp.telephoneEvent = m_script.telephoneEvent;
     sdp.audioDirection = audioDirection;
     request.addHeader("Content-Type", "application/sdp");
-    request.setBody(sdp.toString());
+    request.setBody(m_script.offerSdp.empty() ? sdp.toString() : m_script.offerSdp);
     toClient(request);
 }
 
@@ -448,7 +451,7 @@ std::string SimulatedCallParty::call(const std::string &user, const std::string 
     sdp.telephoneEvent = m_script.telephoneEvent;
     sdp.audioDirection = m_script.audioDirection;
     invite.addHeader("Content-Type", "application/sdp");
-    invite.setBody(sdp.toString());
+    invite.setBody(m_script.offerSdp.empty() ? sdp.toString() : m_script.offerSdp);
     d.invite = invite;
     m_dialogs.push_back(d);
     toClient(invite);

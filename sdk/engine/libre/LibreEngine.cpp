@@ -9,6 +9,7 @@
 #include "sdk/engine/libre/LibreMediaStream.h"
 #include "sdk/engine/RequestCheck.h"
 #include "sdk/engine/Sdp.h"
+#include "sdk/engine/libre/LibreSrtp.h"
 #include "sdk/engine/WireContact.h"
 #include "sdk/engine/audio/AudioCodec.h"
 #include "sdk/engine/libre/LibreTls.h"
@@ -736,6 +737,18 @@ void LibreEngine::poll(std::vector<EngineEvent> &events) {
 } // namespace tavrel
 
 namespace tavrel {
+
+bool LibreEngine::runsEncryption(MediaEncryption encryption) const {
+    return encryption == MediaEncryption::None || encryption == MediaEncryption::SRTP;
+}
+
+std::vector<std::string> LibreEngine::srtpSuites() const {
+    return LibreSrtp::suites();
+}
+
+bool LibreEngine::runsCodec(const std::string &codec) const {
+    return AudioCodec::isSupported(codec);
+}
 
 int LibreEngine::openMedia(const std::string &callId) {
     int port = 0;

@@ -41,4 +41,15 @@ std::string requestDefect(const SipMessage &request) {
     return {};
 }
 
+std::string framingDefect(const std::string &declaredLength, size_t bodyBytes) {
+    if (declaredLength.empty())
+        return {};
+    if (!numberAtMost(declaredLength, 0xffffffffULL))
+        return "Bad Content-Length";
+    // Fewer bytes than declared: the rest of the message is lost, its body cannot be read.
+    if (std::stoull(declaredLength) > bodyBytes)
+        return "Content-Length Beyond Message";
+    return {};
+}
+
 } // namespace tavrel

@@ -14,4 +14,10 @@ namespace tavrel {
 // whoever has to read it: an INVITE's, by the call it would open.)
 std::string requestDefect(const SipMessage &request);
 
+// What is wrong with a message's framing on a datagram (RFC 3261 sections 18.3 and 20.14): a
+// Content-Length that is not a decimal count, or one larger than the bytes that came after the
+// headers. The reason phrase of the 400 that refuses it (a response is dropped); empty when the
+// declared length fits. No Content-Length declares the rest of the datagram.
+std::string framingDefect(const std::string &declaredLength, size_t bodyBytes);
+
 } // namespace tavrel

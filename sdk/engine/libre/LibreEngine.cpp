@@ -147,8 +147,13 @@ std::optional<SipMessage> toMessage(const struct sip_msg *msg) {
             return std::nullopt;
         message->addHeader(name, unfolded(header->val));
     }
-    if (msg->mb)
-        message->setBody(std::string(reinterpret_cast<const char *>(mbuf_buf(msg->mb)), mbuf_get_left(msg->mb)));
+    if (msg->mb) {
+        // Bytes of a datagram past the declared length are not the body (RFC 3261 section 18.3).
+        size_t length = mbuf_get_left(msg->mb);
+        if (pl_isset(&msg->clen))
+            length = std::min<size_t>(length, pl_u32(&msg->clen));
+        message->setBody(std::string(reinterpret_cast<const char *>(mbuf_buf(msg->mb)), length));
+    }
     return message;
 }
 
@@ -186,6 +191,14 @@ std::string printed(const struct sa *address) {
 struct LibreEngineCallbacks {
     static bool onRequest(const struct sip_msg *msg, void *arg) {
         auto *engine = static_cast<LibreEngine *>(arg);
+        // Framing first: a message whose length lies is refused as malformed before any part
+        // of it (its body least of all) is weighed.
+        const size_t bodyBytes = msg->mb ? mbuf_get_left(msg->mb) : 0;
+        if (const std::string defect = framingDefect(text(msg->clen), bodyBytes); !defect.empty()) {
+            if (pl_strcmp(&msg->met, "ACK") != 0)
+                sip_reply(engine->m_sip.get(), msg, 400, defect.c_str());
+            return true;
+        }
         const auto message = toMessage(msg);
         if (!message) {
             sip_reply(engine->m_sip.get(), msg, 400, "Bad Request");

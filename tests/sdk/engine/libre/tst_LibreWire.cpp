@@ -632,7 +632,8 @@ Content-Length: 0
 Content-Type: application/sdp
 
 )"_s << -1;
-    // 3.1.2.2: a Content-Length larger than the message (invalid over UDP).
+    // 3.1.2.2: a Content-Length larger than the message (invalid over UDP): refused as malformed
+    // before its offer is read.
     QTest::newRow("clerr") << uR"(INVITE sip:user@{engine} SIP/2.0
 Max-Forwards: 80
 To: sip:j.user@example.com
@@ -645,8 +646,8 @@ Content-Type: application/sdp
 Content-Length: 9999
 
 v=0
-)"_s << -1;
-    // 3.1.2.3: a negative Content-Length (invalid).
+)"_s << 400;
+    // 3.1.2.3: a negative Content-Length (invalid): refused as malformed.
     QTest::newRow("ncl") << uR"(INVITE sip:user@{engine} SIP/2.0
 Max-Forwards: 254
 To: sip:j.user@example.com
@@ -659,7 +660,7 @@ Content-Type: application/sdp
 Content-Length: -999
 
 v=0
-)"_s << -1;
+)"_s << 400;
     // 3.1.2.4: huge numbers in Max-Forwards, CSeq and Content-Length (invalid).
     QTest::newRow("scalar02") << uR"(REGISTER sip:{engine} SIP/2.0
 Via: SIP/2.0/UDP {peer};branch=z9hG4bKsdf8

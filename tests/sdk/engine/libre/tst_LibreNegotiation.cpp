@@ -171,7 +171,8 @@ void TestLibreNegotiation::srtpSuiteChosenFromSeveral() {
 }
 
 // We hold (sendonly); sipp then refreshes the session with a sendrecv re-INVITE, as a session
-// timer does. Our answer stays sendonly and what sipp echoes is still not played.
+// timer does (our 100 Trying may come before the 200). Our answer stays sendonly and what sipp
+// echoes is still not played.
 void TestLibreNegotiation::holdKeptThroughPeerRefresh() {
     const QString folder = m_folder.path() + u"/hold-refresh"_s;
     QVERIFY(QDir().mkpath(folder));
@@ -211,6 +212,7 @@ Content-Type: application/sdp
 Content-Length: [len]
 
 )"_s + sdp.arg(3).arg(u"sendrecv"_s) + uR"(]]></send>
+  <recv response="100" optional="true"/>
   <recv response="200"/>
   <send><![CDATA[
 ACK [$contact] SIP/2.0

@@ -644,7 +644,8 @@ void TestLibreMedia::srtpRequiredRefusedByClearPeer() {
 
 // One packet in ten lost each way the relay can see: we measure a tenth of the echoes
 // missing, the relay's reports tell a tenth of ours lost, the round trip comes out of the
-// reports' timing, and the quality score drops from a clean call's.
+// reports' timing, the quality score drops from a clean call's, and the bandwidth figures
+// agree with the packets the stream counted.
 void TestLibreMedia::statisticsUnderLoss() {
     const QString folder = m_folder.path() + u"/loss"_s;
     QVERIFY(QDir().mkpath(folder));
@@ -672,14 +673,54 @@ void TestLibreMedia::statisticsUnderLoss() {
     QVERIFY2(receiverLoss > 5.0f && receiverLoss < 15.0f, qPrintable(QString::number(receiverLoss)));
     QVERIFY2(stats->lastRoundTrip >= 0.045f && stats->lastRoundTrip < 10.0f, qPrintable(QString::number(stats->lastRoundTrip)));
     QCOMPARE(stats->last, call->getAudioStats());
-    // G.711 at 64 kbit/s plus headers, in 50 packets a second, and a tenth less coming back.
-    QVERIFY2(call->getAudioStats()->getUploadBandwidth() > 70.0f && call->getAudioStats()->getUploadBandwidth() < 90.0f,
-             qPrintable(QString::number(call->getAudioStats()->getUploadBandwidth())));
-    QVERIFY(call->getAudioStats()->getDownloadBandwidth() > 55.0f);
-    QVERIFY(call->getAudioStats()->getJitterBufferSizeMs() >= 20.0f);
-    // A tenth lost scores well below a clean call's 4.41.
-    QVERIFY2(call->getCurrentQuality() > 1.0f && call->getCurrentQuality() < 4.0f,
+    // The playout delay is at least one frame; a loaded machine only makes it deeper.
+    QVERIFY2(call->getAudioStats()->getJitterBufferSizeMs() >= 20.0f,
+             qPrintable(QString::number(call->getAudioStats()->getJitterBufferSizeMs())));
+    // A tenth lost scores well below a clean call's 4.41, whatever the delay; a late or bunched
+    // stream only adds delay, which lowers the score towards the scale's floor of 1.
+    QVERIFY2(call->getCurrentQuality() >= 1.0f && call->getCurrentQuality() < 4.0f,
              qPrintable(QString::number(call->getCurrentQuality())));
+
+    // Each report tells one second's bytes, so its figure moves with however many packets a
+    // loaded machine got out or in during that second (58 and 91 kbit/s were both seen for a
+    // nominal 80). Over several reports in a row, the figures weighted by the time between
+    // them add up to what the stream's counters say went out and came in over the same span,
+    // at 200 bytes a G.711 packet (160 of payload, 40 of IPv4, UDP and RTP headers): a count
+    // without the headers comes out at four fifths, a doubled one at twice, none at nothing.
+    struct Sample {
+        qint64 ms;
+        MediaEngine::Counters counters;
+        float uploadKbps, downloadKbps;
+    };
+    std::vector<Sample> samples;
+    QElapsedTimer clock;
+    clock.start();
+    int seen = stats->reports;
+    QTRY_VERIFY_WITH_TIMEOUT(([&] {
+                                 const auto now = counters(call); // turns the loop: reports arrive
+                                 if (stats->reports != seen) {
+                                     seen = stats->reports;
+                                     samples.push_back({clock.elapsed(), now, stats->last->getUploadBandwidth(),
+                                                        stats->last->getDownloadBandwidth()});
+                                 }
+                                 return samples.size() >= 8;
+                             }()),
+                             60000);
+    constexpr double kPacketKbit = 200 * 8 / 1000.0;
+    double uploadKbit = 0, downloadKbit = 0;
+    for (size_t i = 1; i < samples.size(); ++i) {
+        const double seconds = double(samples[i].ms - samples[i - 1].ms) / 1000.0;
+        uploadKbit += samples[i].uploadKbps * seconds;
+        downloadKbit += samples[i].downloadKbps * seconds;
+    }
+    const double sentKbit = double(samples.back().counters.packetsSent - samples.front().counters.packetsSent) * kPacketKbit;
+    const double receivedKbit =
+        double(samples.back().counters.packetsReceived - samples.front().counters.packetsReceived) * kPacketKbit;
+    QVERIFY(sentKbit > 0 && receivedKbit > 0);
+    QVERIFY2(uploadKbit / sentKbit > 0.88 && uploadKbit / sentKbit < 1.12,
+             qPrintable(u"%1 kbit reported, %2 counted"_s.arg(uploadKbit).arg(sentKbit)));
+    QVERIFY2(downloadKbit / receivedKbit > 0.88 && downloadKbit / receivedKbit < 1.12,
+             qPrintable(u"%1 kbit reported, %2 counted"_s.arg(downloadKbit).arg(receivedKbit)));
 
     call->removeListener(stats);
     QCOMPARE(call->terminate(), 0);

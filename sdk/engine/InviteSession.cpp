@@ -195,8 +195,19 @@ std::string InviteSession::contactUriFor(const SipMessage &request) const {
 }
 
 bool InviteSession::awaitsAnswer(Exchange exchange) const {
-    return std::any_of(m_pending.begin(), m_pending.end(),
-                       [exchange](const auto &pending) { return exchangeOf(pending.second) == exchange; });
+    return std::any_of(m_inFlight.begin(), m_inFlight.end(), [&](const SipMessage &request) {
+        return !isOurInvite(request.method(), request.cseqNumber()) && exchangeOf(request) == exchange;
+    });
+}
+
+bool InviteSession::isOurInvite(const std::string &method, int cseq) const {
+    return method == "INVITE" && m_outgoing && m_invite && cseq == m_invite->cseqNumber();
+}
+
+std::vector<SipMessage>::iterator InviteSession::inFlight(const std::string &method, int cseq) {
+    return std::find_if(m_inFlight.begin(), m_inFlight.end(), [&](const SipMessage &request) {
+        return request.cseqNumber() == cseq && request.method() == method;
+    });
 }
 
 void InviteSession::notePeerAllow(const SipMessage &message) {
@@ -341,19 +352,18 @@ bool InviteSession::answerChallenge(const SipMessage &response, const ChallengeA
         return false;
     const int cseq = response.cseqNumber();
     const std::string method = response.cseqMethod();
-    const bool initial = m_outgoing && m_invite && method == "INVITE" && cseq == m_invite->cseqNumber();
+    const bool initial = isOurInvite(method, cseq);
     if (initial && m_confirmed)
         return false;
-    const auto challenged = std::find_if(m_inFlight.begin(), m_inFlight.end(), [&](const SipMessage &request) {
-        return request.cseqNumber() == cseq && request.method() == method;
-    });
+    const auto challenged = inFlight(method, cseq);
     if (!initial && challenged == m_inFlight.end())
         return false;
     SipMessage request = initial ? *m_invite : *challenged;
-    if (challenged != m_inFlight.end())
-        m_inFlight.erase(challenged);
+    // Not answered: the challenge is the request's final answer (see receiveResponse()).
     if (m_auth.take(response, keyring) != ChallengeAnswer::Outcome::Answer)
         return false;
+    if (challenged != m_inFlight.end())
+        m_inFlight.erase(challenged);
     // The same request in a new transaction of the dialog (RFC 3261 section 22.2), with fresh
     // answers in place of the last ones.
     const std::string via = transport();
@@ -365,12 +375,7 @@ bool InviteSession::answerChallenge(const SipMessage &response, const ChallengeA
     m_auth.authorize(request, keyring);
     if (initial)
         m_invite = request;
-    // The request waits for its answer under its new CSeq.
-    if (const auto pending = m_pending.find(unsigned(cseq)); pending != m_pending.end() && pending->second.method() == method) {
-        m_pending.erase(pending);
-        m_pending.emplace(m_cseq, request);
-    }
-    send(request);
+    send(request); // it waits for its answer under its new CSeq
     return true;
 }
 
@@ -410,7 +415,6 @@ void InviteSession::sendOffer(const char *method, const std::string &sdp) {
     request.addHeader("Content-Type", "application/sdp");
     request.setBody(sdp);
     m_offer = Offer::Local;
-    m_pending[unsigned(request.cseqNumber())] = request;
     send(request);
 }
 
@@ -423,7 +427,6 @@ void InviteSession::refer(const Address &target, const Address &referredBy, cons
     SipMessage request = newRequest("REFER");
     request.addHeader("Refer-To", '<' + referTo + '>');
     request.addHeader("Referred-By", nameAddr(referredBy));
-    m_pending[unsigned(request.cseqNumber())] = request;
     send(request);
 }
 
@@ -510,12 +513,12 @@ InviteSession::Exchange InviteSession::receiveResponse(const SipMessage &respons
     const int code = response.statusCode();
     const std::string method = response.cseqMethod();
     const unsigned int cseq = unsigned(std::max(0, response.cseqNumber()));
-    // A challenge leaves the request to answerChallenge(), before or after this.
-    if (code >= 200 && code != 401 && code != 407)
-        std::erase_if(m_inFlight, [&](const SipMessage &request) {
-            return request.cseqNumber() == int(cseq) && request.method() == method;
-        });
-    if (method == "INVITE" && m_outgoing && m_invite && cseq == unsigned(m_invite->cseqNumber())) {
+    // The request this answers, while it waits for its final answer; a challenge that
+    // answerChallenge() did not answer is final too.
+    const auto sent = inFlight(method, int(cseq));
+    if (isOurInvite(method, int(cseq))) {
+        if (code >= 200 && sent != m_inFlight.end())
+            m_inFlight.erase(sent);
         const std::string tag = SipMessage::tagOf(response.header("To"));
         // The dialog the answer makes (section 12.1.2): the callee's tag, its Contact as the
         // target, and the route set from its Record-Route, reversed.
@@ -553,12 +556,12 @@ InviteSession::Exchange InviteSession::receiveResponse(const SipMessage &respons
         sendAck(cseq, *m_invite);
         return Exchange::Invite;
     }
-    if (const auto pending = m_pending.find(cseq); pending != m_pending.end() && method == pending->second.method()) {
+    if (sent != m_inFlight.end()) {
         if (code < 200)
             return Exchange::None;
-        const Exchange exchange = exchangeOf(pending->second);
-        const SipMessage answered = pending->second;
-        m_pending.erase(pending);
+        const SipMessage answered = *sent;
+        m_inFlight.erase(sent);
+        const Exchange exchange = exchangeOf(answered);
         if (exchange == Exchange::ReInvite || exchange == Exchange::Update) {
             if (isSuccess(code)) {
                 if (const std::string target = contactOf(response); !target.empty())
@@ -582,21 +585,20 @@ InviteSession::Exchange InviteSession::receiveResponse(const SipMessage &respons
 }
 
 InviteSession::Exchange InviteSession::requestFailed(const SipMessage &request) {
-    const unsigned int cseq = unsigned(std::max(0, request.cseqNumber()));
-    std::erase_if(m_inFlight, [&](const SipMessage &sent) {
-        return sent.cseqNumber() == int(cseq) && sent.method() == request.method();
-    });
-    if (request.method() == "INVITE" && m_outgoing && m_invite && cseq == unsigned(m_invite->cseqNumber()))
+    const int cseq = std::max(0, request.cseqNumber());
+    const auto sent = inFlight(request.method(), cseq);
+    const bool waiting = sent != m_inFlight.end();
+    if (waiting)
+        m_inFlight.erase(sent);
+    if (isOurInvite(request.method(), cseq))
         return Exchange::Invite;
-    if (const auto pending = m_pending.find(cseq);
-        pending != m_pending.end() && request.method() == pending->second.method()) {
-        const Exchange exchange = exchangeOf(pending->second);
-        m_pending.erase(pending);
-        if (m_offer == Offer::Local)
-            m_offer = Offer::None;
-        return exchange;
-    }
-    return request.method() == "REFER" ? Exchange::Refer : Exchange::None;
+    if (!waiting)
+        return request.method() == "REFER" ? Exchange::Refer : Exchange::None;
+    const Exchange exchange = exchangeOf(request);
+    // Our offer went nowhere: the session stays as it was.
+    if ((exchange == Exchange::ReInvite || exchange == Exchange::Update) && m_offer == Offer::Local)
+        m_offer = Offer::None;
+    return exchange;
 }
 
 void InviteSession::endForkedDialog(const SipMessage &response, const std::string &tag) {

@@ -4,7 +4,6 @@
 #include "sdk/engine/ChallengeAnswer.h"
 #include "sdk/engine/SipMessage.h"
 
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -79,7 +78,8 @@ public:
     std::shared_ptr<Address> remoteAddress() const;
     std::shared_ptr<Address> localAddress() const;
     Offer offer() const { return m_offer; }
-    // Whether a request of ours of that exchange waits for its final answer.
+    // Whether a request of ours of that exchange waits for its final answer (the INVITE that
+    // opens our call is no re-INVITE).
     bool awaitsAnswer(Exchange exchange) const;
     // Whether the remote party listed the method in the Allow of its INVITE or of an answer to
     // ours (RFC 3261 section 20.5); false when it sent no Allow.
@@ -178,6 +178,10 @@ protected:
     void offerSent();
     void offerReceived();
     static Exchange exchangeOf(const SipMessage &request);
+    // Whether the method and CSeq number are those of the INVITE that opens our outgoing call.
+    bool isOurInvite(const std::string &method, int cseq) const;
+    // Our request of that method and CSeq number still waiting for its final answer; end() when none.
+    std::vector<SipMessage>::iterator inFlight(const std::string &method, int cseq);
 
     Engine &m_engine;
     bool m_valid = true;
@@ -195,11 +199,11 @@ protected:
     unsigned int m_cseq = 0;
     unsigned int m_remoteCSeq = 0;
     std::optional<SipMessage> m_invite;  // our INVITE as last sent, or the remote party's
-    std::map<unsigned int, SipMessage> m_pending; // our requests waiting for their final answers, by CSeq
     unsigned int m_lastReInviteAcked = 0; // CSeq of the last re-INVITE whose 2xx we acknowledged
     std::optional<SipMessage> m_lastReInvite; // that re-INVITE, whose credentials its ACKs carry
     ChallengeAnswer m_auth; // the challenges of the dialog's requests and their answers
-    // Our requests without their final answer yet, by CSeq number (not ACK or CANCEL).
+    // Our requests without their final answer yet, in the order sent (not ACK or CANCEL): the
+    // INVITE, BYE, re-INVITE, UPDATE, INFO, REFER. The CSeq number and method find one.
     std::vector<SipMessage> m_inFlight;
     bool m_byeSent = false;
     std::optional<std::vector<std::string>> m_peerAllow; // the methods of the remote party's last Allow

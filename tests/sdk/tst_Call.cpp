@@ -449,13 +449,14 @@ void TestCall::earlyUpdateDialog() {
     QCOMPARE(call->getParams()->getAudioDirection(), MediaDirection::SendOnly);
     QCOMPARE(call->getRemoteParams()->getAudioDirection(), MediaDirection::RecvOnly);
 
-    // The remote party's offer in the same early dialog is answered and applied.
+    // The remote party's offer in the same early dialog is answered and applied: both hold,
+    // so neither sends (RFC 3264 section 6.1).
     QVERIFY(bob->update(MediaDirection::SendOnly));
     bench.core->iterate();
     QCOMPARE(bob->lastUpdateAnswer(), 200);
     const Sdp answer = Sdp::parse(bob->lastUpdateAnswerBody());
     QVERIFY(answer.audio);
-    QCOMPARE(answer.audioDirection, MediaDirection::RecvOnly);
+    QCOMPARE(answer.audioDirection, MediaDirection::Inactive);
     QCOMPARE(call->getRemoteParams()->getAudioDirection(), MediaDirection::SendOnly);
     QVERIFY(call->getCurrentParams()->getUsedAudioPayloadType());
     QCOMPARE(call->getCurrentParams()->getUsedAudioPayloadType()->getMimeType(), std::string("PCMU"));

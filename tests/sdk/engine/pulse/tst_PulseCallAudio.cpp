@@ -114,8 +114,9 @@ double dominanceDb(const std::vector<int16_t> &samples, int rate, double tone, d
 class Baresip {
 public:
     ~Baresip() { stopProcess(m_process); }
-    // With srtp, baresip takes only SRTP with SDES keys (RTP/SAVP and a=crypto).
-    bool start(const QString &folder, const QString &codecModule, bool srtp = false) {
+    // With srtp, baresip takes only SRTP with SDES keys (RTP/SAVP and a=crypto); ptime is its
+    // packet time in ms (0: its default of 20).
+    bool start(const QString &folder, const QString &codecModule, bool srtp = false, int ptime = 0) {
         m_folder = folder;
         m_port = freeUdpPort();
         QDir().mkpath(folder + u"/snd"_s);
@@ -134,8 +135,9 @@ public:
         QFile accounts(folder + u"/accounts"_s);
         if (!accounts.open(QIODevice::WriteOnly))
             return false;
-        accounts.write(srtp ? "<sip:bob@127.0.0.1>;regint=0;answermode=auto;mediaenc=srtp-mand\n"
-                            : "<sip:bob@127.0.0.1>;regint=0;answermode=auto\n");
+        accounts.write(QByteArray("<sip:bob@127.0.0.1>;regint=0;answermode=auto") +
+                       (srtp ? ";mediaenc=srtp-mand" : "") + (ptime > 0 ? ";ptime=" + QByteArray::number(ptime) : "") +
+                       "\n");
         accounts.close();
         m_process.setProcessChannelMode(QProcess::MergedChannels);
         m_process.setStandardOutputFile(folder + u"/baresip.log"_s);
@@ -233,9 +235,13 @@ void TestPulseCallAudio::toneBothWays_data() {
     QTest::addColumn<QString>("module");
     QTest::addColumn<QString>("codec");
     QTest::addColumn<bool>("srtp");
-    QTest::newRow("PCMU") << u"g711.so"_s << u"PCMU/8000"_s << false;
-    QTest::newRow("opus") << u"opus.so"_s << u"opus/48000"_s << false;
-    QTest::newRow("PCMU over SRTP") << u"g711.so"_s << u"PCMU/8000"_s << true;
+    QTest::addColumn<int>("ptime");
+    QTest::newRow("PCMU") << u"g711.so"_s << u"PCMU/8000"_s << false << 0;
+    QTest::newRow("opus") << u"opus.so"_s << u"opus/48000"_s << false << 0;
+    QTest::newRow("PCMU over SRTP") << u"g711.so"_s << u"PCMU/8000"_s << true << 0;
+    // The peer sends 30 ms packets and 40 ms ones: played out at our 20 ms pace.
+    QTest::newRow("PCMU, 30 ms packets") << u"g711.so"_s << u"PCMU/8000"_s << false << 30;
+    QTest::newRow("PCMU, 40 ms packets") << u"g711.so"_s << u"PCMU/8000"_s << false << 40;
 }
 
 // Our microphone's 1000 Hz reaches baresip, baresip's 440 Hz reaches our speaker, in the clear
@@ -245,11 +251,12 @@ void TestPulseCallAudio::toneBothWays() {
     QFETCH(QString, module);
     QFETCH(QString, codec);
     QFETCH(bool, srtp);
+    QFETCH(int, ptime);
     // baresip reads its configuration up to the first blank: the folder has none.
     const QString folder =
         m_folder.path() + u"/baresip-"_s + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-');
     Baresip peer;
-    QVERIFY(peer.start(folder, module, srtp));
+    QVERIFY(peer.start(folder, module, srtp, ptime));
     if (srtp) {
         m_core->setMediaEncryption(MediaEncryption::SRTP);
         m_core->setMediaEncryptionMandatory(true);

@@ -6,12 +6,6 @@
 namespace tavrel {
 
 namespace {
-bool sends(MediaDirection d) {
-    return d == MediaDirection::SendRecv || d == MediaDirection::SendOnly;
-}
-bool receives(MediaDirection d) {
-    return d == MediaDirection::SendRecv || d == MediaDirection::RecvOnly;
-}
 int payloadTypeOf(const Sdp &sdp, size_t index) {
     return index < sdp.audioPayloadTypes.size() ? sdp.audioPayloadTypes[index] : -1;
 }
@@ -89,8 +83,8 @@ MediaPlan MediaPlan::derive(const Sdp &local, const Sdp &remote, bool (*supporte
     plan.remoteRtcpPort = plan.rtcpMux ? remote.audioPort : remote.rtcpPort > 0 ? remote.rtcpPort : remote.audioPort + 1;
     // 0.0.0.0 is the old way to hold (RFC 3264 section 8.4): nothing is sent there.
     const bool unspecified = remote.address == "0.0.0.0" || remote.address == "::";
-    plan.send = sends(local.audioDirection) && receives(remote.audioDirection) && !unspecified;
-    plan.receive = receives(local.audioDirection) && sends(remote.audioDirection);
+    plan.send = Sdp::sends(local.audioDirection) && Sdp::receives(remote.audioDirection) && !unspecified;
+    plan.receive = Sdp::receives(local.audioDirection) && Sdp::sends(remote.audioDirection);
     const auto keys = matchingCrypto(local, remote);
     if (local.encryption == MediaEncryption::SRTP && remote.encryption == MediaEncryption::SRTP && keys) {
         plan.secure = true;

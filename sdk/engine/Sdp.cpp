@@ -65,15 +65,15 @@ std::string randomBytes(size_t count) {
         out += char(std::stoi(hex.substr(i, 2), nullptr, 16));
     return out;
 }
+} // namespace
 
-std::string fingerprint() {
+std::string Sdp::newFingerprint() {
     const std::string hex = randomHex(64);
     std::string out;
     for (size_t i = 0; i < hex.size(); i += 2)
         out += (i ? ":" : "") + std::string(1, char(std::toupper(hex[i]))) + char(std::toupper(hex[i + 1]));
     return out;
 }
-} // namespace
 
 size_t Sdp::cryptoKeyBytes(const std::string &suite) {
     // Master key and salt sizes: RFC 4568 section 6.2, RFC 6188 section 4, RFC 7714 section 12.
@@ -114,6 +114,14 @@ MediaDirection Sdp::reversed(MediaDirection direction) {
     }
 }
 
+bool Sdp::sends(MediaDirection direction) {
+    return direction == MediaDirection::SendRecv || direction == MediaDirection::SendOnly;
+}
+
+bool Sdp::receives(MediaDirection direction) {
+    return direction == MediaDirection::SendRecv || direction == MediaDirection::RecvOnly;
+}
+
 std::string Sdp::toString() const {
     const std::string family = address.find(':') == std::string::npos ? "IP4" : "IP6";
     const std::string profile = encryption == MediaEncryption::SRTP   ? "RTP/SAVP"
@@ -137,7 +145,7 @@ std::string Sdp::toString() const {
             out << "a=crypto:1 " << cryptoSuite << " inline:" << (cryptoKey.empty() ? newCryptoKey(cryptoSuite) : cryptoKey)
                 << "\r\n";
         else if (encryption == MediaEncryption::DTLS)
-            out << "a=setup:actpass\r\na=fingerprint:sha-256 " << fingerprint() << "\r\n";
+            out << "a=setup:actpass\r\na=fingerprint:sha-256 " << newFingerprint() << "\r\n";
         else if (encryption == MediaEncryption::ZRTP)
             out << "a=zrtp-hash:1.10 " << randomHex(64) << "\r\n";
     };

@@ -91,9 +91,15 @@ struct Sdp {
     // The direction the other side answers with (send-only becomes receive-only ...).
     static MediaDirection reversed(MediaDirection direction);
     static const char *directionName(MediaDirection direction);
+    // Whether a stream of that direction sends, and whether it receives.
+    static bool sends(MediaDirection direction);
+    static bool receives(MediaDirection direction);
     // A new random master key and salt for the suite (30 bytes for the AES_CM_128 suites),
     // base64 as the inline parameter carries it; empty for a suite of unknown size.
     static std::string newCryptoKey(const std::string &suite = "AES_CM_128_HMAC_SHA1_80");
+    // A random SHA-256 fingerprint as a=fingerprint writes it: 32 upper-case hex pairs joined
+    // by colons.
+    static std::string newFingerprint();
     // The size of the suite's master key and salt in bytes; 0 for a suite of unknown size.
     static size_t cryptoKeyBytes(const std::string &suite);
     // The clock rate of a codec named "name/rate" (8000 when it names none).

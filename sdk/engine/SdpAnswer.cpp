@@ -4,18 +4,11 @@
 #include "sdk/engine/RandomToken.h"
 
 #include <algorithm>
-#include <cctype>
 #include <sstream>
 
 namespace tavrel {
 
 namespace {
-bool sends(MediaDirection d) {
-    return d == MediaDirection::SendRecv || d == MediaDirection::SendOnly;
-}
-bool receives(MediaDirection d) {
-    return d == MediaDirection::SendRecv || d == MediaDirection::RecvOnly;
-}
 MediaDirection directionOf(bool send, bool receive) {
     return send && receive ? MediaDirection::SendRecv
            : send          ? MediaDirection::SendOnly
@@ -27,13 +20,6 @@ bool has(const std::vector<MediaEncryption> &list, MediaEncryption e) {
 }
 bool isUnspecified(const std::string &address) {
     return address == "0.0.0.0" || address == "::";
-}
-std::string fingerprint() {
-    const std::string hex = randomHex(64);
-    std::string out;
-    for (size_t i = 0; i < hex.size(); i += 2)
-        out += (i ? ":" : "") + std::string(1, char(std::toupper(hex[i]))) + char(std::toupper(hex[i + 1]));
-    return out;
 }
 // The first offered a=crypto line we can run: a suite of ours, a key of its size in base64,
 // and no MKI (the packets of a peer using one carry a field our SRTP does not read).
@@ -47,7 +33,7 @@ const Sdp::Crypto *chosenCrypto(const Sdp &offer, const SdpAnswer::Wish &wish) {
 } // namespace
 
 MediaDirection SdpAnswer::narrowed(MediaDirection a, MediaDirection b) {
-    return directionOf(sends(a) && sends(b), receives(a) && receives(b));
+    return directionOf(Sdp::sends(a) && Sdp::sends(b), Sdp::receives(a) && Sdp::receives(b));
 }
 
 SdpAnswer SdpAnswer::build(const std::string &offerText, const Wish &wish) {
@@ -142,7 +128,7 @@ SdpAnswer SdpAnswer::build(const std::string &offerText, const Wish &wish) {
                     out << '|' << crypto->lifetime;
                 out << "\r\n";
             } else if (encryption == MediaEncryption::DTLS) {
-                out << "a=setup:active\r\na=fingerprint:sha-256 " << fingerprint() << "\r\n";
+                out << "a=setup:active\r\na=fingerprint:sha-256 " << Sdp::newFingerprint() << "\r\n";
             } else if (encryption == MediaEncryption::ZRTP) {
                 out << "a=zrtp-hash:1.10 " << randomHex(64) << "\r\n";
             }

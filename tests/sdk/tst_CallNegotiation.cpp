@@ -3,9 +3,8 @@
 // stream, several SDES suites): answers built from the offer, a hold kept through the peer's
 // refreshes, the origin's version, the encryption shown.
 #include "sdk/CallParams.h"
-#include "sdk/Factory.h"
-#include "sdk/TestControl.h"
 #include "sdk/engine/Sdp.h"
+#include "tests/support/SimulatedCallBench.h"
 
 #include <QRegularExpression>
 #include <QTest>
@@ -15,37 +14,7 @@ using Script = SimulatedCallParty::Script;
 using OnInvite = SimulatedCallParty::OnInvite;
 Q_DECLARE_METATYPE(MediaEncryption)
 
-namespace {
-// A started core with the registered account alice@example.org on a manual clock.
-struct Bench {
-    Bench() {
-        core = Factory::get()->createCoreWithConfig(Factory::get()->createConfig(""), nullptr);
-        TestControl::useManualClock(core);
-        core->start();
-        auto params = core->createAccountParams();
-        params->setIdentityAddress(Address::parse("sip:alice@example.org"));
-        params->setServerAddress(Address::parse("sip:example.org;transport=tls"));
-        core->addAccount(core->createAccount(params));
-        core->iterate();
-    }
-    std::shared_ptr<SimulatedCallParty> party(const std::string &user, const Script &script = {}) {
-        auto p = TestControl::party(core, user);
-        p->setScript(script);
-        return p;
-    }
-    std::shared_ptr<Call> callTo(const std::string &user, std::shared_ptr<CallParams> params = nullptr) {
-        auto call = core->inviteAddressWithParams(Address::parse("sip:" + user + "@sip.example.org"), params);
-        core->iterate();
-        return call;
-    }
-    std::shared_ptr<Call> callFrom(const std::shared_ptr<SimulatedCallParty> &p) {
-        const std::string callId = p->call("alice", "example.org");
-        core->iterate();
-        return core->getCallByCallid(callId);
-    }
-    std::shared_ptr<Core> core;
-};
-} // namespace
+using Bench = SimulatedCallBench;
 
 class TestCallNegotiation : public QObject {
     Q_OBJECT
@@ -144,9 +113,7 @@ void TestCallNegotiation::answersPeerOffers() {
 // the origin's version went up once for the hold and stays for the same answer again.
 void TestCallNegotiation::holdKeptThroughPeerRefresh() {
     Bench bench;
-    Script answer;
-    answer.onInvite = OnInvite::Answer;
-    auto bob = bench.party("bob", answer);
+    auto bob = bench.answeringParty("bob");
     auto call = bench.callTo("bob");
     bench.core->iterate();
     QCOMPARE(call->getState(), Call::State::StreamsRunning);

@@ -1,19 +1,15 @@
 // The real engine's audio against real peers on loopback: sipp echoing our RTP back, and a
 // socket of the test standing in as the far end's RTP port, where packets are read and
 // written by hand after RFC 3550 and RFC 4733 (not with the engine's code).
-#include "sdk/Call.h"
 #include "sdk/CallListener.h"
 #include "sdk/CallParams.h"
 #include "sdk/CallStats.h"
-#include "sdk/Factory.h"
-#include "sdk/LoggingService.h"
 #include "sdk/PayloadType.h"
-#include "sdk/engine/MediaEngine.h"
-#include "tests/support/RealEngineConfig.h"
+#include "tests/sdk/engine/libre/SippMediaPeer.h"
+#include "tests/support/EngineJournal.h"
 #include "tests/support/SignalAnalysis.h"
 #include "tests/support/SippPeer.h"
 #include "tests/support/SrtpReference.h"
-#include "tests/sdk/engine/libre/SippMediaPeer.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -30,6 +26,11 @@ using namespace tavrel;
 using namespace Qt::StringLiterals;
 
 namespace {
+// Stands between our RTP port and sipp's RTP echo: drops every n-th packet of ours on the
+// way, sends the echoes on under another SSRC (so they come from a source of their own), and
+// answers each of our sender reports 100 ms later with a receiver report after RFC 3550
+// section 6.4.2: the share it dropped since its last report, LSR from the sender report and a
+// DLSR of 50 ms, so that the round trip we measure is the other 50 ms plus the way there.
 class LossyRelay : public QObject {
 public:
     static constexpr quint32 kEchoSsrc = 0x0BADCAFE;
@@ -173,52 +174,24 @@ private slots:
     void incomingOfferWithoutRequiredSrtp();
 
 private:
-    std::shared_ptr<Core> makeCore();
-    bool reached(Call::State state) {
-        m_core->iterate();
-        return m_journal->seen(state) || m_journal->seen(Call::State::Error);
-    }
-    MediaEngine::Counters counters(const std::shared_ptr<Call> &call) {
-        m_core->iterate();
-        MediaEngine::Counters c;
-        dynamic_cast<MediaEngine &>(m_core->engine()).mediaCounters(call->callId(), c);
-        return c;
-    }
+    bool reached(Call::State state) { return m_journal->reached(*m_core, state); }
+    MediaEngine::Counters counters(const std::shared_ptr<Call> &call) { return mediaCounters(*m_core, call); }
 
     QTemporaryDir m_folder;
-    std::shared_ptr<Journal> m_journal;
+    std::shared_ptr<EngineJournal> m_journal;
     std::shared_ptr<Core> m_core;
 };
 
 void TestLibreMedia::init() {
     QVERIFY(m_folder.isValid());
-    m_journal = std::make_shared<Journal>();
-    LoggingService::get()->setLogLevel(LogLevel::Debug);
-    LoggingService::get()->addListener(m_journal);
-    m_core = makeCore();
+    m_journal = std::make_shared<EngineJournal>();
+    m_journal->startListening();
+    m_core = m_journal->startedCore();
     QVERIFY(m_core);
 }
 
 void TestLibreMedia::cleanup() {
-    if (m_core) {
-        m_core->stop();
-        m_core->iterate();
-    }
-    m_core.reset();
-    LoggingService::get()->removeListener(m_journal);
-    if (QTest::currentTestFailed()) {
-        std::lock_guard lock(m_journal->mutex);
-        for (const auto &line : m_journal->log)
-            qWarning().noquote() << QString::fromStdString(line);
-    }
-}
-
-std::shared_ptr<Core> TestLibreMedia::makeCore() {
-    auto core = Factory::get()->createCoreWithConfig(realEngineConfig({}), nullptr);
-    core->addListener(m_journal);
-    if (core->start() != 0)
-        return nullptr;
-    return core;
+    m_journal->stop(m_core);
 }
 
 void TestLibreMedia::sippEchoesEveryPacket_data() {
@@ -237,10 +210,7 @@ void TestLibreMedia::sippEchoesEveryPacket() {
     const QString folder = m_folder.path() + u"/echo-"_s + QString::fromLatin1(QTest::currentDataTag());
     QVERIFY(QDir().mkpath(folder));
     SippPeer sipp;
-    const quint16 mediaPort = freeUdpPort();
-    QVERIFY2(sipp.start(folder, answeringScenario(media),
-                        {}, {u"-mi"_s, u"127.0.0.1"_s, u"-mp"_s, QString::number(mediaPort), u"-rtp_echo"_s}),
-             qPrintable(sipp.error()));
+    QVERIFY2(sipp.start(folder, answeringScenario(media), {}, rtpEchoArguments(freeUdpPort())), qPrintable(sipp.error()));
     auto call = m_core->inviteAddress(Address::parse("sip:bob@127.0.0.1:" + std::to_string(sipp.port())));
     QVERIFY(call);
     QTRY_VERIFY_WITH_TIMEOUT(reached(Call::State::StreamsRunning), 30000);
@@ -366,24 +336,9 @@ void TestLibreMedia::holdStopsReceiving() {
     const QString folder = m_folder.path() + u"/hold"_s;
     QVERIFY(QDir().mkpath(folder));
     auto answer = [](const QString &direction) {
-        return uR"(<send><![CDATA[
-SIP/2.0 200 OK
-[last_Via:]
-[last_From:]
-[last_To:]
-[last_Call-ID:]
-[last_CSeq:]
-Contact: <sip:sipp@[local_ip]:[local_port];transport=[transport]>
-Content-Type: application/sdp
-Content-Length: [len]
-
-v=0
-o=sipp 1 2 IN IP4 127.0.0.1
-s=-
-c=IN IP4 127.0.0.1
-t=0 0
-m=audio [media_port] RTP/AVP 0
-a=)"_s + direction + u"\n]]></send>\n"_s;
+        return u"<send><![CDATA[\n"_s +
+               okWithDescription(loopbackDescription(u"sipp"_s, 2, u"m=audio [media_port] RTP/AVP 0\na="_s + direction)) +
+               u"]]></send>\n"_s;
     };
     QString scenario = answeringScenario(u"m=audio [media_port] RTP/AVP 0"_s);
     const QString bye = u"  <recv request=\"BYE\"/>"_s;
@@ -391,10 +346,7 @@ a=)"_s + direction + u"\n]]></send>\n"_s;
                               u"  <recv request=\"ACK\" crlf=\"true\"/>\n  <recv request=\"INVITE\"/>\n"_s +
                               answer(u"sendrecv"_s) + u"  <recv request=\"ACK\" crlf=\"true\"/>\n"_s + bye);
     SippPeer sipp;
-    const quint16 mediaPort = freeUdpPort();
-    QVERIFY2(sipp.start(folder, scenario, {},
-                        {u"-mi"_s, u"127.0.0.1"_s, u"-mp"_s, QString::number(mediaPort), u"-rtp_echo"_s}),
-             qPrintable(sipp.error()));
+    QVERIFY2(sipp.start(folder, scenario, {}, rtpEchoArguments(freeUdpPort())), qPrintable(sipp.error()));
     auto call = m_core->inviteAddress(Address::parse("sip:bob@127.0.0.1:" + std::to_string(sipp.port())));
     QVERIFY(call);
     QTRY_VERIFY_WITH_TIMEOUT(reached(Call::State::StreamsRunning), 30000);
@@ -437,11 +389,10 @@ void TestLibreMedia::srtpWithSdesKeys() {
     const QString folder = m_folder.path() + u"/srtp-"_s + QString::number(int(decrypts));
     QVERIFY(QDir().mkpath(folder));
     SippPeer sipp;
-    const quint16 mediaPort = freeUdpPort();
     QVERIFY2(sipp.start(folder,
                         answeringScenario(u"m=audio [media_port] RTP/SAVP 0\na=crypto:1 AES_CM_128_HMAC_SHA1_80 inline:"_s +
                                           answerKey),
-                        {}, {u"-mi"_s, u"127.0.0.1"_s, u"-mp"_s, QString::number(mediaPort), u"-rtp_echo"_s}),
+                        {}, rtpEchoArguments(freeUdpPort())),
              qPrintable(sipp.error()));
     auto params = m_core->createCallParams(nullptr);
     params->setMediaEncryption(MediaEncryption::SRTP);
@@ -654,7 +605,7 @@ void TestLibreMedia::statisticsUnderLoss() {
     QVERIFY(relay.start(echoPort, 10));
     SippPeer sipp;
     QVERIFY2(sipp.start(folder, answeringScenario(u"m=audio %1 RTP/AVP 0"_s.arg(relay.port())), {},
-                        {u"-mi"_s, u"127.0.0.1"_s, u"-mp"_s, QString::number(echoPort), u"-rtp_echo"_s}),
+                        rtpEchoArguments(echoPort)),
              qPrintable(sipp.error()));
     auto call = m_core->inviteAddress(Address::parse("sip:bob@127.0.0.1:" + std::to_string(sipp.port())));
     QVERIFY(call);

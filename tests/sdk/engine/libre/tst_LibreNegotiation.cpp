@@ -1,14 +1,9 @@
 // The real engine's offer/answer against sipp on loopback, read on the wire by the test: the
 // SDES suite taken from several offered, a hold kept through the peer's refresh re-INVITE,
 // RFC 4733 event durations in the clock of the event format.
-#include "sdk/Call.h"
-#include "sdk/CallListener.h"
 #include "sdk/CallParams.h"
-#include "sdk/Factory.h"
-#include "sdk/LoggingService.h"
-#include "sdk/engine/MediaEngine.h"
 #include "tests/sdk/engine/libre/SippMediaPeer.h"
-#include "tests/support/RealEngineConfig.h"
+#include "tests/support/EngineJournal.h"
 #include "tests/support/SignalAnalysis.h"
 #include "tests/support/SippPeer.h"
 #include "tests/support/SrtpReference.h"
@@ -22,6 +17,7 @@
 #include <QtEndian>
 
 using namespace tavrel;
+using namespace Qt::StringLiterals;
 Q_DECLARE_METATYPE(MediaEncryption)
 
 class TestLibreNegotiation : public QObject {
@@ -39,54 +35,25 @@ private slots:
     void encryptionNotRunIsNotOffered();
 
 private:
-    std::shared_ptr<Core> makeCore();
-    bool reached(Call::State state) {
-        m_core->iterate();
-        return m_journal->seen(state) || m_journal->seen(Call::State::Error);
-    }
-    MediaEngine::Counters counters(const std::shared_ptr<Call> &call) {
-        m_core->iterate();
-        MediaEngine::Counters c;
-        dynamic_cast<MediaEngine &>(m_core->engine()).mediaCounters(call->callId(), c);
-        return c;
-    }
+    bool reached(Call::State state) { return m_journal->reached(*m_core, state); }
+    MediaEngine::Counters counters(const std::shared_ptr<Call> &call) { return mediaCounters(*m_core, call); }
 
     QTemporaryDir m_folder;
-    std::shared_ptr<Journal> m_journal;
+    std::shared_ptr<EngineJournal> m_journal;
     std::shared_ptr<Core> m_core;
 };
 
 void TestLibreNegotiation::init() {
     QVERIFY(m_folder.isValid());
-    m_journal = std::make_shared<Journal>();
-    LoggingService::get()->setLogLevel(LogLevel::Debug);
-    LoggingService::get()->addListener(m_journal);
-    m_core = makeCore();
+    m_journal = std::make_shared<EngineJournal>();
+    m_journal->startListening();
+    m_core = m_journal->startedCore();
     QVERIFY(m_core);
 }
 
 void TestLibreNegotiation::cleanup() {
-    if (m_core) {
-        m_core->stop();
-        m_core->iterate();
-    }
-    m_core.reset();
-    LoggingService::get()->removeListener(m_journal);
-    if (QTest::currentTestFailed()) {
-        std::lock_guard lock(m_journal->mutex);
-        for (const auto &line : m_journal->log)
-            qWarning().noquote() << QString::fromStdString(line);
-    }
+    m_journal->stop(m_core);
 }
-
-std::shared_ptr<Core> TestLibreNegotiation::makeCore() {
-    auto core = Factory::get()->createCoreWithConfig(realEngineConfig({}), nullptr);
-    core->addListener(m_journal);
-    if (core->start() != 0)
-        return nullptr;
-    return core;
-}
-
 
 // sipp offers AES-256 first, then AES-128 (RFC 4568 section 7.1.2: the answer takes the first
 // line it can run, with that line's tag and a key of its own). The far end of the test reads
@@ -176,27 +143,11 @@ void TestLibreNegotiation::srtpSuiteChosenFromSeveral() {
 void TestLibreNegotiation::holdKeptThroughPeerRefresh() {
     const QString folder = m_folder.path() + u"/hold-refresh"_s;
     QVERIFY(QDir().mkpath(folder));
-    const QString sdp = uR"(v=0
-o=sipp 1 %1 IN IP4 127.0.0.1
-s=-
-c=IN IP4 127.0.0.1
-t=0 0
-m=audio [media_port] RTP/AVP 0
-a=%2
-)"_s;
-    const QString holdAnswer = uR"(  <recv request="INVITE"/>
-  <send><![CDATA[
-SIP/2.0 200 OK
-[last_Via:]
-[last_From:]
-[last_To:]
-[last_Call-ID:]
-[last_CSeq:]
-Contact: <sip:sipp@[local_ip]:[local_port];transport=[transport]>
-Content-Type: application/sdp
-Content-Length: [len]
-
-)"_s + sdp.arg(2).arg(u"recvonly"_s) + uR"(]]></send>
+    auto sdp = [](int version, const QString &direction) {
+        return loopbackDescription(u"sipp"_s, version, u"m=audio [media_port] RTP/AVP 0\na="_s + direction);
+    };
+    const QString holdAnswer = u"  <recv request=\"INVITE\"/>\n  <send><![CDATA[\n"_s +
+                               okWithDescription(sdp(2, u"recvonly"_s)) + uR"(]]></send>
   <recv request="ACK" crlf="true"/>
   <pause milliseconds="500"/>
   <send retrans="500"><![CDATA[
@@ -211,7 +162,7 @@ Max-Forwards: 70
 Content-Type: application/sdp
 Content-Length: [len]
 
-)"_s + sdp.arg(3).arg(u"sendrecv"_s) + uR"(]]></send>
+)"_s + sdp(3, u"sendrecv"_s) + uR"(]]></send>
   <recv response="100" optional="true"/>
   <recv response="200"/>
   <send><![CDATA[
@@ -233,10 +184,7 @@ Content-Length: 0
     const QString bye = u"  <recv request=\"BYE\"/>"_s;
     scenario.replace(bye, holdAnswer + bye);
     SippPeer sipp;
-    const quint16 mediaPort = freeUdpPort();
-    QVERIFY2(sipp.start(folder, scenario, {},
-                        {u"-mi"_s, u"127.0.0.1"_s, u"-mp"_s, QString::number(mediaPort), u"-rtp_echo"_s}),
-             qPrintable(sipp.error()));
+    QVERIFY2(sipp.start(folder, scenario, {}, rtpEchoArguments(freeUdpPort())), qPrintable(sipp.error()));
     auto call = m_core->inviteAddress(Address::parse("sip:bob@127.0.0.1:" + std::to_string(sipp.port())));
     QVERIFY(call);
     QTRY_VERIFY_WITH_TIMEOUT(reached(Call::State::StreamsRunning), 30000);

@@ -3,19 +3,13 @@
 // end playing its own sine and writing what it decodes to WAV files. Each side's tone is found
 // in what the other side heard with a Goertzel detector of the test, never with our codecs.
 #include "sdk/AudioDevice.h"
-#include "sdk/Call.h"
 #include "sdk/CallListener.h"
 #include "sdk/CallParams.h"
-#include "sdk/Core.h"
-#include "sdk/CoreListener.h"
-#include "sdk/Factory.h"
-#include "sdk/LoggingService.h"
 #include "sdk/Player.h"
 #include "sdk/PlayerListener.h"
 #include "sdk/WavFile.h"
-#include "sdk/engine/MediaEngine.h"
+#include "tests/support/EngineJournal.h"
 #include "tests/support/ProcessStop.h"
-#include "tests/support/RealEngineConfig.h"
 #include "tests/support/SignalAnalysis.h"
 #include "tests/support/SoundServer.h"
 
@@ -26,8 +20,6 @@
 #include <QTest>
 #include <QUdpSocket>
 #include <QtEndian>
-
-#include <mutex>
 
 using namespace tavrel;
 using namespace Qt::StringLiterals;
@@ -41,23 +33,6 @@ class EofCounter : public PlayerListener {
 public:
     void onEofReached(const std::shared_ptr<Player> &) override { ++count; }
     int count = 0;
-};
-
-class Journal : public CoreListener, public LoggingServiceListener {
-public:
-    void onLogMessageWritten(const std::shared_ptr<LoggingService> &, const std::string &domain, LogLevel level,
-                             const std::string &message) override {
-        std::lock_guard lock(mutex);
-        log.push_back(domain + ' ' + std::to_string(int(level)) + ' ' + message);
-    }
-    void onCallStateChanged(const std::shared_ptr<Core> &, const std::shared_ptr<Call> &, Call::State state,
-                            const std::string &) override {
-        calls.push_back(state);
-    }
-    bool seen(Call::State state) const { return std::find(calls.begin(), calls.end(), state) != calls.end(); }
-    std::vector<Call::State> calls;
-    std::mutex mutex;
-    std::vector<std::string> log;
 };
 
 quint16 freeUdpPort() {
@@ -179,20 +154,12 @@ private slots:
     void filePlayedIntoCall();
 
 private:
-    bool reached(Call::State state) {
-        m_core->iterate();
-        return m_journal->seen(state) || m_journal->seen(Call::State::Error);
-    }
-    MediaEngine::Counters counters(const std::shared_ptr<Call> &call) {
-        m_core->iterate();
-        MediaEngine::Counters c;
-        dynamic_cast<MediaEngine &>(m_core->engine()).mediaCounters(call->callId(), c);
-        return c;
-    }
+    bool reached(Call::State state) { return m_journal->reached(*m_core, state); }
+    MediaEngine::Counters counters(const std::shared_ptr<Call> &call) { return mediaCounters(*m_core, call); }
 
     QTemporaryDir m_folder;
     SoundServer m_sound;
-    std::shared_ptr<Journal> m_journal;
+    std::shared_ptr<EngineJournal> m_journal;
     std::shared_ptr<Core> m_core;
 };
 
@@ -204,27 +171,15 @@ void TestPulseCallAudio::initTestCase() {
 }
 
 void TestPulseCallAudio::init() {
-    m_journal = std::make_shared<Journal>();
-    LoggingService::get()->setLogLevel(LogLevel::Debug);
-    LoggingService::get()->addListener(m_journal);
-    m_core = Factory::get()->createCoreWithConfig(realEngineConfig({}), nullptr);
-    m_core->addListener(m_journal);
-    QCOMPARE(m_core->start(), 0);
+    m_journal = std::make_shared<EngineJournal>();
+    m_journal->startListening();
+    m_core = m_journal->startedCore();
+    QVERIFY(m_core);
 }
 
 void TestPulseCallAudio::cleanup() {
     m_sound.stopRecording();
-    if (m_core) {
-        m_core->stop();
-        m_core->iterate();
-    }
-    m_core.reset();
-    LoggingService::get()->removeListener(m_journal);
-    if (QTest::currentTestFailed()) {
-        std::lock_guard lock(m_journal->mutex);
-        for (const auto &line : m_journal->log)
-            qWarning().noquote() << QString::fromStdString(line);
-    }
+    m_journal->stop(m_core);
 }
 
 void TestPulseCallAudio::cleanupTestCase() {

@@ -79,8 +79,16 @@ struct Sdp {
     std::string cryptoSuite = "AES_CM_128_HMAC_SHA1_80";
     std::string cryptoKey;
     // Every a=crypto line of the audio stream as read; on writing, when set, written instead
-    // of the one line above.
+    // of the one line above. A line without a suite or an inline key is not read: what it
+    // offers cannot be run, and written back it would not read the same.
     std::vector<Crypto> cryptos;
+    // DTLS (RFC 8122): the certificate's hash function and fingerprint ("sha-256 AB:CD:...");
+    // ZRTP (RFC 6189 section 8): the version and hello hash ("1.10 <hex>"). Each is read from
+    // the stream that decides the encryption, or from the session part, and written as held:
+    // the same description written twice names the same certificate and hash. On writing, an
+    // empty one is replaced by a fresh random one.
+    std::string fingerprint;
+    std::string zrtpHash;
 
     std::string toString() const;
     // Unknown lines are ignored; an empty text gives a description without streams. Codecs

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <optional>
 #include <sstream>
 
 namespace tavrel {
@@ -69,7 +70,7 @@ std::string randomBytes(size_t count) {
 
 std::string Sdp::newFingerprint() {
     const std::string hex = randomHex(64);
-    std::string out;
+    std::string out = "sha-256 ";
     for (size_t i = 0; i < hex.size(); i += 2)
         out += (i ? ":" : "") + std::string(1, char(std::toupper(hex[i]))) + char(std::toupper(hex[i + 1]));
     return out;
@@ -127,6 +128,11 @@ std::string Sdp::toString() const {
     const std::string profile = encryption == MediaEncryption::SRTP   ? "RTP/SAVP"
                                 : encryption == MediaEncryption::DTLS ? "UDP/TLS/RTP/SAVP"
                                                                       : "RTP/AVP";
+    // Made up once per writing when the description holds none, so that both streams name the same.
+    const std::string dtlsFingerprint =
+        encryption == MediaEncryption::DTLS && fingerprint.empty() ? newFingerprint() : fingerprint;
+    const std::string helloHash =
+        encryption == MediaEncryption::ZRTP && zrtpHash.empty() ? "1.10 " + randomHex(64) : zrtpHash;
     std::ostringstream out;
     out << "v=0\r\no=- " << sessionId << ' ' << sessionVersion << " IN " << family << ' ' << address
         << "\r\ns=Talk\r\nc=IN " << family << ' ' << address << "\r\nt=0 0\r\n";
@@ -145,9 +151,9 @@ std::string Sdp::toString() const {
             out << "a=crypto:1 " << cryptoSuite << " inline:" << (cryptoKey.empty() ? newCryptoKey(cryptoSuite) : cryptoKey)
                 << "\r\n";
         else if (encryption == MediaEncryption::DTLS)
-            out << "a=setup:actpass\r\na=fingerprint:sha-256 " << newFingerprint() << "\r\n";
+            out << "a=setup:actpass\r\na=fingerprint:" << dtlsFingerprint << "\r\n";
         else if (encryption == MediaEncryption::ZRTP)
-            out << "a=zrtp-hash:1.10 " << randomHex(64) << "\r\n";
+            out << "a=zrtp-hash:" << helloHash << "\r\n";
     };
     if (audio) {
         std::vector<std::pair<int, std::string>> formats;
@@ -222,17 +228,18 @@ std::string Sdp::toString() const {
 }
 
 namespace {
-// "inline:<key||salt>[|lifetime][|MKI:length]" (RFC 4568 section 9.1); the lifetime is the
-// part without a colon, the MKI the one with it.
-Sdp::Crypto cryptoOf(const std::string &line) {
+// "<tag> <suite> inline:<key||salt>[|lifetime][|MKI:length]" (RFC 4568 section 9.1); the
+// lifetime is the part without a colon, the MKI the one with it. std::nullopt for a line
+// without a suite or an inline key: nothing to run, and no line we could write back.
+std::optional<Sdp::Crypto> cryptoOf(const std::string &line) {
     std::istringstream in(line);
     std::string tag, suite, params;
     in >> tag >> suite >> params;
+    if (suite.empty() || params.rfind("inline:", 0) != 0)
+        return std::nullopt;
     Sdp::Crypto crypto;
     crypto.tag = std::atoi(tag.c_str());
     crypto.suite = suite;
-    if (params.rfind("inline:", 0) != 0)
-        return crypto;
     std::istringstream parts(params.substr(7));
     std::string part;
     for (int i = 0; std::getline(parts, part, '|'); ++i) {
@@ -272,6 +279,8 @@ Sdp Sdp::parse(const std::string &text) {
     bool sessionZrtp = false, mediaZrtp = false;
     std::vector<int> audioFormats;
     std::map<int, std::string> rtpmap;
+    // The first a=fingerprint and a=zrtp-hash value of the session part and of each stream.
+    std::string fingerprints[3], zrtpHashes[3];
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
@@ -320,8 +329,14 @@ Sdp Sdp::parse(const std::string &text) {
                     rtpmap[type] = line.substr(space + 1);
             }
         } else if (line.rfind("a=crypto:", 0) == 0 && section == Audio) {
-            sdp.cryptos.push_back(cryptoOf(line.substr(9)));
+            if (auto crypto = cryptoOf(line.substr(9)))
+                sdp.cryptos.push_back(std::move(*crypto));
+        } else if (line.rfind("a=fingerprint:", 0) == 0) {
+            if (section != Other && fingerprints[section].empty())
+                fingerprints[section] = line.substr(14);
         } else if (line.rfind("a=zrtp-hash:", 0) == 0) {
+            if (section != Other && zrtpHashes[section].empty())
+                zrtpHashes[section] = line.substr(12);
             if (section == Session)
                 sessionZrtp = true;
             else if (section != Other)
@@ -363,6 +378,10 @@ Sdp Sdp::parse(const std::string &text) {
         sdp.encryption = MediaEncryption::SRTP;
     else if (sessionZrtp || mediaZrtp)
         sdp.encryption = MediaEncryption::ZRTP;
+    // The stream whose profile decides the encryption names its own, else the session's.
+    const int stream = sdp.audio ? Audio : Video;
+    sdp.fingerprint = !fingerprints[stream].empty() ? fingerprints[stream] : fingerprints[Session];
+    sdp.zrtpHash = !zrtpHashes[stream].empty() ? zrtpHashes[stream] : zrtpHashes[Session];
     if (!sdp.cryptos.empty()) {
         sdp.cryptoSuite = sdp.cryptos.front().suite;
         sdp.cryptoKey = sdp.cryptos.front().key;

@@ -79,8 +79,16 @@ struct Sdp {
     std::string cryptoSuite = "AES_CM_128_HMAC_SHA1_80";
     std::string cryptoKey;
     // Every a=crypto line of the audio stream as read; on writing, when set, written instead
-    // of the one line above.
+    // of the one line above. A line without a suite or an inline key is not read: what it
+    // offers cannot be run, and written back it would not read the same.
     std::vector<Crypto> cryptos;
+    // DTLS (RFC 8122): the certificate's hash function and fingerprint ("sha-256 AB:CD:...");
+    // ZRTP (RFC 6189 section 8): the version and hello hash ("1.10 <hex>"). Each is read from
+    // the stream that decides the encryption, or from the session part, and written as held:
+    // the same description written twice names the same certificate and hash. On writing, an
+    // empty one is replaced by a fresh random one.
+    std::string fingerprint;
+    std::string zrtpHash;
 
     std::string toString() const;
     // Unknown lines are ignored; an empty text gives a description without streams. Codecs
@@ -97,8 +105,8 @@ struct Sdp {
     // A new random master key and salt for the suite (30 bytes for the AES_CM_128 suites),
     // base64 as the inline parameter carries it; empty for a suite of unknown size.
     static std::string newCryptoKey(const std::string &suite = "AES_CM_128_HMAC_SHA1_80");
-    // A random SHA-256 fingerprint as a=fingerprint writes it: 32 upper-case hex pairs joined
-    // by colons.
+    // A random SHA-256 fingerprint as a=fingerprint writes it: the hash's name, then 32
+    // upper-case hex pairs joined by colons.
     static std::string newFingerprint();
     // The size of the suite's master key and salt in bytes; 0 for a suite of unknown size.
     static size_t cryptoKeyBytes(const std::string &suite);

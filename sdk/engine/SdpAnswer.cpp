@@ -128,7 +128,7 @@ SdpAnswer SdpAnswer::build(const std::string &offerText, const Wish &wish) {
                     out << '|' << crypto->lifetime;
                 out << "\r\n";
             } else if (encryption == MediaEncryption::DTLS) {
-                out << "a=setup:active\r\na=fingerprint:sha-256 " << Sdp::newFingerprint() << "\r\n";
+                out << "a=setup:active\r\na=fingerprint:" << Sdp::newFingerprint() << "\r\n";
             } else if (encryption == MediaEncryption::ZRTP) {
                 out << "a=zrtp-hash:1.10 " << randomHex(64) << "\r\n";
             }

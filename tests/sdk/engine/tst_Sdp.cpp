@@ -20,6 +20,8 @@ private slots:
     void writesStandardOffer_data();
     void writesStandardOffer();
     void readsCryptoEventsAndTimes();
+    void writtenDescriptionReadsBackTheSame_data();
+    void writtenDescriptionReadsBackTheSame();
     void originVersionFollowsChanges();
 };
 
@@ -173,6 +175,53 @@ void TestSdp::readsCryptoEventsAndTimes() {
     QVERIFY(sdp.rtcpMux);
     QCOMPARE(QString::fromStdString(sdp.sessionId), QString("3892745601"));
     QCOMPARE(sdp.sessionVersion, uint64_t(7));
+}
+
+// What we write of a peer's description reads back as the same description and is written
+// the same again: an answer or a refresh re-INVITE names the same DTLS certificate and ZRTP hash
+// (a new fingerprint would tell the peer to start a new DTLS association), and no SDES line is
+// written that reads back with another suite.
+void TestSdp::writtenDescriptionReadsBackTheSame_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<MediaEncryption>("encryption");
+    QTest::addColumn<QString>("security"); // the line that carries it, as written
+    const QString head = "v=0\r\no=peer 1 1 IN IP4 203.0.113.5\r\ns=-\r\nc=IN IP4 203.0.113.5\r\nt=0 0\r\n";
+    const QString fingerprint = "sha-256 4A:AD:B9:B1:3F:82:18:3B:54:02:12:DF:3E:5D:49:6B:19:E5:7C:AB:3C:2B:"
+                                "6F:2E:D1:3C:87:5F:EA:0A:2C:4D";
+    QTest::newRow("DTLS fingerprint of the stream")
+        << head + "m=audio 6000 UDP/TLS/RTP/SAVP 0\r\na=setup:active\r\na=fingerprint:" + fingerprint + "\r\n"
+        << MediaEncryption::DTLS << "a=fingerprint:" + fingerprint;
+    QTest::newRow("DTLS fingerprint of the session")
+        << head + "a=fingerprint:" + fingerprint + "\r\nm=audio 6000 UDP/TLS/RTP/SAVP 0\r\n"
+        << MediaEncryption::DTLS << "a=fingerprint:" + fingerprint;
+    QTest::newRow("DTLS without a fingerprint") << head + "m=audio 6000 UDP/TLS/RTP/SAVP 0\r\n"
+                                                << MediaEncryption::DTLS << QString();
+    QTest::newRow("ZRTP hello hash") << head + "m=audio 6000 RTP/AVP 0\r\na=zrtp-hash:1.10 4d2f\r\n"
+                                     << MediaEncryption::ZRTP << "a=zrtp-hash:1.10 4d2f";
+    QTest::newRow("ZRTP hash on a video-only description")
+        << head + "m=video 6002 RTP/AVP 96\r\na=rtpmap:96 VP8/90000\r\na=zrtp-hash:1.10 77\r\n"
+        << MediaEncryption::ZRTP << "a=zrtp-hash:1.10 77";
+    // Neither line offers anything to run: the stream is plain.
+    QTest::newRow("SDES lines without a suite or a key")
+        << head + "m=audio 6000 RTP/SAVP 0\r\na=crypto:0  inline:\r\na=crypto:1 AES_CM_128_HMAC_SHA1_80\r\n"
+        << MediaEncryption::None << QString();
+}
+
+void TestSdp::writtenDescriptionReadsBackTheSame() {
+    QFETCH(QString, text);
+    QFETCH(MediaEncryption, encryption);
+    QFETCH(QString, security);
+    const Sdp first = Sdp::parse(text.toStdString());
+    QCOMPARE(first.encryption, encryption);
+    const std::string written = first.toString();
+    if (!security.isEmpty())
+        QVERIFY2(QString::fromStdString(written).split("\r\n").contains(security), written.c_str());
+    QVERIFY2(QString::fromStdString(written).indexOf("inline:") < 0, written.c_str());
+    // Written once, a description made up what it lacked; from then on nothing changes.
+    const Sdp second = Sdp::parse(written);
+    QCOMPARE(second.encryption, encryption);
+    QCOMPARE(second.toString(), second.toString());
+    QCOMPARE(Sdp::parse(second.toString()).toString(), second.toString());
 }
 
 // RFC 4566 section 5.2 and RFC 3264 section 8: each session its own id; the version goes up

@@ -1,10 +1,12 @@
 #include "App.h"
+#include "tool/desktop/TrayHostWatch.h"
 
 #include "app/AppPrivate.h"
 #include "app/AppFacadePort.h"
 #include "app/AppGuiApplicationPort.h"
 #include "app/AuthChallengeLogListener.h"
 #include "app/CliModel.h"
+#include "app/CommandLineOptions.h"
 #include "tool/notification/EventCountNotifier.h"
 #include "sdk/AuthInfo.h"
 #include "sdk/LoggingService.h"
@@ -133,7 +135,6 @@ constexpr int ForbiddenGraceMs = 3000;
 const QStringList FontDirectories = {u":/font/"_s, u":/emoji/font/"_s, u":/linux/font/"_s};
 // The one-colour emoji family of the resources, which the colour one falls back to.
 const QString EmojiFallbackFamily = u"Noto Emoji"_s;
-const QString TestInstanceOption = u"--test-instance"_s;
 
 // Registers a font of the resources. One stored uncompressed (all of ours: font files do not
 // compress) is handed over in place: the resources live as long as the process, so the font
@@ -163,15 +164,8 @@ bool installLocale(QTranslator *translator, const QLocale &locale) {
 } // namespace
 
 QString App::testInstanceId() {
-    const QString fromEnvironment = qEnvironmentVariable("TAVREL_TEST_INSTANCE_ID");
-    if (!fromEnvironment.isEmpty())
-        return fromEnvironment;
-    if (!QCoreApplication::instance())
-        return QString();
-    // Only the two-argument form counts; "--test-instance=ID" does not make a test instance.
-    const QStringList arguments = QCoreApplication::arguments();
-    const qsizetype at = arguments.indexOf(TestInstanceOption);
-    return at >= 0 && at + 1 < arguments.size() ? arguments.at(at + 1) : QString();
+    return CommandLineOptions::testInstanceId(QCoreApplication::instance() ? QCoreApplication::arguments()
+                                                                           : QStringList());
 }
 
 bool App::isTestInstance() {
@@ -649,7 +643,7 @@ void App::onExitOnCloseChanged() {
 }
 
 bool App::trayIconShown() const {
-    return m_sysTrayIcon && m_sysTrayIcon->isVisible() && QSystemTrayIcon::isSystemTrayAvailable();
+    return m_sysTrayIcon && m_sysTrayIcon->isVisible() && m_trayHost && m_trayHost->isAvailable();
 }
 
 void App::applyCloseBehaviour() {

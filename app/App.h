@@ -41,6 +41,7 @@ class QQmlEngine;
 class QMessageBox;
 class QAction;
 class QSystemTrayIcon;
+class TrayHostWatch;
 class QWidget;
 class AgentStatsCore;
 namespace VoicemailInbox {
@@ -182,8 +183,9 @@ public:
     // With forceSend set: a secondary sends each positional argument (or "show" when there is
     // none) to the primary; a primary, and a test instance, emit receivedMessage with instance
     // id 0 for each of their own. With forceSend clear: a primary emits receivedMessage(0, "")
-    // to run what is waiting. Nothing here acts on the texts.
-    void sendCommand(bool forceSend);
+    // to run what is waiting. Nothing here acts on the texts. False when a secondary's command
+    // was refused or not taken: it said why on the error output.
+    bool sendCommand(bool forceSend);
     // Keeps a weak reference to the shared pointer that owns this object and, once the core
     // owner exists, pairs the application with it (connectCoreModel) and with the command
     // interpreter (connectCliModel). GUI thread, after initCore.
@@ -604,6 +606,9 @@ private:
     // Ties a question to the main window: shown over it, raised with it.
     void attachToMainWindow(QWidget *box);
     void answerClickToCall(int requestId, bool accepted);
+    // A secondary hands one command text to the primary; false, said on the error output, when
+    // it was not taken.
+    bool handOver(const QString &text);
     // True while our icon shows in a tray of the desktop.
     bool trayIconShown() const;
     // Closing the last window ends the program unless the setting keeps it and a tray icon shows.
@@ -659,6 +664,8 @@ private:
     VoicemailGreetingCore *m_voicemailGreeting = nullptr;
     // No parent: deleted, with its menu, by clean().
     QSystemTrayIcon *m_sysTrayIcon = nullptr;
+    // Whether the desktop shows tray icons, followed from the first icon on.
+    TrayHostWatch *m_trayHost = nullptr;
     EventCountNotifier *m_eventCountNotifier = nullptr;
     QMetaObject::Connection m_listStep;
     // The open confirmation and override boxes by request id, closed when the interpreter

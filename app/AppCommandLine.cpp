@@ -5,6 +5,7 @@
 #include "app/AppPrivate.h"
 #include "app/CliModel.h"
 #include "app/CommandFrame.h"
+#include "app/CommandLineOptions.h"
 #include "tool/Utils.h"
 #include "tool/privacy/PrivacyPolicy.h"
 
@@ -14,7 +15,6 @@
 #include <cstdlib>
 
 using namespace Qt::StringLiterals;
-using AppPrivate::ProductName;
 
 namespace {
 // The bus default time-out for each forwarded message.
@@ -23,25 +23,7 @@ constexpr int ForwardTimeout = -1;
 } // namespace
 
 void App::createCommandParser() {
-    m_parser.setApplicationDescription(tr("application_description"));
-    m_parser.addPositionalArgument(u"command"_s, tr("command_line_arg_order").replace(u"%1"_s, ProductName),
-                                   u"[command]"_s);
-    m_parser.addOptions({
-        {{u"h"_s, u"help"_s}, tr("command_line_option_show_help")},
-        {{u"v"_s, u"version"_s}, tr("command_line_option_show_app_version")},
-        {u"minimized"_s, tr("command_line_option_minimized")},
-        {{u"V"_s, u"verbose"_s}, tr("command_line_option_log_to_stdout")},
-        {u"qt-logs-only"_s, tr("command_line_option_print_app_logs_only")},
-        {u"test-instance"_s, u"Run an isolated instance on the same machine for automated testing."_s, u"id"_s},
-    });
-    QCommandLineOption crash(u"sentry-test-crash"_s,
-                             u"Abort to test crash reporting; the report is sent on the next start."_s);
-    crash.setFlags(QCommandLineOption::HiddenFromHelp);
-    m_parser.addOption(crash);
-    QCommandLineOption smoke(u"smoke-sign-in"_s,
-                             u"Startup smoke: sign a local test account in and out (test instances only)."_s);
-    smoke.setFlags(QCommandLineOption::HiddenFromHelp);
-    m_parser.addOption(smoke);
+    CommandLineOptions::addTo(m_parser, [this](const char *id) { return tr(id); });
 }
 
 void App::processCommandLine() {
@@ -50,7 +32,7 @@ void App::processCommandLine() {
         std::exit(EXIT_FAILURE);
     }
     if (m_parser.isSet(u"help"_s)) {
-        std::fputs(qPrintable(m_parser.helpText()), stdout);
+        std::fputs(qPrintable(CommandLineOptions::helpText(m_parser, QCoreApplication::arguments().value(0))), stdout);
         std::exit(EXIT_SUCCESS);
     }
     if (m_parser.isSet(u"version"_s)) {
@@ -59,7 +41,7 @@ void App::processCommandLine() {
     }
 }
 
-void App::sendCommand(bool forceSend) {
+bool App::sendCommand(bool forceSend) {
     // The words after a command word belong to it: "call sip-address=<address>" typed as two
     // words is one command.
     const QStringList texts = CommandFrame::commandTexts(
@@ -71,31 +53,40 @@ void App::sendCommand(bool forceSend) {
             qDebug().noquote() << log().arg(u"Check with CliModel for commands"_s);
             emit receivedMessage(0, QByteArray());
         }
-        return;
+        return true;
     }
     if (!local) {
         if (texts.isEmpty()) {
             qDebug().noquote() << log().arg(u"No arguments. Sending show command"_s);
-            sendMessage(CommandFrame::encode(u"show"_s), ForwardTimeout, SingleApplication::DefaultSend);
-            return;
+            return handOver(u"show"_s);
         }
-        for (const QString &text : texts) {
-            const QByteArray frame = CommandFrame::encode(text);
-            if (frame.isEmpty()) {
-                std::fputs(qPrintable(applicationName() + u": not handed over, too long or not printable: "_s +
-                                      CommandFrame::printable(text.left(80)) + u'\n'),
-                           stderr);
-                continue;
-            }
-            sendMessage(frame, ForwardTimeout, SingleApplication::DefaultSend);
-        }
-        return;
+        bool allTaken = true;
+        for (const QString &text : texts)
+            allTaken = handOver(text) && allTaken;
+        return allTaken;
     }
     if (texts.isEmpty())
-        return;
+        return true;
     qDebug().noquote() << log().arg(u"Executing %1 command text(s)"_s.arg(texts.size()));
     for (const QString &text : texts)
         emit receivedMessage(0, CommandFrame::encode(text));
+    return true;
+}
+
+bool App::handOver(const QString &text) {
+    const auto complain = [this, &text](const QString &why) {
+        std::fputs(qPrintable(applicationName() + u": "_s + CommandFrame::printable(text.left(80)) + u": "_s +
+                              CommandFrame::printable(why) + u'\n'),
+                   stderr);
+        return false;
+    };
+    const QByteArray frame = CommandFrame::encode(text);
+    if (frame.isEmpty())
+        return complain(u"not handed over, too long or not printable"_s);
+    QString refusal;
+    if (!sendMessage(frame, ForwardTimeout, SingleApplication::DefaultSend, &refusal))
+        return complain(u"no running instance took it"_s);
+    return refusal.isEmpty() || complain(refusal);
 }
 
 void App::connectCliModel() {
@@ -107,7 +98,7 @@ void App::connectCliModel() {
     // 1. Messages: a later start's texts, or an empty message that runs the queue once.
     connect(
         this, &SingleApplication::receivedMessage, this,
-        [this](uint, const QByteArray &message) {
+        [this](uint, const QByteArray &message, const CommandAnswer &answer) {
             if (!m_cliConnection)
                 return;
             if (message.isEmpty()) {
@@ -118,13 +109,15 @@ void App::connectCliModel() {
             // Any process of the session may call us: only one whole frame is a command.
             const std::optional<QString> text = CommandFrame::decode(message);
             if (!text) {
-                qWarning().noquote() << log().arg(
-                    u"Refused a message that is not one whole command (%1 bytes)."_s.arg(message.size()));
+                const QString reason = u"Refused a message that is not one whole command (%1 bytes)."_s.arg(message.size());
+                qWarning().noquote() << log().arg(reason);
+                answer.refuse(reason);
                 return;
             }
             qInfo().noquote() << log().arg(
                 u"Received command from other application: `%1`."_s.arg(PrivacyPolicy::redactLog(*text)));
-            m_cliConnection->invokeToModel([text = *text] { CliModel::getInstance()->executeCommand(text); });
+            m_cliConnection->invokeToModel(
+                [text = *text, answer] { CliModel::getInstance()->executeCommand(text, answer); });
         },
         Qt::DirectConnection);
 

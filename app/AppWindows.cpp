@@ -12,6 +12,7 @@
 #include "model/core/CoreModel.h"
 #include "tool/Utils.h"
 #include "tool/desktop/DesktopTools.h"
+#include "tool/desktop/TrayHostWatch.h"
 #include "core/update/UpdateCore.h"
 
 #include <QAction>
@@ -292,7 +293,11 @@ void App::setSysTrayIcon() {
     if (!existed)
         m_sysTrayIcon = icon;
     updateSysTrayToolTip();
-    if (!QSystemTrayIcon::isSystemTrayAvailable())
+    // Qt's own check asks the tray host and may wait on it: once here, then the watch follows
+    // the host without waiting.
+    if (!m_trayHost)
+        m_trayHost = new TrayHostWatch(QDBusConnection::sessionBus(), QSystemTrayIcon::isSystemTrayAvailable(), this);
+    if (!m_trayHost->isAvailable())
         qInfo().noquote() << log().arg(u"System tray is not available"_s);
 }
 

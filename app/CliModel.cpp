@@ -168,10 +168,16 @@ QByteArray decodeBase64Url(const QString &text) {
 }
 
 void CliModel::Command::execute(Arguments arguments, CliModel *interpreter) const {
+    const auto refuse = [interpreter](const QString &reason) {
+        if (interpreter)
+            interpreter->refuse(reason);
+        else
+            qWarning().noquote() << sLog().arg(reason);
+    };
     if (!mAllowExtraArgs) {
         for (auto it = arguments.cbegin(); it != arguments.cend(); ++it) {
             if (!mArgsSpec.contains(it.key())) {
-                qWarning().noquote() << sLog().arg(
+                refuse(
                     u"Command with invalid argument: `%1 (%2)`."_s.arg(mFunctionName, outside(it.key())));
                 return;
             }
@@ -179,7 +185,7 @@ void CliModel::Command::execute(Arguments arguments, CliModel *interpreter) cons
     }
     for (auto it = mArgsSpec.cbegin(); it != mArgsSpec.cend(); ++it) {
         if (!it->optional && arguments.value(it.key()).isEmpty()) {
-            qWarning().noquote() << sLog().arg(
+            refuse(
                 u"Missing argument for command: '%1' (%2)."_s.arg(mFunctionName, it.key()));
             return;
         }
@@ -237,12 +243,32 @@ CliModel::CliModel(PrivateTag, QObject *parent) : QObject(parent) {
 
 CliModel::~CliModel() = default;
 
-void CliModel::executeCommand(QString text) {
+// The answer of the text being run: what runs now, and what it defers, answers its sender.
+class CliModel::AnswerScope {
+public:
+    AnswerScope(CliModel *interpreter, CommandAnswer answer)
+        : m_interpreter(interpreter), m_saved(std::exchange(interpreter->mAnswer, std::move(answer))) {}
+    ~AnswerScope() { m_interpreter->mAnswer = std::move(m_saved); }
+    AnswerScope(const AnswerScope &) = delete;
+    AnswerScope &operator=(const AnswerScope &) = delete;
+
+private:
+    CliModel *m_interpreter;
+    CommandAnswer m_saved;
+};
+
+void CliModel::refuse(const QString &reason) {
+    qWarning().noquote() << log().arg(reason);
+    mAnswer.refuse(reason);
+}
+
+void CliModel::executeCommand(QString text, CommandAnswer answer) {
     Thread::mustBeInTavrelThread(log().arg(u"executeCommand"_s));
+    const AnswerScope scope(this, std::move(answer));
     const ClickToCall::Dispatcher dispatcher(clickToCallHooks());
     const ClickToCall::Dispatcher::Result result = dispatcher.handle(text);
     if (result == ClickToCall::Dispatcher::Result::Malformed) {
-        qWarning().noquote() << log().arg(u"Rejected malformed click-to-call link."_s);
+        refuse(u"Rejected malformed click-to-call link."_s);
         return;
     }
     if (result != ClickToCall::Dispatcher::Result::NotLink)
@@ -257,7 +283,7 @@ void CliModel::executeCommand(QString text) {
         text = utf8(decoded);
         // Bytes that decode to no readable text are no command and no link: nothing to act on.
         if (utf8.hasError() || text.isEmpty() || !CommandFrame::isPrintable(text)) {
-            qWarning().noquote() << log().arg(u"Refused a text that is neither a command nor a link."_s);
+            refuse(u"Refused a text that is neither a command nor a link."_s);
             return;
         }
         fromLink = true;
@@ -324,7 +350,7 @@ bool CliModel::queueFromLink(const QString &word, int priority, Arguments argume
     if (word == CallWord) {
         entry.mHandler = &CliModel::cliCallFromLink;
     } else if (word != ShowWord) {
-        qWarning().noquote() << log().arg(u"A link may only show the window or dial; `%1` refused."_s.arg(word));
+        refuse(u"A link may only show the window or dial; `%1` refused."_s.arg(word));
         return false;
     }
     addProcess(ProcessCommand(entry, priority, this, std::move(arguments)));
@@ -453,16 +479,16 @@ void CliModel::executeLink(QString text) {
     }
     word = word.toLower();
     if (word.isEmpty()) {
-        qWarning().noquote() << log().arg(u"There is no method set in `%1`."_s.arg(outside(text)));
+        refuse(u"There is no method set in `%1`."_s.arg(outside(text)));
         return;
     }
     const auto entry = commands().find(word);
     if (entry == commands().end()) {
-        qWarning().noquote() << log().arg(u"This command doesn't exist: `%1`."_s.arg(outside(word)));
+        refuse(u"This command doesn't exist: `%1`."_s.arg(outside(word)));
         return;
     }
     if (word != ShowWord && word != CallWord) {
-        qWarning().noquote() << log().arg(u"A link may only show the window or dial; `%1` refused."_s.arg(word));
+        refuse(u"A link may only show the window or dial; `%1` refused."_s.arg(word));
         return;
     }
 
@@ -587,6 +613,8 @@ ClickToCall::Dispatcher::Hooks CliModel::clickToCallHooks() {
     hooks.notifyBlocked = [this](const QString &target) {
         const auto gate = PreDialGate::shared();
         const bool dnc = gate && gate->decide(target) == PreDialGate::Decision::BlockDnc;
+        mAnswer.refuse(dnc ? u"%1 is on the do-not-call list."_s.arg(target)
+                           : u"It is outside calling hours where %1 is."_s.arg(target));
         emit clickToCallBlocked(target, dnc);
     };
     hooks.presentTarget =
@@ -622,7 +650,7 @@ void CliModel::cliCallFromLink(Arguments arguments) {
     const QString candidate = arguments.value(SipAddressKey);
     const ClickToCall::Dispatcher dispatcher(clickToCallHooks());
     if (dispatcher.dial(candidate) == ClickToCall::Dispatcher::Result::Malformed)
-        qWarning().noquote() << log().arg(u"Rejected malformed click-to-call link."_s);
+        refuse(u"Rejected malformed click-to-call link."_s);
 }
 
 // --- Instance commands
@@ -632,13 +660,18 @@ bool CliModel::waitForCore(Handler handler, const Arguments &arguments) {
         return true;
     const auto coreModel = CoreModel::getInstance();
     if (!coreModel) {
-        qWarning().noquote() << log().arg(u"no core owner: command dropped"_s);
+        refuse(u"no core owner: command dropped"_s);
         return false;
     }
     // Any global state change runs the command again; it waits once more while the core is not On.
+    // Its sender waits with it.
     connect(
         coreModel.get(), &CoreModel::globalStateChanged, this,
-        [this, handler, arguments] { (this->*handler)(arguments); }, Qt::SingleShotConnection);
+        [this, handler, arguments, answer = mAnswer] {
+            const AnswerScope scope(this, answer);
+            (this->*handler)(arguments);
+        },
+        Qt::SingleShotConnection);
     return false;
 }
 
@@ -666,6 +699,7 @@ void CliModel::cliCall(Arguments arguments) {
     if (refusal.isEmpty())
         return;
     qWarning().noquote() << log().arg(u"Call to `%1` not placed: %2"_s.arg(outside(address), refusal));
+    mAnswer.refuse(refusal);
     Utils::showInformationPopup(u"Call not placed"_s, refusal, false);
 }
 
@@ -691,7 +725,7 @@ void CliModel::cliBye(Arguments arguments) {
     if (call)
         call->terminate();
     else
-        qWarning().noquote() << log().arg(u"Cannot find a call to bye."_s);
+        refuse(u"Cannot find a call to bye."_s);
 }
 
 void CliModel::cliAccept(Arguments arguments) {
@@ -702,7 +736,7 @@ void CliModel::cliAccept(Arguments arguments) {
     const bool byAddress = !address.isEmpty() && address != u"*"_s;
     const auto call = byAddress ? callByAddress(core, address) : core->getCurrentCall();
     if (!call) {
-        qWarning().noquote() << log().arg(u"Cannot find a call to accept."_s);
+        refuse(u"Cannot find a call to accept."_s);
         return;
     }
     // A required update blocks new calls: the call keeps ringing.
@@ -721,7 +755,7 @@ void CliModel::cliDecline(Arguments arguments) {
     if (call)
         call->decline(tavrel::Reason::Declined);
     else
-        qWarning().noquote() << log().arg(u"Cannot find a call to decline."_s);
+        refuse(u"Cannot find a call to decline."_s);
 }
 
 void CliModel::cliUseSips(Arguments) {

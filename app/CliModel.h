@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/ClickToCall.h"
+#include "tool/single/CommandAnswer.h"
 #include "tool/thread/AbstractObject.h"
 
 #include <QByteArray>
@@ -104,8 +105,9 @@ public:
     static QString parseFunctionName(const QString &text, bool silent);
     static Arguments parseArgs(const QString &text);
 
-    // The entry point of one text. SDK thread.
-    void executeCommand(QString text);
+    // The entry point of one text. SDK thread. A refusal of the text, or of the command it runs
+    // now or once the core is ready, goes to the answer; commands left queued answer no one.
+    void executeCommand(QString text, CommandAnswer answer = CommandAnswer());
     void addProcess(ProcessCommand process);
     // Runs and removes the head of the queue.
     void runProcess();
@@ -145,8 +147,12 @@ private:
     int storeClickToCall(ClickToCall::Dispatcher::Continuation continuation);
     // Whether the core is On; otherwise the handler runs again at the next global state change.
     bool waitForCore(Handler handler, const Arguments &arguments);
+    // Logs why and tells the sender of the text being run.
+    void refuse(const QString &reason);
+    class AnswerScope;
 
     QList<ProcessCommand> mQueue;
+    CommandAnswer mAnswer;
     std::map<int, ClickToCall::Dispatcher::Continuation> mClickToCallPending;
     int mNextClickToCallId = 1;
 

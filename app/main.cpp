@@ -1,14 +1,20 @@
 // The process entry: forwards a later start's command line, or starts the softphone and runs it.
 #include "app/App.h"
+#include "app/DisplayCheck.h"
+#include "app/EarlyAnswer.h"
 #include "sdk/Factory.h"
 #include "tool/logger/StartupTrace.h"
 
 #include <QSurfaceFormat>
 #include <clocale>
+#include <csignal>
 
 using namespace Qt::StringLiterals;
 
 int main(int argc, char *argv[]) {
+    // Help, version and a missing display are answered before anything starts.
+    if (const std::optional<int> answered = EarlyAnswer::answer(argc, argv))
+        return *answered;
     StartupTrace::start();
     // Everything up to the application object is process-wide and must precede any Qt object.
     qDebug().noquote() << "[Main] Setting ShareOpenGLContexts";
@@ -17,8 +23,6 @@ int main(int argc, char *argv[]) {
     QSurfaceFormat format = QSurfaceFormat::defaultFormat();
     format.setSwapInterval(0);
     QSurfaceFormat::setDefaultFormat(format);
-    qDebug().noquote() << "[Main] Disabling QML disk cache";
-    qputenv("QML_DISABLE_DISK_CACHE", "true");
     qDebug().noquote() << "[Main] Setting application to UTF8";
     setlocale(LC_CTYPE, ".UTF8");
 
@@ -27,16 +31,22 @@ int main(int argc, char *argv[]) {
 
     StartupTrace::mark("process-wide options");
     qDebug().noquote() << "[Main] Creating application";
-    // May end the process on the spot: no session bus, a bad command line, help or version.
-    QSharedPointer<App> app = QSharedPointer<App>::create(argc, argv);
+    // May end the process on the spot: no session bus, a bad command line, a display that cannot
+    // be opened.
+    QSharedPointer<App> app;
+    {
+        const DisplayCheck::AbortGuard noDisplay(argc, argv);
+        app = QSharedPointer<App>::create(argc, argv);
+    }
 
     if (app->isSecondary() && !App::isTestInstance()) {
         qDebug().noquote() << "[Main] Sending command from secondary application";
-        app->sendCommand(true);
+        const bool taken = app->sendCommand(true);
         qInfo().noquote() << "[Main] Running secondary app success. Kill it now.";
         app->clean();
         app.reset();
-        return 0;
+        // The running instance refused the command, or none took it: said on the error output.
+        return taken ? 0 : 1;
     }
 
     StartupTrace::mark("application object");
@@ -51,7 +61,8 @@ int main(int argc, char *argv[]) {
     const int code = QApplication::exec();
 
     const QString line = u"[Main] Exiting app with the code : %1"_s.arg(code);
-    if (code != 0)
+    // An interrupt (Ctrl-C in the terminal) is the user's own way to end: nothing to warn of.
+    if (code != 0 && code != SIGINT)
         qWarning().noquote() << line;
     else
         qInfo().noquote() << line;

@@ -6,6 +6,7 @@
 // - BM_InviteToConnected: from inviteAddress to StreamsRunning as the application sees it,
 //   with iterate() at the 20 ms period (so the figure includes up to one period of waiting).
 #include "sdk/Factory.h"
+#include "tests/sdk/engine/libre/SippMediaPeer.h"
 #include "tests/support/KamailioServer.h"
 #include "tests/support/RealEngineConfig.h"
 #include "tests/support/SippPeer.h"
@@ -117,46 +118,6 @@ void BM_RegisteredIdle(benchmark::State &state) {
 }
 BENCHMARK(BM_RegisteredIdle)->Iterations(10)->Unit(benchmark::kMillisecond);
 
-// sipp answers at once with static PCMU and hangs up when we do.
-QString answeringScenario() {
-    return uR"(<?xml version="1.0" encoding="ISO-8859-1" ?>
-<scenario name="answer">
-  <recv request="INVITE" crlf="true"/>
-  <send><![CDATA[
-SIP/2.0 200 OK
-[last_Via:]
-[last_From:]
-[last_To:];tag=[pid]SIPpTag01[call_number]
-[last_Call-ID:]
-[last_CSeq:]
-Contact: <sip:sipp@[local_ip]:[local_port];transport=[transport]>
-Content-Type: application/sdp
-Content-Length: [len]
-
-v=0
-o=sipp 1 1 IN IP4 127.0.0.1
-s=-
-c=IN IP4 127.0.0.1
-t=0 0
-m=audio [media_port] RTP/AVP 0
-a=sendrecv
-]]></send>
-  <recv request="ACK" crlf="true"/>
-  <recv request="BYE"/>
-  <send><![CDATA[
-SIP/2.0 200 OK
-[last_Via:]
-[last_From:]
-[last_To:]
-[last_Call-ID:]
-[last_CSeq:]
-Content-Length: 0
-
-]]></send>
-</scenario>
-)"_s;
-}
-
 void BM_InviteToConnected(benchmark::State &state) {
     RegisteredCore fixture;
     if (!fixture.start()) {
@@ -172,7 +133,8 @@ void BM_InviteToConnected(benchmark::State &state) {
         const QString folder = fixture.folder.path() + u"/sipp-"_s + QString::number(++call);
         QDir().mkpath(folder);
         SippPeer sipp;
-        if (!sipp.start(folder, answeringScenario())) {
+        // sipp answers at once with static PCMU and hangs up when we do.
+        if (!sipp.start(folder, answeringScenario(u"m=audio [media_port] RTP/AVP 0\na=sendrecv"_s))) {
             state.SkipWithError(("sipp: " + sipp.error()).toStdString().c_str());
             return;
         }

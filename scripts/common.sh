@@ -13,11 +13,17 @@ install_packages() {
         dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
     done
     [ ${#missing[@]} -eq 0 ] && return 0
-    echo "Installing: ${missing[*]}"
-    local sudo=""
+    local sudo="" started=$SECONDS
     [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    say "Installing ${#missing[@]} Debian packages (a few minutes on a fresh machine): ${missing[*]}"
     $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+    say "Installed ${#missing[@]} packages in $((SECONDS - started)) s"
+}
+
+# One line of what the script is doing, apart from the tools' own output.
+say() {
+    echo "==> $*" >&2
 }
 
 # ccache keyed on paths relative to the checkout, so a fresh clone elsewhere hits the cache.
@@ -33,12 +39,25 @@ setup_ccache() {
 # build_tree DIR CMAKE_ARGS... configures (once) and builds one build directory.
 build_tree() {
     local dir="$1"; shift
+    local started=$SECONDS
     setup_ccache
+    # The first configuration checks the compiler and every package for most of a minute.
+    [ -e "$dir/CMakeCache.txt" ] || say "Configuring ${dir#"$ROOT"/} (first time: about a minute)"
     cmake -S "$ROOT" -B "$dir" -G Ninja "$@" >/dev/null
+    # CMake 3.25's Ninja files rerun a target's moc step only when a file that step already knew
+    # changes: a class newly added to a target would go without its moc and fail to link. A
+    # target whose list changed (CMake rewrites its AutogenInfo.json only then) gets the step again.
+    local info stamp
+    while IFS= read -r info; do
+        stamp="$(dirname "$(dirname "$(dirname "$info")")")/$(basename "$(dirname "$info")" .dir)/timestamp"
+        if [ "$info" -nt "$stamp" ]; then rm -f "$stamp"; fi
+    done < <(find "$dir" -path '*/CMakeFiles/*_autogen.dir/AutogenInfo.json')
+    say "Building ${dir#"$ROOT"/}${RURU_BUILD_TARGETS:+ ($RURU_BUILD_TARGETS)} with $JOBS jobs; [done/total] counts the steps"
     # RURU_BUILD_TARGETS="tst_A tst_B" builds only those (and what they need): a quick loop on a
     # few tests without linking every test program.
     # shellcheck disable=SC2086
     cmake --build "$dir" -j "$JOBS" ${RURU_BUILD_TARGETS:+--target $RURU_BUILD_TARGETS}
+    say "Built ${dir#"$ROOT"/} in $((SECONDS - started)) s"
 }
 
 # The fuzz targets and the time-growth check, in a clang tree of their own.

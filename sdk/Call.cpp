@@ -235,89 +235,6 @@ void Call::setTransferState(State state) {
     });
 }
 
-std::string Call::localSdp(MediaDirection audioDirection) const {
-    Sdp sdp;
-    auto core = getCore();
-    if (core) {
-        // The address the engine has on the dialog's transport: "host:port" or "[v6]:port".
-        std::string host = core->engine().contactHost(m_session->transport());
-        if (!host.empty() && host.front() == '[')
-            host = host.substr(1, host.find(']') - 1);
-        else
-            host = host.substr(0, host.rfind(':'));
-        if (!host.empty())
-            sdp.address = host;
-        if (auto *media = mediaOf(core); media && !isEnded())
-            if (const int port = media->openMedia(m_callId); port > 0)
-                sdp.audioPort = port;
-    }
-    sdp.audio = m_params->audioEnabled();
-    sdp.audioDirection = audioDirection;
-    if (core)
-        for (const auto &type : core->getAudioPayloadTypes()) {
-            if (!type->enabled())
-                continue;
-            if (type->getMimeType() == "telephone-event")
-                sdp.telephoneEvent = true;
-            else
-                sdp.audioCodecs.push_back(type->getMimeType() + '/' + std::to_string(type->getClockRate()));
-        }
-    sdp.video = m_params->videoEnabled();
-    sdp.videoDirection = m_params->getVideoDirection();
-    sdp.encryption = m_params->getMediaEncryption();
-    if (sdp.encryption == MediaEncryption::SRTP) {
-        // One master key for the whole call (the stream keeps its contexts across
-        // re-INVITEs): the one of our last description, else a new one.
-        auto *media = mediaOf(core);
-        const Sdp previous = Sdp::parse(media ? media->localDescription(m_callId) : std::string());
-        sdp.cryptoKey = previous.encryption == MediaEncryption::SRTP && !previous.cryptoKey.empty()
-                            ? previous.cryptoKey
-                            : Sdp::newCryptoKey();
-    }
-    const std::string text = sdp.toString();
-    if (auto *media = mediaOf(core); media && !isEnded())
-        media->setLocalDescription(m_callId, text);
-    return text;
-}
-
-void Call::applyRemoteSdp(const std::string &body) {
-    if (body.empty())
-        return;
-    m_remoteSdp = body;
-    const Sdp remote = Sdp::parse(body);
-    if (!m_remoteParams)
-        m_remoteParams = CallParams::create();
-    m_remoteParams->m_audio = remote.audio;
-    m_remoteParams->m_audioDirection = remote.audioDirection;
-    m_remoteParams->m_video = remote.video;
-    m_remoteParams->m_videoDirection = remote.videoDirection;
-    m_remoteParams->m_encryption = remote.encryption;
-    auto core = getCore();
-    // Telephone events need both sides; the codec in use is the first of the remote list
-    // that this core has enabled.
-    bool ownTelephoneEvent = false;
-    std::shared_ptr<const PayloadType> used;
-    if (core)
-        for (const auto &type : core->getAudioPayloadTypes()) {
-            if (!type->enabled())
-                continue;
-            if (type->getMimeType() == "telephone-event") {
-                ownTelephoneEvent = true;
-                continue;
-            }
-            for (const auto &codec : remote.audioCodecs)
-                if (!used && codec == type->getMimeType() + '/' + std::to_string(type->getClockRate()))
-                    used = type;
-        }
-    m_telephoneEvent = remote.telephoneEvent && ownTelephoneEvent;
-    m_current->m_usedAudio = remote.audio ? used : nullptr;
-    m_current->m_audio = remote.audio && used;
-    m_current->m_video = m_params->videoEnabled() && remote.video;
-    m_current->m_encryption = remote.encryption;
-    if (auto *media = mediaOf(core); media && !isEnded())
-        media->setRemoteDescription(m_callId, body);
-}
-
 void Call::adoptRemoteHeaders(const SipMessage &message) {
     if (!m_remoteParams)
         m_remoteParams = CallParams::create();
@@ -416,11 +333,20 @@ int Call::acceptWithParams(const std::shared_ptr<const CallParams> &params) {
         // The latest offer: the INVITE's, or that of an UPDATE in the early dialog.
         applyRemoteSdp(m_remoteSdp);
     }
-    const Sdp offer = Sdp::parse(m_remoteSdp);
-    MediaDirection direction = Sdp::reversed(offer.audioDirection);
-    if (m_params->getAudioDirection() != MediaDirection::SendRecv && direction == MediaDirection::SendRecv)
-        direction = m_params->getAudioDirection();
-    m_session->answerInvite(200, localSdp(direction));
+    if (m_remoteSdp.empty()) {
+        // An INVITE without an offer: ours goes in the 200, the answer comes in the ACK.
+        m_session->answerInvite(200, localSdp(m_params->getAudioDirection()));
+        connected();
+        return 0;
+    }
+    const SdpAnswer answer = answerOffer(m_remoteSdp, m_params->getAudioDirection());
+    if (answer.code != 200) {
+        const std::string phrase = InviteSession::reasonPhrase(answer.code);
+        m_session->answerInvite(answer.code, {}, phrase);
+        end(Status::Declined, ErrorInfo::create(Reason::NotAcceptable, answer.code, phrase), "No common media");
+        return 0;
+    }
+    m_session->answerInvite(200, answer.text);
     connected();
     return 0;
 }
@@ -538,8 +464,9 @@ int Call::update(const std::shared_ptr<const CallParams> &params) {
     auto core = getCore();
     if (core && isEarlyUpdatable()) {
         // The early dialog exists once the remote tag is known (the callee's provisional
-        // answer, or the caller's From).
-        if (m_session->remoteTag().empty())
+        // answer, or the caller's From), and UPDATE goes only to a peer that allows it
+        // (RFC 3311 section 5.1).
+        if (m_session->remoteTag().empty() || !m_session->peerAllows("UPDATE"))
             return -1;
         adoptParams(params);
         m_stateBeforeUpdate = m_state;
@@ -567,12 +494,12 @@ void Call::handleEarlyUpdate(const SipMessage &request) {
     // An UPDATE without a body only refreshes the dialog; with one it is a new offer.
     std::string answer;
     if (!request.body().empty()) {
-        const Sdp offer = Sdp::parse(request.body());
-        applyRemoteSdp(request.body());
-        MediaDirection direction = Sdp::reversed(offer.audioDirection);
-        if (m_params->getAudioDirection() != MediaDirection::SendRecv && direction == MediaDirection::SendRecv)
-            direction = m_params->getAudioDirection();
-        answer = localSdp(direction);
+        const SdpAnswer taken = answerOffer(request.body(), m_params->getAudioDirection());
+        if (taken.code != 200) {
+            m_session->reply(request, taken.code);
+            return;
+        }
+        answer = taken.text;
     }
     m_session->reply(request, 200, answer);
     const State previous = m_state;
@@ -750,19 +677,44 @@ void Call::handleRequest(const SipMessage &request) {
             handleEarlyUpdate(request);
             return;
         }
-        break;
+        if (m_session->awaitsAnswer(InviteSession::Exchange::ReInvite) ||
+            m_session->awaitsAnswer(InviteSession::Exchange::Update)) {
+            m_session->reply(request, 491); // our offer waits for its answer (RFC 3311 section 5.2)
+            return;
+        }
+        if (request.body().empty()) {
+            // A refresh of the confirmed dialog (session timers use it): nothing changes.
+            m_session->reply(request, 200);
+            return;
+        }
+        [[fallthrough]];
     case Request::Invite: {
         if (m_session->awaitsAnswer(InviteSession::Exchange::ReInvite)) {
             // Our own re-INVITE still waits for its answer: glare (RFC 3261 section 14.2).
             m_session->reply(request, 491);
             return;
         }
-        // A re-INVITE: hold, resume or update by the remote party.
+        // A re-INVITE, or an UPDATE with an offer: hold, resume or update by the remote party, or a
+        // refresh. The answer is the offer's reverse narrowed to our own wish, so our hold stays a
+        // hold.
+        if (kind == Request::Invite)
+            adoptRemoteHeaders(request);
+        const MediaDirection ours = isHeldHere() ? MediaDirection::SendOnly : m_params->getAudioDirection();
+        if (request.body().empty()) {
+            // No offer: ours goes in the 200 and the ACK answers it.
+            m_session->reply(request, 200, localSdp(ours));
+            return;
+        }
         const Sdp offer = Sdp::parse(request.body());
-        adoptRemoteHeaders(request);
-        applyRemoteSdp(request.body());
-        const bool held = offer.audioDirection == MediaDirection::SendOnly || offer.audioDirection == MediaDirection::Inactive;
-        m_session->reply(request, 200, localSdp(Sdp::reversed(offer.audioDirection)));
+        const SdpAnswer answer = answerOffer(request.body(), ours);
+        if (answer.code != 200) {
+            // Refused: the session stays as it was (RFC 3264 section 8).
+            m_session->reply(request, answer.code);
+            return;
+        }
+        const bool held = offer.audioDirection == MediaDirection::SendOnly ||
+                          offer.audioDirection == MediaDirection::Inactive || offer.address == "0.0.0.0";
+        m_session->reply(request, 200, answer.text);
         if (m_glareRetryAtMs >= 0) {
             // The crossing request went through; ours goes after it, and the call's state moves
             // when ours is answered.
@@ -811,6 +763,10 @@ void Call::handleRequest(const SipMessage &request) {
     }
     default: break;
     }
+    if (request.method() == "OPTIONS") {
+        m_session->reply(request, 200); // with what we allow, accept and support
+        return;
+    }
     m_session->reply(request, 501);
 }
 
@@ -842,8 +798,11 @@ void Call::handleResponse(const SipMessage &response) {
                     applyRemoteSdp(response.body());
                 if (code == 180 || code == 183)
                     m_stateBeforeUpdate = code == 180 ? State::OutgoingRinging : State::OutgoingEarlyMedia;
-            } else if (code == 180 && m_state != State::OutgoingRinging)
+            } else if (code == 180 && m_state != State::OutgoingRinging) {
+                // A 180 may carry the answer too (RFC 3261 section 13.2.1): applied as a 183's.
+                applyRemoteSdp(response.body());
                 setState(State::OutgoingRinging, "Remote ringing");
+            }
             else if (code == 183 && m_state != State::OutgoingEarlyMedia) {
                 applyRemoteSdp(response.body());
                 setState(State::OutgoingEarlyMedia, "Early media");
@@ -865,6 +824,9 @@ void Call::handleResponse(const SipMessage &response) {
             connected();
             return;
         }
+        // A redirection, or a refusal by a target one gave: the next Contact is tried.
+        if (m_session->redirect(response))
+            return;
         fail(ErrorInfo::create(ErrorInfo::reasonForCode(code), code, response.reasonPhrase()), response.reasonPhrase());
         return;
     }
@@ -914,7 +876,12 @@ void Call::handleRequestFailed(const SipMessage &request, bool timeout) {
     const auto error = timeout ? ErrorInfo::create(Reason::NoResponse, 408, "Request Timeout")
                                : ErrorInfo::create(Reason::IOError, 503, "Network unreachable");
     switch (m_session->requestFailed(request)) {
-    case InviteSession::Exchange::Invite: fail(error, timeout ? "Request Timeout" : "Network unreachable"); return;
+    case InviteSession::Exchange::Invite:
+        // A target a redirection gave that cannot be reached: the next one, if any.
+        if (m_session->redirect(SipMessage::response(request, error->getProtocolCode(), error->getPhrase())))
+            return;
+        fail(error, timeout ? "Request Timeout" : "Network unreachable");
+        return;
     case InviteSession::Exchange::Update:
         if (m_state == State::EarlyUpdating)
             setState(m_stateBeforeUpdate, "Early update failed");

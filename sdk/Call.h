@@ -7,6 +7,8 @@
 #include "sdk/ErrorInfo.h"
 #include "sdk/Object.h"
 #include "sdk/VideoSourceDescriptor.h"
+#include "sdk/engine/SdpAnswer.h"
+#include "sdk/engine/SdpOrigin.h"
 
 #include <cstdint>
 #include <functional>
@@ -183,8 +185,22 @@ private:
     // The common tail of end() and fail(): history, final state, then Released a turn later.
     void finish(State finalState, Status status, const std::string &message);
     void connected();
-    std::string localSdp(MediaDirection audioDirection) const;
+    // Our offer, sent as it is returned.
+    std::string localSdp(MediaDirection audioDirection);
     void applyRemoteSdp(const std::string &body);
+    // What this call wants of its media, on this core: codecs, telephone events, encryption
+    // and what the engine runs; audioDirection is our own wish (SendOnly while we hold).
+    SdpAnswer::Wish mediaWish(MediaDirection audioDirection);
+    static SdpAnswer::Wish coreWish(const std::shared_ptr<Core> &core, const CallParams &params);
+    // Our answer to a remote offer; when it is taken, both descriptions are applied.
+    SdpAnswer answerOffer(const std::string &offer, MediaDirection audioDirection);
+    // Keeps our description as sent and hands it to the media stream.
+    void publishLocalSdp(const std::string &text);
+    // The encryption the call shows: what the stream runs, or for an engine without media
+    // what both descriptions agree on.
+    void refreshEncryption();
+    // Our hold: the wish narrows every answer to sending only.
+    bool isHeldHere() const { return m_state == State::Pausing || m_state == State::Paused; }
     void sendReInvite(MediaDirection direction);
     // A 491 to our re-INVITE: true when it goes again later (once), the state unchanged.
     bool retryAfterGlare(int code);
@@ -226,6 +242,8 @@ private:
     bool m_glareRetried = false;
     MediaDirection m_reInviteDirection = MediaDirection::SendRecv;
     std::string m_remoteSdp;                  // the remote party's last session description
+    std::string m_localSdp;                   // our last session description
+    SdpOrigin m_origin;                       // the o= line of our descriptions
     std::weak_ptr<Call> m_transferTarget;     // attended transfer: the call replaced
     std::weak_ptr<Call> m_transferOrigin;     // the call whose transfer this one serves
 

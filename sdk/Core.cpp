@@ -8,8 +8,13 @@
 #include "sdk/Player.h"
 #include "sdk/Recorder.h"
 #include "sdk/SdkHooks.h"
+#include "sdk/engine/DialogMatch.h"
 #include "sdk/engine/MediaEngine.h"
+#include "sdk/engine/RandomToken.h"
+#include "sdk/engine/SipCapabilities.h"
 #include "sdk/engine/Sdp.h"
+#include "sdk/engine/RandomToken.h"
+#include "sdk/engine/SdpAnswer.h"
 #include "sdk/engine/SimulatedEngine.h"
 #include "sdk/media/MediaFactory.h"
 #include "sdk/engine/SoundDeviceSource.h"
@@ -292,6 +297,11 @@ void Core::handleEngineEvent(EngineEvent &event) {
         } else if (message.method() == "NOTIFY") {
             // A notification outside our subscriptions: no one asked for it.
             m_engine->sendResponse(SipMessage::response(message, 481, "Subscription Does Not Exist"));
+        } else if (message.method() == "OPTIONS" && SipMessage::tagOf(message.header("To")).empty()) {
+            m_engine->sendResponse(SipCapabilities::optionsAnswer(message, randomHex(10)));
+        } else if (message.method() != "ACK" && !SipMessage::tagOf(message.header("To")).empty()) {
+            // A request in a dialog we do not have (RFC 3261 section 12.2.2).
+            InviteSession::refuse(*m_engine, message, 481);
         } else if (message.method() != "ACK") {
             m_engine->sendResponse(SipMessage::response(message, 501, "Not Implemented"));
         }
@@ -810,11 +820,33 @@ bool Core::handleCallEvent(EngineEvent &event) {
                 }
             return false;
         }
-        if (call) {
-            call->handleRequest(message);
+        // An extension the request requires and we lack: refused before anyone reads it.
+        if (const auto tags = SipCapabilities::unsupported(message); !tags.empty()) {
+            m_engine->sendResponse(SipCapabilities::badExtension(message, tags, randomHex(10)));
             return true;
         }
-        if (message.method() != "INVITE")
+        if (call) {
+            switch (matchDialog(*call->m_session, message)) {
+            case DialogMatch::InDialog: call->handleRequest(message); return true;
+            case DialogMatch::Merged:
+                // Another copy of an INVITE being answered (RFC 3261 section 8.2.2.2).
+                InviteSession::refuse(*m_engine, message, 482);
+                return true;
+            case DialogMatch::OtherDialog:
+                if (message.method() != "ACK")
+                    InviteSession::refuse(*m_engine, message, 481);
+                return true;
+            case DialogMatch::Outside:
+                // The Call-ID is the call's: a new INVITE with it could not be told apart from
+                // the call in the media and the call log.
+                if (message.method() != "INVITE")
+                    return false;
+                InviteSession::refuse(*m_engine, message, 482);
+                return true;
+            }
+        }
+        // An INVITE with a To tag is a re-INVITE of a dialog we do not have: refused 481 below.
+        if (message.method() != "INVITE" || !SipMessage::tagOf(message.header("To")).empty())
             return false;
         auto self = selfAs<Core>();
         if (m_globalState != GlobalState::On) {
@@ -831,6 +863,19 @@ bool Core::handleCallEvent(EngineEvent &event) {
                 LoggingService::get()->write("tavrel", LogLevel::Warning,
                                              "Incoming call refused: media encryption required, offer without SRTP");
                 InviteSession::refuse(*m_engine, message, 488);
+                return true;
+            }
+        }
+        // An offer of which nothing can be taken (no common codec, no profile we run, no
+        // address) is refused before it rings: 488 with a Warning telling why (RFC 3264 section 6).
+        if (!message.body().empty()) {
+            const SdpAnswer answer = SdpAnswer::build(message.body(), Call::coreWish(self, *createCallParams(nullptr)));
+            if (answer.code != 200) {
+                LoggingService::get()->write("tavrel", LogLevel::Warning, "Incoming call refused: " + answer.warning);
+                SipMessage refusal = SipMessage::response(message, answer.code, InviteSession::reasonPhrase(answer.code),
+                                                          randomHex(10));
+                refusal.addHeader("Warning", answer.warning);
+                m_engine->sendResponse(refusal);
                 return true;
             }
         }

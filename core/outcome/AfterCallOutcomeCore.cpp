@@ -1,6 +1,6 @@
 #include "AfterCallOutcomeCore.h"
 
-#include <QJsonArray>
+#include <QDebug>
 #include <QPointer>
 #include <QVariantMap>
 
@@ -90,16 +90,15 @@ void AfterCallOutcomeCore::onCallEnded(const QString &callId, bool manual) {
     m_fetcher->fetchContext(callId, [self, generation](bool ok, const QJsonObject &context) {
         if (!self || generation != self->m_generation || !ok)
             return;
-        QList<Option> options;
-        for (const QJsonValue &value : context.value(u"outcomes"_s).toArray()) {
-            const QJsonObject entry = value.toObject();
-            const QString id = entry.value(u"id"_s).toString();
-            if (!id.isEmpty())
-                options.append(Option{id, entry.value(u"label"_s).toString()});
-        }
-        if (options.isEmpty())
+        const std::optional<QList<OfferedOutcomes::Outcome>> options = OfferedOutcomes::read(context);
+        if (!options) {
+            qWarning().noquote()
+                << u"[AfterCallOutcomeCore]: the call's outcomes refused: not a list of outcomes with distinct ids"_s;
             return;
-        self->m_options = options;
+        }
+        if (options->isEmpty())
+            return;
+        self->m_options = *options;
         emit self->outcomesChanged();
         self->setVisible(true);
     });

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/outcome/IContextFetcher.h"
+#include "core/outcome/OfferedOutcomes.h"
 #include "core/outcome/OutcomeQueue.h"
 
 #include <QObject>
@@ -39,7 +40,8 @@ public:
 
     // A new call starts: a context still on its way for an earlier call is dropped.
     void onCallStarted();
-    // A call ended; a manual one opens the form once its context offers outcomes.
+    // A call ended; a manual one opens the form once its context offers outcomes
+    // (OfferedOutcomes reads them: a list it refuses opens no form).
     void onCallEnded(const QString &callId, bool manual);
 
 signals:
@@ -50,10 +52,6 @@ signals:
     void saved(const QString &callId);
 
 private:
-    struct Option {
-        QString id;
-        QString label;
-    };
     void setVisible(bool visible);
     void reset();
 
@@ -61,7 +59,7 @@ private:
     OutcomeQueue *m_queue;
     bool m_visible = false;
     QString m_callId;
-    QList<Option> m_options;
+    QList<OfferedOutcomes::Outcome> m_options;
     int m_selectedIndex = -1;
     QString m_notes;
     quint64 m_generation = 0;

@@ -1,4 +1,7 @@
 #include "HttpTtsApi.h"
+#include "TtsVoiceList.h"
+
+#include <QDebug>
 
 using namespace Qt::StringLiterals;
 
@@ -8,7 +11,9 @@ HttpTtsApi::HttpTtsApi(const QUrl &baseUrl, TokenFunction token, QObject *parent
 
 void HttpTtsApi::fetchVoices(VoicesDone done) {
     send("GET", u"/api/phone/v1/tts/voices"_s, {}, nullptr, [done](bool ok, int, const QJsonObject &body) {
-        const QJsonValue voices = body.value(u"voices"_s);
-        done(ok && voices.isArray(), voices.toArray());
+        const std::optional<QJsonArray> voices = ok ? TtsVoiceList::read(body) : std::nullopt;
+        if (ok && !voices)
+            qWarning().noquote() << u"[HttpTtsApi]: voice list refused: not a list of voices with distinct ids"_s;
+        done(voices.has_value(), voices.value_or(QJsonArray()));
     });
 }

@@ -17,6 +17,7 @@ public:
 
     HttpTtsApi(const QUrl &baseUrl, TokenFunction token, QObject *parent = nullptr);
 
-    // GET /api/phone/v1/tts/voices; done runs later, once.
+    // GET /api/phone/v1/tts/voices; done runs later, once, with the list TtsVoiceList takes
+    // (false and an empty list when it refuses the reply).
     void fetchVoices(VoicesDone done);
 };

@@ -272,13 +272,14 @@ bool CoreModel::start() {
     connect(m_iterateTimer, &QTimer::timeout, m_iterateTimer, [core] { core->iterate(); });
     m_iterateTimer->start();
 
-    // 21. Network watch; without a backend the SDK's own network handling stays in force.
+    // 21. Network watch; without a backend the SDK's own network handling stays in force, so
+    // its absence is no fault for the user to mend.
     delete m_networkWatch;
     m_networkWatch = new NetworkReachabilityWatch(this);
     if (m_networkWatch->start(std::make_unique<CoreNetworkReachabilityPort>(m_core)))
         qInfo().noquote() << "Network watch: QNetworkInformation backend connected";
     else
-        qWarning().noquote()
+        qInfo().noquote()
             << "Network watch: no QNetworkInformation backend; relying on the SDK's own network handling";
 
     // 22-30. Contact search, the outcome store, voicemail, the incoming-call router.

@@ -50,7 +50,7 @@ void EdgeListStore::refreshNow() {
             return;
         self->m_refreshing = false;
         if (!ok) {
-            emit self->refreshRejected(u"fetch failed"_s);
+            emit self->refreshRejected(QString::fromLatin1(FetchFailed));
             return;
         }
         const EdgeListTrust::Verified verified = EdgeListTrust::verify(document, signature, self->m_current.version);

@@ -23,6 +23,10 @@ public:
     // Makes a verified document the list in force and caches it with its signature text.
     void applyVerified(const EdgeListTrust::Verified &verified, const QByteArray &signatureText);
 
+    // The reason a refresh gives when its download did not arrive whole (no answer, an error
+    // status, too large); any other reason is a list that arrived and was refused.
+    static constexpr char FetchFailed[] = "fetch failed";
+
     const ParsedEdgeList &current() const { return m_current; }
     bool refreshing() const { return m_refreshing; }
 

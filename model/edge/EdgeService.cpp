@@ -176,7 +176,13 @@ void EdgeService::start() {
     connect(store, &EdgeListStore::refreshApplied, this,
             [](int version) { qInfo("Edge list: signed refresh applied (version %d)", version); });
     connect(store, &EdgeListStore::refreshRejected, this, [](const QString &reason) {
-        qWarning() << "Edge list: remote refresh rejected:" << reason << "- keeping the last good list";
+        // A server out of reach changes nothing the user could mend or notice: the list in
+        // force stays, and the next refresh tries again. A list that came and was refused is
+        // worth a warning.
+        if (reason == QLatin1String(EdgeListStore::FetchFailed))
+            qInfo() << "Edge list: remote refresh not reached - keeping the last good list";
+        else
+            qWarning() << "Edge list: remote refresh rejected:" << reason << "- keeping the last good list";
     });
     if (const auto model = CoreModel::getInstance()) {
         connect(model.get(), &CoreModel::accountRegistrationStateChanged, this,

@@ -1,11 +1,15 @@
 #include "sdk/engine/InviteSession.h"
 
 #include "sdk/Address.h"
+#include "sdk/engine/AsciiText.h"
 #include "sdk/engine/Engine.h"
 #include "sdk/engine/RandomToken.h"
+#include "sdk/engine/SipCapabilities.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
+#include <string_view>
 
 namespace tavrel {
 
@@ -40,6 +44,77 @@ std::string contactOf(const SipMessage &message) {
 
 bool isSuccess(int code) {
     return code >= 200 && code < 300;
+}
+
+// The text inside a quoted-string (RFC 3261 section 25.1): quotes and backslashes escaped,
+// line breaks and other controls left out.
+std::string quoted(const std::string &text) {
+    std::string out;
+    for (const char c : text) {
+        if (c == '"' || c == '\\')
+            out += '\\';
+        if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7f)
+            out += c;
+    }
+    return out;
+}
+
+// The text as the value of a URI header (hvalue, RFC 3261 section 25.1): every character
+// outside unreserved and hnv-unreserved percent-encoded, so '@', ';', '=', '&' and '%' of a
+// Call-ID cannot end the value or the header.
+std::string uriHeaderValue(const std::string &text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (std::isalnum(u) || std::string_view("-_.!~*'()[]/?:+$").find(c) != std::string_view::npos) {
+            out += c;
+        } else {
+            out += '%';
+            out += kHex[u >> 4];
+            out += kHex[u & 15];
+        }
+    }
+    return out;
+}
+
+// The transport a request came over: the protocol of its top Via, in lower case; "udp" when
+// it names none we know.
+std::string arrivalTransport(const SipMessage &request) {
+    const auto vias = SipMessage::listValues(request.header("Via"));
+    if (vias.empty())
+        return "udp";
+    std::string protocol = vias.front().substr(0, vias.front().find_first_of(" \t"));
+    protocol = protocol.substr(protocol.rfind('/') + 1);
+    std::transform(protocol.begin(), protocol.end(), protocol.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    return protocol == "tcp" || protocol == "tls" ? protocol : std::string("udp");
+}
+
+bool isSips(const std::string &uri) {
+    const auto address = Address::parse(uri);
+    return address && address->getSecure();
+}
+
+// Our Contact URI on the transport: sips: when the request or its first hop is (RFC 3261
+// section 8.1.1.8), else the transport named as a parameter.
+std::string contactOn(const Engine &engine, const std::string &user, const std::string &transport, bool sips) {
+    const std::string userPart = user.empty() ? std::string() : user + '@';
+    if (sips)
+        return "sips:" + userPart + engine.contactHost("tls");
+    return "sip:" + userPart + engine.contactHost(transport) + Engine::contactTransportParam(transport);
+}
+
+// The methods of an Allow value, in upper case.
+std::vector<std::string> methodsOf(const std::string &allow) {
+    std::vector<std::string> out;
+    for (auto value : SipMessage::listValues(allow)) {
+        while (!value.empty() && (value.back() == ' ' || value.back() == '\t'))
+            value.pop_back();
+        std::transform(value.begin(), value.end(), value.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+        out.push_back(value);
+    }
+    return out;
 }
 } // namespace
 
@@ -81,6 +156,7 @@ InviteSession::InviteSession(Engine &engine, const Setup &setup)
     m_routeSetFixed = true;
     m_remoteCSeq = unsigned(std::max(0, invite.cseqNumber()));
     m_invite = invite;
+    notePeerAllow(invite);
     if (!invite.body().empty())
         m_offer = Offer::Remote;
 }
@@ -109,9 +185,44 @@ std::string InviteSession::transport() const {
 }
 
 std::string InviteSession::contactUri() const {
-    const std::string via = transport();
-    return "sip:" + (m_contactUser.empty() ? std::string() : m_contactUser + '@') + m_engine.contactHost(via) +
-           Engine::contactTransportParam(via);
+    const auto hops = routes();
+    const bool sips = isSips(m_remoteTarget) || (!hops.empty() && isSips(hops.front()));
+    return contactOn(m_engine, m_contactUser, transport(), sips);
+}
+
+std::string InviteSession::contactUriFor(const SipMessage &request) const {
+    return contactOn(m_engine, m_contactUser, arrivalTransport(request), isSips(request.requestUri()));
+}
+
+bool InviteSession::awaitsAnswer(Exchange exchange) const {
+    return std::any_of(m_inFlight.begin(), m_inFlight.end(), [&](const SipMessage &request) {
+        return !isOurInvite(request.method(), request.cseqNumber()) && exchangeOf(request) == exchange;
+    });
+}
+
+bool InviteSession::isOurInvite(const std::string &method, int cseq) const {
+    return method == "INVITE" && m_outgoing && m_invite && cseq == m_invite->cseqNumber();
+}
+
+std::vector<SipMessage>::iterator InviteSession::inFlight(const std::string &method, int cseq) {
+    return std::find_if(m_inFlight.begin(), m_inFlight.end(), [&](const SipMessage &request) {
+        return request.cseqNumber() == cseq && request.method() == method;
+    });
+}
+
+void InviteSession::notePeerAllow(const SipMessage &message) {
+    const auto allows = message.headers("Allow");
+    if (allows.empty())
+        return;
+    std::vector<std::string> methods;
+    for (const auto &allow : allows)
+        for (auto &method : methodsOf(allow))
+            methods.push_back(std::move(method));
+    m_peerAllow = std::move(methods);
+}
+
+bool InviteSession::peerAllows(const std::string &method) const {
+    return m_peerAllow && std::find(m_peerAllow->begin(), m_peerAllow->end(), method) != m_peerAllow->end();
 }
 
 SipMessage InviteSession::newRequest(const std::string &method, unsigned int cseq) {
@@ -152,7 +263,13 @@ SipMessage InviteSession::answer(const SipMessage &request, int code, const std:
         if (method == "INVITE")
             for (const auto &route : request.headers("Record-Route"))
                 response.addHeader("Record-Route", route);
-        response.addHeader("Contact", '<' + contactUri() + '>');
+        response.addHeader("Contact", '<' + contactUriFor(request) + '>');
+        response.addHeader("Allow", SipCapabilities::kAllow);
+    }
+    if (method == "OPTIONS" && isSuccess(code)) {
+        response.addHeader("Allow", SipCapabilities::kAllow);
+        response.addHeader("Accept", SipCapabilities::kAccept);
+        response.addHeader("Supported", SipCapabilities::kSupported);
     }
     if (!sdp.empty()) {
         response.addHeader("Content-Type", "application/sdp");
@@ -215,6 +332,7 @@ void InviteSession::invite(const std::string &sdp, const std::string &userAgent,
                            const std::string &privacy) {
     SipMessage request = newRequest("INVITE");
     request.addHeader("User-Agent", userAgent);
+    request.addHeader("Allow", SipCapabilities::kAllow);
     for (const auto &[name, value] : customHeaders)
         request.addHeader(name, value);
     if (!privacy.empty() && request.header("Privacy").empty())
@@ -234,19 +352,18 @@ bool InviteSession::answerChallenge(const SipMessage &response, const ChallengeA
         return false;
     const int cseq = response.cseqNumber();
     const std::string method = response.cseqMethod();
-    const bool initial = m_outgoing && m_invite && method == "INVITE" && cseq == m_invite->cseqNumber();
+    const bool initial = isOurInvite(method, cseq);
     if (initial && m_confirmed)
         return false;
-    const auto challenged = std::find_if(m_inFlight.begin(), m_inFlight.end(), [&](const SipMessage &request) {
-        return request.cseqNumber() == cseq && request.method() == method;
-    });
+    const auto challenged = inFlight(method, cseq);
     if (!initial && challenged == m_inFlight.end())
         return false;
     SipMessage request = initial ? *m_invite : *challenged;
-    if (challenged != m_inFlight.end())
-        m_inFlight.erase(challenged);
+    // Not answered: the challenge is the request's final answer (see receiveResponse()).
     if (m_auth.take(response, keyring) != ChallengeAnswer::Outcome::Answer)
         return false;
+    if (challenged != m_inFlight.end())
+        m_inFlight.erase(challenged);
     // The same request in a new transaction of the dialog (RFC 3261 section 22.2), with fresh
     // answers in place of the last ones.
     const std::string via = transport();
@@ -258,9 +375,7 @@ bool InviteSession::answerChallenge(const SipMessage &response, const ChallengeA
     m_auth.authorize(request, keyring);
     if (initial)
         m_invite = request;
-    if (m_pending && m_pending->cseqNumber() == cseq && m_pending->method() == method)
-        m_pending = request;
-    send(request);
+    send(request); // it waits for its answer under its new CSeq
     return true;
 }
 
@@ -283,7 +398,7 @@ void InviteSession::bye(int reasonCode, const std::string &reasonText) {
     m_byeSent = true;
     SipMessage request = newRequest("BYE");
     if (reasonCode > 0)
-        request.addHeader("Reason", "SIP ;cause=" + std::to_string(reasonCode) + " ;text=\"" + reasonText + '"');
+        request.addHeader("Reason", "SIP ;cause=" + std::to_string(reasonCode) + " ;text=\"" + quoted(reasonText) + '"');
     send(request);
 }
 
@@ -300,7 +415,6 @@ void InviteSession::sendOffer(const char *method, const std::string &sdp) {
     request.addHeader("Content-Type", "application/sdp");
     request.setBody(sdp);
     m_offer = Offer::Local;
-    m_pending = request;
     send(request);
 }
 
@@ -308,12 +422,11 @@ void InviteSession::refer(const Address &target, const Address &referredBy, cons
     std::string referTo = target.asStringUriOnly();
     if (replaced)
         // RFC 3891: the target matches its own tag as to-tag and ours as from-tag.
-        referTo += "?Replaces=" + replaced->m_callId + "%3Bto-tag%3D" + replaced->m_remoteTag + "%3Bfrom-tag%3D" +
-                   replaced->m_localTag;
+        referTo += "?Replaces=" + uriHeaderValue(replaced->m_callId) + "%3Bto-tag%3D" +
+                   uriHeaderValue(replaced->m_remoteTag) + "%3Bfrom-tag%3D" + uriHeaderValue(replaced->m_localTag);
     SipMessage request = newRequest("REFER");
     request.addHeader("Refer-To", '<' + referTo + '>');
     request.addHeader("Referred-By", nameAddr(referredBy));
-    m_pending = request;
     send(request);
 }
 
@@ -400,12 +513,12 @@ InviteSession::Exchange InviteSession::receiveResponse(const SipMessage &respons
     const int code = response.statusCode();
     const std::string method = response.cseqMethod();
     const unsigned int cseq = unsigned(std::max(0, response.cseqNumber()));
-    // A challenge leaves the request to answerChallenge(), before or after this.
-    if (code >= 200 && code != 401 && code != 407)
-        std::erase_if(m_inFlight, [&](const SipMessage &request) {
-            return request.cseqNumber() == int(cseq) && request.method() == method;
-        });
-    if (method == "INVITE" && m_outgoing && m_invite && cseq == unsigned(m_invite->cseqNumber())) {
+    // The request this answers, while it waits for its final answer; a challenge that
+    // answerChallenge() did not answer is final too.
+    const auto sent = inFlight(method, int(cseq));
+    if (isOurInvite(method, int(cseq))) {
+        if (code >= 200 && sent != m_inFlight.end())
+            m_inFlight.erase(sent);
         const std::string tag = SipMessage::tagOf(response.header("To"));
         // The dialog the answer makes (section 12.1.2): the callee's tag, its Contact as the
         // target, and the route set from its Record-Route, reversed.
@@ -417,6 +530,8 @@ InviteSession::Exchange InviteSession::receiveResponse(const SipMessage &respons
             std::reverse(m_routeSet.begin(), m_routeSet.end());
             m_routeSetFixed = true;
         };
+        if (code > 100 && code < 300)
+            notePeerAllow(response);
         if (code < 200) {
             // A provisional answer with a tag opens the early dialog: its route set and target
             // hold until the 2xx (section 12.1.2).
@@ -433,18 +548,20 @@ InviteSession::Exchange InviteSession::receiveResponse(const SipMessage &respons
             if (!response.body().empty())
                 offerReceived();
         } else if (tag != m_remoteTag) {
-            return Exchange::None; // another branch's answer: not this dialog
+            // Another branch's answer: a dialog of its own, confirmed and ended at once.
+            endForkedDialog(response, tag);
+            return Exchange::None;
         }
         // Every 2xx is acknowledged, retransmissions too: our ACK may have been lost.
         sendAck(cseq, *m_invite);
         return Exchange::Invite;
     }
-    if (m_pending && cseq == unsigned(m_pending->cseqNumber()) && method == m_pending->method()) {
+    if (sent != m_inFlight.end()) {
         if (code < 200)
             return Exchange::None;
-        const Exchange exchange = exchangeOf(*m_pending);
-        const SipMessage answered = *m_pending;
-        m_pending.reset();
+        const SipMessage answered = *sent;
+        m_inFlight.erase(sent);
+        const Exchange exchange = exchangeOf(answered);
         if (exchange == Exchange::ReInvite || exchange == Exchange::Update) {
             if (isSuccess(code)) {
                 if (const std::string target = contactOf(response); !target.empty())
@@ -468,20 +585,103 @@ InviteSession::Exchange InviteSession::receiveResponse(const SipMessage &respons
 }
 
 InviteSession::Exchange InviteSession::requestFailed(const SipMessage &request) {
-    const unsigned int cseq = unsigned(std::max(0, request.cseqNumber()));
-    std::erase_if(m_inFlight, [&](const SipMessage &sent) {
-        return sent.cseqNumber() == int(cseq) && sent.method() == request.method();
-    });
-    if (request.method() == "INVITE" && m_outgoing && m_invite && cseq == unsigned(m_invite->cseqNumber()))
+    const int cseq = std::max(0, request.cseqNumber());
+    const auto sent = inFlight(request.method(), cseq);
+    const bool waiting = sent != m_inFlight.end();
+    if (waiting)
+        m_inFlight.erase(sent);
+    if (isOurInvite(request.method(), cseq))
         return Exchange::Invite;
-    if (m_pending && cseq == unsigned(m_pending->cseqNumber()) && request.method() == m_pending->method()) {
-        const Exchange exchange = exchangeOf(*m_pending);
-        m_pending.reset();
-        if (m_offer == Offer::Local)
-            m_offer = Offer::None;
-        return exchange;
+    if (!waiting)
+        return request.method() == "REFER" ? Exchange::Refer : Exchange::None;
+    const Exchange exchange = exchangeOf(request);
+    // Our offer went nowhere: the session stays as it was.
+    if ((exchange == Exchange::ReInvite || exchange == Exchange::Update) && m_offer == Offer::Local)
+        m_offer = Offer::None;
+    return exchange;
+}
+
+void InviteSession::endForkedDialog(const SipMessage &response, const std::string &tag) {
+    const unsigned int cseq = unsigned(std::max(0, response.cseqNumber()));
+    const bool again = std::find(m_forkedTags.begin(), m_forkedTags.end(), tag) != m_forkedTags.end();
+    // Requests in that dialog: its tag, its Contact as the target, its route set.
+    const std::string tagKept = m_remoteTag, targetKept = m_remoteTarget;
+    const std::vector<std::string> routesKept = m_routeSet;
+    m_remoteTag = tag;
+    if (const std::string target = contactOf(response); !target.empty())
+        m_remoteTarget = target;
+    m_routeSet = recordRoutes(response);
+    std::reverse(m_routeSet.begin(), m_routeSet.end());
+    send(newRequest("ACK", cseq)); // each copy of the 2xx is acknowledged
+    if (!again) {
+        m_forkedTags.push_back(tag);
+        send(newRequest("BYE", cseq + 1));
     }
-    return request.method() == "REFER" ? Exchange::Refer : Exchange::None;
+    m_remoteTag = tagKept;
+    m_remoteTarget = targetKept;
+    m_routeSet = routesKept;
+}
+
+bool InviteSession::redirect(const SipMessage &response) {
+    const int code = response.statusCode();
+    if (!m_outgoing || !m_invite || m_confirmed || code < 300)
+        return false;
+    const std::string current = m_invite->requestUri();
+    if (m_triedTargets.empty())
+        m_triedTargets.push_back(current);
+    const auto tried = [this](const std::string &uri) {
+        const auto address = Address::parse(uri);
+        return std::any_of(m_triedTargets.begin(), m_triedTargets.end(), [&](const std::string &done) {
+            const auto other = Address::parse(done);
+            return address && other ? address->equal(other) : done == uri;
+        });
+    };
+    if (code == 300 || code == 301 || code == 302) {
+        // A sips: call stays on TLS: a redirection elsewhere is not followed.
+        const bool secure = isSips(m_triedTargets.front());
+        for (const auto &header : response.headers("Contact"))
+            for (const auto &value : SipMessage::listValues(header)) {
+                const auto contact = SipMessage::headerAddress(value);
+                if (!contact || !contact->isValid())
+                    continue;
+                const std::string uri = contact->asStringUriOnly();
+                if ((secure && Engine::transportOf(uri) != "tls") || tried(uri))
+                    continue;
+                double q = 1.0;
+                if (contact->hasParam("q"))
+                    q = std::atof(contact->getParam("q").c_str());
+                const bool queued = std::any_of(m_redirectTargets.begin(), m_redirectTargets.end(),
+                                                [&](const auto &target) { return target.second == uri; });
+                if (!queued)
+                    m_redirectTargets.emplace_back(q, uri);
+            }
+        std::stable_sort(m_redirectTargets.begin(), m_redirectTargets.end(),
+                         [](const auto &a, const auto &b) { return a.first > b.first; });
+    }
+    while (!m_redirectTargets.empty() && tried(m_redirectTargets.front().second))
+        m_redirectTargets.erase(m_redirectTargets.begin());
+    if (m_redirectTargets.empty() || int(m_triedTargets.size()) >= kMaxTargets)
+        return false;
+    const std::string target = m_redirectTargets.front().second;
+    m_redirectTargets.erase(m_redirectTargets.begin());
+    m_triedTargets.push_back(target);
+    // A new target: the early dialog of the last one, if any, is over.
+    m_remoteTag.clear();
+    m_remoteTarget = target;
+    m_routeSet.clear();
+    m_routeSetFixed = false;
+    SipMessage request = newRequest("INVITE");
+    for (const auto &[name, value] : m_invite->allHeaders()) {
+        const std::string lower = lowerAscii(name);
+        if (lower != "via" && lower != "v" && lower != "max-forwards" && lower != "route" && lower != "from" &&
+            lower != "f" && lower != "to" && lower != "t" && lower != "call-id" && lower != "i" && lower != "cseq" &&
+            lower != "contact" && lower != "m")
+            request.addHeader(name, value);
+    }
+    request.setBody(m_invite->body());
+    m_invite = request;
+    send(request);
+    return true;
 }
 
 std::optional<char> InviteSession::dtmfDigit(const SipMessage &info) {
@@ -510,6 +710,7 @@ std::string InviteSession::reasonPhrase(int code) {
     case 410: return "Gone";
     case 480: return "Temporarily Unavailable";
     case 481: return "Call/Transaction Does Not Exist";
+    case 482: return "Loop Detected";
     case 486: return "Busy Here";
     case 487: return "Request Terminated";
     case 488: return "Not Acceptable Here";

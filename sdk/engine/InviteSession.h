@@ -78,8 +78,12 @@ public:
     std::shared_ptr<Address> remoteAddress() const;
     std::shared_ptr<Address> localAddress() const;
     Offer offer() const { return m_offer; }
-    // Whether our request of that exchange waits for its final answer.
-    bool awaitsAnswer(Exchange exchange) const { return m_pending && exchange == exchangeOf(*m_pending); }
+    // Whether a request of ours of that exchange waits for its final answer (the INVITE that
+    // opens our call is no re-INVITE).
+    bool awaitsAnswer(Exchange exchange) const;
+    // Whether the remote party listed the method in the Allow of its INVITE or of an answer to
+    // ours (RFC 3261 section 20.5); false when it sent no Allow.
+    bool peerAllows(const std::string &method) const;
 
     // --- Requests we send.
     // The initial INVITE with our offer, the User-Agent, the custom headers and a Privacy
@@ -95,6 +99,13 @@ public:
     // this secret's answer and the nonce was not stale (the secret was refused) or was found
     // stale a third time in a row (see ChallengeAnswer): each request answers its challenge once.
     virtual bool answerChallenge(const SipMessage &response, const ChallengeAnswer::Keyring &keyring);
+    // After a redirection (3xx) or a refusal of a target the redirection gave, sends the INVITE
+    // to the next of the Contacts received, highest q first (section 8.1.3.4): same Call-ID,
+    // From and To, the next CSeq. A target is never tried twice, at most kMaxTargets are
+    // tried, and a call to a sips: URI only follows a redirection to a TLS target. False when
+    // there is none left to try.
+    virtual bool redirect(const SipMessage &response);
+    static constexpr int kMaxTargets = 5;
     // Whether a request of ours with that method still waits for its final answer.
     bool awaitsAnswerTo(const std::string &method) const;
     // CANCEL of our INVITE (section 9.1): its request URI, Call-ID, From, To, Route, Via (the
@@ -151,6 +162,14 @@ protected:
     // a strict first hop.
     std::vector<std::string> routes() const;
     std::string contactUri() const;
+    // Our Contact in an answer to the request: on the transport the request came over (its top
+    // Via), sips: when the request URI is (section 12.1.1).
+    std::string contactUriFor(const SipMessage &request) const;
+    // The Allow of a message of the remote party, when it has one.
+    void notePeerAllow(const SipMessage &message);
+    // ACK and BYE of a dialog another branch of our INVITE made with its 2xx, once
+    // (section 13.2.2.4): the call keeps the first.
+    void endForkedDialog(const SipMessage &response, const std::string &tag);
     void send(const SipMessage &request);
     void respond(const SipMessage &response);
     // The ACK of a 2xx carries the credentials of the INVITE it acknowledges (section 13.2.2.4).
@@ -159,6 +178,10 @@ protected:
     void offerSent();
     void offerReceived();
     static Exchange exchangeOf(const SipMessage &request);
+    // Whether the method and CSeq number are those of the INVITE that opens our outgoing call.
+    bool isOurInvite(const std::string &method, int cseq) const;
+    // Our request of that method and CSeq number still waiting for its final answer; end() when none.
+    std::vector<SipMessage>::iterator inFlight(const std::string &method, int cseq);
 
     Engine &m_engine;
     bool m_valid = true;
@@ -176,13 +199,17 @@ protected:
     unsigned int m_cseq = 0;
     unsigned int m_remoteCSeq = 0;
     std::optional<SipMessage> m_invite;  // our INVITE as last sent, or the remote party's
-    std::optional<SipMessage> m_pending; // our request waiting for its final answer
     unsigned int m_lastReInviteAcked = 0; // CSeq of the last re-INVITE whose 2xx we acknowledged
     std::optional<SipMessage> m_lastReInvite; // that re-INVITE, whose credentials its ACKs carry
     ChallengeAnswer m_auth; // the challenges of the dialog's requests and their answers
-    // Our requests without their final answer yet, by CSeq number (not ACK or CANCEL).
+    // Our requests without their final answer yet, in the order sent (not ACK or CANCEL): the
+    // INVITE, BYE, re-INVITE, UPDATE, INFO, REFER. The CSeq number and method find one.
     std::vector<SipMessage> m_inFlight;
     bool m_byeSent = false;
+    std::optional<std::vector<std::string>> m_peerAllow; // the methods of the remote party's last Allow
+    std::vector<std::string> m_forkedTags;               // other dialogs of our INVITE, ended
+    std::vector<std::string> m_triedTargets;              // the request URIs our INVITE went to
+    std::vector<std::pair<double, std::string>> m_redirectTargets; // still to try, best first
     Offer m_offer = Offer::None;
 };
 

@@ -1,6 +1,8 @@
 // The media side an engine may offer beside its SIP transport: one audio stream per call; SDK thread.
 #pragma once
 
+#include "sdk/Enums.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -60,6 +62,12 @@ public:
     };
 
     virtual ~MediaEngine() = default;
+    // Whether the stream can run the encryption: an engine never offers one it cannot run.
+    virtual bool runsEncryption(MediaEncryption encryption) const { return encryption == MediaEncryption::None; }
+    // The SDES suites (RFC 4568) its SRTP runs, in the order of our preference.
+    virtual std::vector<std::string> srtpSuites() const { return {}; }
+    // Whether the stream can encode and decode the codec ("PCMU/8000" ...).
+    virtual bool runsCodec(const std::string &codec) const { return false; }
     // The local RTP port of the call's audio stream, opened on first use; 0 when no port
     // could be opened.
     virtual int openMedia(const std::string &callId) = 0;

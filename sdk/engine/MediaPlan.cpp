@@ -1,22 +1,44 @@
 #include "sdk/engine/MediaPlan.h"
 
+#include <algorithm>
+#include <optional>
+
 namespace tavrel {
 
 namespace {
-bool sends(MediaDirection d) {
-    return d == MediaDirection::SendRecv || d == MediaDirection::SendOnly;
-}
-bool receives(MediaDirection d) {
-    return d == MediaDirection::SendRecv || d == MediaDirection::RecvOnly;
-}
 int payloadTypeOf(const Sdp &sdp, size_t index) {
     return index < sdp.audioPayloadTypes.size() ? sdp.audioPayloadTypes[index] : -1;
+}
+std::vector<Sdp::TelephoneEvent> eventsOf(const Sdp &sdp) {
+    if (!sdp.telephoneEvents.empty())
+        return sdp.telephoneEvents;
+    return {{sdp.telephoneEventType, 8000}};
+}
+std::vector<Sdp::Crypto> cryptosOf(const Sdp &sdp) {
+    if (!sdp.cryptos.empty())
+        return sdp.cryptos;
+    if (sdp.cryptoKey.empty())
+        return {};
+    Sdp::Crypto only;
+    only.suite = sdp.cryptoSuite;
+    only.key = sdp.cryptoKey;
+    return {only};
+}
+// Our line and the remote party's that an answer paired: the same tag and suite (RFC 4568
+// section 7.1.2), keys on both, and no MKI (our SRTP reads none).
+std::optional<std::pair<Sdp::Crypto, Sdp::Crypto>> matchingCrypto(const Sdp &local, const Sdp &remote) {
+    for (const auto &mine : cryptosOf(local))
+        for (const auto &theirs : cryptosOf(remote))
+            if (mine.tag == theirs.tag && mine.suite == theirs.suite && !mine.key.empty() && !theirs.key.empty() &&
+                mine.mki.empty() && theirs.mki.empty())
+                return std::make_pair(mine, theirs);
+    return std::nullopt;
 }
 } // namespace
 
 MediaPlan MediaPlan::derive(const Sdp &local, const Sdp &remote, bool (*supported)(const std::string &codec)) {
     MediaPlan plan;
-    if (!local.audio || !remote.audio || remote.audioPort <= 0)
+    if (!local.audio || !remote.audio || remote.audioPort <= 0 || remote.address.empty())
         return plan;
     // The first codec of the remote list that we offered too and can run.
     for (size_t r = 0; r < remote.audioCodecs.size() && plan.sendFormat.codec.empty(); ++r)
@@ -39,22 +61,36 @@ MediaPlan MediaPlan::derive(const Sdp &local, const Sdp &remote, bool (*supporte
                 plan.receiveFormats.push_back({payloadTypeOf(remote, r), local.audioCodecs[l]});
     }
     if (local.telephoneEvent && remote.telephoneEvent) {
-        plan.sendTelephoneEventType = remote.telephoneEventType;
-        plan.receiveTelephoneEventTypes.push_back(local.telephoneEventType);
-        if (remote.telephoneEventType != local.telephoneEventType)
-            plan.receiveTelephoneEventTypes.push_back(remote.telephoneEventType);
+        const int codecRate = Sdp::clockRateOf(plan.sendFormat.codec);
+        const auto events = eventsOf(remote);
+        const auto same = std::find_if(events.begin(), events.end(),
+                                       [&](const Sdp::TelephoneEvent &e) { return e.rate == codecRate; });
+        const Sdp::TelephoneEvent chosen = same != events.end() ? *same : events.front();
+        plan.sendTelephoneEventType = chosen.payloadType;
+        plan.sendTelephoneEventRate = chosen.rate;
+        for (const auto &event : eventsOf(local))
+            plan.receiveTelephoneEventTypes.push_back(event.payloadType);
+        for (const auto &event : events)
+            if (std::find(plan.receiveTelephoneEventTypes.begin(), plan.receiveTelephoneEventTypes.end(),
+                          event.payloadType) == plan.receiveTelephoneEventTypes.end())
+                plan.receiveTelephoneEventTypes.push_back(event.payloadType);
     }
     plan.active = true;
     plan.remoteAddress = remote.address;
     plan.remotePort = remote.audioPort;
-    plan.send = sends(local.audioDirection) && receives(remote.audioDirection);
-    plan.receive = receives(local.audioDirection) && sends(remote.audioDirection);
-    if (local.encryption == MediaEncryption::SRTP && remote.encryption == MediaEncryption::SRTP &&
-        !local.cryptoKey.empty() && !remote.cryptoKey.empty() && local.cryptoSuite == remote.cryptoSuite) {
+    plan.rtcpMux = local.rtcpMux && remote.rtcpMux;
+    plan.remotePtime = remote.ptime;
+    plan.remoteRtcpPort = plan.rtcpMux ? remote.audioPort : remote.rtcpPort > 0 ? remote.rtcpPort : remote.audioPort + 1;
+    // 0.0.0.0 is the old way to hold (RFC 3264 section 8.4): nothing is sent there.
+    const bool unspecified = remote.address == "0.0.0.0" || remote.address == "::";
+    plan.send = Sdp::sends(local.audioDirection) && Sdp::receives(remote.audioDirection) && !unspecified;
+    plan.receive = Sdp::receives(local.audioDirection) && Sdp::sends(remote.audioDirection);
+    const auto keys = matchingCrypto(local, remote);
+    if (local.encryption == MediaEncryption::SRTP && remote.encryption == MediaEncryption::SRTP && keys) {
         plan.secure = true;
-        plan.cryptoSuite = local.cryptoSuite;
-        plan.localKey = local.cryptoKey;
-        plan.remoteKey = remote.cryptoKey;
+        plan.cryptoSuite = keys->first.suite;
+        plan.localKey = keys->first.key;
+        plan.remoteKey = keys->second.key;
     } else if (local.encryption == MediaEncryption::SRTP) {
         // We asked for SRTP and got no usable keys: no media rather than media in the clear.
         return MediaPlan();

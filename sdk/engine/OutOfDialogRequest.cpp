@@ -24,8 +24,12 @@ SipMessage OutOfDialogRequest::build(const Engine &engine, const Sender &sender,
     request.addHeader("To", to.empty() ? sender.identity : to);
     request.addHeader("Call-ID", callId);
     request.addHeader("CSeq", std::to_string(cseq) + ' ' + method);
-    contactUri = "sip:" + (sender.user.empty() ? std::string() : sender.user + '@') + host +
-                 Engine::contactTransportParam(transport);
+    // A request to a sips: URI or through a sips: first hop has a sips: Contact (RFC 3261
+    // section 8.1.1.8).
+    const auto firstHop = Address::parse(sender.routes.empty() ? requestUri : sender.routes.front());
+    const std::string user = sender.user.empty() ? std::string() : sender.user + '@';
+    contactUri = firstHop && firstHop->getSecure() ? "sips:" + user + engine.contactHost("tls")
+                                                   : "sip:" + user + host + Engine::contactTransportParam(transport);
     if (!sender.contactUriParameters.empty())
         contactUri += ';' + sender.contactUriParameters;
     return request;

@@ -8,6 +8,11 @@
 namespace tavrel {
 
 namespace {
+// The methods a simulated party takes, as its INVITE and provisional answers say.
+constexpr const char *kPartyAllow = "INVITE, ACK, CANCEL, BYE, UPDATE, INFO, REFER, NOTIFY, OPTIONS";
+} // namespace
+
+namespace {
 std::string tagOf(const std::string &headerValue) {
     const auto pos = headerValue.find(";tag=");
     if (pos == std::string::npos)
@@ -55,6 +60,8 @@ std::vector<SipMessage> SimulatedCallParty::invites() const {
 }
 
 std::string SimulatedCallParty::answerSdp(const std::string &offerText) const {
+    if (!m_script.answerSdp.empty())
+        return m_script.answerSdp;
     const Sdp offer = Sdp::parse(offerText);
     Sdp answer;
     answer.audio = offer.audio;
@@ -135,9 +142,11 @@ std::vector<SipMessage> SimulatedCallParty::handle(const SipMessage &request, in
         switch (m_script.onInvite) {
         case OnInvite::Ring:
             out.push_back(SipMessage::response(request, 180, "Ringing", d.localTag));
+            out.back().addHeader("Allow", kPartyAllow);
             break;
         case OnInvite::EarlyMedia: {
             SipMessage progress = SipMessage::response(request, 183, "Session Progress", d.localTag);
+            progress.addHeader("Allow", kPartyAllow);
             progress.addHeader("Content-Type", "application/sdp");
             progress.setBody(answerSdp(request.body()));
             out.push_back(progress);
@@ -146,6 +155,7 @@ std::vector<SipMessage> SimulatedCallParty::handle(const SipMessage &request, in
         case OnInvite::Answer:
         case OnInvite::Refuse: {
             out.push_back(SipMessage::response(request, 180, "Ringing", d.localTag));
+            out.back().addHeader("Allow", kPartyAllow);
             SipMessage final = SipMessage::response(request, 0, "", d.localTag);
             if (m_script.onInvite == OnInvite::Answer) {
                 final = SipMessage::response(request, 200, "OK", d.localTag);
@@ -273,6 +283,7 @@ void SimulatedCallParty::handleResponse(const SipMessage &response, int64_t nowM
     }
     if (response.cseqMethod() != "INVITE" || response.statusCode() < 200)
         return;
+    m_lastInviteAnswer = response;
     if (dialog->clientInitiated || response.cseqNumber() != 1)
         m_lastReInviteAnswer = response.statusCode();
     if (!dialog->clientInitiated && response.cseqNumber() == 1) {
@@ -365,7 +376,7 @@ void SimulatedCallParty::sendOffer(Dialog &dialog, const std::string &method, Me
     sdp.telephoneEvent = m_script.telephoneEvent;
     sdp.audioDirection = audioDirection;
     request.addHeader("Content-Type", "application/sdp");
-    request.setBody(sdp.toString());
+    request.setBody(m_script.offerSdp.empty() ? sdp.toString() : m_script.offerSdp);
     toClient(request);
 }
 
@@ -432,6 +443,7 @@ std::string SimulatedCallParty::call(const std::string &user, const std::string 
     d.clientUri = "sip:" + user + '@' + domain;
     d.cseq = 0;
     SipMessage invite = inDialogRequest(d, "INVITE");
+    invite.addHeader("Allow", kPartyAllow);
     for (const auto &[name, value] : headers)
         invite.addHeader(name, value);
     Sdp sdp;
@@ -439,7 +451,7 @@ std::string SimulatedCallParty::call(const std::string &user, const std::string 
     sdp.telephoneEvent = m_script.telephoneEvent;
     sdp.audioDirection = m_script.audioDirection;
     invite.addHeader("Content-Type", "application/sdp");
-    invite.setBody(sdp.toString());
+    invite.setBody(m_script.offerSdp.empty() ? sdp.toString() : m_script.offerSdp);
     d.invite = invite;
     m_dialogs.push_back(d);
     toClient(invite);

@@ -52,6 +52,12 @@ public:
         std::string challengePassword;
         // The answer to an instant message (MESSAGE outside a dialog).
         int messageAnswer = 200;
+        // Descriptions written out as a real peer writes them (several a=crypto suites, a c=
+        // line per m= line, its own payload numbers, 30 ms packets ...), sent as they are in
+        // place of the party's own: offerSdp in its INVITEs and re-INVITEs, answerSdp in its
+        // answers. Empty: the party writes its own.
+        std::string offerSdp;
+        std::string answerSdp;
     };
 
     SimulatedCallParty(SimulatedNetwork *network, std::string user, std::string domain);
@@ -103,6 +109,12 @@ public:
     // The client's last final answer to one of the party's re-INVITEs (0 before any).
     int lastReInviteAnswer() const { return m_lastReInviteAnswer; }
     std::string lastUpdateAnswerBody() const { return m_lastUpdateAnswerBody; }
+    // The client's last final answer to one of the party's INVITEs or re-INVITEs, with its
+    // body and Warning header.
+    const SipMessage &lastInviteAnswer() const { return m_lastInviteAnswer; }
+    // Sends a re-INVITE with the script's offer (or the party's own in the direction), as a
+    // session refresh or a new offer does.
+    bool sendReInvite(MediaDirection audioDirection = MediaDirection::SendRecv) { return reInvite(audioDirection); }
 
     std::vector<SipMessage> handle(const SipMessage &request, int64_t nowMs) override;
     void handleResponse(const SipMessage &response, int64_t nowMs) override;
@@ -144,6 +156,7 @@ private:
     int m_lastUpdateAnswer = 0;
     int m_lastReInviteAnswer = 0;
     std::string m_lastUpdateAnswerBody;
+    SipMessage m_lastInviteAnswer = SipMessage::response(SipMessage::request("INVITE", ""), 0, "", "");
     std::vector<std::string> m_messageCallIds;
     std::optional<SipMessage> m_lastMessage;
     std::vector<int> m_messageAnswers;

@@ -9,21 +9,30 @@
 namespace tavrel {
 
 namespace {
+// The long name of a header written in its compact form (RFC 3261 section 7.3.3, and the
+// extensions' own: Event, Allow-Events, Refer-To, Referred-By, Session-Expires).
 std::string canonical(const std::string &name) {
     const std::string n = lowerAscii(name);
-    if (n == "f")
-        return "from";
-    if (n == "t")
-        return "to";
-    if (n == "i")
-        return "call-id";
-    if (n == "v")
-        return "via";
-    if (n == "m")
-        return "contact";
-    if (n == "l")
-        return "content-length";
-    return n;
+    if (n.size() != 1)
+        return n;
+    switch (n.front()) {
+    case 'b': return "referred-by";
+    case 'c': return "content-type";
+    case 'e': return "content-encoding";
+    case 'f': return "from";
+    case 'i': return "call-id";
+    case 'k': return "supported";
+    case 'l': return "content-length";
+    case 'm': return "contact";
+    case 'o': return "event";
+    case 'r': return "refer-to";
+    case 's': return "subject";
+    case 't': return "to";
+    case 'u': return "allow-events";
+    case 'v': return "via";
+    case 'x': return "session-expires";
+    default: return n;
+    }
 }
 std::string trim(const std::string &s) {
     const auto b = s.find_first_not_of(" \t\r");
@@ -81,9 +90,21 @@ std::optional<SipMessage> SipMessage::parse(const std::string &text) {
             return std::nullopt;
     }
     while (std::getline(in, line)) {
-        line = trim(line);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
         if (line.empty())
             break;
+        // A line that starts with white space continues the header above it (folding,
+        // RFC 3261 section 7.3.1): one space in its place.
+        if (line.front() == ' ' || line.front() == '\t') {
+            if (m.m_headers.empty())
+                return std::nullopt;
+            const std::string more = trim(line);
+            std::string &value = m.m_headers.back().second;
+            if (!more.empty())
+                value += value.empty() ? more : ' ' + more;
+            continue;
+        }
         const auto colon = line.find(':');
         const std::string name = colon == std::string::npos ? std::string() : trim(line.substr(0, colon));
         if (name.empty())
@@ -159,7 +180,7 @@ std::shared_ptr<Address> SipMessage::headerAddress(const std::string &value) {
     const size_t semicolon = value.find(';');
     if (semicolon == std::string::npos)
         return Address::parse(value);
-    return Address::parse('<' + value.substr(0, semicolon) + '>' + value.substr(semicolon));
+    return Address::parse('<' + trim(value.substr(0, semicolon)) + '>' + value.substr(semicolon));
 }
 
 std::string SipMessage::tagOf(const std::string &value) {

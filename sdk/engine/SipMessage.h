@@ -18,7 +18,8 @@ public:
     // when To has no tag yet.
     static SipMessage response(const SipMessage &request, int code, const std::string &phrase,
                                const std::string &toTag = {});
-    // Parses the text form; nullopt when the start line or a header line is malformed.
+    // Parses the text form; nullopt when the start line or a header line is malformed. Folded
+    // header lines are joined with one space.
     static std::optional<SipMessage> parse(const std::string &text);
 
     bool isRequest() const { return m_request; }
@@ -27,8 +28,8 @@ public:
     int statusCode() const { return m_code; }
     std::string reasonPhrase() const { return m_phrase; }
 
-    // Header names compare without case; the compact forms of From, To, Call-ID and Via are
-    // accepted as their long names.
+    // Header names compare without case; every compact form (RFC 3261 section 7.3.3: c e f i k
+    // l m s t v, and o u r b x of the extensions) is accepted as its long name.
     std::string header(const std::string &name) const;
     std::vector<std::string> headers(const std::string &name) const;
     // The values of a header that lists several (Contact, Route, Record-Route): split at the

@@ -1,3 +1,4 @@
+#include "tests/support/DisplayWindows.h"
 #include "tests/support/PrivateSessionBus.h"
 
 #include <QDBusAbstractAdaptor>
@@ -8,12 +9,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-// Xlib's macros clash with Qt's names (QMetaType::Bool in the generated code).
-#undef Bool
-#undef Status
-#undef None
 #include <csignal>
 
 using namespace Qt::StringLiterals;
@@ -49,89 +44,13 @@ private:
     QStringList m_items;
 };
 
-// A window's title as Qt writes it (_NET_WM_NAME in UTF-8, WM_NAME as well); empty when none.
-QString windowName(Display *display, Window window) {
-    for (const char *property : {"_NET_WM_NAME", "WM_NAME"}) {
-        Atom type = 0;
-        int format = 0;
-        unsigned long items = 0, remaining = 0;
-        unsigned char *data = nullptr;
-        const Atom name = XInternAtom(display, property, False);
-        if (XGetWindowProperty(display, window, name, 0, 1024, False, AnyPropertyType, &type, &format, &items,
-                               &remaining, &data) == Success &&
-            data) {
-            const QString text = format == 8 ? QString::fromUtf8(reinterpret_cast<const char *>(data), int(items))
-                                             : QString();
-            XFree(data);
-            if (!text.isEmpty())
-                return text;
-        }
-    }
-    return QString();
+// The program's main window on the display, by its title and its process; 0 when none.
+unsigned long mainWindow(qint64 pid) {
+    return DisplayWindows::find(WindowTitle, pid);
 }
 
-// The process that made a window (_NET_WM_PID, which Qt writes); 0 when unknown.
-long windowPid(Display *display, Window window) {
-    Atom type = 0;
-    int format = 0;
-    unsigned long items = 0, remaining = 0;
-    unsigned char *data = nullptr;
-    long pid = 0;
-    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL,
-                           &type, &format, &items, &remaining, &data) == Success &&
-        data) {
-        if (format == 32 && items == 1)
-            pid = *reinterpret_cast<long *>(data);
-        XFree(data);
-    }
-    return pid;
-}
-
-// Other tests' windows come and go on the shared display while the tree is read: an error for
-// a window that went is no failure here.
-int ignoreErrors(Display *, XErrorEvent *) {
-    return 0;
-}
-
-// The program's main window on the X display, by its title and its process; 0 when none.
-Window findWindow(Display *display, Window parent, long pid) {
-    Window root = 0, ignored = 0, *children = nullptr;
-    unsigned int count = 0;
-    if (!XQueryTree(display, parent, &root, &ignored, &children, &count))
-        return 0;
-    Window found = 0;
-    for (unsigned int i = 0; i < count && !found; ++i) {
-        if (windowName(display, children[i]) == WindowTitle && windowPid(display, children[i]) == pid)
-            found = children[i];
-        else
-            found = findWindow(display, children[i], pid);
-    }
-    if (children)
-        XFree(children);
-    return found;
-}
-
-// What a window manager does when the user clicks the close button: WM_DELETE_WINDOW.
-bool closeWindow(Display *display, Window window) {
-    XEvent event = {};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    const bool sent = XSendEvent(display, window, False, NoEventMask, &event) != 0;
-    XFlush(display);
-    return sent;
-}
-
-// The main window's X id and whether it is mapped; 0 when the program shows none.
-std::pair<Window, bool> mainWindow(Display *display, long pid) {
-    const Window window = findWindow(display, DefaultRootWindow(display), pid);
-    XWindowAttributes attributes = {};
-    const bool viewable = window && XGetWindowAttributes(display, window, &attributes) &&
-                          attributes.map_state == IsViewable;
-    return {window, viewable};
+bool mainWindowShown(qint64 pid) {
+    return DisplayWindows::shown(WindowTitle, pid);
 }
 } // namespace
 
@@ -144,14 +63,6 @@ class TestAppCloseWindow : public QObject {
 private:
     PrivateSessionBus m_bus;
     QTemporaryDir m_home;
-    // One connection for the whole test: the X server resets when its last client leaves, and a
-    // look at the display that opened its own connection after the program had gone waited for
-    // that reset each time.
-    Display *m_display = nullptr;
-
-    std::pair<Window, bool> mainWindow(const QProcess &program) const {
-        return ::mainWindow(m_display, program.processId());
-    }
 
     QProcessEnvironment environment() const { return m_bus.displayProgramEnvironment(m_home.path()); }
 
@@ -174,10 +85,10 @@ private:
         return QTest::qWaitFor(
                    [&] {
                        output += program.readAll();
-                       return mainWindow(program).second || program.state() == QProcess::NotRunning;
+                       return mainWindowShown(program.processId()) || program.state() == QProcess::NotRunning;
                    },
                    120000) &&
-               mainWindow(program).second;
+               mainWindowShown(program.processId());
     }
 
 private slots:
@@ -186,16 +97,13 @@ private slots:
         QVERIFY(m_bus.start());
         QVERIFY(m_bus.startKeyring());
         QVERIFY2(!qEnvironmentVariable("DISPLAY").isEmpty(), "the test needs the X display of scripts/test");
-        XSetErrorHandler(ignoreErrors);
-        m_display = XOpenDisplay(nullptr);
-        QVERIFY(m_display);
     }
 
     void withoutTrayClosingEnds() {
         QProcess program;
         QByteArray output;
         QVERIFY2(startProgram(program, output), output.right(4000).constData());
-        QVERIFY(closeWindow(m_display, mainWindow(program).first));
+        QVERIFY(DisplayWindows::close(mainWindow(program.processId())));
         const bool ended = QTest::qWaitFor([&] { return program.state() == QProcess::NotRunning; }, 120000);
         output += program.readAll();
         stop(program);
@@ -217,31 +125,24 @@ private slots:
         QVERIFY2(startProgram(program, output), output.right(4000).constData());
         QTRY_VERIFY_WITH_TIMEOUT(!watcher->lastItemService.isEmpty(), 60000);
 
-        QVERIFY(closeWindow(m_display, mainWindow(program).first));
-        const bool hidden = QTest::qWaitFor(
-            [&] { return !mainWindow(program).second || program.state() == QProcess::NotRunning; }, 60000);
-        output += program.readAll();
-        QVERIFY2(hidden && program.state() == QProcess::Running, output.right(4000).constData());
+        QVERIFY(DisplayWindows::close(mainWindow(program.processId())));
+        QTRY_VERIFY_WITH_TIMEOUT(!mainWindowShown(program.processId()) || program.state() == QProcess::NotRunning, 60000);
+        QCOMPARE(program.state(), QProcess::Running);
 
         // A click on the icon in the tray.
         QDBusInterface item(watcher->lastItemService, u"/StatusNotifierItem"_s, u"org.kde.StatusNotifierItem"_s, bus);
         QVERIFY2(item.isValid(), qPrintable(item.lastError().message()));
-        item.call(u"Activate"_s, 0, 0);
-        const bool shown = QTest::qWaitFor(
-            [&] { return mainWindow(program).second || program.state() == QProcess::NotRunning; }, 60000);
-        output += program.readAll();
-        QVERIFY2(shown && program.state() == QProcess::Running, output.right(4000).constData());
+        const QDBusMessage reply = item.call(u"Activate"_s, 0, 0);
+        QVERIFY2(reply.type() == QDBusMessage::ReplyMessage, qPrintable(reply.errorMessage()));
+        QTRY_VERIFY_WITH_TIMEOUT(mainWindowShown(program.processId()), 60000);
+        QCOMPARE(program.state(), QProcess::Running);
 
         stop(program);
         bus.unregisterService(u"org.kde.StatusNotifierWatcher"_s);
         QDBusConnection::disconnectFromBus(u"tray-host"_s);
     }
 
-    void cleanupTestCase() {
-        if (m_display)
-            XCloseDisplay(m_display);
-        m_bus.stop();
-    }
+    void cleanupTestCase() { m_bus.stop(); }
 };
 
 QTEST_GUILESS_MAIN(TestAppCloseWindow)

@@ -3,6 +3,7 @@
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -112,17 +113,92 @@ private slots:
         QVERIFY(!result.err.contains("Starting Core"));
     }
 
-    // The help lists what a user may type and nothing of the hidden test switches.
+    // The help lists what a user may type, the commands and links the running instance takes,
+    // and nothing of the hidden test switches.
     void helpListsVisibleOptionsOnly() {
         const Run result = run({u"--help"_s}, environment());
         QCOMPARE(result.code, 0);
         const QString text = QString::fromUtf8(result.out);
-        for (const QString &shown : {u"--minimized"_s, u"--verbose"_s, u"-V"_s, u"--qt-logs-only"_s,
-                                     u"--test-instance <id>"_s, u"[command]"_s,
-                                     u"RururarEzov is the business telephone"_s})
+        for (const QString &shown :
+             {u"Usage: " RURU_EXECUTABLE " [options] [command]"_s, u"--minimized"_s, u"--verbose"_s, u"-V"_s,
+              u"--qt-logs-only"_s, u"--test-instance <id>"_s, u"[command]"_s,
+              u"RururarEzov is the business telephone"_s, u"  show "_s, u"call sip-address=<address>"_s,
+              u"bye [sip-address=*|<address>]"_s, u"accept [sip-address=<address>]"_s,
+              u"decline [sip-address=<address>]"_s, u"use-sips"_s, u"tel:"_s, u"sip:"_s, u"sips:"_s, u"callto:"_s,
+              u"rururarezov:"_s, u"3 no display"_s})
             QVERIFY2(text.contains(shown), qPrintable(shown));
         QVERIFY(!text.contains(u"sentry-test-crash"_s));
         QVERIFY(!text.contains(u"smoke-sign-in"_s));
+    }
+
+    // Help and version are answered before the application, its SDK thread or its windows
+    // exist: the answer alone on the output, not one log line, nothing written in the home
+    // folders (no profile, no launcher).
+    void helpAndVersionAnswerAlone_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("answerStart");
+        QTest::addColumn<bool>("wholeAnswer");
+        QTest::newRow("--help") << QStringList{u"--help"_s} << u"Usage: "_s << false;
+        QTest::newRow("-h among commands") << QStringList{u"call"_s, u"-h"_s} << u"Usage: "_s << false;
+        QTest::newRow("--version") << QStringList{u"--version"_s} << u"rururarezov " RURU_VERSION "\n"_s << true;
+        QTest::newRow("version of a test instance")
+            << QStringList{u"--test-instance"_s, u"x"_s, u"-v"_s} << u"rururarezov-x " RURU_VERSION "\n"_s << true;
+    }
+
+    void helpAndVersionAnswerAlone() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, answerStart);
+        QFETCH(bool, wholeAnswer);
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        QProcessEnvironment env = environment();
+        env.insert(u"HOME"_s, home.path());
+        env.insert(u"XDG_CONFIG_HOME"_s, home.path() + u"/config"_s);
+        env.insert(u"XDG_DATA_HOME"_s, home.path() + u"/data"_s);
+        env.insert(u"XDG_CACHE_HOME"_s, home.path() + u"/cache"_s);
+        env.insert(u"XDG_STATE_HOME"_s, home.path() + u"/state"_s);
+        const Run result = run(arguments, env);
+        QCOMPARE(result.status, QProcess::NormalExit);
+        QCOMPARE(result.code, 0);
+        const QString out = QString::fromUtf8(result.out);
+        if (wholeAnswer)
+            QCOMPARE(out, answerStart);
+        else
+            QVERIFY2(out.startsWith(answerStart), result.out.left(400).constData());
+        QVERIFY2(result.err.isEmpty(), result.err.left(4000).constData());
+        const QStringList written = QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        QVERIFY2(written.isEmpty(), qPrintable(written.join(u", "_s)));
+    }
+
+    // Without a display the start says so and ends with the documented code, where Qt would
+    // abort: no display named at all, and one named where no server runs.
+    void noDisplay_data() {
+        QTest::addColumn<QString>("display");
+        QTest::addColumn<QString>("platform");
+        QTest::newRow("no display named") << QString() << QString();
+        QTest::newRow("no display named, X11 asked for") << QString() << u"xcb"_s;
+        QTest::newRow("display without a server") << u":4321"_s << u"xcb"_s;
+    }
+
+    void noDisplay() {
+        QFETCH(QString, display);
+        QFETCH(QString, platform);
+        QTemporaryDir runtime;
+        QVERIFY(runtime.isValid());
+        QProcessEnvironment env = environment();
+        env.remove(u"DISPLAY"_s);
+        env.remove(u"WAYLAND_DISPLAY"_s);
+        env.remove(u"QT_QPA_PLATFORM"_s);
+        env.insert(u"XDG_RUNTIME_DIR"_s, runtime.path());
+        if (!display.isEmpty())
+            env.insert(u"DISPLAY"_s, display);
+        if (!platform.isEmpty())
+            env.insert(u"QT_QPA_PLATFORM"_s, platform);
+        const Run result = run({u"sip:alice@example.com"_s}, env);
+        QCOMPARE(result.status, QProcess::NormalExit);
+        QCOMPARE(result.code, 3);
+        QVERIFY2(result.err.contains("rururarezov: no display found: "), result.err.right(4000).constData());
+        QVERIFY(!result.err.contains("Reinstalling the application"));
     }
 
     // The help texts come from the catalogue of the chosen language, English where none fits.

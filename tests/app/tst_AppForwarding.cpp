@@ -25,20 +25,25 @@ private:
 
     QProcessEnvironment environment() const { return m_bus.displayProgramEnvironment(m_home.path()); }
 
-    // A later start: it forwards and ends with 0.
-    bool forward(const QStringList &arguments) {
+    // How a later start ended: its exit code (-1 when it did not end by itself) and what it
+    // wrote on its error output.
+    struct Handed {
+        int code = -1;
+        QByteArray errors;
+    };
+    Handed forward(const QStringList &arguments) {
         QProcess secondary;
-        secondary.setProcessChannelMode(QProcess::MergedChannels);
         secondary.setProcessEnvironment(environment());
         secondary.start(QStringLiteral(RURU_EXECUTABLE), arguments);
         if (!secondary.waitForStarted(30000))
-            return false;
+            return {};
         if (!secondary.waitForFinished(120000)) {
             secondary.kill();
             secondary.waitForFinished(30000);
-            return false;
+            return {-1, secondary.readAllStandardError()};
         }
-        return secondary.exitStatus() == QProcess::NormalExit && secondary.exitCode() == 0;
+        return {secondary.exitStatus() == QProcess::NormalExit ? secondary.exitCode() : -1,
+                secondary.readAllStandardError()};
     }
 
     // Reads the running instance's output until what came after the offset holds the text.
@@ -76,30 +81,40 @@ private slots:
         QVERIFY2(heard("[Main] Running application"), m_output.right(4000).constData());
     }
 
-    // What the running instance does with each forwarded text.
+    // What the running instance does with each forwarded text, and what the later start is told:
+    // a refusal is its error output and exit code 1.
     void forwarded_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QByteArray>("reaction");
-        QTest::newRow("typed bye runs") << QStringList{u"bye"_s} << QByteArray("Cannot find a call to bye.");
-        QTest::newRow("typed decline runs") << QStringList{u"decline"_s}
-                                            << QByteArray("Cannot find a call to decline.");
+        QTest::addColumn<QByteArray>("refusal");
+        const QByteArray cannotBye("Cannot find a call to bye.");
+        QTest::newRow("typed bye runs") << QStringList{u"bye"_s} << cannotBye << cannotBye;
+        const QByteArray cannotDecline("Cannot find a call to decline.");
+        QTest::newRow("typed decline runs") << QStringList{u"decline"_s} << cannotDecline << cannotDecline;
+        const QByteArray linkBye("A link may only show the window or dial; `bye` refused.");
         QTest::newRow("link bye refused")
-            << QStringList{u"sip-rururarezov:carol@example.org?rururarezov-action=bye"_s}
-            << QByteArray("A link may only show the window or dial; `bye` refused.");
+            << QStringList{u"sip-rururarezov:carol@example.org?rururarezov-action=bye"_s} << linkBye << linkBye;
+        const QByteArray linkAccept("A link may only show the window or dial; `accept` refused.");
         QTest::newRow("decoded accept refused")
-            << QStringList{QString::fromLatin1(QByteArray("accept").toBase64())}
-            << QByteArray("A link may only show the window or dial; `accept` refused.");
-        QTest::newRow("malformed link") << QStringList{u"rururarezov:bye"_s}
-                                        << QByteArray("Rejected malformed click-to-call link.");
+            << QStringList{QString::fromLatin1(QByteArray("accept").toBase64())} << linkAccept << linkAccept;
+        const QByteArray malformed("Rejected malformed click-to-call link.");
+        QTest::newRow("malformed link") << QStringList{u"rururarezov:bye"_s} << malformed << malformed;
+        QTest::newRow("call with no line")
+            << QStringList{u"call"_s, u"sip-address=sip:bob@example.com"_s}
+            << QByteArray("not placed: No line is signed in") << QByteArray("No line is signed in");
         QTest::newRow("no argument shows") << QStringList{}
-                                           << QByteArray("Received command from other application: `show`.");
+                                           << QByteArray("Received command from other application: `show`.")
+                                           << QByteArray();
     }
     void forwarded() {
         QFETCH(QStringList, arguments);
         QFETCH(QByteArray, reaction);
+        QFETCH(QByteArray, refusal);
         m_output += m_primary.readAll();
         const qsizetype before = m_output.size();
-        QVERIFY(forward(arguments));
+        const Handed handed = forward(arguments);
+        QCOMPARE(handed.code, refusal.isEmpty() ? 0 : 1);
+        QVERIFY2(handed.errors.contains(refusal), handed.errors.constData());
         QVERIFY2(heard(reaction), m_output.mid(before).right(4000).constData());
         QVERIFY(m_output.indexOf(reaction, before) >= 0);
         QCOMPARE(m_primary.state(), QProcess::Running);
@@ -143,7 +158,7 @@ private slots:
         m_output += m_primary.readAll();
         const qsizetype before = m_output.size();
         if (raw.isEmpty()) {
-            QVERIFY(forward(arguments));
+            QVERIFY(forward(arguments).code >= 0);
         } else {
             // Any process of the session may call the running instance: here the test itself.
             QDBusConnection bus = QDBusConnection::connectToBus(m_bus.address(), u"stray-caller"_s);
@@ -154,12 +169,14 @@ private slots:
             call << uint(1) << raw;
             const QDBusMessage reply = bus.call(call, QDBus::Block, 30000);
             QDBusConnection::disconnectFromBus(u"stray-caller"_s);
-            QVERIFY2(reply.type() == QDBusMessage::ReplyMessage, qPrintable(reply.errorMessage()));
+            // The caller is told its message was refused.
+            QCOMPARE(reply.type(), QDBusMessage::ErrorMessage);
+            QCOMPARE(reply.errorName(), u"org.rururarezov.SingleApplication.Refused"_s);
         }
         QVERIFY2(heardSince(before, reaction), m_output.mid(before).right(4000).constData());
         // Let the instance finish with the text before reading what it logged of it.
         const qsizetype marker = m_output.size();
-        QVERIFY(forward({u"show"_s}));
+        QCOMPARE(forward({u"show"_s}).code, 0);
         QVERIFY(heardSince(marker, "Received command from other application: `show`."));
         // The console's colours are the log writer's own escapes: only what is between them counts.
         static const QRegularExpression colours(u"\x1b\\[[0-9;]*m"_s);

@@ -1,6 +1,9 @@
+#include "tests/support/DisplayWindows.h"
 #include "tests/support/PrivateSessionBus.h"
 
+#include <QDirIterator>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -21,13 +24,10 @@ private:
 
     QProcessEnvironment environment() const { return m_bus.displayProgramEnvironment(m_home.path()); }
 
-    // The names of the mapped top-level windows on the display.
-    static QString windows() {
-        QProcess info;
-        info.start(u"xwininfo"_s, {u"-root"_s, u"-tree"_s});
-        if (!info.waitForFinished(30000))
-            return QString();
-        return QString::fromUtf8(info.readAllStandardOutput());
+    // Whether the program's own main window shows: another test's program may show one of the
+    // same title on the shared display at the same time.
+    static bool mainWindowShown(const QProcess &program) {
+        return DisplayWindows::shown(u"RururarEzov"_s, program.processId());
     }
 
     static void stop(QProcess &process) {
@@ -52,7 +52,7 @@ private slots:
         primary.setProcessEnvironment(environment());
         primary.start(QStringLiteral(RURU_EXECUTABLE), {u"--verbose"_s});
         QVERIFY(primary.waitForStarted(30000));
-        QTRY_VERIFY_WITH_TIMEOUT(windows().contains(u"\"RururarEzov\""_s) || primary.state() == QProcess::NotRunning,
+        QTRY_VERIFY_WITH_TIMEOUT(mainWindowShown(primary) || primary.state() == QProcess::NotRunning,
                                  120000);
         QByteArray output = primary.readAll();
         QVERIFY2(primary.state() == QProcess::Running, output.right(4000).constData());
@@ -100,6 +100,52 @@ private slots:
         // The program talks SIP on the network, over TLS only.
         QVERIFY2(output.contains("Listening for SIP over tls"), output.right(4000).constData());
         QVERIFY2(!output.contains("Listening for SIP over udp"), output.right(4000).constData());
+    }
+
+    // A normal start, as a user's, ended with Ctrl-C: its console holds no line at warning or
+    // error level (each would be a fault the user cannot mend: no edge-list server, no tray, no
+    // NetworkManager and the interrupt itself are none), its start banner shows the versions as
+    // they are, and its QML is compiled once into the disk cache instead of at every start.
+    void normalStartIsQuietAndReadable() {
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        QProcessEnvironment env = m_bus.displayProgramEnvironment(home.path());
+        env.remove(u"QML_DISABLE_DISK_CACHE"_s);
+        QProcess program;
+        program.setProcessChannelMode(QProcess::MergedChannels);
+        program.setProcessEnvironment(env);
+        program.start(QStringLiteral(RURU_EXECUTABLE), {});
+        QVERIFY(program.waitForStarted(30000));
+        QTRY_VERIFY_WITH_TIMEOUT(mainWindowShown(program) || program.state() == QProcess::NotRunning,
+                                 120000);
+        QByteArray output = program.readAll();
+        QVERIFY2(program.state() == QProcess::Running, output.right(4000).constData());
+        QCOMPARE(::kill(pid_t(program.processId()), SIGINT), 0);
+        const bool ended = program.waitForFinished(120000);
+        output += program.readAll();
+        if (!ended)
+            stop(program);
+        QVERIFY(ended);
+        QCOMPARE(program.exitCode(), 2);
+
+        // Two kinds of line reach the console: the application's own before its log files
+        // open, " <date> <time> [domain] LEVEL text" once the terminal colours are gone, and
+        // then the log service's, "domain: text", which it prints for warnings and worse only.
+        const QString console = QString::fromUtf8(output).remove(QRegularExpression(u"\x1b\\[[0-9;]*m"_s));
+        static const QRegularExpression faultLine(
+            u"^(?: ?\\S+ \\S+ \\[[^\\]]*\\] (?:WARNING|ERROR|FATAL) .*|[A-Za-z][\\w.-]*: .*)$"_s,
+            QRegularExpression::MultilineOption);
+        QStringList faults;
+        for (auto it = faultLine.globalMatch(console); it.hasNext();)
+            faults << it.next().captured();
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+        const QString banner = u"Version:" RURU_VERSION " Os:"_s;
+        QVERIFY2(console.contains(banner), qPrintable(console.right(4000)));
+        QVERIFY2(console.contains(u" Qt:"_s + QString::fromLatin1(qVersion())), qPrintable(console.right(4000)));
+
+        const QString cache = home.path() + u"/cache"_s;
+        QDirIterator compiled(cache, {u"*.qmlc"_s}, QDir::Files, QDirIterator::Subdirectories);
+        QVERIFY2(compiled.hasNext(), qPrintable(cache));
     }
 
     void cleanupTestCase() {

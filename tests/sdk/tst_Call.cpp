@@ -4,6 +4,7 @@
 #include "sdk/WavFile.h"
 #include "sdk/c/tavrel_call_c.h"
 #include "sdk/engine/Sdp.h"
+#include "tests/support/SimulatedCallBench.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -48,54 +49,27 @@ public:
     int firstCalls = 0, lastCalls = 0, deviceLists = 0;
 };
 
-// A started core with the registered account alice@example.org on a manual clock.
-struct Bench {
-    explicit Bench(const std::string &historyFile = {}) {
-        auto config = Factory::get()->createConfig("");
-        if (!historyFile.empty())
-            config->setString("storage", "call_logs_db_uri", historyFile);
-        core = Factory::get()->createCoreWithConfig(config, nullptr);
-        TestControl::useManualClock(core);
-        events = std::make_shared<Events>();
-        core->addListener(events);
-        core->start();
-        auto params = core->createAccountParams();
-        params->setIdentityAddress(Address::parse("sip:alice@example.org"));
-        params->setServerAddress(Address::parse("sip:example.org;transport=tls"));
-        core->addAccount(core->createAccount(params));
-        core->iterate();
-    }
-    std::shared_ptr<SimulatedCallParty> party(const std::string &user, const Script &script = {}) {
-        auto p = TestControl::party(core, user);
-        p->setScript(script);
-        return p;
-    }
-    // A party that answers every call at once.
-    std::shared_ptr<SimulatedCallParty> answeringParty(const std::string &user) {
-        Script answer;
-        answer.onInvite = OnInvite::Answer;
-        return party(user, answer);
-    }
-    std::shared_ptr<Call> callTo(const std::string &user, std::shared_ptr<CallParams> params = nullptr) {
-        auto call = core->inviteAddressWithParams(Address::parse("sip:" + user + "@sip.example.org"), params);
-        core->iterate();
-        return call;
-    }
-    // The client side of an incoming call from the party.
-    std::shared_ptr<Call> callFrom(const std::shared_ptr<SimulatedCallParty> &p,
-                                   const SimulatedCallParty::Headers &headers = {}) {
-        const std::string callId = p->call("alice", "example.org", headers);
-        core->iterate();
-        return core->getCallByCallid(callId);
-    }
+// The simulated call bench whose core's call events are recorded from its start, with its call
+// history in the file when one is named.
+struct Bench : SimulatedCallBench {
+    explicit Bench(const std::string &historyFile = {}) : Bench(historyFile, std::make_shared<Events>()) {}
     void advance(int64_t ms) {
         TestControl::advanceClock(core, ms);
         core->iterate();
     }
     QList<int> states(const std::shared_ptr<Call> &call) { return events->states[call.get()]; }
 
-    std::shared_ptr<Core> core;
     std::shared_ptr<Events> events;
+
+private:
+    Bench(const std::string &historyFile, std::shared_ptr<Events> listener)
+        : SimulatedCallBench(historyConfig(historyFile), listener), events(std::move(listener)) {}
+    static std::shared_ptr<Config> historyConfig(const std::string &historyFile) {
+        auto config = Factory::get()->createConfig("");
+        if (!historyFile.empty())
+            config->setString("storage", "call_logs_db_uri", historyFile);
+        return config;
+    }
 };
 
 // A callee written by hand on the simulated network: answers an INVITE with 200 at once and a
@@ -449,13 +423,14 @@ void TestCall::earlyUpdateDialog() {
     QCOMPARE(call->getParams()->getAudioDirection(), MediaDirection::SendOnly);
     QCOMPARE(call->getRemoteParams()->getAudioDirection(), MediaDirection::RecvOnly);
 
-    // The remote party's offer in the same early dialog is answered and applied.
+    // The remote party's offer in the same early dialog is answered and applied: both hold,
+    // so neither sends (RFC 3264 section 6.1).
     QVERIFY(bob->update(MediaDirection::SendOnly));
     bench.core->iterate();
     QCOMPARE(bob->lastUpdateAnswer(), 200);
     const Sdp answer = Sdp::parse(bob->lastUpdateAnswerBody());
     QVERIFY(answer.audio);
-    QCOMPARE(answer.audioDirection, MediaDirection::RecvOnly);
+    QCOMPARE(answer.audioDirection, MediaDirection::Inactive);
     QCOMPARE(call->getRemoteParams()->getAudioDirection(), MediaDirection::SendOnly);
     QVERIFY(call->getCurrentParams()->getUsedAudioPayloadType());
     QCOMPARE(call->getCurrentParams()->getUsedAudioPayloadType()->getMimeType(), std::string("PCMU"));

@@ -19,25 +19,28 @@ QByteArray rocBytes(uint32_t roc) {
 } // namespace
 
 SrtpReference::SrtpReference(const QByteArray &master) {
-    if (master.size() != 30)
+    // AES-128 (30 bytes of key and salt) or AES-256 (46 bytes, RFC 6188): the session cipher
+    // keys are as long as the master key.
+    if (master.size() != 30 && master.size() != 46)
         return;
-    const QByteArray key = master.left(16), salt = master.mid(16);
-    m_rtpKey = deriveKey(key, salt, RtpCipher, 16);
+    const int keySize = master.size() - 14;
+    const QByteArray key = master.left(keySize), salt = master.mid(keySize);
+    m_rtpKey = deriveKey(key, salt, RtpCipher, keySize);
     m_rtpAuth = deriveKey(key, salt, RtpAuth, 20);
     m_rtpSalt = deriveKey(key, salt, RtpSalt, 14);
-    m_rtcpKey = deriveKey(key, salt, RtcpCipher, 16);
+    m_rtcpKey = deriveKey(key, salt, RtcpCipher, keySize);
     m_rtcpAuth = deriveKey(key, salt, RtcpAuth, 20);
     m_rtcpSalt = deriveKey(key, salt, RtcpSalt, 14);
-    m_valid = m_rtpKey.size() == 16 && m_rtcpSalt.size() == 14;
+    m_valid = m_rtpKey.size() == keySize && m_rtcpSalt.size() == 14;
 }
 
 QByteArray SrtpReference::aesCounterMode(const QByteArray &key, const QByteArray &iv, const QByteArray &data) {
-    if (key.size() != 16 || iv.size() != 16)
+    if ((key.size() != 16 && key.size() != 32) || iv.size() != 16)
         return {};
     QByteArray out(data.size(), '\0');
     EVP_CIPHER_CTX *ctx = EVP_CIPHER_CTX_new();
     int written = 0, last = 0;
-    const bool ok = ctx && EVP_EncryptInit_ex(ctx, EVP_aes_128_ctr(), nullptr,
+    const bool ok = ctx && EVP_EncryptInit_ex(ctx, key.size() == 32 ? EVP_aes_256_ctr() : EVP_aes_128_ctr(), nullptr,
                                               reinterpret_cast<const unsigned char *>(key.constData()),
                                               reinterpret_cast<const unsigned char *>(iv.constData())) == 1 &&
                     EVP_EncryptUpdate(ctx, reinterpret_cast<unsigned char *>(out.data()), &written,

@@ -1,4 +1,4 @@
-// Test-side SRTP and SRTCP (AES-128 counter mode, HMAC-SHA1 80-bit tags) written from RFC 3711 over OpenSSL's primitives.
+// Test-side SRTP and SRTCP (AES-128 or AES-256 counter mode, HMAC-SHA1 80-bit tags) written from RFC 3711 over OpenSSL's primitives.
 #pragma once
 
 #include <QByteArray>
@@ -15,13 +15,15 @@ public:
     // Session key labels (RFC 3711 section 4.3.1).
     enum Label : uint8_t { RtpCipher = 0, RtpAuth = 1, RtpSalt = 2, RtcpCipher = 3, RtcpAuth = 4, RtcpSalt = 5 };
 
-    // master: 16 bytes of key followed by 14 bytes of salt, as an SDES inline parameter carries.
+    // master: 16 (AES-128) or 32 (AES-256, RFC 6188) bytes of key followed by 14 bytes of
+    // salt, as an SDES inline parameter carries.
     explicit SrtpReference(const QByteArray &master);
     bool isValid() const { return m_valid; }
 
     // The AES-CM pseudo-random function of section 4.3.3: `length` bytes for a label.
     static QByteArray deriveKey(const QByteArray &masterKey, const QByteArray &masterSalt, uint8_t label, int length);
-    // AES-128 in counter mode from a 16-byte initial counter, XORed over data (section 4.1.1).
+    // AES-128 or AES-256 (by the key's size) in counter mode from a 16-byte initial counter,
+    // XORed over data (section 4.1.1).
     static QByteArray aesCounterMode(const QByteArray &key, const QByteArray &iv, const QByteArray &data);
     static QByteArray hmacSha1(const QByteArray &key, const QByteArray &data);
 

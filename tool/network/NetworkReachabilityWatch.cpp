@@ -20,7 +20,10 @@ void NetworkReachabilityWatch::setDelays(int offlineMs, int refreshMs) {
 bool NetworkReachabilityWatch::start(std::unique_ptr<INetworkReachabilityActions> actions) {
     m_actionsOwner = std::move(actions);
     m_actions = m_actionsOwner.get();
-    if (!QNetworkInformation::loadDefaultBackend())
+    // The system's default backend (NetworkManager's) when it answers, else any other that
+    // reports reachability: GLib's network monitor ships with QtNetwork and needs no service.
+    if (!QNetworkInformation::loadDefaultBackend() &&
+        !QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability))
         return false;
     QNetworkInformation *information = QNetworkInformation::instance();
     if (!information)

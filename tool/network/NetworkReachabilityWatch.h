@@ -26,8 +26,8 @@ public:
     // Replaces the two delays (milliseconds); for the next timer started.
     void setDelays(int offlineMs, int refreshMs);
 
-    // Takes the actions (a previous set is deleted) and follows the default backend. False
-    // when there is no backend; the watch then stays idle. The current state is only
+    // Takes the actions (a previous set is deleted) and follows the default backend, else any
+    // that reports reachability. False when there is none; the watch then stays idle. The current state is only
     // recorded: nothing is sent until the first change.
     bool start(std::unique_ptr<INetworkReachabilityActions> actions);
 

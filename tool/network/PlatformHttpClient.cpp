@@ -1,4 +1,5 @@
 #include "PlatformHttpClient.h"
+#include "PlatformReply.h"
 
 #include <QJsonDocument>
 #include <QNetworkReply>
@@ -6,6 +7,8 @@
 #include <QPointer>
 #include <QSslConfiguration>
 #include <QTimer>
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -68,18 +71,24 @@ void PlatformHttpClient::send(const QByteArray &verb, const QString &path, const
     QNetworkReply *reply = m_network.sendCustomRequest(request, verb, payload);
     ++m_pending;
     const QString what = QString::fromLatin1(verb) + u' ' + path;
-    connect(reply, &QNetworkReply::finished, this, [this, reply, done, what] {
+    // A body past the limit is cut off as it arrives, not held whole before it is refused.
+    auto tooLarge = std::make_shared<bool>(false);
+    connect(reply, &QNetworkReply::downloadProgress, this, [reply, tooLarge](qint64 received, qint64 total) {
+        if (*tooLarge || (received <= PlatformReply::MaxBodyBytes && total <= PlatformReply::MaxBodyBytes))
+            return;
+        *tooLarge = true;
+        reply->abort();
+    });
+    connect(reply, &QNetworkReply::finished, this, [this, reply, done, what, tooLarge] {
         reply->deleteLater();
         --m_pending;
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        const QByteArray bytes = reply->readAll();
-        QJsonParseError parseError{};
-        const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
-        const bool bodyOk = bytes.trimmed().isEmpty() || document.isObject();
-        const bool ok = reply->error() == QNetworkReply::NoError && status >= 200 && status < 300 && bodyOk;
+        const std::optional<QJsonObject> body = *tooLarge ? std::nullopt : PlatformReply::read(reply->readAll());
+        const bool ok = reply->error() == QNetworkReply::NoError && status >= 200 && status < 300 && body;
         if (!ok)
             // The path only: bodies and headers may carry personal data or credentials.
-            qWarning().noquote() << u"[PlatformHttpClient]: %1 failed (status %2)"_s.arg(what).arg(status);
-        done(ok, status, document.object());
+            qWarning().noquote() << u"[PlatformHttpClient]: %1 failed (status %2%3)"_s.arg(what).arg(status).arg(
+                *tooLarge ? u", body over the size limit"_s : QString());
+        done(ok, status, body.value_or(QJsonObject()));
     });
 }

@@ -20,8 +20,9 @@ class PlatformHttpClient : public QObject {
 public:
     // Asked at every request; an empty answer means there is no platform session.
     using TokenFunction = std::function<QByteArray()>;
-    // ok: status 2xx and a body that is a JSON object (or empty). status: 0 when nothing was sent
-    // or the transfer failed.
+    // ok: status 2xx and a body that PlatformReply::read takes (one JSON object, or empty, within
+    // its size limit); body: that object, empty when the body was refused. status: 0 when nothing
+    // was sent or the transfer failed.
     using Done = std::function<void(bool ok, int status, const QJsonObject &body)>;
     using Headers = QList<QPair<QByteArray, QByteArray>>;
 

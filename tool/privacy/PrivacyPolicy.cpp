@@ -802,6 +802,86 @@ bool endsWithExtensionMarker(const QList<DisplayChar> &chars, qsizetype end) {
     return endsWith("ext") || endsWith("extension");
 }
 
+// A run of digits as the console sees it: a "+", digits, and blanks, brackets, dots and
+// hyphens between them ("+1 (555) 010-4477" is one run); a single digit is a run too.
+const QString ConsoleNumberRun = uR"re(\+?\p{Nd}[\p{Nd} \t().-]*\p{Nd}|\p{Nd})re"_s;
+
+// The shapes of the console that carry no phone number, each standing alone: nothing of a
+// word, no digit, "." or "+" in front (a version's "v" apart) and no letter behind. A clock
+// time or duration ("12:30:45", "0:05.250"); a calendar date with an optional time and zone
+// ("2026-12-18 10:00:00Z"); a version or a decimal count with an optional pre-release and build
+// tag ("6.4.2", "v2.14.1", "0.35", "6.3.0-ci.6215+z9i8v84ez"). A version's first number has no
+// leading zero ("06.12.34" is a number written with dots). Digits inside a word
+// ("Zq7KxWvMpQrT", "agent4915112345678") are no such shape: a token's or a secret's part.
+const QString ConsoleReadableShape = uR"re((?:(?<![\p{L}\p{M}\p{N}_.+])|(?<=(?<![\p{L}\p{M}\p{N}_])[vV]))(?:)re"
+    uR"re([0-9]{1,2}:[0-9]{2}(?::[0-9]{2})?(?:[.,][0-9]{1,9})?(?![0-9:\p{L}\p{M}_])|)re"
+    uR"re((?:19|20)[0-9]{2}-(?:0[1-9]|1[0-2])-(?:0[1-9]|[12][0-9]|3[01]))re"
+    uR"re((?:[T ][0-9]{2}:[0-9]{2}(?::[0-9]{2}(?:[.,][0-9]{1,9})?)?(?:Z|[+-][0-9]{2}:?[0-9]{2})?)?(?![0-9:\p{L}\p{M}_-])|)re"
+    uR"re((?:0|[1-9][0-9]{0,3})(?:\.[0-9]{1,4}){1,3})re"
+    uR"re((?:[-+~][0-9A-Za-z]+(?:[.+~-][0-9A-Za-z]+)*)?(?!\.?[0-9])(?![\p{L}\p{M}_]))re"
+    uR"re())re"_s;
+
+// A control character's escape, which the decoding leaves in place ("%0D%0A"): its digits
+// are the escape's, not a number's.
+const QString ConsoleControlEscape = uR"re(%(?:[01][0-9A-Fa-f]|7[Ff]))re"_s;
+
+// How many digits a readable version may hold before its tag, and in any run of its tag: more
+// is as long as a phone number and is masked like one.
+constexpr int MaxVersionDigits = 6;
+// A plain run of up to three digits (a count, a status code, a small duration) names nobody; a
+// longer one, or one with a "+", may be a phone number, a PIN or the part of one.
+constexpr int MaxReadableRunDigits = 3;
+
+bool isReadableVersion(const QString &version) {
+    static const LazyExpression digitRun = compile(uR"re([0-9]+)re"_s);
+    const qsizetype tagAt = [&version] {
+        for (qsizetype i = 0; i < version.size(); ++i)
+            if (version.at(i) == u'-' || version.at(i) == u'+' || version.at(i) == u'~')
+                return i;
+        return version.size();
+    }();
+    if (digitCount(version.left(tagAt)) > MaxVersionDigits)
+        return false;
+    for (QRegularExpressionMatchIterator it = digitRun.get().globalMatch(version, tagAt); it.hasNext();)
+        if (it.next().capturedLength() > MaxVersionDigits)
+            return false;
+    return true;
+}
+
+// Whether the character is part of a word a digit run could belong to.
+bool isWordCharacter(QChar c) {
+    return c.isLetter() || c.isMark() || c == u'_';
+}
+
+// Console number masking: every digit run becomes "[number]" unless it is one of the readable
+// shapes above or a plain run of at most three digits standing alone ("12 items", "(3)"); the
+// digits of a word are masked however few they are. What an expression could not look at is
+// masked.
+QString redactConsoleNumbers(const QString &text) {
+    static const LazyExpression readableOrNumber = compile(u"(?<escape>"_s + ConsoleControlEscape + u")|(?<readable>"_s +
+                                                           ConsoleReadableShape + u")|"_s + ConsoleNumberRun);
+    static const LazyExpression numberRun = compile(ConsoleNumberRun);
+    const auto maskRuns = [](const QString &part) {
+        return mapMatches(part, numberRun, [](const QRegularExpressionMatch &) { return u"[number]"_s; });
+    };
+    const auto standsAlone = [&text](qsizetype start, qsizetype end) {
+        return (start == 0 || !isWordCharacter(text.at(start - 1))) &&
+               (end == text.size() || !isWordCharacter(text.at(end)));
+    };
+    return mapMatches(text, readableOrNumber, [&](const QRegularExpressionMatch &m) {
+        const QString run = m.captured();
+        if (m.capturedStart(u"escape") >= 0)
+            return run;
+        if (m.capturedStart(u"readable") >= 0) {
+            const bool version = run.contains(u'.') && !run.contains(u':');
+            return !version || isReadableVersion(run) ? run : maskRuns(run);
+        }
+        const bool readable = !run.startsWith(u'+') && digitCount(run) <= MaxReadableRunDigits &&
+                              standsAlone(m.capturedStart(), m.capturedEnd());
+        return readable ? run : u"[number]"_s;
+    });
+}
+
 } // namespace
 
 QString PrivacyPolicy::redactLog(const QString &text) {
@@ -811,7 +891,6 @@ QString PrivacyPolicy::redactLog(const QString &text) {
         uR"re(authorization|password|passwd|secret|credential|bearer|access[_-]?token|refresh[_-]?token|token|api[_-]?key|ha1|(?:inline|ice-pwd)[ \t]*:)re"_s,
         CI);
     static const LazyExpression identity = compile(uR"re((?:sips?|tel):[^\s<>\"]+)re"_s, CI);
-    static const LazyExpression number = compile(uR"re(\+?\p{Nd}[\p{Nd} \t().-]*\p{Nd}|\p{Nd})re"_s);
 
     // Escapes are decoded before any rule looks at the text, so an encoded "@" hides nothing.
     // Only well-formed escapes: a lone "%" ("50% off") must not eat the characters after it.
@@ -826,7 +905,7 @@ QString PrivacyPolicy::redactLog(const QString &text) {
     if (probe.colons() > 0)
         runPass(e, probe, identity, [](const QRegularExpressionMatch &) { return u"[identity]"_s; });
     if (probe.maybeDigit())
-        runPass(e, probe, number, [](const QRegularExpressionMatch &) { return u"[number]"_s; });
+        e = redactConsoleNumbers(e);
     return redactEndpoints(std::move(e));
 }
 

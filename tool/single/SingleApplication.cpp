@@ -59,7 +59,7 @@ int SingleApplication::instanceId() const {
     return d->instanceNumber;
 }
 
-bool SingleApplication::sendMessage(const QByteArray &message, int timeout, SendMode sendMode) {
+bool SingleApplication::sendMessage(const QByteArray &message, int timeout, SendMode sendMode, QString *refusal) {
     Q_UNUSED(sendMode)
     if (isPrimary())
         return false;
@@ -67,7 +67,11 @@ bool SingleApplication::sendMessage(const QByteArray &message, int timeout, Send
     if (!primary.isValid())
         return false;
     primary.setTimeout(timeout);
-    // The reply carries nothing; an error in it (for example a time-out) is not reported.
-    primary.call(QDBus::Block, u"handleMessageReceived"_qs, uint(instanceId()), message);
+    // The answer carries nothing but, when the command was refused, why.
+    const QDBusMessage answer = primary.call(QDBus::Block, u"handleMessageReceived"_qs, uint(instanceId()), message);
+    if (answer.type() == QDBusMessage::ErrorMessage && refusal)
+        *refusal = answer.errorName() == CommandAnswer::RefusedError
+                       ? answer.errorMessage()
+                       : u"the running instance gave no answer (%1)"_qs.arg(answer.errorMessage());
     return true;
 }

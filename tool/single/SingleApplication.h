@@ -1,6 +1,8 @@
 // The application class that keeps one instance per user session and forwards later starts' commands over D-Bus; GUI thread.
 #pragma once
 
+#include "tool/single/CommandAnswer.h"
+
 #include <QApplication>
 #include <QByteArray>
 #include <QFlags>
@@ -33,15 +35,17 @@ public:
     // 0 for the primary, 1 for a secondary.
     int instanceId() const;
 
-    // Secondary only: hands one message to the primary and waits for its reply (timeout in ms,
-    // -1 for the bus default). False for a primary or when no primary can be reached; an error
-    // in the reply is ignored.
-    bool sendMessage(const QByteArray &message, int timeout, SendMode sendMode = DefaultSend);
+    // Secondary only: hands one message to the primary and waits for its answer (timeout in ms,
+    // -1 for the bus default). False for a primary or when no primary can be reached. A refusal,
+    // or no answer in time, is written to refusal when given.
+    bool sendMessage(const QByteArray &message, int timeout, SendMode sendMode = DefaultSend,
+                     QString *refusal = nullptr);
 
 signals:
     // One emission per message received; the application also emits it for its own arguments
-    // with instance id 0.
-    void receivedMessage(uint instanceId, QByteArray message);
+    // with instance id 0 and no one to answer. Connect directly: the answer goes with the
+    // command, and the sender is told it was taken when its last copy goes unrefused.
+    void receivedMessage(uint instanceId, QByteArray message, CommandAnswer answer = CommandAnswer());
     // Declared for users of the class; never emitted.
     void instanceStarted();
 

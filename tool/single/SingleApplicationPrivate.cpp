@@ -49,8 +49,9 @@ void SingleApplicationPrivate::terminate(int code) {
     QCoreApplication::exit(code);
 }
 
-void SingleApplicationPrivate::handleMessageReceived(uint instanceId, QByteArray message) {
-    emit q->receivedMessage(instanceId, message);
+void SingleApplicationPrivate::handleMessageReceived(uint instanceId, QByteArray message, const QDBusMessage &call) {
+    call.setDelayedReply(true);
+    emit q->receivedMessage(instanceId, message, CommandAnswer(getBus(), call));
 }
 
 void SingleApplicationPrivate::kill() {

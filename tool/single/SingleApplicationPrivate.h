@@ -28,7 +28,8 @@ public:
     int instanceNumber = 0;
 
 public slots:
-    void handleMessageReceived(uint instanceId, QByteArray message);
+    // Answered once the command has run, or been refused: see CommandAnswer.
+    void handleMessageReceived(uint instanceId, QByteArray message, const QDBusMessage &call);
     void kill();
 
 private:

@@ -1,7 +1,7 @@
 pragma Singleton
 import QtQuick
 import QtQuick.Window
-import Tavrel
+import "qrc:/qt/qml/Tavrel/view/Style/styleAccess.js" as StyleAccess
 
 // Design tokens of the module and the screen ratio every size is scaled by.
 QtObject {
@@ -166,7 +166,8 @@ QtObject {
 
     onDpChanged: {
         console.debug("Screen ratio changed", dp)
-        if (typeof AppCpp.setScreenRatio === "function")
-            AppCpp.setScreenRatio(dp)
+        const app = StyleAccess.application()
+        if (app && typeof app.setScreenRatio === "function")
+            app.setScreenRatio(dp)
     }
 }

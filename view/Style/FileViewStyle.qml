@@ -1,6 +1,6 @@
 pragma Singleton
 import QtQuick
-import Tavrel
+import "qrc:/qt/qml/Tavrel/view/Style/styleAccess.js" as StyleAccess
 import "qrc:/qt/qml/Tavrel/view/Control/Tool/Helper/utils.js" as Utils
 
 // Sizes, colours, icons and animation values of the chat file tile.
@@ -17,7 +17,7 @@ QtObject {
         property int pointSize: Utils.getSizeWithScreenRatio(7)
     }
     property QtObject download: QtObject {
-        property string icon: AppIcons.download
+        property string icon: StyleAccess.appIcons().download
         property int height: 20
         property int pointSize: Utils.getSizeWithScreenRatio(8)
         property int iconSize: 30
@@ -25,7 +25,7 @@ QtObject {
     property QtObject thumbnailVideoIcon: QtObject {
         property int iconSize: 40
         property string name: "play"
-        property string icon: AppIcons.playFill
+        property string icon: StyleAccess.appIcons().playFill
     }
     property QtObject animation: QtObject {
         property int duration: 300
@@ -33,17 +33,17 @@ QtObject {
         property real thumbnailTo: 2
     }
     property QtObject extension: QtObject {
-        property string icon: AppIcons.file
-        property string imageIcon: AppIcons.fileImage
+        property string icon: StyleAccess.appIcons().file
+        property string imageIcon: StyleAccess.appIcons().fileImage
         property int iconSize: 60
         property int internalSize: 37
         property int radius: Utils.getSizeWithScreenRatio(5)
         property QtObject background: QtObject {
-            property var color: DefaultStyle.grey_0
-            property var borderColor: DefaultStyle.grey_0
+            property var color: StyleAccess.defaultStyle().grey_0
+            property var borderColor: StyleAccess.defaultStyle().grey_0
         }
         property QtObject text: QtObject {
-            property var color: DefaultStyle.grey_0
+            property var color: StyleAccess.defaultStyle().grey_0
             property int pointSize: Utils.getSizeWithScreenRatio(9)
         }
     }
@@ -53,10 +53,10 @@ QtObject {
             property int height: 6
             property int radius: 3
             property QtObject background: QtObject {
-                property var color: DefaultStyle.grey_0
+                property var color: StyleAccess.defaultStyle().grey_0
             }
             property QtObject contentItem: QtObject {
-                property var color: DefaultStyle.grey_0
+                property var color: StyleAccess.defaultStyle().grey_0
             }
         }
     }

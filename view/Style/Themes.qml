@@ -1,8 +1,8 @@
 pragma Singleton
 import QtQuick
-import Tavrel
+import "qrc:/qt/qml/Tavrel/view/Style/styleAccess.js" as StyleAccess
 
 // The theme map, offered under its own name.
 QtObject {
-    property var themes: DefaultStyle.themes
+    property var themes: StyleAccess.defaultStyle().themes
 }

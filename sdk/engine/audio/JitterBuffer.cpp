@@ -19,7 +19,8 @@ void JitterBuffer::reset() {
 }
 
 void JitterBuffer::updateJitter(const Packet &packet, int64_t arrivalMs) {
-    const double transit = double(arrivalMs) - double(packet.timestamp) * 1000.0 / m_clockRate;
+    const int clock = packet.clockRate > 0 ? packet.clockRate : m_clockRate;
+    const double transit = double(arrivalMs) - double(packet.timestamp) * 1000.0 / clock;
     if (m_haveTransit) {
         // The timestamp wraps at 32 bits; a wrap shows as a huge step, which is not jitter.
         const double step = std::fabs(transit - m_lastTransitMs);

@@ -21,6 +21,7 @@ public:
         uint16_t sequence = 0;
         uint32_t timestamp = 0;
         int payloadType = 0;
+        int clockRate = 0; // of its payload type; 0: the buffer's
         std::vector<uint8_t> payload;
     };
     enum class Kind {
@@ -44,7 +45,8 @@ public:
         uint64_t resets = 0;
     };
 
-    // frameMs: the packet duration; clockRate: RTP timestamp units per second.
+    // frameMs: the packet duration; clockRate: RTP timestamp units per second of packets
+    // that do not name their own.
     JitterBuffer(int frameMs, int clockRate, int maxFrames = 10);
 
     void put(Packet packet, int64_t arrivalMs);

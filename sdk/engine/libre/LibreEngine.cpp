@@ -7,7 +7,10 @@
 #include "sdk/engine/libre/LibreLog.h"
 #include "sdk/engine/libre/LibreLoop.h"
 #include "sdk/engine/libre/LibreMediaStream.h"
+#include "sdk/engine/RequestCheck.h"
 #include "sdk/engine/Sdp.h"
+#include "sdk/engine/libre/LibreSrtp.h"
+#include "sdk/engine/WireContact.h"
 #include "sdk/engine/audio/AudioCodec.h"
 #include "sdk/engine/libre/LibreTls.h"
 #include "sdk/engine/audio/AudioDeviceBridge.h"
@@ -47,6 +50,7 @@ struct LibreEngine::ClientTransaction {
     LibreEngine *engine = nullptr;
     Hop hop;
     SipMessage message;
+    std::string contact; // written at the wire, on the transport libre picked
     struct sip_request *request = nullptr;
     bool done = false;
     int finalCode = 0;
@@ -100,20 +104,57 @@ void logLine(LogLevel level, const std::string &line) {
     LibreLog::write(level, line);
 }
 
-// What libre decoded, back in our form; the Content-Length is the one of the text we make.
+// A header value as libre decoded it, its folding undone: each line break with the white
+// space around it becomes one space (RFC 3261 section 7.3.1).
+std::string unfolded(const struct pl &pl) {
+    std::string out;
+    out.reserve(pl.l);
+    bool fold = false;
+    for (size_t i = 0; i < pl.l; ++i) {
+        const char c = pl.p[i];
+        if (c == '\r' || c == '\n' || (fold && (c == ' ' || c == '\t'))) {
+            fold = fold || c == '\r' || c == '\n';
+            continue;
+        }
+        if (fold) {
+            while (!out.empty() && (out.back() == ' ' || out.back() == '\t'))
+                out.pop_back();
+            out += ' ';
+            fold = false;
+        }
+        out += c;
+    }
+    return out;
+}
+
+// What libre decoded, in our form, built from libre's own header list (never written back to
+// text and parsed again); the Content-Length is the one of the body libre framed.
 std::optional<SipMessage> toMessage(const struct sip_msg *msg) {
-    std::string out = msg->req ? text(msg->met) + ' ' + text(msg->ruri) + " SIP/2.0\r\n"
-                               : "SIP/2.0 " + std::to_string(msg->scode) + ' ' + text(msg->reason) + "\r\n";
+    const std::string start = msg->req ? text(msg->met) + ' ' + text(msg->ruri) + " SIP/2.0"
+                                       : "SIP/2.0 " + std::to_string(msg->scode) + ' ' + text(msg->reason);
+    auto message = SipMessage::parse(start + "\r\n\r\n");
+    if (!message)
+        return std::nullopt;
     for (const struct le *le = msg->hdrl.head; le; le = le->next) {
         const auto *header = static_cast<const struct sip_hdr *>(le->data);
         if (header->id == SIP_HDR_CONTENT_LENGTH)
             continue;
-        out += text(header->name) + ": " + text(header->val) + "\r\n";
+        // libre keeps what stood before the colon, white space included ("TO :").
+        std::string name = text(header->name);
+        while (!name.empty() && (name.back() == ' ' || name.back() == '\t'))
+            name.pop_back();
+        if (name.empty())
+            return std::nullopt;
+        message->addHeader(name, unfolded(header->val));
     }
-    out += "\r\n";
-    if (msg->mb)
-        out.append(reinterpret_cast<const char *>(mbuf_buf(msg->mb)), mbuf_get_left(msg->mb));
-    return SipMessage::parse(out);
+    if (msg->mb) {
+        // Bytes of a datagram past the declared length are not the body (RFC 3261 section 18.3).
+        size_t length = mbuf_get_left(msg->mb);
+        if (pl_isset(&msg->clen))
+            length = std::min<size_t>(length, pl_u32(&msg->clen));
+        message->setBody(std::string(reinterpret_cast<const char *>(mbuf_buf(msg->mb)), length));
+    }
+    return message;
 }
 
 // The URI the request goes to first: its first Route (a loose router), else its target.
@@ -130,6 +171,12 @@ std::string nextHop(const SipMessage &request) {
     return request.requestUri();
 }
 
+// The first Via value of a message: a header may list several.
+std::string topVia(const SipMessage &message) {
+    const auto values = SipMessage::listValues(message.header("Via"));
+    return values.empty() ? std::string() : values.front();
+}
+
 int transportIndex(const std::string &transport) {
     return transport == "tcp" ? 1 : transport == "tls" ? 2 : 0;
 }
@@ -144,9 +191,22 @@ std::string printed(const struct sa *address) {
 struct LibreEngineCallbacks {
     static bool onRequest(const struct sip_msg *msg, void *arg) {
         auto *engine = static_cast<LibreEngine *>(arg);
+        // Framing first: a message whose length lies is refused as malformed before any part
+        // of it (its body least of all) is weighed.
+        const size_t bodyBytes = msg->mb ? mbuf_get_left(msg->mb) : 0;
+        if (const std::string defect = framingDefect(text(msg->clen), bodyBytes); !defect.empty()) {
+            if (pl_strcmp(&msg->met, "ACK") != 0)
+                sip_reply(engine->m_sip.get(), msg, 400, defect.c_str());
+            return true;
+        }
         const auto message = toMessage(msg);
         if (!message) {
             sip_reply(engine->m_sip.get(), msg, 400, "Bad Request");
+            return true;
+        }
+        if (const std::string defect = requestDefect(*message); !defect.empty()) {
+            if (message->method() != "ACK")
+                sip_reply(engine->m_sip.get(), msg, 400, defect.c_str());
             return true;
         }
         const std::string method = message->method();
@@ -168,6 +228,11 @@ struct LibreEngineCallbacks {
             return true;
         }
         server->request = static_cast<struct sip_msg *>(mem_ref(const_cast<struct sip_msg *>(msg)));
+        // The caller hears at once that the INVITE arrived (RFC 3261 section 8.2.6.1), not
+        // when the application's loop comes round.
+        if (method == "INVITE")
+            sip_treplyf(&server->transaction, nullptr, engine->m_sip.get(), msg, false, 100, "Trying",
+                        "Content-Length: 0\r\n\r\n");
         engine->m_servers.push_back(std::move(server));
         engine->queue(EngineEvent{MessageReceived{*message}});
         return true;
@@ -183,6 +248,17 @@ struct LibreEngineCallbacks {
         if (const auto message = toMessage(msg); message && !engine->acknowledgeAgain(*message))
             engine->queue(EngineEvent{MessageReceived{*message}});
         return true;
+    }
+
+    // libre has picked the transport and writes its Via: our Contact follows on the same
+    // transport and address, so the peer's requests come back where we listen.
+    static int writeContact(enum sip_transp tp, const struct sa *src, struct mbuf *mb,
+                            const LibreEngine::ClientTransaction *client) {
+        if (client->contact.empty())
+            return 0;
+        const char *transport = tp == SIP_TRANSP_TCP ? "tcp" : tp == SIP_TRANSP_TLS ? "tls" : "udp";
+        const std::string value = contactForTransport(client->contact, transport, printed(src));
+        return mbuf_printf(mb, "Contact: %s\r\n", value.c_str());
     }
 
     // Our 2xx still has no ACK: send it again, or give the session up after 64*T1.
@@ -208,10 +284,12 @@ struct LibreEngineCallbacks {
     static void onResponse(int err, const struct sip_msg *msg, void *arg) {
         auto *client = static_cast<LibreEngine::ClientTransaction *>(arg);
         if (client->done) {
-            // A 2xx retransmitted after the transaction took the first one.
+            // A 2xx after the transaction took the first one: a retransmission (acknowledged
+            // again here), or the answer of another branch of a forking proxy, which the
+            // core's session acknowledges and ends (RFC 3261 section 13.2.2.4).
             if (!err && msg && msg->scode >= 200 && msg->scode < 300)
-                if (const auto message = toMessage(msg))
-                    client->engine->acknowledgeAgain(*message);
+                if (const auto message = toMessage(msg); message && !client->engine->acknowledgeAgain(*message))
+                    client->engine->queue(EngineEvent{MessageReceived{*message}});
             return;
         }
         if (err || !msg) {
@@ -264,7 +342,9 @@ struct LibreEngineCallbacks {
     }
     static int onSendRequest(enum sip_transp tp, const struct sa *src, const struct sa *dst, struct mbuf *mb,
                              void *arg) {
-        return onSend(tp, src, dst, mb, &static_cast<LibreEngine::ClientTransaction *>(arg)->hop);
+        auto *client = static_cast<LibreEngine::ClientTransaction *>(arg);
+        onSend(tp, src, dst, mb, &client->hop);
+        return writeContact(tp, src, mb, client);
     }
 
     static void onTrace(bool tx, enum sip_transp, const struct sa *, const struct sa *, const uint8_t *pkt,
@@ -482,12 +562,19 @@ void LibreEngine::transmit(const SipMessage &request) {
     }
     Hop next{this, text(route.host), route.port ? route.port : (transportOf(hop) == "tls" ? 5061 : 5060),
              transportOf(hop) == "tls", std::chrono::steady_clock::now() + std::chrono::milliseconds(kTransactionTimeoutMs)};
+    // The Contact of a request in a transaction is written once libre has picked the transport.
+    const std::string contact = method == "ACK" ? std::string() : request.header("Contact");
     struct mbuf *body = mbuf_alloc(1024);
+    bool contactKept = false;
     for (const auto &[name, value] : request.allHeaders()) {
         // libre writes the Via of the transport it picked, and the length.
         const std::string lower = lowerAscii(name);
         if (lower == "via" || lower == "v" || lower == "content-length" || lower == "l")
             continue;
+        if (!contact.empty() && !contactKept && (lower == "contact" || lower == "m")) {
+            contactKept = true;
+            continue;
+        }
         mbuf_write_str(body, name.c_str());
         mbuf_write_str(body, ": ");
         mbuf_write_str(body, value.c_str());
@@ -517,6 +604,7 @@ void LibreEngine::transmit(const SipMessage &request) {
         client->engine = this;
         client->message = request;
         client->hop = next;
+        client->contact = contact;
         err = sip_request(&client->request, m_sip.get(), true, method.c_str(), int(method.size()), target.c_str(),
                           int(target.size()), &route, body, 0, &LibreEngineCallbacks::onSendRequest,
                           &LibreEngineCallbacks::onResponse, client.get());
@@ -605,8 +693,12 @@ bool LibreEngine::acknowledgeAgain(const SipMessage &response) {
 }
 
 LibreEngine::ServerTransaction *LibreEngine::serverTransaction(const SipMessage &message, const std::string &method) {
+    // The response carries the request's Vias: the top one (its branch and sent-by) names the
+    // transaction (RFC 3261 section 17.2.3); two copies of one INVITE through different
+    // branches share Call-ID and CSeq and are still two transactions.
+    const std::string via = topVia(message);
     for (const auto &server : m_servers)
-        if (!server->finalSent && server->message.method() == method &&
+        if (!server->finalSent && server->message.method() == method && topVia(server->message) == via &&
             server->message.callId() == message.callId() && server->message.cseqNumber() == message.cseqNumber())
             return server.get();
     return nullptr;
@@ -658,6 +750,18 @@ void LibreEngine::poll(std::vector<EngineEvent> &events) {
 } // namespace tavrel
 
 namespace tavrel {
+
+bool LibreEngine::runsEncryption(MediaEncryption encryption) const {
+    return encryption == MediaEncryption::None || encryption == MediaEncryption::SRTP;
+}
+
+std::vector<std::string> LibreEngine::srtpSuites() const {
+    return LibreSrtp::suites();
+}
+
+bool LibreEngine::runsCodec(const std::string &codec) const {
+    return AudioCodec::isSupported(codec);
+}
 
 int LibreEngine::openMedia(const std::string &callId) {
     int port = 0;

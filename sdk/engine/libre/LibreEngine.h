@@ -48,6 +48,10 @@ public:
     std::string contactHost(const std::string &transport) const override;
     void sendDtmf(const std::string &callId, char digit, bool inBand) override;
     // --- MediaEngine
+    // SRTP with SDES keys; no DTLS-SRTP or ZRTP behind the stream.
+    bool runsEncryption(MediaEncryption encryption) const override;
+    std::vector<std::string> srtpSuites() const override;
+    bool runsCodec(const std::string &codec) const override;
     int openMedia(const std::string &callId) override;
     void setLocalDescription(const std::string &callId, const std::string &sdp) override;
     void setRemoteDescription(const std::string &callId, const std::string &sdp) override;

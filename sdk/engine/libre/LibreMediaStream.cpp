@@ -61,10 +61,14 @@ void toneOf(int code, double &low, double &high) {
 } // namespace
 
 struct LibreMediaStreamCallbacks {
-    static void onRtp(const struct sa *, const struct rtp_header *header, struct mbuf *mb, void *arg) {
+    static void onRtp(const struct sa *source, const struct rtp_header *header, struct mbuf *mb, void *arg) {
         auto *stream = static_cast<LibreMediaStream *>(arg);
         if (!header || !mb)
             return;
+        if (!source || !stream->acceptsSource(*source, header->pt)) {
+            ++stream->m_foreignPackets;
+            return;
+        }
         stream->received(*header, mbuf_buf(mb), mbuf_get_left(mb));
     }
     static void onRtcp(const struct sa *, struct rtcp_msg *message, void *arg) {
@@ -94,6 +98,8 @@ std::unique_ptr<LibreMediaStream> LibreMediaStream::open(const std::string &bind
     }
     stream->m_localPort = sa_port(rtp_local(stream->m_rtp.get()));
     stream->m_cname = cname;
+    // A random first timestamp (RFC 3550 section 5.1).
+    stream->m_timestamp = rand_u32();
     stream->m_onDigit = std::move(onDigit);
     tmr_init(&stream->m_timer);
     return stream;
@@ -106,7 +112,8 @@ LibreMediaStream::~LibreMediaStream() {
 
 void LibreMediaStream::apply(const MediaPlan &plan) {
     const bool restart = !m_plan.active || plan.remoteAddress != m_plan.remoteAddress ||
-                         plan.remotePort != m_plan.remotePort;
+                         plan.remotePort != m_plan.remotePort || plan.remoteRtcpPort != m_plan.remoteRtcpPort ||
+                         plan.rtcpMux != m_plan.rtcpMux;
     if (!m_encoder || plan.sendFormat.codec != m_plan.sendFormat.codec || !plan.active) {
         m_encoder.reset();
         if (plan.active) {
@@ -114,9 +121,11 @@ void LibreMediaStream::apply(const MediaPlan &plan) {
             m_marker = true;
         }
     }
-    if (plan.active && (!m_jitter || restart)) {
+    if (plan.active && (!m_jitter || restart || plan.remotePtime != m_plan.remotePtime)) {
+        // The depth counts in the peer's packets; the jitter in each packet's own clock.
         const int rate = m_encoder ? m_encoder->rtpClockRate() : 8000;
-        m_jitter = std::make_unique<JitterBuffer>(kFrameMs, rate);
+        m_jitter = std::make_unique<JitterBuffer>(plan.remotePtime > 0 ? plan.remotePtime : kFrameMs, rate);
+        m_playout.clear();
     }
     const std::string keys = plan.secure ? plan.cryptoSuite + ' ' + plan.localKey + ' ' + plan.remoteKey : std::string();
     if (keys != m_srtpKeys) {
@@ -147,8 +156,10 @@ void LibreMediaStream::apply(const MediaPlan &plan) {
     }
     sa_set_str(&m_remote, plan.remoteAddress.c_str(), uint16_t(plan.remotePort));
     m_remoteRtcp = m_remote;
-    sa_set_port(&m_remoteRtcp, uint16_t(plan.remotePort + 1));
+    sa_set_port(&m_remoteRtcp, uint16_t(plan.remoteRtcpPort > 0 ? plan.remoteRtcpPort : plan.remotePort + 1));
     if (restart) {
+        m_latched = m_heardNegotiated = false;
+        rtcp_enable_mux(m_rtp.get(), plan.rtcpMux);
         rtcp_start(m_rtp.get(), m_cname.c_str(), &m_remoteRtcp);
         if (m_encoder)
             rtcp_set_srate(m_rtp.get(), uint32_t(m_encoder->rtpClockRate()), uint32_t(m_encoder->rtpClockRate()));
@@ -157,6 +168,31 @@ void LibreMediaStream::apply(const MediaPlan &plan) {
         m_nextTickMs = tmr_jiffies() + kFrameMs;
         tmr_start(&m_timer, kFrameMs, &LibreMediaStreamCallbacks::onTimer, this);
     }
+}
+
+bool LibreMediaStream::acceptsSource(const struct sa &source, int payloadType) {
+    // Only the negotiated peer's packets are played: anyone else on the network could
+    // otherwise talk into the call. A peer behind a NAT, or one whose description names
+    // another of its addresses, sends from elsewhere: until anything came from the
+    // negotiated address, the first source sending a negotiated payload type is latched and
+    // kept (RFC 4961 symmetric RTP); nothing else is taken from then on.
+    if (sa_cmp(&source, &m_remote, SA_ALL)) {
+        m_heardNegotiated = true;
+        return true;
+    }
+    if (m_latched)
+        return sa_cmp(&source, &m_latchedSource, SA_ALL);
+    if (m_heardNegotiated)
+        return false;
+    bool negotiated = std::find(m_plan.receiveTelephoneEventTypes.begin(), m_plan.receiveTelephoneEventTypes.end(),
+                                payloadType) != m_plan.receiveTelephoneEventTypes.end();
+    for (const auto &format : m_plan.receiveFormats)
+        negotiated = negotiated || format.payloadType == payloadType;
+    if (!negotiated)
+        return false;
+    m_latched = true;
+    m_latchedSource = source;
+    return true;
 }
 
 void LibreMediaStream::sendDigit(char digit, bool inBand) {
@@ -312,9 +348,11 @@ bool LibreMediaStream::sendTelephoneEvent() {
     if (m_eventCode < 0 || m_eventInBand)
         return false;
     // RFC 4733 section 2.3: event, E bit with volume, duration since the event's start in
-    // timestamp units; one RTP timestamp for the whole event, the marker on its first packet.
+    // units of the event format's own clock; one RTP timestamp for the whole event, the
+    // marker on its first packet.
     const bool ending = m_eventFrame >= kEventFrames;
-    const uint32_t units = uint32_t(std::min(m_eventFrame + 1, kEventFrames)) * uint32_t(m_encoder->frameTimestampStep());
+    const uint32_t unitsPerFrame = uint32_t(m_plan.sendTelephoneEventRate / 1000 * kFrameMs);
+    const uint32_t units = uint32_t(std::min(m_eventFrame + 1, kEventFrames)) * unitsPerFrame;
     struct mbuf *mb = mbuf_alloc(RTP_HEADER_SIZE + 4);
     mb->pos = mb->end = RTP_HEADER_SIZE;
     mbuf_write_u8(mb, uint8_t(m_eventCode));
@@ -407,6 +445,9 @@ void LibreMediaStream::received(const struct rtp_header &header, const uint8_t *
     packet.sequence = header.seq;
     packet.timestamp = header.ts;
     packet.payloadType = header.pt;
+    for (const auto &format : m_plan.receiveFormats)
+        if (format.payloadType == header.pt)
+            packet.clockRate = Sdp::clockRateOf(format.codec);
     packet.payload.assign(payload, payload + size);
     m_jitter->put(std::move(packet), int64_t(tmr_jiffies()));
 }
@@ -414,34 +455,53 @@ void LibreMediaStream::received(const struct rtp_header &header, const uint8_t *
 void LibreMediaStream::playFrame() {
     if (!m_jitter || !m_plan.receive)
         return;
-    auto out = m_jitter->pull();
-    std::vector<int16_t> pcm;
-    int rate = 8000;
-    switch (out.kind) {
-    case JitterBuffer::Kind::Frame:
-        if (auto *codec = decoderFor(out.packet.payloadType)) {
-            pcm = codec->decode(out.packet.payload.data(), out.packet.payload.size());
-            rate = codec->sampleRate();
-            m_lastDecoderType = out.packet.payloadType;
-            ++m_counters.framesPlayed;
+    // Peers send 10, 20, 30 or 40 ms per packet (a=ptime): packets are decoded until a 20 ms
+    // frame is there, and what is left over waits for the next tick.
+    for (int pulls = 0; pulls < 8; ++pulls) {
+        if (m_playoutRate > 0 && m_playout.size() >= size_t(m_playoutRate / 1000 * kFrameMs))
+            break;
+        auto out = m_jitter->pull();
+        std::vector<int16_t> pcm;
+        int rate = 0;
+        switch (out.kind) {
+        case JitterBuffer::Kind::Frame:
+            if (auto *codec = decoderFor(out.packet.payloadType)) {
+                pcm = codec->decode(out.packet.payload.data(), out.packet.payload.size());
+                rate = codec->sampleRate();
+                m_lastDecoderType = out.packet.payloadType;
+                ++m_counters.framesPlayed;
+            }
+            break;
+        case JitterBuffer::Kind::Lost:
+            if (auto *codec = decoderFor(m_lastDecoderType >= 0 ? m_lastDecoderType : m_plan.sendFormat.payloadType)) {
+                pcm = out.next && out.next->payloadType == m_lastDecoderType
+                          ? codec->conceal(out.next->payload.data(), out.next->payload.size())
+                          : codec->conceal(nullptr, 0);
+                rate = codec->sampleRate();
+                ++m_counters.framesConcealed;
+            }
+            break;
+        case JitterBuffer::Kind::Empty: break;
         }
-        break;
-    case JitterBuffer::Kind::Lost:
-        if (auto *codec = decoderFor(m_lastDecoderType >= 0 ? m_lastDecoderType : m_plan.sendFormat.payloadType)) {
-            pcm = out.next && out.next->payloadType == m_lastDecoderType
-                      ? codec->conceal(out.next->payload.data(), out.next->payload.size())
-                      : codec->conceal(nullptr, 0);
-            rate = codec->sampleRate();
-            ++m_counters.framesConcealed;
+        if (pcm.empty() || rate <= 0)
+            break;
+        if (rate != m_playoutRate) {
+            // Another codec: its sound starts a frame of its own.
+            m_playout.clear();
+            m_playoutRate = rate;
         }
-        break;
-    case JitterBuffer::Kind::Empty: break;
+        m_playout.insert(m_playout.end(), pcm.begin(), pcm.end());
     }
-    if (m_sink && !pcm.empty())
-        m_sink(pcm.data(), pcm.size(), rate);
+    if (m_playout.empty())
+        return;
+    const size_t count = std::min(m_playout.size(), size_t(m_playoutRate / 1000 * kFrameMs));
+    std::vector<int16_t> frame(m_playout.begin(), m_playout.begin() + std::ptrdiff_t(count));
+    m_playout.erase(m_playout.begin(), m_playout.begin() + std::ptrdiff_t(count));
+    if (m_sink)
+        m_sink(frame.data(), frame.size(), m_playoutRate);
     if (m_recording) {
-        m_framePlayed = std::move(pcm);
-        m_framePlayedRate = rate;
+        m_framePlayed = std::move(frame);
+        m_framePlayedRate = m_playoutRate;
     }
 }
 

@@ -63,6 +63,8 @@ private:
     void addTone(int16_t *pcm, size_t count, int rate);
     void playFrame();
     void received(const struct rtp_header &header, const uint8_t *payload, size_t size);
+    // Whether RTP from the source is the peer's (the negotiated one, or the one latched).
+    bool acceptsSource(const struct sa &source, int payloadType);
     AudioCodec *decoderFor(int payloadType);
     void countReceived(const struct rtp_header &header, size_t size);
     void receivedReport(const struct rtcp_msg &message);
@@ -89,6 +91,9 @@ private:
     std::unique_ptr<AudioCodec> m_encoder;
     std::map<int, std::unique_ptr<AudioCodec>> m_decoders;
     std::unique_ptr<JitterBuffer> m_jitter;
+    // Decoded sound not played yet: a packet longer than a frame leaves some for the next tick.
+    std::vector<int16_t> m_playout;
+    int m_playoutRate = 0;
     int m_lastDecoderType = -1;
 
     uint64_t m_nextTickMs = 0;
@@ -107,6 +112,10 @@ private:
     bool m_haveLastEvent = false;
 
     MediaEngine::Counters m_counters;
+    uint64_t m_foreignPackets = 0; // RTP from others than the negotiated peer, dropped
+    bool m_heardNegotiated = false; // RTP came from the negotiated address and port
+    bool m_latched = false;         // RTP is taken from m_latchedSource instead
+    struct sa m_latchedSource {};
 
     // Statistics. Receive side after RFC 3550 appendix A.3, per source.
     uint64_t m_bytesSent = 0, m_bytesReceived = 0;

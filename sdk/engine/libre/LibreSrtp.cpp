@@ -17,18 +17,33 @@ bool isRtcp(const struct mbuf *mb) {
 }
 
 bool suiteOf(const std::string &name, enum srtp_suite &suite, size_t &keyBytes) {
-    if (name == "AES_CM_128_HMAC_SHA1_80") {
-        suite = SRTP_AES_CM_128_HMAC_SHA1_80;
-        keyBytes = 30;
-    } else if (name == "AES_CM_128_HMAC_SHA1_32") {
-        suite = SRTP_AES_CM_128_HMAC_SHA1_32;
-        keyBytes = 30;
-    } else {
-        return false;
-    }
-    return true;
+    // Master key and salt sizes: RFC 4568 section 6.2, RFC 6188 section 4, RFC 7714 section 12.
+    static const struct {
+        const char *name;
+        enum srtp_suite suite;
+        size_t keyBytes;
+    } suites[] = {{"AES_CM_128_HMAC_SHA1_80", SRTP_AES_CM_128_HMAC_SHA1_80, 30},
+                  {"AES_CM_128_HMAC_SHA1_32", SRTP_AES_CM_128_HMAC_SHA1_32, 30},
+                  {"AES_256_CM_HMAC_SHA1_80", SRTP_AES_256_CM_HMAC_SHA1_80, 46},
+                  {"AES_256_CM_HMAC_SHA1_32", SRTP_AES_256_CM_HMAC_SHA1_32, 46},
+                  {"AEAD_AES_128_GCM", SRTP_AES_128_GCM, 28},
+                  {"AEAD_AES_256_GCM", SRTP_AES_256_GCM, 44}};
+    for (const auto &entry : suites)
+        if (name == entry.name) {
+            suite = entry.suite;
+            keyBytes = entry.keyBytes;
+            return true;
+        }
+    return false;
+}
+} // namespace
+
+std::vector<std::string> LibreSrtp::suites() {
+    return {"AES_CM_128_HMAC_SHA1_80", "AES_CM_128_HMAC_SHA1_32", "AES_256_CM_HMAC_SHA1_80",
+            "AES_256_CM_HMAC_SHA1_32", "AEAD_AES_128_GCM",        "AEAD_AES_256_GCM"};
 }
 
+namespace {
 // The master key and salt of an inline SDES parameter: base64 of exactly keyBytes bytes.
 bool decodeKey(const std::string &text, size_t keyBytes, std::vector<uint8_t> &key) {
     key.assign(keyBytes + 8, 0);

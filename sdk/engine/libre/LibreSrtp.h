@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace tavrel {
 
@@ -19,6 +20,8 @@ public:
     static std::unique_ptr<LibreSrtp> attach(struct rtp_sock *rtp, const std::string &suite,
                                              const std::string &localKey, const std::string &remoteKey,
                                              std::string &error);
+    // The SDES suites attach() takes (RFC 4568, RFC 6188, RFC 7714).
+    static std::vector<std::string> suites();
     ~LibreSrtp();
     LibreSrtp(const LibreSrtp &) = delete;
     LibreSrtp &operator=(const LibreSrtp &) = delete;

@@ -290,7 +290,7 @@ private slots:
         QVERIFY(startInOwnThread());
         inSdk([&] { QVERIFY(m_ownModel.lock()->findChild<NetworkReachabilityWatch *>()); });
         QCOMPARE(logs.count(QtInfoMsg, u"Network watch: QNetworkInformation backend connected"_s) +
-                     logs.count(QtWarningMsg,
+                     logs.count(QtInfoMsg,
                                 u"Network watch: no QNetworkInformation backend; relying on the SDK's own network handling"_s),
                  1);
     }

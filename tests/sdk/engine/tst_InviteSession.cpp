@@ -2,8 +2,10 @@
 // RFC 3264): route sets, target refresh, CSeq, ACK, CANCEL, glare and digest credentials.
 #include "sdk/Address.h"
 #include "sdk/engine/ChallengeAnswer.h"
+#include "sdk/engine/DialogMatch.h"
 #include "sdk/engine/Engine.h"
 #include "sdk/engine/InviteSession.h"
+#include "sdk/engine/WireContact.h"
 
 #include <QCryptographicHash>
 #include <QTest>
@@ -166,6 +168,17 @@ private slots:
     void offerAnswerState();
     void anonymousStaysAnonymous();
     void incomingInviteThatDoesNotParse();
+    void requestsMatchedByBothTags_data();
+    void requestsMatchedByBothTags();
+    void reasonAndReplacesEscaped();
+    void requestsInFlightKeptByCSeq();
+    void contactOnTheTransportOfTheRequest();
+    void redirectionTargets_data();
+    void redirectionTargets();
+    void forkedAnswerEndedOnce();
+    void updateOnlyToPeersThatAllowIt();
+    void contactRewrittenForTheTransportUsed_data();
+    void contactRewrittenForTheTransportUsed();
 };
 
 // The UAS keeps the Record-Route order, copies it into the answers that make the dialog and
@@ -770,6 +783,257 @@ void TestInviteSession::incomingInviteThatDoesNotParse() {
     InviteSession::refuse(engine, wire(text), 400);
     QCOMPARE(engine.responses.back().statusCode(), 400);
     QVERIFY(!SipMessage::tagOf(engine.responses.back().header("To")).empty());
+}
+
+// Which dialog a request with the call's Call-ID belongs to (RFC 3261 sections 8.2.2.2 and
+// 12.2.2), for the caller's INVITE (Bob calls) and for ours (Alice calls).
+void TestInviteSession::requestsMatchedByBothTags_data() {
+    QTest::addColumn<bool>("incoming");
+    QTest::addColumn<QString>("startLine");
+    QTest::addColumn<QString>("fromTag");
+    QTest::addColumn<QString>("toTag"); // "ours" for our local tag
+    QTest::addColumn<int>("expected");
+    QTest::newRow("caller's BYE") << true << "BYE sip:alice@192.0.2.1 SIP/2.0" << "1928301774" << "ours"
+                                  << int(DialogMatch::InDialog);
+    QTest::newRow("BYE with another To tag") << true << "BYE sip:alice@192.0.2.1 SIP/2.0" << "1928301774"
+                                             << "someone-else" << int(DialogMatch::OtherDialog);
+    QTest::newRow("BYE with another From tag") << true << "BYE sip:alice@192.0.2.1 SIP/2.0" << "other" << "ours"
+                                               << int(DialogMatch::OtherDialog);
+    QTest::newRow("INVITE again on another branch") << true << "INVITE sip:alice@192.0.2.1 SIP/2.0" << "1928301774"
+                                                    << "" << int(DialogMatch::Merged);
+    QTest::newRow("re-INVITE") << true << "INVITE sip:alice@192.0.2.1 SIP/2.0" << "1928301774" << "ours"
+                               << int(DialogMatch::InDialog);
+    QTest::newRow("CANCEL of the INVITE") << true << "CANCEL sip:alice@192.0.2.1 SIP/2.0" << "1928301774" << ""
+                                          << int(DialogMatch::InDialog);
+    QTest::newRow("INVITE of someone else") << true << "INVITE sip:alice@192.0.2.1 SIP/2.0" << "other" << ""
+                                            << int(DialogMatch::Outside);
+    QTest::newRow("our INVITE come back") << false << "INVITE sip:bob@biloxi.example.com SIP/2.0" << "ours" << ""
+                                          << int(DialogMatch::Merged);
+    QTest::newRow("callee's BYE before its tag") << false << "BYE sip:alice@192.0.2.1 SIP/2.0" << "a6c85cf"
+                                                 << "ours" << int(DialogMatch::OtherDialog);
+}
+
+void TestInviteSession::requestsMatchedByBothTags() {
+    QFETCH(bool, incoming);
+    QFETCH(QString, startLine);
+    QFETCH(QString, fromTag);
+    QFETCH(QString, toTag);
+    QFETCH(int, expected);
+    WireEngine engine;
+    auto session = incoming ? bobCalls(engine) : aliceCalls(engine);
+    QVERIFY(session);
+    const auto tag = [&](const QString &t) { return t == u"ours"_s ? session->localTag() : t.toStdString(); };
+    const std::string method = startLine.section(u' ', 0, 0).toStdString();
+    std::string text = startLine.toStdString() + "\r\nVia: SIP/2.0/UDP 192.0.2.9;branch=z9hG4bK-x\r\n";
+    text += "From: <sip:x@example.com>" + (fromTag.isEmpty() ? std::string() : ";tag=" + tag(fromTag)) + "\r\n";
+    text += "To: <sip:y@example.com>" + (toTag.isEmpty() ? std::string() : ";tag=" + tag(toTag)) + "\r\n";
+    text += "Call-ID: " + session->callId() + "\r\nCSeq: 314159 " + method + "\r\nContent-Length: 0\r\n\r\n";
+    QCOMPARE(int(matchDialog(*session, wire(text))), expected);
+    // Another Call-ID is never this dialog's.
+    std::string other = text;
+    other.replace(other.find(session->callId()), session->callId().size(), "another-call");
+    QCOMPARE(int(matchDialog(*session, wire(other))), int(DialogMatch::Outside));
+}
+
+// The Reason text is a quoted-string; the Call-ID in Refer-To's Replaces is a URI header value.
+void TestInviteSession::reasonAndReplacesEscaped() {
+    WireEngine engine;
+    auto session = bobCalls(engine);
+    session->answerInvite(200, "v=0\r\n");
+    session->bye(480, "Said \"no\" \\ left");
+    QCOMPARE(engine.requests.back().header("Reason"), std::string("SIP ;cause=480 ;text=\"Said \\\"no\\\" \\\\ left\""));
+
+    WireEngine other;
+    auto replaced = bobCalls(other, std::string(kIncomingInvite)
+                                        .replace(std::string(kIncomingInvite).find("a84b4c76e66710@pc33"), 19,
+                                                 "a84;b=c?d&e%f@pc33x"));
+    QVERIFY(replaced);
+    session->refer(*Address::parse("sip:carol@chicago.example.com"), *Address::parse("sip:alice@atlanta.example.com"),
+                   replaced.get());
+    const std::string referTo = engine.requests.back().header("Refer-To");
+    QVERIFY2(referTo.find("?Replaces=a84%3Bb%3Dc?d%26e%25f%40pc33x.biloxi.example.com%3Bto-tag%3D1928301774%3Bfrom-tag%3D") !=
+                 std::string::npos,
+             referTo.c_str());
+}
+
+// A REFER waits for its 202 while a hold goes out: each answer finds its own request.
+void TestInviteSession::requestsInFlightKeptByCSeq() {
+    WireEngine engine;
+    auto session = aliceCalls(engine);
+    session->receiveResponse(bobAnswers(engine.requests[0], 200, "OK", "Contact: <sip:bob@192.0.2.4>\r\n", "v=0\r\n"));
+    session->refer(*Address::parse("sip:carol@chicago.example.com"), *Address::parse("sip:alice@atlanta.example.com"));
+    const SipMessage refer = engine.requests.back();
+    session->reInvite("v=0\r\n");
+    const SipMessage hold = engine.requests.back();
+    QVERIFY(session->awaitsAnswer(InviteSession::Exchange::Refer));
+    QVERIFY(session->awaitsAnswer(InviteSession::Exchange::ReInvite));
+    const auto answerTo = [](const SipMessage &request, int code) {
+        SipMessage response = SipMessage::response(request, code, "OK");
+        response.setHeader("To", request.header("To"));
+        return response;
+    };
+    QCOMPARE(session->receiveResponse(answerTo(refer, 202)), InviteSession::Exchange::Refer);
+    QCOMPARE(session->receiveResponse(answerTo(hold, 200)), InviteSession::Exchange::ReInvite);
+    QVERIFY(!session->awaitsAnswer(InviteSession::Exchange::Refer));
+    QVERIFY(!session->awaitsAnswer(InviteSession::Exchange::ReInvite));
+}
+
+// Our Contact in an answer names the transport the request came over; a sips: request URI
+// or target gets a sips: Contact (RFC 3261 sections 8.1.1.8 and 12.1.1).
+void TestInviteSession::contactOnTheTransportOfTheRequest() {
+    WireEngine engine;
+    std::string overTcp = kIncomingInvite;
+    overTcp.replace(overTcp.find("SIP/2.0/UDP p2"), 14, "SIP/2.0/TCP p2");
+    auto session = bobCalls(engine, overTcp);
+    session->answerInvite(180);
+    QCOMPARE(engine.responses.back().header("Contact"), std::string("<sip:alice@192.0.2.1:5062;transport=tcp>"));
+
+    std::string secure = kIncomingInvite;
+    secure.replace(0, 26, "INVITE sips:alice@192.0.2.1");
+    secure.replace(secure.find("SIP/2.0/UDP p2"), 14, "SIP/2.0/TLS p2");
+    auto sipsSession = bobCalls(engine, secure);
+    sipsSession->answerInvite(180);
+    QCOMPARE(engine.responses.back().header("Contact"), std::string("<sips:alice@192.0.2.1:5061>"));
+
+    InviteSession::Setup setup;
+    setup.local = Address::parse("sip:alice@atlanta.example.com");
+    setup.remote = Address::parse("sips:bob@biloxi.example.com");
+    setup.contactUser = "alice";
+    auto outgoing = engine.createInviteSession(setup);
+    outgoing->invite("v=0\r\n", "ua", {}, {});
+    QCOMPARE(engine.requests.back().header("Contact"), std::string("<sips:alice@192.0.2.1:5061>"));
+}
+
+// Which target a redirection leads to: q order, never one tried, a sips: call stays on TLS,
+// at most kMaxTargets.
+void TestInviteSession::redirectionTargets_data() {
+    QTest::addColumn<QString>("callee");
+    QTest::addColumn<QString>("contacts");
+    QTest::addColumn<QString>("expected"); // the next request URI, empty for none
+    QTest::addColumn<QString>("afterRefusal"); // the one after that target refuses, empty for none
+    QTest::newRow("highest q first") << "sip:bob@biloxi.example.com"
+                                     << "<sip:a@192.0.2.5>;q=0.2, <sip:b@192.0.2.6>;q=0.7, <sip:c@192.0.2.7>"
+                                     << "sip:c@192.0.2.7" << "sip:b@192.0.2.6";
+    QTest::newRow("the callee itself is not tried again") << "sip:bob@biloxi.example.com"
+                                                          << "<sip:bob@biloxi.example.com>" << "" << "";
+    QTest::newRow("sips call to a plain target") << "sips:bob@biloxi.example.com" << "<sip:b@192.0.2.6>" << ""
+                                                 << "";
+    QTest::newRow("sips call to a sips target") << "sips:bob@biloxi.example.com"
+                                                << "<sip:b@192.0.2.6>;q=0.9, <sips:b@192.0.2.6>;q=0.1"
+                                                << "sips:b@192.0.2.6" << "";
+    QTest::newRow("no Contact") << "sip:bob@biloxi.example.com" << "" << "" << "";
+    QTest::newRow("five targets at most") << "sip:bob@biloxi.example.com"
+                                          << "<sip:a@192.0.2.1>, <sip:b@192.0.2.2>, <sip:c@192.0.2.3>, "
+                                             "<sip:d@192.0.2.4>, <sip:e@192.0.2.5>, <sip:f@192.0.2.6>"
+                                          << "sip:a@192.0.2.1" << "sip:b@192.0.2.2";
+}
+
+void TestInviteSession::redirectionTargets() {
+    QFETCH(QString, callee);
+    QFETCH(QString, contacts);
+    QFETCH(QString, expected);
+    WireEngine engine;
+    InviteSession::Setup setup;
+    setup.local = Address::parse("sip:alice@atlanta.example.com");
+    setup.remote = Address::parse(callee.toStdString());
+    auto session = engine.createInviteSession(setup);
+    session->invite("v=0\r\n", "ua", {}, {});
+    const SipMessage first = engine.requests.back();
+    const SipMessage moved = bobAnswers(first, 302, "Moved Temporarily",
+                                        contacts.isEmpty() ? std::string() : "Contact: " + contacts.toStdString() + "\r\n");
+    QCOMPARE(session->redirect(moved), !expected.isEmpty());
+    if (expected.isEmpty()) {
+        QCOMPARE(engine.requests.size(), size_t(1));
+        return;
+    }
+    const SipMessage next = engine.requests.back();
+    QCOMPARE(QString::fromStdString(next.requestUri()), expected);
+    QCOMPARE(next.callId(), first.callId());
+    QCOMPARE(next.cseqNumber(), first.cseqNumber() + 1);
+    QCOMPARE(next.header("From"), first.header("From"));
+    QCOMPARE(next.header("To"), first.header("To"));
+    QCOMPARE(next.body(), first.body());
+    QVERIFY(branchOf(next) != branchOf(first));
+
+    // That target refuses (or cannot be reached): the next one, until none is left or five
+    // targets were tried.
+    QFETCH(QString, afterRefusal);
+    QCOMPARE(session->redirect(SipMessage::response(next, 486, "Busy Here")), !afterRefusal.isEmpty());
+    if (afterRefusal.isEmpty())
+        return;
+    QCOMPARE(QString::fromStdString(engine.requests.back().requestUri()), afterRefusal);
+    QCOMPARE(engine.requests.back().cseqNumber(), first.cseqNumber() + 2);
+    int more = 0;
+    while (session->redirect(SipMessage::response(engine.requests.back(), 486, "Busy Here")))
+        ++more;
+    QVERIFY(int(engine.requests.size()) <= InviteSession::kMaxTargets);
+    QVERIFY(more <= InviteSession::kMaxTargets - 3);
+}
+
+// A second 2xx with another tag: ACK and BYE in that dialog; its copies are acknowledged,
+// the BYE goes once, and the call's dialog is untouched.
+void TestInviteSession::forkedAnswerEndedOnce() {
+    WireEngine engine;
+    auto session = aliceCalls(engine);
+    const SipMessage invite = engine.requests[0];
+    session->receiveResponse(bobAnswers(invite, 200, "OK", "Contact: <sip:bob@192.0.2.4>\r\n", "v=0\r\n"));
+    std::string other = bobAnswers(invite, 200, "OK", "Contact: <sip:bob@192.0.2.99>\r\n", "v=0\r\n").toString();
+    other.replace(other.find("tag=a6c85cf"), 11, "tag=fork-2");
+    QCOMPARE(session->receiveResponse(wire(other)), InviteSession::Exchange::None);
+    QCOMPARE(session->receiveResponse(wire(other)), InviteSession::Exchange::None);
+    std::vector<std::string> sent;
+    for (size_t i = 1; i < engine.requests.size(); ++i)
+        sent.push_back(engine.requests[i].method() + ' ' + engine.requests[i].requestUri() + ' ' +
+                       SipMessage::tagOf(engine.requests[i].header("To")));
+    QCOMPARE(qt(sent), QStringList({"ACK sip:bob@192.0.2.4 a6c85cf", "ACK sip:bob@192.0.2.99 fork-2",
+                                    "BYE sip:bob@192.0.2.99 fork-2", "ACK sip:bob@192.0.2.99 fork-2"}));
+    QCOMPARE(session->remoteTag(), std::string("a6c85cf"));
+    QCOMPARE(session->remoteTarget(), std::string("sip:bob@192.0.2.4"));
+}
+
+// The peer's Allow, from its INVITE or its answers, says whether UPDATE may be sent.
+void TestInviteSession::updateOnlyToPeersThatAllowIt() {
+    WireEngine engine;
+    auto session = aliceCalls(engine);
+    QVERIFY(!session->peerAllows("UPDATE"));
+    session->receiveResponse(bobAnswers(engine.requests[0], 180, "Ringing", "Allow: INVITE, ACK, BYE,update\r\n"));
+    QVERIFY(session->peerAllows("UPDATE"));
+    QVERIFY(!session->peerAllows("REFER"));
+    auto incoming = bobCalls(engine);
+    QVERIFY(!incoming->peerAllows("UPDATE"));
+}
+
+// The Contact at the wire follows the transport the stack picked (the Via's), keeping the
+// user and every parameter; one that names it already is left as written.
+void TestInviteSession::contactRewrittenForTheTransportUsed_data() {
+    QTest::addColumn<QString>("contact");
+    QTest::addColumn<QString>("transport");
+    QTest::addColumn<QString>("local");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("udp as named") << "<sip:alice@192.0.2.1:5060>;expires=300" << "udp" << "192.0.2.1:5060"
+                                  << "<sip:alice@192.0.2.1:5060>;expires=300";
+    QTest::newRow("tcp as named") << "<sip:alice@192.0.2.1:5062;transport=tcp>" << "tcp" << "192.0.2.1:5062"
+                                  << "<sip:alice@192.0.2.1:5062;transport=tcp>";
+    QTest::newRow("udp named, tcp used") << "<sip:alice@192.0.2.1:5060;ob>;expires=300;+sip.instance=\"<urn:x>\""
+                                         << "tcp" << "192.0.2.1:5062"
+                                         << "<sip:alice@192.0.2.1:5062;ob;transport=tcp>;expires=300;+sip.instance=\"<urn:x>\"";
+    QTest::newRow("tcp named, udp used") << "<sip:alice@192.0.2.1:5062;transport=tcp>" << "udp" << "192.0.2.1:5060"
+                                         << "<sip:alice@192.0.2.1:5060>";
+    QTest::newRow("udp named, tls used") << "<sip:alice@192.0.2.1:5060>" << "tls" << "192.0.2.1:5061"
+                                         << "<sip:alice@192.0.2.1:5061;transport=tls>";
+    QTest::newRow("sips over tls") << "<sips:alice@192.0.2.1:5061>" << "tls" << "192.0.2.1:5061"
+                                   << "<sips:alice@192.0.2.1:5061>";
+    QTest::newRow("not an address") << "<<<" << "tcp" << "192.0.2.1:5062" << "<<<";
+}
+
+void TestInviteSession::contactRewrittenForTheTransportUsed() {
+    QFETCH(QString, contact);
+    QFETCH(QString, transport);
+    QFETCH(QString, local);
+    QFETCH(QString, expected);
+    QCOMPARE(QString::fromStdString(
+                 contactForTransport(contact.toStdString(), transport.toStdString(), local.toStdString())),
+             expected);
 }
 
 QTEST_GUILESS_MAIN(TestInviteSession)

@@ -70,8 +70,49 @@ void TestMediaPlan::derive_data() {
         << description(u"m=audio 40000 RTP/SAVP 0"_s,
                        u"a=crypto:1 AES_CM_128_HMAC_SHA1_80 inline:WVNfX19zZW1jdGwgKCkgewkyMjA7fQp9CnVubGVz\r\n"_s)
         << description(u"m=audio 6000 RTP/SAVP 0"_s,
-                       u"a=crypto:1 AES_CM_128_HMAC_SHA1_80 inline:d0RmdmcmVCspeEc3QGZiNWpVLFJhQX1cfHAwJSoj|2^20|1:32\r\n"_s)
+                       u"a=crypto:1 AES_CM_128_HMAC_SHA1_80 inline:d0RmdmcmVCspeEc3QGZiNWpVLFJhQX1cfHAwJSoj|2^20\r\n"_s)
         << u"1 1 1 PCMU/8000/0 -1 192.0.2.7:6000 1"_s;
+    QTest::newRow("SDES answer with an MKI our SRTP cannot read")
+        << description(u"m=audio 40000 RTP/SAVP 0"_s,
+                       u"a=crypto:1 AES_CM_128_HMAC_SHA1_80 inline:WVNfX19zZW1jdGwgKCkgewkyMjA7fQp9CnVubGVz\r\n"_s)
+        << description(u"m=audio 6000 RTP/SAVP 0"_s,
+                       u"a=crypto:1 AES_CM_128_HMAC_SHA1_80 inline:d0RmdmcmVCspeEc3QGZiNWpVLFJhQX1cfHAwJSoj|2^20|1:4\r\n"_s)
+        << u"0 0 0 /0 -1 :0 0"_s;
+    QTest::newRow("our answer's tag 2 pairs with the offer's second line")
+        << description(u"m=audio 40000 RTP/SAVP 0"_s,
+                       u"a=crypto:2 AES_CM_128_HMAC_SHA1_80 inline:WVNfX19zZW1jdGwgKCkgewkyMjA7fQp9CnVubGVz\r\n"_s)
+        << description(u"m=audio 6000 RTP/SAVP 0"_s,
+                       u"a=crypto:1 AES_256_CM_HMAC_SHA1_80 inline:QUJDREVGR0hJSktMTU5PUFFSU1RVVldYWVpbXF1eX2BhYmNkZWZnaGlqa2xtbg==\r\n"
+                       "a=crypto:2 AES_CM_128_HMAC_SHA1_80 inline:d0RmdmcmVCspeEc3QGZiNWpVLFJhQX1cfHAwJSoj\r\n"_s)
+        << u"1 1 1 PCMU/8000/0 -1 192.0.2.7:6000 1"_s;
+    const QString bothClocks = u"a=rtpmap:96 opus/48000/2\r\na=rtpmap:101 telephone-event/8000\r\n"
+                               "a=rtpmap:102 telephone-event/48000\r\n"_s;
+    QTest::newRow("Opus sends the events of its own clock")
+        << description(u"m=audio 40000 RTP/AVP 96 0 101 102"_s, bothClocks)
+        << description(u"m=audio 6000 RTP/AVP 111 100 110"_s,
+                       u"a=rtpmap:111 opus/48000/2\r\na=rtpmap:100 telephone-event/8000\r\n"
+                       "a=rtpmap:110 telephone-event/48000\r\n"_s)
+        << u"1 1 1 opus/48000/111 110 192.0.2.7:6000 0"_s;
+    QTest::newRow("Opus with 8 kHz events only")
+        << description(u"m=audio 40000 RTP/AVP 96 0 101 102"_s, bothClocks)
+        << description(u"m=audio 6000 RTP/AVP 111 100"_s,
+                       u"a=rtpmap:111 opus/48000/2\r\na=rtpmap:100 telephone-event/8000\r\n"_s)
+        << u"1 1 1 opus/48000/111 100 192.0.2.7:6000 0"_s;
+    QTest::newRow("G.711 sends the 8 kHz events")
+        << description(u"m=audio 40000 RTP/AVP 96 0 101 102"_s, bothClocks)
+        << description(u"m=audio 6000 RTP/AVP 0 110 100"_s,
+                       u"a=rtpmap:110 telephone-event/48000\r\na=rtpmap:100 telephone-event/8000\r\n"_s)
+        << u"1 1 1 PCMU/8000/0 100 192.0.2.7:6000 0"_s;
+    QTest::newRow("the stream's own address")
+        << description(ours, oursMap) << description(u"m=audio 6000 RTP/AVP 0\r\nc=IN IP4 198.51.100.3"_s, {})
+        << u"1 1 1 PCMU/8000/0 -1 198.51.100.3:6000 0"_s;
+    QTest::newRow("old-style hold on 0.0.0.0")
+        << description(ours, oursMap)
+        << u"v=0\r\no=- 1 2 IN IP4 192.0.2.9\r\ns=-\r\nc=IN IP4 0.0.0.0\r\nt=0 0\r\nm=audio 7000 RTP/AVP 0\r\n"_s
+        << u"1 0 1 PCMU/8000/0 -1 0.0.0.0:7000 0"_s;
+    QTest::newRow("no address: no stream")
+        << description(ours, oursMap) << u"v=0\r\no=- 1 1 IN IP4 192.0.2.9\r\ns=-\r\nt=0 0\r\nm=audio 7000 RTP/AVP 0\r\n"_s
+        << u"0 0 0 /0 -1 :0 0"_s;
     QTest::newRow("SDES offered, peer in the clear")
         << description(u"m=audio 40000 RTP/SAVP 0"_s,
                        u"a=crypto:1 AES_CM_128_HMAC_SHA1_80 inline:WVNfX19zZW1jdGwgKCkgewkyMjA7fQp9CnVubGVz\r\n"_s)

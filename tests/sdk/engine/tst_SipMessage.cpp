@@ -1,5 +1,6 @@
 // Header values that list several entries (Contact, Route, Record-Route), split the way
-// RFC 3261 section 7.3.1 allows them to be combined; the expected lists are written out by hand.
+// RFC 3261 section 7.3.1 allows them to be combined; compact names and folded lines; the
+// expected values are written out by hand.
 #include "sdk/engine/SipMessage.h"
 
 #include <QTest>
@@ -53,6 +54,44 @@ private slots:
         QFETCH(QString, header);
         QFETCH(QString, tag);
         QCOMPARE(QString::fromStdString(SipMessage::tagOf(header.toStdString())), tag);
+    }
+
+    // Every compact name reads as its long one (RFC 3261 section 7.3.3 and the extensions'
+    // own), and a folded line joins the header above it with one space (section 7.3.1).
+    void compactAndFoldedHeaders_data() {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("c") << "c: text/plain" << "Content-Type" << "text/plain";
+        QTest::newRow("e") << "e: gzip" << "Content-Encoding" << "gzip";
+        QTest::newRow("f") << "f: <sip:a@x>;tag=1" << "From" << "<sip:a@x>;tag=1";
+        QTest::newRow("i") << "i: abc@x" << "Call-ID" << "abc@x";
+        QTest::newRow("k") << "k: norefersub" << "Supported" << "norefersub";
+        QTest::newRow("m") << "m: <sip:a@x>" << "Contact" << "<sip:a@x>";
+        QTest::newRow("s") << "s: hello" << "Subject" << "hello";
+        QTest::newRow("t") << "T: <sip:b@y>" << "To" << "<sip:b@y>";
+        QTest::newRow("v") << "v: SIP/2.0/UDP x;branch=z9hG4bK1" << "Via" << "SIP/2.0/UDP x;branch=z9hG4bK1";
+        QTest::newRow("o") << "o: refer" << "Event" << "refer";
+        QTest::newRow("u") << "u: refer, message-summary" << "Allow-Events" << "refer, message-summary";
+        QTest::newRow("r") << "r: <sip:c@z>" << "Refer-To" << "<sip:c@z>";
+        QTest::newRow("b") << "b: <sip:a@x>" << "Referred-By" << "<sip:a@x>";
+        QTest::newRow("x") << "x: 1800" << "Session-Expires" << "1800";
+        QTest::newRow("folded") << "Subject: one\r\n  two\r\n\tthree" << "Subject" << "one two three";
+        QTest::newRow("folded after the colon") << "Contact:\r\n <sip:a@x>" << "Contact" << "<sip:a@x>";
+    }
+    void compactAndFoldedHeaders() {
+        QFETCH(QString, line);
+        QFETCH(QString, name);
+        QFETCH(QString, value);
+        const auto message =
+            SipMessage::parse("OPTIONS sip:a@x SIP/2.0\r\n" + line.toStdString() + "\r\nMax-Forwards: 70\r\n\r\n");
+        QVERIFY(message);
+        QCOMPARE(QString::fromStdString(message->header(name.toStdString())), value);
+        QCOMPARE(message->header("Max-Forwards"), std::string("70"));
+    }
+
+    void foldedFirstLineIsRefused() {
+        QVERIFY(!SipMessage::parse("OPTIONS sip:a@x SIP/2.0\r\n folded: x\r\n\r\n"));
     }
 };
 

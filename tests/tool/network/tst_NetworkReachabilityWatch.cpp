@@ -173,6 +173,14 @@ private slots:
         QCOMPARE(watch.currentReachability(), R::Disconnected);
     }
 
+    // A machine without NetworkManager on its system bus, as this one, still has a backend:
+    // GLib's network monitor, which ships with QtNetwork. Only the default one was tried before,
+    // and every start here and on such a desktop went without a watch.
+    void aBackendIsFoundWithoutNetworkManager() {
+        QVERIFY(QNetworkInformation::instance());
+        QVERIFY(QNetworkInformation::instance()->supports(QNetworkInformation::Feature::Reachability));
+    }
+
     // With a backend, its signals reach the watch. Without one (no network manager on the bus)
     // start() reports it, and this check does not apply.
     void backendSignalsReachTheWatch() {

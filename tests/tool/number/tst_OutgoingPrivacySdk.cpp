@@ -1,6 +1,6 @@
-#include "sdk/Factory.h"
 #include "sdk/TestControl.h"
 #include "sdk/c/tavrel_call_c.h"
+#include "tests/support/SimulatedCallBench.h"
 #include "tool/number/OutgoingPrivacy.h"
 #include "tool/number/OutgoingPrivacySdk.h"
 
@@ -15,19 +15,9 @@ using Headers = QList<QPair<QString, QString>>;
 // An identity no test call may ever carry on the wire.
 const QString kForged = u"\"Boss\" <sip:+15550001111@forged.example>"_s;
 
-// A started core with the account alice@example.org that calls the party bob.
-struct Line {
-    Line() {
-        core = Factory::get()->createCoreWithConfig(Factory::get()->createConfig(""), nullptr);
-        TestControl::useManualClock(core);
-        core->start();
-        auto params = core->createAccountParams();
-        params->setIdentityAddress(Address::parse("sip:alice@example.org"));
-        params->setServerAddress(Address::parse("sip:example.org;transport=tls"));
-        core->addAccount(core->createAccount(params));
-        core->iterate();
-        bob = TestControl::party(core, "bob");
-    }
+// The simulated call bench's alice, who calls the party bob.
+struct Line : SimulatedCallBench {
+    Line() { bob = TestControl::party(core, "bob"); }
 
     // What the outgoing-call path does: the caller's custom headers except identity headers,
     // then hiding. Returns the INVITE bob received.
@@ -47,7 +37,6 @@ struct Line {
         return bob->invites().front();
     }
 
-    std::shared_ptr<Core> core;
     std::shared_ptr<SimulatedCallParty> bob;
     std::shared_ptr<CallParams> params;
 };

@@ -223,22 +223,57 @@ QList<RedactCase> consoleCases() {
         {"srtp inline key", u"a=crypto:1 AES_CM_128_HMAC_SHA1_80 inline:KEY"_s, u"[sensitive log omitted]"_s},
         {"ice password", u"a=ice-pwd:xyz"_s, u"[sensitive log omitted]"_s},
         {"encoded credential word", u"pass%77ord=1"_s, u"[sensitive log omitted]"_s},
-        {"dial number", u"dial 0612345678"_s, u"dial [number]"_s},
-        {"formatted number is one run", u"+1 (555) 010-4477"_s, u"[number]"_s},
-        {"single digit", u"7"_s, u"[number]"_s},
-        {"short numbers", u"Loaded 12 items"_s, u"Loaded [number] items"_s},
-        {"sip identity", u"INVITE sip:bob@example.com SIP/2.0"_s, u"INVITE [identity] SIP/[number]"_s},
+        {"sip identity", u"INVITE sip:bob@example.com SIP/2.0"_s, u"INVITE [identity] SIP/2.0"_s},
         {"tel identity", u"from TEL:+4930123"_s, u"from [identity]"_s},
         {"encoded at sign", u"sip:alice%40example.com"_s, u"[identity]"_s},
         {"endpoint with port", u"Connected to 192.168.1.20:5060"_s, u"Connected to [endpoint]:[number]"_s},
         {"ipv6", u"bind fe80::1"_s, u"bind [endpoint]"_s},
         {"host name", u"resolved myhost.lan"_s, u"resolved [endpoint]"_s},
-        {"clock time", u"12:30:45 tick"_s, u"[number]:[number]:[number] tick"_s},
-        {"unicode digits", u"n \u0660\u0661\u0662"_s, u"n [number]"_s},
         {"plain line", u"Application started"_s, u"Application started"_s},
-        {"percent sign without escape", u"progress 50% off"_s, u"progress [number]% off"_s},
-        {"escaped line break stays escaped", u"user agent%0D%0AForged: line"_s, u"user agent%[number]D%[number]AForged: line"_s},
-        {"escaped control character stays escaped", u"name%00%1B[31m"_s, u"name%[number]%[number]B[[number]m"_s},
+        {"percent sign without escape", u"progress 50% off"_s, u"progress 50% off"_s},
+        {"escaped line break stays escaped", u"user agent%0D%0AForged: line"_s, u"user agent%0D%0AForged: line"_s},
+        {"escaped control characters stay escaped", u"name%00%1B[31m"_s, u"name%00%1B[[number]m"_s},
+        {"escaped number is masked", u"to%20%2B4930123456"_s, u"to [number]"_s},
+
+        // Phone numbers, PINs and the parts of them are masked whole, however written.
+        {"dial number", u"dial 0612345678"_s, u"dial [number]"_s},
+        {"formatted number is one run", u"+1 (555) 010-4477"_s, u"[number]"_s},
+        {"spaced groups are one run", u"call 06 12 34 56 78 now"_s, u"call [number] now"_s},
+        {"dotted groups are one run", u"call 06.12.34.56.78"_s, u"call [number]"_s},
+        {"dotted like a version but long", u"call 612.345.6789"_s, u"call [number]"_s},
+        {"seven digits with dots", u"call 555.0199"_s, u"call [number]"_s},
+        {"country code alone", u"prefix +49"_s, u"prefix [number]"_s},
+        {"four digits", u"pin 4711"_s, u"pin [number]"_s},
+        {"number after a colon", u"callee:0612345678"_s, u"callee:[number]"_s},
+        {"port after an endpoint", u"Connected to 192.168.1.20:5060"_s, u"Connected to [endpoint]:[number]"_s},
+        {"number glued to a name", u"agent4915112345678 away"_s, u"agent[number] away"_s},
+        {"number in a version tag", u"build 1.0-0612345678"_s, u"build [number]"_s},
+        {"number after a time", u"12:30 0612345678"_s, u"12:30 [number]"_s},
+        {"unicode digits", u"n \u0660\u0661\u0662\u0663"_s, u"n [number]"_s},
+        // Digits inside a word may be a token's or a secret's: masked however few.
+        {"digit inside a token", u"WWW-Authenticate: Digest nonce=\"Zq7KxWvMpQrT\""_s,
+         u"WWW-Authenticate: Digest nonce=\"Zq[number]KxWvMpQrT\""_s},
+        {"short run glued to letters", u"id 12ab, ab12"_s, u"id [number]ab, ab[number]"_s},
+        {"version shape inside a word", u"id Zq7.1Kx"_s, u"id Zq[number]Kx"_s},
+        {"time glued to letters", u"at 12:30ab"_s, u"at 12:[number]ab"_s},
+
+        // Versions, counts, codes and times name nobody and stay readable.
+        {"start banner",
+         u"Starting application RururarEzov (bin: rururarezov ). Version:6.3.0-ci.6215+z9i8v84ez "
+         "Os:Debian GNU/Linux 12 (bookworm) Qt:6.4.2"_s,
+         u"Starting application RururarEzov (bin: rururarezov ). Version:6.3.0-ci.6215+z9i8v84ez "
+         "Os:Debian GNU/Linux 12 (bookworm) Qt:6.4.2"_s},
+        {"short numbers", u"Loaded 12 items in 350 ms"_s, u"Loaded 12 items in 350 ms"_s},
+        {"single digit", u"7"_s, u"7"_s},
+        {"exit code", u"[Main] Exiting app with the code : 255"_s, u"[Main] Exiting app with the code : 255"_s},
+        {"status code", u"registration failed: 403 Forbidden"_s, u"registration failed: 403 Forbidden"_s},
+        {"decimal count", u"took 1.25 s, 100.5 ms each"_s, u"took 1.25 s, 100.5 ms each"_s},
+        {"version with a v", u"library v2.14.1 loaded"_s, u"library v2.14.1 loaded"_s},
+        {"clock time", u"12:30:45 tick"_s, u"12:30:45 tick"_s},
+        {"duration with fraction", u"call lasted 1:02:03.250"_s, u"call lasted 1:02:03.250"_s},
+        {"date and time", u"expires 2026-12-18T10:00:00Z"_s, u"expires 2026-12-18T10:00:00Z"_s},
+        {"date, blank, time and zone", u"at 2026-12-18 10:00:00+01:00 ok"_s, u"at 2026-12-18 10:00:00+01:00 ok"_s},
+        {"short unicode digits", u"n \u0660\u0661"_s, u"n \u0660\u0661"_s},
         // A key with a host-like prefix still names a credential.
         {"password key with a prefix", u"cfg.password=hunter"_s, u"[sensitive log omitted]"_s},
         {"token key with a host prefix", u"db.example.org.token: abc"_s, u"[sensitive log omitted]"_s},
@@ -392,7 +427,9 @@ private slots:
         QTest::newRow("dotted run ending in an underscore, then a host")
             << underscored + u" pbx.example.com"_s << underscored + u" [endpoint]"_s << underscored + u" [endpoint]"_s;
         const QString digits = u"x 12 "_s.repeated(20000);
-        QTest::newRow("many short numbers") << digits << digits << u"x [number] "_s.repeated(20000);
+        QTest::newRow("many short numbers") << digits << digits << digits;
+        QTest::newRow("many phone numbers") << u"x 0612345678 "_s.repeated(8000) << u"x ******5678 "_s.repeated(8000)
+                                            << u"x [number] "_s.repeated(8000);
     }
     void longInputs() {
         QFETCH(QString, input);

@@ -2,15 +2,11 @@
 // null sink as speaker): players heard on the sink's monitor, recorders holding the source's
 // tone. What was heard is read with parec and a Goertzel detector of the test.
 #include "sdk/AudioDevice.h"
-#include "sdk/Core.h"
-#include "sdk/Factory.h"
-#include "sdk/LoggingService.h"
-#include "sdk/LoggingServiceListener.h"
 #include "sdk/Player.h"
 #include "sdk/PlayerListener.h"
 #include "sdk/Recorder.h"
 #include "sdk/WavFile.h"
-#include "tests/support/RealEngineConfig.h"
+#include "tests/support/EngineJournal.h"
 #include "tests/support/SignalAnalysis.h"
 #include "tests/support/SoundServer.h"
 
@@ -20,7 +16,6 @@
 #include <QtEndian>
 
 #include <cmath>
-#include <mutex>
 
 using namespace tavrel;
 using namespace Qt::StringLiterals;
@@ -28,17 +23,6 @@ using namespace Qt::StringLiterals;
 namespace {
 constexpr int kMicrophoneTone = 1000; // the test server's sine source
 constexpr int kFileTone = 600;        // what the files played hold
-
-class Journal : public LoggingServiceListener {
-public:
-    void onLogMessageWritten(const std::shared_ptr<LoggingService> &, const std::string &domain, LogLevel level,
-                             const std::string &message) override {
-        std::lock_guard lock(mutex);
-        log.push_back(domain + ' ' + std::to_string(int(level)) + ' ' + message);
-    }
-    std::mutex mutex;
-    std::vector<std::string> log;
-};
 
 class EofCounter : public PlayerListener {
 public:
@@ -102,7 +86,7 @@ private slots:
 private:
     QTemporaryDir m_folder;
     SoundServer m_sound;
-    std::shared_ptr<Journal> m_journal;
+    std::shared_ptr<EngineJournal> m_journal;
     std::shared_ptr<Core> m_core;
 };
 
@@ -113,27 +97,16 @@ void TestLocalAudio::initTestCase() {
 }
 
 void TestLocalAudio::init() {
-    m_journal = std::make_shared<Journal>();
-    LoggingService::get()->setLogLevel(LogLevel::Debug);
-    LoggingService::get()->addListener(m_journal);
-    m_core = Factory::get()->createCoreWithConfig(realEngineConfig({}), nullptr);
-    QCOMPARE(m_core->start(), 0);
+    m_journal = std::make_shared<EngineJournal>();
+    m_journal->startListening();
+    m_core = m_journal->startedCore();
+    QVERIFY(m_core);
     QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), m_core->getExtendedAudioDevices().size() >= 2), 10000);
 }
 
 void TestLocalAudio::cleanup() {
     m_sound.stopRecording();
-    if (m_core) {
-        m_core->stop();
-        m_core->iterate();
-    }
-    m_core.reset();
-    LoggingService::get()->removeListener(m_journal);
-    if (QTest::currentTestFailed()) {
-        std::lock_guard lock(m_journal->mutex);
-        for (const auto &line : m_journal->log)
-            qWarning().noquote() << QString::fromStdString(line);
-    }
+    m_journal->stop(m_core);
 }
 
 void TestLocalAudio::cleanupTestCase() {

@@ -4,6 +4,7 @@
 // BYE answers a 407.
 #include "sdk/Factory.h"
 #include "sdk/engine/libre/LibreEngineOptions.h"
+#include "tests/sdk/engine/libre/SippMediaPeer.h"
 #include "tests/support/RealEngineConfig.h"
 #include "tests/support/SippPeer.h"
 #include "tests/support/TestCertificates.h"
@@ -21,26 +22,16 @@ QString echoed(const QString &status, const QString &extra = {}) {
            extra + u"Content-Length: 0\n\n]]></send>\n"_s;
 }
 
-QString answered(const QString &direction) {
-    return uR"(  <send retrans="500"><![CDATA[
-SIP/2.0 200 OK
-[last_Via:]
-[last_From:]
-[last_To:]
-[last_Call-ID:]
-[last_CSeq:]
-Contact: <sip:sipp@[local_ip]:[local_port];transport=[transport]>
-Content-Type: application/sdp
-Content-Length: [len]
-
-v=0
+QString answered(const QString &direction, bool makesDialog = false) {
+    const QString sdp = uR"(v=0
 o=user1 53655765 2353687637 IN IP[local_ip_type] [local_ip]
 s=-
 c=IN IP[media_ip_type] [media_ip]
 t=0 0
 m=audio [media_port] RTP/AVP 0
 a=rtpmap:0 PCMU/8000
-a=)"_s + direction + u"\n]]></send>\n"_s;
+a=)"_s + direction + u'\n';
+    return u"  <send retrans=\"500\"><![CDATA[\n"_s + okWithDescription(sdp, makesDialog) + u"]]></send>\n"_s;
 }
 
 // A call stops as failed unless the variable is true.
@@ -61,7 +52,7 @@ QString challengingScenario() {
 <scenario name="challenging callee">
   <recv request="INVITE" crlf="true"/>
 )"_s + echoed(u"180 Ringing"_s) +
-           answered(u"sendrecv"_s).replace(u"[last_To:]\n"_s, u"[last_To:];tag=[pid]SIPpTag01[call_number]\n"_s) +
+           answered(u"sendrecv"_s, /*makesDialog=*/true) +
            uR"(  <recv request="ACK"/>
   <recv request="INVITE"/>
 )"_s + echoed(u"491 Request Pending"_s) +

@@ -6,11 +6,11 @@
 #include "sdk/ChatRoom.h"
 #include "sdk/Factory.h"
 #include "sdk/PayloadType.h"
-#include "sdk/LoggingService.h"
 #include "sdk/MessageWaitingIndication.h"
 #include "sdk/TestControl.h"
 #include "sdk/TlsCertificateCheck.h"
 #include "sdk/engine/libre/LibreEngineOptions.h"
+#include "tests/support/EngineJournal.h"
 #include "tests/support/KamailioServer.h"
 #include "tests/support/RealEngineConfig.h"
 #include "tests/support/SippPeer.h"
@@ -24,40 +24,27 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <mutex>
 
 using namespace tavrel;
 using namespace Qt::StringLiterals;
 
 namespace {
-// Account and call events as the application sees them, in order.
-class Journal : public CoreListener, public LoggingServiceListener {
+// Account events too, in order, and the call that came in last.
+class Journal : public EngineJournal {
 public:
-    void onLogMessageWritten(const std::shared_ptr<LoggingService> &, const std::string &domain, LogLevel level,
-                             const std::string &message) override {
-        std::lock_guard lock(mutex);
-        log.push_back(domain + ' ' + std::to_string(int(level)) + ' ' + message);
-    }
     void onAccountRegistrationStateChanged(const std::shared_ptr<Core> &, const std::shared_ptr<Account> &,
                                            RegistrationState state, const std::string &) override {
         registrations.push_back(state);
     }
-    void onCallStateChanged(const std::shared_ptr<Core> &, const std::shared_ptr<Call> &call, Call::State state,
-                            const std::string &) override {
-        calls.push_back(state);
+    void onCallStateChanged(const std::shared_ptr<Core> &core, const std::shared_ptr<Call> &call, Call::State state,
+                            const std::string &message) override {
+        EngineJournal::onCallStateChanged(core, call, state, message);
         if (state == Call::State::IncomingReceived)
             incoming = call;
     }
     std::vector<RegistrationState> registrations;
-    std::vector<Call::State> calls;
     std::shared_ptr<Call> incoming;
-    std::mutex mutex;
-    std::vector<std::string> log; // the SDK's log lines, any thread
 };
-
-bool seen(const std::vector<Call::State> &states, Call::State state) {
-    return std::find(states.begin(), states.end(), state) != states.end();
-}
 
 QString answeringScenario();
 
@@ -555,7 +542,6 @@ private slots:
     void instantMessageReceivedThroughProxy();
 
 private:
-    std::shared_ptr<Core> makeCore(const QString &rootCa);
     // A core over a real engine on UDP only whose T1 is the given one; contact receives its
     // UDP address ("127.0.0.1:port").
     std::shared_ptr<Core> makeUdpCore(int t1Ms, QString &contact);
@@ -585,35 +571,15 @@ void TestLibreEngine::init() {
                                m_certificates.serverChain(), m_certificates.serverKey()),
              qPrintable(m_kamailio->error()));
     m_journal = std::make_shared<Journal>();
-    LoggingService::get()->setLogLevel(LogLevel::Debug);
-    LoggingService::get()->addListener(m_journal);
+    m_journal->startListening();
 }
 
 void TestLibreEngine::cleanup() {
     TlsCertificateCheck::install({});
-    if (m_core) {
-        m_core->stop();
-        m_core->iterate();
-    }
-    m_core.reset();
-    LoggingService::get()->removeListener(m_journal);
-    if (QTest::currentTestFailed()) {
-        std::lock_guard lock(m_journal->mutex);
-        for (const auto &line : m_journal->log)
-            qWarning().noquote() << QString::fromStdString(line);
-        if (m_kamailio)
-            qWarning().noquote() << m_kamailio->received().join(u'\n');
-    }
+    m_journal->stop(m_core);
+    if (QTest::currentTestFailed() && m_kamailio)
+        qWarning().noquote() << m_kamailio->received().join(u'\n');
     m_kamailio.reset();
-}
-
-std::shared_ptr<Core> TestLibreEngine::makeCore(const QString &rootCa) {
-    auto config = realEngineConfig(rootCa);
-    auto core = Factory::get()->createCoreWithConfig(config, nullptr);
-    core->addListener(m_journal);
-    if (core->start() != 0)
-        return nullptr;
-    return core;
 }
 
 std::shared_ptr<Core> TestLibreEngine::makeUdpCore(int t1Ms, QString &contact) {
@@ -674,7 +640,7 @@ void TestLibreEngine::registersOverEachTransport_data() {
 
 void TestLibreEngine::registersOverEachTransport() {
     QFETCH(QString, transport);
-    m_core = makeCore(m_certificates.caFile());
+    m_core = m_journal->startedCore(m_certificates.caFile());
     QVERIFY(m_core);
     auto account = addAccount(transport, u"alicepw1"_s);
     QVERIFY(account);
@@ -694,7 +660,7 @@ void TestLibreEngine::registersOverEachTransport() {
 }
 
 void TestLibreEngine::wrongPasswordFailsOnce() {
-    m_core = makeCore(m_certificates.caFile());
+    m_core = m_journal->startedCore(m_certificates.caFile());
     QVERIFY(m_core);
     auto account = addAccount(u"udp"_s, u"not-the-password"_s);
     QVERIFY(account);
@@ -710,7 +676,7 @@ void TestLibreEngine::wrongPasswordFailsOnce() {
 }
 
 void TestLibreEngine::authUserIdOtherThanUser() {
-    m_core = makeCore(m_certificates.caFile());
+    m_core = m_journal->startedCore(m_certificates.caFile());
     QVERIFY(m_core);
     // alice registers with the credentials of the subscriber "agent7".
     auto account = addAccount(u"udp"_s, u"agentpw7"_s, u"agent7"_s);
@@ -741,7 +707,7 @@ void TestLibreEngine::serverCertificateTrust() {
         TlsCertificateCheck::install([pin](const TlsPeer &peer) {
             return QString::fromLatin1(QByteArray::fromStdString(peer.spkiSha256).toHex()) == pin;
         });
-    m_core = makeCore(trustTestCa ? m_certificates.caFile() : m_certificates.rogueCertificate());
+    m_core = m_journal->startedCore(trustTestCa ? m_certificates.caFile() : m_certificates.rogueCertificate());
     QVERIFY(m_core);
     auto account = addAccount(u"tls"_s, u"alicepw1"_s);
     QVERIFY(account);
@@ -761,7 +727,7 @@ void TestLibreEngine::callThroughRecordRoutingProxy() {
     const QString folder = m_folder.path() + u"/sipp-answer"_s;
     QVERIFY(QDir().mkpath(folder));
     QVERIFY2(sipp.start(folder, answeringScenario()), qPrintable(sipp.error()));
-    m_core = makeCore(m_certificates.caFile());
+    m_core = m_journal->startedCore(m_certificates.caFile());
     QVERIFY(m_core);
     // The INVITE goes through the proxy, which challenges it.
     auto account = addAccount(u"udp"_s, u"alicepw1"_s, {}, true);
@@ -770,10 +736,8 @@ void TestLibreEngine::callThroughRecordRoutingProxy() {
 
     auto call = m_core->inviteAddress(Address::parse("sip:bob@127.0.0.1:" + std::to_string(sipp.port())));
     QVERIFY(call);
-    QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), seen(m_journal->calls, Call::State::StreamsRunning) ||
-                                                     seen(m_journal->calls, Call::State::Error)),
-                             30000);
-    QVERIFY(seen(m_journal->calls, Call::State::OutgoingRinging));
+    QTRY_VERIFY_WITH_TIMEOUT(m_journal->reached(*m_core, Call::State::StreamsRunning), 30000);
+    QVERIFY(m_journal->seen(Call::State::OutgoingRinging));
     QCOMPARE(call->getState(), Call::State::StreamsRunning);
     // sipp answered with the static type 0 and no rtpmap: PCMU is the codec agreed.
     QVERIFY(call->getCurrentParams()->getUsedAudioPayloadType());
@@ -786,7 +750,7 @@ void TestLibreEngine::callThroughRecordRoutingProxy() {
     // The BYE waits until the proxy has passed the ACK on, so sipp sees them in order.
     QTRY_VERIFY_WITH_TIMEOUT(!m_kamailio->received().filter(u"IN ACK udp sip:sipp@"_s).isEmpty(), 30000);
     QCOMPARE(call->terminate(), 0);
-    QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), seen(m_journal->calls, Call::State::Released)), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), m_journal->seen(Call::State::Released)), 30000);
     QVERIFY2(sipp.finishedWithSuccess(), qPrintable(sipp.output()));
     // INVITE twice (challenged, then answered), then the ACK of the 200 and the BYE through
     // the proxy, as its route set says; the ACK of the 407 ends in kamailio's stateless layer.
@@ -801,7 +765,7 @@ void TestLibreEngine::holdAndResumeThroughProxy() {
     const QString folder = m_folder.path() + u"/sipp-hold"_s;
     QVERIFY(QDir().mkpath(folder));
     QVERIFY2(sipp.start(folder, holdingScenario()), qPrintable(sipp.error()));
-    m_core = makeCore(m_certificates.caFile());
+    m_core = m_journal->startedCore(m_certificates.caFile());
     QVERIFY(m_core);
     auto account = addAccount(u"udp"_s, u"alicepw1"_s, {}, true);
     QVERIFY(account);
@@ -817,7 +781,7 @@ void TestLibreEngine::holdAndResumeThroughProxy() {
     QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), call->getState() == Call::State::StreamsRunning), 30000);
     QTRY_COMPARE_WITH_TIMEOUT(m_kamailio->received().filter(u"IN ACK udp sip:sipp@"_s).size(), 3, 30000);
     QCOMPARE(call->terminate(), 0);
-    QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), seen(m_journal->calls, Call::State::Released)), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), m_journal->seen(Call::State::Released)), 30000);
     QVERIFY2(sipp.finishedWithSuccess(), qPrintable(sipp.output() + sipp.messages()));
     // Both re-INVITEs went through the proxy; the hold offered send-only.
     QCOMPARE(m_kamailio->received().filter(u"IN INVITE udp sip:sipp@"_s).size(), 2);
@@ -831,7 +795,7 @@ void TestLibreEngine::blindTransferThroughProxy() {
     const QString folder = m_folder.path() + u"/sipp-transfer"_s;
     QVERIFY(QDir().mkpath(folder));
     QVERIFY2(sipp.start(folder, transferredScenario()), qPrintable(sipp.error()));
-    m_core = makeCore(m_certificates.caFile());
+    m_core = m_journal->startedCore(m_certificates.caFile());
     QVERIFY(m_core);
     auto account = addAccount(u"udp"_s, u"alicepw1"_s, {}, true);
     QVERIFY(account);
@@ -840,7 +804,7 @@ void TestLibreEngine::blindTransferThroughProxy() {
     QVERIFY(call);
     QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), call->getState() == Call::State::StreamsRunning), 30000);
     QCOMPARE(call->transferTo(Address::parse("sip:carol@127.0.0.1")), 0);
-    QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), seen(m_journal->calls, Call::State::Released)), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), m_journal->seen(Call::State::Released)), 30000);
     QCOMPARE(call->getTransferState(), Call::State::Connected);
     QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), !sipp.isRunning()), 30000);
     QVERIFY2(sipp.finishedWithSuccess(), qPrintable(sipp.output() + sipp.messages()));
@@ -853,7 +817,7 @@ void TestLibreEngine::dtmfByInfo() {
     const QString folder = m_folder.path() + u"/sipp-info"_s;
     QVERIFY(QDir().mkpath(folder));
     QVERIFY2(sipp.start(folder, infoDigitScenario()), qPrintable(sipp.error()));
-    m_core = makeCore(m_certificates.caFile());
+    m_core = m_journal->startedCore(m_certificates.caFile());
     QVERIFY(m_core);
     m_core->setUseRfc2833ForDtmf(false);
     m_core->setUseInfoForDtmf(true);
@@ -875,7 +839,7 @@ void TestLibreEngine::cancelBeforeAnswer() {
     const QString folder = m_folder.path() + u"/sipp-cancel"_s;
     QVERIFY(QDir().mkpath(folder));
     QVERIFY2(sipp.start(folder, cancelledScenario()), qPrintable(sipp.error()));
-    m_core = makeCore(m_certificates.caFile());
+    m_core = m_journal->startedCore(m_certificates.caFile());
     QVERIFY(m_core);
     auto account = addAccount(u"udp"_s, u"alicepw1"_s, {}, true);
     QVERIFY(account);
@@ -884,8 +848,8 @@ void TestLibreEngine::cancelBeforeAnswer() {
     QVERIFY(call);
     QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), call->getState() == Call::State::OutgoingRinging), 30000);
     QCOMPARE(call->terminate(), 0);
-    QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), seen(m_journal->calls, Call::State::Released)), 30000);
-    QVERIFY(!seen(m_journal->calls, Call::State::StreamsRunning));
+    QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), m_journal->seen(Call::State::Released)), 30000);
+    QVERIFY(!m_journal->seen(Call::State::StreamsRunning));
     QVERIFY2(sipp.finishedWithSuccess(), qPrintable(sipp.output() + sipp.messages()));
     QTRY_COMPARE_WITH_TIMEOUT(m_kamailio->received().filter(u"IN CANCEL udp sip:bob@"_s).size(), 1, 30000);
 }
@@ -897,7 +861,7 @@ void TestLibreEngine::answerCrossingCancel() {
     const QString folder = m_folder.path() + u"/sipp-crossed"_s;
     QVERIFY(QDir().mkpath(folder));
     QVERIFY2(sipp.start(folder, crossedScenario()), qPrintable(sipp.error()));
-    m_core = makeCore(m_certificates.caFile());
+    m_core = m_journal->startedCore(m_certificates.caFile());
     QVERIFY(m_core);
     auto account = addAccount(u"udp"_s, u"alicepw1"_s, {}, true);
     QVERIFY(account);
@@ -906,18 +870,18 @@ void TestLibreEngine::answerCrossingCancel() {
     QVERIFY(call);
     QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), call->getState() == Call::State::OutgoingRinging), 30000);
     QCOMPARE(call->terminate(), 0);
-    QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), seen(m_journal->calls, Call::State::Released)), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), m_journal->seen(Call::State::Released)), 30000);
     // The acknowledgement and the BYE leave from iterate(): keep it running until sipp is done.
     QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), !sipp.isRunning()), 30000);
     QVERIFY2(sipp.finishedWithSuccess(), qPrintable(sipp.output() + sipp.messages()));
     QCOMPARE(call->getState(), Call::State::Released);
-    QVERIFY(!seen(m_journal->calls, Call::State::StreamsRunning));
+    QVERIFY(!m_journal->seen(Call::State::StreamsRunning));
     QCOMPARE(m_core->getCallsNb(), 0);
     QTRY_COMPARE_WITH_TIMEOUT(m_kamailio->received().filter(u"IN BYE udp sip:sipp@"_s).size(), 1, 30000);
 }
 
 void TestLibreEngine::incomingCallAnsweredAndHungUpRemotely() {
-    m_core = makeCore(m_certificates.caFile());
+    m_core = m_journal->startedCore(m_certificates.caFile());
     QVERIFY(m_core);
     auto account = addAccount(u"udp"_s, u"alicepw1"_s);
     QVERIFY(account);
@@ -930,9 +894,9 @@ void TestLibreEngine::incomingCallAnsweredAndHungUpRemotely() {
              qPrintable(sipp.error()));
     QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), m_journal->incoming != nullptr), 30000);
     QCOMPARE(m_journal->incoming->accept(), 0);
-    QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), seen(m_journal->calls, Call::State::Released)), 30000);
-    QVERIFY(seen(m_journal->calls, Call::State::StreamsRunning));
-    QVERIFY(seen(m_journal->calls, Call::State::End));
+    QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), m_journal->seen(Call::State::Released)), 30000);
+    QVERIFY(m_journal->seen(Call::State::StreamsRunning));
+    QVERIFY(m_journal->seen(Call::State::End));
     QVERIFY2(sipp.finishedWithSuccess(), qPrintable(sipp.output() + sipp.messages()));
     const QStringList in = m_kamailio->received();
     QCOMPARE(in.filter(u"IN BYE udp"_s).size(), 1);
@@ -950,14 +914,14 @@ void TestLibreEngine::ourAnswerRetransmittedUntilAcknowledged() {
     QVERIFY2(sipp.start(folder, withheldAckScenario(true), contact), qPrintable(sipp.error()));
     QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), m_journal->incoming != nullptr), 30000);
     QCOMPARE(m_journal->incoming->accept(), 0);
-    QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), seen(m_journal->calls, Call::State::Released)), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), m_journal->seen(Call::State::Released)), 30000);
     QVERIFY2(sipp.finishedWithSuccess(), qPrintable(sipp.output() + sipp.messages()));
     // In sipp's 1.5 s without ACK: the 200 and its copies at 100, 300, 700 and 1500 ms (the
     // last may cross the ACK); none once the ACK came.
     const auto [before, after] = answersAroundAck(sipp.messages());
     QVERIFY2(before >= 4, qPrintable(sipp.messages()));
     QVERIFY2(after <= 1, qPrintable(sipp.messages()));
-    QVERIFY(seen(m_journal->calls, Call::State::StreamsRunning));
+    QVERIFY(m_journal->seen(Call::State::StreamsRunning));
     QCOMPARE(std::count(m_journal->calls.begin(), m_journal->calls.end(), Call::State::End), 1);
 }
 
@@ -974,8 +938,8 @@ void TestLibreEngine::unacknowledgedAnswerEndsTheCall() {
     QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), m_journal->incoming != nullptr), 30000);
     auto call = m_journal->incoming;
     QCOMPARE(call->accept(), 0);
-    QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), seen(m_journal->calls, Call::State::Released)), 30000);
-    QVERIFY(seen(m_journal->calls, Call::State::End));
+    QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), m_journal->seen(Call::State::Released)), 30000);
+    QVERIFY(m_journal->seen(Call::State::End));
     QCOMPARE(m_core->getCallsNb(), 0);
     QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), !sipp.isRunning()), 30000);
     QVERIFY2(sipp.finishedWithSuccess(), qPrintable(sipp.output() + sipp.messages()));
@@ -1011,7 +975,7 @@ void TestLibreEngine::retransmittedAnswerAcknowledgedAgain() {
     QCOMPARE(call->terminate(), 0);
     QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), !sipp.isRunning()), 30000);
     QVERIFY2(sipp.finishedWithSuccess(), qPrintable(sipp.output() + sipp.messages()));
-    QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), seen(m_journal->calls, Call::State::Released)), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), m_journal->seen(Call::State::Released)), 30000);
     QCOMPARE(std::count(m_journal->calls.begin(), m_journal->calls.end(), Call::State::Connected), 1);
     QCOMPARE(std::count(m_journal->calls.begin(), m_journal->calls.end(), Call::State::StreamsRunning), 1);
 }
@@ -1023,7 +987,7 @@ void TestLibreEngine::messageSummaryNotification() {
     const QString folder = m_folder.path() + u"/sipp-mailbox"_s;
     QVERIFY(QDir().mkpath(folder));
     QVERIFY2(sipp.start(folder, mailboxScenario()), qPrintable(sipp.error()));
-    m_core = makeCore(m_certificates.caFile());
+    m_core = m_journal->startedCore(m_certificates.caFile());
     QVERIFY(m_core);
     auto account = addAccount(u"udp"_s, u"alicepw1"_s);
     QVERIFY(account);
@@ -1061,7 +1025,7 @@ void TestLibreEngine::instantMessageSentThroughProxy() {
     const QString folder = m_folder.path() + u"/sipp-pager-recipient"_s;
     QVERIFY(QDir().mkpath(folder));
     QVERIFY2(sipp.start(folder, pagerRecipientScenario()), qPrintable(sipp.error()));
-    m_core = makeCore(m_certificates.caFile());
+    m_core = m_journal->startedCore(m_certificates.caFile());
     QVERIFY(m_core);
     auto account = addAccount(u"udp"_s, u"alicepw1"_s, {}, true);
     QVERIFY(account);
@@ -1082,7 +1046,7 @@ void TestLibreEngine::instantMessageSentThroughProxy() {
 // sipp's instant messages reach alice through the proxy: the text one is accepted and reported
 // once, the one that is not text is refused.
 void TestLibreEngine::instantMessageReceivedThroughProxy() {
-    m_core = makeCore(m_certificates.caFile());
+    m_core = m_journal->startedCore(m_certificates.caFile());
     QVERIFY(m_core);
     auto journal = std::make_shared<MessageJournal>();
     m_core->addListener(journal);

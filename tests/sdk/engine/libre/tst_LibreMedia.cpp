@@ -1,15 +1,12 @@
 // The real engine's audio against real peers on loopback: sipp echoing our RTP back, and a
 // socket of the test standing in as the far end's RTP port, where packets are read and
 // written by hand after RFC 3550 and RFC 4733 (not with the engine's code).
-#include "sdk/Call.h"
 #include "sdk/CallListener.h"
 #include "sdk/CallParams.h"
 #include "sdk/CallStats.h"
-#include "sdk/Factory.h"
-#include "sdk/LoggingService.h"
 #include "sdk/PayloadType.h"
-#include "sdk/engine/MediaEngine.h"
-#include "tests/support/RealEngineConfig.h"
+#include "tests/sdk/engine/libre/SippMediaPeer.h"
+#include "tests/support/EngineJournal.h"
 #include "tests/support/SignalAnalysis.h"
 #include "tests/support/SippPeer.h"
 #include "tests/support/SrtpReference.h"
@@ -29,169 +26,6 @@ using namespace tavrel;
 using namespace Qt::StringLiterals;
 
 namespace {
-class Journal : public CoreListener, public LoggingServiceListener {
-public:
-    void onLogMessageWritten(const std::shared_ptr<LoggingService> &, const std::string &domain, LogLevel level,
-                             const std::string &message) override {
-        std::lock_guard lock(mutex);
-        log.push_back(domain + ' ' + std::to_string(int(level)) + ' ' + message);
-    }
-    void onCallStateChanged(const std::shared_ptr<Core> &, const std::shared_ptr<Call> &, Call::State state,
-                            const std::string &) override {
-        calls.push_back(state);
-    }
-    void onDtmfReceived(const std::shared_ptr<Core> &, const std::shared_ptr<Call> &, int dtmf) override {
-        digits += QChar(dtmf);
-    }
-    bool seen(Call::State state) const { return std::find(calls.begin(), calls.end(), state) != calls.end(); }
-    std::vector<Call::State> calls;
-    QString digits;
-    std::mutex mutex;
-    std::vector<std::string> log;
-};
-
-// An answerer whose SDP names the given media line and port (sipp's own [media_port] or a
-// port of the test). The SDES key of the offer is kept as [$key].
-QString answeringScenario(const QString &media) {
-    return uR"(<?xml version="1.0" encoding="ISO-8859-1" ?>
-<scenario name="answer">
-  <recv request="INVITE" crlf="true">
-    <action><ereg regexp="inline:([A-Za-z0-9+/=]+)|$" search_in="body" check_it="false" assign_to="whole,key"/></action>
-  </recv>
-  <Reference variables="whole,key"/>
-  <send retrans="500"><![CDATA[
-SIP/2.0 200 OK
-[last_Via:]
-[last_From:]
-[last_To:];tag=[pid]SIPpTag01[call_number]
-[last_Call-ID:]
-[last_CSeq:]
-Contact: <sip:sipp@[local_ip]:[local_port];transport=[transport]>
-Content-Type: application/sdp
-Content-Length: [len]
-
-v=0
-o=sipp 1 1 IN IP4 127.0.0.1
-s=-
-c=IN IP4 127.0.0.1
-t=0 0
-)"_s + media + uR"(
-]]></send>
-  <recv request="ACK" crlf="true"/>
-  <recv request="BYE"/>
-  <send><![CDATA[
-SIP/2.0 200 OK
-[last_Via:]
-[last_From:]
-[last_To:]
-[last_Call-ID:]
-[last_CSeq:]
-Content-Length: 0
-
-]]></send>
-</scenario>
-)"_s;
-}
-
-// A caller offering audio with the given media line; it expects the final answer `code`
-// (after a 180 for anything but 488) and acknowledges it.
-QString offeringScenario(const QString &media, int code) {
-    const QString ringing = code == 488 ? QString() : u"  <recv response=\"180\"/>\n"_s;
-    return uR"(<?xml version="1.0" encoding="ISO-8859-1" ?>
-<scenario name="offer">
-  <send retrans="500"><![CDATA[
-INVITE sip:alice@[remote_ip]:[remote_port] SIP/2.0
-Via: SIP/2.0/[transport] [local_ip]:[local_port];branch=[branch]
-From: <sip:bob@[local_ip]:[local_port]>;tag=[pid]SIPpTag00[call_number]
-To: <sip:alice@[remote_ip]:[remote_port]>
-Call-ID: [call_id]
-CSeq: 1 INVITE
-Contact: <sip:bob@[local_ip]:[local_port]>
-Max-Forwards: 70
-Content-Type: application/sdp
-Content-Length: [len]
-
-v=0
-o=bob 1 1 IN IP4 127.0.0.1
-s=-
-c=IN IP4 127.0.0.1
-t=0 0
-)"_s + media + uR"(
-]]></send>
-  <recv response="100" optional="true"/>
-)"_s + ringing + uR"(  <recv response="%1"/>
-  <send><![CDATA[
-ACK sip:alice@[remote_ip]:[remote_port] SIP/2.0
-Via: SIP/2.0/[transport] [local_ip]:[local_port];branch=[branch]
-From: <sip:bob@[local_ip]:[local_port]>;tag=[pid]SIPpTag00[call_number]
-[last_To:]
-Call-ID: [call_id]
-CSeq: 1 ACK
-Max-Forwards: 70
-Content-Length: 0
-
-]]></send>
-</scenario>
-)"_s.arg(code);
-}
-
-// G.711 mu-law to linear after the ITU-T reference (bias 0x84), for what the far end hears.
-int ulawToLinear(uchar u) {
-    u = uchar(~u);
-    int t = ((u & 0x0F) << 3) + 0x84;
-    t <<= (u & 0x70) >> 4;
-    return (u & 0x80) ? (0x84 - t) : (t - 0x84);
-}
-
-// Linear to G.711 mu-law after the ITU-T reference, for what the far end sends.
-uchar linearToUlaw(int sample) {
-    const int sign = sample < 0 ? 0x80 : 0;
-    int magnitude = std::min(std::abs(sample), 32635) + 0x84;
-    int exponent = 7;
-    for (int mask = 0x4000; exponent > 0 && !(magnitude & mask); mask >>= 1)
-        --exponent;
-    const int mantissa = (magnitude >> (exponent + 3)) & 0x0F;
-    return uchar(~(sign | (exponent << 4) | mantissa));
-}
-
-quint16 freeUdpPort() {
-    QUdpSocket probe;
-    probe.bind(QHostAddress::LocalHost, 0, QAbstractSocket::DontShareAddress);
-    return probe.localPort();
-}
-
-// One RTP packet as RFC 3550 section 5.1 lays it out.
-struct RtpPacket {
-    int payloadType = 0;
-    bool marker = false;
-    quint16 sequence = 0;
-    quint32 timestamp = 0;
-    quint32 ssrc = 0;
-    QByteArray payload;
-
-    static std::optional<RtpPacket> read(const QByteArray &data) {
-        if (data.size() < 12 || (uchar(data[0]) >> 6) != 2)
-            return std::nullopt;
-        RtpPacket p;
-        const int csrcs = uchar(data[0]) & 0x0F;
-        p.marker = uchar(data[1]) & 0x80;
-        p.payloadType = uchar(data[1]) & 0x7F;
-        p.sequence = qFromBigEndian<quint16>(data.constData() + 2);
-        p.timestamp = qFromBigEndian<quint32>(data.constData() + 4);
-        p.ssrc = qFromBigEndian<quint32>(data.constData() + 8);
-        p.payload = data.mid(12 + 4 * csrcs);
-        return p;
-    }
-    QByteArray write() const {
-        QByteArray out(12, '\0');
-        out[0] = char(0x80);
-        out[1] = char((marker ? 0x80 : 0) | payloadType);
-        qToBigEndian<quint16>(sequence, out.data() + 2);
-        qToBigEndian<quint32>(timestamp, out.data() + 4);
-        qToBigEndian<quint32>(ssrc, out.data() + 8);
-        return out + payload;
-    }
-};
 // Stands between our RTP port and sipp's RTP echo: drops every n-th packet of ours on the
 // way, sends the echoes on under another SSRC (so they come from a source of their own), and
 // answers each of our sender reports 100 ms later with a receiver report after RFC 3550
@@ -340,52 +174,24 @@ private slots:
     void incomingOfferWithoutRequiredSrtp();
 
 private:
-    std::shared_ptr<Core> makeCore();
-    bool reached(Call::State state) {
-        m_core->iterate();
-        return m_journal->seen(state) || m_journal->seen(Call::State::Error);
-    }
-    MediaEngine::Counters counters(const std::shared_ptr<Call> &call) {
-        m_core->iterate();
-        MediaEngine::Counters c;
-        dynamic_cast<MediaEngine &>(m_core->engine()).mediaCounters(call->callId(), c);
-        return c;
-    }
+    bool reached(Call::State state) { return m_journal->reached(*m_core, state); }
+    MediaEngine::Counters counters(const std::shared_ptr<Call> &call) { return mediaCounters(*m_core, call); }
 
     QTemporaryDir m_folder;
-    std::shared_ptr<Journal> m_journal;
+    std::shared_ptr<EngineJournal> m_journal;
     std::shared_ptr<Core> m_core;
 };
 
 void TestLibreMedia::init() {
     QVERIFY(m_folder.isValid());
-    m_journal = std::make_shared<Journal>();
-    LoggingService::get()->setLogLevel(LogLevel::Debug);
-    LoggingService::get()->addListener(m_journal);
-    m_core = makeCore();
+    m_journal = std::make_shared<EngineJournal>();
+    m_journal->startListening();
+    m_core = m_journal->startedCore();
     QVERIFY(m_core);
 }
 
 void TestLibreMedia::cleanup() {
-    if (m_core) {
-        m_core->stop();
-        m_core->iterate();
-    }
-    m_core.reset();
-    LoggingService::get()->removeListener(m_journal);
-    if (QTest::currentTestFailed()) {
-        std::lock_guard lock(m_journal->mutex);
-        for (const auto &line : m_journal->log)
-            qWarning().noquote() << QString::fromStdString(line);
-    }
-}
-
-std::shared_ptr<Core> TestLibreMedia::makeCore() {
-    auto core = Factory::get()->createCoreWithConfig(realEngineConfig({}), nullptr);
-    core->addListener(m_journal);
-    if (core->start() != 0)
-        return nullptr;
-    return core;
+    m_journal->stop(m_core);
 }
 
 void TestLibreMedia::sippEchoesEveryPacket_data() {
@@ -404,10 +210,7 @@ void TestLibreMedia::sippEchoesEveryPacket() {
     const QString folder = m_folder.path() + u"/echo-"_s + QString::fromLatin1(QTest::currentDataTag());
     QVERIFY(QDir().mkpath(folder));
     SippPeer sipp;
-    const quint16 mediaPort = freeUdpPort();
-    QVERIFY2(sipp.start(folder, answeringScenario(media),
-                        {}, {u"-mi"_s, u"127.0.0.1"_s, u"-mp"_s, QString::number(mediaPort), u"-rtp_echo"_s}),
-             qPrintable(sipp.error()));
+    QVERIFY2(sipp.start(folder, answeringScenario(media), {}, rtpEchoArguments(freeUdpPort())), qPrintable(sipp.error()));
     auto call = m_core->inviteAddress(Address::parse("sip:bob@127.0.0.1:" + std::to_string(sipp.port())));
     QVERIFY(call);
     QTRY_VERIFY_WITH_TIMEOUT(reached(Call::State::StreamsRunning), 30000);
@@ -533,24 +336,9 @@ void TestLibreMedia::holdStopsReceiving() {
     const QString folder = m_folder.path() + u"/hold"_s;
     QVERIFY(QDir().mkpath(folder));
     auto answer = [](const QString &direction) {
-        return uR"(<send><![CDATA[
-SIP/2.0 200 OK
-[last_Via:]
-[last_From:]
-[last_To:]
-[last_Call-ID:]
-[last_CSeq:]
-Contact: <sip:sipp@[local_ip]:[local_port];transport=[transport]>
-Content-Type: application/sdp
-Content-Length: [len]
-
-v=0
-o=sipp 1 2 IN IP4 127.0.0.1
-s=-
-c=IN IP4 127.0.0.1
-t=0 0
-m=audio [media_port] RTP/AVP 0
-a=)"_s + direction + u"\n]]></send>\n"_s;
+        return u"<send><![CDATA[\n"_s +
+               okWithDescription(loopbackDescription(u"sipp"_s, 2, u"m=audio [media_port] RTP/AVP 0\na="_s + direction)) +
+               u"]]></send>\n"_s;
     };
     QString scenario = answeringScenario(u"m=audio [media_port] RTP/AVP 0"_s);
     const QString bye = u"  <recv request=\"BYE\"/>"_s;
@@ -558,10 +346,7 @@ a=)"_s + direction + u"\n]]></send>\n"_s;
                               u"  <recv request=\"ACK\" crlf=\"true\"/>\n  <recv request=\"INVITE\"/>\n"_s +
                               answer(u"sendrecv"_s) + u"  <recv request=\"ACK\" crlf=\"true\"/>\n"_s + bye);
     SippPeer sipp;
-    const quint16 mediaPort = freeUdpPort();
-    QVERIFY2(sipp.start(folder, scenario, {},
-                        {u"-mi"_s, u"127.0.0.1"_s, u"-mp"_s, QString::number(mediaPort), u"-rtp_echo"_s}),
-             qPrintable(sipp.error()));
+    QVERIFY2(sipp.start(folder, scenario, {}, rtpEchoArguments(freeUdpPort())), qPrintable(sipp.error()));
     auto call = m_core->inviteAddress(Address::parse("sip:bob@127.0.0.1:" + std::to_string(sipp.port())));
     QVERIFY(call);
     QTRY_VERIFY_WITH_TIMEOUT(reached(Call::State::StreamsRunning), 30000);
@@ -604,11 +389,10 @@ void TestLibreMedia::srtpWithSdesKeys() {
     const QString folder = m_folder.path() + u"/srtp-"_s + QString::number(int(decrypts));
     QVERIFY(QDir().mkpath(folder));
     SippPeer sipp;
-    const quint16 mediaPort = freeUdpPort();
     QVERIFY2(sipp.start(folder,
                         answeringScenario(u"m=audio [media_port] RTP/SAVP 0\na=crypto:1 AES_CM_128_HMAC_SHA1_80 inline:"_s +
                                           answerKey),
-                        {}, {u"-mi"_s, u"127.0.0.1"_s, u"-mp"_s, QString::number(mediaPort), u"-rtp_echo"_s}),
+                        {}, rtpEchoArguments(freeUdpPort())),
              qPrintable(sipp.error()));
     auto params = m_core->createCallParams(nullptr);
     params->setMediaEncryption(MediaEncryption::SRTP);
@@ -811,7 +595,8 @@ void TestLibreMedia::srtpRequiredRefusedByClearPeer() {
 
 // One packet in ten lost each way the relay can see: we measure a tenth of the echoes
 // missing, the relay's reports tell a tenth of ours lost, the round trip comes out of the
-// reports' timing, and the quality score drops from a clean call's.
+// reports' timing, the quality score drops from a clean call's, and the bandwidth figures
+// agree with the packets the stream counted.
 void TestLibreMedia::statisticsUnderLoss() {
     const QString folder = m_folder.path() + u"/loss"_s;
     QVERIFY(QDir().mkpath(folder));
@@ -820,7 +605,7 @@ void TestLibreMedia::statisticsUnderLoss() {
     QVERIFY(relay.start(echoPort, 10));
     SippPeer sipp;
     QVERIFY2(sipp.start(folder, answeringScenario(u"m=audio %1 RTP/AVP 0"_s.arg(relay.port())), {},
-                        {u"-mi"_s, u"127.0.0.1"_s, u"-mp"_s, QString::number(echoPort), u"-rtp_echo"_s}),
+                        rtpEchoArguments(echoPort)),
              qPrintable(sipp.error()));
     auto call = m_core->inviteAddress(Address::parse("sip:bob@127.0.0.1:" + std::to_string(sipp.port())));
     QVERIFY(call);
@@ -839,14 +624,54 @@ void TestLibreMedia::statisticsUnderLoss() {
     QVERIFY2(receiverLoss > 5.0f && receiverLoss < 15.0f, qPrintable(QString::number(receiverLoss)));
     QVERIFY2(stats->lastRoundTrip >= 0.045f && stats->lastRoundTrip < 10.0f, qPrintable(QString::number(stats->lastRoundTrip)));
     QCOMPARE(stats->last, call->getAudioStats());
-    // G.711 at 64 kbit/s plus headers, in 50 packets a second, and a tenth less coming back.
-    QVERIFY2(call->getAudioStats()->getUploadBandwidth() > 70.0f && call->getAudioStats()->getUploadBandwidth() < 90.0f,
-             qPrintable(QString::number(call->getAudioStats()->getUploadBandwidth())));
-    QVERIFY(call->getAudioStats()->getDownloadBandwidth() > 55.0f);
-    QVERIFY(call->getAudioStats()->getJitterBufferSizeMs() >= 20.0f);
-    // A tenth lost scores well below a clean call's 4.41.
-    QVERIFY2(call->getCurrentQuality() > 1.0f && call->getCurrentQuality() < 4.0f,
+    // The playout delay is at least one frame; a loaded machine only makes it deeper.
+    QVERIFY2(call->getAudioStats()->getJitterBufferSizeMs() >= 20.0f,
+             qPrintable(QString::number(call->getAudioStats()->getJitterBufferSizeMs())));
+    // A tenth lost scores well below a clean call's 4.41, whatever the delay; a late or bunched
+    // stream only adds delay, which lowers the score towards the scale's floor of 1.
+    QVERIFY2(call->getCurrentQuality() >= 1.0f && call->getCurrentQuality() < 4.0f,
              qPrintable(QString::number(call->getCurrentQuality())));
+
+    // Each report tells one second's bytes, so its figure moves with however many packets a
+    // loaded machine got out or in during that second (58 and 91 kbit/s were both seen for a
+    // nominal 80). Over several reports in a row, the figures weighted by the time between
+    // them add up to what the stream's counters say went out and came in over the same span,
+    // at 200 bytes a G.711 packet (160 of payload, 40 of IPv4, UDP and RTP headers): a count
+    // without the headers comes out at four fifths, a doubled one at twice, none at nothing.
+    struct Sample {
+        qint64 ms;
+        MediaEngine::Counters counters;
+        float uploadKbps, downloadKbps;
+    };
+    std::vector<Sample> samples;
+    QElapsedTimer clock;
+    clock.start();
+    int seen = stats->reports;
+    QTRY_VERIFY_WITH_TIMEOUT(([&] {
+                                 const auto now = counters(call); // turns the loop: reports arrive
+                                 if (stats->reports != seen) {
+                                     seen = stats->reports;
+                                     samples.push_back({clock.elapsed(), now, stats->last->getUploadBandwidth(),
+                                                        stats->last->getDownloadBandwidth()});
+                                 }
+                                 return samples.size() >= 8;
+                             }()),
+                             60000);
+    constexpr double kPacketKbit = 200 * 8 / 1000.0;
+    double uploadKbit = 0, downloadKbit = 0;
+    for (size_t i = 1; i < samples.size(); ++i) {
+        const double seconds = double(samples[i].ms - samples[i - 1].ms) / 1000.0;
+        uploadKbit += samples[i].uploadKbps * seconds;
+        downloadKbit += samples[i].downloadKbps * seconds;
+    }
+    const double sentKbit = double(samples.back().counters.packetsSent - samples.front().counters.packetsSent) * kPacketKbit;
+    const double receivedKbit =
+        double(samples.back().counters.packetsReceived - samples.front().counters.packetsReceived) * kPacketKbit;
+    QVERIFY(sentKbit > 0 && receivedKbit > 0);
+    QVERIFY2(uploadKbit / sentKbit > 0.88 && uploadKbit / sentKbit < 1.12,
+             qPrintable(u"%1 kbit reported, %2 counted"_s.arg(uploadKbit).arg(sentKbit)));
+    QVERIFY2(downloadKbit / receivedKbit > 0.88 && downloadKbit / receivedKbit < 1.12,
+             qPrintable(u"%1 kbit reported, %2 counted"_s.arg(downloadKbit).arg(receivedKbit)));
 
     call->removeListener(stats);
     QCOMPARE(call->terminate(), 0);

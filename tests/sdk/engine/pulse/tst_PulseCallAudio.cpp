@@ -3,19 +3,13 @@
 // end playing its own sine and writing what it decodes to WAV files. Each side's tone is found
 // in what the other side heard with a Goertzel detector of the test, never with our codecs.
 #include "sdk/AudioDevice.h"
-#include "sdk/Call.h"
 #include "sdk/CallListener.h"
 #include "sdk/CallParams.h"
-#include "sdk/Core.h"
-#include "sdk/CoreListener.h"
-#include "sdk/Factory.h"
-#include "sdk/LoggingService.h"
 #include "sdk/Player.h"
 #include "sdk/PlayerListener.h"
 #include "sdk/WavFile.h"
-#include "sdk/engine/MediaEngine.h"
+#include "tests/support/EngineJournal.h"
 #include "tests/support/ProcessStop.h"
-#include "tests/support/RealEngineConfig.h"
 #include "tests/support/SignalAnalysis.h"
 #include "tests/support/SoundServer.h"
 
@@ -26,8 +20,6 @@
 #include <QTest>
 #include <QUdpSocket>
 #include <QtEndian>
-
-#include <mutex>
 
 using namespace tavrel;
 using namespace Qt::StringLiterals;
@@ -41,23 +33,6 @@ class EofCounter : public PlayerListener {
 public:
     void onEofReached(const std::shared_ptr<Player> &) override { ++count; }
     int count = 0;
-};
-
-class Journal : public CoreListener, public LoggingServiceListener {
-public:
-    void onLogMessageWritten(const std::shared_ptr<LoggingService> &, const std::string &domain, LogLevel level,
-                             const std::string &message) override {
-        std::lock_guard lock(mutex);
-        log.push_back(domain + ' ' + std::to_string(int(level)) + ' ' + message);
-    }
-    void onCallStateChanged(const std::shared_ptr<Core> &, const std::shared_ptr<Call> &, Call::State state,
-                            const std::string &) override {
-        calls.push_back(state);
-    }
-    bool seen(Call::State state) const { return std::find(calls.begin(), calls.end(), state) != calls.end(); }
-    std::vector<Call::State> calls;
-    std::mutex mutex;
-    std::vector<std::string> log;
 };
 
 quint16 freeUdpPort() {
@@ -114,8 +89,9 @@ double dominanceDb(const std::vector<int16_t> &samples, int rate, double tone, d
 class Baresip {
 public:
     ~Baresip() { stopProcess(m_process); }
-    // With srtp, baresip takes only SRTP with SDES keys (RTP/SAVP and a=crypto).
-    bool start(const QString &folder, const QString &codecModule, bool srtp = false) {
+    // With srtp, baresip takes only SRTP with SDES keys (RTP/SAVP and a=crypto); ptime is its
+    // packet time in ms (0: its default of 20).
+    bool start(const QString &folder, const QString &codecModule, bool srtp = false, int ptime = 0) {
         m_folder = folder;
         m_port = freeUdpPort();
         QDir().mkpath(folder + u"/snd"_s);
@@ -134,8 +110,9 @@ public:
         QFile accounts(folder + u"/accounts"_s);
         if (!accounts.open(QIODevice::WriteOnly))
             return false;
-        accounts.write(srtp ? "<sip:bob@127.0.0.1>;regint=0;answermode=auto;mediaenc=srtp-mand\n"
-                            : "<sip:bob@127.0.0.1>;regint=0;answermode=auto\n");
+        accounts.write(QByteArray("<sip:bob@127.0.0.1>;regint=0;answermode=auto") +
+                       (srtp ? ";mediaenc=srtp-mand" : "") + (ptime > 0 ? ";ptime=" + QByteArray::number(ptime) : "") +
+                       "\n");
         accounts.close();
         m_process.setProcessChannelMode(QProcess::MergedChannels);
         m_process.setStandardOutputFile(folder + u"/baresip.log"_s);
@@ -177,20 +154,12 @@ private slots:
     void filePlayedIntoCall();
 
 private:
-    bool reached(Call::State state) {
-        m_core->iterate();
-        return m_journal->seen(state) || m_journal->seen(Call::State::Error);
-    }
-    MediaEngine::Counters counters(const std::shared_ptr<Call> &call) {
-        m_core->iterate();
-        MediaEngine::Counters c;
-        dynamic_cast<MediaEngine &>(m_core->engine()).mediaCounters(call->callId(), c);
-        return c;
-    }
+    bool reached(Call::State state) { return m_journal->reached(*m_core, state); }
+    MediaEngine::Counters counters(const std::shared_ptr<Call> &call) { return mediaCounters(*m_core, call); }
 
     QTemporaryDir m_folder;
     SoundServer m_sound;
-    std::shared_ptr<Journal> m_journal;
+    std::shared_ptr<EngineJournal> m_journal;
     std::shared_ptr<Core> m_core;
 };
 
@@ -202,27 +171,15 @@ void TestPulseCallAudio::initTestCase() {
 }
 
 void TestPulseCallAudio::init() {
-    m_journal = std::make_shared<Journal>();
-    LoggingService::get()->setLogLevel(LogLevel::Debug);
-    LoggingService::get()->addListener(m_journal);
-    m_core = Factory::get()->createCoreWithConfig(realEngineConfig({}), nullptr);
-    m_core->addListener(m_journal);
-    QCOMPARE(m_core->start(), 0);
+    m_journal = std::make_shared<EngineJournal>();
+    m_journal->startListening();
+    m_core = m_journal->startedCore();
+    QVERIFY(m_core);
 }
 
 void TestPulseCallAudio::cleanup() {
     m_sound.stopRecording();
-    if (m_core) {
-        m_core->stop();
-        m_core->iterate();
-    }
-    m_core.reset();
-    LoggingService::get()->removeListener(m_journal);
-    if (QTest::currentTestFailed()) {
-        std::lock_guard lock(m_journal->mutex);
-        for (const auto &line : m_journal->log)
-            qWarning().noquote() << QString::fromStdString(line);
-    }
+    m_journal->stop(m_core);
 }
 
 void TestPulseCallAudio::cleanupTestCase() {
@@ -233,9 +190,13 @@ void TestPulseCallAudio::toneBothWays_data() {
     QTest::addColumn<QString>("module");
     QTest::addColumn<QString>("codec");
     QTest::addColumn<bool>("srtp");
-    QTest::newRow("PCMU") << u"g711.so"_s << u"PCMU/8000"_s << false;
-    QTest::newRow("opus") << u"opus.so"_s << u"opus/48000"_s << false;
-    QTest::newRow("PCMU over SRTP") << u"g711.so"_s << u"PCMU/8000"_s << true;
+    QTest::addColumn<int>("ptime");
+    QTest::newRow("PCMU") << u"g711.so"_s << u"PCMU/8000"_s << false << 0;
+    QTest::newRow("opus") << u"opus.so"_s << u"opus/48000"_s << false << 0;
+    QTest::newRow("PCMU over SRTP") << u"g711.so"_s << u"PCMU/8000"_s << true << 0;
+    // The peer sends 30 ms packets and 40 ms ones: played out at our 20 ms pace.
+    QTest::newRow("PCMU, 30 ms packets") << u"g711.so"_s << u"PCMU/8000"_s << false << 30;
+    QTest::newRow("PCMU, 40 ms packets") << u"g711.so"_s << u"PCMU/8000"_s << false << 40;
 }
 
 // Our microphone's 1000 Hz reaches baresip, baresip's 440 Hz reaches our speaker, in the clear
@@ -245,11 +206,12 @@ void TestPulseCallAudio::toneBothWays() {
     QFETCH(QString, module);
     QFETCH(QString, codec);
     QFETCH(bool, srtp);
+    QFETCH(int, ptime);
     // baresip reads its configuration up to the first blank: the folder has none.
     const QString folder =
         m_folder.path() + u"/baresip-"_s + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-');
     Baresip peer;
-    QVERIFY(peer.start(folder, module, srtp));
+    QVERIFY(peer.start(folder, module, srtp, ptime));
     if (srtp) {
         m_core->setMediaEncryption(MediaEncryption::SRTP);
         m_core->setMediaEncryptionMandatory(true);

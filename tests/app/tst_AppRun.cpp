@@ -1,7 +1,6 @@
 #include "tests/support/DisplayWindows.h"
 #include "tests/support/PrivateSessionBus.h"
 
-#include <QDirIterator>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -105,7 +104,7 @@ private slots:
     // A normal start, as a user's, ended with Ctrl-C: its console holds no line at warning or
     // error level (each would be a fault the user cannot mend: no edge-list server, no tray, no
     // NetworkManager and the interrupt itself are none), its start banner shows the versions as
-    // they are, and its QML is compiled once into the disk cache instead of at every start.
+    // they are. (Its QML comes compiled ahead in the program: nothing is left for the disk cache.)
     void normalStartIsQuietAndReadable() {
         QTemporaryDir home;
         QVERIFY(home.isValid());
@@ -142,10 +141,6 @@ private slots:
         const QString banner = u"Version:" RURU_VERSION " Os:"_s;
         QVERIFY2(console.contains(banner), qPrintable(console.right(4000)));
         QVERIFY2(console.contains(u" Qt:"_s + QString::fromLatin1(qVersion())), qPrintable(console.right(4000)));
-
-        const QString cache = home.path() + u"/cache"_s;
-        QDirIterator compiled(cache, {u"*.qmlc"_s}, QDir::Files, QDirIterator::Subdirectories);
-        QVERIFY2(compiled.hasNext(), qPrintable(cache));
     }
 
     void cleanupTestCase() {

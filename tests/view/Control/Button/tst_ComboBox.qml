@@ -125,8 +125,9 @@ TestCase {
         compare(box.currentIndex, 2)
         keyClick(Qt.Key_Enter)
         tryCompare(box.popup, "opened", true)
-        var row = box.listView.itemAtIndex(1)
-        mouseClick(row)
+        // The list lays its rows out after the popup reports opened; on a loaded machine a frame later.
+        tryVerify(() => box.listView.itemAtIndex(1) !== null, 5000, "the second row is laid out")
+        mouseClick(box.listView.itemAtIndex(1))
         tryCompare(box.popup, "visible", false)
         compare(box.currentIndex, 1)
         compare(activated.count, 0)

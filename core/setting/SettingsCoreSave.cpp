@@ -1,0 +1,279 @@
+// The settings mirror's save, undo, reset and reload between it and the model.
+#include "SettingsCore.h"
+
+#include "SettingsCorePrivate.h"
+#include "tool/Utils.h"
+#include "tool/thread/Thread.h"
+
+using namespace Qt::StringLiterals;
+using namespace SettingsCorePrivate;
+
+// --- Save, undo, reset and reload
+
+void SettingsCore::save() {
+    Thread::mustBeInMainThread(log().arg(QLatin1String(Q_FUNC_INFO)));
+    // The copy belongs to the job; a job dropped on the way frees it with the lambda.
+    auto owner = std::shared_ptr<SettingsCore>(new SettingsCore(*this),
+                                               [](SettingsCore *object) { object->deleteLater(); });
+    const bool notedPrivacyMode = m_privacyMode;
+    const int notedRetention = m_callHistoryRetentionDays;
+    emit autoStartChanged();
+    if (!SettingsModel::getInstance() || !m_bridge || !m_bridge->tryLock())
+        return;
+    m_bridge->unlock();
+    auto bridge = m_bridge;
+    m_bridge->invokeToModel([this, owner, bridge, notedPrivacyMode, notedRetention]() {
+        Thread::mustBeInTavrelThread(log().arg(u"save job"_s));
+        const auto model = SettingsModel::getInstance();
+        const bool written = owner->writeIntoModel(model);
+        // Most setters only change the configuration in memory: write it out now, so that a
+        // save the user was told about survives the program stopping. A failed write is a
+        // failed save.
+        const bool ok = model && model->syncConfig() && written;
+        bridge->invokeToCore([this, ok, notedPrivacyMode, notedRetention]() {
+            setIsSaved(ok && m_privacyMode == notedPrivacyMode && m_callHistoryRetentionDays == notedRetention);
+            if (ok)
+                emit saved();
+            else
+                Utils::showInformationPopup(
+                    QCoreApplication::translate("", "Settings could not be saved"),
+                    QCoreApplication::translate("", "Check that the profile is writable and try saving again."),
+                    false);
+        });
+    });
+}
+
+bool SettingsCore::writeIntoModel(std::shared_ptr<SettingsModel> model) const {
+    Thread::mustBeInTavrelThread(log().arg(QLatin1String(Q_FUNC_INFO)));
+    if (!model)
+        return false;
+    model->setVfsEnabled(m_vfsEnabled);
+    const bool privacyOk = model->setPrivacyMode(m_privacyMode);
+    const bool retentionOk = model->setCallHistoryRetentionDays(m_callHistoryRetentionDays);
+    model->setVideoEnabled(m_videoEnabled);
+    model->setEchoCancellationEnabled(m_echoCancellationEnabled);
+    model->setHidEnabled(m_hidEnabled);
+    model->setNoiseSuppressionEnabled(m_noiseSuppressionEnabled);
+    model->setAutomaticallyRecordCallsEnabled(m_automaticallyRecordCallsEnabled);
+    model->setAutoAnswerEnabled(m_autoAnswerEnabled);
+    model->setConfirmClickToCall(m_confirmClickToCall);
+    model->setKeepCallViewInBackground(m_keepCallViewInBackground);
+    model->setHideMyNumberDefault(m_hideMyNumberDefault);
+    model->setAutoDownloadReceivedFiles(m_autoDownloadReceivedFiles);
+    model->setDisplayNotificationContent(m_displayNotificationContent);
+    model->setRingerDevice(m_ringerDevice);
+    model->setCaptureDevice(m_captureDevice);
+    model->setPlaybackDevice(m_playbackDevice);
+    model->setRingtone(m_ringtonePath);
+    model->setDefaultConferenceLayout(TavrelEnums::toTavrel(TavrelEnums::ConferenceLayout(idOf(m_conferenceLayout))));
+    model->setDefaultMediaEncryption(TavrelEnums::toTavrel(TavrelEnums::MediaEncryption(idOf(m_mediaEncryption))));
+    model->setMediaEncryptionMandatory(m_mediaEncryptionMandatory);
+    model->setCreateEndToEndEncryptedMeetingsAndGroupCalls(m_createEndToEndEncryptedMeetingsAndGroupCalls);
+    model->setCaptureGain(m_captureGain);
+    model->setPlaybackGain(m_playbackGain);
+    model->setVideoDevice(m_videoDevice);
+    model->setLogsEnabled(m_logsEnabled);
+    model->setFullLogsEnabled(m_fullLogsEnabled);
+    const bool consentOk = model->setCrashReporterEnabled(m_crashReporterEnabled);
+    model->setDisableChatFeature(m_disableChatFeature);
+    model->setHideNotificationCounter(m_hideNotificationCounter);
+    model->setShowPastMeetings(m_showPastMeetings);
+    model->setDisableBroadcastFeature(m_disableBroadcastFeature);
+    model->setDisableCallForward(m_disableCallForward);
+    model->setHideSettings(m_hideSettings);
+    model->setHideAccountSettings(m_hideAccountSettings);
+    model->setHideFps(m_hideFps);
+    model->setDisableCallRecordings(m_disableCallRecordings);
+    model->setAssistantHideCreateAccount(m_assistantHideCreateAccount);
+    model->setAssistantDisableQrCode(m_assistantDisableQrCode);
+    model->setAssistantHideThirdPartyAccount(m_assistantHideThirdPartyAccount);
+    model->setHideSipAddresses(m_hideSipAddresses);
+    model->setDarkModeAllowed(m_darkModeAllowed);
+    model->setMaxAccount(m_maxAccount);
+    model->setAssistantGoDirectlyToThirdPartySipAccountLogin(m_assistantGoDirectlyToThirdPartySipAccountLogin);
+    model->setAssistantThirdPartySipAccountDomain(m_assistantThirdPartySipAccountDomain);
+    model->setAssistantThirdPartySipAccountTransport(m_assistantThirdPartySipAccountTransport);
+    model->setExitOnClose(m_exitOnClose);
+    model->setSyncLdapContacts(m_syncLdapContacts);
+    model->setIpv6Enabled(m_ipv6Enabled);
+    model->setAutoFailover(m_autoFailover);
+    model->setAutoStart(m_autoStart);
+    model->setConfigLocale(m_configLocale);
+    model->setDownloadFolder(m_downloadFolder);
+    model->setCallForwardToAddress(m_callForwardToAddress);
+    return privacyOk && retentionOk && consentOk;
+}
+
+void SettingsCore::undo() {
+    Thread::mustBeInMainThread(log().arg(QLatin1String(Q_FUNC_INFO)));
+    if (!SettingsModel::getInstance() || !m_bridge || !m_bridge->tryLock())
+        return;
+    m_bridge->unlock();
+    auto copy = std::shared_ptr<SettingsCore>(new SettingsCore(*this),
+                                              [](SettingsCore *object) { object->deleteLater(); });
+    auto bridge = m_bridge;
+    m_bridge->invokeToModel([this, copy, bridge]() {
+        copy->writeFromModel(SettingsModel::getInstance());
+        bridge->invokeToCore([this, copy]() { reset(*copy); });
+    });
+}
+
+void SettingsCore::reset(const SettingsCore &other) {
+    Thread::mustBeInMainThread(log().arg(QLatin1String(Q_FUNC_INFO)));
+    setVfsEnabled(other.m_vfsEnabled);
+    setPrivacyMode(other.m_privacyMode);
+    setHideMyNumberDefault(other.m_hideMyNumberDefault);
+    setCallHistoryRetentionDays(other.m_callHistoryRetentionDays);
+    setVideoEnabled(other.m_videoEnabled);
+    setEchoCancellationEnabled(other.m_echoCancellationEnabled);
+    setHidEnabled(other.m_hidEnabled);
+    setNoiseSuppressionEnabled(other.m_noiseSuppressionEnabled);
+    setAutomaticallyRecordCallsEnabled(other.m_automaticallyRecordCallsEnabled);
+    setAutoAnswerEnabled(other.m_autoAnswerEnabled);
+    setAutoAnswerActive(other.m_autoAnswerActive);
+    setConfirmClickToCall(other.m_confirmClickToCall);
+    setKeepCallViewInBackground(other.m_keepCallViewInBackground);
+    setRingtone(other.m_ringtonePath);
+    m_appliedKeepCallViewInBackground = other.m_appliedKeepCallViewInBackground;
+    setAutoDownloadReceivedFiles(other.m_autoDownloadReceivedFiles);
+    setDisplayNotificationContent(other.m_displayNotificationContent);
+    setCaptureDevices(other.m_captureDevices);
+    setPlaybackDevices(other.m_playbackDevices);
+    setRingerDevices(other.m_ringerDevices);
+    setCaptureDevice(other.m_captureDevice, false);
+    setPlaybackDevice(other.m_playbackDevice);
+    setRingerDevice(other.m_ringerDevice);
+    setConferenceLayouts(other.m_conferenceLayouts);
+    setConferenceLayout(other.m_conferenceLayout);
+    setMediaEncryptions(other.m_mediaEncryptions);
+    setMediaEncryption(other.m_mediaEncryption);
+    setMediaEncryptionMandatory(other.m_mediaEncryptionMandatory);
+    setCreateEndToEndEncryptedMeetingsAndGroupCalls(other.m_createEndToEndEncryptedMeetingsAndGroupCalls);
+    setCaptureGain(other.m_captureGain);
+    setPlaybackGain(other.m_playbackGain);
+    setLastDialedNumberFromModel(other.m_lastDialedNumber);
+    setVideoDevice(other.m_videoDevice);
+    setVideoDevices(other.m_videoDevices);
+    setLogsEnabled(other.m_logsEnabled);
+    setFullLogsEnabled(other.m_fullLogsEnabled);
+    setCrashReporterEnabled(other.m_crashReporterEnabled);
+    setLogsFolder(other.m_logsFolder);
+    setDndEnabled(other.m_dnd);
+    emit setDisableChatFeature(other.m_disableChatFeature);
+    emit setHideNotificationCounter(other.m_hideNotificationCounter);
+    setDisableMeetingsFeature(other.m_disableMeetingsFeature);
+    setShowPastMeetings(other.m_showPastMeetings);
+    emit setDisableBroadcastFeature(other.m_disableBroadcastFeature);
+    emit setDisableCallForward(other.m_disableCallForward);
+    emit setHideSettings(other.m_hideSettings);
+    emit setHideAccountSettings(other.m_hideAccountSettings);
+    setHideFps(other.m_hideFps);
+    emit setDisableCallRecordings(other.m_disableCallRecordings);
+    emit setAssistantHideCreateAccount(other.m_assistantHideCreateAccount);
+    emit setAssistantDisableQrCode(other.m_assistantDisableQrCode);
+    emit setAssistantHideThirdPartyAccount(other.m_assistantHideThirdPartyAccount);
+    emit setHideSipAddresses(other.m_hideSipAddresses);
+    emit setDarkModeAllowed(other.m_darkModeAllowed);
+    emit setMaxAccount(other.m_maxAccount);
+    emit setAssistantGoDirectlyToThirdPartySipAccountLogin(other.m_assistantGoDirectlyToThirdPartySipAccountLogin);
+    emit setAssistantThirdPartySipAccountDomain(other.m_assistantThirdPartySipAccountDomain);
+    emit setAssistantThirdPartySipAccountTransport(other.m_assistantThirdPartySipAccountTransport);
+    emit setExitOnClose(other.m_exitOnClose);
+    emit setSyncLdapContacts(other.m_syncLdapContacts);
+    setCardDAVMinCharForResearch(other.m_cardDAVMinCharForResearch);
+    setIpv6Enabled(other.m_ipv6Enabled);
+    setAutoFailover(other.m_autoFailover);
+    setAutoStart(other.m_autoStart);
+    emit setConfigLocale(other.m_configLocale);
+    setDownloadFolder(other.m_downloadFolder);
+    setCallToneIndicationsEnabled(other.m_callToneIndicationsEnabled);
+    setCallForwardToAddress(other.m_callForwardToAddress);
+}
+
+void SettingsCore::reloadSettings() {
+    Thread::mustBeInTavrelThread(log().arg(QLatin1String(Q_FUNC_INFO)));
+    auto model = SettingsModel::getInstance();
+    if (!model || !m_bridge)
+        return;
+    // A fresh mirror reads the model exactly as construction does; it is only a carrier.
+    auto fresh = std::shared_ptr<SettingsCore>(new SettingsCore(), [](SettingsCore *object) { object->deleteLater(); });
+    const AccountRule rule = readAccountRule(model, model->getDefaultDomain());
+    m_bridge->invokeToCore([this, fresh, rule]() { applyReload(*fresh, rule); });
+}
+
+void SettingsCore::applyReload(const SettingsCore &fresh, const AccountRule &rule) {
+    Thread::mustBeInMainThread(log().arg(QLatin1String(Q_FUNC_INFO)));
+    setVfsEnabled(fresh.m_vfsEnabled);
+    setPrivacyMode(fresh.m_privacyMode);
+    setHideMyNumberDefault(fresh.m_hideMyNumberDefault);
+    setCallHistoryRetentionDays(fresh.m_callHistoryRetentionDays);
+    setVideoEnabled(fresh.m_videoEnabled);
+    setEchoCancellationEnabled(fresh.m_echoCancellationEnabled);
+    setNoiseSuppressionEnabled(fresh.m_noiseSuppressionEnabled);
+    setAutoDownloadReceivedFiles(fresh.m_autoDownloadReceivedFiles);
+    setDisplayNotificationContent(fresh.m_displayNotificationContent);
+    setAutomaticallyRecordCallsEnabled(fresh.m_automaticallyRecordCallsEnabled);
+    setAutoAnswerEnabled(fresh.m_autoAnswerEnabled);
+    setAutoAnswerActive(fresh.m_autoAnswerEnabled);
+    setConfirmClickToCall(fresh.m_confirmClickToCall);
+    setKeepCallViewInBackground(fresh.m_keepCallViewInBackground);
+    m_appliedKeepCallViewInBackground = fresh.m_appliedKeepCallViewInBackground;
+    setRingtone(fresh.m_ringtonePath);
+    setIpv6Enabled(fresh.m_ipv6Enabled);
+    setAutoFailover(fresh.m_autoFailover);
+    setAutoStart(fresh.m_autoStart);
+    setHideFps(fresh.m_hideFps);
+    setCaptureDevices(fresh.m_captureDevices);
+    setPlaybackDevices(fresh.m_playbackDevices);
+    setRingerDevices(fresh.m_ringerDevices);
+    setCaptureDevice(fresh.m_captureDevice, false);
+    setPlaybackDevice(fresh.m_playbackDevice);
+    setRingerDevice(fresh.m_ringerDevice);
+    setConferenceLayout(fresh.m_conferenceLayout);
+    setMediaEncryption(fresh.m_mediaEncryption);
+    setMediaEncryptionMandatory(fresh.m_mediaEncryptionMandatory);
+    setCreateEndToEndEncryptedMeetingsAndGroupCalls(fresh.m_createEndToEndEncryptedMeetingsAndGroupCalls);
+    setCaptureGain(fresh.m_captureGain);
+    setPlaybackGain(fresh.m_playbackGain);
+    setVideoDevice(fresh.m_videoDevice);
+    setVideoDevices(fresh.m_videoDevices);
+    setLogsEnabled(fresh.m_logsEnabled);
+    setFullLogsEnabled(fresh.m_fullLogsEnabled);
+    setCrashReporterEnabled(fresh.m_crashReporterEnabled);
+    setLogsFolder(fresh.m_logsFolder);
+    m_logsEmail = fresh.m_logsEmail;
+    setDndEnabled(fresh.m_dnd);
+    setDisableMeetingsFeature(rule.modelDisableMeetingsFeature);
+    m_defaultDomain = fresh.m_defaultDomain;
+    if (rule.showAccountDevices)
+        setShowAccountDevices(*rule.showAccountDevices);
+    setDisableMeetingsFeature(rule.disableMeetingsFeature);
+    m_emojiFont = fresh.m_emojiFont;
+    m_textMessageFont = fresh.m_textMessageFont;
+    emit setDisableChatFeature(fresh.m_disableChatFeature);
+    emit setHideNotificationCounter(fresh.m_hideNotificationCounter);
+    setShowPastMeetings(fresh.m_showPastMeetings);
+    emit setDisableBroadcastFeature(fresh.m_disableBroadcastFeature);
+    emit setDisableCallForward(fresh.m_disableCallForward);
+    emit setHideSettings(fresh.m_hideSettings);
+    emit setHideAccountSettings(fresh.m_hideAccountSettings);
+    emit setDisableCallRecordings(fresh.m_disableCallRecordings);
+    emit setAssistantHideCreateAccount(fresh.m_assistantHideCreateAccount);
+    emit setAssistantDisableQrCode(fresh.m_assistantDisableQrCode);
+    emit setAssistantHideThirdPartyAccount(fresh.m_assistantHideThirdPartyAccount);
+    emit setHideSipAddresses(fresh.m_hideSipAddresses);
+    emit setDarkModeAllowed(fresh.m_darkModeAllowed);
+    emit setMaxAccount(fresh.m_maxAccount);
+    emit setAssistantGoDirectlyToThirdPartySipAccountLogin(fresh.m_assistantGoDirectlyToThirdPartySipAccountLogin);
+    emit setAssistantThirdPartySipAccountDomain(fresh.m_assistantThirdPartySipAccountDomain);
+    emit setAssistantThirdPartySipAccountTransport(fresh.m_assistantThirdPartySipAccountTransport);
+    setAutoStart(fresh.m_autoStart);
+    emit setExitOnClose(fresh.m_exitOnClose);
+    emit setSyncLdapContacts(fresh.m_syncLdapContacts);
+    emit setConfigLocale(fresh.m_configLocale);
+    setDownloadFolder(fresh.m_downloadFolder);
+    setCallToneIndicationsEnabled(fresh.m_callToneIndicationsEnabled);
+    setCallForwardToAddress(fresh.m_callForwardToAddress);
+    emit setThemeMainColor(fresh.m_themeMainColor);
+    emit setThemeAboutPictureUrl(fresh.m_themeAboutPictureUrl);
+}

@@ -22,9 +22,7 @@
 #include "platform/PhoneRoleClient.h"
 #include "app/LegacyAuthMigration.h"
 #include "app/SmokeSignIn.h"
-#ifdef RURU_DEMO
 #include "app/DemoRun.h"
-#endif
 #include "model/auth/AccountManager.h"
 #include "core/edge/EdgeStatusCore.h"
 #include "model/edge/EdgeService.h"
@@ -207,9 +205,7 @@ App::App(int &argc, char *argv[])
     QCoreApplication::setOrganizationDomain(name);
     QCoreApplication::setApplicationVersion(QStringLiteral(RURU_VERSION));
 
-#ifdef RURU_DEMO
     DemoRun::prepare();
-#endif
 
     // The features, each over the platform's origin; their clients ask the role client for
     // the session token at each request.
@@ -597,10 +593,8 @@ void App::onMainWindowCreated(QObject *window) {
                 [] { StartupTrace::finish("first frame"); }, Qt::DirectConnection);
     setMainWindow(window);
     startSmokeSignIn(window);
-#ifdef RURU_DEMO
     DemoSignIn::startIfAsked(m_engine, qobject_cast<QQuickWindow *>(window), this);
     DemoCommands::startIfAsked(this);
-#endif
     if (QSystemTrayIcon::isSystemTrayAvailable())
         setSysTrayIcon();
     else

@@ -2,10 +2,7 @@
 // supervision and the sign-out; GUI thread.
 #include "App.h"
 
-#ifdef RURU_DEMO
 #include "app/DemoRun.h"
-#endif
-
 #include "tool/paths/Paths.h"
 #include "core/agent/AgentStatsCore.h"
 #include "core/agent/HttpAgentStatsSource.h"
@@ -102,11 +99,7 @@ void App::detectRole(const QString &userName, const QString &domain) {
 
 QUrl App::platformBaseUrl() const {
     const QUrl url(m_edgeNetworkingEnabled ? QStringLiteral(RURU_PLATFORM_BASE_URL) : SmokePlatformUrl);
-#ifdef RURU_DEMO
     return DemoRun::platformBaseUrl(url);
-#else
-    return url;
-#endif
 }
 
 QObject *App::getAgentModeClient() const {

@@ -1,6 +1,6 @@
-// What a demo build does beside the program: trusts the simulator the launcher handed over and,
-// when asked, signs a demo line in through the sign-in page; GUI thread. Compiled only into a
-// demo build (RURU_DEMO).
+// What the demo program does beside the softphone: trusts the simulator the launcher handed over
+// and, when asked, signs a demo line in through the sign-in page; GUI thread. Only the demo
+// program links DemoRun.cpp; every other links the steps that do nothing (DemoRunOff.cpp).
 #pragma once
 
 #include <QObject>

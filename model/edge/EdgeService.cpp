@@ -10,9 +10,7 @@
 #include "model/setting/SettingsModel.h"
 #include "sdk/Config.h"
 #include "tool/paths/Paths.h"
-#ifdef RURU_DEMO
 #include "tool/demo/DemoSimulator.h"
-#endif
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -59,10 +57,8 @@ EdgeListStore *EdgeService::edgeListStore() {
         return gTestStore;
     if (!gEdgeListStore) {
         QString baseUrl = QString::fromLatin1(HttpEdgeListFetcher::DefaultBaseUrl);
-#ifdef RURU_DEMO
         if (const auto &simulator = DemoSimulator::servers())
             baseUrl = simulator->edgeListBaseUrl;
-#endif
         static HttpEdgeListFetcher *fetcher = new HttpEdgeListFetcher(baseUrl);
         auto *store = new EdgeListStore(Paths::getEdgeListFilePath(), Paths::getEdgeListCacheFilePath(), fetcher);
         gEdgeListStore = store;

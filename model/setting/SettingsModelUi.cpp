@@ -6,9 +6,7 @@
 
 #include <QGuiApplication>
 #include <QSysInfo>
-#ifdef RURU_DEMO
 #include "tool/demo/DemoSimulator.h"
-#endif
 
 using namespace SettingsModelPrivate;
 
@@ -138,10 +136,8 @@ QString SettingsModel::getAccountCreatorUrl() const {
     return readString("account_creator", "url", QString());
 }
 QString SettingsModel::getDefaultDomain() const {
-#ifdef RURU_DEMO
     if (const auto &simulator = DemoSimulator::servers())
         return simulator->sipDomain;
-#endif
     return readString(AppSection, "default_domain", kDefaultSipDomain);
 }
 

@@ -5,6 +5,8 @@
 # leaves none of the processes it printed alive and no folder behind.
 set -euo pipefail
 ROOT="$1"
+# The launcher runs the demo program and simulator of the tree under test, built with it.
+export RURU_DEMO_BUILD="$2"
 OUT="$(mktemp -d /tmp/demo-launcher-test.XXXXXX)"
 LAUNCHER=""
 NUMBER="+15550123001"
@@ -54,8 +56,7 @@ grep -q "no display" "$OUT/nodisplay.out" || fail "no display not reported: $(ca
 export QT_QPA_PLATFORM=xcb
 "$ROOT/scripts/demo" --sign-in agent1 >"$OUT/launcher.out" 2>&1 &
 LAUNCHER=$!
-# The first run builds the demo tree.
-until_true 3000 grep -qx ready "$OUT/launcher.out" || fail "the launcher did not get ready"
+until_true 600 grep -qx ready "$OUT/launcher.out" || fail "the launcher did not get ready"
 FOLDER="$(awk '$1 == "folder" { print $2 }' "$OUT/launcher.out")"
 [ -d "$FOLDER" ] || fail "no folder printed"
 grep -q "^  agent1 agent1-demo-secret agent" "$OUT/launcher.out" || fail "the demo users are not printed"

@@ -1,6 +1,7 @@
-// The simulated servers a demo build talks to, as the demo launcher hands them over; any thread.
-// Compiled only into a demo build (RURU_DEMO, defined for the few files that ask it): no other
-// build can be pointed elsewhere or made to trust another certificate authority this way.
+// The simulated servers the demo program talks to, as the demo launcher hands them over; any thread.
+// Only the demo program (rururarezov-demo) reads them (DemoSimulator.cpp); every other program
+// links the answer "none" (DemoSimulatorOff.cpp), so no other can be pointed elsewhere or made to
+// trust another certificate authority this way.
 #pragma once
 
 #include <QByteArray>

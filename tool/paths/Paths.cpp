@@ -1,9 +1,7 @@
 #include "Paths.h"
 
 #include "tool/constants/Constants.h"
-#ifdef RURU_DEMO
 #include "tool/demo/DemoSimulator.h"
-#endif
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -232,10 +230,8 @@ QString Paths::getEdgeListFilePath() {
 }
 
 QString Paths::getEdgeCaFilePath() {
-#ifdef RURU_DEMO
     if (const auto &simulator = DemoSimulator::servers())
         return simulator->caFile;
-#endif
     const QString relative = findPackageDataDir(appDirPath()) + QString::fromUtf8(Constants::PathEdgeCa);
     return QDir::cleanPath(QDir(appDirPath()).absoluteFilePath(relative));
 }

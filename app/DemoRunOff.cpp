@@ -1,0 +1,18 @@
+// The ordinary program's demo steps: none. The application library carries these; the demo
+// program links DemoRun.cpp ahead of the libraries, which defines the same functions, so this
+// file is never taken there (see tool/demo/DemoSimulatorOff.cpp).
+#include "DemoRun.h"
+
+namespace DemoRun {
+
+void prepare() {}
+
+QUrl platformBaseUrl(const QUrl &fallback) {
+    return fallback;
+}
+
+} // namespace DemoRun
+
+void DemoSignIn::startIfAsked(QQmlEngine *, QQuickWindow *, QObject *) {}
+
+void DemoCommands::startIfAsked(QObject *) {}

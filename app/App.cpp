@@ -124,8 +124,8 @@ constexpr int VideoCodecPriorityPolicy = 1;
 // How long a crash-report test waits for queued reports before it aborts.
 constexpr int SentryTestFlushMs = 2000;
 
-const QString ApplicationName = u"rururarezov"_s;
-const QString LanguagePath = u":/data/languages/"_s;
+const QString AppBinaryName = u"rururarezov"_s;
+const QString AppLanguagePath = u":/data/languages/"_s;
 const QString MainWindowUrl = u"qrc:/qt/qml/Tavrel/view/Page/Window/Main/MainWindow.qml"_s;
 // How long a line refused as Forbidden keeps its stored secret: a new sign-in, a typed password
 // or a successful registration meanwhile keeps it for good.
@@ -151,7 +151,7 @@ int addResourceFont(const QString &path) {
 bool installLocale(QTranslator *translator, const QLocale &locale) {
     qInfo().noquote() << u"install locale %1"_s.arg(locale.name());
     // Tries "de_AT.qm", "de_AT", "de.qm", "de" in turn.
-    if (!translator->load(locale.name(), LanguagePath))
+    if (!translator->load(locale.name(), AppLanguagePath))
         return false;
     if (!QCoreApplication::installTranslator(translator))
         return false;
@@ -200,7 +200,7 @@ App::App(int &argc, char *argv[])
     QJSEngine::setObjectOwnership(m_agentModeClient, QJSEngine::CppOwnership);
 
     qDebug().noquote() << log().arg(u"Starting app with Qt version"_s) << qVersion();
-    const QString name = instanceId.isEmpty() ? ApplicationName : ApplicationName + u'-' + instanceId;
+    const QString name = instanceId.isEmpty() ? AppBinaryName : AppBinaryName + u'-' + instanceId;
     QCoreApplication::setApplicationName(name);
     QCoreApplication::setOrganizationDomain(name);
     QCoreApplication::setApplicationVersion(QStringLiteral(RURU_VERSION));
@@ -258,7 +258,7 @@ App::App(int &argc, char *argv[])
     m_eventCountNotifier = new EventCountNotifier(std::move(badge), this);
 
     qInfo().noquote() << log().arg(u"Starting application %1 %2 %3 %4"_s.arg(
-                             ProductName, u"(bin:"_s, ApplicationName,
+                             ProductName, u"(bin:"_s, AppBinaryName,
                              u"). Version:%1 Os:%2 Qt:%3"_s.arg(applicationVersion(), Utils::getOsProduct(),
                                                                   QString::fromLatin1(qVersion()))));
     qInfo().noquote() << log().arg(u"at "_s + QDir().absolutePath());

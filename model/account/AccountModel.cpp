@@ -53,7 +53,7 @@ QString presenceName(TavrelEnums::Presence presence) {
 }
 
 // The catalogue's text of a key in this class's context, or the English text.
-QString translated(const char *key, const char *english) {
+QString accountText(const char *key, const char *english) {
     const QString text = QCoreApplication::translate("AccountModel", key);
     return text == QLatin1String(key) ? QString::fromUtf8(english) : text;
 }
@@ -442,7 +442,7 @@ TavrelEnums::Presence AccountModel::getPresence() const {
 // --- Parameter setters
 
 void AccountModel::reportFailure(const char *key, const char *english, const QString &argument) {
-    emit setValueFailed(translated(key, english).arg(argument));
+    emit setValueFailed(accountText(key, english).arg(argument));
 }
 
 void AccountModel::setTransport(tavrel::TransportType transport, bool apply) {

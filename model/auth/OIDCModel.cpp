@@ -35,23 +35,19 @@ QString text(const char *id, const char *english) {
     return translated == QLatin1String(id) ? QString::fromUtf8(english) : translated;
 }
 
-std::shared_ptr<tavrel::Core> sdkCore() {
-    const auto model = CoreModel::getInstance();
-    return model ? model->getCore() : nullptr;
-}
 
-QString toApp(const std::string &s) {
+QString fromSdk(const std::string &s) {
     return Utils::coreStringToAppString(s);
 }
 
-std::string toCore(const QString &s) {
+std::string toSdk(const QString &s) {
     return Utils::appStringToCoreString(s);
 }
 } // namespace
 
 OIDCModel::OIDCModel(const std::shared_ptr<tavrel::AuthInfo> &authInfo, QObject *parent)
     : QObject(parent), m_authInfo(authInfo) {
-    const auto core = sdkCore();
+    const auto core = CoreModel::instanceCore();
     const auto config = core ? core->getConfig() : nullptr;
     const int port = config ? config->getInt(AppSection, PortKey, 0) : 0;
     qDebug().noquote() << u"OIDC Redirect URI Port set to ["_s << port << u"]"_s;
@@ -66,16 +62,16 @@ OIDCModel::OIDCModel(const std::shared_ptr<tavrel::AuthInfo> &authInfo, QObject 
         return;
     }
 
-    const QUrl server(m_authInfo ? toApp(m_authInfo->getAuthorizationServer()) : QString());
+    const QUrl server(m_authInfo ? fromSdk(m_authInfo->getAuthorizationServer()) : QString());
     m_oidc.setReplyHandler(m_replyHandler);
     m_oidc.setAuthorizationUrl(server);
     m_oidc.setNetworkAccessManager(new QNetworkAccessManager(&m_oidc));
     m_useIdToken = config && config->getBool(AppSection, UseIdTokenKey, false);
-    m_issuer = QUrl(config ? toApp(config->getString(AppSection, IssuerKey, "")) : QString());
+    m_issuer = QUrl(config ? fromSdk(config->getString(AppSection, IssuerKey, "")) : QString());
 
     const QUrlQuery query(server);
     QString clientId =
-        config ? toApp(config->getString(AppSection, ClientIdKey, toCore(QCoreApplication::applicationName())))
+        config ? fromSdk(config->getString(AppSection, ClientIdKey, toSdk(QCoreApplication::applicationName())))
                : QCoreApplication::applicationName();
     if (query.hasQueryItem(u"client_id"_s))
         clientId = query.queryItemValue(u"client_id"_s, QUrl::FullyDecoded);
@@ -247,7 +243,7 @@ void OIDCModel::openIdConfigReceived() {
     m_oidc.setAccessTokenUrl(token);
     m_tokenEndpoint = token;
     if (m_authInfo)
-        m_authInfo->setTokenEndpointUri(toCore(token.toString()));
+        m_authInfo->setTokenEndpointUri(toSdk(token.toString()));
     // PKCE: the challenge goes with the authorization request, the verifier with the token one.
     QByteArray random(32, '\0');
     QRandomGenerator::system()->generate(reinterpret_cast<quint32 *>(random.data()),
@@ -387,7 +383,7 @@ void OIDCModel::abortAuthentication() {
     if (m_aborted)
         return;
     m_aborted = true;
-    if (const auto core = sdkCore(); core && m_authInfo)
+    if (const auto core = CoreModel::instanceCore(); core && m_authInfo)
         core->abortAuthentication(m_authInfo);
 }
 
@@ -425,16 +421,16 @@ void OIDCModel::setBearers() {
     const int64_t expiry = expiration.isValid() ? expiration.toSecsSinceEpoch() : 0;
     qDebug().noquote() << u"Authenticated for "_s << seconds << u"s"_s;
     auto factory = tavrel::Factory::get();
-    const auto access = factory->createBearerToken(toCore(idToken()), expiry);
+    const auto access = factory->createBearerToken(toSdk(idToken()), expiry);
     if (m_authInfo)
         m_authInfo->setAccessToken(access);
 
-    const QJsonObject claims = Utils::decodeJwtPayload(toApp(access->getToken()));
+    const QJsonObject claims = Utils::decodeJwtPayload(fromSdk(access->getToken()));
     QString username;
     if (claims.contains(u"sip_identity"_s)) {
         const QString value = claims.value(u"sip_identity"_s).toString();
-        if (const auto address = factory->createAddress(toCore(value))) {
-            username = toApp(address->getUsername());
+        if (const auto address = factory->createAddress(toSdk(value))) {
+            username = fromSdk(address->getUsername());
             qDebug().noquote() << u"OIDC: Extracted username ["_s + username + u"] from sip_identity ["_s + value + u"]"_s;
         } else {
             qWarning().noquote() << u"OIDC: Failed to parse sip_identity address ["_s + value + u"]"_s;
@@ -458,18 +454,18 @@ void OIDCModel::setBearers() {
     if (username.isEmpty()) {
         qWarning().noquote() << u"OIDC: No username claim found in JWT payload. Available claims: "_s + claims.keys().join(u", "_s);
     } else if (m_authInfo) {
-        m_authInfo->setUsername(toCore(username));
+        m_authInfo->setUsername(toSdk(username));
     }
 
     const QString refresh = m_oidc.refreshToken();
     if (!refresh.isEmpty()) {
         if (m_authInfo)
-            m_authInfo->setRefreshToken(factory->createBearerToken(toCore(refresh), expiry));
+            m_authInfo->setRefreshToken(factory->createBearerToken(toSdk(refresh), expiry));
     } else {
         qWarning().noquote() << log().arg(u"No refresh token found"_s);
     }
     m_codeVerifier.fill('\0');
-    if (const auto core = sdkCore(); core && m_authInfo)
+    if (const auto core = CoreModel::instanceCore(); core && m_authInfo)
         core->addAuthInfo(m_authInfo);
     if (const auto model = CoreModel::getInstance())
         emit model->bearerAccountAdded();

@@ -36,7 +36,7 @@ const QByteArray kIntentText = "credential creation pending"_ba; // 27 bytes
 constexpr qint64 kWholeFileLimit = 67108864;                     // 64 MiB
 constexpr qint64 kConfigLimit = 4194304;                         // 4 MiB
 constexpr qint64 kPiece = 65536;
-const QByteArray kSqliteHeader("SQLite format 3\0", 16);
+const QByteArray kSqliteFileHeader("SQLite format 3\0", 16);
 const QString kTemporarySuffix = u".privacy-new"_s;
 const QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
@@ -481,7 +481,7 @@ void SecureStorage::migrate(const QString &path, bool redact, const Checkpoint &
     {
         QFile plain(path);
         require(plain.open(QIODevice::ReadOnly));
-        database = plain.peek(16) == kSqliteHeader;
+        database = plain.peek(16) == kSqliteFileHeader;
     }
     if (database)
         flattenDatabase(path);

@@ -52,10 +52,6 @@ bool isEndState(tavrel::Call::State state) {
 bool isSendingDirection(tavrel::MediaDirection direction) {
     return direction == tavrel::MediaDirection::SendOnly || direction == tavrel::MediaDirection::SendRecv;
 }
-std::shared_ptr<tavrel::Core> sdkCore() {
-    const auto coreModel = CoreModel::getInstance();
-    return coreModel ? coreModel->getCore() : nullptr;
-}
 } // namespace
 
 CallModel::CallModel(const std::shared_ptr<tavrel::Call> &call, QObject *parent)
@@ -130,7 +126,7 @@ void CallModel::accept(bool withVideo) {
 
 std::shared_ptr<tavrel::CallParams> CallModel::createAcceptParams(const std::shared_ptr<tavrel::Call> &call,
                                                                   bool withVideo) {
-    const auto core = sdkCore();
+    const auto core = CoreModel::instanceCore();
     if (!core || !call)
         return nullptr;
     auto params = core->createCallParams(call);
@@ -592,7 +588,7 @@ SupervisorCallFacts CallModel::supervisorCallFacts() const {
     facts.callPresent = bool(m_monitor);
     facts.streamsRunning = m_monitor && m_monitor->getState() == tavrel::Call::State::StreamsRunning;
     facts.inConference = m_monitor && m_monitor->getConference();
-    if (const auto core = sdkCore()) {
+    if (const auto core = CoreModel::instanceCore()) {
         facts.rfc2833Enabled = core->getUseRfc2833ForDtmf();
         facts.sipInfoEnabled = core->getUseInfoForDtmf();
     }
@@ -602,7 +598,7 @@ SupervisorCallFacts CallModel::supervisorCallFacts() const {
 // Digits typed on the keypad are often PINs or card numbers: the log says that a digit went,
 // never which.
 bool CallModel::sendKeypadDigit(QChar digit) {
-    const auto core = sdkCore();
+    const auto core = CoreModel::instanceCore();
     if (!u"0123456789*#"_s.contains(digit) || !m_monitor || !isDtmfSendable(m_monitor->getState()) || !core ||
         !(core->getUseRfc2833ForDtmf() || core->getUseInfoForDtmf())) {
         qWarning().noquote() << log().arg(u"Cannot send dtmf."_s);
@@ -668,7 +664,7 @@ void CallModel::updateCallErrorFromReason(tavrel::Reason reason) {
 }
 
 std::shared_ptr<tavrel::CallParams> CallModel::newParams() const {
-    const auto core = sdkCore();
+    const auto core = CoreModel::instanceCore();
     return core && m_monitor ? core->createCallParams(m_monitor) : nullptr;
 }
 
@@ -722,7 +718,7 @@ void CallModel::onTransferStateChanged(const std::shared_ptr<tavrel::Call> &call
 }
 
 void CallModel::onDtmfReceived(const std::shared_ptr<tavrel::Call> &call, int dtmf) {
-    if (const auto core = sdkCore())
+    if (const auto core = CoreModel::instanceCore())
         core->playDtmf(char(dtmf), 200);
     emit dtmfReceived(call, dtmf);
 }

@@ -48,7 +48,7 @@ constexpr int kHistorySweepIntervalMs = 60000;
 
 // gCoreModel is written in the GUI thread (create) and the SDK thread (thread end) and read
 // from both; readers take their own copy under this lock.
-QMutex &instanceMutex() {
+QMutex &coreModelInstanceMutex() {
     static QMutex mutex;
     return mutex;
 }
@@ -82,7 +82,7 @@ private:
 } // namespace
 
 std::shared_ptr<CoreModel> CoreModel::create(const QString &configPath, QThread *sdkThread) {
-    QMutexLocker lock(&instanceMutex());
+    QMutexLocker lock(&coreModelInstanceMutex());
     if (gCoreModel)
         return gCoreModel;
     auto model = std::make_shared<CoreModel>(PrivateTag{}, configPath, sdkThread);
@@ -92,7 +92,7 @@ std::shared_ptr<CoreModel> CoreModel::create(const QString &configPath, QThread 
 }
 
 std::shared_ptr<CoreModel> CoreModel::getInstance() {
-    QMutexLocker lock(&instanceMutex());
+    QMutexLocker lock(&coreModelInstanceMutex());
     return gCoreModel;
 }
 
@@ -122,6 +122,11 @@ CoreModel::~CoreModel() {
     m_oidcModels.clear();
     delete m_networkWatch;
     m_networkWatch = nullptr;
+}
+
+std::shared_ptr<tavrel::Core> CoreModel::instanceCore() {
+    const auto model = getInstance();
+    return model ? model->getCore() : nullptr;
 }
 
 std::shared_ptr<tavrel::Core> CoreModel::getCore() {
@@ -394,7 +399,7 @@ void CoreModel::onSdkThreadFinished() {
     setSelf(nullptr);
     std::shared_ptr<CoreModel> last;
     {
-        QMutexLocker lock(&instanceMutex());
+        QMutexLocker lock(&coreModelInstanceMutex());
         last = std::move(gCoreModel);
     }
     // When this was the last reference, the destructor runs here, outside the lock.

@@ -65,6 +65,8 @@ public:
     ~CoreModel() override;
 
     std::shared_ptr<tavrel::Core> getCore();
+    // The SDK core of the running core owner, or null while there is none.
+    static std::shared_ptr<tavrel::Core> instanceCore();
     std::shared_ptr<LoggerModel> getLogger();
     void setConfigPath(const QString &path);
     bool isInitialized() const;

@@ -23,7 +23,7 @@ QPointer<EdgeService> gEdgeService;
 QPointer<EdgeListStore> gEdgeListStore;
 EdgeListStore *gTestStore = nullptr;
 
-const char *const kSection = "edges";
+const char *const kEdgeSection = "edges";
 
 quint64 unsignedValue(const QString &text) {
     bool ok = false;
@@ -94,13 +94,13 @@ std::optional<Edge> EdgeService::shownEdge(const QString &name) {
 QString EdgeService::lastUsedEdgeName() {
     const auto core = sdkCore();
     const auto config = core ? core->getConfig() : nullptr;
-    return config ? QString::fromStdString(config->getString(kSection, "last_used", "")) : QString();
+    return config ? QString::fromStdString(config->getString(kEdgeSection, "last_used", "")) : QString();
 }
 
 void EdgeService::rememberEdge(const QString &name) {
     const auto core = sdkCore();
     if (const auto config = core ? core->getConfig() : nullptr)
-        config->setString(kSection, "last_used", name.toStdString());
+        config->setString(kEdgeSection, "last_used", name.toStdString());
 }
 
 void EdgeService::prepareTlsPinState(const std::shared_ptr<tavrel::Core> &core) {
@@ -134,9 +134,9 @@ void EdgeService::start() {
     const auto core = sdkCore();
     EdgeListStore *store = edgeListStore();
     const auto config = core ? core->getConfig() : nullptr;
-    const QString code = config ? QString::fromStdString(config->getString(kSection, "pinned_code", "")) : QString();
+    const QString code = config ? QString::fromStdString(config->getString(kEdgeSection, "pinned_code", "")) : QString();
     const QString mode =
-        config ? QString::fromStdString(config->getString(kSection, "selection_mode", "automatic")) : u"automatic"_s;
+        config ? QString::fromStdString(config->getString(kEdgeSection, "selection_mode", "automatic")) : u"automatic"_s;
     m_manager.picker().restore(mode, code);
     m_manager.setAutomaticSelection(!m_manager.picker().manual());
 
@@ -278,8 +278,8 @@ void EdgeService::savePreference() {
     m_manager.picker().persist([config](const QString &mode, const QString &code) {
         if (!config)
             return false;
-        config->setString(kSection, "selection_mode", mode.toStdString());
-        config->setString(kSection, "pinned_code", code.toStdString());
+        config->setString(kEdgeSection, "selection_mode", mode.toStdString());
+        config->setString(kEdgeSection, "pinned_code", code.toStdString());
         return config->sync() == 0;
     });
     if (m_statusCore) {

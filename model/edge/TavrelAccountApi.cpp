@@ -4,15 +4,11 @@
 #include "sdk/Factory.h"
 
 namespace {
-std::shared_ptr<tavrel::Core> sdkCore() {
-    const auto model = CoreModel::getInstance();
-    return model ? model->getCore() : nullptr;
-}
 } // namespace
 
 std::vector<std::shared_ptr<tavrel::Account>> TavrelAccountApi::accounts() {
     std::vector<std::shared_ptr<Account>> list;
-    const auto core = sdkCore();
+    const auto core = CoreModel::instanceCore();
     if (!core)
         return list;
     const auto preferred = core->getDefaultAccount();
@@ -25,7 +21,7 @@ std::vector<std::shared_ptr<tavrel::Account>> TavrelAccountApi::accounts() {
 }
 
 std::shared_ptr<tavrel::Account> TavrelAccountApi::defaultAccount() {
-    const auto core = sdkCore();
+    const auto core = CoreModel::instanceCore();
     return core ? core->getDefaultAccount() : nullptr;
 }
 

@@ -13,7 +13,7 @@
 
 namespace {
 
-const std::string kSection = "ui";
+const std::string kPrivacySection = "ui";
 const std::string kPrivacyMode = "privacy_mode";
 const std::string kRetention = "call_history_retention_days";
 const std::string kCrashReports = "send_crash_reports";
@@ -69,15 +69,15 @@ Value readRetention(const std::shared_ptr<tavrel::Config> &c) {
 }
 
 Value readConsentEntry(const std::shared_ptr<tavrel::Config> &c) {
-    return c->hasEntry(kSection, kCrashReports) ? Value(c->getInt(kSection, kCrashReports, 0)) : std::nullopt;
+    return c->hasEntry(kPrivacySection, kCrashReports) ? Value(c->getInt(kPrivacySection, kCrashReports, 0)) : std::nullopt;
 }
 
 } // namespace
 
 bool PrivacyConfig::crashReporterEnabled(const std::shared_ptr<tavrel::Config> &config) {
-    if (!config || !config->hasEntry(kSection, kCrashReports))
+    if (!config || !config->hasEntry(kPrivacySection, kCrashReports))
         return false;
-    return config->getInt(kSection, kCrashReports, 0) != 0;
+    return config->getInt(kPrivacySection, kCrashReports, 0) != 0;
 }
 
 bool PrivacyConfig::setCrashReporterEnabled(const std::shared_ptr<tavrel::Config> &config, bool enabled) {
@@ -86,19 +86,19 @@ bool PrivacyConfig::setCrashReporterEnabled(const std::shared_ptr<tavrel::Config
     return verifiedSave(config, enabled ? 1 : 0, readConsentEntry,
                         [](const std::shared_ptr<tavrel::Config> &c, Value v) {
                             if (v)
-                                c->setInt(kSection, kCrashReports, *v);
+                                c->setInt(kPrivacySection, kCrashReports, *v);
                             else
-                                c->cleanEntry(kSection, kCrashReports);
+                                c->cleanEntry(kPrivacySection, kCrashReports);
                         },
                         "crash-report consent");
 }
 
 bool PrivacyConfig::privacyMode(const std::shared_ptr<tavrel::Config> &config) {
-    return config && config->getBool(kSection, kPrivacyMode, false);
+    return config && config->getBool(kPrivacySection, kPrivacyMode, false);
 }
 
 int PrivacyConfig::rawRetentionDays(const std::shared_ptr<tavrel::Config> &config) {
-    return config ? config->getInt(kSection, kRetention, 0) : 0;
+    return config ? config->getInt(kPrivacySection, kRetention, 0) : 0;
 }
 
 int PrivacyConfig::retentionDays(const std::shared_ptr<tavrel::Config> &config) {
@@ -109,7 +109,7 @@ int PrivacyConfig::retentionDays(const std::shared_ptr<tavrel::Config> &config) 
 bool PrivacyConfig::savePrivacyMode(const std::shared_ptr<tavrel::Config> &config, bool enabled) {
     return verifiedSave(config, enabled ? 1 : 0, readPrivacyMode,
                         [](const std::shared_ptr<tavrel::Config> &c, Value v) {
-                            c->setBool(kSection, kPrivacyMode, v.value_or(0) != 0);
+                            c->setBool(kPrivacySection, kPrivacyMode, v.value_or(0) != 0);
                         },
                         "privacy mode");
 }
@@ -119,7 +119,7 @@ bool PrivacyConfig::saveRetentionDays(const std::shared_ptr<tavrel::Config> &con
         return false;
     return verifiedSave(config, days, readRetention,
                         [](const std::shared_ptr<tavrel::Config> &c, Value v) {
-                            c->setInt(kSection, kRetention, v.value_or(0));
+                            c->setInt(kPrivacySection, kRetention, v.value_or(0));
                         },
                         "call-history retention");
 }

@@ -28,7 +28,7 @@ namespace {
 // gSettingsModel is written in the SDK thread (create, thread end) and read from both threads
 // (the GUI side copies it for save, undo and its wiring); readers take their own copy under
 // this lock.
-QMutex &instanceMutex() {
+QMutex &settingsInstanceMutex() {
     static QMutex mutex;
     return mutex;
 }
@@ -39,7 +39,7 @@ std::shared_ptr<SettingsModel> SettingsModel::create(const std::shared_ptr<tavre
         return existing;
     // The constructor runs to its end, outside the lock, before the singleton is published.
     auto model = Utils::makeQObject_ptr<SettingsModel>(core);
-    QMutexLocker lock(&instanceMutex());
+    QMutexLocker lock(&settingsInstanceMutex());
     if (gSettingsModel)
         return gSettingsModel;
     gSettingsModel = model;
@@ -59,14 +59,14 @@ std::shared_ptr<SettingsModel> SettingsModel::create() {
 }
 
 std::shared_ptr<SettingsModel> SettingsModel::getInstance() {
-    QMutexLocker lock(&instanceMutex());
+    QMutexLocker lock(&settingsInstanceMutex());
     return gSettingsModel;
 }
 
 void SettingsModel::releaseInstance() {
     std::shared_ptr<SettingsModel> last;
     {
-        QMutexLocker lock(&instanceMutex());
+        QMutexLocker lock(&settingsInstanceMutex());
         last = std::move(gSettingsModel);
     }
     // The last reference may go here, outside the lock.

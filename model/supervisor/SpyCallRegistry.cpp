@@ -13,7 +13,7 @@ struct SpyCall {
     QString dialled;
 };
 
-QString uriText(const std::shared_ptr<const tavrel::Address> &address) {
+QString spiedUri(const std::shared_ptr<const tavrel::Address> &address) {
     return address ? QString::fromStdString(address->asStringUriOnly()) : QString();
 }
 // No lock: SDK thread only.
@@ -25,17 +25,17 @@ QList<SpyCall> &calls() {
 
 void SpyCallRegistry::markDial(const std::shared_ptr<const tavrel::Address> &address, const QString &agentName) {
     if (address)
-        calls().append({nullptr, agentName, uriText(address)});
+        calls().append({nullptr, agentName, spiedUri(address)});
 }
 
 void SpyCallRegistry::forgetDial(const std::shared_ptr<const tavrel::Address> &address) {
-    const QString uri = uriText(address);
+    const QString uri = spiedUri(address);
     if (!uri.isEmpty())
         calls().removeIf([&](const SpyCall &entry) { return !entry.call && entry.dialled == uri; });
 }
 
 bool SpyCallRegistry::isDialled(const std::shared_ptr<const tavrel::Address> &address) {
-    const QString uri = uriText(address);
+    const QString uri = spiedUri(address);
     return !uri.isEmpty() && std::any_of(calls().cbegin(), calls().cend(), [&](const SpyCall &entry) {
                return !entry.call && entry.dialled == uri;
            });
@@ -44,7 +44,7 @@ bool SpyCallRegistry::isDialled(const std::shared_ptr<const tavrel::Address> &ad
 void SpyCallRegistry::markCall(const std::shared_ptr<tavrel::Call> &call, const QString &agentName) {
     if (!call)
         return;
-    const QString uri = uriText(call->getRemoteAddress());
+    const QString uri = spiedUri(call->getRemoteAddress());
     for (auto &entry : calls()) {
         if (!entry.call && !uri.isEmpty() && entry.dialled == uri) {
             entry.call = call.get();

@@ -18,21 +18,21 @@ namespace {
 // The oldest breadcrumbs go first, so the list stays small in a long session.
 constexpr qsizetype kMaxBreadcrumbs = 100;
 
-QMutex &mutex() {
+QMutex &breadcrumbMutex() {
     static QMutex m;
     return m;
 }
 
-QList<SentryReporter::Breadcrumb> &store() {
+QList<SentryReporter::Breadcrumb> &breadcrumbList() {
     static QList<SentryReporter::Breadcrumb> list;
     return list;
 }
 
 void add(const QString &level, const QString &category, const QString &text) {
-    QMutexLocker lock(&mutex());
-    store().append({level, category, text});
-    if (store().size() > kMaxBreadcrumbs)
-        store().removeFirst();
+    QMutexLocker lock(&breadcrumbMutex());
+    breadcrumbList().append({level, category, text});
+    if (breadcrumbList().size() > kMaxBreadcrumbs)
+        breadcrumbList().removeFirst();
 }
 
 } // namespace
@@ -46,13 +46,13 @@ void SentryReporter::captureFatal(const QString &category, const QString &text) 
 }
 
 QList<SentryReporter::Breadcrumb> SentryReporter::breadcrumbs() {
-    QMutexLocker lock(&mutex());
-    return store();
+    QMutexLocker lock(&breadcrumbMutex());
+    return breadcrumbList();
 }
 
 void SentryReporter::clearBreadcrumbs() {
-    QMutexLocker lock(&mutex());
-    store().clear();
+    QMutexLocker lock(&breadcrumbMutex());
+    breadcrumbList().clear();
 }
 
 bool SentryReporter::uploadDiagnosticsText(const QString &, const Options &) {

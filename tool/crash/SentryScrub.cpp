@@ -9,13 +9,13 @@ namespace {
 constexpr qsizetype kMinimumLength = 4;
 constexpr qsizetype kMaximumSecrets = 64;
 
-QMutex &mutex() {
+QMutex &secretsMutex() {
     static QMutex m;
     return m;
 }
 
 // Pairs of patterns (UTF-8, UTF-16LE), oldest first.
-QByteArrayList &store() {
+QByteArrayList &secretStore() {
     static QByteArrayList list;
     return list;
 }
@@ -28,8 +28,8 @@ void SentryScrub::rememberSecret(const QString &text) {
         return;
     const QByteArray utf8 = trimmed.toUtf8();
     const QByteArray utf16(reinterpret_cast<const char *>(trimmed.utf16()), trimmed.size() * 2);
-    QMutexLocker lock(&mutex());
-    QByteArrayList &list = store();
+    QMutexLocker lock(&secretsMutex());
+    QByteArrayList &list = secretStore();
     if (list.contains(utf8))
         return;
     list << utf8 << utf16;
@@ -38,8 +38,8 @@ void SentryScrub::rememberSecret(const QString &text) {
 }
 
 QByteArrayList SentryScrub::knownSecrets() {
-    QMutexLocker lock(&mutex());
-    return store();
+    QMutexLocker lock(&secretsMutex());
+    return secretStore();
 }
 
 namespace {

@@ -119,13 +119,22 @@ void LibreMediaStream::apply(const MediaPlan &plan) {
         if (plan.active) {
             m_encoder = AudioCodec::create(plan.sendFormat.codec);
             m_marker = true;
+            m_pending.clear();
         }
     }
     if (plan.active && (!m_jitter || restart || plan.remotePtime != m_plan.remotePtime)) {
-        // The depth counts in the peer's packets; the jitter in each packet's own clock.
+        // The depth is kept in time, the peer's packet time read from its timestamps; the
+        // jitter in each packet's own clock.
         const int rate = m_encoder ? m_encoder->rtpClockRate() : 8000;
         m_jitter = std::make_unique<JitterBuffer>(plan.remotePtime > 0 ? plan.remotePtime : kFrameMs, rate);
         m_playout.clear();
+    }
+    if (m_encoder) {
+        // What the peer asked to receive (a=ptime, a=maxptime), as near as the codec can.
+        const int packetMs = m_encoder->packetMs(plan.remotePtime, plan.remoteMaxptime);
+        if (packetMs != m_sendPacketMs)
+            m_pending.clear();
+        m_sendPacketMs = packetMs;
     }
     const std::string keys = plan.secure ? plan.cryptoSuite + ' ' + plan.localKey + ' ' + plan.remoteKey : std::string();
     if (keys != m_srtpKeys) {
@@ -293,7 +302,7 @@ void LibreMediaStream::makeReport() {
     report.roundTripSeconds = m_roundTripSeconds;
     if (m_jitter) {
         report.jitterMs = float(m_jitter->jitterMs());
-        report.jitterBufferMs = float(m_jitter->targetFrames() * kFrameMs);
+        report.jitterBufferMs = float(m_jitter->targetMs());
     }
     // One way: half the round trip (when known), the frame, and the playout delay.
     const double oneWayMs = m_roundTripSeconds * 500.0 + kFrameMs + report.jitterBufferMs;
@@ -374,9 +383,13 @@ bool LibreMediaStream::sendTelephoneEvent() {
 
 void LibreMediaStream::sendFrame() {
     const bool eventSent = m_plan.send ? sendTelephoneEvent() : false;
-    m_timestamp += uint32_t(m_encoder->frameTimestampStep());
-    if (!m_plan.send || eventSent)
+    const uint32_t frameStep = uint32_t(m_encoder->frameTimestampStep());
+    const uint32_t frameTimestamp = m_timestamp;
+    m_timestamp += frameStep;
+    if (!m_plan.send || eventSent) {
+        m_pending.clear(); // a packet never spans a pause or an event
         return;
+    }
     std::vector<int16_t> pcm(size_t(m_encoder->frameSamples()), 0);
     if (m_source)
         m_source(pcm.data(), pcm.size(), m_encoder->sampleRate());
@@ -394,21 +407,32 @@ void LibreMediaStream::sendFrame() {
         m_frameSent = pcm;
         m_frameSentRate = m_encoder->sampleRate();
     }
-    const auto payload = m_encoder->encode(pcm.data());
-    if (payload.empty())
-        return;
-    struct mbuf *mb = mbuf_alloc(RTP_HEADER_SIZE + payload.size());
-    mb->pos = mb->end = RTP_HEADER_SIZE;
-    mbuf_write_mem(mb, payload.data(), payload.size());
-    mb->pos = RTP_HEADER_SIZE;
-    // The timestamp of this frame is the one before the step above.
-    const uint32_t timestamp = m_timestamp - uint32_t(m_encoder->frameTimestampStep());
-    if (rtp_send(m_rtp.get(), &m_remote, false, m_marker, uint8_t(m_plan.sendFormat.payloadType), timestamp, mb) == 0) {
-        ++m_counters.packetsSent;
-        m_bytesSent += payload.size() + kPacketOverhead;
+    // Frames gather until a packet of the negotiated packet time is there: a 30 ms packet
+    // goes every other tick or the next, a 10 ms one twice a tick; its timestamp is that of
+    // its first sample.
+    if (m_pending.empty())
+        m_pendingTimestamp = frameTimestamp;
+    m_pending.insert(m_pending.end(), pcm.begin(), pcm.end());
+    const size_t packetSamples = size_t(m_encoder->sampleRate() / 1000 * m_sendPacketMs);
+    while (packetSamples > 0 && m_pending.size() >= packetSamples) {
+        const auto payload = m_encoder->encode(m_pending.data(), packetSamples);
+        m_pending.erase(m_pending.begin(), m_pending.begin() + std::ptrdiff_t(packetSamples));
+        const uint32_t timestamp = m_pendingTimestamp;
+        m_pendingTimestamp += uint32_t(m_encoder->rtpClockRate() / 1000 * m_sendPacketMs);
+        if (payload.empty())
+            continue;
+        struct mbuf *mb = mbuf_alloc(RTP_HEADER_SIZE + payload.size());
+        mb->pos = mb->end = RTP_HEADER_SIZE;
+        mbuf_write_mem(mb, payload.data(), payload.size());
+        mb->pos = RTP_HEADER_SIZE;
+        if (rtp_send(m_rtp.get(), &m_remote, false, m_marker, uint8_t(m_plan.sendFormat.payloadType), timestamp, mb) ==
+            0) {
+            ++m_counters.packetsSent;
+            m_bytesSent += payload.size() + kPacketOverhead;
+        }
+        m_marker = false;
+        mem_deref(mb);
     }
-    m_marker = false;
-    mem_deref(mb);
 }
 
 AudioCodec *LibreMediaStream::decoderFor(int payloadType) {
@@ -456,7 +480,8 @@ void LibreMediaStream::playFrame() {
     if (!m_jitter || !m_plan.receive)
         return;
     // Peers send 10, 20, 30 or 40 ms per packet (a=ptime): packets are decoded until a 20 ms
-    // frame is there, and what is left over waits for the next tick.
+    // frame is there, and what is left over waits for the next tick; so playout follows the
+    // timestamps, not one packet per tick.
     for (int pulls = 0; pulls < 8; ++pulls) {
         if (m_playoutRate > 0 && m_playout.size() >= size_t(m_playoutRate / 1000 * kFrameMs))
             break;
@@ -474,9 +499,17 @@ void LibreMediaStream::playFrame() {
             break;
         case JitterBuffer::Kind::Lost:
             if (auto *codec = decoderFor(m_lastDecoderType >= 0 ? m_lastDecoderType : m_plan.sendFormat.payloadType)) {
-                pcm = out.next && out.next->payloadType == m_lastDecoderType
-                          ? codec->conceal(out.next->payload.data(), out.next->payload.size())
-                          : codec->conceal(nullptr, 0);
+                // As long as the lost packet lasted, so that playout keeps to the timestamps.
+                const size_t lost = size_t(codec->sampleRate() / 1000 * m_jitter->packetMs());
+                while (pcm.size() < lost) {
+                    const auto part = out.next && out.next->payloadType == m_lastDecoderType && pcm.empty()
+                                          ? codec->conceal(out.next->payload.data(), out.next->payload.size())
+                                          : codec->conceal(nullptr, 0);
+                    if (part.empty())
+                        break;
+                    pcm.insert(pcm.end(), part.begin(), part.end());
+                }
+                pcm.resize(std::min(pcm.size(), lost));
                 rate = codec->sampleRate();
                 ++m_counters.framesConcealed;
             }

@@ -97,7 +97,11 @@ private:
     int m_lastDecoderType = -1;
 
     uint64_t m_nextTickMs = 0;
-    uint32_t m_timestamp = 0;
+    uint32_t m_timestamp = 0; // of the next frame taken from the source
+    // Sound taken but not sent yet: a packet of m_sendPacketMs, from m_pendingTimestamp.
+    std::vector<int16_t> m_pending;
+    uint32_t m_pendingTimestamp = 0;
+    int m_sendPacketMs = 20;
     bool m_marker = true;
 
     // Telephone events: digits waiting, the one going out and for how many more frames.

@@ -20,6 +20,7 @@
 #include <QUdpSocket>
 #include <QtEndian>
 
+#include <cmath>
 #include <mutex>
 
 using namespace tavrel;
@@ -162,6 +163,8 @@ private slots:
     void sippEchoesEveryPacket_data();
     void sippEchoesEveryPacket();
     void telephoneEventsBothWays();
+    void packetTimeBothWays_data();
+    void packetTimeBothWays();
     void holdStopsReceiving();
     void srtpWithSdesKeys_data();
     void srtpWithSdesKeys();
@@ -324,6 +327,100 @@ void TestLibreMedia::telephoneEventsBothWays() {
     sendEvent(3);
     sendAudio();
     QTRY_COMPARE_WITH_TIMEOUT((drain(), m_journal->digits), u"73"_s, 30000);
+
+    QCOMPARE(call->terminate(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(reached(Call::State::Released), 30000);
+    QVERIFY2(sipp.finishedWithSuccess(), qPrintable(sipp.output()));
+}
+
+void TestLibreMedia::packetTimeBothWays_data() {
+    QTest::addColumn<QString>("attributes"); // the answer's packet time lines
+    QTest::addColumn<int>("theirMs");        // what the far end sends
+    QTest::addColumn<int>("ourMs");          // what we must send
+    QTest::newRow("30 ms") << u"\na=ptime:30"_s << 30 << 30;
+    QTest::newRow("10 ms") << u"\na=ptime:10"_s << 10 << 10;
+    QTest::newRow("40 ms, at most 30") << u"\na=ptime:40\na=maxptime:30"_s << 40 << 30;
+    // A peer that writes no ptime and sends 30 ms anyway: its timestamps tell.
+    QTest::newRow("30 ms unsaid") << QString() << 30 << 20;
+}
+
+// Fault: we sent 20 ms whatever the peer asked, and played its packets one per 20 ms tick (30
+// and 40 ms packets ran late and overflowed, 10 ms ones were played at half speed). Our packets
+// hold the negotiated time and step their timestamps by it; the far end's, paced by the test's
+// clock, play out with nearly nothing concealed.
+void TestLibreMedia::packetTimeBothWays() {
+    QFETCH(QString, attributes);
+    QFETCH(int, theirMs);
+    QFETCH(int, ourMs);
+    QUdpSocket far;
+    QVERIFY(far.bind(QHostAddress::LocalHost, 0));
+    const QString folder = m_folder.path() + u"/ptime-"_s + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-');
+    QVERIFY(QDir().mkpath(folder));
+    SippPeer sipp;
+    QVERIFY2(sipp.start(folder, answeringScenario(u"m=audio %1 RTP/AVP 0"_s.arg(far.localPort()) + attributes)),
+             qPrintable(sipp.error()));
+    auto call = m_core->inviteAddress(Address::parse("sip:bob@127.0.0.1:" + std::to_string(sipp.port())));
+    QVERIFY(call);
+    QTRY_VERIFY_WITH_TIMEOUT(reached(Call::State::StreamsRunning), 30000);
+    QCOMPARE(call->getState(), Call::State::StreamsRunning);
+
+    QList<RtpPacket> ours;
+    quint16 ourPort = 0;
+    QElapsedTimer clock;
+    clock.start();
+    qint64 theirsSent = 0;
+    quint16 sequence = 7000;
+    quint32 timestamp = 90000;
+    // The far end keeps its own pace: every packet due by the clock goes out.
+    auto step = [&] {
+        m_core->iterate();
+        while (far.hasPendingDatagrams()) {
+            QByteArray data(int(far.pendingDatagramSize()), '\0');
+            QHostAddress from;
+            far.readDatagram(data.data(), data.size(), &from, &ourPort);
+            if (const auto packet = RtpPacket::read(data); packet && packet->payloadType == 0)
+                ours << *packet;
+        }
+        while (ourPort != 0 && theirsSent * theirMs <= clock.elapsed()) {
+            RtpPacket p;
+            p.payloadType = 0;
+            p.sequence = sequence++;
+            p.timestamp = timestamp;
+            p.ssrc = 0x4321;
+            QByteArray payload(8 * theirMs, '\0');
+            for (int i = 0; i < payload.size(); ++i) // a 500 Hz tone
+                payload[i] = char(linearToUlaw(int(8000 * std::sin(2 * M_PI * 500 * (timestamp + i) / 8000.0))));
+            p.payload = payload;
+            timestamp += quint32(8 * theirMs);
+            far.writeDatagram(p.write(), QHostAddress::LocalHost, ourPort);
+            ++theirsSent;
+        }
+    };
+    QTimer pump;
+    pump.setTimerType(Qt::PreciseTimer);
+    pump.callOnTimeout(step);
+    pump.start(5);
+    QTRY_VERIFY_WITH_TIMEOUT(ourPort != 0, 30000);
+    // The first packets fill the jitter buffer while it learns the pace: counted from here.
+    QTRY_VERIFY_WITH_TIMEOUT(counters(call).framesPlayed >= 20, 30000);
+    const auto start = counters(call);
+    const qint64 startedAt = theirsSent;
+    // Three seconds of the far end's sound.
+    QTRY_VERIFY_WITH_TIMEOUT((theirsSent - startedAt) * theirMs >= 3000 && ours.size() >= 50, 60000);
+    pump.stop();
+    const auto end = counters(call);
+
+    for (const auto &packet : ours)
+        QCOMPARE(packet.payload.size(), 8 * ourMs);
+    for (int i = 1; i < ours.size(); ++i)
+        if (quint16(ours[i].sequence - ours[i - 1].sequence) == 1)
+            QCOMPARE(ours[i].timestamp - ours[i - 1].timestamp, quint32(8 * ourMs));
+    // Played as decoded packets; concealed turns are the few a loaded machine's late timer makes.
+    const auto played = end.framesPlayed - start.framesPlayed;
+    const auto concealed = end.framesConcealed - start.framesConcealed;
+    const auto received = end.packetsReceived - start.packetsReceived;
+    QVERIFY2(played * 10 >= received * 9 && concealed * 20 <= played,
+             qPrintable(u"%1 received, %2 played, %3 concealed"_s.arg(received).arg(played).arg(concealed)));
 
     QCOMPARE(call->terminate(), 0);
     QTRY_VERIFY_WITH_TIMEOUT(reached(Call::State::Released), 30000);

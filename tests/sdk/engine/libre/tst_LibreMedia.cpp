@@ -5,6 +5,7 @@
 #include "sdk/CallParams.h"
 #include "sdk/CallStats.h"
 #include "sdk/PayloadType.h"
+#include "sdk/engine/libre/LibreLoop.h"
 #include "tests/sdk/engine/libre/SippMediaPeer.h"
 #include "tests/support/EngineJournal.h"
 #include "tests/support/SignalAnalysis.h"
@@ -21,7 +22,9 @@
 #include <QtEndian>
 
 #include <cmath>
+#include <condition_variable>
 #include <mutex>
+#include <thread>
 
 using namespace tavrel;
 using namespace Qt::StringLiterals;
@@ -163,6 +166,7 @@ private slots:
     void sippEchoesEveryPacket_data();
     void sippEchoesEveryPacket();
     void telephoneEventsBothWays();
+    void countersReadWhileTheLoopIsBusy();
     void packetTimeBothWays_data();
     void packetTimeBothWays();
     void holdStopsReceiving();
@@ -327,6 +331,61 @@ void TestLibreMedia::telephoneEventsBothWays() {
     sendEvent(3);
     sendAudio();
     QTRY_COMPARE_WITH_TIMEOUT((drain(), m_journal->digits), u"73"_s, 30000);
+
+    QCOMPARE(call->terminate(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(reached(Call::State::Released), 30000);
+    QVERIFY2(sipp.finishedWithSuccess(), qPrintable(sipp.output()));
+}
+
+// Fault: every volume and quality query of the screens took the loop's lock and woke the loop,
+// so a meter waited for whatever the loop did: SIP steps, and the encoding and decoding of every
+// call's frames. Another thread holds the loop's lock (as a long SIP step does) and waits for
+// the test to read the call's levels and quality first; meanwhile the media thread keeps playing.
+void TestLibreMedia::countersReadWhileTheLoopIsBusy() {
+    const QString folder = m_folder.path() + u"/busy-loop"_s;
+    QVERIFY(QDir().mkpath(folder));
+    SippPeer sipp;
+    QVERIFY2(sipp.start(folder, answeringScenario(u"m=audio [media_port] RTP/AVP 0"_s), {},
+                        rtpEchoArguments(freeUdpPort())),
+             qPrintable(sipp.error()));
+    auto call = m_core->inviteAddress(Address::parse("sip:bob@127.0.0.1:" + std::to_string(sipp.port())));
+    QVERIFY(call);
+    QTRY_VERIFY_WITH_TIMEOUT(reached(Call::State::StreamsRunning), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(counters(call).framesPlayed >= 10, 30000);
+
+    const auto loop = LibreLoop::acquire();
+    QVERIFY(loop);
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool held = false, read = false, gaveUp = false;
+    std::thread holder([&] {
+        loop->run([&] {
+            std::unique_lock lock(mutex);
+            held = true;
+            changed.notify_all();
+            // Without the fault the test reads at once; with it, it waits here for the lock,
+            // and the holder gives up after a while so that the test fails instead of hanging.
+            gaveUp = !changed.wait_for(lock, std::chrono::seconds(30), [&] { return read; });
+        });
+    });
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return held; });
+    }
+    MediaEngine::Counters during;
+    QVERIFY(dynamic_cast<MediaEngine &>(m_core->engine()).mediaCounters(call->callId(), during));
+    const float quality = call->getCurrentQuality();
+    const float volume = call->getPlayVolume();
+    {
+        std::lock_guard lock(mutex);
+        read = true;
+    }
+    changed.notify_all();
+    holder.join();
+    QVERIFY2(!gaveUp, "the counters waited for the loop's lock");
+    QVERIFY(during.framesPlayed >= 10);
+    QVERIFY(quality > 0.0f);
+    QVERIFY(volume <= 0.0f);
 
     QCOMPARE(call->terminate(), 0);
     QTRY_VERIFY_WITH_TIMEOUT(reached(Call::State::Released), 30000);

@@ -15,6 +15,7 @@
 #include "sdk/engine/libre/LibreTls.h"
 #include "sdk/engine/audio/AudioDeviceBridge.h"
 #include "sdk/engine/audio/CallRecording.h"
+#include "sdk/engine/audio/MediaCounterBoard.h"
 #include "sdk/engine/pulse/PulseCallAudio.h"
 #include "sdk/engine/pulse/PulseDeviceMonitor.h"
 
@@ -773,6 +774,10 @@ int LibreEngine::openMedia(const std::string &callId) {
         if (media.stream && media.recording)
             media.stream->setRecording(media.recording);
         port = media.stream ? media.stream->localPort() : 0;
+        if (media.stream) {
+            std::lock_guard lock(m_boardsMutex);
+            m_boards[callId] = media.stream->board();
+        }
     });
     return port;
 }
@@ -874,6 +879,7 @@ void LibreEngine::routeAudio(CallMedia &media) {
             std::shared_ptr<AudioDeviceBridge> audio = media.audio;
             media.stream->setSource([audio](int16_t *pcm, size_t count, int rate) { audio->capture(pcm, count, rate); });
             media.stream->setSink([audio](const int16_t *pcm, size_t count, int rate) { audio->play(pcm, count, rate); });
+            media.stream->board()->setAudio(audio);
         }
     } else if (media.audio) {
         media.audio->device().setDevices(media.route.captureDevice, media.route.playbackDevice);
@@ -889,32 +895,32 @@ void LibreEngine::routeAudio(CallMedia &media) {
 
 void LibreEngine::closeMedia(const std::string &callId) {
     m_routes.erase(callId);
+    {
+        std::lock_guard lock(m_boardsMutex);
+        m_boards.erase(callId);
+    }
     m_loop->run([&] { m_media.erase(callId); });
 }
 
+std::shared_ptr<MediaCounterBoard> LibreEngine::boardOf(const std::string &callId) const {
+    std::lock_guard lock(m_boardsMutex);
+    const auto it = m_boards.find(callId);
+    return it != m_boards.end() ? it->second : nullptr;
+}
+
+// Read off the stream's board: neither the loop's lock nor a wake of the loop, so that the
+// screens' meters never wait for a frame being encoded or a SIP step.
 bool LibreEngine::mediaCounters(const std::string &callId, Counters &out) const {
-    bool found = false;
-    m_loop->run([&] {
-        if (auto it = m_media.find(callId); it != m_media.end() && it->second.stream) {
-            out = it->second.stream->counters();
-            if (const auto &audio = it->second.audio) {
-                out.deviceAudio = true;
-                out.captureLevelDb = audio->captureLevelDb();
-                out.playbackLevelDb = audio->playbackLevelDb();
-            }
-            found = true;
-        }
-    });
-    return found;
+    const auto board = boardOf(callId);
+    if (!board)
+        return false;
+    out = board->read();
+    return true;
 }
 
 bool LibreEngine::takeMediaReport(const std::string &callId, Report &out) {
-    bool taken = false;
-    m_loop->run([&] {
-        if (auto it = m_media.find(callId); it != m_media.end() && it->second.stream)
-            taken = it->second.stream->takeReport(out);
-    });
-    return taken;
+    const auto board = boardOf(callId);
+    return board && board->takeReport(out);
 }
 
 void LibreEngine::setRecording(const std::string &callId, bool on) {

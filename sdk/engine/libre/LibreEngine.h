@@ -23,6 +23,7 @@ class PulseDeviceMonitor;
 class LibreTls;
 class AudioDeviceBridge;
 class CallRecording;
+class MediaCounterBoard;
 
 // The core builds the messages; libre carries them over UDP, TCP or TLS and owns the
 // transactions (retransmission, Timer F, the ACK of a refused INVITE, CANCEL matching); what
@@ -135,6 +136,11 @@ private:
         std::shared_ptr<CallRecording> recording; // once the call was recorded
     };
     std::map<std::string, CallMedia> m_media;
+    // Each stream's counters by call, read from any thread without the loop lock; the map is
+    // changed on the SDK thread only.
+    mutable std::mutex m_boardsMutex;
+    std::map<std::string, std::shared_ptr<MediaCounterBoard>> m_boards;
+    std::shared_ptr<MediaCounterBoard> boardOf(const std::string &callId) const;
     // Under the loop lock: applies the exchange once the stream and both descriptions exist.
     void applyMedia(CallMedia &media);
     // Under the loop lock: opens the call's sound device streams and applies the route.

@@ -392,50 +392,24 @@ bool LibreEngine::setUp(const Options &options) {
             return;
         }
         sip_set_trace_handler(m_sip.get(), &LibreEngineCallbacks::onTrace);
-        struct sa local;
-        if (options.bindAddress.empty()) {
-            if (net_default_source_addr_get(AF_INET, &local) != 0)
-                sa_set_str(&local, "127.0.0.1", 0);
-        } else if (sa_set_str(&local, options.bindAddress.c_str(), 0) != 0) {
-            logLine(LogLevel::Error, "Bad bind address: " + options.bindAddress);
+        m_bindAddress = options.bindAddress;
+        struct sa parsed;
+        if (!m_bindAddress.empty() && sa_set_str(&parsed, m_bindAddress.c_str(), 0) != 0) {
+            logLine(LogLevel::Error, "Bad bind address: " + m_bindAddress);
             return;
         }
-        m_mediaAddress = printed(&local);
-        if (sa_af(&local) == AF_INET6)
-            m_mediaAddress = m_mediaAddress.substr(1, m_mediaAddress.rfind(']') - 1);
-        else
-            m_mediaAddress = m_mediaAddress.substr(0, m_mediaAddress.rfind(':'));
-        const struct {
-            enum sip_transp transport;
-            int port;
-            const char *name;
-        } wanted[] = {{SIP_TRANSP_UDP, options.udpPort, "udp"},
-                      {SIP_TRANSP_TCP, options.tcpPort, "tcp"},
-                      {SIP_TRANSP_TLS, options.tlsPort, "tls"}};
-        for (const auto &w : wanted) {
-            if (w.port == 0)
-                continue;
-            struct sa address = local;
-            sa_set_port(&address, w.port < 0 ? 0 : uint16_t(w.port));
-            int err = 0;
-            if (w.transport == SIP_TRANSP_TLS) {
-                m_tls = LibreTls::create({options.caFile, options.verifyCertificates, options.verifyHostName});
-                err = m_tls ? sip_transp_add(m_sip.get(), w.transport, &address, m_tls->tls()) : EINVAL;
-            } else {
-                err = sip_transp_add(m_sip.get(), w.transport, &address);
-            }
-            struct sa bound;
-            if (err == 0)
-                err = sip_transp_laddr(m_sip.get(), &bound, w.transport, &address);
-            if (err != 0) {
-                logLine(LogLevel::Warning, std::string("No ") + w.name + " transport on " + printed(&address) + ": " +
-                                               std::to_string(err));
-                continue;
-            }
-            m_contact[transportIndex(w.name)] = printed(&bound);
-            logLine(LogLevel::Message, std::string("Listening for SIP over ") + w.name + " on " + printed(&bound));
-            ok = true;
-        }
+        m_wantedPort[0] = options.udpPort;
+        m_wantedPort[1] = options.tcpPort;
+        m_wantedPort[2] = options.tlsPort;
+        if (options.tlsPort != 0)
+            m_tls = LibreTls::create({options.caFile, options.verifyCertificates, options.verifyHostName});
+        // Without any address the transports wait on the loopback one, and the engine says it
+        // is unreachable until the host has an address.
+        std::string address = currentAddress();
+        m_reachable = !address.empty();
+        if (address.empty())
+            address = "127.0.0.1";
+        ok = bindTransports(address);
         if (ok && sip_listen(m_listener.out(), m_sip.get(), true, &LibreEngineCallbacks::onRequest, this) != 0)
             ok = false;
         // Listed after libre's own transaction layer, so it only sees what that left.
@@ -508,6 +482,113 @@ void LibreEngine::sweep() {
         } else {
             ++it;
         }
+    }
+}
+
+namespace {
+struct AddressSearch {
+    struct sa wanted;
+    bool found = false;
+};
+
+bool matchAddress(const char *, const struct sa *address, void *arg) {
+    auto *search = static_cast<AddressSearch *>(arg);
+    search->found = sa_cmp(address, &search->wanted, SA_ADDR);
+    return search->found;
+}
+
+std::string hostOf(const struct sa *address) {
+    char buffer[64] = {};
+    re_snprintf(buffer, sizeof buffer, "%j", address);
+    return buffer;
+}
+} // namespace
+
+std::string LibreEngine::currentAddress() const {
+    struct sa address;
+    if (!m_bindAddress.empty()) {
+        AddressSearch search;
+        if (sa_set_str(&search.wanted, m_bindAddress.c_str(), 0) != 0)
+            return {};
+        // The loopback address never goes away, and binding to the wildcard names no interface.
+        if (sa_is_loopback(&search.wanted) || sa_is_any(&search.wanted))
+            return m_bindAddress;
+        net_if_apply(&matchAddress, &search);
+        return search.found ? m_bindAddress : std::string();
+    }
+    if (net_default_source_addr_get(AF_INET, &address) != 0 && net_default_source_addr_get(AF_INET6, &address) != 0)
+        return {};
+    return hostOf(&address);
+}
+
+bool LibreEngine::bindTransports(const std::string &address) {
+    struct sa local;
+    if (sa_set_str(&local, address.c_str(), 0) != 0)
+        return false;
+    // Connections, their keep-alives and sockets on the old address are gone with it; the
+    // registrations' flows are made again by their next 2xx. libre calls no handler of a
+    // keep-alive we release.
+    m_flows.clear();
+    sip_transp_flush(m_sip.get());
+    m_address = address;
+    m_mediaAddress = !m_bindAddress.empty() ? address : sa_af(&local) == AF_INET6 ? "::" : "0.0.0.0";
+    static const char *const names[] = {"udp", "tcp", "tls"};
+    static const enum sip_transp kinds[] = {SIP_TRANSP_UDP, SIP_TRANSP_TCP, SIP_TRANSP_TLS};
+    bool any = false;
+    for (int i = 0; i < 3; ++i) {
+        const int wanted = m_wantedPort[i];
+        if (wanted == 0 || (kinds[i] == SIP_TRANSP_TLS && !m_tls))
+            continue;
+        // The port of the old address again where it is free: peers that kept our Contact's
+        // port find us there.
+        uint16_t port = wanted > 0 ? uint16_t(wanted) : 0;
+        struct sa previous;
+        if (wanted < 0 && !m_contact[i].empty() && sa_decode(&previous, m_contact[i].c_str(), m_contact[i].size()) == 0)
+            port = sa_port(&previous);
+        struct sa bound;
+        int err = 0;
+        for (const uint16_t attempt : {port, uint16_t(0)}) {
+            struct sa at = local;
+            sa_set_port(&at, attempt);
+            err = kinds[i] == SIP_TRANSP_TLS ? sip_transp_add(m_sip.get(), kinds[i], &at, m_tls->tls())
+                                             : sip_transp_add(m_sip.get(), kinds[i], &at);
+            if (err == 0)
+                err = sip_transp_laddr(m_sip.get(), &bound, kinds[i], &at);
+            if (err == 0 || wanted > 0 || attempt == 0)
+                break;
+        }
+        if (err != 0) {
+            m_contact[i].clear();
+            logLine(LogLevel::Warning, std::string("No ") + names[i] + " transport on " + address + ": " +
+                                           std::to_string(err));
+            continue;
+        }
+        m_contact[i] = printed(&bound);
+        logLine(LogLevel::Message, std::string("Listening for SIP over ") + names[i] + " on " + printed(&bound));
+        any = true;
+    }
+    return any;
+}
+
+void LibreEngine::watchAddress() {
+    const auto now = std::chrono::steady_clock::now();
+    if (now < m_nextWatch)
+        return;
+    m_nextWatch = now + std::chrono::seconds(1);
+    const std::string address = currentAddress();
+    const bool reachable = !address.empty();
+    if (reachable && address != m_address) {
+        logLine(LogLevel::Message, "The network address is now " + address + " (was " + m_address + ")");
+        bool bound = false;
+        m_loop->run([&] { bound = bindTransports(address); });
+        if (bound)
+            queue(EngineEvent{AddressChanged{address}});
+    }
+    if (reachable != m_reachable) {
+        m_reachable = reachable;
+        logLine(reachable ? LogLevel::Message : LogLevel::Warning,
+                reachable ? "The network is reachable" : "No network address: the network is unreachable");
+        queue(EngineEvent{ReachabilityChanged{reachable}});
     }
 }
 
@@ -733,6 +814,7 @@ void LibreEngine::sendResponse(const SipMessage &response) {
 }
 
 void LibreEngine::poll(std::vector<EngineEvent> &events) {
+    watchAddress();
     LibreLog::flush();
     std::vector<Item> items;
     {
@@ -768,7 +850,7 @@ int LibreEngine::openMedia(const std::string &callId) {
     m_loop->run([&] {
         auto &media = m_media[callId];
         if (!media.stream)
-            media.stream = LibreMediaStream::open(m_mediaAddress, "rururarezov@" + m_mediaAddress,
+            media.stream = LibreMediaStream::open(m_mediaAddress, "rururarezov@" + m_address,
                                                   [this, callId](char digit) { queue(EngineEvent{DtmfReceived{callId, digit}}); });
         if (media.stream && media.recording)
             media.stream->setRecording(media.recording);

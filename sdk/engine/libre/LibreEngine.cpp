@@ -157,6 +157,12 @@ std::optional<SipMessage> toMessage(const struct sip_msg *msg) {
     return message;
 }
 
+// What is wrong with the framing of a message libre decoded (framingDefect); empty when sound.
+std::string framingOf(const struct sip_msg *msg) {
+    const size_t bodyBytes = msg->mb ? mbuf_get_left(msg->mb) : 0;
+    return framingDefect(text(msg->clen), bodyBytes);
+}
+
 // The URI the request goes to first: its first Route (a loose router), else its target.
 std::string nextHop(const SipMessage &request) {
     const auto routes = request.headers("Route");
@@ -193,8 +199,7 @@ struct LibreEngineCallbacks {
         auto *engine = static_cast<LibreEngine *>(arg);
         // Framing first: a message whose length lies is refused as malformed before any part
         // of it (its body least of all) is weighed.
-        const size_t bodyBytes = msg->mb ? mbuf_get_left(msg->mb) : 0;
-        if (const std::string defect = framingDefect(text(msg->clen), bodyBytes); !defect.empty()) {
+        if (const std::string defect = framingOf(msg); !defect.empty()) {
             if (pl_strcmp(&msg->met, "ACK") != 0)
                 sip_reply(engine->m_sip.get(), msg, 400, defect.c_str());
             return true;
@@ -245,6 +250,10 @@ struct LibreEngineCallbacks {
         auto *engine = static_cast<LibreEngine *>(arg);
         if (msg->scode < 200 || msg->scode >= 300 || pl_strcmp(&msg->cseq.met, "INVITE") != 0)
             return false;
+        if (const std::string defect = framingOf(msg); !defect.empty()) {
+            logLine(LogLevel::Warning, "Answer dropped: " + defect);
+            return true;
+        }
         if (const auto message = toMessage(msg); message && !engine->acknowledgeAgain(*message))
             engine->queue(EngineEvent{MessageReceived{*message}});
         return true;
@@ -283,6 +292,21 @@ struct LibreEngineCallbacks {
 
     static void onResponse(int err, const struct sip_msg *msg, void *arg) {
         auto *client = static_cast<LibreEngine::ClientTransaction *>(arg);
+        if (!err && msg) {
+            if (const std::string defect = framingOf(msg); !defect.empty()) {
+                // Discarded unread (RFC 3261 section 18.3), as a request would be refused. A
+                // 2xx to an INVITE over UDP comes again until we acknowledge it; any other
+                // final answer ended libre's transaction, and ends ours as unanswered.
+                logLine(LogLevel::Warning, client->message.method() + " answer dropped: " + defect);
+                const bool comesAgain = msg->scode >= 200 && msg->scode < 300 && msg->tp == SIP_TRANSP_UDP &&
+                                        client->message.method() == "INVITE";
+                if (msg->scode >= 200 && !comesAgain && !client->done) {
+                    client->done = true;
+                    client->engine->queue(EngineEvent{RequestFailed{client->message, true}});
+                }
+                return;
+            }
+        }
         if (client->done) {
             // A 2xx after the transaction took the first one: a retransmission (acknowledged
             // again here), or the answer of another branch of a forking proxy, which the

@@ -107,6 +107,8 @@ private:
     // Under the loop lock: the SIP transports on the address, their ports kept where free; the
     // connections and keep-alives of the old address go with it.
     bool bindTransports(const std::string &address);
+    // Under the loop lock: forgets every flow's keep-alive without a word to the core.
+    void dropFlows();
     // Under the loop lock (libre's callbacks): a 2xx to an INVITE that we acknowledged already is
     // a retransmission (our ACK was lost): acknowledged again, never a new answer. True when so.
     bool acknowledgeAgain(const SipMessage &response);

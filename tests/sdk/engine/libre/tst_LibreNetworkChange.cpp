@@ -18,6 +18,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUdpSocket>
 
 #include <cerrno>
 #include <cstring>
@@ -262,7 +263,8 @@ void TestLibreNetworkChange::bindingMovesWithTheAddress() {
 
 // A call to sipp through kamailio runs when the address moves: sipp gets a re-INVITE whose
 // Contact and session description name the new address (its scenario checks both), the call
-// is back to running, and the BYE reaches sipp from there too. (The proxy answers the new
+// is back to running with its audio still flowing (sipp echoes our RTP), and the BYE reaches
+// sipp from there too. (The proxy answers the new
 // address by the Via, as RFC 3261 wants; sipp alone answers where a call's first request
 // came from.)
 void TestLibreNetworkChange::runningCallOfferedFromTheNewAddress() {
@@ -270,7 +272,12 @@ void TestLibreNetworkChange::runningCallOfferedFromTheNewAddress() {
     SippPeer sipp;
     const QString folder = m_folder.path() + u"/sipp-moved-call"_s;
     QVERIFY(QDir().mkpath(folder));
-    QVERIFY2(sipp.start(folder, movedCallScenario()), qPrintable(sipp.error()));
+    QUdpSocket mediaProbe;
+    QVERIFY(mediaProbe.bind(QHostAddress::LocalHost, 0));
+    const QString mediaPort = QString::number(mediaProbe.localPort());
+    mediaProbe.close();
+    QVERIFY2(sipp.start(folder, movedCallScenario(), {}, {u"-mp"_s, mediaPort, u"-rtp_echo"_s}),
+             qPrintable(sipp.error()));
     auto call = m_core->inviteAddress(Address::parse("sip:bob@127.0.0.1:" + std::to_string(sipp.port())));
     QVERIFY(call);
     QVERIFY2(QTest::qWaitFor(
@@ -281,12 +288,19 @@ void TestLibreNetworkChange::runningCallOfferedFromTheNewAddress() {
                  30000),
              qPrintable(sipp.messages()));
 
+    auto echoedFor = [&](uint64_t packets) {
+        const uint64_t before = mediaCounters(*m_core, call).packetsReceived;
+        return QTest::qWaitFor([&] { return mediaCounters(*m_core, call).packetsReceived >= before + packets; },
+                               20000);
+    };
+    QVERIFY2(echoedFor(25), "no audio echoed before the move");
     m_journal->calls.clear();
     QVERIFY(setAddress(kSecond));
     QTRY_VERIFY_WITH_TIMEOUT(m_journal->reached(*m_core, Call::State::Updating), 30000);
     QVERIFY2(QTest::qWaitFor([&] { return m_journal->reached(*m_core, Call::State::StreamsRunning); }, 30000),
              qPrintable(sipp.output() + sipp.messages()));
     QCOMPARE(call->getState(), Call::State::StreamsRunning);
+    QVERIFY2(echoedFor(25), "no audio echoed after the move");
     QCOMPARE(call->terminate(), 0);
     QVERIFY2(QTest::qWaitFor(
                  [&] {

@@ -403,9 +403,8 @@ void Account::handleFlowFailed() {
 }
 
 void Account::handleAddressChanged() {
+    // The next tick registers again, once no REGISTER is in flight.
     m_contactMoved = true;
-    if (auto core = getCore())
-        tick(core->nowMs());
 }
 
 void Account::scheduleRetry(int64_t nowMs, int retryAfterSeconds) {

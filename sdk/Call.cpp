@@ -642,11 +642,9 @@ void Call::tick(int64_t nowMs) {
 }
 
 void Call::handleAddressChanged() {
-    if (isEnded())
-        return;
-    m_addressMoved = true;
-    if (auto core = getCore())
-        tick(core->nowMs());
+    // The next tick offers the call again, once no offer of ours is under way.
+    if (!isEnded())
+        m_addressMoved = true;
 }
 
 void Call::handleDtmf(char digit) {

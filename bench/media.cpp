@@ -1,15 +1,21 @@
 // Cost of the audio of one call, per 20 ms frame in each direction: encode, decode, jitter
 // buffer and SRTP, for G.711 and Opus. Divide the time per frame by 20 ms for the share of
-// one core a call takes. Also the delay the jitter buffer adds when packets come evenly.
+// one core a call takes. Also the delay the jitter buffer adds when packets come evenly, and
+// how long a volume or quality query waits while calls run on the real engine.
 #include "sdk/engine/audio/AudioCodec.h"
 #include "sdk/engine/audio/JitterBuffer.h"
 #include "sdk/engine/audio/Resampler.h"
 #include "sdk/engine/audio/VoiceProcessor.h"
+#include "sdk/engine/libre/LibreEngine.h"
 #include "sdk/engine/libre/LibreHeaders.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -147,8 +153,71 @@ void BM_ResamplerBothWays(benchmark::State &state) {
     state.counters["calls_per_core"] = benchmark::Counter(double(state.iterations()) * 0.020, benchmark::Counter::kIsRate);
 }
 
+std::string loopbackDescription(int port, const std::string &codecLines) {
+    return "v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=-\r\nc=IN IP4 127.0.0.1\r\nt=0 0\r\nm=audio " +
+           std::to_string(port) + " RTP/AVP " + codecLines + "a=sendrecv\r\n";
+}
+
+// Calls on one real engine, each a pair of streams sending Opus to each other over loopback,
+// while the querying thread asks for a stream's counters (what every volume meter and quality
+// figure of the screens reads) every millisecond for the run: the worst and the mean wait of
+// one query, and the 99th percentile. A query that shares the engine's lock with the media
+// waits for every frame the loop encodes and decodes at that moment.
+void BM_MediaQueryWaitDuringCalls(benchmark::State &state) {
+    const int calls = int(state.range(0));
+    tavrel::LibreEngineOptions options;
+    options.bindAddress = "127.0.0.1";
+    options.udpPort = -1;
+    auto engine = tavrel::LibreEngine::create(options);
+    if (!engine) {
+        state.SkipWithError("no engine");
+        return;
+    }
+    const std::string opus = "96\r\na=rtpmap:96 opus/48000/2\r\n";
+    std::vector<std::string> ids;
+    for (int i = 0; i < calls; ++i) {
+        const std::string a = "a" + std::to_string(i), b = "b" + std::to_string(i);
+        const int portA = engine->openMedia(a), portB = engine->openMedia(b);
+        engine->setLocalDescription(a, loopbackDescription(portA, opus));
+        engine->setLocalDescription(b, loopbackDescription(portB, opus));
+        engine->setRemoteDescription(a, loopbackDescription(portB, opus));
+        engine->setRemoteDescription(b, loopbackDescription(portA, opus));
+        ids.push_back(a);
+        ids.push_back(b);
+    }
+    std::vector<double> waits;
+    for (auto _ : state) {
+        waits.clear();
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        size_t next = 0;
+        while (std::chrono::steady_clock::now() < end) {
+            tavrel::MediaEngine::Counters counters;
+            const auto before = std::chrono::steady_clock::now();
+            engine->mediaCounters(ids[next++ % ids.size()], counters);
+            waits.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - before).count());
+            benchmark::DoNotOptimize(counters.playbackLevelDb);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    tavrel::MediaEngine::Counters last;
+    engine->mediaCounters(ids.front(), last);
+    for (const auto &id : ids)
+        engine->closeMedia(id);
+    std::sort(waits.begin(), waits.end());
+    double sum = 0;
+    for (const double w : waits)
+        sum += w;
+    state.counters["query_worst_us"] = waits.empty() ? -1.0 : waits.back();
+    state.counters["query_p99_us"] = waits.empty() ? -1.0 : waits[waits.size() * 99 / 100];
+    state.counters["query_mean_us"] = waits.empty() ? -1.0 : sum / double(waits.size());
+    state.counters["queries"] = double(waits.size());
+    // The streams ran: a stream's played frames over the run.
+    state.counters["frames_played"] = double(last.framesPlayed);
+}
+
 } // namespace
 
+BENCHMARK(BM_MediaQueryWaitDuringCalls)->ArgName("calls")->Arg(1)->Arg(8)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VoiceProcessor)->ArgNames({"rate", "noise"})->Args({8000, 0})->Args({16000, 0})->Args({48000, 0})->Args({48000, 1});
 BENCHMARK(BM_ResamplerBothWays)->ArgName("codec_rate")->Arg(8000)->Arg(48000);
 BENCHMARK_CAPTURE(BM_CallFrame, pcmu, "PCMU/8000", false);

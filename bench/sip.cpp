@@ -4,13 +4,19 @@
 //   thread of the process: our loop and the engine's own). Aim: under 0.5 %. BM_TimerFloor is
 //   the same loop without a core: what waking 50 times a second costs on this machine.
 // - BM_InviteToConnected: from inviteAddress to StreamsRunning as the application sees it,
-//   with iterate() at the 20 ms period (so the figure includes up to one period of waiting).
+//   with iterate() at the 20 ms period (so the figure includes up to one period of waiting):
+//   straight to sipp over UDP, and BM_InviteToConnectedTls through kamailio over TLS (its
+//   challenge of the INVITE answered on the way, as a line behind a proxy has it).
+// - BM_TortureReader: the message reader (SipMessage::parse) over RFC 4475's torture set, in
+//   messages and bytes a second.
 #include "sdk/Factory.h"
 #include "tests/sdk/engine/libre/SippMediaPeer.h"
 #include "tests/support/KamailioServer.h"
 #include "tests/support/RealEngineConfig.h"
 #include "tests/support/SippPeer.h"
 #include "tests/support/TestCertificates.h"
+#include "tests/support/TortureMessages.h"
+#include "sdk/engine/SipMessage.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -36,8 +42,11 @@ double processCpuSeconds() {
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-// A started real core with alice registered to a kamailio of its own.
+// A started real core with alice registered to a kamailio of its own over the transport; with
+// proxyRoute, kamailio is the route of her calls too.
 struct RegisteredCore {
+    QString transport = u"udp"_s;
+    bool proxyRoute = false;
     QTemporaryDir folder;
     TestCertificates certificates;
     KamailioServer kamailio;
@@ -58,8 +67,11 @@ struct RegisteredCore {
             return fail(u"the core did not start"_s);
         auto params = core->createAccountParams();
         params->setIdentityAddress(Address::parse("sip:alice@127.0.0.1"));
-        params->setServerAddress(
-            Address::parse("sip:127.0.0.1:" + std::to_string(kamailio.port()) + ";transport=udp"));
+        const quint16 port = transport == u"tls"_s ? kamailio.tlsPort() : kamailio.port();
+        const std::string server = "sip:127.0.0.1:" + std::to_string(port) + ";transport=" + transport.toStdString();
+        params->setServerAddress(Address::parse(server));
+        if (proxyRoute)
+            params->setRoutesAddresses({Address::parse(server + ";lr")});
         params->setExpires(3600);
         params->enableRegister(true);
         core->addAuthInfo(Factory::get()->createAuthInfo("alice", "", "alicepw1", "", "", "127.0.0.1"));
@@ -118,8 +130,17 @@ void BM_RegisteredIdle(benchmark::State &state) {
 }
 BENCHMARK(BM_RegisteredIdle)->Iterations(10)->Unit(benchmark::kMillisecond);
 
-void BM_InviteToConnected(benchmark::State &state) {
-    RegisteredCore fixture;
+// sipp's answer keeps the proxy's Record-Route, so that the ACK and BYE go through it too.
+QString answeringThroughProxy() {
+    QString scenario = answeringScenario(u"m=audio [media_port] RTP/AVP 0\na=sendrecv"_s);
+    const QString via = u"[last_Via:]\n"_s;
+    scenario.insert(scenario.indexOf(via) + via.size(), u"[last_Record-Route:]\n"_s);
+    return scenario;
+}
+
+// Calls placed one after the other from the registered core to a sipp that answers at once with
+// the scenario.
+void measureCalls(benchmark::State &state, RegisteredCore &fixture, const QString &scenario) {
     if (!fixture.start()) {
         state.SkipWithError(fixture.error.toStdString().c_str());
         return;
@@ -134,7 +155,7 @@ void BM_InviteToConnected(benchmark::State &state) {
         QDir().mkpath(folder);
         SippPeer sipp;
         // sipp answers at once with static PCMU and hangs up when we do.
-        if (!sipp.start(folder, answeringScenario(u"m=audio [media_port] RTP/AVP 0\na=sendrecv"_s))) {
+        if (!sipp.start(folder, scenario)) {
             state.SkipWithError(("sipp: " + sipp.error()).toStdString().c_str());
             return;
         }
@@ -154,7 +175,44 @@ void BM_InviteToConnected(benchmark::State &state) {
         state.ResumeTiming();
     }
 }
+void BM_InviteToConnected(benchmark::State &state) {
+    RegisteredCore fixture;
+    measureCalls(state, fixture, answeringScenario(u"m=audio [media_port] RTP/AVP 0\na=sendrecv"_s));
+}
 BENCHMARK(BM_InviteToConnected)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+void BM_InviteToConnectedTls(benchmark::State &state) {
+    RegisteredCore fixture;
+    fixture.transport = u"tls"_s;
+    fixture.proxyRoute = true;
+    measureCalls(state, fixture, answeringThroughProxy());
+}
+BENCHMARK(BM_InviteToConnectedTls)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+void BM_TortureReader(benchmark::State &state) {
+    // As they arrive: addresses filled in, lines ending in CRLF.
+    std::vector<std::string> wire;
+    size_t bytes = 0;
+    for (const auto &message : tortureMessages()) {
+        QString text = message.text;
+        text.replace(u"{engine}"_s, u"127.0.0.1:5060"_s).replace(u"{peer}"_s, u"127.0.0.1:5070"_s);
+        text.replace(u"\n"_s, u"\r\n"_s);
+        wire.push_back(text.toStdString());
+        bytes += wire.back().size();
+    }
+    size_t read = 0;
+    for (auto _ : state)
+        for (const auto &text : wire) {
+            auto message = SipMessage::parse(text);
+            read += message ? 1 : 0;
+            benchmark::DoNotOptimize(message);
+        }
+    state.SetItemsProcessed(int64_t(state.iterations() * wire.size()));
+    state.SetBytesProcessed(int64_t(state.iterations() * bytes));
+    state.counters["messages_read"] = double(read) / double(std::max<int64_t>(1, state.iterations()));
+    state.counters["messages_in_set"] = double(wire.size());
+}
+BENCHMARK(BM_TortureReader)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -211,6 +211,7 @@ void Account::sendRegister(int expires) {
         m_registration->request(core->engine(), senderOf(params, username()), registrar, params.getContactParameters(),
                                 expires, core->getUserAgent(), keyring());
     m_contact = Address::parse(m_registration->contactUri());
+    m_contactMoved = false;
     core->engine().sendRequest(request);
 }
 
@@ -401,6 +402,11 @@ void Account::handleFlowFailed() {
     startRegister(true);
 }
 
+void Account::handleAddressChanged() {
+    // The next tick registers again, once no REGISTER is in flight.
+    m_contactMoved = true;
+}
+
 void Account::scheduleRetry(int64_t nowMs, int retryAfterSeconds) {
     // Back-off as for outbound flows (RFC 5626 section 4.5): 30 s doubled with every failure
     // in a row, at most 30 min, of which a random 50 to 100 % is waited so that many clients
@@ -449,6 +455,12 @@ void Account::handleReachability(bool reachable) {
 
 void Account::tick(int64_t nowMs) {
     m_messageSummary.tick(nowMs);
+    if (m_contactMoved && m_state == RegistrationState::Ok && !m_registration->inFlight() && !m_unregistering &&
+        !m_withdrawParams) {
+        // Refreshed in its dialog: the registration session withdraws the old Contact with it.
+        LoggingService::get()->write("tavrel", LogLevel::Message, "Network address changed: registering again");
+        startRegister(true);
+    }
     if (m_state == RegistrationState::Ok && !m_registration->inFlight() && m_refreshAtMs >= 0 && nowMs >= m_refreshAtMs)
         startRegister(true);
     if (m_state == RegistrationState::Failed && !m_registration->inFlight() && m_retryAtMs >= 0 && nowMs >= m_retryAtMs) {

@@ -102,6 +102,9 @@ private:
     void handleFailedRequest(const SipMessage &request, bool timeout);
     // The flow the registration went over is gone: registers again at once.
     void handleFlowFailed();
+    // The engine's address changed: the binding on the old Contact is replaced by one on the
+    // new Contact as soon as no REGISTER is in flight.
+    void handleAddressChanged();
     // A request in one of the account's dialogs (its message-waiting subscription).
     void handleRequest(const SipMessage &request, int64_t nowMs);
     // Subscribes to, or stops following, the MWI server of the parameters.
@@ -154,6 +157,7 @@ private:
     std::shared_ptr<const AccountParams> m_withdrawParams;
     int64_t m_refreshAtMs = -1;
     int64_t m_flowRegisterMs = -1; // when a lost flow last made us register again
+    bool m_contactMoved = false;   // the last REGISTER sent names an address we no longer have
     // Registration retry after a failure: consecutive failures and when to try again (-1 none).
     int m_failures = 0;
     int64_t m_retryAtMs = -1;

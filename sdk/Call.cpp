@@ -611,6 +611,19 @@ void Call::tick(int64_t nowMs) {
             m_dtmfQueue.clear();
         }
     }
+    if (m_addressMoved && !isEnded() && getCore() && getCore()->isNetworkReachable()) {
+        // Our Contact and media address change with the offer; a call between offers waits.
+        if (m_state == State::StreamsRunning || m_state == State::PausedByRemote) {
+            m_addressMoved = false;
+            LoggingService::get()->write("tavrel", LogLevel::Message, "Network address changed: offering the call again");
+            update(m_params);
+        } else if (m_state == State::Paused) {
+            m_addressMoved = false;
+            LoggingService::get()->write("tavrel", LogLevel::Message, "Network address changed: offering the call again");
+            setState(State::Pausing, "Pausing call");
+            sendReInvite(MediaDirection::SendOnly);
+        }
+    }
     if (m_glareRetryAtMs >= 0 && nowMs >= m_glareRetryAtMs) {
         m_glareRetryAtMs = -1;
         if (!isEnded() && getCore() &&
@@ -626,6 +639,12 @@ void Call::tick(int64_t nowMs) {
         m_session->answerInvite(480);
         end(Status::Missed, ErrorInfo::create(Reason::NotAnswered, 480, "Temporarily Unavailable"), "Call missed");
     }
+}
+
+void Call::handleAddressChanged() {
+    // The next tick offers the call again, once no offer of ours is under way.
+    if (!isEnded())
+        m_addressMoved = true;
 }
 
 void Call::handleDtmf(char digit) {

@@ -176,6 +176,9 @@ private:
     // when the session will not answer it (see InviteSession::answerChallenge).
     bool answerInviteChallenge(const SipMessage &response);
     void handleDtmf(char digit);
+    // The engine's address changed: the session is offered again from the new address (a
+    // re-INVITE keeping the call's hold and media) once no offer of ours is under way.
+    void handleAddressChanged();
     void tick(int64_t nowMs);
 
     void setState(State state, const std::string &message);
@@ -240,6 +243,7 @@ private:
     // Pausing, Resuming or Updating meanwhile.
     int64_t m_glareRetryAtMs = -1;
     bool m_glareRetried = false;
+    bool m_addressMoved = false; // the peer still sends to an address we no longer have
     MediaDirection m_reInviteDirection = MediaDirection::SendRecv;
     std::string m_remoteSdp;                  // the remote party's last session description
     std::string m_localSdp;                   // our last session description

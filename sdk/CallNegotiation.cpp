@@ -90,6 +90,7 @@ std::string Call::localSdp(MediaDirection audioDirection) {
             sdp.audioCodecs.push_back(codec);
     sdp.telephoneEvent = wish.telephoneEvent;
     sdp.ptime = wish.ptime;
+    sdp.maxptime = wish.maxptime;
     sdp.video = wish.video;
     sdp.videoDirection = m_params->getVideoDirection();
     sdp.encryption = wish.encryption;

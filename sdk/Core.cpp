@@ -313,6 +313,12 @@ void Core::handleEngineEvent(EngineEvent &event) {
             account->handleFailedRequest(failed->request, failed->timeout);
     } else if (std::get_if<ReachabilityChanged>(&event)) {
         handleReachability();
+    } else if (std::get_if<AddressChanged>(&event)) {
+        // Bindings and sessions name the old address: each is sent again once it can be.
+        for (const auto &account : std::list(m_accounts))
+            account->handleAddressChanged();
+        for (const auto &call : std::list(m_calls))
+            call->handleAddressChanged();
     }
 }
 

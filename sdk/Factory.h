@@ -28,7 +28,8 @@ public:
     std::shared_ptr<Config> createConfigFromString(const std::string &text);
     // A core over the configuration; systemContext is unused. [sip] engine chooses its network
     // engine: "real" (SIP over UDP, TCP and TLS on the [sip] sip_port, sip_tcp_port and
-    // sip_tls_port of [sip] bind_address, the host's default address when empty) or
+    // sip_tls_port of [sip] bind_address, else of the host's default address, followed as it
+    // changes) or
     // "simulated"; without the key, the factory's default engine. A real engine that cannot
     // start leaves the core with an unreachable network.
     // (TestControl::failNextCoreStart makes the start of the next core made here fail.)

@@ -44,8 +44,15 @@ struct FlowFailed {
     std::string callId;
 };
 
+// The engine's own address changed (a new network, a new lease): its transports listen on the
+// new address and every Contact and session description written from now on names it. What
+// was bound or offered on the old one (registrations, running calls) has to be sent again.
+struct AddressChanged {
+    std::string address;
+};
+
 // New kinds of events are added here as the areas need them.
 using EngineEvent = std::variant<MessageReceived, RequestFailed, ReachabilityChanged, DtmfReceived, AnswerUnacknowledged,
-                                 FlowFailed>;
+                                 FlowFailed, AddressChanged>;
 
 } // namespace tavrel

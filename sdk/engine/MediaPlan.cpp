@@ -80,6 +80,7 @@ MediaPlan MediaPlan::derive(const Sdp &local, const Sdp &remote, bool (*supporte
     plan.remotePort = remote.audioPort;
     plan.rtcpMux = local.rtcpMux && remote.rtcpMux;
     plan.remotePtime = remote.ptime;
+    plan.remoteMaxptime = remote.maxptime;
     plan.remoteRtcpPort = plan.rtcpMux ? remote.audioPort : remote.rtcpPort > 0 ? remote.rtcpPort : remote.audioPort + 1;
     // 0.0.0.0 is the old way to hold (RFC 3264 section 8.4): nothing is sent there.
     const bool unspecified = remote.address == "0.0.0.0" || remote.address == "::";

@@ -31,7 +31,8 @@ struct MediaPlan {
     int sendTelephoneEventType = -1; // -1: no telephone events
     int sendTelephoneEventRate = 8000; // its clock, in which event durations are counted
     std::vector<int> receiveTelephoneEventTypes;
-    int remotePtime = 0;             // the peer's packet time in ms (a=ptime); 0: not given
+    int remotePtime = 0;             // the packet time the peer wants in ms (a=ptime); 0: not given
+    int remoteMaxptime = 0;          // the longest it takes (a=maxptime); 0: not given
     int remoteRtcpPort = 0;          // where our RTCP goes: a=rtcp, else the RTP port + 1
     bool rtcpMux = false;            // RTCP on the RTP ports (both sides said a=rtcp-mux)
     bool secure = false;             // SRTP with SDES keys on both sides

@@ -22,8 +22,14 @@ SipMessage RegistrationSession::request(const Engine &engine, const OutOfDialogR
                                         int expires, const std::string &userAgent,
                                         const ChallengeAnswer::Keyring &keyring) {
     open();
+    const std::string previous = m_contactCallId == m_callId ? m_contactUri : std::string();
     SipMessage request = RegisterRequest::build(engine, sender, registrar, {m_callId, m_fromTag, ++m_cseq},
                                                 contactParameters, expires, userAgent, m_contactUri);
+    m_contactCallId = m_callId;
+    // Our address moved under the binding: the old Contact goes in the same request, or the
+    // registrar would keep sending calls where nobody listens until it expires.
+    if (!previous.empty() && previous != m_contactUri)
+        request.addHeader("Contact", '<' + previous + ">;expires=0");
     m_auth.authorize(request, keyring);
     m_pendingCSeq = m_cseq;
     return request;

@@ -38,8 +38,9 @@ public:
 
     // The next REGISTER of the open dialog, asking for the expiry (0 withdraws the binding): the
     // registrar as the request URI, our Contact with its parameters and the expiry, Expires and
-    // User-Agent, and the answers to the challenges taken so far from the keyring. It is in
-    // flight from now on; the caller sends it.
+    // User-Agent, and the answers to the challenges taken so far from the keyring. When our
+    // Contact is not the one the dialog's last REGISTER bound (the engine's address moved), that
+    // one follows with expires=0. It is in flight from now on; the caller sends it.
     virtual SipMessage request(const Engine &engine, const OutOfDialogRequest::Sender &sender,
                                const std::string &registrar, const std::string &contactParameters, int expires,
                                const std::string &userAgent, const ChallengeAnswer::Keyring &keyring = {});
@@ -63,6 +64,7 @@ private:
     unsigned int m_cseq = 0;
     unsigned int m_pendingCSeq = 0; // 0: no REGISTER in flight
     std::string m_contactUri;
+    std::string m_contactCallId; // the dialog m_contactUri was bound in
     ChallengeAnswer m_auth;
 };
 

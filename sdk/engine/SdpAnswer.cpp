@@ -117,6 +117,8 @@ SdpAnswer SdpAnswer::build(const std::string &offerText, const Wish &wish) {
                     << event.payloadType << " 0-16\r\n";
             if (wish.ptime > 0)
                 out << "a=ptime:" << wish.ptime << "\r\n";
+            if (wish.maxptime > 0)
+                out << "a=maxptime:" << wish.maxptime << "\r\n";
             if (offer.rtcpMux)
                 out << "a=rtcp-mux\r\n";
             if (encryption == MediaEncryption::SRTP) {

@@ -38,7 +38,9 @@ struct SdpAnswer {
         std::string cryptoSuite, cryptoKey;
         // Whether the engine runs the codec; null: every codec.
         std::function<bool(const std::string &codec)> supported;
+        // The packet time we like to receive (a=ptime) and the longest we take (a=maxptime), ms.
         int ptime = 20;
+        int maxptime = 60;
     };
 
     int code = 200;       // 200, or 488 when the offer is refused

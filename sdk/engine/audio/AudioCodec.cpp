@@ -23,6 +23,17 @@ std::unique_ptr<AudioCodec> AudioCodec::create(const std::string &name) {
     return nullptr;
 }
 
+int AudioCodec::packetMs(int wishedMs, int maxMs) const {
+    const auto durations = packetDurationsMs();
+    const int wanted = wishedMs > 0 ? wishedMs : kFrameMs;
+    const int limit = maxMs > 0 ? std::min(maxMs, wanted) : wanted;
+    int chosen = durations.front();
+    for (const int ms : durations)
+        if (ms <= limit)
+            chosen = ms;
+    return chosen;
+}
+
 bool AudioCodec::isSupported(const std::string &name) {
     const std::string wanted = lowerAscii(name);
     return wanted == "pcmu/8000" || wanted == "pcma/8000" || wanted == "opus/48000" || wanted == "opus/48000/2";

@@ -66,8 +66,8 @@ int16_t G711Codec::decodeA(uint8_t code) {
     return int16_t((value & 0x80) ? magnitude : -magnitude);
 }
 
-std::vector<uint8_t> G711Codec::encode(const int16_t *pcm) {
-    std::vector<uint8_t> out(static_cast<size_t>(frameSamples()));
+std::vector<uint8_t> G711Codec::encode(const int16_t *pcm, size_t count) {
+    std::vector<uint8_t> out(count);
     for (size_t i = 0; i < out.size(); ++i)
         out[i] = m_law == Law::Mu ? encodeMu(pcm[i]) : encodeA(pcm[i]);
     return out;

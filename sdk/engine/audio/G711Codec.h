@@ -21,9 +21,13 @@ public:
     std::string name() const override { return m_law == Law::Mu ? "PCMU/8000" : "PCMA/8000"; }
     int sampleRate() const override { return 8000; }
     int rtpClockRate() const override { return 8000; }
-    std::vector<uint8_t> encode(const int16_t *pcm) override;
+    using AudioCodec::encode;
+    std::vector<uint8_t> encode(const int16_t *pcm, size_t count) override;
     std::vector<int16_t> decode(const uint8_t *payload, size_t size) override;
     std::vector<int16_t> conceal(const uint8_t *next, size_t nextSize) override;
+
+protected:
+    std::vector<int> packetDurationsMs() const override { return {10, 20, 30, 40, 50, 60}; }
 
 private:
     Law m_law;

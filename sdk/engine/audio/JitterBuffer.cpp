@@ -6,14 +6,16 @@
 
 namespace tavrel {
 
-JitterBuffer::JitterBuffer(int frameMs, int clockRate, int maxFrames)
-    : m_frameMs(std::max(1, frameMs)), m_clockRate(std::max(1, clockRate)), m_maxFrames(std::max(1, maxFrames)) {}
+JitterBuffer::JitterBuffer(int packetMs, int clockRate, int maxDepthMs)
+    : m_packetMs(std::clamp(packetMs, 1, kMaxPacketMs)), m_clockRate(std::max(1, clockRate)),
+      m_maxDepthMs(std::max(1, maxDepthMs)) {}
 
 void JitterBuffer::reset() {
     m_packets.clear();
     m_playing = false;
     m_primed = false;
     m_haveTransit = false;
+    m_havePrevious = false;
     m_jitterMs = 0;
     m_targetFrames = 1;
 }
@@ -21,6 +23,10 @@ void JitterBuffer::reset() {
 void JitterBuffer::updateJitter(const Packet &packet, int64_t arrivalMs) {
     const int clock = packet.clockRate > 0 ? packet.clockRate : m_clockRate;
     const double transit = double(arrivalMs) - double(packet.timestamp) * 1000.0 / clock;
+    // Transits in two clocks differ by an offset that is no jitter.
+    if (clock != m_transitClock)
+        m_haveTransit = false;
+    m_transitClock = clock;
     if (m_haveTransit) {
         // The timestamp wraps at 32 bits; a wrap shows as a huge step, which is not jitter.
         const double step = std::fabs(transit - m_lastTransitMs);
@@ -32,10 +38,28 @@ void JitterBuffer::updateJitter(const Packet &packet, int64_t arrivalMs) {
     adaptTarget();
 }
 
+void JitterBuffer::learnPacketTime(int64_t key, const Packet &packet) {
+    const int clock = packet.clockRate > 0 ? packet.clockRate : m_clockRate;
+    // Only the next in sequence of the same clock tells the duration; a timestamp that goes
+    // back or leaps (a talk spurt after silence) tells nothing.
+    if (m_havePrevious && key == m_previousKey + 1 && clock == m_previousClock) {
+        const uint32_t step = packet.timestamp - m_previousTimestamp;
+        const int ms = int(std::lround(double(step) * 1000.0 / clock));
+        if (step < 0x80000000u && ms >= 1 && ms <= kMaxPacketMs && ms != m_packetMs) {
+            m_packetMs = ms;
+            adaptTarget();
+        }
+    }
+    m_havePrevious = true;
+    m_previousKey = key;
+    m_previousTimestamp = packet.timestamp;
+    m_previousClock = clock;
+}
+
 void JitterBuffer::adaptTarget() {
     // Three times the mean deviation covers nearly every packet of a voice stream.
-    const int frames = 1 + int(std::ceil(3.0 * m_jitterMs / m_frameMs - 1e-9));
-    m_targetFrames = std::clamp(frames, 1, m_maxFrames);
+    const int frames = 1 + int(std::ceil(3.0 * m_jitterMs / m_packetMs - 1e-9));
+    m_targetFrames = std::clamp(frames, 1, maxFrames());
 }
 
 void JitterBuffer::put(Packet packet, int64_t arrivalMs) {
@@ -67,8 +91,9 @@ void JitterBuffer::put(Packet packet, int64_t arrivalMs) {
         ++m_counters.duplicates;
         return;
     }
+    learnPacketTime(key, packet);
     m_packets.emplace(key, std::move(packet));
-    while (int(m_packets.size()) > m_maxFrames) {
+    while (int(m_packets.size()) > maxFrames()) {
         ++m_counters.overflows;
         m_packets.erase(m_packets.begin());
         m_next = m_packets.begin()->first;

@@ -44,9 +44,9 @@ int OpusCodec::delaySamples() const {
     return int(lookahead);
 }
 
-std::vector<uint8_t> OpusCodec::encode(const int16_t *pcm) {
+std::vector<uint8_t> OpusCodec::encode(const int16_t *pcm, size_t count) {
     std::vector<uint8_t> out(kMaxPacket);
-    const int size = opus_encode(m_encoder, pcm, frameSamples(), out.data(), kMaxPacket);
+    const int size = opus_encode(m_encoder, pcm, int(count), out.data(), kMaxPacket);
     if (size < 0)
         return {};
     out.resize(size_t(size));

@@ -24,11 +24,15 @@ public:
     std::string name() const override { return "opus/48000"; }
     int sampleRate() const override { return 48000; }
     int rtpClockRate() const override { return 48000; }
-    std::vector<uint8_t> encode(const int16_t *pcm) override;
+    using AudioCodec::encode;
+    std::vector<uint8_t> encode(const int16_t *pcm, size_t count) override;
     std::vector<int16_t> decode(const uint8_t *payload, size_t size) override;
     std::vector<int16_t> conceal(const uint8_t *next, size_t nextSize) override;
     // Samples the encoder delays its input by (its look-ahead).
     int delaySamples() const;
+
+protected:
+    std::vector<int> packetDurationsMs() const override { return {10, 20, 40, 60}; }
 
 private:
     OpusCodec() = default;

@@ -15,6 +15,7 @@
 #include "sdk/engine/libre/LibreTls.h"
 #include "sdk/engine/audio/AudioDeviceBridge.h"
 #include "sdk/engine/audio/CallRecording.h"
+#include "sdk/engine/audio/MediaCounterBoard.h"
 #include "sdk/engine/pulse/PulseCallAudio.h"
 #include "sdk/engine/pulse/PulseDeviceMonitor.h"
 
@@ -157,6 +158,12 @@ std::optional<SipMessage> toMessage(const struct sip_msg *msg) {
     return message;
 }
 
+// What is wrong with the framing of a message libre decoded (framingDefect); empty when sound.
+std::string framingOf(const struct sip_msg *msg) {
+    const size_t bodyBytes = msg->mb ? mbuf_get_left(msg->mb) : 0;
+    return framingDefect(text(msg->clen), bodyBytes);
+}
+
 // The URI the request goes to first: its first Route (a loose router), else its target.
 std::string nextHop(const SipMessage &request) {
     const auto routes = request.headers("Route");
@@ -193,8 +200,7 @@ struct LibreEngineCallbacks {
         auto *engine = static_cast<LibreEngine *>(arg);
         // Framing first: a message whose length lies is refused as malformed before any part
         // of it (its body least of all) is weighed.
-        const size_t bodyBytes = msg->mb ? mbuf_get_left(msg->mb) : 0;
-        if (const std::string defect = framingDefect(text(msg->clen), bodyBytes); !defect.empty()) {
+        if (const std::string defect = framingOf(msg); !defect.empty()) {
             if (pl_strcmp(&msg->met, "ACK") != 0)
                 sip_reply(engine->m_sip.get(), msg, 400, defect.c_str());
             return true;
@@ -245,6 +251,10 @@ struct LibreEngineCallbacks {
         auto *engine = static_cast<LibreEngine *>(arg);
         if (msg->scode < 200 || msg->scode >= 300 || pl_strcmp(&msg->cseq.met, "INVITE") != 0)
             return false;
+        if (const std::string defect = framingOf(msg); !defect.empty()) {
+            logLine(LogLevel::Warning, "Answer dropped: " + defect);
+            return true;
+        }
         if (const auto message = toMessage(msg); message && !engine->acknowledgeAgain(*message))
             engine->queue(EngineEvent{MessageReceived{*message}});
         return true;
@@ -283,6 +293,21 @@ struct LibreEngineCallbacks {
 
     static void onResponse(int err, const struct sip_msg *msg, void *arg) {
         auto *client = static_cast<LibreEngine::ClientTransaction *>(arg);
+        if (!err && msg) {
+            if (const std::string defect = framingOf(msg); !defect.empty()) {
+                // Discarded unread (RFC 3261 section 18.3), as a request would be refused. A
+                // 2xx to an INVITE over UDP comes again until we acknowledge it; any other
+                // final answer ended libre's transaction, and ends ours as unanswered.
+                logLine(LogLevel::Warning, client->message.method() + " answer dropped: " + defect);
+                const bool comesAgain = msg->scode >= 200 && msg->scode < 300 && msg->tp == SIP_TRANSP_UDP &&
+                                        client->message.method() == "INVITE";
+                if (msg->scode >= 200 && !comesAgain && !client->done) {
+                    client->done = true;
+                    client->engine->queue(EngineEvent{RequestFailed{client->message, true}});
+                }
+                return;
+            }
+        }
         if (client->done) {
             // A 2xx after the transaction took the first one: a retransmission (acknowledged
             // again here), or the answer of another branch of a forking proxy, which the
@@ -392,50 +417,24 @@ bool LibreEngine::setUp(const Options &options) {
             return;
         }
         sip_set_trace_handler(m_sip.get(), &LibreEngineCallbacks::onTrace);
-        struct sa local;
-        if (options.bindAddress.empty()) {
-            if (net_default_source_addr_get(AF_INET, &local) != 0)
-                sa_set_str(&local, "127.0.0.1", 0);
-        } else if (sa_set_str(&local, options.bindAddress.c_str(), 0) != 0) {
-            logLine(LogLevel::Error, "Bad bind address: " + options.bindAddress);
+        m_bindAddress = options.bindAddress;
+        struct sa parsed;
+        if (!m_bindAddress.empty() && sa_set_str(&parsed, m_bindAddress.c_str(), 0) != 0) {
+            logLine(LogLevel::Error, "Bad bind address: " + m_bindAddress);
             return;
         }
-        m_mediaAddress = printed(&local);
-        if (sa_af(&local) == AF_INET6)
-            m_mediaAddress = m_mediaAddress.substr(1, m_mediaAddress.rfind(']') - 1);
-        else
-            m_mediaAddress = m_mediaAddress.substr(0, m_mediaAddress.rfind(':'));
-        const struct {
-            enum sip_transp transport;
-            int port;
-            const char *name;
-        } wanted[] = {{SIP_TRANSP_UDP, options.udpPort, "udp"},
-                      {SIP_TRANSP_TCP, options.tcpPort, "tcp"},
-                      {SIP_TRANSP_TLS, options.tlsPort, "tls"}};
-        for (const auto &w : wanted) {
-            if (w.port == 0)
-                continue;
-            struct sa address = local;
-            sa_set_port(&address, w.port < 0 ? 0 : uint16_t(w.port));
-            int err = 0;
-            if (w.transport == SIP_TRANSP_TLS) {
-                m_tls = LibreTls::create({options.caFile, options.verifyCertificates, options.verifyHostName});
-                err = m_tls ? sip_transp_add(m_sip.get(), w.transport, &address, m_tls->tls()) : EINVAL;
-            } else {
-                err = sip_transp_add(m_sip.get(), w.transport, &address);
-            }
-            struct sa bound;
-            if (err == 0)
-                err = sip_transp_laddr(m_sip.get(), &bound, w.transport, &address);
-            if (err != 0) {
-                logLine(LogLevel::Warning, std::string("No ") + w.name + " transport on " + printed(&address) + ": " +
-                                               std::to_string(err));
-                continue;
-            }
-            m_contact[transportIndex(w.name)] = printed(&bound);
-            logLine(LogLevel::Message, std::string("Listening for SIP over ") + w.name + " on " + printed(&bound));
-            ok = true;
-        }
+        m_wantedPort[0] = options.udpPort;
+        m_wantedPort[1] = options.tcpPort;
+        m_wantedPort[2] = options.tlsPort;
+        if (options.tlsPort != 0)
+            m_tls = LibreTls::create({options.caFile, options.verifyCertificates, options.verifyHostName});
+        // Without any address the transports wait on the loopback one, and the engine says it
+        // is unreachable until the host has an address.
+        std::string address = currentAddress();
+        m_reachable = !address.empty();
+        if (address.empty())
+            address = "127.0.0.1";
+        ok = bindTransports(address);
         if (ok && sip_listen(m_listener.out(), m_sip.get(), true, &LibreEngineCallbacks::onRequest, this) != 0)
             ok = false;
         // Listed after libre's own transaction layer, so it only sees what that left.
@@ -638,6 +637,10 @@ void LibreEngine::awaitAck(const SipMessage &response, const struct sip_msg *inv
     m_sentAnswers.push_back(std::move(sent));
 }
 
+void LibreEngine::dropFlows() {
+    m_flows.clear();
+}
+
 void LibreEngine::keepFlowAlive(const SipMessage &request, const struct sip_msg *ok) {
     const std::string callId = request.callId();
     // A refresh replaces the registration's keep-alive; a withdrawal ends it. libre calls no
@@ -733,6 +736,7 @@ void LibreEngine::sendResponse(const SipMessage &response) {
 }
 
 void LibreEngine::poll(std::vector<EngineEvent> &events) {
+    watchAddress();
     LibreLog::flush();
     std::vector<Item> items;
     {
@@ -768,11 +772,15 @@ int LibreEngine::openMedia(const std::string &callId) {
     m_loop->run([&] {
         auto &media = m_media[callId];
         if (!media.stream)
-            media.stream = LibreMediaStream::open(m_mediaAddress, "rururarezov@" + m_mediaAddress,
+            media.stream = LibreMediaStream::open(m_mediaAddress, "rururarezov@" + m_address,
                                                   [this, callId](char digit) { queue(EngineEvent{DtmfReceived{callId, digit}}); });
         if (media.stream && media.recording)
             media.stream->setRecording(media.recording);
         port = media.stream ? media.stream->localPort() : 0;
+        if (media.stream) {
+            std::lock_guard lock(m_boardsMutex);
+            m_boards[callId] = media.stream->board();
+        }
     });
     return port;
 }
@@ -874,6 +882,7 @@ void LibreEngine::routeAudio(CallMedia &media) {
             std::shared_ptr<AudioDeviceBridge> audio = media.audio;
             media.stream->setSource([audio](int16_t *pcm, size_t count, int rate) { audio->capture(pcm, count, rate); });
             media.stream->setSink([audio](const int16_t *pcm, size_t count, int rate) { audio->play(pcm, count, rate); });
+            media.stream->board()->setAudio(audio);
         }
     } else if (media.audio) {
         media.audio->device().setDevices(media.route.captureDevice, media.route.playbackDevice);
@@ -889,32 +898,32 @@ void LibreEngine::routeAudio(CallMedia &media) {
 
 void LibreEngine::closeMedia(const std::string &callId) {
     m_routes.erase(callId);
+    {
+        std::lock_guard lock(m_boardsMutex);
+        m_boards.erase(callId);
+    }
     m_loop->run([&] { m_media.erase(callId); });
 }
 
+std::shared_ptr<MediaCounterBoard> LibreEngine::boardOf(const std::string &callId) const {
+    std::lock_guard lock(m_boardsMutex);
+    const auto it = m_boards.find(callId);
+    return it != m_boards.end() ? it->second : nullptr;
+}
+
+// Read off the stream's board: neither the loop's lock nor a wake of the loop, so that the
+// screens' meters never wait for a frame being encoded or a SIP step.
 bool LibreEngine::mediaCounters(const std::string &callId, Counters &out) const {
-    bool found = false;
-    m_loop->run([&] {
-        if (auto it = m_media.find(callId); it != m_media.end() && it->second.stream) {
-            out = it->second.stream->counters();
-            if (const auto &audio = it->second.audio) {
-                out.deviceAudio = true;
-                out.captureLevelDb = audio->captureLevelDb();
-                out.playbackLevelDb = audio->playbackLevelDb();
-            }
-            found = true;
-        }
-    });
-    return found;
+    const auto board = boardOf(callId);
+    if (!board)
+        return false;
+    out = board->read();
+    return true;
 }
 
 bool LibreEngine::takeMediaReport(const std::string &callId, Report &out) {
-    bool taken = false;
-    m_loop->run([&] {
-        if (auto it = m_media.find(callId); it != m_media.end() && it->second.stream)
-            taken = it->second.stream->takeReport(out);
-    });
-    return taken;
+    const auto board = boardOf(callId);
+    return board && board->takeReport(out);
 }
 
 void LibreEngine::setRecording(const std::string &callId, bool on) {

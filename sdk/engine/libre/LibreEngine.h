@@ -7,6 +7,7 @@
 #include "sdk/engine/libre/LibreEngineOptions.h"
 #include "sdk/engine/libre/LibreRef.h"
 
+#include <chrono>
 #include <list>
 #include <map>
 #include <memory>
@@ -23,6 +24,7 @@ class PulseDeviceMonitor;
 class LibreTls;
 class AudioDeviceBridge;
 class CallRecording;
+class MediaCounterBoard;
 
 // The core builds the messages; libre carries them over UDP, TCP or TLS and owns the
 // transactions (retransmission, Timer F, the ACK of a refused INVITE, CANCEL matching); what
@@ -44,7 +46,9 @@ public:
     void sendRequest(const SipMessage &request) override;
     void sendResponse(const SipMessage &response) override;
     void poll(std::vector<EngineEvent> &events) override;
-    bool isReachable() const override { return true; }
+    // Whether the host has an address to send from: the bind address while it exists, else a
+    // default source address. Looked at about once a second from poll().
+    bool isReachable() const override { return m_reachable; }
     std::string contactHost(const std::string &transport) const override;
     void sendDtmf(const std::string &callId, char digit, bool inBand) override;
     // --- MediaEngine
@@ -95,6 +99,17 @@ private:
     void keepFlowAlive(const SipMessage &request, const struct sip_msg *ok);
     // Under the loop lock (libre's callbacks): an ACK of an INVITE ends the wait for it.
     void acknowledged(const SipMessage &ack);
+    // The address SIP and the calls' session descriptions name now: the bind address while an
+    // interface holds it, else the host's default source address; empty when it has none.
+    std::string currentAddress() const;
+    // SDK thread: follows the host's address; a new one moves the transports there
+    // (rebind()) and is reported, and so is reachability when it changes.
+    void watchAddress();
+    // Under the loop lock: the SIP transports on the address, their ports kept where free; the
+    // connections and keep-alives of the old address go with it.
+    bool bindTransports(const std::string &address);
+    // Under the loop lock: forgets every flow's keep-alive without a word to the core.
+    void dropFlows();
     // Under the loop lock (libre's callbacks): a 2xx to an INVITE that we acknowledged already is
     // a retransmission (our ACK was lost): acknowledged again, never a new answer. True when so.
     bool acknowledgeAgain(const SipMessage &response);
@@ -111,7 +126,14 @@ private:
     LibreRef<struct sip_lsnr> m_listener;
     LibreRef<struct sip_lsnr> m_strayListener;
     std::string m_contact[3]; // udp, tcp, tls; empty when off
-    std::string m_mediaAddress; // where the RTP sockets are bound: the SIP bind address
+    int m_wantedPort[3] = {};  // as the options ask: 0 off, -1 any free port
+    std::string m_bindAddress; // as configured; empty: follow the default source address
+    std::string m_address;     // the address the transports are bound to now
+    bool m_reachable = true;
+    std::chrono::steady_clock::time_point m_nextWatch{};
+    // Where the RTP sockets are bound: the configured bind address, else every address, so
+    // that a running call keeps its ports when the host's address changes.
+    std::string m_mediaAddress;
     std::string m_userAgent;    // the name the sound server shows for our streams
     // SDK thread: the sound server's devices as last polled, and the routes the calls asked for.
     std::vector<Device> m_devices;
@@ -135,6 +157,11 @@ private:
         std::shared_ptr<CallRecording> recording; // once the call was recorded
     };
     std::map<std::string, CallMedia> m_media;
+    // Each stream's counters by call, read from any thread without the loop lock; the map is
+    // changed on the SDK thread only.
+    mutable std::mutex m_boardsMutex;
+    std::map<std::string, std::shared_ptr<MediaCounterBoard>> m_boards;
+    std::shared_ptr<MediaCounterBoard> boardOf(const std::string &callId) const;
     // Under the loop lock: applies the exchange once the stream and both descriptions exist.
     void applyMedia(CallMedia &media);
     // Under the loop lock: opens the call's sound device streams and applies the route.

@@ -6,7 +6,8 @@
 #include "sdk/engine/MediaQuality.h"
 #include "sdk/engine/audio/AudioCodec.h"
 #include "sdk/engine/audio/CallRecording.h"
-#include "sdk/engine/audio/JitterBuffer.h"
+#include "sdk/engine/audio/FramePump.h"
+#include "sdk/engine/audio/MediaCounterBoard.h"
 #include "sdk/engine/audio/PlayedFile.h"
 #include "sdk/engine/libre/LibreSrtp.h"
 
@@ -75,8 +76,8 @@ struct LibreMediaStreamCallbacks {
         if (message)
             static_cast<LibreMediaStream *>(arg)->receivedReport(*message);
     }
-    static void onTimer(void *arg) {
-        static_cast<LibreMediaStream *>(arg)->tick();
+    static void onSendWake(int, void *, void *arg) {
+        static_cast<LibreMediaStream *>(arg)->sendQueued();
     }
 };
 
@@ -96,37 +97,54 @@ std::unique_ptr<LibreMediaStream> LibreMediaStream::open(const std::string &bind
         logLine(LogLevel::Warning, "No RTP port on " + bindAddress + ": " + std::to_string(err));
         return nullptr;
     }
+    // The media thread wakes the loop through this queue when it has packets to send.
+    if (mqueue_alloc(&stream->m_sendWake, &LibreMediaStreamCallbacks::onSendWake, stream.get()) != 0) {
+        logLine(LogLevel::Warning, "No media queue for " + bindAddress);
+        return nullptr;
+    }
     stream->m_localPort = sa_port(rtp_local(stream->m_rtp.get()));
     stream->m_cname = cname;
     // A random first timestamp (RFC 3550 section 5.1).
     stream->m_timestamp = rand_u32();
     stream->m_onDigit = std::move(onDigit);
-    tmr_init(&stream->m_timer);
+    stream->m_board = std::make_shared<MediaCounterBoard>();
+    LibreMediaStream *self = stream.get();
+    stream->m_pump = std::make_unique<FramePump>(kFrameMs, [self] { self->frame(); });
     return stream;
 }
 
 LibreMediaStream::~LibreMediaStream() {
-    tmr_cancel(&m_timer);
+    // The media thread first: nothing queues or wakes after this.
+    m_pump.reset();
+    if (m_sendWake)
+        mem_deref(m_sendWake);
     m_srtp.reset();
 }
 
+void LibreMediaStream::setSource(Source source) {
+    std::lock_guard lock(m_audioMutex);
+    m_source = std::move(source);
+}
+
+void LibreMediaStream::setPlayedFile(std::shared_ptr<PlayedFile> file) {
+    std::lock_guard lock(m_audioMutex);
+    m_playedFile = std::move(file);
+}
+
+void LibreMediaStream::setSink(Sink sink) {
+    std::lock_guard lock(m_audioMutex);
+    m_sink = std::move(sink);
+}
+
+void LibreMediaStream::setRecording(std::shared_ptr<CallRecording> recording) {
+    std::lock_guard lock(m_audioMutex);
+    m_recording = std::move(recording);
+}
+
 void LibreMediaStream::apply(const MediaPlan &plan) {
-    const bool restart = !m_plan.active || plan.remoteAddress != m_plan.remoteAddress ||
-                         plan.remotePort != m_plan.remotePort || plan.remoteRtcpPort != m_plan.remoteRtcpPort ||
-                         plan.rtcpMux != m_plan.rtcpMux;
-    if (!m_encoder || plan.sendFormat.codec != m_plan.sendFormat.codec || !plan.active) {
-        m_encoder.reset();
-        if (plan.active) {
-            m_encoder = AudioCodec::create(plan.sendFormat.codec);
-            m_marker = true;
-        }
-    }
-    if (plan.active && (!m_jitter || restart || plan.remotePtime != m_plan.remotePtime)) {
-        // The depth counts in the peer's packets; the jitter in each packet's own clock.
-        const int rate = m_encoder ? m_encoder->rtpClockRate() : 8000;
-        m_jitter = std::make_unique<JitterBuffer>(plan.remotePtime > 0 ? plan.remotePtime : kFrameMs, rate);
-        m_playout.clear();
-    }
+    const bool restart = !m_netPlan.active || plan.remoteAddress != m_netPlan.remoteAddress ||
+                         plan.remotePort != m_netPlan.remotePort || plan.remoteRtcpPort != m_netPlan.remoteRtcpPort ||
+                         plan.rtcpMux != m_netPlan.rtcpMux;
     const std::string keys = plan.secure ? plan.cryptoSuite + ' ' + plan.localKey + ' ' + plan.remoteKey : std::string();
     if (keys != m_srtpKeys) {
         m_srtp.reset();
@@ -137,37 +155,67 @@ void LibreMediaStream::apply(const MediaPlan &plan) {
             if (!m_srtp) {
                 // Never in the clear what was agreed encrypted.
                 logLine(LogLevel::Warning, "Audio stopped: " + error);
-                tmr_cancel(&m_timer);
-                m_plan = MediaPlan();
+                m_netPlan = MediaPlan();
+                {
+                    std::lock_guard lock(m_queueMutex);
+                    m_outbox.clear();
+                }
+                std::lock_guard lock(m_audioMutex);
                 m_counters = MediaEngine::Counters();
+                applyAudio(MediaPlan());
                 return;
             }
             m_srtpKeys = keys;
         }
+    }
+    m_netPlan = plan;
+    if (plan.active) {
+        sa_set_str(&m_remote, plan.remoteAddress.c_str(), uint16_t(plan.remotePort));
+        m_remoteRtcp = m_remote;
+        sa_set_port(&m_remoteRtcp, uint16_t(plan.remoteRtcpPort > 0 ? plan.remoteRtcpPort : plan.remotePort + 1));
+        if (restart) {
+            m_latched = m_heardNegotiated = false;
+            rtcp_enable_mux(m_rtp.get(), plan.rtcpMux);
+            rtcp_start(m_rtp.get(), m_cname.c_str(), &m_remoteRtcp);
+            const auto clock = uint32_t(Sdp::clockRateOf(plan.sendFormat.codec));
+            rtcp_set_srate(m_rtp.get(), clock, clock);
+        }
+    }
+    std::lock_guard lock(m_audioMutex);
+    applyAudio(plan);
+}
+
+void LibreMediaStream::applyAudio(const MediaPlan &plan) {
+    const bool restart = !m_plan.active || plan.remoteAddress != m_plan.remoteAddress ||
+                         plan.remotePort != m_plan.remotePort;
+    if (!m_encoder || plan.sendFormat.codec != m_plan.sendFormat.codec || !plan.active) {
+        m_encoder.reset();
+        if (plan.active) {
+            m_encoder = AudioCodec::create(plan.sendFormat.codec);
+            m_marker = true;
+            m_pending.clear();
+        }
+    }
+    if (plan.active && (!m_jitter || restart || plan.remotePtime != m_plan.remotePtime)) {
+        // The depth is kept in time, the peer's packet time read from its timestamps; the
+        // jitter in each packet's own clock.
+        const int rate = m_encoder ? m_encoder->rtpClockRate() : 8000;
+        m_jitter = std::make_unique<JitterBuffer>(plan.remotePtime > 0 ? plan.remotePtime : kFrameMs, rate);
+        m_playout.clear();
+    }
+    if (m_encoder) {
+        // What the peer asked to receive (a=ptime, a=maxptime), as near as the codec can.
+        const int packetMs = m_encoder->packetMs(plan.remotePtime, plan.remoteMaxptime);
+        if (packetMs != m_sendPacketMs)
+            m_pending.clear();
+        m_sendPacketMs = packetMs;
     }
     m_plan = plan;
     m_counters.sendCodec = plan.active ? plan.sendFormat.codec : std::string();
     m_counters.sending = plan.active && plan.send;
     m_counters.receiving = plan.active && plan.receive;
     m_counters.secure = plan.secure;
-    if (!plan.active) {
-        tmr_cancel(&m_timer);
-        return;
-    }
-    sa_set_str(&m_remote, plan.remoteAddress.c_str(), uint16_t(plan.remotePort));
-    m_remoteRtcp = m_remote;
-    sa_set_port(&m_remoteRtcp, uint16_t(plan.remoteRtcpPort > 0 ? plan.remoteRtcpPort : plan.remotePort + 1));
-    if (restart) {
-        m_latched = m_heardNegotiated = false;
-        rtcp_enable_mux(m_rtp.get(), plan.rtcpMux);
-        rtcp_start(m_rtp.get(), m_cname.c_str(), &m_remoteRtcp);
-        if (m_encoder)
-            rtcp_set_srate(m_rtp.get(), uint32_t(m_encoder->rtpClockRate()), uint32_t(m_encoder->rtpClockRate()));
-    }
-    if (!tmr_isrunning(&m_timer)) {
-        m_nextTickMs = tmr_jiffies() + kFrameMs;
-        tmr_start(&m_timer, kFrameMs, &LibreMediaStreamCallbacks::onTimer, this);
-    }
+    m_board->write([this](MediaCounterBoard::State &state) { state.counters = m_counters; });
 }
 
 bool LibreMediaStream::acceptsSource(const struct sa &source, int payloadType) {
@@ -184,9 +232,9 @@ bool LibreMediaStream::acceptsSource(const struct sa &source, int payloadType) {
         return sa_cmp(&source, &m_latchedSource, SA_ALL);
     if (m_heardNegotiated)
         return false;
-    bool negotiated = std::find(m_plan.receiveTelephoneEventTypes.begin(), m_plan.receiveTelephoneEventTypes.end(),
-                                payloadType) != m_plan.receiveTelephoneEventTypes.end();
-    for (const auto &format : m_plan.receiveFormats)
+    bool negotiated = std::find(m_netPlan.receiveTelephoneEventTypes.begin(), m_netPlan.receiveTelephoneEventTypes.end(),
+                                payloadType) != m_netPlan.receiveTelephoneEventTypes.end();
+    for (const auto &format : m_netPlan.receiveFormats)
         negotiated = negotiated || format.payloadType == payloadType;
     if (!negotiated)
         return false;
@@ -196,26 +244,25 @@ bool LibreMediaStream::acceptsSource(const struct sa &source, int payloadType) {
 }
 
 void LibreMediaStream::sendDigit(char digit, bool inBand) {
+    std::lock_guard lock(m_audioMutex);
     if (eventCodeOf(digit) >= 0)
         m_digits.emplace_back(digit, inBand);
 }
 
-MediaEngine::Counters LibreMediaStream::counters() const {
-    MediaEngine::Counters out = m_counters;
-    if (m_jitter)
-        out.packetsLate = m_jitter->counters().late;
-    if (m_srtp)
-        out.decryptFailures = m_srtp->failures();
-    out.quality = m_report.quality;
-    return out;
-}
-
-bool LibreMediaStream::takeReport(MediaEngine::Report &out) {
-    if (!m_reportFresh)
-        return false;
-    m_reportFresh = false;
-    out = m_report;
-    return true;
+void LibreMediaStream::publishNetwork() {
+    MediaCounterBoard::Network network;
+    network.packetsSent = m_packetsSent;
+    network.packetsReceived = m_packetsReceived;
+    network.bytesSent = m_bytesSent;
+    network.bytesReceived = m_bytesReceived;
+    network.decryptFailures = m_srtp ? m_srtp->failures() : 0;
+    if (m_rxStarted) {
+        network.expected = uint64_t(m_rxCycles) + m_rxMax - m_rxBase + 1;
+        network.received = m_rxReceived;
+    }
+    network.senderLossPercent = m_senderLossPercent;
+    network.roundTripSeconds = m_roundTripSeconds;
+    m_board->write([&network](MediaCounterBoard::State &state) { state.network = network; });
 }
 
 void LibreMediaStream::countReceived(const struct rtp_header &header, size_t size) {
@@ -227,7 +274,6 @@ void LibreMediaStream::countReceived(const struct rtp_header &header, size_t siz
         m_rxBase = m_rxMax = header.seq;
         m_rxCycles = 0;
         m_rxReceived = 1;
-        m_rxExpectedPrior = m_rxReceivedPrior = 0;
         return;
     }
     const uint16_t ahead = uint16_t(header.seq - m_rxMax);
@@ -261,6 +307,7 @@ void LibreMediaStream::receivedReport(const struct rtcp_msg &message) {
                 m_roundTripSeconds = float(double(roundTrip) / 65536.0);
         }
     }
+    publishNetwork();
 }
 
 void LibreMediaStream::makeReport() {
@@ -273,52 +320,101 @@ void LibreMediaStream::makeReport() {
         return;
     const double seconds = double(now - m_reportAtMs) / 1000.0;
     m_reportAtMs = now;
+    const auto network = m_board->network();
     MediaEngine::Report report;
     report.codec = m_plan.sendFormat.codec;
-    report.uploadKbps = float(double(m_bytesSent - m_reportBytesSent) * 8.0 / 1000.0 / seconds);
-    report.downloadKbps = float(double(m_bytesReceived - m_reportBytesReceived) * 8.0 / 1000.0 / seconds);
-    m_reportBytesSent = m_bytesSent;
-    m_reportBytesReceived = m_bytesReceived;
-    if (m_rxStarted) {
-        const uint64_t expected = uint64_t(m_rxCycles) + m_rxMax - m_rxBase + 1;
-        const int64_t expectedInterval = int64_t(expected - m_rxExpectedPrior);
-        const int64_t receivedInterval = int64_t(m_rxReceived - m_rxReceivedPrior);
-        m_rxExpectedPrior = expected;
-        m_rxReceivedPrior = m_rxReceived;
+    report.uploadKbps = float(double(network.bytesSent - m_reportBytesSent) * 8.0 / 1000.0 / seconds);
+    report.downloadKbps = float(double(network.bytesReceived - m_reportBytesReceived) * 8.0 / 1000.0 / seconds);
+    m_reportBytesSent = network.bytesSent;
+    m_reportBytesReceived = network.bytesReceived;
+    if (network.expected > 0) {
+        // A new source counts from its first packet again (RFC 3550 appendix A.3).
+        if (network.expected < m_rxExpectedPrior || network.received < m_rxReceivedPrior)
+            m_rxExpectedPrior = m_rxReceivedPrior = 0;
+        const int64_t expectedInterval = int64_t(network.expected - m_rxExpectedPrior);
+        const int64_t receivedInterval = int64_t(network.received - m_rxReceivedPrior);
+        m_rxExpectedPrior = network.expected;
+        m_rxReceivedPrior = network.received;
         const int64_t lost = expectedInterval - receivedInterval;
         if (expectedInterval > 0 && lost > 0)
             report.receiverLossPercent = float(100.0 * double(lost) / double(expectedInterval));
     }
-    report.senderLossPercent = m_senderLossPercent;
-    report.roundTripSeconds = m_roundTripSeconds;
+    report.senderLossPercent = network.senderLossPercent;
+    report.roundTripSeconds = network.roundTripSeconds;
     if (m_jitter) {
         report.jitterMs = float(m_jitter->jitterMs());
-        report.jitterBufferMs = float(m_jitter->targetFrames() * kFrameMs);
+        report.jitterBufferMs = float(m_jitter->targetMs());
     }
     // One way: half the round trip (when known), the frame, and the playout delay.
-    const double oneWayMs = m_roundTripSeconds * 500.0 + kFrameMs + report.jitterBufferMs;
+    const double oneWayMs = network.roundTripSeconds * 500.0 + kFrameMs + report.jitterBufferMs;
     report.quality = MediaQuality::meanOpinionScore(report.codec, report.receiverLossPercent, oneWayMs);
-    m_report = report;
-    m_reportFresh = true;
+    m_board->write([&report](MediaCounterBoard::State &state) {
+        state.report = report;
+        state.reportFresh = true;
+    });
 }
 
-void LibreMediaStream::tick() {
-    // Frames keep to the 20 ms grid however late the timer fires; a loop stalled for long
-    // skips what it missed instead of bursting.
-    const uint64_t now = tmr_jiffies();
-    if (now > m_nextTickMs + 10 * kFrameMs)
-        m_nextTickMs = now;
-    m_nextTickMs += kFrameMs;
-    tmr_start(&m_timer, m_nextTickMs > now ? m_nextTickMs - now : 0, &LibreMediaStreamCallbacks::onTimer, this);
-    if (!m_plan.active || !m_encoder)
+void LibreMediaStream::frame() {
+    bool queued = false;
+    {
+        std::lock_guard lock(m_audioMutex);
+        std::vector<Arrived> arrived;
+        {
+            std::lock_guard queueLock(m_queueMutex);
+            arrived.swap(m_inbox);
+        }
+        if (!m_plan.active || !m_encoder)
+            return;
+        if (m_jitter && m_plan.receive)
+            for (auto &item : arrived)
+                m_jitter->put(std::move(item.packet), item.arrivalMs);
+        m_frameSent.clear();
+        m_framePlayed.clear();
+        const uint64_t madeBefore = m_packetsMade;
+        sendFrame();
+        queued = m_packetsMade != madeBefore;
+        playFrame();
+        if (m_recording)
+            m_recording->addFrame(m_frameSent, m_frameSentRate, m_framePlayed, m_framePlayedRate);
+        makeReport();
+        if (m_jitter)
+            m_counters.packetsLate = m_jitter->counters().late;
+        m_board->write([this](MediaCounterBoard::State &state) { state.counters = m_counters; });
+    }
+    // Outside the stream's lock: the loop sends what was queued.
+    if (queued)
+        mqueue_push(m_sendWake, 0, nullptr);
+}
+
+void LibreMediaStream::queueToSend(Outgoing packet) {
+    ++m_packetsMade;
+    std::lock_guard lock(m_queueMutex);
+    m_outbox.push_back(std::move(packet));
+}
+
+void LibreMediaStream::sendQueued() {
+    std::vector<Outgoing> packets;
+    {
+        std::lock_guard lock(m_queueMutex);
+        packets.swap(m_outbox);
+    }
+    if (!m_netPlan.active || !m_netPlan.send)
         return;
-    m_frameSent.clear();
-    m_framePlayed.clear();
-    sendFrame();
-    playFrame();
-    if (m_recording)
-        m_recording->addFrame(m_frameSent, m_frameSentRate, m_framePlayed, m_framePlayedRate);
-    makeReport();
+    for (const auto &packet : packets) {
+        struct mbuf *mb = mbuf_alloc(RTP_HEADER_SIZE + packet.payload.size());
+        if (!mb)
+            break;
+        mb->pos = mb->end = RTP_HEADER_SIZE;
+        mbuf_write_mem(mb, packet.payload.data(), packet.payload.size());
+        mb->pos = RTP_HEADER_SIZE;
+        if (rtp_send(m_rtp.get(), &m_remote, false, packet.marker, uint8_t(packet.payloadType), packet.timestamp, mb) ==
+            0) {
+            ++m_packetsSent;
+            m_bytesSent += packet.payload.size() + kPacketOverhead;
+        }
+        mem_deref(mb);
+    }
+    publishNetwork();
 }
 
 void LibreMediaStream::addTone(int16_t *pcm, size_t count, int rate) {
@@ -353,18 +449,13 @@ bool LibreMediaStream::sendTelephoneEvent() {
     const bool ending = m_eventFrame >= kEventFrames;
     const uint32_t unitsPerFrame = uint32_t(m_plan.sendTelephoneEventRate / 1000 * kFrameMs);
     const uint32_t units = uint32_t(std::min(m_eventFrame + 1, kEventFrames)) * unitsPerFrame;
-    struct mbuf *mb = mbuf_alloc(RTP_HEADER_SIZE + 4);
-    mb->pos = mb->end = RTP_HEADER_SIZE;
-    mbuf_write_u8(mb, uint8_t(m_eventCode));
-    mbuf_write_u8(mb, uint8_t((ending ? 0x80 : 0) | kEventVolume));
-    mbuf_write_u16(mb, htons(uint16_t(units)));
-    mb->pos = RTP_HEADER_SIZE;
-    if (rtp_send(m_rtp.get(), &m_remote, false, m_eventFrame == 0, uint8_t(m_plan.sendTelephoneEventType),
-                 m_eventTimestamp, mb) == 0) {
-        ++m_counters.packetsSent;
-        m_bytesSent += 4 + kPacketOverhead;
-    }
-    mem_deref(mb);
+    Outgoing packet;
+    packet.payloadType = m_plan.sendTelephoneEventType;
+    packet.marker = m_eventFrame == 0;
+    packet.timestamp = m_eventTimestamp;
+    packet.payload = {uint8_t(m_eventCode), uint8_t((ending ? 0x80 : 0) | kEventVolume), uint8_t(units >> 8),
+                      uint8_t(units & 0xFF)};
+    queueToSend(std::move(packet));
     if (++m_eventFrame >= kEventFrames + kEventEndCopies) {
         m_eventCode = -1;
         m_gapFramesLeft = kEventGapFrames;
@@ -374,9 +465,13 @@ bool LibreMediaStream::sendTelephoneEvent() {
 
 void LibreMediaStream::sendFrame() {
     const bool eventSent = m_plan.send ? sendTelephoneEvent() : false;
-    m_timestamp += uint32_t(m_encoder->frameTimestampStep());
-    if (!m_plan.send || eventSent)
+    const uint32_t frameStep = uint32_t(m_encoder->frameTimestampStep());
+    const uint32_t frameTimestamp = m_timestamp;
+    m_timestamp += frameStep;
+    if (!m_plan.send || eventSent) {
+        m_pending.clear(); // a packet never spans a pause or an event
         return;
+    }
     std::vector<int16_t> pcm(size_t(m_encoder->frameSamples()), 0);
     if (m_source)
         m_source(pcm.data(), pcm.size(), m_encoder->sampleRate());
@@ -394,21 +489,28 @@ void LibreMediaStream::sendFrame() {
         m_frameSent = pcm;
         m_frameSentRate = m_encoder->sampleRate();
     }
-    const auto payload = m_encoder->encode(pcm.data());
-    if (payload.empty())
-        return;
-    struct mbuf *mb = mbuf_alloc(RTP_HEADER_SIZE + payload.size());
-    mb->pos = mb->end = RTP_HEADER_SIZE;
-    mbuf_write_mem(mb, payload.data(), payload.size());
-    mb->pos = RTP_HEADER_SIZE;
-    // The timestamp of this frame is the one before the step above.
-    const uint32_t timestamp = m_timestamp - uint32_t(m_encoder->frameTimestampStep());
-    if (rtp_send(m_rtp.get(), &m_remote, false, m_marker, uint8_t(m_plan.sendFormat.payloadType), timestamp, mb) == 0) {
-        ++m_counters.packetsSent;
-        m_bytesSent += payload.size() + kPacketOverhead;
+    // Frames gather until a packet of the negotiated packet time is there: a 30 ms packet
+    // goes every other tick or the next, a 10 ms one twice a tick; its timestamp is that of
+    // its first sample.
+    if (m_pending.empty())
+        m_pendingTimestamp = frameTimestamp;
+    m_pending.insert(m_pending.end(), pcm.begin(), pcm.end());
+    const size_t packetSamples = size_t(m_encoder->sampleRate() / 1000 * m_sendPacketMs);
+    while (packetSamples > 0 && m_pending.size() >= packetSamples) {
+        const auto payload = m_encoder->encode(m_pending.data(), packetSamples);
+        m_pending.erase(m_pending.begin(), m_pending.begin() + std::ptrdiff_t(packetSamples));
+        const uint32_t timestamp = m_pendingTimestamp;
+        m_pendingTimestamp += uint32_t(m_encoder->rtpClockRate() / 1000 * m_sendPacketMs);
+        if (payload.empty())
+            continue;
+        Outgoing packet;
+        packet.payloadType = m_plan.sendFormat.payloadType;
+        packet.marker = m_marker;
+        packet.timestamp = timestamp;
+        packet.payload = payload;
+        queueToSend(std::move(packet));
+        m_marker = false;
     }
-    m_marker = false;
-    mem_deref(mb);
 }
 
 AudioCodec *LibreMediaStream::decoderFor(int payloadType) {
@@ -422,13 +524,14 @@ AudioCodec *LibreMediaStream::decoderFor(int payloadType) {
 }
 
 void LibreMediaStream::received(const struct rtp_header &header, const uint8_t *payload, size_t size) {
-    if (!m_plan.active)
+    if (!m_netPlan.active)
         return;
-    ++m_counters.packetsReceived;
+    ++m_packetsReceived;
     countReceived(header, size);
-    if (!m_plan.receive)
+    publishNetwork();
+    if (!m_netPlan.receive)
         return;
-    for (const int type : m_plan.receiveTelephoneEventTypes)
+    for (const int type : m_netPlan.receiveTelephoneEventTypes)
         if (header.pt == type) {
             // One report per event: its packets share the RTP timestamp (RFC 4733 2.5.2).
             if (size >= 4 && (!m_haveLastEvent || header.ts != m_lastEventTimestamp)) {
@@ -439,24 +542,29 @@ void LibreMediaStream::received(const struct rtp_header &header, const uint8_t *
             }
             return;
         }
-    if (!m_jitter)
-        return;
-    JitterBuffer::Packet packet;
-    packet.sequence = header.seq;
-    packet.timestamp = header.ts;
-    packet.payloadType = header.pt;
-    for (const auto &format : m_plan.receiveFormats)
+    Arrived arrived;
+    arrived.packet.sequence = header.seq;
+    arrived.packet.timestamp = header.ts;
+    arrived.packet.payloadType = header.pt;
+    for (const auto &format : m_netPlan.receiveFormats)
         if (format.payloadType == header.pt)
-            packet.clockRate = Sdp::clockRateOf(format.codec);
-    packet.payload.assign(payload, payload + size);
-    m_jitter->put(std::move(packet), int64_t(tmr_jiffies()));
+            arrived.packet.clockRate = Sdp::clockRateOf(format.codec);
+    arrived.packet.payload.assign(payload, payload + size);
+    arrived.arrivalMs = int64_t(tmr_jiffies());
+    std::lock_guard lock(m_queueMutex);
+    // A media thread that stopped taking (a plan it has not seen yet) never makes this grow
+    // without bound: a second of packets is plenty.
+    if (m_inbox.size() >= 200)
+        m_inbox.erase(m_inbox.begin());
+    m_inbox.push_back(std::move(arrived));
 }
 
 void LibreMediaStream::playFrame() {
     if (!m_jitter || !m_plan.receive)
         return;
     // Peers send 10, 20, 30 or 40 ms per packet (a=ptime): packets are decoded until a 20 ms
-    // frame is there, and what is left over waits for the next tick.
+    // frame is there, and what is left over waits for the next tick; so playout follows the
+    // timestamps, not one packet per tick.
     for (int pulls = 0; pulls < 8; ++pulls) {
         if (m_playoutRate > 0 && m_playout.size() >= size_t(m_playoutRate / 1000 * kFrameMs))
             break;
@@ -474,9 +582,17 @@ void LibreMediaStream::playFrame() {
             break;
         case JitterBuffer::Kind::Lost:
             if (auto *codec = decoderFor(m_lastDecoderType >= 0 ? m_lastDecoderType : m_plan.sendFormat.payloadType)) {
-                pcm = out.next && out.next->payloadType == m_lastDecoderType
-                          ? codec->conceal(out.next->payload.data(), out.next->payload.size())
-                          : codec->conceal(nullptr, 0);
+                // As long as the lost packet lasted, so that playout keeps to the timestamps.
+                const size_t lost = size_t(codec->sampleRate() / 1000 * m_jitter->packetMs());
+                while (pcm.size() < lost) {
+                    const auto part = out.next && out.next->payloadType == m_lastDecoderType && pcm.empty()
+                                          ? codec->conceal(out.next->payload.data(), out.next->payload.size())
+                                          : codec->conceal(nullptr, 0);
+                    if (part.empty())
+                        break;
+                    pcm.insert(pcm.end(), part.begin(), part.end());
+                }
+                pcm.resize(std::min(pcm.size(), lost));
                 rate = codec->sampleRate();
                 ++m_counters.framesConcealed;
             }

@@ -2,6 +2,7 @@
 // side, the codec and its payload types, telephone events and SDES keys, from descriptions
 // written out by hand as peers send them.
 #include "sdk/engine/MediaPlan.h"
+#include "sdk/engine/audio/AudioCodec.h"
 
 #include <QTest>
 
@@ -14,6 +15,8 @@ class TestMediaPlan : public QObject {
 private slots:
     void derive_data();
     void derive();
+    void packetTime_data();
+    void packetTime();
 };
 
 namespace {
@@ -140,6 +143,46 @@ void TestMediaPlan::derive() {
                              .arg(plan.remotePort)
                              .arg(int(plan.secure));
     QCOMPARE(seen, expected);
+}
+
+void TestMediaPlan::packetTime_data() {
+    QTest::addColumn<QString>("remote");
+    QTest::addColumn<int>("sentMs"); // the packet time we send with
+    const QString pcmu = u"m=audio 6000 RTP/AVP 0"_s;
+    const QString opus = u"m=audio 6000 RTP/AVP 111\r\na=rtpmap:111 opus/48000/2"_s;
+    QTest::newRow("nothing said: 20 ms") << description(pcmu, {}) << 20;
+    QTest::newRow("G.711 at 30 ms") << description(pcmu, u"a=ptime:30\r\n"_s) << 30;
+    QTest::newRow("G.711 at 10 ms") << description(pcmu, u"a=ptime:10\r\n"_s) << 10;
+    QTest::newRow("G.711 at 40 ms, at most 30") << description(pcmu, u"a=ptime:40\r\na=maxptime:30\r\n"_s) << 30;
+    QTest::newRow("maxptime alone below our 20") << description(pcmu, u"a=maxptime:10\r\n"_s) << 10;
+    QTest::newRow("G.711 past our longest") << description(pcmu, u"a=ptime:100\r\n"_s) << 60;
+    QTest::newRow("G.711 at 25 ms: the 10 ms step below") << description(pcmu, u"a=ptime:25\r\n"_s) << 20;
+    QTest::newRow("below any: the shortest") << description(pcmu, u"a=ptime:5\r\n"_s) << 10;
+    // Opus frames last 10, 20, 40 or 60 ms (RFC 6716): 30 ms is not one.
+    QTest::newRow("Opus at 30 ms sends 20") << description(opus, u"a=ptime:30\r\n"_s) << 20;
+    QTest::newRow("Opus at 40 ms") << description(opus, u"a=ptime:40\r\na=maxptime:120\r\n"_s) << 40;
+    QTest::newRow("Opus at 60 ms, at most 40") << description(opus, u"a=ptime:60\r\na=maxptime:40\r\n"_s) << 40;
+    // Attributes of the video section are not the audio's.
+    QTest::newRow("video's ptime")
+        << description(pcmu, u"m=video 6002 RTP/AVP 96\r\na=rtpmap:96 VP8/90000\r\na=ptime:40\r\n"_s) << 20;
+}
+
+// The packet time asked in the peer's description is the one sent, as near as the codec can, and
+// a packet of that time encodes and decodes whole.
+void TestMediaPlan::packetTime() {
+    QFETCH(QString, remote);
+    QFETCH(int, sentMs);
+    const QString local = description(u"m=audio 40000 RTP/AVP 96 0"_s, u"a=rtpmap:96 opus/48000/2\r\n"_s);
+    const auto plan = MediaPlan::derive(Sdp::parse(local.toStdString()), Sdp::parse(remote.toStdString()), &supported);
+    QVERIFY(plan.active);
+    auto codec = AudioCodec::create(plan.sendFormat.codec);
+    QVERIFY(codec);
+    const int ms = codec->packetMs(plan.remotePtime, plan.remoteMaxptime);
+    QCOMPARE(ms, sentMs);
+    const std::vector<int16_t> pcm(size_t(codec->sampleRate() / 1000 * ms), 1000);
+    const auto payload = codec->encode(pcm.data(), pcm.size());
+    QVERIFY(!payload.empty());
+    QCOMPARE(codec->decode(payload.data(), payload.size()).size(), pcm.size());
 }
 
 QTEST_GUILESS_MAIN(TestMediaPlan)

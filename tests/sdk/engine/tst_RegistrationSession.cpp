@@ -12,6 +12,13 @@ SipMessage answer(const SipMessage &request, int code) {
     return SipMessage::response(request, code, code < 300 ? "OK" : "Other", "reg");
 }
 
+// An engine whose address the test moves, as the host's would on a new network.
+class MovingEngine : public SimulatedEngine {
+public:
+    std::string host = "192.0.2.10:5060";
+    std::string contactHost(const std::string &) const override { return host; }
+};
+
 OutOfDialogRequest::Sender alice(std::vector<std::string> routes = {}) {
     OutOfDialogRequest::Sender sender;
     sender.identity = "\"Alice \\\"A\\\"\" <sip:alice@example.org>";
@@ -28,6 +35,7 @@ private slots:
     void dialogAcrossRefreshes();
     void onlyTheFinalAnswerOfTheRequestInFlight();
     void challengeAnsweredWithTheAuthUserId();
+    void movedAddressWithdrawsTheOldContact();
 };
 
 // Refreshes share the Call-ID and From tag with a CSeq one higher; a closed session starts a
@@ -111,6 +119,38 @@ void TestRegistrationSession::challengeAnsweredWithTheAuthUserId() {
     session.close();
     const SipMessage fresh = session.request(engine, alice(), "sip:example.org", {}, 600, "ua", keyring);
     QVERIFY(fresh.header("Authorization").empty());
+}
+
+// The address moves under a binding: the refresh binds the new Contact and withdraws the old
+// one in the same request; the next refresh names only the new one, and a new dialog withdraws
+// nothing of the old one's.
+void TestRegistrationSession::movedAddressWithdrawsTheOldContact() {
+    MovingEngine engine;
+    RegistrationSession session;
+    const SipMessage first = session.request(engine, alice(), "sip:example.org", {}, 600, "ua");
+    QCOMPARE(first.headers("Contact").size(), size_t(1));
+    QVERIFY(session.takeFinal(answer(first, 200)));
+    const std::string oldUri = session.contactUri();
+    QVERIFY(oldUri.find("192.0.2.10:5060") != std::string::npos);
+
+    engine.host = "198.51.100.7:5060";
+    const SipMessage moved = session.request(engine, alice(), "sip:example.org", {}, 600, "ua");
+    const auto contacts = moved.headers("Contact");
+    QCOMPARE(contacts.size(), size_t(2));
+    QVERIFY2(contacts[0].find("198.51.100.7:5060") != std::string::npos, contacts[0].c_str());
+    QVERIFY2(contacts[0].find("expires=0") == std::string::npos, contacts[0].c_str());
+    QCOMPARE(contacts[1], '<' + oldUri + ">;expires=0");
+    QCOMPARE(moved.header("Expires"), std::string("600"));
+    QVERIFY(session.takeFinal(answer(moved, 200)));
+
+    const SipMessage again = session.request(engine, alice(), "sip:example.org", {}, 600, "ua");
+    QCOMPARE(again.headers("Contact").size(), size_t(1));
+    QVERIFY(session.takeFinal(answer(again, 200)));
+
+    session.close();
+    engine.host = "203.0.113.5:5060";
+    const SipMessage fresh = session.request(engine, alice(), "sip:example.org", {}, 600, "ua");
+    QCOMPARE(fresh.headers("Contact").size(), size_t(1));
 }
 
 QTEST_GUILESS_MAIN(TestRegistrationSession)

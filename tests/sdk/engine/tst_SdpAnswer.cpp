@@ -45,7 +45,8 @@ void TestSdpAnswer::answersOffer_data() {
     QTest::newRow("browser-like Opus offer: its numbers, events at both clocks")
         << opusOffer << QString() << 200 << QStringList{u"m=audio 7078 RTP/AVP 111 0 8 110 101"_s}
         << QStringList{u"^a=rtpmap:111 opus/48000/2$"_s, u"^a=rtpmap:110 telephone-event/48000$"_s,
-                       u"^a=rtpmap:101 telephone-event/8000$"_s, u"^a=sendrecv$"_s, u"^a=ptime:20$"_s};
+                       u"^a=rtpmap:101 telephone-event/8000$"_s, u"^a=sendrecv$"_s, u"^a=ptime:20$"_s,
+                       u"^a=maxptime:60$"_s};
     QTest::newRow("G.711 gateway: only events at 8 kHz")
         << offerOf(u"m=audio 30000 RTP/AVP 8 18 100\r\na=rtpmap:100 telephone-event/8000\r\na=fmtp:100 0-15\r\n"_s)
         << QString() << 200 << QStringList{u"m=audio 7078 RTP/AVP 8 100"_s}

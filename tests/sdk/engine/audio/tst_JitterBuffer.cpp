@@ -13,6 +13,8 @@ private slots:
     void playout();
     void targetFollowsJitter_data();
     void targetFollowsJitter();
+    void depthKeptInTime_data();
+    void depthKeptInTime();
 };
 
 namespace {
@@ -74,7 +76,7 @@ void TestJitterBuffer::playout() {
     QFETCH(QString, script);
     QFETCH(QString, played);
     QFETCH(QString, counters);
-    JitterBuffer buffer(20, 8000, 10);
+    JitterBuffer buffer(20, 8000, 200);
     QCOMPARE(run(buffer, script), played);
     const auto &c = buffer.counters();
     const QString seen = QStringLiteral("%1 %2 %3 %4 %5 %6")
@@ -102,7 +104,7 @@ void TestJitterBuffer::targetFollowsJitter() {
     QFETCH(int, minTarget);
     QFETCH(int, maxTarget);
     QFETCH(QString, notYet);
-    JitterBuffer buffer(20, 8000, 30);
+    JitterBuffer buffer(20, 8000, 600);
     run(buffer, arrivals);
     QVERIFY2(buffer.targetFrames() >= minTarget && buffer.targetFrames() <= maxTarget,
              qPrintable(QString::number(buffer.targetFrames())));
@@ -122,6 +124,71 @@ void TestJitterBuffer::targetFollowsJitter() {
         QCOMPARE(run(buffer, QStringLiteral("p")), QStringLiteral("-"));
         QCOMPARE(run(buffer, QStringLiteral("21@440 p")), notYet);
     }
+}
+
+void TestJitterBuffer::depthKeptInTime_data() {
+    // Runs of packets, each "count x ms @ clock", played back to back with continuing
+    // sequence numbers and timestamps; "late" puts every other packet that many ms late.
+    QTest::addColumn<QString>("runs");
+    QTest::addColumn<int>("lateMs");
+    QTest::addColumn<int>("packetMs");  // what the buffer reads from the timestamps
+    QTest::addColumn<int>("minTargetMs");
+    QTest::addColumn<int>("maxTargetMs");
+    // A peer that said nothing of its packet time: the timestamps tell it.
+    QTest::newRow("10 ms packets, steady") << "40x10@8000" << 0 << 10 << 10 << 10;
+    QTest::newRow("30 ms packets, steady") << "20x30@8000" << 0 << 30 << 30 << 30;
+    QTest::newRow("40 ms Opus packets, steady") << "20x40@48000" << 0 << 40 << 40 << 40;
+    // The same 40 ms of jitter asks for the same delay whatever the packet time: about 28 ms
+    // of estimate after 20 packets, three times that rounded up to whole packets.
+    QTest::newRow("20 ms packets, jitter") << "20x20@8000" << 40 << 20 << 80 << 140;
+    QTest::newRow("10 ms packets, jitter") << "20x10@8000" << 40 << 10 << 80 << 140;
+    QTest::newRow("30 ms packets, jitter") << "20x30@8000" << 40 << 30 << 90 << 150;
+    // The peer changes codec (another one of our answer): the new clock's transit is a
+    // new origin, not jitter; the depth stays at one packet.
+    QTest::newRow("codec of another clock") << "20x20@8000 20x20@48000" << 0 << 20 << 20 << 20;
+    // More jitter than the buffer holds: the depth stops at its maximum, in time.
+    QTest::newRow("10 ms packets, jitter past the maximum") << "60x10@8000" << 400 << 10 << 200 << 200;
+}
+
+// Fault: the depth counted in packets of an assumed 20 ms (10 ms peers got half the delay they
+// need and 30 ms ones more), and the transit of a new clock counted as jitter.
+void TestJitterBuffer::depthKeptInTime() {
+    QFETCH(QString, runs);
+    QFETCH(int, lateMs);
+    QFETCH(int, packetMs);
+    QFETCH(int, minTargetMs);
+    QFETCH(int, maxTargetMs);
+    JitterBuffer buffer(20, 8000, 200);
+    uint16_t sequence = 100;
+    uint32_t timestamp = 40000; // a change of clock then moves the transit by seconds
+    int64_t sentMs = 1000;
+    int index = 0;
+    for (const QString &run : runs.split(u' ')) {
+        const auto count = run.section(u'x', 0, 0).toInt();
+        const auto ms = run.section(u'x', 1).section(u'@', 0, 0).toInt();
+        const auto clock = run.section(u'@', 1).toInt();
+        for (int i = 0; i < count; ++i, ++index) {
+            JitterBuffer::Packet packet;
+            packet.sequence = sequence++;
+            packet.timestamp = timestamp;
+            packet.clockRate = clock;
+            packet.payload = {uint8_t(index)};
+            buffer.put(packet, sentMs + (index % 2 ? lateMs : 0));
+            timestamp += uint32_t(clock / 1000 * ms);
+            sentMs += ms;
+        }
+    }
+    QCOMPARE(buffer.packetMs(), packetMs);
+    QVERIFY2(buffer.targetMs() >= minTargetMs && buffer.targetMs() <= maxTargetMs,
+             qPrintable(QString::number(buffer.targetMs())));
+    QVERIFY(buffer.bufferedFrames() * buffer.packetMs() <= 200);
+    // Whatever the depth, the packets play out in order, none lost.
+    int played = 0;
+    for (auto out = buffer.pull(); out.kind == JitterBuffer::Kind::Frame; out = buffer.pull())
+        ++played;
+    QVERIFY(played > 0);
+    QCOMPARE(uint64_t(played), buffer.counters().played);
+    QCOMPARE(buffer.counters().lost, uint64_t(0));
 }
 
 QTEST_GUILESS_MAIN(TestJitterBuffer)

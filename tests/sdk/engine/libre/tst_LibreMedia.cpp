@@ -5,6 +5,7 @@
 #include "sdk/CallParams.h"
 #include "sdk/CallStats.h"
 #include "sdk/PayloadType.h"
+#include "sdk/engine/libre/LibreLoop.h"
 #include "tests/sdk/engine/libre/SippMediaPeer.h"
 #include "tests/support/EngineJournal.h"
 #include "tests/support/SignalAnalysis.h"
@@ -20,7 +21,10 @@
 #include <QUdpSocket>
 #include <QtEndian>
 
+#include <cmath>
+#include <condition_variable>
 #include <mutex>
+#include <thread>
 
 using namespace tavrel;
 using namespace Qt::StringLiterals;
@@ -162,6 +166,9 @@ private slots:
     void sippEchoesEveryPacket_data();
     void sippEchoesEveryPacket();
     void telephoneEventsBothWays();
+    void countersReadWhileTheLoopIsBusy();
+    void packetTimeBothWays_data();
+    void packetTimeBothWays();
     void holdStopsReceiving();
     void srtpWithSdesKeys_data();
     void srtpWithSdesKeys();
@@ -324,6 +331,155 @@ void TestLibreMedia::telephoneEventsBothWays() {
     sendEvent(3);
     sendAudio();
     QTRY_COMPARE_WITH_TIMEOUT((drain(), m_journal->digits), u"73"_s, 30000);
+
+    QCOMPARE(call->terminate(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(reached(Call::State::Released), 30000);
+    QVERIFY2(sipp.finishedWithSuccess(), qPrintable(sipp.output()));
+}
+
+// Fault: every volume and quality query of the screens took the loop's lock and woke the loop,
+// so a meter waited for whatever the loop did: SIP steps, and the encoding and decoding of every
+// call's frames. Another thread holds the loop's lock (as a long SIP step does) and waits for
+// the test to read the call's levels and quality first; meanwhile the media thread keeps playing.
+void TestLibreMedia::countersReadWhileTheLoopIsBusy() {
+    const QString folder = m_folder.path() + u"/busy-loop"_s;
+    QVERIFY(QDir().mkpath(folder));
+    SippPeer sipp;
+    QVERIFY2(sipp.start(folder, answeringScenario(u"m=audio [media_port] RTP/AVP 0"_s), {},
+                        rtpEchoArguments(freeUdpPort())),
+             qPrintable(sipp.error()));
+    auto call = m_core->inviteAddress(Address::parse("sip:bob@127.0.0.1:" + std::to_string(sipp.port())));
+    QVERIFY(call);
+    QTRY_VERIFY_WITH_TIMEOUT(reached(Call::State::StreamsRunning), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(counters(call).framesPlayed >= 10, 30000);
+
+    const auto loop = LibreLoop::acquire();
+    QVERIFY(loop);
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool held = false, read = false, gaveUp = false;
+    std::thread holder([&] {
+        loop->run([&] {
+            std::unique_lock lock(mutex);
+            held = true;
+            changed.notify_all();
+            // Without the fault the test reads at once; with it, it waits here for the lock,
+            // and the holder gives up after a while so that the test fails instead of hanging.
+            gaveUp = !changed.wait_for(lock, std::chrono::seconds(30), [&] { return read; });
+        });
+    });
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return held; });
+    }
+    MediaEngine::Counters during;
+    QVERIFY(dynamic_cast<MediaEngine &>(m_core->engine()).mediaCounters(call->callId(), during));
+    const float quality = call->getCurrentQuality();
+    const float volume = call->getPlayVolume();
+    {
+        std::lock_guard lock(mutex);
+        read = true;
+    }
+    changed.notify_all();
+    holder.join();
+    QVERIFY2(!gaveUp, "the counters waited for the loop's lock");
+    QVERIFY(during.framesPlayed >= 10);
+    QVERIFY(quality > 0.0f);
+    QVERIFY(volume <= 0.0f);
+
+    QCOMPARE(call->terminate(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(reached(Call::State::Released), 30000);
+    QVERIFY2(sipp.finishedWithSuccess(), qPrintable(sipp.output()));
+}
+
+void TestLibreMedia::packetTimeBothWays_data() {
+    QTest::addColumn<QString>("attributes"); // the answer's packet time lines
+    QTest::addColumn<int>("theirMs");        // what the far end sends
+    QTest::addColumn<int>("ourMs");          // what we must send
+    QTest::newRow("30 ms") << u"\na=ptime:30"_s << 30 << 30;
+    QTest::newRow("10 ms") << u"\na=ptime:10"_s << 10 << 10;
+    QTest::newRow("40 ms, at most 30") << u"\na=ptime:40\na=maxptime:30"_s << 40 << 30;
+    // A peer that writes no ptime and sends 30 ms anyway: its timestamps tell.
+    QTest::newRow("30 ms unsaid") << QString() << 30 << 20;
+}
+
+// Fault: we sent 20 ms whatever the peer asked, and played its packets one per 20 ms tick (30
+// and 40 ms packets ran late and overflowed, 10 ms ones were played at half speed). Our packets
+// hold the negotiated time and step their timestamps by it; the far end's, paced by the test's
+// clock, play out with nearly nothing concealed.
+void TestLibreMedia::packetTimeBothWays() {
+    QFETCH(QString, attributes);
+    QFETCH(int, theirMs);
+    QFETCH(int, ourMs);
+    QUdpSocket far;
+    QVERIFY(far.bind(QHostAddress::LocalHost, 0));
+    const QString folder = m_folder.path() + u"/ptime-"_s + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-');
+    QVERIFY(QDir().mkpath(folder));
+    SippPeer sipp;
+    QVERIFY2(sipp.start(folder, answeringScenario(u"m=audio %1 RTP/AVP 0"_s.arg(far.localPort()) + attributes)),
+             qPrintable(sipp.error()));
+    auto call = m_core->inviteAddress(Address::parse("sip:bob@127.0.0.1:" + std::to_string(sipp.port())));
+    QVERIFY(call);
+    QTRY_VERIFY_WITH_TIMEOUT(reached(Call::State::StreamsRunning), 30000);
+    QCOMPARE(call->getState(), Call::State::StreamsRunning);
+
+    QList<RtpPacket> ours;
+    quint16 ourPort = 0;
+    QElapsedTimer clock;
+    clock.start();
+    qint64 theirsSent = 0;
+    quint16 sequence = 7000;
+    quint32 timestamp = 90000;
+    // The far end keeps its own pace: every packet due by the clock goes out.
+    auto step = [&] {
+        m_core->iterate();
+        while (far.hasPendingDatagrams()) {
+            QByteArray data(int(far.pendingDatagramSize()), '\0');
+            QHostAddress from;
+            far.readDatagram(data.data(), data.size(), &from, &ourPort);
+            if (const auto packet = RtpPacket::read(data); packet && packet->payloadType == 0)
+                ours << *packet;
+        }
+        while (ourPort != 0 && theirsSent * theirMs <= clock.elapsed()) {
+            RtpPacket p;
+            p.payloadType = 0;
+            p.sequence = sequence++;
+            p.timestamp = timestamp;
+            p.ssrc = 0x4321;
+            QByteArray payload(8 * theirMs, '\0');
+            for (int i = 0; i < payload.size(); ++i) // a 500 Hz tone
+                payload[i] = char(linearToUlaw(int(8000 * std::sin(2 * M_PI * 500 * (timestamp + i) / 8000.0))));
+            p.payload = payload;
+            timestamp += quint32(8 * theirMs);
+            far.writeDatagram(p.write(), QHostAddress::LocalHost, ourPort);
+            ++theirsSent;
+        }
+    };
+    QTimer pump;
+    pump.setTimerType(Qt::PreciseTimer);
+    pump.callOnTimeout(step);
+    pump.start(5);
+    QTRY_VERIFY_WITH_TIMEOUT(ourPort != 0, 30000);
+    // The first packets fill the jitter buffer while it learns the pace: counted from here.
+    QTRY_VERIFY_WITH_TIMEOUT(counters(call).framesPlayed >= 20, 30000);
+    const auto start = counters(call);
+    const qint64 startedAt = theirsSent;
+    // Three seconds of the far end's sound.
+    QTRY_VERIFY_WITH_TIMEOUT((theirsSent - startedAt) * theirMs >= 3000 && ours.size() >= 50, 60000);
+    pump.stop();
+    const auto end = counters(call);
+
+    for (const auto &packet : ours)
+        QCOMPARE(packet.payload.size(), 8 * ourMs);
+    for (int i = 1; i < ours.size(); ++i)
+        if (quint16(ours[i].sequence - ours[i - 1].sequence) == 1)
+            QCOMPARE(ours[i].timestamp - ours[i - 1].timestamp, quint32(8 * ourMs));
+    // Played as decoded packets; concealed turns are the few a loaded machine's late timer makes.
+    const auto played = end.framesPlayed - start.framesPlayed;
+    const auto concealed = end.framesConcealed - start.framesConcealed;
+    const auto received = end.packetsReceived - start.packetsReceived;
+    QVERIFY2(played * 10 >= received * 9 && concealed * 20 <= played,
+             qPrintable(u"%1 received, %2 played, %3 concealed"_s.arg(received).arg(played).arg(concealed)));
 
     QCOMPARE(call->terminate(), 0);
     QTRY_VERIFY_WITH_TIMEOUT(reached(Call::State::Released), 30000);

@@ -194,7 +194,9 @@ void TestPulseCallAudio::toneBothWays_data() {
     QTest::newRow("PCMU") << u"g711.so"_s << u"PCMU/8000"_s << false << 0;
     QTest::newRow("opus") << u"opus.so"_s << u"opus/48000"_s << false << 0;
     QTest::newRow("PCMU over SRTP") << u"g711.so"_s << u"PCMU/8000"_s << true << 0;
-    // The peer sends 30 ms packets and 40 ms ones: played out at our 20 ms pace.
+    // The peer asks for and sends 10, 30 or 40 ms packets: played out by their timestamps at
+    // our 20 ms pace, and what we send has its packet time.
+    QTest::newRow("PCMU, 10 ms packets") << u"g711.so"_s << u"PCMU/8000"_s << false << 10;
     QTest::newRow("PCMU, 30 ms packets") << u"g711.so"_s << u"PCMU/8000"_s << false << 30;
     QTest::newRow("PCMU, 40 ms packets") << u"g711.so"_s << u"PCMU/8000"_s << false << 40;
 }
@@ -241,9 +243,10 @@ void TestPulseCallAudio::toneBothWays() {
     // The sine source plays at a level well above silence.
     QTRY_VERIFY_WITH_TIMEOUT(call->getRecordVolume() > -40.0f, 10000);
     QVERIFY(call->getPlayVolume() > -40.0f);
-    // Three seconds of the call (the packets tell the time, not a clock of the test).
+    // Three seconds of the call (the packets tell the time, not a clock of the test); we send
+    // at the peer's packet time.
     const auto start = counters(call).packetsSent;
-    QTRY_VERIFY_WITH_TIMEOUT(counters(call).packetsSent >= start + 150, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(counters(call).packetsSent >= start + 3000 / (ptime > 0 ? ptime : 20), 30000);
 
     // Every packet the peer sent passed its authentication tag.
     QCOMPARE(counters(call).decryptFailures, uint64_t(0));

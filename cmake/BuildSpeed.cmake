@@ -15,13 +15,12 @@ if(RURU_MOLD)
 endif()
 
 # Unity builds: a library compiles its sources in batches, one translation unit per batch, so the
-# Qt headers are parsed once per batch and not once per file. Only the QML module takes part: its
-# sources are the byte code of its documents, generated with names of their own, each compiled
-# alone in seconds that go almost all to Qt's headers. The layers stay out: in a batch the
-# file-local names (anonymous namespaces, statics) of its files meet, and a name two files share
-# then fails the build or, worse, is silently taken from the other file; which files meet shifts
-# whenever a file is added.
-option(RURU_UNITY "Compile the QML module's byte code in unity batches" ON)
+# headers are parsed and their templates instantiated once per batch and not once per file. The
+# layer libraries and the QML module's byte code take part. In a batch the file-local names of its
+# files meet: two files' anonymous-namespace names that are alike fail the build or, with other
+# parameter types, quietly join one overload set. The test file_local_names_distinct keeps every
+# such name unique within its library, whichever files a batch holds as files are added.
+option(RURU_UNITY "Compile the layer libraries and the QML module's byte code in unity batches" ON)
 set(RURU_UNITY_BATCH_SIZE 16 CACHE STRING "Sources per unity batch")
 
 # ruru_unity(TARGET) compiles the sources of TARGET in unity batches.

@@ -28,7 +28,7 @@ constexpr int TransferTimeoutMs = 30000;
 // Bodies are small JSON documents; a larger answer is refused, not buffered.
 constexpr qint64 MaxAnswerBytes = 1 << 20;
 
-std::string text(const QString &s) {
+std::string stdText(const QString &s) {
     return s.toStdString();
 }
 } // namespace
@@ -137,7 +137,7 @@ void AccountManagerServicesRequest::onFinished() {
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const int status = statusAttribute.isValid() ? statusAttribute.toInt() : 0;
     if (status == 0) {
-        reportError(0, text(reply->errorString()), nullptr);
+        reportError(0, stdText(reply->errorString()), nullptr);
         return;
     }
     if (status == 401 && m_wire.account && !m_answeredChallenge) {
@@ -152,9 +152,9 @@ void AccountManagerServicesRequest::onFinished() {
     const QByteArray body = reply->bytesAvailable() > MaxAnswerBytes ? QByteArray() : reply->readAll();
     const QJsonObject answer = QJsonDocument::fromJson(body).object();
     if (status < 200 || status > 299) {
-        std::string message = text(answer.value(QStringLiteral("message")).toString());
+        std::string message = stdText(answer.value(QStringLiteral("message")).toString());
         if (message.empty())
-            message = text(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
+            message = stdText(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
         auto errors = Dictionary::create();
         const QJsonObject fields = answer.value(QStringLiteral("errors")).toObject();
         for (auto it = fields.begin(); it != fields.end(); ++it) {
@@ -165,12 +165,12 @@ void AccountManagerServicesRequest::onFinished() {
             } else {
                 texts << it.value().toString();
             }
-            errors->setString(text(it.key()), text(texts.join(QLatin1Char(' '))));
+            errors->setString(stdText(it.key()), stdText(texts.join(QLatin1Char(' '))));
         }
         reportError(status, message, errors);
         return;
     }
-    auto field = [&](const char *name) { return text(answer.value(QLatin1String(name)).toString()); };
+    auto field = [&](const char *name) { return stdText(answer.value(QLatin1String(name)).toString()); };
     switch (m_type) {
     case Type::AccountCreationRequestToken:
     case Type::AccountCreationTokenFromAccountCreationRequestToken:
@@ -194,9 +194,9 @@ void AccountManagerServicesRequest::onFinished() {
         std::list<std::shared_ptr<AccountDevice>> list;
         for (const auto &entry : devices.toArray()) {
             const QJsonObject device = entry.toObject();
-            list.push_back(AccountDevice::create(text(device.value(QStringLiteral("uuid")).toString()),
-                                                 text(device.value(QStringLiteral("name")).toString()),
-                                                 text(device.value(QStringLiteral("user_agent")).toString()),
+            list.push_back(AccountDevice::create(stdText(device.value(QStringLiteral("uuid")).toString()),
+                                                 stdText(device.value(QStringLiteral("name")).toString()),
+                                                 stdText(device.value(QStringLiteral("user_agent")).toString()),
                                                  device.value(QStringLiteral("last_update")).toInteger()));
         }
         reportDevices(list);

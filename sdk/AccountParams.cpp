@@ -5,7 +5,7 @@
 namespace tavrel {
 
 namespace {
-std::shared_ptr<Address> copyOf(const std::shared_ptr<const Address> &address) {
+std::shared_ptr<Address> paramsCopyOf(const std::shared_ptr<const Address> &address) {
     return address ? address->clone() : nullptr;
 }
 std::shared_ptr<Address> parsed(const Config &config, const std::string &section, const std::string &key) {
@@ -22,16 +22,16 @@ std::shared_ptr<AccountParams> AccountParams::create() {
 std::shared_ptr<AccountParams> AccountParams::clone() const {
     std::shared_ptr<AccountParams> copy(new AccountParams(*this));
     // Deep copies: the parameters own their addresses and NAT policy.
-    copy->m_identity = copyOf(m_identity);
-    copy->m_server = copyOf(m_server);
+    copy->m_identity = paramsCopyOf(m_identity);
+    copy->m_server = paramsCopyOf(m_server);
     copy->m_routes.clear();
     for (const auto &route : m_routes)
         copy->m_routes.push_back(route->clone());
     copy->m_natPolicy = m_natPolicy ? m_natPolicy->clone() : nullptr;
-    copy->m_conferenceFactory = copyOf(m_conferenceFactory);
-    copy->m_avConferenceFactory = copyOf(m_avConferenceFactory);
-    copy->m_voicemail = copyOf(m_voicemail);
-    copy->m_mwiServer = copyOf(m_mwiServer);
+    copy->m_conferenceFactory = paramsCopyOf(m_conferenceFactory);
+    copy->m_avConferenceFactory = paramsCopyOf(m_avConferenceFactory);
+    copy->m_voicemail = paramsCopyOf(m_voicemail);
+    copy->m_mwiServer = paramsCopyOf(m_mwiServer);
     return copy;
 }
 
@@ -140,7 +140,7 @@ std::string AccountParams::getDomain() const {
 }
 
 int AccountParams::setServerAddress(const std::shared_ptr<const Address> &server) {
-    m_server = copyOf(server);
+    m_server = paramsCopyOf(server);
     return 0;
 }
 
@@ -189,19 +189,19 @@ void AccountParams::setConferenceFactoryUri(const std::string &uri) {
 }
 
 void AccountParams::setConferenceFactoryAddress(const std::shared_ptr<const Address> &address) {
-    m_conferenceFactory = copyOf(address);
+    m_conferenceFactory = paramsCopyOf(address);
 }
 
 void AccountParams::setAudioVideoConferenceFactoryAddress(const std::shared_ptr<const Address> &address) {
-    m_avConferenceFactory = copyOf(address);
+    m_avConferenceFactory = paramsCopyOf(address);
 }
 
 void AccountParams::setVoicemailAddress(const std::shared_ptr<const Address> &address) {
-    m_voicemail = copyOf(address);
+    m_voicemail = paramsCopyOf(address);
 }
 
 void AccountParams::setMwiServerAddress(const std::shared_ptr<const Address> &address) {
-    m_mwiServer = copyOf(address);
+    m_mwiServer = paramsCopyOf(address);
 }
 
 std::string AccountParams::getCustomParam(const std::string &key) const {

@@ -207,7 +207,7 @@ void removeNamed(std::vector<std::pair<std::string, std::string>> &params, const
     std::erase_if(params, [&](const auto &p) { return lowerAscii(p.first) == n; });
 }
 
-std::string trim(std::string_view s) {
+std::string trimAddressText(std::string_view s) {
     const auto b = s.find_first_not_of(" \t\r\n");
     if (b == std::string_view::npos)
         return {};
@@ -387,7 +387,7 @@ bool hasLineBreak(const std::string &text) {
 
 std::shared_ptr<Address> Address::parse(const std::string &input) {
     std::shared_ptr<Address> address(new Address());
-    const std::string text = trim(input);
+    const std::string text = trimAddressText(input);
     if (text.empty())
         return nullptr;
     size_t langle = std::string::npos;
@@ -410,7 +410,7 @@ std::shared_ptr<Address> Address::parse(const std::string &input) {
                 return nullptr;
             return address;
         }
-        const std::string before = trim(std::string_view(text).substr(0, langle));
+        const std::string before = trimAddressText(std::string_view(text).substr(0, langle));
         // A run of tokens separated by white space.
         for (const char c : before)
             if (!isTokenChar(c) && c != ' ' && c != '\t')

@@ -37,7 +37,7 @@ struct Statement {
     explicit operator bool() const { return handle != nullptr; }
 };
 
-std::string text(sqlite3_stmt *s, int column) {
+std::string columnText(sqlite3_stmt *s, int column) {
     const auto *value = sqlite3_column_text(s, column);
     return value ? reinterpret_cast<const char *>(value) : std::string();
 }
@@ -227,19 +227,19 @@ bool CallLogStore::clear() {
 std::shared_ptr<CallLog> CallLogStore::fromRow(sqlite3_stmt *s) const {
     std::shared_ptr<CallLog> log(new CallLog());
     log->m_storageId = sqlite3_column_int64(s, 0);
-    log->m_callId = text(s, 1);
+    log->m_callId = columnText(s, 1);
     log->m_dir = Call::Dir(sqlite3_column_int(s, 2));
-    log->m_from = Address::parse(text(s, 3));
-    log->m_to = Address::parse(text(s, 4));
+    log->m_from = Address::parse(columnText(s, 3));
+    log->m_to = Address::parse(columnText(s, 4));
     log->m_status = Call::Status(sqlite3_column_int(s, 5));
     log->m_duration = sqlite3_column_int(s, 6);
     log->m_startDate = time_t(sqlite3_column_int64(s, 7));
     if (sqlite3_column_type(s, 8) != SQLITE_NULL)
-        log->m_errorInfo = ErrorInfo::create(Reason(sqlite3_column_int(s, 8)), sqlite3_column_int(s, 9), text(s, 10));
+        log->m_errorInfo = ErrorInfo::create(Reason(sqlite3_column_int(s, 8)), sqlite3_column_int(s, 9), columnText(s, 10));
     log->m_quality = float(sqlite3_column_double(s, 11));
     log->m_video = sqlite3_column_int(s, 12) != 0;
     log->m_conference = sqlite3_column_int(s, 13) != 0;
-    log->m_refKey = text(s, 14);
+    log->m_refKey = columnText(s, 14);
     log->m_store = std::const_pointer_cast<CallLogStore>(shared_from_this());
     return log;
 }

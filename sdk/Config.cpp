@@ -15,7 +15,7 @@
 namespace tavrel {
 
 namespace {
-std::string trim(const std::string &s) {
+std::string trimConfigText(const std::string &s) {
     const auto begin = s.find_first_not_of(" \t\r\n");
     if (begin == std::string::npos)
         return {};
@@ -24,7 +24,7 @@ std::string trim(const std::string &s) {
 }
 
 std::optional<long long> toNumber(const std::string &text) {
-    const std::string t = trim(text);
+    const std::string t = trimConfigText(text);
     if (t.empty())
         return std::nullopt;
     const char *begin = t.c_str();
@@ -196,7 +196,7 @@ float Config::getFloat(const std::string &section, const std::string &key, float
     const auto value = lookup(section, key);
     if (!value)
         return defaultValue;
-    const std::string t = trim(*value);
+    const std::string t = trimConfigText(*value);
     char *end = nullptr;
     const float f = std::strtof(t.c_str(), &end);
     return (t.empty() || *end != '\0') ? defaultValue : f;
@@ -208,7 +208,7 @@ bool Config::getBool(const std::string &section, const std::string &key, bool de
         return defaultValue;
     if (const auto number = toNumber(*value))
         return *number != 0;
-    const std::string t = trim(*value);
+    const std::string t = trimConfigText(*value);
     if (t == "true" || t == "yes")
         return true;
     if (t == "false" || t == "no")
@@ -225,8 +225,8 @@ std::list<std::string> Config::getStringList(const std::string &section, const s
     std::istringstream in(*value);
     std::string item;
     while (std::getline(in, item, ','))
-        if (!trim(item).empty())
-            result.push_back(trim(item));
+        if (!trimConfigText(item).empty())
+            result.push_back(trimConfigText(item));
     return result;
 }
 

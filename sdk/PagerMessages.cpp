@@ -18,7 +18,7 @@ namespace {
 
 constexpr size_t kSeenKept = 64;
 
-void log(LogLevel level, const std::string &text) {
+void logPager(LogLevel level, const std::string &text) {
     LoggingService::get()->write("tavrel", level, text);
 }
 
@@ -38,7 +38,7 @@ bool PagerMessages::send(const std::shared_ptr<ChatMessage> &message, const std:
     auto core = m_account.getCore();
     const auto peer = Address::parse(peerUri);
     if (!core || !m_account.m_params || !m_account.m_params->getIdentityAddress() || !peer) {
-        log(LogLevel::Warning, "Message not sent: no account or no valid recipient");
+        logPager(LogLevel::Warning, "Message not sent: no account or no valid recipient");
         message->m_state = ChatMessage::State::NotDelivered;
         return false;
     }
@@ -87,7 +87,7 @@ void PagerMessages::handleResponse(const SipMessage &response) {
         sendRequest(*it);
         return;
     }
-    log(LogLevel::Warning, "Message not delivered: " + std::to_string(code) + ' ' + response.reasonPhrase());
+    logPager(LogLevel::Warning, "Message not delivered: " + std::to_string(code) + ' ' + response.reasonPhrase());
     finish(it, false);
 }
 
@@ -97,14 +97,14 @@ void PagerMessages::handleRequestFailed(const SipMessage &request) {
     });
     if (it == m_outgoing.end())
         return;
-    log(LogLevel::Warning, "Message not delivered: no answer or network error");
+    logPager(LogLevel::Warning, "Message not delivered: no answer or network error");
     finish(it, false);
 }
 
 void PagerMessages::abandon() {
     if (m_outgoing.empty())
         return;
-    log(LogLevel::Warning, "Message not delivered: the account or its core went away before the answer");
+    logPager(LogLevel::Warning, "Message not delivered: the account or its core went away before the answer");
     while (!m_outgoing.empty())
         finish(m_outgoing.begin(), false);
 }

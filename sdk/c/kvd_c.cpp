@@ -10,7 +10,7 @@ using namespace tavrel;
 
 namespace {
 MediaFilter *filterOf(KvdFilter *f) { return reinterpret_cast<MediaFilter *>(f); }
-KvdFilter *handleOf(MediaFilter *f) { return reinterpret_cast<KvdFilter *>(f); }
+KvdFilter *kvdHandleOf(MediaFilter *f) { return reinterpret_cast<KvdFilter *>(f); }
 SoundCard *cardOf(KvdSndCard *c) { return reinterpret_cast<SoundCard *>(c); }
 thread_local std::string tKvdText;
 } // namespace
@@ -49,26 +49,26 @@ const char *kvd_snd_card_get_id(const KvdSndCard *card) {
 KvdFilter *kvd_snd_card_create_reader(KvdSndCard *card) {
     if (!card || !cardOf(card)->has(SoundCard::Record))
         return nullptr;
-    return handleOf(new MediaFilter(MediaFilter::CardReader, cardOf(card)->shared_from_this()));
+    return kvdHandleOf(new MediaFilter(MediaFilter::CardReader, cardOf(card)->shared_from_this()));
 }
 
 KvdFilter *kvd_snd_card_create_writer(KvdSndCard *card) {
     if (!card || !cardOf(card)->has(SoundCard::Play))
         return nullptr;
-    return handleOf(new MediaFilter(MediaFilter::CardWriter, cardOf(card)->shared_from_this()));
+    return kvdHandleOf(new MediaFilter(MediaFilter::CardWriter, cardOf(card)->shared_from_this()));
 }
 
 KvdFilter *kvd_factory_create_filter(KvdFactory *factory, int kind) {
     if (!factory)
         return nullptr;
-    return handleOf(reinterpret_cast<MediaFactory *>(factory)->createFilter(kind).release());
+    return kvdHandleOf(reinterpret_cast<MediaFactory *>(factory)->createFilter(kind).release());
 }
 
 void kvd_filter_add_notify_callback(KvdFilter *filter, KvdFilterNotifyFunc fn, void *userData, bool) {
     if (!filter || !fn)
         return;
     filterOf(filter)->addNotify([fn, userData](MediaFilter &f, unsigned int event, void *arg) {
-        fn(userData, handleOf(&f), event, arg);
+        fn(userData, kvdHandleOf(&f), event, arg);
     });
 }
 

@@ -25,7 +25,7 @@ void callHandler(VxktLogHandler handler, const char *domain, VxktLogLevel level,
     va_end(args);
 }
 
-char *copyOf(const std::string &s) {
+char *cCopyOf(const std::string &s) {
     char *out = static_cast<char *>(std::malloc(s.size() + 1));
     if (out)
         std::memcpy(out, s.c_str(), s.size() + 1);
@@ -133,7 +133,7 @@ const char *tavrel_address_get_username(const TavrelAddress *address) {
 char *tavrel_address_as_string_uri_only(const TavrelAddress *address) {
     if (!address)
         return nullptr;
-    return copyOf(reinterpret_cast<const Address *>(address)->asStringUriOnly());
+    return cCopyOf(reinterpret_cast<const Address *>(address)->asStringUriOnly());
 }
 
 TavrelAddress *tavrel_address_ref(TavrelAddress *address) {

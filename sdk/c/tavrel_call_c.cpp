@@ -9,7 +9,7 @@ namespace {
 // The text kept alive for the const char * getters.
 thread_local std::string tCallText;
 
-const char *kept(const std::string &s) {
+const char *keptCallText(const std::string &s) {
     tCallText = s;
     return tCallText.empty() ? nullptr : tCallText.c_str();
 }
@@ -26,7 +26,7 @@ void tavrel_call_params_add_custom_header(TavrelCallParams *params, const char *
 const char *tavrel_call_params_get_custom_header(const TavrelCallParams *params, const char *name) {
     if (!params || !name)
         return nullptr;
-    return kept(reinterpret_cast<const CallParams *>(params)->getCustomHeader(name));
+    return keptCallText(reinterpret_cast<const CallParams *>(params)->getCustomHeader(name));
 }
 
 void tavrel_call_params_set_privacy(TavrelCallParams *params, unsigned int privacy) {
@@ -71,13 +71,13 @@ const TavrelAddress *tavrel_call_log_get_remote_address(const TavrelCallLog *log
 const char *tavrel_call_log_get_call_id(const TavrelCallLog *log) {
     if (!log)
         return nullptr;
-    return kept(reinterpret_cast<const CallLog *>(log)->getCallId());
+    return keptCallText(reinterpret_cast<const CallLog *>(log)->getCallId());
 }
 
 const char *tavrel_core_get_capture_device(TavrelCore *core) {
     if (!core)
         return nullptr;
-    return kept(reinterpret_cast<Core *>(core)->getCaptureDevice());
+    return keptCallText(reinterpret_cast<Core *>(core)->getCaptureDevice());
 }
 
 } // extern "C"

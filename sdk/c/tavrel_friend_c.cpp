@@ -9,7 +9,7 @@ namespace {
 // The text kept alive for the const char * getters.
 thread_local std::string tFriendText;
 
-const char *kept(const std::string &s) {
+const char *keptFriendText(const std::string &s) {
     tFriendText = s;
     return tFriendText.empty() ? nullptr : tFriendText.c_str();
 }
@@ -26,13 +26,13 @@ TavrelVcard *tavrel_friend_get_vcard(const TavrelFriend *contact) {
 const char *tavrel_friend_get_name(const TavrelFriend *contact) {
     if (!contact)
         return nullptr;
-    return kept(reinterpret_cast<const Friend *>(contact)->getName());
+    return keptFriendText(reinterpret_cast<const Friend *>(contact)->getName());
 }
 
 const char *tavrel_vcard_get_full_name(const TavrelVcard *vcard) {
     if (!vcard)
         return nullptr;
-    return kept(reinterpret_cast<const Vcard *>(vcard)->getFullName());
+    return keptFriendText(reinterpret_cast<const Vcard *>(vcard)->getFullName());
 }
 
 } // extern "C"

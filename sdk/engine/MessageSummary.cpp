@@ -12,7 +12,7 @@ namespace {
 
 using ContextClass = MessageWaitingIndicationSummary::ContextClass;
 
-std::string trim(const std::string &text) {
+std::string trimSummaryText(const std::string &text) {
     const auto first = text.find_first_not_of(" \t");
     if (first == std::string::npos)
         return {};
@@ -83,7 +83,7 @@ std::optional<MessageSummary> MessageSummary::parse(const std::string &body) {
         start = end + 1;
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
-        if (trim(line).empty()) {
+        if (trimSummaryText(line).empty()) {
             if (statusRead)
                 break; // the message headers that may follow are not part of the summary
             continue;
@@ -91,8 +91,8 @@ std::optional<MessageSummary> MessageSummary::parse(const std::string &body) {
         const auto colon = line.find(':');
         if (colon == std::string::npos)
             return std::nullopt;
-        const std::string name = lowerAscii(trim(line.substr(0, colon)));
-        const std::string value = trim(line.substr(colon + 1));
+        const std::string name = lowerAscii(trimSummaryText(line.substr(0, colon)));
+        const std::string value = trimSummaryText(line.substr(colon + 1));
         if (!statusRead) {
             if (name != "messages-waiting")
                 return std::nullopt;

@@ -12,7 +12,7 @@ namespace {
 
 // SHA-256 of the DER SubjectPublicKeyInfo of a DER certificate, raw bytes; empty when the
 // bytes are no certificate.
-std::string spkiSha256(const std::string &der) {
+std::string derSpkiSha256(const std::string &der) {
     const auto *bytes = reinterpret_cast<const unsigned char *>(der.data());
     X509 *certificate = d2i_X509(nullptr, &bytes, long(der.size()));
     if (!certificate)
@@ -47,7 +47,7 @@ bool SimulatedEngine::tlsRefused(const SipMessage &request) const {
     peer.port = port;
     peer.chainVerified = server->chainVerified;
     peer.hostNameMatches = server->hostNameMatches;
-    peer.spkiSha256 = spkiSha256(server->derChain.front());
+    peer.spkiSha256 = derSpkiSha256(server->derChain.front());
     return !TlsCertificateCheck::accept(peer);
 }
 

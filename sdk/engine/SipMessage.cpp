@@ -34,7 +34,7 @@ std::string canonical(const std::string &name) {
     default: return n;
     }
 }
-std::string trim(const std::string &s) {
+std::string trimHeaderText(const std::string &s) {
     const auto b = s.find_first_not_of(" \t\r");
     if (b == std::string::npos)
         return {};
@@ -75,14 +75,14 @@ std::optional<SipMessage> SipMessage::parse(const std::string &text) {
     std::string line;
     if (!std::getline(in, line))
         return std::nullopt;
-    line = trim(line);
+    line = trimHeaderText(line);
     if (line.rfind("SIP/2.0 ", 0) == 0) {
         m.m_request = false;
         std::istringstream start(line.substr(8));
         if (!(start >> m.m_code) || m.m_code < 100 || m.m_code > 699)
             return std::nullopt;
         std::getline(start, m.m_phrase);
-        m.m_phrase = trim(m.m_phrase);
+        m.m_phrase = trimHeaderText(m.m_phrase);
     } else {
         std::istringstream start(line);
         std::string version;
@@ -99,17 +99,17 @@ std::optional<SipMessage> SipMessage::parse(const std::string &text) {
         if (line.front() == ' ' || line.front() == '\t') {
             if (m.m_headers.empty())
                 return std::nullopt;
-            const std::string more = trim(line);
+            const std::string more = trimHeaderText(line);
             std::string &value = m.m_headers.back().second;
             if (!more.empty())
                 value += value.empty() ? more : ' ' + more;
             continue;
         }
         const auto colon = line.find(':');
-        const std::string name = colon == std::string::npos ? std::string() : trim(line.substr(0, colon));
+        const std::string name = colon == std::string::npos ? std::string() : trimHeaderText(line.substr(0, colon));
         if (name.empty())
             return std::nullopt;
-        m.addHeader(name, trim(line.substr(colon + 1)));
+        m.addHeader(name, trimHeaderText(line.substr(colon + 1)));
     }
     std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     m.m_body = body;
@@ -180,7 +180,7 @@ std::shared_ptr<Address> SipMessage::headerAddress(const std::string &value) {
     const size_t semicolon = value.find(';');
     if (semicolon == std::string::npos)
         return Address::parse(value);
-    return Address::parse('<' + trim(value.substr(0, semicolon)) + '>' + value.substr(semicolon));
+    return Address::parse('<' + trimHeaderText(value.substr(0, semicolon)) + '>' + value.substr(semicolon));
 }
 
 std::string SipMessage::tagOf(const std::string &value) {

@@ -42,7 +42,7 @@ std::string tokenOf(const std::string &header) {
     return lowerAscii(token);
 }
 
-void log(LogLevel level, const std::string &text) {
+void logSubscription(LogLevel level, const std::string &text) {
     LoggingService::get()->write("tavrel", level, text);
 }
 
@@ -160,7 +160,7 @@ void SubscriptionSession::handleResponse(const Context &context, const SipMessag
         send(context, m_pendingExpires);
         return;
     }
-    log(LogLevel::Warning, "Subscription to " + m_event + " refused: " + std::to_string(code) + ' ' +
+    logSubscription(LogLevel::Warning, "Subscription to " + m_event + " refused: " + std::to_string(code) + ' ' +
                                response.reasonPhrase());
     clear();
 }
@@ -168,7 +168,7 @@ void SubscriptionSession::handleResponse(const Context &context, const SipMessag
 void SubscriptionSession::handleRequestFailed(const SipMessage &request) {
     if (m_pendingCSeq == 0 || request.callId() != m_callId || request.cseqNumber() != int(m_pendingCSeq))
         return;
-    log(LogLevel::Warning, "Subscription to " + m_event + " got no answer");
+    logSubscription(LogLevel::Warning, "Subscription to " + m_event + " got no answer");
     clear();
 }
 

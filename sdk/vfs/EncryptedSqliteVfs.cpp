@@ -18,10 +18,10 @@ namespace vexkit {
 
 namespace {
 
-thread_local std::string t_lastError;
+thread_local std::string t_vfsLastError;
 
 void remember(const std::string &why, const char *fallback) {
-    t_lastError = why.empty() ? fallback : why;
+    t_vfsLastError = why.empty() ? fallback : why;
 }
 
 // One database or journal path open in this process: the toolbox handle every connection to
@@ -68,7 +68,7 @@ struct File {
     Handle *handle;
 };
 
-Handle *handleOf(sqlite3_file *file) {
+Handle *vfsHandleOf(sqlite3_file *file) {
     return reinterpret_cast<File *>(file)->handle;
 }
 
@@ -112,7 +112,7 @@ bool release(const std::string &path, SharedFile *shared) {
 }
 
 int fileClose(sqlite3_file *file) {
-    Handle *handle = handleOf(file);
+    Handle *handle = vfsHandleOf(file);
     bool closed = true;
     if (handle->shared) {
         {
@@ -137,7 +137,7 @@ int fileClose(sqlite3_file *file) {
 }
 
 int fileRead(sqlite3_file *file, void *buffer, int amount, sqlite3_int64 offset) {
-    SharedFile *shared = handleOf(file)->shared;
+    SharedFile *shared = vfsHandleOf(file)->shared;
     std::lock_guard lock(shared->mutex);
     const int64_t n = vxkt_file_read(shared->file, buffer, size_t(amount), offset);
     if (n < 0) {
@@ -153,7 +153,7 @@ int fileRead(sqlite3_file *file, void *buffer, int amount, sqlite3_int64 offset)
 }
 
 int fileWrite(sqlite3_file *file, const void *buffer, int amount, sqlite3_int64 offset) {
-    SharedFile *shared = handleOf(file)->shared;
+    SharedFile *shared = vfsHandleOf(file)->shared;
     std::lock_guard lock(shared->mutex);
     if (vxkt_file_write(shared->file, buffer, size_t(amount), offset) != amount) {
         remember(vxkt_file_last_error(), "Write failed");
@@ -163,7 +163,7 @@ int fileWrite(sqlite3_file *file, const void *buffer, int amount, sqlite3_int64 
 }
 
 int fileTruncate(sqlite3_file *file, sqlite3_int64 size) {
-    SharedFile *shared = handleOf(file)->shared;
+    SharedFile *shared = vfsHandleOf(file)->shared;
     std::lock_guard lock(shared->mutex);
     if (vxkt_file_truncate(shared->file, size) != 0) {
         remember(vxkt_file_last_error(), "Truncate failed");
@@ -173,7 +173,7 @@ int fileTruncate(sqlite3_file *file, sqlite3_int64 size) {
 }
 
 int fileSync(sqlite3_file *file, int) {
-    SharedFile *shared = handleOf(file)->shared;
+    SharedFile *shared = vfsHandleOf(file)->shared;
     std::lock_guard lock(shared->mutex);
     if (vxkt_file_sync(shared->file) != 0) {
         remember(vxkt_file_last_error(), "Sync failed");
@@ -183,7 +183,7 @@ int fileSync(sqlite3_file *file, int) {
 }
 
 int fileSize(sqlite3_file *file, sqlite3_int64 *size) {
-    SharedFile *shared = handleOf(file)->shared;
+    SharedFile *shared = vfsHandleOf(file)->shared;
     std::lock_guard lock(shared->mutex);
     const int64_t n = vxkt_file_size(shared->file);
     if (n < 0)
@@ -194,7 +194,7 @@ int fileSize(sqlite3_file *file, sqlite3_int64 *size) {
 
 // SQLite's lock levels among the connections of this process.
 int fileLock(sqlite3_file *file, int level) {
-    Handle *handle = handleOf(file);
+    Handle *handle = vfsHandleOf(file);
     SharedFile *shared = handle->shared;
     std::lock_guard lock(shared->mutex);
     if (handle->lock >= level)
@@ -234,7 +234,7 @@ int fileLock(sqlite3_file *file, int level) {
 }
 
 int fileUnlock(sqlite3_file *file, int level) {
-    Handle *handle = handleOf(file);
+    Handle *handle = vfsHandleOf(file);
     SharedFile *shared = handle->shared;
     std::lock_guard lock(shared->mutex);
     if (handle->lock <= level)
@@ -254,7 +254,7 @@ int fileUnlock(sqlite3_file *file, int level) {
 }
 
 int fileCheckReservedLock(sqlite3_file *file, int *reserved) {
-    SharedFile *shared = handleOf(file)->shared;
+    SharedFile *shared = vfsHandleOf(file)->shared;
     std::lock_guard lock(shared->mutex);
     *reserved = shared->reserved ? 1 : 0;
     return SQLITE_OK;
@@ -296,7 +296,7 @@ const sqlite3_io_methods kToolboxMethods = {
 // --- Files in memory ---
 
 int memoryRead(sqlite3_file *file, void *buffer, int amount, sqlite3_int64 offset) {
-    const std::vector<uint8_t> &bytes = handleOf(file)->memory->bytes;
+    const std::vector<uint8_t> &bytes = vfsHandleOf(file)->memory->bytes;
     const size_t available = uint64_t(offset) < bytes.size() ? std::min(bytes.size() - size_t(offset), size_t(amount)) : 0;
     if (available > 0)
         std::memcpy(buffer, bytes.data() + offset, available);
@@ -308,7 +308,7 @@ int memoryRead(sqlite3_file *file, void *buffer, int amount, sqlite3_int64 offse
 }
 
 int memoryWrite(sqlite3_file *file, const void *buffer, int amount, sqlite3_int64 offset) {
-    std::vector<uint8_t> &bytes = handleOf(file)->memory->bytes;
+    std::vector<uint8_t> &bytes = vfsHandleOf(file)->memory->bytes;
     const size_t end = size_t(offset) + size_t(amount);
     if (end > bytes.size())
         bytes.resize(end, 0);
@@ -317,7 +317,7 @@ int memoryWrite(sqlite3_file *file, const void *buffer, int amount, sqlite3_int6
 }
 
 int memoryTruncate(sqlite3_file *file, sqlite3_int64 size) {
-    std::vector<uint8_t> &bytes = handleOf(file)->memory->bytes;
+    std::vector<uint8_t> &bytes = vfsHandleOf(file)->memory->bytes;
     if (size_t(size) < bytes.size())
         vxkt_clean(bytes.data() + size, bytes.size() - size_t(size));
     bytes.resize(size_t(size), 0);
@@ -329,7 +329,7 @@ int memorySync(sqlite3_file *, int) {
 }
 
 int memorySize(sqlite3_file *file, sqlite3_int64 *size) {
-    *size = sqlite3_int64(handleOf(file)->memory->bytes.size());
+    *size = sqlite3_int64(vfsHandleOf(file)->memory->bytes.size());
     return SQLITE_OK;
 }
 
@@ -353,7 +353,7 @@ const sqlite3_io_methods kMemoryMethods = {
 int vfsOpen(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *file, int flags, int *outFlags) {
     file->pMethods = nullptr;
     reinterpret_cast<File *>(file)->handle = nullptr;
-    t_lastError.clear();
+    t_vfsLastError.clear();
     constexpr int kNameless = SQLITE_OPEN_TEMP_DB | SQLITE_OPEN_TEMP_JOURNAL | SQLITE_OPEN_TRANSIENT_DB |
                               SQLITE_OPEN_SUBJOURNAL;
     auto handle = std::make_unique<Handle>();
@@ -362,13 +362,13 @@ int vfsOpen(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *file, int flags,
         file->pMethods = &kMemoryMethods;
     } else {
         if (flags & SQLITE_OPEN_WAL) {
-            t_lastError = "Write-ahead log not supported";
+            t_vfsLastError = "Write-ahead log not supported";
             return SQLITE_CANTOPEN;
         }
         handle->path = name;
         const bool exists = ::access(name, F_OK) == 0;
         if ((!exists && !(flags & SQLITE_OPEN_CREATE)) || (exists && (flags & SQLITE_OPEN_EXCLUSIVE))) {
-            t_lastError = exists ? "File exists" : "No such file";
+            t_vfsLastError = exists ? "File exists" : "No such file";
             return SQLITE_CANTOPEN;
         }
         handle->shared = acquire(handle->path);
@@ -475,7 +475,7 @@ const char *EncryptedSqliteVfs::name() {
 }
 
 std::string EncryptedSqliteVfs::lastError() {
-    return t_lastError;
+    return t_vfsLastError;
 }
 
 } // namespace vexkit

@@ -81,7 +81,7 @@ vxkt_vfs *const vxEncryptedVfs = &encryptedVfs;
 namespace {
 
 std::atomic<vxkt_vfs *> s_defaultVfs{vexkit::vxPlainVfs};
-thread_local std::string t_lastError;
+thread_local std::string t_fileLastError;
 const char *const kContentRefused = "Encrypted content authentication failed";
 // Where an "r+" sync seals the new version before it replaces the file.
 const char *const kSyncSuffix = ".vxkt-sync";
@@ -130,7 +130,7 @@ struct ChunkFrame {
 
 vxkt_file *fail(vxkt_file *file, std::string why) {
     delete file;
-    t_lastError = std::move(why);
+    t_fileLastError = std::move(why);
     return nullptr;
 }
 
@@ -265,7 +265,7 @@ bool readSealed(vxkt_file *file, uint8_t *out, size_t count, uint64_t offset) {
                 position < file->readable ? size_t(std::min<uint64_t>(take, file->readable - position)) : 0;
             if (fromDisk > 0) {
                 if (!loadChunk(file, index)) {
-                    t_lastError = kContentRefused;
+                    t_fileLastError = kContentRefused;
                     return false;
                 }
                 std::memcpy(out + done, file->content.data() + within, fromDisk);
@@ -293,17 +293,17 @@ bool syncDirectoryOf(const std::string &path) {
 int sealRandomAccess(vxkt_file *file) {
     const Sealing sealing(file->masterKey, file->size);
     if (!sealing.usable()) {
-        t_lastError = "Crypto library unavailable";
+        t_fileLastError = "Crypto library unavailable";
         return -1;
     }
     const std::string temporary = file->path + kSyncSuffix;
     const int out = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (out < 0) {
-        t_lastError = std::strerror(errno);
+        t_fileLastError = std::strerror(errno);
         return -1;
     }
     auto abandon = [&](std::string why) {
-        t_lastError = std::move(why);
+        t_fileLastError = std::move(why);
         ::close(out);
         ::unlink(temporary.c_str());
         return -1;
@@ -343,7 +343,7 @@ int sealRandomAccess(vxkt_file *file) {
     file->forgetChanges();
     file->dirty = false;
     if (!syncDirectoryOf(file->path)) {
-        t_lastError = std::strerror(errno);
+        t_fileLastError = std::strerror(errno);
         return -1;
     }
     return 0;
@@ -359,15 +359,15 @@ bool openPlainRandomAccess(vxkt_file *file) {
 } // namespace
 
 vxkt_file *vxkt_file_open(vxkt_vfs *vfs, const char *path, const char *mode) {
-    t_lastError.clear();
+    t_fileLastError.clear();
     if (!vfs)
         vfs = vxkt_vfs_get_default();
     if (!path || !mode || (std::strcmp(mode, "r") != 0 && std::strcmp(mode, "w") != 0 && std::strcmp(mode, "r+") != 0)) {
-        t_lastError = "Invalid arguments";
+        t_fileLastError = "Invalid arguments";
         return nullptr;
     }
     if (sodium_init() < 0) {
-        t_lastError = "Crypto library unavailable";
+        t_fileLastError = "Crypto library unavailable";
         return nullptr;
     }
     auto *file = new vxkt_file();
@@ -463,7 +463,7 @@ vxkt_file *vxkt_file_open(vxkt_vfs *vfs, const char *path, const char *mode) {
         file->encrypted = true;
         file->dirty = true;
         if (sealRandomAccess(file) != 0)
-            return refuse(t_lastError);
+            return refuse(t_fileLastError);
         return file;
     }
     std::string why;
@@ -473,7 +473,7 @@ vxkt_file *vxkt_file_open(vxkt_vfs *vfs, const char *path, const char *mode) {
 }
 
 std::string vxkt_file_last_error() {
-    return t_lastError;
+    return t_fileLastError;
 }
 
 bool vxkt_file_is_encrypted(const vxkt_file *file) {

@@ -97,12 +97,8 @@ struct LibreEngine::SentAck {
 namespace {
 constexpr uint64_t kT2Ms = 4000;
 
-std::string text(const struct pl &pl) {
+std::string plText(const struct pl &pl) {
     return pl.p ? std::string(pl.p, pl.l) : std::string();
-}
-
-void logLine(LogLevel level, const std::string &line) {
-    LibreLog::write(level, line);
 }
 
 // A header value as libre decoded it, its folding undone: each line break with the white
@@ -131,8 +127,8 @@ std::string unfolded(const struct pl &pl) {
 // What libre decoded, in our form, built from libre's own header list (never written back to
 // text and parsed again); the Content-Length is the one of the body libre framed.
 std::optional<SipMessage> toMessage(const struct sip_msg *msg) {
-    const std::string start = msg->req ? text(msg->met) + ' ' + text(msg->ruri) + " SIP/2.0"
-                                       : "SIP/2.0 " + std::to_string(msg->scode) + ' ' + text(msg->reason);
+    const std::string start = msg->req ? plText(msg->met) + ' ' + plText(msg->ruri) + " SIP/2.0"
+                                       : "SIP/2.0 " + std::to_string(msg->scode) + ' ' + plText(msg->reason);
     auto message = SipMessage::parse(start + "\r\n\r\n");
     if (!message)
         return std::nullopt;
@@ -141,7 +137,7 @@ std::optional<SipMessage> toMessage(const struct sip_msg *msg) {
         if (header->id == SIP_HDR_CONTENT_LENGTH)
             continue;
         // libre keeps what stood before the colon, white space included ("TO :").
-        std::string name = text(header->name);
+        std::string name = plText(header->name);
         while (!name.empty() && (name.back() == ' ' || name.back() == '\t'))
             name.pop_back();
         if (name.empty())
@@ -161,7 +157,7 @@ std::optional<SipMessage> toMessage(const struct sip_msg *msg) {
 // What is wrong with the framing of a message libre decoded (framingDefect); empty when sound.
 std::string framingOf(const struct sip_msg *msg) {
     const size_t bodyBytes = msg->mb ? mbuf_get_left(msg->mb) : 0;
-    return framingDefect(text(msg->clen), bodyBytes);
+    return framingDefect(plText(msg->clen), bodyBytes);
 }
 
 // The URI the request goes to first: its first Route (a loose router), else its target.
@@ -188,11 +184,6 @@ int transportIndex(const std::string &transport) {
     return transport == "tcp" ? 1 : transport == "tls" ? 2 : 0;
 }
 
-std::string printed(const struct sa *address) {
-    char buffer[80] = {};
-    re_snprintf(buffer, sizeof buffer, "%J", address);
-    return buffer;
-}
 } // namespace
 
 struct LibreEngineCallbacks {
@@ -252,7 +243,7 @@ struct LibreEngineCallbacks {
         if (msg->scode < 200 || msg->scode >= 300 || pl_strcmp(&msg->cseq.met, "INVITE") != 0)
             return false;
         if (const std::string defect = framingOf(msg); !defect.empty()) {
-            logLine(LogLevel::Warning, "Answer dropped: " + defect);
+            LibreLog::write(LogLevel::Warning, "Answer dropped: " + defect);
             return true;
         }
         if (const auto message = toMessage(msg); message && !engine->acknowledgeAgain(*message))
@@ -267,7 +258,7 @@ struct LibreEngineCallbacks {
         if (client->contact.empty())
             return 0;
         const char *transport = tp == SIP_TRANSP_TCP ? "tcp" : tp == SIP_TRANSP_TLS ? "tls" : "udp";
-        const std::string value = contactForTransport(client->contact, transport, printed(src));
+        const std::string value = contactForTransport(client->contact, transport, printedAddress(src));
         return mbuf_printf(mb, "Contact: %s\r\n", value.c_str());
     }
 
@@ -278,7 +269,7 @@ struct LibreEngineCallbacks {
         sent->elapsedMs += sent->intervalMs;
         const uint64_t limitMs = 64 * uint64_t(engine->m_t1Ms);
         if (sent->elapsedMs >= limitMs) {
-            logLine(LogLevel::Warning, "No ACK for our answer to INVITE " + std::to_string(sent->cseq) +
+            LibreLog::write(LogLevel::Warning, "No ACK for our answer to INVITE " + std::to_string(sent->cseq) +
                                            ": the call is ended");
             engine->queue(EngineEvent{AnswerUnacknowledged{sent->callId}});
             engine->m_sentAnswers.remove_if([sent](const auto &item) { return item.get() == sent; });
@@ -298,7 +289,7 @@ struct LibreEngineCallbacks {
                 // Discarded unread (RFC 3261 section 18.3), as a request would be refused. A
                 // 2xx to an INVITE over UDP comes again until we acknowledge it; any other
                 // final answer ended libre's transaction, and ends ours as unanswered.
-                logLine(LogLevel::Warning, client->message.method() + " answer dropped: " + defect);
+                LibreLog::write(LogLevel::Warning, client->message.method() + " answer dropped: " + defect);
                 const bool comesAgain = msg->scode >= 200 && msg->scode < 300 && msg->tp == SIP_TRANSP_UDP &&
                                         client->message.method() == "INVITE";
                 if (msg->scode >= 200 && !comesAgain && !client->done) {
@@ -319,7 +310,7 @@ struct LibreEngineCallbacks {
         }
         if (err || !msg) {
             client->done = true;
-            logLine(LogLevel::Warning, client->message.method() + " failed: " + std::to_string(err));
+            LibreLog::write(LogLevel::Warning, client->message.method() + " failed: " + std::to_string(err));
             client->engine->queue(EngineEvent{RequestFailed{client->message, err == ETIMEDOUT}});
             return;
         }
@@ -353,7 +344,7 @@ struct LibreEngineCallbacks {
         if (flow->lost)
             return;
         flow->lost = true;
-        logLine(LogLevel::Warning, "The flow of registration " + flow->callId + " is lost: " + std::to_string(err));
+        LibreLog::write(LogLevel::Warning, "The flow of registration " + flow->callId + " is lost: " + std::to_string(err));
         flow->engine->queue(EngineEvent{FlowFailed{flow->callId}});
     }
 
@@ -409,18 +400,18 @@ bool LibreEngine::setUp(const Options &options) {
             count = 1;
         }
         if (dnsc_alloc(m_dns.out(), nullptr, servers, count) != 0) {
-            logLine(LogLevel::Error, "The DNS client failed to start");
+            LibreLog::write(LogLevel::Error, "The DNS client failed to start");
             return;
         }
         if (sip_alloc(m_sip.out(), m_dns.get(), 32, 32, 32, options.userAgent.c_str(), nullptr, this) != 0) {
-            logLine(LogLevel::Error, "The SIP stack failed to start");
+            LibreLog::write(LogLevel::Error, "The SIP stack failed to start");
             return;
         }
         sip_set_trace_handler(m_sip.get(), &LibreEngineCallbacks::onTrace);
         m_bindAddress = options.bindAddress;
         struct sa parsed;
         if (!m_bindAddress.empty() && sa_set_str(&parsed, m_bindAddress.c_str(), 0) != 0) {
-            logLine(LogLevel::Error, "Bad bind address: " + m_bindAddress);
+            LibreLog::write(LogLevel::Error, "Bad bind address: " + m_bindAddress);
             return;
         }
         m_wantedPort[0] = options.udpPort;
@@ -554,12 +545,12 @@ void LibreEngine::transmit(const SipMessage &request) {
     pl_set_str(&hopText, hop.c_str());
     struct uri route;
     if (uri_decode(&route, &hopText) != 0) {
-        logLine(LogLevel::Warning, method + " not sent: bad destination " + hop);
+        LibreLog::write(LogLevel::Warning, method + " not sent: bad destination " + hop);
         if (method != "ACK")
             queue(EngineEvent{RequestFailed{request, false}});
         return;
     }
-    Hop next{this, text(route.host), route.port ? route.port : (transportOf(hop) == "tls" ? 5061 : 5060),
+    Hop next{this, plText(route.host), route.port ? route.port : (transportOf(hop) == "tls" ? 5061 : 5060),
              transportOf(hop) == "tls", std::chrono::steady_clock::now() + std::chrono::milliseconds(kTransactionTimeoutMs)};
     // The Contact of a request in a transaction is written once libre has picked the transport.
     const std::string contact = method == "ACK" ? std::string() : request.header("Contact");
@@ -617,7 +608,7 @@ void LibreEngine::transmit(const SipMessage &request) {
     if (m_tls)
         m_tls->sent();
     if (err)
-        logLine(LogLevel::Warning, method + " not sent to " + hop + ": " + std::to_string(err));
+        LibreLog::write(LogLevel::Warning, method + " not sent to " + hop + ": " + std::to_string(err));
 }
 
 void LibreEngine::awaitAck(const SipMessage &response, const struct sip_msg *invite) {
@@ -668,7 +659,7 @@ void LibreEngine::keepFlowAlive(const SipMessage &request, const struct sip_msg 
     flow->callId = callId;
     if (const int err = sip_keepalive_start(&flow->keepAlive, m_sip.get(), ok, interval,
                                             &LibreEngineCallbacks::onFlowLost, flow.get())) {
-        logLine(LogLevel::Warning, "No keep-alive on the flow of registration " + callId + ": " + std::to_string(err));
+        LibreLog::write(LogLevel::Warning, "No keep-alive on the flow of registration " + callId + ": " + std::to_string(err));
         return;
     }
     m_flows.push_back(std::move(flow));
@@ -731,7 +722,7 @@ void LibreEngine::sendResponse(const SipMessage &response) {
             server->transaction = nullptr;
         }
         if (err)
-            logLine(LogLevel::Warning, "Response " + std::to_string(code) + " not sent: " + std::to_string(err));
+            LibreLog::write(LogLevel::Warning, "Response " + std::to_string(code) + " not sent: " + std::to_string(err));
     });
 }
 
@@ -793,10 +784,10 @@ void LibreEngine::applyMedia(CallMedia &media) {
     if (plan.active)
         routeAudio(media);
     if (plan.active)
-        logLine(LogLevel::Message, "Audio " + plan.sendFormat.codec + (plan.send ? " send" : "") +
+        LibreLog::write(LogLevel::Message, "Audio " + plan.sendFormat.codec + (plan.send ? " send" : "") +
                                        (plan.receive ? " receive" : "") + (plan.secure ? " (SRTP)" : ""));
     else
-        logLine(LogLevel::Warning, "Audio stream inactive: no common codec, no audio or no usable keys");
+        LibreLog::write(LogLevel::Warning, "Audio stream inactive: no common codec, no audio or no usable keys");
 }
 
 void LibreEngine::setLocalDescription(const std::string &callId, const std::string &sdp) {

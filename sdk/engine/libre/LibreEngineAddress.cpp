@@ -10,16 +10,6 @@
 namespace tavrel {
 
 namespace {
-std::string printed(const struct sa *address) {
-    char buffer[80] = {};
-    re_snprintf(buffer, sizeof buffer, "%J", address);
-    return buffer;
-}
-
-void logLine(LogLevel level, const std::string &line) {
-    LibreLog::write(level, line);
-}
-
 struct AddressSearch {
     struct sa wanted;
     bool found = false;
@@ -93,12 +83,12 @@ bool LibreEngine::bindTransports(const std::string &address) {
         }
         if (err != 0) {
             m_contact[i].clear();
-            logLine(LogLevel::Warning, std::string("No ") + names[i] + " transport on " + address + ": " +
+            LibreLog::write(LogLevel::Warning, std::string("No ") + names[i] + " transport on " + address + ": " +
                                            std::to_string(err));
             continue;
         }
-        m_contact[i] = printed(&bound);
-        logLine(LogLevel::Message, std::string("Listening for SIP over ") + names[i] + " on " + printed(&bound));
+        m_contact[i] = printedAddress(&bound);
+        LibreLog::write(LogLevel::Message, std::string("Listening for SIP over ") + names[i] + " on " + printedAddress(&bound));
         any = true;
     }
     return any;
@@ -112,7 +102,7 @@ void LibreEngine::watchAddress() {
     const std::string address = currentAddress();
     const bool reachable = !address.empty();
     if (reachable && address != m_address) {
-        logLine(LogLevel::Message, "The network address is now " + address + " (was " + m_address + ")");
+        LibreLog::write(LogLevel::Message, "The network address is now " + address + " (was " + m_address + ")");
         bool bound = false;
         m_loop->run([&] { bound = bindTransports(address); });
         if (bound)
@@ -120,7 +110,7 @@ void LibreEngine::watchAddress() {
     }
     if (reachable != m_reachable) {
         m_reachable = reachable;
-        logLine(reachable ? LogLevel::Message : LogLevel::Warning,
+        LibreLog::write(reachable ? LogLevel::Message : LogLevel::Warning,
                 reachable ? "The network is reachable" : "No network address: the network is unreachable");
         queue(EngineEvent{ReachabilityChanged{reachable}});
     }

@@ -22,3 +22,16 @@
 #pragma GCC diagnostic ignored "-Wpedantic"
 #include <re.h>
 #pragma GCC diagnostic pop
+
+#include <string>
+
+namespace tavrel {
+
+// An address as libre prints it: "host:port", an IPv6 host in brackets.
+inline std::string printedAddress(const struct sa *address) {
+    char buffer[80] = {};
+    re_snprintf(buffer, sizeof buffer, "%J", address);
+    return buffer;
+}
+
+} // namespace tavrel

@@ -17,7 +17,7 @@ struct Queued {
     std::string line;
 };
 
-std::mutex s_mutex;
+std::mutex s_queueMutex;
 std::vector<Queued> s_queue;
 } // namespace
 
@@ -26,7 +26,7 @@ void LibreLog::write(LogLevel level, const std::string &line) {
         LoggingService::get()->write(Engine::kLogDomain, level, line);
         return;
     }
-    std::lock_guard lock(s_mutex);
+    std::lock_guard lock(s_queueMutex);
     s_queue.push_back({level, line});
 }
 
@@ -35,7 +35,7 @@ void LibreLog::flush() {
         return;
     std::vector<Queued> lines;
     {
-        std::lock_guard lock(s_mutex);
+        std::lock_guard lock(s_queueMutex);
         lines.swap(s_queue);
     }
     for (const auto &[level, line] : lines)

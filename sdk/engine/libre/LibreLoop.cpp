@@ -9,7 +9,7 @@
 namespace tavrel {
 
 namespace {
-std::mutex s_mutex;
+std::mutex s_loopMutex;
 std::weak_ptr<LibreLoop> s_loop;
 
 void onWake(int, void *, void *) {}
@@ -20,7 +20,7 @@ void onStarted(void *arg) {
 } // namespace
 
 std::shared_ptr<LibreLoop> LibreLoop::acquire() {
-    std::lock_guard lock(s_mutex);
+    std::lock_guard lock(s_loopMutex);
     if (auto loop = s_loop.lock())
         return loop;
     std::shared_ptr<LibreLoop> loop(new LibreLoop());

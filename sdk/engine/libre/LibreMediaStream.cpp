@@ -41,10 +41,6 @@ uint32_t ntpMiddle32Now() {
     return uint32_t(((seconds & 0xFFFF) << 16) | (fraction >> 16));
 }
 
-void logLine(LogLevel level, const std::string &line) {
-    LibreLog::write(level, line);
-}
-
 int eventCodeOf(char digit) {
     const char *at = std::strchr(kDigits, digit);
     return at && digit ? int(at - kDigits) : -1;
@@ -86,7 +82,7 @@ std::unique_ptr<LibreMediaStream> LibreMediaStream::open(const std::string &bind
     std::unique_ptr<LibreMediaStream> stream(new LibreMediaStream());
     struct sa local;
     if (sa_set_str(&local, bindAddress.c_str(), 0) != 0) {
-        logLine(LogLevel::Warning, "No media on bad address " + bindAddress);
+        LibreLog::write(LogLevel::Warning, "No media on bad address " + bindAddress);
         return nullptr;
     }
     // An even RTP port with RTCP on the next one (RFC 3550 section 11), in the range peers
@@ -94,12 +90,12 @@ std::unique_ptr<LibreMediaStream> LibreMediaStream::open(const std::string &bind
     const int err = rtp_listen(stream->m_rtp.out(), IPPROTO_UDP, &local, 10000, 60000, true,
                                &LibreMediaStreamCallbacks::onRtp, &LibreMediaStreamCallbacks::onRtcp, stream.get());
     if (err != 0) {
-        logLine(LogLevel::Warning, "No RTP port on " + bindAddress + ": " + std::to_string(err));
+        LibreLog::write(LogLevel::Warning, "No RTP port on " + bindAddress + ": " + std::to_string(err));
         return nullptr;
     }
     // The media thread wakes the loop through this queue when it has packets to send.
     if (mqueue_alloc(&stream->m_sendWake, &LibreMediaStreamCallbacks::onSendWake, stream.get()) != 0) {
-        logLine(LogLevel::Warning, "No media queue for " + bindAddress);
+        LibreLog::write(LogLevel::Warning, "No media queue for " + bindAddress);
         return nullptr;
     }
     stream->m_localPort = sa_port(rtp_local(stream->m_rtp.get()));
@@ -154,7 +150,7 @@ void LibreMediaStream::apply(const MediaPlan &plan) {
             m_srtp = LibreSrtp::attach(m_rtp.get(), plan.cryptoSuite, plan.localKey, plan.remoteKey, error);
             if (!m_srtp) {
                 // Never in the clear what was agreed encrypted.
-                logLine(LogLevel::Warning, "Audio stopped: " + error);
+                LibreLog::write(LogLevel::Warning, "Audio stopped: " + error);
                 m_netPlan = MediaPlan();
                 {
                     std::lock_guard lock(m_queueMutex);

@@ -40,7 +40,7 @@ void logError(const std::string &text) {
     LibreLog::write(LogLevel::Error, text);
 }
 
-std::string spkiSha256(X509 *certificate) {
+std::string certificateSpkiSha256(X509 *certificate) {
     unsigned char *der = nullptr;
     const int length = i2d_X509_PUBKEY(X509_get_X509_PUBKEY(certificate), &der);
     if (length <= 0)
@@ -213,7 +213,7 @@ bool LibreTls::decide(int preverifyOk, x509_store_ctx_st *store) {
                 : X509_check_host(leaf, bound->host.c_str(), bound->host.size(), 0, nullptr) == 1;
     if (!m_options.verifyHostName)
         peer.hostNameMatches = true;
-    peer.spkiSha256 = spkiSha256(leaf);
+    peer.spkiSha256 = certificateSpkiSha256(leaf);
     if (!TlsCertificateCheck::isInstalled() && !m_options.verifyCertificates)
         return true;
     const bool accepted = TlsCertificateCheck::accept(peer);

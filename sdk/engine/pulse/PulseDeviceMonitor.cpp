@@ -9,7 +9,7 @@
 namespace tavrel {
 
 namespace {
-void logLine(LogLevel level, const std::string &line) {
+void monitorLog(LogLevel level, const std::string &line) {
     LoggingService::get()->write("kavodel", level, line);
 }
 
@@ -98,14 +98,14 @@ std::unique_ptr<PulseDeviceMonitor> PulseDeviceMonitor::start(const std::string 
         return nullptr;
     monitor->m_context = pa_context_new(pa_threaded_mainloop_get_api(monitor->m_loop), applicationName.c_str());
     if (!monitor->m_context) {
-        logLine(LogLevel::Warning, "No sound server: its client library did not start; no audio devices");
+        monitorLog(LogLevel::Warning, "No sound server: its client library did not start; no audio devices");
         return nullptr;
     }
     pa_context_set_state_callback(monitor->m_context, &PulseDeviceMonitorCallbacks::onState, monitor.get());
     // Never start a server of our own: the desktop's runs or there is none.
     if (pa_context_connect(monitor->m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0 ||
         pa_threaded_mainloop_start(monitor->m_loop) < 0) {
-        logLine(LogLevel::Warning, std::string("No sound server: ") + pa_strerror(pa_context_errno(monitor->m_context)) +
+        monitorLog(LogLevel::Warning, std::string("No sound server: ") + pa_strerror(pa_context_errno(monitor->m_context)) +
                                        "; no audio devices");
         return nullptr;
     }
@@ -114,12 +114,12 @@ std::unique_ptr<PulseDeviceMonitor> PulseDeviceMonitor::start(const std::string 
                                                     [&] { return monitor->m_failed || monitor->m_haveList; });
     if (!answered || monitor->m_failed) {
         lock.unlock();
-        logLine(LogLevel::Warning, answered ? "No sound server: the connection was refused; no audio devices"
+        monitorLog(LogLevel::Warning, answered ? "No sound server: the connection was refused; no audio devices"
                                             : "No sound server: no answer; no audio devices");
         return nullptr;
     }
     lock.unlock();
-    logLine(LogLevel::Message, "Audio devices from the sound server");
+    monitorLog(LogLevel::Message, "Audio devices from the sound server");
     return monitor;
 }
 

@@ -66,6 +66,22 @@ TestCase {
         saveWindow(window, "MainWindow_splash")
     }
 
+    // The visual item of that object name under the item.
+    function findVisual(item, name) {
+        if (!item)
+            return null
+        const children = item.children ?? []
+        for (let i = 0; i < children.length; ++i) {
+            const child = children[i]
+            if (child.objectName === name)
+                return child
+            const found = findVisual(child, name)
+            if (found)
+                return found
+        }
+        return null
+    }
+
     function test_signInAndAbout() {
         const page = createTemporaryObject(loginPageComponent, root)
         verify(page)
@@ -73,6 +89,10 @@ TestCase {
         save(root.Window.window.contentItem, "LoginPage_standalone")
         page.aboutDialog.open()
         tryCompare(page.aboutDialog, "opened", true)
+        // The version the program was built as, in any host.
+        const version = findVisual(page.aboutDialog.contentItem, "aboutVersion")
+        verify(version)
+        verify(/^\d+\.\d+/.test(version.text), "version: " + version.text)
         wait(200)
         save(root.Window.window.contentItem, "LoginPage_about")
         keyClick(Qt.Key_Escape)

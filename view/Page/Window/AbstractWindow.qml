@@ -225,17 +225,23 @@ Control.ApplicationWindow {
         readonly property int popupCount: popupList.length
         property real nextY: mainWindow.height
 
-        // Oldest at the bottom, each newer one 15 pixels above the one before.
+        // Oldest at the bottom, above the toast's own bottom margin (a popup placed inside it
+        // would be pushed up onto the next one), each newer one 15 pixels above the one before.
         function placePopups(): void {
-            nextY = mainWindow.height
+            let bottom = mainWindow.height
+            let first = true
             for (let i = 0; i < popupList.length; ++i) {
                 const popup = popupList[i]
                 if (!popup)
                     continue
-                popup.y = nextY - popup.height
+                if (first)
+                    bottom -= Math.max(popup.bottomMargin, 0)
+                first = false
+                popup.y = bottom - popup.height
                 popup.index = i
-                nextY = nextY - popup.height - 15
+                bottom = popup.y - 15
             }
+            nextY = bottom
         }
 
         anchors.fill: parent

@@ -162,8 +162,9 @@ Rectangle {
                 AboutLine {
                     Layout.fillWidth: true
                     imageSource: AppIcons.info
+                    objectName: "aboutVersion"
                     title: Utils.textOr(qsTr("help_about_version_title"), "help_about_version_title", "Version")
-                    text: Qt.application.version
+                    text: applicationVersion
                 }
                 AboutLine {
                     Layout.fillWidth: true

@@ -202,10 +202,7 @@ Control.ApplicationWindow {
             AppCpp.handleAppActivity()
     }
     // Full screen holds the screen saver off; leaving it lets the screen saver run again.
-    onIsFullscreenChanged: {
-        if ("screenSaverStatus" in DesktopToolsCpp)
-            DesktopToolsCpp.screenSaverStatus = !isFullscreen
-    }
+    onIsFullscreenChanged: DesktopToolsCpp.screenSaverStatus = !isFullscreen
     Component.onDestruction: {
         if (UtilsCpp.getLastActiveWindow() === mainWindow)
             UtilsCpp.setLastActiveWindow(null)

@@ -6,7 +6,6 @@ import SettingsCpp
 import UtilsCpp
 import Tavrel
 import "qrc:/qt/qml/Tavrel/view/Control/Tool/Helper/utils.js" as Utils
-import "qrc:/qt/qml/Tavrel/view/Style/buttonStyle.js" as ButtonStyle
 
 // The base of the application's windows: their geometry, the activity and screen-saver
 // reports, and the popup services pages and native code use (toasts stacked in the

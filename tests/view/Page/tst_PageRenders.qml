@@ -62,6 +62,10 @@ TestCase {
         tryCompare(window, "visible", true)
         // No core runs here: the splash shows and no page exists.
         compare(window.currentPageName(), "")
+        const splash = findVisual(window.contentItem, "splash")
+        verify(splash && splash.visible)
+        compare(findVisual(splash, "splashName").text, "RururarEzov")
+        tryCompare(findVisual(splash, "splashLogo"), "isImageReady", true)
         wait(200)
         saveWindow(window, "MainWindow_splash")
     }

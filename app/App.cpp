@@ -592,9 +592,7 @@ void App::onMainWindowCreated(QObject *window) {
         return;
     }
     StartupTrace::mark("main window created");
-    if (auto *quickWindow = qobject_cast<QQuickWindow *>(window); quickWindow && StartupTrace::enabled())
-        connect(quickWindow, &QQuickWindow::frameSwapped, quickWindow,
-                [] { StartupTrace::finish("first frame"); }, Qt::DirectConnection);
+    traceStartupFrames(qobject_cast<QQuickWindow *>(window));
     setMainWindow(window);
     startSmokeSignIn(window);
 #ifdef RURU_DEMO

@@ -566,6 +566,11 @@ private slots:
                 const QPointF left = button->mapToScene(QPointF(popup->property("x").toReal(), 0));
                 return std::pair(left.x(), left.x() + popup->property("width").toReal());
             };
+            // Whole, at the size its content asks for.
+            QQuickItem *content = popup->property("contentItem").value<QQuickItem *>();
+            QVERIFY(content);
+            QTRY_VERIFY2(content->width() >= content->implicitWidth(),
+                         qPrintable(u"%1 of %2"_s.arg(content->width()).arg(content->implicitWidth())));
             QTRY_VERIFY2(edges().first >= 0 && edges().second <= window()->width(),
                          qPrintable(u"%1 to %2 in %3"_s.arg(edges().first).arg(edges().second).arg(window()->width())));
         }

@@ -589,7 +589,8 @@ private slots:
         m_app->getSettings()->setIsSaved(true);
     }
 
-    // The banner of a call in progress over the signed-in window.
+    // The banner of a call in progress over the signed-in window; its click brings the calls
+    // window, which names the call's party and hangs the call up.
     void ongoingCallBanner() {
         QVERIFY(QMetaObject::invokeMethod(window(), "showPage", Q_ARG(QString, u"mainPage"_s)));
         ringingParty(u"5550177"_s);
@@ -598,8 +599,26 @@ private slots:
         QVERIFY(anywhere(u"currentCallButton"_s)->property("text").toString().startsWith(u"Ongoing call"_s));
         window()->requestActivate();
         render(u"screen_ongoing-call-banner"_s);
-        inSdk([&] { m_core->terminateAllCalls(); });
-        QTRY_COMPARE(callsNb(), 0);
+
+        auto *calls = qobject_cast<QQuickWindow *>(m_app->getCallsWindow());
+        QVERIFY(calls);
+        calls->hide();
+        clickItem(anywhere(u"currentCallButton"_s));
+        QTRY_VERIFY(calls->isVisible());
+        QVERIFY(calls->title() != window()->title());
+        QQuickItem *remote = findItem(calls->contentItem(), u"callRemote"_s);
+        QVERIFY(remote);
+        QTRY_VERIFY2(remote->property("text").toString().contains(u"5550177"_s), qPrintable(remote->property("text").toString()));
+        QVERIFY(!findItem(calls->contentItem(), u"answerButton"_s)->isVisible());
+        QCoreApplication::processEvents();
+        const QImage image = calls->grabWindow();
+        QVERIFY(!image.isNull());
+        QVERIFY(image.save(m_renders + u"/CallsWindow_outgoing.png"_s));
+        QQuickItem *hangUp = findItem(calls->contentItem(), u"hangUpButton"_s);
+        QVERIFY(hangUp && hangUp->isVisible());
+        QTest::mouseClick(calls, Qt::LeftButton, Qt::NoModifier,
+                          hangUp->mapToScene(QPointF(hangUp->width() / 2, hangUp->height() / 2)).toPoint());
+        QTRY_COMPARE_WITH_TIMEOUT(callsNb(), 0, 20000);
         QTRY_VERIFY(!shownAnywhere(u"currentCallButton"_s));
         inWindow(u"dialLatch.release()"_s);
         waitSdkIdle();

@@ -598,6 +598,7 @@ void App::onMainWindowCreated(QObject *window) {
 #ifdef RURU_DEMO
     DemoSignIn::startIfAsked(m_engine, qobject_cast<QQuickWindow *>(window), this);
     DemoCommands::startIfAsked(this);
+    DemoIncomingCalls::start(this);
 #endif
     if (QSystemTrayIcon::isSystemTrayAvailable())
         setSysTrayIcon();

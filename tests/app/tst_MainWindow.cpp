@@ -111,9 +111,17 @@ class TestMainWindow : public QObject, private CoreModelFixture {
                         " return slot && slot.item ? slot.item.objectName : \"\" })(mainWindow.mainPage())"_s)
             .toString();
     }
+    // Once it stays where it is: a popup that just opened is placed again once its size is known.
     void clickAnywhere(const QString &name) {
         QQuickItem *target = nullptr;
         QTRY_VERIFY2((target = anywhere(name)) && target->isVisible(), qPrintable(name));
+        QPointF at = target->mapToScene(QPointF(0, 0));
+        for (int settled = 0, round = 0; settled < 3 && round < 250; ++round) {
+            QTest::qWait(20);
+            const QPointF now = target->mapToScene(QPointF(0, 0));
+            settled = now == at ? settled + 1 : 0;
+            at = now;
+        }
         clickItem(target);
     }
     void clickItem(QQuickItem *item) {

@@ -37,6 +37,9 @@ Control.ApplicationWindow {
         if (!popup)
             return
         popup.closePopup.connect(removeFromPopupLayout)
+        // A description that wraps makes the toast taller once it is laid out: the stack is
+        // placed again, so that it never grows over the one above.
+        popup.heightChanged.connect(popupLayout.placePopups)
         popupLayout.popupList.push(popup)
         popupLayout.popupListChanged()
         popup.open()

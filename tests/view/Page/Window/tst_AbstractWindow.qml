@@ -89,6 +89,14 @@ TestCase {
         const failed = window.popupLayout.popupList[2]
         verify(!failed.isSuccess)
         compare(failed.index, 2)
+
+        // A toast whose description wraps grows once laid out: still 15 pixels under the next.
+        window.showInformationPopup("Call forwarded", "Your correspondent has been transferred to the selected contact")
+        const tall = window.popupLayout.popupList[3]
+        tryCompare(tall, "opened", true)
+        tryVerify(() => tall.height > failed.height, 5000, "the wrapped description")
+        tryCompare(tall, "y", failed.y - 15 - tall.height)
+        verify(tall.y + tall.height <= failed.y - 15)
     }
 
     function test_confirmation_data() {

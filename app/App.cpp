@@ -588,13 +588,12 @@ void App::onMainWindowCreated(QObject *window) {
         return;
     }
     StartupTrace::mark("main window created");
-    if (auto *quickWindow = qobject_cast<QQuickWindow *>(window); quickWindow && StartupTrace::enabled())
-        connect(quickWindow, &QQuickWindow::frameSwapped, quickWindow,
-                [] { StartupTrace::finish("first frame"); }, Qt::DirectConnection);
+    traceStartupFrames(qobject_cast<QQuickWindow *>(window));
     setMainWindow(window);
     startSmokeSignIn(window);
     DemoSignIn::startIfAsked(m_engine, qobject_cast<QQuickWindow *>(window), this);
     DemoCommands::startIfAsked(this);
+    DemoIncomingCalls::start(this);
     if (QSystemTrayIcon::isSystemTrayAvailable())
         setSysTrayIcon();
     else

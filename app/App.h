@@ -590,6 +590,8 @@ private:
     void showStartFailure(const QString &title, const QString &text);
     void buildUi(const QSharedPointer<SettingsCore> &settings, bool crashReportConsent);
     void onMainWindowCreated(QObject *window);
+    // With the start-up trace on: its marks of the window's first frame and of the sign-in page.
+    static void traceStartupFrames(QQuickWindow *window);
     // The sign-in self-test, the first time the main window exists, when the run asks for it.
     void startSmokeSignIn(QObject *window);
     // Creates the lists once the core runs; while it does not, empties those that exist.

@@ -206,6 +206,8 @@ void App::initQmlEngine(QQmlEngine *engine) {
     engine->rootContext()->setContextProperty(u"applicationVendor"_qs, QStringLiteral(RURU_VENDOR));
     engine->rootContext()->setContextProperty(u"applicationName"_qs, u"RururarEzov"_qs);
     engine->rootContext()->setContextProperty(u"applicationLicence"_qs, QStringLiteral(RURU_LICENCE));
+    // Compiled in, so the About panel names it in any host, a test runner's included.
+    engine->rootContext()->setContextProperty(u"applicationVersion"_qs, getShortApplicationVersion());
     engine->rootContext()->setContextProperty(u"FocusNavigator"_qs, navigator);
 }
 

@@ -13,6 +13,7 @@
 #include "tool/Utils.h"
 #include "tool/desktop/DesktopTools.h"
 #include "tool/desktop/TrayHostWatch.h"
+#include "tool/logger/StartupTrace.h"
 #include "core/update/UpdateCore.h"
 
 #include <QAction>
@@ -21,9 +22,12 @@
 #include <QQmlComponent>
 #include <QIcon>
 #include <QQmlApplicationEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QWindow>
+#include <atomic>
 #include <cstdlib>
+#include <memory>
 #include <QQmlEngine>
 
 using namespace Qt::StringLiterals;
@@ -334,4 +338,36 @@ void App::showVoicemailAlert(const QString &title, const QString &text) {
         return;
     }
     qInfo().noquote() << log().arg(u"Voicemail alert not shown: no system tray messages on this desktop"_s);
+}
+
+// The start-up trace's marks of the main window: its first frame (the splash), then, as the
+// last step, the first frame that shows the sign-in page with the user-name field focused. That
+// frame is the first one synchronised after the field took the focus; the flags cross from the
+// GUI thread to the render thread, which emits the frame signals.
+void App::traceStartupFrames(QQuickWindow *window) {
+    if (!window || !StartupTrace::enabled())
+        return;
+    struct Flags {
+        std::atomic_bool firstFrame{false};
+        std::atomic_bool fieldFocused{false};
+        std::atomic_bool fieldInFrame{false};
+    };
+    auto flags = std::make_shared<Flags>();
+    const auto checkFocus = [window, flags] {
+        const QQuickItem *focused = window->activeFocusItem();
+        if (!flags->fieldFocused && focused && focused->objectName() == u"usernameField"_s) {
+            flags->fieldFocused = true;
+            window->update();
+        }
+    };
+    connect(window, &QQuickWindow::activeFocusItemChanged, window, checkFocus);
+    connect(window, &QQuickWindow::afterSynchronizing, window,
+            [flags] { flags->fieldInFrame = flags->fieldFocused.load(); }, Qt::DirectConnection);
+    connect(window, &QQuickWindow::frameSwapped, window, [flags] {
+        if (!flags->firstFrame.exchange(true))
+            StartupTrace::mark("first frame");
+        if (flags->fieldInFrame)
+            StartupTrace::finish("sign-in page shown, user name focused");
+    }, Qt::DirectConnection);
+    checkFocus();
 }

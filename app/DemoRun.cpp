@@ -1,8 +1,13 @@
 #include "DemoRun.h"
 
+#include "app/App.h"
 #include "app/CliModel.h"
+#include "core/call/CallCore.h"
+#include "core/call/CallGui.h"
+#include "core/call/CallList.h"
 #include "core/login/LoginPage.h"
 #include "model/edge/EdgeListSigningKey.h"
+#include "tool/Utils.h"
 #include "tool/demo/DemoSimulator.h"
 
 #include <QFile>
@@ -160,5 +165,50 @@ void DemoCommands::readLines() {
             if (const auto model = CliModel::getInstance())
                 model->executeCommand(text);
         });
+    }
+}
+
+void DemoIncomingCalls::start(App *app) {
+    if (app)
+        new DemoIncomingCalls(app);
+}
+
+DemoIncomingCalls::DemoIncomingCalls(App *app) : QObject(app), m_app(app) {
+    connect(app, &App::callsChanged, this, &DemoIncomingCalls::followList);
+    followList();
+}
+
+void DemoIncomingCalls::followList() {
+    if (m_list)
+        disconnect(m_list, nullptr, this, nullptr);
+    m_list = m_app->getCallList().data();
+    if (!m_list)
+        return;
+    connect(m_list, &QAbstractItemModel::rowsInserted, this, &DemoIncomingCalls::showRinging);
+    connect(m_list, &CallList::currentCallChanged, this, &DemoIncomingCalls::showRinging);
+    showRinging();
+}
+
+void DemoIncomingCalls::showRinging() {
+    if (!m_list)
+        return;
+    for (const auto &call : m_list->getSharedList<CallCore>()) {
+        if (!call || call->getDir() != TavrelEnums::CallDir::Incoming)
+            continue;
+        // A call may come in the list before it rings.
+        connect(call.get(), &CallCore::stateChanged, this, &DemoIncomingCalls::showRinging, Qt::UniqueConnection);
+        if (call->getState() != TavrelEnums::CallState::IncomingReceived || m_shown.contains(call.get()))
+            continue;
+        m_shown.insert(call.get());
+        const QObject *key = call.get();
+        connect(call.get(), &QObject::destroyed, this, [this, key] { m_shown.remove(key); });
+        auto *handle = new CallGui(call);
+        QObject *window = m_app->getOrCreateCallsWindow(QVariant::fromValue(handle));
+        if (!window) {
+            delete handle;
+            continue;
+        }
+        qInfo().noquote() << LogPrefix + u"an incoming call rings: shown in the calls window"_s;
+        Utils::showCallsWindow(window);
     }
 }

@@ -1,10 +1,12 @@
-// What the demo program does beside the softphone: trusts the simulator the launcher handed over
-// and, when asked, signs a demo line in through the sign-in page; GUI thread. Only the demo
-// program links DemoRun.cpp; every other links the steps that do nothing (DemoRunOff.cpp).
+// What the demo program does beside the softphone: trusts the simulator the launcher handed over,
+// when asked signs a demo line in through the sign-in page, and shows an incoming call in the
+// calls window so that a person can take it; GUI thread. Only the demo program links DemoRun.cpp;
+// every other links the steps that do nothing (DemoRunOff.cpp).
 #pragma once
 
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QSocketNotifier>
@@ -64,4 +66,27 @@ private:
     int m_fd;
     QByteArray m_pending;
     QSocketNotifier m_notifier;
+};
+
+class App;
+class CallList;
+
+// Shows each incoming call that rings in the calls window, with its Answer and Decline: until the
+// desktop announces incoming calls, a person trying the demo has no other way to take one.
+class DemoIncomingCalls : public QObject {
+    Q_OBJECT
+
+public:
+    // Parented to the application; follows its call list as it is made and remade.
+    static void start(App *app);
+
+private:
+    explicit DemoIncomingCalls(App *app);
+    void followList();
+    void showRinging();
+
+    App *m_app;
+    QPointer<CallList> m_list;
+    // The calls already shown: each is shown once.
+    QSet<const QObject *> m_shown;
 };

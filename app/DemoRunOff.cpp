@@ -16,3 +16,5 @@ QUrl platformBaseUrl(const QUrl &fallback) {
 void DemoSignIn::startIfAsked(QQmlEngine *, QQuickWindow *, QObject *) {}
 
 void DemoCommands::startIfAsked(QObject *) {}
+
+void DemoIncomingCalls::start(App *) {}

@@ -1,8 +1,10 @@
-// Start-up of the program against a bare Qt Quick window (the floor), side by side: the time
-// from the process start to its window being viewable on an X display of the benchmark's own,
-// and the peak resident memory once it is up. The program starts in full (encrypted profile on
-// a keyring of the benchmark's own bus); each iteration is a fresh process over the same home
-// folder, so the first, which creates the profile, runs as a warm-up.
+// Start-up of the program against a bare Qt Quick window with a focused field (the floor), in
+// one run: the time from the process start to the first frame that shows the sign-in page with
+// the user-name field focused (the floor: its field), as each reports it on standard error,
+// on an X display of the benchmark's own, and the peak resident memory once it is up. The
+// program starts in full (encrypted profile on a keyring of the benchmark's own bus); each
+// iteration is a fresh process over the same home folder, so the first, which creates the
+// profile, runs as a warm-up. At the end: the medians and their ratios to the floor.
 #include "tests/support/PrivateSessionBus.h"
 #include "tests/support/ProcessStop.h"
 
@@ -14,7 +16,11 @@
 #include <QThread>
 
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <csignal>
+#include <cstdio>
+#include <map>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -54,6 +60,7 @@ struct Environment {
         env.insert(u"DISPLAY"_s, display);
         env.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
         env.remove(u"TAVREL_TEST_INSTANCE_ID"_s);
+        env.insert(u"RURURAREZOV_STARTUP_TRACE"_s, u"1"_s);
         return env;
     }
 
@@ -84,31 +91,53 @@ double peakMiB(qint64 pid) {
     return -1;
 }
 
-void runStart(benchmark::State &state, const QString &program, const QString &title) {
+// What the program and the floor print once their focused field is on screen.
+const QByteArray ShownLine = "sign-in page shown, user name focused";
+
+struct Samples {
+    std::vector<double> seconds;
+    std::vector<double> peakMiB;
+};
+std::map<QString, Samples> &samples() {
+    static std::map<QString, Samples> all;
+    return all;
+}
+double median(std::vector<double> values) {
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+void runStart(benchmark::State &state, const QString &program, const QString &name) {
     Environment &env = environment();
     if (!env.ready) {
         state.SkipWithError("no display, bus or keyring");
         return;
     }
-    double peak = 0;
+    Samples &kept = samples()[name];
     for (auto _ : state) {
         QProcess process;
         process.setProcessEnvironment(env.processEnvironment());
         process.setStandardOutputFile(QProcess::nullDevice());
-        process.setStandardErrorFile(QProcess::nullDevice());
         QElapsedTimer clock;
         clock.start();
         process.start(program, {});
         bool shown = false;
+        QByteArray errors;
+        double seconds = 0;
         while (process.state() != QProcess::NotRunning && clock.elapsed() < 120000) {
-            if ((shown = env.viewable(title)))
+            process.waitForReadyRead(50);
+            errors += process.readAllStandardError();
+            if ((shown = errors.contains(ShownLine))) {
+                seconds = double(clock.nsecsElapsed()) / 1e9;
                 break;
-            QThread::msleep(5);
+            }
         }
-        const double seconds = double(clock.nsecsElapsed()) / 1e9;
         // Settled for a moment, as a user would see it.
         QThread::msleep(500);
-        peak = std::max(peak, peakMiB(process.processId()));
+        const double peak = peakMiB(process.processId());
         if (process.state() != QProcess::NotRunning) {
             ::kill(pid_t(process.processId()), SIGINT);
             if (!process.waitForFinished(30000)) {
@@ -117,16 +146,31 @@ void runStart(benchmark::State &state, const QString &program, const QString &ti
             }
         }
         if (!shown) {
-            state.SkipWithError("the window did not show");
+            state.SkipWithError("the focused field did not show");
             return;
         }
+        kept.seconds.push_back(seconds);
+        kept.peakMiB.push_back(peak);
         state.SetIterationTime(seconds);
     }
-    state.counters["peak_MiB"] = peak;
+    state.counters["peak_MiB"] = median(kept.peakMiB);
+}
+
+// The medians of both and the program's as a ratio of the floor's.
+void reportRatios() {
+    const Samples &floor = samples()[u"floor"_s];
+    const Samples &app = samples()[u"program"_s];
+    if (floor.seconds.empty() || app.seconds.empty())
+        return;
+    const double floorMs = median(floor.seconds) * 1000, appMs = median(app.seconds) * 1000;
+    const double floorMiB = median(floor.peakMiB), appMiB = median(app.peakMiB);
+    std::printf("\nMedians of %zu and %zu starts to the focused field:\n", floor.seconds.size(), app.seconds.size());
+    std::printf("  time  floor %8.1f ms   program %8.1f ms   ratio %.2f\n", floorMs, appMs, appMs / floorMs);
+    std::printf("  peak  floor %8.1f MiB  program %8.1f MiB  ratio %.2f\n", floorMiB, appMiB, appMiB / floorMiB);
 }
 
 void BM_StartFloor(benchmark::State &state) {
-    runStart(state, QStringLiteral(RURU_FLOOR), u"RururarEzov floor"_s);
+    runStart(state, QStringLiteral(RURU_FLOOR), u"floor"_s);
 }
 
 // RURU_BENCH_PROGRAM names another build of the program (a saved one, for a before/after
@@ -137,7 +181,7 @@ QString program() {
 }
 
 void BM_StartProgram(benchmark::State &state) {
-    runStart(state, program(), u"RururarEzov"_s);
+    runStart(state, program(), u"program"_s);
 }
 } // namespace
 
@@ -161,6 +205,7 @@ int main(int argc, char **argv) {
         }
     }
     benchmark::RunSpecifiedBenchmarks();
+    reportRatios();
     benchmark::Shutdown();
     return 0;
 }

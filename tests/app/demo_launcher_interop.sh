@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The demo launcher end to end, on the test run's X server: without a display it refuses; with
 # one it starts its parts, signs agent1 in (kamailio saves the binding), dials the demo number
-# from the program (the INVITE reaches kamailio over TLS and sipp answers it), and on SIGTERM
+# from the program (the INVITE reaches kamailio over TLS and sipp answers it), shows the demo
+# number's call to the user in the calls window, and on SIGTERM
 # leaves none of the processes it printed alive and no folder behind.
 set -euo pipefail
 ROOT="$1"
@@ -72,7 +73,13 @@ echo "call $NUMBER" >"$FOLDER/control"
 until_true 120 grep -q "IN INVITE tls sip:$NUMBER@" "$FOLDER/kamailio.log" || fail "no INVITE for the demo number"
 until_true 120 grep -q '^ACK ' "$FOLDER/sipp/number-messages.log" || fail "the demo number's answer was not acknowledged"
 
-# 4. Stopped with SIGTERM: every process it printed has ended and its folder is gone.
+# 4. The demo number calls the signed-in user: the call rings and shows in the calls window.
+echo ring >"$FOLDER/control"
+# The program's own log, under its data folder, has it.
+until_true 120 grep -rqs "an incoming call rings: shown in the calls window" "$FOLDER/data" ||
+    fail "the incoming call was not shown"
+
+# 5. Stopped with SIGTERM: every process it printed has ended and its folder is gone.
 kill -TERM "$LAUNCHER"
 for _ in $(seq 600); do
     kill -0 "$LAUNCHER" 2>/dev/null || break

@@ -4,12 +4,14 @@
 // registered at the simulated registrar, the sign-in page again when the last line is signed
 // out; the console markers of each page change; the "Saved" toast; a listed contact's call
 // through the pre-dial gate and the window's latch, counted in INVITEs at the simulated party;
-// renders of the page in its states.
+// renders of the page in its states, and of each screen of the signed-in window.
 #include "app/App.h"
 #include "core/login/LoginPage.h"
+#include "core/call/CallList.h"
 #include "core/predial/PreDialCore.h"
 #include "core/setting/SettingsCore.h"
 #include "model/auth/SignInOutcome.h"
+#include "platform/PhoneRoleClient.h"
 #include "sdk/TestControl.h"
 #include "sdk/engine/SimulatedCallParty.h"
 #include "sdk/engine/SimulatedNetwork.h"
@@ -95,6 +97,32 @@ class TestMainWindow : public QObject, private CoreModelFixture {
         while (root->parentItem())
             root = root->parentItem();
         return findItem(root, name);
+    }
+    bool shownAnywhere(const QString &name) const {
+        QQuickItem *found = anywhere(name);
+        return found && found->isVisible();
+    }
+    // The screen the signed-in user sees: the contextual page on top of the main layout's
+    // stack, else the selected tab's page.
+    QString innerPage() {
+        return inWindow(u"(p => { if (!p) return \"\"; const top = p.mainStackView.currentItem;"
+                        " if (top !== p.mainStackLayout) return top ? top.objectName : \"\";"
+                        " const slot = p.mainStackLayout.children[p.mainStackLayout.currentIndex];"
+                        " return slot && slot.item ? slot.item.objectName : \"\" })(mainWindow.mainPage())"_s)
+            .toString();
+    }
+    // Once it stays where it is: a popup that just opened is placed again once its size is known.
+    void clickAnywhere(const QString &name) {
+        QQuickItem *target = nullptr;
+        QTRY_VERIFY2((target = anywhere(name)) && target->isVisible(), qPrintable(name));
+        QPointF at = target->mapToScene(QPointF(0, 0));
+        for (int settled = 0, round = 0; settled < 3 && round < 250; ++round) {
+            QTest::qWait(20);
+            const QPointF now = target->mapToScene(QPointF(0, 0));
+            settled = now == at ? settled + 1 : 0;
+            at = now;
+        }
+        clickItem(target);
     }
     void clickItem(QQuickItem *item) {
         QVERIFY(item);
@@ -488,6 +516,119 @@ private slots:
         inWindow(u"dialLatch.release()"_s);
         window()->setProperty("preDial", QVariant::fromValue<QObject *>(m_app->getPreDial()));
         delete preDial;
+        waitSdkIdle();
+    }
+
+    // Each screen of the signed-in window reached as a user reaches it, with its render: the
+    // tabs, the contextual pages (each naming itself), the options menu and the account list.
+    void signedInScreens_data() {
+        QTest::addColumn<QStringList>("clicks");
+        QTest::addColumn<QString>("page");     // the screen shown after the clicks
+        QTest::addColumn<QString>("popupItem"); // an item of the popup left open, if any
+        QTest::addColumn<QString>("popupButton"); // the button that opened it
+        QTest::newRow("calls") << QStringList{u"mainTab0"_s} << u"callsPage"_s << QString() << QString();
+        QTest::newRow("contacts") << QStringList{u"mainTab1"_s} << u"contactPage"_s << QString() << QString();
+        QTest::newRow("voicemail") << QStringList{u"mainTab3"_s} << u"voicemailPage"_s << QString() << QString();
+        QTest::newRow("settings") << QStringList{u"railSettingsButton"_s} << u"settingsPage"_s << QString() << QString();
+        QTest::newRow("help") << QStringList{u"railHelpButton"_s} << u"helpPage"_s << QString() << QString();
+        QTest::newRow("wallboard") << QStringList{u"railWallboardButton"_s} << u"supervisorPage"_s << QString() << QString();
+        QTest::newRow("my account") << QStringList{u"mainOptionsButton"_s, u"accountButton"_s}
+                                    << u"accountSettingsPage"_s << QString() << QString();
+        QTest::newRow("records") << QStringList{u"mainOptionsButton"_s, u"recordsButton"_s} << u"recordPage"_s
+                                 << QString() << QString();
+        QTest::newRow("options menu") << QStringList{u"mainOptionsButton"_s} << u"callsPage"_s << u"signOutButton"_s
+                                      << u"mainOptionsButton"_s;
+        QTest::newRow("account list") << QStringList{u"avatarButton"_s} << u"callsPage"_s << u"accountRow"_s
+                                      << u"avatarButton"_s;
+    }
+    void signedInScreens() {
+        QFETCH(QStringList, clicks);
+        QFETCH(QString, page);
+        QFETCH(QString, popupItem);
+        QFETCH(QString, popupButton);
+        if (inSdk([&] { return int(m_core->getAccountList().size()); }) == 0) {
+            const auto line = addLine("dee");
+            QVERIFY(line);
+            QTRY_COMPARE_WITH_TIMEOUT(inSdk([&] { return line->getState(); }), tavrel::RegistrationState::Ok, 20000);
+        }
+        QVERIFY(QMetaObject::invokeMethod(window(), "showPage", Q_ARG(QString, u"mainPage"_s)));
+        QCOMPARE(pageName(), u"mainPage"_s);
+        // The wallboard's way in is a team lead's; the recordings entry needs recordings on.
+        m_app->getRoleClient()->setSession("test-session", quillet::platform::PhoneRoleClient::TeamLead);
+        m_app->getSettings()->setDisableCallRecordings(false);
+        m_app->getSettings()->setIsSaved(true);
+        for (const QString &name : clicks)
+            clickAnywhere(name);
+        QTRY_COMPARE(innerPage(), page);
+        // The toasts of the earlier tests go first: the window is not active here, so they wait.
+        inWindow(u"for (const toast of popupLayout.popupList.slice()) toast.close()"_s);
+        QTRY_COMPARE(toastCount(), 0);
+        if (!popupItem.isEmpty()) {
+            QTRY_VERIFY(shownAnywhere(popupItem));
+            // The popup lies whole inside the window.
+            QQuickItem *button = anywhere(popupButton);
+            QVERIFY(button);
+            QObject *popup = button->property("popup").value<QObject *>();
+            QVERIFY(popup);
+            const auto edges = [&] {
+                const QPointF left = button->mapToScene(QPointF(popup->property("x").toReal(), 0));
+                return std::pair(left.x(), left.x() + popup->property("width").toReal());
+            };
+            // Whole, at the size its content asks for.
+            QQuickItem *content = popup->property("contentItem").value<QQuickItem *>();
+            QVERIFY(content);
+            QTRY_VERIFY2(content->width() >= content->implicitWidth(),
+                         qPrintable(u"%1 of %2"_s.arg(content->width()).arg(content->implicitWidth())));
+            QTRY_VERIFY2(edges().first >= 0 && edges().second <= window()->width(),
+                         qPrintable(u"%1 to %2 in %3"_s.arg(edges().first).arg(edges().second).arg(window()->width())));
+        }
+        // A page that comes later names itself all the same.
+        if (QQuickItem *title = findItem(control(page), u"pageTitle"_s))
+            QVERIFY(!title->property("text").toString().isEmpty());
+        render(u"screen_"_s + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
+        // Back to the calls tab, nothing left open.
+        for (const QString &popupButton : {u"mainOptionsButton"_s, u"avatarButton"_s})
+            QMetaObject::invokeMethod(anywhere(popupButton), "close");
+        inWindow(u"mainWindow.mainPage().closeContextualMenuComponent()"_s);
+        clickAnywhere(u"mainTab0"_s);
+        QTRY_COMPARE(innerPage(), u"callsPage"_s);
+        m_app->getRoleClient()->endSession();
+        m_app->getSettings()->setDisableCallRecordings(true);
+        m_app->getSettings()->setIsSaved(true);
+    }
+
+    // The banner of a call in progress over the signed-in window; its click brings the calls
+    // window, which names the call's party and hangs the call up.
+    void ongoingCallBanner() {
+        QVERIFY(QMetaObject::invokeMethod(window(), "showPage", Q_ARG(QString, u"mainPage"_s)));
+        ringingParty(u"5550177"_s);
+        inWindow(u"UtilsCpp.createCall(\"sip:5550177@example.org\")"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(shownAnywhere(u"currentCallButton"_s), 20000);
+        QVERIFY(anywhere(u"currentCallButton"_s)->property("text").toString().startsWith(u"Ongoing call"_s));
+        window()->requestActivate();
+        render(u"screen_ongoing-call-banner"_s);
+
+        auto *calls = qobject_cast<QQuickWindow *>(m_app->getCallsWindow());
+        QVERIFY(calls);
+        calls->hide();
+        clickItem(anywhere(u"currentCallButton"_s));
+        QTRY_VERIFY(calls->isVisible());
+        QVERIFY(calls->title() != window()->title());
+        QQuickItem *remote = findItem(calls->contentItem(), u"callRemote"_s);
+        QVERIFY(remote);
+        QTRY_VERIFY2(remote->property("text").toString().contains(u"5550177"_s), qPrintable(remote->property("text").toString()));
+        QVERIFY(!findItem(calls->contentItem(), u"answerButton"_s)->isVisible());
+        QCoreApplication::processEvents();
+        const QImage image = calls->grabWindow();
+        QVERIFY(!image.isNull());
+        QVERIFY(image.save(m_renders + u"/CallsWindow_outgoing.png"_s));
+        QQuickItem *hangUp = findItem(calls->contentItem(), u"hangUpButton"_s);
+        QVERIFY(hangUp && hangUp->isVisible());
+        QTest::mouseClick(calls, Qt::LeftButton, Qt::NoModifier,
+                          hangUp->mapToScene(QPointF(hangUp->width() / 2, hangUp->height() / 2)).toPoint());
+        QTRY_COMPARE_WITH_TIMEOUT(callsNb(), 0, 20000);
+        QTRY_VERIFY(!shownAnywhere(u"currentCallButton"_s));
+        inWindow(u"dialLatch.release()"_s);
         waitSdkIdle();
     }
 };

@@ -1,11 +1,79 @@
 #include "DesktopTools.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QGuiApplication>
 #include <QPalette>
-
 #include <QWindow>
 
+namespace {
+const QString ScreenSaverService = QStringLiteral("org.freedesktop.ScreenSaver");
+const QString ScreenSaverPath = QStringLiteral("/org/freedesktop/ScreenSaver");
+const QString ScreenSaverInterface = QStringLiteral("org.freedesktop.ScreenSaver");
+
+QDBusMessage screenSaverCall(const QString &method) {
+    return QDBusMessage::createMethodCall(ScreenSaverService, ScreenSaverPath, ScreenSaverInterface, method);
+}
+} // namespace
+
 DesktopTools::DesktopTools(QObject *parent) : QObject(parent) {}
+
+DesktopTools::~DesktopTools() {
+    // A reply still on its way finds no object: the service ends the inhibition when our
+    // connection goes, as it does for any client that leaves.
+    uninhibit();
+}
+
+void DesktopTools::setScreenSaverStatus(bool status) {
+    if (m_screenSaverStatus == status)
+        return;
+    m_screenSaverStatus = status;
+    if (status)
+        uninhibit();
+    else
+        inhibit();
+    emit screenSaverStatusChanged();
+}
+
+void DesktopTools::inhibit() {
+    if (m_cookie || m_pendingInhibit)
+        return;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return;
+    QDBusMessage call = screenSaverCall(QStringLiteral("Inhibit"));
+    call << QCoreApplication::applicationName() << QStringLiteral("Full screen");
+    m_pendingInhibit = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
+    connect(m_pendingInhibit, &QDBusPendingCallWatcher::finished, this, &DesktopTools::onInhibitReply);
+}
+
+void DesktopTools::onInhibitReply(QDBusPendingCallWatcher *watcher) {
+    watcher->deleteLater();
+    if (watcher != m_pendingInhibit)
+        return;
+    m_pendingInhibit = nullptr;
+    const QDBusPendingReply<uint> reply = *watcher;
+    if (reply.isError()) {
+        qInfo().noquote() << "The screen saver cannot be held off:" << reply.error().message();
+        return;
+    }
+    m_cookie = reply.value();
+    // Full screen ended while the cookie was on its way.
+    if (m_screenSaverStatus)
+        uninhibit();
+}
+
+void DesktopTools::uninhibit() {
+    // The pending call's reply finds the status true and lets the inhibition go then.
+    if (!m_cookie)
+        return;
+    QDBusMessage call = screenSaverCall(QStringLiteral("UnInhibit"));
+    call << *m_cookie;
+    m_cookie.reset();
+    QDBusConnection::sessionBus().asyncCall(call);
+}
 
 void DesktopTools::bringToFront(QWindow *window) {
     if (!window)

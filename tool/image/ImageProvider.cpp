@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QSvgRenderer>
 #include <QUrl>
+#include <QUrlQuery>
 
 DEFINE_ABSTRACT_OBJECT(ImageProvider)
 
@@ -61,6 +62,21 @@ QString ImageProvider::resourcePath(const QString &id) {
     return QFile::exists(path) ? path : QString();
 }
 
+QColor ImageProvider::tint(const QString &id) {
+    const QString decoded = QUrl::fromPercentEncoding(id.toUtf8());
+    const qsizetype question = decoded.indexOf(u'?');
+    if (question < 0)
+        return {};
+    // A '#' left unencoded would start a fragment: the colour is read up to the end all the same.
+    const QUrlQuery query(decoded.mid(question + 1).replace(u'#', u"%23"_qs));
+    QString value = query.queryItemValue(u"color"_qs, QUrl::FullyDecoded);
+    if (value.isEmpty())
+        return {};
+    if (!value.startsWith(u'#'))
+        value.prepend(u'#');
+    return QColor(value);
+}
+
 QImage ImageProvider::requestImage(const QString &id, QSize *size, const QSize &requestedSize) {
     QString path = resourcePath(id);
     if (path.isEmpty()) {
@@ -68,6 +84,13 @@ QImage ImageProvider::requestImage(const QString &id, QSize *size, const QSize &
         path = Folder + Fallback;
     }
     QImage image = render(path, requestedSize);
+    const QColor colour = tint(id);
+    if (colour.isValid() && !image.isNull()) {
+        image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&image);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.fillRect(image.rect(), colour);
+    }
     if (size)
         *size = image.size();
     return image;

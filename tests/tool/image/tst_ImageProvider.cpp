@@ -46,6 +46,33 @@ private slots:
         QCOMPARE(middle.red(), 0);
     }
 
+    // A colour in the query fills the shape with it, the transparency kept; the '#' may come
+    // encoded or not, and a query without a usable colour leaves the picture black.
+    void tint_data() {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QColor>("middle");
+        QTest::newRow("encoded") << u"x.svg?color=%23e53935"_qs << QColor(0xe5, 0x39, 0x35);
+        QTest::newRow("plain hash") << u"x.svg?color=#4aa8ff"_qs << QColor(0x4a, 0xa8, 0xff);
+        QTest::newRow("no hash") << u"x.svg?color=4aa8ff"_qs << QColor(0x4a, 0xa8, 0xff);
+        QTest::newRow("other query item") << u"x.svg?size=2&color=%23e53935"_qs << QColor(0xe5, 0x39, 0x35);
+        QTest::newRow("no colour") << u"x.svg?color="_qs << QColor(Qt::black);
+        QTest::newRow("not a colour") << u"x.svg?color=nonsense"_qs << QColor(Qt::black);
+    }
+    void tint() {
+        QFETCH(QString, id);
+        QFETCH(QColor, middle);
+        ImageProvider provider;
+        const QImage image = provider.requestImage(id, nullptr, QSize(32, 32));
+        QCOMPARE(image.size(), QSize(32, 32));
+        QCOMPARE(image.pixelColor(0, 0).alpha(), 0);
+        const QColor drawn = image.pixelColor(16, 16);
+        QVERIFY(drawn.alpha() > 200);
+        // Unpremultiplied from an edge pixel: a unit or two of rounding.
+        QVERIFY2(qAbs(drawn.red() - middle.red()) <= 3 && qAbs(drawn.green() - middle.green()) <= 3 &&
+                     qAbs(drawn.blue() - middle.blue()) <= 3,
+                 qPrintable(drawn.name()));
+    }
+
     // A missing file, or a name that tries to leave the image folder, gives the warning picture.
     void fallback_data() {
         QTest::addColumn<QString>("id");

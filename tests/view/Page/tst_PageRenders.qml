@@ -62,8 +62,28 @@ TestCase {
         tryCompare(window, "visible", true)
         // No core runs here: the splash shows and no page exists.
         compare(window.currentPageName(), "")
+        const splash = findVisual(window.contentItem, "splash")
+        verify(splash && splash.visible)
+        compare(findVisual(splash, "splashName").text, "RururarEzov")
+        tryCompare(findVisual(splash, "splashLogo"), "isImageReady", true)
         wait(200)
         saveWindow(window, "MainWindow_splash")
+    }
+
+    // The visual item of that object name under the item.
+    function findVisual(item, name) {
+        if (!item)
+            return null
+        const children = item.children ?? []
+        for (let i = 0; i < children.length; ++i) {
+            const child = children[i]
+            if (child.objectName === name)
+                return child
+            const found = findVisual(child, name)
+            if (found)
+                return found
+        }
+        return null
     }
 
     function test_signInAndAbout() {
@@ -73,6 +93,10 @@ TestCase {
         save(root.Window.window.contentItem, "LoginPage_standalone")
         page.aboutDialog.open()
         tryCompare(page.aboutDialog, "opened", true)
+        // The version the program was built as, in any host.
+        const version = findVisual(page.aboutDialog.contentItem, "aboutVersion")
+        verify(version)
+        verify(/^\d+\.\d+/.test(version.text), "version: " + version.text)
         wait(200)
         save(root.Window.window.contentItem, "LoginPage_about")
         keyClick(Qt.Key_Escape)

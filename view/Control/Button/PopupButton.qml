@@ -239,8 +239,10 @@ Button {
             const window = root.Window.window
             if (!window)
                 return
-            const h = height + padding
-            const w = width + padding
+            // The size the popup asks for: one that does not fit where it was is shrunk to the
+            // window's edge by the popup itself, and its content would spill out of it.
+            const h = Math.max(height, implicitHeight) + padding
+            const w = Math.max(width, implicitWidth) + padding
             const origin = window.contentItem ? window.contentItem.mapToItem(root, 0, 0) : Qt.point(0, 0)
             let py = Math.max(Math.min(origin.y + window.height - h, root.popupY), origin.y)
             let px = Math.max(Math.min(origin.x + window.width - w, 0), origin.x)
@@ -259,6 +261,8 @@ Button {
         onVisibleChanged: schedulePlacement()
         onWidthChanged: schedulePlacement()
         onHeightChanged: schedulePlacement()
+        onImplicitWidthChanged: schedulePlacement()
+        onImplicitHeightChanged: schedulePlacement()
         onOpened: Qt.callLater(root.focusFirstItem)
         onAboutToHide: {
             root.restoreFocusOnClose = root.focusIsInPopup()

@@ -20,6 +20,10 @@ Item {
     // shows without an empty frame all the same.
     property bool retainWhileLoading: true
     readonly property alias status: image.status
+    // The software scene graph draws no shader effect: there the application's own icons come
+    // tinted from their image provider instead, and any other picture shows as it is.
+    readonly property bool effectsDrawn: GraphicsInfo.api !== GraphicsInfo.Software
+    readonly property bool tintedByProvider: useColor && !effectsDrawn && String(imageSource).startsWith("image://internal/")
 
     Image {
         id: image
@@ -33,8 +37,20 @@ Item {
         sourceSize.width: Math.floor(width)
         sourceSize.height: Math.floor(height)
         smooth: true
-        visible: !root.useColor
+        visible: !root.useColor || (!root.effectsDrawn && !root.tintedByProvider)
         onStatusChanged: root.isImageReady = status === Image.Ready
+    }
+    Image {
+        id: tinted
+        objectName: "tinted"
+        anchors.fill: image
+        // "#" would start the URL's fragment.
+        source: root.tintedByProvider ? String(root.imageSource) + (String(root.imageSource).includes("?") ? "&" : "?")
+                                        + "color=" + String(effect2.color).replace("#", "%23") : ""
+        fillMode: root.fillMode
+        sourceSize: image.sourceSize
+        smooth: true
+        visible: root.tintedByProvider
     }
     // Colourisation at full strength: every pixel takes the colour, its alpha kept. Without a
     // usable colour the shape is painted black.
@@ -45,7 +61,7 @@ Item {
         anchors.fill: image
         source: image
         color: effectEnabled && root.colorizationColor ? root.colorizationColor : "black"
-        visible: root.useColor
+        visible: root.useColor && root.effectsDrawn
     }
     DropShadow {
         id: shadow

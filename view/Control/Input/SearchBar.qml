@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick as Quick
 import QtQuick.Controls.Basic as Control
 import CustomControls
 import SettingsCpp

@@ -6,7 +6,6 @@ import SettingsCpp
 import UtilsCpp
 import Tavrel
 import "qrc:/qt/qml/Tavrel/view/Control/Tool/Helper/utils.js" as Utils
-import "qrc:/qt/qml/Tavrel/view/Style/buttonStyle.js" as ButtonStyle
 
 // The base of the application's windows: their geometry, the activity and screen-saver
 // reports, and the popup services pages and native code use (toasts stacked in the
@@ -38,6 +37,9 @@ Control.ApplicationWindow {
         if (!popup)
             return
         popup.closePopup.connect(removeFromPopupLayout)
+        // A description that wraps makes the toast taller once it is laid out: the stack is
+        // placed again, so that it never grows over the one above.
+        popup.heightChanged.connect(popupLayout.placePopups)
         popupLayout.popupList.push(popup)
         popupLayout.popupListChanged()
         popup.open()
@@ -202,10 +204,7 @@ Control.ApplicationWindow {
             AppCpp.handleAppActivity()
     }
     // Full screen holds the screen saver off; leaving it lets the screen saver run again.
-    onIsFullscreenChanged: {
-        if ("screenSaverStatus" in DesktopToolsCpp)
-            DesktopToolsCpp.screenSaverStatus = !isFullscreen
-    }
+    onIsFullscreenChanged: DesktopToolsCpp.screenSaverStatus = !isFullscreen
     Component.onDestruction: {
         if (UtilsCpp.getLastActiveWindow() === mainWindow)
             UtilsCpp.setLastActiveWindow(null)
@@ -225,17 +224,23 @@ Control.ApplicationWindow {
         readonly property int popupCount: popupList.length
         property real nextY: mainWindow.height
 
-        // Oldest at the bottom, each newer one 15 pixels above the one before.
+        // Oldest at the bottom, above the toast's own bottom margin (a popup placed inside it
+        // would be pushed up onto the next one), each newer one 15 pixels above the one before.
         function placePopups(): void {
-            nextY = mainWindow.height
+            let bottom = mainWindow.height
+            let first = true
             for (let i = 0; i < popupList.length; ++i) {
                 const popup = popupList[i]
                 if (!popup)
                     continue
-                popup.y = nextY - popup.height
+                if (first)
+                    bottom -= Math.max(popup.bottomMargin, 0)
+                first = false
+                popup.y = bottom - popup.height
                 popup.index = i
-                nextY = nextY - popup.height - 15
+                bottom = popup.y - 15
             }
+            nextY = bottom
         }
 
         anchors.fill: parent

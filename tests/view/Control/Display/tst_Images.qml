@@ -48,8 +48,31 @@ TestCase {
         compare(image.useColor, data.useColor)
         compare(findChild(image, "image").visible, !data.useColor)
         const effect = findChild(image, "effect2")
-        compare(effect.visible, data.useColor)
+        compare(effect.visible || findChild(image, "tinted").visible, data.useColor)
         compare(String(effect.color), data.colour)
+    }
+
+    // The tint is drawn, whatever the scene graph draws with (the software one draws no shader
+    // effect): the icon's shape in the colour, the window behind around it.
+    function test_tintDrawn_data() {
+        return [
+            { tag: "red", colour: "#e53935" },
+            { tag: "blue", colour: "#4aa8ff" }
+        ]
+    }
+    function test_tintDrawn(data) {
+        const image = createTemporaryObject(imageComponent, root, { width: 32, height: 32, imageSource: AppIcons.closeX,
+                                                                    colorizationColor: data.colour })
+        tryCompare(image, "isImageReady", true)
+        waitForRendering(image)
+        const expected = Qt.color(data.colour)
+        tryVerify(() => {
+            const middle = grabImage(image).pixel(16, 16)
+            return middle.a > 0.75 && Math.abs(middle.r - expected.r) < 0.05 && Math.abs(middle.g - expected.g) < 0.05
+                   && Math.abs(middle.b - expected.b) < 0.05
+        }, 5000, "the middle of the icon in " + data.colour)
+        // Around the shape: the window behind, not the tint.
+        verify(!Qt.colorEqual(grabImage(image).pixel(0, 0), expected))
     }
 
     // Changing the colour re-tints at once.

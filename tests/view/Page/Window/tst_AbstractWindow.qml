@@ -51,7 +51,7 @@ TestCase {
         return popup
     }
     // Title and description only make a success toast; three toasts stack with 15 pixels between
-    // them, the oldest against the bottom edge; when the oldest closes, the others move down and
+    // them, the oldest above the bottom edge; when the oldest closes, the others move down and
     // are renumbered; a confirmation popup opening and closing moves none of them.
     function test_toastsStack() {
         const window = makeWindow()
@@ -59,10 +59,10 @@ TestCase {
         verify(first.isSuccess)
         const second = openToast(window, "Second")
         const third = openToast(window, "Third")
-        // Placed from the bottom up; the toast's own bottom margin lifts the oldest one only.
+        // Placed from the bottom up, above the toast's own bottom margin, never over each other.
         const margin = Utils.getSizeWithScreenRatio(20)
         compare(first.y, window.height - first.height - margin)
-        compare(second.y, window.height - first.height - 15 - second.height)
+        compare(second.y, first.y - 15 - second.height)
         compare(third.y, second.y - 15 - third.height)
         compare([first.index, second.index, third.index], [0, 1, 2])
         // The toast's own margin keeps the corner one inside the window.
@@ -83,12 +83,20 @@ TestCase {
         compare(second.index, 0)
         compare(third.index, 1)
         compare(second.y, window.height - second.height - margin)
-        compare(third.y, window.height - second.height - 15 - third.height)
+        compare(third.y, second.y - 15 - third.height)
 
         window.showInformationPopup("Failed", "It did not work", false)
         const failed = window.popupLayout.popupList[2]
         verify(!failed.isSuccess)
         compare(failed.index, 2)
+
+        // A toast whose description wraps grows once laid out: still 15 pixels under the next.
+        window.showInformationPopup("Call forwarded", "Your correspondent has been transferred to the selected contact")
+        const tall = window.popupLayout.popupList[3]
+        tryCompare(tall, "opened", true)
+        tryVerify(() => tall.height > failed.height, 5000, "the wrapped description")
+        tryCompare(tall, "y", failed.y - 15 - tall.height)
+        verify(tall.y + tall.height <= failed.y - 15)
     }
 
     function test_confirmation_data() {

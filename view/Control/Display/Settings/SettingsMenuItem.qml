@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick as Quick
 import QtQuick.Shapes
 import CustomControls
 import Tavrel

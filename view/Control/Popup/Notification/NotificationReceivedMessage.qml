@@ -1,12 +1,10 @@
 import QtQuick
-import QtQuick as Quick
 import QtQuick.Controls.Basic as Control
 import QtQuick.Layouts
 import SettingsCpp
 import UtilsCpp
 import Tavrel
 import "qrc:/qt/qml/Tavrel/view/Control/Tool/Helper/utils.js" as Utils
-import "qrc:/qt/qml/Tavrel/view/Style/buttonStyle.js" as ButtonStyle
 
 // The desktop window that announces received chat messages, one per screen: the conversation's
 // avatar and name (masked under privacy mode for a one-to-one conversation), the sender in a

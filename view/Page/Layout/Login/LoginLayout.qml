@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic as Control
 import QtQuick.Layouts
 import ConstantsCpp
 import Tavrel
@@ -162,8 +161,9 @@ Rectangle {
                 AboutLine {
                     Layout.fillWidth: true
                     imageSource: AppIcons.info
+                    objectName: "aboutVersion"
                     title: Utils.textOr(qsTr("help_about_version_title"), "help_about_version_title", "Version")
-                    text: Qt.application.version
+                    text: applicationVersion
                 }
                 AboutLine {
                     Layout.fillWidth: true

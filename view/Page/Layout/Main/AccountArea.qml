@@ -5,7 +5,6 @@ import SettingsCpp
 import UtilsCpp
 import Tavrel
 import "qrc:/qt/qml/Tavrel/view/Control/Tool/Helper/utils.js" as Utils
-import "qrc:/qt/qml/Tavrel/view/Style/buttonStyle.js" as ButtonStyle
 
 // The right of the main layout's top row: registration state, automatic answer, do-not-disturb,
 // the voicemail button, the account list behind the avatar and the application options menu.

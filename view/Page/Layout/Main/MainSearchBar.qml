@@ -15,8 +15,8 @@ SearchBar {
 
     required property var mainLayout
     // The dial number of the call last requested from this bar; empty while the latch is free.
-    readonly property alias inFlightDialTarget: dialLatch.target
-    property alias dialLatchTimeoutMs: dialLatch.timeoutMs
+    readonly property string inFlightDialTarget: dialLatch.target
+    property int dialLatchTimeoutMs: 5000
     readonly property alias dialLatch: dialLatch
     readonly property alias listPopup: listPopup
     readonly property alias contactList: contactList
@@ -98,6 +98,7 @@ SearchBar {
         id: dialLatch
 
         calls: AppCpp.calls ?? null
+        timeoutMs: root.dialLatchTimeoutMs
     }
     Connections {
         target: root.mainLayout

@@ -245,17 +245,36 @@ AbstractWindow {
         objectName: "splash"
         anchors.fill: parent
         active: AppCpp.coreStarted !== true
+        // The app icon in the accent colour over the product's name, on the canvas, with the
+        // busy indicator while the phone core starts.
         sourceComponent: Rectangle {
-            color: "#000000"
+            color: DefaultStyle.surfaceCanvas
 
-            Image {
+            Column {
                 anchors.centerIn: parent
-                width: Utils.getSizeWithScreenRatio(395)
-                height: Utils.getSizeWithScreenRatio(395)
-                source: AppIcons.splashscreenLogo
-                sourceSize.width: Utils.getSizeWithScreenRatio(395)
-                sourceSize.height: Utils.getSizeWithScreenRatio(395)
-                fillMode: Image.PreserveAspectFit
+                spacing: Utils.getSizeWithScreenRatio(24)
+
+                EffectImage {
+                    objectName: "splashLogo"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: Utils.getSizeWithScreenRatio(128)
+                    height: Utils.getSizeWithScreenRatio(128)
+                    imageSource: AppIcons.splashscreenLogo
+                    colorizationColor: DefaultStyle.accentLime
+                }
+                Text {
+                    objectName: "splashName"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: applicationName
+                    color: DefaultStyle.textIvory
+                    font: Typography.h1
+                }
+                BusyIndicator {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: Utils.getSizeWithScreenRatio(32)
+                    height: Utils.getSizeWithScreenRatio(32)
+                    indicatorColor: DefaultStyle.textSecondary
+                }
             }
         }
     }

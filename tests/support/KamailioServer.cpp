@@ -2,6 +2,13 @@
 
 #include "tests/support/ProcessStop.h"
 
+#include "sdk/Account.h"
+#include "sdk/AccountParams.h"
+#include "sdk/Address.h"
+#include "sdk/AuthInfo.h"
+#include "sdk/Core.h"
+#include "sdk/Factory.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -143,4 +150,24 @@ QStringList KamailioServer::received() {
             if (const QString request = line.mid(at).trimmed(); !lines.contains(request))
                 lines << request;
     return lines;
+}
+
+std::shared_ptr<tavrel::Account> KamailioServer::addLine(tavrel::Core &core, const QString &transport, int expires,
+                                                         const QString &password, const QString &authUserId,
+                                                         bool proxyRoute) const {
+    using tavrel::Address;
+    const std::string port = std::to_string(transport == QStringLiteral("tls") ? tlsPort() : this->port());
+    auto params = core.createAccountParams();
+    params->setIdentityAddress(Address::parse("sip:alice@127.0.0.1"));
+    params->setServerAddress(Address::parse("sip:127.0.0.1:" + port + ";transport=" + transport.toStdString()));
+    params->setExpires(expires);
+    params->enableRegister(true);
+    if (proxyRoute)
+        params->setRoutesAddresses({Address::parse("sip:127.0.0.1:" + port + ";lr")});
+    core.addAuthInfo(tavrel::Factory::get()->createAuthInfo("alice", authUserId.toStdString(),
+                                                            password.toStdString(), "", "", "127.0.0.1"));
+    auto account = core.createAccount(params);
+    if (core.addAccount(account) != 0)
+        return nullptr;
+    return account;
 }

@@ -6,6 +6,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
+namespace tavrel {
+class Account;
+class Core;
+} // namespace tavrel
+
 // Listens on UDP and TCP on port() and TLS on tlsPort(), free ports chosen at start. Its
 // domain is "127.0.0.1": REGISTER and INVITE from that domain are challenged (digest with
 // the subscriber table's passwords), every routed request is record-routed, and requests to
@@ -38,6 +45,13 @@ public:
     // The requests kamailio received so far, in order, each once: "IN method transport
     // request-URI Call-ID CSeq".
     QStringList received();
+    // The line of user alice added to core, registering here over transport ("udp", "tcp" or
+    // "tls") every expires seconds with password (authUserId, when given, the digest's user
+    // name); with proxyRoute this kamailio is its outbound route too, so its calls go through
+    // it. Null when the core refuses the line.
+    std::shared_ptr<tavrel::Account> addLine(tavrel::Core &core, const QString &transport, int expires,
+                                             const QString &password = QStringLiteral("alicepw1"),
+                                             const QString &authUserId = {}, bool proxyRoute = false) const;
 
 private:
     QProcess m_process;

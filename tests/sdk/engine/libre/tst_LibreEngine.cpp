@@ -600,23 +600,7 @@ std::shared_ptr<Core> TestLibreEngine::makeUdpCore(int t1Ms, QString &contact) {
 
 std::shared_ptr<Account> TestLibreEngine::addAccount(const QString &transport, const QString &password,
                                                      const QString &authUserId, bool proxyRoute) {
-    const QString user = u"alice"_s;
-    const quint16 port = transport == u"tls"_s ? m_kamailio->tlsPort() : m_kamailio->port();
-    auto params = m_core->createAccountParams();
-    params->setIdentityAddress(Address::parse("sip:" + user.toStdString() + "@127.0.0.1"));
-    params->setServerAddress(
-        Address::parse("sip:127.0.0.1:" + std::to_string(port) + ";transport=" + transport.toStdString()));
-    params->setExpires(300);
-    params->enableRegister(true);
-    // The proxy as the account's outbound route: calls go through it.
-    if (proxyRoute)
-        params->setRoutesAddresses({Address::parse("sip:127.0.0.1:" + std::to_string(port) + ";lr")});
-    m_core->addAuthInfo(Factory::get()->createAuthInfo(user.toStdString(), authUserId.toStdString(),
-                                                       password.toStdString(), "", "", "127.0.0.1"));
-    auto account = m_core->createAccount(params);
-    if (m_core->addAccount(account) != 0)
-        return nullptr;
-    return account;
+    return m_kamailio->addLine(*m_core, transport, 300, password, authUserId, proxyRoute);
 }
 
 // Turns the core's loop as the application's timer would, until the registration settles.

@@ -190,18 +190,8 @@ bool TestLibreNetworkChange::startRegistered(const QString &transport, bool prox
     m_core->addListener(m_journal);
     if (m_core->start() != 0)
         return false;
-    const quint16 port = transport == u"tls"_s ? m_kamailio->tlsPort() : m_kamailio->port();
-    auto params = m_core->createAccountParams();
-    params->setIdentityAddress(Address::parse("sip:alice@127.0.0.1"));
-    params->setServerAddress(
-        Address::parse("sip:127.0.0.1:" + std::to_string(port) + ";transport=" + transport.toStdString()));
-    params->setExpires(600);
-    params->enableRegister(true);
-    if (proxyRoute)
-        params->setRoutesAddresses({Address::parse("sip:127.0.0.1:" + std::to_string(port) + ";lr")});
-    m_core->addAuthInfo(Factory::get()->createAuthInfo("alice", "", "alicepw1", "", "", "127.0.0.1"));
-    m_account = m_core->createAccount(params);
-    if (m_core->addAccount(m_account) != 0)
+    m_account = m_kamailio->addLine(*m_core, transport, 600, u"alicepw1"_s, {}, proxyRoute);
+    if (!m_account)
         return false;
     return QTest::qWaitFor([this] { return registered(); }, 30000);
 }

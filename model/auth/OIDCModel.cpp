@@ -157,7 +157,15 @@ OIDCModel::OIDCModel(const std::shared_ptr<tavrel::AuthInfo> &authInfo, QObject 
     connect(this, &OIDCModel::authenticated, this, &OIDCModel::setBearers);
     m_oidc.setModifyParametersFunction(
         [this](QAbstractOAuth::Stage stage, QMultiMap<QString, QVariant> *parameters) { modifyParameters(stage, parameters); });
-    connect(this, &OIDCModel::finished, this, [this] { m_ended = true; });
+    // A flow that ended leaves no request running: an answer could no longer be used, and a
+    // connection still open when the manager goes is torn down on Qt's network thread later, if
+    // ever (at exit, never), with its TLS state.
+    connect(this, &OIDCModel::finished, this, [this] {
+        m_ended = true;
+        for (QNetworkReply *reply : m_oidc.networkAccessManager()->findChildren<QNetworkReply *>())
+            if (reply->isRunning())
+                reply->abort();
+    });
     connect(this, &OIDCModel::finished, this, &QObject::deleteLater);
 
     if (!isAllowedServer(server, m_issuer)) {

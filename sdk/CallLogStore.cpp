@@ -114,6 +114,8 @@ void moveBack(const std::string &aside, const std::string &path) {
 } // namespace
 
 std::shared_ptr<CallLogStore> CallLogStore::open(const std::string &path) {
+    // A whole-file write the last run was killed in left its temporary: the file itself is whole.
+    FileLayer::removeLeftoverTemporary(path);
     if (!path.empty() && vxkt_vfs_get_default() == vexkit::vxEncryptedVfs)
         return openOnFile(path);
     std::shared_ptr<CallLogStore> store(new CallLogStore());

@@ -1,6 +1,6 @@
 // Numbers and addresses to present: the address parts, the number plan and the remote-party
-// formatter. Dial numbers hold only what can be dialled, and grouping changes no digit of the
-// national number.
+// formatter. Dial numbers hold only what can be dialled, grouping changes no digit of the
+// national number, and neither a user part nor a host holds a quote or an angle bracket.
 #include "fuzz/FuzzCheck.h"
 #include "tool/number/AddressParts.h"
 #include "tool/number/NumberPlan.h"
@@ -63,7 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
     bool isTel = false;
     (void)addressWithoutDecoration(text, &isTel);
-    (void)rawUserPart(text);
+    const QString user = rawUserPart(text);
+    FUZZ_CHECK(!user.contains(u'"') && !user.contains(u'<'), "a user part holds no quote and no angle bracket");
     (void)userPart(text);
     const QString digits = normalizedDigits(text);
     FUZZ_CHECK(isDialNumber(digits), "normalized digits are a dial number");
@@ -83,7 +84,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                "a signalled name never names the party");
     const QString dial = RemotePartyFormatter::dialNumber(text);
     FUZZ_CHECK(isDialNumber(dial) || isServiceCode(dial), "a dial number is dialable");
-    (void)RemotePartyFormatter::hostPart(text);
+    const QString host = RemotePartyFormatter::hostPart(text);
+    FUZZ_CHECK(!host.contains(u'"') && !host.contains(u'<') && !host.contains(u'>'),
+               "a host holds no quote and no angle bracket");
     (void)RemotePartyFormatter::dialsAsPhoneNumber(text, {QStringLiteral("pbx.example")});
     (void)RemotePartyFormatter::signInCountry(text, {});
     return 0;

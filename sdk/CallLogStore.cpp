@@ -5,6 +5,9 @@
 #include "sdk/vfs/EncryptedSqliteVfs.h"
 #include "sdk/vfs/VxktFile.h"
 
+#include <QDateTime>
+#include <QFile>
+
 #include <sqlite3.h>
 
 #include <cstring>
@@ -70,9 +73,49 @@ void bindLog(sqlite3_stmt *s, const CallLog &log) {
     sqlite3_bind_int(s, 13, log.wasConference() ? 1 : 0);
     bindText(14, log.getRefKey());
 }
+// Moves a history file that cannot be taken in out of the way, with its rollback journal, to
+// "<file>.refused-<UTC time>" beside it: the file may open later with the right key or be
+// restored, so it is kept, owner-only, and never removed by the program, while new calls go to
+// a fresh file on the path. Gives the new name, or empty when the file could not be moved.
+std::string moveAside(const std::string &path, const std::string &why) {
+    const QString file = QString::fromStdString(path);
+    const QString stem =
+        file + QStringLiteral(".refused-") + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    QString aside = stem;
+    for (int n = 2; QFile::exists(aside) || QFile::exists(aside + QStringLiteral("-journal")); ++n)
+        aside = stem + u'-' + QString::number(n);
+    if (!QFile::rename(file, aside)) {
+        LoggingService::get()->write("tavrel", LogLevel::Error,
+                                     "Call history " + why + " and could not be moved aside: " + path);
+        return {};
+    }
+    QFile::setPermissions(aside, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    // A journal left beside the path would be rolled back into the fresh file.
+    const QString journal = file + QStringLiteral("-journal");
+    if (QFile::exists(journal) && QFile::rename(journal, aside + QStringLiteral("-journal")))
+        QFile::setPermissions(aside + QStringLiteral("-journal"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    LoggingService::get()->write("tavrel", LogLevel::Error,
+                                 "Call history " + why + ", file moved aside to " + aside.toStdString() +
+                                     "; new calls go to a fresh history");
+    return aside.toStdString();
+}
+
+// Puts a moved file back when a fresh history could not be made either: the fault then lies
+// not with the file.
+void moveBack(const std::string &aside, const std::string &path) {
+    const QString file = QString::fromStdString(path);
+    QFile::remove(file);
+    QFile::remove(file + QStringLiteral("-journal"));
+    QFile::rename(QString::fromStdString(aside), file);
+    QFile::rename(QString::fromStdString(aside) + QStringLiteral("-journal"), file + QStringLiteral("-journal"));
+    LoggingService::get()->write("tavrel", LogLevel::Error, "Call history file put back: " + path);
+}
+
 } // namespace
 
 std::shared_ptr<CallLogStore> CallLogStore::open(const std::string &path) {
+    // A whole-file write the last run was killed in left its temporary: the file itself is whole.
+    FileLayer::removeLeftoverTemporary(path);
     if (!path.empty() && vxkt_vfs_get_default() == vexkit::vxEncryptedVfs)
         return openOnFile(path);
     std::shared_ptr<CallLogStore> store(new CallLogStore());
@@ -82,11 +125,15 @@ std::shared_ptr<CallLogStore> CallLogStore::open(const std::string &path) {
         store->m_db = nullptr;
         return sqlite3_open_v2(":memory:", &store->m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK;
     };
-    // The file is never written over once its content could not be taken in: memory only.
+    // The file is never written over once its content could not be taken in: it is moved
+    // aside and the history starts afresh on the path, or, when it cannot be moved, it stays
+    // and the history is kept in memory.
     auto keepFile = [&store, &path, &openMemory](const char *why) {
-        LoggingService::get()->write("tavrel", LogLevel::Error,
-                                     std::string("Call history ") + why + ", file kept and history kept in memory: " + path);
-        store->m_path.clear();
+        if (moveAside(path, std::string("file ") + why).empty()) {
+            LoggingService::get()->write("tavrel", LogLevel::Error,
+                                         std::string("Call history ") + why + ", file kept and history kept in memory: " + path);
+            store->m_path.clear();
+        }
         return openMemory();
     };
     if (!openMemory())
@@ -119,10 +166,29 @@ std::shared_ptr<CallLogStore> CallLogStore::open(const std::string &path) {
 }
 
 std::shared_ptr<CallLogStore> CallLogStore::openOnFile(const std::string &path) {
+    std::string why;
+    if (auto store = openOnFile(path, &why))
+        return store;
+    LoggingService::get()->write("tavrel", LogLevel::Warning, "Call history file not opened: " + why);
+    if (why.empty() || !FileLayer::instance()->exists(path))
+        return nullptr;
+    const std::string aside = moveAside(path, "file refused (" + why + ")");
+    if (aside.empty())
+        return nullptr;
+    if (auto fresh = openOnFile(path, &why))
+        return fresh;
+    LoggingService::get()->write("tavrel", LogLevel::Warning, "Fresh call history file not opened either: " + why);
+    moveBack(aside, path);
+    return nullptr;
+}
+
+std::shared_ptr<CallLogStore> CallLogStore::openOnFile(const std::string &path, std::string *why) {
     std::shared_ptr<CallLogStore> store(new CallLogStore());
     const char *vfs = vexkit::EncryptedSqliteVfs::name();
     if (!vfs) {
+        // No file is at fault: nothing is moved.
         LoggingService::get()->write("tavrel", LogLevel::Warning, "Call history file not opened: no encrypted SQLite file system");
+        why->clear();
         return nullptr;
     }
     const bool opened =
@@ -134,12 +200,11 @@ std::shared_ptr<CallLogStore> CallLogStore::openOnFile(const std::string &path) 
     }
     // The file system's own text says why (a refusal, a chunk that failed authentication);
     // SQLite's tells of a file that is no call history.
-    std::string why = vexkit::EncryptedSqliteVfs::lastError();
-    if (why.empty())
-        why = store->m_db ? sqlite3_errmsg(store->m_db) : "out of memory";
+    *why = vexkit::EncryptedSqliteVfs::lastError();
+    if (why->empty())
+        *why = store->m_db ? sqlite3_errmsg(store->m_db) : "out of memory";
     sqlite3_close(store->m_db);
     store->m_db = nullptr;
-    LoggingService::get()->write("tavrel", LogLevel::Warning, "Call history file not opened: " + why);
     return nullptr;
 }
 

@@ -15,11 +15,13 @@ namespace tavrel {
 
 // Once the toolbox's default file system is the encrypted one, SQLite works on the file itself
 // through EncryptedSqliteVfs (pages and rollback journal encrypted, each change committed by
-// SQLite); a file the open callback refuses, that fails authentication or that is no database
-// is left untouched and open() gives null. Otherwise (a plaintext profile) the database lives
-// in memory and is written back whole through FileLayer after every change; a file that cannot
-// be read, or not as our database, is kept as it is: the history then starts empty and stays in
-// memory, and the reason is logged. Both keep the same file content: an SQLite database image
+// SQLite). Otherwise (a plaintext profile) the database lives in memory and is written back
+// whole through FileLayer after every change. On either path a file that is refused, fails
+// authentication, cannot be read or is not our database is never written over: it is moved
+// aside unchanged to "<file>.refused-<UTC time>" (owner-only, never removed by the program) and
+// the history starts afresh on the path, the reason logged. When it cannot be moved, or a fresh
+// file cannot be made either, the file stays where it is and the history is kept in memory
+// (open() gives null on the encrypted path). Both keep the same file content: an SQLite database image
 // in the layer's format. An empty path keeps the history in memory only.
 class CallLogStore : public std::enable_shared_from_this<CallLogStore> {
 public:
@@ -44,6 +46,8 @@ public:
 private:
     CallLogStore() = default;
     static std::shared_ptr<CallLogStore> openOnFile(const std::string &path);
+    // One try; on failure `why` says why, empty when no file is at fault.
+    static std::shared_ptr<CallLogStore> openOnFile(const std::string &path, std::string *why);
     bool exec(const char *sql) const;
     // After a statement: whether it ran, and then the whole-file save when there is one.
     bool finish(bool done);

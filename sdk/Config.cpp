@@ -100,6 +100,8 @@ std::shared_ptr<Config> Config::create(const std::string &path, const std::strin
     auto files = FileLayer::instance();
     config->m_path = path;
     config->m_factoryPath = factoryPath;
+    // A write the last run was killed in left its temporary: the file itself is whole.
+    FileLayer::removeLeftoverTemporary(path);
     for (const auto &[file, layer] : {std::pair{&path, &config->m_own}, std::pair{&factoryPath, &config->m_factory}}) {
         if (file->empty() || !files->exists(*file))
             continue;

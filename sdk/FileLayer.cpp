@@ -6,6 +6,8 @@
 #include "sdk/vfs/VxktFile.h"
 
 #include <cstdio>
+#include <mutex>
+#include <set>
 
 namespace tavrel {
 
@@ -52,6 +54,20 @@ std::string FileLayer::temporaryPathFor(const std::string &path) {
     const size_t dot = path.rfind('.');
     const bool hasSuffix = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
     return hasSuffix ? path + ".tmp" + path.substr(dot) : path + ".tmp";
+}
+
+void FileLayer::removeLeftoverTemporary(const std::string &path) {
+    static std::mutex mutex;
+    static std::set<std::string> started;
+    {
+        const std::lock_guard lock(mutex);
+        if (path.empty() || !started.insert(path).second)
+            return;
+    }
+    const QString temporary = QString::fromStdString(temporaryPathFor(path));
+    const QFileInfo info(temporary);
+    if (info.isSymLink() || info.isFile())
+        QFile::remove(temporary);
 }
 
 bool FileLayer::exists(const std::string &path) {

@@ -28,6 +28,11 @@ public:
     // Where write() stages the content: path + ".tmp", followed by the file's own suffix when
     // it has one ("a.wav" -> "a.wav.tmp.wav").
     static std::string temporaryPathFor(const std::string &path);
+    // Removes what a write() to the path cut short by a kill left behind: the file at exactly
+    // temporaryPathFor(path), never another one (nor a folder of that name). Acts on the first
+    // call for a path in this process only, a writer's start, so it never takes the temporary
+    // of a write under way later on (any thread).
+    static void removeLeftoverTemporary(const std::string &path);
 
     static std::shared_ptr<FileLayer> instance();
     // Null restores the plain layer.

@@ -1,5 +1,7 @@
 #include "PreDialGate.h"
 
+#include "tool/number/AddressParts.h"
+
 #include <QJsonValue>
 #include <QRegularExpression>
 
@@ -37,18 +39,9 @@ QString PreDialGate::normalize(const QString &number) {
 }
 
 QString PreDialGate::numberInAddress(const QString &address) {
-    QString user = address.trimmed();
-    const int open = user.indexOf(u'<');
-    const int close = user.indexOf(u'>', open + 1);
-    if (open >= 0 && close > open)
-        user = user.mid(open + 1, close - open - 1).trimmed();
-    for (const QString scheme : {u"sips:"_s, u"sip:"_s, u"tel:"_s}) {
-        if (user.startsWith(scheme, Qt::CaseInsensitive)) {
-            user = user.mid(scheme.size());
-            break;
-        }
-    }
-    user = user.section(u';', 0, 0).section(u'?', 0, 0);
+    // The URI is found as the formatter finds it, so the gate decides on the number that is
+    // shown and dialled, not on one in the display name ("\"<sip:1@x>\" <sip:2@y>").
+    QString user = addressWithoutDecoration(address);
     const int at = user.lastIndexOf(u'@');
     if (at >= 0)
         user = user.left(at);

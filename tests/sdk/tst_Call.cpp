@@ -6,6 +6,7 @@
 #include "sdk/engine/Sdp.h"
 #include "tests/support/SimulatedCallBench.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -842,9 +843,15 @@ void TestCall::unreadableHistoryStartsEmpty() {
     bench.party("bob", busy);
     bench.callTo("bob");
     QCOMPARE(bench.core->getCallLogs().size(), size_t(1));
-    // The damaged file is kept for whoever can mend it; it used to be written over.
+    // The damaged file is kept aside for whoever can mend it, and the call is in a fresh
+    // history on the path.
+    const QStringList aside = QDir(m_dir.path()).entryList({"garbage.db.refused-*"}, QDir::Files);
+    QCOMPARE(aside.size(), 1);
+    QFile kept(m_dir.path() + "/" + aside.first());
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("this is not a database"));
     QVERIFY(garbage.open(QIODevice::ReadOnly));
-    QCOMPARE(garbage.readAll(), QByteArray("this is not a database"));
+    QVERIFY(garbage.readAll().startsWith("SQLite format 3"));
 }
 
 void TestCall::inviteChallenge_data() {

@@ -3,10 +3,13 @@
 #include "sdk/CallLogStore.h"
 
 #include "sdk/FileLayer.h"
+#include "sdk/LoggingService.h"
+#include "sdk/LoggingServiceListener.h"
 #include "sdk/vfs/VfsEncryption.h"
 #include "sdk/vfs/VxktFile.h"
 
 #include "tests/support/TestSupport.h"
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -90,6 +93,15 @@ std::string historyImage(const QStringList &keys) {
     sqlite3_close(db);
     return image;
 }
+// The SDK's log lines written while it is listening.
+class LogLines : public tavrel::LoggingServiceListener {
+public:
+    void onLogMessageWritten(const std::shared_ptr<tavrel::LoggingService> &, const std::string &, tavrel::LogLevel,
+                             const std::string &message) override {
+        lines << QString::fromStdString(message);
+    }
+    QStringList lines;
+};
 } // namespace
 
 class TestCallLogStore : public QObject {
@@ -100,8 +112,8 @@ private slots:
     void encryptedProfileWorksOnTheFile();
     void wholeFileHistoryOpensThroughFileSystem();
     void fileSystemHistoryReadsAsWholeFile();
-    void refusedFileIsLeftUntouched_data();
-    void refusedFileIsLeftUntouched();
+    void refusedFileIsMovedAside_data();
+    void refusedFileIsMovedAside();
     void plainProfileKeepsWholeFileWrites();
 
 private:
@@ -180,20 +192,32 @@ void TestCallLogStore::fileSystemHistoryReadsAsWholeFile() {
              (QStringList{QString::fromStdString(kRefKey + "-1"), QString::fromStdString(kRefKey + "-2")}));
 }
 
-void TestCallLogStore::refusedFileIsLeftUntouched_data() {
+void TestCallLogStore::refusedFileIsMovedAside_data() {
     QTest::addColumn<QString>("damage");
-    QTest::newRow("another key") << u"key"_s;
-    QTest::newRow("damaged chunk") << u"chunk"_s;
-    QTest::newRow("not a database") << u"text"_s;
+    QTest::addColumn<bool>("encrypted");
+    QTest::newRow("another key") << u"key"_s << true;
+    QTest::newRow("damaged chunk") << u"chunk"_s << true;
+    QTest::newRow("not a database") << u"text"_s << true;
+    QTest::newRow("plain profile, not a database") << u"text"_s << false;
+    QTest::newRow("plain profile, another database") << u"schema"_s << false;
 }
 
 // A history that cannot be read now may be readable with the right key or a restored copy:
-// it is never replaced by an empty one.
-void TestCallLogStore::refusedFileIsLeftUntouched() {
+// it is never replaced, but moved aside unchanged and owner-only, and the calls made from then
+// on are kept in a fresh history on the path, there after a restart.
+void TestCallLogStore::refusedFileIsMovedAside() {
     QFETCH(QString, damage);
+    QFETCH(bool, encrypted);
+    if (!encrypted)
+        vxkt_vfs_set_default(nullptr);
     const QString file = QString::fromStdString(path());
     if (damage == u"text"_s) {
         QVERIFY(tavrel::FileLayer::instance()->write(path(), "some other content"));
+    } else if (damage == u"schema"_s) {
+        sqlite3 *db = nullptr;
+        QCOMPARE(sqlite3_open(path().c_str(), &db), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(db, "CREATE TABLE other (x TEXT); CREATE INDEX call_log ON other (x)", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
     } else {
         const auto store = tavrel::CallLogStore::open(path());
         QVERIFY(store);
@@ -206,9 +230,38 @@ void TestCallLogStore::refusedFileIsLeftUntouched() {
         bytes[90] = char(bytes[90] ^ 0x04);
     QVERIFY(writeFileBytes(file, bytes));
 
-    QVERIFY(!tavrel::CallLogStore::open(path()));
-    QCOMPARE(readFileBytes(file), bytes);
-    QVERIFY(!QFile::exists(file + u"-journal"_s));
+    const auto logLines = std::make_shared<LogLines>();
+    tavrel::LoggingService::get()->addListener(logLines);
+    auto store = tavrel::CallLogStore::open(path());
+    tavrel::LoggingService::get()->removeListener(logLines);
+    QVERIFY(store);
+    QVERIFY(store->persistent());
+    QCOMPARE(refKeys(store), QStringList());
+    QVERIFY(store->add(newLog(2)));
+    QVERIFY(store->lastSaveOk());
+
+    const QStringList aside = QDir(m_dir->path()).entryList({u"call-history.db.refused-*"_s}, QDir::Files);
+    QCOMPARE(aside.size(), 1);
+    const QString asideFile = m_dir->filePath(aside.first());
+    QCOMPARE(readFileBytes(asideFile), bytes);
+    QCOMPARE(QFile::permissions(asideFile) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+             QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QVERIFY2(std::any_of(logLines->lines.cbegin(), logLines->lines.cend(),
+                         [&](const QString &line) { return line.contains(asideFile); }),
+             qPrintable(logLines->lines.join(u'\n')));
+
+    store.reset();
+    auto restarted = tavrel::CallLogStore::open(path());
+    QVERIFY(restarted);
+    QCOMPARE(refKeys(restarted), QStringList{QString::fromStdString(kRefKey + "-2")});
+    QCOMPARE(readFileBytes(asideFile), bytes);
+
+    // A second refusal keeps the first file aside too.
+    restarted.reset();
+    QVERIFY(writeFileBytes(file, QByteArray(4096, 'x')));
+    QVERIFY(tavrel::CallLogStore::open(path()));
+    QCOMPARE(QDir(m_dir->path()).entryList({u"call-history.db.refused-*"_s}, QDir::Files).size(), 2);
+    QCOMPARE(readFileBytes(asideFile), bytes);
 }
 
 // Without encryption the history stays a plain SQLite file written whole.

@@ -5,7 +5,9 @@
 #include "sdk/vfs/VxktFile.h"
 
 #include "tests/support/TestSupport.h"
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -44,6 +46,7 @@ private slots:
     void encryptedDefault();
     void mediaStaysPlainThroughItsTemporary();
     void refusedOpens();
+    void leftoverTemporaryRemovedOnce();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -118,6 +121,31 @@ void TestFileLayer::refusedOpens() {
     QVERIFY(!QFile::exists(m_dir->filePath(u"refused.db.tmp.db"_s)));
     QVERIFY(!files->read(path(u"refused.db"_s)).has_value());
     QVERIFY(files->exists(path(u"refused.db"_s)));
+}
+
+// Only the exact temporary of the path goes, a folder of that name stays, and once a path has
+// started its temporary belongs to the writes under way.
+void TestFileLayer::leftoverTemporaryRemovedOnce() {
+    const std::string file = path(u"settings.ini"_s);
+    const QString temporary = QString::fromStdString(tavrel::FileLayer::temporaryPathFor(file));
+    const QStringList others{u"settings.ini.tmp"_s, u"settings.tmp.ini"_s, u"other.ini.tmp.ini"_s};
+    for (const QString &name : others)
+        QVERIFY(writeFileBytes(m_dir->filePath(name), "keep"));
+    QVERIFY(writeFileBytes(temporary, "half a write"));
+    tavrel::FileLayer::removeLeftoverTemporary(file);
+    QVERIFY(!QFile::exists(temporary));
+    for (const QString &name : others)
+        QCOMPARE(readFileBytes(m_dir->filePath(name)), QByteArray("keep"));
+
+    QVERIFY(writeFileBytes(temporary, "a write under way"));
+    tavrel::FileLayer::removeLeftoverTemporary(file);
+    QCOMPARE(readFileBytes(temporary), QByteArray("a write under way"));
+
+    const std::string withFolder = path(u"folder.ini"_s);
+    const QString folder = QString::fromStdString(tavrel::FileLayer::temporaryPathFor(withFolder));
+    QVERIFY(QDir().mkpath(folder));
+    tavrel::FileLayer::removeLeftoverTemporary(withFolder);
+    QVERIFY(QFileInfo(folder).isDir());
 }
 
 QTEST_GUILESS_MAIN(TestFileLayer)

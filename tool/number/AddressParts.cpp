@@ -7,10 +7,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Position of the first "<" outside a quoted display name, or -1. A backslash inside quotes
-// escapes the next character; an unclosed quote runs to the end of the text.
-qsizetype openingBracket(const QString &text) {
+// Where the URI of a name-addr opens: the first "<" outside a quoted display name, or -1. A
+// backslash inside quotes escapes the next character. `balanced` tells whether every quote
+// closed; when one does not, no quote can be trusted to end the name.
+qsizetype openingBracket(const QString &text, bool *balanced) {
     bool quoted = false;
+    qsizetype open = -1;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
         if (quoted) {
@@ -20,11 +22,32 @@ qsizetype openingBracket(const QString &text) {
                 quoted = false;
         } else if (c == u'"') {
             quoted = true;
-        } else if (c == u'<') {
-            return i;
+        } else if (c == u'<' && open < 0) {
+            open = i;
         }
     }
-    return -1;
+    *balanced = !quoted;
+    return open;
+}
+
+// The text between the brackets of a name-addr, the text itself when it has none, or empty
+// when it holds no address: with unbalanced quotes only a last "<...>" that closes the text is
+// the URI, whichever quote was meant to end the name.
+QString addressText(const QString &text) {
+    bool balanced = true;
+    const qsizetype open = openingBracket(text, &balanced);
+    if (!balanced) {
+        if (!text.endsWith(u'>'))
+            return {};
+        const qsizetype last = text.lastIndexOf(u'<', -2);
+        return last < 0 ? QString() : text.mid(last + 1, text.size() - last - 2);
+    }
+    if (open >= 0) {
+        const qsizetype close = text.indexOf(u'>', open + 1);
+        if (close > open)
+            return text.mid(open + 1, close - open - 1);
+    }
+    return text;
 }
 
 bool isAsciiDigits(const QString &text) {
@@ -40,13 +63,7 @@ bool isAsciiDigits(const QString &text) {
 } // namespace
 
 QString addressWithoutDecoration(const QString &text, bool *isTel) {
-    QString address = text.trimmed();
-    const qsizetype open = openingBracket(address);
-    if (open >= 0) {
-        const qsizetype close = address.indexOf(u'>', open + 1);
-        if (close > open)
-            address = address.mid(open + 1, close - open - 1);
-    }
+    QString address = addressText(text.trimmed());
     static const QRegularExpression scheme = [] {
         QRegularExpression expression(uR"(^\s*(sip|sips|tel):)"_s,
                                       QRegularExpression::CaseInsensitiveOption);
@@ -54,12 +71,19 @@ QString addressWithoutDecoration(const QString &text, bool *isTel) {
         return expression;
     }();
     const QRegularExpressionMatch match = scheme.match(address);
-    if (isTel)
-        *isTel = match.hasMatch() && match.captured(1).compare(u"tel"_s, Qt::CaseInsensitive) == 0;
     if (match.hasMatch())
         address.remove(0, match.capturedLength());
     address.truncate(address.indexOf(u';') >= 0 ? address.indexOf(u';') : address.size());
     address.truncate(address.indexOf(u'?') >= 0 ? address.indexOf(u'?') : address.size());
+    // A quote or an angle bracket belongs to a display name or a broken one, never to a user or
+    // a host: such a text names no address.
+    if (address.contains(u'"') || address.contains(u'<') || address.contains(u'>')) {
+        if (isTel)
+            *isTel = false;
+        return {};
+    }
+    if (isTel)
+        *isTel = match.hasMatch() && match.captured(1).compare(u"tel"_s, Qt::CaseInsensitive) == 0;
     return address.trimmed();
 }
 

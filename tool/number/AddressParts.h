@@ -4,8 +4,9 @@
 #include <QString>
 
 // The address with its display name, scheme, URI parameters and URI headers removed, trimmed.
-// Only angle brackets outside a quoted display name delimit the URI. isTel tells whether the
-// scheme was "tel:".
+// Only angle brackets outside a quoted display name delimit the URI; when the quotes do not
+// balance, only a last "<...>" closing the text does. A result would never hold a quote or an
+// angle bracket: such a text gives an empty address. isTel tells whether the scheme was "tel:".
 QString addressWithoutDecoration(const QString &text, bool *isTel = nullptr);
 
 // What precedes the last "@" of the address; a text without "@" is its own user part.

@@ -674,11 +674,23 @@ bool isDecimalDigit(char32_t code) {
     return QChar::category(code) == QChar::Number_DecimalDigit;
 }
 
-// What a number may hold between its digits: blanks, brackets, dots, hyphens and "/" (a "/"
-// keeps "0151/23456789" one number).
+// What a number may hold between its digits: blanks of any width, brackets, dashes and the
+// punctuation people write between the runs of one number ("0151/23456789", "0151\23456789",
+// "0151_23456789", "0151 23456789" with a no-break space). Any of them keeps the runs one
+// number, so privacy mode never shows the last digits of each run.
 bool isNumberChar(char32_t code) {
-    return isDecimalDigit(code) || code == ' ' || code == '\t' || code == '(' || code == ')' || code == '.'
-        || code == '/' || code == '-';
+    if (code < 0x80) {
+        switch (code) {
+        case ' ': case '\t': case '(': case ')': case '.': case '/': case '\\': case '-': case '_':
+        case ',': case ':': case ';': case '|': case '#':
+            return true;
+        default:
+            return code >= '0' && code <= '9';
+        }
+    }
+    const QChar::Category category = QChar::category(code);
+    return category == QChar::Number_DecimalDigit || category == QChar::Separator_Space
+        || category == QChar::Punctuation_Dash;
 }
 
 // Blanks as \s has them without Unicode properties.

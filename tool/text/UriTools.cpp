@@ -10,19 +10,22 @@ namespace {
 // ("javascript:", "file:", "data:", a label such as "Re:Meeting", a drive path "C:/x") stays
 // text. The look-behind keeps a link from starting inside a longer word ("xhttp:"); it names
 // ASCII word characters only, because with Unicode properties \w would also refuse a link
-// right after a word of another script ("приветhttp://a.b").
-const QString kStart = uR"((?<![A-Za-z0-9_+.\-])(?:(?:https?|mailto|sips?|tel):|www\.))"_s;
+// right after a word of another script ("приветhttp://a.b"). The schemes are spelt in ASCII
+// letters of either case, not matched caselessly: Unicode case folding would let a lookalike
+// ("ſip:", with U+017F, folds to "sip:") open as the scheme it imitates.
+const QString kStart =
+    uR"((?<![A-Za-z0-9_+.\-])(?:(?:[Hh][Tt][Tt][Pp][Ss]?|[Mm][Aa][Ii][Ll][Tt][Oo]|[Ss][Ii][Pp][Ss]?|[Tt][Ee][Ll]):|[Ww][Ww][Ww]\.))"_s;
 
 QString anyOf(const QStringList &alternatives) {
     return u"(?:"_s + alternatives.join(u'|') + u")"_s;
 }
 
-// The RFC ranges, less the bidirectional controls (U+200E, U+200F, U+202A to U+202E,
+// The RFC ranges, less the bidirectional controls (U+061C, U+200E, U+200F, U+202A to U+202E,
 // U+2066 to U+2069): one of them inside a link would show its text in another order than
 // the one opened (U+202E before "txt.exe" shows it as "exe.txt"), so a link ends before it.
 QString ucschar() {
     static const char *const ranges[][2] = {
-        {"A0", "200D"},       {"2010", "2029"},     {"202F", "2065"},     {"206A", "D7FF"},
+        {"A0", "61B"},        {"61D", "200D"},      {"2010", "2029"},     {"202F", "2065"},     {"206A", "D7FF"},
         {"F900", "FDCF"},     {"FDF0", "FFEF"},     {"10000", "1FFFD"},
         {"20000", "2FFFD"},   {"30000", "3FFFD"},   {"40000", "4FFFD"},   {"50000", "5FFFD"},
         {"60000", "6FFFD"},   {"70000", "7FFFD"},   {"80000", "8FFFD"},   {"90000", "9FFFD"},
@@ -66,8 +69,8 @@ QString linkPattern(const QString &unreserved, bool withPrivate) {
     return kStart + hierPart + uR"((?:\?)"_s + query + u")?(?:#"_s + fragment + u")?"_s;
 }
 
-constexpr auto kOptions =
-    QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption;
+// No caseless matching: every letter the expressions name is spelt in both cases.
+constexpr auto kOptions = QRegularExpression::UseUnicodePropertiesOption;
 
 // Built on first use, not among the static objects before main: compiling the expressions
 // costs every start, and most starts cut no text before the window shows.
@@ -87,7 +90,8 @@ void UriTools::initRegularExpressions() {
     m_iriRegularExpression = QRegularExpression(
         linkPattern(anyOf({unreserved, ucschar()}), true), kOptions);
     m_uriRegularExpression = QRegularExpression(linkPattern(unreserved, false), kOptions);
-    // The hyphen-minus stands last so that it is a member of the class, not a range.
+    // The hyphen-minus stands last so that it is a member of the class, not a range. ASCII only,
+    // matched as written: caselessly, "K" (U+212A) and "ſ" would fold into the class.
     m_mentionRegularExpression = QRegularExpression(u"@[A-Za-z0-9._-]+"_s, kOptions);
     m_iriRegularExpression.optimize();
     m_uriRegularExpression.optimize();

@@ -53,6 +53,11 @@ private slots:
         QTest::newRow("service code") << u"sip:*21#@example.org"_s << QString();
         QTest::newRow("plus only") << u"tel:+"_s << QString();
         QTest::newRow("empty") << QString() << QString();
+        // The number the call goes to, never one written in the display name.
+        QTest::newRow("bracketed uri in the display name")
+            << u"\"<sip:+15550100000@example.org>\" <sip:+15550199999@example.org>"_s << u"+15550199999"_s;
+        QTest::newRow("unbalanced quote in the display name")
+            << u"a\"b <sip:+15550199999@example.org>"_s << u"+15550199999"_s;
     }
     void numberInAddress() {
         QFETCH(QString, address);

@@ -14,7 +14,9 @@ private slots:
         QTest::newRow("name-addr") << u"\"Alice\" <sip:+4930123@pbx;user=phone>"_s << u"+4930123"_s;
         QTest::newRow("uri headers") << u"sip:alice@pbx?subject=x"_s << u"alice"_s;
         QTest::newRow("tel with parameter") << u"tel:+4930123;phone-context=pbx"_s << u"+4930123"_s;
-        QTest::newRow("opening bracket only") << u"<sip:alice@pbx"_s << u"<sip:alice"_s;
+        // A user part never holds a quote or an angle bracket: such a text names no address.
+        QTest::newRow("opening bracket only") << u"<sip:alice@pbx"_s << QString();
+        QTest::newRow("closing bracket only") << u"sip:0301234>@pbx"_s << QString();
         QTest::newRow("bare number") << u" 0301234 "_s << u"0301234"_s;
         QTest::newRow("scheme in any case") << u"SIPS:bob@pbx"_s << u"bob"_s;
         QTest::newRow("last at sign") << u"sip:a@b@pbx"_s << u"a@b"_s;
@@ -25,9 +27,18 @@ private slots:
         QTest::newRow("escaped quote in display name")
             << u"\"a\\\"<sip:+1999@evil>\" <sip:+4930123@pbx>"_s << u"+4930123"_s;
         QTest::newRow("bracketed uri only inside quotes")
-            << u"\"<sip:+1999@evil>\""_s << u"\"<sip:+1999"_s;
-        QTest::newRow("unclosed quote") << u"\"Alice <sip:+1999@evil>"_s
-                                        << u"\"Alice <sip:+1999"_s;
+            << u"\"<sip:+1999@evil>\""_s << QString();
+        QTest::newRow("quotes without brackets") << u"a\"b\"c@pbx"_s << QString();
+        // With unbalanced quotes only a last "<...>" that closes the text is the URI.
+        QTest::newRow("unclosed quote") << u"\"Alice <sip:+1999@evil>"_s << u"+1999"_s;
+        QTest::newRow("three quotes") << u"\"a\"b\" <sip:00654234784@pbx.example>"_s << u"00654234784"_s;
+        QTest::newRow("one quote") << u"a\"b <sip:04340940@192.168.1.20>"_s << u"04340940"_s;
+        QTest::newRow("unclosed quote, last of two uris")
+            << u"\"a <sip:+1999@evil> <sip:+4930123@pbx>"_s << u"+4930123"_s;
+        QTest::newRow("unclosed quote, uri not at the end")
+            << u"\"a <sip:+1999@evil> x"_s << QString();
+        QTest::newRow("unclosed quote, escaped at the end")
+            << u"\"a\\\" <sip:+1999@evil>"_s << u"+1999"_s;
     }
     void rawUserPart() {
         QFETCH(QString, text);
@@ -129,6 +140,10 @@ private slots:
         QTest::newRow("bare number") << u"0301234"_s << QString();
         QTest::newRow("name-addr") << u"\"Bob\" <sip:bob@Example.COM>"_s << u"example.com"_s;
         QTest::newRow("host in quoted name ignored") << u"\"a@evil\" <sip:bob@pbx>"_s << u"pbx"_s;
+        // A host never ends in ">", also when the quotes do not balance.
+        QTest::newRow("unclosed quote") << u"\"a <sip:bob@pbx>"_s << u"pbx"_s;
+        QTest::newRow("one quote in the name") << u"a\"b <sip:04340940@192.168.1.20>"_s << u"192.168.1.20"_s;
+        QTest::newRow("stray closing bracket") << u"sip:bob@pbx>"_s << QString();
     }
     void hostPart() {
         QFETCH(QString, text);

@@ -103,6 +103,13 @@ private slots:
         QTest::newRow("control character is no dial number")
             << u"sip:*21%0A@pbx"_s << QString() << QString() << u"DE"_s << kPrivate << QString()
             << QString();
+        // A quote left open in the display name does not hide the number of the URI after it.
+        QTest::newRow("one quote in the display name")
+            << u"a\"b <sip:04340940@192.168.1.20>"_s << QString() << QString() << u"DE"_s << u"04340940"_s
+            << QString() << u"04340940"_s;
+        QTest::newRow("three quotes in the display name")
+            << u"\"a\"b\" <sip:00654234784@pbx.example>"_s << QString() << QString() << u"DE"_s << u"00654234784"_s
+            << QString() << u"00654234784"_s;
     }
     void presentParty() {
         QFETCH(QString, address);

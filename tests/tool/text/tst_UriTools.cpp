@@ -94,6 +94,16 @@ private slots:
             << u"приветhttp://a.b"_s << QStringList{u"-привет"_s, u"+http://a.b"_s};
         QTest::newRow("link right after a japanese word")
             << u"見てwww.example.jp/x"_s << QStringList{u"-見て"_s, u"+www.example.jp/x"_s};
+        // A scheme counts only when written in ASCII: "ſ" (U+017F) folds to "s" and "K"
+        // (U+212A) to "k" under Unicode case folding, which would dress a lookalike as a link.
+        QTest::newRow("long s in sip") << u"call ſip:alice@pbx"_s << QStringList{u"-call ſip:alice@pbx"_s};
+        QTest::newRow("long s in https") << u"httpſ://example.com/x"_s
+                                         << QStringList{u"-httpſ://example.com/x"_s};
+        QTest::newRow("long s in sips, then a real link") << u"ſipſ:a@b sips:c@d"_s
+                                                          << QStringList{u"-ſipſ:a@b "_s, u"+sips:c@d"_s};
+        QTest::newRow("schemes in mixed case") << u"HtTpS://a.b wWw.c.d MailTo:e@f TeL:1"_s
+                                               << QStringList{u"+HtTpS://a.b"_s, u"- "_s, u"+wWw.c.d"_s, u"- "_s,
+                                                              u"+MailTo:e@f"_s, u"- "_s, u"+TeL:1"_s};
     }
     void iri() {
         QFETCH(QString, text);
@@ -107,7 +117,7 @@ private slots:
     // before it and the rest is text, for both link expressions.
     void linkEndsBeforeBidiControl_data() {
         QTest::addColumn<QChar>("control");
-        for (const char16_t control : {u'\u200E', u'\u200F', u'\u202A', u'\u202B', u'\u202C', u'\u202D',
+        for (const char16_t control : {u'\u061C', u'\u200E', u'\u200F', u'\u202A', u'\u202B', u'\u202C', u'\u202D',
                                        u'\u202E', u'\u2066', u'\u2067', u'\u2068', u'\u2069'})
             QTest::newRow(qPrintable(u"U+"_s + QString::number(control, 16).toUpper())) << QChar(control);
     }
@@ -146,6 +156,8 @@ private slots:
         QTest::newRow("letters are word characters") << u"http://a.com/été"_s
                                                      << QStringList{u"+http://a.com/été"_s};
         QTest::newRow("unsafe scheme") << u"javascript:x"_s << QStringList{u"-javascript:x"_s};
+        QTest::newRow("lookalike scheme") << u"ſip:alice@pbx httpſ://x.y"_s
+                                          << QStringList{u"-ſip:alice@pbx httpſ://x.y"_s};
     }
     void uriStopsAtNonAsciiSymbols() {
         QFETCH(QString, text);
@@ -178,6 +190,11 @@ private slots:
                                               << QStringList{u"+@x"_s, u"-<b>[y]\\z^"_s};
         QTest::newRow("question and equals end the name")
             << u"@x?y=1;"_s << QStringList{u"+@x"_s, u"-?y=1;"_s};
+        // Only ASCII letters make a mention; lookalikes that fold into them do not.
+        QTest::newRow("long s") << u"hi @ſam"_s << QStringList{u"-hi @ſam"_s};
+        QTest::newRow("kelvin sign") << u"hi @\u212Aelvin"_s << QStringList{u"-hi @\u212Aelvin"_s};
+        QTest::newRow("lookalike ends the name") << u"@sa\u212Ae"_s << QStringList{u"+@sa"_s, u"-\u212Ae"_s};
+        QTest::newRow("upper case") << u"@Sam"_s << QStringList{u"+@Sam"_s};
     }
     void mention() {
         QFETCH(QString, text);

@@ -468,6 +468,16 @@ const QString &notACredentialKey() {
     return ahead;
 }
 
+// A value in brackets, a JSON array or object: up to the matching bracket (quoted strings may
+// hold brackets), with whatever is glued to it; one that does not close takes the rest of the
+// entry, since where its secret ends is unknown. Atomic groups keep a failed match linear.
+const QString &bracketedValue() {
+    static const QString value =
+        uR"re((?<bracketed>\[(?>\"(?:\\.|[^\"\\])*\"|[^\[\]{}\"]++|(?&bracketed))*+\])re"
+        uR"re(|\{(?>\"(?:\\.|[^\"\\])*\"|[^\[\]{}\"]++|(?&bracketed))*+\})[^\s,;}\"]*|[\[{][\s\S]*)re"_s;
+    return value;
+}
+
 // Ranges of numbers that are timestamps, protocol counters or SDP fields and must not be
 // masked as phone numbers. In pattern order, then match order; not sorted or merged.
 SpanList diagnosticSpans(const QString &text) {
@@ -525,7 +535,8 @@ QString redactFileRules(const QString &input) {
     // "=" ("password: password: x") is no value: the rule then starts again at that key.
     static const LazyExpression credentialValue = compile(
         uR"re((password|passwd|secret|token|api[_-]?key|credential|ha1)(\"?[ \t]*[:=][ \t]*)()re"_s
-            + notACredentialKey() + uR"re((?:\"(?:\\.|[^\"\\])*\"|'(?:\\.|[^'\\])*'|[^\s,;}\"]+)))re"_s,
+            + notACredentialKey() + uR"re((?:\"(?:\\.|[^\"\\])*\"|'(?:\\.|[^'\\])*'|)re"_s + bracketedValue()
+            + uR"re(|[^\s,;}\"]+)))re"_s,
         CI);
     static const LazyExpression bearerBasic =
         compile(uR"re(\b(bearer|basic)[ \t]+)re"_s + notACredentialKey() + uR"re([^\s,;\"'{}\[\]]+)re"_s, CI);

@@ -105,6 +105,12 @@ QList<RedactCase> fileCases() {
         {"key as a call id", u"Call-ID: password: Zq7KxW"_s, u"Call-ID: password: [redacted]"_s},
         {"key after bearer", u"Bearer token: Zq7KxW"_s, u"Bearer token: [redacted]"_s},
         {"key as a media key", u"inline: token: Zq7KxW"_s, u"inline: token: [redacted]"_s},
+        // A value in brackets goes up to its matching bracket, or to the end when it never closes.
+        {"json array value", u"{\"password\": [\"hunter2\"]}"_s, u"{\"password\": [redacted]}"_s},
+        {"json object value", u"{\"token\": {\"value\": \"s3cr3tZq\"}, \"x\": 1}"_s,
+         u"{\"token\": [redacted], \"x\": 1}"_s},
+        {"nested brackets", u"secret=[{\"a\": [1, \"]\"]}] tail"_s, u"secret=[redacted] tail"_s},
+        {"bracket never closes", u"password=[\"hunter2\", \"x\"\nnext"_s, u"password=[redacted]"_s},
 
         // Identities
         {"from with numeric display name",

@@ -458,13 +458,31 @@ const QString &phoneShape() {
     return shape;
 }
 
-// Put in front of a value: the value is not itself a credential key with its ":" or "="
-// ("nonce= password: x", or a quoted JSON key: secret: "password":"x"). Such a word is the
-// start of the next key, which its own rule then redacts; taken as this rule's value, it would
-// leave the secret after it readable.
+// Put in front of a value: the value is not itself a credential key with its ":" or "=" and a
+// value after it ("nonce= password: x", or a quoted JSON key: secret: "password":"x"). Such a
+// word is the start of the next key, which its own rule then redacts; taken as this rule's
+// value, it would leave the secret after it readable. Only a key standing alone (or after a
+// ".", "_" or "-") counts: a value that merely ends in a key word ("Xsecret=", key material
+// ending in "token=") is redacted as a value, and so is a key with nothing after it, since no
+// rule would redact what follows.
 const QString &notACredentialKey() {
     static const QString ahead =
-        uR"re((?![^\s,;}\"=:]*(?:password|passwd|secret|token|api[_-]?key|credential|ha1)[ \t]*[:=](?![^\s,;}\"]))(?![\"'][^\s\"']*(?:password|passwd|secret|token|api[_-]?key|credential|ha1)[\"'][ \t]*[:=]))re"_s;
+        uR"re((?!(?:[^\s,;}\"=:]*[._-])?(?:password|passwd|secret|token|api[_-]?key|credential|ha1)[ \t]*[:=](?![^\s,;}\"])[ \t]*(?=[^\s,;}]))(?![\"'](?:[^\s\"']*[._-])?(?:password|passwd|secret|token|api[_-]?key|credential|ha1)[\"'][ \t]*[:=][ \t]*(?=[^\s,;}])))re"_s;
+    return ahead;
+}
+
+// The same for a digest parameter and for the Basic and Bearer schemes: a value that repeats
+// the keyword with a value of its own ("response=(response = x", "basic basic x") leaves it to
+// the keyword's next match. A "[redacted]" after the repeated keyword counts as its value, so
+// a second pass finds the shape the first one wrote.
+const QString &notARepeatedDigestKey() {
+    static const QString ahead =
+        uR"re((?![(\[{<'\"]*(?:response|cnonce|nonce|opaque)[ \t]*=(?:[ \t]*(?=\[redacted\])|[ \t]+(?=[^\s,;]))))re"_s;
+    return ahead;
+}
+
+const QString &notARepeatedScheme() {
+    static const QString ahead = uR"re((?!(?:bearer|basic)[ \t]+(?:\[redacted\]|[^\s,;\"'{}\[\]])))re"_s;
     return ahead;
 }
 
@@ -524,7 +542,7 @@ QString redactFileRules(const QString &input) {
                     + uR"re((\")(?:\\.|[^\"\\])*\"|[^\n\r}]*(\})|[^\n\r]*(?:\r?\n[ \t]+[^\n\r]*)*))re"_s,
                 CI | ML);
     static const LazyExpression digestParam =
-        compile(uR"re(\b(response|cnonce|nonce|opaque)[ \t]*=[ \t]*)re"_s + notACredentialKey()
+        compile(uR"re(\b(response|cnonce|nonce|opaque)[ \t]*=[ \t]*)re"_s + notACredentialKey() + notARepeatedDigestKey()
                     + uR"re((?:"(?:\\.|[^"\\])*"|[^\s,;"]+))re"_s,
                 CI);
     static const LazyExpression digestUri = compile(uR"re(\b(uri)[ \t]*=[ \t]*"(?:sips?|tel):[^"]*")re"_s, CI);
@@ -539,7 +557,7 @@ QString redactFileRules(const QString &input) {
             + uR"re(|[^\s,;}\"]+)))re"_s,
         CI);
     static const LazyExpression bearerBasic =
-        compile(uR"re(\b(bearer|basic)[ \t]+)re"_s + notACredentialKey() + uR"re([^\s,;\"'{}\[\]]+)re"_s, CI);
+        compile(uR"re(\b(bearer|basic)[ \t]+)re"_s + notACredentialKey() + notARepeatedScheme() + uR"re([^\s,;\"'{}\[\]]+)re"_s, CI);
     static const LazyExpression mediaKey =
         compile(uR"re(\b(inline|ice-pwd)[ \t]*:[ \t]*)re"_s + notACredentialKey() + uR"re([^\s\",;]+)re"_s, CI);
     static const LazyExpression displayName =
@@ -901,6 +919,14 @@ QString PrivacyPolicy::redactLog(const QString &text) {
     static const LazyExpression credentials = compile(
         uR"re(authorization|password|passwd|secret|credential|bearer|access[_-]?token|refresh[_-]?token|token|api[_-]?key|ha1|(?:inline|ice-pwd)[ \t]*:)re"_s,
         CI);
+    // Basic credentials and digest values carry no credential word: "Basic" with a base64 value
+    // (a digit, "+", "/", "=" or a change of letter case in it, so "basic mode" stays), also after
+    // a repeated "basic", and the client's digest response or cnonce with its value (the
+    // server's nonce is no secret of the user's: its line is kept, its digits masked).
+    static const LazyExpression basicCredentials = compile(
+        uR"re(\b[Bb][Aa][Ss][Ii][Cc](?:[ \t]+[Bb][Aa][Ss][Ii][Cc])*[ \t]+[A-Za-z0-9+/]*(?:[0-9+/]|[a-z][A-Z]|[A-Z]{2})[A-Za-z0-9+/]*=*(?![\w+/=]))re"_s);
+    static const LazyExpression digestValue =
+        compile(uR"re(\b(?:response|cnonce)[ \t]*=[ \t]*\"?[^\s\",;]{4,})re"_s, CI);
     static const LazyExpression identity = compile(uR"re((?:sips?|tel):[^\s<>\"]+)re"_s, CI);
 
     // Escapes are decoded before any rule looks at the text, so an encoded "@" hides nothing.
@@ -909,7 +935,7 @@ QString PrivacyPolicy::redactLog(const QString &text) {
         (text.contains(u'%') || !text.isValidUtf16()) ? strictPercentDecoded(text) : text;
     // Credentials are looked for before the endpoint pass: "cfg.password=x" would otherwise
     // lose its key to "[endpoint]" and keep its value.
-    if (mentions(credentials, decoded))
+    if (mentions(credentials, decoded) || mentions(basicCredentials, decoded) || mentions(digestValue, decoded))
         return u"[sensitive log omitted]"_s;
     QString e = redactEndpoints(decoded);
     Probe probe(e);

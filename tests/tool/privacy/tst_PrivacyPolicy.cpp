@@ -112,6 +112,17 @@ QList<RedactCase> fileCases() {
         {"nested brackets", u"secret=[{\"a\": [1, \"]\"]}] tail"_s, u"secret=[redacted] tail"_s},
         {"bracket never closes", u"password=[\"hunter2\", \"x\"\nnext"_s, u"password=[redacted]"_s},
 
+        // Only a key standing alone, with a value after it, is no value of the key before it.
+        {"key ending a value", u"password=Xsecret="_s, u"password=[redacted]"_s},
+        {"key ending a value before a word", u"password=mytoken= next"_s, u"password=[redacted] next"_s},
+        {"key ending a media key", u"inline:WVNfX19zZW1jdGwgKCkgtoken="_s, u"inline:[redacted]"_s},
+        {"key without a value after it", u"password: token:"_s, u"password: [redacted]"_s},
+        {"repeated basic", u"basic basic ZqahzVVV"_s, u"basic basic [redacted]"_s},
+        {"repeated bearer", u"Bearer bearer ZqahzVVV"_s, u"Bearer bearer [redacted]"_s},
+        {"repeated response", u"response=(response = ZqSECRET"_s, u"response=(response=[redacted]"_s},
+        {"repeated nonce", u"nonce=nonce= ZqSECRET"_s, u"nonce=nonce=[redacted]"_s},
+        {"repeated opaque", u"opaque=(opaque = ZqSECRET, x"_s, u"opaque=(opaque=[redacted], x"_s},
+
         // Identities
         {"from with numeric display name",
          u"From: \"Bob 0612345678\" <sip:0612345678@example.com>;tag=1928301774"_s,
@@ -229,6 +240,11 @@ QList<RedactCase> consoleCases() {
         {"srtp inline key", u"a=crypto:1 AES_CM_128_HMAC_SHA1_80 inline:KEY"_s, u"[sensitive log omitted]"_s},
         {"ice password", u"a=ice-pwd:xyz"_s, u"[sensitive log omitted]"_s},
         {"encoded credential word", u"pass%77ord=1"_s, u"[sensitive log omitted]"_s},
+        {"basic credentials", u"sent Basic dXNlcjpwYXNz"_s, u"[sensitive log omitted]"_s},
+        {"repeated basic", u"basic basic ZqahzVVV"_s, u"[sensitive log omitted]"_s},
+        {"digest response", u"response=6629fae49393a05397450978507c4ef1"_s, u"[sensitive log omitted]"_s},
+        {"digest cnonce", u"cnonce=\"0a4f113b\""_s, u"[sensitive log omitted]"_s},
+        {"basic as a plain word", u"basic mode on"_s, u"basic mode on"_s},
         {"sip identity", u"INVITE sip:bob@example.com SIP/2.0"_s, u"INVITE [identity] SIP/2.0"_s},
         {"tel identity", u"from TEL:+4930123"_s, u"from [identity]"_s},
         {"encoded at sign", u"sip:alice%40example.com"_s, u"[identity]"_s},

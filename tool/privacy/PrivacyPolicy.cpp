@@ -430,7 +430,8 @@ QString redactHostNames(const QString &text, bool keepPercentEscapes) {
 QString redactEndpoints(QString text, bool keepPercentEscapes) {
     static const QString escapeGuard = uR"re((?!(?<=%)[0-9A-Fa-f]{2}))re"_s;
     static const QString ipv6Body = uR"re((?:[0-9a-f]{0,4}:){2,}[0-9a-f:.]*(?:%[a-z0-9_.-]+)?)re"_s;
-    static const QString ipv4Body = uR"re((?:[0-9]{1,3}\.){3}[0-9]{1,3}(?![\w.]))re"_s;
+    // A letter after the address does not make it a word: "10.0.0.1token" still names a host.
+    static const QString ipv4Body = uR"re((?:[0-9]{1,3}\.){3}[0-9]{1,3}(?![0-9.]))re"_s;
     static const LazyExpression ipv6 = compile(uR"re((?<![\w:]))re"_s + ipv6Body, CI);
     static const LazyExpression ipv4 = compile(uR"re((?<![\w.]))re"_s + ipv4Body);
     static const LazyExpression ipv6Guarded = compile(uR"re((?<![\w:]))re"_s + escapeGuard + ipv6Body, CI);
@@ -524,6 +525,17 @@ SpanList diagnosticSpans(const QString &text) {
     return spans;
 }
 
+// Where the user of each SDP origin line ("o=<user> <sess-id> <sess-version> ...") stands.
+SpanList originUserSpans(const QString &text) {
+    static const LazyExpression origin = compile(uR"re((?<![\w])o=([^\s]+)[ \t]+\d+[ \t]+\d+)re"_s);
+    SpanList spans;
+    for (QRegularExpressionMatchIterator it = origin.get().globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        spans.append({m.capturedStart(1), m.capturedEnd(1)});
+    }
+    return spans;
+}
+
 QString redactFileRules(const QString &input) {
     static const LazyExpression callIdHeader =
         compile(uR"re(\b(call-?id|call_id)([ \t]*[:=][ \t]*|[ \t]+)(<[^\s>]*>|)re"_s + notACredentialKey()
@@ -603,10 +615,20 @@ QString redactFileRules(const QString &input) {
                 [](const QRegularExpressionMatch &m) { return m.captured(1) + u"=\"[redacted]\""_s; });
     // Credentials go before the user names: masking the digits of a quoted name that holds a
     // key ("username=\"85 ha1=...\"") would turn "ha1" into "ha*", which no rule then knows.
-    if (probe.anyWord("passw", "secret", "token", "api", "credential", "ha1"))
-        runPass(text, probe, credentialValue, [](const QRegularExpressionMatch &m) {
+    // A key that ends the user of an SDP origin line ("o=10.0.0.1token= 0 1 IN ...") has no
+    // value: what follows is the session id, and the origin rule below still has to see the line.
+    if (probe.anyWord("passw", "secret", "token", "api", "credential", "ha1")) {
+        std::optional<SpanList> originUsers;
+        const QString &before = text;
+        runPass(text, probe, credentialValue, [&](const QRegularExpressionMatch &m) {
+            if (!originUsers)
+                originUsers = originUserSpans(before);
+            for (const Span &user : *originUsers)
+                if (m.capturedStart() >= user.first && m.capturedStart() < user.second && m.capturedStart(3) >= user.second)
+                    return m.captured();
             return m.captured(1) + m.captured(2) + u"[redacted]"_s;
         });
+    }
     if (probe.word("username"))
         runPass(text, probe, digestUsername, [](const QRegularExpressionMatch &m) {
             const QString value = m.captured(3);
@@ -648,7 +670,12 @@ QString redactFileRules(const QString &input) {
         });
     if (probe.word("o=") && probe.asciiDigits() >= 2)
         runPass(text, probe, origin, [](const QRegularExpressionMatch &m) {
-            const QString user = m.captured(2);
+            static const LazyExpression leadingIpv4 = compile(uR"re(\A(?:[0-9]{1,3}\.){3}[0-9]{1,3}(?![0-9.]))re"_s);
+            QString user = m.captured(2);
+            // An address at the start of the user is left whole for the endpoint pass.
+            const QRegularExpressionMatch address = leadingIpv4.get().match(user);
+            if (address.hasMatch() && isIpv4(address.captured()))
+                return m.captured(1) + address.captured() + maskKeepLastFour(user.mid(address.capturedEnd()));
             return m.captured(1) + ((user.isEmpty() || !user.contains(u':')) ? maskKeepLastFour(user) : u"[user]"_s);
         });
     // Every phone shape holds at least seven digits.

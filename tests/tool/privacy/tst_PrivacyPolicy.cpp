@@ -148,6 +148,12 @@ QList<RedactCase> fileCases() {
         {"sdp origin numeric user", u"o=0612345678 123 456 IN IP4 host"_s, u"o=******5678 123 456 IN IP4 host"_s},
         {"sdp origin user with colon", u"o=sip:x 1 2"_s, u"o=[user] 1 2"_s},
 
+        {"sdp origin with a key in its user", u"o=192.168.72.247token= 0 1 IN IP4 10.0.0.1"_s,
+         u"o=[endpoint]token= 0 1 IN IP4 [endpoint]"_s},
+        {"sdp origin with a secret in its user", u"o=password=hunter2 0 1 IN IP4 host"_s,
+         u"o=password=[redacted] 0 1 IN IP4 host"_s},
+        {"address glued to letters", u"from 10.1.2.3abc up"_s, u"from [endpoint]abc up"_s},
+
         // Numbers
         {"phone field", u"dialed: 0612345678"_s, u"dialed: ******5678"_s},
         {"phone field seven digits", u"phone: 1234567"_s, u"phone: ***4567"_s},

@@ -407,7 +407,11 @@ QString redactHostNames(const QString &text, bool keepPercentEscapes) {
         const qsizetype start = i;
         while (i < text.size() && isHostRunChar(text.at(i).unicode()))
             ++i;
-        const QStringView run = QStringView(text).mid(start, i - start);
+        // A final "." before a blank or the end is a full stop or the root of a fully
+        // qualified name: it ends the host and stays.
+        const bool fullStop = text.at(i - 1) == u'.' && (i == text.size() || text.at(i).isSpace());
+        const qsizetype end = fullStop ? i - 1 : i;
+        const QStringView run = QStringView(text).mid(start, end - start);
         if (keepPercentEscapes && isEscapeAt(text, start - 1))
             continue;
         if (!isHostName(run))
@@ -416,7 +420,7 @@ QString redactHostNames(const QString &text, bool keepPercentEscapes) {
             continue;
         out.append(QStringView(text).mid(copied, start - copied));
         out.append(u"[endpoint]"_s);
-        copied = i;
+        copied = end;
     }
     if (copied == 0)
         return text;
@@ -430,8 +434,9 @@ QString redactHostNames(const QString &text, bool keepPercentEscapes) {
 QString redactEndpoints(QString text, bool keepPercentEscapes) {
     static const QString escapeGuard = uR"re((?!(?<=%)[0-9A-Fa-f]{2}))re"_s;
     static const QString ipv6Body = uR"re((?:[0-9a-f]{0,4}:){2,}[0-9a-f:.]*(?:%[a-z0-9_.-]+)?)re"_s;
-    // A letter after the address does not make it a word: "10.0.0.1token" still names a host.
-    static const QString ipv4Body = uR"re((?:[0-9]{1,3}\.){3}[0-9]{1,3}(?![0-9.]))re"_s;
+    // A letter after the address does not make it a word: "10.0.0.1token" still names a host;
+    // nor does a full stop ending a sentence ("from 10.0.0.1. Retrying").
+    static const QString ipv4Body = uR"re((?:[0-9]{1,3}\.){3}[0-9]{1,3}(?![0-9]|\.\S))re"_s;
     static const LazyExpression ipv6 = compile(uR"re((?<![\w:]))re"_s + ipv6Body, CI);
     static const LazyExpression ipv4 = compile(uR"re((?<![\w.]))re"_s + ipv4Body);
     static const LazyExpression ipv6Guarded = compile(uR"re((?<![\w:]))re"_s + escapeGuard + ipv6Body, CI);

@@ -193,6 +193,11 @@ QList<RedactCase> fileCases() {
         {"host after a path slash", u"GET https://api.example.com/v1"_s, u"GET https://[endpoint]/v1"_s},
         {"version number stays", u"version 6.4.2"_s, u"version 6.4.2"_s},
         {"label ending in a hyphen before the top label", u"a-.example.com"_s, u"a-.example.com"_s},
+        {"host before a full stop", u"connect to pbx.example.com."_s, u"connect to [endpoint]."_s},
+        {"host before a full stop and more", u"Registered at pbx.example.com. Next"_s, u"Registered at [endpoint]. Next"_s},
+        {"address before a full stop", u"from 192.168.1.20. Retrying"_s, u"from [endpoint]. Retrying"_s},
+        {"uri host before a full stop", u"sip:alice@pbx.example.com."_s, u"sip:[user]@[endpoint]."_s},
+        {"fully qualified name", u"resolved pbx.example.com. via dns"_s, u"resolved [endpoint]. via dns"_s},
         {"top label may end in a hyphen", u"a.b-"_s, u"[endpoint]"_s},
         {"top label after a digit label", u"10.0.0.example"_s, u"[endpoint]"_s},
         {"digits only", u"1.2.3"_s, u"1.2.3"_s},
@@ -251,6 +256,8 @@ QList<RedactCase> consoleCases() {
         {"digest response", u"response=6629fae49393a05397450978507c4ef1"_s, u"[sensitive log omitted]"_s},
         {"digest cnonce", u"cnonce=\"0a4f113b\""_s, u"[sensitive log omitted]"_s},
         {"basic as a plain word", u"basic mode on"_s, u"basic mode on"_s},
+        {"host before a full stop", u"connect to pbx.example.com."_s, u"connect to [endpoint]."_s},
+        {"address before a full stop", u"from 192.168.1.20. Retrying"_s, u"from [endpoint]. Retrying"_s},
         {"sip identity", u"INVITE sip:bob@example.com SIP/2.0"_s, u"INVITE [identity] SIP/2.0"_s},
         {"tel identity", u"from TEL:+4930123"_s, u"from [identity]"_s},
         {"encoded at sign", u"sip:alice%40example.com"_s, u"[identity]"_s},
@@ -448,7 +455,7 @@ private slots:
         QTest::addColumn<QString>("console");
         const QString dotted = u"a."_s.repeated(50000);
         QTest::newRow("dotted run, then a host") << dotted + u" then pbx.example.com"_s
-                                                 << dotted + u" then [endpoint]"_s << dotted + u" then [endpoint]"_s;
+                                                 << u"[endpoint]. then [endpoint]"_s << u"[endpoint]. then [endpoint]"_s;
         const QString name = u"a."_s.repeated(50000) + u"a"_s;
         QTest::newRow("one long host name") << name + u" up"_s << u"[endpoint] up"_s << u"[endpoint] up"_s;
         const QString underscored = u"a."_s.repeated(50000) + u"_"_s;

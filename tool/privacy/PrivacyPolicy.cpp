@@ -347,31 +347,35 @@ bool isHostRunChar(char16_t c) {
     return isAsciiAlnum(c) || c == '_' || c == '.' || c == '-';
 }
 
-// Whether a whole run of host-run characters is a host name: dot-separated labels of ASCII
-// letters, digits and "-", at least two; the labels before the first one that starts with a
-// letter (the first possible top-level label) neither start nor end with "-". One pass.
+// Whether a whole run of host-run characters is a name the resolver would look up:
+// "localhost", or dot-separated labels of ASCII letters, digits and "-", at least two, one of
+// them starting with a letter. Labels may start or end with "-" ("a-.example.com") and the
+// last may start with a digit ("media.1x"). Dotted digits ("6.4.2", "1.0-2") and a version
+// written with a "v" ("v2.14.1") are no names. One pass.
 bool isHostName(QStringView run) {
+    if (run.compare(u"localhost", Qt::CaseInsensitive) == 0)
+        return true;
     int labels = 0;
-    bool strictSoFar = true; // every label before the current one starts and ends alphanumeric
-    bool found = false;      // a label after a strict prefix started with a letter
+    bool letterLabel = false;  // a label starts with a letter
+    bool versionShape = run.size() > 1 && (run.front() == u'v' || run.front() == u'V');
     qsizetype labelStart = 0;
     for (qsizetype i = 0; i <= run.size(); ++i) {
         if (i < run.size() && run.at(i) != u'.') {
             const char16_t c = run.at(i).unicode();
             if (!isAsciiAlnum(c) && c != '-')
                 return false;
+            if (i > 0 && !(c >= '0' && c <= '9'))
+                versionShape = false;
             continue;
         }
         const QStringView label = run.mid(labelStart, i - labelStart);
         if (label.isEmpty())
             return false;
-        if (labels > 0 && strictSoFar && isAsciiLetter(label.front().unicode()))
-            found = true;
-        strictSoFar = strictSoFar && label.front() != u'-' && label.back() != u'-';
+        letterLabel = letterLabel || isAsciiLetter(label.front().unicode());
         ++labels;
         labelStart = i + 1;
     }
-    return labels >= 2 && found;
+    return labels >= 2 && letterLabel && !versionShape;
 }
 
 // A file name at the end of a path is not a host.
@@ -454,7 +458,7 @@ QString redactEndpoints(QString text, bool keepPercentEscapes) {
     if (probe.has('.') && probe.asciiDigits() >= 4)
         runPass(text, probe, keepPercentEscapes ? ipv4Guarded : ipv4,
                 [](const QRegularExpressionMatch &) { return u"[endpoint]"_s; });
-    if (probe.has('.'))
+    if (probe.has('.') || probe.word("localhost"))
         text = redactHostNames(text, keepPercentEscapes);
     return text;
 }

@@ -886,6 +886,12 @@ const QString ConsoleReadableShape = uR"re((?:(?<![\p{L}\p{M}\p{N}_.+])|(?<=(?<!
     uR"re((?:[-+~][0-9A-Za-z]+(?:[.+~-][0-9A-Za-z]+)*)?(?!\.?[0-9])(?![\p{L}\p{M}_]))re"
     uR"re())re"_s;
 
+// The name of a crypto suite or hash algorithm holding "SHA1" ("AES_CM_128_HMAC_SHA1_80",
+// "hmac-sha1"): no credential and no number, though it ends in "ha1" and holds digits. Only the
+// known parts of suite names are taken, so "password_sha1" is no such name.
+const QString SuiteName =
+    uR"re((?<![A-Za-z0-9_-])(?:(?:aes|cm|f8|gcm|ctr|cbc|hmac|tls|srtp|aead|ecdhe|dhe|rsa|ecdsa|with|null|3des|ede|des|[0-9]+)[_-])*sha-?1(?:[_-](?:[0-9]+|hmac))*(?![A-Za-z0-9_-]))re"_s;
+
 // A control character's escape, which the decoding leaves in place ("%0D%0A"): its digits
 // are the escape's, not a number's.
 const QString ConsoleControlEscape = uR"re(%(?:[01][0-9A-Fa-f]|7[Ff]))re"_s;
@@ -923,8 +929,9 @@ bool isWordCharacter(QChar c) {
 // digits of a word are masked however few they are. What an expression could not look at is
 // masked.
 QString redactConsoleNumbers(const QString &text) {
-    static const LazyExpression readableOrNumber = compile(u"(?<escape>"_s + ConsoleControlEscape + u")|(?<readable>"_s +
-                                                           ConsoleReadableShape + u")|"_s + ConsoleNumberRun);
+    static const LazyExpression readableOrNumber =
+        compile(u"(?<escape>"_s + ConsoleControlEscape + u")|(?i:(?<suite>"_s + SuiteName + u"))|(?<readable>"_s +
+                ConsoleReadableShape + u")|"_s + ConsoleNumberRun);
     static const LazyExpression numberRun = compile(ConsoleNumberRun);
     const auto maskRuns = [](const QString &part) {
         return mapMatches(part, numberRun, [](const QRegularExpressionMatch &) { return u"[number]"_s; });
@@ -935,7 +942,7 @@ QString redactConsoleNumbers(const QString &text) {
     };
     return mapMatches(text, readableOrNumber, [&](const QRegularExpressionMatch &m) {
         const QString run = m.captured();
-        if (m.capturedStart(u"escape") >= 0)
+        if (m.capturedStart(u"escape") >= 0 || m.capturedStart(u"suite") >= 0)
             return run;
         if (m.capturedStart(u"readable") >= 0) {
             const bool version = run.contains(u'.') && !run.contains(u':');
@@ -971,7 +978,17 @@ QString PrivacyPolicy::redactLog(const QString &text) {
         (text.contains(u'%') || !text.isValidUtf16()) ? strictPercentDecoded(text) : text;
     // Credentials are looked for before the endpoint pass: "cfg.password=x" would otherwise
     // lose its key to "[endpoint]" and keep its value.
-    if (mentions(credentials, decoded) || mentions(basicCredentials, decoded) || mentions(digestValue, decoded))
+    // A suite name ends in "ha1" but is no digest HA1: such names are set aside before the
+    // credential words are looked for again.
+    static const LazyExpression suiteName = compile(SuiteName, CI);
+    const auto namesCredential = [&](const QString &line) {
+        if (!mentions(credentials, line))
+            return false;
+        QString withoutSuites = line;
+        withoutSuites.replace(suiteName.get(), u" "_s);
+        return mentions(credentials, withoutSuites);
+    };
+    if (namesCredential(decoded) || mentions(basicCredentials, decoded) || mentions(digestValue, decoded))
         return u"[sensitive log omitted]"_s;
     QString e = redactEndpoints(decoded);
     Probe probe(e);

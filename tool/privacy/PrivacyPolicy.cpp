@@ -315,7 +315,8 @@ QString maskKeepLastFour(const QString &text) {
 }
 
 QString maskIdentity(const QString &user) {
-    static const LazyExpression maskedNumber = compile(uR"re(\A\+?[*\d \t().#-]*\*[*\d \t().#-]*\z)re"_s);
+    // A "%" stays from an escape whose digits were masked ("+**%****%*****4567").
+    static const LazyExpression maskedNumber = compile(uR"re(\A\+?[*\d \t().#%-]*\*[*\d \t().#%-]*\z)re"_s);
     if (!user.isEmpty() && user.contains(u':'))
         return u"[user]"_s;
     // A masked number may carry URI parameters ("+*******5678;phone-context=..."); only the
@@ -545,15 +546,20 @@ SpanList originUserSpans(const QString &text) {
     return spans;
 }
 
+// A call-id token already written is the whole value: what is glued to it (an escaped "\r"
+// and the next header, on a second pass) is no part of the identifier. Put first among a
+// call id's value alternatives.
+const QString CallIdTokenValue = uR"re(\[callid-[0-9a-f]{8}\]|)re"_s;
+
 QString redactFileRules(const QString &input) {
     static const LazyExpression callIdHeader =
-        compile(uR"re(\b(call-?id|call_id)([ \t]*[:=][ \t]*|[ \t]+)(<[^\s>]*>|)re"_s + notACredentialKey()
+        compile(uR"re(\b(call-?id|call_id)([ \t]*[:=][ \t]*|[ \t]+)(<[^\s>]*>|)re"_s + CallIdTokenValue + notACredentialKey()
                     + uR"re([^\s,;}"<>]+))re"_s,
                 CI);
     static const LazyExpression replacesId =
-        compile(uR"re(\b(replaces)([ \t]*[:=][ \t]*)()re"_s + notACredentialKey() + uR"re((?:(?!%3b)[^\s;,&"<>])+))re"_s, CI);
+        compile(uR"re(\b(replaces)([ \t]*[:=][ \t]*)()re"_s + CallIdTokenValue + notACredentialKey() + uR"re((?:(?!%3b)[^\s;,&"<>])+))re"_s, CI);
     static const LazyExpression callIdCompact =
-        compile(uR"re((?:^|(?<=\s))i:([ \t]*)(<[^\s>]+>|)re"_s + notACredentialKey() + uR"re([^\s,;}"<>]{4,}))re"_s, ML);
+        compile(uR"re((?:^|(?<=\s))i:([ \t]*)(<[^\s>]+>|)re"_s + CallIdTokenValue + notACredentialKey() + uR"re([^\s,;}"<>]{4,}))re"_s, ML);
     // A "[redacted]" already in the text is no value of its own: what follows it is redacted
     // as any other value. Redacting the output again still changes nothing, because a quoted
     // value keeps its quotes and a value ended by "}" keeps the "}" (group 2), so the second

@@ -111,7 +111,6 @@ QList<RedactCase> fileCases() {
          u"{\"token\": [redacted], \"x\": 1}"_s},
         {"nested brackets", u"secret=[{\"a\": [1, \"]\"]}] tail"_s, u"secret=[redacted] tail"_s},
         {"bracket never closes", u"password=[\"hunter2\", \"x\"\nnext"_s, u"password=[redacted]"_s},
-
         // Only a key standing alone, with a value after it, is no value of the key before it.
         {"key ending a value", u"password=Xsecret="_s, u"password=[redacted]"_s},
         {"key ending a value before a word", u"password=mytoken= next"_s, u"password=[redacted] next"_s},
@@ -147,7 +146,6 @@ QList<RedactCase> fileCases() {
          u"o=alice 2890844526 2890842807 IN IP4 [endpoint]"_s},
         {"sdp origin numeric user", u"o=0612345678 123 456 IN IP4 host"_s, u"o=******5678 123 456 IN IP4 host"_s},
         {"sdp origin user with colon", u"o=sip:x 1 2"_s, u"o=[user] 1 2"_s},
-
         {"sdp origin with a key in its user", u"o=192.168.72.247token= 0 1 IN IP4 10.0.0.1"_s,
          u"o=[endpoint]token= 0 1 IN IP4 [endpoint]"_s},
         {"sdp origin with a secret in its user", u"o=password=hunter2 0 1 IN IP4 host"_s,
@@ -227,6 +225,9 @@ QList<RedactCase> fileCases() {
         // Carriage returns
         {"crlf becomes lf", u"line1\r\nline2"_s, u"line1\nline2"_s},
         {"lone cr escaped", u"a\rb"_s, u"a\\rb"_s},
+        // A second pass keeps what the first one wrote.
+        {"call id before an escaped cr", u"Call-ID: abc123\rContact: x"_s, u"Call-ID: [callid-6ca13d52]\\rContact: x"_s},
+        {"masked number with escapes", u"sip:+49%2030%201234567@pbx"_s, u"sip:+**%****%*****4567@pbx"_s},
         {"line feed kept", u"a\nb"_s, u"a\nb"_s},
 
         // Untouched
@@ -255,7 +256,6 @@ QList<RedactCase> consoleCases() {
         {"ha1", u"HA1=ab12"_s, u"[sensitive log omitted]"_s},
         {"srtp inline key", u"a=crypto:1 AES_CM_128_HMAC_SHA1_80 inline:KEY"_s, u"[sensitive log omitted]"_s},
         {"ice password", u"a=ice-pwd:xyz"_s, u"[sensitive log omitted]"_s},
-        {"encoded credential word", u"pass%77ord=1"_s, u"[sensitive log omitted]"_s},
         {"basic credentials", u"sent Basic dXNlcjpwYXNz"_s, u"[sensitive log omitted]"_s},
         {"repeated basic", u"basic basic ZqahzVVV"_s, u"[sensitive log omitted]"_s},
         {"digest response", u"response=6629fae49393a05397450978507c4ef1"_s, u"[sensitive log omitted]"_s},
@@ -269,6 +269,7 @@ QList<RedactCase> consoleCases() {
         {"address before a full stop", u"from 192.168.1.20. Retrying"_s, u"from [endpoint]. Retrying"_s},
         {"localhost", u"bind localhost up"_s, u"bind [endpoint] up"_s},
         {"odd host", u"via -bad.corp.local ok"_s, u"via [endpoint] ok"_s},
+        {"encoded credential word", u"pass%77ord=1"_s, u"[sensitive log omitted]"_s},
         {"sip identity", u"INVITE sip:bob@example.com SIP/2.0"_s, u"INVITE [identity] SIP/2.0"_s},
         {"tel identity", u"from TEL:+4930123"_s, u"from [identity]"_s},
         {"encoded at sign", u"sip:alice%40example.com"_s, u"[identity]"_s},

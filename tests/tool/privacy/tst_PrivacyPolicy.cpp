@@ -119,6 +119,8 @@ QList<RedactCase> fileCases() {
         {"repeated basic", u"basic basic ZqahzVVV"_s, u"basic basic [redacted]"_s},
         {"repeated bearer", u"Bearer bearer ZqahzVVV"_s, u"Bearer bearer [redacted]"_s},
         {"repeated response", u"response=(response = ZqSECRET"_s, u"response=(response=[redacted]"_s},
+        {"open quote before a digest parameter", u"response=\"6629f cnonce = \"ZqSECRET\""_s,
+         u"response=[redacted] cnonce=[redacted]"_s},
         {"repeated nonce", u"nonce=nonce= ZqSECRET"_s, u"nonce=nonce=[redacted]"_s},
         {"repeated opaque", u"opaque=(opaque = ZqSECRET, x"_s, u"opaque=(opaque=[redacted], x"_s},
 

@@ -546,6 +546,10 @@ SpanList originUserSpans(const QString &text) {
     return spans;
 }
 
+// A credential key and its separator, as the credential rule finds them.
+const QString CredentialKeyWithSeparator =
+    uR"re((?:password|passwd|secret|token|api[_-]?key|credential|ha1)\"?[ \t]*[:=])re"_s;
+
 // A call-id token already written is the whole value: what is glued to it (an escaped "\r"
 // and the next header, on a second pass) is no part of the identifier. Put first among a
 // call id's value alternatives.
@@ -578,13 +582,16 @@ QString redactFileRules(const QString &input) {
     static const LazyExpression digestUri = compile(uR"re(\b(uri)[ \t]*=[ \t]*"(?:sips?|tel):[^"]*")re"_s, CI);
     static const LazyExpression digestUsername =
         compile(uR"re(\b(username)([ \t]*=[ \t]*)()re"_s + notACredentialKey() + uR"re((?:"(?:\\.|[^"\\])*"|[^\s,;}"]+)))re"_s, CI);
+    // A quoted value holds no other key with its separator: a quote left open before one
+    // ('password":"p@ss token="x"') would otherwise close on that key's own quote and leave its
+    // value outside. Such an open quote takes its word only.
     // The key may end a longer word ("mypassword", "access_token"): whatever stands in front
     // of it, its value is a credential. A bare word that is itself such a key with its ":" or
     // "=" ("password: password: x") is no value: the rule then starts again at that key.
     static const LazyExpression credentialValue = compile(
         uR"re((password|passwd|secret|token|api[_-]?key|credential|ha1)(\"?[ \t]*[:=][ \t]*)()re"_s
-            + notACredentialKey() + uR"re((?:\"(?:\\.|[^\"\\])*\"|'(?:\\.|[^'\\])*'|)re"_s + bracketedValue()
-            + uR"re(|[^\s,;}\"]+)))re"_s,
+            + notACredentialKey() + uR"re((?:\"(?:\\.|(?!)re"_s + CredentialKeyWithSeparator + uR"re()[^\"\\])*\")re"_s
+            + uR"re(|'(?:\\.|[^'\\])*'|)re"_s + bracketedValue() + uR"re(|\"?[^\s,;}\"]+)))re"_s,
         CI);
     static const LazyExpression bearerBasic =
         compile(uR"re(\b(bearer|basic)[ \t]+)re"_s + notACredentialKey() + notARepeatedScheme() + uR"re([^\s,;\"'{}\[\]]+)re"_s, CI);

@@ -111,6 +111,8 @@ QList<RedactCase> fileCases() {
          u"{\"token\": [redacted], \"x\": 1}"_s},
         {"nested brackets", u"secret=[{\"a\": [1, \"]\"]}] tail"_s, u"secret=[redacted] tail"_s},
         {"bracket never closes", u"password=[\"hunter2\", \"x\"\nnext"_s, u"password=[redacted]"_s},
+        {"open quote before a key", u"password\":\"p@ss password=[\"Zq7KxW\", x"_s,
+         u"password\":[redacted] password=[redacted]"_s},
         // Only a key standing alone, with a value after it, is no value of the key before it.
         {"key ending a value", u"password=Xsecret="_s, u"password=[redacted]"_s},
         {"key ending a value before a word", u"password=mytoken= next"_s, u"password=[redacted] next"_s},

@@ -475,10 +475,11 @@ const QString &phoneShape() {
 // value, it would leave the secret after it readable. Only a key standing alone (or after a
 // ".", "_" or "-") counts: a value that merely ends in a key word ("Xsecret=", key material
 // ending in "token=") is redacted as a value, and so is a key with nothing after it, since no
-// rule would redact what follows.
+// rule would redact what follows. A key glued to a quoted or bracketed value ("password=[...")
+// is a key too: the value's quote or bracket would end this rule's value and leave the rest.
 const QString &notACredentialKey() {
     static const QString ahead =
-        uR"re((?!(?:[^\s,;}\"=:]*[._-])?(?:password|passwd|secret|token|api[_-]?key|credential|ha1)[ \t]*[:=](?![^\s,;}\"])[ \t]*(?=[^\s,;}]))(?![\"'](?:[^\s\"']*[._-])?(?:password|passwd|secret|token|api[_-]?key|credential|ha1)[\"'][ \t]*[:=][ \t]*(?=[^\s,;}])))re"_s;
+        uR"re((?!(?:[^\s,;}\"=:]*[._-])?(?:password|passwd|secret|token|api[_-]?key|credential|ha1)[ \t]*[:=](?![^\s,;}\"'\[{])[ \t]*(?=[^\s,;}]))(?![\"'](?:[^\s\"']*[._-])?(?:password|passwd|secret|token|api[_-]?key|credential|ha1)[\"'][ \t]*[:=][ \t]*(?=[^\s,;}])))re"_s;
     return ahead;
 }
 

@@ -113,6 +113,7 @@ QList<RedactCase> fileCases() {
         {"bracket never closes", u"password=[\"hunter2\", \"x\"\nnext"_s, u"password=[redacted]"_s},
         {"open quote before a key", u"password\":\"p@ss password=[\"Zq7KxW\", x"_s,
          u"password\":[redacted] password=[redacted]"_s},
+        {"key with a bracketed value as a call id", u"Call-ID: password=[\"Zq7KxW\", x"_s, u"Call-ID: password=[redacted]"_s},
         // Only a key standing alone, with a value after it, is no value of the key before it.
         {"key ending a value", u"password=Xsecret="_s, u"password=[redacted]"_s},
         {"key ending a value before a word", u"password=mytoken= next"_s, u"password=[redacted] next"_s},

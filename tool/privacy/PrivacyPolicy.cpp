@@ -580,7 +580,9 @@ QString redactFileRules(const QString &input) {
         compile(uR"re(\b(response|cnonce|nonce|opaque)[ \t]*=[ \t]*)re"_s + notACredentialKey() + notARepeatedDigestKey()
                     + uR"re((?:"(?:\\.|(?!(?<![\w])(?:response|cnonce|nonce|opaque)[ \t]*=)[^"\\])*"|"?[^\s,;"]+))re"_s,
                 CI);
-    static const LazyExpression digestUri = compile(uR"re(\b(uri)[ \t]*=[ \t]*"(?:sips?|tel):[^"]*")re"_s, CI);
+    // Nor does a digest uri hold a credential key: that key's own rule redacts its value.
+    static const LazyExpression digestUri = compile(
+        uR"re(\b(uri)[ \t]*=[ \t]*"(?:sips?|tel):(?:(?!)re"_s + CredentialKeyWithSeparator + uR"re()[^"])*")re"_s, CI);
     static const LazyExpression digestUsername =
         compile(uR"re(\b(username)([ \t]*=[ \t]*)()re"_s + notACredentialKey() + uR"re((?:"(?:\\.|[^"\\])*"|[^\s,;}"]+)))re"_s, CI);
     // A quoted value holds no other key with its separator: a quote left open before one

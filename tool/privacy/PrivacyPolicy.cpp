@@ -551,6 +551,10 @@ SpanList originUserSpans(const QString &text) {
 const QString CredentialKeyWithSeparator =
     uR"re((?:password|passwd|secret|token|api[_-]?key|credential|ha1)\"?[ \t]*[:=])re"_s;
 
+// A digest parameter's name with its "=": a call id ends before one, whose own rule then
+// redacts its value ("Call-ID cnonce=(cnonce = x").
+const QString DigestParameterKey = uR"re((?<![\w])(?:response|cnonce|nonce|opaque)[ \t]*=)re"_s;
+
 // A call-id token already written is the whole value: what is glued to it (an escaped "\r"
 // and the next header, on a second pass) is no part of the identifier. Put first among a
 // call id's value alternatives.
@@ -559,7 +563,7 @@ const QString CallIdTokenValue = uR"re(\[callid-[0-9a-f]{8}\]|)re"_s;
 QString redactFileRules(const QString &input) {
     static const LazyExpression callIdHeader =
         compile(uR"re(\b(call-?id|call_id)([ \t]*[:=][ \t]*|[ \t]+)(<[^\s>]*>|)re"_s + CallIdTokenValue + notACredentialKey()
-                    + uR"re([^\s,;}"<>]+))re"_s,
+                    + uR"re((?:(?!)re"_s + DigestParameterKey + uR"re()[^\s,;}"<>])+))re"_s,
                 CI);
     static const LazyExpression replacesId =
         compile(uR"re(\b(replaces)([ \t]*[:=][ \t]*)()re"_s + CallIdTokenValue + notACredentialKey() + uR"re((?:(?!%3b)[^\s;,&"<>])+))re"_s, CI);

@@ -116,6 +116,7 @@ QList<RedactCase> fileCases() {
         {"key with a bracketed value as a call id", u"Call-ID: password=[\"Zq7KxW\", x"_s, u"Call-ID: password=[redacted]"_s},
         {"open quote of a digest uri before a key", u"uri=\"sip:pbx secret=[{\"a\": \"Zq7KxW\"}] x"_s,
          u"uri=\"sip:pbx secret=[redacted] x"_s},
+        {"digest parameter as a call id", u"Call-ID cnonce=(cnonce = \"Zq7KxW\""_s, u"Call-ID cnonce=(cnonce=[redacted]"_s},
         // Only a key standing alone, with a value after it, is no value of the key before it.
         {"key ending a value", u"password=Xsecret="_s, u"password=[redacted]"_s},
         {"key ending a value before a word", u"password=mytoken= next"_s, u"password=[redacted] next"_s},

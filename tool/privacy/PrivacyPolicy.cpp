@@ -951,10 +951,15 @@ bool isWordCharacter(QChar c) {
 // shapes above or a plain run of at most three digits standing alone ("12 items", "(3)"); the
 // digits of a word are masked however few they are. What an expression could not look at is
 // masked.
-QString redactConsoleNumbers(const QString &text) {
-    static const LazyExpression readableOrNumber =
+// mayNameSuite: the text may hold a suite name, whose digits stay (only then is the longer
+// expression used).
+QString redactConsoleNumbers(const QString &text, bool mayNameSuite) {
+    static const LazyExpression readableOrNumberPlain = compile(u"(?<escape>"_s + ConsoleControlEscape + u")|(?<readable>"_s +
+                                                                ConsoleReadableShape + u")|"_s + ConsoleNumberRun);
+    static const LazyExpression readableOrNumberWithSuites =
         compile(u"(?<escape>"_s + ConsoleControlEscape + u")|(?i:(?<suite>"_s + SuiteName + u"))|(?<readable>"_s +
                 ConsoleReadableShape + u")|"_s + ConsoleNumberRun);
+    const LazyExpression &readableOrNumber = mayNameSuite ? readableOrNumberWithSuites : readableOrNumberPlain;
     static const LazyExpression numberRun = compile(ConsoleNumberRun);
     const auto maskRuns = [](const QString &part) {
         return mapMatches(part, numberRun, [](const QRegularExpressionMatch &) { return u"[number]"_s; });
@@ -1011,14 +1016,16 @@ QString PrivacyPolicy::redactLog(const QString &text) {
         withoutSuites.replace(suiteName.get(), u" "_s);
         return mentions(credentials, withoutSuites);
     };
-    if (namesCredential(decoded) || mentions(basicCredentials, decoded) || mentions(digestValue, decoded))
+    Probe probe(decoded);
+    if (namesCredential(decoded) || (probe.word("basic") && mentions(basicCredentials, decoded))
+        || (probe.anyWord("response", "cnonce") && probe.has('=') && mentions(digestValue, decoded)))
         return u"[sensitive log omitted]"_s;
     QString e = redactEndpoints(decoded);
-    Probe probe(e);
+    probe.reset(e);
     if (probe.colons() > 0)
         runPass(e, probe, identity, [](const QRegularExpressionMatch &) { return u"[identity]"_s; });
     if (probe.maybeDigit())
-        e = redactConsoleNumbers(e);
+        e = redactConsoleNumbers(e, probe.word("sha"));
     return redactEndpoints(std::move(e));
 }
 

@@ -577,12 +577,13 @@ QString redactFileRules(const QString &input) {
         compile(uR"re(\b((?:proxy-)?authorization)\"?[ \t]*:[ \t]*(?:)re"_s + notACredentialKey()
                     + uR"re((\")(?:\\.|[^\"\\])*\"|[^\n\r}]*(\})|[^\n\r]*(?:\r?\n[ \t]+[^\n\r]*)*))re"_s,
                 CI | ML);
-    // A quoted value holds no other digest parameter: a quote left open before one
+    // A quoted value holds no other digest parameter or credential key: a quote left open before one
     // ('response="66 cnonce = "x"') would otherwise close on that parameter's own quote and leave
     // its value outside. Such an open quote takes its word only.
     static const LazyExpression digestParam =
         compile(uR"re(\b(response|cnonce|nonce|opaque)[ \t]*=[ \t]*)re"_s + notACredentialKey() + notARepeatedDigestKey()
-                    + uR"re((?:"(?:\\.|(?!(?<![\w])(?:response|cnonce|nonce|opaque)[ \t]*=)[^"\\])*"|"?[^\s,;"]+))re"_s,
+                    + uR"re((?:"(?:\\.|(?!)re"_s + DigestParameterKey + u"|"_s + CredentialKeyWithSeparator
+                    + uR"re()[^"\\])*"|"?[^\s,;"]+))re"_s,
                 CI);
     // Nor does a digest uri hold a credential key: that key's own rule redacts its value.
     static const LazyExpression digestUri = compile(

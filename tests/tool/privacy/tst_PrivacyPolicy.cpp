@@ -127,6 +127,8 @@ QList<RedactCase> fileCases() {
         {"repeated response", u"response=(response = ZqSECRET"_s, u"response=(response=[redacted]"_s},
         {"open quote before a digest parameter", u"response=\"6629f cnonce = \"ZqSECRET\""_s,
          u"response=[redacted] cnonce=[redacted]"_s},
+        {"open quote before a credential key", u"response=\" password=[\"Zq7KxW\"] x"_s,
+         u"response=\" password=[redacted] x"_s},
         {"repeated nonce", u"nonce=nonce= ZqSECRET"_s, u"nonce=nonce=[redacted]"_s},
         {"repeated opaque", u"opaque=(opaque = ZqSECRET, x"_s, u"opaque=(opaque=[redacted], x"_s},
 

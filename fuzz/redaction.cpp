@@ -1,6 +1,6 @@
 // Log lines to redact, from every part of the program and its peers: a secret planted in any
-// credential form never survives either rule set, no rule adds a line, and no line grows
-// without bound.
+// credential form (also inside brackets, shaped like a key, or as a host name before a full
+// stop) never survives either rule set, no rule adds a line, and no line grows without bound.
 #include "fuzz/FuzzCheck.h"
 #include "tool/privacy/PrivacyPolicy.h"
 
@@ -22,6 +22,23 @@ const QStringList &credentialForms() {
         QStringLiteral("Authorization: Bearer %1"),
         QStringLiteral("Proxy-Authorization: Digest username=\"agent\", response=\"%1\""),
         QStringLiteral("WWW-Authenticate: Digest realm=\"r\", nonce=\"%1\""),
+        // Values in brackets, whether they close or not.
+        QStringLiteral("{\"password\": [\"%1\"]}"),
+        QStringLiteral("{\"token\": {\"value\": \"%1\"}}"),
+        QStringLiteral("secret=[{\"a\": [1, \"%1\"]}]"),
+        QStringLiteral("password=[\"%1\", "),
+        // Values shaped like a key, and keywords repeated before the value.
+        QStringLiteral("password=%1token="),
+        QStringLiteral("inline:%1secret="),
+        QStringLiteral("password: token: %1"),
+        QStringLiteral("basic basic %1"),
+        QStringLiteral("response=(response = %1"),
+        QStringLiteral("cnonce=(cnonce = \"%1\""),
+        // Host names before a full stop, odd labels and an origin line with a key in it.
+        QStringLiteral("connect to %1.example.com."),
+        QStringLiteral("sip:alice@%1.example.net."),
+        QStringLiteral("via %1-.corp.local"),
+        QStringLiteral("o=192.168.72.247token= 0 1 IN IP4 %1.example.org"),
     };
     return forms;
 }

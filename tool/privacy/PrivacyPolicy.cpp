@@ -315,7 +315,8 @@ QString maskKeepLastFour(const QString &text) {
 }
 
 QString maskIdentity(const QString &user) {
-    static const LazyExpression maskedNumber = compile(uR"re(\A\+?[*\d \t().#-]*\*[*\d \t().#-]*\z)re"_s);
+    // A "%" stays from an escape whose digits were masked ("+**%****%*****4567").
+    static const LazyExpression maskedNumber = compile(uR"re(\A\+?[*\d \t().#%-]*\*[*\d \t().#%-]*\z)re"_s);
     if (!user.isEmpty() && user.contains(u':'))
         return u"[user]"_s;
     // A masked number may carry URI parameters ("+*******5678;phone-context=..."); only the
@@ -347,31 +348,35 @@ bool isHostRunChar(char16_t c) {
     return isAsciiAlnum(c) || c == '_' || c == '.' || c == '-';
 }
 
-// Whether a whole run of host-run characters is a host name: dot-separated labels of ASCII
-// letters, digits and "-", at least two; the labels before the first one that starts with a
-// letter (the first possible top-level label) neither start nor end with "-". One pass.
+// Whether a whole run of host-run characters is a name the resolver would look up:
+// "localhost", or dot-separated labels of ASCII letters, digits and "-", at least two, one of
+// them starting with a letter. Labels may start or end with "-" ("a-.example.com") and the
+// last may start with a digit ("media.1x"). Dotted digits ("6.4.2", "1.0-2") and a version
+// written with a "v" ("v2.14.1") are no names. One pass.
 bool isHostName(QStringView run) {
+    if (run.compare(u"localhost", Qt::CaseInsensitive) == 0)
+        return true;
     int labels = 0;
-    bool strictSoFar = true; // every label before the current one starts and ends alphanumeric
-    bool found = false;      // a label after a strict prefix started with a letter
+    bool letterLabel = false;  // a label starts with a letter
+    bool versionShape = run.size() > 1 && (run.front() == u'v' || run.front() == u'V');
     qsizetype labelStart = 0;
     for (qsizetype i = 0; i <= run.size(); ++i) {
         if (i < run.size() && run.at(i) != u'.') {
             const char16_t c = run.at(i).unicode();
             if (!isAsciiAlnum(c) && c != '-')
                 return false;
+            if (i > 0 && !(c >= '0' && c <= '9'))
+                versionShape = false;
             continue;
         }
         const QStringView label = run.mid(labelStart, i - labelStart);
         if (label.isEmpty())
             return false;
-        if (labels > 0 && strictSoFar && isAsciiLetter(label.front().unicode()))
-            found = true;
-        strictSoFar = strictSoFar && label.front() != u'-' && label.back() != u'-';
+        letterLabel = letterLabel || isAsciiLetter(label.front().unicode());
         ++labels;
         labelStart = i + 1;
     }
-    return labels >= 2 && found;
+    return labels >= 2 && letterLabel && !versionShape;
 }
 
 // A file name at the end of a path is not a host.
@@ -407,7 +412,11 @@ QString redactHostNames(const QString &text, bool keepPercentEscapes) {
         const qsizetype start = i;
         while (i < text.size() && isHostRunChar(text.at(i).unicode()))
             ++i;
-        const QStringView run = QStringView(text).mid(start, i - start);
+        // A final "." before a blank or the end is a full stop or the root of a fully
+        // qualified name: it ends the host and stays.
+        const bool fullStop = text.at(i - 1) == u'.' && (i == text.size() || text.at(i).isSpace());
+        const qsizetype end = fullStop ? i - 1 : i;
+        const QStringView run = QStringView(text).mid(start, end - start);
         if (keepPercentEscapes && isEscapeAt(text, start - 1))
             continue;
         if (!isHostName(run))
@@ -416,7 +425,7 @@ QString redactHostNames(const QString &text, bool keepPercentEscapes) {
             continue;
         out.append(QStringView(text).mid(copied, start - copied));
         out.append(u"[endpoint]"_s);
-        copied = i;
+        copied = end;
     }
     if (copied == 0)
         return text;
@@ -430,7 +439,9 @@ QString redactHostNames(const QString &text, bool keepPercentEscapes) {
 QString redactEndpoints(QString text, bool keepPercentEscapes) {
     static const QString escapeGuard = uR"re((?!(?<=%)[0-9A-Fa-f]{2}))re"_s;
     static const QString ipv6Body = uR"re((?:[0-9a-f]{0,4}:){2,}[0-9a-f:.]*(?:%[a-z0-9_.-]+)?)re"_s;
-    static const QString ipv4Body = uR"re((?:[0-9]{1,3}\.){3}[0-9]{1,3}(?![\w.]))re"_s;
+    // A letter after the address does not make it a word: "10.0.0.1token" still names a host;
+    // nor does a full stop ending a sentence ("from 10.0.0.1. Retrying").
+    static const QString ipv4Body = uR"re((?:[0-9]{1,3}\.){3}[0-9]{1,3}(?![0-9]|\.\S))re"_s;
     static const LazyExpression ipv6 = compile(uR"re((?<![\w:]))re"_s + ipv6Body, CI);
     static const LazyExpression ipv4 = compile(uR"re((?<![\w.]))re"_s + ipv4Body);
     static const LazyExpression ipv6Guarded = compile(uR"re((?<![\w:]))re"_s + escapeGuard + ipv6Body, CI);
@@ -448,7 +459,7 @@ QString redactEndpoints(QString text, bool keepPercentEscapes) {
     if (probe.has('.') && probe.asciiDigits() >= 4)
         runPass(text, probe, keepPercentEscapes ? ipv4Guarded : ipv4,
                 [](const QRegularExpressionMatch &) { return u"[endpoint]"_s; });
-    if (probe.has('.'))
+    if (probe.has('.') || probe.word("localhost"))
         text = redactHostNames(text, keepPercentEscapes);
     return text;
 }
@@ -458,14 +469,43 @@ const QString &phoneShape() {
     return shape;
 }
 
-// Put in front of a value: the value is not itself a credential key with its ":" or "="
-// ("nonce= password: x", or a quoted JSON key: secret: "password":"x"). Such a word is the
-// start of the next key, which its own rule then redacts; taken as this rule's value, it would
-// leave the secret after it readable.
+// Put in front of a value: the value is not itself a credential key with its ":" or "=" and a
+// value after it ("nonce= password: x", or a quoted JSON key: secret: "password":"x"). Such a
+// word is the start of the next key, which its own rule then redacts; taken as this rule's
+// value, it would leave the secret after it readable. Only a key standing alone (or after a
+// ".", "_" or "-") counts: a value that merely ends in a key word ("Xsecret=", key material
+// ending in "token=") is redacted as a value, and so is a key with nothing after it, since no
+// rule would redact what follows. A key glued to a quoted or bracketed value ("password=[...")
+// is a key too: the value's quote or bracket would end this rule's value and leave the rest.
 const QString &notACredentialKey() {
     static const QString ahead =
-        uR"re((?![^\s,;}\"=:]*(?:password|passwd|secret|token|api[_-]?key|credential|ha1)[ \t]*[:=](?![^\s,;}\"]))(?![\"'][^\s\"']*(?:password|passwd|secret|token|api[_-]?key|credential|ha1)[\"'][ \t]*[:=]))re"_s;
+        uR"re((?!(?:[^\s,;}\"=:]*[._-])?(?:password|passwd|secret|token|api[_-]?key|credential|ha1)[ \t]*[:=](?![^\s,;}\"'\[{])[ \t]*(?=[^\s,;}]))(?![\"'](?:[^\s\"']*[._-])?(?:password|passwd|secret|token|api[_-]?key|credential|ha1)[\"'][ \t]*[:=][ \t]*(?=[^\s,;}])))re"_s;
     return ahead;
+}
+
+// The same for a digest parameter and for the Basic and Bearer schemes: a value that repeats
+// the keyword with a value of its own ("response=(response = x", "basic basic x") leaves it to
+// the keyword's next match. A "[redacted]" after the repeated keyword counts as its value, so
+// a second pass finds the shape the first one wrote.
+const QString &notARepeatedDigestKey() {
+    static const QString ahead =
+        uR"re((?![(\[{<'\"]*(?:response|cnonce|nonce|opaque)[ \t]*=(?:[ \t]*(?=\[redacted\])|[ \t]+(?=[^\s,;]))))re"_s;
+    return ahead;
+}
+
+const QString &notARepeatedScheme() {
+    static const QString ahead = uR"re((?!(?:bearer|basic)[ \t]+(?:\[redacted\]|[^\s,;\"'{}\[\]])))re"_s;
+    return ahead;
+}
+
+// A value in brackets, a JSON array or object: up to the matching bracket (quoted strings may
+// hold brackets), with whatever is glued to it; one that does not close takes the rest of the
+// entry, since where its secret ends is unknown. Atomic groups keep a failed match linear.
+const QString &bracketedValue() {
+    static const QString value =
+        uR"re((?<bracketed>\[(?>\"(?:\\.|[^\"\\])*\"|[^\[\]{}\"]++|(?&bracketed))*+\])re"
+        uR"re(|\{(?>\"(?:\\.|[^\"\\])*\"|[^\[\]{}\"]++|(?&bracketed))*+\})[^\s,;}\"]*|[\[{][\s\S]*)re"_s;
+    return value;
 }
 
 // Ranges of numbers that are timestamps, protocol counters or SDP fields and must not be
@@ -496,15 +536,39 @@ SpanList diagnosticSpans(const QString &text) {
     return spans;
 }
 
+// Where the user of each SDP origin line ("o=<user> <sess-id> <sess-version> ...") stands.
+SpanList originUserSpans(const QString &text) {
+    static const LazyExpression origin = compile(uR"re((?<![\w])o=([^\s]+)[ \t]+\d+[ \t]+\d+)re"_s);
+    SpanList spans;
+    for (QRegularExpressionMatchIterator it = origin.get().globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        spans.append({m.capturedStart(1), m.capturedEnd(1)});
+    }
+    return spans;
+}
+
+// A credential key and its separator, as the credential rule finds them.
+const QString CredentialKeyWithSeparator =
+    uR"re((?:password|passwd|secret|token|api[_-]?key|credential|ha1)\"?[ \t]*[:=])re"_s;
+
+// A digest parameter's name with its "=": a call id ends before one, whose own rule then
+// redacts its value ("Call-ID cnonce=(cnonce = x").
+const QString DigestParameterKey = uR"re((?<![\w])(?:response|cnonce|nonce|opaque)[ \t]*=)re"_s;
+
+// A call-id token already written is the whole value: what is glued to it (an escaped "\r"
+// and the next header, on a second pass) is no part of the identifier. Put first among a
+// call id's value alternatives.
+const QString CallIdTokenValue = uR"re(\[callid-[0-9a-f]{8}\]|)re"_s;
+
 QString redactFileRules(const QString &input) {
     static const LazyExpression callIdHeader =
-        compile(uR"re(\b(call-?id|call_id)([ \t]*[:=][ \t]*|[ \t]+)(<[^\s>]*>|)re"_s + notACredentialKey()
-                    + uR"re([^\s,;}"<>]+))re"_s,
+        compile(uR"re(\b(call-?id|call_id)([ \t]*[:=][ \t]*|[ \t]+)(<[^\s>]*>|)re"_s + CallIdTokenValue + notACredentialKey()
+                    + uR"re((?:(?!)re"_s + DigestParameterKey + uR"re()[^\s,;}"<>])+))re"_s,
                 CI);
     static const LazyExpression replacesId =
-        compile(uR"re(\b(replaces)([ \t]*[:=][ \t]*)()re"_s + notACredentialKey() + uR"re((?:(?!%3b)[^\s;,&"<>])+))re"_s, CI);
+        compile(uR"re(\b(replaces)([ \t]*[:=][ \t]*)()re"_s + CallIdTokenValue + notACredentialKey() + uR"re((?:(?!%3b)[^\s;,&"<>])+))re"_s, CI);
     static const LazyExpression callIdCompact =
-        compile(uR"re((?:^|(?<=\s))i:([ \t]*)(<[^\s>]+>|)re"_s + notACredentialKey() + uR"re([^\s,;}"<>]{4,}))re"_s, ML);
+        compile(uR"re((?:^|(?<=\s))i:([ \t]*)(<[^\s>]+>|)re"_s + CallIdTokenValue + notACredentialKey() + uR"re([^\s,;}"<>]{4,}))re"_s, ML);
     // A "[redacted]" already in the text is no value of its own: what follows it is redacted
     // as any other value. Redacting the output again still changes nothing, because a quoted
     // value keeps its quotes and a value ended by "}" keeps the "}" (group 2), so the second
@@ -513,22 +577,32 @@ QString redactFileRules(const QString &input) {
         compile(uR"re(\b((?:proxy-)?authorization)\"?[ \t]*:[ \t]*(?:)re"_s + notACredentialKey()
                     + uR"re((\")(?:\\.|[^\"\\])*\"|[^\n\r}]*(\})|[^\n\r]*(?:\r?\n[ \t]+[^\n\r]*)*))re"_s,
                 CI | ML);
+    // A quoted value holds no other digest parameter or credential key: a quote left open before one
+    // ('response="66 cnonce = "x"') would otherwise close on that parameter's own quote and leave
+    // its value outside. Such an open quote takes its word only.
     static const LazyExpression digestParam =
-        compile(uR"re(\b(response|cnonce|nonce|opaque)[ \t]*=[ \t]*)re"_s + notACredentialKey()
-                    + uR"re((?:"(?:\\.|[^"\\])*"|[^\s,;"]+))re"_s,
+        compile(uR"re(\b(response|cnonce|nonce|opaque)[ \t]*=[ \t]*)re"_s + notACredentialKey() + notARepeatedDigestKey()
+                    + uR"re((?:"(?:\\.|(?!)re"_s + DigestParameterKey + u"|"_s + CredentialKeyWithSeparator
+                    + uR"re()[^"\\])*"|"?[^\s,;"]+))re"_s,
                 CI);
-    static const LazyExpression digestUri = compile(uR"re(\b(uri)[ \t]*=[ \t]*"(?:sips?|tel):[^"]*")re"_s, CI);
+    // Nor does a digest uri hold a credential key: that key's own rule redacts its value.
+    static const LazyExpression digestUri = compile(
+        uR"re(\b(uri)[ \t]*=[ \t]*"(?:sips?|tel):(?:(?!)re"_s + CredentialKeyWithSeparator + uR"re()[^"])*")re"_s, CI);
     static const LazyExpression digestUsername =
         compile(uR"re(\b(username)([ \t]*=[ \t]*)()re"_s + notACredentialKey() + uR"re((?:"(?:\\.|[^"\\])*"|[^\s,;}"]+)))re"_s, CI);
+    // A quoted value holds no other key with its separator: a quote left open before one
+    // ('password":"p@ss token="x"') would otherwise close on that key's own quote and leave its
+    // value outside. Such an open quote takes its word only.
     // The key may end a longer word ("mypassword", "access_token"): whatever stands in front
     // of it, its value is a credential. A bare word that is itself such a key with its ":" or
     // "=" ("password: password: x") is no value: the rule then starts again at that key.
     static const LazyExpression credentialValue = compile(
         uR"re((password|passwd|secret|token|api[_-]?key|credential|ha1)(\"?[ \t]*[:=][ \t]*)()re"_s
-            + notACredentialKey() + uR"re((?:\"(?:\\.|[^\"\\])*\"|'(?:\\.|[^'\\])*'|[^\s,;}\"]+)))re"_s,
+            + notACredentialKey() + uR"re((?:\"(?:\\.|(?!)re"_s + CredentialKeyWithSeparator + uR"re()[^\"\\])*\")re"_s
+            + uR"re(|'(?:\\.|[^'\\])*'|)re"_s + bracketedValue() + uR"re(|\"?[^\s,;}\"]+)))re"_s,
         CI);
     static const LazyExpression bearerBasic =
-        compile(uR"re(\b(bearer|basic)[ \t]+)re"_s + notACredentialKey() + uR"re([^\s,;\"'{}\[\]]+)re"_s, CI);
+        compile(uR"re(\b(bearer|basic)[ \t]+)re"_s + notACredentialKey() + notARepeatedScheme() + uR"re([^\s,;\"'{}\[\]]+)re"_s, CI);
     static const LazyExpression mediaKey =
         compile(uR"re(\b(inline|ice-pwd)[ \t]*:[ \t]*)re"_s + notACredentialKey() + uR"re([^\s\",;]+)re"_s, CI);
     static const LazyExpression displayName =
@@ -574,10 +648,20 @@ QString redactFileRules(const QString &input) {
                 [](const QRegularExpressionMatch &m) { return m.captured(1) + u"=\"[redacted]\""_s; });
     // Credentials go before the user names: masking the digits of a quoted name that holds a
     // key ("username=\"85 ha1=...\"") would turn "ha1" into "ha*", which no rule then knows.
-    if (probe.anyWord("passw", "secret", "token", "api", "credential", "ha1"))
-        runPass(text, probe, credentialValue, [](const QRegularExpressionMatch &m) {
+    // A key that ends the user of an SDP origin line ("o=10.0.0.1token= 0 1 IN ...") has no
+    // value: what follows is the session id, and the origin rule below still has to see the line.
+    if (probe.anyWord("passw", "secret", "token", "api", "credential", "ha1")) {
+        std::optional<SpanList> originUsers;
+        const QString &before = text;
+        runPass(text, probe, credentialValue, [&](const QRegularExpressionMatch &m) {
+            if (!originUsers)
+                originUsers = originUserSpans(before);
+            for (const Span &user : *originUsers)
+                if (m.capturedStart() >= user.first && m.capturedStart() < user.second && m.capturedStart(3) >= user.second)
+                    return m.captured();
             return m.captured(1) + m.captured(2) + u"[redacted]"_s;
         });
+    }
     if (probe.word("username"))
         runPass(text, probe, digestUsername, [](const QRegularExpressionMatch &m) {
             const QString value = m.captured(3);
@@ -619,7 +703,12 @@ QString redactFileRules(const QString &input) {
         });
     if (probe.word("o=") && probe.asciiDigits() >= 2)
         runPass(text, probe, origin, [](const QRegularExpressionMatch &m) {
-            const QString user = m.captured(2);
+            static const LazyExpression leadingIpv4 = compile(uR"re(\A(?:[0-9]{1,3}\.){3}[0-9]{1,3}(?![0-9.]))re"_s);
+            QString user = m.captured(2);
+            // An address at the start of the user is left whole for the endpoint pass.
+            const QRegularExpressionMatch address = leadingIpv4.get().match(user);
+            if (address.hasMatch() && isIpv4(address.captured()))
+                return m.captured(1) + address.captured() + maskKeepLastFour(user.mid(address.capturedEnd()));
             return m.captured(1) + ((user.isEmpty() || !user.contains(u':')) ? maskKeepLastFour(user) : u"[user]"_s);
         });
     // Every phone shape holds at least seven digits.
@@ -833,6 +922,12 @@ const QString ConsoleReadableShape = uR"re((?:(?<![\p{L}\p{M}\p{N}_.+])|(?<=(?<!
     uR"re((?:[-+~][0-9A-Za-z]+(?:[.+~-][0-9A-Za-z]+)*)?(?!\.?[0-9])(?![\p{L}\p{M}_]))re"
     uR"re())re"_s;
 
+// The name of a crypto suite or hash algorithm holding "SHA1" ("AES_CM_128_HMAC_SHA1_80",
+// "hmac-sha1"): no credential and no number, though it ends in "ha1" and holds digits. Only the
+// known parts of suite names are taken, so "password_sha1" is no such name.
+const QString SuiteName =
+    uR"re((?<![A-Za-z0-9_-])(?:(?:aes|cm|f8|gcm|ctr|cbc|hmac|tls|srtp|aead|ecdhe|dhe|rsa|ecdsa|with|null|3des|ede|des|[0-9]+)[_-])*sha-?1(?:[_-](?:[0-9]+|hmac))*(?![A-Za-z0-9_-]))re"_s;
+
 // A control character's escape, which the decoding leaves in place ("%0D%0A"): its digits
 // are the escape's, not a number's.
 const QString ConsoleControlEscape = uR"re(%(?:[01][0-9A-Fa-f]|7[Ff]))re"_s;
@@ -869,9 +964,15 @@ bool isWordCharacter(QChar c) {
 // shapes above or a plain run of at most three digits standing alone ("12 items", "(3)"); the
 // digits of a word are masked however few they are. What an expression could not look at is
 // masked.
-QString redactConsoleNumbers(const QString &text) {
-    static const LazyExpression readableOrNumber = compile(u"(?<escape>"_s + ConsoleControlEscape + u")|(?<readable>"_s +
-                                                           ConsoleReadableShape + u")|"_s + ConsoleNumberRun);
+// mayNameSuite: the text may hold a suite name, whose digits stay (only then is the longer
+// expression used).
+QString redactConsoleNumbers(const QString &text, bool mayNameSuite) {
+    static const LazyExpression readableOrNumberPlain = compile(u"(?<escape>"_s + ConsoleControlEscape + u")|(?<readable>"_s +
+                                                                ConsoleReadableShape + u")|"_s + ConsoleNumberRun);
+    static const LazyExpression readableOrNumberWithSuites =
+        compile(u"(?<escape>"_s + ConsoleControlEscape + u")|(?i:(?<suite>"_s + SuiteName + u"))|(?<readable>"_s +
+                ConsoleReadableShape + u")|"_s + ConsoleNumberRun);
+    const LazyExpression &readableOrNumber = mayNameSuite ? readableOrNumberWithSuites : readableOrNumberPlain;
     static const LazyExpression numberRun = compile(ConsoleNumberRun);
     const auto maskRuns = [](const QString &part) {
         return mapMatches(part, numberRun, [](const QRegularExpressionMatch &) { return u"[number]"_s; });
@@ -882,7 +983,7 @@ QString redactConsoleNumbers(const QString &text) {
     };
     return mapMatches(text, readableOrNumber, [&](const QRegularExpressionMatch &m) {
         const QString run = m.captured();
-        if (m.capturedStart(u"escape") >= 0)
+        if (m.capturedStart(u"escape") >= 0 || m.capturedStart(u"suite") >= 0)
             return run;
         if (m.capturedStart(u"readable") >= 0) {
             const bool version = run.contains(u'.') && !run.contains(u':');
@@ -902,6 +1003,14 @@ QString PrivacyPolicy::redactLog(const QString &text) {
     static const LazyExpression credentials = compile(
         uR"re(authorization|password|passwd|secret|credential|bearer|access[_-]?token|refresh[_-]?token|token|api[_-]?key|ha1|(?:inline|ice-pwd)[ \t]*:)re"_s,
         CI);
+    // Basic credentials and digest values carry no credential word: "Basic" with a base64 value
+    // (a digit, "+", "/", "=" or a change of letter case in it, so "basic mode" stays), also after
+    // a repeated "basic", and the client's digest response or cnonce with its value (the
+    // server's nonce is no secret of the user's: its line is kept, its digits masked).
+    static const LazyExpression basicCredentials = compile(
+        uR"re(\b[Bb][Aa][Ss][Ii][Cc](?:[ \t]+[Bb][Aa][Ss][Ii][Cc])*[ \t]+[A-Za-z0-9+/]*(?:[0-9+/]|[a-z][A-Z]|[A-Z]{2})[A-Za-z0-9+/]*=*(?![\w+/=]))re"_s);
+    static const LazyExpression digestValue =
+        compile(uR"re(\b(?:response|cnonce)[ \t]*=[ \t]*\"?[^\s\",;]{4,})re"_s, CI);
     static const LazyExpression identity = compile(uR"re((?:sips?|tel):[^\s<>\"]+)re"_s, CI);
 
     // Escapes are decoded before any rule looks at the text, so an encoded "@" hides nothing.
@@ -910,14 +1019,26 @@ QString PrivacyPolicy::redactLog(const QString &text) {
         (text.contains(u'%') || !text.isValidUtf16()) ? strictPercentDecoded(text) : text;
     // Credentials are looked for before the endpoint pass: "cfg.password=x" would otherwise
     // lose its key to "[endpoint]" and keep its value.
-    if (mentions(credentials, decoded))
+    // A suite name ends in "ha1" but is no digest HA1: such names are set aside before the
+    // credential words are looked for again.
+    static const LazyExpression suiteName = compile(SuiteName, CI);
+    const auto namesCredential = [&](const QString &line) {
+        if (!mentions(credentials, line))
+            return false;
+        QString withoutSuites = line;
+        withoutSuites.replace(suiteName.get(), u" "_s);
+        return mentions(credentials, withoutSuites);
+    };
+    Probe probe(decoded);
+    if (namesCredential(decoded) || (probe.word("basic") && mentions(basicCredentials, decoded))
+        || (probe.anyWord("response", "cnonce") && probe.has('=') && mentions(digestValue, decoded)))
         return u"[sensitive log omitted]"_s;
     QString e = redactEndpoints(decoded);
-    Probe probe(e);
+    probe.reset(e);
     if (probe.colons() > 0)
         runPass(e, probe, identity, [](const QRegularExpressionMatch &) { return u"[identity]"_s; });
     if (probe.maybeDigit())
-        e = redactConsoleNumbers(e);
+        e = redactConsoleNumbers(e, probe.word("sha"));
     return redactEndpoints(std::move(e));
 }
 

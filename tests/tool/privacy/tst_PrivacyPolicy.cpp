@@ -105,6 +105,32 @@ QList<RedactCase> fileCases() {
         {"key as a call id", u"Call-ID: password: Zq7KxW"_s, u"Call-ID: password: [redacted]"_s},
         {"key after bearer", u"Bearer token: Zq7KxW"_s, u"Bearer token: [redacted]"_s},
         {"key as a media key", u"inline: token: Zq7KxW"_s, u"inline: token: [redacted]"_s},
+        // A value in brackets goes up to its matching bracket, or to the end when it never closes.
+        {"json array value", u"{\"password\": [\"hunter2\"]}"_s, u"{\"password\": [redacted]}"_s},
+        {"json object value", u"{\"token\": {\"value\": \"s3cr3tZq\"}, \"x\": 1}"_s,
+         u"{\"token\": [redacted], \"x\": 1}"_s},
+        {"nested brackets", u"secret=[{\"a\": [1, \"]\"]}] tail"_s, u"secret=[redacted] tail"_s},
+        {"bracket never closes", u"password=[\"hunter2\", \"x\"\nnext"_s, u"password=[redacted]"_s},
+        {"open quote before a key", u"password\":\"p@ss password=[\"Zq7KxW\", x"_s,
+         u"password\":[redacted] password=[redacted]"_s},
+        {"key with a bracketed value as a call id", u"Call-ID: password=[\"Zq7KxW\", x"_s, u"Call-ID: password=[redacted]"_s},
+        {"open quote of a digest uri before a key", u"uri=\"sip:pbx secret=[{\"a\": \"Zq7KxW\"}] x"_s,
+         u"uri=\"sip:pbx secret=[redacted] x"_s},
+        {"digest parameter as a call id", u"Call-ID cnonce=(cnonce = \"Zq7KxW\""_s, u"Call-ID cnonce=(cnonce=[redacted]"_s},
+        // Only a key standing alone, with a value after it, is no value of the key before it.
+        {"key ending a value", u"password=Xsecret="_s, u"password=[redacted]"_s},
+        {"key ending a value before a word", u"password=mytoken= next"_s, u"password=[redacted] next"_s},
+        {"key ending a media key", u"inline:WVNfX19zZW1jdGwgKCkgtoken="_s, u"inline:[redacted]"_s},
+        {"key without a value after it", u"password: token:"_s, u"password: [redacted]"_s},
+        {"repeated basic", u"basic basic ZqahzVVV"_s, u"basic basic [redacted]"_s},
+        {"repeated bearer", u"Bearer bearer ZqahzVVV"_s, u"Bearer bearer [redacted]"_s},
+        {"repeated response", u"response=(response = ZqSECRET"_s, u"response=(response=[redacted]"_s},
+        {"open quote before a digest parameter", u"response=\"6629f cnonce = \"ZqSECRET\""_s,
+         u"response=[redacted] cnonce=[redacted]"_s},
+        {"open quote before a credential key", u"response=\" password=[\"Zq7KxW\"] x"_s,
+         u"response=\" password=[redacted] x"_s},
+        {"repeated nonce", u"nonce=nonce= ZqSECRET"_s, u"nonce=nonce=[redacted]"_s},
+        {"repeated opaque", u"opaque=(opaque = ZqSECRET, x"_s, u"opaque=(opaque=[redacted], x"_s},
 
         // Identities
         {"from with numeric display name",
@@ -130,6 +156,11 @@ QList<RedactCase> fileCases() {
          u"o=alice 2890844526 2890842807 IN IP4 [endpoint]"_s},
         {"sdp origin numeric user", u"o=0612345678 123 456 IN IP4 host"_s, u"o=******5678 123 456 IN IP4 host"_s},
         {"sdp origin user with colon", u"o=sip:x 1 2"_s, u"o=[user] 1 2"_s},
+        {"sdp origin with a key in its user", u"o=192.168.72.247token= 0 1 IN IP4 10.0.0.1"_s,
+         u"o=[endpoint]token= 0 1 IN IP4 [endpoint]"_s},
+        {"sdp origin with a secret in its user", u"o=password=hunter2 0 1 IN IP4 host"_s,
+         u"o=password=[redacted] 0 1 IN IP4 host"_s},
+        {"address glued to letters", u"from 10.1.2.3abc up"_s, u"from [endpoint]abc up"_s},
 
         // Numbers
         {"phone field", u"dialed: 0612345678"_s, u"dialed: ******5678"_s},
@@ -169,7 +200,17 @@ QList<RedactCase> fileCases() {
         {"host name", u"host myhost.lan up"_s, u"host [endpoint] up"_s},
         {"host after a path slash", u"GET https://api.example.com/v1"_s, u"GET https://[endpoint]/v1"_s},
         {"version number stays", u"version 6.4.2"_s, u"version 6.4.2"_s},
-        {"label ending in a hyphen before the top label", u"a-.example.com"_s, u"a-.example.com"_s},
+        {"label ending in a hyphen before the top label", u"a-.example.com"_s, u"[endpoint]"_s},
+        {"label starting with a hyphen", u"via -bad.corp.local ok"_s, u"via [endpoint] ok"_s},
+        {"numeric top label", u"rtp media.1x up"_s, u"rtp [endpoint] up"_s},
+        {"localhost", u"bind localhost:5060"_s, u"bind [endpoint]:5060"_s},
+        {"odd host in a sip uri", u"sip:alice@a-.example.com;transport=tls"_s, u"sip:[user]@[endpoint];transport=tls"_s},
+        {"odd host after a tel number", u"tel:+4930123456789@media.1x"_s, u"tel:+*********6789@[endpoint]"_s},
+        {"host before a full stop", u"connect to pbx.example.com."_s, u"connect to [endpoint]."_s},
+        {"host before a full stop and more", u"Registered at pbx.example.com. Next"_s, u"Registered at [endpoint]. Next"_s},
+        {"address before a full stop", u"from 192.168.1.20. Retrying"_s, u"from [endpoint]. Retrying"_s},
+        {"uri host before a full stop", u"sip:alice@pbx.example.com."_s, u"sip:[user]@[endpoint]."_s},
+        {"fully qualified name", u"resolved pbx.example.com. via dns"_s, u"resolved [endpoint]. via dns"_s},
         {"top label may end in a hyphen", u"a.b-"_s, u"[endpoint]"_s},
         {"top label after a digit label", u"10.0.0.example"_s, u"[endpoint]"_s},
         {"digits only", u"1.2.3"_s, u"1.2.3"_s},
@@ -194,6 +235,9 @@ QList<RedactCase> fileCases() {
         // Carriage returns
         {"crlf becomes lf", u"line1\r\nline2"_s, u"line1\nline2"_s},
         {"lone cr escaped", u"a\rb"_s, u"a\\rb"_s},
+        // A second pass keeps what the first one wrote.
+        {"call id before an escaped cr", u"Call-ID: abc123\rContact: x"_s, u"Call-ID: [callid-6ca13d52]\\rContact: x"_s},
+        {"masked number with escapes", u"sip:+49%2030%201234567@pbx"_s, u"sip:+**%****%*****4567@pbx"_s},
         {"line feed kept", u"a\nb"_s, u"a\nb"_s},
 
         // Untouched
@@ -222,6 +266,19 @@ QList<RedactCase> consoleCases() {
         {"ha1", u"HA1=ab12"_s, u"[sensitive log omitted]"_s},
         {"srtp inline key", u"a=crypto:1 AES_CM_128_HMAC_SHA1_80 inline:KEY"_s, u"[sensitive log omitted]"_s},
         {"ice password", u"a=ice-pwd:xyz"_s, u"[sensitive log omitted]"_s},
+        {"basic credentials", u"sent Basic dXNlcjpwYXNz"_s, u"[sensitive log omitted]"_s},
+        {"repeated basic", u"basic basic ZqahzVVV"_s, u"[sensitive log omitted]"_s},
+        {"digest response", u"response=6629fae49393a05397450978507c4ef1"_s, u"[sensitive log omitted]"_s},
+        {"digest cnonce", u"cnonce=\"0a4f113b\""_s, u"[sensitive log omitted]"_s},
+        {"basic as a plain word", u"basic mode on"_s, u"basic mode on"_s},
+        {"cipher suite", u"SRTP suite AES_CM_128_HMAC_SHA1_80 on call 42"_s, u"SRTP suite AES_CM_128_HMAC_SHA1_80 on call 42"_s},
+        {"hash algorithm", u"fingerprint hash SHA1 and sha-256"_s, u"fingerprint hash SHA1 and sha-256"_s},
+        {"suite beside a credential", u"AES_CM_128_HMAC_SHA1_32 ha1=x"_s, u"[sensitive log omitted]"_s},
+        {"key ending in a hash name", u"password_sha1=x"_s, u"[sensitive log omitted]"_s},
+        {"host before a full stop", u"connect to pbx.example.com."_s, u"connect to [endpoint]."_s},
+        {"address before a full stop", u"from 192.168.1.20. Retrying"_s, u"from [endpoint]. Retrying"_s},
+        {"localhost", u"bind localhost up"_s, u"bind [endpoint] up"_s},
+        {"odd host", u"via -bad.corp.local ok"_s, u"via [endpoint] ok"_s},
         {"encoded credential word", u"pass%77ord=1"_s, u"[sensitive log omitted]"_s},
         {"sip identity", u"INVITE sip:bob@example.com SIP/2.0"_s, u"INVITE [identity] SIP/2.0"_s},
         {"tel identity", u"from TEL:+4930123"_s, u"from [identity]"_s},
@@ -254,7 +311,8 @@ QList<RedactCase> consoleCases() {
         {"digit inside a token", u"WWW-Authenticate: Digest nonce=\"Zq7KxWvMpQrT\""_s,
          u"WWW-Authenticate: Digest nonce=\"Zq[number]KxWvMpQrT\""_s},
         {"short run glued to letters", u"id 12ab, ab12"_s, u"id [number]ab, ab[number]"_s},
-        {"version shape inside a word", u"id Zq7.1Kx"_s, u"id Zq[number]Kx"_s},
+        {"digits inside an underscored word", u"id Zq7_1Kx"_s, u"id Zq[number]_[number]Kx"_s},
+        {"dotted word is a name", u"id Zq7.1Kx"_s, u"id [endpoint]"_s},
         {"time glued to letters", u"at 12:30ab"_s, u"at 12:[number]ab"_s},
 
         // Versions, counts, codes and times name nobody and stay readable.
@@ -432,7 +490,7 @@ private slots:
         QTest::addColumn<QString>("console");
         const QString dotted = u"a."_s.repeated(50000);
         QTest::newRow("dotted run, then a host") << dotted + u" then pbx.example.com"_s
-                                                 << dotted + u" then [endpoint]"_s << dotted + u" then [endpoint]"_s;
+                                                 << u"[endpoint]. then [endpoint]"_s << u"[endpoint]. then [endpoint]"_s;
         const QString name = u"a."_s.repeated(50000) + u"a"_s;
         QTest::newRow("one long host name") << name + u" up"_s << u"[endpoint] up"_s << u"[endpoint] up"_s;
         const QString underscored = u"a."_s.repeated(50000) + u"_"_s;

@@ -509,7 +509,7 @@ private:
     bool m_keepCallViewInBackground = false;
     bool m_autoFailover = false;
     bool m_ipv6Enabled = false;
-    bool m_hideFps = false;
+    bool m_hideFps = true; // as the settings default: no counter over the splash before they are read
     bool m_logsEnabled = false;
     bool m_fullLogsEnabled = false;
     bool m_crashReporterEnabled = false;

@@ -223,6 +223,9 @@ private slots:
     // The windows take turns, the main window first, both ways round, never a window that
     // refuses focus; with one visible window nothing moves.
     void cycleWindows() {
+        // The calls window stays while the call list still holds a call: an earlier test's call
+        // leaves the list a moment after the core.
+        QTRY_VERIFY(!m_app->getCallList() || !m_app->getCallList()->getHaveCall());
         m_app->closeCallsWindow();
         QVERIFY(!m_app->getCallsWindow());
         auto *main = qobject_cast<QQuickWindow *>(m_app->getMainWindow());

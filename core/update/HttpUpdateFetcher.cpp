@@ -1,5 +1,7 @@
 #include "HttpUpdateFetcher.h"
 
+#include "tool/network/PlatformUrl.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -42,7 +44,7 @@ HttpUpdateFetcher::~HttpUpdateFetcher() {
 }
 
 bool HttpUpdateFetcher::isAllowedUrl(const QUrl &url) {
-    return url.isValid() && url.scheme() == u"https"_s && !url.host().isEmpty();
+    return PlatformUrl::isAllowed(url);
 }
 
 QNetworkRequest HttpUpdateFetcher::makeRequest(const QUrl &url) const {

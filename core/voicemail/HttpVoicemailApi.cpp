@@ -2,6 +2,8 @@
 
 #include "Contract.h"
 
+#include "tool/network/PlatformUrl.h"
+
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSslConfiguration>
@@ -37,7 +39,7 @@ HttpVoicemailApi::HttpVoicemailApi(const QUrl &baseUrl, std::function<QByteArray
 }
 
 bool HttpVoicemailApi::isAllowedUrl(const QUrl &url) {
-    return url.isValid() && url.scheme() == u"https"_s && !url.host().isEmpty();
+    return PlatformUrl::isAllowed(url);
 }
 
 QNetworkReply *HttpVoicemailApi::send(Verb verb, const QString &path, int timeoutMs, const Callback &callback) {

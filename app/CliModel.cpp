@@ -26,17 +26,7 @@ DEFINE_ABSTRACT_OBJECT(CliModel)
 std::shared_ptr<CliModel> CliModel::gCliModel;
 
 namespace {
-// The product's link-scheme word; a command word or an argument name may carry it and a dash.
-const QString ProductWord = u"rururarezov"_s;
-const QString ProductPrefix = ProductWord + u'-';
 const QString SipAddressKey = u"sip-address"_s;
-const QString ActionHeader = ProductWord + u"-action"_s;
-const QString UseSipsHeader = ProductWord + u"-use-sips"_s;
-const QString RetiredScheme = ProductWord + u"-config"_s;
-
-// The commands a link may run; a link's `call` dials through the click-to-call dispatcher.
-const QString ShowWord = u"show"_s;
-const QString CallWord = u"call"_s;
 
 QString sLog() {
     return u"[CliModel]: %1"_s;
@@ -46,45 +36,6 @@ QString sLog() {
 // and any character a console cannot show written as its code.
 QString outside(const QString &text) {
     return PrivacyPolicy::redactLog(CommandFrame::printable(text));
-}
-
-const QRegularExpression &functionNamePattern() {
-    static const QRegularExpression pattern(u"^\\s*([a-z-]+)\\s*"_s);
-    return pattern;
-}
-
-const QRegularExpression &argumentsPattern() {
-    static const QRegularExpression pattern(
-        u"(?:(?:([\\w-]+)\\s*)(?:=|\\s)(?:\"([^\"\\\\]*(?:\\\\.[^\"\\\\]*)*)\"|([^\\s]+)\\s*))"_s);
-    return pattern;
-}
-
-const QStringList &validSchemes() {
-    static const QStringList schemes = {ProductWord,          u"sip"_s,        u"sip-"_s + ProductWord,
-                                        u"sips"_s,            u"sips-"_s + ProductWord, ProductPrefix + u"sip"_s,
-                                        ProductPrefix + u"sips"_s, u"tel"_s,   u"callto"_s};
-    return schemes;
-}
-
-const QStringList &deprecatedSchemes() {
-    static const QStringList schemes = {u"sips-"_s + ProductWord};
-    return schemes;
-}
-
-QString sipArgumentsWarning() {
-    return u"sip and sips scheme does not take arguments into account anymore. Use sip-%1 instead."_s.arg(ProductWord);
-}
-
-QString methodDeprecationWarning() {
-    return u"\"method\" argument is deprecated. Use \"%1\" instead."_s.arg(ActionHeader);
-}
-
-std::pair<QString, CliModel::Command> createCommand(const QString &name, const char *description,
-                                                   CliModel::Handler handler,
-                                                   const QHash<QString, CliModel::Argument> &arguments,
-                                                   bool acceptsOtherArguments) {
-    const QString lower = name.toLower();
-    return {lower, CliModel::Command(arguments, lower, description, handler, acceptsOtherArguments)};
 }
 
 std::shared_ptr<tavrel::Core> readyCore() {
@@ -102,22 +53,24 @@ std::shared_ptr<tavrel::Call> callByAddress(const std::shared_ptr<tavrel::Core> 
 // --- Command table and grammar
 
 const std::map<QString, CliModel::Command> &CliModel::commands() {
-    static const std::map<QString, Command> table = {
-        createCommand(u"show"_s, QT_TR_NOOP("show_function_description"), &CliModel::cliShow, {}, true),
-        createCommand(u"call"_s, QT_TR_NOOP("call_function_description"), &CliModel::cliCall,
-                      {{SipAddressKey, Argument{0, false}}}, true),
-        createCommand(u"bye"_s, QT_TR_NOOP("bye_function_description"), &CliModel::cliBye, {}, true),
-        createCommand(u"accept"_s, QT_TR_NOOP("accept_function_description"), &CliModel::cliAccept, {}, true),
-        createCommand(u"decline"_s, QT_TR_NOOP("decline_function_description"), &CliModel::cliDecline, {}, true),
-        createCommand(u"use-sips"_s, QT_TR_NOOP("use_sips_function_description"), &CliModel::cliUseSips, {}, true),
-    };
+    static const std::map<QString, Command> table = [] {
+        const std::map<QString, Handler> handlers = {
+            {u"show"_s, &CliModel::cliShow},       {u"call"_s, &CliModel::cliCall},
+            {u"bye"_s, &CliModel::cliBye},         {u"accept"_s, &CliModel::cliAccept},
+            {u"decline"_s, &CliModel::cliDecline}, {u"use-sips"_s, &CliModel::cliUseSips},
+        };
+        std::map<QString, Command> made;
+        for (const auto &[word, entry] : CommandPlan::grammar())
+            made.emplace(word, Command(entry.arguments, word, entry.description, handlers.at(word),
+                                       entry.acceptsOtherArguments));
+        return made;
+    }();
     return table;
 }
 
 namespace {
-// Built with the program, before any thread can read them.
-[[maybe_unused]] const bool s_tableBuilt = (CliModel::commands(), functionNamePattern(), argumentsPattern(),
-                                            validSchemes(), deprecatedSchemes(), true);
+// Built with the program, before any thread can read it.
+[[maybe_unused]] const bool s_tableBuilt = (CliModel::commands(), true);
 } // namespace
 
 CliModel::Command::Command(QHash<QString, Argument> arguments, const QString &name,
@@ -127,44 +80,11 @@ CliModel::Command::Command(QHash<QString, Argument> arguments, const QString &na
 }
 
 QString CliModel::parseFunctionName(const QString &text, bool silent) {
-    const QRegularExpressionMatch match = functionNamePattern().match(text.toLower());
-    if (!match.hasMatch()) {
-        if (!silent)
-            qWarning().noquote() << sLog().arg(u"Unable to parse function name of command: `%1`."_s.arg(outside(text)));
-        return QString();
-    }
-    QString word = match.captured(1);
-    if (word.startsWith(ProductPrefix))
-        word.remove(ProductPrefix);
-    if (commands().count(word)) {
-        qDebug().noquote() << sLog().arg(u"Function parsed : %1"_s.arg(word));
-        return word;
-    }
-    if (!silent)
-        qWarning().noquote() << sLog().arg(u"This command doesn't exist: `%1`."_s.arg(outside(word)));
-    return QString();
+    return CommandPlan::parseFunctionName(text, silent);
 }
 
 CliModel::Arguments CliModel::parseArgs(const QString &text) {
-    Arguments arguments;
-    QRegularExpressionMatchIterator it = argumentsPattern().globalMatch(text);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch match = it.next();
-        const QString name = match.captured(1);
-        const QString value = match.captured(2).isEmpty() ? match.captured(3) : match.captured(2);
-        qInfo().noquote() << sLog().arg(u"arg parsed"_s) << outside(name) << outside(value);
-        arguments.insert(name, value);
-    }
-    return arguments;
-}
-
-QByteArray decodeBase64Url(const QString &text) {
-    if (CliModel::commands().count(text))
-        return text.toLocal8Bit();
-    const QUrl url(text, QUrl::TolerantMode);
-    if (url.isValid() && !url.scheme().isEmpty())
-        return QByteArray::fromPercentEncoding(text.toUtf8());
-    return QByteArray::fromBase64(text.toUtf8());
+    return CommandPlan::parseArgs(text);
 }
 
 void CliModel::Command::execute(Arguments arguments, CliModel *interpreter) const {
@@ -274,50 +194,28 @@ void CliModel::executeCommand(QString text, CommandAnswer answer) {
     if (result != ClickToCall::Dispatcher::Result::NotLink)
         return;
 
-    // A text that only becomes a command once decoded came out of a link.
-    bool fromLink = false;
-    QString word = parseFunctionName(text, false);
-    if (word.isEmpty()) {
-        const QByteArray decoded = decodeBase64Url(text);
-        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        text = utf8(decoded);
-        // Bytes that decode to no readable text are no command and no link: nothing to act on.
-        if (utf8.hasError() || text.isEmpty() || !CommandFrame::isPrintable(text)) {
-            refuse(u"Refused a text that is neither a command nor a link."_s);
-            return;
-        }
-        fromLink = true;
-        word = parseFunctionName(text, false);
+    CommandPlan::AddressReader reader;
+    reader.create = [](const QString &text) -> std::shared_ptr<tavrel::Address> {
+        const auto factory = tavrel::Factory::get();
+        return factory ? factory->createAddress(Utils::appStringToCoreString(text)) : nullptr;
+    };
+    reader.interpret = [](const QString &text) { return ToolModel::interpretUrl(text); };
+    const CommandPlan::Plan plan = CommandPlan::read(text, reader);
+    for (const QString &refusal : plan.refusals)
+        refuse(refusal);
+    if (plan.unsupportedScheme) {
+        const auto &[link, scheme] = *plan.unsupportedScheme;
+        Utils::showInformationPopup(tr("info_popup_error_title"),
+                                    tr("info_popup_cli_unsupported_scheme_message").arg(link, scheme), false);
     }
-    if (word.isEmpty()) {
-        executeLink(text);
-        return;
-    }
-
-    qInfo().noquote() << log().arg(u"Detecting cli command: `%1`…"_s.arg(outside(text)));
-    // The grammar reads what follows the command word, so that "call sip-address=<address>"
-    // gives the main command its address.
-    static const QRegularExpression leadingWord(u"^\\s*[A-Za-z-]+"_s);
-    const QRegularExpressionMatch lead = leadingWord.match(text);
-    const Arguments pairs = parseArgs(lead.hasMatch() ? text.mid(lead.capturedEnd()) : text);
-    Arguments mainArguments;
-    for (auto it = pairs.cbegin(); it != pairs.cend(); ++it) {
-        const QString sub = parseFunctionName(it.key(), true);
-        if (sub.isEmpty()) {
-            mainArguments.insert(it.key(), it.value());
-            continue;
-        }
-        const Arguments only = {{it.key(), it.value()}};
-        if (fromLink)
-            queueFromLink(sub, 1, only);
+    for (const CommandPlan::Step &step : plan.steps) {
+        if (plan.fromLink)
+            queueFromLink(step.word, step.priority, step.arguments);
         else
-            addProcess(ProcessCommand(commands().at(sub), 1, this, only));
+            addProcess(ProcessCommand(commands().at(step.word), step.priority, this, step.arguments));
     }
-    if (fromLink)
-        queueFromLink(word, 0, mainArguments);
-    else
-        addProcess(ProcessCommand(commands().at(word), 0, this, mainArguments));
-    runProcess();
+    if (plan.runQueue)
+        runProcess();
 }
 
 void CliModel::addProcess(ProcessCommand process) {
@@ -346,234 +244,16 @@ bool CliModel::queueFromLink(const QString &word, int priority, Arguments argume
     const auto it = commands().find(word);
     if (it == commands().end())
         return false;
-    Command entry = it->second;
-    if (word == CallWord) {
-        entry.mHandler = &CliModel::cliCallFromLink;
-    } else if (word != ShowWord) {
+    // The plan lets no other word through; this holds even if a new route forgets to ask it.
+    if (!CommandPlan::linkMayRun(word)) {
         refuse(u"A link may only show the window or dial; `%1` refused."_s.arg(word));
         return false;
     }
+    Command entry = it->second;
+    if (word == u"call"_s)
+        entry.mHandler = &CliModel::cliCallFromLink;
     addProcess(ProcessCommand(entry, priority, this, std::move(arguments)));
     return true;
-}
-
-// --- Links and URIs of the product's other schemes
-
-void CliModel::executeLink(QString text) {
-    // 1. The product's scheme, decoded from a link: read as a sip address.
-    if (text.startsWith(ProductWord + u':', Qt::CaseInsensitive)) {
-        QString rest = text.mid(ProductWord.size() + 1);
-        while (rest.startsWith(u'/'))
-            rest.remove(0, 1);
-        text = u"sip:"_s + rest;
-    }
-    // 2. A sip link's query is not read.
-    if (text.startsWith(u"sip:"_s) || text.startsWith(u"sips:"_s)) {
-        if (!text.section(u'?', 1, 1).isEmpty()) {
-            qWarning().noquote() << log().arg(sipArgumentsWarning());
-            text.truncate(text.indexOf(u'?'));
-            qInfo().noquote() << log().arg(u"Command has been reduced to "_s + outside(text));
-        }
-    }
-    // 3. The scheme.
-    QString scheme = u"sip"_s;
-    QString uri;
-    QStringList parts = text.split(u':');
-    if (parts.size() < 2) {
-        uri = u"sip:"_s + text;
-    } else {
-        scheme = parts.first().toLower();
-        if (scheme == RetiredScheme) {
-            qInfo().noquote() << log().arg(u"Scheme %1 is no longer supported; silently ignoring."_s.arg(scheme));
-            return;
-        }
-        qInfo().noquote() << log().arg(u"Using scheme %1"_s.arg(outside(scheme)));
-        if (!validSchemes().contains(scheme)) {
-            const QString message = u"Not a valid URI: `%1` Unsupported scheme: `%2`."_s;
-            qWarning().noquote() << log().arg(message.arg(outside(text), outside(scheme)));
-            Utils::showInformationPopup(tr("info_popup_error_title"),
-                                        tr("info_popup_cli_unsupported_scheme_message").arg(text, scheme), false);
-            return;
-        }
-        if (deprecatedSchemes().contains(scheme)) {
-            qWarning().noquote() << log().arg(
-                scheme + u"is deprecated. It will be removed in a further version. Use sip-%1 instead."_s.arg(ProductWord));
-        }
-        parts[0] = u"sip"_s;
-        uri = parts.join(u':');
-    }
-    const bool sipScheme = scheme == u"sip"_s || scheme == u"sips"_s;
-
-    // 4. The address.
-    QString addressText = uri;
-    std::shared_ptr<tavrel::Address> address;
-    const auto factory = tavrel::Factory::get();
-    if (Utils::isUsername(uri)) {
-        address = factory ? factory->createAddress(Utils::appStringToCoreString(uri + u"@placeholder.invalid"_s))
-                          : nullptr;
-        // An address whose domain cannot be cleared keeps the URI: the placeholder domain must
-        // never reach the dial.
-        if (address && address->setDomain(std::string())) {
-            const QString made = Utils::coreStringToAppString(address->asString());
-            if (!made.isEmpty())
-                addressText = made;
-        }
-    } else if (factory) {
-        address = factory->createAddress(Utils::appStringToCoreString(uri));
-    }
-    qInfo().noquote() << log().arg(u"Detecting URI command: `%1`…"_s.arg(outside(text)));
-
-    // 5. The command word.
-    QString word;
-    if (address) {
-        const auto header = [&](const QString &name) {
-            return Utils::coreStringToAppString(address->getHeader(Utils::appStringToCoreString(name)));
-        };
-        const QString method = header(u"method"_s);
-        const QString action = header(ActionHeader);
-        const QString useSips = header(UseSipsHeader);
-        if (!method.isEmpty() || !action.isEmpty() || !useSips.isEmpty()) {
-            if (sipScheme) {
-                qWarning().noquote() << log().arg(sipArgumentsWarning());
-                word = CallWord;
-            } else if (!method.isEmpty()) {
-                qWarning().noquote() << log().arg(methodDeprecationWarning());
-                word = method;
-            } else if (!action.isEmpty()) {
-                word = action;
-            } else {
-                word = u"use-sips"_s;
-            }
-        } else {
-            word = CallWord;
-        }
-    } else {
-        const QStringList pieces = text.split(u'?');
-        if (pieces.size() > 1) {
-            if (sipScheme) {
-                qWarning().noquote() << log().arg(sipArgumentsWarning());
-                word = CallWord;
-            } else {
-                for (const QString &parameter : pieces.at(1).split(u'&')) {
-                    if (!word.isEmpty())
-                        break;
-                    const QStringList pair = parameter.split(u'=');
-                    const QString name = pair.first();
-                    const QString value = pair.size() > 1 ? pair.at(1) : QString();
-                    if (name == u"method"_s && !value.isEmpty()) {
-                        qWarning().noquote() << log().arg(methodDeprecationWarning());
-                        word = value;
-                    } else if (name.startsWith(ProductPrefix) && !value.isEmpty()) {
-                        word = QString(name).remove(ProductPrefix);
-                        qInfo().noquote() << log().arg(u"Detecting parameter method"_s) << word;
-                        if (word == u"action"_s) {
-                            word = value;
-                            qInfo().noquote() << log().arg(u"Using method"_s) << outside(word);
-                        }
-                    }
-                }
-                if (word.isEmpty())
-                    word = CallWord;
-            }
-        }
-    }
-    word = word.toLower();
-    if (word.isEmpty()) {
-        refuse(u"There is no method set in `%1`."_s.arg(outside(text)));
-        return;
-    }
-    const auto entry = commands().find(word);
-    if (entry == commands().end()) {
-        refuse(u"This command doesn't exist: `%1`."_s.arg(outside(word)));
-        return;
-    }
-    if (word != ShowWord && word != CallWord) {
-        refuse(u"A link may only show the window or dial; `%1` refused."_s.arg(word));
-        return;
-    }
-
-    // 6. Arguments and queueing.
-    if (address) {
-        qInfo().noquote() << log().arg(u"scheme is"_s) << outside(scheme);
-        Arguments arguments;
-        if (!entry->second.mArgsSpec.isEmpty() && sipScheme) {
-            qWarning().noquote() << log().arg(u"This scheme does not support arguments"_s);
-        } else {
-            for (auto it = entry->second.mArgsSpec.cbegin(); it != entry->second.mArgsSpec.cend(); ++it)
-                arguments.insert(it.key(), Utils::coreStringToAppString(
-                                               address->getHeader(Utils::appStringToCoreString(it.key()))));
-        }
-        entry->second.executeUri(addressText, arguments, this);
-    } else {
-        entry->second.executeUrl(text, this);
-    }
-    runProcess();
-}
-
-void CliModel::Command::executeUri(const QString &addressText, Arguments arguments, CliModel *interpreter) const {
-    const QString query = QUrl(addressText, QUrl::TolerantMode).query();
-    qInfo().noquote() << sLog().arg(u"CliModel : execute uri : %1"_s.arg(outside(query)));
-    for (const QString &parameter : query.split(u'&')) {
-        qDebug().noquote() << sLog().arg(u"CliModel : Detecting parameter : %1"_s.arg(outside(parameter.section(u'=', 0, 0))));
-        const Arguments pairs = parseArgs(parameter);
-        for (auto it = pairs.cbegin(); it != pairs.cend(); ++it) {
-            const QString sub = parseFunctionName(it.key(), true);
-            if (sub.isEmpty())
-                continue;
-            const QString value = QString::fromUtf8(decodeBase64Url(it.value()));
-            interpreter->queueFromLink(sub, 1, {{sub, value}});
-            qDebug().noquote() << sLog().arg(u"parsing parameters"_s) << sub << outside(value);
-        }
-    }
-    QString bare = addressText.section(u'?', 0, 0);
-    if (bare.startsWith(u"sip:"_s))
-        bare.remove(u"sip:"_s);
-    const auto address = ToolModel::interpretUrl(bare);
-    const QString uriOnly = address ? Utils::coreStringToAppString(address->asStringUriOnly()) : QString();
-    qInfo().noquote() << sLog().arg(u"CliModel: getting sip address "_s) << (address ? outside(uriOnly) : u"null !"_s);
-    if (!address) {
-        qWarning().noquote() << sLog().arg(u"CliModel: Could not get sip address from"_s)
-                             << outside(arguments.value(SipAddressKey)) << u"; not adding process"_s;
-        return;
-    }
-    arguments.insert(SipAddressKey, uriOnly);
-    interpreter->queueFromLink(mFunctionName, 0, arguments);
-}
-
-void CliModel::Command::executeUrl(const QString &text, CliModel *interpreter) const {
-    const QStringList parts = text.split(u'?');
-    const QString query = parts.size() >= 2 ? parts.at(1) : text;
-    QString addressPart;
-    if (parts.size() >= 2 && parts.first().contains(u':'))
-        addressPart = parts.first().section(u':', 1, 1);
-    qDebug().noquote() << sLog().arg(u"CliModel : execute url : %1"_s.arg(outside(query)));
-    for (const QString &parameter : query.split(u'&')) {
-        qDebug().noquote() << sLog().arg(u"CliModel : Detecting parameter : %1"_s.arg(outside(parameter.section(u'=', 0, 0))));
-        const Arguments pairs = parseArgs(parameter);
-        for (auto it = pairs.cbegin(); it != pairs.cend(); ++it) {
-            QString name = it.key();
-            if (name.startsWith(ProductPrefix))
-                name.remove(ProductPrefix);
-            const QString sub = parseFunctionName(name, true);
-            if (sub.isEmpty())
-                continue;
-            const QString value = QString::fromUtf8(decodeBase64Url(it.value()));
-            interpreter->queueFromLink(sub, 1, {{name, value}});
-            qDebug().noquote() << sLog().arg(u"parsing parameters"_s) << name << outside(value);
-        }
-    }
-    if (addressPart.isEmpty()) {
-        interpreter->queueFromLink(mFunctionName, 0, {});
-        return;
-    }
-    const auto address = ToolModel::interpretUrl(addressPart);
-    if (!address) {
-        qWarning().noquote() << sLog().arg(u"CliModel: Could not get sip address from"_s) << outside(addressPart)
-                             << u"; not adding process"_s;
-        return;
-    }
-    interpreter->queueFromLink(mFunctionName, 0,
-                               {{SipAddressKey, Utils::coreStringToAppString(address->asStringUriOnly())}});
 }
 
 // --- Link dispatch

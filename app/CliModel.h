@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/ClickToCall.h"
+#include "app/CommandPlan.h"
 #include "tool/single/CommandAnswer.h"
 #include "tool/thread/AbstractObject.h"
 
@@ -20,20 +21,14 @@ namespace tavrel {
 class Core;
 }
 
-// The decoded form of a text that is not a command: a command word as it is, a text with a URL
-// scheme percent-decoded, anything else base64-decoded (undecodable characters dropped).
-QByteArray decodeBase64Url(const QString &text);
-
 // Texts arrive from the command bridge (later starts of the program and the instance's own
-// command line). Each is offered to the click-to-call dispatcher first, then read as a command
-// text or as a link of the product's other schemes, turned into queued processes, and the head
-// of the queue runs.
+// command line). Each is offered to the click-to-call dispatcher first, then read into a plan
+// (CommandPlan: a command text, or a link of the product's other schemes), whose steps become
+// queued processes, and the head of the queue runs.
 //
 // What may act: a command text typed on a command line runs any command. Everything that comes
-// out of a link - the product's link schemes, their action and use-sips headers, command-named
-// query parameters, and any text only found after base64- or percent-decoding - may only show
-// the window or dial, and every such dial goes through the click-to-call dispatcher (gate and
-// user). A link never ends, answers or declines a call.
+// out of a link may only show the window or dial, and every such dial goes through the
+// click-to-call dispatcher (gate and user). A link never ends, answers or declines a call.
 class CliModel : public QObject, public AbstractObject {
     Q_OBJECT
     DECLARE_ABSTRACT_OBJECT
@@ -44,12 +39,7 @@ public:
     using Arguments = QHash<QString, QString>;
     using Handler = void (CliModel::*)(Arguments);
 
-    // One named argument of a command: the syntax line shows type 0 as "<str>" and any other
-    // as "<value>"; an optional one may be left out.
-    struct Argument {
-        int type = 0;
-        bool optional = false;
-    };
+    using Argument = CommandPlan::Argument;
 
     // One entry of the command table.
     class Command {
@@ -61,10 +51,6 @@ public:
         // Checks the arguments against the entry and calls the handler on the interpreter; a
         // refusal is only logged.
         void execute(Arguments arguments, CliModel *interpreter) const;
-        // Queues the sub-commands of the address's query and the entry with the address.
-        void executeUri(const QString &address, Arguments arguments, CliModel *interpreter) const;
-        // The same for a text from which no SDK address could be made.
-        void executeUrl(const QString &text, CliModel *interpreter) const;
         // The entry's word and arguments between double quotes: "call sip-address=<str>".
         QString getFunctionSyntax() const;
 
@@ -139,8 +125,6 @@ signals:
     void clickToCallRequestDropped(int requestId);
 
 private:
-    // The link and URI route of executeCommand.
-    void executeLink(QString text);
     // Queues the entry of the word for a link: only show and call (which dials through the
     // dispatcher) pass; anything else is refused with a warning. False when refused.
     bool queueFromLink(const QString &word, int priority, Arguments arguments);

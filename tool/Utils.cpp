@@ -3,6 +3,7 @@
 #include "tool/IFacadePort.h"
 #include "tool/constants/Constants.h"
 #include "tool/desktop/DesktopTools.h"
+#include "tool/number/AddressParts.h"
 #include "tool/number/ConfiguredCountry.h"
 #include "tool/number/RemotePartyFormatter.h"
 #include "tool/paths/Paths.h"
@@ -1264,8 +1265,7 @@ bool Utils::isValidURL(const QString &url) {
 }
 
 bool Utils::isUsername(const QString &txt) {
-    static const QRegularExpression pattern(uR"(^(<?sips?:)?[a-zA-Z0-9+_.\-]+>?$)"_s);
-    return pattern.match(txt).hasMatch();
+    return isBareUserName(txt);
 }
 
 bool Utils::isInteger(const QString &text) {

@@ -228,7 +228,7 @@ private slots:
     void decodeBase64Url() {
         QFETCH(QString, text);
         QFETCH(QByteArray, decoded);
-        QCOMPARE(::decodeBase64Url(text), decoded);
+        QCOMPARE(CommandPlan::decodeBase64Url(text), decoded);
     }
 
     void syntax() {

@@ -134,3 +134,8 @@ QString serviceCode(const QString &text) {
     }();
     return code.match(decoded).hasMatch() ? decoded : QString();
 }
+
+bool isBareUserName(const QString &text) {
+    static const QRegularExpression pattern(uR"(^(<?sips?:)?[a-zA-Z0-9+_.\-]+>?$)"_s);
+    return pattern.match(text).hasMatch();
+}

@@ -21,3 +21,7 @@ QString normalizedDigits(const QString &text);
 
 // A star or hash, digits and an optional closing hash (percent-decoded), or empty.
 QString serviceCode(const QString &text);
+
+// True for a text that is a user name alone, with no host: letters, digits and "+_.-", perhaps
+// after "sip:" or "sips:" and inside angle brackets.
+bool isBareUserName(const QString &text);

@@ -117,6 +117,13 @@ std::function<QByteArray()> App::sessionTokenFunction() const {
     return [client]() -> QByteArray { return client ? client->sessionToken() : QByteArray(); };
 }
 
+LineCacheIo App::perLineCacheIo() {
+    return LineCacheIo::encryptedWhen([] {
+        const auto owner = CoreModel::getInstance();
+        return owner && owner->storageReady();
+    });
+}
+
 void App::createAgentStats(const QUrl &baseUrl) {
     if (m_agentStats)
         return;
@@ -127,7 +134,8 @@ void App::createAgentStats(const QUrl &baseUrl) {
     AgentStatsCore::Options options;
     options.refreshIntervalMs = AgentStatsRefreshMs;
     options.afterCallDelayMs = AgentStatsAfterCallMs;
-    options.cacheFile = QDir(dir).filePath(u"agent-stats.json"_s);
+    options.cachePath = QDir(dir).filePath(u"agent-stats.json"_s);
+    options.io = perLineCacheIo();
     m_agentStats = new AgentStatsCore(source, options, this);
     QJSEngine::setObjectOwnership(m_agentStats, QJSEngine::CppOwnership);
 }
@@ -192,6 +200,7 @@ void App::createLineDetails(const QUrl &baseUrl) {
         QDir().mkpath(dir);
     LineDetailsCore::Options options;
     options.cachePath = QDir(dir).filePath(u"line-details.json"_s);
+    options.io = perLineCacheIo();
     m_lineDetails = new LineDetailsCore(source, options, this);
     QJSEngine::setObjectOwnership(m_lineDetails, QJSEngine::CppOwnership);
 }

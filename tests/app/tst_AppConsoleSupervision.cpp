@@ -275,6 +275,7 @@ private slots:
         QTRY_COMPARE(stateOf(call), tavrel::Call::State::StreamsRunning);
         QTRY_VERIFY(port->rfc2833Ready());
         QCOMPARE(port->callId(), QString::fromStdString(inSdk([&] { return call->getCallLog()->getCallId(); })));
+        LogCapture logs;
         QSignalSpy sent(port.data(), &SupervisorDtmfPort::rfc2833Sent);
         QVERIFY(sent.isValid());
         port->sendRfc2833(7, u'4');
@@ -293,6 +294,16 @@ private slots:
         QCOMPARE(mode->mode(), SupervisorMode::Whisper);
         QVERIFY(mode->error().isEmpty());
         QTRY_COMPARE(inSdk([&] { return QString::fromStdString(party->receivedDigits()); }), u"45"_s);
+        // The road says that a mode digit went, never which.
+        int digitLines = 0;
+        for (QString line : logs.lines()) {
+            if (!line.contains(u"dtmf"_s, Qt::CaseInsensitive) && !line.contains(u"digit"_s, Qt::CaseInsensitive))
+                continue;
+            ++digitLines;
+            line.remove(u"2833"_s);
+            QVERIFY2(!line.contains(u'4') && !line.contains(u'5'), qPrintable(line));
+        }
+        QVERIFY(digitLines >= 2);
 
         const std::string callId = inSdk([&] { return call->getCallLog()->getCallId(); });
         QSignalSpy ended(port.data(), &SupervisorDtmfPort::callEnded);

@@ -468,7 +468,7 @@ public:
     // called when the link to the core owner is gone. GUI thread.
     void placeSupervisionCall(const QString &target, std::function<void(SupervisorDtmfPort *)> done);
     // Unbinds the line-bound features, ends the platform session in the user's name (session
-    // token, agent-mode token, statistics identity and poll) and removes the portal token from
+    // token, agent-mode token, statistics identity and cached figures) and removes the portal token from
     // the keychain (a failure only logs). GUI thread.
     // --- The call-centre features over the platform (GUI thread). Each factory builds its
     // feature once, over the base URL and the session-token function; a second call builds

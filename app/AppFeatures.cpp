@@ -460,9 +460,9 @@ void App::signOut() {
         m_voicemailDrop->tts()->forgetText();
     if (m_lineDetails)
         m_lineDetails->setIdentity(QString());
-    // Nothing keeps working in the signed-out user's name: the statistics forget the line, its
-    // cached figures and stop polling, the pre-dial card and cache are emptied, the platform
-    // session ends, and with it the agent-mode client's token.
+    // Nothing keeps working in the signed-out user's name: the statistics forget the line and
+    // its cached figures (their timed fetch sends nothing without a session), the pre-dial card
+    // and cache are emptied, the platform session ends, and with it the agent-mode client's token.
     if (m_agentStats)
         m_agentStats->forgetIdentity();
     if (m_preDial)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app/UpdateCallPolicy.h"
+#include "core/agent/LineCacheIo.h"
 #include "core/update/UpdateInstallGuard.h"
 #include "model/auth/AuthChallengeTracker.h"
 #include "model/auth/LineAuthFlow.h"
@@ -437,6 +438,9 @@ public:
     std::function<QByteArray()> sessionTokenFunction() const;
     // Builds the statistics feature over the base URL once; a second call builds nothing.
     void createAgentStats(const QUrl &baseUrl);
+    // The disk access of the per-line caches: the profile's encrypted file operations once the
+    // profile is ready, plain owner-only files before.
+    static LineCacheIo perLineCacheIo();
     // Builds the voicemail inbox once, over the base URL: its REST client asks for the session
     // token at each request, its cache lives encrypted in "voicemail-inbox" of the app-local
     // folder, its alert and caller names come from this object, and it refreshes when the
@@ -464,7 +468,7 @@ public:
     // called when the link to the core owner is gone. GUI thread.
     void placeSupervisionCall(const QString &target, std::function<void(SupervisorDtmfPort *)> done);
     // Unbinds the line-bound features, ends the platform session in the user's name (session
-    // token, agent-mode token, statistics identity and poll) and removes the portal token from
+    // token, agent-mode token, statistics identity and cached figures) and removes the portal token from
     // the keychain (a failure only logs). GUI thread.
     // --- The call-centre features over the platform (GUI thread). Each factory builds its
     // feature once, over the base URL and the session-token function; a second call builds

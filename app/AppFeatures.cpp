@@ -117,6 +117,13 @@ std::function<QByteArray()> App::sessionTokenFunction() const {
     return [client]() -> QByteArray { return client ? client->sessionToken() : QByteArray(); };
 }
 
+LineCacheIo App::perLineCacheIo() {
+    return LineCacheIo::encryptedWhen([] {
+        const auto owner = CoreModel::getInstance();
+        return owner && owner->storageReady();
+    });
+}
+
 void App::createAgentStats(const QUrl &baseUrl) {
     if (m_agentStats)
         return;
@@ -127,7 +134,8 @@ void App::createAgentStats(const QUrl &baseUrl) {
     AgentStatsCore::Options options;
     options.refreshIntervalMs = AgentStatsRefreshMs;
     options.afterCallDelayMs = AgentStatsAfterCallMs;
-    options.cacheFile = QDir(dir).filePath(u"agent-stats.json"_s);
+    options.cachePath = QDir(dir).filePath(u"agent-stats.json"_s);
+    options.io = perLineCacheIo();
     m_agentStats = new AgentStatsCore(source, options, this);
     QJSEngine::setObjectOwnership(m_agentStats, QJSEngine::CppOwnership);
 }
@@ -192,6 +200,7 @@ void App::createLineDetails(const QUrl &baseUrl) {
         QDir().mkpath(dir);
     LineDetailsCore::Options options;
     options.cachePath = QDir(dir).filePath(u"line-details.json"_s);
+    options.io = perLineCacheIo();
     m_lineDetails = new LineDetailsCore(source, options, this);
     QJSEngine::setObjectOwnership(m_lineDetails, QJSEngine::CppOwnership);
 }
@@ -451,9 +460,9 @@ void App::signOut() {
         m_voicemailDrop->tts()->forgetText();
     if (m_lineDetails)
         m_lineDetails->setIdentity(QString());
-    // Nothing keeps working in the signed-out user's name: the statistics forget the line, its
-    // cached figures and stop polling, the pre-dial card and cache are emptied, the platform
-    // session ends, and with it the agent-mode client's token.
+    // Nothing keeps working in the signed-out user's name: the statistics forget the line and
+    // its cached figures (their timed fetch sends nothing without a session), the pre-dial card
+    // and cache are emptied, the platform session ends, and with it the agent-mode client's token.
     if (m_agentStats)
         m_agentStats->forgetIdentity();
     if (m_preDial)

@@ -3,7 +3,9 @@
 #include "App.h"
 
 #include "tool/paths/Paths.h"
+#include "core/supervisor/SupervisorCallSession.h"
 #include "core/supervisor/SupervisorCore.h"
+#include "core/supervisor/SupervisorMode.h"
 #include "platform/PhoneRoleClient.h"
 #include "app/FPSCounter.h"
 #include "app/LockEventFilter.h"
@@ -148,6 +150,11 @@ void App::initCppInterfaces() {
             QJSEngine::setObjectOwnership(app->getSupervisor(), QJSEngine::CppOwnership);
             return app->getSupervisor();
         });
+    // The session and its mode controller belong to the supervisor list; QML reads them only.
+    qmlRegisterUncreatableType<SupervisorMode>("RururarEzov.Supervisor", 1, 0, "SupervisorMode",
+                                               u"SupervisorMode belongs to the supervision session"_qs);
+    qmlRegisterUncreatableType<SupervisorCallSession>("RururarEzov.Supervisor", 1, 0, "SupervisorCallSession",
+                                                      u"SupervisorCallSession belongs to the supervisor list"_qs);
     qmlRegisterSingletonType<Announcer>("AnnouncerCpp", 1, 0, "AnnouncerCpp",
                                         [](QQmlEngine *engine, QJSEngine *) -> QObject * { return new Announcer(engine); });
     qmlRegisterUncreatableType<FocusHelper>("CustomControls", 1, 0, "FocusHelper",

@@ -546,6 +546,13 @@ int Call::sendDtmf(char dtmf) {
     return 0;
 }
 
+int Call::sendTelephoneEvent(char digit) {
+    auto core = getCore();
+    if (!core || !validDigit(digit) || !isMediaRunning(m_state) || !m_telephoneEvent)
+        return -1;
+    return core->engine().sendTelephoneEvent(m_callId, char(std::toupper(static_cast<unsigned char>(digit)))) ? 0 : -1;
+}
+
 void Call::sendDigitNow(char digit) {
     auto core = getCore();
     if (!core)

@@ -97,6 +97,10 @@ public:
     // One digit of 0-9, *, #, A-D; sent as the core's DTMF switches say (see Core). -1 when
     // the digit is not valid, the media does not run, or both switches are off.
     int sendDtmf(char dtmf);
+    // One digit as an RFC 4733 telephone event and in no other way, whatever the core's DTMF
+    // switches say: 0 once the call's media stream has taken it, -1 when the digit is not valid,
+    // the media does not run, telephone events were not negotiated or no stream sends them.
+    int sendTelephoneEvent(char digit);
     // Digits sent one after the other, 100 ms apart; -1 while a sequence is still going.
     int sendDtmfs(const std::string &dtmfs);
     void cancelDtmfs();

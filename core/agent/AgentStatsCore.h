@@ -1,62 +1,88 @@
-// The agent statistics of the line's identity for the statistics strip, polled; GUI thread.
+// The agent statistics of the signed-in line for the statistics strip: fetched on a timer, after calls and on demand, cached for the day; GUI thread.
 #pragma once
 
-#include "core/agent/HttpAgentStatsSource.h"
+#include "core/agent/AgentStats.h"
+#include "core/agent/IAgentStatsSource.h"
+#include "core/agent/LineCacheIo.h"
 
-#include <QJsonObject>
 #include <QObject>
 #include <QTimer>
-#include <QVariantMap>
 
-// PLACEHOLDER of the call-centre agent features' statistics object: identity, poll, refresh, the
-// refetch after calls and a per-identity cache file (owner-only), without the day rule and the
-// texts of those features.
+// What is shown stays while a fetch runs and when it fails; a missing figure is the dash. At
+// most one fetch runs; requests during it collapse into one follow-up.
 class AgentStatsCore : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QVariantMap stats READ stats NOTIFY statsChanged)
-    Q_PROPERTY(QString identity READ identity NOTIFY identityChanged)
+    Q_PROPERTY(bool hasData READ hasData NOTIFY statsChanged)
+    Q_PROPERTY(QString status READ status NOTIFY statsChanged)
+    Q_PROPERTY(QString statusText READ statusText NOTIFY statsChanged)
+    Q_PROPERTY(QString callsTodayText READ callsTodayText NOTIFY statsChanged)
+    Q_PROPERTY(QString connectedCallsText READ connectedCallsText NOTIFY statsChanged)
+    Q_PROPERTY(QString connectRateText READ connectRateText NOTIFY statsChanged)
+    Q_PROPERTY(QString talkTimeText READ talkTimeText NOTIFY statsChanged)
+    Q_PROPERTY(QString targetText READ targetText NOTIFY statsChanged)
+    Q_PROPERTY(double targetProgress READ targetProgress NOTIFY statsChanged)
+    Q_PROPERTY(bool refreshing READ refreshing NOTIFY refreshingChanged)
+    Q_PROPERTY(int refreshIntervalMs READ refreshIntervalMs CONSTANT)
 
 public:
     struct Options {
-        int refreshIntervalMs = 30000; // poll period; no poll at 0 or below
-        int afterCallDelayMs = 2000;   // single refetch after a call ended
-        QString cacheFile;
+        int refreshIntervalMs = 30000; // timed fetch; none at 0 or below
+        int afterCallDelayMs = 2000;   // refetch after a call; below 1: at once
+        QString cachePath;             // empty: no cache
+        // Plain owner-only files unless the application hands the profile's encrypted ones.
+        LineCacheIo io = LineCacheIo::plain();
     };
 
-    AgentStatsCore(HttpAgentStatsSource *source, const Options &options, QObject *parent = nullptr);
+    AgentStatsCore(IAgentStatsSource *source, const Options &options, QObject *parent = nullptr);
+    AgentStatsCore(IAgentStatsSource *source, QObject *parent = nullptr);
 
+    bool hasData() const { return !m_stats.isEmpty(); }
+    QString status() const { return AgentStats::statusCode(m_stats.status); }
+    QString statusText() const;
+    QString callsTodayText() const;
+    QString connectedCallsText() const;
+    QString connectRateText() const;
+    QString talkTimeText() const;
+    QString targetText() const;
+    double targetProgress() const;
+    bool refreshing() const { return m_refreshing; }
+    int refreshIntervalMs() const { return m_options.refreshIntervalMs; }
+
+    const AgentStats &stats() const { return m_stats; }
     const Options &options() const { return m_options; }
     QString identity() const { return m_identity; }
-    QVariantMap stats() const { return m_stats; }
-    // Polls only while an identity is set.
-    const QTimer &pollTimer() const { return m_poll; }
 
-    // Another line's identity: its statistics are fetched anew. Empty: no line, no poll, and
-    // the statistics shown are forgotten.
+    // The line whose figures are shown: the SIP user, "@" and the lower-case domain. A reply
+    // still in flight for the old line is dropped; the new line's cached figures of today show.
     void setIdentity(const QString &identity);
-    // Fetches now, when an identity is set.
-    void refresh();
-    // Refetches afterCallDelayMs after a call ended.
-    void onCallEnded();
-    // Sign-out: the cache entry of the current identity goes, then the identity as with an
-    // empty setIdentity. The file keeps no statistics of a signed-out line.
+    // Sign-out: the line's cached figures leave the disk, then the identity becomes empty.
     void forgetIdentity();
+    Q_INVOKABLE void refresh() { fetchNow(); }
+    // Calls that end in quick succession give one fetch, afterCallDelayMs after the last.
+    void onCallEnded();
+
+    void fetchNow();
+    void onFetched(bool ok, const QByteArray &body);
+    bool apply(const AgentStats &stats);
+    void setRefreshing(bool refreshing);
+    // Lower-case hex SHA-256 of the identity: the file never holds the identity itself.
+    QString cacheKey() const;
+    void loadCache();
+    void writeCache() const;
 
 signals:
     void statsChanged();
-    void identityChanged();
+    void refreshingChanged();
+    void fetched(bool ok);
 
 private:
-    // The cache file as one object of cache keys (hex SHA-256 of the identity) to statistics.
-    QJsonObject readCache() const;
-    void writeCache(const QJsonObject &cache) const;
-
-    HttpAgentStatsSource *m_source;
+    IAgentStatsSource *m_source;
     Options m_options;
     QString m_identity;
-    QVariantMap m_stats;
-    QTimer m_poll;
-    QTimer m_afterCall;
-    // Answers of fetches made for an earlier identity are dropped.
+    AgentStats m_stats;
+    bool m_refreshing = false;
+    bool m_fetchPending = false;
     quint64 m_generation = 0;
+    QTimer m_refreshTimer;
+    QTimer m_afterCallTimer;
 };

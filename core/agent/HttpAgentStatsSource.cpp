@@ -1,25 +1,42 @@
 #include "HttpAgentStatsSource.h"
 
-#include <QDebug>
+#include "core/agent/AgentStats.h"
+#include "tool/network/PlatformUrl.h"
 
-using namespace Qt::StringLiterals;
+#include <QJsonDocument>
+#include <QTimer>
 
-HttpAgentStatsSource::HttpAgentStatsSource(const QUrl &baseUrl, TokenFunction token, QObject *parent)
-    : QObject(parent), m_client(baseUrl, std::move(token)) {
+HttpAgentStatsSource::HttpAgentStatsSource(const QUrl &baseUrl, TokenFunction token, const Options &options,
+                                           QObject *parent)
+    : PlatformHttpClient(baseUrl, std::move(token), parent) {
+    setCaCertificates(options.caCertificates);
+    setTransferTimeoutMs(options.transferTimeoutMs);
 }
 
-void HttpAgentStatsSource::fetch(Done done) {
-    m_client.send("GET", u"/api/phone/v1/me/stats"_s, {}, nullptr, [done](bool ok, int status, const QJsonObject &body) {
-        // The client logs its own failures; it also takes other 2xx answers and an empty body,
-        // where the statistics need a 200 with an object.
-        if (ok && (status != 200 || body.isEmpty())) {
-            qWarning().noquote() << u"[HttpAgentStatsSource]: statistics not fetched (status %1)"_s.arg(status);
-            ok = false;
-        }
-        if (!ok) {
-            done(false, {});
-            return;
-        }
-        done(true, body);
+HttpAgentStatsSource::HttpAgentStatsSource(const QUrl &baseUrl, TokenFunction token, QObject *parent)
+    : HttpAgentStatsSource(baseUrl, std::move(token), Options(), parent) {
+}
+
+QUrl HttpAgentStatsSource::statsUrl(const QUrl &base) {
+    QUrl url = base;
+    QString path = base.path();
+    if (path.endsWith(u'/'))
+        path.chop(1);
+    url.setPath(path + AgentStatsApi::kStatsPath, QUrl::DecodedMode);
+    return url;
+}
+
+bool HttpAgentStatsSource::isAllowedUrl(const QUrl &url) {
+    return PlatformUrl::isAllowed(url);
+}
+
+void HttpAgentStatsSource::fetch(Callback callback) {
+    if (!isAllowedUrl(statsUrl(baseUrl()))) {
+        QTimer::singleShot(0, this, [callback] { callback(false, QByteArray()); });
+        return;
+    }
+    // The shared client answers without a token from the event loop as well.
+    send("GET", AgentStatsApi::kStatsPath, {}, nullptr, [callback](bool ok, int, const QJsonObject &body) {
+        callback(ok, ok ? QJsonDocument(body).toJson(QJsonDocument::Compact) : QByteArray());
     });
 }

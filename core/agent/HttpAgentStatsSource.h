@@ -1,33 +1,32 @@
 // The agent statistics of the signed-in user from the platform (GET /api/phone/v1/me/stats); GUI thread.
 #pragma once
 
+#include "core/agent/IAgentStatsSource.h"
 #include "tool/network/PlatformHttpClient.h"
 
-#include <QJsonObject>
 #include <QList>
-#include <QObject>
 #include <QSslCertificate>
 #include <QUrl>
-#include <functional>
 
-// PLACEHOLDER of the call-centre agent features' statistics source: one fetch with the session
-// token of the moment, without retries or caching, which come with those features.
-class HttpAgentStatsSource : public QObject {
+// One authenticated GET per fetch over the platform's shared client, which asks for the token
+// at every request, verifies TLS and caps the reply; nothing is kept between fetches.
+class HttpAgentStatsSource : public PlatformHttpClient, public IAgentStatsSource {
     Q_OBJECT
 
 public:
-    // Asked at every request; an empty answer means there is no session.
-    using TokenFunction = std::function<QByteArray()>;
-    using Done = std::function<void(bool ok, const QJsonObject &stats)>;
+    struct Options {
+        QList<QSslCertificate> caCertificates; // trusted beside the system's
+        int transferTimeoutMs = 10000;
+    };
 
+    HttpAgentStatsSource(const QUrl &baseUrl, TokenFunction token, const Options &options, QObject *parent = nullptr);
     HttpAgentStatsSource(const QUrl &baseUrl, TokenFunction token, QObject *parent = nullptr);
 
-    // Extra certificate authorities trusted beside the system's.
-    void setCaCertificates(const QList<QSslCertificate> &certificates) { m_client.setCaCertificates(certificates); }
-    // Calls done later in this thread: false without a token (no request is sent), on a
-    // transfer error, a status other than 200 or a body that is not a JSON object.
-    void fetch(Done done);
+    // The base URL with the statistics path after its own path (a tenant prefix stays).
+    static QUrl statsUrl(const QUrl &base);
+    // Whether a bearer token may go to the URL: https with a host only.
+    static bool isAllowedUrl(const QUrl &url);
 
-private:
-    PlatformHttpClient m_client;
+    // A refused URL or no token sends nothing and answers (false, empty) from the event loop.
+    void fetch(Callback callback) override;
 };

@@ -1,22 +1,28 @@
 // The signed-in line's details from the platform (GET /api/phone/v1/me/line); GUI thread.
 #pragma once
 
+#include "core/agent/ILineDetailsSource.h"
 #include "tool/network/PlatformHttpClient.h"
 
-#include <QJsonObject>
-#include <functional>
+#include <QList>
+#include <QSslCertificate>
+#include <QUrl>
 
-// PLACEHOLDER of the call-centre agent features' line-details source: one fetch with the
-// session token of the moment, without the value parsing and retries of those features.
-class HttpLineDetailsSource : public PlatformHttpClient {
+// The request rules of the statistics source, on the line path.
+class HttpLineDetailsSource : public PlatformHttpClient, public ILineDetailsSource {
     Q_OBJECT
 
 public:
-    using Result = std::function<void(bool ok, const QJsonObject &details)>;
+    struct Options {
+        QList<QSslCertificate> caCertificates;
+        int transferTimeoutMs = 10000;
+    };
 
+    HttpLineDetailsSource(const QUrl &baseUrl, TokenFunction token, const Options &options, QObject *parent = nullptr);
     HttpLineDetailsSource(const QUrl &baseUrl, TokenFunction token, QObject *parent = nullptr);
 
-    // Calls done later in this thread: false without a token (no request is sent), on a
-    // transfer error, a status other than 2xx or a body that is not a JSON object.
-    void fetch(Result done);
+    static QUrl lineUrl(const QUrl &base);
+    static bool isAllowedUrl(const QUrl &url);
+
+    void fetch(Callback callback) override;
 };

@@ -1,78 +1,152 @@
 #include "LineDetailsCore.h"
 
 #include <QCryptographicHash>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
+#include <QDateTime>
 #include <QJsonDocument>
 #include <QPointer>
-#include <QSaveFile>
 
 using namespace Qt::StringLiterals;
 
-LineDetailsCore::LineDetailsCore(HttpLineDetailsSource *source, const Options &options, QObject *parent)
+namespace {
+const QString kLineDash = u"\u2014"_s;
+
+QString orLineDash(const QString &text) {
+    return text.isEmpty() ? kLineDash : text;
+}
+} // namespace
+
+LineDetailsCore::LineDetailsCore(ILineDetailsSource *source, const Options &options, QObject *parent)
     : QObject(parent), m_source(source), m_options(options) {
 }
 
-QString LineDetailsCore::cacheKey(const QString &identity) {
-    return QString::fromLatin1(QCryptographicHash::hash(identity.toUtf8(), QCryptographicHash::Sha256).toHex());
+LineDetailsCore::LineDetailsCore(ILineDetailsSource *source, QObject *parent)
+    : LineDetailsCore(source, Options(), parent) {
 }
 
-void LineDetailsCore::setDetails(const QVariantMap &details) {
-    if (details == m_details)
-        return;
-    m_details = details;
-    emit detailsChanged();
+QString LineDetailsCore::displayNameText() const {
+    return orLineDash(m_line.valid ? m_line.displayName : QString());
+}
+
+QString LineDetailsCore::extensionText() const {
+    return orLineDash(m_line.valid ? m_line.extension : QString());
+}
+
+QStringList LineDetailsCore::yourNumbers() const {
+    return m_line.valid ? m_line.formattedNumbers(m_options.countryIso) : QStringList();
+}
+
+QString LineDetailsCore::yourNumbersText() const {
+    return orLineDash(yourNumbers().join(u", "_s));
+}
+
+QString LineDetailsCore::primaryNumberText() const {
+    const QStringList numbers = yourNumbers();
+    return numbers.isEmpty() ? QString() : numbers.first();
+}
+
+QStringList LineDetailsCore::callerIds() const {
+    return m_line.valid ? m_line.formattedCallerIds(m_options.countryIso) : QStringList();
+}
+
+QString LineDetailsCore::callerIdText() const {
+    return orLineDash(callerIds().join(u", "_s));
+}
+
+QString LineDetailsCore::defaultCallerIdText() const {
+    const QStringList ids = callerIds();
+    return ids.isEmpty() ? kLineDash : ids.first();
 }
 
 void LineDetailsCore::setIdentity(const QString &identity) {
     if (identity == m_identity)
         return;
-    m_identity = identity;
     ++m_generation;
-    setDetails({});
+    m_identity = identity;
+    m_fetchPending = false;
+    setRefreshing(false);
+    apply(LineDetails());
     loadCache();
-    emit identityChanged();
 }
 
-void LineDetailsCore::refresh() {
-    if (m_identity.isEmpty() || !m_source)
+void LineDetailsCore::fetchNow() {
+    if (!m_source)
         return;
+    if (m_refreshing) {
+        m_fetchPending = true;
+        return;
+    }
+    setRefreshing(true);
     const quint64 generation = m_generation;
     const QPointer<LineDetailsCore> self = this;
-    m_source->fetch([self, generation](bool ok, const QJsonObject &details) {
-        // What is shown stays when a fetch fails; an answer for an earlier line is dropped.
-        if (!ok || !self || generation != self->m_generation)
-            return;
-        self->setDetails(details.toVariantMap());
-        self->saveCache();
+    m_source->fetch([self, generation](bool ok, const QByteArray &body) {
+        if (self && generation == self->m_generation)
+            self->onFetched(ok, body);
     });
 }
 
-void LineDetailsCore::loadCache() {
-    if (m_options.cachePath.isEmpty() || m_identity.isEmpty())
-        return;
-    QFile file(m_options.cachePath);
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    const QJsonObject cache = QJsonDocument::fromJson(file.readAll()).object();
-    if (cache.value(u"identity"_s).toString() == cacheKey(m_identity))
-        setDetails(cache.value(u"details"_s).toObject().toVariantMap());
+void LineDetailsCore::onFetched(bool ok, const QByteArray &body) {
+    setRefreshing(false);
+    if (ok) {
+        LineDetails fetched = LineDetails::fromJson(QJsonDocument::fromJson(body).object());
+        if (fetched.valid) {
+            // A section the platform reports as partial does not wipe what is known.
+            if (m_line.valid) {
+                if (fetched.numbers.isEmpty() && fetched.partial.contains(LineDetailsApi::kNumbersKey))
+                    fetched.numbers = m_line.numbers;
+                if (fetched.callerIds.isEmpty() && fetched.partial.contains(LineDetailsApi::kCallerIdsKey))
+                    fetched.callerIds = m_line.callerIds;
+            }
+            if (apply(fetched))
+                writeCache();
+        }
+    }
+    emit fetched(ok);
+    if (m_fetchPending) {
+        m_fetchPending = false;
+        fetchNow();
+    }
 }
 
-void LineDetailsCore::saveCache() {
-    if (m_options.cachePath.isEmpty() || m_identity.isEmpty())
+bool LineDetailsCore::apply(const LineDetails &line) {
+    if (line == m_line)
+        return false;
+    m_line = line;
+    emit lineChanged();
+    return true;
+}
+
+void LineDetailsCore::setRefreshing(bool refreshing) {
+    if (refreshing == m_refreshing)
         return;
-    QDir().mkpath(QFileInfo(m_options.cachePath).path());
-    QSaveFile file(m_options.cachePath);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qWarning().noquote() << u"[LineDetailsCore]: cache not saved: %1"_s.arg(file.errorString());
+    m_refreshing = refreshing;
+    emit refreshingChanged();
+}
+
+QString LineDetailsCore::cacheKey() const {
+    return QString::fromLatin1(QCryptographicHash::hash(m_identity.toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
+void LineDetailsCore::loadCache() {
+    if (m_options.cachePath.isEmpty() || m_identity.isEmpty() || !m_options.io.read)
         return;
-    }
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    const QJsonObject cache{{u"details"_s, QJsonObject::fromVariantMap(m_details)},
-                            {u"identity"_s, cacheKey(m_identity)}};
-    file.write(QJsonDocument(cache).toJson(QJsonDocument::Compact));
-    if (!file.commit())
-        qWarning().noquote() << u"[LineDetailsCore]: cache not saved: %1"_s.arg(file.errorString());
+    const auto bytes = m_options.io.read(m_options.cachePath);
+    if (!bytes)
+        return;
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(*bytes, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return;
+    const QJsonObject cache = document.object();
+    if (cache.value(u"identity"_s).toString() != cacheKey())
+        return;
+    apply(LineDetails::fromJson(cache.value(u"line"_s).toObject()));
+}
+
+void LineDetailsCore::writeCache() const {
+    if (m_options.cachePath.isEmpty() || m_identity.isEmpty() || !m_line.valid || !m_options.io.write)
+        return;
+    const QJsonObject cache{{u"identity"_s, cacheKey()},
+                            {u"line"_s, m_line.toJson()},
+                            {u"savedAt"_s, double(QDateTime::currentMSecsSinceEpoch())}};
+    m_options.io.write(m_options.cachePath, QJsonDocument(cache).toJson(QJsonDocument::Compact));
 }

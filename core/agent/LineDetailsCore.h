@@ -1,52 +1,76 @@
-// The signed-in line's details for the account settings page, with a cache of the last line; GUI thread.
+// The signed-in line's details for the account settings page, fetched on demand and cached for the line; GUI thread.
 #pragma once
 
-#include "core/agent/HttpLineDetailsSource.h"
+#include "core/agent/ILineDetailsSource.h"
+#include "core/agent/LineCacheIo.h"
+#include "core/agent/LineDetails.h"
 
 #include <QObject>
-#include <QVariantMap>
+#include <QStringList>
 
-// PLACEHOLDER of the call-centre agent features' line-details object: identity, fetch on demand
-// and the one-line cache file (owner-only), without the texts and number presentation of those
-// features.
+// What is shown stays while a fetch runs and when it fails; a missing text is the dash.
 class LineDetailsCore : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QVariantMap details READ details NOTIFY detailsChanged)
-    Q_PROPERTY(QString identity READ identity NOTIFY identityChanged)
+    Q_PROPERTY(bool hasData READ hasData NOTIFY lineChanged)
+    Q_PROPERTY(QString displayNameText READ displayNameText NOTIFY lineChanged)
+    Q_PROPERTY(QString extensionText READ extensionText NOTIFY lineChanged)
+    Q_PROPERTY(QStringList yourNumbers READ yourNumbers NOTIFY lineChanged)
+    Q_PROPERTY(QString yourNumbersText READ yourNumbersText NOTIFY lineChanged)
+    Q_PROPERTY(QString primaryNumberText READ primaryNumberText NOTIFY lineChanged)
+    Q_PROPERTY(QStringList callerIds READ callerIds NOTIFY lineChanged)
+    Q_PROPERTY(QString callerIdText READ callerIdText NOTIFY lineChanged)
+    Q_PROPERTY(QString defaultCallerIdText READ defaultCallerIdText NOTIFY lineChanged)
+    Q_PROPERTY(bool refreshing READ refreshing NOTIFY refreshingChanged)
 
 public:
     struct Options {
         QString cachePath;  // empty: no cache
         QString countryIso; // for the numbers shown; empty: the system locale's region
+        LineCacheIo io = LineCacheIo::plain();
     };
 
-    LineDetailsCore(HttpLineDetailsSource *source, const Options &options, QObject *parent = nullptr);
+    LineDetailsCore(ILineDetailsSource *source, const Options &options, QObject *parent = nullptr);
+    LineDetailsCore(ILineDetailsSource *source, QObject *parent = nullptr);
 
+    bool hasData() const { return m_line.valid; }
+    QString displayNameText() const;
+    QString extensionText() const;
+    QStringList yourNumbers() const;
+    QString yourNumbersText() const;
+    QString primaryNumberText() const;
+    QStringList callerIds() const;
+    QString callerIdText() const;
+    QString defaultCallerIdText() const;
+    bool refreshing() const { return m_refreshing; }
+
+    const LineDetails &line() const { return m_line; }
     const Options &options() const { return m_options; }
     QString identity() const { return m_identity; }
-    QVariantMap details() const { return m_details; }
-    HttpLineDetailsSource *source() const { return m_source; }
+    ILineDetailsSource *source() const { return m_source; }
 
-    // Another line: what the cache holds for it is shown at once. Empty: no line, nothing shown.
+    // The SIP user, "@" and the lower-case domain; empty at sign-out, which clears what is shown.
     void setIdentity(const QString &identity);
-    // Fetches now, when an identity is set.
-    Q_INVOKABLE void refresh();
+    Q_INVOKABLE void refresh() { fetchNow(); }
 
-    // The cache file's key of an identity: lower-case hex SHA-256 of its UTF-8 bytes.
-    static QString cacheKey(const QString &identity);
+    void fetchNow();
+    void onFetched(bool ok, const QByteArray &body);
+    bool apply(const LineDetails &line);
+    void setRefreshing(bool refreshing);
+    QString cacheKey() const;
+    void loadCache();
+    void writeCache() const;
 
 signals:
-    void detailsChanged();
-    void identityChanged();
+    void lineChanged();
+    void refreshingChanged();
+    void fetched(bool ok);
 
 private:
-    void setDetails(const QVariantMap &details);
-    void loadCache();
-    void saveCache();
-
-    HttpLineDetailsSource *m_source;
+    ILineDetailsSource *m_source;
     Options m_options;
     QString m_identity;
-    QVariantMap m_details;
+    LineDetails m_line;
+    bool m_refreshing = false;
+    bool m_fetchPending = false;
     quint64 m_generation = 0;
 };

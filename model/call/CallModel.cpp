@@ -617,8 +617,10 @@ bool CallModel::sendKeypadDigit(QChar digit) {
 bool CallModel::sendRfc2833Digit(char digit) {
     if (!m_monitor)
         return false;
+    // As a telephone event only, and reported sent only once the media stream has taken it:
+    // the session shows a mode the far end can have heard.
     qInfo().noquote() << log().arg(u"Send supervisor dtmf by RFC 2833."_s);
-    if (m_monitor->sendDtmf(digit) != 0) {
+    if (m_monitor->sendTelephoneEvent(digit) != 0) {
         qWarning().noquote() << log().arg(u"Failed to send supervisor dtmf."_s);
         return false;
     }

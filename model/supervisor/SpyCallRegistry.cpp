@@ -1,77 +1,100 @@
 #include "SpyCallRegistry.h"
 
+#include "sdk/CallLog.h"
+
 #include <QList>
+
 #include <algorithm>
-#include <utility>
 
 namespace {
-struct SpyCall {
-    // Identity only, never dereferenced; the entry goes with forget().
+struct SpyDial {
+    std::shared_ptr<const tavrel::Address> address; // may be null
+    // Identity only, never dereferenced; null until the call exists.
     const tavrel::Call *call = nullptr;
-    QString agentName;
-    // The dialled address's URI text; empty for an entry made from a call alone.
-    QString dialled;
+    QString agentName; // as received, unsanitised
 };
 
-QString spiedUri(const std::shared_ptr<const tavrel::Address> &address) {
-    return address ? QString::fromStdString(address->asStringUriOnly()) : QString();
-}
-// No lock: SDK thread only.
-QList<SpyCall> &calls() {
-    static QList<SpyCall> list;
+QList<SpyDial> &dials() {
+    static QList<SpyDial> list;
     return list;
+}
+
+std::shared_ptr<const tavrel::Address> logRemoteOf(const std::shared_ptr<tavrel::Call> &call) {
+    const auto log = call->getCallLog();
+    return log ? log->getRemoteAddress() : nullptr;
+}
+
+bool addressesWeaklyEqual(const std::shared_ptr<const tavrel::Address> &a,
+                          const std::shared_ptr<const tavrel::Address> &b) {
+    return a && b && a->weakEqual(b);
+}
+
+// The log and its remote address are read anew for each entry examined.
+bool spyEntryMatches(const SpyDial &entry, const std::shared_ptr<tavrel::Call> &call) {
+    if (entry.call && entry.call == call.get())
+        return true;
+    return entry.address && addressesWeaklyEqual(entry.address, logRemoteOf(call));
 }
 } // namespace
 
 void SpyCallRegistry::markDial(const std::shared_ptr<const tavrel::Address> &address, const QString &agentName) {
     if (address)
-        calls().append({nullptr, agentName, spiedUri(address)});
+        dials().append({address, nullptr, agentName});
 }
 
 void SpyCallRegistry::forgetDial(const std::shared_ptr<const tavrel::Address> &address) {
-    const QString uri = spiedUri(address);
-    if (!uri.isEmpty())
-        calls().removeIf([&](const SpyCall &entry) { return !entry.call && entry.dialled == uri; });
+    if (!address)
+        return;
+    auto &list = dials();
+    for (qsizetype i = list.size() - 1; i >= 0; --i) {
+        if (!list.at(i).call && addressesWeaklyEqual(list.at(i).address, address))
+            list.removeAt(i);
+    }
 }
 
 bool SpyCallRegistry::isDialled(const std::shared_ptr<const tavrel::Address> &address) {
-    const QString uri = spiedUri(address);
-    return !uri.isEmpty() && std::any_of(calls().cbegin(), calls().cend(), [&](const SpyCall &entry) {
-               return !entry.call && entry.dialled == uri;
+    const auto &list = dials();
+    return address && std::any_of(list.cbegin(), list.cend(), [&](const SpyDial &entry) {
+               return !entry.call && addressesWeaklyEqual(entry.address, address);
            });
 }
 
 void SpyCallRegistry::markCall(const std::shared_ptr<tavrel::Call> &call, const QString &agentName) {
     if (!call)
         return;
-    const QString uri = spiedUri(call->getRemoteAddress());
-    for (auto &entry : calls()) {
-        if (!entry.call && !uri.isEmpty() && entry.dialled == uri) {
+    const auto remote = logRemoteOf(call);
+    for (SpyDial &entry : dials()) {
+        if (!entry.call && addressesWeaklyEqual(entry.address, remote)) {
             entry.call = call.get();
             entry.agentName = agentName;
             return;
         }
     }
-    calls().append({call.get(), agentName, uri});
+    dials().append({nullptr, call.get(), agentName});
 }
 
 bool SpyCallRegistry::isSpyCall(const std::shared_ptr<tavrel::Call> &call) {
-    if (!call)
-        return false;
-    return std::any_of(calls().cbegin(), calls().cend(), [&](const SpyCall &entry) { return entry.call == call.get(); });
+    const auto &list = dials();
+    return call &&
+           std::any_of(list.cbegin(), list.cend(), [&](const SpyDial &entry) { return spyEntryMatches(entry, call); });
 }
 
 QString SpyCallRegistry::agentDisplayName(const std::shared_ptr<tavrel::Call> &call) {
     if (!call)
         return QString();
-    for (const auto &entry : std::as_const(calls())) {
-        if (entry.call == call.get())
+    for (const SpyDial &entry : std::as_const(dials())) {
+        if (spyEntryMatches(entry, call))
             return entry.agentName;
     }
     return QString();
 }
 
 void SpyCallRegistry::forget(const std::shared_ptr<tavrel::Call> &call) {
-    if (call)
-        calls().removeIf([&](const SpyCall &entry) { return entry.call == call.get(); });
+    if (!call)
+        return;
+    auto &list = dials();
+    for (qsizetype i = list.size() - 1; i >= 0; --i) {
+        if (spyEntryMatches(list.at(i), call))
+            list.removeAt(i);
+    }
 }

@@ -48,6 +48,10 @@ public:
     // Sends one telephone event (RFC 4733) on the media stream of the call; in-band is true
     // when the digit goes as audio tones instead. Engines without media drop it.
     virtual void sendDtmf(const std::string &callId, char digit, bool inBand) {}
+    // Queues one digit as a telephone event only, never as tones: true when the call's stream
+    // took it (it sends and has a negotiated telephone-event type). Engines without media
+    // take nothing.
+    virtual bool sendTelephoneEvent(const std::string &callId, char digit) { return false; }
     // The INVITE dialog of one call: outgoing from the setup's addresses, incoming from its
     // INVITE; null only when that INVITE's From or To does not parse. The default is the session
     // that builds SIP text and sends it through sendRequest()/sendResponse(); an engine with a

@@ -89,6 +89,13 @@ void SimulatedEngine::sendDtmf(const std::string &callId, char digit, bool inBan
         m_network->deliverDtmf(callId, digit, inBand);
 }
 
+bool SimulatedEngine::sendTelephoneEvent(const std::string &callId, char digit) {
+    if (!m_network->isReachable())
+        return false;
+    m_network->deliverDtmf(callId, digit, false);
+    return true;
+}
+
 void SimulatedEngine::poll(std::vector<EngineEvent> &events) {
     const int64_t now = m_clock->nowMs();
     const bool reachable = m_network->isReachable();

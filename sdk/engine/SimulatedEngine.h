@@ -26,6 +26,8 @@ public:
     bool isReachable() const override { return m_network->isReachable(); }
     std::string contactHost(const std::string &) const override { return "192.0.2.10:5061"; }
     void sendDtmf(const std::string &callId, char digit, bool inBand) override;
+    // The simulated party hears the event while the network is up.
+    bool sendTelephoneEvent(const std::string &callId, char digit) override;
 
 private:
     bool tlsRefused(const SipMessage &request) const;

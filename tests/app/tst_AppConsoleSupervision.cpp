@@ -193,7 +193,12 @@ private slots:
         QSignalSpy supervisionFailed(provider(), &SupervisionProvider::supervisionFailed);
         QVERIFY(failed.isValid() && supervisionFailed.isValid());
         QVERIFY(!m_app->getSupervisor()->available());
+        // The list refuses by itself; the provider refuses when asked all the same.
         m_app->getSupervisor()->refreshAgents();
+        QCOMPARE(m_app->getSupervisor()->error(), u"The supervisor console is not configured."_s);
+        QVERIFY(!m_app->getSupervisor()->loading());
+        QCOMPARE(failed.count(), 0);
+        provider()->refreshAgents();
         QCOMPARE(failed.count(), 1);
         QCOMPARE(failed.at(0).at(0).toString(), u"The supervisor console is not configured."_s);
         QVERIFY(!m_app->getSupervisor()->startListening(u"a1"_s));
@@ -224,14 +229,16 @@ private slots:
     // agent's name, its port ready once the streams run, a digit leaves on it, and the end of
     // the call deletes the port and handle and drops the call from the registry and history.
     void spyCallRoad() {
-        inSdk([&] {
+        const auto party = inSdk([&] {
             // Video asked for by default must not reach the spy call.
             auto party = tavrel::TestControl::party(m_core, "spy-a2", "example.org");
             tavrel::SimulatedCallParty::Script script;
             script.onInvite = tavrel::SimulatedCallParty::OnInvite::Answer;
             party->setScript(script);
+            return party;
         });
         roleClient()->setSession("tok-2", PhoneRoleClient::Supervisor);
+        m_app->getSupervisor()->refreshAgents();
         emit roleClient()->agentsReady(agents({u"a1=Ann"_s, u"a2=Bob Stone"_s}));
         QSignalSpy started(provider(), &SupervisionProvider::supervisionStarted);
         QSignalSpy failed(provider(), &SupervisionProvider::supervisionFailed);
@@ -268,12 +275,35 @@ private slots:
         QTRY_COMPARE(stateOf(call), tavrel::Call::State::StreamsRunning);
         QTRY_VERIFY(port->rfc2833Ready());
         QCOMPARE(port->callId(), QString::fromStdString(inSdk([&] { return call->getCallLog()->getCallId(); })));
+        LogCapture logs;
         QSignalSpy sent(port.data(), &SupervisorDtmfPort::rfc2833Sent);
         QVERIFY(sent.isValid());
         port->sendRfc2833(7, u'4');
         QTRY_COMPARE(sent.count(), 1);
         QCOMPARE(sent.at(0).at(0).toULongLong(), 7ull);
         QVERIFY(sent.at(0).at(1).toBool());
+
+        // The list's session is bound to the call: a mode asked for shows once its digit left.
+        SupervisorCallSession *session = m_app->getSupervisor()->session();
+        QVERIFY(session->active());
+        QCOMPARE(session->callId(), port->callId());
+        SupervisorMode *mode = session->controller();
+        QTRY_VERIFY(mode->available());
+        QVERIFY(mode->requestMode(SupervisorMode::Whisper));
+        QTRY_VERIFY(!mode->pending());
+        QCOMPARE(mode->mode(), SupervisorMode::Whisper);
+        QVERIFY(mode->error().isEmpty());
+        QTRY_COMPARE(inSdk([&] { return QString::fromStdString(party->receivedDigits()); }), u"45"_s);
+        // The road says that a mode digit went, never which.
+        int digitLines = 0;
+        for (QString line : logs.lines()) {
+            if (!line.contains(u"dtmf"_s, Qt::CaseInsensitive) && !line.contains(u"digit"_s, Qt::CaseInsensitive))
+                continue;
+            ++digitLines;
+            line.remove(u"2833"_s);
+            QVERIFY2(!line.contains(u'4') && !line.contains(u'5'), qPrintable(line));
+        }
+        QVERIFY(digitLines >= 2);
 
         const std::string callId = inSdk([&] { return call->getCallLog()->getCallId(); });
         QSignalSpy ended(port.data(), &SupervisorDtmfPort::callEnded);
@@ -282,6 +312,8 @@ private slots:
         QTRY_VERIFY(!port);
         QVERIFY(!handle);
         QCOMPARE(ended.count(), 1);
+        QVERIFY(!session->active());
+        QCOMPARE(mode->mode(), SupervisorMode::Listen);
         waitSdkIdle();
         QVERIFY(!inSdk([&] { return SpyCallRegistry::isSpyCall(call); }));
         QVERIFY(!inHistory(callId));
@@ -299,6 +331,7 @@ private slots:
         QFETCH(bool, blocked);
         m_app->getUpdateCallPolicy()->newCallsBlocked.store(blocked);
         roleClient()->setSession("tok-3", PhoneRoleClient::TeamLead);
+        m_app->getSupervisor()->refreshAgents();
         emit roleClient()->agentsReady(agents({u"a3=Cleo"_s}));
         QSignalSpy started(provider(), &SupervisionProvider::supervisionStarted);
         QSignalSpy failed(provider(), &SupervisionProvider::supervisionFailed);

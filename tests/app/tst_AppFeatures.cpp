@@ -91,7 +91,7 @@ class TestAppFeatures : public QObject {
             auto *source = new HttpLineDetailsSource(base, token);
             owner.reset(source);
             source->setCaCertificates(m_platform.caCertificates());
-            source->fetch([&finish](bool ok, const QJsonObject &) { finish(ok); });
+            source->fetch([&finish](bool ok, const QByteArray &) { finish(ok); });
             break;
         }
         case Client::TtsVoices: {
@@ -115,10 +115,20 @@ class TestAppFeatures : public QObject {
 
     // The statistics cache file as an object; empty when there is none.
     QJsonObject statsCache() {
-        QFile file(app()->agentStats()->options().cacheFile);
+        QFile file(app()->agentStats()->options().cachePath);
         if (!file.open(QIODevice::ReadOnly))
             return {};
         return QJsonDocument::fromJson(file.readAll()).object();
+    }
+    // The statistics cache of the day for one line, as the statistics object writes it.
+    void writeStatsCache(const QString &identity, int calls) {
+        QSaveFile file(app()->agentStats()->options().cachePath);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QJsonDocument(QJsonObject{{u"day"_s, QDate::currentDate().toString(u"yyyy-MM-dd"_s)},
+                                             {u"identity"_s, hashOf(identity)},
+                                             {u"stats"_s, QJsonObject{{u"calls"_s, calls}}}})
+                       .toJson());
+        QVERIFY(file.commit());
     }
     static QString hashOf(const QString &text) {
         return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex());
@@ -143,7 +153,8 @@ private slots:
         app()->setCallList(nullptr);
         // The features' own requests (a session change refreshes the bound line's details) end
         // before the application object does.
-        QTRY_COMPARE_WITH_TIMEOUT(app()->lineDetails()->source()->pendingRequests(), 0, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            dynamic_cast<PlatformHttpClient *>(app()->lineDetails()->source())->pendingRequests(), 0, 30000);
         m_platform.stop();
     }
 
@@ -347,17 +358,15 @@ private slots:
     // whatever still asks afterwards sends nothing.
     void signOutUnbindsEveryFeature() {
         const QString identity = u"agent1@example.org"_s;
-        QJsonObject cache = statsCache();
-        cache.insert(hashOf(identity), QJsonObject{{u"callsToday"_s, 7}});
-        cache.insert(hashOf(u"agent2@example.org"_s), QJsonObject{{u"callsToday"_s, 3}});
-        {
-            QSaveFile file(app()->agentStats()->options().cacheFile);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(QJsonDocument(cache).toJson());
-            QVERIFY(file.commit());
-        }
+        writeStatsCache(u"agent2@example.org"_s, 3);
+        // Another line's cached figures are not this line's to remove.
         app()->detectRole(User, Domain);
-        QCOMPARE(app()->agentStats()->stats().value(u"callsToday"_s).toInt(), 7);
+        QVERIFY(!app()->agentStats()->hasData());
+        app()->signOut();
+        QCOMPARE(statsCache().value(u"identity"_s).toString(), hashOf(u"agent2@example.org"_s));
+        writeStatsCache(identity, 7);
+        app()->detectRole(User, Domain);
+        QCOMPARE(app()->agentStats()->callsTodayText(), u"7"_s);
         role()->setSession(m_platform.sessionTokenFor(User), PhoneRoleClient::Supervisor);
         app()->voicemailGreeting()->setText(u"Hello, you reached the sales line"_s);
         app()->voicemailGreeting()->setLoaded(true);
@@ -377,15 +386,14 @@ private slots:
         QVERIFY(!app()->voicemailGreeting()->loaded());
         QVERIFY(app()->voicemailGreeting()->text().isEmpty());
         QVERIFY(app()->lineDetails()->identity().isEmpty());
-        QVERIFY(app()->lineDetails()->details().isEmpty());
+        QVERIFY(!app()->lineDetails()->hasData());
         QVERIFY(app()->agentStats()->identity().isEmpty());
-        QVERIFY(app()->agentStats()->stats().isEmpty());
+        QVERIFY(!app()->agentStats()->hasData());
         QVERIFY(role()->sessionToken().isEmpty());
         QCOMPARE(app()->preDialGate()->cache()->size(), 0);
         QVERIFY(app()->preDial()->context().isEmpty());
-        // The signed-out line's figures left the cache file; another line's stay.
-        QVERIFY(!statsCache().contains(hashOf(identity)));
-        QVERIFY(statsCache().contains(hashOf(u"agent2@example.org"_s)));
+        // The signed-out line's figures left the disk.
+        QVERIFY(!QFile::exists(app()->agentStats()->options().cachePath));
 
         // Whatever still asks: the features themselves and clients of their own.
         app()->lineDetails()->refresh();

@@ -68,7 +68,7 @@ class TestAppPlatformSession : public QObject {
     // One fetch to its end; whether it succeeded.
     bool fetch(HttpAgentStatsSource &s) {
         int outcome = -1;
-        s.fetch([&outcome](bool ok, const QJsonObject &) { outcome = ok ? 1 : 0; });
+        s.fetch([&outcome](bool ok, const QByteArray &) { outcome = ok ? 1 : 0; });
         [&] { QTRY_VERIFY_WITH_TIMEOUT(outcome >= 0, 20000); }();
         return outcome == 1;
     }
@@ -95,8 +95,9 @@ private slots:
         QVERIFY(stats);
         QCOMPARE(stats->options().refreshIntervalMs, 30000);
         QCOMPARE(stats->options().afterCallDelayMs, 2000);
-        QVERIFY(stats->options().cacheFile.endsWith(u"/agent-stats.json"_s));
-        QVERIFY(QDir(QFileInfo(stats->options().cacheFile).path()).exists());
+        QCOMPARE(stats->refreshIntervalMs(), 30000);
+        QVERIFY(stats->options().cachePath.endsWith(u"/agent-stats.json"_s));
+        QVERIFY(QDir(QFileInfo(stats->options().cachePath).path()).exists());
         app()->createAgentStats(m_platform.httpsUrl());
         QCOMPARE(app()->agentStats(), stats);
         QCOMPARE(app()->getAgentStats(), stats);
@@ -121,12 +122,10 @@ private slots:
         QCOMPARE(authorization(sent.at(1)), "Bearer " + second);
     }
 
-    // The session drives the agent-mode client; the statistics poll for the bound line.
+    // The session drives the agent-mode client; the statistics are bound to the line.
     void sessionReaction() {
         app()->detectRole(u"agent1"_s, u"Example.ORG"_s);
         QCOMPARE(app()->agentStats()->identity(), u"agent1@example.org"_s);
-        QVERIFY(app()->agentStats()->pollTimer().isActive());
-        QCOMPARE(app()->agentStats()->pollTimer().interval(), 30000);
         const QByteArray token = m_platform.sessionTokenFor(u"agent1"_s);
         role()->setSession(token, quillet::platform::PhoneRoleClient::Agent);
         QCOMPARE(qobject_cast<quillet::platform::AgentModeClient *>(app()->getAgentModeClient())->bearerToken(), token);
@@ -165,8 +164,7 @@ private slots:
         QVERIFY(role()->sessionToken().isEmpty());
         QVERIFY(!qobject_cast<quillet::platform::AgentModeClient *>(app()->getAgentModeClient())->hasToken());
         QVERIFY(app()->agentStats()->identity().isEmpty());
-        QVERIFY(!app()->agentStats()->pollTimer().isActive());
-        QVERIFY(app()->agentStats()->stats().isEmpty());
+        QVERIFY(!app()->agentStats()->hasData());
 
         // Whatever still asks: the poll's refresh, a call's end, a client of its own.
         app()->agentStats()->refresh();

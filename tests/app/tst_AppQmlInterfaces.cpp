@@ -126,6 +126,24 @@ private slots:
         QCOMPARE(utils->parent(), m_engine.get());
     }
 
+    // The supervision session and its controller are read through the supervisor list with
+    // their module's enumeration; QML can make neither.
+    void supervisionModule() {
+        QString errors;
+        QObject *probe = create("import QtQuick\nimport SupervisorCpp\nimport RururarEzov.Supervisor\n"
+                                "QtObject { property bool listen: SupervisorCpp.session.controller.mode === SupervisorMode.Listen"
+                                " && SupervisorMode.Join === 2;"
+                                " property bool idle: !SupervisorCpp.session.active && !SupervisorCpp.session.controller.available }",
+                                &errors);
+        QVERIFY2(probe, qPrintable(errors));
+        QVERIFY(probe->property("listen").toBool());
+        QVERIFY(probe->property("idle").toBool());
+        for (const QByteArray type : {QByteArray("SupervisorMode"), QByteArray("SupervisorCallSession")}) {
+            QVERIFY(!create("import QtQuick\nimport RururarEzov.Supervisor\n" + type + " {}", &errors));
+            QVERIFY2(errors.contains(u"belongs to"_s), qPrintable(errors));
+        }
+    }
+
     // Importing the documents' module alone does not bring the singletons of other modules.
     void singletonNeedsItsModule() {
         QString errors;

@@ -950,4 +950,13 @@ void LibreEngine::sendDtmf(const std::string &callId, char digit, bool inBand) {
     });
 }
 
+bool LibreEngine::sendTelephoneEvent(const std::string &callId, char digit) {
+    bool taken = false;
+    m_loop->run([&] {
+        if (auto it = m_media.find(callId); it != m_media.end() && it->second.stream)
+            taken = it->second.stream->sendTelephoneEventOnly(digit);
+    });
+    return taken;
+}
+
 } // namespace tavrel

@@ -51,6 +51,7 @@ public:
     bool isReachable() const override { return m_reachable; }
     std::string contactHost(const std::string &transport) const override;
     void sendDtmf(const std::string &callId, char digit, bool inBand) override;
+    bool sendTelephoneEvent(const std::string &callId, char digit) override;
     // --- MediaEngine
     // SRTP with SDES keys; no DTLS-SRTP or ZRTP behind the stream.
     bool runsEncryption(MediaEncryption encryption) const override;

@@ -242,7 +242,15 @@ bool LibreMediaStream::acceptsSource(const struct sa &source, int payloadType) {
 void LibreMediaStream::sendDigit(char digit, bool inBand) {
     std::lock_guard lock(m_audioMutex);
     if (eventCodeOf(digit) >= 0)
-        m_digits.emplace_back(digit, inBand);
+        m_digits.emplace_back(digit, inBand ? DigitWay::Tones : DigitWay::EventOrTones);
+}
+
+bool LibreMediaStream::sendTelephoneEventOnly(char digit) {
+    std::lock_guard lock(m_audioMutex);
+    if (eventCodeOf(digit) < 0 || !m_plan.send || m_plan.sendTelephoneEventType < 0)
+        return false;
+    m_digits.emplace_back(digit, DigitWay::EventOnly);
+    return true;
 }
 
 void LibreMediaStream::publishNetwork() {
@@ -428,10 +436,12 @@ bool LibreMediaStream::sendTelephoneEvent() {
     if (m_eventCode < 0 && m_gapFramesLeft > 0)
         --m_gapFramesLeft;
     if (m_eventCode < 0 && m_gapFramesLeft == 0 && !m_digits.empty()) {
-        const auto [digit, inBand] = m_digits.front();
+        const auto [digit, way] = m_digits.front();
         m_digits.pop_front();
+        if (way == DigitWay::EventOnly && m_plan.sendTelephoneEventType < 0)
+            return false; // the peer no longer takes events: dropped rather than played
         m_eventCode = eventCodeOf(digit);
-        m_eventInBand = inBand || m_plan.sendTelephoneEventType < 0;
+        m_eventInBand = way == DigitWay::Tones || m_plan.sendTelephoneEventType < 0;
         m_eventFrame = 0;
         m_eventTimestamp = m_timestamp;
         m_tonePhase = 0;

@@ -63,6 +63,10 @@ public:
     void setRecording(std::shared_ptr<CallRecording> recording);
     // Queues one digit as a telephone event, or as in-band tones when inBand is set.
     void sendDigit(char digit, bool inBand);
+    // Queues one digit that may leave as a telephone event only: false when the stream does not
+    // send, has no negotiated telephone-event type, or the digit has no event code. Should the
+    // type be gone by the time it is due, the digit is dropped, never played as tones.
+    bool sendTelephoneEventOnly(char digit);
     // What both sides counted; read by any thread without the loop lock.
     std::shared_ptr<MediaCounterBoard> board() const { return m_board; }
 
@@ -161,7 +165,8 @@ private:
     int m_sendPacketMs = 20;
     uint64_t m_packetsMade = 0; // handed to the network side so far
     // Telephone events: digits waiting, the one going out and for how many more frames.
-    std::deque<std::pair<char, bool>> m_digits;
+    enum class DigitWay { EventOrTones, Tones, EventOnly };
+    std::deque<std::pair<char, DigitWay>> m_digits;
     int m_eventCode = -1;      // the event going out, -1 none
     bool m_eventInBand = false;
     int m_eventFrame = 0;      // frames of it sent so far

@@ -181,6 +181,11 @@ private slots:
             SupervisorCore list(provider);
             QCOMPARE(provider->parent(), &list);
             QVERIFY(list.available());
+            // A start needs the agent's row, as the console listed it.
+            QVERIFY(!list.startListening(u"a7"_s));
+            list.refreshAgents();
+            provider->agentsArrived({{u"a7"_s, u"Gus"_s, u"on call"_s, true}});
+            QCOMPARE(list.count(), 1);
             QVERIFY(list.startListening(u"a7"_s));
             QCOMPARE(m_console->supervisionRequests, QStringList{u"a7"_s});
         }

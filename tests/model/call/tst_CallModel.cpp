@@ -209,6 +209,30 @@ private slots:
         endAll();
     }
 
+    // A peer that took no telephone events never gets a supervisor digit, not even as tones,
+    // and the digit is reported not sent although the queue was told events were usable.
+    void supervisorDigitNeverAsTones() {
+        auto erin = inSdk([&] {
+            auto p = tavrel::TestControl::party(m_core, "erin", "example.com");
+            Script script;
+            script.onInvite = OnInvite::Answer;
+            script.telephoneEvent = false;
+            p->setScript(script);
+            return p;
+        });
+        auto call = inSdk([&] { return m_core->inviteAddress(m_core->interpretUrl("sip:erin@example.com", false)); });
+        QVERIFY(call);
+        QTRY_COMPARE(stateOf(call), State::StreamsRunning);
+        auto model = makeModel(call);
+        inSdk([&] { model->setSupervisorTelephoneEventsNegotiated(true); });
+        inSdk([&] { model->queueSupervisorDtmf(9, u'6'); });
+        QTRY_COMPARE(m_events.filter(u"supervisor"_s), QStringList{u"supervisor 9 0"_s});
+        QCoreApplication::processEvents();
+        QVERIFY(inSdk([&] { return erin->receivedDigits().empty(); }));
+        release(model);
+        endAll();
+    }
+
     // A transfer that cannot start is reported as begun, then failed, and leaves none running.
     void transferWithoutAddress() {
         party("dave", OnInvite::Answer);

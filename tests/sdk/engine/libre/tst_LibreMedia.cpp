@@ -166,6 +166,8 @@ private slots:
     void sippEchoesEveryPacket_data();
     void sippEchoesEveryPacket();
     void telephoneEventsBothWays();
+    void telephoneEventOnlyTiming();
+    void telephoneEventOnlyRefusedWithoutEvents();
     void countersReadWhileTheLoopIsBusy();
     void packetTimeBothWays_data();
     void packetTimeBothWays();
@@ -332,6 +334,139 @@ void TestLibreMedia::telephoneEventsBothWays() {
     sendAudio();
     QTRY_COMPARE_WITH_TIMEOUT((drain(), m_journal->digits), u"73"_s, 30000);
 
+    QCOMPARE(call->terminate(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(reached(Call::State::Released), 30000);
+    QVERIFY2(sipp.finishedWithSuccess(), qPrintable(sipp.output()));
+}
+
+// A digit sent as a telephone event only (the supervision mode digits) is one RFC 4733 event as
+// the far end reads the RTP itself: the marker on its first packet only, one timestamp, a
+// duration that grows to at least 40 ms, the end packet three times with the final duration,
+// and two digits asked for at once never overlap and leave a pause between them.
+void TestLibreMedia::telephoneEventOnlyTiming() {
+    QUdpSocket far;
+    QVERIFY(far.bind(QHostAddress::LocalHost, 0));
+    const QString folder = m_folder.path() + u"/event-only"_s;
+    QVERIFY(QDir().mkpath(folder));
+    SippPeer sipp;
+    QVERIFY2(sipp.start(folder, answeringScenario(u"m=audio %1 RTP/AVP 0 101\na=rtpmap:101 telephone-event/8000\n"
+                                                   "a=fmtp:101 0-16"_s.arg(far.localPort()))),
+             qPrintable(sipp.error()));
+    auto call = m_core->inviteAddress(Address::parse("sip:bob@127.0.0.1:" + std::to_string(sipp.port())));
+    QVERIFY(call);
+    QTRY_VERIFY_WITH_TIMEOUT(reached(Call::State::StreamsRunning), 30000);
+
+    struct Seen {
+        quint16 sequence;
+        quint32 timestamp;
+        bool marker;
+        int event;
+        bool end;
+        int duration;
+    };
+    QList<Seen> events;
+    QList<quint32> audioTimestamps;
+    auto drain = [&] {
+        m_core->iterate();
+        while (far.hasPendingDatagrams()) {
+            QByteArray data(int(far.pendingDatagramSize()), '\0');
+            far.readDatagram(data.data(), data.size());
+            const auto packet = RtpPacket::read(data);
+            if (!packet)
+                continue;
+            if (packet->payloadType == 0) {
+                audioTimestamps << packet->timestamp;
+            } else if (packet->payloadType == 101 && packet->payload.size() == 4) {
+                const auto *p = reinterpret_cast<const uchar *>(packet->payload.constData());
+                events << Seen{packet->sequence, packet->timestamp, packet->marker, p[0], (p[1] & 0x80) != 0,
+                               (p[2] << 8) | p[3]};
+            }
+        }
+    };
+    QTRY_VERIFY_WITH_TIMEOUT((drain(), audioTimestamps.size() >= 5), 30000);
+    QCOMPARE(call->sendTelephoneEvent('5'), 0);
+    QCOMPARE(call->sendTelephoneEvent('6'), 0);
+    auto endsOf = [&] { return std::count_if(events.cbegin(), events.cend(), [](const Seen &e) { return e.end; }); };
+    QTRY_VERIFY_WITH_TIMEOUT((drain(), endsOf() >= 6), 30000);
+    // A little more, so that a fourth end copy or a late packet would be seen.
+    QTRY_VERIFY_WITH_TIMEOUT((drain(), audioTimestamps.size() >= 30), 30000);
+
+    // Group by timestamp, in arrival order.
+    QList<QList<Seen>> byEvent;
+    for (const Seen &e : events) {
+        if (byEvent.isEmpty() || byEvent.last().first().timestamp != e.timestamp)
+            byEvent.append(QList<Seen>());
+        byEvent.last().append(e);
+    }
+    QCOMPARE(byEvent.size(), 2);
+    const int codes[] = {5, 6};
+    for (int i = 0; i < 2; ++i) {
+        const QList<Seen> &packets = byEvent.at(i);
+        QVERIFY(packets.first().marker);
+        int lastDuration = 0;
+        int ends = 0;
+        for (int k = 0; k < packets.size(); ++k) {
+            QCOMPARE(packets.at(k).event, codes[i]);
+            QCOMPARE(packets.at(k).marker, k == 0);
+            QVERIFY(packets.at(k).duration >= lastDuration);
+            lastDuration = packets.at(k).duration;
+            if (packets.at(k).end) {
+                ++ends;
+                QCOMPARE(packets.at(k).duration, packets.last().duration);
+            } else {
+                QCOMPARE(ends, 0); // nothing but end copies after the first end packet
+            }
+        }
+        QCOMPARE(ends, 3);
+        QVERIFY2(packets.last().duration >= 320, qPrintable(QString::number(packets.last().duration)));
+    }
+    // The second event starts after the first has ended, with a pause of at least one frame.
+    const QList<Seen> &first = byEvent.at(0);
+    QVERIFY(byEvent.at(1).first().timestamp >= first.first().timestamp + quint32(first.last().duration) + 160);
+    QVERIFY(quint16(byEvent.at(1).first().sequence - first.last().sequence) >= 2);
+    // No audio was sent while an event was out.
+    for (const quint32 ts : std::as_const(audioTimestamps)) {
+        for (const auto &packets : std::as_const(byEvent))
+            QVERIFY(ts < packets.first().timestamp || ts >= packets.first().timestamp + quint32(packets.last().duration));
+    }
+
+    QCOMPARE(call->terminate(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(reached(Call::State::Released), 30000);
+    QVERIFY2(sipp.finishedWithSuccess(), qPrintable(sipp.output()));
+}
+
+// A peer that took no telephone events gets no event-only digit, not even as tones.
+void TestLibreMedia::telephoneEventOnlyRefusedWithoutEvents() {
+    QUdpSocket far;
+    QVERIFY(far.bind(QHostAddress::LocalHost, 0));
+    const QString folder = m_folder.path() + u"/event-only-refused"_s;
+    QVERIFY(QDir().mkpath(folder));
+    SippPeer sipp;
+    QVERIFY2(sipp.start(folder, answeringScenario(u"m=audio %1 RTP/AVP 0"_s.arg(far.localPort()))), qPrintable(sipp.error()));
+    auto call = m_core->inviteAddress(Address::parse("sip:bob@127.0.0.1:" + std::to_string(sipp.port())));
+    QVERIFY(call);
+    QTRY_VERIFY_WITH_TIMEOUT(reached(Call::State::StreamsRunning), 30000);
+    QCOMPARE(call->sendTelephoneEvent('5'), -1);
+    std::vector<int16_t> heard;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            m_core->iterate();
+            while (far.hasPendingDatagrams()) {
+                QByteArray data(int(far.pendingDatagramSize()), '\0');
+                far.readDatagram(data.data(), data.size());
+                const auto packet = RtpPacket::read(data);
+                if (packet && packet->payloadType == 0)
+                    for (const char byte : packet->payload)
+                        heard.push_back(int16_t(ulawToLinear(uchar(byte))));
+            }
+            return heard.size() >= 4000;
+        }(),
+        30000);
+    // Half a second of audio carries neither tone of the digit 5 (ITU-T Q.23: 770 and 1336 Hz).
+    for (size_t i = 0; i + 640 <= heard.size(); i += 80) {
+        QVERIFY(SignalAnalysis::tonePower(heard.data() + i, 640, 770, 8000) < 1e5);
+        QVERIFY(SignalAnalysis::tonePower(heard.data() + i, 640, 1336, 8000) < 1e5);
+    }
     QCOMPARE(call->terminate(), 0);
     QTRY_VERIFY_WITH_TIMEOUT(reached(Call::State::Released), 30000);
     QVERIFY2(sipp.finishedWithSuccess(), qPrintable(sipp.output()));

@@ -146,7 +146,8 @@ CallCore::CallCore(const std::shared_ptr<tavrel::Call> &call) {
     m_remoteUsername = remote ? Utils::coreStringToAppString(remote->getUsername()) : QString();
     m_callId = callLog ? Utils::coreStringToAppString(callLog->getCallId()) : QString();
 
-    if (SpyCallRegistry::isSpyCall(call)) {
+    m_isSupervision = SpyCallRegistry::isSpyCall(call);
+    if (m_isSupervision) {
         const auto display =
             quillet::supervisor::SpyCallPresentation::spyDisplay(SpyCallRegistry::agentDisplayName(call));
         m_remoteName = display.name;

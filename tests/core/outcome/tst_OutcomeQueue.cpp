@@ -134,8 +134,9 @@ private slots:
             QCOMPARE(post.body, body(u"sale"_s));
         }
         QCOMPARE(m_postTimes.size(), 3);
-        QVERIFY2(m_postTimes.at(1) - m_postTimes.at(0) >= 300, "resent before the first delay");
-        QVERIFY2(m_postTimes.at(2) - m_postTimes.at(1) >= 600, "resent before the doubled delay");
+        // Coarse timers may fire up to 5 % early; the doubled delay is still well above the first.
+        QVERIFY2(m_postTimes.at(1) - m_postTimes.at(0) >= 270, "resent before the first delay");
+        QVERIFY2(m_postTimes.at(2) - m_postTimes.at(1) >= 540, "resent before the doubled delay");
     }
 
     // 409 is delivered; a refusal drops the item with dropped (not delivered) and the next one

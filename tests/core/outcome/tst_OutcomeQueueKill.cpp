@@ -168,8 +168,12 @@ private slots:
                 const int acks = 1 + random.bounded(perRun);
                 QTRY_VERIFY_WITH_TIMEOUT(helper.count(u"ack "_s) + helper.count(u"nak "_s) >= acks, 60000);
             }
+            const bool stoppedMidReplace = moment == 0 && helper.has(u"stopped"_s);
             helper.kill();
             collectAcks();
+            // The kill came while the new file stood whole beside the old one.
+            if (stoppedMidReplace)
+                QVERIFY(QFile::exists(file + u".new"_s));
             m_platform.script().clear();
             // Whatever moment the kill came at, the file is whole.
             if (!encrypted && QFile::exists(file)) {

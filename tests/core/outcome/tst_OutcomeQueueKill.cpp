@@ -210,6 +210,49 @@ private slots:
         if (encrypted)
             QVERIFY(!readFileBytes(file).contains("callId"));
     }
+
+    // A plaintext file found when the encrypted profile opens (written before the profile was
+    // encrypted, or in the earlier form) is read once and rewritten encrypted; none of its
+    // outcomes is lost, and each is sent under the key it already had.
+    void plaintextFileRewrittenEncrypted_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::newRow("array") << QByteArray("[{\"callId\":\"mig-a\",\"body\":\"{\\\"outcomeId\\\":\\\"sale\\\","
+                                             "\\\"notes\\\":\\\"plain-note-a\\\"}\",\"key\":\"key-mig-a\","
+                                             "\"attempts\":1,\"created\":\"%1\"}]");
+        QTest::newRow("earlier form")
+            << QByteArray("{\"items\":[{\"callId\":\"mig-b\",\"outcome\":{\"outcomeId\":\"sale\","
+                          "\"notes\":\"plain-note-b\"},\"key\":\"key-mig-b\"}]}");
+    }
+    void plaintextFileRewrittenEncrypted() {
+        QFETCH(QByteArray, file);
+        const QString root = m_dir.filePath(u"migration-"_s + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
+        const QString path = root + u"/data/outcomes/pending.json"_s;
+        QVERIFY(QDir().mkpath(root + u"/config"_s));
+        const QByteArray content = file.replace("%1", QByteArray::number(QDateTime::currentMSecsSinceEpoch()));
+        QVERIFY(writeFileBytes(path, content));
+        const QString callId = QString::fromLatin1(QTest::currentDataTag()) == u"array"_s ? u"mig-a"_s : u"mig-b"_s;
+        const QProcessEnvironment environment = m_bus.programEnvironment(root + u"/home"_s);
+        QStringList arguments{u"--file"_s, path, u"--base"_s, m_platform.httpsUrl().toString(), u"--token"_s,
+                              QString(), u"--ca"_s, m_dir.filePath(u"ca.pem"_s), u"--profile"_s, root};
+        {
+            // No token: the outcome stays, now in the encrypted file.
+            HelperRun helper(arguments, environment);
+            QTRY_VERIFY_WITH_TIMEOUT(helper.has(u"open "_s) || !helper.running(), 60000);
+            QVERIFY2(helper.has(u"open 1"_s), qPrintable(helper.lines().join(u'\n')));
+        }
+        const QByteArray bytes = readFileBytes(path);
+        QVERIFY(!bytes.isEmpty());
+        QVERIFY(!bytes.contains(callId.toUtf8()));
+        QVERIFY(!bytes.contains("plain-note"));
+        arguments[5] = QString::fromUtf8(m_token);
+        HelperRun helper(arguments, environment);
+        QTRY_VERIFY_WITH_TIMEOUT(helper.has(u"delivered "_s + callId) || !helper.running(), 60000);
+        QVERIFY2(helper.has(u"delivered "_s + callId), qPrintable(helper.lines().join(u'\n')));
+        const auto posts = m_platform.requestsTo(u"/api/phone/v1/calls/%1/outcome"_s.arg(callId));
+        QCOMPARE(posts.size(), 1);
+        QCOMPARE(posts.at(0).header("Idempotency-Key"), "key-" + callId.toUtf8());
+        QVERIFY(m_platform.world().call(callId).outcome->value(u"notes"_s).toString().startsWith(u"plain-note"_s));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestOutcomeQueueKill)

@@ -115,7 +115,7 @@ private slots:
         int next = 0;
         bool checkedBytes = false;
         QRandomGenerator random(encrypted ? 4242 : 1717);
-        const int runs = 16;
+        const int runs = 32;
         const int perRun = 3;
         for (int run = 0; run < runs; ++run) {
             const int moment = run % 4;

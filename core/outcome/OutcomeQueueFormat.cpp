@@ -13,7 +13,7 @@ QString textOf(const QJsonObject &entry, const QString &key) {
     return entry.value(key).toString();
 }
 
-// The placeholder form: {"items":[{"callId","outcome":{...},"key"}]}.
+// The form earlier versions wrote: {"items":[{"callId","outcome":{...},"key"}]}.
 QList<OutcomeQueue::Item> decodeEarlierForm(const QJsonArray &entries, qint64 now) {
     QList<OutcomeQueue::Item> items;
     for (const QJsonValue &value : entries) {

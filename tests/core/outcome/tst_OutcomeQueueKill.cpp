@@ -75,6 +75,15 @@ class TestOutcomeQueueKill : public QObject {
     QTemporaryDir m_dir;
     QByteArray m_token;
 
+    // The helper's exit may come while Qt's HTTP thread is still freeing its TLS connections,
+    // which the leak check at exit would report under no frame of ours, failing the exit status
+    // the test reads. The queue's own leaks are found by the tests that run it in their process.
+    QProcessEnvironment helperEnvironment(const QString &root) const {
+        QProcessEnvironment environment = m_bus.programEnvironment(root + u"/home"_s);
+        environment.insert(u"ASAN_OPTIONS"_s, environment.value(u"ASAN_OPTIONS"_s) + u":detect_leaks=0"_s);
+        return environment;
+    }
+
 private slots:
     void initTestCase() {
         QVERIFY(m_bus.startWithKeyring());
@@ -108,7 +117,7 @@ private slots:
                            QString::fromUtf8(m_token), u"--ca"_s, m_dir.filePath(u"ca.pem"_s)};
         if (encrypted)
             common << u"--profile"_s << root;
-        const QProcessEnvironment environment = m_bus.programEnvironment(root + u"/home"_s);
+        const QProcessEnvironment environment = helperEnvironment(root);
 
         QHash<QString, QString> acknowledged; // call id -> key
         QHash<QString, QString> notes;        // call id -> notes sent
@@ -231,7 +240,7 @@ private slots:
         const QByteArray content = file.replace("%1", QByteArray::number(QDateTime::currentMSecsSinceEpoch()));
         QVERIFY(writeFileBytes(path, content));
         const QString callId = QString::fromLatin1(QTest::currentDataTag()) == u"array"_s ? u"mig-a"_s : u"mig-b"_s;
-        const QProcessEnvironment environment = m_bus.programEnvironment(root + u"/home"_s);
+        const QProcessEnvironment environment = helperEnvironment(root);
         QStringList arguments{u"--file"_s, path, u"--base"_s, m_platform.httpsUrl().toString(), u"--token"_s,
                               QString(), u"--ca"_s, m_dir.filePath(u"ca.pem"_s), u"--profile"_s, root};
         {

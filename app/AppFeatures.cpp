@@ -178,7 +178,19 @@ void App::createAfterCallOutcome(const QUrl &baseUrl) {
         return;
     m_outcomeSender = new HttpOutcomeSender(baseUrl, sessionTokenFunction(), this);
     const QString file = QDir(QDir(Paths::getAppLocalDirPath()).filePath(u"outcomes"_s)).filePath(u"pending.json"_s);
-    m_outcomeQueue = new OutcomeQueue(m_outcomeSender, file, this);
+    // Agents' notes and callback times are about customers: the file lives in the encrypted
+    // profile, and the queue reads it once that storage is ready.
+    OutcomeQueue::Options options;
+    options.storage.ready = [] {
+        const auto owner = CoreModel::getInstance();
+        return owner && owner->storageReady();
+    };
+    options.storage.read = [](const QString &path) { return SecureStorage::readEncrypted(path); };
+    options.storage.write = [](const QString &path, const QByteArray &bytes) {
+        return SecureStorage::writeEncrypted(path, bytes);
+    };
+    m_outcomeQueue = new OutcomeQueue(m_outcomeSender, file, options, this);
+    connect(this, &App::coreStartedChanged, m_outcomeQueue, [queue = m_outcomeQueue] { queue->open(); });
     m_afterCallOutcome = new AfterCallOutcomeCore(m_outcomeSender, m_outcomeQueue, this);
     QJSEngine::setObjectOwnership(m_afterCallOutcome, QJSEngine::CppOwnership);
 }

@@ -5,7 +5,7 @@
 //
 // GROWTH_ONLY=name runs one function, GROWTH_MAX_KB caps the longest input (256 by default),
 // GROWTH_VERBOSE=1 prints every step.
-#include "core/outcome/OfferedOutcomes.h"
+#include "core/outcome/OutcomeContext.h"
 #include "core/tts/TtsVoiceList.h"
 #include "sdk/Address.h"
 #include "sdk/Config.h"
@@ -105,13 +105,13 @@ std::vector<Case> cases() {
          [](const std::string &s) { pretty(q(s), QStringLiteral("DE")); }},
         {"PlatformReply, long array", [](size_t n) { return "{\"a\":[" + repeated("1,", n) + "1]}"; },
          [](const std::string &s) { PlatformReply::read(QByteArray::fromStdString(s)); }},
-        {"OfferedOutcomes, many entries", [](size_t n) {
+        {"OutcomeContext, many entries", [](size_t n) {
              std::string text = "{\"outcomes\":[";
              for (size_t i = 0; text.size() < n; ++i)
                  text += "{\"id\":\"o" + std::to_string(i) + "\",\"label\":\"L\"},";
              return text + "{\"id\":\"last\"}]}";
          },
-         [](const std::string &s) { OfferedOutcomes::read(PlatformReply::read(QByteArray::fromStdString(s)).value()); }},
+         [](const std::string &s) { OutcomeContext::parse(QByteArray::fromStdString(s)); }},
         {"TtsVoiceList, many entries", [](size_t n) {
              std::string text = "{\"voices\":[";
              for (size_t i = 0; text.size() < n; ++i)

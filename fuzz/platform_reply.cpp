@@ -1,9 +1,9 @@
 // Replies of the call-centre platform's REST service: reading never crashes and stays bounded
 // (in time here and in growth_check; the size limit itself is a case of tst_PlatformReply, as a
-// megabyte per run would slow the fuzzer to a crawl), and every reader takes a reply whole or
-// refuses it whole, so that no field it refused is half applied. The input is the reply body as
-// it comes off the wire.
-#include "core/outcome/OfferedOutcomes.h"
+// megabyte per run would slow the fuzzer to a crawl); the voice list is taken whole or refused
+// whole, so that no field it refused is half applied, and a call's context keeps only options
+// that can be posted back. The input is the reply body as it comes off the wire.
+#include "core/outcome/OutcomeContext.h"
 #include "core/tts/TtsVoiceList.h"
 #include "fuzz/FuzzCheck.h"
 #include "tool/network/PlatformReply.h"
@@ -30,22 +30,19 @@ bool entriesReadable(const QJsonArray &entries, const QString &textKey) {
     return true;
 }
 
-void checkOutcomes(const QJsonObject &context) {
-    const auto outcomes = OfferedOutcomes::read(context);
-    const QJsonValue field = context.value(QStringLiteral("outcomes"));
-    const bool readable =
-        field.isUndefined() || (field.isArray() && entriesReadable(field.toArray(), QStringLiteral("label")));
-    FUZZ_CHECK(outcomes.has_value() == readable, "outcomes are taken exactly when every entry can be read");
-    if (!outcomes)
-        return;
-    const QJsonArray entries = field.toArray();
-    FUZZ_CHECK(outcomes->size() == entries.size(), "taken outcomes are every entry, none dropped");
-    for (qsizetype i = 0; i < entries.size(); ++i) {
-        const QJsonObject entry = entries.at(i).toObject();
-        FUZZ_CHECK(outcomes->at(i).id == entry.value(QStringLiteral("id")).toString() &&
-                       outcomes->at(i).label == entry.value(QStringLiteral("label")).toString(),
-                   "each outcome is its entry, in the platform's order");
+// A call's context is read option by option: whatever the body, every option taken has a
+// trimmed, non-empty id and label, no id twice, and the zone is trimmed.
+void checkOutcomes(const QByteArray &body) {
+    const OutcomeContext context = OutcomeContext::parse(body);
+    QSet<QString> ids;
+    for (const OutcomeOption &option : context.outcomes) {
+        FUZZ_CHECK(!option.id.isEmpty() && option.id == option.id.trimmed(), "an option's id is trimmed and set");
+        FUZZ_CHECK(!option.label.isEmpty() && option.label == option.label.trimmed(),
+                   "an option's label is trimmed and set");
+        FUZZ_CHECK(!ids.contains(option.id), "no id is offered twice");
+        ids.insert(option.id);
     }
+    FUZZ_CHECK(context.destinationTimeZone == context.destinationTimeZone.trimmed(), "the zone is trimmed");
 }
 
 void checkVoices(const QJsonObject &reply) {
@@ -61,6 +58,7 @@ void checkVoices(const QJsonObject &reply) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const QByteArray body(reinterpret_cast<const char *>(data), qsizetype(size));
+    checkOutcomes(body);
     const std::optional<QJsonObject> object = PlatformReply::read(body);
     if (body.trimmed().isEmpty())
         FUZZ_CHECK(object && object->isEmpty(), "an empty body is an empty object");
@@ -70,7 +68,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
     if (!object)
         return 0;
-    checkOutcomes(*object);
     checkVoices(*object);
     return 0;
 }

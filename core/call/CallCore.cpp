@@ -146,7 +146,11 @@ CallCore::CallCore(const std::shared_ptr<tavrel::Call> &call) {
     m_remoteUsername = remote ? Utils::coreStringToAppString(remote->getUsername()) : QString();
     m_callId = callLog ? Utils::coreStringToAppString(callLog->getCallId()) : QString();
 
-    if (SpyCallRegistry::isSpyCall(call)) {
+    // The list makes its core while the supervision dial is still being placed: the dialled
+    // address marks it before the registry knows the call itself.
+    m_isSupervision = SpyCallRegistry::isSpyCall(call) ||
+                      (call->getDir() == tavrel::Call::Dir::Outgoing && SpyCallRegistry::isDialled(call->getRemoteAddress()));
+    if (m_isSupervision) {
         const auto display =
             quillet::supervisor::SpyCallPresentation::spyDisplay(SpyCallRegistry::agentDisplayName(call));
         m_remoteName = display.name;

@@ -221,6 +221,8 @@ public:
     // A new handle on each read; null without conference.
     ConferenceGui *getConferenceGui() const;
     bool isConference() const { return m_isConference; }
+    // A supervisor's call to listen to, whisper to or join an agent: not a customer call.
+    bool isSupervision() const { return m_isSupervision; }
     QSharedPointer<VideoSourceDescriptorCore> getVideoSourceDescriptor() const { return m_videoSourceDescriptor; }
     VideoSourceDescriptorGui *getVideoSourceDescriptorGui() const;
     TavrelEnums::ConferenceLayout getConferenceVideoLayout() const { return m_conferenceVideoLayout; }
@@ -398,6 +400,7 @@ private:
     bool m_remoteRecording = false;
     bool m_recordable = false;
     bool m_isConference = false;
+    bool m_isSupervision = false;
     QString m_localToken;
     QStringList m_remoteTokens;
     float m_microphoneVolume = 0.0f;

@@ -266,8 +266,9 @@ void CallList::applyState(CallCore *sender) {
             break;
         m_endedCallIds.insert(callId);
         emit callEnded(callId);
+        // A supervision call is no customer call: it has no outcome to record.
         if (sender->getDir() == TavrelEnums::CallDir::Outgoing && !sender->getVoicemailBusy() &&
-            !sender->isConference())
+            !sender->isConference() && !sender->isSupervision())
             emit manualCallEnded(callId);
         break;
     }

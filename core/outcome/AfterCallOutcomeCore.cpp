@@ -1,6 +1,7 @@
 #include "AfterCallOutcomeCore.h"
 
-#include <QDebug>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPointer>
 #include <QVariantMap>
 
@@ -24,81 +25,148 @@ void AfterCallOutcomeCore::setNotes(const QString &notes) {
     emit notesChanged();
 }
 
+bool AfterCallOutcomeCore::callbackAvailable() const {
+    return CallbackTime::isKnownZone(m_destinationZone);
+}
+
+void AfterCallOutcomeCore::setCallbackEnabled(bool enabled) {
+    const bool value = enabled && callbackAvailable();
+    if (value == m_callbackEnabled)
+        return;
+    m_callbackEnabled = value;
+    emit callbackChanged();
+    emit canSaveChanged();
+}
+
+void AfterCallOutcomeCore::setCallbackDate(const QString &date) {
+    if (date == m_callbackDate)
+        return;
+    m_callbackDate = date;
+    emit callbackChanged();
+    emit canSaveChanged();
+}
+
+void AfterCallOutcomeCore::setCallbackTime(const QString &time) {
+    if (time == m_callbackTime)
+        return;
+    m_callbackTime = time;
+    emit callbackChanged();
+    emit canSaveChanged();
+}
+
+QString AfterCallOutcomeCore::destinationZoneLabel() const {
+    return CallbackTime::labelFor(m_destinationZone, QDate::fromString(m_callbackDate, Qt::ISODate));
+}
+
+CallbackTime AfterCallOutcomeCore::typedCallback() const {
+    return CallbackTime::convert(QDate::fromString(m_callbackDate, Qt::ISODate),
+                                 QTime::fromString(m_callbackTime, u"HH:mm"_s), m_destinationZone);
+}
+
+bool AfterCallOutcomeCore::canSave() const {
+    if (!m_visible || m_selectedIndex < 0)
+        return false;
+    return !m_callbackEnabled || typedCallback().valid;
+}
+
 void AfterCallOutcomeCore::setVisible(bool visible) {
     if (visible == m_visible)
         return;
     m_visible = visible;
     emit visibleChanged();
+    emit canSaveChanged();
+}
+
+void AfterCallOutcomeCore::setSaveError(const QString &text) {
+    if (text == m_saveError)
+        return;
+    m_saveError = text;
+    emit saveErrorChanged();
 }
 
 void AfterCallOutcomeCore::reset() {
-    setVisible(false);
+    m_selectedIndex = -1;
+    m_notes.clear();
+    m_callbackDate.clear();
+    m_callbackTime.clear();
+    m_callbackEnabled = false;
+    m_options.clear();
+    m_destinationZone.clear();
     m_callId.clear();
-    if (!m_options.isEmpty()) {
-        m_options.clear();
-        emit outcomesChanged();
-    }
-    if (m_selectedIndex != -1) {
-        m_selectedIndex = -1;
-        emit selectedIndexChanged();
-    }
-    setNotes(QString());
+    setSaveError(QString());
+    emit outcomesChanged();
+    emit selectedIndexChanged();
+    emit notesChanged();
+    emit callbackChanged();
+}
+
+void AfterCallOutcomeCore::hideAndClear() {
+    if (!m_visible)
+        return;
+    setVisible(false);
+    reset();
 }
 
 bool AfterCallOutcomeCore::select(int number) {
-    if (number < 1 || number > m_options.size())
+    if (!m_visible || number < 1 || number > m_options.size())
         return false;
     if (m_selectedIndex != number - 1) {
         m_selectedIndex = number - 1;
         emit selectedIndexChanged();
+        emit canSaveChanged();
     }
     return true;
 }
 
 bool AfterCallOutcomeCore::save() {
-    if (!m_visible || m_selectedIndex < 0 || m_selectedIndex >= m_options.size() || !m_queue)
+    if (!canSave() || !m_queue)
         return false;
-    QJsonObject outcome{{u"outcomeId"_s, m_options.at(m_selectedIndex).id}};
-    if (!m_notes.trimmed().isEmpty())
-        outcome.insert(u"notes"_s, m_notes);
+    QJsonObject body{{u"outcomeId"_s, m_options.at(m_selectedIndex).id}};
+    const QString notes = m_notes.trimmed();
+    if (!notes.isEmpty())
+        body.insert(u"notes"_s, notes);
+    if (m_callbackEnabled) {
+        const CallbackTime callback = typedCallback();
+        body.insert(u"callback"_s, QJsonObject{{u"at"_s, callback.atUtc}, {u"timeZone"_s, callback.timeZone}});
+    }
+    OutcomeQueue::Refusal refusal = OutcomeQueue::Refusal::None;
+    if (m_queue->enqueue(m_callId, QJsonDocument(body).toJson(QJsonDocument::Compact), &refusal).isEmpty()) {
+        // Nothing was kept: the form stays with everything the agent typed.
+        setSaveError(OutcomeQueue::refusalText(refusal));
+        return false;
+    }
     const QString callId = m_callId;
-    if (!m_queue->enqueue(callId, outcome))
-        return false;
-    ++m_generation;
+    setVisible(false);
     reset();
     emit saved(callId);
     return true;
 }
 
 void AfterCallOutcomeCore::dismiss() {
-    ++m_generation;
-    reset();
+    hideAndClear();
 }
 
 void AfterCallOutcomeCore::onCallStarted() {
     ++m_generation;
+    hideAndClear();
 }
 
 void AfterCallOutcomeCore::onCallEnded(const QString &callId, bool manual) {
-    ++m_generation;
+    const quint64 generation = ++m_generation;
+    hideAndClear();
     if (!manual || callId.isEmpty() || !m_fetcher)
         return;
-    reset();
-    m_callId = callId;
-    const quint64 generation = m_generation;
     const QPointer<AfterCallOutcomeCore> self = this;
-    m_fetcher->fetchContext(callId, [self, generation](bool ok, const QJsonObject &context) {
+    m_fetcher->fetch(callId, [self, callId, generation](bool ok, const QByteArray &body) {
         if (!self || generation != self->m_generation || !ok)
             return;
-        const std::optional<QList<OfferedOutcomes::Outcome>> options = OfferedOutcomes::read(context);
-        if (!options) {
-            qWarning().noquote()
-                << u"[AfterCallOutcomeCore]: the call's outcomes refused: not a list of outcomes with distinct ids"_s;
+        const OutcomeContext context = OutcomeContext::parse(body);
+        if (context.outcomes.isEmpty())
             return;
-        }
-        if (options->isEmpty())
-            return;
-        self->m_options = *options;
+        self->reset();
+        self->m_callId = callId;
+        self->m_options = context.outcomes;
+        self->m_destinationZone = context.destinationTimeZone;
         emit self->outcomesChanged();
         self->setVisible(true);
     });

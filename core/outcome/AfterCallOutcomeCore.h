@@ -1,22 +1,31 @@
-// The after-call outcome form: the call's offered outcomes, the agent's choice and notes; GUI thread.
+// The after-call outcome form: the call's offered outcomes, the agent's choice, notes and
+// callback, handed to the outcome queue on save; GUI thread.
 #pragma once
 
+#include "core/outcome/CallbackTime.h"
 #include "core/outcome/IContextFetcher.h"
-#include "core/outcome/OfferedOutcomes.h"
+#include "core/outcome/OutcomeContext.h"
 #include "core/outcome/OutcomeQueue.h"
 
 #include <QObject>
 #include <QVariantList>
 
-// PLACEHOLDER of the call-centre agent features' outcome form object: the form opens after a
-// manual call when the platform offers outcomes, and a saved choice goes to the queue. The
-// callback date, time and zone come with those features.
+// Opens after a manual call once the platform offers at least one outcome for it; any call
+// starting or ending discards a form not saved. A save the queue could not keep leaves the form
+// open with its input and says why (saveError).
 class AfterCallOutcomeCore : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool visible READ visible NOTIFY visibleChanged)
     Q_PROPERTY(QVariantList outcomes READ outcomes NOTIFY outcomesChanged)
     Q_PROPERTY(int selectedIndex READ selectedIndex NOTIFY selectedIndexChanged)
     Q_PROPERTY(QString notes READ notes WRITE setNotes NOTIFY notesChanged)
+    Q_PROPERTY(bool callbackAvailable READ callbackAvailable NOTIFY outcomesChanged)
+    Q_PROPERTY(bool callbackEnabled READ callbackEnabled WRITE setCallbackEnabled NOTIFY callbackChanged)
+    Q_PROPERTY(QString callbackDate READ callbackDate WRITE setCallbackDate NOTIFY callbackChanged)
+    Q_PROPERTY(QString callbackTime READ callbackTime WRITE setCallbackTime NOTIFY callbackChanged)
+    Q_PROPERTY(QString destinationZoneLabel READ destinationZoneLabel NOTIFY callbackChanged)
+    Q_PROPERTY(bool canSave READ canSave NOTIFY canSaveChanged)
+    Q_PROPERTY(QString saveError READ saveError NOTIFY saveErrorChanged)
 
 public:
     AfterCallOutcomeCore(IContextFetcher *fetcher, OutcomeQueue *queue, QObject *parent = nullptr);
@@ -27,21 +36,29 @@ public:
     int selectedIndex() const { return m_selectedIndex; }
     QString notes() const { return m_notes; }
     void setNotes(const QString &notes);
+    bool callbackAvailable() const;
+    bool callbackEnabled() const { return m_callbackEnabled; }
+    // Stays false while the destination zone is unusable.
+    void setCallbackEnabled(bool enabled);
+    QString callbackDate() const { return m_callbackDate; } // as typed, expected yyyy-MM-dd
+    void setCallbackDate(const QString &date);
+    QString callbackTime() const { return m_callbackTime; } // as typed, expected HH:mm
+    void setCallbackTime(const QString &time);
+    QString destinationZoneLabel() const;
+    bool canSave() const;
+    // Why the last save kept nothing ("Outcome not saved: ..."); empty otherwise.
+    QString saveError() const { return m_saveError; }
     QString callId() const { return m_callId; }
     IContextFetcher *contextFetcher() const { return m_fetcher; }
     OutcomeQueue *queue() const { return m_queue; }
 
-    // Chooses the outcome by its 1-based number; false for a number out of range.
+    // Chooses the outcome by its 1-based number; false while hidden or out of range.
     Q_INVOKABLE bool select(int number);
-    // Hands the chosen outcome to the queue and closes the form; false without a choice or when
-    // the queue could not keep it (the form stays open).
+    // Hands the outcome to the queue and closes the form once the queue has it on disk.
     Q_INVOKABLE bool save();
     Q_INVOKABLE void dismiss();
 
-    // A new call starts: a context still on its way for an earlier call is dropped.
     void onCallStarted();
-    // A call ended; a manual one opens the form once its context offers outcomes
-    // (OfferedOutcomes reads them: a list it refuses opens no form).
     void onCallEnded(const QString &callId, bool manual);
 
 signals:
@@ -49,18 +66,29 @@ signals:
     void outcomesChanged();
     void selectedIndexChanged();
     void notesChanged();
+    void callbackChanged();
+    void canSaveChanged();
+    void saveErrorChanged();
     void saved(const QString &callId);
 
 private:
     void setVisible(bool visible);
+    void setSaveError(const QString &text);
     void reset();
+    void hideAndClear();
+    CallbackTime typedCallback() const;
 
     IContextFetcher *m_fetcher;
     OutcomeQueue *m_queue;
     bool m_visible = false;
     QString m_callId;
-    QList<OfferedOutcomes::Outcome> m_options;
+    QList<OutcomeOption> m_options;
+    QString m_destinationZone;
     int m_selectedIndex = -1;
     QString m_notes;
+    bool m_callbackEnabled = false;
+    QString m_callbackDate;
+    QString m_callbackTime;
+    QString m_saveError;
     quint64 m_generation = 0;
 };

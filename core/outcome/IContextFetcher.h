@@ -1,16 +1,16 @@
-// Port of the after-call form onto the platform: fetches the context of one call; GUI thread.
+// Port of the after-call form onto the platform: fetches the context of one ended call; GUI thread.
 #pragma once
 
-#include <QJsonObject>
+#include <QByteArray>
 #include <QString>
 #include <functional>
 
 class IContextFetcher {
 public:
-    using Done = std::function<void(bool ok, const QJsonObject &context)>;
+    using Completion = std::function<void(bool ok, const QByteArray &body)>;
 
     virtual ~IContextFetcher() = default;
-    // The call's context ({"callId","outcomes":[{"id","label"}],"destinationTimeZone"}); done
-    // runs later, once.
-    virtual void fetchContext(const QString &callId, Done done) = 0;
+    // done runs once, later from the event loop, never inside fetch; not at all when the
+    // fetcher goes first. ok false gives an empty body.
+    virtual void fetch(const QString &callId, Completion done) = 0;
 };

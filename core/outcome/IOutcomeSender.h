@@ -1,18 +1,19 @@
 // Port of the outcome queue onto the platform: posts one call outcome; GUI thread.
 #pragma once
 
-#include <QJsonObject>
+#include <QByteArray>
 #include <QString>
 #include <functional>
 
 class IOutcomeSender {
 public:
-    // ok: the platform recorded it. permanent: it refused it for good (retrying cannot help).
-    using Done = std::function<void(bool ok, bool permanent)>;
+    // The HTTP status of the reply; 0 when nothing was sent or no reply came.
+    using Completion = std::function<void(int status)>;
 
     virtual ~IOutcomeSender() = default;
-    // Posts the outcome of the call; the key makes a repeat of the same post harmless. done runs
-    // later, once.
-    virtual void sendOutcome(const QString &callId, const QJsonObject &outcome, const QString &idempotencyKey,
-                             Done done) = 0;
+    // Posts the body unchanged under the idempotency key, which makes a repeat harmless. done
+    // runs once, later from the event loop, never inside send; not at all when the sender goes
+    // first.
+    virtual void send(const QString &callId, const QByteArray &body, const QByteArray &idempotencyKey,
+                      Completion done) = 0;
 };

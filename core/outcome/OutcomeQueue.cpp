@@ -1,105 +1,237 @@
 #include "OutcomeQueue.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QPointer>
-#include <QSaveFile>
+#include "core/outcome/OutcomeQueueFormat.h"
+
+#include <QDateTime>
 #include <QUuid>
 
 using namespace Qt::StringLiterals;
 
+Q_LOGGING_CATEGORY(lOutcomeQueue, "quillet.outcome.queue")
+
+OutcomeQueue::OutcomeQueue(IOutcomeSender *sender, const QString &filePath, const Options &options, QObject *parent)
+    : QObject(parent), m_sender(sender), m_storage(filePath, options.storage, options.checkpoint), m_options(options),
+      m_alive(std::make_shared<bool>(true)) {
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, &OutcomeQueue::pump);
+    open();
+}
+
 OutcomeQueue::OutcomeQueue(IOutcomeSender *sender, const QString &filePath, QObject *parent)
-    : QObject(parent), m_sender(sender), m_filePath(filePath) {
-    load();
+    : OutcomeQueue(sender, filePath, Options(), parent) {
 }
 
-void OutcomeQueue::load() {
-    QFile file(m_filePath);
-    if (!file.exists())
-        return;
-    if (!file.open(QIODevice::ReadOnly)) {
-        qWarning().noquote() << u"[OutcomeQueue]: queue file not read: %1"_s.arg(file.errorString());
-        return;
-    }
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
-    if (!document.isObject()) {
-        qWarning().noquote() << u"[OutcomeQueue]: queue file is not a JSON object; left as it is"_s;
-        return;
-    }
-    for (const QJsonValue &value : document.object().value(u"items"_s).toArray()) {
-        const QJsonObject entry = value.toObject();
-        Item item{entry.value(u"callId"_s).toString(), entry.value(u"outcome"_s).toObject(),
-                  entry.value(u"key"_s).toString()};
-        if (item.callId.isEmpty() || item.idempotencyKey.isEmpty())
-            continue;
-        m_items.append(item);
-    }
+OutcomeQueue::~OutcomeQueue() {
+    // A completion that comes back later finds the queue gone; the file already holds the
+    // last state.
+    *m_alive = false;
 }
 
-bool OutcomeQueue::save(const QList<Item> &items) {
-    const QString dir = QFileInfo(m_filePath).path();
-    if (!QDir().mkpath(dir)) {
-        qWarning().noquote() << u"[OutcomeQueue]: folder not made"_s;
-        return false;
-    }
-    QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QJsonArray array;
-    for (const Item &item : items)
-        array.append(QJsonObject{{u"callId"_s, item.callId}, {u"outcome"_s, item.outcome}, {u"key"_s, item.idempotencyKey}});
-    QSaveFile file(m_filePath);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qWarning().noquote() << u"[OutcomeQueue]: queue not saved: %1"_s.arg(file.errorString());
-        return false;
-    }
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    file.write(QJsonDocument(QJsonObject{{u"items"_s, array}}).toJson(QJsonDocument::Compact));
-    if (!file.commit()) {
-        qWarning().noquote() << u"[OutcomeQueue]: queue not saved: %1"_s.arg(file.errorString());
-        return false;
-    }
-    return true;
+bool OutcomeQueue::open() {
+    if (!m_loaded && m_storage.ready())
+        load();
+    return m_loaded;
 }
 
-bool OutcomeQueue::enqueue(const QString &callId, const QJsonObject &outcome) {
-    if (callId.isEmpty())
-        return false;
+qint64 OutcomeQueue::now() const {
+    return m_options.clock ? m_options.clock() : QDateTime::currentMSecsSinceEpoch();
+}
+
+bool OutcomeQueue::isDelivered(int status) {
+    return (status >= 200 && status <= 299) || status == 409;
+}
+
+bool OutcomeQueue::isRetryable(int status) {
+    return status == 0 || status == 401 || status == 408 || status == 429 || status >= 500;
+}
+
+qint64 OutcomeQueue::delayFor(int attempts) const {
+    qint64 delay = m_options.firstRetryMs;
+    for (int i = 1; i < attempts && delay < m_options.maxRetryMs; ++i)
+        delay *= 2;
+    return std::min<qint64>(delay, m_options.maxRetryMs);
+}
+
+QString OutcomeQueue::refusalText(Refusal refusal) {
+    switch (refusal) {
+    case Refusal::None:
+        return QString();
+    case Refusal::NotReady:
+        return u"Outcome not saved: the encrypted storage is not ready yet"_s;
+    case Refusal::Full:
+        return u"Outcome not saved: too many outcomes are waiting to be sent"_s;
+    case Refusal::WriteFailed:
+        return u"Outcome not saved: it could not be written to disk"_s;
+    case Refusal::Invalid:
+        return u"Outcome not saved: the outcome is incomplete"_s;
+    }
+    return QString();
+}
+
+void OutcomeQueue::startTimer(qint64 ms) {
+    m_timer.start(int(std::min<qint64>(ms, std::numeric_limits<int>::max())));
+}
+
+QByteArray OutcomeQueue::enqueue(const QString &callId, const QByteArray &body, Refusal *refusal) {
+    const auto refuse = [refusal](Refusal reason) {
+        if (refusal)
+            *refusal = reason;
+        return QByteArray();
+    };
+    if (refusal)
+        *refusal = Refusal::None;
+    if (callId.isEmpty() || body.isEmpty())
+        return refuse(Refusal::Invalid);
+    if (!open())
+        return refuse(Refusal::NotReady);
+    // An outcome already acknowledged is never evicted for a new one: the new one is refused
+    // while the agent can still see and keep it.
+    if (m_items.size() >= m_options.capacity) {
+        qCWarning(lOutcomeQueue) << "outcome queue full: refusing a new outcome";
+        return refuse(Refusal::Full);
+    }
+    Item item;
+    item.callId = callId;
+    item.body = body;
+    item.key = QUuid::createUuid().toString(QUuid::WithoutBraces).toLower().toUtf8();
+    item.created = now();
     QList<Item> next = m_items;
-    next.append(Item{callId, outcome, QUuid::createUuid().toString(QUuid::WithoutBraces)});
-    // Nothing is kept in memory that the file does not hold: an outcome is never lost silently.
-    if (!save(next))
-        return false;
+    next.append(item);
+    if (!persist(next))
+        return refuse(Refusal::WriteFailed);
     m_items = next;
-    emit pendingCountChanged();
-    flush();
-    return true;
+    emit pendingChanged(pendingCount());
+    if (!m_inFlight)
+        startTimer(0);
+    return item.key;
 }
 
 void OutcomeQueue::flush() {
-    if (m_inFlight || m_items.isEmpty() || !m_sender)
+    if (!m_inFlight && !m_items.isEmpty())
+        startTimer(0);
+}
+
+void OutcomeQueue::pump() {
+    if (m_inFlight || !m_loaded)
+        return;
+    QList<Item> kept;
+    QList<Item> expired;
+    for (const Item &item : std::as_const(m_items)) {
+        if (now() - item.created > m_options.maxAgeMs)
+            expired.append(item);
+        else
+            kept.append(item);
+    }
+    if (!expired.isEmpty()) {
+        for (qsizetype i = 0; i < expired.size(); ++i)
+            qCWarning(lOutcomeQueue) << "dropping an expired outcome";
+        if (!persist(kept)) {
+            // The file still holds them: nothing is dropped until it no longer does.
+            startTimer(m_options.firstRetryMs);
+            return;
+        }
+        m_items = kept;
+        emit pendingChanged(pendingCount());
+        for (const Item &item : std::as_const(expired))
+            emit dropped(item.callId, u"not delivered in time"_s);
+    }
+    if (m_items.isEmpty() || !m_sender)
         return;
     m_inFlight = true;
-    const Item item = m_items.constFirst();
-    const QPointer<OutcomeQueue> self = this;
-    m_sender->sendOutcome(item.callId, item.outcome, item.idempotencyKey, [self, item](bool ok, bool permanent) {
-        if (!self)
-            return;
-        self->m_inFlight = false;
-        if (!ok && !permanent)
-            return; // kept for the next flush
-        if (permanent)
-            qWarning().noquote() << u"[OutcomeQueue]: the platform refused an outcome; dropped"_s;
-        QList<Item> next = self->m_items;
-        if (!next.isEmpty() && next.constFirst().idempotencyKey == item.idempotencyKey)
-            next.removeFirst();
-        if (!self->save(next))
-            return; // the file still holds it: sent again later, harmless under its key
-        self->m_items = next;
-        emit self->pendingCountChanged();
-        if (ok)
-            emit self->sent(item.callId);
-        self->flush();
-    });
+    const Item &first = m_items.constFirst();
+    m_sender->send(first.callId, first.body, first.key,
+                   [this, alive = m_alive, key = first.key](int status) {
+                       // A queue already gone is not touched, not even to ask it.
+                       if (*alive)
+                           onDone(alive, key, status);
+                   });
+}
+
+void OutcomeQueue::onDone(const std::shared_ptr<bool> &alive, const QByteArray &key, int status) {
+    if (!*alive)
+        return;
+    m_inFlight = false;
+    qsizetype index = -1;
+    for (qsizetype i = 0; i < m_items.size() && index < 0; ++i) {
+        if (m_items.at(i).key == key)
+            index = i;
+    }
+    if (index < 0) {
+        if (!m_items.isEmpty())
+            startTimer(0);
+        return;
+    }
+    const Item item = m_items.at(index);
+    if (isRetryable(status)) {
+        ++m_items[index].attempts;
+        persist(m_items); // a failure leaves the older count on disk; the item is kept either way
+        startTimer(delayFor(m_items.at(index).attempts));
+        return;
+    }
+    const bool accepted = isDelivered(status);
+    if (accepted && m_options.checkpoint)
+        m_options.checkpoint("delivered-unrecorded");
+    if (!accepted)
+        qCWarning(lOutcomeQueue).nospace() << "outcome refused by the server, status " << status << " - dropped";
+    QList<Item> next = m_items;
+    next.removeAt(index);
+    if (!persist(next)) {
+        // The file still holds the item: it stays, and is sent again under its key, which the
+        // platform answers as the same request.
+        startTimer(m_options.firstRetryMs);
+        return;
+    }
+    m_items = next;
+    emit pendingChanged(pendingCount());
+    if (accepted)
+        emit delivered(item.callId);
+    else
+        emit dropped(item.callId, u"refused by the platform (HTTP %1)"_s.arg(status));
+    if (!m_items.isEmpty())
+        startTimer(0);
+}
+
+bool OutcomeQueue::persist(const QList<Item> &items) {
+    if (m_storage.path().isEmpty())
+        return true;
+    if (!m_storage.ready() || !m_storage.write(OutcomeQueueFormat::encode(items))) {
+        qCWarning(lOutcomeQueue) << "cannot commit the outcome queue";
+        return false;
+    }
+    return true;
+}
+
+void OutcomeQueue::load() {
+    m_loaded = true;
+    if (m_storage.path().isEmpty())
+        return;
+    m_storage.removeLeftoverTemporaries();
+    const OutcomeStorage::ReadResult file = m_storage.read();
+    if (file.kind == OutcomeStorage::ReadKind::Missing)
+        return;
+    m_storage.restrictToOwner();
+    const OutcomeQueueFormat::Decoded decoded = file.kind == OutcomeStorage::ReadKind::Unreadable
+                                                    ? OutcomeQueueFormat::Decoded()
+                                                    : OutcomeQueueFormat::decode(file.content, now());
+    if (!decoded.readable) {
+        // Kept aside rather than overwritten: whatever it holds is not lost to the next write.
+        qCWarning(lOutcomeQueue) << "ignoring an unreadable outcome queue file";
+        if (m_storage.moveAside().isEmpty())
+            qCWarning(lOutcomeQueue) << "cannot move the unreadable outcome queue file aside";
+        return;
+    }
+    for (const Item &item : decoded.items) {
+        bool repeated = false;
+        for (const Item &earlier : std::as_const(m_items))
+            repeated = repeated || earlier.key == item.key;
+        if (!repeated)
+            m_items.append(item);
+    }
+    // The earlier form, or plain text in an encrypted profile, is rewritten at once in the
+    // current form; until that succeeds the old file still holds every item.
+    const bool plainInEncrypted = file.kind == OutcomeStorage::ReadKind::Plain && m_storage.encrypted();
+    if (decoded.earlierForm || plainInEncrypted)
+        persist(m_items);
+    if (!m_items.isEmpty())
+        startTimer(0);
 }

@@ -1,52 +1,94 @@
-// The outcomes waiting to reach the platform, kept in a file until they do; GUI thread.
+// The saved outcomes on their way to the platform, in a file until they are delivered; GUI thread.
 #pragma once
 
 #include "core/outcome/IOutcomeSender.h"
+#include "core/outcome/OutcomeStorage.h"
 
-#include <QJsonObject>
+#include <QByteArray>
 #include <QList>
+#include <QLoggingCategory>
 #include <QObject>
 #include <QString>
+#include <QTimer>
+#include <functional>
+#include <memory>
 
-// PLACEHOLDER of the call-centre agent features' persistent outcome queue: one item in flight,
-// in order; an item leaves the file once the platform recorded or refused it for good. The
-// retry timer and its back-off come with those features: until then a kept item waits for the
-// next flush.
+Q_DECLARE_LOGGING_CATEGORY(lOutcomeQueue)
+
+// One send in flight, oldest first, resent with growing delays under the item's own
+// idempotency key (kept in the file from before the first send, so a restart resends the same
+// request). An acknowledged outcome is on disk: enqueue answers its key only once the file
+// holding it is committed, and refuses (empty key) rather than evict an earlier outcome when
+// the queue is full. An item leaves only when delivered, refused by the server or expired;
+// the last two are announced by dropped.
 class OutcomeQueue : public QObject {
     Q_OBJECT
-    Q_PROPERTY(int pendingCount READ pendingCount NOTIFY pendingCountChanged)
 
 public:
+    struct Options {
+        int firstRetryMs = 5000;
+        int maxRetryMs = 120000;
+        int capacity = 200;
+        qint64 maxAgeMs = 604800000; // 7 days
+        std::function<qint64()> clock; // ms since the epoch; empty: the system clock
+        OutcomeStorage::Hooks storage; // empty: a plain file
+        OutcomeStorage::Checkpoint checkpoint; // see OutcomeStorage; also "delivered-unrecorded"
+    };
     struct Item {
         QString callId;
-        QJsonObject outcome;
-        QString idempotencyKey; // kept with the item: a retry is the same request
+        QByteArray body; // posted unchanged on every attempt
+        QByteArray key;  // lower-case UUID text without braces, fixed for the item's life
+        int attempts = 0; // sends that ended in a retryable status
+        qint64 created = 0; // ms since the epoch
     };
+    enum class Refusal { None, NotReady, Full, WriteFailed, Invalid };
 
-    // Reads the items the file holds (an unreadable file is logged and left for inspection).
+    // Loads the file now when its storage is ready, else at the first open() once it is.
+    OutcomeQueue(IOutcomeSender *sender, const QString &filePath, const Options &options, QObject *parent = nullptr);
     OutcomeQueue(IOutcomeSender *sender, const QString &filePath, QObject *parent = nullptr);
+    ~OutcomeQueue() override;
 
-    QString filePath() const { return m_filePath; }
-    int pendingCount() const { return m_items.size(); }
-    QList<Item> items() const { return m_items; }
-    bool inFlight() const { return m_inFlight; }
+    // Loads the file if that has not happened yet and its storage is ready; true once loaded.
+    bool open();
+    bool isOpen() const { return m_loaded; }
 
-    // Adds the outcome, writes the file, then flushes. False (nothing added) when the file could
-    // not be written.
-    bool enqueue(const QString &callId, const QJsonObject &outcome);
-    // Sends the first item at once when nothing is in flight; each success sends the next.
+    // The new item's key once the file holding it is committed; empty, with the reason, when it
+    // was not kept (nothing of it is then kept in memory either).
+    QByteArray enqueue(const QString &callId, const QByteArray &body, Refusal *refusal = nullptr);
+    // Sends at once if nothing is in flight and items wait (cuts a resend delay short).
     void flush();
 
+    int pendingCount() const { return int(m_items.size()); }
+    QList<Item> items() const { return m_items; }
+    bool inFlight() const { return m_inFlight; }
+    QString filePath() const { return m_storage.path(); }
+    // The text that tells the agent why an outcome was not kept.
+    static QString refusalText(Refusal refusal);
+
+    static bool isDelivered(int status);
+    static bool isRetryable(int status);
+    qint64 delayFor(int attempts) const;
+    qint64 now() const;
+
 signals:
-    void pendingCountChanged();
-    void sent(const QString &callId);
+    void pendingChanged(int pending);
+    void delivered(const QString &callId);
+    // An acknowledged outcome will not reach the platform: it expired or the server refused it.
+    void dropped(const QString &callId, const QString &reason);
 
 private:
-    bool save(const QList<Item> &items);
+    void pump();
+    void onDone(const std::shared_ptr<bool> &alive, const QByteArray &key, int status);
+    bool persist(const QList<Item> &items);
     void load();
+    void startTimer(qint64 ms);
 
     IOutcomeSender *m_sender;
-    QString m_filePath;
+    OutcomeStorage m_storage;
+    Options m_options;
     QList<Item> m_items;
+    QTimer m_timer;
     bool m_inFlight = false;
+    bool m_loaded = false;
+    std::shared_ptr<bool> m_alive;
 };

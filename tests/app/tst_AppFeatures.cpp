@@ -73,18 +73,17 @@ class TestAppFeatures : public QObject {
         const QUrl base = m_platform.httpsUrl();
         int outcome = -1;
         auto finish = [&outcome](bool ok) { outcome = ok ? 1 : 0; };
-        std::unique_ptr<PlatformHttpClient> owner;
+        std::unique_ptr<QObject> owner;
         switch (client) {
         case Client::OutcomeContext:
         case Client::OutcomePost: {
-            auto *sender = new HttpOutcomeSender(base, token);
+            auto *sender = new HttpOutcomeSender(base, token, {m_platform.caCertificates(), 20000});
             owner.reset(sender);
-            sender->setCaCertificates(m_platform.caCertificates());
             if (client == Client::OutcomeContext)
-                sender->fetchContext(u"call-7"_s, [&finish](bool ok, const QJsonObject &) { finish(ok); });
+                sender->fetch(u"call-7"_s, [&finish](bool ok, const QByteArray &) { finish(ok); });
             else
-                sender->sendOutcome(u"call-7"_s, QJsonObject{{u"outcomeId"_s, u"sale"_s}}, u"key-%1"_s.arg(m_keys++),
-                                    [&finish](bool ok, bool) { finish(ok); });
+                sender->send(u"call-7"_s, R"({"outcomeId":"sale"})", u"key-%1"_s.arg(m_keys++).toUtf8(),
+                             [&finish](int status) { finish(status >= 200 && status <= 299); });
             break;
         }
         case Client::LineDetails: {
@@ -410,10 +409,11 @@ private slots:
         QSharedPointer<CallList> list(new CallList(), &QObject::deleteLater);
         app()->setCallList(list);
         emit list->manualCallEnded(u"call-42"_s);
-        QCOMPARE(app()->afterCallOutcome()->callId(), u"call-42"_s);
-        // Without a session nothing was asked: the form stays closed.
+        // Without a session the context fetch fails on the next loop turn: the form stays
+        // closed and holds no call.
         QCoreApplication::processEvents();
         QVERIFY(!app()->afterCallOutcome()->visible());
+        QVERIFY(app()->afterCallOutcome()->callId().isEmpty());
         app()->setCallList(nullptr);
     }
 };

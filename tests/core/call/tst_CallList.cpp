@@ -7,6 +7,7 @@
 #include "model/media/VideoSourceDescriptorModel.h"
 #include "model/core/CoreModel.h"
 #include "model/setting/SettingsModel.h"
+#include "model/supervisor/SpyCallRegistry.h"
 #include "model/voicemail/Service.h"
 #include "tests/support/CoreModelFixture.h"
 #include "tests/support/TestSupport.h"
@@ -149,6 +150,8 @@ private slots:
         QTest::newRow("incoming missed") << u"missed"_s << QList<int>{1, 14, 19} << QString() << 1 << false;
         QTest::newRow("hold and resume here") << u"hold"_s << QList<int>{3, 4, 5, 7, 8, 9, 10, 11, 8, 14, 19} << QString() << 0 << true;
         QTest::newRow("hold and resume there") << u"remotehold"_s << QList<int>{3, 4, 5, 7, 8, 15, 16, 8, 14, 19} << QString() << 0 << true;
+        // A supervisor listening to an agent: outgoing, but no customer call to record.
+        QTest::newRow("supervision call") << u"supervision"_s << QList<int>{3, 4, 5, 7, 8, 14, 19} << QString() << 0 << false;
     }
     void callPaths() {
         QFETCH(QString, path);
@@ -157,7 +160,7 @@ private slots:
         QFETCH(int, dir);
         QFETCH(bool, manual);
         std::shared_ptr<tavrel::SimulatedCallParty> peer;
-        if (path == u"answered"_s || path == u"hold"_s || path == u"remotehold"_s)
+        if (path == u"answered"_s || path == u"hold"_s || path == u"remotehold"_s || path == u"supervision"_s)
             peer = party("bob", OnInvite::Answer);
         else if (path == u"busy"_s)
             peer = party("bob", OnInvite::Refuse, 486);
@@ -167,6 +170,13 @@ private slots:
             peer = party("bob", OnInvite::Refuse, 408);
         else
             peer = party("bob", OnInvite::Ring);
+        std::shared_ptr<const tavrel::Address> spied;
+        if (path == u"supervision"_s)
+            inSdk([&] {
+                spied = m_core->interpretUrl("sip:bob@example.com", false);
+                SpyCallRegistry::markDial(spied, u"Ana Agent"_s);
+            });
+        const auto forgetSpied = qScopeGuard([&] { inSdk([&] { SpyCallRegistry::forgetDial(spied); }); });
         if (dir == 0)
             dial("bob");
         else
@@ -176,7 +186,8 @@ private slots:
         QVERIFY(m_currentBeforeInsert.value(0)); // the first call is current before its row exists
         QVERIFY(m_list->getHaveCall());
         QCOMPARE(int(core->getDir()), dir);
-        QCOMPARE(core->getRemoteAddress(), u"sip:bob@example.com"_s);
+        if (path != u"supervision"_s) // shown as the supervised agent, not as the address
+            QCOMPARE(core->getRemoteAddress(), u"sip:bob@example.com"_s);
         QVERIFY(!core->getCallId().isEmpty());
         QCOMPARE(m_list->findCallByCallId(core->getCallId()), core);
         CallCore *raw = core.data();

@@ -123,13 +123,16 @@ private slots:
             auto core = makeCore();
             QCOMPARE(describe(core), kFilled);
             // A change outside any transaction is written at once.
-            auto starred = core->getFriendListByName("app_friends")->getFriends().front();
-            starred->setStarred(false);
+            core->getFriendListByName("app_friends")->getFriends().front()->setStarred(false);
+        }
+        const QString unstarred =
+            u"app_friends|Marker Contact Zebulon|Marker Contact Zebulon||+44 20 7946 0815(work)|sip:zeb@example.com"_s;
+        {
+            auto core = makeCore();
+            QCOMPARE(describe(core), (QStringList{kFilled.first(), unstarred}));
             core->getDefaultFriendList()->removeFriend(core->getDefaultFriendList()->getFriends().front());
         }
-        auto core = makeCore();
-        QCOMPARE(describe(core), QStringList{u"app_friends|Marker Contact Zebulon|Marker Contact Zebulon||"
-                                             "+44 20 7946 0815(work)|sip:zeb@example.com"_s});
+        QCOMPARE(describe(makeCore()), QStringList{unstarred});
     }
 
     // Inside a transaction nothing is written until done: a core made meanwhile reads the

@@ -87,7 +87,9 @@ std::shared_ptr<Core> Core::create(const std::shared_ptr<Config> &config, std::u
     return core;
 }
 
-Core::~Core() = default;
+Core::~Core() {
+    flushFriends();
+}
 
 std::shared_ptr<AccountManagerServices> Core::createAccountManagerServices() {
     return AccountManagerServices::create(selfAs<Core>());
@@ -231,6 +233,7 @@ int Core::start() {
 }
 
 void Core::stop() {
+    flushFriends();
     if (m_globalState == GlobalState::Off)
         return;
     setGlobalState(GlobalState::Shutdown, "Shutting down");

@@ -162,6 +162,7 @@ public:
     // Whether vCard support is built in: always here.
     bool vcardSupported() const { return true; }
     // Whether the last write of the contacts reached their file (true while nothing was written).
+    // Changes are written on the next iterate(), at stop() or when the core goes.
     bool friendsSaveOk() const { return m_friendsSaveOk; }
     // The LDAP and CardDAV servers configured for contact searches; none by default.
     std::list<std::shared_ptr<RemoteContactDirectory>> getRemoteContactDirectories() const { return m_remoteDirectories; }
@@ -422,10 +423,13 @@ private:
     bool handleCallEvent(EngineEvent &event);
     void tickCalls(int64_t nowMs);
     CallLogStore &callLogStore() const;
-    // Contacts: read from their file when the core is made, written on every change.
+    // Contacts: read from their file when the core is made; a change asks for a write, done
+    // once for every change of the same turn of the loop (a bulk import writes once), and at
+    // stop() and destruction at the latest.
     void loadFriends();
     void watchFriendList(const std::shared_ptr<FriendList> &list);
     void saveFriends();
+    void flushFriends();
     void callCreated(const std::shared_ptr<Call> &call);
     void callReleased(const std::shared_ptr<Call> &call);
     // Outgoing calls released after our CANCEL: a 2xx that crossed the CANCEL still reaches
@@ -464,6 +468,7 @@ private:
     std::list<std::shared_ptr<FriendList>> m_friendLists; // added lists, default excluded
     std::unique_ptr<FriendStore> m_friendStore;
     bool m_friendsSaveOk = true;
+    bool m_friendsWritePending = false;
     std::list<std::shared_ptr<RemoteContactDirectory>> m_remoteDirectories;
     std::list<std::shared_ptr<PayloadType>> m_audioPayloadTypes;
     bool m_appReachable = true;

@@ -40,6 +40,20 @@ void Core::watchFriendList(const std::shared_ptr<FriendList> &list) {
 }
 
 void Core::saveFriends() {
+    if (!m_friendStore || m_friendsWritePending)
+        return;
+    m_friendsWritePending = true;
+    std::weak_ptr<Core> weak = selfAs<Core>();
+    post([weak] {
+        if (const auto self = weak.lock())
+            self->flushFriends();
+    });
+}
+
+void Core::flushFriends() {
+    if (!m_friendsWritePending)
+        return;
+    m_friendsWritePending = false;
     if (m_friendStore)
         m_friendsSaveOk = m_friendStore->save(getFriendsLists());
 }

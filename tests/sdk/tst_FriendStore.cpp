@@ -29,6 +29,16 @@ void useFriendKey(const QByteArray &key) {
     });
 }
 
+// The plain file layer, counting the writes.
+class CountingFileLayer : public tavrel::FileLayer {
+public:
+    bool write(const std::string &path, const std::string &content) override {
+        ++count;
+        return tavrel::FileLayer::write(path, content);
+    }
+    int count = 0;
+};
+
 // One line per contact of every list: "list|name|fn|starred|numbers(label)|addresses".
 QStringList describe(const std::shared_ptr<tavrel::Core> &core) {
     QStringList out;
@@ -90,6 +100,7 @@ private slots:
         QVERIFY(m_dir->isValid());
     }
     void cleanup() {
+        tavrel::FileLayer::setInstance(nullptr);
         vxkt_vfs_set_default(nullptr);
         vexkit::VfsEncryption::openCallbackSet({});
     }
@@ -135,18 +146,33 @@ private slots:
         QCOMPARE(describe(makeCore()), QStringList{unstarred});
     }
 
-    // Inside a transaction nothing is written until done: a core made meanwhile reads the
-    // state before it.
-    void transactionWritesOnceAtDone() {
+    // Changes are written on the next turn of the loop, all of a turn at once; inside a
+    // transaction nothing is written until done: a core made meanwhile reads the state before.
+    void writtenOncePerTurn() {
+        auto writes = std::make_shared<CountingFileLayer>();
+        tavrel::FileLayer::setInstance(writes);
         auto core = makeCore();
         fill(core);
+        for (int i = 0; i < 50; ++i)
+            core->getDefaultFriendList()->addFriend(core->createFriend());
+        QCOMPARE(writes->count, 0);
+        core->iterate();
+        QCOMPARE(writes->count, 1);
+        QCOMPARE(describe(makeCore()).size(), kFilled.size() + 50);
         auto contact = core->getDefaultFriendList()->getFriends().front();
         contact->edit();
         contact->setStarred(true);
         contact->setName("Renamed");
-        QCOMPARE(describe(makeCore()), kFilled);
+        core->iterate();
+        QCOMPARE(writes->count, 1);
         contact->done();
+        core->iterate();
+        QCOMPARE(writes->count, 2);
         QCOMPARE(describe(makeCore()).first(), u"|Renamed|-|*|1234()|"_s);
+        core->getDefaultFriendList()->getFriends().back()->setName("Last");
+        core->stop(); // a change not yet written goes at the latest when the core stops
+        QCOMPARE(writes->count, 3);
+        tavrel::FileLayer::setInstance(nullptr);
     }
 
     void refusedFileKept_data() {

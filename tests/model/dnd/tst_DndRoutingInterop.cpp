@@ -334,6 +334,7 @@ private slots:
         const auto contact = list->getFriends().front();
         QVERIFY(contact->getStarred());
         QCOMPARE(contact->getPhoneNumbers(), std::list<std::string>{"01614960007"});
+        turn(); // the contacts are written on the loop's next turn
         QVERIFY(m_core->friendsSaveOk());
 
         stopCore();

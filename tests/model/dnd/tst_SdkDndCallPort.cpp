@@ -158,6 +158,56 @@ private slots:
         QCOMPARE(logs.count(QtWarningMsg, u"[DND] could not play the ringtone"_s), 1);
     }
 
+    void routerActions_data() {
+        QTest::addColumn<bool>("dnd");
+        QTest::addColumn<bool>("favorite");
+        QTest::addColumn<bool>("autoAnswers");
+        QTest::addColumn<bool>("askedAutoAnswer");
+        QTest::addColumn<int>("shown");
+        QTest::addColumn<int>("finalResponse"); // what the caller got once the loop came round
+        QTest::newRow("off, shown") << false << false << false << true << 1 << 0;
+        QTest::newRow("off, auto-answered") << false << false << true << true << 0 << 200;
+        QTest::newRow("favourite, shown") << true << true << false << true << 1 << 0;
+        QTest::newRow("favourite, auto-answered") << true << true << true << true << 0 << 200;
+        QTest::newRow("stranger, never asked") << true << false << true << false << 0 << 486;
+    }
+    // What reaches the notifier and the auto-answer, and what the caller hears; no line says
+    // a notification was suppressed in any of these.
+    void routerActions() {
+        QFETCH(bool, dnd);
+        QFETCH(bool, favorite);
+        QFETCH(bool, autoAnswers);
+        QFETCH(bool, askedAutoAnswer);
+        QFETCH(int, shown);
+        QFETCH(int, finalResponse);
+        LogCapture logs;
+        core()->getConfig()->setInt("ui", "do_not_disturb", dnd ? 1 : 0);
+        if (favorite) {
+            auto contact = core()->createFriend();
+            contact->addPhoneNumber("020 7946 0001");
+            contact->setStarred(true);
+            core()->getDefaultFriendList()->addFriend(contact);
+        }
+        NoNotifier notifier;
+        bool asked = false;
+        Dnd::DndCallRouter router(core(), notifier, [&](const std::shared_ptr<tavrel::Call> &call) {
+            asked = true;
+            return autoAnswers && call->accept() == 0;
+        });
+        m_feed->router = &router;
+        auto gina = m_bench->party("02079460001");
+        m_bench->callFrom(gina);
+        turn();
+        turn();
+        QCOMPARE(asked, askedAutoAnswer);
+        QCOMPARE(notifier.shown, shown);
+        QCOMPARE(gina->lastFinalResponse(), finalResponse);
+        QCOMPARE(logs.count(QtInfoMsg, u"[DND] incoming-call notification suppressed"_s), 0);
+        core()->terminateAllCalls();
+        turn();
+        m_feed->router = nullptr;
+    }
+
     // A decline still queued when the router goes never runs; one whose turn comes declines.
     void queuedDeclineDiesWithTheRouter_data() {
         QTest::addColumn<bool>("destroyFirst");

@@ -259,7 +259,7 @@ private slots:
         QCoreApplication::processEvents(); // the decline's turn: it finds the call gone
         QTRY_VERIFY_WITH_TIMEOUT((turn(), !sipp.isRunning()), 30000);
         QVERIFY2(sipp.finishedWithSuccess(), qPrintable(sipp.output() + sipp.messages()));
-        QVERIFY(!sipp.messages().contains(u"486 Busy Here"_s));
+        QVERIFY(!sipp.messages().contains(u"SIP/2.0 486"_s));
         const auto log = logFrom(u"01614960008"_s);
         QVERIFY(log);
         QCOMPARE(QString::fromStdString(log->getRefKey()), QString());
@@ -273,10 +273,10 @@ private slots:
         star(u"+44 20 7946 0002"_s);
         QVERIFY(m_sound.startRecording(u"speakers"_s, 8000));
         SippPeer first, second;
-        QVERIFY2(startCaller(first, u"02079460001"_s, 5000), qPrintable(first.error()));
+        QVERIFY2(startCaller(first, u"02079460001"_s, 8000), qPrintable(first.error()));
         QTRY_VERIFY_WITH_TIMEOUT((turn(), m_shown.shown.size() == 1), 30000);
         QVERIFY(m_router->port().ringtonePlaying());
-        QVERIFY2(startCaller(second, u"02079460002"_s, 9000), qPrintable(second.error()));
+        QVERIFY2(startCaller(second, u"02079460002"_s, 14000), qPrintable(second.error()));
         QTRY_VERIFY_WITH_TIMEOUT((turn(), m_shown.shown.size() == 2), 30000);
         QCOMPARE(m_shown.shown, (QStringList{u"02079460001"_s, u"02079460002"_s}));
         // Three file lengths of sound.
@@ -296,7 +296,7 @@ private slots:
         QVERIFY2(first.finishedWithSuccess(), qPrintable(first.output() + first.messages()));
         QTRY_VERIFY_WITH_TIMEOUT((turn(), !second.isRunning()), 30000);
         QVERIFY2(second.finishedWithSuccess(), qPrintable(second.output() + second.messages()));
-        QVERIFY(!first.messages().contains(u"486"_s) && !second.messages().contains(u"486"_s));
+        QVERIFY(!first.messages().contains(u"SIP/2.0 486"_s) && !second.messages().contains(u"SIP/2.0 486"_s));
     }
 
     // A star given from a history entry makes a minimal starred contact in "app_friends"; the
@@ -345,7 +345,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT((turn(), !again.isRunning()), 30000);
         QVERIFY2(again.finishedWithSuccess(), qPrintable(again.output() + again.messages()));
         QCOMPARE(m_shown.shown, QStringList{u"01614960007"_s});
-        QVERIFY(!again.messages().contains(u"486"_s));
+        QVERIFY(!again.messages().contains(u"SIP/2.0 486"_s));
     }
 };
 

@@ -183,6 +183,12 @@ class TestDndRoutingInterop : public QObject {
         m_core->iterate();
         return true;
     }
+    // Whether the own ringtone plays once the loop has had its turn: between the end of the
+    // file and the restart queued for the next turn the player rests at its end.
+    bool ringtonePlaying() {
+        QCoreApplication::processEvents();
+        return m_router->port().ringtonePlaying();
+    }
     void star(const QString &number) {
         auto contact = m_core->createFriend();
         contact->setName("Favourite");
@@ -275,19 +281,19 @@ private slots:
         SippPeer first, second;
         QVERIFY2(startCaller(first, u"02079460001"_s, 8000), qPrintable(first.error()));
         QTRY_VERIFY_WITH_TIMEOUT((turn(), m_shown.shown.size() == 1), 30000);
-        QVERIFY(m_router->port().ringtonePlaying());
+        QVERIFY(ringtonePlaying());
         QVERIFY2(startCaller(second, u"02079460002"_s, 14000), qPrintable(second.error()));
         QTRY_VERIFY_WITH_TIMEOUT((turn(), m_shown.shown.size() == 2), 30000);
         QCOMPARE(m_shown.shown, (QStringList{u"02079460001"_s, u"02079460002"_s}));
         // Three file lengths of sound.
         const qint64 start = m_sound.recordedBytes();
         QTRY_VERIFY_WITH_TIMEOUT((turn(), m_sound.recordedBytes() >= start + 2 * 8 * 3 * kRingMs), 30000);
-        QVERIFY(m_router->port().ringtonePlaying());
+        QVERIFY(ringtonePlaying());
         QTRY_VERIFY_WITH_TIMEOUT((turn(), m_feed->ended.contains(u"02079460001"_s)), 30000);
         QVERIFY(!m_feed->ended.contains(u"02079460002"_s));
-        QVERIFY(m_router->port().ringtonePlaying()); // now the second one's
+        QVERIFY(ringtonePlaying()); // now the second one's
         QTRY_VERIFY_WITH_TIMEOUT((turn(), m_feed->ended.contains(u"02079460002"_s)), 30000);
-        QVERIFY(!m_router->port().ringtonePlaying());
+        QVERIFY(!ringtonePlaying());
         const auto heard = pcmSamples(m_sound.stopRecording());
         // The file holds 20 windows; a loaded machine lets the server run dry now and then.
         const int windows = toneWindows(heard);

@@ -102,11 +102,11 @@ StarResult starNumber(ContactBookPort &port, const QString &number, bool star, c
 }
 
 FavoriteResult setFavorite(ContactBookPort &port, const QString &number, bool star, const QString &countryIso) {
-    const StarResult star_ = starNumber(port, number, star, countryIso);
+    const StarResult changed = starNumber(port, number, star, countryIso);
     FavoriteResult result;
-    result.status = star_.status;
-    result.contactId = star_.contactId;
-    result.changedIds = star_.changedIds;
+    result.status = changed.status;
+    result.contactId = changed.contactId;
+    result.changedIds = changed.changedIds;
     // Read back in every case: after a partial failure the caller shows the real state.
     result.starredAfter = isStarredNumber(port, number, countryIso);
     return result;

@@ -3,6 +3,7 @@
 #include "sdk/AccountManagerServices.h"
 
 #include "sdk/CallLogStore.h"
+#include "sdk/FriendStore.h"
 #include "sdk/LoggingService.h"
 #include "sdk/ConferenceParams.h"
 #include "sdk/Player.h"
@@ -82,10 +83,13 @@ std::shared_ptr<Core> Core::create(const std::shared_ptr<Config> &config, std::u
                                  PayloadType::create("PCMA", 8000, 1, true),
                                  PayloadType::create("telephone-event", 8000, 1, true)};
     core->loadAudioCodecs();
+    core->loadFriends();
     return core;
 }
 
-Core::~Core() = default;
+Core::~Core() {
+    flushFriends();
+}
 
 std::shared_ptr<AccountManagerServices> Core::createAccountManagerServices() {
     return AccountManagerServices::create(selfAs<Core>());
@@ -129,10 +133,16 @@ void Core::addFriendList(const std::shared_ptr<FriendList> &list) {
     if (!list || list == m_friends || std::find(m_friendLists.begin(), m_friendLists.end(), list) != m_friendLists.end())
         return;
     m_friendLists.push_back(list);
+    watchFriendList(list);
+    saveFriends();
 }
 
 void Core::removeFriendList(const std::shared_ptr<FriendList> &list) {
+    if (!list || std::find(m_friendLists.begin(), m_friendLists.end(), list) == m_friendLists.end())
+        return;
     m_friendLists.remove(list);
+    list->m_onChanged = nullptr;
+    saveFriends();
 }
 
 std::shared_ptr<Friend> Core::findFriend(const std::shared_ptr<const Address> &address) const {
@@ -223,6 +233,7 @@ int Core::start() {
 }
 
 void Core::stop() {
+    flushFriends();
     if (m_globalState == GlobalState::Off)
         return;
     setGlobalState(GlobalState::Shutdown, "Shutting down");

@@ -44,6 +44,7 @@ namespace tavrel {
 
 class AccountManagerServices;
 class CallLogStore;
+class FriendStore;
 class ConferenceParams;
 class MediaFactory;
 class Player;
@@ -131,8 +132,10 @@ public:
     // Null when the text gives no address.
     std::shared_ptr<Address> interpretUrl(const std::string &url, bool applyInternationalPrefix) const;
 
-    // --- Contacts
-    // The local address book: one list for the core's life, empty at creation.
+    // --- Contacts ([storage] friends_db_uri names their file, read when the core is made and
+    // written after every change of a list or of a contact in one; empty: memory only)
+    // The local address book: one list for the core's life, empty at creation unless the
+    // contacts file holds it.
     std::shared_ptr<FriendList> getDefaultFriendList() const { return m_friends; }
     // The default list first, then the added lists in the order added.
     std::list<std::shared_ptr<FriendList>> getFriendsLists() const;
@@ -148,6 +151,19 @@ public:
     std::shared_ptr<Friend> findFriend(const std::shared_ptr<const Address> &address) const;
     // A contact search over the core's friend lists.
     std::shared_ptr<MagicSearch> createMagicSearch();
+    // A new contact, in no list.
+    std::shared_ptr<Friend> createFriend() const { return Friend::create(); }
+    // A card read from vCard text; null when the text holds none (Vcard::fromText).
+    std::shared_ptr<Vcard> createVcardFromText(const std::string &text) const { return Vcard::fromText(text); }
+    // A contact made from the card (Friend::createFromVcard), in no list; null for null.
+    std::shared_ptr<Friend> createFriendFromVcard(const std::shared_ptr<Vcard> &vcard) const {
+        return Friend::createFromVcard(vcard);
+    }
+    // Whether vCard support is built in: always here.
+    bool vcardSupported() const { return true; }
+    // Whether the last write of the contacts reached their file (true while nothing was written).
+    // Changes are written on the next iterate(), at stop() or when the core goes.
+    bool friendsSaveOk() const { return m_friendsSaveOk; }
     // The LDAP and CardDAV servers configured for contact searches; none by default.
     std::list<std::shared_ptr<RemoteContactDirectory>> getRemoteContactDirectories() const { return m_remoteDirectories; }
     void addRemoteContactDirectory(const std::shared_ptr<RemoteContactDirectory> &directory);
@@ -407,6 +423,13 @@ private:
     bool handleCallEvent(EngineEvent &event);
     void tickCalls(int64_t nowMs);
     CallLogStore &callLogStore() const;
+    // Contacts: read from their file when the core is made; a change asks for a write, done
+    // once for every change of the same turn of the loop (a bulk import writes once), and at
+    // stop() and destruction at the latest.
+    void loadFriends();
+    void watchFriendList(const std::shared_ptr<FriendList> &list);
+    void saveFriends();
+    void flushFriends();
     void callCreated(const std::shared_ptr<Call> &call);
     void callReleased(const std::shared_ptr<Call> &call);
     // Outgoing calls released after our CANCEL: a 2xx that crossed the CANCEL still reaches
@@ -443,6 +466,9 @@ private:
     std::shared_ptr<PresenceModel> m_presence = PresenceModel::create();
     std::shared_ptr<FriendList> m_friends = FriendList::create();
     std::list<std::shared_ptr<FriendList>> m_friendLists; // added lists, default excluded
+    std::unique_ptr<FriendStore> m_friendStore;
+    bool m_friendsSaveOk = true;
+    bool m_friendsWritePending = false;
     std::list<std::shared_ptr<RemoteContactDirectory>> m_remoteDirectories;
     std::list<std::shared_ptr<PayloadType>> m_audioPayloadTypes;
     bool m_appReachable = true;

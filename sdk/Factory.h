@@ -7,6 +7,7 @@
 #include "sdk/Config.h"
 #include "sdk/Core.h"
 #include "sdk/DialPlan.h"
+#include "sdk/FriendPhoneNumber.h"
 #include "sdk/Object.h"
 
 #include <list>
@@ -46,6 +47,9 @@ public:
                                              const std::string &realm, const std::string &domain);
     std::shared_ptr<BearerToken> createBearerToken(const std::string &token, int64_t expirationTime);
     std::list<std::shared_ptr<DialPlan>> getDialPlans() const;
+    std::shared_ptr<FriendPhoneNumber> createFriendPhoneNumber(const std::string &phoneNumber, const std::string &label) {
+        return FriendPhoneNumber::create(phoneNumber, label);
+    }
 
     void setKvdpluginsDir(const std::string &path) { m_kvdpluginsDir = path; }
     std::string getKvdpluginsDir() const { return m_kvdpluginsDir; }

@@ -1,8 +1,9 @@
-// A contact of the address book: name, vCard, SIP addresses and phone numbers; SDK thread.
+// A contact of the address book: name, vCard, SIP addresses, phone numbers and star; SDK thread.
 #pragma once
 
 #include "sdk/Address.h"
 #include "sdk/Enums.h"
+#include "sdk/FriendPhoneNumber.h"
 #include "sdk/Object.h"
 #include "sdk/Vcard.h"
 
@@ -13,36 +14,61 @@
 
 namespace tavrel {
 
+class FriendList;
+
 // The name and the vCard's full name are kept apart: a contact imported from a vCard may
 // carry both, and readers choose which one to show.
+//
+// A contact in a list of a core is kept with the core's contacts ([storage] friends_db_uri):
+// every change is written at once, or, between edit() and done(), once at done().
 class Friend : public Object {
 public:
     // Numbers are part of the SDK contract; never renumber.
     enum class Capability { None = 0, GroupChat = 1, VantaX3Dh = 2, EphemeralMessages = 4 };
 
     static std::shared_ptr<Friend> create();
+    // A contact holding the card's full name as its name, its phone numbers and the card
+    // itself; null for a null card.
+    static std::shared_ptr<Friend> createFromVcard(const std::shared_ptr<Vcard> &vcard);
 
     std::string getName() const { return m_name; }
-    void setName(const std::string &name) { m_name = name; }
+    void setName(const std::string &name);
     // Null for a contact made without a vCard.
     std::shared_ptr<Vcard> getVcard() const { return m_vcard; }
-    void setVcard(const std::shared_ptr<Vcard> &vcard) { m_vcard = vcard; }
+    void setVcard(const std::shared_ptr<Vcard> &vcard);
+    // Gives the contact a vCard whose full name is the name; false (nothing changes) when it
+    // has one already.
+    bool createVcard(const std::string &name);
 
     // A copy of the address is kept, without its display name; null is ignored.
     void addAddress(const std::shared_ptr<const Address> &address);
     std::list<std::shared_ptr<const Address>> getAddresses() const { return m_addresses; }
-    // Phone numbers as typed ("+49 (30) 123-456"); empty texts are ignored.
+    // Makes the address the only one (a copy, without display name); null removes them all.
+    void setAddress(const std::shared_ptr<const Address> &address);
+    // Phone numbers as typed ("+49 (30) 123-456"), with an empty label; empty texts are ignored.
     void addPhoneNumber(const std::string &number);
-    std::list<std::string> getPhoneNumbers() const { return m_phoneNumbers; }
+    // A number with its label; a null one or an empty number is ignored.
+    void addPhoneNumberWithLabel(const std::shared_ptr<const FriendPhoneNumber> &number);
+    std::list<std::string> getPhoneNumbers() const;
+    std::list<std::shared_ptr<FriendPhoneNumber>> getPhoneNumbersWithLabel() const;
 
     // Whether one of the friend's addresses weakly equals the address.
     bool hasAddress(const std::shared_ptr<const Address> &address) const;
     // The primary address: the first one added; null when the friend has none.
     std::shared_ptr<const Address> getAddress() const;
 
+    // Starred contacts are the user's favourites.
+    bool getStarred() const { return m_starred; }
+    void setStarred(bool starred);
+
+    // Opens an edit transaction: changes are kept together and written once at done().
+    // Transactions nest; the outermost done() writes.
+    void edit();
+    void done();
+
     // The picture's URI ("image://avatar/<file>" or a file URI); empty when none.
     std::string getPhoto() const { return m_photo; }
-    void setPhoto(const std::string &uri) { m_photo = uri; }
+    void setPhoto(const std::string &uri);
 
     // What end-to-end encryption knows of the address: the level learnt for the friend's
     // address that weakly equals it; None when nothing was learnt or the address is not the
@@ -55,16 +81,25 @@ public:
 
 private:
     friend class TestControl;
+    friend class FriendList;
     Friend() = default;
     // Written by the encryption engine when it learns about the devices behind an address
     // (the test control face in the simulated network). An address the friend does not have
     // is ignored.
     void setSecurityLevelForAddress(const std::shared_ptr<const Address> &address, SecurityLevel level);
+    // Tells the lists holding the contact that it changed, or, inside a transaction, that
+    // done() has to.
+    void changed();
     std::string m_name;
     std::shared_ptr<Vcard> m_vcard;
     std::list<std::shared_ptr<const Address>> m_addresses;
-    std::list<std::string> m_phoneNumbers;
+    std::list<std::shared_ptr<FriendPhoneNumber>> m_phoneNumbers;
     std::string m_photo;
+    bool m_starred = false;
+    int m_editDepth = 0;
+    bool m_changedInEdit = false;
+    // The lists the contact is in (set by FriendList), told of each change.
+    std::list<std::weak_ptr<FriendList>> m_lists;
     // One entry per address of the friend that has a learnt level (the friend's own copy).
     std::list<std::pair<std::shared_ptr<const Address>, SecurityLevel>> m_securityLevels;
 };

@@ -9,10 +9,26 @@ std::shared_ptr<FriendList> FriendList::create() {
     return std::shared_ptr<FriendList>(new FriendList());
 }
 
+void FriendList::setDisplayName(const std::string &name) {
+    if (name == m_displayName)
+        return;
+    m_displayName = name;
+    contentChanged();
+}
+
+void FriendList::setType(Type type) {
+    if (type == m_type)
+        return;
+    m_type = type;
+    contentChanged();
+}
+
 int FriendList::addFriend(const std::shared_ptr<Friend> &contact) {
     if (!contact || std::find(m_friends.begin(), m_friends.end(), contact) != m_friends.end())
         return -1;
     m_friends.push_back(contact);
+    contact->m_lists.push_back(selfAs<FriendList>());
+    contentChanged();
     return 0;
 }
 
@@ -21,6 +37,11 @@ int FriendList::removeFriend(const std::shared_ptr<Friend> &contact) {
     if (!contact || it == m_friends.end())
         return -1;
     m_friends.erase(it);
+    contact->m_lists.remove_if([this](const std::weak_ptr<FriendList> &weak) {
+        const auto list = weak.lock();
+        return !list || list.get() == this;
+    });
+    contentChanged();
     return 0;
 }
 
@@ -32,6 +53,16 @@ std::shared_ptr<Friend> FriendList::findFriendByAddress(const std::shared_ptr<co
             return contact;
     }
     return nullptr;
+}
+
+void FriendList::updateSubscriptions() {
+    if (m_subscriptions)
+        ++m_subscriptionUpdates;
+}
+
+void FriendList::contentChanged() {
+    if (m_onChanged)
+        m_onChanged();
 }
 
 } // namespace tavrel

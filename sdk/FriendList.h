@@ -5,6 +5,7 @@
 #include "sdk/Friend.h"
 #include "sdk/Object.h"
 
+#include <functional>
 #include <list>
 #include <memory>
 #include <string>
@@ -16,13 +17,15 @@ public:
     // Numbers are part of the SDK contract; never renumber. A directory cache holds the
     // contacts a directory search brought in.
     enum class Type { Default = -1, CardDav = 0, Vcard4 = 1, DirectoryCache = 2 };
+    // What addFriend and removeFriend answer; numbers are part of the SDK contract.
+    enum class Status { OK = 0, NonExistentFriend = 1, InvalidFriend = 2 };
 
     static std::shared_ptr<FriendList> create();
 
     std::string getDisplayName() const { return m_displayName; }
-    void setDisplayName(const std::string &name) { m_displayName = name; }
+    void setDisplayName(const std::string &name);
     Type getType() const { return m_type; }
-    void setType(Type type) { m_type = type; }
+    void setType(Type type);
 
     // 0 on success; -1 for null or a friend already in the list.
     int addFriend(const std::shared_ptr<Friend> &contact);
@@ -35,13 +38,26 @@ public:
     // Whether the list follows the presence of its friends (on by default).
     void enableSubscriptions(bool enable) { m_subscriptions = enable; }
     bool subscriptionsEnabled() const { return m_subscriptions; }
+    // Brings the presence subscriptions in line with the friends the list holds now. Presence
+    // of contacts is not subscribed by this layer yet: this counts the requests only, while
+    // subscriptions are enabled.
+    void updateSubscriptions();
+    int subscriptionUpdates() const { return m_subscriptionUpdates; }
+
+    // Called by a friend of the list when it changed, and by the list itself when its own
+    // content changed: the core's store writes the contacts (see Core).
+    void contentChanged();
 
 private:
+    friend class Core;
     FriendList() = default;
     std::string m_displayName;
     Type m_type = Type::Default;
     std::list<std::shared_ptr<Friend>> m_friends;
     bool m_subscriptions = true;
+    int m_subscriptionUpdates = 0;
+    // Set by the core holding the list: writes its contacts.
+    std::function<void()> m_onChanged;
 };
 
 } // namespace tavrel

@@ -1,10 +1,95 @@
 // The vCard of a contact.
 #include "sdk/Vcard.h"
 
+#include <algorithm>
+#include <cctype>
+#include <vector>
+
 namespace tavrel {
 
 std::shared_ptr<Vcard> Vcard::create() {
     return std::shared_ptr<Vcard>(new Vcard());
+}
+
+namespace {
+
+// Lines of the text with CR LF or LF ends, folded lines (a line starting with a blank or a tab)
+// joined to the one before (RFC 6350 section 3.2).
+std::vector<std::string> unfoldedLines(const std::string &text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty() && (line.front() == ' ' || line.front() == '\t') && !lines.empty())
+            lines.back() += line.substr(1);
+        else
+            lines.push_back(std::move(line));
+        start = end + 1;
+    }
+    return lines;
+}
+
+std::string upper(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+    return text;
+}
+
+// A text value with its escapes read back (RFC 6350 section 3.4).
+std::string unescaped(const std::string &value) {
+    std::string out;
+    out.reserve(value.size());
+    for (size_t i = 0; i < value.size(); ++i) {
+        if (value[i] != '\\' || i + 1 == value.size()) {
+            out += value[i];
+            continue;
+        }
+        const char next = value[++i];
+        out += (next == 'n' || next == 'N') ? '\n' : next;
+    }
+    return out;
+}
+
+// The name of a content line: before the first ";" (parameters) or ":" (value), upper case,
+// without a group prefix ("item1.TEL").
+std::string propertyName(const std::string &line, size_t colon) {
+    std::string name = line.substr(0, std::min(colon, line.find(';')));
+    const size_t dot = name.rfind('.');
+    if (dot != std::string::npos)
+        name = name.substr(dot + 1);
+    return upper(name);
+}
+
+} // namespace
+
+std::shared_ptr<Vcard> Vcard::fromText(const std::string &text) {
+    std::shared_ptr<Vcard> card;
+    bool closed = false;
+    for (const auto &line : unfoldedLines(text)) {
+        const size_t colon = line.find(':');
+        if (colon == std::string::npos)
+            continue;
+        const std::string name = propertyName(line, colon);
+        const std::string value = line.substr(colon + 1);
+        if (!card) {
+            if (name == "BEGIN" && upper(value) == "VCARD")
+                card = create();
+            continue;
+        }
+        if (name == "END" && upper(value) == "VCARD") {
+            closed = true;
+            break;
+        }
+        if (name == "FN")
+            card->m_fullName = unescaped(value);
+        else if (name == "TEL" && !value.empty())
+            card->m_phoneNumbers.push_back(unescaped(value));
+    }
+    return closed ? card : nullptr;
 }
 
 } // namespace tavrel

@@ -188,6 +188,10 @@ bool CoreModel::start() {
         return false;
     }
     lockConfigBeforeCoreCreation(config);
+    // The contacts and their stars (the do-not-disturb favourites) live in the profile,
+    // encrypted with it, unless the configuration names another file.
+    if (config->getString("storage", "friends_db_uri", "").empty())
+        config->setString("storage", "friends_db_uri", sdk(Paths::getFriendsListFilePath()));
     m_core = factory->createCoreWithConfig(config, nullptr);
 
     // 8-9. Policy, pin state, listener.

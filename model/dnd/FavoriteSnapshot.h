@@ -1,18 +1,24 @@
-// The do-not-disturb favourites snapshot and the friend announcements that keep it fresh; SDK thread.
-// MINIMAL PLACEHOLDER: the snapshot holds no favourite keys yet (the router does not read
-// favourites); only its staleness is tracked. The call-centre features issue replaces the
-// snapshot with the favourite keys of the SDK call port, behind the same three functions.
+// The favourites' numbers, their cached canonical keys, and the friend announcements that keep the cache fresh; SDK thread.
 #pragma once
 
+#include "sdk/Core.h"
 #include "sdk/Friend.h"
 
 #include <QObject>
+#include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
 namespace Dnd {
 
-// Marks the snapshot stale, so that it is rebuilt on next use. Any thread.
+// Every phone number and address URI of every starred contact of every list, in list and
+// contact order, except the excluded contact's; empty texts and repeats left out.
+QStringList favoriteNumbersOf(const std::shared_ptr<tavrel::Core> &core, const std::shared_ptr<tavrel::Friend> &excluded);
+// The canonical keys of favoriteNumbersOf(core, none) for the country, kept until the snapshot
+// is made stale or asked for another core or country. One snapshot per process, SDK thread.
+QStringList favoriteKeysSnapshot(const std::shared_ptr<tavrel::Core> &core, const QString &countryIso);
+// Marks the snapshot stale, so that it is rebuilt on next use. The keys stay until then.
 void invalidateFavoriteSnapshot();
 // How many times the snapshot was made stale since the process started. Any thread.
 int favoriteSnapshotInvalidations();

@@ -5,6 +5,7 @@
 #include <QTest>
 
 using namespace tavrel;
+using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(tavrel::SecurityLevel)
 
@@ -22,6 +23,65 @@ class TestFriend : public QObject {
     }
 
 private slots:
+    void vcardFromText_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("card");
+        QTest::addColumn<QString>("fullName");
+        QTest::addColumn<QStringList>("numbers");
+        QTest::newRow("4.0, CR LF") << u"BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Ann Lee\r\nTEL:+44 20 7946 0000\r\nEND:VCARD\r\n"_s
+                                   << true << u"Ann Lee"_s << QStringList{u"+44 20 7946 0000"_s};
+        QTest::newRow("escapes read back") << u"BEGIN:VCARD\nFN:Lee\\, Ann\\; x\\\\y\\nz\nEND:VCARD\n"_s << true
+                                          << u"Lee, Ann; x\\y\nz"_s << QStringList();
+        QTest::newRow("folded line, parameters, group")
+            << u"BEGIN:VCARD\r\nFN:Ann\r\n  Lee\r\nitem1.TEL;TYPE=cell:0123\r\ntel:456\r\nEND:VCARD"_s << true << u"Ann Lee"_s
+            << QStringList{u"0123"_s, u"456"_s};
+        QTest::newRow("never closed") << u"BEGIN:VCARD\nFN:Ann\n"_s << false << u""_s << QStringList();
+        QTest::newRow("no card") << u"FN:Ann\nEND:VCARD\n"_s << false << u""_s << QStringList();
+        QTest::newRow("empty") << u""_s << false << u""_s << QStringList();
+    }
+    // A contact made from vCard text holds its name and numbers; a text that is no complete
+    // card gives none.
+    void vcardFromText() {
+        QFETCH(QString, text);
+        QFETCH(bool, card);
+        QFETCH(QString, fullName);
+        QFETCH(QStringList, numbers);
+        const auto vcard = Vcard::fromText(text.toStdString());
+        QCOMPARE(vcard != nullptr, card);
+        const auto contact = Friend::createFromVcard(vcard);
+        QCOMPARE(contact != nullptr, card);
+        if (!contact)
+            return;
+        QCOMPARE(QString::fromStdString(contact->getName()), fullName);
+        QCOMPARE(QString::fromStdString(contact->getVcard()->getFullName()), fullName);
+        QStringList read;
+        for (const auto &number : contact->getPhoneNumbers())
+            read << QString::fromStdString(number);
+        QCOMPARE(read, numbers);
+    }
+
+    // A contact's own vCard is made once; labelled numbers are copies the caller cannot change
+    // afterwards; setAddress leaves the one address.
+    void vcardNumbersAndAddress() {
+        auto contact = ann();
+        QVERIFY(contact->createVcard("Ann"));
+        QVERIFY(!contact->createVcard("Other"));
+        QCOMPARE(contact->getVcard()->getFullName(), std::string("Ann"));
+        auto number = FriendPhoneNumber::create("0123", "work");
+        contact->addPhoneNumberWithLabel(number);
+        contact->addPhoneNumberWithLabel(FriendPhoneNumber::create("", "home"));
+        contact->addPhoneNumberWithLabel(nullptr);
+        number->setPhoneNumber("9999");
+        QCOMPARE(contact->getPhoneNumbers(), std::list<std::string>{"0123"});
+        QCOMPARE(contact->getPhoneNumbersWithLabel().front()->getLabel(), std::string("work"));
+        contact->setAddress(Address::parse("\"Bob\" <sip:bob@pbx>"));
+        QCOMPARE(contact->getAddresses().size(), size_t(1));
+        QCOMPARE(contact->getAddress()->asString(), std::string("sip:bob@pbx"));
+        QVERIFY(!contact->getStarred());
+        contact->setStarred(true);
+        QVERIFY(contact->getStarred());
+    }
+
     void primaryAddressAndPhoto() {
         auto contact = Friend::create();
         QVERIFY(contact->getAddress() == nullptr);

@@ -6,6 +6,8 @@
 #include "platform/PhoneRoleClient.h"
 #include "sim/PlatformSim.h"
 #include "tests/support/AppOnPrivateBus.h"
+#include "tests/support/RoleForTests.h"
+#include "tests/support/TestPlatformOrigin.h"
 #include "tests/support/TestSupport.h"
 
 #include <QtTest>
@@ -59,6 +61,10 @@ class TestAppPlatformSession : public QObject {
     App *app() { return App::getInstance(); }
     quillet::platform::PhoneRoleClient *role() { return app()->getRoleClient(); }
 
+    // The application's session for a user of the world, by the real role proof.
+    bool prove(const QString &user) {
+        return RoleForTests::proveSession(m_platform.caCertificates(), user, m_platform.world().findUser(user)->password);
+    }
     // A statistics source over the application's token function, pointed at the simulator.
     std::unique_ptr<HttpAgentStatsSource> source() {
         auto s = std::make_unique<HttpAgentStatsSource>(m_platform.httpsUrl(), app()->sessionTokenFunction());
@@ -76,7 +82,9 @@ class TestAppPlatformSession : public QObject {
 private slots:
     void initTestCase() {
         m_platform.loadDemo();
-        QVERIFY2(m_platform.start(), qPrintable(m_platform.errorString()));
+        sim::PlatformSim::Options options;
+        options.httpsPort = TestPlatformOrigin::port();
+        QVERIFY2(m_platform.start(options), qPrintable(m_platform.errorString()));
         // Without a core owner only the platform reactions are wired.
         app()->initConsoleSupervision();
     }
@@ -108,12 +116,12 @@ private slots:
         QVERIFY(!fetch(*s));
         QCOMPARE(m_platform.requestsTo(StatsPath).size(), 0);
 
-        const QByteArray first = m_platform.sessionTokenFor(u"agent1"_s);
-        role()->setSession(first, quillet::platform::PhoneRoleClient::Agent);
+        QVERIFY(prove(u"agent1"_s));
+        const QByteArray first = role()->sessionToken();
         QVERIFY(fetch(*s));
-        const QByteArray second = m_platform.sessionTokenFor(u"agent2"_s);
+        QVERIFY(prove(u"agent2"_s));
+        const QByteArray second = role()->sessionToken();
         QVERIFY(second != first);
-        role()->setSession(second, quillet::platform::PhoneRoleClient::Agent);
         QVERIFY(fetch(*s));
         const auto sent = m_platform.requestsTo(StatsPath);
         QCOMPARE(sent.size(), 2);
@@ -127,11 +135,11 @@ private slots:
         QCOMPARE(app()->agentStats()->identity(), u"agent1@example.org"_s);
         QVERIFY(app()->agentStats()->pollTimer().isActive());
         QCOMPARE(app()->agentStats()->pollTimer().interval(), 30000);
-        const QByteArray token = m_platform.sessionTokenFor(u"agent1"_s);
-        role()->setSession(token, quillet::platform::PhoneRoleClient::Agent);
-        QCOMPARE(qobject_cast<quillet::platform::AgentModeClient *>(app()->getAgentModeClient())->bearerToken(), token);
+        QVERIFY(prove(u"agent1"_s));
+        const QByteArray token = role()->sessionToken();
+        QCOMPARE(app()->agentModeClient()->bearerToken(), token);
         role()->endSession();
-        QVERIFY(!qobject_cast<quillet::platform::AgentModeClient *>(app()->getAgentModeClient())->hasToken());
+        QVERIFY(app()->agentModeClient()->bearerToken().isEmpty());
     }
 
     // After sign-out nothing reaches the platform in the user's name, and the portal token is
@@ -154,7 +162,7 @@ private slots:
                      int(QKeychain::NoError));
         if (lineBound)
             app()->detectRole(u"agent1"_s, u"example.org"_s);
-        role()->setSession(m_platform.sessionTokenFor(u"agent1"_s), quillet::platform::PhoneRoleClient::Agent);
+        QVERIFY(prove(u"agent1"_s));
         auto s = source();
         QVERIFY(fetch(*s));
         m_platform.clearRequests();
@@ -163,7 +171,7 @@ private slots:
         app()->signOut();
         QVERIFY(app()->getLineKey().isNull());
         QVERIFY(role()->sessionToken().isEmpty());
-        QVERIFY(!qobject_cast<quillet::platform::AgentModeClient *>(app()->getAgentModeClient())->hasToken());
+        QVERIFY(app()->agentModeClient()->bearerToken().isEmpty());
         QVERIFY(app()->agentStats()->identity().isEmpty());
         QVERIFY(!app()->agentStats()->pollTimer().isActive());
         QVERIFY(app()->agentStats()->stats().isEmpty());
@@ -180,6 +188,8 @@ private slots:
 };
 
 int main(int argc, char *argv[]) {
+    if (!TestPlatformOrigin::reserve())
+        return 1;
     return runWithAppOnPrivateBus<TestAppPlatformSession>(argc, argv);
 }
 

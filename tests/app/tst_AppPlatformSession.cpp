@@ -142,6 +142,27 @@ private slots:
         QVERIFY(app()->agentModeClient()->bearerToken().isEmpty());
     }
 
+    // The agent-mode API refusing the session makes the application prove the line again, and
+    // the panel's client is signed in with the new session, not left signed out for the run.
+    void agentModeRefusalRenewsTheSession() {
+        QVERIFY(prove(u"agent1"_s));
+        const QByteArray first = role()->sessionToken();
+        auto *agent = app()->agentModeClient();
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.addCaCertificates(m_platform.caCertificates());
+        agent->setSslConfiguration(tls);
+        m_platform.script().next("GET", u"/api/coaching/agent/cues"_s, sim::SimAnswer::error(401, u"expired"_s));
+        QSignalSpy rejected(agent, &quillet::platform::AgentModeClient::sessionRejected);
+        agent->startCall(u"call-9"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(rejected.size(), 1, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(agent->signedIn(), 20000);
+        QVERIFY(!role()->sessionToken().isEmpty());
+        QVERIFY(role()->sessionToken() != first);
+        QCOMPARE(agent->bearerToken(), role()->sessionToken());
+        QCOMPARE(m_platform.requestsTo(u"/api/phone/session"_s).size(), 2);
+        agent->startCall(QString());
+    }
+
     // After sign-out nothing reaches the platform in the user's name, and the portal token is
     // gone from the keychain; a missing portal token is no failure.
     void signOutLeavesNothingBehind_data() {

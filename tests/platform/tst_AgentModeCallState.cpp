@@ -2,6 +2,7 @@
 // 127.0.0.1: the change table (valid, invalid, refused, lost and undelivered outcomes), the
 // unknown state and reconcile, and replies overtaken by a change.
 #include "PlatformTestKit.h"
+#include "TestConnectProxy.h"
 #include "platform/AgentModeClient.h"
 #include "sim/PlatformSim.h"
 
@@ -140,6 +141,32 @@ private slots:
         QVERIFY(agent->mutationUnknown());
         QVERIFY(AgentModeClient::undelivered(1));
         QVERIFY(!AgentModeClient::undelivered(2));
+    }
+
+    // A change whose connection failed before any request went out (the TLS handshake) cannot
+    // have arrived: its second sending, at once, is the one the platform gets, and the change
+    // completes without a word.
+    void undeliveredChangeSucceedsOnItsSecondSending() {
+        TestConnectProxy relay(m_platform.httpsPort());
+        QVERIFY(relay.startRelay());
+        auto agent = std::make_unique<AgentModeClient>(QUrl(u"https://127.0.0.1:%1"_s.arg(relay.port())));
+        agent->setSslConfiguration(PlatformTestKit::trusting(m_platform));
+        agent->setBearerToken(m_token);
+        agent->startCall(u"call-18"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(agent->ready(), 20000);
+        relay.cutTunnels();
+        // The client sees its kept-alive connection close, so the change needs a new one.
+        QTest::qWait(500);
+        const qsizetype before = relay.connectTargets().size();
+        relay.refuseNext(1);
+        QSignalSpy errors(agent.get(), &AgentModeClient::errorOccurred);
+        agent->setCallTagName(u"ftd"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!agent->mutationPending() || agent->mutationUnknown(), 20000);
+        QCOMPARE(errors.size(), 0);
+        QCOMPARE(agent->callTag(), Tag::Ftd);
+        QVERIFY(!agent->mutationUnknown());
+        QCOMPARE(m_platform.requestsTo(u"/api/agent/calls/call-18/tag"_s).size(), 1);
+        QVERIFY(relay.connectTargets().size() >= before + 2);
     }
 
     // Changes asked while one is out, before the state has loaded or with a name outside the

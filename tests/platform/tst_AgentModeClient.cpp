@@ -2,6 +2,7 @@
 // contract): the session check and what follows it, cue parsing, replies that a new call makes
 // stale, per-call paths whatever the call id holds, and a refused session.
 #include "PlatformTestKit.h"
+#include "TestConnectProxy.h"
 #include "platform/AgentModeClient.h"
 #include "sim/PlatformSim.h"
 
@@ -210,6 +211,31 @@ private slots:
         QVERIFY(!agent->signedIn());
         QVERIFY(!agent->ready());
         QCOMPARE(agent->lastError(), u"not signed in to console"_s);
+    }
+
+    // A console named by a host that is not a loopback address is the console API: the session
+    // check and the cues are used, the per-call contract is not, and the client says so.
+    void consoleApiHost() {
+        TestConnectProxy proxy(m_platform.httpsPort());
+        QVERIFY(proxy.start());
+        auto agent = client(QUrl(u"https://console.sim.test:%1"_s.arg(m_platform.httpsPort())));
+        QVERIFY(!agent->mockContractAllowed());
+        QSignalSpy errors(agent.get(), &AgentModeClient::errorOccurred);
+        agent->startCall(u"call-5"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(agent->signedIn(), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(errors.size(), 1, 20000);
+        QCOMPARE(errors.at(0).at(0).value<PlatformError>().kind, ErrorKind::Server);
+        QCOMPARE(agent->lastError(), u"availability, script and tagging are not supported by the console API"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_platform.requestsTo(u"/api/coaching/agent/cues"_s).isEmpty(), 20000);
+        agent->setAvailabilityName(u"break"_s);
+        agent->setCallTagName(u"ftd"_s);
+        agent->reconcile();
+        QTest::qWait(300);
+        for (const sim::SimRequest &request : m_platform.requests())
+            QVERIFY2(request.segments.value(1) != u"agent"_s && request.path != u"/api/coaching/presence"_s,
+                     qPrintable(request.describe()));
+        QVERIFY(!agent->ready());
+        QVERIFY(proxy.connectTargets().value(0).contains(u"console.sim.test"_s));
     }
 
     // The session check's failures; none is retried by itself.

@@ -10,6 +10,8 @@
 #include "tests/support/TestPlatformOrigin.h"
 #include "tests/support/TestSupport.h"
 
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QtTest>
 #include <qt6keychain/keychain.h>
 
@@ -140,6 +142,32 @@ private slots:
         QCOMPARE(app()->agentModeClient()->bearerToken(), token);
         role()->endSession();
         QVERIFY(app()->agentModeClient()->bearerToken().isEmpty());
+    }
+
+    // QML reads the application's role client as RoleCpp: the role as its text, the wallboard
+    // flag and the features object. The role the cache holds shows from the start, and the
+    // role client reads its line secrets where the sign-in keeps them.
+    void roleFromQml() {
+        App::initCppInterfaces();
+        QVERIFY(RoleForTests::showRole(u"supervisor"_s, true));
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        component.setData("import QtQml\nimport RoleCpp\nQtObject {\n"
+                          "  property string role: RoleCpp.role\n"
+                          "  property bool wallboard: RoleCpp.wallboardVisible\n"
+                          "  property bool listen: RoleCpp.features.listen\n"
+                          "  property bool barge: RoleCpp.features.barge\n}\n",
+                          QUrl(u"qrc:/role.qml"_s));
+        std::unique_ptr<QObject> object(component.create());
+        QVERIFY2(object, qPrintable(component.errorString()));
+        QCOMPARE(object->property("role").toString(), u"supervisor"_s);
+        QVERIFY(object->property("wallboard").toBool());
+        QVERIFY(object->property("listen").toBool());
+        QVERIFY(!object->property("barge").toBool());
+        QVERIFY(RoleForTests::showRole(u"agent"_s));
+        QCOMPARE(object->property("role").toString(), u"agent"_s);
+        QVERIFY(!object->property("listen").toBool());
+        QCOMPARE(QJSEngine::objectOwnership(role()), QJSEngine::CppOwnership);
     }
 
     // The agent-mode API refusing the session makes the application prove the line again, and

@@ -64,7 +64,6 @@ class VoicemailGreetingCore;
 namespace quillet::platform {
 class AgentModeClient;
 class PhoneRoleClient;
-enum class PhoneRole;
 } // namespace quillet::platform
 
 class DefaultTranslatorCore;

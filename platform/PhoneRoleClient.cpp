@@ -54,8 +54,10 @@ PhoneRoleClient::PhoneRoleClient(std::shared_ptr<SecretStore> store, const QUrl 
     connect(&m_retryTimer, &QTimer::timeout, this, &PhoneRoleClient::startDetectionAttempt);
     m_secretReadTimer.setSingleShot(true);
     connect(&m_secretReadTimer, &QTimer::timeout, this, [this] {
-        // The late result finds the generation moved and is dropped.
+        // The late result finds the generation moved and is dropped; so are the replies of
+        // requests sent meanwhile, whose callers are answered here.
         ++m_generation;
+        cancelInFlightOperations();
         failDetection(ErrorKind::Storage, u"line secret is unavailable"_s);
     });
 }

@@ -248,6 +248,24 @@ private slots:
         QVERIFY(roleClient->sessionToken().isEmpty());
     }
 
+    // A new proof of the same line that brings the token already held is no session change.
+    void sameTokenIsNoSessionChange() {
+        m_platform.script().always("POST", u"/api/phone/session"_s,
+                                   sim::SimAnswer::bytes(200, "application/json", R"({"role":"agent","token":"fixed-token"})"_ba));
+        m_secrets << "fixed-token"_ba;
+        storeSecret(keyOf(u"agent1"_s), "pw:" + passwordOf(u"agent1"_s));
+        auto roleClient = client();
+        QSignalSpy session(roleClient.get(), &PhoneRoleClient::sessionChanged);
+        QSignalSpy detecting(roleClient.get(), &PhoneRoleClient::detectingChanged);
+        roleClient->detectRole(u"agent1"_s, keyOf(u"agent1"_s));
+        QTRY_COMPARE_WITH_TIMEOUT(detecting.size(), 2, 20000);
+        QCOMPARE(session.size(), 1);
+        roleClient->detectRole(u"agent1"_s, keyOf(u"agent1"_s));
+        QTRY_COMPARE_WITH_TIMEOUT(detecting.size(), 4, 20000);
+        QCOMPARE(session.size(), 1);
+        QCOMPARE(roleClient->sessionToken(), "fixed-token"_ba);
+    }
+
     // Failures back off by doubling from the initial delay up to the cap; a new detectRole
     // starts the schedule again. A success clears the error text.
     void retriesBackOff() {

@@ -227,6 +227,26 @@ private slots:
         QCOMPARE(supervisionFailed.size(), 1);
     }
 
+    // A keychain read that never answers ends its attempt; a team request sent meanwhile (the
+    // same line keeps its session while it is proven again) is answered then, not left
+    // waiting for a reply that is dropped.
+    void unansweredReadAnswersTheWaitingCallers() {
+        m_role->setSecretReadTimeoutMs(500);
+        QVERIFY(m_bus.pauseKeyring());
+        m_role->detectRole(u"sup1"_s, m_key);
+        QVERIFY(!m_role->sessionToken().isEmpty());
+        m_platform.script().delay("GET", u"/api/phone/agents"_s, 2000);
+        QSignalSpy failed(m_role.get(), &PhoneRoleClient::agentsFailed);
+        QSignalSpy ready(m_role.get(), &PhoneRoleClient::agentsReady);
+        m_role->refreshAgents();
+        QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, 20000);
+        QVERIFY(m_bus.resumeKeyring());
+        QCOMPARE(failed.at(0).at(0).toString(), u"team status is unavailable"_s);
+        QTest::qWait(2500);
+        QCOMPARE(ready.size(), 0);
+        QCOMPARE(failed.size(), 1);
+    }
+
     // The key stays with an agent only while its request is unanswered or got no status; an
     // answered request, or another agent, gets a new one, so the platform never replays a
     // stale target.

@@ -8,6 +8,7 @@
 #include "tests/support/PrivateSessionBus.h"
 
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -304,6 +305,8 @@ private slots:
         QSignalSpy session(roleClient.get(), &PhoneRoleClient::sessionChanged);
         QSignalSpy errors(roleClient.get(), &PhoneRoleClient::errorOccurred);
         QVERIFY(m_bus.pauseKeyring());
+        // Running again for the next tests even when this one fails halfway.
+        const auto resume = qScopeGuard([this] { m_bus.resumeKeyring(); });
         roleClient->detectRole(u"agent2"_s, keyOf(u"agent2"_s));
         roleClient->detectRole(u"sup1"_s, keyOf(u"sup1"_s));
         QVERIFY(m_bus.resumeKeyring());
@@ -323,6 +326,8 @@ private slots:
         roleClient->setSecretReadTimeoutMs(300);
         QSignalSpy errors(roleClient.get(), &PhoneRoleClient::errorOccurred);
         QVERIFY(m_bus.pauseKeyring());
+        // Running again for the next tests even when this one fails halfway.
+        const auto resume = qScopeGuard([this] { m_bus.resumeKeyring(); });
         roleClient->detectRole(u"agent1"_s, keyOf(u"agent1"_s));
         QTRY_COMPARE_WITH_TIMEOUT(errors.size(), 1, 20000);
         QVERIFY(m_bus.resumeKeyring());

@@ -6,6 +6,7 @@
 #include "sim/PlatformSim.h"
 #include "tests/support/PrivateSessionBus.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -233,6 +234,8 @@ private slots:
     void unansweredReadAnswersTheWaitingCallers() {
         m_role->setSecretReadTimeoutMs(500);
         QVERIFY(m_bus.pauseKeyring());
+        // Running again for the next tests even when this one fails halfway.
+        const auto resume = qScopeGuard([this] { m_bus.resumeKeyring(); });
         m_role->detectRole(u"sup1"_s, m_key);
         QVERIFY(!m_role->sessionToken().isEmpty());
         m_platform.script().delay("GET", u"/api/phone/agents"_s, 2000);

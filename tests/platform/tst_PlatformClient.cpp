@@ -7,6 +7,7 @@
 #include "sim/PlatformSim.h"
 #include "tests/support/PrivateSessionBus.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -314,6 +315,8 @@ private slots:
         portal->login(m_user, m_password);
         QTRY_COMPARE_WITH_TIMEOUT(portal->state(), State::PendingTotp, 20000);
         QVERIFY(m_bus.pauseKeyring());
+        // Running again for the next tests even when this one fails halfway.
+        const auto resume = qScopeGuard([this] { m_bus.resumeKeyring(); });
         portal->submitTotp(m_code);
         QTRY_COMPARE_WITH_TIMEOUT(m_platform.requestsTo(u"/api/v1/auth/totp"_s).size(), 1, 20000);
         // The write is out; the state waits for it.

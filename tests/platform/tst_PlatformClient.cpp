@@ -2,6 +2,7 @@
 // a gnome-keyring on the test's own session bus: sign-in with a one-time code, its failures,
 // one shared renewal, resumption, and a sign-out queued behind a pending token write.
 #include "PlatformTestKit.h"
+#include "TestConnectProxy.h"
 #include "platform/KeychainSecretStore.h"
 #include "platform/PlatformClient.h"
 #include "sim/PlatformSim.h"
@@ -282,6 +283,81 @@ private slots:
         QCOMPARE(errorAt(errors, 0).message, u"session expired; sign in again"_s);
         QVERIFY(errorAt(errors, 0).signInRequired);
         QCOMPARE(other->state(), State::LoggedOut);
+        QTRY_VERIFY_WITH_TIMEOUT(stored().notFound, 20000);
+    }
+
+    // How a renewal's replies end: a lost outcome or a refusal ends the session and removes the
+    // stored token; a portal that cannot be reached or answers with another error keeps both.
+    void renewalOutcomes_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<ErrorKind>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("ended");
+        const QString unknown = u"session refresh outcome unknown; sign in again"_s;
+        QTest::newRow("connection lost") << 0 << QByteArray() << ErrorKind::Network << unknown << true;
+        QTest::newRow("200 without tokens") << 200 << R"({"access_token":"a"})"_ba << ErrorKind::Protocol << unknown
+                                            << true;
+        QTest::newRow("refused") << 401 << R"({"error":"invalid_grant"})"_ba << ErrorKind::Auth
+                                 << u"session expired; sign in again"_s << true;
+        QTest::newRow("server error") << 500 << R"({"error":"x"})"_ba << ErrorKind::Server
+                                      << u"portal error while refreshing the session"_s << false;
+        QTest::newRow("unreachable") << -1 << QByteArray() << ErrorKind::Network << u"cannot reach the portal"_s
+                                     << false;
+    }
+    void renewalOutcomes() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(ErrorKind, kind);
+        QFETCH(QString, message);
+        QFETCH(bool, ended);
+        // Through a relay that can spoil a connection before anything is delivered.
+        TestConnectProxy relay(m_platform.httpsPort());
+        QVERIFY(relay.startRelay());
+        auto portal = client(QUrl(u"https://127.0.0.1:%1"_s.arg(relay.port())));
+        signIn(*portal);
+        const QByteArray token = stored().data;
+        if (status >= 0) {
+            sim::SimAnswer answer = sim::SimAnswer::bytes(status ? status : 200, "application/json", body);
+            answer.dropConnection = status == 0;
+            m_platform.script().always("POST", u"/api/v1/auth/refresh"_s, answer);
+        } else {
+            relay.cutTunnels();
+            QTest::qWait(500);
+            relay.refuseNext(1);
+        }
+        QSignalSpy errors(portal.get(), &PlatformClient::errorOccurred);
+        int result = -1;
+        portal->refresh([&result](bool ok) { result = ok; });
+        QTRY_VERIFY_WITH_TIMEOUT(result >= 0, 20000);
+        QCOMPARE(result, 0);
+        QCOMPARE(errors.size(), 1);
+        QCOMPARE(errorAt(errors, 0).kind, kind);
+        QCOMPARE(errorAt(errors, 0).message, message);
+        QCOMPARE(errorAt(errors, 0).signInRequired, ended);
+        QCOMPARE(portal->state(), ended ? State::LoggedOut : State::Authenticated);
+        if (ended)
+            QTRY_VERIFY_WITH_TIMEOUT(stored().notFound, 20000);
+        else
+            QCOMPARE(stored().data, token);
+    }
+
+    // A sign-out while a renewal runs answers its callers at once; the renewal's late reply
+    // changes nothing.
+    void signOutCutsTheRenewalShort() {
+        auto portal = client();
+        signIn(*portal);
+        m_platform.script().delay("POST", u"/api/v1/auth/refresh"_s, 800);
+        QList<bool> results;
+        portal->refresh([&results](bool ok) { results << ok; });
+        portal->refresh([&results](bool ok) { results << ok; });
+        QTRY_COMPARE_WITH_TIMEOUT(m_platform.requestsTo(u"/api/v1/auth/refresh"_s).size(), 1, 20000);
+        portal->logout();
+        QCOMPARE(results, (QList<bool>{false, false}));
+        QSignalSpy states(portal.get(), &PlatformClient::stateChanged);
+        QTest::qWait(1200);
+        QCOMPARE(states.size(), 0);
+        QCOMPARE(portal->state(), State::LoggedOut);
         QTRY_VERIFY_WITH_TIMEOUT(stored().notFound, 20000);
     }
 

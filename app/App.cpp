@@ -19,6 +19,7 @@
 #include "core/tts/VoicemailGreetingCore.h"
 #include "core/voicemaildrop/VoicemailDropCore.h"
 #include "platform/AgentModeClient.h"
+#include "platform/KeychainSecretStore.h"
 #include "platform/PhoneRoleClient.h"
 #include "app/LegacyAuthMigration.h"
 #include "app/SmokeSignIn.h"
@@ -194,10 +195,6 @@ App::App(int &argc, char *argv[])
     AccountManager::setLineSecretRotatedHandler([this](const QString &keyId) { lineSecretRotated(keyId); });
     m_edgeStatus = new EdgeStatusCore(this);
     QJSEngine::setObjectOwnership(m_edgeStatus, QJSEngine::CppOwnership);
-    m_roleClient = new quillet::platform::PhoneRoleClient(this);
-    QJSEngine::setObjectOwnership(m_roleClient, QJSEngine::CppOwnership);
-    m_agentModeClient = new quillet::platform::AgentModeClient(this);
-    QJSEngine::setObjectOwnership(m_agentModeClient, QJSEngine::CppOwnership);
 
     qDebug().noquote() << log().arg(u"Starting app with Qt version"_s) << qVersion();
     const QString name = instanceId.isEmpty() ? AppBinaryName : AppBinaryName + u'-' + instanceId;
@@ -206,6 +203,8 @@ App::App(int &argc, char *argv[])
     QCoreApplication::setApplicationVersion(QStringLiteral(RURU_VERSION));
 
     DemoRun::prepare();
+    // After the application's name: the role cache lies in its configuration folder.
+    createPlatformClients(platformBaseUrl());
 
     // The features, each over the platform's origin; their clients ask the role client for
     // the session token at each request.

@@ -431,11 +431,15 @@ public:
     QUrl platformBaseUrl() const;
     quillet::platform::PhoneRoleClient *getRoleClient() const { return m_roleClient; }
     QObject *getAgentModeClient() const;
+    quillet::platform::AgentModeClient *agentModeClient() const { return m_agentModeClient; }
     QObject *getAgentStats() const;
     AgentStatsCore *agentStats() const { return m_agentStats; }
     // A function every REST client asks at each request: the role client's session token of
     // that moment, empty without a session (the client then sends nothing). Keeps no copy.
     std::function<QByteArray()> sessionTokenFunction() const;
+    // The role client (with the line secrets' keychain store and the cached role) and the
+    // agent-mode client, both on the platform base URL; built once.
+    void createPlatformClients(const QUrl &baseUrl);
     // Builds the statistics feature over the base URL once; a second call builds nothing.
     void createAgentStats(const QUrl &baseUrl);
     // The disk access of the per-line caches: the profile's encrypted file operations once the

@@ -58,6 +58,7 @@ namespace {
 // A smoke run's platform: nothing listens there, so nothing leaves the machine.
 const QString SmokePlatformUrl = QLatin1String(SmokeSignIn::kLoopbackConsole);
 const QString PortalTokenService = u"RururarEzov"_s;
+const QString LineSecretService = u"RururarEzov.desktop.storage"_s;
 const QString PortalTokenKey = u"portal-refresh-token"_s;
 constexpr int AgentStatsRefreshMs = 30000;
 // The update server's base URL: https, path "/phone".
@@ -95,6 +96,24 @@ void App::detectRole(const QString &userName, const QString &domain) {
     // Right after a new detection starts this usually reads "not available"; the role client's
     // later changes apply the role again (refreshVoicemailRole).
     refreshVoicemailRole();
+}
+
+void App::createPlatformClients(const QUrl &baseUrl) {
+    Thread::mustBeInMainThread(log().arg(u"void App::createPlatformClients(QUrl)"_s));
+    if (m_roleClient)
+        return;
+    // The line secrets the sign-in stored; the role proof reads the signed-in line's.
+    auto store = std::make_shared<quillet::platform::KeychainSecretStore>(LineSecretService);
+    m_roleClient = new quillet::platform::PhoneRoleClient(std::move(store), baseUrl, this);
+    QJSEngine::setObjectOwnership(m_roleClient, QJSEngine::CppOwnership);
+    // The last proven role shows until this run's first detection starts.
+    m_roleClient->loadCachedRole();
+    m_agentModeClient = new quillet::platform::AgentModeClient(baseUrl, this);
+    QJSEngine::setObjectOwnership(m_agentModeClient, QJSEngine::CppOwnership);
+    // A session the agent-mode API refuses is renewed by a new proof, as the console's own
+    // refusals are; otherwise the panel would stay signed out for the rest of the run.
+    connect(m_agentModeClient, &quillet::platform::AgentModeClient::sessionRejected, m_roleClient,
+            &quillet::platform::PhoneRoleClient::renewSession);
 }
 
 QUrl App::platformBaseUrl() const {
@@ -262,9 +281,9 @@ void App::createVoicemailComposers() {
 
 QString App::voicemailRoleName(int role) {
     switch (role) {
-    case quillet::platform::PhoneRoleClient::TeamLead:
+    case int(quillet::platform::PhoneRole::TeamLead):
         return u"team_lead"_s;
-    case quillet::platform::PhoneRoleClient::Supervisor:
+    case int(quillet::platform::PhoneRole::Supervisor):
         return u"supervisor"_s;
     default:
         return u"agent"_s;
@@ -274,7 +293,7 @@ QString App::voicemailRoleName(int role) {
 void App::refreshVoicemailRole() {
     const bool available = m_roleClient && !m_roleClient->sessionToken().isEmpty() && !m_roleClient->detecting();
     // Without a bound line (signed out) the drop keeps no role of the user who left.
-    const QString role = m_lineKey.isNull() ? QString() : voicemailRoleName(m_roleClient ? m_roleClient->role() : 0);
+    const QString role = m_lineKey.isNull() ? QString() : voicemailRoleName(m_roleClient ? int(m_roleClient->phoneRole()) : 0);
     if (m_voicemailDrop) {
         m_voicemailDrop->setRole(m_lineKey, role, available);
         if (m_voicemailDrop->tts())
@@ -484,7 +503,7 @@ void App::signOut() {
     if (m_agentModeClient)
         m_agentModeClient->setBearerToken(QByteArray());
     quillet::platform::KeychainSecretStore(PortalTokenService)
-        .remove(PortalTokenKey, this, [](quillet::platform::SecretResult result) {
+        .remove(PortalTokenKey, [](const quillet::platform::SecretResult &result) {
             if (!result.ok && !result.notFound)
                 qWarning() << "Sign out: could not remove the portal token";
         });

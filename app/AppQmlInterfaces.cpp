@@ -116,7 +116,7 @@ void App::initCppInterfaces() {
             // (a test runner) gets one of its own, without a session, owned by the engine.
             App *app = App::getInstance();
             if (!app || !app->getRoleClient())
-                return new quillet::platform::PhoneRoleClient(engine);
+                return new quillet::platform::PhoneRoleClient(nullptr, QUrl(), engine);
             QJSEngine::setObjectOwnership(app->getRoleClient(), QJSEngine::CppOwnership);
             return app->getRoleClient();
         });

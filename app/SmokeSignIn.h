@@ -24,7 +24,7 @@ public:
     // Under the reserved top-level domain for invalid names: nothing can resolve it.
     static constexpr const char *kDomain = "smoke.quillet.invalid";
     // The platform base URL of a run: nothing listens on the loopback discard port.
-    static constexpr const char *kLoopbackConsole = "http://127.0.0.1:9";
+    static constexpr const char *kLoopbackConsole = "https://127.0.0.1:9";
 
     // Milliseconds of a monotonic clock; tests step their own.
     using Clock = std::function<qint64()>;

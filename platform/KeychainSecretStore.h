@@ -1,28 +1,31 @@
-// Removal of the platform's keychain entries of one service, on the keychain thread; results
-// come back to the caller's thread.
+// The SecretStore over the OS secret service: every job runs on the shared keychain thread and
+// its result is posted back to the thread that asked.
 #pragma once
 
-#include <QObject>
-#include <QPointer>
+#include "SecretStore.h"
+
 #include <QString>
-#include <functional>
+
+namespace QKeychain {
+class Job;
+}
 
 namespace quillet::platform {
 
-struct SecretResult {
-    bool ok = false;
-    bool notFound = false;
-};
-
-// PLACEHOLDER of the platform client's secret store: only removal, which sign-out needs; the
-// reads and writes come with the platform client.
-class KeychainSecretStore {
+// Secrets are raw bytes under one service name; no plain-text fallback is ever used when no
+// secret service answers. A service that never answers leaves the callback uncalled.
+class KeychainSecretStore : public SecretStore {
 public:
     explicit KeychainSecretStore(const QString &serviceName);
 
-    // Deletes the entry on the keychain thread; the callback runs later in the thread of the
-    // context object (dropped once the context is gone).
-    void remove(const QString &key, QObject *context, std::function<void(SecretResult)> callback) const;
+    void read(const QString &key, Callback callback) override;
+    void write(const QString &key, const QByteArray &data, Callback callback) override;
+    void remove(const QString &key, Callback callback) override;
+
+    // The result of a finished job: the fixed texts by QtKeychain error (data left empty).
+    static SecretResult toResult(const QKeychain::Job &job);
+    // The same from the error code alone.
+    static SecretResult toResult(int errorCode);
 
 private:
     QString m_service;

@@ -13,7 +13,11 @@
 #include "model/core/CoreModel.h"
 #include "model/supervisor/SpyCallRegistry.h"
 #include "platform/AgentModeClient.h"
+#include "platform/KeychainSecretStore.h"
 #include "platform/PhoneRoleClient.h"
+#include "sim/PlatformSim.h"
+#include "tests/support/RoleForTests.h"
+#include "tests/support/TestPlatformOrigin.h"
 #include "sdk/CallParams.h"
 #include "sdk/Factory.h"
 #include "sdk/TestControl.h"
@@ -50,6 +54,13 @@ class TestAppConsoleSupervision : public QObject, private CoreModelFixture {
     Q_OBJECT
 
     QSharedPointer<App> m_app;
+    sim::PlatformSim m_platform;
+
+    // A supervisor's session by the real proof (the targets themselves are handed in below).
+    bool prove(PhoneRoleClient *client = nullptr) {
+        return RoleForTests::proveSession(client ? client : roleClient(), m_platform.caCertificates(), u"sup1"_s,
+                                          m_platform.world().findUser(u"sup1"_s)->password);
+    }
 
     PhoneRoleClient *roleClient() const { return m_app->getRoleClient(); }
     ConsoleSupervisionProvider *provider() const {
@@ -75,6 +86,14 @@ private slots:
     void initTestCase() {
         QVERIFY(makeProfile(u"ruruappsupervision"_s, Tavrelrc));
         m_app = QSharedPointer<App>(App::getInstance(), [](App *) {});
+        m_platform.loadDemo();
+        sim::PlatformSim::Options options;
+        options.httpsPort = TestPlatformOrigin::port();
+        QVERIFY2(m_platform.start(options), qPrintable(m_platform.errorString()));
+        // The console's own supervision answers would race the targets the tests hand in.
+        sim::SimAnswer never = sim::SimAnswer::error(503, u"held"_s);
+        never.delayMs = 600000;
+        m_platform.script().always("POST", u"/api/phone/supervision"_s, never);
         // Nothing before the application is paired with the core owner.
         QVERIFY(!m_app->getSupervisor());
         QVERIFY(pairApp(m_app));
@@ -159,28 +178,30 @@ private slots:
     // The session reaction: the list announces its status, the agent-mode client follows the
     // token, and only a token refreshes the inbox.
     void sessionReaction_data() {
-        QTest::addColumn<QByteArray>("token");
+        QTest::addColumn<bool>("session");
         QTest::addColumn<int>("refreshes");
-        QTest::newRow("new token") << QByteArray("tok-1") << 1;
-        QTest::newRow("no token") << QByteArray() << 0;
+        QTest::newRow("new session") << true << 1;
+        QTest::newRow("session ended") << false << 0;
     }
     void sessionReaction() {
-        QFETCH(QByteArray, token);
+        QFETCH(bool, session);
         QFETCH(int, refreshes);
         // From the other state, so that the row's change is announced.
-        if (token.isEmpty())
-            roleClient()->setSession("tok-0", PhoneRoleClient::Supervisor);
+        if (!session)
+            QVERIFY(prove());
         else
             roleClient()->endSession();
         QSignalSpy status(m_app->getSupervisor(), &SupervisorCore::statusChanged);
         QVERIFY(status.isValid());
         const int before = m_app->voicemailInbox()->refreshCount();
-        if (token.isEmpty())
+        if (!session)
             roleClient()->endSession();
         else
-            roleClient()->setSession(token, PhoneRoleClient::Supervisor);
+            QVERIFY(prove());
+        const QByteArray token = roleClient()->sessionToken();
+        QCOMPARE(token.isEmpty(), !session);
         QCOMPARE(status.count(), 1);
-        QCOMPARE(m_app->getSupervisor()->available(), !token.isEmpty());
+        QCOMPARE(m_app->getSupervisor()->available(), session);
         auto *agentMode = qobject_cast<quillet::platform::AgentModeClient *>(m_app->getAgentModeClient());
         QCOMPARE(agentMode->bearerToken(), token);
         QCOMPARE(m_app->voicemailInbox()->refreshCount() - before, refreshes);
@@ -210,10 +231,12 @@ private slots:
     // The adapter over a role client that is gone reports the console unusable and forwards
     // nothing.
     void adapterOverAGoneRoleClient() {
-        auto *client = new PhoneRoleClient();
+        auto *client = new PhoneRoleClient(
+            std::make_shared<quillet::platform::KeychainSecretStore>(u"RururarEzov.desktop.storage"_s),
+            m_platform.httpsUrl());
         AppConsoleAdapter adapter{QPointer<PhoneRoleClient>(client)};
         QVERIFY(!adapter.sessionUsable());
-        client->setSession("tok", PhoneRoleClient::TeamLead);
+        QVERIFY(prove(client));
         QVERIFY(adapter.sessionUsable());
         QSignalSpy failed(client, &PhoneRoleClient::agentsFailed);
         client->endSession();
@@ -237,7 +260,7 @@ private slots:
             party->setScript(script);
             return party;
         });
-        roleClient()->setSession("tok-2", PhoneRoleClient::Supervisor);
+        QVERIFY(prove());
         m_app->getSupervisor()->refreshAgents();
         emit roleClient()->agentsReady(agents({u"a1=Ann"_s, u"a2=Bob Stone"_s}));
         QSignalSpy started(provider(), &SupervisionProvider::supervisionStarted);
@@ -330,7 +353,7 @@ private slots:
         QFETCH(QString, target);
         QFETCH(bool, blocked);
         m_app->getUpdateCallPolicy()->newCallsBlocked.store(blocked);
-        roleClient()->setSession("tok-3", PhoneRoleClient::TeamLead);
+        QVERIFY(prove());
         m_app->getSupervisor()->refreshAgents();
         emit roleClient()->agentsReady(agents({u"a3=Cleo"_s}));
         QSignalSpy started(provider(), &SupervisionProvider::supervisionStarted);
@@ -351,6 +374,8 @@ private slots:
 };
 
 int main(int argc, char *argv[]) {
+    if (!TestPlatformOrigin::reserve())
+        return 1;
     return runWithAppOnPrivateBus<TestAppConsoleSupervision>(argc, argv);
 }
 

@@ -17,6 +17,8 @@
 #include "platform/PhoneRoleClient.h"
 #include "sim/PlatformSim.h"
 #include "tests/support/AppOnPrivateBus.h"
+#include "tests/support/RoleForTests.h"
+#include "tests/support/TestPlatformOrigin.h"
 #include "tests/support/TestSupport.h"
 
 #include <QJSEngine>
@@ -66,6 +68,11 @@ class TestAppFeatures : public QObject {
     App *app() { return App::getInstance(); }
     PhoneRoleClient *role() { return app()->getRoleClient(); }
 
+    // The application's session for a user of the world, by the real role proof of that line.
+    bool prove(const QString &user, const QString &domain = Domain) {
+        return RoleForTests::proveSession(m_platform.caCertificates(), user, m_platform.world().findUser(user)->password,
+                                          domain);
+    }
     // One request of the client kind over the application's token function, pointed at the
     // simulator; whether it reported success. Waits for its answer.
     bool ask(Client client) {
@@ -136,7 +143,9 @@ class TestAppFeatures : public QObject {
 private slots:
     void initTestCase() {
         m_platform.loadDemo();
-        QVERIFY2(m_platform.start(), qPrintable(m_platform.errorString()));
+        sim::PlatformSim::Options options;
+        options.httpsPort = TestPlatformOrigin::port();
+        QVERIFY2(m_platform.start(options), qPrintable(m_platform.errorString()));
         // Without a core owner setSelf wires nothing: the steps it runs are run here.
         app()->initConsoleSupervision();
         app()->createVoicemailComposers();
@@ -256,12 +265,12 @@ private slots:
         QVERIFY(!ask(client));
         QCOMPARE(m_platform.requests().size(), 0);
 
-        const QByteArray first = m_platform.sessionTokenFor(u"agent1"_s);
-        role()->setSession(first, PhoneRoleClient::Agent);
+        QVERIFY(prove(u"agent1"_s));
+        const QByteArray first = role()->sessionToken();
         ask(client);
-        const QByteArray second = m_platform.sessionTokenFor(u"agent2"_s);
+        QVERIFY(prove(u"agent2"_s));
+        const QByteArray second = role()->sessionToken();
         QVERIFY(second != first);
-        role()->setSession(second, PhoneRoleClient::Agent);
         QVERIFY(ask(client) || client == Client::OutcomePost);
         const auto sent = m_platform.requestsTo(path);
         QCOMPARE(sent.size(), 2);
@@ -284,7 +293,7 @@ private slots:
     // What the card fetched decides a later click-to-call dial through the shared gate; a new
     // platform session forgets it, so the number is fetched again.
     void preDialSessionReset() {
-        role()->setSession(m_platform.sessionTokenFor(u"agent1"_s), PhoneRoleClient::Agent);
+        QVERIFY(prove(u"agent1"_s));
         // A card of the test's own over the application's gate, pointed at the simulator.
         HttpPreDialFetcher fetcher(m_platform.httpsUrl(), app()->sessionTokenFunction(),
                                    {m_platform.caCertificates(), 5000});
@@ -306,7 +315,7 @@ private slots:
 
         app()->preDial()->showNumber(dnc);
         QCOMPARE(app()->preDial()->number(), u"+15550199999"_s);
-        role()->setSession(m_platform.sessionTokenFor(u"agent2"_s), PhoneRoleClient::Agent);
+        QVERIFY(prove(u"agent2"_s));
         QCOMPARE(app()->preDialGate()->cache()->size(), 0);
         QVERIFY(app()->preDial()->number().isEmpty());
         QVERIFY(app()->preDial()->context().isEmpty());
@@ -319,14 +328,12 @@ private slots:
     // A registered line binds every line-bound feature; each role the session brings reaches
     // the voicemail features, available only with a session and no detection running.
     void lineBindsFeatures_data() {
-        QTest::addColumn<int>("roleValue");
         QTest::addColumn<QString>("roleName");
-        QTest::newRow("agent") << int(PhoneRoleClient::Agent) << u"agent"_s;
-        QTest::newRow("team lead") << int(PhoneRoleClient::TeamLead) << u"team_lead"_s;
-        QTest::newRow("supervisor") << int(PhoneRoleClient::Supervisor) << u"supervisor"_s;
+        QTest::newRow("agent") << u"agent"_s;
+        QTest::newRow("team lead") << u"team_lead"_s;
+        QTest::newRow("supervisor") << u"supervisor"_s;
     }
     void lineBindsFeatures() {
-        QFETCH(int, roleValue);
         QFETCH(QString, roleName);
         app()->detectRole(User, u"Example.ORG"_s);
         const QString key = App::identityKey(User, Domain);
@@ -340,7 +347,11 @@ private slots:
         QCOMPARE(app()->voicemailGreeting()->lineNumber(), User);
         QVERIFY(!app()->voicemailGreeting()->available());
 
-        role()->setSession(m_platform.sessionTokenFor(User), PhoneRoleClient::Role(roleValue));
+        // The platform grants the user the row's role; the line's own proof brings it.
+        m_platform.world().findUser(User)->role = roleName;
+        QVERIFY(prove(User, u"Example.ORG"_s));
+        m_platform.world().findUser(User)->role = u"agent"_s;
+        QCOMPARE(role()->role(), roleName);
         QCOMPARE(app()->voicemail()->lineKey(), key);
         QCOMPARE(app()->voicemail()->role(), roleName);
         QVERIFY(app()->voicemail()->available());
@@ -366,7 +377,9 @@ private slots:
         writeStatsCache(identity, 7);
         app()->detectRole(User, Domain);
         QCOMPARE(app()->agentStats()->callsTodayText(), u"7"_s);
-        role()->setSession(m_platform.sessionTokenFor(User), PhoneRoleClient::Supervisor);
+        m_platform.world().findUser(User)->role = u"supervisor"_s;
+        QVERIFY(prove(User));
+        m_platform.world().findUser(User)->role = u"agent"_s;
         app()->voicemailGreeting()->setText(u"Hello, you reached the sales line"_s);
         app()->voicemailGreeting()->setLoaded(true);
         app()->voicemail()->tts()->setText(u"Sorry we missed you"_s);
@@ -419,6 +432,8 @@ private slots:
 };
 
 int main(int argc, char *argv[]) {
+    if (!TestPlatformOrigin::reserve())
+        return 1;
     return runWithAppOnPrivateBus<TestAppFeatures>(argc, argv);
 }
 

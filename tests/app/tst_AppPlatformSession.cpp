@@ -6,8 +6,12 @@
 #include "platform/PhoneRoleClient.h"
 #include "sim/PlatformSim.h"
 #include "tests/support/AppOnPrivateBus.h"
+#include "tests/support/RoleForTests.h"
+#include "tests/support/TestPlatformOrigin.h"
 #include "tests/support/TestSupport.h"
 
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QtTest>
 #include <qt6keychain/keychain.h>
 
@@ -59,6 +63,10 @@ class TestAppPlatformSession : public QObject {
     App *app() { return App::getInstance(); }
     quillet::platform::PhoneRoleClient *role() { return app()->getRoleClient(); }
 
+    // The application's session for a user of the world, by the real role proof.
+    bool prove(const QString &user) {
+        return RoleForTests::proveSession(m_platform.caCertificates(), user, m_platform.world().findUser(user)->password);
+    }
     // A statistics source over the application's token function, pointed at the simulator.
     std::unique_ptr<HttpAgentStatsSource> source() {
         auto s = std::make_unique<HttpAgentStatsSource>(m_platform.httpsUrl(), app()->sessionTokenFunction());
@@ -76,7 +84,9 @@ class TestAppPlatformSession : public QObject {
 private slots:
     void initTestCase() {
         m_platform.loadDemo();
-        QVERIFY2(m_platform.start(), qPrintable(m_platform.errorString()));
+        sim::PlatformSim::Options options;
+        options.httpsPort = TestPlatformOrigin::port();
+        QVERIFY2(m_platform.start(options), qPrintable(m_platform.errorString()));
         // Without a core owner only the platform reactions are wired.
         app()->initConsoleSupervision();
     }
@@ -109,12 +119,12 @@ private slots:
         QVERIFY(!fetch(*s));
         QCOMPARE(m_platform.requestsTo(StatsPath).size(), 0);
 
-        const QByteArray first = m_platform.sessionTokenFor(u"agent1"_s);
-        role()->setSession(first, quillet::platform::PhoneRoleClient::Agent);
+        QVERIFY(prove(u"agent1"_s));
+        const QByteArray first = role()->sessionToken();
         QVERIFY(fetch(*s));
-        const QByteArray second = m_platform.sessionTokenFor(u"agent2"_s);
+        QVERIFY(prove(u"agent2"_s));
+        const QByteArray second = role()->sessionToken();
         QVERIFY(second != first);
-        role()->setSession(second, quillet::platform::PhoneRoleClient::Agent);
         QVERIFY(fetch(*s));
         const auto sent = m_platform.requestsTo(StatsPath);
         QCOMPARE(sent.size(), 2);
@@ -126,11 +136,58 @@ private slots:
     void sessionReaction() {
         app()->detectRole(u"agent1"_s, u"Example.ORG"_s);
         QCOMPARE(app()->agentStats()->identity(), u"agent1@example.org"_s);
-        const QByteArray token = m_platform.sessionTokenFor(u"agent1"_s);
-        role()->setSession(token, quillet::platform::PhoneRoleClient::Agent);
-        QCOMPARE(qobject_cast<quillet::platform::AgentModeClient *>(app()->getAgentModeClient())->bearerToken(), token);
+        QVERIFY(prove(u"agent1"_s));
+        const QByteArray token = role()->sessionToken();
+        QCOMPARE(app()->agentModeClient()->bearerToken(), token);
         role()->endSession();
-        QVERIFY(!qobject_cast<quillet::platform::AgentModeClient *>(app()->getAgentModeClient())->hasToken());
+        QVERIFY(app()->agentModeClient()->bearerToken().isEmpty());
+    }
+
+    // QML reads the application's role client as RoleCpp: the role as its text, the wallboard
+    // flag and the features object. The role the cache holds shows from the start, and the
+    // role client reads its line secrets where the sign-in keeps them.
+    void roleFromQml() {
+        App::initCppInterfaces();
+        QVERIFY(RoleForTests::showRole(u"supervisor"_s, true));
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        component.setData("import QtQml\nimport RoleCpp\nQtObject {\n"
+                          "  property string role: RoleCpp.role\n"
+                          "  property bool wallboard: RoleCpp.wallboardVisible\n"
+                          "  property bool listen: RoleCpp.features.listen\n"
+                          "  property bool barge: RoleCpp.features.barge\n}\n",
+                          QUrl(u"qrc:/role.qml"_s));
+        std::unique_ptr<QObject> object(component.create());
+        QVERIFY2(object, qPrintable(component.errorString()));
+        QCOMPARE(object->property("role").toString(), u"supervisor"_s);
+        QVERIFY(object->property("wallboard").toBool());
+        QVERIFY(object->property("listen").toBool());
+        QVERIFY(!object->property("barge").toBool());
+        QVERIFY(RoleForTests::showRole(u"agent"_s));
+        QCOMPARE(object->property("role").toString(), u"agent"_s);
+        QVERIFY(!object->property("listen").toBool());
+        QCOMPARE(QJSEngine::objectOwnership(role()), QJSEngine::CppOwnership);
+    }
+
+    // The agent-mode API refusing the session makes the application prove the line again, and
+    // the panel's client is signed in with the new session, not left signed out for the run.
+    void agentModeRefusalRenewsTheSession() {
+        QVERIFY(prove(u"agent1"_s));
+        const QByteArray first = role()->sessionToken();
+        auto *agent = app()->agentModeClient();
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.addCaCertificates(m_platform.caCertificates());
+        agent->setSslConfiguration(tls);
+        m_platform.script().next("GET", u"/api/coaching/agent/cues"_s, sim::SimAnswer::error(401, u"expired"_s));
+        QSignalSpy rejected(agent, &quillet::platform::AgentModeClient::sessionRejected);
+        agent->startCall(u"call-9"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(rejected.size(), 1, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(agent->signedIn(), 20000);
+        QVERIFY(!role()->sessionToken().isEmpty());
+        QVERIFY(role()->sessionToken() != first);
+        QCOMPARE(agent->bearerToken(), role()->sessionToken());
+        QCOMPARE(m_platform.requestsTo(u"/api/phone/session"_s).size(), 2);
+        agent->startCall(QString());
     }
 
     // After sign-out nothing reaches the platform in the user's name, and the portal token is
@@ -153,7 +210,7 @@ private slots:
                      int(QKeychain::NoError));
         if (lineBound)
             app()->detectRole(u"agent1"_s, u"example.org"_s);
-        role()->setSession(m_platform.sessionTokenFor(u"agent1"_s), quillet::platform::PhoneRoleClient::Agent);
+        QVERIFY(prove(u"agent1"_s));
         auto s = source();
         QVERIFY(fetch(*s));
         m_platform.clearRequests();
@@ -162,7 +219,7 @@ private slots:
         app()->signOut();
         QVERIFY(app()->getLineKey().isNull());
         QVERIFY(role()->sessionToken().isEmpty());
-        QVERIFY(!qobject_cast<quillet::platform::AgentModeClient *>(app()->getAgentModeClient())->hasToken());
+        QVERIFY(app()->agentModeClient()->bearerToken().isEmpty());
         QVERIFY(app()->agentStats()->identity().isEmpty());
         QVERIFY(!app()->agentStats()->hasData());
 
@@ -178,6 +235,8 @@ private slots:
 };
 
 int main(int argc, char *argv[]) {
+    if (!TestPlatformOrigin::reserve())
+        return 1;
     return runWithAppOnPrivateBus<TestAppPlatformSession>(argc, argv);
 }
 

@@ -11,6 +11,9 @@
 #include "core/voicemail/VoicemailInboxCore.h"
 #include "model/core/CoreModel.h"
 #include "platform/PhoneRoleClient.h"
+#include "sim/PlatformSim.h"
+#include "tests/support/RoleForTests.h"
+#include "tests/support/TestPlatformOrigin.h"
 #include "sdk/Friend.h"
 #include "sdk/FriendList.h"
 #include "tests/support/AppOnPrivateBus.h"
@@ -268,7 +271,14 @@ private slots:
         auto *roleClient = m_app->getRoleClient();
         roleClient->endSession();
         const int before = inbox()->refreshCount();
-        roleClient->setSession("token-1", quillet::platform::PhoneRoleClient::Agent);
+        // A session by the real proof, against a platform on the address the application uses.
+        sim::PlatformSim platform;
+        platform.loadDemo();
+        sim::PlatformSim::Options options;
+        options.httpsPort = TestPlatformOrigin::port();
+        QVERIFY2(platform.start(options), qPrintable(platform.errorString()));
+        QVERIFY(RoleForTests::proveSession(platform.caCertificates(), u"agent1"_s,
+                                           platform.world().findUser(u"agent1"_s)->password));
         QCOMPARE(inbox()->refreshCount(), before + 1);
         roleClient->endSession();
         QCOMPARE(inbox()->refreshCount(), before + 1);
@@ -299,6 +309,8 @@ private slots:
 };
 
 int main(int argc, char *argv[]) {
+    if (!TestPlatformOrigin::reserve())
+        return 1;
     return runWithAppOnPrivateBus<TestAppVoicemailInbox>(argc, argv);
 }
 

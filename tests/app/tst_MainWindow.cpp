@@ -12,6 +12,7 @@
 #include "core/setting/SettingsCore.h"
 #include "model/auth/SignInOutcome.h"
 #include "platform/PhoneRoleClient.h"
+#include "tests/support/RoleForTests.h"
 #include "sdk/TestControl.h"
 #include "sdk/engine/SimulatedCallParty.h"
 #include "sdk/engine/SimulatedNetwork.h"
@@ -554,7 +555,7 @@ private slots:
         QVERIFY(QMetaObject::invokeMethod(window(), "showPage", Q_ARG(QString, u"mainPage"_s)));
         QCOMPARE(pageName(), u"mainPage"_s);
         // The wallboard's way in is a team lead's; the recordings entry needs recordings on.
-        m_app->getRoleClient()->setSession("test-session", quillet::platform::PhoneRoleClient::TeamLead);
+        QVERIFY(RoleForTests::showRole(u"team_lead"_s));
         m_app->getSettings()->setDisableCallRecordings(false);
         m_app->getSettings()->setIsSaved(true);
         for (const QString &name : clicks)
@@ -592,7 +593,7 @@ private slots:
         inWindow(u"mainWindow.mainPage().closeContextualMenuComponent()"_s);
         clickAnywhere(u"mainTab0"_s);
         QTRY_COMPARE(innerPage(), u"callsPage"_s);
-        m_app->getRoleClient()->endSession();
+        QVERIFY(RoleForTests::showRole(u"agent"_s));
         m_app->getSettings()->setDisableCallRecordings(true);
         m_app->getSettings()->setIsSaved(true);
     }

@@ -1,5 +1,8 @@
 #include "PlatformHttpClient.h"
+#include "PlatformRedaction.h"
 #include "PlatformReply.h"
+#include "PlatformReplyCap.h"
+#include "PlatformUrl.h"
 
 #include <QJsonDocument>
 #include <QNetworkReply>
@@ -45,6 +48,13 @@ QUrl PlatformHttpClient::urlFor(const QString &path, const QUrlQuery &query) con
 
 void PlatformHttpClient::send(const QByteArray &verb, const QString &path, const QUrlQuery &query,
                               const QJsonObject *body, Done done, const Headers &headers) {
+    if (!PlatformUrl::isAllowed(m_baseUrl)) {
+        // Not https with a host: neither the token nor the body may travel there.
+        qWarning().noquote() << u"[PlatformHttpClient]: %1 %2 refused: the platform address is not https"_s.arg(
+            QString::fromLatin1(verb), PlatformRedaction::redact(path));
+        QTimer::singleShot(0, this, [done] { done(false, 0, {}); });
+        return;
+    }
     QByteArray token = m_token ? m_token() : QByteArray();
     if (token.isEmpty()) {
         // No session: nothing goes out in nobody's name.
@@ -70,15 +80,9 @@ void PlatformHttpClient::send(const QByteArray &verb, const QString &path, const
     }
     QNetworkReply *reply = m_network.sendCustomRequest(request, verb, payload);
     ++m_pending;
-    const QString what = QString::fromLatin1(verb) + u' ' + path;
+    const QString what = QString::fromLatin1(verb) + u' ' + PlatformRedaction::redact(path);
     // A body past the limit is cut off as it arrives, not held whole before it is refused.
-    auto tooLarge = std::make_shared<bool>(false);
-    connect(reply, &QNetworkReply::downloadProgress, this, [reply, tooLarge](qint64 received, qint64 total) {
-        if (*tooLarge || (received <= PlatformReply::MaxBodyBytes && total <= PlatformReply::MaxBodyBytes))
-            return;
-        *tooLarge = true;
-        reply->abort();
-    });
+    const std::shared_ptr<bool> tooLarge = PlatformReplyCap::watch(reply);
     connect(reply, &QNetworkReply::finished, this, [this, reply, done, what, tooLarge] {
         reply->deleteLater();
         --m_pending;

@@ -13,7 +13,8 @@
 #include <functional>
 
 // The common ground of the platform's REST clients: the bearer token is asked for at every
-// request and never kept; without one nothing is sent and the request fails.
+// request and never kept; without one, or with a base URL that is not https with a host
+// (PlatformUrl), nothing is sent and the request fails.
 class PlatformHttpClient : public QObject {
     Q_OBJECT
 

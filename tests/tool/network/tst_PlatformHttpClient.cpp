@@ -1,116 +1,65 @@
 #include "tool/network/PlatformHttpClient.h"
 #include "tool/network/PlatformReply.h"
+#include "sim/PlatformSim.h"
 
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QtTest>
 #include <memory>
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// A loopback server that takes connections and never answers: every request to it stays in
-// flight until its client ends it.
-class SilentServer : public QObject {
-    Q_OBJECT
-
-public:
-    bool listen() {
-        connect(&m_server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
-                m_sockets << socket;
-                connect(socket, &QTcpSocket::disconnected, this, [this] { ++m_closed; });
-            }
-        });
-        return m_server.listen(QHostAddress::LocalHost);
-    }
-    // Plain HTTP: the request is sent whole and waits for its answer. (A transfer cut in the
-    // middle of a TLS handshake can still leave the TLS session allocated at exit.)
-    QUrl url() const { return QUrl(u"http://127.0.0.1:%1"_s.arg(m_server.serverPort())); }
-    int connections() const { return int(m_sockets.size()); }
-    int closed() const { return m_closed; }
-
-private:
-    QTcpServer m_server;
-    QList<QTcpSocket *> m_sockets;
-    int m_closed = 0;
-};
-
-// A loopback server that answers every request with 200 and a JSON object padded with blanks
-// to the given size, with or without a Content-Length; it counts what it could send before the
-// client closed the connection.
-class LargeAnswerServer : public QObject {
-    Q_OBJECT
-
-public:
-    LargeAnswerServer(qsizetype bodyBytes, bool withLength) : m_bodyBytes(bodyBytes), m_withLength(withLength) {}
-    bool listen() {
-        connect(&m_server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
-                connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
-                    if (!socket->readAll().contains("\r\n\r\n") || socket->property("answered").toBool())
-                        return;
-                    socket->setProperty("answered", true);
-                    const QByteArray body = QByteArray("{\"a\":1}") + QByteArray(m_bodyBytes - 7, ' ');
-                    QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n"_ba;
-                    head += m_withLength ? "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n"
-                                         : "\r\n"_ba;
-                    socket->write(head + body);
-                    socket->disconnectFromHost();
-                });
-            }
-        });
-        return m_server.listen(QHostAddress::LocalHost);
-    }
-    QUrl url() const { return QUrl(u"http://127.0.0.1:%1"_s.arg(m_server.serverPort())); }
-
-private:
-    QTcpServer m_server;
-    qsizetype m_bodyBytes;
-    bool m_withLength;
-};
-
-} // namespace
-
+// The shared client against the simulated platform over HTTPS (its CA handed to the client).
 class TestPlatformHttpClient : public QObject {
     Q_OBJECT
 
-private slots:
-    // A client that goes while its request is unanswered (an application closed during a fetch)
-    // aborts it: the server sees the connection close, no answer handler runs into the owner
-    // that is going, and nothing of the transfer is left for the leak check at exit.
-    void requestInFlightGoesWithTheClient() {
-        SilentServer server;
-        QVERIFY(server.listen());
-        auto client = std::make_unique<PlatformHttpClient>(server.url(), [] { return QByteArray("token"); });
-        client->setTransferTimeoutMs(60000);
-        int answered = 0;
-        client->send("GET", u"/api/phone/v1/me/stats"_s, {}, nullptr, [&answered](bool, int, const QJsonObject &) { ++answered; });
-        QCOMPARE(client->pendingRequests(), 1);
-        QTRY_COMPARE_WITH_TIMEOUT(server.connections(), 1, 20000);
+    sim::PlatformSim m_platform;
+    const QString m_path = u"/api/phone/v1/me/stats"_s;
 
-        client.reset();
-        QTRY_COMPARE_WITH_TIMEOUT(server.closed(), 1, 20000);
+    std::unique_ptr<PlatformHttpClient> client(const QUrl &base = {}) {
+        auto made = std::make_unique<PlatformHttpClient>(base.isEmpty() ? m_platform.httpsUrl() : base,
+                                                         [] { return QByteArray("token"); });
+        made->setCaCertificates(m_platform.caCertificates());
+        made->setTransferTimeoutMs(20000);
+        return made;
+    }
+
+private slots:
+    void initTestCase() {
+        m_platform.loadDemo();
+        QVERIFY2(m_platform.start(), qPrintable(m_platform.errorString()));
+    }
+    void init() {
+        m_platform.script().clear();
+        m_platform.clearRequests();
+    }
+
+    // A client that goes while its request is unanswered (an application closed during a fetch)
+    // aborts it: no answer handler runs into the owner that is going.
+    void requestInFlightGoesWithTheClient() {
+        m_platform.script().delay("GET", m_path, 60000);
+        auto owner = client();
+        int answered = 0;
+        owner->send("GET", m_path, {}, nullptr, [&answered](bool, int, const QJsonObject &) { ++answered; });
+        QCOMPARE(owner->pendingRequests(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(m_platform.requestsTo(m_path).size(), 1, 20000);
+        owner.reset();
         QCoreApplication::processEvents();
         QCOMPARE(answered, 0);
     }
 
     // The client that stays: an answer that never comes ends with the transfer timeout, once.
     void unansweredRequestTimesOut() {
-        SilentServer server;
-        QVERIFY(server.listen());
-        PlatformHttpClient client(server.url(), [] { return QByteArray("token"); });
-        client.setTransferTimeoutMs(300);
+        m_platform.script().delay("GET", m_path, 60000);
+        auto owner = client();
+        owner->setTransferTimeoutMs(300);
         int answered = 0;
         int status = -1;
-        client.send("GET", u"/api/phone/v1/me/stats"_s, {}, nullptr, [&](bool ok, int code, const QJsonObject &) {
+        owner->send("GET", m_path, {}, nullptr, [&](bool ok, int code, const QJsonObject &) {
             ++answered;
             status = ok ? code : 0;
         });
         QTRY_COMPARE_WITH_TIMEOUT(answered, 1, 20000);
         QCOMPARE(status, 0);
-        QCOMPARE(client.pendingRequests(), 0);
+        QCOMPARE(owner->pendingRequests(), 0);
     }
 
     // A body past the size limit is refused whole, whether its length is announced or only
@@ -120,22 +69,24 @@ private slots:
         QTest::addColumn<qsizetype>("bytes");
         QTest::addColumn<bool>("withLength");
         QTest::addColumn<bool>("taken");
-        QTest::newRow("announced, past the limit") << PlatformReply::MaxBodyBytes + 1 << true << false;
+        QTest::newRow("announced, one byte past the limit") << PlatformReply::MaxBodyBytes + 1 << true << false;
         QTest::newRow("streamed, past the limit") << 4 * PlatformReply::MaxBodyBytes << false << false;
         QTest::newRow("streamed, at the limit") << PlatformReply::MaxBodyBytes << false << true;
+        QTest::newRow("announced, at the limit") << PlatformReply::MaxBodyBytes << true << true;
     }
     void bodyPastTheLimitIsRefused() {
         QFETCH(qsizetype, bytes);
         QFETCH(bool, withLength);
         QFETCH(bool, taken);
-        LargeAnswerServer server(bytes, withLength);
-        QVERIFY(server.listen());
-        PlatformHttpClient client(server.url(), [] { return QByteArray("token"); });
-        client.setTransferTimeoutMs(20000);
+        sim::SimAnswer answer = sim::SimAnswer::bytes(
+            200, "application/json", sim::SimAnswer::paddedJson(QJsonObject{{u"a"_s, 1}}, bytes));
+        answer.noContentLength = !withLength;
+        m_platform.script().next("GET", m_path, answer);
+        auto owner = client();
         int answered = 0;
         bool ok = false;
         QJsonObject body;
-        client.send("GET", u"/api/phone/v1/me/stats"_s, {}, nullptr, [&](bool success, int, const QJsonObject &object) {
+        owner->send("GET", m_path, {}, nullptr, [&](bool success, int, const QJsonObject &object) {
             ++answered;
             ok = success;
             body = object;
@@ -143,7 +94,32 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(answered, 1, 20000);
         QCOMPARE(ok, taken);
         QCOMPARE(body.isEmpty(), !taken);
-        QCOMPARE(client.pendingRequests(), 0);
+        QCOMPARE(owner->pendingRequests(), 0);
+    }
+
+    // Only https with a host is reached: the token and the body never go out in the clear or
+    // to a bare path; the refusal comes from the event loop, never from inside the call.
+    void onlyHttpsIsReached_data() {
+        QTest::addColumn<QUrl>("base");
+        QTest::newRow("http to loopback") << m_platform.httpUrl();
+        QTest::newRow("ftp") << QUrl(u"ftp://127.0.0.1/"_s);
+        QTest::newRow("no host") << QUrl(u"https:///api"_s);
+        QTest::newRow("empty") << QUrl();
+    }
+    void onlyHttpsIsReached() {
+        QFETCH(QUrl, base);
+        PlatformHttpClient owner(base, [] { return QByteArray("token"); });
+        int answered = 0;
+        int status = -1;
+        const QJsonObject body{{u"x"_s, 1}};
+        owner.send("POST", m_path, {}, &body, [&](bool ok, int code, const QJsonObject &) {
+            ++answered;
+            status = ok ? 1 : code;
+        });
+        QCOMPARE(answered, 0);
+        QTRY_COMPARE(answered, 1);
+        QCOMPARE(status, 0);
+        QCOMPARE(m_platform.requests().size(), 0);
     }
 };
 

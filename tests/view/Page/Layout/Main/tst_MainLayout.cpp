@@ -10,6 +10,7 @@
 #include "core/setting/SettingsCore.h"
 #include "core/voicemail/VoicemailInboxCore.h"
 #include "platform/PhoneRoleClient.h"
+#include "tests/support/RoleForTests.h"
 #include "sdk/TestControl.h"
 #include "sdk/engine/SimulatedCallParty.h"
 #include "tests/app/ScriptedGate.h"
@@ -269,7 +270,7 @@ private slots:
         QFETCH(bool, hasBack);
         backToCalls();
         // The wallboard's ways in are a team lead's; the recordings entry needs recordings on.
-        m_app->getRoleClient()->setSession("test-session", quillet::platform::PhoneRoleClient::TeamLead);
+        QVERIFY(RoleForTests::showRole(u"team_lead"_s));
         settings()->setDisableCallRecordings(false);
         settings()->setIsSaved(true);
         QVERIFY(activate());
@@ -290,8 +291,7 @@ private slots:
             QTRY_COMPARE(railIndex(), from);
             QCOMPARE(currentPage(), from == 0 ? u"callsPage"_s : from == 1 ? u"contactPage"_s : u"voicemailPage"_s);
         }
-        m_app->getRoleClient()->setSession("test-session", quillet::platform::PhoneRoleClient::Agent);
-        m_app->getRoleClient()->endSession();
+        QVERIFY(RoleForTests::showRole(u"agent"_s));
         QTRY_VERIFY(!shown(u"roleSupervisionSection"_s));
         settings()->setDisableCallRecordings(true);
         settings()->setIsSaved(true);

@@ -1,0 +1,99 @@
+// What the platform client tests share: the simulator's TLS trust handed to a client, waiting
+// for a secret-store call, and the captured log every test checks for leaked secrets; test thread.
+#pragma once
+
+#include "platform/SecretStore.h"
+#include "sim/PlatformSim.h"
+
+#include <QEventLoop>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QSslConfiguration>
+#include <QStringList>
+#include <QTimer>
+
+namespace PlatformTestKit {
+
+// The default configuration with the simulator's throw-away CA added: trusted by this client
+// only, never put into the process's default.
+inline QSslConfiguration trusting(const sim::PlatformSim &platform) {
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.addCaCertificates(platform.caCertificates());
+    return configuration;
+}
+
+// Runs one store call and waits (event loop, at most timeoutMs) for its result.
+inline quillet::platform::SecretResult await(
+    const std::function<void(quillet::platform::SecretStore::Callback)> &call, int timeoutMs = 20000) {
+    quillet::platform::SecretResult outcome;
+    outcome.errorText = QStringLiteral("no answer");
+    QEventLoop loop;
+    bool answered = false;
+    call([&](quillet::platform::SecretResult result) {
+        outcome = result;
+        answered = true;
+        loop.quit();
+    });
+    if (!answered) {
+        QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return outcome;
+}
+
+// Every message of the process from install() on, category and text, so a test can show that
+// none of the secrets it used was written anywhere.
+class CapturedLog {
+public:
+    static void install() {
+        QMutexLocker lock(&mutex());
+        if (!previous())
+            previous() = qInstallMessageHandler(&CapturedLog::handle);
+    }
+    static bool contains(const QByteArray &secret) {
+        if (secret.isEmpty())
+            return false;
+        QMutexLocker lock(&mutex());
+        const QString text = QString::fromUtf8(secret);
+        for (const QString &line : lines())
+            if (line.contains(text))
+                return true;
+        return false;
+    }
+    static QStringList linesOf(const QString &category) {
+        QMutexLocker lock(&mutex());
+        QStringList out;
+        for (const QString &line : lines())
+            if (line.startsWith(category + u' '))
+                out << line.mid(category.size() + 1);
+        return out;
+    }
+    static void clear() {
+        QMutexLocker lock(&mutex());
+        lines().clear();
+    }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message) {
+        {
+            QMutexLocker lock(&mutex());
+            lines() << QString::fromLatin1(context.category ? context.category : "default") + u' ' + message;
+        }
+        if (previous())
+            previous()(type, context, message);
+    }
+    static QMutex &mutex() {
+        static QMutex m;
+        return m;
+    }
+    static QStringList &lines() {
+        static QStringList l;
+        return l;
+    }
+    static QtMessageHandler &previous() {
+        static QtMessageHandler h = nullptr;
+        return h;
+    }
+};
+
+} // namespace PlatformTestKit

@@ -1,7 +1,7 @@
 #include "app/App.h"
 #include "app/CliModel.h"
 #include "app/CommandFrame.h"
-#include "core/predial/PreDialGate.h"
+#include "tool/predial/PreDialGate.h"
 #include "tests/app/ScriptedGate.h"
 #include "model/core/CoreModel.h"
 #include "tests/support/CoreModelFixture.h"
@@ -219,8 +219,31 @@ private slots:
         QCOMPARE(callsNb(), 0);
     }
 
+    // The application's own gate, which fails closed: a number it has nothing fresh on is
+    // checked by the pre-dial object first. Without a platform session the check cannot be
+    // made, and the box says so; once a context is cached the link goes on to its question.
+    void uncheckedNumberIsCheckedFirst() {
+        PreDialGate::setShared(m_app->preDialGate());
+        const auto restore = qScopeGuard([this] { PreDialGate::setShared(m_gate); });
+        m_app->preDialGate()->cache()->clear();
+        send("tel:+1 555 0199 321");
+        QTRY_VERIFY_WITH_TIMEOUT(box(u"clickToCallBlockedDialog"_s), 20000);
+        QCOMPARE(box(u"clickToCallBlockedDialog"_s)->text(),
+                 u"The number could not be checked against the do-not-call list: the platform is unreachable."_s);
+        QCOMPARE(pending(), 0);
+        box(u"clickToCallBlockedDialog"_s)->button(QMessageBox::Ok)->click();
+        QTRY_VERIFY(!box(u"clickToCallBlockedDialog"_s));
+
+        m_app->preDialGate()->cache()->store(u"+15550199321"_s, "{\"dnc\":false}", {});
+        send("tel:+1 555 0199 321");
+        QTRY_VERIFY(box(u"clickToCallConfirmDialog"_s));
+        QCOMPARE(box(u"clickToCallConfirmDialog"_s)->property("c2cTarget").toString(), u"+15550199321"_s);
+        QCOMPARE(callsNb(), 0);
+    }
+
     // A request the interpreter refuses because too many wait takes its box away; the others stay.
     void droppedRequestClosesBox() {
+        PreDialGate::setShared(m_gate);
         const int total = CliModel::MaxPendingClickToCall + 1;
         for (int i = 0; i < total; ++i)
             send(u"tel:+1555010%1"_s.arg(i).toUtf8());

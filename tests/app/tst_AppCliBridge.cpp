@@ -241,6 +241,56 @@ private slots:
         QCOMPARE(callsNb(), 0);
     }
 
+    // A link to a number over the application's own gate, for each verdict the cache can give:
+    // INVITEs counted at the far party. "Call anyway" places that one call; a refusal places
+    // none, whatever the user then answers.
+    void clickToCallVerdicts_data() {
+        QTest::addColumn<QByteArray>("context"); // stored for the number before the link
+        QTest::addColumn<QString>("boxName");    // the box the link opens
+        QTest::addColumn<int>("invites");        // after an explicit yes, when asked
+        QTest::newRow("cached allow") << QByteArray("{\"dnc\":false}") << u"clickToCallConfirmDialog"_s << 1;
+        QTest::newRow("do-not-call") << QByteArray("{\"dnc\":true}") << u"clickToCallBlockedDialog"_s << 0;
+        QTest::newRow("hours, call anyway") << QByteArray() << u"clickToCallOverrideDialog"_s << 1;
+    }
+    void clickToCallVerdicts() {
+        QFETCH(QByteArray, context);
+        QFETCH(QString, boxName);
+        QFETCH(int, invites);
+        static int serial = 0;
+        const QString number = u"+1212555%1"_s.arg(2000 + serial++);
+        PreDialGate::setShared(m_app->preDialGate());
+        const auto restore = qScopeGuard([this] { PreDialGate::setShared(m_gate); });
+        if (context.isEmpty()) {
+            // A window that excludes the time in New York now, override allowed.
+            const QTime local = QDateTime::currentDateTimeUtc().toTimeZone(QTimeZone("America/New_York")).time();
+            const QTime start = QTime(local.hour(), 0).addSecs(2 * 3600);
+            context = u"{\"callingHours\":{\"start\":\"%1\",\"end\":\"%2\"}}"_s
+                          .arg(start.toString(u"HH:mm"_s), start.addSecs(3600).toString(u"HH:mm"_s))
+                          .toUtf8();
+        }
+        m_app->preDialGate()->cache()->store(number, context, {});
+        const auto far = inSdk([&] {
+            auto p = tavrel::TestControl::party(m_core, number.toStdString(), "example.org");
+            tavrel::SimulatedCallParty::Script script;
+            script.onInvite = OnInvite::Ring;
+            p->setScript(script);
+            return p;
+        });
+        send(u"tel:%1"_s.arg(number).toUtf8());
+        QTRY_VERIFY(box(boxName));
+        QMessageBox *shown = box(boxName);
+        if (QAbstractButton *yes = shown->button(QMessageBox::Yes))
+            yes->click();
+        else
+            shown->button(QMessageBox::Ok)->click();
+        if (invites > 0)
+            QTRY_COMPARE(inSdk([&] { return int(far->invites().size()); }), invites);
+        waitSdkIdle();
+        QCOMPARE(inSdk([&] { return int(far->invites().size()); }), invites);
+        inSdk([&] { m_core->terminateAllCalls(); });
+        QTRY_COMPARE(callsNb(), 0);
+    }
+
     // A request the interpreter refuses because too many wait takes its box away; the others stay.
     void droppedRequestClosesBox() {
         PreDialGate::setShared(m_gate);

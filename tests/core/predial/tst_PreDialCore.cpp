@@ -126,6 +126,48 @@ private slots:
         QCOMPARE(changed.size(), before);
     }
 
+    // Warming the cache changes nothing on the panel; a stored address shows by its number,
+    // and one without a number clears an active panel.
+    void prefetchAndAddresses() {
+        QSignalSpy changed(m_core.get(), &PreDialCore::changed);
+        m_core->prefetch(u"06 12 34 56 78"_s);
+        QCOMPARE(m_fetcher->requests.size(), 1);
+        QCOMPARE(changed.size(), 0);
+        QVERIFY(!m_core->active());
+        m_fetcher->answer(200, R"({"dnc":false})");
+        m_core->prefetch(Paris); // fresh now: nothing to fetch
+        m_core->prefetchAddress(u"sip:alice@example.org"_s);
+        QCOMPARE(m_fetcher->requests.size(), 0);
+        m_core->showAddress(u"\"Ana\" <sip:0612345678@example.org;user=phone>"_s);
+        QCOMPARE(m_core->currentNumber(), Paris);
+        QVERIFY(m_core->fromCache());
+        m_core->showAddress(u"sip:alice@example.org"_s);
+        QVERIFY(!m_core->active());
+        QCOMPARE(states(), QSet<QString>{u"missing"_s});
+    }
+
+    // The destination's clock: a zone read by its last segment, none for a destination whose
+    // zone is unknown; a first paint of a number still loading reports the skeleton.
+    void clockLineAndSkeleton() {
+        QSignalSpy painted(m_core.get(), &PreDialCore::firstPaint);
+        m_core->showNumber(u"+1 212 555 0100"_s);
+        QVERIFY(m_core->localTimeKnown());
+        QCOMPARE(m_core->zoneLabel(), u"New York"_s);
+        QCOMPARE(m_core->localTime(), u"07:00"_s); // 11:00 UTC in March, summer time there
+        QCOMPARE(m_core->hoursBadge(), u"unknown"_s); // no calling hours known yet
+        m_core->markPainted();
+        QCOMPARE(painted.size(), 1);
+        QCOMPARE(painted.at(0).at(1).toString(), u"skeleton"_s);
+        m_core->showNumber(u"+1 208 555 0100"_s); // Idaho spans two zones
+        QVERIFY(!m_core->localTimeKnown());
+        QVERIFY(m_core->localTime().isEmpty());
+        QVERIFY(m_core->zoneLabel().isEmpty());
+        QCOMPARE(m_core->hoursBadge(), u"unknown"_s);
+        QCOMPARE(m_core->attemptsToday(), 0);
+        QVERIFY(m_core->lastCall().isEmpty());
+        QVERIFY(m_core->callback().isEmpty());
+    }
+
     // Ten minutes on, the clock tick refetches with the stored ETag; a 304 brings the context
     // back fresh.
     void staleTickRevalidates() {

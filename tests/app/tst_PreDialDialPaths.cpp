@@ -1,4 +1,5 @@
 #include "app/App.h"
+#include "app/ClickToCallCheck.h"
 #include "core/call/CallList.h"
 #include "core/predial/DialGuard.h"
 #include "core/predial/HttpPreDialFetcher.h"
@@ -292,6 +293,35 @@ private slots:
         }
         if (transferring)
             inSdk([&] { transferring.reset(); });
+    }
+
+    // The click-to-call link parked for a check goes on once the platform has answered, and
+    // only then: the gate then finds the fetched context. A number decided from the cache goes on
+    // at the next turn of the loop; a request the interpreter dropped never does.
+    void clickToCallCheckWaitsForVerdict() {
+        QList<int> done;
+        ClickToCallCheck checks(m_preDial.get(), [&done](int id) { done << id; });
+        const QString number = u"+12125558001"_s;
+        m_platform.world().contexts.insert(number, QJsonObject{{u"dnc"_s, true}});
+        m_platform.script().delay("GET", u"/api/phone/v1/context"_s, 300);
+        checks.start(1, number);
+        QVERIFY(done.isEmpty());
+        QCOMPARE(checks.pending(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(done, QList<int>{1}, 20000);
+        QCOMPARE(m_gate->decide(number), PreDialGate::Decision::BlockDnc);
+
+        checks.start(2, number); // cached now
+        QVERIFY(done.size() == 1);
+        QTRY_COMPARE(done, (QList<int>{1, 2}));
+
+        const QString other = u"+12125558002"_s;
+        m_platform.world().contexts.insert(other, QJsonObject{{u"dnc"_s, false}});
+        checks.start(3, other);
+        checks.drop(3);
+        QTRY_COMPARE_WITH_TIMEOUT(m_gate->decide(other), PreDialGate::Decision::Allow, 20000);
+        QCoreApplication::processEvents();
+        QCOMPARE(done, (QList<int>{1, 2}));
+        QCOMPARE(checks.pending(), 0);
     }
 
     // The line's own voicemail box is internal: dialled at once, no context asked for.

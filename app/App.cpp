@@ -15,7 +15,7 @@
 #include "core/voicemail/VoicemailInboxCore.h"
 #include "core/outcome/AfterCallOutcomeCore.h"
 #include "core/predial/PreDialCore.h"
-#include "core/predial/PreDialGate.h"
+#include "tool/predial/PreDialGate.h"
 #include "core/tts/VoicemailGreetingCore.h"
 #include "core/voicemaildrop/VoicemailDropCore.h"
 #include "platform/AgentModeClient.h"

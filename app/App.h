@@ -75,6 +75,7 @@ class AccountCore;
 class AccountList;
 class CallList;
 class CliModel;
+class ClickToCallCheck;
 class SmokeSignIn;
 class CoreModel;
 class EdgeStatusCore;
@@ -611,7 +612,7 @@ private:
     void onCoreGlobalState(int state);
     // The command bridge's reactions, GUI thread.
     void askClickToCall(int requestId, const QString &target, bool override);
-    void showClickToCallBlocked(const QString &target, bool dnc);
+    void showClickToCallBlocked(const QString &target, const QString &reason);
     void dropClickToCallRequest(int requestId);
     // Ties a question to the main window: shown over it, raised with it.
     void attachToMainWindow(QWidget *box);
@@ -681,6 +682,7 @@ private:
     // The open confirmation and override boxes by request id, closed when the interpreter
     // refuses their request.
     QHash<int, QPointer<QMessageBox>> m_clickToCallBoxes;
+    ClickToCallCheck *m_clickToCallChecks = nullptr;
     QCommandLineParser m_parser;
     DefaultTranslatorCore *m_defaultTranslator = nullptr;
     DefaultTranslatorCore *m_translator = nullptr;

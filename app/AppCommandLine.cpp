@@ -3,9 +3,11 @@
 #include "App.h"
 
 #include "app/AppPrivate.h"
+#include "app/ClickToCallCheck.h"
 #include "app/CliModel.h"
 #include "app/CommandFrame.h"
 #include "app/CommandLineOptions.h"
+#include "core/predial/PreDialCore.h"
 #include "tool/Utils.h"
 #include "tool/privacy/PrivacyPolicy.h"
 
@@ -134,12 +136,24 @@ void App::connectCliModel() {
                                       [this, toCore](int requestId, const QString &target) {
                                           toCore([this, requestId, target] { askClickToCall(requestId, target, true); });
                                       });
-    m_cliConnection->connectFromModel(&CliModel::clickToCallBlocked, [this, toCore](const QString &target, bool dnc) {
-        toCore([this, target, dnc] { showClickToCallBlocked(target, dnc); });
+    m_cliConnection->connectFromModel(&CliModel::clickToCallBlocked,
+                                      [this, toCore](const QString &target, bool, const QString &reason) {
+                                          toCore([this, target, reason] { showClickToCallBlocked(target, reason); });
+                                      });
+    // 5. The pre-dial panel shows the number the link asks about, before any question on it.
+    m_cliConnection->connectFromModel(&CliModel::clickToCallTargetPresented, [this, toCore](const QString &target) {
+        toCore([this, target] {
+            if (m_preDial)
+                m_preDial->showNumber(target);
+        });
     });
-    // 5. The pre-dial card comes with the call-centre agent features; until then there is no
-    // card to show a presented number on, and nothing crosses to this thread for it.
-    m_cliConnection->connectFromModel(&CliModel::clickToCallTargetPresented, [](const QString &) {});
+    // A number without a fresh context: the pre-dial object checks it, then the link goes on.
+    if (!m_clickToCallChecks)
+        m_clickToCallChecks = new ClickToCallCheck(m_preDial, [this](int requestId) { answerClickToCall(requestId, true); }, this);
+    m_cliConnection->connectFromModel(&CliModel::clickToCallCheckRequested,
+                                      [this, toCore](int requestId, const QString &target) {
+                                          toCore([this, requestId, target] { m_clickToCallChecks->start(requestId, target); });
+                                      });
     m_cliConnection->connectFromModel(&CliModel::showMainWindow, [this, toCore] {
         toCore([this] { Utils::smartShowWindow(getMainWindow()); });
     });
@@ -194,11 +208,8 @@ void App::answerClickToCall(int requestId, bool accepted) {
             [requestId, accepted] { CliModel::getInstance()->resolveClickToCall(requestId, accepted); });
 }
 
-void App::showClickToCallBlocked(const QString &target, bool dnc) {
-    auto *box = new QMessageBox(QMessageBox::Information, u"Call not placed"_s,
-                                dnc ? u"%1 is on the do-not-call list."_s.arg(target)
-                                    : u"It is outside calling hours where %1 is."_s.arg(target),
-                                QMessageBox::Ok);
+void App::showClickToCallBlocked(const QString &, const QString &reason) {
+    auto *box = new QMessageBox(QMessageBox::Information, u"Call not placed"_s, reason, QMessageBox::Ok);
     box->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setObjectName(u"clickToCallBlockedDialog"_s);
@@ -208,6 +219,8 @@ void App::showClickToCallBlocked(const QString &target, bool dnc) {
 
 void App::dropClickToCallRequest(int requestId) {
     // Its answer would be ignored now: the box goes, answering No to nothing.
+    if (m_clickToCallChecks)
+        m_clickToCallChecks->drop(requestId);
     if (const QPointer<QMessageBox> box = m_clickToCallBoxes.take(requestId))
         box->reject();
 }

@@ -2,7 +2,7 @@
 #include "app/CommandFrame.h"
 
 #include "app/ClickToCallPreDial.h"
-#include "core/predial/PreDialGate.h"
+#include "tool/predial/PreDialGate.h"
 #include "model/core/CoreModel.h"
 #include "model/core/IApplicationPort.h"
 #include "model/setting/SettingsModel.h"
@@ -272,30 +272,60 @@ ClickToCall::Dispatcher::Hooks CliModel::clickToCallHooks() {
     hooks.placeCall = [this](const QString &target) { cliCall({{SipAddressKey, target}}); };
     hooks.showWindow = [this] { emit showMainWindow(); };
     hooks.gate = [](const QString &target) {
+        // Fail closed: without a gate a phone number cannot be checked, only a SIP name passes.
         const auto gate = PreDialGate::shared();
         if (!gate)
-            return Gate::Allow;
+            return PreDialGate().holdsPhoneNumber(target) ? Gate::BlockUnverified : Gate::Allow;
         switch (gate->decide(target)) {
+        case PreDialGate::Decision::Allow:
+            return Gate::Allow;
         case PreDialGate::Decision::Confirm:
             return Gate::Override;
         case PreDialGate::Decision::BlockDnc:
+            return Gate::BlockDnc;
         case PreDialGate::Decision::BlockHours:
-            return Gate::Block;
-        case PreDialGate::Decision::Allow:
+            return Gate::BlockHours;
+        case PreDialGate::Decision::Unverified:
             break;
         }
-        return Gate::Allow;
+        // Only a number the gate can place can be checked against the list.
+        return gate->numberOf(target).isEmpty() ? Gate::BlockUnverified : Gate::Check;
     };
     hooks.requestOverride = [this](const QString &target, ClickToCall::Dispatcher::Continuation continuation) {
-        const int id = storeClickToCall(std::move(continuation));
+        // "Call anyway": the call that follows passes the gate below the interpreter too.
+        const int id = storeClickToCall([target, continuation = std::move(continuation)](bool accepted) {
+            if (const auto gate = accepted ? PreDialGate::shared() : nullptr)
+                gate->recordOverride(target);
+            if (continuation)
+                continuation(accepted);
+        });
         emit clickToCallOverrideRequested(id, target);
     };
-    hooks.notifyBlocked = [this](const QString &target) {
-        const auto gate = PreDialGate::shared();
-        const bool dnc = gate && gate->decide(target) == PreDialGate::Decision::BlockDnc;
-        mAnswer.refuse(dnc ? u"%1 is on the do-not-call list."_s.arg(target)
-                           : u"It is outside calling hours where %1 is."_s.arg(target));
-        emit clickToCallBlocked(target, dnc);
+    hooks.requestCheck = [this](const QString &target, ClickToCall::Dispatcher::Continuation continuation) {
+        // Parked like a question, under the same cap: the pre-dial object fetches and answers.
+        const int id = storeClickToCall(std::move(continuation));
+        emit clickToCallCheckRequested(id, target);
+    };
+    hooks.notifyBlocked = [this](const QString &target, Gate why) {
+        QString reason;
+        switch (why) {
+        case Gate::BlockDnc:
+            reason = u"%1 is on the do-not-call list."_s.arg(target);
+            break;
+        case Gate::BlockHours:
+            reason = u"It is outside calling hours where %1 is."_s.arg(target);
+            break;
+        default: {
+            const auto gate = PreDialGate::shared();
+            // No gate to ask is as good as an unreachable platform; with one, an empty number
+            // means it could not place the number in a country.
+            reason = PreDialGate::refusalReason(PreDialGate::Decision::Unverified,
+                                                !gate || !gate->numberOf(target).isEmpty());
+            break;
+        }
+        }
+        mAnswer.refuse(reason);
+        emit clickToCallBlocked(target, why == Gate::BlockDnc, reason);
     };
     hooks.presentTarget =
         ClickToCallPreDial::presenter([this](const QString &target) { emit clickToCallTargetPresented(target); });

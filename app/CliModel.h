@@ -119,7 +119,11 @@ signals:
     void showMainWindow();
     void clickToCallConfirmRequested(int requestId, QString target);
     void clickToCallOverrideRequested(int requestId, QString target);
-    void clickToCallBlocked(QString target, bool dnc);
+    // reason: the text the user reads (do-not-call, calling hours, or why it could not be checked).
+    void clickToCallBlocked(QString target, bool dnc, QString reason);
+    // A number the gate has no fresh context for: the pre-dial object checks it, then
+    // resolveClickToCall(requestId, true) lets the link go on.
+    void clickToCallCheckRequested(int requestId, QString target);
     void clickToCallTargetPresented(QString target);
     // A request refused because too many were waiting; its question is void.
     void clickToCallRequestDropped(int requestId);

@@ -63,17 +63,44 @@ std::optional<QString> validateTarget(QString candidate, bool percentDecode) {
     return std::nullopt;
 }
 
+bool c2cIsBlock(Dispatcher::Gate gate) {
+    return gate == Dispatcher::Gate::BlockDnc || gate == Dispatcher::Gate::BlockHours ||
+           gate == Dispatcher::Gate::BlockUnverified;
+}
+
+Dispatcher::Result c2cRoute(const Dispatcher::Hooks &hooks, const QString &target, bool checked);
+
+void c2cRefuse(const Dispatcher::Hooks &hooks, const QString &target, Dispatcher::Gate why) {
+    if (hooks.notifyBlocked)
+        hooks.notifyBlocked(target, why);
+}
+
+// A number the gate could not judge is checked once; what the gate answers after the check
+// routes it, and a number still unknown then is refused as unverified.
+Dispatcher::Result c2cCheck(const Dispatcher::Hooks &hooks, const QString &target) {
+    if (!hooks.requestCheck) {
+        c2cRefuse(hooks, target, Dispatcher::Gate::BlockUnverified);
+        return Dispatcher::Result::Blocked;
+    }
+    hooks.requestCheck(target, [hooks, target](bool) { c2cRoute(hooks, target, true); });
+    return Dispatcher::Result::AwaitingCheck;
+}
+
 // After the user's yes the gate is asked again: the context may have changed while the question
 // was open. A target the gate now blocks is reported, one that needs an override and has not had
-// one is asked about again; anything else is dialled.
+// one is asked about again, one whose context has aged out is checked again; anything else is
+// dialled.
 Dispatcher::Continuation continuation(const Dispatcher::Hooks &hooks, const QString &target, bool overridden) {
     return [hooks, target, overridden](bool accepted) {
         if (!accepted)
             return;
         const Dispatcher::Gate gate = hooks.gate ? hooks.gate(target) : Dispatcher::Gate::Allow;
-        if (gate == Dispatcher::Gate::Block) {
-            if (hooks.notifyBlocked)
-                hooks.notifyBlocked(target);
+        if (c2cIsBlock(gate)) {
+            c2cRefuse(hooks, target, gate);
+            return;
+        }
+        if (gate == Dispatcher::Gate::Check) {
+            c2cCheck(hooks, target);
             return;
         }
         if (gate == Dispatcher::Gate::Override && !overridden) {
@@ -85,6 +112,37 @@ Dispatcher::Continuation continuation(const Dispatcher::Hooks &hooks, const QStr
         if (hooks.placeCall)
             hooks.placeCall(target);
     };
+}
+
+Dispatcher::Result c2cRoute(const Dispatcher::Hooks &hooks, const QString &target, bool checked) {
+    if (hooks.gate) {
+        const Dispatcher::Gate gate = hooks.gate(target);
+        if (c2cIsBlock(gate)) {
+            c2cRefuse(hooks, target, gate);
+            return Dispatcher::Result::Blocked;
+        }
+        if (gate == Dispatcher::Gate::Check) {
+            if (!checked)
+                return c2cCheck(hooks, target);
+            c2cRefuse(hooks, target, Dispatcher::Gate::BlockUnverified);
+            return Dispatcher::Result::Blocked;
+        }
+        if (gate == Dispatcher::Gate::Override) {
+            // The confirmation setting is not consulted: an override is always asked for.
+            auto ask = hooks.requestOverride ? hooks.requestOverride : hooks.requestConfirmation;
+            if (ask)
+                ask(target, continuation(hooks, target, true));
+            return Dispatcher::Result::AwaitingUser;
+        }
+    }
+    if (hooks.confirmationRequired && !hooks.confirmationRequired()) {
+        if (hooks.placeCall)
+            hooks.placeCall(target);
+        return Dispatcher::Result::Dialed;
+    }
+    if (hooks.requestConfirmation)
+        hooks.requestConfirmation(target, continuation(hooks, target, false));
+    return Dispatcher::Result::AwaitingUser;
 }
 } // namespace
 
@@ -153,31 +211,7 @@ Dispatcher::Result Dispatcher::dispatch(const QString &target) const {
         m_hooks.showWindow();
     if (m_hooks.presentTarget)
         m_hooks.presentTarget(target);
-    if (m_hooks.gate) {
-        switch (m_hooks.gate(target)) {
-        case Gate::Block:
-            if (m_hooks.notifyBlocked)
-                m_hooks.notifyBlocked(target);
-            return Result::Blocked;
-        case Gate::Override: {
-            // The confirmation setting is not consulted: an override is always asked for.
-            auto ask = m_hooks.requestOverride ? m_hooks.requestOverride : m_hooks.requestConfirmation;
-            if (ask)
-                ask(target, continuation(m_hooks, target, true));
-            return Result::AwaitingUser;
-        }
-        case Gate::Allow:
-            break;
-        }
-    }
-    if (m_hooks.confirmationRequired && !m_hooks.confirmationRequired()) {
-        if (m_hooks.placeCall)
-            m_hooks.placeCall(target);
-        return Result::Dialed;
-    }
-    if (m_hooks.requestConfirmation)
-        m_hooks.requestConfirmation(target, continuation(m_hooks, target, false));
-    return Result::AwaitingUser;
+    return c2cRoute(m_hooks, target, false);
 }
 
 } // namespace ClickToCall

@@ -31,8 +31,10 @@ std::optional<QString> validateCandidate(const QString &candidate);
 
 class Dispatcher {
 public:
-    enum class Gate { Allow = 0, Override = 1, Block = 2 };
-    enum class Result { NotLink = 0, Malformed = 1, Dialed = 2, AwaitingUser = 3, Blocked = 4 };
+    // Check: the gate has nothing fresh on the number and must have it checked first; the
+    // three blocks tell the user why nothing was dialled.
+    enum class Gate { Allow = 0, Override = 1, BlockDnc = 2, BlockHours = 3, BlockUnverified = 4, Check = 5 };
+    enum class Result { NotLink = 0, Malformed = 1, Dialed = 2, AwaitingUser = 3, Blocked = 4, AwaitingCheck = 5 };
     // Called once with the user's answer; true only for an explicit yes.
     using Continuation = std::function<void(bool)>;
 
@@ -45,8 +47,13 @@ public:
         std::function<void()> showWindow;
         std::function<Gate(const QString &target)> gate;
         std::function<void(const QString &target, Continuation continuation)> requestOverride;
-        std::function<void(const QString &target)> notifyBlocked;
+        // why: the block the gate answered, as it answered it (never asked again to tell).
+        std::function<void(const QString &target, Gate why)> notifyBlocked;
         std::function<void(const QString &target)> presentTarget;
+        // Has the number checked and calls the continuation once the check has ended (its
+        // argument is then ignored); the gate is asked again after it. Without this hook a
+        // number to check is refused as unverified.
+        std::function<void(const QString &target, Continuation continuation)> requestCheck;
     };
 
     explicit Dispatcher(Hooks hooks);

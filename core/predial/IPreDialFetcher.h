@@ -1,15 +1,17 @@
-// Port of the pre-dial card onto the platform: fetches a number's context; GUI thread.
+// Port of the pre-dial object onto the platform: fetches a number's context, revalidated by ETag; GUI thread.
 #pragma once
 
-#include <QJsonObject>
+#include <QByteArray>
 #include <QString>
 #include <functional>
 
 class IPreDialFetcher {
 public:
-    using Done = std::function<void(bool ok, const QJsonObject &context)>;
+    // status: the HTTP status, 0 when nothing was sent or no reply came; body: only for 200;
+    // etag: the reply's entity tag, empty when it carries none.
+    using Callback = std::function<void(int status, const QByteArray &body, const QString &etag)>;
 
     virtual ~IPreDialFetcher() = default;
-    // The destination context of the number; done runs later, once.
-    virtual void fetchContext(const QString &number, Done done) = 0;
+    // Calls back exactly once, later, from the event loop, unless the fetcher goes first.
+    virtual void fetch(const QString &number, const QString &etag, Callback callback) = 0;
 };

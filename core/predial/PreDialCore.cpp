@@ -1,85 +1,341 @@
 #include "PreDialCore.h"
 
+#include "tool/predial/CallingHours.h"
+#include "tool/predial/DestinationZones.h"
+
+#include <QLoggingCategory>
 #include <QPointer>
 
 using namespace Qt::StringLiterals;
 
+Q_LOGGING_CATEGORY(lcPreDial, "quillet.predial")
+
+namespace {
+const QString StateMissing = u"missing"_s;
+const QString StateLoading = u"loading"_s;
+const QString StatePresent = u"present"_s;
+const QString StateUnavailable = u"unavailable"_s;
+// The reasons kept for the guard to read back; a bound, not a cache.
+constexpr int MaxKeptReasons = 64;
+} // namespace
+
 PreDialCore::PreDialCore(std::shared_ptr<PreDialGate> gate, IPreDialFetcher *fetcher, QObject *parent)
-    : QObject(parent), m_gate(std::move(gate)), m_fetcher(fetcher) {
+    : QObject(parent), m_gate(gate ? std::move(gate) : std::make_shared<PreDialGate>()), m_fetcher(fetcher),
+      m_hoursBadge(CallingHours::badgeName(CallingHours::Badge::Unknown)) {
+    m_debounceTimer.setSingleShot(true);
+    m_debounceTimer.setTimerType(Qt::PreciseTimer);
+    m_debounceTimer.setInterval(DebounceMs);
+    m_fallbackTimer.setSingleShot(true);
+    m_fallbackTimer.setTimerType(Qt::PreciseTimer);
+    m_fallbackTimer.setInterval(FallbackMs);
+    m_clockTimer.setInterval(ClockTickMs);
+    connect(&m_debounceTimer, &QTimer::timeout, this, &PreDialCore::onDebounce);
+    connect(&m_fallbackTimer, &QTimer::timeout, this, &PreDialCore::onFallback);
+    connect(&m_clockTimer, &QTimer::timeout, this, &PreDialCore::onClockTick);
+    resetFields(StateMissing);
 }
 
-void PreDialCore::setCard(const QString &number, const QVariantMap &context) {
-    if (number == m_number && context == m_context)
-        return;
-    m_number = number;
-    m_context = context;
-    emit cardChanged();
+// --- Properties
+
+bool PreDialCore::someUnavailable() const {
+    for (auto it = m_fieldStates.cbegin(); it != m_fieldStates.cend(); ++it)
+        if (it.value().toString() == StateUnavailable)
+            return true;
+    return false;
 }
 
-void PreDialCore::setLoading(bool loading) {
-    if (loading == m_loading)
-        return;
-    m_loading = loading;
-    emit loadingChanged();
+bool PreDialCore::hoursAllowOverride() const {
+    return m_context.callingHours.present ? m_context.callingHours.value.allowOverride : true;
 }
 
-void PreDialCore::showNumber(const QString &number) {
-    const QString key = PreDialGate::normalize(number);
-    ++m_generation;
-    if (key.isEmpty()) {
-        setLoading(false);
-        setCard(QString(), {});
-        return;
-    }
-    const auto cache = m_gate ? m_gate->cache() : nullptr;
-    if (cache) {
-        if (const auto context = cache->fresh(key)) {
-            setLoading(false);
-            setCard(key, context->toVariantMap());
-            return;
-        }
-    }
-    setCard(key, {});
-    if (!m_fetcher)
-        return;
-    setLoading(true);
-    const quint64 generation = m_generation;
-    const QPointer<PreDialCore> self = this;
-    m_fetcher->fetchContext(key, [self, generation, key, cache](bool ok, const QJsonObject &context) {
-        // An answer for an earlier number, or from before a session change, is dropped.
-        if (!self || generation != self->m_generation)
-            return;
-        self->setLoading(false);
-        if (!ok)
-            return;
-        if (cache)
-            cache->put(key, context);
-        self->setCard(key, context.toVariantMap());
-    });
+QString PreDialCore::lastCall() const {
+    return m_context.lastCallAt.present ? PreDialFields::shortStamp(m_context.lastCallAt.value) : QString();
+}
+
+QString PreDialCore::callback() const {
+    return m_context.callbackAt.present ? PreDialFields::shortStamp(m_context.callbackAt.value) : QString();
+}
+
+// --- Entry points
+
+bool PreDialCore::recognised(const QString &number) const {
+    return !number.isEmpty() && DestinationZones::resolve(number).plausible;
+}
+
+void PreDialCore::setTypedNumber(const QString &raw) {
+    const QString n = m_gate->normalize(raw);
+    if (recognised(n))
+        present(n, false);
+    else if (active())
+        clear();
+}
+
+void PreDialCore::showNumber(const QString &raw) {
+    const QString n = m_gate->normalize(raw);
+    if (recognised(n))
+        present(n, true);
+    else if (active())
+        clear();
 }
 
 void PreDialCore::showAddress(const QString &address) {
-    QString user = address;
-    const int colon = user.indexOf(u':');
-    if (user.startsWith(u"sip"_s, Qt::CaseInsensitive) || user.startsWith(u"tel:"_s, Qt::CaseInsensitive))
-        user = user.mid(colon + 1);
-    user = user.section(u'@', 0, 0).section(u';', 0, 0);
-    showNumber(user);
+    showNumber(DestinationZones::fromStoredAddress(address));
 }
 
-QString PreDialCore::gateFor(const QString &number) const {
-    return PreDialGate::decisionName(m_gate ? m_gate->decide(number) : PreDialGate::Decision::Allow);
+void PreDialCore::prefetch(const QString &raw) {
+    const QString n = m_gate->normalize(raw);
+    if (recognised(n) && !m_gate->cache()->fresh(n))
+        request(n);
 }
 
-QString PreDialCore::gateForAddress(const QString &address) const {
-    const QString number = PreDialGate::numberInAddress(address);
-    return number.isEmpty() ? PreDialGate::decisionName(PreDialGate::Decision::Allow) : gateFor(number);
+void PreDialCore::prefetchAddress(const QString &address) {
+    const QString number = DestinationZones::fromStoredAddress(address);
+    if (!number.isEmpty())
+        prefetch(number);
+}
+
+QString PreDialCore::numberOf(const QString &target, bool isAddress) const {
+    return isAddress ? m_gate->normalize(DestinationZones::fromStoredAddress(target)) : m_gate->numberOf(target);
+}
+
+QString PreDialCore::gateFor(const QString &raw) {
+    return answer(m_gate->verdict(raw));
+}
+
+QString PreDialCore::gateForAddress(const QString &address) {
+    const QString number = DestinationZones::fromStoredAddress(address);
+    if (number.isEmpty())
+        return PreDialGate::decisionName(PreDialGate::Decision::Allow);
+    return gateFor(number);
+}
+
+QString PreDialCore::answer(const PreDialGate::Verdict &verdict) {
+    const QString &n = verdict.number;
+    if (m_reasons.size() >= MaxKeptReasons)
+        m_reasons.clear();
+    if (verdict.decision == PreDialGate::Decision::Unverified && !n.isEmpty()) {
+        // Fail closed: asked now, without the debounce and with the stored ETag; nothing is
+        // dialled until the answer decides.
+        m_checks.insert(n);
+        m_reasons.remove(n);
+        if (recognised(n))
+            present(n, true);
+        if (!m_inFlight.contains(n))
+            request(n);
+        return u"checking"_s;
+    }
+    m_reasons.insert(n, verdict.reason);
+    if (verdict.decision != PreDialGate::Decision::Allow && recognised(n))
+        present(n, true);
+    return PreDialGate::decisionName(verdict.decision);
+}
+
+void PreDialCore::finishCheck(const QString &number) {
+    if (!m_checks.remove(number))
+        return;
+    const PreDialGate::Verdict verdict = m_gate->verdict(number);
+    m_reasons.insert(number, verdict.reason);
+    if (verdict.decision != PreDialGate::Decision::Allow && recognised(number) && number != m_currentNumber)
+        present(number, true);
+    QMetaObject::invokeMethod(
+        this,
+        [this, number, decision = PreDialGate::decisionName(verdict.decision), reason = verdict.reason] {
+            emit verdictReady(number, decision, reason);
+        },
+        Qt::QueuedConnection);
+}
+
+// --- Presentation
+
+void PreDialCore::present(const QString &n, bool immediate) {
+    if (n == m_currentNumber) {
+        if (m_loading) {
+            if (immediate && m_debounceTimer.isActive()) {
+                m_debounceTimer.stop();
+                request(n);
+                m_fallbackTimer.start();
+            }
+            return;
+        }
+        if (m_hasContext && m_gate->cache()->fresh(n))
+            return;
+    }
+    m_debounceTimer.stop();
+    m_fallbackTimer.stop();
+    m_currentNumber = n;
+    m_zoneId = DestinationZones::resolve(n).zoneId;
+    m_paintTimer.start();
+    m_paintPending = true;
+    if (const auto cached = m_gate->cache()->fresh(n)) {
+        m_context = *cached;
+        m_hasContext = true;
+        m_loading = false;
+        m_fromCache = true;
+        apply(m_context);
+    } else {
+        m_context = PreDialContext();
+        m_hasContext = false;
+        m_loading = true;
+        m_fromCache = false;
+        resetFields(StateLoading);
+        if (immediate || m_inFlight.contains(n)) {
+            // A number already in flight sends nothing again; its wait is re-armed.
+            request(n);
+            m_fallbackTimer.start();
+        } else {
+            m_debounceTimer.start();
+        }
+    }
+    refreshClock();
+    m_clockTimer.start();
+    emit changed();
+}
+
+void PreDialCore::onDebounce() {
+    if (!m_currentNumber.isEmpty() && m_loading) {
+        request(m_currentNumber);
+        m_fallbackTimer.start();
+    }
+}
+
+void PreDialCore::onFallback() {
+    if (!m_loading)
+        return;
+    m_loading = false;
+    markPendingAs(StateUnavailable);
+    emit changed();
+}
+
+void PreDialCore::onClockTick() {
+    if (m_hasContext && !m_loading && !m_gate->cache()->fresh(m_currentNumber)) {
+        present(m_currentNumber, true);
+        return;
+    }
+    const QString before = m_localTime + m_hoursBadge;
+    refreshClock();
+    if (m_localTime + m_hoursBadge != before)
+        emit changed();
+}
+
+// --- Requests
+
+void PreDialCore::request(const QString &n) {
+    if (m_inFlight.contains(n))
+        return;
+    if (!m_fetcher) {
+        onReply(m_generation, n, 0, {}, {});
+        return;
+    }
+    m_inFlight.insert(n);
+    const QPointer<PreDialCore> self = this;
+    const quint64 generation = m_generation;
+    m_fetcher->fetch(n, m_gate->cache()->etagFor(n),
+                     [self, generation, n](int status, const QByteArray &body, const QString &etag) {
+                         if (self)
+                             self->onReply(generation, n, status, body, etag);
+                     });
+}
+
+void PreDialCore::onReply(quint64 generation, const QString &n, int status, const QByteArray &body,
+                          const QString &etag) {
+    if (generation != m_generation)
+        return;
+    m_inFlight.remove(n);
+    std::optional<PreDialContext> result;
+    if (status == 200)
+        result = m_gate->cache()->store(n, body, etag);
+    else if (status == 304)
+        result = m_gate->cache()->revalidated(n);
+    if (!result)
+        qCInfo(lcPreDial).noquote() << u"pre-dial context not available (status %1)"_s.arg(status);
+    if (n == m_currentNumber) {
+        m_fallbackTimer.stop();
+        m_loading = false;
+        if (result) {
+            m_context = *result;
+            m_hasContext = true;
+            apply(m_context);
+        } else {
+            markPendingAs(StateUnavailable);
+        }
+        refreshClock();
+        emit changed();
+    }
+    finishCheck(n);
+}
+
+// --- Fields and clock
+
+void PreDialCore::apply(const PreDialContext &c) {
+    const bool present[] = {c.lineType.present, c.lastCallAt.present, c.lastOutcome.present,
+                            c.attemptsToday.present, c.callbackAt.present, c.dnc.present,
+                            c.bestTime.present, c.outgoingHealth.present, c.callingHours.present};
+    const QStringList &keys = PreDialFields::fieldKeys();
+    for (qsizetype i = 0; i < keys.size(); ++i)
+        m_fieldStates.insert(keys.at(i), present[i] ? StatePresent : StateMissing);
+}
+
+void PreDialCore::markPendingAs(const QString &state) {
+    for (const QString &key : PreDialFields::fieldKeys())
+        if (m_fieldStates.value(key).toString() == StateLoading)
+            m_fieldStates.insert(key, state);
+}
+
+void PreDialCore::resetFields(const QString &state) {
+    for (const QString &key : PreDialFields::fieldKeys())
+        m_fieldStates.insert(key, state);
+}
+
+void PreDialCore::refreshClock() {
+    const CallingHours::Window window =
+        m_context.callingHours.present ? m_context.callingHours.value : CallingHours::Window();
+    const CallingHours::Evaluation e =
+        CallingHours::evaluate(m_gate->cache()->now(), DestinationZones::timeZone(m_zoneId), window);
+    m_localTimeKnown = e.known;
+    m_localTime = e.known ? e.localTime.toString(u"HH:mm"_s) : QString();
+    m_zoneLabel = e.known ? m_zoneId.section(u'/', -1).replace(u'_', u' ') : QString();
+    m_hoursBadge = CallingHours::badgeName(e.badge);
+}
+
+// --- Reset
+
+void PreDialCore::clear() {
+    m_debounceTimer.stop();
+    m_fallbackTimer.stop();
+    m_clockTimer.stop();
+    m_currentNumber.clear();
+    m_zoneId.clear();
+    m_context = PreDialContext();
+    m_hasContext = false;
+    m_loading = false;
+    m_fromCache = false;
+    m_paintPending = false;
+    resetFields(StateMissing);
+    refreshClock();
+    emit changed();
 }
 
 void PreDialCore::resetSession() {
     ++m_generation;
-    if (m_gate && m_gate->cache())
-        m_gate->cache()->clear();
-    setLoading(false);
-    setCard(QString(), {});
+    m_inFlight.clear();
+    m_gate->cache()->clear();
+    // A check under the old session is never answered by it: those waiting hear the refusal.
+    const QSet<QString> waiting = m_checks;
+    for (const QString &n : waiting)
+        finishCheck(n);
+    clear();
+}
+
+void PreDialCore::clearCache() {
+    m_gate->cache()->clear();
+}
+
+void PreDialCore::markPainted() {
+    if (!m_paintPending || m_currentNumber.isEmpty())
+        return;
+    m_paintPending = false;
+    const qlonglong ms = m_paintTimer.elapsed();
+    const QString source = m_fromCache ? u"cache"_s : u"skeleton"_s;
+    qCInfo(lcPreDial).noquote() << u"pre-dial panel time-to-first-paint %1 ms (%2)"_s.arg(ms).arg(source);
+    emit firstPaint(ms, source);
 }

@@ -1,59 +1,145 @@
-// The pre-dial card: what the platform knows about the number being dialled; GUI thread.
+// The pre-dial panel object: what the platform knows about the number being dialled, its local time and calling-hours badge, and the dial gate for the UI; GUI thread.
 #pragma once
 
 #include "core/predial/IPreDialFetcher.h"
-#include "core/predial/PreDialGate.h"
+#include "tool/predial/PreDialContext.h"
+#include "tool/predial/PreDialGate.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QSet>
+#include <QTimer>
 #include <QVariantMap>
 #include <memory>
 
-// PLACEHOLDER of the call-centre agent features' pre-dial panel object: the card shows the raw
-// context of a number, fetched once per session and kept in the gate's cache; the per-field
-// texts and display states come with those features.
+// The panel never delays a call: typing is debounced (300 ms), a shown number is fetched at
+// once, a fresh cached context shows with no request, and a request unanswered after 1500 ms
+// turns the waiting fields "unavailable" (a late answer still fills them). Every field has its
+// own state: "missing", "loading", "present" or "unavailable".
+//
+// The gate fails closed: a number with no fresh context answers "checking" from gateFor, is
+// fetched at once, and its decision comes as verdictReady; a check that cannot be made ends
+// in "block-unverified" with the reason the user reads.
 class PreDialCore : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QString number READ number NOTIFY cardChanged)
-    Q_PROPERTY(QVariantMap context READ context NOTIFY cardChanged)
-    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
+    Q_PROPERTY(bool active READ active NOTIFY changed)
+    Q_PROPERTY(bool loading READ loading NOTIFY changed)
+    Q_PROPERTY(bool someUnavailable READ someUnavailable NOTIFY changed)
+    Q_PROPERTY(bool localTimeKnown READ localTimeKnown NOTIFY changed)
+    Q_PROPERTY(QString localTime READ localTime NOTIFY changed)
+    Q_PROPERTY(QString zoneLabel READ zoneLabel NOTIFY changed)
+    Q_PROPERTY(QString hoursBadge READ hoursBadge NOTIFY changed)
+    Q_PROPERTY(bool hoursAllowOverride READ hoursAllowOverride NOTIFY changed)
+    Q_PROPERTY(QString lineType READ lineType NOTIFY changed)
+    Q_PROPERTY(QString lastCall READ lastCall NOTIFY changed)
+    Q_PROPERTY(QString lastOutcome READ lastOutcome NOTIFY changed)
+    Q_PROPERTY(int attemptsToday READ attemptsToday NOTIFY changed)
+    Q_PROPERTY(QString callback READ callback NOTIFY changed)
+    Q_PROPERTY(bool dnc READ dnc NOTIFY changed)
+    Q_PROPERTY(QString bestTime READ bestTime NOTIFY changed)
+    Q_PROPERTY(QString outgoingHealth READ outgoingHealth NOTIFY changed)
+    Q_PROPERTY(QVariantMap fieldStates READ fieldStates NOTIFY changed)
+    Q_PROPERTY(bool fromCache READ fromCache NOTIFY changed)
 
 public:
+    static constexpr int DebounceMs = 300;
+    static constexpr int FallbackMs = 1500;
+    static constexpr int ClockTickMs = 1000;
+
+    // A null gate: one of its own, with its own cache and no default country.
     PreDialCore(std::shared_ptr<PreDialGate> gate, IPreDialFetcher *fetcher, QObject *parent = nullptr);
 
-    QString number() const { return m_number; }
-    QVariantMap context() const { return m_context; }
-    bool loading() const { return m_loading; }
     std::shared_ptr<PreDialGate> gate() const { return m_gate; }
     IPreDialFetcher *fetcher() const { return m_fetcher; }
 
-    // Shows the number's context: from the cache while fresh, else fetched (the card is cleared
-    // meanwhile). A number without digits clears the card.
-    Q_INVOKABLE void showNumber(const QString &number);
-    // The remote address of the current outgoing call: its user part is the number.
-    void showAddress(const QString &address);
-    // The gate's answer for the number ("allow", "confirm", "block-dnc", "block-hours").
-    Q_INVOKABLE QString gateFor(const QString &number) const;
-    // PLACEHOLDER of the agent features' address gate: the gate's answer for the phone number
-    // of a stored call address (PreDialGate::numberInAddress); "allow" without asking for an
-    // address that holds none (a SIP user name). It shows nothing on the card.
-    Q_INVOKABLE QString gateForAddress(const QString &address) const;
-    // The platform session changed: what was fetched under the previous one is forgotten, the
-    // gate's cache and the card are cleared.
-    void resetSession();
+    bool active() const { return !m_currentNumber.isEmpty(); }
+    bool loading() const { return m_loading; }
+    bool someUnavailable() const;
+    bool localTimeKnown() const { return m_localTimeKnown; }
+    QString localTime() const { return m_localTime; }
+    QString zoneLabel() const { return m_zoneLabel; }
+    QString hoursBadge() const { return m_hoursBadge; }
+    bool hoursAllowOverride() const;
+    QString lineType() const { return m_context.lineType.value; }
+    QString lastCall() const;
+    QString lastOutcome() const { return m_context.lastOutcome.value; }
+    int attemptsToday() const { return m_context.attemptsToday.value; }
+    QString callback() const;
+    bool dnc() const { return m_context.dnc.present && m_context.dnc.value; }
+    QString bestTime() const { return m_context.bestTime.value; }
+    QString outgoingHealth() const { return m_context.outgoingHealth.value; }
+    QVariantMap fieldStates() const { return m_fieldStates; }
+    bool fromCache() const { return m_fromCache; }
+    QString currentNumber() const { return m_currentNumber; }
+    QString zoneId() const { return m_zoneId; }
+
+    Q_INVOKABLE void setTypedNumber(const QString &raw);
+    Q_INVOKABLE void showNumber(const QString &raw);
+    Q_INVOKABLE void prefetch(const QString &raw);
+    // The gate's answer for a typed number: "allow", "confirm", "block-dnc", "block-hours",
+    // "block-unverified", or "checking" while a fetch decides (then verdictReady). Shows the
+    // number unless "allow".
+    Q_INVOKABLE QString gateFor(const QString &raw);
+    // The same for a stored call address; "allow" without asking for one that holds no number.
+    Q_INVOKABLE QString gateForAddress(const QString &address);
+    Q_INVOKABLE void showAddress(const QString &address);
+    Q_INVOKABLE void prefetchAddress(const QString &address);
+    Q_INVOKABLE void resetSession();
+    Q_INVOKABLE void markPainted();
+    Q_INVOKABLE void clear();
+    Q_INVOKABLE void clearCache();
+
+    // The normalised number the gate judges for a target (a typed number, or a stored address);
+    // the number verdictReady then names. Empty when the target holds none.
+    QString numberOf(const QString &target, bool isAddress) const;
+    // The reason of the last verdict given for that number; empty when none was a refusal.
+    QString reasonFor(const QString &number) const { return m_reasons.value(number); }
 
 signals:
-    void cardChanged();
-    void loadingChanged();
+    void changed();
+    void firstPaint(qlonglong ms, QString source);
+    // A "checking" answer has been decided: the gate's decision name and, for a refusal, the
+    // reason the user reads.
+    void verdictReady(QString number, QString decision, QString reason);
 
 private:
-    void setCard(const QString &number, const QVariantMap &context);
-    void setLoading(bool loading);
+    void present(const QString &number, bool immediate);
+    void request(const QString &number);
+    void onReply(quint64 generation, const QString &number, int status, const QByteArray &body, const QString &etag);
+    void refreshClock();
+    void apply(const PreDialContext &context);
+    void markPendingAs(const QString &state);
+    void resetFields(const QString &state);
+    bool recognised(const QString &number) const;
+    QString answer(const PreDialGate::Verdict &verdict);
+    // Decides a number whose check has ended and tells the UI, on the next turn of the loop so
+    // that a caller never hears it before its own "checking".
+    void finishCheck(const QString &number);
+
+    void onDebounce();
+    void onFallback();
+    void onClockTick();
 
     std::shared_ptr<PreDialGate> m_gate;
     IPreDialFetcher *m_fetcher;
-    QString m_number;
-    QVariantMap m_context;
+    QTimer m_debounceTimer;
+    QTimer m_fallbackTimer;
+    QTimer m_clockTimer;
+    QString m_currentNumber;
+    QString m_zoneId;
+    PreDialContext m_context;
+    QVariantMap m_fieldStates;
     bool m_loading = false;
+    bool m_fromCache = false;
+    bool m_hasContext = false;
+    bool m_localTimeKnown = false;
+    QString m_localTime;
+    QString m_zoneLabel;
+    QString m_hoursBadge;
+    QSet<QString> m_inFlight;
+    QSet<QString> m_checks; // numbers a "checking" answer waits for
+    QHash<QString, QString> m_reasons;
+    QElapsedTimer m_paintTimer;
+    bool m_paintPending = false;
     quint64 m_generation = 0;
 };

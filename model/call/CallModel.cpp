@@ -4,6 +4,7 @@
 #include "model/core/CoreModel.h"
 #include "model/media/VideoSourceDescriptorModel.h"
 #include "model/setting/SettingsModel.h"
+#include "model/tool/DialCompliance.h"
 #include "model/voicemail/Service.h"
 #include "tool/Utils.h"
 #include "tool/paths/Paths.h"
@@ -250,7 +251,10 @@ void CallModel::transferTo(const std::shared_ptr<tavrel::Address> &address) {
     Thread::mustBeInTavrelThread(log().arg(u"void CallModel::transferTo(address)"_s));
     if (!beginTransfer(m_monitor))
         return;
-    if (address && m_monitor && !isEndState(m_monitor->getState()) && m_monitor->transferTo(address) == 0)
+    // The transferee would call the target on our behalf: the same gate as a call of our own.
+    const auto core = CoreModel::getInstance() ? CoreModel::getInstance()->getCore() : nullptr;
+    const bool refused = address && !DialCompliance::refusal(address, core).isEmpty();
+    if (address && !refused && m_monitor && !isEndState(m_monitor->getState()) && m_monitor->transferTo(address) == 0)
         return;
     qWarning().noquote() << log().arg(u"Transfer could not start"_s);
     reportTransferState(m_monitor, tavrel::Call::State::Error);

@@ -1,6 +1,7 @@
 #include "ToolModel.h"
 
 #include "CodecDigestList.h"
+#include "DialCompliance.h"
 
 #include "model/core/IApplicationPort.h"
 #include "tool/number/ConfiguredCountry.h"
@@ -183,6 +184,11 @@ bool ToolModel::createCall(const QString &sipAddress, const QVariantMap &options
         setError(errorMessage, u"Call failed"_s);
         return false;
     }
+    // Judged on the address that would go out, whatever form the number was given in.
+    if (const QString refusal = DialCompliance::refusal(address, core); !refusal.isEmpty()) {
+        setError(errorMessage, refusal);
+        return false;
+    }
 
     // A call to a stored meeting always uses ZRTP; otherwise the asked encryption, or the core's own.
     const tavrel::MediaEncryption encryption =
@@ -288,9 +294,16 @@ bool ToolModel::createGroupCall(const QString &subject, const QStringList &parti
         params->setVideoDirection(tavrel::MediaDirection::RecvOnly);
     }
     std::list<std::shared_ptr<tavrel::Address>> invitations;
+    bool refusedAny = false;
     for (const QString &participant : participantAddresses) {
         if (auto address = interpretUrl(participant)) {
             address->clean();
+            // A refused number is not invited; the others are.
+            if (const QString refusal = DialCompliance::refusal(address, core); !refusal.isEmpty()) {
+                setError(errorMessage, refusal);
+                refusedAny = true;
+                continue;
+            }
             invitations.push_back(address);
         } else {
             qWarning().noquote() << u"[ToolModel] Unable to interpret participant address "_s + participant;
@@ -300,7 +313,7 @@ bool ToolModel::createGroupCall(const QString &subject, const QStringList &parti
         setError(errorMessage, kNotSupported);
         return false;
     }
-    if (conference->inviteParticipants(invitations, params) != 0) {
+    if (!(refusedAny && invitations.empty()) && conference->inviteParticipants(invitations, params) != 0) {
         qWarning().noquote() << u"Failed to invite participants into group call"_s;
         setError(errorMessage, tr("group_call_error_participants_invite"));
     }

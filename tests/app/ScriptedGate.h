@@ -1,7 +1,7 @@
 // A pre-dial gate whose decision the test sets; read from the SDK thread.
 #pragma once
 
-#include "core/predial/PreDialGate.h"
+#include "tool/predial/PreDialGate.h"
 
 #include <QMetaType>
 #include <atomic>

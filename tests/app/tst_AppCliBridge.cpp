@@ -1,7 +1,7 @@
 #include "app/App.h"
 #include "app/CliModel.h"
 #include "app/CommandFrame.h"
-#include "core/predial/PreDialGate.h"
+#include "tool/predial/PreDialGate.h"
 #include "tests/app/ScriptedGate.h"
 #include "model/core/CoreModel.h"
 #include "tests/support/CoreModelFixture.h"
@@ -219,8 +219,81 @@ private slots:
         QCOMPARE(callsNb(), 0);
     }
 
+    // The application's own gate, which fails closed: a number it has nothing fresh on is
+    // checked by the pre-dial object first. Without a platform session the check cannot be
+    // made, and the box says so; once a context is cached the link goes on to its question.
+    void uncheckedNumberIsCheckedFirst() {
+        PreDialGate::setShared(m_app->preDialGate());
+        const auto restore = qScopeGuard([this] { PreDialGate::setShared(m_gate); });
+        m_app->preDialGate()->cache()->clear();
+        send("tel:+1 555 0199 321");
+        QTRY_VERIFY_WITH_TIMEOUT(box(u"clickToCallBlockedDialog"_s), 20000);
+        QCOMPARE(box(u"clickToCallBlockedDialog"_s)->text(),
+                 u"The number could not be checked against the do-not-call list: the platform is unreachable."_s);
+        QCOMPARE(pending(), 0);
+        box(u"clickToCallBlockedDialog"_s)->button(QMessageBox::Ok)->click();
+        QTRY_VERIFY(!box(u"clickToCallBlockedDialog"_s));
+
+        m_app->preDialGate()->cache()->store(u"+15550199321"_s, "{\"dnc\":false}", {});
+        send("tel:+1 555 0199 321");
+        QTRY_VERIFY(box(u"clickToCallConfirmDialog"_s));
+        QCOMPARE(box(u"clickToCallConfirmDialog"_s)->property("c2cTarget").toString(), u"+15550199321"_s);
+        QCOMPARE(callsNb(), 0);
+    }
+
+    // A link to a number over the application's own gate, for each verdict the cache can give:
+    // INVITEs counted at the far party. "Call anyway" places that one call; a refusal places
+    // none, whatever the user then answers.
+    void clickToCallVerdicts_data() {
+        QTest::addColumn<QByteArray>("context"); // stored for the number before the link
+        QTest::addColumn<QString>("boxName");    // the box the link opens
+        QTest::addColumn<int>("invites");        // after an explicit yes, when asked
+        QTest::newRow("cached allow") << QByteArray("{\"dnc\":false}") << u"clickToCallConfirmDialog"_s << 1;
+        QTest::newRow("do-not-call") << QByteArray("{\"dnc\":true}") << u"clickToCallBlockedDialog"_s << 0;
+        QTest::newRow("hours, call anyway") << QByteArray() << u"clickToCallOverrideDialog"_s << 1;
+    }
+    void clickToCallVerdicts() {
+        QFETCH(QByteArray, context);
+        QFETCH(QString, boxName);
+        QFETCH(int, invites);
+        static int serial = 0;
+        const QString number = u"+1212555%1"_s.arg(2000 + serial++);
+        PreDialGate::setShared(m_app->preDialGate());
+        const auto restore = qScopeGuard([this] { PreDialGate::setShared(m_gate); });
+        if (context.isEmpty()) {
+            // A window that excludes the time in New York now, override allowed.
+            const QTime local = QDateTime::currentDateTimeUtc().toTimeZone(QTimeZone("America/New_York")).time();
+            const QTime start = QTime(local.hour(), 0).addSecs(2 * 3600);
+            context = u"{\"callingHours\":{\"start\":\"%1\",\"end\":\"%2\"}}"_s
+                          .arg(start.toString(u"HH:mm"_s), start.addSecs(3600).toString(u"HH:mm"_s))
+                          .toUtf8();
+        }
+        m_app->preDialGate()->cache()->store(number, context, {});
+        const auto far = inSdk([&] {
+            auto p = tavrel::TestControl::party(m_core, number.toStdString(), "example.org");
+            tavrel::SimulatedCallParty::Script script;
+            script.onInvite = OnInvite::Ring;
+            p->setScript(script);
+            return p;
+        });
+        send(u"tel:%1"_s.arg(number).toUtf8());
+        QTRY_VERIFY(box(boxName));
+        QMessageBox *shown = box(boxName);
+        if (QAbstractButton *yes = shown->button(QMessageBox::Yes))
+            yes->click();
+        else
+            shown->button(QMessageBox::Ok)->click();
+        if (invites > 0)
+            QTRY_COMPARE(inSdk([&] { return int(far->invites().size()); }), invites);
+        waitSdkIdle();
+        QCOMPARE(inSdk([&] { return int(far->invites().size()); }), invites);
+        inSdk([&] { m_core->terminateAllCalls(); });
+        QTRY_COMPARE(callsNb(), 0);
+    }
+
     // A request the interpreter refuses because too many wait takes its box away; the others stay.
     void droppedRequestClosesBox() {
+        PreDialGate::setShared(m_gate);
         const int total = CliModel::MaxPendingClickToCall + 1;
         for (int i = 0; i < total; ++i)
             send(u"tel:+1555010%1"_s.arg(i).toUtf8());

@@ -7,9 +7,9 @@
 #include "core/outcome/HttpOutcomeSender.h"
 #include "core/outcome/OutcomeQueue.h"
 #include "core/predial/HttpPreDialFetcher.h"
-#include "core/predial/PreDialCache.h"
+#include "tool/predial/PreDialCache.h"
 #include "core/predial/PreDialCore.h"
-#include "core/predial/PreDialGate.h"
+#include "tool/predial/PreDialGate.h"
 #include "core/tts/HttpTtsApi.h"
 #include "core/tts/VoicemailGreetingCore.h"
 #include "core/voicemaildrop/VoicemailDropCore.h"
@@ -108,10 +108,13 @@ class TestAppFeatures : public QObject {
             break;
         }
         case Client::PreDialContext: {
-            auto *fetcher = new HttpPreDialFetcher(base, token, {m_platform.caCertificates(), 5000});
-            owner.reset(fetcher);
-            fetcher->fetchContext(u"+15550123001"_s, [&finish](bool ok, const QJsonObject &) { finish(ok); });
-            break;
+            auto fetcher = std::make_unique<HttpPreDialFetcher>(
+                base, token, HttpPreDialFetcher::Options{m_platform.caCertificates(), 5000});
+            fetcher->fetch(u"+15550123001"_s, {}, [&finish](int status, const QByteArray &, const QString &) {
+                finish(status == 200);
+            });
+            [&] { QTRY_VERIFY_WITH_TIMEOUT(outcome >= 0, 20000); }();
+            return outcome == 1;
         }
         }
         [&] { QTRY_VERIFY_WITH_TIMEOUT(outcome >= 0, 20000); }();
@@ -246,7 +249,8 @@ private slots:
         QVERIFY2(object, qPrintable(component.errorString()));
         QVERIFY(object->property("all").toBool());
         QVERIFY(object->property("composer").toBool());
-        QCOMPARE(object->property("gate").toString(), u"allow"_s);
+        // Nothing is known of the number yet: it is checked before any dial.
+        QCOMPARE(object->property("gate").toString(), u"checking"_s);
     }
 
     // No session: the client fails and nothing reaches the platform. A session: its token, read
@@ -300,28 +304,30 @@ private slots:
         PreDialCore card(app()->preDialGate(), &fetcher);
         const QString dnc = u"+1 555 019 9999"_s;
 
-        QCOMPARE(PreDialGate::shared()->decide(dnc), PreDialGate::Decision::Allow);
+        // Nothing fetched yet: the gate cannot tell, so it refuses until it can.
+        QCOMPARE(PreDialGate::shared()->decide(dnc), PreDialGate::Decision::Unverified);
         card.showNumber(dnc);
-        QTRY_VERIFY_WITH_TIMEOUT(!card.loading() && !card.context().isEmpty(), 20000);
-        QCOMPARE(card.context().value(u"dnc"_s).toBool(), true);
+        QTRY_VERIFY_WITH_TIMEOUT(!card.loading() && card.fieldStates().value(u"dnc"_s) == u"present"_s, 20000);
+        QCOMPARE(card.dnc(), true);
         QCOMPARE(PreDialGate::shared()->decide(dnc), PreDialGate::Decision::BlockDnc);
         QCOMPARE(app()->preDial()->gateFor(dnc), u"block-dnc"_s);
         card.showNumber(dnc);
-        QCOMPARE(card.context().value(u"dnc"_s).toBool(), true);
+        QCOMPARE(card.dnc(), true);
         QCOMPARE(m_platform.requestsTo(u"/api/phone/v1/context"_s).size(), 1);
         QCOMPARE(m_platform.requestsTo(u"/api/phone/v1/context"_s).at(0).query.queryItemValue(
                      u"number"_s, QUrl::FullyDecoded),
                  u"+15550199999"_s);
 
         app()->preDial()->showNumber(dnc);
-        QCOMPARE(app()->preDial()->number(), u"+15550199999"_s);
+        QCOMPARE(app()->preDial()->currentNumber(), u"+15550199999"_s);
         QVERIFY(prove(u"agent2"_s));
         QCOMPARE(app()->preDialGate()->cache()->size(), 0);
-        QVERIFY(app()->preDial()->number().isEmpty());
-        QVERIFY(app()->preDial()->context().isEmpty());
-        QCOMPARE(PreDialGate::shared()->decide(dnc), PreDialGate::Decision::Allow);
+        QVERIFY(!app()->preDial()->active());
+        QVERIFY(!app()->preDial()->dnc());
+        QCOMPARE(PreDialGate::shared()->decide(dnc), PreDialGate::Decision::Unverified);
+        card.clear();
         card.showNumber(dnc);
-        QTRY_VERIFY_WITH_TIMEOUT(!card.loading() && !card.context().isEmpty(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!card.loading() && card.fieldStates().value(u"dnc"_s) == u"present"_s, 20000);
         QCOMPARE(m_platform.requestsTo(u"/api/phone/v1/context"_s).size(), 2);
     }
 
@@ -383,9 +389,9 @@ private slots:
         app()->voicemailGreeting()->setText(u"Hello, you reached the sales line"_s);
         app()->voicemailGreeting()->setLoaded(true);
         app()->voicemail()->tts()->setText(u"Sorry we missed you"_s);
-        app()->preDialGate()->cache()->put(u"+15550123001"_s, QJsonObject{{u"dnc"_s, true}});
+        app()->preDialGate()->cache()->store(u"+15550123001"_s, "{\"dnc\":true}", {});
         app()->preDial()->showNumber(u"+15550123001"_s);
-        QVERIFY(!app()->preDial()->context().isEmpty());
+        QVERIFY(app()->preDial()->dnc());
         m_platform.clearRequests();
 
         app()->signOut();
@@ -403,7 +409,8 @@ private slots:
         QVERIFY(!app()->agentStats()->hasData());
         QVERIFY(role()->sessionToken().isEmpty());
         QCOMPARE(app()->preDialGate()->cache()->size(), 0);
-        QVERIFY(app()->preDial()->context().isEmpty());
+        QVERIFY(!app()->preDial()->active());
+        QVERIFY(!app()->preDial()->dnc());
         // The signed-out line's figures left the disk.
         QVERIFY(!QFile::exists(app()->agentStats()->options().cachePath));
 

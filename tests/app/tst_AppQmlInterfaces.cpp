@@ -193,7 +193,7 @@ private slots:
     }
 
     // A screen's guard over the application's pre-dial object asks its gate: an unknown number
-    // dials; with the object missing it refuses.
+    // waits for its check, a SIP name dials; with the object missing it refuses.
     void dialGuardOverApplicationGate() {
         QString errors;
         QObject *probe = create("import QtQuick\nimport Tavrel\nItem {\n"
@@ -205,7 +205,7 @@ private slots:
                                 &errors);
         QVERIFY2(probe, qPrintable(errors));
         QVERIFY(App::getInstance()->getPreDial());
-        QCOMPARE(probe->property("wiredAction").toString(), u"dial"_s);
+        QCOMPARE(probe->property("wiredAction").toString(), u"wait"_s);
         QCOMPARE(probe->property("addressAction").toString(), u"dial"_s);
         QCOMPARE(probe->property("bareAction").toString(), u"refuse"_s);
     }

@@ -207,7 +207,7 @@ private slots:
             party->setScript(script);
             m_core->inviteAddress(m_core->interpretUrl("sip:+15550123001@example.org", false));
         });
-        QTRY_COMPARE(m_app->preDial()->number(), u"+15550123001"_s);
+        QTRY_COMPARE(m_app->preDial()->currentNumber(), u"+15550123001"_s);
         inSdk([&] { m_core->terminateAllCalls(); });
         QTRY_COMPARE(callsNb(), 0);
 
@@ -215,7 +215,7 @@ private slots:
         auto dave = inSdk([&] { return tavrel::TestControl::party(m_core, "+15550123002", "example.org"); });
         inSdk([&] { dave->call("alice", "example.org"); });
         QTRY_VERIFY(m_app->getCallList()->getCurrentCallCore());
-        QCOMPARE(m_app->preDial()->number(), QString());
+        QCOMPARE(m_app->preDial()->currentNumber(), QString());
         inSdk([&] { m_core->terminateAllCalls(); });
         QTRY_COMPARE(callsNb(), 0);
     }

@@ -1,6 +1,6 @@
 #include "app/App.h"
 #include "app/CliModel.h"
-#include "core/predial/PreDialGate.h"
+#include "tool/predial/PreDialGate.h"
 #include "tests/app/ScriptedGate.h"
 #include "model/core/CoreModel.h"
 #include "tests/support/CoreModelFixture.h"
@@ -445,6 +445,7 @@ private slots:
     }
 
     void numbersArePresented() {
+        PreDialGate::setShared(m_gate);
         execute(u"tel:+1 (555) 0109"_s);
         QCOMPARE(m_presented->size(), 1);
         QCOMPARE(m_presented->at(0).at(0).toString(), u"+15550109"_s);
@@ -534,9 +535,49 @@ private slots:
         QCOMPARE(callsNb(), 0);
     }
 
+    // The gate fails closed: without one a number is refused as unverified while a SIP name
+    // still passes; a number it has nothing fresh on is parked for a check under the same cap
+    // as the questions, and decided again when the check has ended.
+    void uncheckedNumbers() {
+        execute(u"tel:+15550109"_s);
+        QCOMPARE(m_blocked->size(), 1);
+        QCOMPARE(m_blocked->at(0).at(1).toBool(), false);
+        QCOMPARE(m_blocked->at(0).at(2).toString(),
+                 u"The number could not be checked against the do-not-call list: the platform is unreachable."_s);
+        execute(u"sip:bob@example.org"_s);
+        QCOMPARE(m_confirms->size(), 1);
+
+        CrossThreadSpy checks(m_cli.get(), &CliModel::clickToCallCheckRequested);
+        PreDialGate::setShared(m_gate);
+        m_gate->decision = PreDialGate::Decision::Unverified;
+        for (int i = 0; i < CliModel::MaxPendingClickToCall + 1; ++i)
+            execute(u"tel:+1555020%1"_s.arg(i));
+        checks.settle();
+        QCOMPARE(checks.size(), CliModel::MaxPendingClickToCall + 1);
+        QCOMPARE(pending(), CliModel::MaxPendingClickToCall);
+        QCOMPARE(m_dropped->size(), 2); // bob's question, then the first check
+        // The check found the number on the list: refused as do-not-call, from that answer.
+        m_gate->decision = PreDialGate::Decision::BlockDnc;
+        resolve(checks.at(1).at(0).toInt(), true);
+        QCOMPARE(m_blocked->size(), 2);
+        QCOMPARE(m_blocked->at(1).at(1).toBool(), true);
+        // Still unknown after its check: refused as unverified, not checked again.
+        m_gate->decision = PreDialGate::Decision::Unverified;
+        resolve(checks.at(2).at(0).toInt(), true);
+        QCOMPARE(m_blocked->size(), 3);
+        QCOMPARE(m_blocked->at(2).at(1).toBool(), false);
+        QCOMPARE(checks.size(), CliModel::MaxPendingClickToCall + 1);
+        // Allowed after its check: on to the confirmation the settings ask for.
+        m_gate->decision = PreDialGate::Decision::Allow;
+        resolve(checks.at(3).at(0).toInt(), true);
+        QCOMPARE(m_confirms->size(), 2);
+        QCOMPARE(callsNb(), 0);
+    }
+
     // Pages that open links in a loop: the oldest questions are refused, and a late yes to
     // one of them dials nothing.
     void pendingRequestsCapped() {
+        PreDialGate::setShared(m_gate);
         const int extra = 2;
         for (int i = 0; i < CliModel::MaxPendingClickToCall + extra; ++i)
             execute(u"tel:+1555010%1"_s.arg(i));

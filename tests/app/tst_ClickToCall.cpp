@@ -17,8 +17,10 @@ struct Recorder {
     Dispatcher::Gate gateAnswer = Dispatcher::Gate::Allow;
     bool confirmation = true;
     QList<Dispatcher::Continuation> questions;
+    QList<Dispatcher::Continuation> checks;
 
-    Dispatcher::Hooks hooks(bool withGate = true, bool withConfirmation = true, bool withOverride = true) {
+    Dispatcher::Hooks hooks(bool withGate = true, bool withConfirmation = true, bool withOverride = true,
+                            bool withCheck = true) {
         Dispatcher::Hooks h;
         if (withConfirmation)
             h.confirmationRequired = [this] { return confirmation; };
@@ -38,7 +40,17 @@ struct Recorder {
                 events << u"override:"_s + target;
                 questions << next;
             };
-        h.notifyBlocked = [this](const QString &target) { events << u"blocked:"_s + target; };
+        h.notifyBlocked = [this](const QString &target, Dispatcher::Gate why) {
+            events << (why == Dispatcher::Gate::BlockDnc     ? u"blocked:"_s
+                       : why == Dispatcher::Gate::BlockHours ? u"hours:"_s
+                                                             : u"unverified:"_s) +
+                          target;
+        };
+        if (withCheck)
+            h.requestCheck = [this](const QString &target, Dispatcher::Continuation next) {
+                events << u"check:"_s + target;
+                checks << next;
+            };
         h.presentTarget = [this](const QString &target) { events << u"present:"_s + target; };
         return h;
     }
@@ -182,9 +194,18 @@ private slots:
         QTest::newRow("override ignores setting")
             << u"tel:+123"_s << G::Override << false << R::AwaitingUser
             << QStringList{u"show"_s, u"present:"_s + n, u"gate:"_s + n, u"override:"_s + n};
-        QTest::newRow("block")
-            << u"tel:+123"_s << G::Block << false << R::Blocked
+        QTest::newRow("do-not-call")
+            << u"tel:+123"_s << G::BlockDnc << false << R::Blocked
             << QStringList{u"show"_s, u"present:"_s + n, u"gate:"_s + n, u"blocked:"_s + n};
+        QTest::newRow("calling hours")
+            << u"tel:+123"_s << G::BlockHours << false << R::Blocked
+            << QStringList{u"show"_s, u"present:"_s + n, u"gate:"_s + n, u"hours:"_s + n};
+        QTest::newRow("unverified")
+            << u"tel:+123"_s << G::BlockUnverified << false << R::Blocked
+            << QStringList{u"show"_s, u"present:"_s + n, u"gate:"_s + n, u"unverified:"_s + n};
+        QTest::newRow("to check, confirmation off")
+            << u"tel:+123"_s << G::Check << false << R::AwaitingCheck
+            << QStringList{u"show"_s, u"present:"_s + n, u"gate:"_s + n, u"check:"_s + n};
     }
     void dispatch() {
         QFETCH(QString, link);
@@ -230,13 +251,15 @@ private slots:
         QTest::newRow("confirm, no") << G::Allow << G::Allow << false << QStringList{};
         QTest::newRow("confirm, yes") << G::Allow << G::Allow << true << QStringList{u"gate:1"_s, u"place:1"_s};
         QTest::newRow("confirm, yes, blocked meanwhile")
-            << G::Allow << G::Block << true << QStringList{u"gate:1"_s, u"blocked:1"_s};
+            << G::Allow << G::BlockDnc << true << QStringList{u"gate:1"_s, u"blocked:1"_s};
+        QTest::newRow("confirm, yes, aged out meanwhile")
+            << G::Allow << G::Check << true << QStringList{u"gate:1"_s, u"check:1"_s};
         QTest::newRow("confirm, yes, override meanwhile")
             << G::Allow << G::Override << true << QStringList{u"gate:1"_s, u"override:1"_s};
         QTest::newRow("override, no") << G::Override << G::Override << false << QStringList{};
         QTest::newRow("override, yes") << G::Override << G::Override << true << QStringList{u"gate:1"_s, u"place:1"_s};
         QTest::newRow("override, yes, blocked meanwhile")
-            << G::Override << G::Block << true << QStringList{u"gate:1"_s, u"blocked:1"_s};
+            << G::Override << G::BlockHours << true << QStringList{u"gate:1"_s, u"hours:1"_s};
     }
     void answer() {
         QFETCH(Dispatcher::Gate, gateFirst);
@@ -251,6 +274,41 @@ private slots:
         recorder.gateAnswer = gateAtAnswer;
         recorder.questions.takeFirst()(yes);
         QCOMPARE(recorder.events, events);
+    }
+
+    // A number to check waits for the check, then goes the road the gate now gives it; one
+    // still unknown after the check is refused as unverified, never checked again. Without a
+    // check hook it is refused at once.
+    void afterCheck_data() {
+        QTest::addColumn<Dispatcher::Gate>("gateAfter");
+        QTest::addColumn<bool>("confirmation");
+        QTest::addColumn<QStringList>("events");
+        using G = Dispatcher::Gate;
+        QTest::newRow("allowed, no confirmation") << G::Allow << false << QStringList{u"gate:1"_s, u"place:1"_s};
+        QTest::newRow("allowed, confirmation") << G::Allow << true << QStringList{u"gate:1"_s, u"confirm:1"_s};
+        QTest::newRow("outside hours") << G::Override << false << QStringList{u"gate:1"_s, u"override:1"_s};
+        QTest::newRow("do-not-call") << G::BlockDnc << false << QStringList{u"gate:1"_s, u"blocked:1"_s};
+        QTest::newRow("still unknown") << G::Check << false << QStringList{u"gate:1"_s, u"unverified:1"_s};
+    }
+    void afterCheck() {
+        QFETCH(Dispatcher::Gate, gateAfter);
+        QFETCH(bool, confirmation);
+        QFETCH(QStringList, events);
+        Recorder recorder;
+        recorder.gateAnswer = Dispatcher::Gate::Check;
+        recorder.confirmation = confirmation;
+        QCOMPARE(Dispatcher(recorder.hooks()).handle(u"tel:1"_s), Dispatcher::Result::AwaitingCheck);
+        QCOMPARE(recorder.checks.size(), 1);
+        recorder.events.clear();
+        recorder.gateAnswer = gateAfter;
+        recorder.checks.takeFirst()(true);
+        QCOMPARE(recorder.events, events);
+        QVERIFY(recorder.checks.isEmpty());
+
+        Recorder unchecked;
+        unchecked.gateAnswer = Dispatcher::Gate::Check;
+        QCOMPARE(Dispatcher(unchecked.hooks(true, true, true, false)).handle(u"tel:1"_s), Dispatcher::Result::Blocked);
+        QCOMPARE(unchecked.events.last(), u"unverified:1"_s);
     }
 
     // A confirmed yes that then needs an override places the call after the override's yes,

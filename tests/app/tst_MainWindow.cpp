@@ -6,6 +6,9 @@
 // through the pre-dial gate and the window's latch, counted in INVITEs at the simulated party;
 // renders of the page in its states, and of each screen of the signed-in window.
 #include "app/App.h"
+#include "sdk/Account.h"
+#include "sdk/AccountParams.h"
+#include "tool/predial/PreDialGate.h"
 #include "core/login/LoginPage.h"
 #include "core/call/CallList.h"
 #include "core/predial/PreDialCore.h"
@@ -473,12 +476,22 @@ private slots:
         }
         auto *preDial = new PreDialCore(m_gate, nullptr, window());
         QVERIFY(window()->setProperty("preDial", QVariant::fromValue<QObject *>(preDial)));
+        // The calls below the screens ask the same gate.
+        PreDialGate::setShared(m_gate);
+        const auto restore = qScopeGuard([this] { PreDialGate::setShared(m_app->preDialGate()); });
         static int serial = 0;
-        const QString user = u"55501%1"_s.arg(60 + serial++);
+        const QString user = u"+155501%1"_s.arg(60 + serial++);
         const QString address = u"sip:%1@example.org"_s.arg(user);
         ringingParty(user);
         QTRY_VERIFY(inWindow(u"accountProxy && accountProxy.getAll().length === 1"_s).toBool());
         inWindow(u"accountProxy.getAll()[0].core.voicemailAddress = \"%1\""_s.arg(voicemailBox ? address : QString()));
+        // The line's own box as the SDK holds it, which the calls below the screens compare with.
+        inSdk([&] {
+            const auto account = m_core->getAccountList().front();
+            auto params = account->getParams()->clone();
+            params->setVoicemailAddress(voicemailBox ? m_core->interpretUrl(address.toStdString(), false) : nullptr);
+            account->setParams(params);
+        });
         m_gate->decision = PreDialGate::Decision(decision);
         const int toastsBefore = toastCount();
         const QString call = u"mainWindow.startCallWithContact({ core: { fullName: \"Dee\", defaultAddress: \"%1\","
@@ -602,8 +615,9 @@ private slots:
     // window, which names the call's party and hangs the call up.
     void ongoingCallBanner() {
         QVERIFY(QMetaObject::invokeMethod(window(), "showPage", Q_ARG(QString, u"mainPage"_s)));
-        ringingParty(u"5550177"_s);
-        inWindow(u"UtilsCpp.createCall(\"sip:5550177@example.org\")"_s);
+        ringingParty(u"+15550177000"_s);
+        m_app->preDialGate()->cache()->store(u"+15550177000"_s, "{}", {}); // checked
+        inWindow(u"UtilsCpp.createCall(\"sip:+15550177000@example.org\")"_s);
         QTRY_VERIFY_WITH_TIMEOUT(shownAnywhere(u"currentCallButton"_s), 20000);
         QVERIFY(anywhere(u"currentCallButton"_s)->property("text").toString().startsWith(u"Ongoing call"_s));
         window()->requestActivate();
@@ -617,7 +631,7 @@ private slots:
         QVERIFY(calls->title() != window()->title());
         QQuickItem *remote = findItem(calls->contentItem(), u"callRemote"_s);
         QVERIFY(remote);
-        QTRY_VERIFY2(remote->property("text").toString().contains(u"5550177"_s), qPrintable(remote->property("text").toString()));
+        QTRY_VERIFY2(remote->property("text").toString().contains(u"017-7000"_s), qPrintable(remote->property("text").toString()));
         QVERIFY(!findItem(calls->contentItem(), u"answerButton"_s)->isVisible());
         QCoreApplication::processEvents();
         const QImage image = calls->grabWindow();

@@ -1,4 +1,5 @@
 #include "app/App.h"
+#include "tool/predial/PreDialGate.h"
 #include "core/IGuiApplicationPort.h"
 #include "core/account/AccountList.h"
 #include "tool/IFacadePort.h"
@@ -212,8 +213,8 @@ private slots:
         QTest::addColumn<QString>("remote");
         QTest::newRow("SIP address, as written") << u"sip:bob@sip.example.org"_s << u"sip:bob@sip.example.org"_s;
         QTest::newRow("SIP address of digits: the digits at the line's domain")
-            << u"sip:+3361234@other.org"_s << u"sip:+3361234@example.org"_s;
-        QTest::newRow("dialled number") << u"0612345678"_s << u"sip:0612345678@example.org"_s;
+            << u"sip:+33612345@other.org"_s << u"sip:+33612345@example.org"_s;
+        QTest::newRow("dialled number") << u"+33 6 12 34 56 78"_s << u"sip:+33612345678@example.org"_s;
     }
 
     void createCallPlaces() {
@@ -222,6 +223,9 @@ private slots:
         const QStringList parts = remote.mid(int(std::strlen("sip:"))).split(u'@');
         party(parts.at(0), parts.at(1));
         QSignalSpy failed(m_calls.data(), &CallList::callCreateFailed);
+        // Numbers the pre-dial gate has checked.
+        for (const QString &checked : {u"+33612345"_s, u"+33612345678"_s})
+            App::getInstance()->preDialGate()->cache()->store(checked, "{}", {});
         Utils::createCall(address, {}, TavrelEnums::MediaEncryption::None);
         QTRY_VERIFY(lastCall() != nullptr);
         QCOMPARE(QString::fromStdString(inSdk([&] { return lastCall()->getRemoteAddress()->asStringUriOnly(); })), remote);

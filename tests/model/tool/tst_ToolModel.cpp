@@ -1,4 +1,5 @@
 #include "app/App.h"
+#include "tool/predial/PreDialGate.h"
 #include "model/core/CoreModel.h"
 #include "model/tool/CodecDigestList.h"
 #include "model/tool/ToolModel.h"
@@ -309,16 +310,22 @@ private slots:
                  text == u"Call failed"_s ? 2 : 0);
     }
 
-    // A dialled number is called as the SDK reads its digits, at the line's domain.
+    // A dialled number goes out only on the pre-dial gate's allow, and is then called as the
+    // SDK reads its digits, at the line's domain; one the gate cannot place is refused.
     void dialledNumber() {
+        App::getInstance()->preDialGate()->cache()->store(u"+12125550134"_s, "{}", {});
         inSdk([&] {
-            tavrel::TestControl::party(m_core, "0301234", "example.org"); // rings until the cleanup
-            QVERIFY(ToolModel::createCall(u"0301234"_s, {}, QString(), {}, MediaEncryption::None, nullptr, false));
+            tavrel::TestControl::party(m_core, "+12125550134", "example.org"); // rings until the cleanup
+            QString error;
+            QVERIFY(!ToolModel::createCall(u"0301234"_s, {}, QString(), {}, MediaEncryption::None, &error, false));
+            QCOMPARE(error, u"Dial it with its country code, or set the line's country."_s);
+            QCOMPARE(m_core->getCallsNb(), 0);
+            QVERIFY(ToolModel::createCall(u"+12125550134"_s, {}, QString(), {}, MediaEncryption::None, nullptr, false));
             QCOMPARE(m_core->getCallsNb(), 1);
             const auto call = m_core->getCalls().back();
-            QCOMPARE(call->getRemoteAddress()->asStringUriOnly(), std::string("sip:0301234@example.org"));
-            QCOMPARE(ToolModel::getCallByRemoteAddress(u"sip:0301234@example.org"_s), call);
-            QVERIFY(!ToolModel::getCallByRemoteAddress(u"sip:0309999@example.org"_s));
+            QCOMPARE(call->getRemoteAddress()->asStringUriOnly(), std::string("sip:+12125550134@example.org"));
+            QCOMPARE(ToolModel::getCallByRemoteAddress(u"sip:+12125550134@example.org"_s), call);
+            QVERIFY(!ToolModel::getCallByRemoteAddress(u"sip:+12125550199@example.org"_s));
         });
     }
 

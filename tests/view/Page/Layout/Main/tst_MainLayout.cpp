@@ -213,6 +213,8 @@ private slots:
         QVERIFY(m_layout);
         m_preDial = new PreDialCore(m_gate, nullptr, this);
         m_layout->setProperty("preDial", QVariant::fromValue<QObject *>(m_preDial));
+        // The calls below the screens ask the same gate.
+        PreDialGate::setShared(m_gate);
         QTRY_VERIFY(item(u"accountRegistration"_s) || shown(u"presenceStatus"_s));
     }
 

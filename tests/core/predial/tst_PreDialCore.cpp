@@ -1,0 +1,276 @@
+#include "core/predial/PreDialCore.h"
+
+#include <QtTest>
+#include <ctime>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+// The platform behind the fetch port: records each request and answers when the test says.
+class HeldFetcher : public IPreDialFetcher {
+public:
+    struct Request {
+        QString number;
+        QString etag;
+        Callback callback;
+    };
+    void fetch(const QString &number, const QString &etag, Callback callback) override {
+        requests.append({number, etag, std::move(callback)});
+    }
+    // Answers the oldest request still open.
+    void answer(int status, const QByteArray &body = {}, const QString &etag = {}) {
+        Request r = requests.takeFirst();
+        answered << r.number;
+        r.callback(status, body, etag);
+    }
+    QList<Request> requests;
+    QStringList answered;
+};
+
+const QString Paris = u"+33612345678"_s;
+} // namespace
+
+// The panel object over a real gate and cache on a clock the test moves, with the platform held
+// behind the fetch port: which requests go out when, what each field shows meanwhile, and what
+// the gate answers a dial while the number is being checked.
+class TestPreDialCore : public QObject {
+    Q_OBJECT
+
+    QDateTime m_now;
+    HeldFetcher *m_fetcher = nullptr;
+    std::unique_ptr<HeldFetcher> m_fetcherOwner;
+    std::shared_ptr<PreDialGate> m_gate;
+    std::unique_ptr<PreDialCore> m_core;
+
+    QString state(const QString &key) const { return m_core->fieldStates().value(key).toString(); }
+    QSet<QString> states() const {
+        QSet<QString> all;
+        for (const QVariant &v : m_core->fieldStates())
+            all << v.toString();
+        return all;
+    }
+
+private slots:
+    void init() {
+        m_now = QDateTime(QDate(2025, 3, 12), QTime(11, 0), Qt::UTC);
+        auto cache = std::make_shared<PreDialCache>([this] { return m_now; }, 600000, 200);
+        m_gate = std::make_shared<PreDialGate>(cache, [] { return u"FR"_s; });
+        m_fetcherOwner = std::make_unique<HeldFetcher>();
+        m_fetcher = m_fetcherOwner.get();
+        m_core = std::make_unique<PreDialCore>(m_gate, m_fetcher);
+    }
+    void cleanup() {
+        m_core.reset();
+        m_fetcherOwner.reset();
+    }
+
+    // Typing presents each recognised prefix at once but asks only for the number standing
+    // 300 ms after the last key; showing it meanwhile asks at once.
+    void debounce() {
+        m_core->setTypedNumber(u"06 12 34 56 7"_s); // not plausible for France: nothing
+        QVERIFY(!m_core->active());
+        m_core->setTypedNumber(u"06 12 34 56 78"_s);
+        QVERIFY(m_core->active());
+        QVERIFY(m_core->loading());
+        QCOMPARE(states(), QSet<QString>{u"loading"_s});
+        QCOMPARE(m_fetcher->requests.size(), 0);
+        QTRY_COMPARE(m_fetcher->requests.size(), 1);
+        QCOMPARE(m_fetcher->requests.at(0).number, Paris);
+
+        m_core->clear();
+        m_core->setTypedNumber(u"06 12 34 56 79"_s);
+        m_core->showNumber(u"06 12 34 56 79"_s);
+        QCOMPARE(m_fetcher->requests.size(), 2);
+        QCOMPARE(m_fetcher->requests.at(1).number, u"+33612345679"_s);
+    }
+
+    // No answer within 1500 ms: the waiting fields turn unavailable; the late answer still
+    // fills them, and a second presentation while in flight sends nothing more.
+    void fallbackAndLateReply() {
+        m_core->showNumber(Paris);
+        QCOMPARE(m_fetcher->requests.size(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(m_core->someUnavailable(), 10000);
+        QVERIFY(!m_core->loading());
+        QCOMPARE(states(), QSet<QString>{u"unavailable"_s});
+        m_core->showNumber(Paris);
+        QCOMPARE(m_fetcher->requests.size(), 1);
+        m_fetcher->answer(200, R"({"lineType":"mobile","history":{"attemptsToday":3}})", u"\"e1\""_s);
+        QCOMPARE(state(u"lineType"_s), u"present"_s);
+        QCOMPARE(state(u"attempts"_s), u"present"_s);
+        QCOMPARE(state(u"dnc"_s), u"missing"_s);
+        QCOMPARE(m_core->attemptsToday(), 3);
+        QCOMPARE(m_core->lineType(), u"mobile"_s);
+        QVERIFY(!m_core->someUnavailable());
+        QCOMPARE(m_gate->cache()->etagFor(Paris), u"\"e1\""_s);
+    }
+
+    // A fresh context shows from the cache with no request; the first paint says so once.
+    // Presenting it again changes nothing.
+    void cachedShowsAtOnce() {
+        m_gate->cache()->store(Paris, R"({"dnc":false,"callingHours":{"start":"09:00","end":"18:00"}})", {});
+        QSignalSpy painted(m_core.get(), &PreDialCore::firstPaint);
+        QSignalSpy changed(m_core.get(), &PreDialCore::changed);
+        m_core->showNumber(u"0612345678"_s);
+        QCOMPARE(m_fetcher->requests.size(), 0);
+        QVERIFY(m_core->fromCache());
+        // 11:00 UTC is 12:00 in Paris.
+        QCOMPARE(m_core->localTime(), u"12:00"_s);
+        QCOMPARE(m_core->zoneLabel(), u"Paris"_s);
+        QCOMPARE(m_core->hoursBadge(), u"green"_s);
+        m_core->markPainted();
+        m_core->markPainted();
+        QCOMPARE(painted.size(), 1);
+        QCOMPARE(painted.at(0).at(1).toString(), u"cache"_s);
+        const int before = changed.size();
+        m_core->showNumber(Paris);
+        QCOMPARE(changed.size(), before);
+    }
+
+    // Warming the cache changes nothing on the panel; a stored address shows by its number,
+    // and one without a number clears an active panel.
+    void prefetchAndAddresses() {
+        QSignalSpy changed(m_core.get(), &PreDialCore::changed);
+        m_core->prefetch(u"06 12 34 56 78"_s);
+        QCOMPARE(m_fetcher->requests.size(), 1);
+        QCOMPARE(changed.size(), 0);
+        QVERIFY(!m_core->active());
+        m_fetcher->answer(200, R"({"dnc":false})");
+        m_core->prefetch(Paris); // fresh now: nothing to fetch
+        m_core->prefetchAddress(u"sip:alice@example.org"_s);
+        QCOMPARE(m_fetcher->requests.size(), 0);
+        m_core->showAddress(u"\"Ana\" <sip:0612345678@example.org;user=phone>"_s);
+        QCOMPARE(m_core->currentNumber(), Paris);
+        QVERIFY(m_core->fromCache());
+        m_core->showAddress(u"sip:alice@example.org"_s);
+        QVERIFY(!m_core->active());
+        QCOMPARE(states(), QSet<QString>{u"missing"_s});
+    }
+
+    // The destination's clock: a zone read by its last segment, none for a destination whose
+    // zone is unknown; a first paint of a number still loading reports the skeleton.
+    void clockLineAndSkeleton() {
+        QSignalSpy painted(m_core.get(), &PreDialCore::firstPaint);
+        m_core->showNumber(u"+1 212 555 0100"_s);
+        QVERIFY(m_core->localTimeKnown());
+        QCOMPARE(m_core->zoneLabel(), u"New York"_s);
+        QCOMPARE(m_core->localTime(), u"07:00"_s); // 11:00 UTC in March, summer time there
+        QCOMPARE(m_core->hoursBadge(), u"unknown"_s); // no calling hours known yet
+        m_core->markPainted();
+        QCOMPARE(painted.size(), 1);
+        QCOMPARE(painted.at(0).at(1).toString(), u"skeleton"_s);
+        m_core->showNumber(u"+1 208 555 0100"_s); // Idaho spans two zones
+        QVERIFY(!m_core->localTimeKnown());
+        QVERIFY(m_core->localTime().isEmpty());
+        QVERIFY(m_core->zoneLabel().isEmpty());
+        QCOMPARE(m_core->hoursBadge(), u"unknown"_s);
+        QCOMPARE(m_core->attemptsToday(), 0);
+        QVERIFY(m_core->lastCall().isEmpty());
+        QVERIFY(m_core->callback().isEmpty());
+    }
+
+    // Ten minutes on, the clock tick refetches with the stored ETag; a 304 brings the context
+    // back fresh.
+    void staleTickRevalidates() {
+        m_gate->cache()->store(Paris, R"({"bestTime":"mornings"})", u"\"e7\""_s);
+        m_core->showNumber(Paris);
+        QCOMPARE(m_fetcher->requests.size(), 0);
+        m_now = m_now.addSecs(600);
+        QTRY_COMPARE(m_fetcher->requests.size(), 1);
+        QCOMPARE(m_fetcher->requests.at(0).etag, u"\"e7\""_s);
+        QCOMPARE(state(u"bestTime"_s), u"loading"_s);
+        m_fetcher->answer(304);
+        QCOMPARE(state(u"bestTime"_s), u"present"_s);
+        QCOMPARE(m_core->bestTime(), u"mornings"_s);
+        QVERIFY(m_gate->cache()->fresh(Paris));
+    }
+
+    // A session change while a request is in flight: its reply is ignored, the cache is empty
+    // and the panel idle; a dial that was waiting on it hears a refusal.
+    void resetMidRequest() {
+        QSignalSpy verdicts(m_core.get(), &PreDialCore::verdictReady);
+        QCOMPARE(m_core->gateFor(Paris), u"checking"_s);
+        m_gate->cache()->store(u"+33612345600"_s, "{}", {});
+        m_core->resetSession();
+        QVERIFY(!m_core->active());
+        QCOMPARE(m_gate->cache()->size(), 0);
+        m_fetcher->answer(200, R"({"dnc":false})");
+        QCOMPARE(m_gate->cache()->size(), 0);
+        QVERIFY(!m_core->active());
+        QTRY_COMPARE(verdicts.size(), 1);
+        QCOMPARE(verdicts.at(0).at(1).toString(), u"block-unverified"_s);
+    }
+
+    // A number the gate knows nothing fresh of is checked at once; the answer decides.
+    void check_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("decision");
+        QTest::addColumn<QString>("reason");
+        const QString unreachable = u"The number could not be checked against the do-not-call list: the platform is unreachable."_s;
+        QTest::newRow("allowed") << 200 << QByteArray(R"({"dnc":false})") << u"allow"_s << QString();
+        QTest::newRow("do-not-call") << 200 << QByteArray(R"({"dnc":true})") << u"block-dnc"_s
+                                     << u"Not called: this number is on the do-not-call list."_s;
+        QTest::newRow("outside hours") << 200 << QByteArray(R"({"callingHours":{"start":"18:00","end":"20:00"}})")
+                                       << u"confirm"_s << QString();
+        QTest::newRow("unreachable") << 0 << QByteArray() << u"block-unverified"_s << unreachable;
+        QTest::newRow("server error") << 503 << QByteArray() << u"block-unverified"_s << unreachable;
+        QTest::newRow("304 for nothing cached") << 304 << QByteArray() << u"block-unverified"_s << unreachable;
+        QTest::newRow("unparsable body") << 200 << QByteArray("oops") << u"allow"_s << QString();
+    }
+    void check() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, decision);
+        QFETCH(QString, reason);
+        QSignalSpy verdicts(m_core.get(), &PreDialCore::verdictReady);
+        QCOMPARE(m_core->gateFor(u"06 12 34 56 78"_s), u"checking"_s);
+        // Asked at once, and only once for a second dial meanwhile.
+        QCOMPARE(m_core->gateFor(Paris), u"checking"_s);
+        QCOMPARE(m_fetcher->requests.size(), 1);
+        QVERIFY(m_core->active());
+        m_fetcher->answer(status, body);
+        // Never inside the reply: the caller has its "checking" first.
+        QCOMPARE(verdicts.size(), 0);
+        QTRY_COMPARE(verdicts.size(), 1);
+        QCOMPARE(verdicts.at(0).at(0).toString(), Paris);
+        QCOMPARE(verdicts.at(0).at(1).toString(), decision);
+        QCOMPARE(verdicts.at(0).at(2).toString(), reason);
+        QCOMPARE(m_core->reasonFor(Paris), reason);
+    }
+
+    // Answers given without a fetch.
+    void immediateAnswers() {
+        QCOMPARE(m_core->gateFor(u"sip:alice@example.org"_s), u"allow"_s);
+        QCOMPARE(m_core->gateForAddress(u"sip:alice@example.org"_s), u"allow"_s);
+        QVERIFY(!m_core->active());
+        m_gate->cache()->store(Paris, R"({"dnc":true})", {});
+        QCOMPARE(m_core->gateForAddress(u"<sip:0612345678@example.org>"_s), u"block-dnc"_s);
+        QVERIFY(m_core->active());
+        QCOMPARE(m_core->dnc(), true);
+        QCOMPARE(m_fetcher->requests.size(), 0);
+        // No country to place a long number in: no fetch can help.
+        PreDialCore stateless(std::make_shared<PreDialGate>(), m_fetcher);
+        QCOMPARE(stateless.gateFor(u"0612345678"_s), u"block-unverified"_s);
+        QCOMPARE(stateless.reasonFor(QString()), u"Dial it with its country code, or set the line's country."_s);
+        QCOMPARE(m_fetcher->requests.size(), 0);
+    }
+
+    // Without a fetcher, a check is refused on the next turn of the loop.
+    void noFetcher() {
+        PreDialCore alone(m_gate, nullptr);
+        QSignalSpy verdicts(&alone, &PreDialCore::verdictReady);
+        QCOMPARE(alone.gateFor(Paris), u"checking"_s);
+        QCOMPARE(verdicts.size(), 0);
+        QTRY_COMPARE(verdicts.size(), 1);
+        QCOMPARE(verdicts.at(0).at(1).toString(), u"block-unverified"_s);
+    }
+};
+
+int main(int argc, char **argv) {
+    qputenv("TZ", "America/Chicago");
+    tzset();
+    QCoreApplication app(argc, argv);
+    TestPreDialCore test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_PreDialCore.moc"

@@ -1,0 +1,42 @@
+// What the platform knows about a number before it is dialled, read field by field from its JSON reply; a plain value, any thread.
+#pragma once
+
+#include "tool/predial/CallingHours.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+template<typename T>
+struct PreDialField {
+    bool present = false; // the field arrived well-formed
+    T value{};
+};
+
+// Every field is optional and independent: a missing, null, mistyped or malformed one is simply
+// not present. Only an empty, oversized or non-object body yields nothing at all.
+struct PreDialContext {
+    // The largest body parse accepts; the client reads one byte more so a longer one is refused.
+    static constexpr qsizetype MaxBodyBytes = 65536;
+
+    PreDialField<QString> lineType; // "mobile", "landline", "invalid", "unknown"
+    PreDialField<QDateTime> lastCallAt; // UTC
+    PreDialField<QString> lastOutcome;
+    PreDialField<int> attemptsToday;
+    PreDialField<QDateTime> callbackAt; // UTC
+    PreDialField<bool> dnc;
+    PreDialField<QString> bestTime;
+    PreDialField<QString> outgoingHealth; // "good", "fair", "poor"
+    PreDialField<CallingHours::Window> callingHours;
+
+    static PreDialContext parse(const QByteArray &body);
+    bool anyPresent() const;
+};
+
+namespace PreDialFields {
+// The panel's nine field keys, in display order.
+const QStringList &fieldKeys();
+// The instant in the machine's local time as "d MMM, HH:mm" in the default locale.
+QString shortStamp(const QDateTime &instant);
+} // namespace PreDialFields

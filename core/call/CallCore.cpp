@@ -705,14 +705,14 @@ bool CallCore::getVoicemailEligible() const {
     return m_state == TavrelEnums::CallState::StreamsRunning && !m_conference && !m_voicemailBusy;
 }
 
+// A conference call names the encryption its own media use: the conference does not make an
+// unencrypted leg secure.
 TavrelEnums::MediaEncryption CallCore::getEncryption() const {
-    return m_conference ? TavrelEnums::MediaEncryption::Srtp : m_encryption;
+    return m_encryption;
 }
 
 // ZRTP reads as post-quantum only when the key agreement in use says so.
 QString CallCore::getEncryptionString() const {
-    if (m_conference)
-        return text("media_encryption_srtp", "SRTP");
     switch (m_encryption) {
     case TavrelEnums::MediaEncryption::None:
         return text("media_encryption_none", "None");

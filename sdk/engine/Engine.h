@@ -4,6 +4,7 @@
 #include "sdk/engine/Clock.h"
 #include "sdk/engine/EngineEvent.h"
 #include "sdk/engine/InviteSession.h"
+#include "sdk/engine/VideoPattern.h"
 #include "sdk/engine/SipMessage.h"
 
 #include <memory>
@@ -48,6 +49,9 @@ public:
     // Sends one telephone event (RFC 4733) on the media stream of the call; in-band is true
     // when the digit goes as audio tones instead. Engines without media drop it.
     virtual void sendDtmf(const std::string &callId, char digit, bool inBand) {}
+    // The video shown for a named source (the local preview, a call's or a device's party):
+    // null on an engine without video. The simulated engine draws a test pattern instead.
+    virtual std::shared_ptr<VideoPattern> videoSource(const std::string &name) { return nullptr; }
     // The INVITE dialog of one call: outgoing from the setup's addresses, incoming from its
     // INVITE; null only when that INVITE's From or To does not parse. The default is the session
     // that builds SIP text and sends it through sendRequest()/sendResponse(); an engine with a

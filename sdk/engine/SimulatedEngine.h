@@ -5,6 +5,7 @@
 #include "sdk/engine/SimulatedNetwork.h"
 
 #include <deque>
+#include <map>
 #include <memory>
 
 namespace tavrel {
@@ -26,6 +27,8 @@ public:
     bool isReachable() const override { return m_network->isReachable(); }
     std::string contactHost(const std::string &) const override { return "192.0.2.10:5061"; }
     void sendDtmf(const std::string &callId, char digit, bool inBand) override;
+    // One pattern per name, kept for the engine's life so that its counter runs on.
+    std::shared_ptr<VideoPattern> videoSource(const std::string &name) override;
 
 private:
     bool tlsRefused(const SipMessage &request) const;
@@ -44,6 +47,7 @@ private:
     std::deque<Pending> m_inbox;
     std::deque<Outstanding> m_outstanding;
     bool m_lastReachable = true;
+    std::map<std::string, std::shared_ptr<VideoPattern>> m_videoSources;
 };
 
 } // namespace tavrel

@@ -448,6 +448,23 @@ private slots:
         combo->setProperty("currentIndex", other);
         const QString picked = devices.at(other).toMap().value(u"id"_s).toString();
         QTRY_COMPARE(QString::fromStdString(inSdk([&] { return m_core->getOutputAudioDevice()->getId(); })), picked);
+
+        // Without a call (the settings page) the choice waits for Save: the engine keeps its
+        // device, and Undo brings the list back to it.
+        setShownCall(nullptr);
+        show(u"media"_s);
+        combo = item(u"outputAudioDeviceComboBox"_s);
+        const int back = devices.indexOf(m_app->getSettings()->getPlaybackDevices().value(other == 0 ? 1 : 0));
+        QVERIFY(back >= 0);
+        combo->setProperty("userPicked", true);
+        combo->setProperty("currentIndex", back);
+        const QString pending = devices.at(back).toMap().value(u"id"_s).toString();
+        QTRY_COMPARE(m_app->getSettings()->getPlaybackDevice().value(u"id"_s).toString(), pending);
+        waitSdkIdle();
+        QCOMPARE(QString::fromStdString(inSdk([&] { return m_core->getOutputAudioDevice()->getId(); })), picked);
+        QVERIFY(!m_app->getSettings()->isSaved());
+        m_app->getSettings()->undo();
+        QTRY_COMPARE(m_app->getSettings()->getPlaybackDevice().value(u"id"_s).toString(), picked);
     }
 
     // The forms and the picker in their main states.

@@ -49,8 +49,10 @@ QString text(const char *key, const char *english) {
     return translated == QLatin1String(key) ? QString::fromUtf8(english) : translated;
 }
 
+// Only while the parameters carry video: an audio call keeps the default send-receive
+// direction of its unused video stream.
 bool sendsVideo(const std::shared_ptr<const tavrel::CallParams> &params) {
-    if (!params)
+    if (!params || !params->videoEnabled())
         return false;
     const auto direction = params->getVideoDirection();
     return direction == tavrel::MediaDirection::SendOnly || direction == tavrel::MediaDirection::SendRecv;

@@ -224,6 +224,12 @@ private slots:
 
         inSdk([&] { tavrel::TestControl::party(m_core, RemoteNumber.toStdString(), "example.org")->answer(); });
         QTRY_COMPARE(core->getState(), State::StreamsRunning);
+        // An audio call draws no video: its unused video stream's default direction does not
+        // count, so the tile keeps the avatar and makes no video item.
+        QVERIFY(!core->getRemoteVideoEnabled());
+        QVERIFY(!core->getLocalVideoEnabled());
+        QVERIFY(!core->getCameraEnabled());
+        QCOMPARE(items(u"cameraItem"_s).size(), 0);
         // Video as a video-capable engine would report it; the simulated engine draws patterns.
         core->setRemoteVideoEnabled(true);
         core->setCameraEnabled(true);

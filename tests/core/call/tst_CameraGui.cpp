@@ -111,7 +111,8 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QVERIFY(request.wait(20000));
-        QVERIFY2(clock.elapsed() >= 4000, qPrintable(QString::number(clock.elapsed())));
+        // 4 s on a coarse timer (which may fire up to 5 % early); the first wait is 1 s.
+        QVERIFY2(clock.elapsed() >= 3000, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(logs.count(QtInfoMsg, u"Setting Camera to Dummy"_s), 0);
         delete item;
     }

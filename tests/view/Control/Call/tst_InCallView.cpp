@@ -390,6 +390,13 @@ private slots:
         QTest::keyClick(m_window, Qt::Key_Escape);
         QTRY_VERIFY(!pad->property("opened").toBool());
         QTRY_VERIFY(opener->hasActiveFocus());
+        // Opened by mouse: the same key takes the focus, without a ring; the close button shuts it.
+        click(opener);
+        QTRY_VERIFY(pad->property("opened").toBool());
+        QTRY_VERIFY(item(u"numericPadKey1"_s)->hasActiveFocus());
+        QVERIFY(!item(u"numericPadKey1"_s)->property("keyboardFocus").toBool());
+        click(item(u"dtmfPadCloseButton"_s));
+        QTRY_VERIFY(!pad->property("opened").toBool());
     }
 
     // The calls list, and in transfer mode with A current, B connected and C ringing: B and C

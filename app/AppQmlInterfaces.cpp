@@ -32,6 +32,9 @@
 #include "tool/enum/TavrelEnums.h"
 #include "tool/focus/FocusHelper.h"
 #include "tool/focus/FocusNavigator.h"
+#include "core/call/DtmfPadText.h"
+#include "core/conference/ParticipantDeviceCore.h"
+#include "core/media/VideoSourceDescriptorCore.h"
 #include "tool/image/ImageProvider.h"
 #include "tool/desktop/DesktopTools.h"
 #include "tool/enum/EnumsToString.h"
@@ -157,6 +160,8 @@ void App::initCppInterfaces() {
                                                       u"SupervisorCallSession belongs to the supervisor list"_qs);
     qmlRegisterSingletonType<Announcer>("AnnouncerCpp", 1, 0, "AnnouncerCpp",
                                         [](QQmlEngine *engine, QJSEngine *) -> QObject * { return new Announcer(engine); });
+    qmlRegisterSingletonType<DtmfPadText>("DtmfPadCpp", 1, 0, "DtmfPadCpp",
+                                          [](QQmlEngine *engine, QJSEngine *) -> QObject * { return new DtmfPadText(engine); });
     qmlRegisterUncreatableType<FocusHelper>("CustomControls", 1, 0, "FocusHelper",
                                             u"FocusHelper is only an attached object"_qs);
     qmlRegisterSingletonType<AccessibilityHelper>(
@@ -194,6 +199,8 @@ void App::initCppInterfaces() {
     // subsystems give them QML-made forms.
     qmlRegisterUncreatableType<ParticipantDeviceGui>(uri, 1, 0, "ParticipantDeviceGui", uncreatable);
     qmlRegisterUncreatableType<VideoSourceDescriptorGui>(uri, 1, 0, "VideoSourceDescriptorGui", uncreatable);
+    qmlRegisterUncreatableType<ParticipantDeviceCore>(uri, 1, 0, "ParticipantDeviceCore", uncreatable);
+    qmlRegisterUncreatableType<VideoSourceDescriptorCore>(uri, 1, 0, "VideoSourceDescriptorCore", uncreatable);
     qmlRegisterUncreatableType<SoundPlayerGui>(uri, 1, 0, "SoundPlayerGui", uncreatable);
     qmlRegisterUncreatableType<ChatGui>(uri, 1, 0, "ChatGui", uncreatable);
     // Known to the meta-type system only: nothing creates or installs the filter.

@@ -1020,3 +1020,13 @@ void Call::checkAuthenticationTokenSelected(const std::string &token) {
 }
 
 } // namespace tavrel
+
+namespace tavrel {
+std::shared_ptr<VideoPattern> Call::getRemoteVideoPattern() const {
+    const auto core = m_core.lock();
+    if (!core || !m_remote)
+        return nullptr;
+    // Not named after the party: the frame would carry its number past privacy mode.
+    return core->engine().videoSource("Remote");
+}
+} // namespace tavrel

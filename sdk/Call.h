@@ -7,6 +7,7 @@
 #include "sdk/ErrorInfo.h"
 #include "sdk/Object.h"
 #include "sdk/VideoSourceDescriptor.h"
+#include "sdk/engine/VideoPattern.h"
 #include "sdk/engine/SdpAnswer.h"
 #include "sdk/engine/SdpOrigin.h"
 
@@ -129,6 +130,9 @@ public:
         m_videoSource = descriptor ? descriptor->clone() : nullptr;
     }
     std::shared_ptr<const VideoSourceDescriptor> getVideoSource() const { return m_videoSource; }
+    // What the call's received video shows: null on an engine without video; the simulated
+    // engine's pattern "Remote" otherwise.
+    std::shared_ptr<VideoPattern> getRemoteVideoPattern() const;
     // The call's own file player: what it plays goes into the call instead of the microphone.
     std::shared_ptr<Player> getPlayer();
     std::shared_ptr<const CallStats> getAudioStats() const { return m_audioStats; }

@@ -989,3 +989,9 @@ void Core::conferenceTerminated(const std::shared_ptr<Conference> &conference) {
 }
 
 } // namespace tavrel
+
+namespace tavrel {
+std::shared_ptr<VideoPattern> Core::getVideoPreviewSource() {
+    return m_engine->videoSource("Preview");
+}
+} // namespace tavrel

@@ -202,6 +202,9 @@ public:
     void setVideoActivationPolicy(const std::shared_ptr<const VideoActivationPolicy> &policy);
     void usePreviewWindow(bool use) { m_usePreviewWindow = use; }
     void enableVideoPreview(bool enable) { m_videoPreview = enable; }
+    // What the local preview shows: null without a camera (always, on the real engine); the
+    // simulated engine's test pattern "Preview" otherwise.
+    std::shared_ptr<VideoPattern> getVideoPreviewSource();
     bool videoPreviewEnabled() const { return m_videoPreview; }
     void setUserAgent(const std::string &name, const std::string &version);
     // "name/version", or the name alone without version.

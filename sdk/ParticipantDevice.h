@@ -3,6 +3,7 @@
 
 #include "sdk/Address.h"
 #include "sdk/Object.h"
+#include "sdk/engine/VideoPattern.h"
 
 #include <memory>
 
@@ -24,11 +25,15 @@ public:
     // The device's video window: the engines of this SDK carry no video, so there is none.
     void *createNativeVideoWindowId() { return nullptr; }
     void setNativeVideoWindowId(void *) {}
+    // The device's video as the simulated engine draws it (TestControl); null otherwise.
+    std::shared_ptr<VideoPattern> getVideoPattern() const { return m_videoPattern; }
+    void setVideoPattern(std::shared_ptr<VideoPattern> pattern) { m_videoPattern = std::move(pattern); }
 
 private:
     ParticipantDevice() = default;
     std::shared_ptr<const Address> m_address;
     State m_state = State::Present;
+    std::shared_ptr<VideoPattern> m_videoPattern;
 };
 
 } // namespace tavrel

@@ -390,3 +390,15 @@ bool TestControl::setCallLogStartDate(const std::shared_ptr<Core> &core, const s
 }
 
 } // namespace tavrel
+
+namespace tavrel {
+std::shared_ptr<VideoPattern> TestControl::videoPattern(const std::shared_ptr<Core> &core, const std::string &name) {
+    return core ? core->m_engine->videoSource(name) : nullptr;
+}
+
+void TestControl::giveVideoPattern(const std::shared_ptr<Core> &core, const std::shared_ptr<ParticipantDevice> &device,
+                                   const std::string &name) {
+    if (device)
+        device->setVideoPattern(videoPattern(core, name));
+}
+} // namespace tavrel

@@ -10,6 +10,7 @@
 #include "sdk/Core.h"
 #include "sdk/Enums.h"
 #include "sdk/MessageWaitingIndication.h"
+#include "sdk/ParticipantDevice.h"
 #include "sdk/engine/SimulatedCallParty.h"
 #include "sdk/engine/SimulatedNetwork.h"
 #include "sdk/media/SoundCard.h"
@@ -113,6 +114,13 @@ public:
     // MicrophoneMute and MicrophoneUnmute: the headset's mute button, which says which it wants.
     enum class HeadsetRequest { Answer, End, Hold, MicrophoneMute, MicrophoneUnmute, Reject, Resume };
     static void fireHeadsetRequest(const std::shared_ptr<Call> &call, HeadsetRequest request);
+
+    // --- Video: the simulated engine's test patterns
+    // The pattern the engine draws for the name (null on another engine); a device given it
+    // shows it as its video, as a stand-in conference's devices do.
+    static std::shared_ptr<VideoPattern> videoPattern(const std::shared_ptr<Core> &core, const std::string &name);
+    static void giveVideoPattern(const std::shared_ptr<Core> &core, const std::shared_ptr<ParticipantDevice> &device,
+                                 const std::string &name);
 
     // --- Chat, scheduled conferences, presence and friend lists: objects as the network would
     // bring them, and their events.

@@ -49,8 +49,10 @@ QString text(const char *key, const char *english) {
     return translated == QLatin1String(key) ? QString::fromUtf8(english) : translated;
 }
 
+// Only while the parameters carry video: an audio call keeps the default send-receive
+// direction of its unused video stream.
 bool sendsVideo(const std::shared_ptr<const tavrel::CallParams> &params) {
-    if (!params)
+    if (!params || !params->videoEnabled())
         return false;
     const auto direction = params->getVideoDirection();
     return direction == tavrel::MediaDirection::SendOnly || direction == tavrel::MediaDirection::SendRecv;
@@ -709,14 +711,14 @@ bool CallCore::getVoicemailEligible() const {
     return m_state == TavrelEnums::CallState::StreamsRunning && !m_conference && !m_voicemailBusy;
 }
 
+// A conference call names the encryption its own media use: the conference does not make an
+// unencrypted leg secure.
 TavrelEnums::MediaEncryption CallCore::getEncryption() const {
-    return m_conference ? TavrelEnums::MediaEncryption::Srtp : m_encryption;
+    return m_encryption;
 }
 
 // ZRTP reads as post-quantum only when the key agreement in use says so.
 QString CallCore::getEncryptionString() const {
-    if (m_conference)
-        return text("media_encryption_srtp", "SRTP");
     switch (m_encryption) {
     case TavrelEnums::MediaEncryption::None:
         return text("media_encryption_none", "None");

@@ -63,6 +63,12 @@ void CallProxy::setCurrentCall(CallGui *call) {
 
 void CallProxy::resetCurrentCall() {
     m_currentCall = nullptr;
+    // Without the current call the rows depend on which call that is: a transfer list must
+    // never offer the call being transferred.
+    if (!m_showCurrentCall) {
+        invalidateFilter();
+        emit countChanged();
+    }
     emit currentCallChanged();
 }
 

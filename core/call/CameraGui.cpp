@@ -1,6 +1,7 @@
 #include "CameraGui.h"
 
 #include "core/call/CameraDummy.h"
+#include "core/call/PatternRenderer.h"
 #include "model/call/CallModel.h"
 #include "model/conference/ParticipantDeviceModel.h"
 #include "model/media/SoundPlayerModel.h"
@@ -85,18 +86,28 @@ QQuickFramebufferObject::Renderer *CameraGui::createRenderer() const {
     const auto deviceModel = m_deviceModel;
     const auto playerModel = m_playerModel;
     const WindowIdLocation location = m_windowIdLocation;
-    // The preview and calls of this SDK draw no video into a window id yet: they answer without
-    // a renderer, and the item falls back to the empty one below.
-    inSdkAndWait([location, name, model, deviceModel, playerModel, &renderer]() {
+    // The engines of this SDK draw no video into a window id: the simulated one offers a test
+    // pattern for the source instead, drawn by a renderer of our own; the real one offers none,
+    // and the item falls back to the empty renderer below.
+    std::shared_ptr<tavrel::VideoPattern> pattern;
+    inSdkAndWait([location, name, model, deviceModel, playerModel, &renderer, &pattern]() {
         if (location == CorePreview) {
             qInfo().noquote() << "[Camera] (" << name << ") Camera create from Preview";
-        } else if (location == Call && model.lock()) {
-            qInfo().noquote() << "[Camera] (" << name << ") Camera create from CallModel";
+            if (const auto core = sdkCore())
+                pattern = core->getVideoPreviewSource();
+        } else if (location == Call) {
+            if (const auto call = model.lock()) {
+                qInfo().noquote() << "[Camera] (" << name << ") Camera create from CallModel";
+                if (const auto sdkCall = call->getCall())
+                    pattern = sdkCall->getRemoteVideoPattern();
+            }
         } else if (location == ParticipantDevice) {
             const auto device = deviceModel.lock();
             if (const auto sdkDevice = device ? device->getDevice() : nullptr) {
                 qInfo().noquote() << "[Camera] (" << name << ") Camera create from ParticipantDeviceModel";
                 renderer = static_cast<QQuickFramebufferObject::Renderer *>(sdkDevice->createNativeVideoWindowId());
+                if (!renderer)
+                    pattern = sdkDevice->getVideoPattern();
             }
         } else if (location == Player) {
             if (const auto player = playerModel.lock()) {
@@ -105,6 +116,8 @@ QQuickFramebufferObject::Renderer *CameraGui::createRenderer() const {
             }
         }
     });
+    if (!renderer && pattern)
+        renderer = new PatternRenderer(std::move(pattern));
     {
         QMutexLocker locker(&gRenderersLock);
         gRenderers[this] = renderer;
@@ -119,13 +132,15 @@ QQuickFramebufferObject::Renderer *CameraGui::createRenderer() const {
                 QTimer::singleShot(1, self, &CameraGui::markReady);
             } else {
                 QTimer::singleShot(1, self, &CameraGui::markNotReady);
-                QTimer::singleShot(1000, self, &CameraGui::requestNewRenderer);
+                QTimer::singleShot(retryDelayMs(self->m_failedAttempts), self, &CameraGui::requestNewRenderer);
             }
         },
         Qt::QueuedConnection);
     if (renderer)
         return renderer;
-    qInfo().noquote() << log().arg(u"(%1) Setting Camera to Dummy, %2"_s.arg(m_qmlName).arg(int(location)));
+    // Once per tile: the rebuilds that follow would repeat the line all call long.
+    if (m_failedAttempts == 0)
+        qInfo().noquote() << log().arg(u"(%1) Setting Camera to Dummy, %2"_s.arg(m_qmlName).arg(int(location)));
     return new CameraDummy();
 }
 
@@ -341,4 +356,20 @@ void CameraGui::callStateChanged(TavrelEnums::CallState state) {
         qInfo().noquote() << log().arg(u"Request new renderer because of not being Ready on CallState as Connected"_s);
         emit requestNewRenderer();
     }
+}
+
+int CameraGui::retryDelayMs(int failedAttempts) {
+    if (failedAttempts <= 0)
+        return 1000;
+    if (failedAttempts >= 5) // 32 s and more are held at the ceiling
+        return kMaxRetryDelayMs;
+    return std::min(kMaxRetryDelayMs, 1000 << failedAttempts);
+}
+
+void CameraGui::setFailedAttempts(int attempts) {
+    attempts = std::max(0, attempts);
+    if (m_failedAttempts == attempts)
+        return;
+    m_failedAttempts = attempts;
+    emit failedAttemptsChanged();
 }

@@ -35,6 +35,10 @@ class CameraGui : public QQuickFramebufferObject, public AbstractObject {
     Q_PROPERTY(bool isReady READ getIsReady WRITE setIsReady NOTIFY isReadyChanged)
     Q_PROPERTY(SoundPlayerGui *player READ getPlayerGui WRITE setPlayerGui NOTIFY playerGuiChanged)
     Q_PROPERTY(QString qmlName READ getQmlName WRITE setQmlName NOTIFY qmlNameChanged)
+    // How many items before this one got no renderer for the same source: set by the owner,
+    // which rebuilds the item on requestNewRenderer() and resets the count when a renderer
+    // arrives or the source changes. It sets how long the item waits before asking.
+    Q_PROPERTY(int failedAttempts READ getFailedAttempts WRITE setFailedAttempts NOTIFY failedAttemptsChanged)
 
 public:
     enum WindowIdLocation { None = -1, CorePreview = 0, Call = 1, ParticipantDevice = 2, Player = 3 };
@@ -60,6 +64,12 @@ public:
     bool getIsReady() const { return m_isReady; }
     void setIsReady(bool isReady);
     QString getQmlName() const { return m_qmlName; }
+    int getFailedAttempts() const { return m_failedAttempts; }
+    void setFailedAttempts(int attempts);
+    // The wait before an item without a renderer asks to be rebuilt: 1 s, then doubled per
+    // earlier failure, at most 30 s.
+    static int retryDelayMs(int failedAttempts);
+    static constexpr int kMaxRetryDelayMs = 30000;
     void setQmlName(const QString &name);
     WindowIdLocation getSourceLocation() const { return m_windowIdLocation; }
     // How many items show the preview now. GUI thread.
@@ -76,6 +86,7 @@ signals:
     void isReadyChanged(bool isReady);
     void playerGuiChanged(SoundPlayerGui *player);
     void qmlNameChanged();
+    void failedAttemptsChanged();
 
 private slots:
     void markReady() { setIsReady(true); }
@@ -113,4 +124,5 @@ private:
     QQuickFramebufferObject::Renderer *m_renderer = nullptr;
     WindowIdLocation m_windowIdLocation = None;
     QString m_qmlName;
+    int m_failedAttempts = 0;
 };

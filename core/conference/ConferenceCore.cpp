@@ -38,3 +38,50 @@ void ConferenceCore::setRecording(bool recording) {
     m_recording = recording;
     emit isRecordingChanged();
 }
+
+void ConferenceCore::setUri(const QString &uri) {
+    if (m_uri == uri)
+        return;
+    m_uri = uri;
+    emit uriChanged();
+}
+
+QVariantList ConferenceCore::getParticipantDevices() const {
+    QVariantList list;
+    for (const auto &device : m_devices)
+        list << QVariant::fromValue(device.data());
+    return list;
+}
+
+void ConferenceCore::setParticipantDevices(const QList<QSharedPointer<QObject>> &devices) {
+    const bool countChanged = devices.size() != m_devices.size();
+    m_devices = devices;
+    for (const auto &device : m_devices)
+        QQmlEngine::setObjectOwnership(device.data(), QQmlEngine::CppOwnership);
+    emit participantDevicesChanged();
+    if (countChanged)
+        emit participantDeviceCountChanged();
+}
+
+void ConferenceCore::setActiveSpeakerDevice(const QSharedPointer<QObject> &device) {
+    if (m_activeSpeaker == device)
+        return;
+    m_activeSpeaker = device;
+    if (device)
+        QQmlEngine::setObjectOwnership(device.data(), QQmlEngine::CppOwnership);
+    emit activeSpeakerDeviceChanged();
+}
+
+void ConferenceCore::setLocalScreenSharing(bool sharing) {
+    if (m_localSharing == sharing)
+        return;
+    m_localSharing = sharing;
+    emit isLocalScreenSharingChanged();
+}
+
+void ConferenceCore::setScreenSharingEnabled(bool sharing) {
+    if (m_sharing == sharing)
+        return;
+    m_sharing = sharing;
+    emit isScreenSharingEnabledChanged();
+}

@@ -23,3 +23,24 @@ ParticipantDeviceCore::create(const std::shared_ptr<tavrel::ParticipantDevice> &
 }
 
 ParticipantDeviceCore::~ParticipantDeviceCore() = default;
+
+void ParticipantDeviceCore::setIdentity(const QString &displayName, const QString &address, bool isMe) {
+    m_displayName = displayName;
+    m_address = address;
+    m_isMe = isMe;
+}
+
+#define PARTICIPANT_DEVICE_SETTER(name, member, signal)                                                                \
+    void ParticipantDeviceCore::name(decltype(member) value) {                                                         \
+        if (member == value)                                                                                           \
+            return;                                                                                                    \
+        member = value;                                                                                                \
+        emit signal();                                                                                                 \
+    }
+PARTICIPANT_DEVICE_SETTER(setSpeaking, m_speaking, isSpeakingChanged)
+PARTICIPANT_DEVICE_SETTER(setPaused, m_paused, isPausedChanged)
+PARTICIPANT_DEVICE_SETTER(setMuted, m_muted, isMutedChanged)
+PARTICIPANT_DEVICE_SETTER(setVideoEnabled, m_video, videoEnabledChanged)
+PARTICIPANT_DEVICE_SETTER(setState, m_state, stateChanged)
+PARTICIPANT_DEVICE_SETTER(setSecurityLevel, m_securityLevel, securityLevelChanged)
+#undef PARTICIPANT_DEVICE_SETTER

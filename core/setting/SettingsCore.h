@@ -249,7 +249,9 @@ public:
     // Force stores and announces the device even when its id is unchanged.
     void setCaptureDevice(const QVariantMap &device, bool force);
     QVariantMap getPlaybackDevice() const { return m_playbackDevice; }
-    void setPlaybackDevice(const QVariantMap &device);
+    void setPlaybackDevice(const QVariantMap &device) { setPlaybackDevice(device, false); }
+    // Force stores and announces the device even when its id is unchanged.
+    void setPlaybackDevice(const QVariantMap &device, bool force);
     QVariantMap getRingerDevice() const { return m_ringerDevice; }
     void setRingerDevice(const QVariantMap &device);
     float getCaptureGain() const { return m_captureGain; }

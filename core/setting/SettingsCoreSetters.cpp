@@ -136,8 +136,8 @@ void SettingsCore::setCaptureDevice(const QVariantMap &device, bool force) {
     markUnsavedOrLowerFlag(true);
 }
 
-void SettingsCore::setPlaybackDevice(const QVariantMap &device) {
-    if (sameId(device, m_playbackDevice))
+void SettingsCore::setPlaybackDevice(const QVariantMap &device, bool force) {
+    if (!force && sameId(device, m_playbackDevice))
         return;
     m_playbackDevice = device;
     emit playbackDeviceChanged(device);

@@ -165,6 +165,21 @@ void SettingsCore::wireModelSignals() {
             Utils::showInformationPopup(title, error, false);
         });
     });
+    // As row 20, for the speaker: the device in use shows again, with the model's error.
+    bridge->connectFromModel(&SettingsModel::setPlaybackDeviceFailed, [this, bridge](QString error) {
+        auto model = SettingsModel::getInstance();
+        if (!model)
+            return;
+        const QVariantMap device = model->getPlaybackDevice();
+        bridge->invokeToCore([this, device, error]() {
+            m_requestApplied = true;
+            setPlaybackDevice(device, true);
+            QString title = tr("info_popup_error_title");
+            if (title == u"info_popup_error_title"_s)
+                title = u"Error"_s;
+            Utils::showInformationPopup(title, error, false);
+        });
+    });
     // Row 26: the level is announced, not stored.
     bridge->connectFromModel(&SettingsModel::micVolumeChanged, [this, bridge](float volume) {
         bridge->invokeToCore([this, volume]() { emit micVolumeChanged(volume); });

@@ -695,8 +695,10 @@ void CallModel::onStateChanged(const std::shared_ptr<tavrel::Call> &call, tavrel
         m_durationTimer.start();
         const auto params = call ? call->getParams() : nullptr;
         const auto remote = call ? call->getRemoteParams() : nullptr;
-        const auto localDirection = params ? params->getVideoDirection() : tavrel::MediaDirection::Inactive;
-        const auto remoteDirection = remote ? remote->getVideoDirection() : tavrel::MediaDirection::Inactive;
+        // A direction counts only while the stream carries video: an audio call's parameters
+        // keep the default send-receive direction, which would otherwise show video tiles.
+        const auto localDirection = params && params->videoEnabled() ? params->getVideoDirection() : tavrel::MediaDirection::Inactive;
+        const auto remoteDirection = remote && remote->videoEnabled() ? remote->getVideoDirection() : tavrel::MediaDirection::Inactive;
         const bool camera = params && params->cameraEnabled();
         qInfo().noquote() << log().arg(u"State changed, camera enabled = %1 | video direction = %2"_s.arg(
                                  camera ? u"true"_s : u"false"_s)

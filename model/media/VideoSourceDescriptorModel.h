@@ -16,6 +16,13 @@ public:
     explicit VideoSourceDescriptorModel(std::shared_ptr<tavrel::VideoSourceDescriptor> descriptor,
                                         QObject *parent = nullptr);
     std::shared_ptr<tavrel::VideoSourceDescriptor> getVideoSourceDescriptor() const { return m_descriptor; }
+    // Sharing a display (index from 0) or a window (its id); a descriptor is made when there
+    // is none. The other choice is cleared.
+    void setScreen(int index);
+    void setWindow(quint64 id);
+    // -1 when the source is not a display; 0 when it is not a window.
+    int screenIndex() const;
+    quint64 windowId() const;
 
 private:
     std::shared_ptr<tavrel::VideoSourceDescriptor> m_descriptor;

@@ -387,6 +387,7 @@ signals:
     void micVolumeChanged(float volume);
     void ringtoneChanged(QString path);
     void setCaptureDeviceFailed(QString error);
+    void setPlaybackDeviceFailed(QString error);
     void videoEnabledChanged(bool value);
     void hidEnabledChanged(bool enabled);
     void echoCancellationEnabledChanged(bool enabled);

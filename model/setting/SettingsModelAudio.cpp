@@ -134,9 +134,13 @@ void SettingsModel::setPlaybackDevice(const QVariantMap &device) {
     const auto found = FollowPort::findDevice(id, kPlay);
     const auto core = m_core.lock();
     if (!found || !core) {
-        qWarning().noquote()
-            << QStringLiteral("Cannot set Playback device. The ID cannot be matched with an existant device : ")
-            << device;
+        // Handled as a microphone is: the user is told, and the list goes back to the device in use.
+        const QString error = translated("set_playback_device_error",
+                                         QStringLiteral("Cannot set Playback device. The ID cannot be matched with an "
+                                                        "existant device : %1"))
+                                  .arg(id);
+        qWarning().noquote() << error << device;
+        emit setPlaybackDeviceFailed(error);
         return;
     }
     qInfo().noquote() << log().arg(QStringLiteral("Set playback device")) << id;

@@ -4,6 +4,7 @@
 #include "sdk/engine/Clock.h"
 #include "sdk/engine/EngineEvent.h"
 #include "sdk/engine/InviteSession.h"
+#include "sdk/engine/VideoPattern.h"
 #include "sdk/engine/SipMessage.h"
 
 #include <memory>
@@ -52,6 +53,9 @@ public:
     // took it (it sends and has a negotiated telephone-event type). Engines without media
     // take nothing.
     virtual bool sendTelephoneEvent(const std::string &callId, char digit) { return false; }
+    // The video shown for a named source (the local preview, a call's or a device's party):
+    // null on an engine without video. The simulated engine draws a test pattern instead.
+    virtual std::shared_ptr<VideoPattern> videoSource(const std::string &name) { return nullptr; }
     // The INVITE dialog of one call: outgoing from the setup's addresses, incoming from its
     // INVITE; null only when that INVITE's From or To does not parse. The default is the session
     // that builds SIP text and sends it through sendRequest()/sendResponse(); an engine with a

@@ -134,3 +134,12 @@ void SimulatedEngine::poll(std::vector<EngineEvent> &events) {
 }
 
 } // namespace tavrel
+
+namespace tavrel {
+std::shared_ptr<VideoPattern> SimulatedEngine::videoSource(const std::string &name) {
+    auto &source = m_videoSources[name];
+    if (!source)
+        source = std::make_shared<VideoPattern>(name);
+    return source;
+}
+} // namespace tavrel

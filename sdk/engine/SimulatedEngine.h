@@ -5,6 +5,7 @@
 #include "sdk/engine/SimulatedNetwork.h"
 
 #include <deque>
+#include <map>
 #include <memory>
 
 namespace tavrel {
@@ -28,6 +29,8 @@ public:
     void sendDtmf(const std::string &callId, char digit, bool inBand) override;
     // The simulated party hears the event while the network is up.
     bool sendTelephoneEvent(const std::string &callId, char digit) override;
+    // One pattern per name, kept for the engine's life so that its counter runs on.
+    std::shared_ptr<VideoPattern> videoSource(const std::string &name) override;
 
 private:
     bool tlsRefused(const SipMessage &request) const;
@@ -46,6 +49,7 @@ private:
     std::deque<Pending> m_inbox;
     std::deque<Outstanding> m_outstanding;
     bool m_lastReachable = true;
+    std::map<std::string, std::shared_ptr<VideoPattern>> m_videoSources;
 };
 
 } // namespace tavrel

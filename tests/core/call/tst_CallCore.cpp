@@ -127,7 +127,8 @@ private slots:
         QCOMPARE(spy.count(), 2);
     }
 
-    // "Post quantum" only when the key agreement in use says so; a conference reads SRTP.
+    // "Post quantum" only when the key agreement in use says so; a conference call names the
+    // encryption of its own media, never SRTP for an unencrypted leg.
     void encryptionText_data() {
         QTest::addColumn<int>("encryption");
         QTest::addColumn<bool>("postQuantum");
@@ -138,7 +139,9 @@ private slots:
         QTest::newRow("srtp") << 1 << false << false << u"SRTP"_s << 1;
         QTest::newRow("zrtp classic") << 2 << false << false << u"ZRTP"_s << 2;
         QTest::newRow("zrtp post quantum") << 2 << true << false << u"Post quantum ZRTP"_s << 2;
-        QTest::newRow("zrtp in conference") << 2 << true << true << u"SRTP"_s << 1;
+        QTest::newRow("zrtp in conference") << 2 << true << true << u"Post quantum ZRTP"_s << 2;
+        QTest::newRow("none in conference") << 0 << false << true << u"None"_s << 0;
+        QTest::newRow("dtls in conference") << 3 << false << true << u"DTLS"_s << 3;
         QTest::newRow("dtls") << 3 << false << false << u"DTLS"_s << 3;
     }
     void encryptionText() {

@@ -129,6 +129,38 @@ private slots:
         QCOMPARE(faults, QStringList());
     }
 
+    // The transfer list: with A current, B connected and C ringing the view holds B and C,
+    // and when the current call changes the rows are filtered again at once, so the list
+    // never offers the call being transferred to itself.
+    void transferModeRefilters() {
+        CallProxy proxy;
+        proxy.setSourceModel(m_list.data());
+        proxy.setShowCurrentCall(false);
+        const auto b = dialAndWait("bravo");
+        QVERIFY(b);
+        inSdk([&] {
+            auto p = tavrel::TestControl::party(m_core, "charlie", "example.com");
+            tavrel::SimulatedCallParty::Script script;
+            script.onInvite = OnInvite::Ring;
+            p->setScript(script);
+            m_core->inviteAddress(m_core->interpretUrl("sip:charlie@example.com", false));
+        });
+        QTRY_COMPARE(m_list->rowCount(), 2);
+        const auto a = dialAndWait("alpha");
+        QVERIFY(a);
+        QTRY_COMPARE(m_list->getCurrentCallCore(), a);
+        QTRY_COMPARE(addresses(proxy), (QStringList{u"sip:bravo@example.com"_s, u"sip:charlie@example.com"_s}));
+
+        // B becomes current: A comes back in (rows keep the list's order), B leaves, without
+        // any row being added to or removed from the list.
+        QSignalSpy count(&proxy, &CallProxy::countChanged);
+        m_list->setCurrentCallCore(b);
+        QTRY_COMPARE(addresses(proxy), (QStringList{u"sip:charlie@example.com"_s, u"sip:alpha@example.com"_s}));
+        QVERIFY(count.count() >= 1);
+        inSdk([&] { m_core->terminateAllCalls(); });
+        QTRY_COMPARE(m_list->rowCount(), 0);
+    }
+
     // One handle per current call; a change announced by the list gives a new one, after the
     // list's own signal; a collected handle is fetched again.
     void currentCallHandle() {

@@ -11,6 +11,7 @@
 #include "sdk/ParticipantDevice.h"
 #include "sdk/Player.h"
 
+#include <QElapsedTimer>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QtTest>
@@ -52,6 +53,68 @@ private slots:
         QCOMPARE(ready.count(), 0); // it never was ready
         QVERIFY(logs.count(QtInfoMsg, u"(tile) Setting Camera to Dummy, -1"_s) >= 1);
         QVERIFY(logs.count(QtInfoMsg, u"CreateRenderer"_s) >= 1);
+    }
+
+    // The simulated engine draws the preview as its test pattern: the item becomes ready and
+    // shows the colour bars upright (white at the left, blue near the right).
+    void patternPreview() {
+        QQuickWindow window;
+        window.resize(320, 180);
+        auto *item = new CameraGui(window.contentItem());
+        item->setSize(QSizeF(320, 180));
+        item->setQmlName(u"P"_s);
+        item->setIsPreview(true);
+        QSignalSpy request(item, &CameraGui::requestNewRenderer);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY_WITH_TIMEOUT(item->getIsReady(), 10000);
+        QImage frame;
+        QTRY_VERIFY_WITH_TIMEOUT((frame = window.grabWindow(), frame.pixelColor(20, 90) == QColor(Qt::white)), 10000);
+        QCOMPARE(frame.pixelColor(6 * 40 + 20, 90), QColor(Qt::blue));
+        QCOMPARE(frame.pixelColor(1 * 40 + 20, 90), QColor(Qt::yellow));
+        // Upright: the name band is at the top, over the red bar.
+        QCOMPARE(frame.pixelColor(200, 10), QColor(Qt::black));
+        QCOMPARE(frame.pixelColor(200, 60), QColor(Qt::red));
+        QCOMPARE(request.count(), 0);
+        delete item;
+    }
+
+    // A source that never renders is asked again after 1 s, then twice as long per failure
+    // before, up to 30 s; the fallback is logged only for the first failure of a tile.
+    void retryBackOff_data() {
+        QTest::addColumn<int>("failures");
+        QTest::addColumn<int>("delay");
+        QTest::newRow("first") << 0 << 1000;
+        QTest::newRow("second") << 1 << 2000;
+        QTest::newRow("third") << 2 << 4000;
+        QTest::newRow("fifth") << 4 << 16000;
+        QTest::newRow("ceiling") << 5 << 30000;
+        QTest::newRow("far past") << 40 << 30000;
+        QTest::newRow("negative") << -3 << 1000;
+    }
+    void retryBackOff() {
+        QFETCH(int, failures);
+        QFETCH(int, delay);
+        QCOMPARE(CameraGui::retryDelayMs(failures), delay);
+    }
+    void retryWaitsLonger() {
+        QQuickWindow window;
+        window.resize(200, 200);
+        LogCapture logs;
+        auto *item = new CameraGui(window.contentItem());
+        item->setSize(QSizeF(100, 100));
+        item->setQmlName(u"G_3"_s);
+        item->setFailedAttempts(2);
+        QSignalSpy request(item, &CameraGui::requestNewRenderer);
+        QElapsedTimer clock;
+        clock.start();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(request.wait(20000));
+        // 4 s on a coarse timer (which may fire up to 5 % early); the first wait is 1 s.
+        QVERIFY2(clock.elapsed() >= 3000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(logs.count(QtInfoMsg, u"Setting Camera to Dummy"_s), 0);
+        delete item;
     }
 
     void locations() {

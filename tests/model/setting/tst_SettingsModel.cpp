@@ -968,9 +968,13 @@ void TestSettingsModel::captureDeviceRefusals() {
     m_singleton->setCaptureDevice(device(kSpeakers));
     QCOMPARE(failed.count(), 2);
     QCOMPARE(m_singleton->getCaptureDevice().value(u"id"_qs).toString(), kMic);
-    // Playback: a warning only.
+    // Playback is refused the same way: the error is reported, the device in use stays.
+    QSignalSpy playbackFailed(m_singleton.get(), &SettingsModel::setPlaybackDeviceFailed);
     m_singleton->setPlaybackDevice(device(kMic));
     QCOMPARE(logs.count(QtWarningMsg, u"Cannot set Playback device."_qs), 1);
+    QCOMPARE(playbackFailed.count(), 1);
+    QCOMPARE(playbackFailed.at(0).at(0).toString(),
+             u"Cannot set Playback device. The ID cannot be matched with an existant device : "_qs + kMic);
     QCOMPARE(m_singleton->getPlaybackDevice().value(u"id"_qs).toString(), kSpeakers);
 }
 

@@ -15,6 +15,13 @@ Item {
     property string displayNameVal: ""
     property bool isConference: false
     property bool secured: false
+    // Taken for the video tiles and lists; the placeholder draws no presence, picture or
+    // breach ring from them.
+    property var account: null
+    property string _address: ""
+    property bool shadowEnabled: false
+    property bool displayPresence: true
+    property bool securityBreach: false
     readonly property int securityLevel: TavrelEnums.SecurityLevel.None
 
     readonly property string maskedName: UtilsCpp.maskPhone(displayNameVal, SettingsCpp.privacyMode)

@@ -1,0 +1,81 @@
+import QtQuick
+import QtQuick.Layouts
+import Tavrel
+import "qrc:/qt/qml/Tavrel/view/Control/Tool/Helper/utils.js" as Utils
+
+// The speaking party large, the other devices of a conference in a side column.
+Item {
+    id: mainItem
+
+    property var call: null
+    property var conference: call && call.core ? call.core.conference : null
+    property var callState: call && call.core ? call.core.state : undefined
+    property string activeSpeakerAddress: activeSpeakerSticker.speakerUri
+    // The conference's devices (handles, local first).
+    property var participantDevices: conference && conference.core && conference.core.participantDevices
+                                     ? conference.core.participantDevices : []
+    readonly property bool screenSharing: conference && conference.core ? conference.core.isScreenSharingEnabled === true : false
+    readonly property var activeSpeakerDevice: conference && conference.core ? conference.core.activeSpeakerDevice : null
+
+    onParticipantDevicesChanged: console.log("Device count changed : " + participantDevices.length)
+
+    RowLayout {
+        anchors.fill: parent
+        anchors.rightMargin: Utils.getSizeWithScreenRatio(10)
+        spacing: Utils.getSizeWithScreenRatio(16)
+
+        Sticker {
+            id: activeSpeakerSticker
+            objectName: "activeSpeakerSticker"
+            property string speakerUri: participantDevice && participantDevice.core ? participantDevice.core.address : ""
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            previewEnabled: false
+            call: mainItem.call
+            participantDevice: mainItem.activeSpeakerDevice
+            videoEnabled: participantDevice && participantDevice.core ? participantDevice.core.videoEnabled === true
+                          : (mainItem.call && mainItem.call.core ? mainItem.call.core.remoteVideoEnabled : false)
+            displayAll: !mainItem.conference
+            securityBreach: !mainItem.conference && mainItem.call && mainItem.call.core ? mainItem.call.core.isMismatch === true : false
+            qmlName: "AS"
+            displayPresence: false
+        }
+        ListView {
+            id: sideStickers
+            objectName: "sideStickers"
+            Layout.fillHeight: true
+            Layout.preferredWidth: Utils.getSizeWithScreenRatio(300)
+            Layout.rightMargin: Utils.getSizeWithScreenRatio(10)
+            visible: mainItem.participantDevices.length > 2 || mainItem.screenSharing
+            snapMode: ListView.SnapOneItem
+            clip: true
+            spacing: 0
+            model: mainItem.participantDevices
+            delegate: Item {
+                id: row
+                required property int index
+                required property var modelData
+                readonly property bool shown: modelData !== null && modelData !== undefined
+                                              && mainItem.callState !== TavrelEnums.CallState.End
+                                              && mainItem.callState !== TavrelEnums.CallState.Released
+                                              && (modelData.core.address !== mainItem.activeSpeakerAddress || mainItem.screenSharing)
+                width: Utils.getSizeWithScreenRatio(300)
+                height: shown ? Utils.getSizeWithScreenRatio(195) : 0
+                visible: shown
+                Sticker {
+                    anchors.fill: parent
+                    anchors.bottomMargin: Utils.getSizeWithScreenRatio(15)
+                    participantDevice: row.modelData
+                    previewEnabled: row.modelData && row.modelData.core ? row.modelData.core.isMe === true : false
+                    videoEnabled: (row.index === 0 && mainItem.call && mainItem.call.core && mainItem.call.core.cameraEnabled)
+                                  || (!previewEnabled && row.modelData && row.modelData.core && row.modelData.core.videoEnabled === true)
+                    visible: row.shown
+                    qmlName: "S_" + row.index
+                    displayAll: false
+                    displayPresence: false
+                    Component.onCompleted: console.log(qmlName + " is " + (row.modelData ? "a device tile" : "-"))
+                }
+            }
+        }
+    }
+}

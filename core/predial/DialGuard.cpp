@@ -51,3 +51,8 @@ QVariantMap DialGuard::verdict(const QString &answer, bool confirmed) {
     // No gate to ask, or an answer from a newer gate than this guard: nothing is dialled unchecked.
     return make(u"refuse"_s, answer, NotPlacedTitle, u"Not called: the number could not be checked before dialling."_s);
 }
+
+QString DialGuard::numberOf(const QString &target, bool isAddress) const {
+    Q_UNUSED(isAddress)
+    return target.trimmed();
+}

@@ -34,8 +34,15 @@ public:
     // The verdict for one answer of the gate.
     static QVariantMap verdict(const QString &answer, bool confirmed);
 
+    // PLACEHOLDER of the pre-dial gate's asynchronous answer: the number the gate is asked about
+    // for a target, by which a screen matches a waiting question ("wait") to decided(); here the
+    // trimmed target.
+    Q_INVOKABLE QString numberOf(const QString &target, bool isAddress) const;
+
 signals:
     void preDialChanged();
+    // PLACEHOLDER: the final verdict for a number whose verdict was "wait"; never emitted here.
+    void decided(const QString &number, const QVariantMap &verdict);
 
 private:
     QPointer<PreDialCore> m_preDial;

@@ -67,6 +67,14 @@ void PreDialCore::showAddress(const QString &address) {
     showNumber(user);
 }
 
+void PreDialCore::setTypedNumber(const QString &raw) {
+    showNumber(raw);
+}
+
+void PreDialCore::prefetchAddress(const QString &address) {
+    Q_UNUSED(address)
+}
+
 QString PreDialCore::gateFor(const QString &number) const {
     return PreDialGate::decisionName(m_gate ? m_gate->decide(number) : PreDialGate::Decision::Allow);
 }

@@ -31,7 +31,11 @@ public:
     // meanwhile). A number without digits clears the card.
     Q_INVOKABLE void showNumber(const QString &number);
     // The remote address of the current outgoing call: its user part is the number.
-    void showAddress(const QString &address);
+    Q_INVOKABLE void showAddress(const QString &address);
+    // PLACEHOLDER of the agent features' typed-number feed: shows the number at once.
+    Q_INVOKABLE void setTypedNumber(const QString &raw);
+    // PLACEHOLDER of the agent features' background fetch of a stored address: does nothing.
+    Q_INVOKABLE void prefetchAddress(const QString &address);
     // The gate's answer for the number ("allow", "confirm", "block-dnc", "block-hours").
     Q_INVOKABLE QString gateFor(const QString &number) const;
     // PLACEHOLDER of the agent features' address gate: the gate's answer for the phone number

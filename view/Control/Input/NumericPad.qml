@@ -129,6 +129,7 @@ FocusScope {
                 KeyNavigation.down: index + 3 < 12 || root.lastRowVisible ? numPadGrid.getButtonAt(index + 3)
                                                                          : numPadGrid.getButtonAt(index + 3 - 12)
 
+                onPressed: longPressed = false
                 onPressAndHold: {
                     if (!longPressable)
                         return

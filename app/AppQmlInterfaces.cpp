@@ -20,6 +20,10 @@
 #include "core/account/AccountDeviceProxy.h"
 #include "core/account/AccountGui.h"
 #include "core/account/AccountProxy.h"
+#include "core/dial/DialDispatch.h"
+#include "core/history/CallHistoryCore.h"
+#include "core/history/CallHistoryGui.h"
+#include "core/history/CallHistoryProxy.h"
 #include "core/predial/DialGuard.h"
 #include "core/predial/DialLatch.h"
 #include "core/login/LoginPage.h"
@@ -181,6 +185,10 @@ void App::initCppInterfaces() {
     // The manual dials' guard and latch, one of each per screen that dials.
     qmlRegisterType<DialGuard>(uri, 1, 0, "DialGuard");
     qmlRegisterType<DialLatch>(uri, 1, 0, "DialLatch");
+    qmlRegisterType<DialDispatch>(uri, 1, 0, "DialDispatch");
+    qmlRegisterType<CallHistoryProxy>(uri, 1, 0, "CallHistoryProxy");
+    qmlRegisterUncreatableType<CallHistoryGui>(uri, 1, 0, "CallHistoryGui", uncreatable);
+    qmlRegisterUncreatableType<CallHistoryCore>(uri, 1, 0, "CallHistoryCore", uncreatable);
     // Known as types, made only by C++ (no default constructor).
     qmlRegisterType<VariantObject>(uri, 1, 0, "VariantObject");
     qmlRegisterType<CallGui>(uri, 1, 0, "CallGui");

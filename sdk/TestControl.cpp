@@ -372,6 +372,25 @@ void TestControl::setVantaX3DhAvailable(const std::shared_ptr<Core> &core, bool 
     TestHooks::instance().update(core, [available](TestHooks::Marks &marks) { marks.x3dhAvailable = available; });
 }
 
+std::string TestControl::addCallLog(const std::shared_ptr<Core> &core, Call::Dir dir, const std::string &remoteUri,
+                                    Call::Status status, time_t startDate, int duration, int sipCode) {
+    static int s_seededLogs = 0;
+    const auto remote = Factory::get()->createAddress(remoteUri);
+    const auto local = Factory::get()->createAddress("sip:alice@example.org");
+    if (!remote || !local)
+        return {};
+    auto log = dir == Call::Dir::Outgoing ? CallLog::create(dir, local, remote) : CallLog::create(dir, remote, local);
+    log->m_callId = "seeded-" + std::to_string(++s_seededLogs) + "-" + std::to_string(startDate);
+    log->m_status = status;
+    log->m_startDate = startDate;
+    log->m_duration = duration;
+    if (sipCode > 0)
+        log->m_errorInfo = ErrorInfo::create(Reason::None, sipCode, "");
+    if (!core->callLogStore().add(log))
+        return {};
+    return log->m_callId;
+}
+
 } // namespace tavrel
 
 namespace tavrel {

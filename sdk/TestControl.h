@@ -92,6 +92,10 @@ public:
     // Moves the start date (seconds since the epoch) of the history entry of the call id, and
     // of the live call's log of that id; false when neither exists.
     static bool setCallLogStartDate(const std::shared_ptr<Core> &core, const std::string &callId, time_t startDate);
+    // Writes a finished call into the history, as a call of that direction, remote party,
+    // status, start date, duration and SIP code (0: none) would have; the log's call id.
+    static std::string addCallLog(const std::shared_ptr<Core> &core, Call::Dir dir, const std::string &remoteUri,
+                                  Call::Status status, time_t startDate, int duration = 0, int sipCode = 0);
     // Media and security events of a call, as the media engine would report them.
     // Loss rates in percent: what the remote party lost of ours (sender), what we lost of its.
     static void fireStatsUpdated(const std::shared_ptr<Call> &call, float uploadKbps, float downloadKbps,

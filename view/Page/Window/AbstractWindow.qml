@@ -139,28 +139,18 @@ Control.ApplicationWindow {
                 options[key] = extraOptions[key]
         actOnContactAddress(contact, parentItem, address => mainWindow.dialThroughGate(address, options, false), false)
     }
-    // Dials a stored address at once, after the user's yes (the gate is asked again then), or
-    // never, with the reason in an error toast. A line's own voicemail box is internal: it
-    // takes the latch but not the gate. True when a call was requested now.
+    // Dials a stored address through the window's dispatch: at once, after the user's yes (the
+    // gate is asked again then), or never, with the reason in an error toast. A line's own
+    // voicemail box is internal: it takes the latch but not the gate. True when a call was
+    // requested now.
     function dialThroughGate(address: string, options: var, confirmed: bool): bool {
-        if (dialLatch.holds(address))
-            return false
-        const verdict = isOwnVoicemailBox(address) ? { action: "dial" } : dialGuard.checkAddress(address, confirmed)
-        if (verdict.action === "dial") {
-            if (!dialLatch.take(address))
-                return false
-            UtilsCpp.createCall(address, options)
-            return true
-        }
-        if (verdict.action === "confirm") {
-            showConfirmationLambdaPopup(verdict.title, verdict.text, "", answer => {
-                if (answer === 1)
-                    mainWindow.dialThroughGate(address, options, true)
-            }, verdict.rejectText, verdict.acceptText)
-            return false
-        }
-        showInformationPopup(verdict.title, verdict.text, false)
-        return false
+        if (isOwnVoicemailBox(address))
+            return windowDispatch.dialInternal(address, options ?? {})
+        return windowDispatch.dial(address, true, options ?? {})
+    }
+    // A typed number or a stored address from a screen of this window (the new-call form).
+    function dialFromWindow(target: string, options: var): bool {
+        return dialThroughGate(target, options, false)
     }
     function isOwnVoicemailBox(address: string): bool {
         const key = dialLatch.keyFor(address)
@@ -288,6 +278,17 @@ Control.ApplicationWindow {
         id: dialGuard
 
         preDial: mainWindow.preDial
+    }
+    DialDispatch {
+        id: windowDispatch
+
+        guard: dialGuard
+        latch: dialLatch
+        onConfirmationRequested: (questionId, title, text, acceptText, rejectText) => {
+            mainWindow.showConfirmationLambdaPopup(title, text, "", answer => windowDispatch.answer(questionId, answer === 1),
+                                                   rejectText, acceptText)
+        }
+        onRefused: (title, text, retry) => mainWindow.showInformationPopup(title, text, false)
     }
     // One latch for the window's dials: a second request for the same number waits until the
     // first is seen to succeed or fail, or for the latch's time-out.

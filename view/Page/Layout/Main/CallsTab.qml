@@ -2,31 +2,12 @@ import QtQml
 import QtQuick
 import Tavrel
 
-// PLACEHOLDER of the calls page (call history, dialer, call details): its title, and the
-// interface the main layout drives. It keeps the last request so that a screen test can see it.
-PlaceholderPage {
+// The calls page wired to the main layout's router: a request to show a call or the dialer is
+// applied at once while the page is open, and a pending one when the page is created.
+CallPage {
     id: root
 
     property var navigation: null
-    // The page's numeric pad popup; the placeholder has none.
-    property var numericPadPopup: null
-    // "history", "dialer" or "select:<address>": the last request the page took.
-    property string lastRequest: ""
-
-    signal createContactRequested(string name, string address)
-
-    function goToCallHistory(): void {
-        lastRequest = "history"
-    }
-    function resetToDialer(): void {
-        lastRequest = "dialer"
-    }
-    function selectCallByAddress(address: string): void {
-        lastRequest = "select:" + address
-    }
-
-    objectName: "callsPage"
-    title: "Calls"
 
     Component.onCompleted: {
         if (navigation && navigation.pendingCallSelect) {

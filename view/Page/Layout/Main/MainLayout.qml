@@ -29,6 +29,7 @@ Item {
     readonly property alias mainStackLayout: mainStackLayout
     readonly property alias accountProxy: accountProxy
     readonly property alias callsNavigation: callsNavigation
+    readonly property alias callBackLatch: callBackLatch
     readonly property alias currentCallNotif: currentCallNotif
 
     signal addAccountRequest()
@@ -146,35 +147,19 @@ Item {
     }
 
     // --- Dials
-    // Dials a typed number (isAddress false) or a stored address through the pre-dial gate and
-    // the latch: at once, after the user's yes (the gate is asked again then), or never, with
-    // the reason in an error toast. True when a call was requested now.
+    // Dials a typed number (isAddress false) or a stored address through the layout's dispatch
+    // (pre-dial gate, the caller's latch, the user's yes). True when a call was requested now.
     function dialGuarded(target: string, isAddress: bool, latch: var, confirmed: bool): bool {
-        if (latch.holds(target))
-            return false
-        const verdict = isAddress ? dialGuard.checkAddress(target, confirmed) : dialGuard.checkNumber(target, confirmed)
-        if (verdict.action === "dial") {
-            if (!latch.take(target))
-                return false
-            UtilsCpp.createCall(target)
-            return true
-        }
-        if (verdict.action === "confirm") {
-            UtilsCpp.getMainWindow().showConfirmationLambdaPopup(verdict.title, verdict.text, "", function (answer) {
-                if (answer === 1)
-                    root.dialGuarded(target, isAddress, latch, true)
-            }, verdict.rejectText, verdict.acceptText)
-            return false
-        }
-        UtilsCpp.showInformationPopup(verdict.title, verdict.text, false)
-        return false
+        return layoutDispatch.dialWith(latch, target, isAddress, {})
+    }
+    // A dial from a screen outside the layout that shares its latch (the call window's new-call
+    // form): a typed number or a stored address, with the screen's call options.
+    function dialFromScreen(target: string, options: var): bool {
+        return layoutDispatch.dialWith(callBackLatch, target, true, options ?? {})
     }
     // An internal address (the line's own voicemail box): no gate, the latch only.
     function dialInternal(address: string, latch: var): bool {
-        if (!latch.take(address))
-            return false
-        UtilsCpp.createCall(address)
-        return true
+        return layoutDispatch.dialInternalWith(latch, address, {})
     }
 
     objectName: "mainPage"
@@ -183,6 +168,17 @@ Item {
         id: dialGuard
 
         preDial: root.preDial
+    }
+    DialDispatch {
+        id: layoutDispatch
+
+        guard: dialGuard
+        onConfirmationRequested: (questionId, title, text, acceptText, rejectText) => {
+            UtilsCpp.getMainWindow().showConfirmationLambdaPopup(title, text, "", function (answer) {
+                layoutDispatch.answer(questionId, answer === 1)
+            }, rejectText, acceptText)
+        }
+        onRefused: (title, text, retry) => UtilsCpp.showInformationPopup(title, text, false)
     }
     DialLatch {
         id: callBackLatch
@@ -332,6 +328,8 @@ Item {
                 id: callsTab
 
                 navigation: callsNavigation
+                preDialCore: root.preDial
+                dialLatch: callBackLatch
                 onCreateContactRequested: (name, address) => root.createContact(name, address)
                 Component.onCompleted: root.magicSearchBar.numericPadPopup = numericPadPopup
                 Connections {

@@ -322,9 +322,10 @@ private slots:
 
         QVERIFY(QMetaObject::invokeMethod(m_layout, "goToCallHistory", Q_ARG(QString, u"sip:carol@example.org"_s)));
         QTRY_COMPARE(currentPage(), u"callsPage"_s);
-        QCOMPARE(item(u"callsPage"_s)->property("lastRequest").toString(), u"select:sip:carol@example.org"_s);
+        // No such call in the history yet: the page waits for it.
+        QTRY_COMPARE(item(u"callsPage"_s)->property("pendingSelectAddress").toString(), u"sip:carol@example.org"_s);
         QVERIFY(QMetaObject::invokeMethod(m_layout, "goToNewCall"));
-        QCOMPARE(item(u"callsPage"_s)->property("lastRequest").toString(), u"dialer"_s);
+        QTRY_VERIFY(shown(u"alwaysReadyDialer"_s));
         QVERIFY(QMetaObject::invokeMethod(m_layout, "createContact", Q_ARG(QString, u"Bob"_s),
                                           Q_ARG(QString, u"sip:bob@example.org"_s)));
         QTRY_COMPARE(currentPage(), u"contactPage"_s);
@@ -638,13 +639,13 @@ private slots:
         QTRY_VERIFY(!item(u"avatarButton"_s)->property("checked").toBool());
     }
 
-    // Tab walks the top row in reading order with rings, then the rail.
+    // Tab walks the top row in reading order with rings, then the calls page, then the rail.
     void keyboardOrder() {
         backToCalls();
         QVERIFY(activate());
         item(u"magicSearchBarInput"_s)->forceActiveFocus(Qt::TabFocusReason);
         QStringList seen;
-        for (int i = 0; i < 12; ++i) {
+        for (int i = 0; i < 40; ++i) {
             key(Qt::Key_Tab);
             QQuickItem *focused = m_window->activeFocusItem();
             seen << (focused ? focused->objectName() : QString());
@@ -699,7 +700,7 @@ private slots:
         // Disabled while the removal ran, enabled again with no line left.
         QTRY_COMPARE(enabled.count(), 2);
         QVERIFY(entry->isEnabled());
-        QVERIFY(!shown(u"presenceStatus"_s));
+        QTRY_VERIFY(!shown(u"presenceStatus"_s));
     }
 };
 

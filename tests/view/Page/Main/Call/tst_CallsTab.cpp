@@ -1,0 +1,765 @@
+// The calls tab, the real page in the real main layout, over the application object with its real
+// singletons, SDK thread and simulated network: driven by object names, mouse and keys; checked
+// by the INVITEs that reach the simulated parties, the panes shown, the toasts and questions,
+// the clipboard, and renders. A stand-in for the call window's side panel holds the new-call form.
+#include "app/App.h"
+#include "core/account/AccountCore.h"
+#include "core/account/AccountList.h"
+#include "core/call/CallList.h"
+#include "core/predial/DialLatch.h"
+#include "core/predial/PreDialCore.h"
+#include "core/setting/SettingsCore.h"
+#include "sdk/TestControl.h"
+#include "sdk/engine/SimulatedCallParty.h"
+#include "tests/app/ScriptedGate.h"
+#include "tests/support/AppOnPrivateBus.h"
+#include "tests/support/CoreModelFixture.h"
+#include "tests/support/SdkGate.h"
+
+#include <QAccessible>
+#include <QClipboard>
+#include <QDir>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtTest>
+#include <stdexcept>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const QByteArray Tavrelrc = "[sip]\ndefault_proxy=0\n"
+                            "[proxy_0]\nreg_identity=\"Alice Smith\" <sip:alice@example.org>\n"
+                            "reg_proxy=sip:example.org;transport=tls\nreg_sendregister=1\n"
+                            "[ui]\nrc_version=10\n";
+using Decision = PreDialGate::Decision;
+
+// A gate whose own failure is an exception: the dispatch must not take it for a yes.
+class ThrowingGate : public PreDialGate {
+public:
+    Decision decide(const QString &) const override { throw std::runtime_error("gate unavailable"); }
+};
+} // namespace
+
+class TestCallsTab : public QObject, private CoreModelFixture {
+    Q_OBJECT
+
+    QSharedPointer<App> m_app;
+    QQuickWindow *m_window = nullptr;
+    QObject *m_layout = nullptr;
+    std::shared_ptr<ScriptedGate> m_gate = std::make_shared<ScriptedGate>();
+    PreDialCore *m_preDial = nullptr;
+    PreDialCore *m_throwingPreDial = nullptr;
+    QMap<QString, std::shared_ptr<tavrel::SimulatedCallParty>> m_parties;
+
+    SettingsCore *settings() { return m_app->getSettings().data(); }
+
+    // The first item of that name in the visual tree, a shown one before a hidden one.
+    static QQuickItem *findVisual(QQuickItem *from, const QString &name) {
+        QQuickItem *hidden = nullptr;
+        QQuickItem *found = findIn(from, name, &hidden);
+        return found ? found : hidden;
+    }
+    static QQuickItem *findIn(QQuickItem *from, const QString &name, QQuickItem **hidden) {
+        if (!from)
+            return nullptr;
+        if (from->objectName() == name) {
+            if (from->isVisible())
+                return from;
+            if (!*hidden)
+                *hidden = from;
+        }
+        for (QQuickItem *child : from->childItems()) {
+            if (QQuickItem *found = findIn(child, name, hidden))
+                return found;
+        }
+        return nullptr;
+    }
+    // The shown history row of the number.
+    QQuickItem *rowFor(const QString &number) {
+        QList<QQuickItem *> all;
+        collect(qobject_cast<QQuickItem *>(historyList()), all);
+        for (QQuickItem *it : std::as_const(all)) {
+            if (it->objectName() != u"callHistoryEntry"_s)
+                continue;
+            auto *core = it->property("historyCore").value<QObject *>();
+            if (core && core->property("remoteAddress").toString().contains(number))
+                return it;
+        }
+        return nullptr;
+    }
+    QQuickItem *item(const QString &name) {
+        QQuickItem *root = m_window->contentItem();
+        while (root->parentItem())
+            root = root->parentItem();
+        return findVisual(root, name);
+    }
+    static void collect(QQuickItem *from, QList<QQuickItem *> &out) {
+        if (!from || !from->isVisible())
+            return;
+        out << from;
+        for (QQuickItem *child : from->childItems())
+            collect(child, out);
+    }
+    bool shown(const QString &name) {
+        QQuickItem *found = item(name);
+        return found && found->isVisible();
+    }
+    QQuickItem *page() { return item(u"callsPage"_s); }
+    QString rightPane() {
+        auto *stack = page() ? page()->property("rightPanelStackView").value<QQuickItem *>() : nullptr;
+        auto *top = stack ? stack->property("currentItem").value<QQuickItem *>() : nullptr;
+        return top ? top->objectName() : QString();
+    }
+    QObject *historyList() {
+        QVariant list;
+        QMetaObject::invokeMethod(page(), "historyListView", Q_RETURN_ARG(QVariant, list));
+        return list.value<QObject *>();
+    }
+    bool activate() {
+        m_window->requestActivate();
+        return QTest::qWaitForWindowActive(m_window);
+    }
+    void click(QQuickItem *target) {
+        QVERIFY(target);
+        QTRY_VERIFY(target->isVisible());
+        QTRY_VERIFY(target->isEnabled());
+        const QPoint centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, centre);
+    }
+    void click(const QString &name) {
+        QQuickItem *target = item(name);
+        QVERIFY2(target, qPrintable(u"no item "_s + name));
+        click(target);
+    }
+    void key(Qt::Key k) { QTest::keyClick(m_window, k); }
+    void typeInto(const QString &field, const QString &text) {
+        QVERIFY(activate());
+        QQuickItem *input = item(field);
+        QVERIFY2(input, qPrintable(field));
+        input->forceActiveFocus(Qt::MouseFocusReason);
+        QTRY_VERIFY(input->hasActiveFocus());
+        input->setProperty("text", QString());
+        for (const QChar c : text)
+            QTest::keyClick(m_window, c.toLatin1());
+        QTRY_COMPARE(input->property("text").toString(), text);
+    }
+    int toastCount() {
+        QVariant count;
+        QMetaObject::invokeMethod(m_window, "toastCount", Q_RETURN_ARG(QVariant, count));
+        return count.toInt();
+    }
+    QVariantMap lastToast() {
+        QVariant toast;
+        QMetaObject::invokeMethod(m_window, "lastToast", Q_RETURN_ARG(QVariant, toast));
+        return toast.toMap();
+    }
+    QObject *confirmDialog() { return page()->property("preDialConfirmDialog").value<QObject *>(); }
+    DialLatch *latch() { return m_layout->property("callBackLatch").value<DialLatch *>(); }
+    std::shared_ptr<tavrel::SimulatedCallParty> party(const QString &user) {
+        if (!m_parties.contains(user)) {
+            m_parties[user] = inSdk([&] {
+                auto party = tavrel::TestControl::party(m_core, user.toStdString(), "example.org");
+                tavrel::SimulatedCallParty::Script script;
+                script.onInvite = tavrel::SimulatedCallParty::OnInvite::Ring;
+                party->setScript(script);
+                return party;
+            });
+        }
+        return m_parties[user];
+    }
+    int invites(const QString &user) {
+        auto p = party(user);
+        return inSdk([&] { return int(p->invites().size()); });
+    }
+    QString lastInviteHeader(const QString &user, const char *name) {
+        auto p = party(user);
+        return inSdk([&] {
+            const auto all = p->invites();
+            return all.empty() ? QString() : QString::fromStdString(all.back().header(name));
+        });
+    }
+    void settle() {
+        waitSdkIdle();
+        QTest::qWait(300);
+        waitSdkIdle();
+    }
+    void endCalls() {
+        inSdk([&] { m_core->terminateAllCalls(); });
+        QTRY_COMPARE_WITH_TIMEOUT(callsNb(), 0, 20000);
+        waitSdkIdle();
+        latch()->release();
+    }
+    void render(const QString &name) {
+        const QString dir = QString::fromUtf8(RURU_RENDER_DIR) + u"/callstab"_s;
+        QDir().mkpath(dir);
+        QTest::qWait(200);
+        const QImage image = m_window->grabWindow();
+        QVERIFY(!image.isNull());
+        QVERIFY(image.save(dir + u"/"_s + name + u".png"_s));
+    }
+    void seed(const QString &uri, tavrel::Call::Dir dir, tavrel::Call::Status status, int secondsAgo, int code = 0) {
+        inSdk([&] {
+            tavrel::TestControl::addCallLog(m_core, dir, uri.toStdString(), status, time(nullptr) - secondsAgo, 65, code);
+        });
+    }
+    void clearHistory() {
+        inSdk([&] { m_core->clearCallLogs(); });
+    }
+    void reloadHistory() {
+        QObject *list = historyList();
+        QVERIFY(list);
+        auto *model = list->property("model").value<QObject *>();
+        QVERIFY(model);
+        QVERIFY(QMetaObject::invokeMethod(model, "reload"));
+        QTRY_VERIFY(!list->property("loading").toBool());
+    }
+    void backToCalls() {
+        // Whatever a failed step left open goes first: questions, panels, calls.
+        if (page()) {
+            QObject *dialog = confirmDialog();
+            if (dialog && dialog->property("visible").toBool())
+                QMetaObject::invokeMethod(dialog, "close");
+        }
+        const QVariantList dialogs = m_window->property("dialogs").toList();
+        for (const QVariant &entry : dialogs)
+            if (QObject *dialog = entry.value<QObject *>())
+                QMetaObject::invokeMethod(dialog, "close");
+        item(u"callSidePanel"_s)->setProperty("visible", false);
+        if (callsNb() > 0)
+            endCalls();
+        settings()->setPrivacyMode(false);
+        settings()->setIsSaved(true);
+        m_layout->setProperty("preDial", QVariant::fromValue<QObject *>(m_preDial));
+        item(u"mainTabBar"_s)->setProperty("currentIndex", 1);
+        QTRY_VERIFY(!page());
+        item(u"mainTabBar"_s)->setProperty("currentIndex", 0);
+        QTRY_VERIFY(page());
+        QTRY_COMPARE(rightPane(), u"alwaysReadyDialer"_s);
+        m_window->setProperty("toasts", QVariantList());
+        QTRY_VERIFY(historyList());
+    }
+    void setAnswer(const QString &answer) {
+        if (answer == u"none"_s) {
+            m_layout->setProperty("preDial", QVariant::fromValue<QObject *>(nullptr));
+            return;
+        }
+        if (answer == u"throws"_s) {
+            m_layout->setProperty("preDial", QVariant::fromValue<QObject *>(m_throwingPreDial));
+            return;
+        }
+        m_layout->setProperty("preDial", QVariant::fromValue<QObject *>(m_preDial));
+        m_gate->decision = answer == u"confirm"_s       ? Decision::Confirm
+                           : answer == u"block-dnc"_s   ? Decision::BlockDnc
+                           : answer == u"block-hours"_s ? Decision::BlockHours
+                                                        : Decision::Allow;
+    }
+    // Seeds a call with the number and opens its details, its row current in the list.
+    void showEntry(const QString &number) {
+        seed(u"sip:"_s + number + u"@example.org"_s, tavrel::Call::Dir::Incoming, tavrel::Call::Status::Success, 60);
+        reloadHistory();
+        QTRY_VERIFY(item(u"callHistoryCallButton"_s));
+        bool found = false;
+        QVERIFY(QMetaObject::invokeMethod(page(), "selectCallByAddress", Q_RETURN_ARG(bool, found),
+                                          Q_ARG(QString, u"sip:"_s + number + u"@example.org"_s)));
+        QTRY_COMPARE(rightPane(), u"callHistoryDetail"_s);
+    }
+    // Presses the dial of one path for the number: the dialer's button, Return or pad; the
+    // history search's Enter; a row's call-back; the details' Call; the new-call form.
+    void press(const QString &path, const QString &number) {
+        // An earlier call's window may have taken the activation meanwhile.
+        QVERIFY(activate());
+        if (path == u"dialer"_s || path == u"dialer-return"_s) {
+            typeInto(u"dialerNumberInput"_s, number);
+            if (path == u"dialer"_s)
+                click(u"dialerCallButton"_s);
+            else
+                key(Qt::Key_Return);
+        } else if (path == u"pad"_s) {
+            QObject *pad = page()->property("numericPadPopup").value<QObject *>();
+            QVERIFY(QMetaObject::invokeMethod(pad, "open"));
+            QTRY_VERIFY(pad->property("visible").toBool());
+            auto *content = pad->property("contentItem").value<QQuickItem *>();
+            QTRY_VERIFY(content && content->isVisible());
+            // The popup's own keys, not the dialer's embedded pad of the same names.
+            for (const QChar c : number)
+                click(findVisual(content, u"numericPadKey"_s + c));
+            QTRY_COMPARE(item(u"dialerNumberInput"_s)->property("text").toString(), number);
+            click(findVisual(content, u"numericPadCallButton"_s));
+            QMetaObject::invokeMethod(pad, "close");
+        } else if (path == u"search"_s) {
+            typeInto(u"historySearchBarInput"_s, number);
+            key(Qt::Key_Return);
+        } else if (path == u"row"_s || path == u"details"_s || path == u"row-click"_s) {
+            if (path != u"row-click"_s)
+                showEntry(number);
+            if (path != u"details"_s) {
+                QQuickItem *row = rowFor(number);
+                QVERIFY(row);
+                click(findVisual(row, u"callHistoryCallButton"_s));
+            } else {
+                click(u"callDetailCallButton"_s);
+            }
+        } else if (path == u"form"_s) {
+            QQuickItem *panel = item(u"callSidePanel"_s);
+            panel->setProperty("visible", true);
+            QTRY_VERIFY(item(u"newCallSearchBarInput"_s));
+            typeInto(u"newCallSearchBarInput"_s, number);
+            QQuickItem *form = item(u"newCallPanel"_s);
+            // The form dials its search text, which follows the typing after a pause.
+            QTRY_COMPARE(form->property("searchBar").value<QObject *>()->property("text").toString(), number);
+            bool placed = false;
+            QVERIFY(QMetaObject::invokeMethod(form, "launchCallOrRedial", Q_RETURN_ARG(bool, placed)));
+            panel->setProperty("visible", false);
+        } else {
+            QFAIL(qPrintable(u"unknown path "_s + path));
+        }
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(makeProfile(u"rurucallstab"_s, Tavrelrc));
+        m_app = QSharedPointer<App>(App::getInstance(), [](App *) {});
+        QVERIFY(pairApp(m_app));
+        QTRY_VERIFY(m_app->getCoreStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(m_app->getMainWindow(), 60000);
+        QTRY_VERIFY(m_app->getCallList());
+        QTRY_COMPARE(defaultAccountState(), tavrel::RegistrationState::Ok);
+        clearHistory();
+
+        QQmlComponent component(m_app->getEngine(), QUrl(u"qrc:/test/CallsTabTestWindow.qml"_s));
+        QObject *window = component.create();
+        QVERIFY2(window, qPrintable(component.errorString()));
+        m_window = qobject_cast<QQuickWindow *>(window);
+        QVERIFY(m_window);
+        m_app->setMainWindow(m_window);
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        m_layout = item(u"mainPage"_s);
+        QVERIFY(m_layout);
+        m_preDial = new PreDialCore(m_gate, nullptr, this);
+        m_throwingPreDial = new PreDialCore(std::make_shared<ThrowingGate>(), nullptr, this);
+        backToCalls();
+    }
+
+    void cleanupTestCase() {
+        delete m_window;
+        inSdk([&] { m_core->terminateAllCalls(); });
+        QTRY_COMPARE(callsNb(), 0);
+        waitSdkIdle();
+        stopCoreModel();
+    }
+
+    void init() {
+        m_gate->decision = Decision::Allow;
+        backToCalls();
+    }
+
+    // Every dial path of the tab meets every answer of the gate, counted as INVITEs. The
+    // answers: allow; confirm then "Call anyway", "Cancel", Escape, or a block arriving before
+    // "Call anyway"; the two blocks; a gate that throws and no gate at all, which refuse.
+    void dialPathsAndAnswers_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("then");
+        QTest::addColumn<int>("expected");
+        QTest::addColumn<QString>("toast");
+        const QString dnc = u"Not called: this number is on the do-not-call list."_s;
+        const QString hours = u"Not called: it is outside calling hours there."_s;
+        const QString unchecked = u"Not called: the number could not be checked before dialling."_s;
+        struct Answer {
+            const char *name, *answer, *then;
+            int expected;
+            QString toast;
+        };
+        const QList<Answer> answers{{"allow", "allow", "", 1, {}},
+                                    {"call anyway", "confirm", "accept", 1, {}},
+                                    {"cancel", "confirm", "reject", 0, {}},
+                                    {"escape", "confirm", "escape", 0, {}},
+                                    {"block before yes", "confirm", "block-accept", 0, dnc},
+                                    {"do-not-call", "block-dnc", "", 0, dnc},
+                                    {"outside hours", "block-hours", "", 0, hours},
+                                    {"gate throws", "throws", "", 0, unchecked},
+                                    {"no gate", "none", "", 0, unchecked}};
+        int number = 5551000;
+        for (const QString path : {u"dialer"_s, u"dialer-return"_s, u"pad"_s, u"search"_s, u"row"_s, u"details"_s, u"form"_s}) {
+            for (const Answer &a : answers) {
+                // The full set on the dialer; the main answers on every other path.
+                const QString name = QString::fromLatin1(a.name);
+                if (path != u"dialer"_s && name != u"allow"_s && name != u"call anyway"_s && name != u"do-not-call"_s &&
+                    name != u"no gate"_s)
+                    continue;
+                QTest::newRow(qPrintable(path + u", "_s + name))
+                    << path << QString::fromLatin1(a.answer) << QString::fromLatin1(a.then) << a.expected << a.toast;
+                Q_UNUSED(number)
+            }
+        }
+    }
+    void dialPathsAndAnswers() {
+        QFETCH(QString, path);
+        QFETCH(QString, answer);
+        QFETCH(QString, then);
+        QFETCH(int, expected);
+        QFETCH(QString, toast);
+        static int next = 5551000;
+        const QString number = QString::number(++next);
+        const int before = invites(number);
+        setAnswer(answer);
+        press(path, number);
+        if (answer == u"confirm"_s && path == u"form"_s) {
+            // The form's question is its window's.
+            QVariant count, last;
+            QTRY_VERIFY((QMetaObject::invokeMethod(m_window, "dialogCount", Q_RETURN_ARG(QVariant, count)), count.toInt() == 1));
+            QMetaObject::invokeMethod(m_window, "lastDialog", Q_RETURN_ARG(QVariant, last));
+            QObject *dialog = last.value<QObject *>();
+            QCOMPARE(dialog->property("title").toString(), u"Call anyway?"_s);
+            const bool firstAccepts = dialog->property("firstButtonAccept").toBool();
+            const bool accept = then == u"accept"_s;
+            click(dialog->property(firstAccepts == accept ? "firstButton" : "secondButton").value<QQuickItem *>());
+            QTRY_VERIFY(!dialog->property("visible").toBool());
+        } else if (answer == u"confirm"_s) {
+            QObject *dialog = confirmDialog();
+            QTRY_VERIFY(dialog->property("visible").toBool());
+            QCOMPARE(dialog->property("title").toString(), u"Call anyway?"_s);
+            // The button that dials is not the one a repeated Return would press.
+            auto *cancel = dialog->property("firstButton").value<QQuickItem *>();
+            QTRY_VERIFY(cancel->hasActiveFocus());
+            QCOMPARE(cancel->property("text").toString(), u"Cancel"_s);
+            if (path == u"dialer"_s && then == u"accept"_s)
+                render(u"call-anyway"_s);
+            if (then == u"block-accept"_s)
+                m_gate->decision = Decision::BlockDnc;
+            if (then == u"escape"_s) {
+                key(Qt::Key_Escape);
+            } else {
+                auto *button = dialog->property(then == u"reject"_s ? "firstButton" : "secondButton").value<QQuickItem *>();
+                click(button);
+            }
+            QTRY_VERIFY(!dialog->property("visible").toBool());
+            QVERIFY(page()->property("dispatch").value<QObject *>()->property("pending").toMap().isEmpty());
+        }
+        settle();
+        QTRY_COMPARE_WITH_TIMEOUT(invites(number) - before, expected, 20000);
+        if (toast.isEmpty()) {
+            QCOMPARE(toastCount(), 0);
+        } else {
+            QTRY_VERIFY(toastCount() > 0);
+            QCOMPARE(lastToast().value(u"title"_s).toString(), u"Call not placed"_s);
+            QCOMPARE(lastToast().value(u"description"_s).toString(), toast);
+            QCOMPARE(lastToast().value(u"isSuccess"_s).toBool(), false);
+            if (path == u"dialer"_s && answer == u"block-dnc"_s)
+                render(u"block-toast"_s);
+        }
+        // A refusal takes no latch: the same number is free for the next press.
+        if (expected == 0)
+            QVERIFY(!latch()->holds(number));
+        endCalls();
+    }
+
+    // A question replaced by a newer dial, or left open when the page goes, dials nothing; the
+    // newer question dials once.
+    void replacedAndGoneQuestions() {
+        m_gate->decision = Decision::Confirm;
+        QObject *dispatch = page()->property("dispatch").value<QObject *>();
+        const int beforeA = invites(u"5555001"_s), beforeB = invites(u"5555002"_s), beforeC = invites(u"5555003"_s);
+        bool placed = false;
+        QVERIFY(QMetaObject::invokeMethod(page(), "dialNumber", Q_RETURN_ARG(bool, placed), Q_ARG(QString, u"5555001"_s),
+                                          Q_ARG(bool, false), Q_ARG(QVariant, QVariantMap())));
+        const int first = dispatch->property("pending").toMap().value(u"id"_s).toInt();
+        QVERIFY(QMetaObject::invokeMethod(page(), "dialNumber", Q_RETURN_ARG(bool, placed), Q_ARG(QString, u"5555002"_s),
+                                          Q_ARG(bool, false), Q_ARG(QVariant, QVariantMap())));
+        const QVariantMap second = dispatch->property("pending").toMap();
+        QCOMPARE(second.value(u"target"_s).toString(), u"5555002"_s);
+        QVERIFY(second.value(u"id"_s).toInt() != first);
+        bool dialled = false;
+        QVERIFY(QMetaObject::invokeMethod(dispatch, "answer", Q_RETURN_ARG(bool, dialled), Q_ARG(int, first), Q_ARG(bool, true)));
+        QVERIFY(!dialled);
+        QVERIFY(QMetaObject::invokeMethod(dispatch, "answer", Q_RETURN_ARG(bool, dialled),
+                                          Q_ARG(int, second.value(u"id"_s).toInt()), Q_ARG(bool, true)));
+        QVERIFY(dialled);
+        QMetaObject::invokeMethod(confirmDialog(), "close");
+        // The call to B opens its window, which takes the keyboard: it ends before typing on.
+        QTRY_COMPARE_WITH_TIMEOUT(invites(u"5555002"_s) - beforeB, 1, 20000);
+        endCalls();
+
+        typeInto(u"dialerNumberInput"_s, u"5555003"_s);
+        click(u"dialerCallButton"_s);
+        QTRY_VERIFY(confirmDialog()->property("visible").toBool());
+        // The tab changes under the open question: the page and its question go.
+        item(u"mainTabBar"_s)->setProperty("currentIndex", 1);
+        QTRY_VERIFY(!page());
+        settle();
+        QTRY_COMPARE_WITH_TIMEOUT(invites(u"5555002"_s) - beforeB, 1, 20000);
+        QCOMPARE(invites(u"5555001"_s) - beforeA, 0);
+        QCOMPARE(invites(u"5555003"_s) - beforeC, 0);
+        endCalls();
+    }
+
+    // The dialer's hide-my-number choice, taken at the press, travels to the INVITE as
+    // "Privacy: id", and only then; a number pasted in one go is asked and dialled at once.
+    void hideMyNumber_data() {
+        QTest::addColumn<bool>("hide");
+        QTest::newRow("off") << false;
+        QTest::newRow("on") << true;
+    }
+    void hideMyNumber() {
+        QFETCH(bool, hide);
+        const QString number = hide ? u"5552001"_s : u"5552002"_s;
+        const int before = invites(number);
+        QQuickItem *toggle = item(u"hideMyNumberSwitch"_s);
+        QVERIFY(toggle);
+        if (hide)
+            click(toggle);
+        QTRY_COMPARE(toggle->property("checked").toBool(), hide);
+        QQuickItem *field = item(u"dialerNumberInput"_s);
+        // Pasted: the whole text arrives at once, then Call in the same turn.
+        field->setProperty("text", u"sip:"_s + number + u"@example.org"_s);
+        QTRY_COMPARE(field->property("text").toString(), number);
+        bool placed = false;
+        QVERIFY(QMetaObject::invokeMethod(item(u"alwaysReadyDialer"_s), "launchDialerCall", Q_RETURN_ARG(bool, placed)));
+        QVERIFY(placed);
+        QTRY_COMPARE_WITH_TIMEOUT(invites(number) - before, 1, 20000);
+        QCOMPARE(lastInviteHeader(number, "Privacy"), hide ? u"id"_s : QString());
+        endCalls();
+    }
+
+    // One latch across the tab's paths and the new-call form: presses on one number before the
+    // first request is placed give one INVITE.
+    void oneLatchAcrossPaths_data() {
+        QTest::addColumn<QStringList>("paths");
+        QTest::newRow("dialer twice") << QStringList{u"dialer"_s, u"again-return"_s};
+        QTest::newRow("row, dialer, form") << QStringList{u"row-click"_s, u"dialer-return"_s, u"form"_s};
+    }
+    void oneLatchAcrossPaths() {
+        QFETCH(QStringList, paths);
+        static int next = 5553000;
+        const QString number = QString::number(++next);
+        const int before = invites(number);
+        // The SDK thread is held below: the history is written before.
+        if (paths.contains(u"row-click"_s))
+            showEntry(number);
+        {
+            SdkGate held;
+            for (const QString &path : paths) {
+                if (path.startsWith(u"dialer"_s) && rightPane() != u"alwaysReadyDialer"_s)
+                    QVERIFY(QMetaObject::invokeMethod(page(), "resetToDialer"));
+                if (path == u"again-return"_s) {
+                    item(u"dialerNumberInput"_s)->forceActiveFocus();
+                    key(Qt::Key_Return);
+                } else {
+                    press(path, number);
+                }
+            }
+            QCOMPARE(latch()->target(), number);
+            held.open();
+        }
+        settle();
+        QTRY_COMPARE_WITH_TIMEOUT(invites(number) - before, 1, 20000);
+        QCOMPARE(invites(number) - before, 1);
+        endCalls();
+    }
+
+    // The latch frees itself when the current call is the latched number in another written
+    // form, when the request fails, or at the time-out; an incoming call leaves it in place.
+    void latchReleases_data() {
+        QTest::addColumn<QString>("release");
+        QTest::newRow("current call, sip form") << u"call"_s;
+        QTest::newRow("creation failed") << u"failure"_s;
+        QTest::newRow("time-out") << u"time-out"_s;
+        QTest::newRow("incoming call keeps it") << u"incoming"_s;
+    }
+    void latchReleases() {
+        QFETCH(QString, release);
+        static int next = 5554000;
+        const QString number = u"+"_s + QString::number(++next);
+        DialLatch *held = latch();
+        if (release == u"time-out"_s)
+            held->setTimeoutMs(700);
+        {
+            SdkGate gate;
+            QQuickItem *field = item(u"dialerNumberInput"_s);
+            field->setProperty("text", number);
+            QTRY_VERIFY(item(u"dialerCallButton"_s)->isEnabled());
+            click(u"dialerCallButton"_s);
+            QCOMPARE(held->target(), number);
+            QVERIFY(!item(u"dialerCallButton"_s)->isEnabled());
+            if (release == u"failure"_s)
+                emit m_app->getCallList()->callCreateFailed(number);
+            gate.open();
+        }
+        if (release == u"incoming"_s) {
+            endCalls();
+            QVERIFY(held->take(number));
+            auto caller = party(u"5554999"_s);
+            inSdk([&] { caller->call("alice", "example.org"); });
+            QTRY_VERIFY_WITH_TIMEOUT(callsNb() > 0, 20000);
+            settle();
+            QCOMPARE(held->target(), number);
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(held->target(), QString(), 20000);
+        }
+        held->setTimeoutMs(5000);
+        endCalls();
+    }
+
+    // Privacy mode masks every seeded number on the tab's texts and accessible names, switched
+    // on live and off again; Copy number and the dial use the raw number.
+    void privacy() {
+        clearHistory();
+        seed(u"\"Dana Doe\" <sip:+15557654321@example.org>"_s, tavrel::Call::Dir::Incoming, tavrel::Call::Status::Success, 30);
+        seed(u"sip:5556781234@example.org"_s, tavrel::Call::Dir::Outgoing, tavrel::Call::Status::Aborted, 20, 480);
+        reloadHistory();
+        QTRY_COMPARE(historyList()->property("count").toInt(), 2);
+        typeInto(u"dialerNumberInput"_s, u"5550987654"_s);
+        const QStringList secrets{u"5557654"_s, u"5556781"_s, u"5550987"_s};
+        auto leaks = [&]() {
+            QStringList found;
+            QList<QQuickItem *> all;
+            QQuickItem *root = m_window->contentItem();
+            collect(root, all);
+            for (QQuickItem *it : std::as_const(all)) {
+                QStringList texts{it->property("text").toString()};
+                if (QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(it))
+                    texts << accessible->text(QAccessible::Name) << accessible->text(QAccessible::Description);
+                for (const QString &text : texts)
+                    for (const QString &secret : secrets)
+                        if (text.contains(secret) && !(it->objectName() == u"dialerNumberInput"_s))
+                            found << it->objectName() + u": "_s + text;
+            }
+            return found;
+        };
+        QVERIFY2(!leaks().isEmpty(), "the seeded numbers show in clear while privacy mode is off");
+        settings()->setPrivacyMode(true);
+        QTRY_VERIFY2(leaks().isEmpty(), qPrintable(leaks().join(u"; "_s)));
+        bool selected = false;
+        QVERIFY(QMetaObject::invokeMethod(page(), "selectCallByAddress", Q_RETURN_ARG(bool, selected),
+                                          Q_ARG(QString, u"sip:+15557654321@example.org"_s)));
+        QTRY_COMPARE(rightPane(), u"callHistoryDetail"_s);
+        QTRY_VERIFY2(leaks().isEmpty(), qPrintable(leaks().join(u"; "_s)));
+        render(u"privacy-on"_s);
+        click(u"callHistoryOptionsButton"_s);
+        QTRY_VERIFY(shown(u"copySIPAddressButton"_s));
+        render(u"details-menu"_s);
+        click(u"copySIPAddressButton"_s);
+        QTRY_COMPARE(QGuiApplication::clipboard()->text(), u"+15557654321"_s);
+        settings()->setPrivacyMode(false);
+        QTRY_VERIFY(!leaks().isEmpty());
+    }
+
+    // A large history: one page at first, more at the end of the list, a search and a tab
+    // change back to one page and row 0; a selection by address waits for the rows, retried on
+    // its timer; deleting one party while a new log arrives removes that party only.
+    void largeHistory() {
+        clearHistory();
+        inSdk([&] {
+            const time_t now = time(nullptr);
+            for (int i = 0; i < 10000; ++i) {
+                const std::string uri = "sip:" + std::to_string(7000000 + i) + "@example.org";
+                tavrel::TestControl::addCallLog(m_core, i % 3 ? tavrel::Call::Dir::Incoming : tavrel::Call::Dir::Outgoing, uri,
+                                                i % 5 ? tavrel::Call::Status::Success : tavrel::Call::Status::Missed,
+                                                now - 100000 - i * 60, 30);
+            }
+        });
+        reloadHistory();
+        QObject *list = historyList();
+        auto *model = list->property("model").value<QObject *>();
+        QTRY_COMPARE(model->property("matchCount").toInt(), 10000);
+        const int page0 = model->property("initialDisplayItems").toInt();
+        QVERIFY(page0 >= 20);
+        QCOMPARE(list->property("count").toInt(), page0);
+        QMetaObject::invokeMethod(list, "positionViewAtEnd");
+        QTRY_VERIFY(list->property("count").toInt() > page0);
+        render(u"history-rows"_s);
+
+        typeInto(u"historySearchBarInput"_s, u"7000012"_s);
+        QTRY_COMPARE(list->property("count").toInt(), 1);
+        QTRY_COMPARE(list->property("currentIndex").toInt(), 0);
+        typeInto(u"historySearchBarInput"_s, QString());
+        item(u"historyFilterTabs"_s)->setProperty("currentIndex", 1);
+        QTRY_COMPARE(list->property("count").toInt(), page0);
+        QTRY_COMPARE(list->property("currentIndex").toInt(), 0);
+        item(u"historyFilterTabs"_s)->setProperty("currentIndex", 0);
+        QTRY_COMPARE(list->property("currentIndex").toInt(), 0);
+
+        // Far down the history: the page finds it after clearing nothing, by waiting for rows
+        // that a reload brings, retried on its timer.
+        page()->setProperty("selectRetryInterval", 20);
+        seed(u"sip:5559990001@example.org"_s, tavrel::Call::Dir::Incoming, tavrel::Call::Status::Missed, 5);
+        bool found = true;
+        QVERIFY(QMetaObject::invokeMethod(page(), "selectCallByAddress", Q_RETURN_ARG(bool, found),
+                                          Q_ARG(QString, u"sip:5559990001@example.org"_s)));
+        QVERIFY(!found);
+        QVERIFY(page()->property("pendingSelect").toBool());
+        reloadHistory();
+        QTRY_COMPARE(rightPane(), u"callHistoryDetail"_s);
+        QVERIFY(!page()->property("pendingSelect").toBool());
+
+        // Delete this party while a log of another party is written.
+        seed(u"sip:5559990001@example.org"_s, tavrel::Call::Dir::Outgoing, tavrel::Call::Status::Success, 4);
+        reloadHistory();
+        const int total = model->property("matchCount").toInt();
+        click(u"callHistoryOptionsButton"_s);
+        click(u"deletePartyHistoryButton"_s);
+        QObject *confirm = page()->property("deleteForUserPopup").value<QObject *>();
+        QTRY_VERIFY(confirm->property("visible").toBool());
+        seed(u"sip:5559990002@example.org"_s, tavrel::Call::Dir::Incoming, tavrel::Call::Status::Success, 1);
+        reloadHistory();
+        click(confirm->property("secondButton").value<QQuickItem *>() && confirm->property("secondButtonAccept").toBool()
+                  ? confirm->property("secondButton").value<QQuickItem *>()
+                  : confirm->property("firstButton").value<QQuickItem *>());
+        QTRY_COMPARE_WITH_TIMEOUT(model->property("matchCount").toInt(), total + 1 - 2, 20000);
+        const int remaining = inSdk([&] {
+            int n = 0;
+            for (const auto &log : m_core->getCallLogs())
+                if (log->getRemoteAddress()->asStringUriOnly().find("5559990001") != std::string::npos)
+                    ++n;
+            return n;
+        });
+        QCOMPARE(remaining, 0);
+        QCOMPARE(inSdk([&] { return int(m_core->getCallLogs().size()); }), total + 1 - 2);
+        clearHistory();
+        reloadHistory();
+    }
+
+    // Renders of the tab's main states for a person to look at.
+    void renders() {
+        clearHistory();
+        reloadHistory();
+        render(u"empty-history"_s);
+        typeInto(u"dialerNumberInput"_s, u"+4420794601"_s);
+        render(u"dialer"_s);
+        seed(u"\"Dana Doe\" <sip:+15557654321@example.org>"_s, tavrel::Call::Dir::Incoming, tavrel::Call::Status::Success, 300);
+        seed(u"sip:5556781234@example.org"_s, tavrel::Call::Dir::Outgoing, tavrel::Call::Status::Aborted, 200, 480);
+        seed(u"sip:5556781234@example.org"_s, tavrel::Call::Dir::Outgoing, tavrel::Call::Status::Declined, 100, 486);
+        seed(u"sip:5551110000@example.org"_s, tavrel::Call::Dir::Outgoing, tavrel::Call::Status::Aborted, 90, 404);
+        seed(u"sip:5552223333@example.org"_s, tavrel::Call::Dir::Incoming, tavrel::Call::Status::Missed, 50);
+        reloadHistory();
+        QTRY_COMPARE(historyList()->property("count").toInt(), 5);
+        render(u"rows-with-outcomes"_s);
+        QObject *pad = page()->property("numericPadPopup").value<QObject *>();
+        QVERIFY(QMetaObject::invokeMethod(pad, "open"));
+        QTRY_VERIFY(pad->property("visible").toBool());
+        render(u"pad-popup"_s);
+        QMetaObject::invokeMethod(pad, "close");
+        bool selected = false;
+        QVERIFY(QMetaObject::invokeMethod(page(), "selectCallByAddress", Q_RETURN_ARG(bool, selected),
+                                          Q_ARG(QString, u"sip:+15557654321@example.org"_s)));
+        QTRY_COMPARE(rightPane(), u"callHistoryDetail"_s);
+        render(u"details"_s);
+        QQuickItem *panel = item(u"callSidePanel"_s);
+        panel->setProperty("visible", true);
+        QTRY_VERIFY(shown(u"newCallSearchBarInput"_s));
+        render(u"new-call-form"_s);
+        panel->setProperty("visible", false);
+        clearHistory();
+        reloadHistory();
+    }
+};
+
+int main(int argc, char *argv[]) {
+    return runWithAppOnPrivateBus<TestCallsTab>(argc, argv);
+}
+
+#include "tst_CallsTab.moc"

@@ -1,0 +1,395 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Controls.Basic as Control
+import CustomControls
+import SettingsCpp
+import UtilsCpp
+import Tavrel
+import "qrc:/qt/qml/Tavrel/view/Control/Tool/Helper/utils.js" as Utils
+import "qrc:/qt/qml/Tavrel/view/Style/buttonStyle.js" as ButtonStyle
+
+// The call history of the current line, newest first, narrowed by a search text and a kind and
+// paged while the user scrolls. A row's call-back is asked of dialGuard (the owner's guarded
+// dial, given the stored address); without a guard a row dials nothing. The owner's latch keeps
+// the button of a number being dialled disabled.
+ListView {
+    id: root
+
+    property var searchBar: null
+    property var navigationUpItem: searchBar
+    property int filterType: CallHistoryProxy.All
+    readonly property int notConnectedTodayCount: historyProxy.notConnectedTodayCount
+    property bool autoSelectFirst: true
+    property bool escapeReturnsToDialer: false
+    property bool loading: false
+    property string searchText: searchBar ? searchBar.text : ""
+    property real busyIndicatorSize: Utils.getSizeWithScreenRatio(60)
+    property bool keyboardFocus: FocusHelper.keyboardFocus
+    property bool lastFocusByNavigationKeyboard: false
+    // The owner's latch: the number a call is being requested for, empty while free.
+    property var dialLatch: null
+    readonly property string inFlightDialTarget: dialLatch ? dialLatch.target : ""
+    // function (address): the owner's guarded dial of a row's stored address.
+    property var dialGuard: null
+    property int lastMouseContainsIndex: -1
+
+    signal resultsReceived()
+    signal contextMenuRequested(var origin)
+    signal rowActivated(int rowIndex)
+    signal rowHovered(string address)
+    signal escapeToDialerRequested()
+
+    function callBack(core: var): bool {
+        if (!core || typeof root.dialGuard !== "function")
+            return false
+        return root.dialGuard(core.remoteAddress)
+    }
+    function moveToCurrentItem(): void {
+        if (currentIndex < 0 || !currentItem || height <= 0)
+            return
+        const top = currentItem.y
+        const bottom = currentItem.y + currentItem.height
+        if (top < contentY)
+            contentY = top
+        else if (bottom > contentY + height)
+            contentY = bottom - height
+    }
+
+    objectName: "callHistoryListView"
+    clip: true
+    keyNavigationEnabled: false
+    activeFocusOnTab: true
+    flickDeceleration: 10000
+    spacing: Utils.getSizeWithScreenRatio(10)
+    Accessible.role: Accessible.List
+    Accessible.name: Utils.textOr(qsTr("call_history_list_accessible_name"), "call_history_list_accessible_name",
+                                  "Call history")
+    model: historyProxy
+    Component.onCompleted: cacheBuffer = Math.max(0, height)
+
+    onCountChanged: {
+        if (currentIndex < 0 && count > 0 && autoSelectFirst)
+            currentIndex = 0
+        if (atYBeginning)
+            positionViewAtBeginning()
+    }
+    onActiveFocusChanged: {
+        if (activeFocus && currentIndex < 0 && count > 0 && autoSelectFirst)
+            currentIndex = 0
+    }
+    onCurrentIndexChanged: moveToCurrentItem()
+    onAtYEndChanged: {
+        if (atYEnd && count > 0)
+            historyProxy.displayMore()
+    }
+    Keys.onPressed: event => {
+        if (event.key === Qt.Key_Escape) {
+            if (root.escapeReturnsToDialer)
+                root.escapeToDialerRequested()
+            else if (root.searchBar)
+                root.searchBar.forceActiveFocus(Qt.BacktabFocusReason)
+            else
+                return
+            event.accepted = true
+        } else if (event.key === Qt.Key_Up) {
+            if (root.currentIndex === 0) {
+                if (root.navigationUpItem)
+                    root.navigationUpItem.forceActiveFocus(Qt.BacktabFocusReason)
+                root.lastFocusByNavigationKeyboard = false
+            } else if (root.currentIndex > 0) {
+                root.currentIndex -= 1
+                if (root.currentItem)
+                    root.currentItem.forceActiveFocus(Qt.BacktabFocusReason)
+                root.lastFocusByNavigationKeyboard = true
+            }
+            event.accepted = true
+        } else if (event.key === Qt.Key_Down) {
+            if (root.count > 0) {
+                root.currentIndex = Math.min(root.currentIndex + 1, root.count - 1)
+                if (root.currentItem)
+                    root.currentItem.forceActiveFocus(Qt.TabFocusReason)
+                root.lastFocusByNavigationKeyboard = true
+            }
+            event.accepted = true
+        }
+    }
+
+    CallHistoryProxy {
+        id: historyProxy
+
+        objectName: "historyProxy"
+        filterText: root.searchText
+        filterType: root.filterType
+        initialDisplayItems: Math.max(20, Math.round(2 * root.height / Utils.getSizeWithScreenRatio(56)))
+        displayItemsStep: Math.floor(3 * initialDisplayItems / 2)
+        onFilterTextChanged: maxDisplayItems = initialDisplayItems
+        onFilterTypeChanged: {
+            maxDisplayItems = initialDisplayItems
+            root.currentIndex = root.autoSelectFirst && count > 0 ? 0 : -1
+            root.positionViewAtBeginning()
+        }
+        onListAboutToBeReset: root.loading = true
+        onModelAboutToBeReset: root.loading = true
+        onModelReset: {
+            root.loading = false
+            root.resultsReceived()
+        }
+    }
+
+    header: Item {
+        width: root.width
+        height: busy.visible ? busy.height : 0
+
+        BusyIndicator {
+            id: busy
+
+            visible: root.loading
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: root.busyIndicatorSize
+            height: root.busyIndicatorSize
+            indicatorColor: DefaultStyle.main1_500_main
+        }
+    }
+
+    delegate: FocusScope {
+        id: entry
+
+        required property var modelData
+        required property int index
+        readonly property var historyCore: modelData ? modelData.core : null
+        readonly property bool outcomeRow: !!historyCore && (historyCore.isNotConnected || historyCore.invalidNumber)
+        readonly property string numericTarget: historyCore ? UtilsCpp.getDialNumber(historyCore.remoteAddress) : ""
+        readonly property string partyText: !historyCore ? "" : outcomeRow ? (numericTarget !== "" ? numericTarget : "Unknown number")
+                                                                           : historyCore.displayName
+        readonly property string reasonText: !historyCore ? "" : historyCore.invalidNumber ? "Invalid number"
+                                             : ["", "No answer", "Busy", "Rejected", "Cancelled"][historyCore.outcomeReason] ?? ""
+        readonly property bool isConference: !!historyCore && historyCore.isConference
+        readonly property string maskedParty: UtilsCpp.maskPhone(partyText, SettingsCpp.privacyMode && !isConference)
+        readonly property bool refused: !!historyCore && [TavrelEnums.CallStatus.Declined, TavrelEnums.CallStatus.DeclinedElsewhere,
+                                                         TavrelEnums.CallStatus.Aborted, TavrelEnums.CallStatus.EarlyAborted]
+                                                        .indexOf(historyCore.status) >= 0
+        readonly property string dateText: historyCore ? UtilsCpp.formatDate(historyCore.date) : ""
+
+        objectName: "callHistoryEntry"
+        width: root.width
+        height: Utils.getSizeWithScreenRatio(outcomeRow ? 96 : 56)
+        visible: !root.loading && !!historyCore
+
+        Rectangle {
+            anchors.fill: parent
+            radius: Utils.getSizeWithScreenRatio(8)
+            visible: root.lastMouseContainsIndex === entry.index || root.currentIndex === entry.index
+            color: root.currentIndex === entry.index ? DefaultStyle.surfaceControl : DefaultStyle.surfaceHover
+            readonly property bool ring: rowArea.activeFocus && (rowArea.keyboardFocus || root.lastFocusByNavigationKeyboard)
+            border.color: ring ? DefaultStyle.focusRingColor : DefaultStyle.borderDefault
+            border.width: ring ? Utils.getSizeWithScreenRatio(2) : root.currentIndex === entry.index ? 1 : 0
+        }
+        MouseArea {
+            id: rowArea
+
+            property bool keyboardFocus: FocusHelper.keyboardFocus
+
+            objectName: "callHistoryRow"
+            anchors.fill: parent
+            hoverEnabled: true
+            focus: true
+            Accessible.role: Accessible.ListItem
+            Accessible.focusable: true
+            Accessible.name: Utils.textOr(qsTr("call_history_entry_accessible_name"), "call_history_entry_accessible_name",
+                                          "%1 - %2 - %3 - right arrow for call-back button")
+                .arg(entry.historyCore && entry.historyCore.isMissed
+                     ? Utils.textOr(qsTr("notification_missed_call_title"), "notification_missed_call_title", "Missed call")
+                     : entry.historyCore && entry.historyCore.isOutgoing
+                       ? Utils.textOr(qsTr("call_outgoing"), "call_outgoing", "Outgoing call")
+                       : Utils.textOr(qsTr("call_audio_incoming"), "call_audio_incoming", "Incoming call"))
+                .arg(entry.maskedParty).arg(entry.dateText)
+            Accessible.onPressAction: root.currentIndex = entry.index
+            onEntered: {
+                if (entry.historyCore && !entry.isConference)
+                    root.rowHovered(entry.historyCore.remoteAddress)
+                root.lastMouseContainsIndex = entry.index
+            }
+            onExited: {
+                if (root.lastMouseContainsIndex === entry.index)
+                    root.lastMouseContainsIndex = -1
+            }
+            onPressed: {
+                root.currentIndex = entry.index
+                root.rowActivated(entry.index)
+                root.forceActiveFocus()
+                root.lastFocusByNavigationKeyboard = false
+            }
+            Keys.onPressed: event => {
+                if (event.key === Qt.Key_Right) {
+                    callButton.forceActiveFocus(Qt.TabFocusReason)
+                    event.accepted = true
+                } else if (event.key === Qt.Key_Menu || (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier))) {
+                    root.currentIndex = entry.index
+                    root.contextMenuRequested(rowArea)
+                    event.accepted = true
+                }
+            }
+        }
+        RowLayout {
+            anchors.fill: parent
+            anchors.leftMargin: Utils.getSizeWithScreenRatio(10)
+            spacing: Utils.getSizeWithScreenRatio(10)
+
+            Avatar {
+                Layout.preferredWidth: Utils.getSizeWithScreenRatio(45)
+                Layout.preferredHeight: Utils.getSizeWithScreenRatio(45)
+                displayNameVal: entry.partyText
+                isConference: entry.isConference
+            }
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: Utils.getSizeWithScreenRatio(5)
+
+                Text {
+                    objectName: "historyPartyName"
+                    Layout.fillWidth: true
+                    identityText: entry.maskedParty
+                    maximumLineCount: 1
+                    font.pixelSize: Typography.p1.pixelSize
+                    font.weight: Typography.p1.weight
+                    color: DefaultStyle.textIvory
+                }
+                Text {
+                    objectName: "historyPartyNumber"
+                    visible: !entry.outcomeRow && !!entry.historyCore && entry.historyCore.remoteNumber !== ""
+                    Layout.fillWidth: true
+                    identityText: entry.historyCore ? UtilsCpp.maskPhone(entry.historyCore.remoteNumber, SettingsCpp.privacyMode) : ""
+                    maximumLineCount: 1
+                    font.pixelSize: Typography.p2.pixelSize
+                    font.weight: Typography.p2.weight
+                    color: DefaultStyle.textSecondary
+                }
+                Text {
+                    objectName: "historyOutcome"
+                    visible: entry.outcomeRow
+                    Layout.fillWidth: true
+                    identityText: !entry.historyCore ? "" : entry.historyCore.isNotConnected
+                                  ? entry.reasonText + " · " + (entry.historyCore.attemptCount === 1
+                                                               ? "1 attempt" : "%1 attempts".arg(entry.historyCore.attemptCount))
+                                  : entry.reasonText
+                    maximumLineCount: 2
+                    font.pixelSize: Typography.p2.pixelSize
+                    font.weight: Typography.p2.weight
+                    color: DefaultStyle.textSecondary
+                }
+                RowLayout {
+                    spacing: Utils.getSizeWithScreenRatio(6)
+
+                    EffectImage {
+                        objectName: "historyStatusIcon"
+                        Layout.preferredWidth: Utils.getSizeWithScreenRatio(12)
+                        Layout.preferredHeight: Utils.getSizeWithScreenRatio(12)
+                        imageSource: entry.refused ? AppIcons.arrowElbow
+                                     : entry.historyCore && entry.historyCore.isMissed && !entry.historyCore.isOutgoing
+                                       ? AppIcons.arrowDownLeft
+                                       : entry.historyCore && entry.historyCore.isOutgoing ? AppIcons.arrowUpRight : AppIcons.arrowDownLeft
+                        colorizationColor: entry.refused || (entry.historyCore && entry.historyCore.isMissed)
+                                           ? DefaultStyle.danger_500_main
+                                           : entry.historyCore && entry.historyCore.isOutgoing ? DefaultStyle.info_500_main
+                                                                                               : DefaultStyle.success_500_main
+                        rotation: entry.refused && entry.historyCore && entry.historyCore.isOutgoing ? 180 : 0
+                    }
+                    Text {
+                        objectName: "historyAttemptTime"
+                        identityText: entry.dateText
+                        maximumLineCount: 1
+                        font.pixelSize: Utils.getSizeWithScreenRatio(12)
+                        font.weight: Font.Normal
+                        color: DefaultStyle.textSecondary
+                    }
+                    Rectangle {
+                        objectName: "callHistoryDndBadge"
+                        visible: !!entry.historyCore && entry.historyCore.isDnd
+                        implicitWidth: dndText.implicitWidth + Utils.getSizeWithScreenRatio(8)
+                        implicitHeight: dndText.implicitHeight + Utils.getSizeWithScreenRatio(2)
+                        radius: Utils.getSizeWithScreenRatio(4)
+                        color: "transparent"
+                        border.width: 1
+                        border.color: DefaultStyle.danger_500_main
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: Utils.textOr(qsTr("call_history_dnd_badge_accessible_name"),
+                                                      "call_history_dnd_badge_accessible_name",
+                                                      "Declined while Do not disturb was on")
+
+                        Text {
+                            id: dndText
+
+                            anchors.centerIn: parent
+                            identityText: Utils.textOr(qsTr("call_history_dnd_badge"), "call_history_dnd_badge", "DND")
+                            font.pixelSize: Utils.getSizeWithScreenRatio(10)
+                            font.weight: Font.DemiBold
+                            color: DefaultStyle.danger_500_main
+                        }
+                    }
+                }
+            }
+            IconButton {
+                objectName: "callHistoryFavoriteButton"
+                visible: !!entry.historyCore && entry.historyCore.canFavorite
+                Layout.preferredWidth: Utils.getSizeWithScreenRatio(32)
+                Layout.preferredHeight: Utils.getSizeWithScreenRatio(32)
+                icon.width: Utils.getSizeWithScreenRatio(20)
+                icon.height: Utils.getSizeWithScreenRatio(20)
+                style: ButtonStyle.noBackground
+                activeFocusOnTab: false
+                icon.source: entry.historyCore && entry.historyCore.isFavorite ? AppIcons.starFill : AppIcons.star
+                contentImageColor: entry.historyCore && entry.historyCore.isFavorite ? DefaultStyle.warning_500_main
+                                                                                     : DefaultStyle.textSecondary
+                hoveredImageColor: DefaultStyle.warning_700
+                Accessible.name: entry.historyCore && entry.historyCore.isFavorite
+                                 ? Utils.textOr(qsTr("call_history_remove_from_favorites"), "call_history_remove_from_favorites",
+                                                "Remove from favorites")
+                                 : Utils.textOr(qsTr("call_history_add_to_favorites"), "call_history_add_to_favorites",
+                                                "Add to favorites")
+                onClicked: entry.historyCore.lSetFavorite(!entry.historyCore.isFavorite)
+            }
+            BigButton {
+                id: callButton
+
+                readonly property bool dialable: entry.isConference || entry.numericTarget !== ""
+
+                objectName: "callHistoryCallButton"
+                visible: !!entry.historyCore && (!entry.isConference || !SettingsCpp.disableMeetingsFeature)
+                enabled: !!entry.historyCore && (entry.isConference || (dialable && !(root.inFlightDialTarget !== ""
+                                                                                       && root.dialLatch.holds(entry.numericTarget))))
+                style: ButtonStyle.noBackground
+                activeFocusOnTab: false
+                icon.source: AppIcons.phone
+                text: entry.outcomeRow ? "Call again" : ""
+                textSize: Typography.p2.pixelSize
+                Layout.rightMargin: Utils.getSizeWithScreenRatio(6)
+                Accessible.name: entry.outcomeRow ? "Call again " + entry.maskedParty
+                                                  : UtilsCpp.maskPhone(Utils.textOr(qsTr("call_name_accessible_button"), "call_name_accessible_button",
+                                                                                    "Call %1").arg(entry.maskedParty), SettingsCpp.privacyMode)
+                Accessible.description: dialable ? "" : "This caller can't be called back"
+                Keys.onLeftPressed: {
+                    rowArea.forceActiveFocus(Qt.BacktabFocusReason)
+                    root.lastFocusByNavigationKeyboard = true
+                }
+                onActiveFocusChanged: {
+                    if (!activeFocus) {
+                        focus = false
+                        rowArea.focus = true
+                    }
+                }
+                onClicked: {
+                    if (!entry.historyCore)
+                        return
+                    if (entry.isConference) {
+                        const window = UtilsCpp.getOrCreateCallsWindow()
+                        if (window && typeof window.setupConference === "function")
+                            window.setupConference(entry.historyCore.conferenceInfo)
+                        UtilsCpp.smartShowWindow(window)
+                        return
+                    }
+                    root.callBack(entry.historyCore)
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,36 @@
+import QtQuick
+import QtQuick.Layouts
+import SettingsCpp
+import Tavrel
+import "qrc:/qt/qml/Tavrel/view/Control/Tool/Helper/utils.js" as Utils
+
+// The new-call form of the call window's side panel: the creation form with the
+// hide-my-number switch and, when asked for, the ongoing calls above it for a transfer.
+CreationFormLayout {
+    id: root
+
+    property bool displayCurrentCalls: false
+    // The ongoing calls offered for a transfer; the call window gives its list.
+    property var currentCallsModel: null
+    readonly property int currentCallsCount: currentCallsModel && currentCallsModel.count !== undefined ? currentCallsModel.count : 0
+
+    signal transferCallToAnotherRequested(var dest)
+
+    objectName: "newCallForm"
+    searchBarObjectName: "newCallSearchBar"
+    hideMyNumberVisible: true
+    startGroupButtonText: Utils.textOr(qsTr("call_start_group_call_title"), "call_start_group_call_title", "Group call")
+    startGroupButtonVisible: !SettingsCpp.disableMeetingsFeature
+    topLayoutVisible: displayCurrentCalls && currentCallsCount > 0
+    topContent: [
+        Text {
+            visible: root.currentCallsCount > 0
+            identityText: Utils.textOr(qsTr("call_transfer_active_calls_label"), "call_transfer_active_calls_label", "Ongoing call")
+            font.pixelSize: Typography.h4.pixelSize
+            font.weight: Typography.h4.weight
+            color: DefaultStyle.main2_900
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
+        }
+    ]
+}

@@ -1,0 +1,252 @@
+import QtQuick
+import QtQuick.Controls.Basic as Control
+import QtQuick.Layouts
+import SettingsCpp
+import UtilsCpp
+import Tavrel
+import "qrc:/qt/qml/Tavrel/view/Control/Tool/Helper/utils.js" as Utils
+import "qrc:/qt/qml/Tavrel/view/Style/buttonStyle.js" as ButtonStyle
+
+// The calls page's always-ready dialer: number field, hide-my-number switch, keypad and Call,
+// why the last dial was not placed, and the pre-dial card of the number being typed. It places
+// no call itself: Call asks the page, with the switch's choice taken at the press.
+FocusScope {
+    id: root
+
+    required property var page
+    property int lastDialerLength: 0
+    // The number of the dialer's own last dial.
+    property string dialledTarget: ""
+    readonly property string dialable: dialableNumber(dialerInput.text)
+    readonly property alias numberField: dialerInput
+
+    function dialableNumber(raw: var): string {
+        const text = String(raw ?? "").trim()
+        if (text === "")
+            return ""
+        const user = text.replace(/^sips?:/i, "").replace(/^tel:/i, "").split("@")[0]
+        if (/[A-Za-z]/.test(user))
+            return ""
+        const dial = UtilsCpp.getDialNumber(text)
+        return dial !== "" && /[0-9]/.test(dial) ? dial : ""
+    }
+    function appendDialCharacter(ch: string): void {
+        dialerInput.insert(dialerInput.length, ch)
+        dialerInput.cursorPosition = dialerInput.length
+    }
+    function wipeLast(): void {
+        dialerInput.remove(dialerInput.length - 1, dialerInput.length)
+    }
+    function focusDialer(reason: var): void {
+        dialerInput.forceActiveFocus(reason === undefined ? Qt.OtherFocusReason : reason)
+    }
+    function updatePreDial(text: string): void {
+        const grew = text.length - lastDialerLength
+        lastDialerLength = text.length
+        const core = page.preDialCore
+        if (!core)
+            return
+        const d = dialableNumber(text)
+        if (grew > 1)
+            core.showNumber(d)
+        else
+            core.setTypedNumber(d)
+    }
+    function launchDialerCall(): bool {
+        const d = dialableNumber(dialerInput.text)
+        if (d === "")
+            return false
+        // The choice of the moment of the press: a question in between cannot change it.
+        const options = dialerHideMyNumber.callOptions()
+        dialledTarget = d
+        return page.dialNumber(d, true, options)
+    }
+
+    objectName: "alwaysReadyDialer"
+    Component.onCompleted: {
+        updatePreDial(dialerInput.text)
+        Qt.callLater(() => {
+            if (dialerInput)
+                dialerInput.forceActiveFocus(Qt.OtherFocusReason)
+        })
+    }
+    onVisibleChanged: {
+        if (visible) {
+            lastDialerLength = 0
+            updatePreDial(dialerInput.text)
+        }
+    }
+
+    Flickable {
+        id: dialerFlick
+
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: Math.max(height, dialerStack.implicitHeight + Utils.getSizeWithScreenRatio(48))
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        interactive: contentHeight > height
+
+        ColumnLayout {
+            id: dialerStack
+
+            width: Math.min(dialerFlick.width - Utils.getSizeWithScreenRatio(48), Utils.getSizeWithScreenRatio(360))
+            x: (dialerFlick.width - width) / 2
+            y: Math.max(Utils.getSizeWithScreenRatio(24), (dialerFlick.height - implicitHeight) / 2)
+            spacing: Utils.getSizeWithScreenRatio(16)
+
+            RoundedPane {
+                Layout.fillWidth: true
+                padding: Utils.getSizeWithScreenRatio(24)
+                backgroundColor: DefaultStyle.surfaceCard
+                borderColor: DefaultStyle.borderDefault
+                contentItem: ColumnLayout {
+                    spacing: Utils.getSizeWithScreenRatio(18)
+
+                    Text {
+                        Layout.alignment: Qt.AlignHCenter
+                        identityText: "DIAL NUMBER"
+                        color: DefaultStyle.textSecondary
+                        font.pixelSize: Typography.eyebrow.pixelSize
+                        font.weight: Typography.eyebrow.weight
+                        font.letterSpacing: 1.0
+                    }
+                    Rectangle {
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: Utils.getSizeWithScreenRatio(54)
+                        radius: Utils.getSizeWithScreenRatio(DefaultStyle.radius)
+                        color: DefaultStyle.surfaceControl
+                        border.color: dialerInput.activeFocus ? DefaultStyle.accent : DefaultStyle.borderDefault
+                        border.width: dialerInput.activeFocus ? 2 : 1
+
+                        RowLayout {
+                            anchors.fill: parent
+                            anchors.leftMargin: Utils.getSizeWithScreenRatio(12)
+                            anchors.rightMargin: Utils.getSizeWithScreenRatio(8)
+                            spacing: Utils.getSizeWithScreenRatio(6)
+
+                            PrivacyTextField {
+                                id: dialerInput
+
+                                objectName: "dialerNumberInput"
+                                Layout.fillWidth: true
+                                Layout.fillHeight: true
+                                focus: true
+                                privacySensitive: true
+                                privacyMode: SettingsCpp.privacyMode
+                                privacyTextColor: DefaultStyle.textPrimary
+                                placeholderText: "Enter or paste a phone number"
+                                placeholderTextColor: DefaultStyle.main2_600
+                                horizontalAlignment: TextInput.AlignHCenter
+                                verticalAlignment: TextInput.AlignVCenter
+                                selectByMouse: true
+                                font.family: DefaultStyle.monoFont
+                                font.pixelSize: Typography.monoDialer.pixelSize
+                                font.weight: Typography.monoDialer.weight
+                                background: Item {}
+                                onTextChanged: {
+                                    if (/sips?:|tel:|@/i.test(text)) {
+                                        const dial = UtilsCpp.getDialNumber(text)
+                                        if (dial !== text) {
+                                            text = dial
+                                            return
+                                        }
+                                    }
+                                    // Editing the number frees the latch of the dialer's own last dial;
+                                    // a dial of another path on the shared latch stays held.
+                                    const latch = root.page.dialLatch
+                                    if (latch && root.dialledTarget !== "" && latch.holds(root.dialledTarget)
+                                            && !latch.holds(root.dialableNumber(text)))
+                                        latch.release()
+                                    root.updatePreDial(text)
+                                }
+                                Keys.onReturnPressed: event => {
+                                    event.accepted = true
+                                    root.launchDialerCall()
+                                }
+                                Keys.onEnterPressed: event => {
+                                    event.accepted = true
+                                    root.launchDialerCall()
+                                }
+                            }
+                            IconButton {
+                                objectName: "dialerBackspaceButton"
+                                visible: dialerInput.text !== ""
+                                Layout.preferredWidth: Utils.getSizeWithScreenRatio(32)
+                                Layout.preferredHeight: Utils.getSizeWithScreenRatio(32)
+                                style: ButtonStyle.noBackground
+                                icon.source: AppIcons.backspaceFill
+                                icon.width: Utils.getSizeWithScreenRatio(20)
+                                icon.height: Utils.getSizeWithScreenRatio(20)
+                                Accessible.name: "Backspace"
+                                onClicked: root.wipeLast()
+                            }
+                        }
+                    }
+                    HideMyNumberSwitch {
+                        id: dialerHideMyNumber
+
+                        Layout.alignment: Qt.AlignHCenter
+                    }
+                    NumericPad {
+                        id: embeddedNumericPad
+
+                        objectName: "embeddedNumericPad"
+                        Layout.alignment: Qt.AlignHCenter
+                        lastRowVisible: false
+                        onButtonPressed: text => root.appendDialCharacter(text)
+                        onWipe: root.wipeLast()
+                        onLaunchCall: root.launchDialerCall()
+                    }
+                    BigButton {
+                        id: dialerCallButton
+
+                        objectName: "dialerCallButton"
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: Utils.getSizeWithScreenRatio(48)
+                        style: ButtonStyle.phoneGreen
+                        icon.source: AppIcons.phone
+                        text: "Call"
+                        Accessible.name: "Call"
+                        // The latch's target is read so that the binding follows it.
+                        enabled: root.dialable !== "" && !(root.page.inFlightDialTarget !== "" && root.page.dialLatch.holds(root.dialable))
+                        onClicked: root.launchDialerCall()
+                    }
+                    Text {
+                        objectName: "preDialBlockNotice"
+                        visible: root.page.preDialBlockReason !== ""
+                        Layout.fillWidth: true
+                        identityText: root.page.preDialBlockReason
+                        color: DefaultStyle.danger_500_main
+                        font.pixelSize: Typography.p2.pixelSize
+                        wrapMode: Text.WordWrap
+                        horizontalAlignment: Text.AlignHCenter
+                    }
+                    MediumButton {
+                        objectName: "preDialRetryButton"
+                        visible: root.page.preDialRetryOffered
+                        Layout.alignment: Qt.AlignHCenter
+                        style: ButtonStyle.secondary
+                        text: "Retry"
+                        onClicked: root.page.retryRefusedDial()
+                    }
+                    Text {
+                        objectName: "preDialCheckingNotice"
+                        visible: root.page.preDialWaiting
+                        Layout.fillWidth: true
+                        identityText: "Checking the number before dialling…"
+                        color: DefaultStyle.textSecondary
+                        font.pixelSize: Typography.p2.pixelSize
+                        wrapMode: Text.WordWrap
+                        horizontalAlignment: Text.AlignHCenter
+                    }
+                }
+            }
+            PreDialPanel {
+                objectName: "dialerPreDialPanel"
+                Layout.fillWidth: true
+                core: root.page.preDialCore
+            }
+        }
+    }
+}

@@ -4,7 +4,14 @@
 
 #include "core/call/CallCore.h"
 #include "core/call/CallGui.h"
+#include "core/chat/ChatCore.h"
+#include "core/chat/ChatGui.h"
+#include "core/chat/ChatList.h"
 #include "core/setting/SettingsCore.h"
+#include "model/core/CoreModel.h"
+#include "model/setting/SettingsModel.h"
+#include "sdk/ChatMessage.h"
+#include "sdk/ChatRoom.h"
 #include "model/account/AccountModel.h"
 #include "model/tool/ToolModel.h"
 #include "sdk/Call.h"
@@ -12,6 +19,7 @@
 #include "tool/thread/Thread.h"
 
 #include <QDBusConnection>
+#include <QWindow>
 
 using namespace Qt::StringLiterals;
 
@@ -54,6 +62,57 @@ bool AppNotifierPort::privacyMode() const {
 bool AppNotifierPort::dndEnabled() const {
     const auto settings = m_app->getSettings();
     return settings && settings->dndEnabled();
+}
+
+INotifierPort::MessageRule AppNotifierPort::messageRule(const std::shared_ptr<tavrel::ChatMessage> &message) {
+    const auto receiver = ToolModel::findAccount(message->getToAddress());
+    if (!receiver)
+        return MessageRule::Allowed;
+    const auto owner = CoreModel::getInstance();
+    const auto core = owner ? owner->getCore() : nullptr;
+    const auto sender = ToolModel::findAccount(message->getFromAddress());
+    // Sent from another device of the default account.
+    if (sender && core && sender == core->getDefaultAccount())
+        return MessageRule::FromSelf;
+    AccountModel model(receiver);
+    return model.getNotificationsAllowed() ? MessageRule::Allowed : MessageRule::NotificationsOff;
+}
+
+bool AppNotifierPort::displayNotificationContent() {
+    const auto settings = SettingsModel::getInstance();
+    return settings && settings->getDisplayNotificationContent();
+}
+
+QString AppNotifierPort::senderName(const std::shared_ptr<tavrel::ChatMessage> &message) {
+    return ToolModel::getDisplayName(message->getFromAddress());
+}
+
+bool AppNotifierPort::chatOnScreen(const std::shared_ptr<tavrel::ChatRoom> &room) {
+    const ChatGui *current = m_app->getCurrentChat();
+    const auto *window = qobject_cast<QWindow *>(m_app->getMainWindow());
+    return current && current->getCore() && window && window->isActive() && current->getCore()->room() == room;
+}
+
+INotifierPort::Conversation AppNotifierPort::conversation(const std::shared_ptr<tavrel::ChatRoom> &room) {
+    const auto list = m_app->getChatList();
+    QSharedPointer<ChatCore> chat = list ? list->findChatById(QString::number(quintptr(room.get()), 16)) : nullptr;
+    if (!chat) {
+        qWarning().noquote() << u"[Notifier] chat was not found in chat list, create one"_s;
+        chat = ChatCore::create(room);
+    }
+    Conversation conversation;
+    // The chat stand-in has one-to-one rooms only: the peer names the conversation. Only the
+    // address itself is read here (the contact book is the SDK thread's).
+    const auto peer = room->getPeerAddress();
+    if (peer) {
+        conversation.title = QString::fromStdString(peer->getDisplayName());
+        if (conversation.title.isEmpty())
+            conversation.title = QString::fromStdString(peer->getUsername());
+    }
+    conversation.address = peer ? QString::fromStdString(peer->asStringUriOnly()) : QString();
+    conversation.isGroupChat = false;
+    conversation.makeChatHandle = [chat]() -> QObject * { return chat ? new ChatGui(chat) : nullptr; };
+    return conversation;
 }
 
 void App::createNotifier() {

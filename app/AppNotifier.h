@@ -14,6 +14,11 @@ public:
     void postToGui(std::function<void()> step) override;
     bool privacyMode() const override;
     bool dndEnabled() const override;
+    MessageRule messageRule(const std::shared_ptr<tavrel::ChatMessage> &message) override;
+    bool displayNotificationContent() override;
+    QString senderName(const std::shared_ptr<tavrel::ChatMessage> &message) override;
+    bool chatOnScreen(const std::shared_ptr<tavrel::ChatRoom> &room) override;
+    Conversation conversation(const std::shared_ptr<tavrel::ChatRoom> &room) override;
 
 private:
     App *m_app;

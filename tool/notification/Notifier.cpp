@@ -27,6 +27,10 @@ namespace {
 QUrl sceneUrl(int type) {
     return QUrl(QString::fromLatin1(Notifier::NotificationsPath) + Notifier::Notifications.value(type).filename);
 }
+// The catalogue's text, or the English one while the key has no translation.
+QString notifierText(const QString &translated, const QString &english) {
+    return translated.startsWith(u"new_"_s) ? english : translated;
+}
 int lifetimeOf(int type) {
     const Notifier::Notification row = Notifier::Notifications.value(type);
     return row.flag == 1 ? 30000 : row.displayTimeS * 1000;
@@ -75,11 +79,82 @@ void Notifier::notifyReceivedCall(const std::shared_ptr<tavrel::Call> &call) {
     });
 }
 
-void Notifier::notifyReceivedMessages(const std::shared_ptr<tavrel::ChatRoom> &,
+void Notifier::notifyReceivedMessages(const std::shared_ptr<tavrel::ChatRoom> &room,
                                       const std::list<std::shared_ptr<tavrel::ChatMessage>> &messages) {
-    // The chat stand-in of the SDK carries neither muting nor read state nor contents: no
-    // message popup is due until it does.
-    qDebug().noquote() << log().arg(u"%1 message(s) received: chat popups are not shown"_s.arg(messages.size()));
+    Thread::mustBeInTavrelThread(log().arg(u"notifyReceivedMessages"_s));
+    if (!room || !m_port || room->getMuted() || messages.empty())
+        return;
+    const auto &first = messages.front();
+    switch (m_port->messageRule(first)) {
+    case INotifierPort::MessageRule::FromSelf:
+        qDebug().noquote() << log().arg(u"sender is current account, return"_s);
+        return;
+    case INotifierPort::MessageRule::NotificationsOff:
+        qInfo().noquote() << log().arg(u"Notifications have been disabled for this account - not creating a "
+                                       u"notification for incoming message"_s);
+        return;
+    case INotifierPort::MessageRule::Allowed:
+        break;
+    }
+    QString text, sender;
+    if (messages.size() == 1 && m_port->displayNotificationContent()) {
+        if (first->isRead())
+            return;
+        sender = m_port->senderName(first);
+        text = QString::fromStdString(first->getUtf8Text());
+        if (text.isEmpty()) {
+            qDebug().noquote() << log().arg(u"empty notif, return"_s);
+            return;
+        }
+    } else {
+        int unread = 0;
+        for (const auto &message : messages) {
+            if (!message || message->isRead())
+                continue;
+            if (unread++ == 0)
+                sender = m_port->senderName(message);
+        }
+        if (unread == 0)
+            return;
+        text = unread == 1 ? notifierText(tr("new_chat_room_message"), u"New message received!"_s)
+                           : notifierText(tr("new_chat_room_messages"), u"New messages received !"_s);
+    }
+    // The conversation on screen, the list and the conversation object are the GUI thread's: the
+    // rest of the decision is taken there.
+    m_port->postToGui([self = QPointer<Notifier>(this), room, text, sender] {
+        if (self)
+            self->announceMessages(room, text, sender);
+    });
+}
+
+void Notifier::announceMessages(const std::shared_ptr<tavrel::ChatRoom> &room, const QString &text,
+                                const QString &sender) {
+    Thread::mustBeInMainThread(log().arg(u"announceMessages"_s));
+    if (!m_port)
+        return;
+    if (m_port->chatOnScreen(room)) {
+        qInfo().noquote() << log().arg(u"Chat is currently displayed in the view, do not show notification"_s);
+        return;
+    }
+    const INotifierPort::Conversation chat = m_port->conversation(room);
+    const bool mask = m_port->privacyMode() && !chat.isGroupChat;
+    QString announcement = tr("new_message_alert_accessible_name");
+    if (!announcement.contains(u"%1"_s))
+        announcement = u"New message on chatroom %1"_s;
+    AccessibilityHelper::announceMessage(announcement.arg(PrivacyPolicy::maskDisplay(chat.title, mask)));
+    QObject *handle = chat.makeChatHandle ? chat.makeChatHandle() : nullptr;
+    QVariantMap data{{u"message"_s, text},
+                     {u"remoteAddress"_s, sender},
+                     {u"chatRoomName"_s, chat.title},
+                     {u"chatRoomAddress"_s, chat.address},
+                     {u"avatarUri"_s, chat.avatarUri},
+                     {u"isGroupChat"_s, chat.isGroupChat},
+                     {u"chat"_s, QVariant::fromValue(handle)}};
+    if (m_port->dndEnabled()) {
+        delete handle;
+        return;
+    }
+    createNotification(ReceivedMessage, data);
 }
 
 void Notifier::announceCall(const INotifierPort::IncomingCall &call) {

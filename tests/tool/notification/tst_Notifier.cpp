@@ -4,6 +4,7 @@
 #include "app/App.h"
 #include "tool/notification/NotificationBackend.h"
 #include "tool/notification/Notifier.h"
+#include "sdk/TestControl.h"
 
 #include <QGuiApplication>
 #include <QProcess>
@@ -24,10 +25,23 @@ namespace {
 class SettingsPort : public INotifierPort {
 public:
     bool privacy = false;
+    bool dnd = false;
+    bool content = true;
+    bool onScreen = false;
+    MessageRule rule = MessageRule::Allowed;
     std::optional<IncomingCall> prepareIncomingCall(const std::shared_ptr<tavrel::Call> &) override { return {}; }
     void postToGui(std::function<void()> step) override { step(); }
     bool privacyMode() const override { return privacy; }
-    bool dndEnabled() const override { return false; }
+    bool dndEnabled() const override { return dnd; }
+    MessageRule messageRule(const std::shared_ptr<tavrel::ChatMessage> &) override { return rule; }
+    bool displayNotificationContent() override { return content; }
+    QString senderName(const std::shared_ptr<tavrel::ChatMessage> &message) override {
+        return QString::fromStdString(message->getFromAddress()->getUsername());
+    }
+    bool chatOnScreen(const std::shared_ptr<tavrel::ChatRoom> &) override { return onScreen; }
+    Conversation conversation(const std::shared_ptr<tavrel::ChatRoom> &) override {
+        return {u"Support"_s, u"sip:support@example.org"_s, QString(), false, [] { return new QObject; }};
+    }
 };
 
 QVariantMap callData(QObject *handle = nullptr) {
@@ -233,6 +247,66 @@ private slots:
         m_shown[1]->close();
         QCOMPARE(m_notifier->liveCount(), 0);
         QTRY_VERIFY(!handle);
+    }
+
+    // The rules of a message popup: muted rooms, the account's word, content display, what is
+    // unread, the conversation on screen and do-not-disturb.
+    void messageRules_data() {
+        QTest::addColumn<QStringList>("messages"); // "text" unread, "*text" read, "from:text" sender
+        QTest::addColumn<QString>("setting");      // muted, hidden, screen, dnd, off, self or empty
+        QTest::addColumn<QString>("shown");        // the popup's text, empty for no popup
+        QTest::addColumn<QString>("sender");
+        QTest::newRow("one, content shown") << QStringList{u"ann:hello"_s} << QString() << u"hello"_s << u"ann"_s;
+        QTest::newRow("one, no text") << QStringList{u"ann:"_s} << QString() << QString() << QString();
+        QTest::newRow("one, read") << QStringList{u"*ann:hello"_s} << QString() << QString() << QString();
+        QTest::newRow("one, content hidden") << QStringList{u"ann:hello"_s} << u"hidden"_s << u"New message received!"_s
+                                             << u"ann"_s;
+        QTest::newRow("three, two unread") << QStringList{u"*ann:a"_s, u"bob:b"_s, u"cat:c"_s} << QString()
+                                           << u"New messages received !"_s << u"bob"_s;
+        QTest::newRow("all read") << QStringList{u"*ann:a"_s, u"*bob:b"_s} << QString() << QString() << QString();
+        QTest::newRow("muted room") << QStringList{u"ann:hello"_s} << u"muted"_s << QString() << QString();
+        QTest::newRow("conversation on screen") << QStringList{u"ann:hello"_s} << u"screen"_s << QString() << QString();
+        QTest::newRow("do-not-disturb") << QStringList{u"ann:hello"_s} << u"dnd"_s << QString() << QString();
+        QTest::newRow("account notifications off") << QStringList{u"ann:hello"_s} << u"off"_s << QString() << QString();
+        QTest::newRow("sent by our own account") << QStringList{u"ann:hello"_s} << u"self"_s << QString() << QString();
+    }
+    void messageRules() {
+        QFETCH(QStringList, messages);
+        QFETCH(QString, setting);
+        QFETCH(QString, shown);
+        QFETCH(QString, sender);
+        const auto me = tavrel::Address::parse("sip:me@example.org");
+        const auto room = tavrel::TestControl::createChatRoom(me, tavrel::Address::parse("sip:support@example.org"));
+        room->setMuted(setting == u"muted"_s);
+        m_port.content = setting != u"hidden"_s;
+        m_port.onScreen = setting == u"screen"_s;
+        m_port.dnd = setting == u"dnd"_s;
+        m_port.rule = setting == u"off"_s    ? INotifierPort::MessageRule::NotificationsOff
+                      : setting == u"self"_s ? INotifierPort::MessageRule::FromSelf
+                                             : INotifierPort::MessageRule::Allowed;
+        std::list<std::shared_ptr<tavrel::ChatMessage>> list;
+        for (QString spec : messages) {
+            const bool read = spec.startsWith(u'*');
+            if (read)
+                spec.remove(0, 1);
+            const QString from = spec.section(u':', 0, 0), text = spec.section(u':', 1);
+            auto message = tavrel::TestControl::createChatMessage(
+                tavrel::Address::parse("sip:" + from.toStdString() + "@example.org"), me, false, text.toStdString());
+            tavrel::TestControl::setChatMessageRead(message, read);
+            list.push_back(message);
+        }
+        m_notifier->notifyReceivedMessages(room, list);
+        m_port = SettingsPort{};
+        if (shown.isEmpty()) {
+            QCOMPARE(m_notifier->liveCount(), 0);
+            return;
+        }
+        QCOMPARE(m_notifier->liveCount(), 2);
+        QTRY_COMPARE(m_shown.size(), 2);
+        const QVariantMap data = m_shown.first()->property("notificationData").toMap();
+        QCOMPARE(data.value(u"message"_s).toString(), shown);
+        QCOMPARE(data.value(u"remoteAddress"_s).toString(), sender);
+        QCOMPARE(data.value(u"chatRoomName"_s).toString(), u"Support"_s);
     }
 
     // The call popup names the caller and the number, masked in privacy mode; renders of both,

@@ -31,6 +31,23 @@ const QByteArray Tavrelrc = "[sip]\ndefault_proxy=0\n"
                             "[ui]\nrc_version=10\n";
 } // namespace
 
+// The session's screen saver: a cookie for each Inhibit, which UnInhibit names to end it.
+class RecordingScreenSaver : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.ScreenSaver")
+
+public:
+    QList<uint> inhibits;
+    QList<uint> uninhibits;
+
+public slots:
+    uint Inhibit(const QString &, const QString &) {
+        inhibits << 900 + uint(inhibits.size());
+        return inhibits.last();
+    }
+    void UnInhibit(uint cookie) { uninhibits << cookie; }
+};
+
 class TestAppNotifications : public QObject, private CoreModelFixture {
     Q_OBJECT
 
@@ -172,6 +189,29 @@ private slots:
         QTRY_COMPARE(dunstctl({u"count"_s, u"displayed"_s}), u"0"_s);
         QTRY_COMPARE(callsNb(), 0);
         m_app->getSettings()->setPrivacyMode(false);
+    }
+
+    // A live call holds the screen saver off: one Inhibit for the call, its cookie handed back
+    // when the call is over.
+    void liveCallHoldsTheScreenSaver() {
+        RecordingScreenSaver service;
+        QDBusConnection bus =
+            QDBusConnection::connectToBus(QString::fromLocal8Bit(qgetenv("DBUS_SESSION_BUS_ADDRESS")), u"saver"_s);
+        QVERIFY(bus.registerObject(u"/org/freedesktop/ScreenSaver"_s, &service, QDBusConnection::ExportAllSlots));
+        QVERIFY(bus.registerService(u"org.freedesktop.ScreenSaver"_s));
+        QSignalSpy posted(backend(), &NotificationBackend::notificationPosted);
+        auto grace = ringFrom("grace");
+        QTRY_COMPARE(service.inhibits.size(), 1);
+        QTRY_COMPARE(posted.count(), 1);
+        choose("accept");
+        QTRY_VERIFY(inSdk([&] { return grace->inCall(); }));
+        QCOMPARE(service.inhibits.size(), 1);
+        QVERIFY(service.uninhibits.isEmpty());
+        inSdk([&] { grace->hangUp(); });
+        QTRY_COMPARE(service.uninhibits, service.inhibits);
+        QTRY_COMPARE(callsNb(), 0);
+        bus.unregisterService(u"org.freedesktop.ScreenSaver"_s);
+        QDBusConnection::disconnectFromBus(u"saver"_s);
     }
 
     // An ActionInvoked for our id sent by another client, not by the service, is ignored: the

@@ -176,6 +176,23 @@ void NotificationBackend::sendCallNotification(const QVariantMap &data) {
     });
 }
 
+void NotificationBackend::sendMessageNotification(const QVariantMap &data) {
+    if (!m_offersActions)
+        return;
+    const QVariantMap hints{{u"urgency"_s, QVariant::fromValue(uchar(1))}, {u"category"_s, u"im.received"_s}};
+    QDBusMessage notify = notificationsCall(u"Notify"_s);
+    notify << QCoreApplication::applicationName() << uint(0) << QString()
+           << data.value(u"maskedChatRoomName"_s).toString() << data.value(u"message"_s).toString() << QStringList()
+           << hints << qint32(-1);
+    auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(notify), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *w) {
+        w->deleteLater();
+        const QDBusPendingReply<uint> reply = *w;
+        if (reply.isError())
+            qWarning().noquote() << log().arg(u"Notify() failed: %1"_s.arg(reply.error().message()));
+    });
+}
+
 void NotificationBackend::onCallStateChanged() {
     QObject *core = sender();
     const auto matches = [core](const std::shared_ptr<Posted> &posted) { return coreOf(posted->call) == core; };

@@ -35,6 +35,9 @@ public:
     // The call's data map (Notifier's incoming-call map): "maskedDisplayName" is the body and
     // "call" the handle (a CallGui, taken over). Nothing when the service offers no actions.
     void sendCallNotification(const QVariantMap &data);
+    // Messages of one conversation: the summary names it ("maskedChatRoomName"), the body is the
+    // map's "message" (the text itself only when the user shows contents); no actions.
+    void sendMessageNotification(const QVariantMap &data);
     void closeNotification(uint id);
     // Posted notifications whose id came and that are not closed yet.
     int currentCount() const { return int(m_current.size()); }

@@ -154,6 +154,12 @@ void Notifier::announceMessages(const std::shared_ptr<tavrel::ChatRoom> &room, c
         delete handle;
         return;
     }
+    if (m_backend && m_backend->offersActions()) {
+        delete handle;
+        data.insert(u"maskedChatRoomName"_s, PrivacyPolicy::maskDisplay(chat.title, mask));
+        m_backend->sendMessageNotification(data);
+        return;
+    }
     createNotification(ReceivedMessage, data);
 }
 

@@ -6,6 +6,9 @@
 #include "tool/notification/Notifier.h"
 #include "sdk/TestControl.h"
 
+#include "tests/support/PrivateSessionBus.h"
+
+#include <QDBusConnection>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QQmlApplicationEngine>
@@ -21,6 +24,8 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+PrivateSessionBus *privateBus = nullptr;
+
 // A port without an SDK: the GUI settings the notifier reads.
 class SettingsPort : public INotifierPort {
 public:
@@ -40,8 +45,26 @@ public:
     }
     bool chatOnScreen(const std::shared_ptr<tavrel::ChatRoom> &) override { return onScreen; }
     Conversation conversation(const std::shared_ptr<tavrel::ChatRoom> &) override {
-        return {u"Support"_s, u"sip:support@example.org"_s, QString(), false, [] { return new QObject; }};
+        return {title, u"sip:support@example.org"_s, QString(), false, [] { return new QObject; }};
     }
+    QString title = u"Support"_s;
+};
+
+// The desktop's notification service as a recording stand-in offering actions.
+class RecordingNotifications : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+
+public:
+    QList<QStringList> posted; // summary, body, actions joined
+public slots:
+    QStringList GetCapabilities() { return {u"actions"_s, u"body"_s}; }
+    uint Notify(const QString &, uint, const QString &, const QString &summary, const QString &body,
+                const QStringList &actions, const QVariantMap &, int) {
+        posted << QStringList{summary, body, actions.join(u',')};
+        return uint(posted.size());
+    }
+    void CloseNotification(uint) {}
 };
 
 QVariantMap callData(QObject *handle = nullptr) {
@@ -309,6 +332,37 @@ private slots:
         QCOMPARE(data.value(u"chatRoomName"_s).toString(), u"Support"_s);
     }
 
+    // With a notification service that offers actions, messages go there: the conversation's
+    // name masked in privacy mode, the text as body only when contents are shown; no popup.
+    void messagesThroughTheService() {
+        RecordingNotifications service;
+        QDBusConnection bus = QDBusConnection::connectToBus(privateBus->address(), u"notifications"_s);
+        QVERIFY(bus.registerObject(u"/org/freedesktop/Notifications"_s, &service, QDBusConnection::ExportAllSlots));
+        QVERIFY(bus.registerService(u"org.freedesktop.Notifications"_s));
+        NotificationBackend backend(QDBusConnection::sessionBus());
+        QTRY_VERIFY(backend.offersActions());
+        Notifier notifier(m_engine.get(), &m_port, &backend);
+        const auto me = tavrel::Address::parse("sip:me@example.org");
+        const auto room = tavrel::TestControl::createChatRoom(me, tavrel::Address::parse("sip:support@example.org"));
+        const auto message = tavrel::TestControl::createChatMessage(tavrel::Address::parse("sip:ann@example.org"), me,
+                                                                    false, "call me on 0612345678");
+        m_port.privacy = true;
+        m_port.title = u"+33612345678"_s;
+        notifier.notifyReceivedMessages(room, {message});
+        m_port.content = false;
+        notifier.notifyReceivedMessages(room, {message});
+        m_port = SettingsPort{};
+        QTRY_COMPARE(service.posted.size(), 2);
+        QVERIFY(!service.posted[0][0].contains(u"612345678"_s));
+        QVERIFY(!service.posted[0][0].isEmpty());
+        QCOMPARE(service.posted[0][1], u"call me on 0612345678"_s);
+        QCOMPARE(service.posted[0][2], QString());
+        QCOMPARE(service.posted[1][1], u"New message received!"_s);
+        QCOMPARE(notifier.liveCount(), 0);
+        bus.unregisterService(u"org.freedesktop.Notifications"_s);
+        QDBusConnection::disconnectFromBus(u"notifications"_s);
+    }
+
     // The call popup names the caller and the number, masked in privacy mode; renders of both,
     // and of the message popup.
     void callPopupShows_data() {
@@ -364,6 +418,12 @@ int main(int argc, char *argv[]) {
     if (number.isEmpty())
         return 1;
     qputenv("DISPLAY", ":" + number);
+    // A bus of the test's own, where it offers the notification service.
+    PrivateSessionBus bus;
+    if (!bus.start())
+        return 1;
+    bus.exportAddress();
+    privateBus = &bus;
     int status = 0;
     {
         QGuiApplication app(argc, argv);

@@ -191,6 +191,25 @@ private slots:
         m_app->getSettings()->setPrivacyMode(false);
     }
 
+    // An account whose notifications are off announces no call, neither by the service nor by
+    // a popup; the call rings all the same.
+    void accountWithNotificationsOff() {
+        inSdk([&] { m_core->getConfig()->setInt("ui_sip:alice@example.org", "notifications_allowed", 0); });
+        QSignalSpy posted(backend(), &NotificationBackend::notificationPosted);
+        LogCapture logs;
+        auto henry = ringFrom("henry");
+        QTRY_VERIFY(m_app->getCallList()->getHaveCall());
+        QTRY_COMPARE(logs.count(QtInfoMsg, u"Notifications have been disabled for this account"_s), 1);
+        waitSdkIdle();
+        QCoreApplication::processEvents();
+        QCOMPARE(posted.count(), 0);
+        QCOMPARE(notifier()->liveCount(), 0);
+        QCOMPARE(callsNb(), 1);
+        inSdk([&] { m_core->getConfig()->setInt("ui_sip:alice@example.org", "notifications_allowed", 1); });
+        inSdk([&] { henry->cancel(); });
+        QTRY_COMPARE(callsNb(), 0);
+    }
+
     // A live call holds the screen saver off: one Inhibit for the call, its cookie handed back
     // when the call is over.
     void liveCallHoldsTheScreenSaver() {

@@ -308,11 +308,11 @@ private slots:
                       : setting == u"self"_s ? INotifierPort::MessageRule::FromSelf
                                              : INotifierPort::MessageRule::Allowed;
         std::list<std::shared_ptr<tavrel::ChatMessage>> list;
-        for (QString spec : messages) {
-            const bool read = spec.startsWith(u'*');
+        for (QString entry : messages) {
+            const bool read = entry.startsWith(u'*');
             if (read)
-                spec.remove(0, 1);
-            const QString from = spec.section(u':', 0, 0), text = spec.section(u':', 1);
+                entry.remove(0, 1);
+            const QString from = entry.section(u':', 0, 0), text = entry.section(u':', 1);
             auto message = tavrel::TestControl::createChatMessage(
                 tavrel::Address::parse("sip:" + from.toStdString() + "@example.org"), me, false, text.toStdString());
             tavrel::TestControl::setChatMessageRead(message, read);

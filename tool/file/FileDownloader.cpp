@@ -1,6 +1,8 @@
 #include "FileDownloader.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QNetworkReply>
@@ -240,6 +242,34 @@ void FileDownloader::endTransfer() {
         m_reply->deleteLater();
     m_reply = nullptr;
     setDownloading(false);
+}
+
+QString FileDownloader::synchronousDownload(const QUrl &url, const QString &folder, bool overwrite) {
+    if (url.isRelative()) {
+        qWarning().noquote() << u"FileDownloader: The specified URL is not valid"_s;
+        return {};
+    }
+    FileDownloader downloader;
+    downloader.setUrl(url);
+    downloader.setOverwriteFile(overwrite);
+    downloader.setDownloadFolder(folder);
+    bool ended = false;
+    connect(&downloader, &FileDownloader::downloadFinished, &downloader, [&ended] { ended = true; });
+    connect(&downloader, &FileDownloader::downloadFailed, &downloader, [&ended] { ended = true; });
+    downloader.download();
+    QDeadlineTimer deadline(5000);
+    while (!ended && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    if (!ended)
+        return {};
+    const QString destination = downloader.getDestinationFileName();
+    if (!QFileInfo::exists(destination)) {
+        qWarning().noquote() << u"FileDownloader: Cannot download the specified file"_s;
+        return {};
+    }
+    return destination;
 }
 
 bool FileDownloader::remove() {

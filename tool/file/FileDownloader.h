@@ -59,6 +59,11 @@ public:
     // A name that stays inside its folder: not empty, ".", "..", no "/", no control character.
     static bool isBareName(const QString &name);
 
+    // Downloads on the calling thread's events, waiting at most 5000 ms; the destination path,
+    // or empty text for a relative URL, a failure, a missing result or a transfer still running
+    // at the end (it is then aborted).
+    static QString synchronousDownload(const QUrl &url, const QString &folder, bool overwrite);
+
     Q_INVOKABLE void download();
     Q_INVOKABLE bool remove();
 

@@ -169,6 +169,23 @@ private slots:
         QCOMPARE(run(*t), m_dir->filePath(u"trickle"_s));
     }
 
+    // The blocking form: the path of a finished file, empty for a relative URL or a failure, and
+    // a transfer still running after 5 s is given up with nothing left behind.
+    void synchronous() {
+        serve(u"/files/sync.bin"_s, "sync");
+        QCOMPARE(FileDownloader::synchronousDownload(url(u"/files/sync.bin"_s), m_dir->path(), false),
+                 m_dir->filePath(u"sync.bin"_s));
+        QTest::ignoreMessage(QtWarningMsg, "FileDownloader: The specified URL is not valid");
+        QCOMPARE(FileDownloader::synchronousDownload(QUrl(u"files/sync.bin"_s), m_dir->path(), false), QString());
+        m_sim.script().next("GET", u"/files/missing"_s, sim::SimAnswer::empty(404));
+        QCOMPARE(FileDownloader::synchronousDownload(url(u"/files/missing"_s), m_dir->path(), false), QString());
+        sim::SimAnswer slow = sim::SimAnswer::bytes(200, "application/octet-stream", QByteArray(10, 's'));
+        slow.bodyDelayMs = 20000;
+        m_sim.script().next("GET", u"/files/slow"_s, slow);
+        QCOMPARE(FileDownloader::synchronousDownload(url(u"/files/slow"_s), m_dir->path(), false), QString());
+        QCOMPARE(folder(), QStringList{u"sync.bin"_s});
+    }
+
     // URL and folder are frozen while a transfer runs; destroying the downloader aborts it and
     // removes its temporary file.
     void frozenAndAborted() {

@@ -29,6 +29,9 @@
 #include "model/edge/EdgeService.h"
 #include "tool/crash/SentryReporter.h"
 #include "tool/desktop/DesktopTools.h"
+#include "tool/focus/DashRectangle.h"
+#include "tool/file/PlainCopyFolder.h"
+#include "sdk/Content.h"
 #include "tool/image/SceneGraphTextureSweep.h"
 #include "core/setting/SettingsCore.h"
 #include "core/translator/DefaultTranslatorCore.h"
@@ -195,6 +198,8 @@ App::App(int &argc, char *argv[])
     AccountManager::setLineSecretRotatedHandler([this](const QString &keyId) { lineSecretRotated(keyId); });
     m_edgeStatus = new EdgeStatusCore(this);
     QJSEngine::setObjectOwnership(m_edgeStatus, QJSEngine::CppOwnership);
+    m_desktopTools = new DesktopTools(this);
+    QJSEngine::setObjectOwnership(m_desktopTools, QJSEngine::CppOwnership);
 
     qDebug().noquote() << log().arg(u"Starting app with Qt version"_s) << qVersion();
     const QString name = instanceId.isEmpty() ? AppBinaryName : AppBinaryName + u'-' + instanceId;
@@ -243,17 +248,11 @@ App::App(int &argc, char *argv[])
     // After the command line, which may end the process: drawing the logo brings up the font
     // database, which only the teardown frees.
     // The tray badge paints on the tray icon while there is one; it blinks unless the user
-    // turned that off (before the core owner is ready, it blinks).
+    // turned that off, as read in the SDK thread with the count (postEventCount).
     EventCountNotifier::Environment badge;
     badge.trayIcon = [this] { return m_sysTrayIcon; };
     badge.hideCounter = [this] { return m_settings && m_settings->getHideNotificationCounter(); };
-    badge.blink = [] {
-        const auto owner = CoreModel::getInstance();
-        if (!owner || !owner->isInitialized())
-            return true;
-        const auto settings = SettingsModel::getInstance();
-        return !settings || settings->isSystrayNotificationBlinkEnabled();
-    };
+    badge.blink = [this] { return m_trayBadgeBlinks; };
     m_eventCountNotifier = new EventCountNotifier(std::move(badge), this);
 
     qInfo().noquote() << log().arg(u"Starting application %1 %2 %3 %4"_s.arg(
@@ -497,6 +496,8 @@ void App::showStartFailure(const QString &title, const QString &text) {
 void App::buildUi(const QSharedPointer<SettingsCore> &settings, bool crashReportConsent) {
     Thread::mustBeInMainThread(log().arg(u"void App::buildUi()"_s));
     DesktopTools::init();
+    // Plain copies of encrypted files live owner-only in the runtime folder; an earlier run's go.
+    tavrel::Content::setPlainCopyDir(PlainCopyFolder::prepare().toStdString());
     // Crash reporting starts only with the user's consent. The edge tag is kept either way, so
     // that reports carry it as soon as reporting starts.
     const bool reporting = SentryReporter::start(sentryOptions(crashReportConsent));
@@ -542,6 +543,7 @@ void App::buildUi(const QSharedPointer<SettingsCore> &settings, bool crashReport
     // and the focus navigator.
     initCppInterfaces();
     initQmlEngine(m_engine);
+    createNotifier();
     QQmlEngine::setObjectOwnership(this, QQmlEngine::CppOwnership);
     if (m_settings) {
         QQmlEngine::setObjectOwnership(m_settings.get(), QQmlEngine::CppOwnership);
@@ -866,6 +868,7 @@ void App::removeLegacyCallerIdSections() {
 
 void App::setScreenRatio(float ratio) {
     m_screenRatio = ratio;
+    DashRectangle::setScreenRatio(ratio);
 }
 
 float App::getScreenRatio() const {

@@ -18,6 +18,7 @@
 #include "tool/desktop/KeyboardShortcuts.h"
 #include "tool/enum/TavrelEnums.h"
 #include "tool/list/ListProxy.h"
+#include "tool/notification/INotifierPort.h"
 #include "tool/notification/Notifier.h"
 #include "tool/single/SingleApplication.h"
 #include "tool/thread/AbstractObject.h"
@@ -43,6 +44,9 @@ class QMessageBox;
 class QAction;
 class QSystemTrayIcon;
 class TrayHostWatch;
+class DesktopTools;
+class NotificationBackend;
+
 class QWidget;
 class AgentStatsCore;
 namespace VoicemailInbox {
@@ -267,6 +271,8 @@ public:
     // in the GUI thread while the UI is built (the application keeps ownership).
     Notifier *getNotifier() const override { return m_notifier.load(); }
     void setNotifier(Notifier *notifier) { m_notifier.store(notifier); }
+    // The desktop notification service's client; null before the UI is built.
+    NotificationBackend *getNotificationBackend() const { return m_notificationBackend; }
 
     // Shared with the SDK thread, which reads the new-calls-blocked flag without a lock.
     std::shared_ptr<UpdateCallPolicy> getUpdateCallPolicy() const { return m_updateCallPolicy; }
@@ -322,6 +328,9 @@ public:
     QSharedPointer<SettingsCore> getSettings() const { return m_settings; }
     // The edge servers' status object (QML singleton EdgeStatusCpp); owned by the application.
     EdgeStatusCore *getEdgeStatus() const { return m_edgeStatus; }
+    // The desktop tools (QML singleton DesktopToolsCpp): the screen saver is held off through it
+    // while a call is live; owned by the application.
+    DesktopTools *getDesktopTools() const { return m_desktopTools; }
 
     // The application-wide list of live calls; null until it is set. GUI thread.
     QSharedPointer<CallList> getCallList() const { return m_callList; }
@@ -647,6 +656,7 @@ private:
     QQmlApplicationEngine *m_engine = nullptr;
     QSharedPointer<SettingsCore> m_settings;
     EdgeStatusCore *m_edgeStatus = nullptr;
+    DesktopTools *m_desktopTools = nullptr;
     QWeakPointer<App> m_self;
     QSharedPointer<SafeConnection<App, CliModel>> m_cliConnection;
     QSharedPointer<SafeConnection<App, CoreModel>> m_coreConnection;
@@ -678,6 +688,8 @@ private:
     // Whether the desktop shows tray icons, followed from the first icon on.
     TrayHostWatch *m_trayHost = nullptr;
     EventCountNotifier *m_eventCountNotifier = nullptr;
+    // Whether the tray badge blinks, as last read in the SDK thread with the count; GUI thread.
+    bool m_trayBadgeBlinks = true;
     QMetaObject::Connection m_listStep;
     // The open confirmation and override boxes by request id, closed when the interpreter
     // refuses their request.
@@ -720,6 +732,10 @@ private:
     UpdateInstallGuard::CallTracker m_updateCallTracker;
     float m_screenRatio = 1.0f;
     std::atomic<Notifier *> m_notifier{nullptr};
+    std::unique_ptr<INotifierPort> m_notifierPort;
+    NotificationBackend *m_notificationBackend = nullptr;
+    // Makes the notifier over the engine once the engine is set up (exit -1 when its scenes fail).
+    void createNotifier();
     LineSecretBroker m_lineSecretBroker;
     AuthChallengeTracker m_authChallengeTracker;
     LineAuthFlow m_lineAuthFlow{m_lineSecretBroker, m_authChallengeTracker};

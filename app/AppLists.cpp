@@ -131,8 +131,14 @@ void App::postEventCount() {
     const auto settings = SettingsModel::getInstance();
     const bool chat = settings && (settings->getStandardChatEnabled() || settings->getSecureChatEnabled());
     const int count = AbstractEventCountNotifier::countEvents(owner ? owner->getCore() : nullptr, chat);
+    // The blink setting is the SDK thread's to read, with the count (before the core owner is
+    // ready, the badge blinks).
+    const bool blink = !owner || !owner->isInitialized() || !settings || settings->isSystrayNotificationBlinkEnabled();
     if (const auto connection = m_coreLink.toStrongRef())
-        connection->invokeToCore([this, count] { m_eventCountNotifier->notifyEventCount(count); });
+        connection->invokeToCore([this, count, blink] {
+            m_trayBadgeBlinks = blink;
+            m_eventCountNotifier->notifyEventCount(count);
+        });
 }
 
 void App::setAccountsPresence(TavrelEnums::Presence presence) {
@@ -216,6 +222,16 @@ void App::setCallList(QSharedPointer<CallList> list) {
         connect(m_callList.get(), &CallList::callEnded, m_agentStats, &AgentStatsCore::onCallEnded);
     if (m_callList && m_preDial)
         connect(m_callList.get(), &CallList::currentCallChanged, m_preDial, [this] { showPreDialForCurrentCall(); });
+    // The screen saver stays off while any call is live.
+    if (m_callList && m_desktopTools) {
+        const auto follow = [this, list = m_callList.toWeakRef()] {
+            const auto calls = list.toStrongRef();
+            if (calls && calls == m_callList)
+                m_desktopTools->setCallActive(calls->getHaveCall());
+        };
+        connect(m_callList.get(), &CallList::haveCallChanged, m_desktopTools, follow);
+        follow();
+    }
     emit callsChanged();
 }
 

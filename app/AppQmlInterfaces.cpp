@@ -31,6 +31,13 @@
 #include "tool/constants/Constants.h"
 #include "tool/thread/VariantObject.h"
 #include "tool/focus/EnterKeyActivator.h"
+#include "tool/focus/DashRectangle.h"
+#include "tool/image/AvatarProvider.h"
+#include "tool/image/CaptureProviders.h"
+#include "tool/image/EmojiProvider.h"
+#include "tool/image/ThumbnailProvider.h"
+#include "tool/focus/FocusTrap.h"
+#include "tool/desktop/RequestDialog.h"
 #include "tool/accessibility/AccessibilityHelper.h"
 #include "tool/accessibility/Announcer.h"
 #include "tool/enum/TavrelEnums.h"
@@ -129,7 +136,15 @@ void App::initCppInterfaces() {
         });
     qmlRegisterSingletonType<DesktopTools>(
         "DesktopToolsCpp", 1, 0, "DesktopToolsCpp",
-        [](QQmlEngine *engine, QJSEngine *) -> QObject * { return new DesktopTools(engine); });
+        [](QQmlEngine *engine, QJSEngine *) -> QObject * {
+            // The application's tools, which also hold the screen saver off during calls; a host
+            // without the application object (a test runner) gets its own, owned by the engine.
+            App *app = App::getInstance();
+            if (!app || !app->getDesktopTools())
+                return new DesktopTools(engine);
+            QJSEngine::setObjectOwnership(app->getDesktopTools(), QJSEngine::CppOwnership);
+            return app->getDesktopTools();
+        });
     qmlRegisterSingletonType<UpdateCore>(
         "UpdateCpp", 1, 0, "UpdateCpp", [](QQmlEngine *engine, QJSEngine *) -> QObject * {
             // The application's self-updater, owned by it; a host without one (a test runner)
@@ -168,6 +183,7 @@ void App::initCppInterfaces() {
                                           [](QQmlEngine *engine, QJSEngine *) -> QObject * { return new DtmfPadText(engine); });
     qmlRegisterUncreatableType<FocusHelper>("CustomControls", 1, 0, "FocusHelper",
                                             u"FocusHelper is only an attached object"_qs);
+    qmlRegisterUncreatableType<FocusTrap>("CustomControls", 1, 0, "FocusTrap", u"FocusTrap is only an attached object"_qs);
     qmlRegisterSingletonType<AccessibilityHelper>(
         "AccessibilityHelperCpp", 1, 0, "AccessibilityHelperCpp",
         [](QQmlEngine *engine, QJSEngine *) -> QObject * { return new AccessibilityHelper(engine); });
@@ -176,6 +192,9 @@ void App::initCppInterfaces() {
     const char *uri = Constants::MainQmlUri;
     const QString uncreatable = u"Uncreatable"_s;
     qmlRegisterType<FPSCounter>(uri, 1, 0, "FPSCounter");
+    qmlRegisterType<DashRectangle>(uri, 1, 0, "DashRectangle");
+    // Known to the documents; made only by program code.
+    qmlRegisterUncreatableType<RequestDialog>(uri, 1, 0, "RequestDialog", uncreatable);
     qmlRegisterType<PhoneNumberProxy>(uri, 1, 0, "PhoneNumberProxy");
     qmlRegisterType<VariantList>(uri, 1, 0, "VariantList");
     qmlRegisterType<CallProxy>(uri, 1, 0, "CallProxy");
@@ -220,6 +239,12 @@ void App::initCppInterfaces() {
 
 void App::initQmlEngine(QQmlEngine *engine) {
     engine->addImageProvider(QString::fromLatin1(ImageProvider::ProviderId), new ImageProvider());
+    engine->addImageProvider(QString::fromLatin1(EmojiProvider::ProviderId), new EmojiProvider());
+    engine->addImageProvider(QString::fromLatin1(AvatarProvider::ProviderId), new AvatarProvider());
+    engine->addImageProvider(QString::fromLatin1(ScreenProvider::ProviderId), new ScreenProvider());
+    engine->addImageProvider(QString::fromLatin1(WindowProvider::ProviderId), new WindowProvider());
+    engine->addImageProvider(QString::fromLatin1(WindowIconProvider::ProviderId), new WindowIconProvider());
+    engine->addImageProvider(QString::fromLatin1(ThumbnailProvider::ProviderId), new ThumbnailProvider());
     // One application-wide navigator and Enter activator, shared by every engine.
     static auto *navigator = new FocusNavigator(QCoreApplication::instance());
     static auto *activator = new EnterKeyActivator(QCoreApplication::instance());

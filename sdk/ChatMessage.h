@@ -25,6 +25,8 @@ public:
     bool isOutgoing() const { return m_outgoing; }
     // The text body, UTF-8; empty for a message without text.
     std::string getUtf8Text() const { return m_text; }
+    // Whether the user has read it (read by the desktop notifier); outgoing messages are read.
+    bool isRead() const { return m_read || m_outgoing; }
     // Sends an outgoing message of a room that belongs to an account: one MESSAGE request to the
     // room's peer (InProgress, then Delivered or NotDelivered once the answer is in). A message
     // already sent, an incoming one, or one whose room has no account becomes NotDelivered or
@@ -41,6 +43,7 @@ private:
     std::shared_ptr<const Address> m_fromAddress;
     std::shared_ptr<const Address> m_toAddress;
     bool m_outgoing = false;
+    bool m_read = false;
     std::string m_text;
     std::weak_ptr<ChatRoom> m_room;
 };

@@ -27,6 +27,9 @@ public:
     std::shared_ptr<ChatMessage> createMessageFromUtf8(const std::string &text);
     // Marks every message of the room read; the account's unread count drops by as many.
     void markAsRead();
+    // A muted room raises no desktop notification (read by the desktop notifier).
+    bool getMuted() const { return m_muted; }
+    void setMuted(bool muted) { m_muted = muted; }
 
 private:
     friend class ChatMessage;
@@ -38,6 +41,7 @@ private:
     std::shared_ptr<const Address> m_localAddress;
     std::shared_ptr<const Address> m_peerAddress;
     int m_unread = 0;
+    bool m_muted = false;
     // The account whose room it is, when the room was given to one.
     std::weak_ptr<Account> m_account;
 };

@@ -76,4 +76,8 @@ std::string Factory::getSoundResourcesDir() const {
     return m_topResourcesDir + "/sounds/tavrel";
 }
 
+std::shared_ptr<Content> Factory::createContentFromFile(const std::string &path) {
+    return path.empty() ? nullptr : std::make_shared<Content>(path);
+}
+
 } // namespace tavrel

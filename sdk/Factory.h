@@ -4,6 +4,7 @@
 #include "sdk/Address.h"
 #include "sdk/AuthInfo.h"
 #include "sdk/BearerToken.h"
+#include "sdk/Content.h"
 #include "sdk/Config.h"
 #include "sdk/Core.h"
 #include "sdk/DialPlan.h"
@@ -40,6 +41,8 @@ public:
     void setDefaultEngine(const std::string &name) { m_defaultEngine = name; }
     std::string getDefaultEngine() const { return m_defaultEngine; }
 
+    // The content of a file of the profile; null for an empty path.
+    std::shared_ptr<Content> createContentFromFile(const std::string &path);
     // Null when the text is no SIP address.
     std::shared_ptr<Address> createAddress(const std::string &text);
     std::shared_ptr<AuthInfo> createAuthInfo(const std::string &username, const std::string &userid,

@@ -123,6 +123,11 @@ std::shared_ptr<ChatMessage> TestControl::createChatMessage(const std::shared_pt
     return message;
 }
 
+void TestControl::setChatMessageRead(const std::shared_ptr<ChatMessage> &message, bool read) {
+    if (message)
+        message->m_read = read;
+}
+
 std::shared_ptr<ChatMessageReaction> TestControl::createReaction(const std::shared_ptr<const Address> &from,
                                                                  const std::string &body) {
     std::shared_ptr<ChatMessageReaction> reaction(new ChatMessageReaction);

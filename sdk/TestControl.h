@@ -133,6 +133,8 @@ public:
     static std::shared_ptr<ChatMessage> createChatMessage(const std::shared_ptr<const Address> &from,
                                                           const std::shared_ptr<const Address> &to, bool outgoing,
                                                           const std::string &text);
+    // As another device of the account would mark it.
+    static void setChatMessageRead(const std::shared_ptr<ChatMessage> &message, bool read);
     static std::shared_ptr<ChatMessageReaction> createReaction(const std::shared_ptr<const Address> &from,
                                                                const std::string &body);
     static void injectChatRoomRead(const std::shared_ptr<Core> &core, const std::shared_ptr<ChatRoom> &room);

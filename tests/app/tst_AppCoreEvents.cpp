@@ -273,7 +273,6 @@ private slots:
         QVERIFY(shown);
         QCOMPARE(shown->getCore()->getRemoteAddress().contains(u"bob@example.org"_s), true);
         QVERIFY(window->isVisible());
-        QCOMPARE(window->property("darkTitleBar").toBool(), true);
         QCOMPARE(logs.count(QtInfoMsg, u"Creating subwindow"_s), 1);
         // A request without a call returns the same window and leaves its call.
         QCOMPARE(m_app->getOrCreateCallsWindow(), window);

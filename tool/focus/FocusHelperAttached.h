@@ -3,8 +3,7 @@
 
 #include <QObject>
 
-// Placeholder of the desktop-integration focus helpers: only the two flags the controls read.
-// Watches the focus-in and focus-out events of the Qt Quick item it is attached to without
+// Controls draw their focus ring from keyboardFocus. Watches the focus-in and focus-out events of the Qt Quick item it is attached to without
 // consuming them. Both flags start false, even when the item already holds the focus.
 class FocusHelperAttached : public QObject {
     Q_OBJECT

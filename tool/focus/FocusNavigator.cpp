@@ -15,9 +15,13 @@ FocusNavigator::FocusNavigator(QObject *parent) : QObject(parent) {
 
 void FocusNavigator::onFocusObjectChanged(QObject *focusObject) {
     QQuickItem *item = qobject_cast<QQuickItem *>(focusObject);
-    if (m_lastFocusItem == item)
+    if (!item) {
+        // A window or nothing: forgotten without a signal.
+        m_lastFocusItem = nullptr;
         return;
+    }
     m_lastFocusItem = item;
+    emit focusChanged(item, m_lastWasKeyboard);
     emit lastFocusItemChanged();
 }
 

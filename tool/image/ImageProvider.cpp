@@ -49,16 +49,17 @@ QImage render(const QString &path, const QSize &requested) {
 }
 } // namespace
 
-ImageProvider::ImageProvider() : QQuickImageProvider(QQuickImageProvider::Image) {
-}
+ImageProvider::ImageProvider() : ImageProvider(Folder) {}
 
-QString ImageProvider::resourcePath(const QString &id) {
+ImageProvider::ImageProvider(const QString &folder) : QQuickImageProvider(QQuickImageProvider::Image), m_folder(folder) {}
+
+QString ImageProvider::resourcePath(const QString &id, const QString &folder) {
     // Ids arrive percent-encoded from image URLs; a query or fragment is not part of the name.
     QString name = QUrl::fromPercentEncoding(id.toUtf8());
     name = name.section(u'?', 0, 0).section(u'#', 0, 0);
     if (name.isEmpty() || name.contains(u".."_qs) || name.startsWith(u'/') || name.contains(u'\\'))
         return {};
-    const QString path = Folder + name;
+    const QString path = folder + name;
     return QFile::exists(path) ? path : QString();
 }
 
@@ -78,7 +79,7 @@ QColor ImageProvider::tint(const QString &id) {
 }
 
 QImage ImageProvider::requestImage(const QString &id, QSize *size, const QSize &requestedSize) {
-    QString path = resourcePath(id);
+    QString path = resourcePath(id, m_folder);
     if (path.isEmpty()) {
         qWarning().noquote() << log().arg(u"File doesn't exist: `%1`."_qs.arg(id));
         path = Folder + Fallback;

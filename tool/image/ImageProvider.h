@@ -24,7 +24,15 @@ public:
     QImage requestImage(const QString &id, QSize *size, const QSize &requestedSize) override;
 
     // The resource path served for an id, or an empty text when the id names no file there.
-    static QString resourcePath(const QString &id);
+    static QString resourcePath(const QString &id, const QString &folder = QStringLiteral(":/data/image/"));
+
     // The tint an id asks for; invalid when it asks for none.
     static QColor tint(const QString &id);
+
+protected:
+    // A provider of the same drawing over another resource folder (ending in "/").
+    explicit ImageProvider(const QString &folder);
+
+private:
+    QString m_folder;
 };

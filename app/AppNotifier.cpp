@@ -1,0 +1,133 @@
+// The application object makes the desktop notifier and its notification-service client.
+#include "App.h"
+#include "AppNotifier.h"
+
+#include "core/call/CallCore.h"
+#include "core/call/CallGui.h"
+#include "core/chat/ChatCore.h"
+#include "core/chat/ChatGui.h"
+#include "core/chat/ChatList.h"
+#include "core/setting/SettingsCore.h"
+#include "model/core/CoreModel.h"
+#include "model/setting/SettingsModel.h"
+#include "sdk/ChatMessage.h"
+#include "sdk/ChatRoom.h"
+#include "model/account/AccountModel.h"
+#include "model/tool/ToolModel.h"
+#include "sdk/Call.h"
+#include "tool/notification/NotificationBackend.h"
+#include "tool/thread/Thread.h"
+
+#include <QDBusConnection>
+#include <QWindow>
+
+using namespace Qt::StringLiterals;
+
+std::optional<INotifierPort::IncomingCall>
+AppNotifierPort::prepareIncomingCall(const std::shared_ptr<tavrel::Call> &call) {
+    Thread::mustBeInTavrelThread(u"[Notifier] prepareIncomingCall"_s);
+    if (const auto account = ToolModel::findAccount(call->getToAddress())) {
+        AccountModel model(account);
+        if (!model.getNotificationsAllowed()) {
+            qInfo().noquote() << u"[Notifier] Notifications have been disabled for this account - not creating a "
+                                 u"notification for incoming call"_s;
+            if (model.forwardToVoiceMailInDndPresence()) {
+                qInfo().noquote() << u"[Notifier] Transferring call to voicemail"_s;
+                if (const auto address = ToolModel::interpretUrl(model.getVoicemailAddress()))
+                    call->transferTo(address);
+            }
+            return std::nullopt;
+        }
+    }
+    const QSharedPointer<CallCore> core = CallCore::create(call);
+    if (!core)
+        return std::nullopt;
+    IncomingCall prepared;
+    // The SDK's call log carries no conference subject: the remote party is named.
+    prepared.displayName = core->getRemoteName();
+    prepared.remoteNumber = core->getRemoteNumber();
+    prepared.makeCallHandle = [core]() -> QObject * { return new CallGui(core); };
+    return prepared;
+}
+
+void AppNotifierPort::postToGui(std::function<void()> step) {
+    QMetaObject::invokeMethod(m_app, std::move(step), Qt::QueuedConnection);
+}
+
+bool AppNotifierPort::privacyMode() const {
+    const auto settings = m_app->getSettings();
+    return !settings || settings->getPrivacyMode();
+}
+
+bool AppNotifierPort::dndEnabled() const {
+    const auto settings = m_app->getSettings();
+    return settings && settings->dndEnabled();
+}
+
+INotifierPort::MessageRule AppNotifierPort::messageRule(const std::shared_ptr<tavrel::ChatMessage> &message) {
+    const auto receiver = ToolModel::findAccount(message->getToAddress());
+    if (!receiver)
+        return MessageRule::Allowed;
+    const auto owner = CoreModel::getInstance();
+    const auto core = owner ? owner->getCore() : nullptr;
+    const auto sender = ToolModel::findAccount(message->getFromAddress());
+    // Sent from another device of the default account.
+    if (sender && core && sender == core->getDefaultAccount())
+        return MessageRule::FromSelf;
+    AccountModel model(receiver);
+    return model.getNotificationsAllowed() ? MessageRule::Allowed : MessageRule::NotificationsOff;
+}
+
+bool AppNotifierPort::displayNotificationContent() {
+    const auto settings = SettingsModel::getInstance();
+    return settings && settings->getDisplayNotificationContent();
+}
+
+QString AppNotifierPort::senderName(const std::shared_ptr<tavrel::ChatMessage> &message) {
+    return ToolModel::getDisplayName(message->getFromAddress());
+}
+
+bool AppNotifierPort::chatOnScreen(const std::shared_ptr<tavrel::ChatRoom> &room) {
+    const ChatGui *current = m_app->getCurrentChat();
+    const auto *window = qobject_cast<QWindow *>(m_app->getMainWindow());
+    return current && current->getCore() && window && window->isActive() && current->getCore()->room() == room;
+}
+
+INotifierPort::Conversation AppNotifierPort::conversation(const std::shared_ptr<tavrel::ChatRoom> &room) {
+    const auto list = m_app->getChatList();
+    QSharedPointer<ChatCore> chat = list ? list->findChatById(QString::number(quintptr(room.get()), 16)) : nullptr;
+    if (!chat) {
+        qWarning().noquote() << u"[Notifier] chat was not found in chat list, create one"_s;
+        chat = ChatCore::create(room);
+    }
+    Conversation conversation;
+    // The chat stand-in has one-to-one rooms only: the peer names the conversation. Only the
+    // address itself is read here (the contact book is the SDK thread's).
+    const auto peer = room->getPeerAddress();
+    if (peer) {
+        conversation.title = QString::fromStdString(peer->getDisplayName());
+        if (conversation.title.isEmpty())
+            conversation.title = QString::fromStdString(peer->getUsername());
+    }
+    conversation.address = peer ? QString::fromStdString(peer->asStringUriOnly()) : QString();
+    conversation.isGroupChat = false;
+    conversation.makeChatHandle = [chat]() -> QObject * { return chat ? new ChatGui(chat) : nullptr; };
+    return conversation;
+}
+
+void App::createNotifier() {
+    if (getNotifier() || !m_engine)
+        return;
+    m_notifierPort = std::make_unique<AppNotifierPort>(this);
+    m_notificationBackend = new NotificationBackend(QDBusConnection::sessionBus(), this);
+    auto *notifier = new Notifier(m_engine, m_notifierPort.get(), m_notificationBackend);
+    if (!notifier->scenesValid()) {
+        // At start-up only: without its popups the program cannot announce calls.
+        delete notifier;
+        QCoreApplication::exit(-1);
+        return;
+    }
+    setNotifier(notifier);
+    // The notifier goes with the engine; the SDK thread then finds none.
+    connect(notifier, &QObject::destroyed, this, [this] { setNotifier(nullptr); });
+}

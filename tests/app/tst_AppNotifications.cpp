@@ -1,0 +1,273 @@
+// The application announces a ringing call through the desktop's notification service when it
+// offers actions (dunst, on the test's private bus under the X server), else by its own popups:
+// one notification per call, masked in privacy mode; Accept and Decline chosen through dunst's
+// own menu reach the simulated caller; a call answered elsewhere is closed; a look-alike signal
+// from another client does nothing.
+#include "app/App.h"
+#include "model/core/CoreModel.h"
+#include "sdk/TestControl.h"
+#include "tests/support/AppOnPrivateBus.h"
+#include "tests/support/CoreModelFixture.h"
+#include "tests/support/TestSupport.h"
+#include "core/call/CallCore.h"
+#include "core/call/CallList.h"
+#include "core/setting/SettingsCore.h"
+#include "tool/notification/NotificationBackend.h"
+#include "tool/notification/Notifier.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const QByteArray Tavrelrc = "[sip]\ndefault_proxy=0\n"
+                            "[proxy_0]\nreg_identity=sip:alice@example.org\n"
+                            "reg_proxy=sip:example.org;transport=tls\nreg_sendregister=1\n"
+                            "[ui]\nrc_version=10\n";
+} // namespace
+
+// The session's screen saver: a cookie for each Inhibit, which UnInhibit names to end it.
+class RecordingScreenSaver : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.ScreenSaver")
+
+public:
+    QList<uint> inhibits;
+    QList<uint> uninhibits;
+
+public slots:
+    uint Inhibit(const QString &, const QString &) {
+        inhibits << 900 + uint(inhibits.size());
+        return inhibits.last();
+    }
+    void UnInhibit(uint cookie) { uninhibits << cookie; }
+};
+
+class TestAppNotifications : public QObject, private CoreModelFixture {
+    Q_OBJECT
+
+    QSharedPointer<App> m_app;
+    QTemporaryDir m_dir;
+    QProcess m_dunst;
+
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+    QStringList lines(const QString &name) const {
+        QFile file(path(name));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    }
+    void write(const QString &name, const QByteArray &data, bool executable = false) {
+        QFile file(path(name));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(data);
+        file.close();
+        if (executable)
+            QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    // dunstctl on the test's bus; its standard output.
+    QString dunstctl(const QStringList &arguments) {
+        QProcess process;
+        process.start(u"dunstctl"_s, arguments);
+        if (!process.waitForFinished(60000))
+            return {};
+        return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+    }
+    // Opens dunst's menu on the notification; its menu command picks the line naming the action.
+    void choose(const QByteArray &action) {
+        write(u"choice"_s, action);
+        dunstctl({u"context"_s});
+    }
+    std::shared_ptr<tavrel::SimulatedCallParty> ringFrom(const std::string &user) {
+        auto party = inSdk([&] { return tavrel::TestControl::party(m_core, user, "example.org"); });
+        inSdk([&] { party->call("alice", "example.org"); });
+        return party;
+    }
+    void endAllCalls() {
+        inSdk([&] { m_core->terminateAllCalls(); });
+        QTRY_COMPARE(callsNb(), 0);
+        QTRY_VERIFY(!m_app->getCallList()->getHaveCall());
+    }
+    NotificationBackend *backend() const { return m_app->getNotificationBackend(); }
+    Notifier *notifier() const { return m_app->getNotifier(); }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(m_dir.isValid());
+        // dunst's menu command: notes the menu it was shown and picks the chosen action's line.
+        write(u"menu.sh"_s,
+              "#!/bin/sh\nd=\"$(dirname \"$0\")\"\ncat > \"$d/menu\"\ngrep -m1 -i \"\\[.*,$(cat \"$d/choice\")\\]\" \"$d/menu\"\n",
+              true);
+        // Notes every notification dunst shows: application, summary, body.
+        write(u"record.sh"_s, "#!/bin/sh\necho \"$1|$2|$3\" >> \"$(dirname \"$0\")/shown\"\n", true);
+        write(u"dunstrc"_s, "[global]\n    dmenu = " + path(u"menu.sh"_s).toUtf8() +
+                                 "\n[record]\n    summary = \"*\"\n    script = " + path(u"record.sh"_s).toUtf8() + "\n");
+        QVERIFY(makeProfile(u"rurunotifications"_s, Tavrelrc));
+        m_app = QSharedPointer<App>(App::getInstance(), [](App *) {});
+        QVERIFY(pairApp(m_app));
+        QTRY_VERIFY(m_app->getCoreStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(m_app->getMainWindow(), 60000);
+        QTRY_VERIFY(m_app->getCallList());
+        QTRY_COMPARE(defaultAccountState(), tavrel::RegistrationState::Ok);
+        QVERIFY(notifier());
+        QVERIFY(backend());
+        QVERIFY(!backend()->offersActions());
+    }
+
+    void cleanupTestCase() {
+        endAllCalls();
+        if (m_dunst.state() != QProcess::NotRunning) {
+            m_dunst.terminate();
+            QVERIFY(m_dunst.waitForFinished(30000));
+        }
+        waitSdkIdle();
+        stopCoreModel();
+    }
+
+    // Without a notification service the call is announced by one popup per screen, which goes
+    // once the call stops ringing.
+    void noServicePopups() {
+        auto carol = ringFrom("carol");
+        QTRY_COMPARE(notifier()->liveCount(), int(QGuiApplication::screens().size()));
+        inSdk([&] { carol->cancel(); });
+        QTRY_COMPARE(notifier()->liveCount(), 0);
+        QTRY_COMPARE(callsNb(), 0);
+    }
+
+    // dunst arrives on the bus; the calls then go there, Accept and Decline chosen in its menu
+    // reach the caller, and no popup is made.
+    void acceptAndDeclineThroughTheService() {
+        m_dunst.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_dunst.start(u"dunst"_s, {u"-config"_s, path(u"dunstrc"_s)});
+        QVERIFY(m_dunst.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(backend()->offersActions(), 30000);
+
+        QSignalSpy posted(backend(), &NotificationBackend::notificationPosted);
+        auto dave = ringFrom("dave");
+        QTRY_COMPARE(posted.count(), 1);
+        QTRY_COMPARE(lines(u"shown"_s).size(), 1);
+        // The body is the caller's name as the call shows it.
+        const auto ringing = m_app->getCallList()->getCurrentCallCore();
+        QVERIFY(ringing);
+        QCOMPARE(lines(u"shown"_s).first(),
+                 QCoreApplication::applicationName() + u"|Incoming call|"_s + ringing->getRemoteName());
+        QCOMPARE(notifier()->liveCount(), 0);
+        choose("accept");
+        QTRY_VERIFY(inSdk([&] { return dave->inCall(); }));
+        QVERIFY(lines(u"menu"_s).join(u' ').contains(u"Decline"_s));
+        QTRY_COMPARE(backend()->currentCount(), 0);
+        endAllCalls();
+
+        auto erin = ringFrom("erin");
+        QTRY_COMPARE(posted.count(), 2);
+        choose("decline");
+        QTRY_COMPARE(callsNb(), 0);
+        QVERIFY(inSdk([&] { return !erin->inCall() && erin->lastFinalResponse() >= 400; }));
+        QCOMPARE(posted.count(), 2);
+        QCOMPARE(notifier()->liveCount(), 0);
+    }
+
+    // In privacy mode the body names no number; a call cancelled by its caller closes its
+    // notification, which then no longer shows.
+    void maskedAndClosedWhenAnsweredElsewhere() {
+        QVERIFY(backend()->offersActions());
+        m_app->getSettings()->setPrivacyMode(true);
+        QFile::remove(path(u"shown"_s));
+        QSignalSpy posted(backend(), &NotificationBackend::notificationPosted);
+        auto caller = ringFrom("+15550123009");
+        QTRY_COMPARE(posted.count(), 1);
+        QTRY_COMPARE(lines(u"shown"_s).size(), 1);
+        QVERIFY(!lines(u"shown"_s).first().contains(u"0123009"_s));
+        QCOMPARE(dunstctl({u"count"_s, u"displayed"_s}), u"1"_s);
+        inSdk([&] { caller->cancel(); });
+        QTRY_COMPARE(backend()->currentCount(), 0);
+        QTRY_COMPARE(dunstctl({u"count"_s, u"displayed"_s}), u"0"_s);
+        QTRY_COMPARE(callsNb(), 0);
+        m_app->getSettings()->setPrivacyMode(false);
+    }
+
+    // An account whose notifications are off announces no call, neither by the service nor by
+    // a popup; the call rings all the same.
+    void accountWithNotificationsOff() {
+        inSdk([&] { m_core->getConfig()->setInt("ui_sip:alice@example.org", "notifications_allowed", 0); });
+        QSignalSpy posted(backend(), &NotificationBackend::notificationPosted);
+        LogCapture logs;
+        auto henry = ringFrom("henry");
+        QTRY_VERIFY(m_app->getCallList()->getHaveCall());
+        QTRY_COMPARE(logs.count(QtInfoMsg, u"Notifications have been disabled for this account"_s), 1);
+        waitSdkIdle();
+        QCoreApplication::processEvents();
+        QCOMPARE(posted.count(), 0);
+        QCOMPARE(notifier()->liveCount(), 0);
+        QCOMPARE(callsNb(), 1);
+        inSdk([&] { m_core->getConfig()->setInt("ui_sip:alice@example.org", "notifications_allowed", 1); });
+        inSdk([&] { henry->cancel(); });
+        QTRY_COMPARE(callsNb(), 0);
+    }
+
+    // A live call holds the screen saver off: one Inhibit for the call, its cookie handed back
+    // when the call is over.
+    void liveCallHoldsTheScreenSaver() {
+        RecordingScreenSaver service;
+        QDBusConnection bus =
+            QDBusConnection::connectToBus(QString::fromLocal8Bit(qgetenv("DBUS_SESSION_BUS_ADDRESS")), u"saver"_s);
+        QVERIFY(bus.registerObject(u"/org/freedesktop/ScreenSaver"_s, &service, QDBusConnection::ExportAllSlots));
+        QVERIFY(bus.registerService(u"org.freedesktop.ScreenSaver"_s));
+        QSignalSpy posted(backend(), &NotificationBackend::notificationPosted);
+        auto grace = ringFrom("grace");
+        QTRY_COMPARE(service.inhibits.size(), 1);
+        QTRY_COMPARE(posted.count(), 1);
+        choose("accept");
+        QTRY_VERIFY(inSdk([&] { return grace->inCall(); }));
+        QCOMPARE(service.inhibits.size(), 1);
+        QVERIFY(service.uninhibits.isEmpty());
+        inSdk([&] { grace->hangUp(); });
+        QTRY_COMPARE(service.uninhibits, service.inhibits);
+        QTRY_COMPARE(callsNb(), 0);
+        bus.unregisterService(u"org.freedesktop.ScreenSaver"_s);
+        QDBusConnection::disconnectFromBus(u"saver"_s);
+    }
+
+    // An ActionInvoked for our id sent by another client, not by the service, is ignored: the
+    // call rings on, and the real choice still works afterwards.
+    void lookAlikeSignalIgnored() {
+        QSignalSpy posted(backend(), &NotificationBackend::notificationPosted);
+        auto frank = ringFrom("frank");
+        QTRY_COMPARE(posted.count(), 1);
+        const uint id = posted.first().first().toUInt();
+        QDBusConnection other =
+            QDBusConnection::connectToBus(QString::fromLocal8Bit(qgetenv("DBUS_SESSION_BUS_ADDRESS")), u"look-alike"_s);
+        QVERIFY(other.isConnected());
+        QDBusMessage fake = QDBusMessage::createSignal(u"/org/freedesktop/Notifications"_s,
+                                                       u"org.freedesktop.Notifications"_s, u"ActionInvoked"_s);
+        fake << id << u"accept"_s;
+        QVERIFY(other.send(fake));
+        QDBusMessage closed = QDBusMessage::createSignal(u"/org/freedesktop/Notifications"_s,
+                                                         u"org.freedesktop.Notifications"_s, u"NotificationClosed"_s);
+        closed << id << uint(2);
+        QVERIFY(other.send(closed));
+        // A round trip through the bus from that client: our process has had its signals by then.
+        QDBusMessage ping = QDBusMessage::createMethodCall(u"org.freedesktop.DBus"_s, u"/org/freedesktop/DBus"_s,
+                                                           u"org.freedesktop.DBus.Peer"_s, u"Ping"_s);
+        QVERIFY(other.call(ping).type() == QDBusMessage::ReplyMessage);
+        waitSdkIdle();
+        QCoreApplication::processEvents();
+        QCOMPARE(backend()->currentCount(), 1);
+        QVERIFY(inSdk([&] { return !frank->inCall(); }));
+        QCOMPARE(callsNb(), 1);
+        QDBusConnection::disconnectFromBus(u"look-alike"_s);
+        choose("decline");
+        QTRY_COMPARE(callsNb(), 0);
+    }
+};
+
+int main(int argc, char *argv[]) {
+    return runWithAppOnPrivateBus<TestAppNotifications>(argc, argv);
+}
+
+#include "tst_AppNotifications.moc"

@@ -1,0 +1,438 @@
+// The popups of the desktop notifier on an X server of the test's own with two screens: one
+// window per screen, the cap, the stacking, the lifetimes, one removal per window, and what the
+// call popup shows (masked in privacy mode); renders of the popups go to the build folder.
+#include "app/App.h"
+#include "tool/notification/NotificationBackend.h"
+#include "tool/notification/Notifier.h"
+#include "sdk/TestControl.h"
+
+#include "tests/support/PrivateSessionBus.h"
+
+#include <QDBusConnection>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QQmlApplicationEngine>
+#include <QQmlExpression>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QScreen>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/types.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+PrivateSessionBus *privateBus = nullptr;
+
+// A port without an SDK: the GUI settings the notifier reads.
+class SettingsPort : public INotifierPort {
+public:
+    bool privacy = false;
+    bool dnd = false;
+    bool content = true;
+    bool onScreen = false;
+    MessageRule rule = MessageRule::Allowed;
+    std::optional<IncomingCall> prepareIncomingCall(const std::shared_ptr<tavrel::Call> &) override { return {}; }
+    void postToGui(std::function<void()> step) override { step(); }
+    bool privacyMode() const override { return privacy; }
+    bool dndEnabled() const override { return dnd; }
+    MessageRule messageRule(const std::shared_ptr<tavrel::ChatMessage> &) override { return rule; }
+    bool displayNotificationContent() override { return content; }
+    QString senderName(const std::shared_ptr<tavrel::ChatMessage> &message) override {
+        return QString::fromStdString(message->getFromAddress()->getUsername());
+    }
+    bool chatOnScreen(const std::shared_ptr<tavrel::ChatRoom> &) override { return onScreen; }
+    Conversation conversation(const std::shared_ptr<tavrel::ChatRoom> &) override {
+        return {title, u"sip:support@example.org"_s, QString(), false, [] { return new QObject; }};
+    }
+    QString title = u"Support"_s;
+};
+
+// The desktop's notification service as a recording stand-in offering actions.
+class RecordingNotifications : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+
+public:
+    QList<QStringList> posted; // summary, body, actions joined
+public slots:
+    QStringList GetCapabilities() { return {u"actions"_s, u"body"_s}; }
+    uint Notify(const QString &, uint, const QString &, const QString &summary, const QString &body,
+                const QStringList &actions, const QVariantMap &, int) {
+        posted << QStringList{summary, body, actions.join(u',')};
+        return uint(posted.size());
+    }
+    void CloseNotification(uint) {}
+};
+
+QVariantMap callData(QObject *handle = nullptr) {
+    return {{u"displayName"_s, u"0612345678"_s},
+            {u"isConferenceSubject"_s, false},
+            {u"remoteNumber"_s, u"+33612345678"_s},
+            {u"remoteAddress"_s, u"+33612345678"_s},
+            {u"call"_s, QVariant::fromValue(handle)}};
+}
+QVariantMap messageData() {
+    return {{u"message"_s, u"Can you call me back about the invoice?"_s},
+            {u"remoteAddress"_s, u"Grace Hopper"_s},
+            {u"chatRoomName"_s, u"Grace Hopper"_s},
+            {u"chatRoomAddress"_s, u"sip:grace@example.org"_s},
+            {u"avatarUri"_s, QString()},
+            {u"isGroupChat"_s, false}};
+}
+} // namespace
+
+class TestNotifier : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    SettingsPort m_port;
+    Notifier *m_notifier = nullptr;
+    QList<QPointer<QQuickWindow>> m_shown;
+
+    int liveShown() const {
+        return int(std::count_if(m_shown.cbegin(), m_shown.cend(), [](const QPointer<QQuickWindow> &w) {
+            return w && !w->property("__valid").toBool();
+        }));
+    }
+    void drain() {
+        // Every window goes, so the next test starts with no live popup and no offsets; windows
+        // still on their way to their place are waited for.
+        QTRY_COMPARE(liveShown(), m_notifier->liveCount());
+        for (const auto &window : m_shown) {
+            if (window)
+                m_notifier->deleteNotification(QVariant::fromValue<QObject *>(window.data()));
+        }
+        QTRY_COMPARE(m_notifier->liveCount(), 0);
+        m_shown.clear();
+    }
+    QList<QQuickWindow *> windowsOn(QScreen *screen) {
+        QList<QQuickWindow *> list;
+        for (const auto &window : m_shown) {
+            if (window && !window->property("__valid").toBool() && window->screen() == screen)
+                list.append(window);
+        }
+        return list;
+    }
+    QString text(QQuickWindow *window) {
+        // The visible texts of the window's item tree, as a reader sees them.
+        QStringList texts;
+        std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+            if (!item->isVisible())
+                return;
+            const QVariant value = item->property("text");
+            if (value.isValid() && !value.toString().isEmpty())
+                texts << value.toString();
+            for (QQuickItem *child : item->childItems())
+                walk(child);
+        };
+        walk(window->contentItem());
+        return texts.join(u'|');
+    }
+    // The scene's card is a popup of its own, opened once the window shows.
+    static bool cardOpen(QQuickWindow *window) {
+        const auto popups = window->findChildren<QObject *>();
+        for (QObject *object : popups) {
+            const QString name = object->objectName();
+            if ((name == u"incomingCallContent"_s || name == u"messageCard"_s) && object->property("opened").toBool())
+                return true;
+        }
+        return false;
+    }
+    void render(QQuickWindow *window, const QString &name) {
+        const QString dir = QStringLiteral(RURU_RENDER_DIR);
+        QDir().mkpath(dir);
+        QTRY_VERIFY(window->isExposed());
+        QTRY_VERIFY(cardOpen(window));
+        const QImage image = window->grabWindow();
+        QVERIFY(!image.isNull());
+        QVERIFY(image.save(dir + u"/Notification_"_s + name + u".png"_s));
+    }
+
+private slots:
+    void initTestCase() {
+        QCOMPARE(QGuiApplication::screens().size(), 2);
+        App::initCppInterfaces();
+        m_engine = std::make_unique<QQmlApplicationEngine>();
+        m_engine->addImportPath(u"qrc:/qt/qml"_s);
+        App::initQmlEngine(m_engine.get());
+        m_notifier = new Notifier(m_engine.get(), &m_port);
+        QVERIFY(m_notifier->scenesValid());
+        connect(m_notifier, &Notifier::notificationShown, this, [this](QQuickWindow *w) { m_shown.append(w); });
+    }
+    void cleanup() { drain(); }
+    void cleanupTestCase() { m_engine.reset(); }
+
+    // A request makes one window per screen, each in the bottom-right corner of its screen's
+    // available area; removing one leaves the other.
+    void oneWindowPerScreen() {
+        QVERIFY(m_notifier->createNotification(Notifier::ReceivedCall, callData()));
+        QCOMPARE(m_notifier->liveCount(), 2);
+        QTRY_COMPARE(m_shown.size(), 2);
+        for (QScreen *screen : QGuiApplication::screens()) {
+            const auto on = windowsOn(screen);
+            QCOMPARE(on.size(), 1);
+            const QRect area = screen->availableGeometry();
+            QCOMPARE(on.first()->x() + on.first()->width(), area.right() + 1);
+            QCOMPARE(on.first()->y() + on.first()->height(), area.bottom() + 1);
+            QVERIFY(on.first()->flags().testFlag(Qt::WindowStaysOnTopHint));
+            QVERIFY(on.first()->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
+            QVERIFY(on.first()->isVisible());
+        }
+        m_notifier->deleteNotification(QVariant::fromValue<QObject *>(m_shown.first().data()));
+        QCOMPARE(m_notifier->liveCount(), 1);
+        QVERIFY(m_shown.last()->isVisible());
+    }
+
+    // More than four live windows refuse a request; the count is compared once per request, so a
+    // request made at four on two screens brings it to six.
+    void cap() {
+        QVERIFY(m_notifier->createNotification(Notifier::ReceivedMessage, messageData()));
+        QVERIFY(m_notifier->createNotification(Notifier::ReceivedMessage, messageData()));
+        QCOMPARE(m_notifier->liveCount(), 4);
+        QVERIFY(m_notifier->createNotification(Notifier::ReceivedMessage, messageData()));
+        QCOMPARE(m_notifier->liveCount(), 6);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"Unable to create another notification"_s));
+        QVERIFY(!m_notifier->createNotification(Notifier::ReceivedCall, callData()));
+        QCOMPARE(m_notifier->liveCount(), 6);
+        QTRY_COMPARE(m_shown.size(), 6);
+        m_notifier->deleteNotification(QVariant::fromValue<QObject *>(m_shown[0].data()));
+        m_notifier->deleteNotification(QVariant::fromValue<QObject *>(m_shown[1].data()));
+        QCOMPARE(m_notifier->liveCount(), 4);
+        QVERIFY(m_notifier->createNotification(Notifier::ReceivedCall, callData()));
+        QCOMPARE(m_notifier->liveCount(), 6);
+    }
+
+    // Windows of one screen stack upward; one that goes leaves its place while others live; once
+    // none lives the next starts at the bottom again.
+    void stacking() {
+        QScreen *screen = QGuiApplication::screens().first();
+        const int bottom = screen->availableGeometry().bottom() + 1;
+        for (int i = 0; i < 2; ++i)
+            QVERIFY(m_notifier->createNotification(Notifier::ReceivedMessage, messageData()));
+        QTRY_COMPARE(m_shown.size(), 4);
+        auto on = windowsOn(screen);
+        QCOMPARE(on.size(), 2);
+        QCOMPARE(on[0]->y() + on[0]->height(), bottom);
+        QCOMPARE(on[1]->y() + on[1]->height(), on[0]->y());
+        const int top = on[1]->y();
+        m_notifier->deleteNotification(QVariant::fromValue<QObject *>(on[0]));
+        QVERIFY(m_notifier->createNotification(Notifier::ReceivedMessage, messageData()));
+        QTRY_COMPARE(m_shown.size(), 6);
+        on = windowsOn(screen);
+        QCOMPARE(on.last()->y() + on.last()->height(), top); // the gap stays
+        drain();
+        QVERIFY(m_notifier->createNotification(Notifier::ReceivedMessage, messageData()));
+        QTRY_COMPARE(m_shown.size(), 2);
+        QCOMPARE(windowsOn(screen).first()->y() + windowsOn(screen).first()->height(), bottom);
+    }
+
+    // The table's lifetimes arm each window's timer; a shortened lifetime removes the windows.
+    void lifetimes_data() {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("lifetime");
+        QTest::newRow("call") << int(Notifier::ReceivedCall) << 30000;
+        QTest::newRow("message") << int(Notifier::ReceivedMessage) << 10000;
+    }
+    void lifetimes() {
+        QFETCH(int, type);
+        QFETCH(int, lifetime);
+        QVERIFY(m_notifier->createNotification(Notifier::NotificationType(type),
+                                               type == Notifier::ReceivedCall ? callData() : messageData()));
+        QTRY_COMPARE(m_shown.size(), 2);
+        auto *timer = qobject_cast<QTimer *>(m_shown.first()->property("__timer").value<QObject *>());
+        QVERIFY(timer);
+        QCOMPARE(timer->interval(), lifetime);
+        QVERIFY(timer->isActive());
+        drain();
+
+        m_notifier->setLifetimeOverrideMs(100);
+        QVERIFY(m_notifier->createNotification(Notifier::NotificationType(type), messageData()));
+        QTRY_COMPARE(m_shown.size(), 2);
+        QTRY_COMPARE(m_notifier->liveCount(), 0);
+        m_notifier->setLifetimeOverrideMs(0);
+    }
+
+    // The timer, the scene's request and the window's closing each remove the window, once; the
+    // request's call handle goes with the last of its windows.
+    void oneRemovalPerWindow() {
+        QPointer<QObject> handle = new QObject;
+        QVERIFY(m_notifier->createNotification(Notifier::ReceivedCall, callData(handle)));
+        QTRY_COMPARE(m_shown.size(), 2);
+        QQuickWindow *first = m_shown[0];
+        m_notifier->deleteNotificationOnTimeout(QVariant::fromValue<QObject *>(first));
+        QMetaObject::invokeMethod(first, "deleteNotificationSlot");
+        m_notifier->deleteNotification(QVariant::fromValue<QObject *>(first));
+        QCOMPARE(m_notifier->liveCount(), 1);
+        QVERIFY(handle);
+        m_shown[1]->close();
+        QCOMPARE(m_notifier->liveCount(), 0);
+        QTRY_VERIFY(!handle);
+    }
+
+    // The rules of a message popup: muted rooms, the account's word, content display, what is
+    // unread, the conversation on screen and do-not-disturb.
+    void messageRules_data() {
+        QTest::addColumn<QStringList>("messages"); // "text" unread, "*text" read, "from:text" sender
+        QTest::addColumn<QString>("setting");      // muted, hidden, screen, dnd, off, self or empty
+        QTest::addColumn<QString>("shown");        // the popup's text, empty for no popup
+        QTest::addColumn<QString>("sender");
+        QTest::newRow("one, content shown") << QStringList{u"ann:hello"_s} << QString() << u"hello"_s << u"ann"_s;
+        QTest::newRow("one, no text") << QStringList{u"ann:"_s} << QString() << QString() << QString();
+        QTest::newRow("one, read") << QStringList{u"*ann:hello"_s} << QString() << QString() << QString();
+        QTest::newRow("one, content hidden") << QStringList{u"ann:hello"_s} << u"hidden"_s << u"New message received!"_s
+                                             << u"ann"_s;
+        QTest::newRow("three, two unread") << QStringList{u"*ann:a"_s, u"bob:b"_s, u"cat:c"_s} << QString()
+                                           << u"New messages received !"_s << u"bob"_s;
+        QTest::newRow("all read") << QStringList{u"*ann:a"_s, u"*bob:b"_s} << QString() << QString() << QString();
+        QTest::newRow("muted room") << QStringList{u"ann:hello"_s} << u"muted"_s << QString() << QString();
+        QTest::newRow("conversation on screen") << QStringList{u"ann:hello"_s} << u"screen"_s << QString() << QString();
+        QTest::newRow("do-not-disturb") << QStringList{u"ann:hello"_s} << u"dnd"_s << QString() << QString();
+        QTest::newRow("account notifications off") << QStringList{u"ann:hello"_s} << u"off"_s << QString() << QString();
+        QTest::newRow("sent by our own account") << QStringList{u"ann:hello"_s} << u"self"_s << QString() << QString();
+    }
+    void messageRules() {
+        QFETCH(QStringList, messages);
+        QFETCH(QString, setting);
+        QFETCH(QString, shown);
+        QFETCH(QString, sender);
+        const auto me = tavrel::Address::parse("sip:me@example.org");
+        const auto room = tavrel::TestControl::createChatRoom(me, tavrel::Address::parse("sip:support@example.org"));
+        room->setMuted(setting == u"muted"_s);
+        m_port.content = setting != u"hidden"_s;
+        m_port.onScreen = setting == u"screen"_s;
+        m_port.dnd = setting == u"dnd"_s;
+        m_port.rule = setting == u"off"_s    ? INotifierPort::MessageRule::NotificationsOff
+                      : setting == u"self"_s ? INotifierPort::MessageRule::FromSelf
+                                             : INotifierPort::MessageRule::Allowed;
+        std::list<std::shared_ptr<tavrel::ChatMessage>> list;
+        for (QString entry : messages) {
+            const bool read = entry.startsWith(u'*');
+            if (read)
+                entry.remove(0, 1);
+            const QString from = entry.section(u':', 0, 0), text = entry.section(u':', 1);
+            auto message = tavrel::TestControl::createChatMessage(
+                tavrel::Address::parse("sip:" + from.toStdString() + "@example.org"), me, false, text.toStdString());
+            tavrel::TestControl::setChatMessageRead(message, read);
+            list.push_back(message);
+        }
+        m_notifier->notifyReceivedMessages(room, list);
+        m_port = SettingsPort{};
+        if (shown.isEmpty()) {
+            QCOMPARE(m_notifier->liveCount(), 0);
+            return;
+        }
+        QCOMPARE(m_notifier->liveCount(), 2);
+        QTRY_COMPARE(m_shown.size(), 2);
+        const QVariantMap data = m_shown.first()->property("notificationData").toMap();
+        QCOMPARE(data.value(u"message"_s).toString(), shown);
+        QCOMPARE(data.value(u"remoteAddress"_s).toString(), sender);
+        QCOMPARE(data.value(u"chatRoomName"_s).toString(), u"Support"_s);
+    }
+
+    // With a notification service that offers actions, messages go there: the conversation's
+    // name masked in privacy mode, the text as body only when contents are shown; no popup.
+    void messagesThroughTheService() {
+        RecordingNotifications service;
+        QDBusConnection bus = QDBusConnection::connectToBus(privateBus->address(), u"notifications"_s);
+        QVERIFY(bus.registerObject(u"/org/freedesktop/Notifications"_s, &service, QDBusConnection::ExportAllSlots));
+        QVERIFY(bus.registerService(u"org.freedesktop.Notifications"_s));
+        NotificationBackend backend(QDBusConnection::sessionBus());
+        QTRY_VERIFY(backend.offersActions());
+        Notifier notifier(m_engine.get(), &m_port, &backend);
+        const auto me = tavrel::Address::parse("sip:me@example.org");
+        const auto room = tavrel::TestControl::createChatRoom(me, tavrel::Address::parse("sip:support@example.org"));
+        const auto message = tavrel::TestControl::createChatMessage(tavrel::Address::parse("sip:ann@example.org"), me,
+                                                                    false, "call me on 0612345678");
+        m_port.privacy = true;
+        m_port.title = u"+33612345678"_s;
+        notifier.notifyReceivedMessages(room, {message});
+        m_port.content = false;
+        notifier.notifyReceivedMessages(room, {message});
+        m_port = SettingsPort{};
+        QTRY_COMPARE(service.posted.size(), 2);
+        QVERIFY(!service.posted[0][0].contains(u"612345678"_s));
+        QVERIFY(!service.posted[0][0].isEmpty());
+        QCOMPARE(service.posted[0][1], u"call me on 0612345678"_s);
+        QCOMPARE(service.posted[0][2], QString());
+        QCOMPARE(service.posted[1][1], u"New message received!"_s);
+        QCOMPARE(notifier.liveCount(), 0);
+        bus.unregisterService(u"org.freedesktop.Notifications"_s);
+        QDBusConnection::disconnectFromBus(u"notifications"_s);
+    }
+
+    // The call popup names the caller and the number, masked in privacy mode; renders of both,
+    // and of the message popup.
+    void callPopupShows_data() {
+        QTest::addColumn<bool>("privacy");
+        QTest::addColumn<QString>("renderName");
+        QTest::newRow("plain") << false << u"call"_s;
+        QTest::newRow("privacy mode") << true << u"call_masked"_s;
+    }
+    void callPopupShows() {
+        QFETCH(bool, privacy);
+        QFETCH(QString, renderName);
+        QVERIFY(m_notifier->createNotification(Notifier::ReceivedCall, callData()));
+        QTRY_COMPARE(m_shown.size(), 2);
+        QQuickWindow *window = m_shown.first();
+        QQmlExpression privacyMode(qmlContext(window), window, u"SettingsCpp.privacyMode = %1"_s.arg(privacy));
+        privacyMode.evaluate();
+        QVERIFY2(!privacyMode.hasError(), qPrintable(privacyMode.error().toString()));
+        QTRY_VERIFY(cardOpen(window));
+        const QString shown = text(window);
+        // Privacy mode masks the numbers, the caller's shown name being one here.
+        QVERIFY2(shown.contains(u"0612345678"_s) == !privacy, qPrintable(shown));
+        QCOMPARE(shown.contains(u"+33612345678"_s), !privacy);
+        render(window, renderName);
+        drain();
+        if (!privacy) {
+            QVERIFY(m_notifier->createNotification(Notifier::ReceivedMessage, messageData()));
+            QTRY_COMPARE(m_shown.size(), 2);
+            QTRY_VERIFY(cardOpen(m_shown.first()));
+            QVERIFY(text(m_shown.first()).contains(u"invoice"_s));
+            render(m_shown.first(), u"message"_s);
+        }
+    }
+};
+
+int main(int argc, char *argv[]) {
+    // An X server of the test's own with two screens, stopped by its pid at the end.
+    int fds[2];
+    if (pipe(fds) != 0)
+        return 1;
+    QProcess xvfb;
+    xvfb.setProcessChannelMode(QProcess::ForwardedChannels);
+    xvfb.setChildProcessModifier([fd = fds[1]] { dup2(fd, 3); });
+    xvfb.start(u"Xvfb"_s, {u"-displayfd"_s, u"3"_s, u"-screen"_s, u"0"_s, u"1024x768x24"_s, u"-screen"_s, u"1"_s,
+                           u"800x600x24"_s, u"-nolisten"_s, u"tcp"_s, u"-noreset"_s});
+    ::close(fds[1]);
+    if (!xvfb.waitForStarted())
+        return 1;
+    QByteArray number;
+    char c;
+    while (::read(fds[0], &c, 1) == 1 && c != '\n')
+        number.append(c);
+    ::close(fds[0]);
+    if (number.isEmpty())
+        return 1;
+    qputenv("DISPLAY", ":" + number);
+    // A bus of the test's own, where it offers the notification service.
+    PrivateSessionBus bus;
+    if (!bus.start())
+        return 1;
+    bus.exportAddress();
+    privateBus = &bus;
+    int status = 0;
+    {
+        QGuiApplication app(argc, argv);
+        TestNotifier test;
+        status = QTest::qExec(&test, argc, argv);
+    }
+    ::kill(pid_t(xvfb.processId()), SIGTERM);
+    xvfb.waitForFinished();
+    return status;
+}
+
+#include "tst_Notifier.moc"

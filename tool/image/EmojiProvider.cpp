@@ -1,0 +1,3 @@
+#include "EmojiProvider.h"
+
+EmojiProvider::EmojiProvider() : ImageProvider(u":/data/emoji/"_qs) {}

@@ -18,6 +18,7 @@ struct Outcome {
     Dispatcher::Result result = Dispatcher::Result::NotLink;
     int placed = 0;
     int asked = 0;
+    int checked = 0;
 };
 
 Outcome dispatch(const QString &text, Dispatcher::Gate gate, bool confirmation, bool userAgrees) {
@@ -35,18 +36,30 @@ Outcome dispatch(const QString &text, Dispatcher::Gate gate, bool confirmation, 
     hooks.placeCall = [&outcome](const QString &) { ++outcome.placed; };
     hooks.showWindow = [] {};
     hooks.gate = [gate](const QString &) { return gate; };
-    hooks.notifyBlocked = [](const QString &) {};
+    hooks.notifyBlocked = [](const QString &, Dispatcher::Gate) {};
     hooks.presentTarget = [](const QString &) {};
+    // The check ends at once; the gate, asked again, answers as before.
+    hooks.requestCheck = [&outcome](const QString &, Dispatcher::Continuation next) {
+        ++outcome.checked;
+        if (outcome.checked > 1)
+            return;
+        next(true);
+    };
     const Dispatcher dispatcher(hooks);
     outcome.result = dispatcher.handle(text);
     return outcome;
 }
 
-// The dial a link may make is made under the gate: a block places nothing, a question the
-// user declines places nothing, and nothing is placed twice.
+// The dial a link may make is made under the gate: a block places nothing, a number still
+// unverified after its check places nothing, a question the user declines places nothing, and
+// nothing is placed twice.
 void checkDispatcher(const QString &text) {
     using Gate = Dispatcher::Gate;
-    FUZZ_CHECK(dispatch(text, Gate::Block, false, true).placed == 0, "a blocked number is never called");
+    for (const Gate block : {Gate::BlockDnc, Gate::BlockHours, Gate::BlockUnverified})
+        FUZZ_CHECK(dispatch(text, block, false, true).placed == 0, "a blocked number is never called");
+    const Outcome unchecked = dispatch(text, Gate::Check, false, true);
+    FUZZ_CHECK(unchecked.placed == 0, "a number the gate could not verify is never called");
+    FUZZ_CHECK(unchecked.checked <= 1, "a check that ended is not asked for again");
     FUZZ_CHECK(dispatch(text, Gate::Allow, true, false).placed == 0, "a declined confirmation calls no one");
     FUZZ_CHECK(dispatch(text, Gate::Override, false, false).placed == 0, "a declined override calls no one");
     const Outcome allowed = dispatch(text, Gate::Allow, false, true);

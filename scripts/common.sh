@@ -74,7 +74,8 @@ build_fuzzers() {
 build_tsan_qtcore() {
     local version dir sudo=""
     version="$(dpkg-query -W -f='${source:Version}' libqt6core6)"
-    dir="${RURU_QT_TSAN_DIR:-$HOME/.cache/rururarezov/qtcore-tsan-$version}"
+    # The folder names the configuration too, so a build made with other features is not reused.
+    dir="${RURU_QT_TSAN_DIR:-$HOME/.cache/rururarezov/qtcore-tsan-2-$version}"
     if [ ! -e "$dir/build/lib/libQt6Core.so.6" ]; then
         [ "$(id -u)" -eq 0 ] || sudo="sudo"
         if ! grep -rqs '^Types:.*deb-src\|^deb-src' /etc/apt/sources.list /etc/apt/sources.list.d/; then
@@ -82,6 +83,13 @@ build_tsan_qtcore() {
                 $sudo tee /etc/apt/sources.list.d/debian-src.sources >/dev/null
             $sudo apt-get update -qq
         fi
+        # The packaged QtCore is built against the system's BLAKE2 and zstd (resources compiled by
+        # rcc call into its zstd support); their headers are only needed here.
+        local pkg
+        for pkg in libb2-dev libzstd-dev; do
+            dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" ||
+                DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "$pkg" >/dev/null
+        done
         mkdir -p "$dir"
         if [ ! -d "$dir/src" ]; then
             (cd "$dir" && apt-get source -qq --download-only "qt6-base=$version" >&2 &&
@@ -90,7 +98,7 @@ build_tsan_qtcore() {
         cmake -S "$dir/src" -B "$dir/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS=-g1 \
             -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
             -DFEATURE_sanitize_thread=ON -DFEATURE_mimetype_database=OFF -DFEATURE_doubleconversion=ON \
-            -DFEATURE_glib=ON -DFEATURE_icu=ON -DFEATURE_pcre2=ON -DFEATURE_system_pcre2=ON -DFEATURE_zlib=ON \
+            -DFEATURE_glib=ON -DFEATURE_icu=ON -DFEATURE_zstd=ON -DFEATURE_pcre2=ON -DFEATURE_system_pcre2=ON -DFEATURE_zlib=ON \
             -DFEATURE_system_libb2=ON -DFEATURE_rpath=OFF -DFEATURE_relocatable=OFF \
             -DFEATURE_gui=OFF -DFEATURE_network=OFF -DFEATURE_sql=OFF -DFEATURE_xml=OFF -DFEATURE_testlib=OFF \
             -DFEATURE_printsupport=OFF -DFEATURE_widgets=OFF -DFEATURE_dbus=OFF -DFEATURE_concurrent=OFF >&2

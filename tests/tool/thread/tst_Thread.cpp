@@ -152,6 +152,10 @@ private slots:
             },
             Qt::QueuedConnection);
         QTRY_VERIFY(exited);
+        // A loop that ends takes the thread with it: the next job is posted once it has gone,
+        // not while Qt tears the thread's event dispatcher down.
+        if (!restarts)
+            QVERIFY(thread.wait(5000));
         QMetaObject::invokeMethod(thread.getThreadId(), [&served] { served = true; }, Qt::QueuedConnection);
         if (restarts) {
             QTRY_VERIFY(served);

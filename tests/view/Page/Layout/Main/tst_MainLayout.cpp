@@ -196,6 +196,9 @@ private slots:
     void initTestCase() {
         QVERIFY(makeProfile(u"rurumainlayout"_s, Tavrelrc));
         m_app = QSharedPointer<App>(App::getInstance(), [](App *) {});
+        // The application read its role cache when it was made, before this profile existed,
+        // from the folder every test of the run shares: the tests start from an agent's role.
+        QVERIFY(RoleForTests::showRole(u"agent"_s));
         QVERIFY(pairApp(m_app));
         QTRY_VERIFY(m_app->getCoreStarted());
         QTRY_VERIFY_WITH_TIMEOUT(m_app->getMainWindow(), 60000);

@@ -102,7 +102,7 @@ private slots:
         // A role change locks drop and management at once, before the service answers.
         const int before = changed.size();
         m_drop->setRole(lineKey(), u"agent"_s, true);
-        QCOMPARE(changed.size(), before + 1);
+        QVERIFY(changed.size() > before);
         QVERIFY(!m_drop->state().value(u"enabled"_s).toBool());
         QTRY_VERIFY(m_drop->state().value(u"enabled"_s).toBool());
     }

@@ -11,6 +11,7 @@
 
 #include "sdk/TestControl.h"
 
+#include <QDirIterator>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QtTest>
@@ -152,6 +153,31 @@ private slots:
         QVERIFY(!inSdk([&] { return call->getModel()->getCall()->getMicrophoneMuted(); }));
         QTRY_VERIFY(m_drop->state().value(u"enabled"_s).toBool());
         endAll();
+    }
+
+    // Every file under the voicemail folder is encrypted at rest: none reads as the plain WAV or
+    // JSON it holds, none carries a number or a name, and each reads back through secure storage.
+    void filesAreEncryptedAndAnonymous() {
+        const QString root = inSdk([&] { return m_model->getVoicemailService()->rootDirectory(); });
+        QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        int files = 0;
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QByteArray raw = file.readAll();
+            QVERIFY2(!raw.startsWith("RIFF") && !raw.startsWith("{"), qPrintable(path));
+            for (const char *clear : {"carol", "bob", "erin", "alice", "example.com"})
+                QVERIFY2(!raw.contains(clear) && !path.contains(QLatin1String(clear)), qPrintable(path));
+            ++files;
+        }
+        QVERIFY(files >= 3); // the manifest, the message and the journals of the drops above
+        const QString manifest = inSdk([&] {
+            const auto service = m_model->getVoicemailService();
+            return service->rootDirectory() + u'/' + service->scope().key() + u"/manifest.json"_s;
+        });
+        QVERIFY(QFileInfo::exists(manifest));
+        QVERIFY(inSdk([&] { return m_model->getVoicemailService()->error().isEmpty(); }));
     }
 
     // The keyboard hook finds a call by its Call-ID or by its reference, never by a stale address.

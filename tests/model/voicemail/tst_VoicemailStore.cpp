@@ -4,8 +4,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <csignal>
 
 using namespace Qt::StringLiterals;
 using namespace WavFixture;
@@ -53,6 +56,43 @@ struct FileHooks {
                 [this] { return ready; }};
     }
 };
+
+// The child of the kill test: imports into slot 2 and is killed at write point RURU_STORE_KILL_AT
+// (odd: the staging copy is written, the file not yet replaced; even: replaced, not yet read back).
+int runKilledImport() {
+    const int killAt = qEnvironmentVariableIntValue("RURU_STORE_KILL_AT");
+    int point = 0;
+    auto stepPassed = [&] {
+        if (++point == killAt)
+            ::raise(SIGKILL);
+    };
+    Voicemail::StorageIo io{[](const QString &path) {
+                                QFile file(path);
+                                return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+                            },
+                            [&](const QString &path, const QByteArray &bytes) {
+                                QFile staging(path + u".privacy-new"_s);
+                                if (!staging.open(QIODevice::WriteOnly))
+                                    return false;
+                                staging.write(bytes);
+                                staging.close();
+                                stepPassed();
+                                ::rename(QFile::encodeName(staging.fileName()).constData(),
+                                         QFile::encodeName(path).constData());
+                                stepPassed();
+                                return true;
+                            },
+                            [] { return true; }};
+    Store store(qEnvironmentVariable("RURU_STORE_ROOT"), io);
+    Voicemail::Policy policy;
+    policy.enabled = true;
+    policy.organizationId = u"org"_s;
+    policy.campaignIds = {u"camp"_s};
+    policy.management = u"agents"_s;
+    policy.role = u"agent"_s;
+    policy.roleForAccount = true;
+    return store.import(kScope, policy, WavFixture::wav(1, 8000, WavFixture::silence(32000)), 2) ? 0 : 1;
+}
 
 QStringList namesIn(const QString &dir) {
     QStringList names = QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
@@ -326,6 +366,44 @@ private slots:
         QVERIFY(std::make_unique<Store>(m_root + u"/missing"_s, m_hooks.io())->recoverAll());
     }
 
+    // A kill at any write point of an import leaves the selected message readable and, after
+    // recovery, no staging file or orphan behind.
+    void killAtEachWritePoint_data() {
+        QTest::addColumn<int>("point");
+        QTest::newRow("message staged") << 1;
+        QTest::newRow("message replaced") << 2;
+        QTest::newRow("manifest staged") << 3;
+        QTest::newRow("manifest replaced") << 4;
+        QTest::newRow("no kill") << 99;
+    }
+    void killAtEachWritePoint() {
+        QFETCH(int, point);
+        QVERIFY(m_store->import(kScope, managingPolicy(), secondsOfSilence(1), 1));
+        const QString before = m_store->selected(kScope);
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"RURU_STORE_KILL_AT"_s, QString::number(point));
+        env.insert(u"RURU_STORE_ROOT"_s, m_root);
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(child.waitForStarted());
+        QVERIFY(child.waitForFinished(120000));
+        QCOMPARE(child.exitStatus() == QProcess::CrashExit, point != 99);
+
+        QVERIFY(m_store->recoverAll());
+        const auto entries = m_store->list(kScope);
+        QVERIFY(m_store->error().isEmpty());
+        const QString selected = m_store->selected(kScope);
+        QCOMPARE(selected, before); // slot 2 never replaces the selection of slot 1
+        QVERIFY(m_store->pin(kScope, managingPolicy(), selected));
+        QCOMPARE(entries.size(), point >= 4 ? 2 : 1);
+        QStringList expected{u"manifest.json"_s};
+        for (const auto &r : entries)
+            expected << r.id + u".wav"_s;
+        expected.sort();
+        QCOMPARE(namesIn(scopeDir()), expected);
+    }
+
     // A link anywhere on a store path could redirect reads, writes or deletions elsewhere.
     void symbolicLinksAreRefused_data() {
         QTest::addColumn<QString>("where");
@@ -367,5 +445,11 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestVoicemailStore)
+int main(int argc, char *argv[]) {
+    if (qEnvironmentVariableIsSet("RURU_STORE_KILL_AT"))
+        return runKilledImport();
+    QCoreApplication app(argc, argv);
+    TestVoicemailStore test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_VoicemailStore.moc"

@@ -11,6 +11,7 @@
 #include <QCryptographicHash>
 #include <QDebug>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QUrl>
 #include <QUuid>
@@ -54,7 +55,14 @@ bool serviceCallOver(const std::shared_ptr<tavrel::Call> &call) {
 Service::Service(const std::shared_ptr<tavrel::Core> &core, const QString &root, StorageIo io)
     : QObject(nullptr), m_core(core), m_store(root, io),
       m_outcomes(std::make_shared<OutcomeStore>(root + u"/outcomes"_s, io)), m_io(std::move(io)),
-      m_root(QDir::cleanPath(QDir(root).absolutePath())) {
+      m_root(QDir::cleanPath(QDir(root).absolutePath())), m_nowMs([] {
+          static const QElapsedTimer s_monotonic = [] {
+              QElapsedTimer t;
+              t.start();
+              return t;
+          }();
+          return s_monotonic.elapsed();
+      }) {
     if (!QDir(m_root).exists() && !Paths::makePrivateDirectory(m_root))
         qWarning().noquote() << u"[Voicemail] the voicemail folder cannot be created"_s;
     QFile::remove(m_root + u"/preview.wav"_s); // a preview left behind by an earlier run
@@ -220,7 +228,7 @@ bool Service::request(const std::shared_ptr<tavrel::Call> &call, const QString &
     entry.pin = pin;
     entry.port = port;
     entry.session = std::make_unique<DropSession>(token, port, m_outcomes);
-    entry.clock.start();
+    entry.startedMs = m_nowMs();
     if (!m_mediaResourceModeSaved) {
         m_savedMediaResourceMode = m_core->getMediaResourceMode();
         m_mediaResourceModeSaved = true;
@@ -320,7 +328,7 @@ void Service::tick() {
     if (m_stopped)
         return;
     for (Entry &e : m_entries) {
-        e.session->advance(e.clock.elapsed());
+        e.session->advance(m_nowMs() - e.startedMs);
         e.session->retryJournal();
     }
     publish();

@@ -40,7 +40,7 @@ public:
         Store::Pin pin;
         std::shared_ptr<SdkVoicemailCallPort> port;
         std::unique_ptr<DropSession> session;
-        QElapsedTimer clock;
+        qint64 startedMs = 0; // on the service's clock; the session's time base
     };
 
     // root: the application data folder followed by "/voicemail". Deletes a preview file left
@@ -83,8 +83,9 @@ public:
     // SHA-256 hex of user@domain, the domain in lower case; never empty.
     static QString identityKey(const QString &user, const QString &domain);
     static QString accountKey(const std::shared_ptr<tavrel::Account> &account);
-    // Test seam: runs one tick now.
+    // Test seams: runs one tick now; replaces the monotonic clock (milliseconds) of the drops.
     void tickForTest() { tick(); }
+    void setClockForTest(std::function<qint64()> nowMs) { m_nowMs = std::move(nowMs); }
 
 private:
     void tick();
@@ -114,6 +115,7 @@ private:
     bool m_mediaResourceModeSaved = false;
     QString m_root;
     QString m_reconcileFailure;
+    std::function<qint64()> m_nowMs;
 };
 
 } // namespace Voicemail

@@ -23,14 +23,17 @@ namespace {
 // Plain-file hooks: the service's own rules are under test, not the encryption.
 struct ServiceHooks {
     bool refuseJournal = false;
+    int journalWritesLeft = -1; // refuse journal writes once this reaches 0
     Voicemail::StorageIo io() {
         return {[](const QString &path) {
                     QFile file(path);
                     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
                 },
                 [this](const QString &path, const QByteArray &bytes) {
-                    if (refuseJournal && path.contains(u"/outcomes/"_s))
+                    if (path.contains(u"/outcomes/"_s) && (refuseJournal || journalWritesLeft == 0))
                         return false;
+                    if (path.contains(u"/outcomes/"_s) && journalWritesLeft > 0)
+                        --journalWritesLeft;
                     QFile file(path);
                     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
                 },
@@ -257,6 +260,44 @@ private slots:
         QVERIFY(!call->getMicrophoneMuted());
         QVERIFY(!m_service->dropping(call));
         QVERIFY(call->getState() != tavrel::Call::State::End);
+    }
+
+    // The deadline (length plus 5 s) on the service's clock cancels a drop whose call never ends.
+    void deadlineCancels() {
+        qint64 now = 1000;
+        m_service->setClockForTest([&] { return now; });
+        readyToDrop(1);
+        auto call = liveCall();
+        QVERIFY(drop(call, u"ref"_s));
+        now += 5999;
+        m_service->tickForTest();
+        QVERIFY(m_service->dropping(call));
+        now += 1;
+        m_service->tickForTest();
+        QVERIFY(!m_service->dropping(call));
+        QCOMPARE(journals().value(0).value(u"outcome"_s).toString(), u"unknown"_s);
+        QCOMPARE(m_bench->core->getMediaResourceMode(), 0);
+    }
+
+    // A journal that refuses after the drop began: the drop goes on, the status says so, and the
+    // entry stays until the journal accepts every event.
+    void journalRefusesThenAccepts() {
+        readyToDrop(1);
+        auto call = liveCall();
+        m_hooks.journalWritesLeft = 2; // the journal and Requested
+        QVERIFY(drop(call, u"ref"_s));
+        QCOMPARE(callState(u"ref"_s).value(u"status"_s).toString(), u"Playing voicemail \u2014 logging failed; retrying"_s);
+        QVERIFY(callState(u"ref"_s).value(u"loggingFailed"_s).toBool());
+        turn(1000);
+        turn();
+        turn();
+        QVERIFY(call->getState() == tavrel::Call::State::End || call->getState() == tavrel::Call::State::Released);
+        QVERIFY(m_state.value(u"calls"_s).toMap().contains(u"ref"_s)); // kept while events wait
+        m_hooks.journalWritesLeft = -1;
+        turn();
+        turn();
+        QCOMPARE(journals().value(0).value(u"outcome"_s).toString(), u"voicemail_dropped"_s);
+        QVERIFY(!m_state.value(u"calls"_s).toMap().contains(u"ref"_s));
     }
 
     void twoOverlappingDropsRestoreTheModeOnce() {

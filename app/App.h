@@ -96,7 +96,7 @@ class AppGuiApplicationPort;
 // The first call of the list whose Call-ID, or whose object address as lower-case hexadecimal
 // without prefix, equals the id; null for an empty id or no match. Null entries are skipped.
 QSharedPointer<CallCore> findCallBySnapshotId(const QList<QSharedPointer<CallCore>> &calls, const QString &id);
-// The object address text that findCallBySnapshotId matches.
+// The call reference that findCallBySnapshotId matches (never reused, unlike the address).
 QString callObjectKey(const CallCore *call);
 namespace tavrel {
 class AuthInfo;

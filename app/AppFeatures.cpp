@@ -269,6 +269,7 @@ void App::createVoicemailComposers() {
     if (m_voicemailDrop || !m_ttsApi)
         return;
     m_voicemailDrop = VoicemailDropCore::create(m_ttsApi);
+    m_voicemailDrop->setCallList(m_callList);
     m_voicemailGreeting = new VoicemailGreetingCore(m_voicemailDrop.data(), m_ttsApi, this);
     QJSEngine::setObjectOwnership(m_voicemailGreeting, QJSEngine::CppOwnership);
     if (!m_roleClient)

@@ -211,6 +211,8 @@ void App::setCallList(QSharedPointer<CallList> list) {
     if (m_callList == list)
         return;
     m_callList = std::move(list);
+    if (m_voicemailDrop)
+        m_voicemailDrop->setCallList(m_callList);
     // The update install guard counts the list's calls; the previous list's feed goes.
     UpdateInstallGuard::wireCallList(m_callList.data(), &m_updateCallTracker);
     if (m_callList && m_afterCallOutcome) {

@@ -14,7 +14,7 @@
 #include <QWindow>
 
 QString callObjectKey(const CallCore *call) {
-    return QString::number(quintptr(call), 16);
+    return call ? call->getCallReference() : QString();
 }
 
 QSharedPointer<CallCore> findCallBySnapshotId(const QList<QSharedPointer<CallCore>> &calls, const QString &id) {

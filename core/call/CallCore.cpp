@@ -31,6 +31,7 @@
 #include "sdk/c/tavrel_call_c.h"
 #include "sdk/c/tavrel_friend_c.h"
 
+#include <atomic>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QQmlEngine>
@@ -113,7 +114,14 @@ QSharedPointer<CallCore> CallCore::create(const std::shared_ptr<tavrel::Call> &c
     return core;
 }
 
-CallCore::CallCore(const std::shared_ptr<tavrel::Call> &call) {
+namespace {
+QString nextCallReference() {
+    static std::atomic<quint64> s_lastCallReference{0};
+    return QString::number(++s_lastCallReference, 16);
+}
+} // namespace
+
+CallCore::CallCore(const std::shared_ptr<tavrel::Call> &call) : m_callReference(nextCallReference()) {
     QQmlEngine::setObjectOwnership(this, QQmlEngine::CppOwnership);
     qDebug() << "[CallCore] new" << this;
     Thread::mustBeInTavrelThread(getClassName());

@@ -201,6 +201,9 @@ public:
     QString getRemoteIdentityHint() const { return m_remoteIdentityHint; }
     QString getLocalAddress() const { return m_localAddress; }
     QString getCallId() const { return m_callId; }
+    // Given once per call object and never reused, unlike the object's address: a drop's status is
+    // reported under it, so a later call at a reused address never shows an old drop.
+    QString getCallReference() const { return m_callReference; }
     bool getTokenVerified() const { return m_tokenVerified; }
     bool getIsMismatch() const { return m_isMismatch; }
     // Srtp while the call is in a conference.
@@ -360,6 +363,7 @@ private:
 
     bool m_isStarted = false;
     bool m_voicemailBusy = false;
+    const QString m_callReference;
     QString m_voicemailStatus;
     std::shared_ptr<CallModel> m_model;
     QSharedPointer<ConferenceCore> m_conference;

@@ -1,5 +1,14 @@
 #include "VoicemailDropCore.h"
 
+#include "core/call/CallCore.h"
+#include "core/call/CallGui.h"
+#include "core/call/CallList.h"
+#include "model/call/CallModel.h"
+#include "model/core/CoreModel.h"
+#include "model/supervisor/SpyCallRegistry.h"
+#include "model/voicemail/Service.h"
+#include "tool/thread/Thread.h"
+
 #include <QJSEngine>
 
 using namespace Qt::StringLiterals;
@@ -7,6 +16,7 @@ using namespace Qt::StringLiterals;
 QSharedPointer<VoicemailDropCore> VoicemailDropCore::create(HttpTtsApi *api) {
     QSharedPointer<VoicemailDropCore> drop(new VoicemailDropCore(api), &QObject::deleteLater);
     QJSEngine::setObjectOwnership(drop.data(), QJSEngine::CppOwnership);
+    drop->setSelf(drop);
     return drop;
 }
 
@@ -15,22 +25,145 @@ VoicemailDropCore::VoicemailDropCore(HttpTtsApi *api, QObject *parent)
     QJSEngine::setObjectOwnership(m_tts, QJSEngine::CppOwnership);
 }
 
-void VoicemailDropCore::setRole(const QString &lineKey, const QString &role, bool available) {
-    if (m_state != u"disabled"_s) {
-        m_state = u"disabled"_s;
-        emit stateChanged();
-    }
-    if (lineKey == m_lineKey && role == m_role && available == m_available)
+VoicemailDropCore::~VoicemailDropCore() {
+    command(u"stop"_s, QVariant(), 0); // a recording in progress is not left running
+}
+
+void VoicemailDropCore::setSelf(const QSharedPointer<VoicemailDropCore> &me) {
+    const auto coreModel = CoreModel::getInstance();
+    if (!coreModel)
         return;
-    m_lineKey = lineKey;
-    m_role = role;
-    m_available = available;
-    emit roleChanged();
+    m_modelConnection = SafeConnection<VoicemailDropCore, CoreModel>::create(me, coreModel);
+    const QWeakPointer<SafeConnection<VoicemailDropCore, CoreModel>> weak = m_modelConnection.toWeakRef();
+    m_modelConnection->invokeToModel([this, weak] {
+        const auto service = CoreModel::getInstance() ? CoreModel::getInstance()->getVoicemailService() : nullptr;
+        if (!service)
+            return;
+        // Each map goes by value to the GUI thread, in publishing order; one whose other end is gone is dropped.
+        service->setSink([this, weak](const QVariantMap &published) {
+            if (const auto link = weak.lock())
+                link->invokeToCore([this, published] { apply(published); });
+        });
+    });
+}
+
+void VoicemailDropCore::command(const QString &name, const QVariant &value, int slot) {
+    if (name == u"campaign"_s)
+        ++*m_scopeGeneration; // whether the service accepts the campaign or not
+    if (!m_modelConnection)
+        return;
+    m_modelConnection->invokeToModel([name, value, slot] {
+        const auto coreModel = CoreModel::getInstance();
+        if (const auto service = coreModel ? coreModel->getVoicemailService() : nullptr)
+            service->command(name, value, slot);
+    });
+}
+
+void VoicemailDropCore::campaign(const QString &id) {
+    command(u"campaign"_s, id, 0);
+}
+void VoicemailDropCore::select(const QString &id) {
+    command(u"select"_s, id, 0);
+}
+void VoicemailDropCore::upload(const QUrl &file, int slot) {
+    command(u"import"_s, file, slot);
+}
+void VoicemailDropCore::remove(const QString &id) {
+    command(u"delete"_s, id, 0);
+}
+void VoicemailDropCore::record(int slot) {
+    command(u"record"_s, QVariant(), slot);
+}
+void VoicemailDropCore::stop() {
+    command(u"stop"_s, QVariant(), 0);
+}
+
+void VoicemailDropCore::setRole(const QString &lineKey, const QString &role, bool available) {
+    Thread::mustBeInMainThread(u"[VoicemailDropCore] setRole"_s);
+    ++*m_scopeGeneration;
+    m_state.insert(u"enabled"_s, false);
+    m_state.insert(u"canManage"_s, false);
+    emit changed();
+    if (lineKey != m_lineKey || role != m_role || available != m_available) {
+        m_lineKey = lineKey;
+        m_role = role;
+        m_available = available;
+        emit roleChanged();
+    }
+    if (!m_modelConnection)
+        return;
+    m_modelConnection->invokeToModel([lineKey, role, available] {
+        const auto coreModel = CoreModel::getInstance();
+        if (const auto service = coreModel ? coreModel->getVoicemailService() : nullptr)
+            service->setRole(lineKey, role, available);
+    });
+}
+
+void VoicemailDropCore::apply(const QVariantMap &published) {
+    m_state = published;
+    const QVariantMap calls = published.value(u"calls"_s).toMap();
+    for (auto it = calls.cbegin(); it != calls.cend(); ++it) {
+        const auto pending = m_pendingDrops.constFind(it.key());
+        if (pending == m_pendingDrops.cend())
+            continue; // not a drop made through this object
+        const QVariantMap entry = it.value().toMap();
+        const bool busy = entry.value(u"busy"_s).toBool();
+        (*pending)->setVoicemailState(busy, entry.value(u"status"_s).toString());
+        if (!busy && !entry.value(u"loggingFailed"_s).toBool())
+            m_pendingDrops.erase(pending);
+    }
+    emit changed();
 }
 
 bool VoicemailDropCore::drop(QObject *call) {
-    if (!call)
+    Thread::mustBeInMainThread(u"[VoicemailDropCore] drop"_s);
+    auto *gui = qobject_cast<CallGui *>(call);
+    const QSharedPointer<CallCore> core = gui ? gui->getSharedCore() : nullptr;
+    if (!core || !m_state.value(u"enabled"_s).toBool() || m_state.value(u"recording"_s).toBool())
         return false;
-    qInfo().noquote() << u"[VoicemailDropCore]: no voicemail drop: the drop service is not part of this build"_s;
-    return false;
+    const QString selected = m_state.value(u"selected"_s).toString();
+    const QString callRef = core->getCallReference();
+    if (selected.isEmpty() || core->getVoicemailBusy() || !core->getVoicemailEligible() ||
+        m_pendingDrops.contains(callRef))
+        return false;
+    core->setVoicemailState(true, tr("Preparing voicemail"));
+    m_pendingDrops.insert(callRef, core);
+    const QString scopeKey = m_state.value(u"scopeKey"_s).toString();
+    const auto generation = m_scopeGeneration;
+    const quint64 atClick = generation->load();
+    if (!m_modelConnection)
+        return true;
+    const QWeakPointer<SafeConnection<VoicemailDropCore, CoreModel>> weak = m_modelConnection.toWeakRef();
+    const auto model = core->getModel();
+    m_modelConnection->invokeToModel([this, weak, model, callRef, scopeKey, selected, generation, atClick] {
+        const auto coreModel = CoreModel::getInstance();
+        const auto service = coreModel ? coreModel->getVoicemailService() : nullptr;
+        const auto sdkCall = model ? model->getCall() : nullptr;
+        bool accepted = false;
+        if (service) {
+            // A campaign or role change since the click, or a supervisor's listening call, refuses.
+            accepted = service->request(sdkCall, callRef, scopeKey, selected, [sdkCall, generation, atClick] {
+                return generation->load() == atClick && !SpyCallRegistry::isSpyCall(sdkCall);
+            });
+        }
+        if (const auto link = weak.lock())
+            link->invokeToCore([this, callRef, accepted] { answered(callRef, accepted); });
+    });
+    return true;
+}
+
+void VoicemailDropCore::answered(const QString &callRef, bool accepted) {
+    const auto pending = m_pendingDrops.constFind(callRef);
+    if (pending == m_pendingDrops.cend())
+        return;
+    const QSharedPointer<CallCore> core = *pending;
+    if (accepted) {
+        // The agent moves on while the message plays: the current call becomes the next free one.
+        const auto calls = m_callList.toStrongRef();
+        if (calls && calls->getCurrentCallCore() == core)
+            calls->setCurrentCallCore(calls->getNextCall());
+        return;
+    }
+    core->setVoicemailState(false, tr("Voicemail failed. Check the selected message and call."));
+    m_pendingDrops.erase(pending);
 }

@@ -1,49 +1,80 @@
-// The voicemail-drop controls of the signed-in line: its role, availability and composer; GUI thread.
+// The screens' voicemail-drop object: mirrors the drop service's state, forwards commands and drops
+// the selected message into a live call; GUI thread.
 #pragma once
 
 #include "core/tts/TtsComposerCore.h"
+#include "tool/thread/SafeConnection.h"
 
+#include <QHash>
 #include <QObject>
 #include <QSharedPointer>
+#include <QUrl>
+#include <QVariantMap>
+#include <QWeakPointer>
+#include <atomic>
+#include <memory>
 
-// PLACEHOLDER of the voicemail subsystem's drop object: it keeps the line key, role and
-// availability it is given and owns the drop message's composer; it reaches no drop service
-// yet, so its state stays "disabled" after every setRole.
+class CallCore;
+class CallList;
+class CoreModel;
+
 class VoicemailDropCore : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString lineKey READ lineKey NOTIFY roleChanged)
     Q_PROPERTY(QString role READ role NOTIFY roleChanged)
     Q_PROPERTY(bool available READ available NOTIFY roleChanged)
-    Q_PROPERTY(QString state READ state NOTIFY stateChanged)
+    // The last state map the service published (see Voicemail::Service::publish).
+    Q_PROPERTY(QVariantMap state READ state NOTIFY changed)
     Q_PROPERTY(TtsComposerCore *tts READ tts CONSTANT)
 
 public:
     // Owned through the shared pointer (deleted later on the owner's thread); QML never owns it.
+    // Registers itself as the sink of the drop service of CoreModel, when there is one.
     static QSharedPointer<VoicemailDropCore> create(HttpTtsApi *api);
     explicit VoicemailDropCore(HttpTtsApi *api, QObject *parent = nullptr);
+    ~VoicemailDropCore() override;
 
     QString lineKey() const { return m_lineKey; }
     QString role() const { return m_role; }
     bool available() const { return m_available; }
-    QString state() const { return m_state; }
+    QVariantMap state() const { return m_state; }
     TtsComposerCore *tts() const { return m_tts; }
 
-    // The line (empty: none), its role name ("agent", "team_lead", "supervisor", or empty) and
-    // whether the platform session serves it. The state is "disabled" at once, until the drop
-    // service answers.
+    // The line (empty: none), its role name and whether the platform session serves it. Drop and
+    // management lock at once, until the service publishes again.
     void setRole(const QString &lineKey, const QString &role, bool available);
-    // Drops the message into the call. Without a drop service nothing is dropped: false, with
-    // one log line.
+    // Where a call whose drop started hands the current call on to the next one.
+    void setCallList(const QSharedPointer<CallList> &calls) { m_callList = calls; }
+
+    Q_INVOKABLE void campaign(const QString &id);
+    Q_INVOKABLE void select(const QString &id);
+    Q_INVOKABLE void upload(const QUrl &file, int slot);
+    Q_INVOKABLE void remove(const QString &id);
+    Q_INVOKABLE void record(int slot);
+    Q_INVOKABLE void stop();
+    // Marks the call "Preparing voicemail" and asks the service to drop the selected message into
+    // it; false, with nothing done, when the call or the state does not allow a drop.
     Q_INVOKABLE bool drop(QObject *call);
 
 signals:
     void roleChanged();
-    void stateChanged();
+    void changed();
 
 private:
+    void setSelf(const QSharedPointer<VoicemailDropCore> &me);
+    void command(const QString &name, const QVariant &value, int slot);
+    void apply(const QVariantMap &published);
+    void answered(const QString &callRef, bool accepted);
+
     QString m_lineKey;
     QString m_role;
     bool m_available = false;
-    QString m_state = QStringLiteral("disabled");
+    QVariantMap m_state;
+    QSharedPointer<SafeConnection<VoicemailDropCore, CoreModel>> m_modelConnection;
+    QHash<QString, QSharedPointer<CallCore>> m_pendingDrops; // by call reference
+    // Raised by every campaign command and role change; a drop asked for before no longer starts.
+    // The only datum read by both threads.
+    std::shared_ptr<std::atomic<quint64>> m_scopeGeneration = std::make_shared<std::atomic<quint64>>(0);
     TtsComposerCore *m_tts;
+    QWeakPointer<CallList> m_callList;
 };

@@ -1,63 +1,121 @@
-// The voicemail-drop service over the SDK core: drop sessions, their state and outcome journals; SDK thread.
-// MINIMAL PLACEHOLDER: it makes its root folder, keeps the per-call status callback and the
-// shutdown state, and has no drop store, journal, tick, preview or recording yet, so
-// callActivity and reconcile find nothing to do. The voicemail issue replaces it behind the
-// same operations.
+// The voicemail-drop back end beside the SDK core: message store, drop journals, drops in progress,
+// commands from the screens and the published state map; SDK thread.
 #pragma once
 
+#include "DropSession.h"
+#include "OutcomeStore.h"
+#include "Policy.h"
+#include "Scope.h"
+#include "SdkVoicemailCallPort.h"
 #include "StorageIo.h"
+#include "Store.h"
 
+#include "sdk/Account.h"
 #include "sdk/Call.h"
 #include "sdk/Core.h"
 
+#include <QElapsedTimer>
+#include <QObject>
 #include <QString>
+#include <QTimer>
+#include <QVariantMap>
 #include <functional>
+#include <list>
 #include <memory>
-#include <vector>
 
 namespace Voicemail {
 
-class Service {
+class Service : public QObject {
 public:
-    // (call, busy: a drop plays on the call, status text), called while the state of the call
-    // of a drop session is published.
+    // (call, busy: a drop plays on the call, status text), told for every drop on every publish.
     using CallStatusCallback = std::function<void(const std::shared_ptr<tavrel::Call> &, bool, const QString &)>;
+    using Sink = std::function<void(const QVariantMap &)>;
 
-    // root: the application data folder followed by "/voicemail"; made owner-only when missing.
+    // One drop that got past the journal, kept until its call ended and its journal holds every event.
+    struct Entry {
+        QString token;
+        QString callRef;
+        Scope scope;
+        std::shared_ptr<tavrel::Call> call;
+        Store::Pin pin;
+        std::shared_ptr<SdkVoicemailCallPort> port;
+        std::unique_ptr<DropSession> session;
+        qint64 startedMs = 0; // on the service's clock; the session's time base
+    };
+
+    // root: the application data folder followed by "/voicemail". Deletes a preview file left
+    // behind, recovers every scope and starts the 250 ms tick.
     Service(const std::shared_ptr<tavrel::Core> &core, const QString &root, StorageIo io);
-    ~Service();
+    ~Service() override;
     Service(const Service &) = delete;
     Service &operator=(const Service &) = delete;
 
-    void setCallStatusCallback(CallStatusCallback callback);
-    // Publishes the state of the call of a drop session through the callback.
-    void publishCallState(const std::shared_ptr<tavrel::Call> &call, bool busy, const QString &status);
-    // Whether a drop plays into the call: its last published state was busy. False for null.
+    void setCallStatusCallback(CallStatusCallback callback) { m_callObserver = std::move(callback); }
+    // Replaces the sink and publishes at once.
+    void setSink(Sink sink);
+    void setRole(const QString &lineKey, const QString &role, bool available);
+    // "campaign", "select", "delete", "import", "importBytes"; every command but a stopped
+    // service's publishes.
+    void command(const QString &name, const QVariant &value, int slot);
+
+    // Plays the selected message into the call; true when playback started. scopeKey and
+    // selectedId are what the caller last saw; eligible may refuse until the drop started.
+    bool request(const std::shared_ptr<tavrel::Call> &call, const QString &callRef, const QString &scopeKey,
+                 const QString &selectedId, std::function<bool()> eligible);
+    // A message plays into that very call (or it is being ended after it).
     bool dropping(const std::shared_ptr<tavrel::Call> &call) const;
+    // Deletes the journals of a call removed from the history; no publish.
+    void removeOutcome(const QString &callId);
 
-    // Once: stops the tick, previews and recordings and cancels every drop session. Later calls
-    // do nothing. Called before the core is stopped.
+    // Once: stops the tick and cancels every drop. Later calls do nothing.
     void shutdown();
-    bool isShutDown() const { return m_shutDown; }
-
-    // A call exists: a running recording or preview stops, then the state is published.
+    bool isShutDown() const { return m_stopped; }
+    // A call state changed.
     void callActivity();
-    // Deletes the drop journals of calls no longer in the history; false when a deletion failed
-    // (the message is kept for the next attempt).
+    // Keeps the journals in step with the call history; false when the pass failed (retried later).
     bool reconcile();
     QString reconcileFailureMessage() const { return m_reconcileFailure; }
 
+    Policy policy() const;
+    Scope scope() const;
     QString rootDirectory() const { return m_root; }
+    QString error() const { return m_error; }
+    // SHA-256 hex of user@domain, the domain in lower case; never empty.
+    static QString identityKey(const QString &user, const QString &domain);
+    static QString accountKey(const std::shared_ptr<tavrel::Account> &account);
+    // Test seams: runs one tick now; replaces the monotonic clock (milliseconds) of the drops.
+    void tickForTest() { tick(); }
+    void setClockForTest(std::function<qint64()> nowMs) { m_nowMs = std::move(nowMs); }
 
 private:
-    std::weak_ptr<tavrel::Core> m_core;
-    QString m_root;
+    void tick();
+    void publish();
+    void portEvent(const QString &token, bool endOfFile);
+    void importBytes(const Scope &scope, const Policy &policy, const QByteArray &bytes, int slot);
+    void removeFinishedEntries();
+    void restoreMediaResourceModeWhenIdle();
+    bool anyEntryDropping() const;
+    QString refusedRequest(const QString &message);
+
+    std::shared_ptr<tavrel::Core> m_core;
+    Store m_store;
+    std::shared_ptr<OutcomeStore> m_outcomes;
     StorageIo m_io;
-    CallStatusCallback m_callStatus;
-    // The calls whose last published state was busy (weak: an ended call drops out).
-    std::vector<std::weak_ptr<tavrel::Call>> m_dropping;
-    bool m_shutDown = false;
+    std::list<Entry> m_entries; // request order; a list so that entries never move
+    Sink m_sink;
+    CallStatusCallback m_callObserver;
+    QTimer m_timer;
+    QString m_campaign;
+    QString m_lineKey;
+    QString m_role;
+    QString m_error;
+    bool m_available = false;
+    bool m_stopped = false;
+    int m_savedMediaResourceMode = 0;
+    bool m_mediaResourceModeSaved = false;
+    QString m_root;
     QString m_reconcileFailure;
+    std::function<qint64()> m_nowMs;
 };
 
 } // namespace Voicemail

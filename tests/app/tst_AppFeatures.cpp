@@ -349,7 +349,7 @@ private slots:
         QCOMPARE(app()->agentStats()->identity(), u"agent1@example.org"_s);
         QCOMPARE(app()->voicemail()->lineKey(), key);
         QVERIFY(!app()->voicemail()->available());
-        QCOMPARE(app()->voicemail()->state(), u"disabled"_s);
+        QCOMPARE(app()->voicemail()->state().value(u"enabled"_s).toBool(), false);
         QCOMPARE(app()->voicemailGreeting()->lineNumber(), User);
         QVERIFY(!app()->voicemailGreeting()->available());
 

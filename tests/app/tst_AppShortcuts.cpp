@@ -183,10 +183,12 @@ private slots:
         waitSdkIdle();
         QCOMPARE(callsNb(), 2);
 
-        // The voicemail drop is asked for the named call; this build has no drop service.
-        LogCapture logs;
+        // The voicemail drop is asked for the named call; with drop not enabled for the line the
+        // drop object's checks refuse it and the call is not marked.
         backend().dropVoicemail(list.at(0).callId);
-        QCOMPARE(logs.count(QtInfoMsg, u"no voicemail drop"_s), 1);
+        backend().dropVoicemail(list.at(0).objectKey);
+        for (const auto &call : m_app->getCallList()->getSharedList<CallCore>())
+            QVERIFY(!call->getVoicemailBusy());
 
         backend().declineCall(list.at(1).callId);
         QTRY_COMPARE(callsNb(), 1);

@@ -15,6 +15,7 @@
 #include "sdk/TestControl.h"
 
 #include <QAbstractItemModelTester>
+#include <QtEndian>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -328,7 +329,28 @@ private slots:
         const auto call = inSdk([&] { return row(0)->getModel()->getCall(); });
         const auto service = inSdk([&] { return m_model->getVoicemailService(); });
         QVERIFY(service);
-        inSdk([&] { service->publishCallState(call, true, u"Dropping voicemail"_s); });
+        // A real drop of a 30-second message into the first call.
+        const bool started = inSdk([&] {
+            auto config = m_core->getConfig();
+            config->setBool("voicemail_drop", "enabled", true);
+            config->setString("voicemail_drop", "organization_id", "org");
+            config->setString("voicemail_drop", "campaign_ids", "c1");
+            config->setString("voicemail_drop", "management", "agents");
+            service->setRole(Voicemail::Service::accountKey(m_core->getDefaultAccount()), u"agent"_s, true);
+            service->command(u"campaign"_s, u"c1"_s, 0);
+            QByteArray wav = QByteArray::fromHex(
+                "524946460000000057415645666d74201000000001000100401f0000803e0000020010006461746100000000");
+            wav.append(QByteArray(16000 * 30, '\0'));
+            qToLittleEndian<quint32>(quint32(wav.size() - 8), wav.data() + 4);
+            qToLittleEndian<quint32>(quint32(wav.size() - 44), wav.data() + 40);
+            const Voicemail::Scope scope = service->scope();
+            service->command(u"importBytes"_s, QVariantMap{{u"wav"_s, wav}, {u"scopeKey"_s, scope.key()}}, 1);
+            QString selected;
+            service->setSink([&](const QVariantMap &state) { selected = state.value(u"selected"_s).toString(); });
+            service->setSink({});
+            return service->request(call, u"ref"_s, scope.key(), selected, [] { return true; });
+        });
+        QVERIFY(started);
         QTRY_VERIFY(row(0)->getVoicemailBusy());
         QSignalSpy failed(m_list.data(), &CallList::mergeCallsFailed);
         emit m_list->lMergeAll();
@@ -336,7 +358,6 @@ private slots:
         QCOMPARE(m_window.popups, QStringList{u"Error|Failed to merge calls !|0"_s});
         QVERIFY(!row(0)->isConference());
         QVERIFY(!row(1)->isConference());
-        inSdk([&] { service->publishCallState(call, false, QString()); });
         endAll();
     }
 

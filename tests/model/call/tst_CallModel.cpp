@@ -2,6 +2,7 @@
 #include "model/call/CallModel.h"
 #include "model/core/CoreModel.h"
 #include "model/voicemail/Service.h"
+#include "tests/model/voicemail/WavFixture.h"
 #include "tests/support/CoreModelFixture.h"
 #include "tests/support/TestSupport.h"
 #include "tool/Utils.h"
@@ -313,19 +314,35 @@ private slots:
         auto model = makeModel(call);
         const auto service = inSdk([&] { return m_model->getVoicemailService(); });
         QVERIFY(service);
-        inSdk([&] { service->publishCallState(call, true, u"Dropping"_s); });
-        QTRY_VERIFY(m_events.contains(u"voicemail 1 Dropping"_s));
+        QVariantMap state;
+        const bool started = inSdk([&] {
+            auto config = m_core->getConfig();
+            config->setBool("voicemail_drop", "enabled", true);
+            config->setString("voicemail_drop", "organization_id", "org");
+            config->setString("voicemail_drop", "campaign_ids", "c1");
+            config->setString("voicemail_drop", "management", "agents");
+            service->setSink([&](const QVariantMap &published) { state = published; });
+            service->setRole(Voicemail::Service::accountKey(m_core->getDefaultAccount()), u"agent"_s, true);
+            service->command(u"campaign"_s, u"c1"_s, 0);
+            service->command(u"importBytes"_s,
+                             QVariantMap{{u"wav"_s, WavFixture::wav(1, 8000, WavFixture::silence(16000 * 30))},
+                                         {u"scopeKey"_s, state.value(u"scopeKey"_s)}},
+                             1);
+            const bool ok = service->request(call, u"ref"_s, state.value(u"scopeKey"_s).toString(),
+                                             state.value(u"selected"_s).toString(), [] { return true; });
+            service->setSink({});
+            return ok;
+        });
+        QVERIFY2(started, qPrintable(state.value(u"error"_s).toString()));
+        QTRY_VERIFY(m_events.contains(u"voicemail 1 Playing voicemail"_s));
         inSdk([&] {
-            model->setMicrophoneMuted(true);
+            model->setMicrophoneMuted(false); // the agent cannot speak over the message
             model->startRecording();
             model->stopRecording();
         });
         QTRY_VERIFY(m_events.contains(u"recording 0"_s));
         QVERIFY(m_events.filter(u"mic"_s).isEmpty());
-        QVERIFY(!inSdk([&] { return call->getMicrophoneMuted(); }));
-        inSdk([&] { service->publishCallState(call, false, QString()); });
-        inSdk([&] { model->setMicrophoneMuted(true); });
-        QTRY_VERIFY(m_events.contains(u"mic 1"_s));
+        QVERIFY(inSdk([&] { return call->getMicrophoneMuted(); }));
         release(model);
         endAll();
     }

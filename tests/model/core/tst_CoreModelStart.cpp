@@ -6,6 +6,9 @@
 #include "tests/support/CrossThreadSpy.h"
 #include "tests/support/TestSupport.h"
 
+#include "sdk/AccountParams.h"
+#include "sdk/Address.h"
+#include "sdk/CallParams.h"
 #include "sdk/TestControl.h"
 #include "tool/network/NetworkReachabilityWatch.h"
 #include "tool/paths/Paths.h"
@@ -129,15 +132,36 @@ private slots:
                     [&](const std::shared_ptr<tavrel::Call> &call, bool busy, const QString &status) {
                         relayed << QVariantList{call != nullptr, busy, status};
                     });
-            auto call = m_core->inviteAddress(m_core->interpretUrl("sip:bob@example.com", false));
+            auto params = m_core->createAccountParams();
+            params->setIdentityAddress(tavrel::Address::parse("sip:alice@example.com"));
+            params->setServerAddress(tavrel::Address::parse("sip:example.com;transport=tls"));
+            auto account = m_core->createAccount(params);
+            m_core->addAccount(account);
+            m_core->setDefaultAccount(account);
+            auto callParams = m_core->createCallParams(nullptr);
+            callParams->setAccount(account);
+            auto call = m_core->inviteAddressWithParams(m_core->interpretUrl("sip:bob@example.com", false), callParams);
             QVERIFY(call);
-            service->publishCallState(call, true, u"Playing"_s);
-            service->publishCallState(nullptr, false, u"ignored"_s);
+            // A drop into a call that is not answered yet is kept as failed until the call ends.
+            auto config = m_core->getConfig();
+            config->setBool("voicemail_drop", "enabled", true);
+            config->setString("voicemail_drop", "organization_id", "org");
+            config->setString("voicemail_drop", "campaign_ids", "c1");
+            config->setString("voicemail_drop", "management", "agents");
+            QVariantMap state;
+            service->setSink([&](const QVariantMap &published) { state = published; });
+            service->setRole(Voicemail::Service::accountKey(m_core->getDefaultAccount()), u"agent"_s, true);
+            service->command(u"campaign"_s, u"c1"_s, 0);
+            QByteArray wav = QByteArray::fromHex("524946462800000057415645666d74201000000001000100401f0000803e000002001000646174610400000000000000");
+            service->command(u"importBytes"_s, QVariantMap{{u"wav"_s, wav}, {u"scopeKey"_s, state.value(u"scopeKey"_s)}}, 1);
+            QVERIFY(!service->request(call, u"ref"_s, state.value(u"scopeKey"_s).toString(),
+                                      state.value(u"selected"_s).toString(), [] { return true; }));
+            service->setSink({});
             // Later reports of the SDK thread must not write into `relayed` while it is read here.
             disconnect(relay);
             call->terminate();
         });
-        QCOMPARE(relayed, (QList<QVariantList>{{true, true, u"Playing"_s}}));
+        QCOMPARE(relayed.value(0), (QVariantList{true, false, u"Voicemail failed"_s}));
         QVERIFY(!service->isShutDown());
         QVERIFY(stopOwnThread());
         QVERIFY(service->isShutDown());

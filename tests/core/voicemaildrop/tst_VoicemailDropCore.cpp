@@ -1,0 +1,205 @@
+#include "app/App.h"
+#include "core/call/CallCore.h"
+#include "core/call/CallGui.h"
+#include "core/call/CallList.h"
+#include "core/voicemaildrop/VoicemailDropCore.h"
+#include "model/core/CoreModel.h"
+#include "model/voicemail/Service.h"
+#include "tests/model/voicemail/WavFixture.h"
+#include "tests/support/CoreModelFixture.h"
+#include "tests/support/TestSupport.h"
+
+#include "sdk/TestControl.h"
+
+#include <QDirIterator>
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+using OnInvite = tavrel::SimulatedCallParty::OnInvite;
+
+// The screens' drop object over the real service in the SDK thread and calls of the simulated engine.
+class TestVoicemailDropCore : public QObject, private CoreModelFixture {
+    Q_OBJECT
+    QSharedPointer<CallList> m_list;
+    QSharedPointer<VoicemailDropCore> m_drop;
+
+    QString lineKey() {
+        return inSdk([&] { return Voicemail::Service::accountKey(m_core->getDefaultAccount()); });
+    }
+    QSharedPointer<CallCore> liveCall(const std::string &user) {
+        inSdk([&] {
+            auto p = tavrel::TestControl::party(m_core, user, "example.com");
+            tavrel::SimulatedCallParty::Script script;
+            script.onInvite = OnInvite::Answer;
+            p->setScript(script);
+            m_core->inviteAddress(m_core->interpretUrl("sip:" + user + "@example.com", false));
+        });
+        QSharedPointer<CallCore> found;
+        QTest::qWaitFor([&] {
+            for (const auto &c : m_list->getSharedList<CallCore>())
+                if (c && c->getRemoteAddress().contains(QString::fromStdString(user)) &&
+                    c->getState() == TavrelEnums::CallState::StreamsRunning)
+                    found = c;
+            return !found.isNull();
+        }, 20000);
+        return found; // null fails the caller's first use
+    }
+    void endAll() {
+        inSdk([&] { m_core->terminateAllCalls(); });
+        QTRY_COMPARE(m_list->rowCount(), 0);
+    }
+    // Holds the SDK thread until released, so that GUI-side steps happen before it runs a request.
+    std::shared_ptr<QSemaphore> holdSdkThread() {
+        auto gate = std::make_shared<QSemaphore>(0);
+        QMetaObject::invokeMethod(m_model.get(), [gate] { gate->acquire(); }, Qt::QueuedConnection);
+        return gate;
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(startCoreModel(u"rurudropcore"_s,
+                               "[proxy_0]\nreg_identity=sip:alice@example.com\n"
+                               "reg_proxy=sip:example.com;transport=tls\nreg_sendregister=1\n"
+                               "[voicemail_drop]\nenabled=1\norganization_id=org\ncampaign_ids=c1,c2\n"
+                               "management=agents\n"));
+        QTRY_COMPARE(defaultAccountState(), tavrel::RegistrationState::Ok);
+        m_list = CallList::create();
+        App::getInstance()->setCallList(m_list);
+        m_drop = VoicemailDropCore::create(nullptr);
+        m_drop->setCallList(m_list);
+        // The sink is registered at creation: the first state arrives without any command.
+        QTRY_COMPARE(m_drop->state().size(), 14);
+        m_drop->setRole(lineKey(), u"agent"_s, true);
+        m_drop->campaign(u"c1"_s);
+        QTRY_COMPARE(m_drop->state().value(u"campaign"_s).toString(), u"c1"_s);
+        QTRY_VERIFY(m_drop->state().value(u"enabled"_s).toBool());
+        inSdk([&] {
+            m_model->getVoicemailService()->command(
+                u"importBytes"_s,
+                QVariantMap{{u"wav"_s, WavFixture::wav(1, 8000, WavFixture::silence(16000 * 30))},
+                            {u"scopeKey"_s, m_model->getVoicemailService()->scope().key()}},
+                1);
+        });
+        QTRY_COMPARE(m_drop->state().value(u"recordings"_s).toList().size(), 1);
+        QVERIFY(!m_drop->state().value(u"selected"_s).toString().isEmpty());
+    }
+    void cleanupTestCase() {
+        m_drop.reset();
+        App::getInstance()->setCallList(nullptr);
+        m_list.reset();
+        stopCoreModel();
+    }
+
+    // Commands reach the service and its answer comes back in the mirrored state.
+    void commandsAndMirror() {
+        QSignalSpy changed(m_drop.data(), &VoicemailDropCore::changed);
+        QVERIFY(changed.isValid());
+        m_drop->campaign(u"nope"_s);
+        QTRY_COMPARE(m_drop->state().value(u"error"_s).toString(), u"Select a provisioned campaign."_s);
+        m_drop->select(m_drop->state().value(u"selected"_s).toString());
+        QTRY_COMPARE(m_drop->state().value(u"error"_s).toString(), QString());
+        // A role change locks drop and management at once, before the service answers.
+        const int before = changed.size();
+        m_drop->setRole(lineKey(), u"agent"_s, true);
+        QVERIFY(changed.size() > before);
+        QVERIFY(!m_drop->state().value(u"enabled"_s).toBool());
+        QTRY_VERIFY(m_drop->state().value(u"enabled"_s).toBool());
+    }
+
+    void dropIntoTheCurrentCall() {
+        auto other = liveCall("bob");
+        auto call = liveCall("carol");
+        QVERIFY(other && call);
+        m_list->setCurrentCallCore(call);
+        CallGui gui(call);
+        QVERIFY(!m_drop->drop(nullptr));
+        QVERIFY(m_drop->drop(&gui));
+        QCOMPARE(call->getVoicemailStatus(), u"Preparing voicemail"_s);
+        QVERIFY(call->getVoicemailBusy());
+        QVERIFY(!m_drop->drop(&gui)); // already pending
+        QTRY_COMPARE(call->getVoicemailStatus(), u"Playing voicemail"_s);
+        QTRY_COMPARE(m_list->getCurrentCallCore(), other); // the agent moves on
+        QVERIFY(inSdk([&] { return call->getModel()->getCall()->getMicrophoneMuted(); }));
+        const QVariantMap calls = m_drop->state().value(u"calls"_s).toMap();
+        QVERIFY(calls.contains(call->getCallReference()));
+        endAll();
+    }
+
+    // The GUI-side checks refuse without touching the call.
+    void refusedBeforeAsking() {
+        auto call = liveCall("dave");
+        QVERIFY(call);
+        inSdk([&] { call->getModel()->getCall()->pause(); });
+        QTRY_COMPARE(call->getState(), TavrelEnums::CallState::Paused);
+        CallGui gui(call);
+        QVERIFY(!m_drop->drop(&gui));
+        QVERIFY(!call->getVoicemailBusy());
+        endAll();
+    }
+
+    // A campaign change between the click and the service's handling refuses the drop.
+    void campaignChangeAfterTheClick() {
+        auto call = liveCall("erin");
+        QVERIFY(call);
+        CallGui gui(call);
+        auto gate = holdSdkThread();
+        QVERIFY(m_drop->drop(&gui));
+        m_drop->campaign(u"c1"_s);
+        gate->release();
+        QTRY_COMPARE(call->getVoicemailStatus(), u"Voicemail failed. Check the selected message and call."_s);
+        QVERIFY(!call->getVoicemailBusy());
+        QVERIFY(!inSdk([&] { return call->getModel()->getCall()->getMicrophoneMuted(); }));
+        QTRY_VERIFY(m_drop->state().value(u"enabled"_s).toBool());
+        endAll();
+    }
+
+    // Every file under the voicemail folder is encrypted at rest: none reads as the plain WAV or
+    // JSON it holds, none carries a number or a name, and each reads back through secure storage.
+    void filesAreEncryptedAndAnonymous() {
+        const QString root = inSdk([&] { return m_model->getVoicemailService()->rootDirectory(); });
+        QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        int files = 0;
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QByteArray raw = file.readAll();
+            QVERIFY2(!raw.startsWith("RIFF") && !raw.startsWith("{"), qPrintable(path));
+            for (const char *clear : {"carol", "bob", "erin", "alice", "example.com"})
+                QVERIFY2(!raw.contains(clear) && !path.contains(QLatin1String(clear)), qPrintable(path));
+            ++files;
+        }
+        QVERIFY(files >= 3); // the manifest, the message and the journals of the drops above
+        const QString manifest = inSdk([&] {
+            const auto service = m_model->getVoicemailService();
+            return service->rootDirectory() + u'/' + service->scope().key() + u"/manifest.json"_s;
+        });
+        QVERIFY(QFileInfo::exists(manifest));
+        QVERIFY(inSdk([&] { return m_model->getVoicemailService()->error().isEmpty(); }));
+    }
+
+    // The keyboard hook finds a call by its Call-ID or by its reference, never by a stale address.
+    void callReferences() {
+        auto first = liveCall("fred");
+        auto second = liveCall("gina");
+        QVERIFY(first && second);
+        QVERIFY(first->getCallReference() != second->getCallReference());
+        QCOMPARE(callObjectKey(first.data()), first->getCallReference());
+        const auto calls = m_list->getSharedList<CallCore>();
+        QCOMPARE(findCallBySnapshotId(calls, second->getCallReference()), second);
+        QCOMPARE(findCallBySnapshotId(calls, first->getCallId()), first);
+        QCOMPARE(findCallBySnapshotId(calls, QString::number(quintptr(first.data()), 16)), nullptr);
+        QCOMPARE(findCallBySnapshotId(calls, QString()), nullptr);
+        endAll();
+    }
+};
+
+int main(int argc, char *argv[]) {
+    App app(argc, argv);
+    TestVoicemailDropCore test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_VoicemailDropCore.moc"

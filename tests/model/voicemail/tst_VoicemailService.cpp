@@ -1,0 +1,371 @@
+#include "WavFixture.h"
+#include "tests/support/SimulatedCallBench.h"
+
+#include "model/voicemail/Service.h"
+
+#include "sdk/CallLog.h"
+#include "sdk/Config.h"
+#include "sdk/TestControl.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+using Voicemail::Service;
+
+namespace {
+// Plain-file hooks: the service's own rules are under test, not the encryption.
+struct ServiceHooks {
+    bool refuseJournal = false;
+    int journalWritesLeft = -1; // refuse journal writes once this reaches 0
+    Voicemail::StorageIo io() {
+        return {[](const QString &path) {
+                    QFile file(path);
+                    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+                },
+                [this](const QString &path, const QByteArray &bytes) {
+                    if (path.contains(u"/outcomes/"_s) && (refuseJournal || journalWritesLeft == 0))
+                        return false;
+                    if (path.contains(u"/outcomes/"_s) && journalWritesLeft > 0)
+                        --journalWritesLeft;
+                    QFile file(path);
+                    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+                },
+                [] { return true; }};
+    }
+};
+const QString kOrg = u"org-7"_s;
+} // namespace
+
+class TestVoicemailService : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_tmp;
+    ServiceHooks m_hooks;
+    std::unique_ptr<SimulatedCallBench> m_bench;
+    std::unique_ptr<Service> m_service;
+    QVariantMap m_state;
+    QStringList m_observed;
+
+    QString root() const { return m_tmp.path() + u"/voicemail"_s; }
+    void configure(const QString &management = u"agents"_s, const char *campaigns = "a,b") {
+        auto config = m_bench->core->getConfig();
+        config->setBool("voicemail_drop", "enabled", true);
+        config->setString("voicemail_drop", "organization_id", kOrg.toStdString());
+        config->setString("voicemail_drop", "campaign_ids", campaigns);
+        config->setString("voicemail_drop", "management", management.toStdString());
+    }
+    QString aliceKey() const { return Service::identityKey(u"alice"_s, u"example.org"_s); }
+    // A campaign with one 1-second message selected.
+    void readyToDrop(int seconds = 1) {
+        configure();
+        m_service->setRole(aliceKey(), u"agent"_s, true);
+        m_service->command(u"campaign"_s, u"b"_s, 0);
+        m_service->command(u"importBytes"_s,
+                           QVariantMap{{u"wav"_s, WavFixture::wav(1, 16000, WavFixture::tone(1, 16000, 16000 * seconds, 400))},
+                                       {u"scopeKey"_s, m_state.value(u"scopeKey"_s)}},
+                           2);
+        QCOMPARE(m_state.value(u"error"_s).toString(), QString());
+        QCOMPARE(m_state.value(u"recordings"_s).toList().size(), 1);
+    }
+    std::shared_ptr<tavrel::Call> liveCall(const std::string &user = "bob") {
+        m_bench->answeringParty(user);
+        auto call = m_bench->callTo(user);
+        for (int i = 0; i < 5 && call->getState() != tavrel::Call::State::StreamsRunning; ++i)
+            m_bench->core->iterate();
+        return call;
+    }
+    bool drop(const std::shared_ptr<tavrel::Call> &call, const QString &ref, std::function<bool()> ok = [] { return true; }) {
+        return m_service->request(call, ref, m_state.value(u"scopeKey"_s).toString(),
+                                  m_state.value(u"selected"_s).toString(), ok);
+    }
+    QVariantMap callState(const QString &ref) const {
+        return m_state.value(u"calls"_s).toMap().value(ref).toMap();
+    }
+    void turn(int64_t ms = 0) {
+        if (ms)
+            tavrel::TestControl::advanceClock(m_bench->core, ms);
+        m_bench->core->iterate();
+        QCoreApplication::processEvents(); // the port's queued events
+        m_service->tickForTest();
+    }
+    QList<QJsonObject> journals() const {
+        QList<QJsonObject> out;
+        const QDir dir(root() + u"/outcomes"_s);
+        for (const QString &name : dir.entryList({u"*.json"_s}, QDir::Files)) {
+            QFile f(dir.filePath(name));
+            if (f.open(QIODevice::ReadOnly))
+                out << QJsonDocument::fromJson(f.readAll()).object();
+        }
+        return out;
+    }
+
+private slots:
+    void init() {
+        m_hooks = ServiceHooks();
+        m_state.clear();
+        m_observed.clear();
+        QDir(root()).removeRecursively();
+        m_bench = std::make_unique<SimulatedCallBench>();
+        m_service = std::make_unique<Service>(m_bench->core, root(), m_hooks.io());
+        m_service->setCallStatusCallback([this](const std::shared_ptr<tavrel::Call> &, bool busy, const QString &status) {
+            m_observed << u"%1 %2"_s.arg(busy).arg(status);
+        });
+        m_service->setSink([this](const QVariantMap &state) { m_state = state; });
+    }
+    void cleanup() {
+        m_service.reset();
+        m_bench.reset();
+    }
+
+    void keys() {
+        QCOMPARE(Service::identityKey(u"alice"_s, u"Example.ORG"_s), aliceKey());
+        QVERIFY(Service::identityKey(u"Alice"_s, u"example.org"_s) != aliceKey());
+        QCOMPARE(aliceKey(), QString::fromLatin1(QCryptographicHash::hash("alice@example.org", QCryptographicHash::Sha256).toHex()));
+        QVERIFY(!Service::identityKey(QString(), QString()).isEmpty());
+        QCOMPARE(Service::accountKey(nullptr), QString());
+        QCOMPARE(Service::accountKey(m_bench->core->getDefaultAccount()), aliceKey());
+    }
+
+    // The state map follows the configuration and the role: campaigns always, messages only when allowed.
+    void publishedState() {
+        QCOMPARE(m_state.size(), 14);
+        configure(u"managers"_s, " a, ,b,,");
+        m_service->setRole(aliceKey(), u"agent"_s, true);
+        QCOMPARE(m_state.value(u"campaigns"_s).toStringList(), (QStringList{u"a"_s, QString(), u"b"_s}));
+        m_service->command(u"campaign"_s, u"b"_s, 0);
+        QCOMPARE(m_state.value(u"campaign"_s).toString(), u"b"_s);
+        // An empty campaign entry refuses every campaign.
+        QCOMPARE(m_state.value(u"enabled"_s).toBool(), false);
+        m_bench->core->getConfig()->setString("voicemail_drop", "campaign_ids", "a,b");
+        m_service->command(u"campaign"_s, u"b c"_s, 0);
+        QCOMPARE(m_state.value(u"error"_s).toString(), u"Select a provisioned campaign."_s);
+        QCOMPARE(m_state.value(u"campaign"_s).toString(), u"b"_s);
+        QCOMPARE(m_state.value(u"enabled"_s).toBool(), true);
+        QCOMPARE(m_state.value(u"canManage"_s).toBool(), false); // agents may not manage here
+        m_service->command(u"importBytes"_s, QVariantMap{{u"wav"_s, WavFixture::wav(1, 8000, WavFixture::silence(800))},
+                                                         {u"scopeKey"_s, m_state.value(u"scopeKey"_s)}}, 1);
+        QCOMPARE(m_state.value(u"error"_s).toString(), u"Voicemail permission or campaign is unavailable. Confirm your role and campaign."_s);
+        m_service->setRole(aliceKey(), u"team_lead"_s, true);
+        const QString oldKey = m_state.value(u"scopeKey"_s).toString();
+        m_service->command(u"campaign"_s, u"a"_s, 0);
+        m_service->command(u"importBytes"_s, QVariantMap{{u"wav"_s, WavFixture::wav(1, 8000, WavFixture::silence(800))},
+                                                         {u"scopeKey"_s, oldKey}}, 1);
+        QCOMPARE(m_state.value(u"error"_s).toString(), u"The campaign changed. Try again."_s);
+        m_service->command(u"import"_s, QUrl(u"https://example.org/x.wav"_s), 1);
+        QCOMPARE(m_state.value(u"error"_s).toString(), u"Upload a PCM WAV of at most 60 seconds and 8 MiB."_s);
+        const QString file = m_tmp.path() + u"/m.wav"_s;
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(WavFixture::wav(1, 8000, WavFixture::silence(1600)));
+        f.close();
+        m_service->command(u"import"_s, QUrl::fromLocalFile(file), 3);
+        QCOMPARE(m_state.value(u"error"_s).toString(), QString());
+        const QVariantList recordings = m_state.value(u"recordings"_s).toList();
+        QCOMPARE(recordings.size(), 1);
+        QCOMPARE(recordings[0].toMap().value(u"label"_s).toString(), u"Message 3"_s);
+        QCOMPARE(recordings[0].toMap().value(u"durationMs"_s).toInt(), 100);
+        QCOMPARE(m_state.value(u"selected"_s), recordings[0].toMap().value(u"id"_s));
+        // Another account's role, or no session, keeps everything closed.
+        m_service->setRole(Service::identityKey(u"carol"_s, u"example.org"_s), u"team_lead"_s, true);
+        QCOMPARE(m_state.value(u"enabled"_s).toBool(), false);
+        QVERIFY(m_state.value(u"recordings"_s).toList().isEmpty());
+        m_service->setRole(aliceKey(), u"team_lead"_s, false);
+        QCOMPARE(m_state.value(u"enabled"_s).toBool(), false);
+    }
+
+    // A whole drop on the simulated engine: mute, play, end of file, hang-up, completed in the journal.
+    void dropRunsToCompletion() {
+        readyToDrop();
+        auto call = liveCall();
+        m_bench->core->setMediaResourceMode(0);
+        QVERIFY(drop(call, u"ref-1"_s));
+        QVERIFY(m_service->dropping(call));
+        QVERIFY(call->getMicrophoneMuted());
+        QCOMPARE(m_bench->core->getMediaResourceMode(), 1);
+        QCOMPARE(callState(u"ref-1"_s).value(u"status"_s).toString(), u"Playing voicemail"_s);
+        QVERIFY(!drop(call, u"ref-1"_s)); // one drop per call
+        QCOMPARE(m_state.value(u"error"_s).toString(), u"This call or voicemail selection is no longer eligible."_s);
+        turn(1000);
+        turn();
+        turn();
+        QVERIFY(tavrel::TestControl::party(m_bench->core, "bob"));
+        QVERIFY(call->getState() == tavrel::Call::State::End || call->getState() == tavrel::Call::State::Released);
+        QVERIFY(!m_service->dropping(call));
+        QCOMPARE(m_bench->core->getMediaResourceMode(), 0);
+        QVERIFY(m_observed.contains(u"1 Playing voicemail"_s));
+        const auto list = journals();
+        QCOMPARE(list.size(), 1);
+        QCOMPARE(list[0].value(u"outcome"_s).toString(), u"voicemail_dropped"_s);
+        QCOMPARE(list[0].value(u"events"_s).toArray(), (QJsonArray{0, 1, 2, 3, 4, 5}));
+        QCOMPARE(list[0].value(u"call"_s).toString(),
+                 Voicemail::OutcomeStore::callKey(QString::fromStdString(call->getCallLog()->getCallId())));
+        turn();
+        QVERIFY(m_state.value(u"calls"_s).toMap().isEmpty()); // the finished entry is gone
+    }
+
+    void hangUpDuringPlayback() {
+        readyToDrop(3);
+        auto call = liveCall();
+        QVERIFY(drop(call, u"ref"_s));
+        call->terminate();
+        turn();
+        turn();
+        QCOMPARE(journals().value(0).value(u"outcome"_s).toString(), u"interrupted"_s);
+    }
+
+    // A journal that cannot even open leaves the call untouched.
+    void journalRefusalLeavesTheCall() {
+        readyToDrop();
+        auto call = liveCall();
+        m_hooks.refuseJournal = true;
+        QVERIFY(!drop(call, u"ref"_s));
+        QCOMPARE(m_state.value(u"error"_s).toString(), u"Voicemail logging is unavailable. The call was not changed."_s);
+        QVERIFY(!call->getMicrophoneMuted());
+        QCOMPARE(call->getState(), tavrel::Call::State::StreamsRunning);
+        QVERIFY(m_state.value(u"calls"_s).toMap().isEmpty());
+    }
+
+    void refusedRequests_data() {
+        QTest::addColumn<QString>("what");
+        QTest::newRow("caller refuses") << u"callback"_s;
+        QTest::newRow("selection changed") << u"selected"_s;
+        QTest::newRow("paused call") << u"paused"_s;
+        QTest::newRow("after campaign change") << u"campaign"_s;
+        QTest::newRow("after shutdown") << u"shutdown"_s;
+    }
+    void refusedRequests() {
+        QFETCH(QString, what);
+        readyToDrop();
+        auto call = liveCall();
+        QString selected = m_state.value(u"selected"_s).toString();
+        const QString scopeKey = m_state.value(u"scopeKey"_s).toString();
+        if (what == u"selected"_s)
+            selected = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        if (what == u"paused"_s) {
+            call->pause();
+            for (int i = 0; i < 5; ++i)
+                m_bench->core->iterate();
+        }
+        if (what == u"campaign"_s)
+            m_service->command(u"campaign"_s, u"a"_s, 0);
+        if (what == u"shutdown"_s)
+            m_service->shutdown();
+        QVERIFY(!m_service->request(call, u"ref"_s, scopeKey, selected, [&] { return what != u"callback"_s; }));
+        QVERIFY(!call->getMicrophoneMuted());
+        QVERIFY(!m_service->dropping(call));
+        QVERIFY(call->getState() != tavrel::Call::State::End);
+    }
+
+    // The deadline (length plus 5 s) on the service's clock cancels a drop whose call never ends.
+    void deadlineCancels() {
+        qint64 now = 1000;
+        m_service->setClockForTest([&] { return now; });
+        readyToDrop(1);
+        auto call = liveCall();
+        QVERIFY(drop(call, u"ref"_s));
+        now += 5999;
+        m_service->tickForTest();
+        QVERIFY(m_service->dropping(call));
+        now += 1;
+        m_service->tickForTest();
+        QVERIFY(!m_service->dropping(call));
+        QCOMPARE(journals().value(0).value(u"outcome"_s).toString(), u"unknown"_s);
+        QCOMPARE(m_bench->core->getMediaResourceMode(), 0);
+    }
+
+    // A journal that refuses after the drop began: the drop goes on, the status says so, and the
+    // entry stays until the journal accepts every event.
+    void journalRefusesThenAccepts() {
+        readyToDrop(1);
+        auto call = liveCall();
+        m_hooks.journalWritesLeft = 2; // the journal and Requested
+        QVERIFY(drop(call, u"ref"_s));
+        QCOMPARE(callState(u"ref"_s).value(u"status"_s).toString(), u"Playing voicemail \u2014 logging failed; retrying"_s);
+        QVERIFY(callState(u"ref"_s).value(u"loggingFailed"_s).toBool());
+        turn(1000);
+        turn();
+        turn();
+        QVERIFY(call->getState() == tavrel::Call::State::End || call->getState() == tavrel::Call::State::Released);
+        QVERIFY(m_state.value(u"calls"_s).toMap().contains(u"ref"_s)); // kept while events wait
+        m_hooks.journalWritesLeft = -1;
+        turn();
+        turn();
+        QCOMPARE(journals().value(0).value(u"outcome"_s).toString(), u"voicemail_dropped"_s);
+        QVERIFY(!m_state.value(u"calls"_s).toMap().contains(u"ref"_s));
+    }
+
+    void twoOverlappingDropsRestoreTheModeOnce() {
+        readyToDrop(1);
+        auto first = liveCall("bob");
+        auto second = liveCall("dave");
+        m_bench->core->setMediaResourceMode(0);
+        QVERIFY(drop(first, u"1"_s));
+        QVERIFY(drop(second, u"2"_s));
+        first->terminate();
+        turn();
+        turn();
+        QCOMPARE(m_bench->core->getMediaResourceMode(), 1); // the second still plays
+        turn(1000);
+        turn();
+        turn();
+        QCOMPARE(m_bench->core->getMediaResourceMode(), 0);
+    }
+
+    void shutdownCancelsAndStopsPublishing() {
+        readyToDrop(3);
+        auto call = liveCall();
+        QVERIFY(drop(call, u"ref"_s));
+        m_service->shutdown();
+        QCOMPARE(journals().value(0).value(u"outcome"_s).toString(), u"unknown"_s);
+        m_state.clear();
+        m_service->command(u"campaign"_s, u"a"_s, 0);
+        m_service->tickForTest();
+        QVERIFY(m_state.isEmpty());
+        m_service->shutdown();
+    }
+
+    // No file under the voicemail folder carries the number or the name of the far end.
+    void filesCarryNoNumberOrName() {
+        readyToDrop();
+        auto call = liveCall("5551234");
+        QVERIFY(drop(call, u"ref"_s));
+        turn(1000);
+        turn();
+        QDirIterator it(root(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        int files = 0;
+        while (it.hasNext()) {
+            QFile f(it.next());
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            const QByteArray bytes = f.readAll();
+            QVERIFY2(!bytes.contains("5551234") && !bytes.contains("alice"), qPrintable(it.filePath()));
+            QVERIFY(!it.filePath().contains(u"5551234"_s));
+            ++files;
+        }
+        QVERIFY(files >= 3);
+    }
+
+    void reconcileKeepsJournalsOfCallsInHistory() {
+        readyToDrop();
+        auto call = liveCall();
+        QVERIFY(drop(call, u"ref"_s));
+        turn(1000);
+        turn();
+        turn();
+        QCOMPARE(journals().size(), 1);
+        m_bench->core->setMaxCallLogs(0);
+        QVERIFY(m_service->reconcile());
+        QCOMPARE(journals().size(), 1); // seen although the limit hides every log
+        QCOMPARE(m_bench->core->getMaxCallLogs(), 0);
+        m_service->removeOutcome(QString::fromStdString(call->getCallLog()->getCallId()));
+        QCOMPARE(journals().size(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestVoicemailService)
+#include "tst_VoicemailService.moc"

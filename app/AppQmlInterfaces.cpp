@@ -194,7 +194,7 @@ void App::initCppInterfaces() {
     // subsystems give them QML-made forms.
     qmlRegisterUncreatableType<ParticipantDeviceGui>(uri, 1, 0, "ParticipantDeviceGui", uncreatable);
     qmlRegisterUncreatableType<VideoSourceDescriptorGui>(uri, 1, 0, "VideoSourceDescriptorGui", uncreatable);
-    qmlRegisterUncreatableType<SoundPlayerGui>(uri, 1, 0, "SoundPlayerGui", uncreatable);
+    qmlRegisterType<SoundPlayerGui>(uri, 1, 0, "SoundPlayerGui");
     qmlRegisterUncreatableType<ChatGui>(uri, 1, 0, "ChatGui", uncreatable);
     // Known to the meta-type system only: nothing creates or installs the filter.
     qRegisterMetaType<LockEventFilter *>("LockEventFilter*");

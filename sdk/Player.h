@@ -49,6 +49,8 @@ public:
     std::string getSoundCardId() const { return m_cardId; }
     std::shared_ptr<Call> getCall() const { return m_call.lock(); }
     bool isForCall() const { return m_forCall; }
+    // Whether the open file has a video track: files of this engine are audio only.
+    bool getIsVideoAvailable() const { return false; }
 
     // Video output is not supported by the simulated engine: no window.
     void *createWindowId() { return nullptr; }

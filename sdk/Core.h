@@ -26,6 +26,7 @@
 #include "sdk/PresenceModel.h"
 #include "sdk/PresenceNote.h"
 #include "sdk/Recorder.h"
+#include "sdk/RecorderParams.h"
 #include "sdk/RemoteContactDirectory.h"
 #include "sdk/Transports.h"
 #include "sdk/VideoActivationPolicy.h"
@@ -315,6 +316,9 @@ public:
                                               void *windowId);
     // A recorder of the current input device; null without one.
     std::shared_ptr<Recorder> createRecorder();
+    std::shared_ptr<RecorderParams> createRecorderParams() const { return RecorderParams::create(); }
+    // The same with the parameters kept on the recorder; null without an input device.
+    std::shared_ptr<Recorder> createRecorder(const std::shared_ptr<RecorderParams> &params);
     // 1: media resources of calls are kept even without local sound (used while a message
     // is dropped into a call); 0 the usual mode.
     int getMediaResourceMode() const { return m_mediaResourceMode; }

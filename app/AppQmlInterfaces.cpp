@@ -42,6 +42,7 @@
 #include "core/conference/ConferenceGui.h"
 #include "core/conference/ConferenceInfoGui.h"
 #include "core/conference/ParticipantDeviceGui.h"
+#include "core/media/RecorderGui.h"
 #include "core/media/SoundPlayerGui.h"
 #include "core/media/VideoSourceDescriptorGui.h"
 #include "core/friend/FriendCore.h"
@@ -195,6 +196,8 @@ void App::initCppInterfaces() {
     qmlRegisterUncreatableType<ParticipantDeviceGui>(uri, 1, 0, "ParticipantDeviceGui", uncreatable);
     qmlRegisterUncreatableType<VideoSourceDescriptorGui>(uri, 1, 0, "VideoSourceDescriptorGui", uncreatable);
     qmlRegisterType<SoundPlayerGui>(uri, 1, 0, "SoundPlayerGui");
+    qmlRegisterType<RecorderGui>(uri, 1, 0, "RecorderGui");
+    qmlRegisterUncreatableType<RecorderCore>(uri, 1, 0, "RecorderCore", uncreatable);
     qmlRegisterUncreatableType<ChatGui>(uri, 1, 0, "ChatGui", uncreatable);
     // Known to the meta-type system only: nothing creates or installs the filter.
     qRegisterMetaType<LockEventFilter *>("LockEventFilter*");

@@ -43,6 +43,8 @@
 #include "core/conference/ConferenceInfoGui.h"
 #include "core/conference/ParticipantDeviceGui.h"
 #include "core/media/RecorderGui.h"
+#include "core/media/RecordingGui.h"
+#include "core/media/RecordingProxy.h"
 #include "core/media/SoundPlayerGui.h"
 #include "core/media/VideoSourceDescriptorGui.h"
 #include "core/friend/FriendCore.h"
@@ -198,6 +200,9 @@ void App::initCppInterfaces() {
     qmlRegisterType<SoundPlayerGui>(uri, 1, 0, "SoundPlayerGui");
     qmlRegisterType<RecorderGui>(uri, 1, 0, "RecorderGui");
     qmlRegisterUncreatableType<RecorderCore>(uri, 1, 0, "RecorderCore", uncreatable);
+    qmlRegisterUncreatableType<RecordingGui>(uri, 1, 0, "RecordingGui", uncreatable);
+    qmlRegisterUncreatableType<RecordingCore>(uri, 1, 0, "RecordingCore", uncreatable);
+    qmlRegisterType<RecordingProxy>(uri, 1, 0, "RecordingProxy");
     qmlRegisterUncreatableType<ChatGui>(uri, 1, 0, "ChatGui", uncreatable);
     // Known to the meta-type system only: nothing creates or installs the filter.
     qRegisterMetaType<LockEventFilter *>("LockEventFilter*");

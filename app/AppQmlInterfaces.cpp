@@ -42,6 +42,8 @@
 #include "core/conference/ConferenceGui.h"
 #include "core/conference/ConferenceInfoGui.h"
 #include "core/conference/ParticipantDeviceGui.h"
+#include "core/media/PayloadTypeGui.h"
+#include "core/media/PayloadTypeProxy.h"
 #include "core/media/RecorderGui.h"
 #include "core/media/RecordingGui.h"
 #include "core/media/RecordingProxy.h"
@@ -203,6 +205,9 @@ void App::initCppInterfaces() {
     qmlRegisterUncreatableType<RecordingGui>(uri, 1, 0, "RecordingGui", uncreatable);
     qmlRegisterUncreatableType<RecordingCore>(uri, 1, 0, "RecordingCore", uncreatable);
     qmlRegisterType<RecordingProxy>(uri, 1, 0, "RecordingProxy");
+    qmlRegisterType<PayloadTypeProxy>(uri, 1, 0, "PayloadTypeProxy");
+    qmlRegisterUncreatableType<PayloadTypeGui>(uri, 1, 0, "PayloadTypeGui", uncreatable);
+    qmlRegisterType<PayloadTypeCore>(uri, 1, 0, "PayloadTypeCore");
     qmlRegisterUncreatableType<ChatGui>(uri, 1, 0, "ChatGui", uncreatable);
     // Known to the meta-type system only: nothing creates or installs the filter.
     qRegisterMetaType<LockEventFilter *>("LockEventFilter*");

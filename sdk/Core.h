@@ -167,6 +167,9 @@ public:
     std::shared_ptr<Transports> getTransports() const;
     void setTransports(const std::shared_ptr<const Transports> &transports);
     std::list<std::shared_ptr<PayloadType>> getAudioPayloadTypes() const { return m_audioPayloadTypes; }
+    // This engine carries no video and no real-time text: both lists are empty.
+    std::list<std::shared_ptr<PayloadType>> getVideoPayloadTypes() const { return {}; }
+    std::list<std::shared_ptr<PayloadType>> getTextPayloadTypes() const { return {}; }
     // The order of the list becomes the core's order; types not of this core are ignored.
     void setAudioPayloadTypes(const std::list<std::shared_ptr<PayloadType>> &types);
     void setRootCa(const std::string &path);

@@ -8,6 +8,7 @@
 #include "sdk/Core.h"
 #include "sdk/DialPlan.h"
 #include "sdk/Object.h"
+#include "sdk/VideoSourceDescriptor.h"
 
 #include <list>
 #include <memory>
@@ -41,6 +42,8 @@ public:
 
     // Null when the text is no SIP address.
     std::shared_ptr<Address> createAddress(const std::string &text);
+    // A descriptor that names no source yet.
+    std::shared_ptr<VideoSourceDescriptor> createVideoSourceDescriptor() const { return VideoSourceDescriptor::create(); }
     std::shared_ptr<AuthInfo> createAuthInfo(const std::string &username, const std::string &userid,
                                              const std::string &password, const std::string &ha1,
                                              const std::string &realm, const std::string &domain);

@@ -89,7 +89,7 @@ void MediaRecorder::close() {
         }
         written = RecordingFile::write(m_path, samples, kRecordedRate);
     } else {
-        written = RecordingFile::writeSilence(m_path, m_recordedMs, kRecordedRate);
+        written = RecordingFile::writeSilence(m_path, m_recordedMs, m_card->sampleRate());
     }
     if (!written)
         LoggingService::get()->write("kavodel", LogLevel::Warning, "Recorder: the recording could not be written");

@@ -249,6 +249,23 @@ private slots:
         waitSdkIdle();
     }
 
+    // A call that ends brings a rescan, so its finished recording is read again.
+    void releasedCallRescans() {
+        emptyFolder();
+        RecordingProxy proxy;
+        QTRY_VERIFY(!proxy.getLoading());
+        QCOMPARE(proxy.rowCount(), 0);
+        QVERIFY(writeWav(QDir(m_folder).filePath(u"2025-05-06_09-00-00_frank_.wav"_s), 300));
+        proxy.getList()->watchFolder(QString()); // only the call may bring the rescan here
+        const auto call = connectedCall("frank");
+        QVERIFY(call);
+        QCOMPARE(proxy.rowCount(), 0);
+        inSdk([&] { call->terminate(); });
+        QTRY_COMPARE_WITH_TIMEOUT(proxy.rowCount(), 1, 15000);
+        QTRY_VERIFY(!proxy.getLoading());
+        waitSdkIdle();
+    }
+
     // A file that never completes is retried three times, then no more.
     void retriesStop() {
         emptyFolder();

@@ -56,6 +56,11 @@
 #include "core/conference/ConferenceGui.h"
 #include "core/conference/ConferenceInfoGui.h"
 #include "core/conference/ParticipantDeviceGui.h"
+#include "core/media/PayloadTypeGui.h"
+#include "core/media/PayloadTypeProxy.h"
+#include "core/media/RecorderGui.h"
+#include "core/media/RecordingGui.h"
+#include "core/media/RecordingProxy.h"
 #include "core/media/SoundPlayerGui.h"
 #include "core/media/VideoSourceDescriptorGui.h"
 #include "core/friend/FriendCore.h"
@@ -228,7 +233,15 @@ void App::initCppInterfaces() {
     qmlRegisterUncreatableType<VideoSourceDescriptorGui>(uri, 1, 0, "VideoSourceDescriptorGui", uncreatable);
     qmlRegisterUncreatableType<ParticipantDeviceCore>(uri, 1, 0, "ParticipantDeviceCore", uncreatable);
     qmlRegisterUncreatableType<VideoSourceDescriptorCore>(uri, 1, 0, "VideoSourceDescriptorCore", uncreatable);
-    qmlRegisterUncreatableType<SoundPlayerGui>(uri, 1, 0, "SoundPlayerGui", uncreatable);
+    qmlRegisterType<SoundPlayerGui>(uri, 1, 0, "SoundPlayerGui");
+    qmlRegisterType<RecorderGui>(uri, 1, 0, "RecorderGui");
+    qmlRegisterUncreatableType<RecorderCore>(uri, 1, 0, "RecorderCore", uncreatable);
+    qmlRegisterUncreatableType<RecordingGui>(uri, 1, 0, "RecordingGui", uncreatable);
+    qmlRegisterUncreatableType<RecordingCore>(uri, 1, 0, "RecordingCore", uncreatable);
+    qmlRegisterType<RecordingProxy>(uri, 1, 0, "RecordingProxy");
+    qmlRegisterType<PayloadTypeProxy>(uri, 1, 0, "PayloadTypeProxy");
+    qmlRegisterUncreatableType<PayloadTypeGui>(uri, 1, 0, "PayloadTypeGui", uncreatable);
+    qmlRegisterType<PayloadTypeCore>(uri, 1, 0, "PayloadTypeCore");
     qmlRegisterUncreatableType<ChatGui>(uri, 1, 0, "ChatGui", uncreatable);
     // Known to the meta-type system only: nothing creates or installs the filter.
     qRegisterMetaType<LockEventFilter *>("LockEventFilter*");

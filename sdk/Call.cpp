@@ -9,6 +9,7 @@
 #include "sdk/LoggingService.h"
 #include "sdk/Player.h"
 #include "sdk/WavFile.h"
+#include "sdk/media/RecordingFile.h"
 #include "sdk/engine/MediaEngine.h"
 #include "sdk/engine/Sdp.h"
 #include "sdk/engine/InviteSession.h"
@@ -978,18 +979,14 @@ void Call::writeRecording() {
     // recording is silence of the recorded length.
     std::vector<int16_t> pcm;
     int rate = 0;
+    // Matroska (Opus) for .mka and .mkv names, WAV for .wav, as the user's recordings folder expects.
     if (auto *media = mediaOf(getCore()); media && media->recordedAudio(m_callId, pcm, rate)) {
-        std::string bytes;
-        bytes.reserve(pcm.size() * 2);
-        for (const int16_t sample : pcm) {
-            bytes.push_back(char(uint16_t(sample) & 0xFF));
-            bytes.push_back(char(uint16_t(sample) >> 8));
-        }
-        if (!WavFile::write(m_params->getRecordFile(), bytes, rate, 1))
+        if (!RecordingFile::write(m_params->getRecordFile(), pcm, rate))
             LoggingService::get()->write("tavrel", LogLevel::Warning, "Call recording not written");
         return;
     }
-    WavFile::writeSilence(m_params->getRecordFile(), m_recordedMs);
+    if (!RecordingFile::writeSilence(m_params->getRecordFile(), m_recordedMs, 8000))
+        LoggingService::get()->write("tavrel", LogLevel::Warning, "Call recording not written");
 }
 
 std::shared_ptr<Player> Call::getPlayer() {

@@ -957,6 +957,13 @@ std::shared_ptr<Recorder> Core::createRecorder() {
     return Recorder::create(input->card(), m_clock);
 }
 
+std::shared_ptr<Recorder> Core::createRecorder(const std::shared_ptr<RecorderParams> &params) {
+    auto recorder = createRecorder();
+    if (recorder)
+        recorder->setParams(params ? params : createRecorderParams());
+    return recorder;
+}
+
 void Core::registerPlayer(const std::shared_ptr<Player> &player) {
     m_players.push_back(player);
 }

@@ -26,6 +26,7 @@
 #include "sdk/PresenceModel.h"
 #include "sdk/PresenceNote.h"
 #include "sdk/Recorder.h"
+#include "sdk/RecorderParams.h"
 #include "sdk/RemoteContactDirectory.h"
 #include "sdk/Transports.h"
 #include "sdk/VideoActivationPolicy.h"
@@ -182,6 +183,9 @@ public:
     std::shared_ptr<Transports> getTransports() const;
     void setTransports(const std::shared_ptr<const Transports> &transports);
     std::list<std::shared_ptr<PayloadType>> getAudioPayloadTypes() const { return m_audioPayloadTypes; }
+    // This engine carries no video and no real-time text: both lists are empty.
+    std::list<std::shared_ptr<PayloadType>> getVideoPayloadTypes() const { return {}; }
+    std::list<std::shared_ptr<PayloadType>> getTextPayloadTypes() const { return {}; }
     // The order of the list becomes the core's order; types not of this core are ignored.
     void setAudioPayloadTypes(const std::list<std::shared_ptr<PayloadType>> &types);
     void setRootCa(const std::string &path);
@@ -334,6 +338,9 @@ public:
                                               void *windowId);
     // A recorder of the current input device; null without one.
     std::shared_ptr<Recorder> createRecorder();
+    std::shared_ptr<RecorderParams> createRecorderParams() const { return RecorderParams::create(); }
+    // The same with the parameters kept on the recorder; null without an input device.
+    std::shared_ptr<Recorder> createRecorder(const std::shared_ptr<RecorderParams> &params);
     // 1: media resources of calls are kept even without local sound (used while a message
     // is dropped into a call); 0 the usual mode.
     int getMediaResourceMode() const { return m_mediaResourceMode; }

@@ -65,6 +65,9 @@ enum class AVPFMode { Default = -1, Disabled = 0, Enabled = 1 };
 
 enum class MediaDirection { Invalid = -1, Inactive = 0, SendOnly = 1, RecvOnly = 2, SendRecv = 3 };
 
+// The container a recorder writes.
+enum class MediaFileFormat { Unknown = 0, Wav = 1, Mkv = 2 };
+
 enum class VideoSourceScreenSharingType { Display = 0, Window = 1, Area = 2 };
 
 enum class PresenceBasicStatus { Open = 0, Closed = 1 };

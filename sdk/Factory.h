@@ -10,6 +10,7 @@
 #include "sdk/DialPlan.h"
 #include "sdk/FriendPhoneNumber.h"
 #include "sdk/Object.h"
+#include "sdk/VideoSourceDescriptor.h"
 
 #include <list>
 #include <memory>
@@ -45,6 +46,8 @@ public:
     std::shared_ptr<Content> createContentFromFile(const std::string &path);
     // Null when the text is no SIP address.
     std::shared_ptr<Address> createAddress(const std::string &text);
+    // A descriptor that names no source yet.
+    std::shared_ptr<VideoSourceDescriptor> createVideoSourceDescriptor() const { return VideoSourceDescriptor::create(); }
     std::shared_ptr<AuthInfo> createAuthInfo(const std::string &username, const std::string &userid,
                                              const std::string &password, const std::string &ha1,
                                              const std::string &realm, const std::string &domain);

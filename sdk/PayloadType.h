@@ -19,6 +19,10 @@ public:
     int enable(bool enabled);
     bool enabled() const { return m_enabled; }
     std::string getDescription() const;
+    // The format parameters this side accepts (the fmtp line it sends), possibly empty.
+    std::string getRecvFmtp() const;
+    // Which encoder serves the codec here.
+    std::string getEncoderDescription() const;
 
 private:
     PayloadType() = default;

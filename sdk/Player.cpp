@@ -3,7 +3,7 @@
 #include "sdk/Core.h"
 #include "sdk/PlayerListener.h"
 #include "sdk/LoggingService.h"
-#include "sdk/WavFile.h"
+#include "sdk/media/RecordingFile.h"
 #include "sdk/Call.h"
 #include "sdk/engine/MediaEngine.h"
 #include "sdk/engine/SoundDeviceSource.h"
@@ -100,20 +100,25 @@ int64_t Player::nowMs() const {
 }
 
 int Player::open(const std::string &path) {
-    std::string data;
-    const auto info = WavFile::read(path, &data);
-    if (!info)
+    // WAV or Matroska audio, told apart by the content.
+    const auto audio = RecordingFile::read(path);
+    if (!audio)
         return -1;
     std::shared_ptr<PlayedFile> file;
     if (realSound()) {
-        if (info->bitsPerSample != 16)
-            return -1;
-        file = std::make_shared<PlayedFile>(monoAt(data, info->channels, info->sampleRate, PlayedFile::kRate));
+        std::string data;
+        data.reserve(audio->mono.size() * 2);
+        for (const int16_t sample : audio->mono) {
+            data.push_back(char(uint16_t(sample) & 0xFF));
+            data.push_back(char(uint16_t(sample) >> 8));
+        }
+        file = std::make_shared<PlayedFile>(monoAt(data, 1, audio->sampleRate, PlayedFile::kRate));
     }
     stopSound();
     m_file = std::move(file);
     m_path = path;
-    m_durationMs = info->durationMs();
+    m_durationMs = audio->durationMs();
+    m_hasVideo = audio->hasVideo;
     m_positionMs = 0;
     m_startedAtMs = -1;
     m_state = State::Paused;

@@ -33,7 +33,8 @@ public:
     static std::shared_ptr<Player> createForCall(const std::shared_ptr<Core> &core, const std::shared_ptr<Call> &call);
     ~Player() override;
 
-    // 0, or -1 when the file cannot be read as PCM WAV (the player stays closed).
+    // 0, or -1 when the file cannot be read as PCM WAV or Matroska audio, whatever its name
+    // (the player stays closed).
     int open(const std::string &path);
     // 0, or -1 when closed. Playing from the end restarts nothing: seek first.
     int start();
@@ -49,6 +50,8 @@ public:
     std::string getSoundCardId() const { return m_cardId; }
     std::shared_ptr<Call> getCall() const { return m_call.lock(); }
     bool isForCall() const { return m_forCall; }
+    // Whether the open file has a video track (its sound alone is played).
+    bool getIsVideoAvailable() const { return m_hasVideo; }
 
     // Video output is not supported by the simulated engine: no window.
     void *createWindowId() { return nullptr; }
@@ -77,6 +80,7 @@ private:
     std::string m_path;
     State m_state = State::Closed;
     int64_t m_durationMs = 0;
+    bool m_hasVideo = false;
     int64_t m_positionMs = 0;       // position when last paused or started
     int64_t m_startedAtMs = -1;     // clock when started, -1 when not playing
     std::list<std::shared_ptr<PlayerListener>> m_listeners;

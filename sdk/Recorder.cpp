@@ -27,5 +27,6 @@ int Recorder::pause() { return m_recorder->pause(); }
 void Recorder::close() { m_recorder->close(); }
 Recorder::State Recorder::getState() const { return State(int(m_recorder->state())); }
 int Recorder::getDuration() const { return int(m_recorder->durationMs()); }
+float Recorder::getCaptureVolume() const { return m_recorder->captureLevelDb(); }
 
 } // namespace tavrel

@@ -1,4 +1,4 @@
-// Records the sound of a capture device into a WAV file; SDK thread.
+// Records the sound of a capture device into a WAV or Matroska audio file; SDK thread.
 #pragma once
 
 #include "sdk/Object.h"
@@ -9,6 +9,7 @@
 namespace tavrel {
 
 class MediaRecorder;
+class RecorderParams;
 class SoundCard;
 class Clock;
 
@@ -20,7 +21,8 @@ public:
     static std::shared_ptr<Recorder> create(const std::shared_ptr<SoundCard> &card, const std::shared_ptr<Clock> &clock);
     ~Recorder() override;
 
-    // 0, or -1 without a capture device or when the file cannot be written.
+    // 0, or -1 without a capture device or when the file cannot be written. The name decides
+    // the container: ".mka" and ".mkv" are Matroska (Opus), any other WAV.
     int open(const std::string &file);
     int start();
     int pause();
@@ -30,11 +32,16 @@ public:
     // Milliseconds recorded.
     int getDuration() const;
     std::string getFile() const { return m_file; }
+    // The capture card's level in dB.
+    float getCaptureVolume() const;
+    std::shared_ptr<const RecorderParams> getParams() const { return m_params; }
+    void setParams(const std::shared_ptr<const RecorderParams> &params) { m_params = params; }
 
 private:
     Recorder() = default;
     std::unique_ptr<MediaRecorder> m_recorder;
     std::string m_file;
+    std::shared_ptr<const RecorderParams> m_params;
 };
 
 } // namespace tavrel

@@ -4,9 +4,12 @@
 
 #include <QQmlEngine>
 
+DEFINE_ABSTRACT_OBJECT(VideoSourceDescriptorGui)
+
 VideoSourceDescriptorGui::VideoSourceDescriptorGui(QSharedPointer<VideoSourceDescriptorCore> core)
     : m_core(std::move(core)) {
     QQmlEngine::setObjectOwnership(this, QQmlEngine::JavaScriptOwnership);
-    if (QThread *gui = Thread::getApplicationThread(); gui && thread() != gui)
-        moveToThread(gui);
+    if (Thread::isInTavrelThread())
+        if (QThread *gui = Thread::getApplicationThread())
+            moveToThread(gui);
 }

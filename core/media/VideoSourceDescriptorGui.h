@@ -1,14 +1,15 @@
-// The QML handle of a screen-sharing source; GUI thread.
-// MINIMAL PLACEHOLDER of the media-and-devices issue: it only holds its core.
+// The QML handle of a call's screen-sharing source; GUI thread.
 #pragma once
 
 #include "core/media/VideoSourceDescriptorCore.h"
+#include "tool/thread/AbstractObject.h"
 
 #include <QObject>
 #include <QSharedPointer>
 
-class VideoSourceDescriptorGui : public QObject {
+class VideoSourceDescriptorGui : public QObject, public AbstractObject {
     Q_OBJECT
+    DECLARE_ABSTRACT_OBJECT
     Q_PROPERTY(VideoSourceDescriptorCore *core READ getCore CONSTANT)
 
 public:

@@ -36,7 +36,7 @@ EncryptedOpenPolicy::EncryptedOpenPolicy(std::shared_ptr<const Key> key, std::sh
 }
 
 bool EncryptedOpenPolicy::isExemptSuffix(const QString &fileName) {
-    static const QStringList exempt = {u"wav"_s, u"mkv"_s, u"mp4"_s, u"jpeg"_s, u"jpg"_s, u"png"_s, u"gif"_s,
+    static const QStringList exempt = {u"wav"_s, u"mka"_s, u"mkv"_s, u"mp4"_s, u"jpeg"_s, u"jpg"_s, u"png"_s, u"gif"_s,
                                        u"webp"_s, u"vcf"_s, u"pem"_s, u"crt"_s, u"der"_s, u"xml"_s};
     const qsizetype dot = fileName.lastIndexOf(u'.');
     return dot >= 0 && exempt.contains(fileName.mid(dot + 1).toLower());

@@ -1,29 +1,46 @@
-// One screen-sharing source on the SDK side: the SDK descriptor a call model hands to its call; SDK thread.
-// MINIMAL PLACEHOLDER of the media-and-devices issue: it only holds its descriptor. The
-// screen-sharing picker completes it behind the same operations.
+// One screen-sharing source on the SDK side: the SDK descriptor a call hands to its SDK call, and its changes; SDK thread.
 #pragma once
+
+#include "tool/enum/TavrelEnums.h"
+#include "tool/thread/AbstractObject.h"
 
 #include "sdk/VideoSourceDescriptor.h"
 
 #include <QObject>
 #include <memory>
 
-class VideoSourceDescriptorModel : public QObject {
+// Owned by its core through a shared pointer whose deleter is deleteLater. A screen travels as
+// the handle holding its index (screen 0 is the null handle), a window as its X11 id.
+class VideoSourceDescriptorModel : public QObject, public AbstractObject {
     Q_OBJECT
+    DECLARE_ABSTRACT_OBJECT
 
 public:
+    VideoSourceDescriptorModel();
     // descriptor may be null: no source (the camera).
     explicit VideoSourceDescriptorModel(std::shared_ptr<tavrel::VideoSourceDescriptor> descriptor,
                                         QObject *parent = nullptr);
+
     std::shared_ptr<tavrel::VideoSourceDescriptor> getVideoSourceDescriptor() const { return m_descriptor; }
-    // Sharing a display (index from 0) or a window (its id); a descriptor is made when there
-    // is none. The other choice is cleared.
-    void setScreen(int index);
-    void setWindow(quint64 id);
-    // -1 when the source is not a display; 0 when it is not a window.
-    int screenIndex() const;
-    quint64 windowId() const;
+    void *getScreenSharing() const;
+    quint64 getWindowId() const;
+    bool isScreenSharing() const;
+    TavrelEnums::VideoSourceScreenSharingType getVideoSourceType() const;
+    // The last screen index set while the descriptor shares a display; -1 otherwise.
+    int getScreenSharingIndex() const;
+    void setScreenSharingDisplay(int index);
+    void setScreenSharingWindow(void *handle);
+    void setWindowId(unsigned long long windowId);
+
+    // A display handle read back as a screen index: the low 32 bits of the handle itself.
+    static int displayIndexOf(void *handle);
+
+signals:
+    void videoDescriptorChanged();
 
 private:
+    void ensureDescriptor();
+
     std::shared_ptr<tavrel::VideoSourceDescriptor> m_descriptor;
+    int m_screenIndex = -1;
 };

@@ -5,6 +5,10 @@
 #include "sdk/media/MediaFactory.h"
 #include "sdk/media/MediaRecorder.h"
 #include "sdk/media/MediaTicker.h"
+#include "sdk/media/RecordingFile.h"
+
+#include <QFileInfo>
+#include <fstream>
 
 using namespace tavrel;
 
@@ -13,6 +17,24 @@ MediaFilter *filterOf(KvdFilter *f) { return reinterpret_cast<MediaFilter *>(f);
 KvdFilter *kvdHandleOf(MediaFilter *f) { return reinterpret_cast<KvdFilter *>(f); }
 SoundCard *cardOf(KvdSndCard *c) { return reinterpret_cast<SoundCard *>(c); }
 thread_local std::string tKvdText;
+
+// What the prober learnt of the open file.
+struct ProbedMedia {
+    bool open = false;
+    int durationMs = -1;
+    bool hasVideo = false;
+};
+
+// A WAV whose header announces more bytes than the file holds is still being written.
+bool wavStillGrowing(const std::string &path) {
+    std::ifstream file(path, std::ios::binary);
+    char head[8] = {};
+    if (!file.read(head, 8) || std::string(head, 4) != "RIFF")
+        return false;
+    const uint32_t declared = uint32_t(uint8_t(head[4])) | uint32_t(uint8_t(head[5])) << 8 |
+                              uint32_t(uint8_t(head[6])) << 16 | uint32_t(uint8_t(head[7])) << 24;
+    return QFileInfo(QString::fromStdString(path)).size() < qint64(declared) + 8;
+}
 } // namespace
 
 extern "C" {
@@ -110,9 +132,50 @@ void kvd_ticker_destroy(KvdTicker *ticker) {
     delete reinterpret_cast<MediaTicker *>(ticker);
 }
 
+KvdMediaPlayer *kvd_media_player_new(KvdFactory *factory, KvdSndCard *card, const char *videoDisplay, void *window) {
+    if (!factory || card || (videoDisplay && *videoDisplay) || window)
+        return nullptr;
+    return reinterpret_cast<KvdMediaPlayer *>(new ProbedMedia());
+}
+
+bool kvd_media_player_open(KvdMediaPlayer *player, const char *path) {
+    auto *probed = reinterpret_cast<ProbedMedia *>(player);
+    if (!probed || !path)
+        return false;
+    *probed = ProbedMedia();
+    if (wavStillGrowing(path))
+        return false;
+    const auto audio = RecordingFile::read(path);
+    if (!audio)
+        return false;
+    probed->open = true;
+    probed->durationMs = int(audio->durationMs());
+    probed->hasVideo = audio->hasVideo;
+    return true;
+}
+
+int kvd_media_player_get_duration(KvdMediaPlayer *player) {
+    const auto *probed = reinterpret_cast<ProbedMedia *>(player);
+    return probed && probed->open ? probed->durationMs : -1;
+}
+
+bool kvd_media_player_has_video_track(KvdMediaPlayer *player) {
+    const auto *probed = reinterpret_cast<ProbedMedia *>(player);
+    return probed && probed->open && probed->hasVideo;
+}
+
+void kvd_media_player_close(KvdMediaPlayer *player) {
+    if (auto *probed = reinterpret_cast<ProbedMedia *>(player))
+        *probed = ProbedMedia();
+}
+
+void kvd_media_player_free(KvdMediaPlayer *player) {
+    delete reinterpret_cast<ProbedMedia *>(player);
+}
+
 KvdMediaRecorder *kvd_media_recorder_new(KvdFactory *factory, KvdSndCard *card, void *camera, const char *videoDisplay,
                                          unsigned long windowId, KvdFileFormat format, const char *videoCodec) {
-    if (!factory || !card || camera || windowId || (videoCodec && *videoCodec) || format != KVD_FILE_FORMAT_WAVE)
+    if (!factory || !card || camera || windowId || (videoCodec && *videoCodec) || (format != KVD_FILE_FORMAT_WAVE && format != KVD_FILE_FORMAT_MATROSKA))
         return nullptr;
     (void)videoDisplay;
     return reinterpret_cast<KvdMediaRecorder *>(

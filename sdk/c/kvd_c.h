@@ -17,6 +17,7 @@ typedef struct _KvdSndCard KvdSndCard;
 typedef struct _KvdFilter KvdFilter;
 typedef struct _KvdTicker KvdTicker;
 typedef struct _KvdMediaRecorder KvdMediaRecorder;
+typedef struct _KvdMediaPlayer KvdMediaPlayer;
 
 /* Filter kinds of kvd_factory_create_filter. */
 #define KVD_RESAMPLE_ID 0x29
@@ -54,7 +55,19 @@ int kvd_ticker_attach(KvdTicker *ticker, KvdFilter *filter);
 int kvd_ticker_detach(KvdTicker *ticker, KvdFilter *filter);
 void kvd_ticker_destroy(KvdTicker *ticker);
 
-/* A recorder of the card into a file of the format (only KVD_FILE_FORMAT_WAVE is written);
+/* A prober of media files (WAV or Matroska, told apart by content): it reads their length and
+ * tracks without playing; card, video display and window must be NULL. */
+KvdMediaPlayer *kvd_media_player_new(KvdFactory *factory, KvdSndCard *card, const char *videoDisplay, void *window);
+/* False for a file that is neither, cannot be read or is still being written (a WAV shorter
+ * than its header says, a Matroska file that does not read to its end). */
+bool kvd_media_player_open(KvdMediaPlayer *player, const char *path);
+/* Milliseconds of the open file; -1 when none is open. */
+int kvd_media_player_get_duration(KvdMediaPlayer *player);
+bool kvd_media_player_has_video_track(KvdMediaPlayer *player);
+void kvd_media_player_close(KvdMediaPlayer *player);
+void kvd_media_player_free(KvdMediaPlayer *player);
+
+/* A recorder of the card into a file of the format (WAVE or MATROSKA; the name's suffix decides);
  * the video arguments must be empty. NULL without card or for another format. */
 KvdMediaRecorder *kvd_media_recorder_new(KvdFactory *factory, KvdSndCard *card, void *camera, const char *videoDisplay,
                                          unsigned long windowId, KvdFileFormat format, const char *videoCodec);

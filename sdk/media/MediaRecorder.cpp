@@ -2,7 +2,7 @@
 
 #include "sdk/FileLayer.h"
 #include "sdk/LoggingService.h"
-#include "sdk/WavFile.h"
+#include "sdk/media/RecordingFile.h"
 #include "sdk/engine/audio/LocalAudio.h"
 #include "sdk/engine/audio/Resampler.h"
 
@@ -79,22 +79,20 @@ void MediaRecorder::close() {
         return;
     if (m_state == State::Running)
         pause();
+    // Matroska (Opus) or WAV as the name asks.
+    bool written = false;
     if (realSound()) {
-        std::string pcm;
+        std::vector<int16_t> samples;
         {
             std::lock_guard lock(m_mutex);
-            pcm.resize(m_samples.size() * 2);
-            for (size_t i = 0; i < m_samples.size(); ++i) {
-                pcm[2 * i] = char(uint16_t(m_samples[i]) & 0xFF);
-                pcm[2 * i + 1] = char(uint16_t(m_samples[i]) >> 8);
-            }
-            m_samples.clear();
+            samples.swap(m_samples);
         }
-        if (!WavFile::write(m_path, pcm, kRecordedRate, 1))
-            LoggingService::get()->write("kavodel", LogLevel::Warning, "Recorder: the recording could not be written");
+        written = RecordingFile::write(m_path, samples, kRecordedRate);
     } else {
-        WavFile::writeSilence(m_path, m_recordedMs, m_card->sampleRate(), m_card->channels());
+        written = RecordingFile::writeSilence(m_path, m_recordedMs, m_card->sampleRate());
     }
+    if (!written)
+        LoggingService::get()->write("kavodel", LogLevel::Warning, "Recorder: the recording could not be written");
     m_state = State::Closed;
 }
 

@@ -1,4 +1,4 @@
-// Records what a sound card captures into a WAV file; SDK thread.
+// Records what a sound card captures into a WAV or Matroska audio file; SDK thread.
 #pragma once
 
 #include "sdk/engine/Clock.h"
@@ -33,6 +33,8 @@ public:
     // Stops and writes the file; nothing when closed.
     void close();
     State state() const { return m_state; }
+    // The capture card's level in dB (-120 without a card).
+    float captureLevelDb() const { return m_card ? m_card->captureLevelDb() : -120.0f; }
     // Milliseconds recorded so far.
     int64_t durationMs() const;
 

@@ -233,7 +233,9 @@ void TestAudioDevice::mediaRecorderOfCard() {
     KvdSndCard *card = kvd_snd_card_manager_get_card(kvd_factory_get_snd_card_manager(factory),
                                                      tavrel_core_get_capture_device(toC(core.get())));
     QVERIFY(card);
-    QVERIFY(!kvd_media_recorder_new(factory, card, nullptr, nullptr, 0, KVD_FILE_FORMAT_MATROSKA, nullptr));
+    // Audio only: a video codec or an unknown format gives no recorder.
+    QVERIFY(!kvd_media_recorder_new(factory, card, nullptr, nullptr, 0, KVD_FILE_FORMAT_MATROSKA, "vp8"));
+    QVERIFY(!kvd_media_recorder_new(factory, card, nullptr, nullptr, 0, KVD_FILE_FORMAT_UNKNOWN, nullptr));
     KvdMediaRecorder *recorder = kvd_media_recorder_new(factory, card, nullptr, nullptr, 0, KVD_FILE_FORMAT_WAVE, nullptr);
     QVERIFY(recorder);
     const QString file = dir.path() + "/message.wav";
@@ -246,6 +248,23 @@ void TestAudioDevice::mediaRecorderOfCard() {
     QVERIFY(f.open(QIODevice::ReadOnly));
     // 3 s of 48 kHz mono 16-bit PCM after the 44-byte header.
     QCOMPARE(f.size(), qint64(44 + 3 * 48000 * 2));
+    f.close();
+
+    // The prober reads the finished file and refuses one whose header promises more than it holds
+    // (still being written).
+    KvdMediaPlayer *prober = kvd_media_player_new(factory, nullptr, nullptr, nullptr);
+    QVERIFY(prober);
+    QVERIFY(kvd_media_player_open(prober, file.toUtf8().constData()));
+    QCOMPARE(kvd_media_player_get_duration(prober), 3000);
+    QVERIFY(!kvd_media_player_has_video_track(prober));
+    kvd_media_player_close(prober);
+    QCOMPARE(kvd_media_player_get_duration(prober), -1);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QVERIFY(f.resize(44 + 48000));
+    f.close();
+    QVERIFY(!kvd_media_player_open(prober, file.toUtf8().constData()));
+    QVERIFY(!kvd_media_player_open(prober, (dir.path() + "/none.mka").toUtf8().constData()));
+    kvd_media_player_free(prober);
 }
 
 QTEST_GUILESS_MAIN(TestAudioDevice)

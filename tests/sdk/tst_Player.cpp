@@ -1,6 +1,7 @@
 #include "sdk/Factory.h"
 #include "sdk/TestControl.h"
 #include "sdk/WavFile.h"
+#include "sdk/FileLayer.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -37,6 +38,8 @@ private slots:
     void refusesWhatIsNoWav();
     void unknownCardGivesNoPlayer();
     void recorderWritesWhatItRan();
+    void containerFollowsName_data();
+    void containerFollowsName();
     void callFilePlayer();
 
 private:
@@ -147,6 +150,58 @@ void TestPlayer::recorderWritesWhatItRan() {
     QVERIFY(info);
     QCOMPARE(info->durationMs(), int64_t(1500));
     QVERIFY(core->createRecorder()->open((m_dir.path() + "/no/such/dir/x.wav").toStdString()) != 0);
+}
+
+// The recorder writes Matroska with one Opus track for .mka and .mkv names (in any case) and
+// WAV for .wav; the player tells them apart by content, so WAV under a .mkv name still plays.
+// Every recording is owner-only.
+void TestPlayer::containerFollowsName_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("matroska");
+    QTest::newRow("mka") << "voice.mka" << true;
+    QTest::newRow("MKV upper case") << "call.MKV" << true;
+    QTest::newRow("wav") << "call.wav" << false;
+}
+
+void TestPlayer::containerFollowsName() {
+    QFETCH(QString, name);
+    QFETCH(bool, matroska);
+    auto core = startedCore();
+    auto params = core->createRecorderParams();
+    params->setFileFormat(MediaFileFormat::Mkv);
+    params->setVideoCodec("");
+    auto recorder = core->createRecorder(params);
+    QVERIFY(recorder);
+    QCOMPARE(recorder->getParams()->getFileFormat(), MediaFileFormat::Mkv);
+    const QString path = m_dir.filePath(name);
+    QCOMPARE(recorder->open(path.toStdString()), 0);
+    QCOMPARE(recorder->start(), 0);
+    TestControl::advanceClock(core, 1200);
+    recorder->close();
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    // Read as bytes here, not by the code that wrote them: the EBML magic, the DocType and the
+    // Opus codec id of the Matroska specification.
+    QCOMPARE(bytes.startsWith("\x1A\x45\xDF\xA3"), matroska);
+    QCOMPARE(bytes.contains("matroska") && bytes.contains("A_OPUS"), matroska);
+    QCOMPARE(bytes.startsWith("RIFF"), !matroska);
+    QCOMPARE(file.permissions() & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
+             QFileDevice::Permissions());
+    QVERIFY(!QFile::exists(QString::fromStdString(FileLayer::temporaryPathFor(path.toStdString()))));
+
+    auto player = core->createLocalPlayer("", "", nullptr);
+    QCOMPARE(player->open(path.toStdString()), 0);
+    // Opus pads its last frame and the decoder its start: within a frame or two.
+    QVERIFY2(qAbs(player->getDuration() - 1200) <= 40, qPrintable(QString::number(player->getDuration())));
+    QVERIFY(!player->getIsVideoAvailable());
+    player->close();
+
+    // WAV written under a Matroska name by an earlier version plays by its content.
+    const QString legacy = m_dir.filePath(u"legacy.mkv"_qs);
+    QVERIFY(WavFile::writeSilence(legacy.toStdString(), 700));
+    QCOMPARE(player->open(legacy.toStdString()), 0);
+    QCOMPARE(player->getDuration(), 700);
 }
 
 void TestPlayer::callFilePlayer() {

@@ -142,7 +142,8 @@ private slots:
         };
         const auto remote = device("sip:bob@example.org", false);
         const auto local = device("sip:alice@example.org", true);
-        const auto player = inSdk([&] { return SoundPlayerCore::create(tavrel::Player::createLocal(m_core, "")); });
+        const auto player = SoundPlayerCore::create();
+        QTRY_VERIFY(player->getModel());
         auto *item = new CameraGui();
         item->setQmlName(u"tile"_s);
         QSignalSpy deviceChanged(item, &CameraGui::participantDeviceGuiChanged);

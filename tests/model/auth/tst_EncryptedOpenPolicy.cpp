@@ -86,6 +86,8 @@ void TestEncryptedOpenPolicy::newFiles_data() {
     QTest::newRow("text file outside every protected place") << u"elsewhere/notes.txt"_s << true;
     QTest::newRow("JPG image (suffix compared in lower case)") << u"elsewhere/photo.JPG"_s << false;
     QTest::newRow("WAV recording outside") << u"elsewhere/rec.wav"_s << false;
+    QTest::newRow("Matroska voice message outside") << u"elsewhere/vocal.MKA"_s << false;
+    QTest::newRow("staging file of a Matroska recording") << u"elsewhere/call.mka.tmp.mka"_s << false;
     QTest::newRow("WAV recording in voicemail") << u"data/voicemail/greeting.wav"_s << true;
     QTest::newRow("image in the logs folder") << u"data/logs/screen.png"_s << true;
     QTest::newRow("XML configuration side file") << u"config/tavrelrc.xml"_s << true;

@@ -427,6 +427,7 @@ private:
     bool handleCallEvent(EngineEvent &event);
     void tickCalls(int64_t nowMs);
     CallLogStore &callLogStore() const;
+    bool keepsRemovedCallLog() const;
     // Contacts: read from their file when the core is made; a change asks for a write, done
     // once for every change of the same turn of the loop (a bulk import writes once), and at
     // stop() and destruction at the latest.

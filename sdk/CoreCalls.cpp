@@ -1,7 +1,6 @@
 // The core's calls: the engine's call events, the call list and current call, placing calls,
 // the call history and DTMF tones; members of Core beside Core.cpp, SDK thread.
 #include "sdk/Core.h"
-#include "sdk/TestControl.h"
 
 #include "sdk/CallLogStore.h"
 #include "sdk/LoggingService.h"
@@ -267,8 +266,13 @@ std::list<std::shared_ptr<CallLog>> Core::getCallLogs() const {
     return callLogStore().list(getMaxCallLogs());
 }
 
+bool Core::keepsRemovedCallLog() const {
+    auto *hooks = SdkHooks::installed();
+    return hooks && hooks->keepRemovedCallLog(*this);
+}
+
 void Core::removeCallLog(const std::shared_ptr<CallLog> &log) {
-    if (log && log->storageId() > 0 && !TestControl::callLogRemovalRefused(this))
+    if (log && log->storageId() > 0 && !keepsRemovedCallLog())
         callLogStore().remove(log->storageId());
 }
 

@@ -1,8 +1,6 @@
 #include "sdk/TestControl.h"
 
 #include <algorithm>
-#include <mutex>
-#include <set>
 
 #include "sdk/Factory.h"
 #include "sdk/TestHooks.h"
@@ -378,29 +376,8 @@ void TestControl::setVantaX3DhAvailable(const std::shared_ptr<Core> &core, bool 
 
 namespace tavrel {
 
-namespace {
-// The cores whose call-log removals are refused; few and short-lived, so a plain guarded set.
-std::mutex &refusedRemovalMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
-std::set<const Core *> &refusedRemovalCores() {
-    static std::set<const Core *> cores;
-    return cores;
-}
-} // namespace
-
 void TestControl::refuseCallLogRemoval(const std::shared_ptr<Core> &core, bool refused) {
-    const std::lock_guard lock(refusedRemovalMutex());
-    if (refused)
-        refusedRemovalCores().insert(core.get());
-    else
-        refusedRemovalCores().erase(core.get());
-}
-
-bool TestControl::callLogRemovalRefused(const Core *core) {
-    const std::lock_guard lock(refusedRemovalMutex());
-    return refusedRemovalCores().count(core) > 0;
+    TestHooks::instance().update(core, [refused](TestHooks::Marks &marks) { marks.keepRemovedCallLogs = refused; });
 }
 
 bool TestControl::setCallLogStartDate(const std::shared_ptr<Core> &core, const std::string &callId, time_t startDate) {

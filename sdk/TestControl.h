@@ -93,7 +93,6 @@ public:
     static bool setCallLogStartDate(const std::shared_ptr<Core> &core, const std::string &callId, time_t startDate);
     // While refused, Core::removeCallLog keeps every log, as a history store that fails would.
     static void refuseCallLogRemoval(const std::shared_ptr<Core> &core, bool refused);
-    static bool callLogRemovalRefused(const Core *core);
     // Media and security events of a call, as the media engine would report them.
     // Loss rates in percent: what the remote party lost of ours (sender), what we lost of its.
     static void fireStatsUpdated(const std::shared_ptr<Call> &call, float uploadKbps, float downloadKbps,

@@ -1,6 +1,7 @@
 #include "sdk/Account.h"
 
 #include "sdk/SdkHooks.h"
+#include "sdk/CallLogStore.h"
 #include "sdk/Core.h"
 #include "sdk/LoggingService.h"
 #include "sdk/MessageWaitingIndication.h"
@@ -12,6 +13,28 @@
 #include <random>
 
 namespace tavrel {
+
+std::list<std::shared_ptr<CallLog>> Account::getCallLogs() const {
+    std::list<std::shared_ptr<CallLog>> own;
+    const auto core = getCore();
+    const auto identity = m_params ? m_params->getIdentityAddress() : nullptr;
+    if (!core || !identity)
+        return own;
+    for (const auto &log : core->callLogStore().list(-1)) {
+        const auto local = log->getLocalAddress();
+        if (local && identity->weakEqual(local))
+            own.push_back(log);
+    }
+    return own;
+}
+
+void Account::clearCallLogs() {
+    const auto core = getCore();
+    if (!core)
+        return;
+    for (const auto &log : getCallLogs())
+        core->removeCallLog(log);
+}
 
 namespace {
 std::string registrationKey(const std::shared_ptr<const AccountParams> &p) {

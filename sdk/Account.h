@@ -11,6 +11,8 @@
 #include "sdk/Object.h"
 #include "sdk/PresenceModel.h"
 #include "sdk/engine/ChallengeAnswer.h"
+
+#include <list>
 #include "sdk/engine/DigestAuth.h"
 #include "sdk/engine/OutOfDialogRequest.h"
 #include "sdk/engine/RegistrationSession.h"
@@ -23,6 +25,7 @@
 
 namespace tavrel {
 
+class CallLog;
 class ChatRoom;
 class Core;
 class MessageWaitingIndication;
@@ -55,6 +58,12 @@ public:
     std::shared_ptr<const AuthInfo> findAuthInfo() const;
     // The Contact the account registers, or null before the first REGISTER.
     std::shared_ptr<const Address> getContactAddress() const { return m_contact; }
+
+    // The core's whole history of calls made or taken with this account's identity (compared
+    // weakly), newest first; empty without identity.
+    std::list<std::shared_ptr<CallLog>> getCallLogs() const;
+    // Removes those logs from the core's history; the other accounts' logs stay.
+    void clearCallLogs();
 
     void addListener(const std::shared_ptr<AccountListener> &listener);
     void removeListener(const std::shared_ptr<AccountListener> &listener);

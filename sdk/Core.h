@@ -295,6 +295,10 @@ public:
     void setMaxCallLogs(int max);
     std::shared_ptr<CallLog> findCallLogFromCallId(const std::string &callId) const;
     std::shared_ptr<CallLog> getLastOutgoingCallLog() const;
+    // The whole history between the two parties (addresses compared weakly), newest first,
+    // whatever getMaxCallLogs() says; empty when either address is null.
+    std::list<std::shared_ptr<CallLog>> getCallHistory(const std::shared_ptr<const Address> &remote,
+                                                       const std::shared_ptr<const Address> &local) const;
 
     // --- DTMF. RFC 2833 (telephone events on the media, [sip] use_rfc2833, on by default)
     // and SIP INFO ([sip] use_info, off by default) may both be on: a digit then goes both
@@ -433,6 +437,7 @@ private:
     bool handleCallEvent(EngineEvent &event);
     void tickCalls(int64_t nowMs);
     CallLogStore &callLogStore() const;
+    bool keepsRemovedCallLog() const;
     // Contacts: read from their file when the core is made; a change asks for a write, done
     // once for every change of the same turn of the loop (a bulk import writes once), and at
     // stop() and destruction at the latest.

@@ -266,8 +266,13 @@ std::list<std::shared_ptr<CallLog>> Core::getCallLogs() const {
     return callLogStore().list(getMaxCallLogs());
 }
 
+bool Core::keepsRemovedCallLog() const {
+    auto *hooks = SdkHooks::installed();
+    return hooks && hooks->keepRemovedCallLog(*this);
+}
+
 void Core::removeCallLog(const std::shared_ptr<CallLog> &log) {
-    if (log && log->storageId() > 0)
+    if (log && log->storageId() > 0 && !keepsRemovedCallLog())
         callLogStore().remove(log->storageId());
 }
 
@@ -281,6 +286,20 @@ int Core::getMaxCallLogs() const {
 
 void Core::setMaxCallLogs(int max) {
     m_config->setInt("misc", "max_call_logs", max < 0 ? -1 : max);
+}
+
+std::list<std::shared_ptr<CallLog>> Core::getCallHistory(const std::shared_ptr<const Address> &remote,
+                                                         const std::shared_ptr<const Address> &local) const {
+    std::list<std::shared_ptr<CallLog>> between;
+    if (!remote || !local)
+        return between;
+    for (const auto &log : callLogStore().list(-1)) {
+        const auto logRemote = log->getRemoteAddress();
+        const auto logLocal = log->getLocalAddress();
+        if (logRemote && logLocal && remote->weakEqual(logRemote) && local->weakEqual(logLocal))
+            between.push_back(log);
+    }
+    return between;
 }
 
 std::shared_ptr<CallLog> Core::findCallLogFromCallId(const std::string &callId) const {

@@ -31,6 +31,10 @@ bool SdkHooks::failAddAccount(const Core &) {
     return false;
 }
 
+bool SdkHooks::keepRemovedCallLog(const Core &) {
+    return false;
+}
+
 bool SdkHooks::failSetParams(const Account &) {
     return false;
 }

@@ -35,6 +35,8 @@ public:
     virtual bool failAddAccount(const Core &core);
     virtual bool failSetParams(const Account &account);
     virtual bool failConfigSync(const Config &config);
+    // True makes removeCallLog keep the log, as a history store that fails would.
+    virtual bool keepRemovedCallLog(const Core &core);
     virtual bool configReadonly(const Config &config);
 
     // What the SDK did.

@@ -400,6 +400,10 @@ std::string TestControl::addCallLog(const std::shared_ptr<Core> &core, Call::Dir
 
 namespace tavrel {
 
+void TestControl::refuseCallLogRemoval(const std::shared_ptr<Core> &core, bool refused) {
+    TestHooks::instance().update(core, [refused](TestHooks::Marks &marks) { marks.keepRemovedCallLogs = refused; });
+}
+
 bool TestControl::setCallLogStartDate(const std::shared_ptr<Core> &core, const std::string &callId, time_t startDate) {
     bool found = false;
     if (const auto call = core->getCallByCallid(callId); call && call->getCallLog()) {

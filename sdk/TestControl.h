@@ -96,6 +96,8 @@ public:
     // status, start date, duration and SIP code (0: none) would have; the log's call id.
     static std::string addCallLog(const std::shared_ptr<Core> &core, Call::Dir dir, const std::string &remoteUri,
                                   Call::Status status, time_t startDate, int duration = 0, int sipCode = 0);
+    // While refused, Core::removeCallLog keeps every log, as a history store that fails would.
+    static void refuseCallLogRemoval(const std::shared_ptr<Core> &core, bool refused);
     // Media and security events of a call, as the media engine would report them.
     // Loss rates in percent: what the remote party lost of ours (sender), what we lost of its.
     static void fireStatsUpdated(const std::shared_ptr<Call> &call, float uploadKbps, float downloadKbps,

@@ -91,6 +91,12 @@ bool TestHooks::failAddAccount(const Core &core) {
     return marks && std::exchange(marks->failNextAddAccount, false);
 }
 
+bool TestHooks::keepRemovedCallLog(const Core &core) {
+    std::lock_guard lock(m_mutex);
+    const Marks *marks = find(core, false);
+    return marks && marks->keepRemovedCallLogs;
+}
+
 bool TestHooks::failSetParams(const Account &account) {
     std::lock_guard lock(m_mutex);
     Marks *marks = find(account, false);

@@ -24,6 +24,7 @@ public:
         bool failNextSetParams = false;
         bool failSync = false;
         bool readonly = false;
+        bool keepRemovedCallLogs = false;
         bool x3dhAvailable = false;
         int contactSearches = 0;
         int pluginReloads = 0;
@@ -44,6 +45,7 @@ public:
     bool failAddAccount(const Core &core) override;
     bool failSetParams(const Account &account) override;
     bool failConfigSync(const Config &config) override;
+    bool keepRemovedCallLog(const Core &core) override;
     bool configReadonly(const Config &config) override;
     void contactSearchStarted(const Core &core) override;
     void authenticationAborted(const Core &core, const std::string &username,

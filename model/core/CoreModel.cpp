@@ -166,7 +166,7 @@ bool CoreModel::start() {
     profile.dataDir = appData;
     profile.configFile = Paths::getConfigFilePath(m_configPath, false);
     profile.logsDir = Paths::getLogsDirPath();
-    profile.databasePaths = {Paths::getDatabaseFilePath(), appData + u"/call-history.db"_s,
+    profile.databasePaths = {Paths::getDatabaseFilePath(), Paths::getCallHistoryFilePath(),
                          Paths::getFriendsListFilePath(), Paths::getVantaDatabasePath(),
                          Paths::getMessageHistoryFilePath(), appData + u"/zidcache"_s};
     NativeSecureKeyStore keyStore;
@@ -192,6 +192,9 @@ bool CoreModel::start() {
     // encrypted with it, unless the configuration names another file.
     if (config->getString("storage", "friends_db_uri", "").empty())
         config->setString("storage", "friends_db_uri", sdk(Paths::getFriendsListFilePath()));
+    // The call history too: without a file the SDK keeps it in memory and loses it at every stop.
+    if (config->getString("storage", "call_logs_db_uri", "").empty())
+        config->setString("storage", "call_logs_db_uri", sdk(Paths::getCallHistoryFilePath()));
     m_core = factory->createCoreWithConfig(config, nullptr);
 
     // 8-9. Policy, pin state, listener.

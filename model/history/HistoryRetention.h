@@ -1,32 +1,41 @@
-// The state of the call-history retention sweep and the sweep itself; SDK thread.
-// Minimal implementation of the call-history service the core owner relies on; the
-// call-history issue owns it.
+// Deletes the call logs older than the retention in days, never a live call's; SDK thread.
 #pragma once
 
 #include "sdk/Core.h"
 
 #include <QtGlobal>
+#include <functional>
 #include <memory>
+#include <vector>
 
-// Refuses a second sweep while one runs (a callback of the SDK inside a sweep may ask again).
 class HistoryRetention {
 public:
+    struct Entry {
+        qint64 startedAt = 0; // seconds since the epoch
+        bool live = false;    // the log of a call the SDK still holds
+        std::function<bool()> removeLog; // true when the log is gone
+    };
+    struct Result {
+        int removed = 0;
+        int failed = 0; // expired entries not deleted, or 1 when the list or the clock failed
+        bool skipped = false;
+    };
+    using EntrySource = std::function<std::vector<Entry>()>;
+    using Clock = std::function<qint64()>;
+
+    // Skipped with 0 or invalid days, or while a sweep runs: a deletion may call back into a
+    // new sweep in the same thread. Each function is called once; an exception of either counts
+    // as one failure, one of a removeLog as that entry's failure.
+    Result sweep(int days, const EntrySource &entries, const Clock &clock);
+
     bool running() const { return m_running; }
 
 private:
-    friend struct HistorySweepOutcome sweepCallHistory(HistoryRetention &, const std::shared_ptr<tavrel::Core> &, int,
-                                                       qint64);
     bool m_running = false;
 };
 
-struct HistorySweepOutcome {
-    int removed = 0;
-    int failed = 0; // expired logs the SDK still finds after removal
-};
-
-// Removes every call log, not used by a live call, that PrivacyPolicy::expired finds older
-// than the days at nowSecs (seconds since the epoch). The SDK's call-log limit is lifted while
-// the history is listed. Both counts are 0 with 0 or invalid days, a core not On, or a sweep
-// already running.
-HistorySweepOutcome sweepCallHistory(HistoryRetention &retention, const std::shared_ptr<tavrel::Core> &core, int days,
-                                     qint64 nowSecs);
+// The sweep over the core's whole history, judged at `now` (seconds since the epoch). A core
+// that is absent or not On gives one failure and deletes nothing; the core's maximum number
+// of call logs is always restored.
+HistoryRetention::Result sweepCallHistory(HistoryRetention &retention, const std::shared_ptr<tavrel::Core> &core,
+                                          int days, qint64 now);

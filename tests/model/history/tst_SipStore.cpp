@@ -1,50 +1,98 @@
+// The store of outgoing-call outcomes on real files, through the profile's real encrypted read
+// and write: keys, which codes and flags are kept, writes only on change, the read-back check,
+// pending entries, the file format's limits, symbolic links and the clean-up of gone calls.
+#include "model/auth/NativeSecureKeyStore.h"
+#include "model/auth/SecureStorage.h"
 #include "model/history/SipStore.h"
+#include "tests/support/PrivateSessionBus.h"
+#include "tests/support/TestSupport.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QtTest>
 
-using namespace Qt::StringLiterals;
+#include <memory>
+#include <stdexcept>
 
-// The store of outgoing-call outcomes: keys, which codes are kept, sticky connection,
-// writes only on change and the clean-up of files of calls no longer live.
+using namespace Qt::StringLiterals;
+using Entry = CallHistory::SipStore::Entry;
+
+namespace {
+const QString kUri = u"sip:alice@example.com"_s;
+
+struct Put {
+    int code;
+    bool connected;
+};
+} // namespace
+
+Q_DECLARE_METATYPE(QList<Put>)
+
 class TestSipStore : public QObject {
     Q_OBJECT
 
 private:
-    QTemporaryDir m_dir;
+    PrivateSessionBus m_keyring;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<SecureStorage> m_storage;
+    QString m_data;
     int m_writes = 0;
-    bool m_failWrites = false;
+    // Write faults: refuse (write nothing, answer false) or lie (write other bytes, answer true).
+    bool m_refuseWrites = false;
+    bool m_lieOnWrites = false;
 
-    CallHistory::SipStore makeStore() {
+    SecureStorage::Profile profile() const {
+        SecureStorage::Profile p;
+        p.dataDir = m_data;
+        p.configFile = m_dir->filePath(u"config/tavrelrc"_s);
+        p.logsDir = m_data + u"/logs"_s;
+        return p;
+    }
+    QString root() const { return m_data + u"/call-outcomes"_s; }
+    CallHistory::SipStore makeStore(const QString &at = QString()) {
         return CallHistory::SipStore(
-            m_dir.path() + u"/outcomes"_s,
-            [](const QString &path) {
-                QFile f(path);
-                return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-            },
+            at.isEmpty() ? root() : at, [](const QString &path) { return SecureStorage::readEncrypted(path); },
             [this](const QString &path, const QByteArray &bytes) {
                 ++m_writes;
-                if (m_failWrites)
+                if (m_refuseWrites)
                     return false;
-                QFile f(path);
-                return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+                if (m_lieOnWrites) {
+                    SecureStorage::writeEncrypted(path, bytes + ' ');
+                    return true;
+                }
+                return SecureStorage::writeEncrypted(path, bytes);
             });
     }
-    QJsonObject entry(const QString &uri, const QString &callId) {
-        QFile f(m_dir.path() + u"/outcomes/"_s + CallHistory::SipStore::key(uri, callId) + u".json"_s);
-        return f.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(f.readAll()).object() : QJsonObject();
+    QString fileOf(const QString &callId, const QString &at = QString()) const {
+        return (at.isEmpty() ? root() : at) + u'/' + CallHistory::SipStore::key(kUri, callId) + u".json"_s;
+    }
+    static bool touch(const QString &path) {
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly) && f.write("x") == 1;
     }
 
 private slots:
+    void initTestCase() { QVERIFY(m_keyring.startWithKeyring()); }
+
     void init() {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        m_data = m_dir->filePath(u"data"_s);
+        QVERIFY(QDir().mkpath(m_data));
+        QVERIFY(QDir().mkpath(m_dir->filePath(u"config"_s)));
+        m_storage = std::make_unique<SecureStorage>();
+        NativeSecureKeyStore keys;
+        QVERIFY(m_storage->prepare(profile(), keys, {}));
         m_writes = 0;
-        m_failWrites = false;
-        QDir(m_dir.path() + u"/outcomes"_s).removeRecursively();
+        m_refuseWrites = false;
+        m_lieOnWrites = false;
+    }
+    void cleanup() {
+        NativeSecureKeyStore().remove(SecureStorage::keyId(profile()));
+        m_storage.reset();
+        m_dir.reset();
     }
 
     // The byte length prefix keeps ("ab", "c") and ("a", "bc") apart.
@@ -57,69 +105,195 @@ private slots:
         QVERIFY(CallHistory::SipStore::key(u"a"_s, QString()).isEmpty());
     }
 
-    void codes_data() {
-        QTest::addColumn<QList<int>>("codes");
-        QTest::addColumn<int>("stored");
-        QTest::newRow("busy") << QList<int>{486} << 486;
-        QTest::newRow("final code then a success code") << QList<int>{603, 200} << 603;
-        QTest::newRow("provisional ignored") << QList<int>{180} << 0;
-        QTest::newRow("700 ignored") << QList<int>{700} << 0;
-        QTest::newRow("299 ignored, 300 kept") << QList<int>{299, 300} << 300;
-        QTest::newRow("later final code replaces") << QList<int>{486, 603} << 603;
+    void putSequences_data() {
+        QTest::addColumn<QList<Put>>("puts");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<bool>("connected");
+        QTest::addColumn<int>("writes");
+        QTest::addColumn<bool>("file");
+        QTest::newRow("486 then 0 keeps 486") << QList<Put>{{486, false}, {0, false}} << 486 << false << 1 << true;
+        QTest::newRow("486 then 603") << QList<Put>{{486, false}, {603, false}} << 603 << false << 2 << true;
+        QTest::newRow("700 keeps the previous code") << QList<Put>{{486, false}, {700, false}} << 486 << false << 1 << true;
+        QTest::newRow("299 never stored, 300 is") << QList<Put>{{299, false}, {300, false}} << 300 << false << 1 << true;
+        QTest::newRow("connected stays connected")
+            << QList<Put>{{0, true}, {0, false}, {487, false}} << 487 << true << 2 << true;
+        QTest::newRow("same put twice writes once") << QList<Put>{{486, false}, {486, false}} << 486 << false << 1 << true;
+        QTest::newRow("200 unconnected writes nothing") << QList<Put>{{200, false}} << 0 << false << 0 << false;
     }
-    void codes() {
-        QFETCH(QList<int>, codes);
-        QFETCH(int, stored);
+    void putSequences() {
+        QFETCH(QList<Put>, puts);
+        QFETCH(int, code);
+        QFETCH(bool, connected);
+        QFETCH(int, writes);
+        QFETCH(bool, file);
         auto store = makeStore();
-        for (int code : codes)
-            store.put(u"sip:a@x"_s, u"c1"_s, code, true); // connected, so the entry exists
-        QCOMPARE(entry(u"sip:a@x"_s, u"c1"_s).value(u"code"_s).toInt(), stored);
+        for (const Put &put : puts)
+            QVERIFY(store.put(kUri, u"c1"_s, put.code, put.connected));
+        QCOMPARE(m_writes, writes);
+        QCOMPARE(QFile::exists(fileOf(u"c1"_s)), file);
+        // Read back by a second store, as after a restart: nothing is cached.
+        QCOMPARE(makeStore().get(kUri, u"c1"_s), (Entry{code, connected}));
+        if (file) {
+            const QByteArray raw = readFileBytes(fileOf(u"c1"_s));
+            QVERIFY(raw.startsWith("vxEncryptedFs"));
+            QVERIFY(!raw.contains("code"));
+            QCOMPARE(SecureStorage::readEncrypted(fileOf(u"c1"_s)),
+                     "{\"code\":" + QByteArray::number(code) + ",\"connected\":" + (connected ? "true" : "false") +
+                         ",\"version\":1}");
+        }
     }
 
-    // Connected once stays connected; an unchanged entry is not written again.
-    void connectedIsStickyAndWritesOnlyOnChange() {
-        auto store = makeStore();
-        QVERIFY(store.put(u"sip:a@x"_s, u"c1"_s, 0, true));
-        QCOMPARE(m_writes, 1);
-        QVERIFY(store.put(u"sip:a@x"_s, u"c1"_s, 0, false));
-        QVERIFY(store.put(u"sip:a@x"_s, u"c1"_s, 200, false));
-        QCOMPARE(m_writes, 1);
-        QCOMPARE(entry(u"sip:a@x"_s, u"c1"_s).value(u"connected"_s).toBool(), true);
-        // A new store reads the file back: the flag still holds.
-        auto again = makeStore();
-        QVERIFY(again.put(u"sip:a@x"_s, u"c1"_s, 486, false));
-        QCOMPARE(entry(u"sip:a@x"_s, u"c1"_s).value(u"connected"_s).toBool(), true);
-        QCOMPARE(entry(u"sip:a@x"_s, u"c1"_s).value(u"code"_s).toInt(), 486);
-    }
-
-    void failures() {
+    void emptyKeyTouchesNothing() {
         auto store = makeStore();
         QVERIFY(!store.put(QString(), u"c1"_s, 486, false));
-        m_failWrites = true;
-        QVERIFY(!store.put(u"sip:a@x"_s, u"c1"_s, 486, false));
-        // The failed write is not remembered as done: it is tried again.
-        m_failWrites = false;
-        QVERIFY(store.put(u"sip:a@x"_s, u"c1"_s, 486, false));
-        QCOMPARE(entry(u"sip:a@x"_s, u"c1"_s).value(u"code"_s).toInt(), 486);
+        QVERIFY(!store.put(kUri, QString(), 486, true));
+        QCOMPARE(store.get(kUri, QString()), Entry{});
+        QCOMPARE(m_writes, 0);
+        QVERIFY(!QFileInfo::exists(root()));
     }
 
-    // Only entry files of keys not live go; other files stay.
-    void reconcile() {
+    void fileFormat_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("valid");
+        QByteArray padded = "{\"version\":1,\"connected\":true,\"code\":486}";
+        padded += QByteArray(1024 - padded.size(), ' ');
+        QTest::newRow("1024 bytes, other order") << padded << true;
+        QTest::newRow("1025 bytes") << padded + ' ' << false;
+        QTest::newRow("version 2") << QByteArray("{\"code\":486,\"connected\":true,\"version\":2}") << false;
+        QTest::newRow("version as text") << QByteArray("{\"code\":486,\"connected\":true,\"version\":\"1\"}") << false;
+        QTest::newRow("no version") << QByteArray("{\"code\":486,\"connected\":true}") << false;
+        QTest::newRow("not JSON") << QByteArray("{\"code\":486,") << false;
+        QTest::newRow("an array") << QByteArray("[1]") << false;
+    }
+    void fileFormat() {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, valid);
+        QVERIFY(QDir().mkpath(root()));
+        QVERIFY(SecureStorage::writeEncrypted(fileOf(u"c1"_s), content));
         auto store = makeStore();
-        QVERIFY(store.put(u"sip:a@x"_s, u"live"_s, 486, false));
-        QVERIFY(store.put(u"sip:a@x"_s, u"gone"_s, 486, false));
-        const QString root = m_dir.path() + u"/outcomes/"_s;
-        const QString staged = root + CallHistory::SipStore::key(u"sip:a@x"_s, u"old"_s) + u".json.privacy-new"_s;
-        for (const QString &name : {staged, root + u"README.json"_s, root + QString(64, u'A') + u".json"_s}) {
-            QFile f(name);
-            QVERIFY(f.open(QIODevice::WriteOnly));
+        if (valid) {
+            QCOMPARE(store.get(kUri, u"c1"_s), (Entry{486, true}));
+            return;
         }
-        QVERIFY(store.reconcile({CallHistory::SipStore::key(u"sip:a@x"_s, u"live"_s), QString()}));
-        QVERIFY(!entry(u"sip:a@x"_s, u"live"_s).isEmpty());
-        QVERIFY(entry(u"sip:a@x"_s, u"gone"_s).isEmpty());
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, store.get(kUri, u"c1"_s));
+        try {
+            store.get(kUri, u"c1"_s);
+        } catch (const std::runtime_error &error) {
+            QCOMPARE(QByteArray(error.what()), "Invalid history outcome metadata");
+        }
+        // A bad file is not overwritten by a put: it stays until its call leaves the history.
+        QVERIFY(!store.put(kUri, u"c1"_s, 603, true));
+        QCOMPARE(m_writes, 0);
+        QCOMPARE(SecureStorage::readEncrypted(fileOf(u"c1"_s)), content);
+    }
+
+    // A link as the store folder, as its parent or as the file: refused, nothing deleted
+    // through it, nothing read through it.
+    void symbolicLinks_data() {
+        QTest::addColumn<QString>("where");
+        QTest::newRow("store folder") << u"folder"_s;
+        QTest::newRow("folder's parent") << u"parent"_s;
+        QTest::newRow("the file") << u"file"_s;
+    }
+    void symbolicLinks() {
+        QFETCH(QString, where);
+        const QString elsewhere = m_data + u"/elsewhere"_s;
+        QVERIFY(QDir().mkpath(elsewhere + u"/call-outcomes"_s));
+        QString storeRoot = root();
+        QString victim;
+        if (where == u"folder"_s) {
+            QVERIFY(QFile::link(elsewhere + u"/call-outcomes"_s, root()));
+            victim = fileOf(u"old"_s, elsewhere + u"/call-outcomes"_s);
+        } else if (where == u"parent"_s) {
+            QVERIFY(QFile::link(elsewhere, m_data + u"/link"_s));
+            storeRoot = m_data + u"/link/call-outcomes"_s;
+            victim = fileOf(u"old"_s, elsewhere + u"/call-outcomes"_s);
+        } else {
+            QVERIFY(QDir().mkpath(root()));
+            victim = elsewhere + u"/target.json"_s;
+            QVERIFY(QFile::link(victim, fileOf(u"c1"_s)));
+        }
+        QVERIFY(SecureStorage::writeEncrypted(victim, "{\"code\":486,\"version\":1}"));
+        if (where == u"file"_s)
+            QVERIFY(QFile::exists(fileOf(u"c1"_s)));
+        else
+            QVERIFY(QFile::exists(fileOf(u"old"_s, storeRoot)));
+
+        auto store = makeStore(storeRoot);
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, store.get(kUri, u"c1"_s));
+        QVERIFY(!store.put(kUri, u"c1"_s, 603, true));
+        QCOMPARE(m_writes, 0);
+        QVERIFY(!store.reconcile({}));
+        QVERIFY(QFile::exists(victim));
+        QCOMPARE(SecureStorage::readEncrypted(victim), "{\"code\":486,\"version\":1}");
+    }
+
+    // Only the store's files of calls not live go; other names stay; a key found gone stays
+    // forgotten for the rest of the run.
+    void reconcileDeletesGoneCallsOnly() {
+        auto store = makeStore();
+        QVERIFY(store.put(kUri, u"live"_s, 486, false));
+        QVERIFY(store.put(kUri, u"gone"_s, 486, false));
+        const QString staged = fileOf(u"crashed"_s) + u".privacy-new"_s;
+        const QString upper = root() + u'/' + QString(64, u'A') + u".json"_s;
+        const QString other = root() + u"/notes.json"_s;
+        const QString hidden = root() + u'/' + QString(64, u'b') + u".json.tmp"_s;
+        for (const QString &path : {staged, upper, other, hidden})
+            QVERIFY(touch(path));
+        QVERIFY(store.reconcile({CallHistory::SipStore::key(kUri, u"live"_s)}));
+        QVERIFY(QFile::exists(fileOf(u"live"_s)));
+        QVERIFY(!QFile::exists(fileOf(u"gone"_s)));
         QVERIFY(!QFile::exists(staged));
-        QVERIFY(QFile::exists(root + u"README.json"_s));
-        QVERIFY(QFile::exists(root + QString(64, u'A') + u".json"_s));
+        for (const QString &path : {upper, other, hidden})
+            QVERIFY2(QFile::exists(path), qPrintable(path));
+
+        // The gone call shows up again in this run: it stays forgotten.
+        QCOMPARE(store.get(kUri, u"gone"_s), Entry{});
+        QVERIFY(!store.put(kUri, u"gone"_s, 603, true));
+        QVERIFY(!QFile::exists(fileOf(u"gone"_s)));
+        // A restart may record it again.
+        QVERIFY(makeStore().put(kUri, u"gone"_s, 603, true));
+    }
+
+    void reconcileWithoutFolderCreatesNothing() {
+        QVERIFY(makeStore().reconcile({}));
+        QVERIFY(!QFileInfo::exists(root()));
+    }
+
+    // A save that does not read back is a failure whatever the write answered; the entry is
+    // kept pending, merged into by the next put, saved by reconcile while live and dropped
+    // unwritten once gone.
+    void pendingEntries() {
+        auto store = makeStore();
+        m_lieOnWrites = true;
+        QVERIFY(!store.put(kUri, u"live"_s, 486, false));
+        m_lieOnWrites = false;
+        m_refuseWrites = true;
+        QVERIFY(!store.put(kUri, u"live"_s, 0, true));
+        QVERIFY(!store.put(kUri, u"gone"_s, 603, false));
+        m_refuseWrites = false;
+        m_writes = 0;
+        QVERIFY(store.reconcile({CallHistory::SipStore::key(kUri, u"live"_s)}));
+        QCOMPARE(m_writes, 1);
+        QCOMPARE(makeStore().get(kUri, u"live"_s), (Entry{486, true}));
+        QVERIFY(!QFile::exists(fileOf(u"gone"_s)));
+        QVERIFY(!store.put(kUri, u"gone"_s, 603, false));
+        // Saved: the next same put writes nothing.
+        m_writes = 0;
+        QVERIFY(store.put(kUri, u"live"_s, 486, true));
+        QCOMPARE(m_writes, 0);
+    }
+
+    // A read that throws (storage not ready) reaches get's caller; put answers false.
+    void throwingRead() {
+        auto store = makeStore();
+        QVERIFY(store.put(kUri, u"c1"_s, 486, false));
+        CallHistory::SipStore broken(
+            root(), [](const QString &) -> QByteArray { throw std::runtime_error("Secure storage unavailable"); },
+            [](const QString &, const QByteArray &) { return true; });
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, broken.get(kUri, u"c1"_s));
+        QVERIFY(!broken.put(kUri, u"c1"_s, 603, false));
+        QCOMPARE(store.get(kUri, u"c1"_s), (Entry{486, false}));
     }
 };
 

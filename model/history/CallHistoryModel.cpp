@@ -1,0 +1,34 @@
+#include "CallHistoryModel.h"
+
+#include "model/core/CoreModel.h"
+#include "tool/Utils.h"
+#include "tool/thread/Thread.h"
+
+using namespace Qt::StringLiterals;
+
+DEFINE_ABSTRACT_OBJECT(CallHistoryModel)
+
+CallHistoryModel::CallHistoryModel(const std::shared_ptr<tavrel::CallLog> &callLog, QObject *parent)
+    : QObject(parent), m_callLog(callLog) {
+    Thread::mustBeInTavrelThread(getClassName());
+}
+
+bool CallHistoryModel::removeCallHistory() {
+    Thread::mustBeInTavrelThread(getClassName() + u"::removeCallHistory"_s);
+    const auto coreModel = CoreModel::getInstance();
+    const auto core = coreModel ? coreModel->getCore() : nullptr;
+    if (!m_callLog || !core) {
+        qWarning().noquote() << log().arg(u"no call log or no core: nothing removed"_s);
+        return false;
+    }
+    const std::string callId = m_callLog->getCallId();
+    qInfo().noquote() << log().arg(u"Removing call log: %1"_s.arg(Utils::coreStringToAppString(callId)));
+    core->removeCallLog(m_callLog);
+    if (callId.empty() || core->findCallLogFromCallId(callId)) {
+        qWarning().noquote() << log().arg(u"the call log is still in the history after its removal"_s);
+        return false;
+    }
+    // The sweep's reconciliation deletes the stored outcome of the call now gone.
+    coreModel->sweepHistory();
+    return true;
+}

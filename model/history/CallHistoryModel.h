@@ -1,0 +1,25 @@
+// Holds one SDK call log of the history and removes it with what is stored about the call; SDK thread.
+#pragma once
+
+#include "sdk/CallLog.h"
+#include "tool/thread/AbstractObject.h"
+
+#include <QObject>
+#include <memory>
+
+class CallHistoryModel : public QObject, public AbstractObject {
+    Q_OBJECT
+public:
+    explicit CallHistoryModel(const std::shared_ptr<tavrel::CallLog> &callLog, QObject *parent = nullptr);
+
+    std::shared_ptr<tavrel::CallLog> getCallLog() const { return m_callLog; }
+
+    // Removes the call log from the core, then lets the history sweep delete the call's stored
+    // outcome. True only when the log is gone: a log the core kept is reported, not hidden.
+    bool removeCallHistory();
+
+private:
+    // Given at construction, never replaced.
+    const std::shared_ptr<tavrel::CallLog> m_callLog;
+    DECLARE_ABSTRACT_OBJECT
+};

@@ -1,0 +1,38 @@
+#include "RowFilter.h"
+
+using namespace Qt::StringLiterals;
+
+namespace CallHistory {
+
+RowFilter::RowFilter(int filterType, const QString &text)
+    : m_type(filterType), m_text(text), m_showAll(text.isEmpty() || text == u"*"_s) {
+    if (!m_showAll) {
+        m_expression = QRegularExpression(QRegularExpression::escape(text),
+                                          QRegularExpression::CaseInsensitiveOption |
+                                              QRegularExpression::UseUnicodePropertiesOption);
+        m_expression.optimize();
+    }
+}
+
+bool RowFilter::accepts(bool isMissed, bool isNotConnected, const QString &displayName,
+                        const QString &remoteAddress) const {
+    switch (Filtering(m_type)) {
+    case Filtering::All:
+        break;
+    case Filtering::Missed:
+        if (!isMissed)
+            return false;
+        break;
+    case Filtering::NotConnected:
+        if (!isNotConnected)
+            return false;
+        break;
+    default:
+        return false;
+    }
+    if (m_showAll)
+        return true;
+    return m_expression.match(displayName).hasMatch() || m_expression.match(remoteAddress).hasMatch();
+}
+
+} // namespace CallHistory

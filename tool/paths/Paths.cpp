@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QStandardPaths>
 
 #include <cerrno>
@@ -16,6 +17,10 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// The test hook's CA file (setEdgeCaFileForTests); guarded, since Paths answers on any thread.
+QMutex gEdgeCaForTestsMutex;
+QString gEdgeCaForTests;
 
 QString appLocalBase() {
     return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
@@ -229,7 +234,17 @@ QString Paths::getEdgeListFilePath() {
     return QDir::cleanPath(QDir(appDirPath()).absoluteFilePath(relative));
 }
 
+void Paths::setEdgeCaFileForTests(const QString &path) {
+    QMutexLocker lock(&gEdgeCaForTestsMutex);
+    gEdgeCaForTests = path;
+}
+
 QString Paths::getEdgeCaFilePath() {
+    {
+        QMutexLocker lock(&gEdgeCaForTestsMutex);
+        if (!gEdgeCaForTests.isEmpty())
+            return gEdgeCaForTests;
+    }
     if (const auto &simulator = DemoSimulator::servers())
         return simulator->caFile;
     const QString relative = findPackageDataDir(appDirPath()) + QString::fromUtf8(Constants::PathEdgeCa);

@@ -42,6 +42,11 @@ public:
     static QString getFactoryConfigFilePath();
     static QString getEdgeListFilePath();
     static QString getEdgeCaFilePath();
+    // Test hook, for the interop tests only (the program never calls it): the edges' CA file is
+    // this one instead of the packaged one, so that a test's own SIP server can be trusted
+    // without writing into the build tree. Empty restores the packaged file. Set it before the
+    // core owner starts.
+    static void setEdgeCaFileForTests(const QString &path);
     static QString getPackageKvdPluginsDirPath();
     static QString getPackagePluginsAppDirPath();
     static QStringList getPluginsAppFolders();

@@ -1,0 +1,209 @@
+// The after-call form on the road of real calls over the real SIP engine: the core owner with
+// its own policy (TLS line, mandatory SRTP, certificates checked) registered at kamailio, sipp
+// far parties answering with SRTP, and the form, the queue and the client against the simulated
+// platform over HTTPS, joined by the call list's two signals as the application joins them.
+#include "app/App.h"
+#include "core/call/CallCore.h"
+#include "core/call/CallList.h"
+#include "core/outcome/AfterCallOutcomeCore.h"
+#include "core/outcome/HttpOutcomeSender.h"
+#include "core/outcome/OutcomeQueue.h"
+#include "model/supervisor/SpyCallRegistry.h"
+#include "sdk/Account.h"
+#include "sdk/Core.h"
+#include "sim/PlatformSim.h"
+#include "tests/sdk/engine/libre/SippMediaPeer.h"
+#include "tests/support/CoreModelFixture.h"
+#include "tests/support/RealLineWorld.h"
+#include "tests/support/SippPeer.h"
+
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+using State = TavrelEnums::CallState;
+
+class TestAfterCallOutcomeFlowInterop : public QObject, private CoreModelFixture {
+    Q_OBJECT
+
+    sim::PlatformSim m_platform;
+    QTemporaryDir m_dir;
+    RealLineWorld m_world;
+    QSharedPointer<CallList> m_list;
+    std::unique_ptr<HttpOutcomeSender> m_sender;
+    std::unique_ptr<OutcomeQueue> m_queue;
+    std::unique_ptr<AfterCallOutcomeCore> m_form;
+    int m_peers = 0;
+
+    QSharedPointer<CallCore> firstRow() const {
+        const auto rows = m_list->getSharedList<CallCore>();
+        return rows.isEmpty() ? nullptr : rows.first();
+    }
+    // A far party that answers with SRTP, keyed by the offer's own SDES key, and echoes the
+    // media; null when sipp cannot start (the test then fails).
+    std::unique_ptr<SippPeer> answeringParty() {
+        const QString folder = m_dir.filePath(u"party-%1"_s.arg(++m_peers));
+        auto party = std::make_unique<SippPeer>();
+        if (!QDir().mkpath(folder) ||
+            !party->start(folder, RealLineWorld::answeringScenario(), {}, rtpEchoArguments(freeUdpPort()))) {
+            qWarning().noquote() << party->error();
+            return nullptr;
+        }
+        return party;
+    }
+    // Dials the party, which answers, and hangs up once the streams run; the call's id, empty
+    // when the call never ran.
+    QString manualCall(SippPeer &party) {
+        const std::string address = RealLineWorld::farAddress(party.port()).toStdString();
+        inSdk([&] { m_core->inviteAddress(m_core->interpretUrl(address, false)); });
+        QString callId;
+        [&] {
+            QTRY_COMPARE_WITH_TIMEOUT(m_list->rowCount(), 1, 30000);
+            const auto core = firstRow();
+            QTRY_COMPARE_WITH_TIMEOUT(core->getState(), State::StreamsRunning, 30000);
+            callId = core->getCallId();
+            emit core->lTerminate();
+            QTRY_COMPARE_WITH_TIMEOUT(m_list->rowCount(), 0, 30000);
+            QVERIFY2(party.finishedWithSuccess(), qPrintable(party.output()));
+        }();
+        return callId;
+    }
+    QString outcomePath(const QString &callId) const {
+        return u"/api/phone/v1/calls/%1/outcome"_s.arg(QString::fromLatin1(QUrl::toPercentEncoding(callId)));
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(m_dir.isValid());
+        QVERIFY2(m_world.start(m_dir.path()), qPrintable(m_world.error()));
+        QVERIFY(startCoreModel(u"ruruoutcomeflowinterop"_s, RealLineWorld::tavrelrc()));
+        QVERIFY(inSdk([&] { return m_world.addLine(*m_core) != nullptr; }));
+        QTRY_COMPARE_WITH_TIMEOUT(defaultAccountState(), tavrel::RegistrationState::Ok, 30000);
+        m_platform.loadDemo();
+        QVERIFY2(m_platform.start(), qPrintable(m_platform.errorString()));
+        const QByteArray token = m_platform.sessionTokenFor(u"agent1"_s);
+        m_sender = std::make_unique<HttpOutcomeSender>(m_platform.httpsUrl(), [token] { return token; },
+                                                       HttpOutcomeSender::Options{m_platform.caCertificates(), 20000});
+        m_queue = std::make_unique<OutcomeQueue>(m_sender.get(), m_dir.filePath(u"outcomes/pending.json"_s));
+        m_form = std::make_unique<AfterCallOutcomeCore>(m_sender.get(), m_queue.get());
+        m_list = CallList::create();
+        connect(m_list.get(), &CallList::manualCallEnded, m_form.get(),
+                [form = m_form.get()](const QString &callId) { form->onCallEnded(callId, true); });
+        connect(m_list.get(), &CallList::callStarting, m_form.get(), &AfterCallOutcomeCore::onCallStarted);
+    }
+    void cleanupTestCase() {
+        m_list.reset();
+        m_form.reset();
+        m_queue.reset();
+        m_sender.reset();
+        if (m_core)
+            inSdk([&] { m_core->terminateAllCalls(); });
+        stopCoreModel();
+        m_platform.stop();
+        m_world.stop();
+    }
+    void cleanup() {
+        waitSdkIdle();
+        if (QTest::currentTestFailed())
+            qWarning().noquote() << m_world.kamailio().output();
+    }
+
+    // A manual call through the real engine ends: the form offers the platform's outcomes for
+    // that call's SIP id, and a save with a callback reaches the platform once, "at" in UTC
+    // beside the zone.
+    void manualCallToPlatform() {
+        const auto party = answeringParty();
+        QVERIFY(party);
+        const QString callId = manualCall(*party);
+        QVERIFY(!callId.isEmpty());
+        // The call went out over the line's TLS route, and kamailio relayed it to the party.
+        QVERIFY2(!m_world.kamailio().received().filter(QRegularExpression(u"^IN INVITE tls "_s)).isEmpty(),
+                 qPrintable(m_world.kamailio().received().join(u'\n')));
+        QVERIFY(party->messages().contains(u"RTP/SAVP"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(m_form->visible(), 20000);
+        QCOMPARE(m_form->callId(), callId);
+        QCOMPARE(m_form->outcomes().size(), 5);
+        QVERIFY(m_form->select(2));
+        m_form->setCallbackEnabled(true);
+        m_form->setCallbackDate(u"2025-01-15"_s);
+        m_form->setCallbackTime(u"09:30"_s);
+        QCOMPARE(m_form->destinationZoneLabel(), u"America/New York (UTC-05:00)"_s);
+        QSignalSpy delivered(m_queue.get(), &OutcomeQueue::delivered);
+        QVERIFY(m_form->save());
+        QTRY_COMPARE_WITH_TIMEOUT(delivered.size(), 1, 20000);
+        QCOMPARE(m_platform.requestsTo(outcomePath(callId)).size(), 1);
+        const QJsonObject recorded = m_platform.world().call(callId).outcome.value_or(QJsonObject());
+        QCOMPARE(recorded, (QJsonObject{{u"outcomeId"_s, u"callback"_s},
+                                        {u"callback"_s, QJsonObject{{u"at"_s, u"2025-01-15T14:30:00Z"_s},
+                                                                    {u"timeZone"_s, u"America/New_York"_s}}}}));
+    }
+
+    // A form left open is discarded by the far party's incoming call, with nothing sent.
+    void incomingCallHidesTheForm() {
+        const auto party = answeringParty();
+        QVERIFY(party);
+        const QString callId = manualCall(*party);
+        QVERIFY(!callId.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(m_form->visible(), 20000);
+        QVERIFY(m_form->select(1));
+        m_platform.clearRequests();
+        const QString folder = m_dir.filePath(u"caller"_s);
+        QVERIFY(QDir().mkpath(folder));
+        QFile scenario(RealLineWorld::callerScenarioFile());
+        QVERIFY(scenario.open(QIODevice::ReadOnly));
+        SippPeer caller;
+        QVERIFY2(caller.start(folder, QString::fromUtf8(scenario.readAll()), m_world.kamailioUdpAddress(),
+                              m_world.callerArguments()),
+                 qPrintable(caller.error()));
+        // The line registers the engine's own TLS listener as its Contact, and that listener
+        // has no certificate to accept kamailio's connection with, nor is the line's
+        // connection reused: the call never reaches the core. Passes once it does.
+        QEXPECT_FAIL("", "an incoming call on a TLS line does not reach the real engine", Abort);
+        QTRY_VERIFY_WITH_TIMEOUT(m_list->rowCount() == 1, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_form->visible(), 30000);
+        QCOMPARE(m_form->selectedIndex(), -1);
+        QTRY_COMPARE_WITH_TIMEOUT(m_list->rowCount(), 1, 30000);
+        QVERIFY(firstRow()->getCallId() != callId);
+        emit firstRow()->lDecline();
+        QTRY_COMPARE_WITH_TIMEOUT(m_list->rowCount(), 0, 30000);
+        QVERIFY2(caller.finishedWithSuccess(), qPrintable(caller.output()));
+        QCOMPARE(m_queue->pendingCount(), 0);
+        QVERIFY(m_platform.requestsTo(outcomePath(callId)).isEmpty());
+        QVERIFY(m_platform.world().call(callId).outcome == std::nullopt);
+    }
+
+    // A supervision call is no customer call: its end asks for no context and opens no form,
+    // while the manual call after it does.
+    void supervisionCallOpensNone() {
+        const auto spiedParty = answeringParty();
+        QVERIFY(spiedParty);
+        const std::string spiedAddress = RealLineWorld::farAddress(spiedParty->port()).toStdString();
+        std::shared_ptr<const tavrel::Address> spied;
+        inSdk([&] {
+            spied = m_core->interpretUrl(spiedAddress, false);
+            SpyCallRegistry::markDial(spied, u"Ana Agent"_s);
+        });
+        m_platform.clearRequests();
+        const QString supervision = manualCall(*spiedParty);
+        inSdk([&] { SpyCallRegistry::forgetDial(spied); });
+        QVERIFY(!supervision.isEmpty());
+        const auto customerParty = answeringParty();
+        QVERIFY(customerParty);
+        const QString customer = manualCall(*customerParty);
+        QVERIFY(!customer.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(m_form->visible(), 20000);
+        QCOMPARE(m_form->callId(), customer);
+        QCOMPARE(m_platform.requestsTo(u"/api/agent/calls/%1/context"_s.arg(QString::fromLatin1(
+                                           QUrl::toPercentEncoding(supervision))))
+                     .size(),
+                 0);
+        m_form->dismiss();
+    }
+};
+
+int main(int argc, char *argv[]) {
+    App app(argc, argv);
+    TestAfterCallOutcomeFlowInterop test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_AfterCallOutcomeFlowInterop.moc"

@@ -27,6 +27,8 @@ std::shared_ptr<CliModel> CliModel::gCliModel;
 
 namespace {
 const QString SipAddressKey = u"sip-address"_s;
+// Set on a call whose number has been checked against the platform once.
+const QString CheckedKey = u"(checked)"_s;
 
 QString sLog() {
     return u"[CliModel]: %1"_s;
@@ -396,6 +398,23 @@ void CliModel::cliCall(Arguments arguments) {
         return;
     const auto core = readyCore();
     const QString address = arguments.value(SipAddressKey);
+    // A number the gate has nothing fresh on is checked against the platform first, once, parked
+    // like a link's check; the call is then decided again on what the check cached. The marker
+    // is no argument name the grammar can read, so a command line cannot skip the check (and
+    // the gate below would still refuse the number unchecked).
+    if (!arguments.contains(CheckedKey)) {
+        const auto gate = PreDialGate::shared();
+        if (gate && gate->decide(address) == PreDialGate::Decision::Unverified && !gate->numberOf(address).isEmpty()) {
+            Arguments checked = arguments;
+            checked.insert(CheckedKey, u"1"_s);
+            const int id = storeClickToCall([this, checked, answer = mAnswer](bool) {
+                const AnswerScope scope(this, answer);
+                cliCall(checked);
+            });
+            emit clickToCallCheckRequested(id, address);
+            return;
+        }
+    }
     // A dial that cannot leave says why in the window: the user asked for it somewhere else (a
     // command line, a link) and would otherwise see nothing happen.
     QString refusal = dialRefusal(core);

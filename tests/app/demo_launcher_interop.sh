@@ -68,9 +68,15 @@ done
 until_true 120 grep -q 'SAVED <sip:agent1@' "$FOLDER/kamailio.log" || fail "agent1 did not register"
 grep -q 'IN REGISTER tls ' "$FOLDER/kamailio.log" || fail "the registration did not come over TLS"
 
-# 3. The program dials the demo number; the call is answered and acknowledged.
-echo "call $NUMBER" >"$FOLDER/control"
-until_true 120 grep -q "IN INVITE tls sip:$NUMBER@" "$FOLDER/kamailio.log" || fail "no INVITE for the demo number"
+# 3. The program dials the demo number; the call is answered and acknowledged. The platform
+# session follows the registration by a moment, and a number cannot be checked against the
+# do-not-call list before it: a call asked for meanwhile is refused, as it would be for a person,
+# who asks again.
+for _ in $(seq 8); do
+    echo "call $NUMBER" >"$FOLDER/control"
+    until_true 15 grep -q "IN INVITE tls sip:$NUMBER@" "$FOLDER/kamailio.log" && break
+done
+grep -q "IN INVITE tls sip:$NUMBER@" "$FOLDER/kamailio.log" || fail "no INVITE for the demo number"
 until_true 120 grep -q '^ACK ' "$FOLDER/sipp/number-messages.log" || fail "the demo number's answer was not acknowledged"
 
 # 4. The demo number calls the signed-in user: the call rings and shows in the calls window.

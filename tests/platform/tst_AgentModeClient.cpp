@@ -62,10 +62,11 @@ private slots:
         QVERIFY(agent->mockContractAllowed());
         QCOMPARE(errors.size(), 0);
         QVERIFY(agent->lastError().isEmpty());
+        // Script, state and cues are three requests, answered in any order.
         QTRY_VERIFY_WITH_TIMEOUT(!agent->script().isEmpty(), 20000);
-        QCOMPARE(agent->availability(), Availability::Available);
+        QTRY_VERIFY_WITH_TIMEOUT(!agent->cues().isEmpty(), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(agent->availability(), Availability::Available, 20000);
         QCOMPARE(agent->callTag(), AgentModeClient::AgentTag::None);
-        QVERIFY(!agent->cues().isEmpty());
         QStringList paths;
         for (const sim::SimRequest &request : m_platform.requests()) {
             paths << request.path;

@@ -340,6 +340,8 @@ private slots:
         m_layout = item(u"mainPage"_s);
         QVERIFY(m_layout);
         m_preDial = new PreDialCore(m_gate, nullptr, this);
+        // The calls below the screens ask the same gate.
+        PreDialGate::setShared(m_gate);
         m_throwingPreDial = new PreDialCore(std::make_shared<ThrowingGate>(), nullptr, this);
         backToCalls();
     }

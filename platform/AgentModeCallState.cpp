@@ -26,7 +26,7 @@ void AgentModeClient::fetchScript() {
         }
         if (reply.status == 404)
             return;
-        fail(classify(reply), u"unable to load the call script"_s);
+        fail(reply.failureKind(), u"unable to load the call script"_s);
     });
 }
 
@@ -43,7 +43,7 @@ void AgentModeClient::fetchState() {
         if (serial != m_mutationSerial)
             return;
         if (!succeeded(reply)) {
-            fail(classify(reply), u"unable to load agent call state"_s);
+            fail(reply.failureKind(), u"unable to load agent call state"_s);
             return;
         }
         if (!parseState(reply.body)) {
@@ -193,7 +193,7 @@ void AgentModeClient::reconcile() {
         if (serial != m_mutationSerial)
             return;
         if (!succeeded(reply)) {
-            fail(classify(reply), u"unable to reconcile agent state"_s);
+            fail(reply.failureKind(), u"unable to reconcile agent state"_s);
             return;
         }
         if (!parseState(reply.body)) {

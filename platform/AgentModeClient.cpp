@@ -218,12 +218,6 @@ void AgentModeClient::fail(ErrorKind kind, const QString &message) {
     emit errorOccurred(PlatformError{kind, message, false});
 }
 
-ErrorKind AgentModeClient::classify(const PlatformReplyData &reply) {
-    if (reply.status == 0)
-        return ErrorKind::Network;
-    return reply.ok ? ErrorKind::Server : ErrorKind::Protocol;
-}
-
 void AgentModeClient::startCall(const QString &callId) {
     ++m_generation;
     m_cueInFlight = false;
@@ -319,7 +313,7 @@ void AgentModeClient::fetchCues() {
     get(AgentEndpoints::cues, [this](const PlatformReplyData &reply) {
         m_cueInFlight = false;
         if (!succeeded(reply)) {
-            fail(classify(reply), u"unable to load coaching cues"_s);
+            fail(reply.failureKind(), u"unable to load coaching cues"_s);
             return;
         }
         const QJsonValue session = reply.body.value(u"sessionId"_s);

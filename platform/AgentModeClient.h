@@ -116,7 +116,6 @@ private:
     void getEncoded(const QString &encodedPath, ReplyCallback callback);
     void post(const QString &encodedPath, const QJsonObject &body, const QByteArray &key, ReplyCallback callback);
     void fail(ErrorKind kind, const QString &message);
-    static ErrorKind classify(const PlatformReplyData &reply);
     static bool succeeded(const PlatformReplyData &reply) { return reply.status == 200 && reply.ok; }
     // The encoded path of a per-call endpoint; empty when the call id cannot form one segment.
     QString callPath(const QString &suffix) const;

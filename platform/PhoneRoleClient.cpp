@@ -139,12 +139,6 @@ void PhoneRoleClient::fail(ErrorKind kind, const QString &message) {
     emit errorOccurred(PlatformError{kind, message, false});
 }
 
-ErrorKind PhoneRoleClient::classify(const PlatformReplyData &reply) {
-    if (reply.status == 0)
-        return ErrorKind::Network;
-    return reply.ok ? ErrorKind::Server : ErrorKind::Protocol;
-}
-
 void PhoneRoleClient::abandonRequests() {
     ++m_generation;
     m_retryTimer.stop();
@@ -256,7 +250,7 @@ void PhoneRoleClient::postChallenge() {
                  failDetection(ErrorKind::Protocol, u"console did not issue a role challenge"_s);
                  return;
              }
-             failDetection(classify(reply), u"console did not issue a role challenge"_s);
+             failDetection(reply.failureKind(), u"console did not issue a role challenge"_s);
          });
 }
 
@@ -290,7 +284,7 @@ void PhoneRoleClient::postSession(const QByteArray &nonce) {
             failDetection(ErrorKind::Protocol, u"console did not confirm the line role"_s);
             return;
         }
-        failDetection(classify(reply), u"console did not confirm the line role"_s);
+        failDetection(reply.failureKind(), u"console did not confirm the line role"_s);
     });
 }
 

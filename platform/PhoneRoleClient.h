@@ -114,9 +114,6 @@ private:
     void post(QNetworkRequest request, const QJsonObject &object, const QByteArray &idempotencyKey,
               ReplyCallback callback);
     void fail(ErrorKind kind, const QString &message);
-    // The rule for a failed reply: Network without a status, Server with a JSON object, else Protocol.
-    static ErrorKind classify(const PlatformReplyData &reply);
-
     void abandonRequests();
     void startDetectionAttempt();
     void onSecretRead(const SecretResult &result);

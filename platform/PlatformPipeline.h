@@ -2,6 +2,8 @@
 // the reading of a finished reply; on the thread of the client that sends.
 #pragma once
 
+#include "platform/PlatformError.h"
+
 #include <QByteArray>
 #include <QJsonObject>
 #include <QNetworkRequest>
@@ -24,6 +26,14 @@ struct PlatformReplyData {
     QJsonObject body;
     bool ok = false;
     int networkError = 0;
+
+    // What a failed reply stands for: Network without a status, Server with a JSON object,
+    // else Protocol.
+    ErrorKind failureKind() const {
+        if (status == 0)
+            return ErrorKind::Network;
+        return ok ? ErrorKind::Server : ErrorKind::Protocol;
+    }
 };
 
 class PlatformPipeline {

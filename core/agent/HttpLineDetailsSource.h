@@ -2,27 +2,16 @@
 #pragma once
 
 #include "core/agent/ILineDetailsSource.h"
-#include "tool/network/PlatformHttpClient.h"
+#include "core/agent/PlatformGetSource.h"
 
-#include <QList>
-#include <QSslCertificate>
-#include <QUrl>
-
-// The request rules of the statistics source, on the line path.
-class HttpLineDetailsSource : public PlatformHttpClient, public ILineDetailsSource {
+class HttpLineDetailsSource : public PlatformGetSource, public ILineDetailsSource {
     Q_OBJECT
 
 public:
-    struct Options {
-        QList<QSslCertificate> caCertificates;
-        int transferTimeoutMs = 10000;
-    };
-
     HttpLineDetailsSource(const QUrl &baseUrl, TokenFunction token, const Options &options, QObject *parent = nullptr);
     HttpLineDetailsSource(const QUrl &baseUrl, TokenFunction token, QObject *parent = nullptr);
 
     static QUrl lineUrl(const QUrl &base);
-    static bool isAllowedUrl(const QUrl &url);
 
     void fetch(Callback callback) override;
 };

@@ -10,7 +10,7 @@
 #include "model/core/CoreModel.h"
 #include "sdk/TestControl.h"
 #include "tests/support/AppOnPrivateBus.h"
-#include "tests/support/CoreModelFixture.h"
+#include "tests/support/SignedInAppFixture.h"
 #include "tests/support/TestSupport.h"
 #include "tool/desktop/KeyboardShortcuts.h"
 
@@ -30,7 +30,7 @@ using State = TavrelEnums::CallState;
 // The application object over the real start-up job, SDK thread and simulated network: the
 // keyboard shortcuts it sets up with the main window and the hooks they act through on real
 // calls, and the voicemail features a registered line binds.
-class TestAppShortcuts : public QObject, private CoreModelFixture {
+class TestAppShortcuts : public QObject, private SignedInAppFixture {
     Q_OBJECT
 
     QSharedPointer<App> m_app;
@@ -40,13 +40,9 @@ class TestAppShortcuts : public QObject, private CoreModelFixture {
 
 private slots:
     void initTestCase() {
-        QVERIFY(makeProfile(u"rurushortcuts"_s, Tavrelrc));
-        m_app = QSharedPointer<App>(App::getInstance(), [](App *) {});
-        QVERIFY(pairApp(m_app));
-        QTRY_VERIFY(m_app->getCoreStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(m_app->getMainWindow(), 60000);
-        QTRY_VERIFY(m_app->getCallList());
-        QTRY_COMPARE(defaultAccountState(), tavrel::RegistrationState::Ok);
+        startSignedInApp(m_app, u"rurushortcuts"_s, Tavrelrc);
+        if (QTest::currentTestFailed())
+            return;
     }
 
     void cleanupTestCase() {

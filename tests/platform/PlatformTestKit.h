@@ -1,5 +1,6 @@
-// What the platform client tests share: the simulator's TLS trust handed to a client, waiting
-// for a secret-store call, and the captured log every test checks for leaked secrets; test thread.
+// What the platform client tests share: the simulator started on its demo world, its TLS trust
+// handed to a client, a line secret stored and waiting for a secret-store call, and the captured
+// log every test checks for leaked secrets; test thread.
 #pragma once
 
 #include "platform/SecretStore.h"
@@ -95,5 +96,24 @@ private:
         return h;
     }
 };
+
+// The captured log in place, then the simulator started on its demo world, as every platform
+// test begins. False, with the simulator's reason in *error, when it could not start.
+inline bool startDemoPlatform(sim::PlatformSim &platform, QString *error) {
+    CapturedLog::install();
+    platform.loadDemo();
+    if (platform.start())
+        return true;
+    *error = platform.errorString();
+    return false;
+}
+
+// Writes a demo user's line secret under the key as sign-in keeps it, and waits for the store.
+inline quillet::platform::SecretResult storeLineSecret(quillet::platform::SecretStore &store, const QString &key,
+                                                       sim::PlatformSim &platform, const QString &user) {
+    return await([&](quillet::platform::SecretStore::Callback done) {
+        store.write(key, "pw:" + platform.world().findUser(user)->password, done);
+    });
+}
 
 } // namespace PlatformTestKit

@@ -37,9 +37,8 @@ class TestAgentModeCallState : public QObject {
 
 private slots:
     void initTestCase() {
-        CapturedLog::install();
-        m_platform.loadDemo();
-        QVERIFY2(m_platform.start(), qPrintable(m_platform.errorString()));
+        QString error;
+        QVERIFY2(PlatformTestKit::startDemoPlatform(m_platform, &error), qPrintable(error));
         m_token = m_platform.sessionTokenFor(u"agent1"_s);
     }
     void init() {

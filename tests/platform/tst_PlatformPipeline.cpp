@@ -40,14 +40,10 @@ class TestPlatformPipeline : public QObject {
 
 private slots:
     void initTestCase() {
-        CapturedLog::install();
         QVERIFY(m_bus.startWithKeyring());
-        m_platform.loadDemo();
-        QVERIFY2(m_platform.start(), qPrintable(m_platform.errorString()));
-        const SecretResult written = PlatformTestKit::await([&](SecretStore::Callback done) {
-            m_store->write(m_key, "pw:" + m_platform.world().findUser(u"sup1"_s)->password, done);
-        });
-        QVERIFY(written.ok);
+        QString error;
+        QVERIFY2(PlatformTestKit::startDemoPlatform(m_platform, &error), qPrintable(error));
+        QVERIFY(PlatformTestKit::storeLineSecret(*m_store, m_key, m_platform, u"sup1"_s).ok);
         m_role = client(m_platform.httpsUrl());
         QSignalSpy session(m_role.get(), &PhoneRoleClient::sessionChanged);
         m_role->detectRole(u"sup1"_s, m_key);

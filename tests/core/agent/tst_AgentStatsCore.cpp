@@ -1,3 +1,4 @@
+#include "EncryptedTestProfile.h"
 #include "FakeStatsSource.h"
 #include "tests/support/PrivateSessionBus.h"
 #include "core/agent/AgentStatsCore.h"
@@ -231,18 +232,11 @@ private slots:
     // key can be read from the file on disk; a restart reads it back.
     void encryptedCache() {
         QVERIFY(m_keyring.startWithKeyring());
-        QTemporaryDir root;
-        SecureStorage::Profile profile;
-        profile.dataDir = root.filePath(u"data"_s);
-        profile.configFile = root.filePath(u"config/tavrelrc"_s);
-        profile.logsDir = root.filePath(u"data/logs"_s);
-        QDir().mkpath(profile.dataDir);
-        NativeSecureKeyStore keys;
-        SecureStorage storage;
-        QVERIFY2(storage.prepare(profile, keys, {}), qPrintable(storage.failureMessage()));
+        EncryptedTestProfile profile;
+        QVERIFY2(profile.prepare(), qPrintable(profile.failureMessage()));
 
         AgentStatsCore::Options o = options();
-        o.cachePath = root.filePath(u"data/agent-stats.json"_s);
+        o.cachePath = profile.filePath(u"data/agent-stats.json"_s);
         o.io = LineCacheIo::encryptedWhen([] { return true; });
         FakeStatsSource source;
         {
@@ -251,9 +245,7 @@ private slots:
             stats.refresh();
             QVERIFY(source.answer(true, R"({"calls": 4711, "connected": 4242, "status": "available"})"));
         }
-        QFile raw(o.cachePath);
-        QVERIFY(raw.open(QIODevice::ReadOnly));
-        const QByteArray disk = raw.readAll();
+        const QByteArray disk = EncryptedTestProfile::rawBytes(o.cachePath);
         QVERIFY(!disk.isEmpty());
         for (const QByteArray &plain : {QByteArray("4711"), QByteArray("4242"), QByteArray("available"),
                                         hashOf(Agent).toLatin1(), QByteArray("stats")})
@@ -265,7 +257,6 @@ private slots:
         QCOMPARE(restarted.callsTodayText(), u"4711"_s);
         restarted.forgetIdentity();
         QVERIFY(!QFile::exists(o.cachePath));
-        NativeSecureKeyStore().remove(SecureStorage::keyId(profile));
     }
 };
 

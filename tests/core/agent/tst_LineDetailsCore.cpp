@@ -1,3 +1,4 @@
+#include "EncryptedTestProfile.h"
 #include "FakeStatsSource.h"
 #include "tests/support/PrivateSessionBus.h"
 #include "core/agent/LineDetailsCore.h"
@@ -175,18 +176,11 @@ private slots:
     // With the profile encrypted no number or name can be read from the file on disk.
     void encryptedCache() {
         QVERIFY(m_keyring.startWithKeyring());
-        QTemporaryDir root;
-        SecureStorage::Profile profile;
-        profile.dataDir = root.filePath(u"data"_s);
-        profile.configFile = root.filePath(u"config/tavrelrc"_s);
-        profile.logsDir = root.filePath(u"data/logs"_s);
-        QDir().mkpath(profile.dataDir);
-        NativeSecureKeyStore keys;
-        SecureStorage storage;
-        QVERIFY2(storage.prepare(profile, keys, {}), qPrintable(storage.failureMessage()));
+        EncryptedTestProfile profile;
+        QVERIFY2(profile.prepare(), qPrintable(profile.failureMessage()));
 
         LineDetailsCore::Options o = options();
-        o.cachePath = root.filePath(u"data/line-details.json"_s);
+        o.cachePath = profile.filePath(u"data/line-details.json"_s);
         o.io = LineCacheIo::encryptedWhen([] { return true; });
         FakeStatsSource source;
         {
@@ -195,9 +189,7 @@ private slots:
             details.refresh();
             QVERIFY(source.answer(true, Full));
         }
-        QFile raw(o.cachePath);
-        QVERIFY(raw.open(QIODevice::ReadOnly));
-        const QByteArray disk = raw.readAll();
+        const QByteArray disk = EncryptedTestProfile::rawBytes(o.cachePath);
         QVERIFY(!disk.isEmpty());
         for (const QByteArray &plain : {QByteArray("5550123001"), QByteArray("Sales"), QByteArray("204"),
                                         QByteArray("numbers")})
@@ -205,7 +197,6 @@ private slots:
         LineDetailsCore restarted(&source, o);
         restarted.setIdentity(Line);
         QCOMPARE(restarted.displayNameText(), u"Sales line"_s);
-        NativeSecureKeyStore().remove(SecureStorage::keyId(profile));
     }
 };
 

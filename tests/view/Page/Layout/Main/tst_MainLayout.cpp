@@ -15,7 +15,7 @@
 #include "sdk/engine/SimulatedCallParty.h"
 #include "tests/app/ScriptedGate.h"
 #include "tests/support/AppOnPrivateBus.h"
-#include "tests/support/CoreModelFixture.h"
+#include "tests/support/SignedInAppFixture.h"
 #include "tests/support/SdkGate.h"
 
 #include <QDir>
@@ -36,7 +36,7 @@ const QByteArray Tavrelrc = "[sip]\ndefault_proxy=0\n"
 using Decision = PreDialGate::Decision;
 } // namespace
 
-class TestMainLayout : public QObject, private CoreModelFixture {
+class TestMainLayout : public QObject, private SignedInAppFixture {
     Q_OBJECT
 
     QSharedPointer<App> m_app;
@@ -44,7 +44,6 @@ class TestMainLayout : public QObject, private CoreModelFixture {
     QObject *m_layout = nullptr;
     std::shared_ptr<ScriptedGate> m_gate = std::make_shared<ScriptedGate>();
     PreDialCore *m_preDial = nullptr;
-    QMap<QString, std::shared_ptr<tavrel::SimulatedCallParty>> m_parties;
 
     SettingsCore *settings() { return m_app->getSettings().data(); }
 
@@ -145,22 +144,6 @@ class TestMainLayout : public QObject, private CoreModelFixture {
         const QPoint centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
         QTest::mouseClick(m_window, Qt::LeftButton, {}, centre);
     }
-    std::shared_ptr<tavrel::SimulatedCallParty> party(const QString &user) {
-        if (!m_parties.contains(user)) {
-            m_parties[user] = inSdk([&] {
-                auto party = tavrel::TestControl::party(m_core, user.toStdString(), "example.org");
-                tavrel::SimulatedCallParty::Script script;
-                script.onInvite = tavrel::SimulatedCallParty::OnInvite::Ring;
-                party->setScript(script);
-                return party;
-            });
-        }
-        return m_parties[user];
-    }
-    int invites(const QString &user) {
-        auto p = party(user);
-        return inSdk([&] { return int(p->invites().size()); });
-    }
     void endCalls() {
         inSdk([&] { m_core->terminateAllCalls(); });
         QTRY_COMPARE(callsNb(), 0);
@@ -194,16 +177,12 @@ class TestMainLayout : public QObject, private CoreModelFixture {
 
 private slots:
     void initTestCase() {
-        QVERIFY(makeProfile(u"rurumainlayout"_s, Tavrelrc));
-        m_app = QSharedPointer<App>(App::getInstance(), [](App *) {});
+        startSignedInApp(m_app, u"rurumainlayout"_s, Tavrelrc);
+        if (QTest::currentTestFailed())
+            return;
         // The application read its role cache when it was made, before this profile existed,
         // from the folder every test of the run shares: the tests start from an agent's role.
         QVERIFY(RoleForTests::showRole(u"agent"_s));
-        QVERIFY(pairApp(m_app));
-        QTRY_VERIFY(m_app->getCoreStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(m_app->getMainWindow(), 60000);
-        QTRY_VERIFY(m_app->getCallList());
-        QTRY_COMPARE(defaultAccountState(), tavrel::RegistrationState::Ok);
 
         QQmlComponent component(m_app->getEngine(), QUrl(u"qrc:/test/MainLayoutTestWindow.qml"_s));
         QObject *window = component.create();

@@ -2,6 +2,7 @@
 
 #include "sdk/FileLayer.h"
 #include "sdk/LoggingService.h"
+#include "sdk/SqliteImage.h"
 #include "sdk/vfs/EncryptedSqliteVfs.h"
 #include "sdk/vfs/VxktFile.h"
 
@@ -144,17 +145,8 @@ std::shared_ptr<CallLogStore> CallLogStore::open(const std::string &path) {
         if (!content) {
             if (!keepFile("unreadable"))
                 return nullptr;
-        } else if (!content->empty()) {
-            // SQLite takes ownership of a buffer from its own allocator.
-            auto *buffer = static_cast<unsigned char *>(sqlite3_malloc64(content->size()));
-            if (!buffer)
-                return nullptr;
-            std::memcpy(buffer, content->data(), content->size());
-            const int rc = sqlite3_deserialize(store->m_db, "main", buffer, sqlite3_int64(content->size()),
-                                               sqlite3_int64(content->size()),
-                                               SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE);
-            if ((rc != SQLITE_OK || !store->exec("SELECT count(*) FROM sqlite_master")) && !keepFile("damaged"))
-                return nullptr;
+        } else if (!SqliteImage::load(store->m_db, *content) && !keepFile("damaged")) {
+            return nullptr;
         }
     }
     if (!store->exec(kSchema)) {
@@ -228,13 +220,8 @@ bool CallLogStore::finish(bool done) {
 bool CallLogStore::save() {
     if (m_path.empty() || m_onFile)
         return m_lastSaveOk = true;
-    sqlite3_int64 size = 0;
-    unsigned char *data = sqlite3_serialize(m_db, "main", &size, 0);
-    if (!data)
-        return m_lastSaveOk = false;
-    const std::string content(reinterpret_cast<const char *>(data), size_t(size));
-    sqlite3_free(data);
-    return m_lastSaveOk = FileLayer::instance()->write(m_path, content);
+    const auto image = SqliteImage::save(m_db);
+    return m_lastSaveOk = image && FileLayer::instance()->write(m_path, *image);
 }
 
 bool CallLogStore::add(const std::shared_ptr<CallLog> &log) {

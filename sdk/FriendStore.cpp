@@ -2,6 +2,7 @@
 
 #include "sdk/FileLayer.h"
 #include "sdk/LoggingService.h"
+#include "sdk/SqliteImage.h"
 
 #include <sqlite3.h>
 
@@ -67,17 +68,8 @@ std::unique_ptr<FriendStore> FriendStore::open(const std::string &path) {
         if (!content) {
             if (!refuse("unreadable"))
                 return nullptr;
-        } else if (!content->empty()) {
-            // SQLite takes ownership of a buffer from its own allocator.
-            auto *buffer = static_cast<unsigned char *>(sqlite3_malloc64(content->size()));
-            if (!buffer)
-                return nullptr;
-            std::memcpy(buffer, content->data(), content->size());
-            const int rc = sqlite3_deserialize(store->m_db, "main", buffer, sqlite3_int64(content->size()),
-                                               sqlite3_int64(content->size()),
-                                               SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE);
-            if ((rc != SQLITE_OK || !store->exec("SELECT count(*) FROM sqlite_master")) && !refuse("damaged"))
-                return nullptr;
+        } else if (!SqliteImage::load(store->m_db, *content) && !refuse("damaged")) {
+            return nullptr;
         }
     }
     if (!store->exec(kFriendSchema) && (!refuse("of another schema") || !store->exec(kFriendSchema)))
@@ -195,13 +187,10 @@ bool FriendStore::save(const std::list<std::shared_ptr<FriendList>> &lists) {
     }
     if (m_path.empty())
         return true;
-    sqlite3_int64 size = 0;
-    unsigned char *data = sqlite3_serialize(m_db, "main", &size, 0);
-    if (!data)
+    const auto image = SqliteImage::save(m_db);
+    if (!image)
         return false;
-    const std::string content(reinterpret_cast<const char *>(data), size_t(size));
-    sqlite3_free(data);
-    if (FileLayer::instance()->write(m_path, content))
+    if (FileLayer::instance()->write(m_path, *image))
         return true;
     friendStoreLog(LogLevel::Warning, "Contacts could not be written to their file: " + m_path);
     return false;

@@ -13,7 +13,7 @@
 #include "sdk/engine/SimulatedCallParty.h"
 #include "tests/app/ScriptedGate.h"
 #include "tests/support/AppOnPrivateBus.h"
-#include "tests/support/CoreModelFixture.h"
+#include "tests/support/SignedInAppFixture.h"
 #include "tests/support/SdkGate.h"
 
 #include <QAccessible>
@@ -44,7 +44,7 @@ public:
 };
 } // namespace
 
-class TestCallsTab : public QObject, private CoreModelFixture {
+class TestCallsTab : public QObject, private SignedInAppFixture {
     Q_OBJECT
 
     QSharedPointer<App> m_app;
@@ -53,7 +53,6 @@ class TestCallsTab : public QObject, private CoreModelFixture {
     std::shared_ptr<ScriptedGate> m_gate = std::make_shared<ScriptedGate>();
     PreDialCore *m_preDial = nullptr;
     PreDialCore *m_throwingPreDial = nullptr;
-    QMap<QString, std::shared_ptr<tavrel::SimulatedCallParty>> m_parties;
 
     SettingsCore *settings() { return m_app->getSettings().data(); }
 
@@ -159,22 +158,6 @@ class TestCallsTab : public QObject, private CoreModelFixture {
     }
     QObject *confirmDialog() { return page()->property("preDialConfirmDialog").value<QObject *>(); }
     DialLatch *latch() { return m_layout->property("callBackLatch").value<DialLatch *>(); }
-    std::shared_ptr<tavrel::SimulatedCallParty> party(const QString &user) {
-        if (!m_parties.contains(user)) {
-            m_parties[user] = inSdk([&] {
-                auto party = tavrel::TestControl::party(m_core, user.toStdString(), "example.org");
-                tavrel::SimulatedCallParty::Script script;
-                script.onInvite = tavrel::SimulatedCallParty::OnInvite::Ring;
-                party->setScript(script);
-                return party;
-            });
-        }
-        return m_parties[user];
-    }
-    int invites(const QString &user) {
-        auto p = party(user);
-        return inSdk([&] { return int(p->invites().size()); });
-    }
     QString lastInviteHeader(const QString &user, const char *name) {
         auto p = party(user);
         return inSdk([&] {
@@ -321,13 +304,9 @@ class TestCallsTab : public QObject, private CoreModelFixture {
 
 private slots:
     void initTestCase() {
-        QVERIFY(makeProfile(u"rurucallstab"_s, Tavrelrc));
-        m_app = QSharedPointer<App>(App::getInstance(), [](App *) {});
-        QVERIFY(pairApp(m_app));
-        QTRY_VERIFY(m_app->getCoreStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(m_app->getMainWindow(), 60000);
-        QTRY_VERIFY(m_app->getCallList());
-        QTRY_COMPARE(defaultAccountState(), tavrel::RegistrationState::Ok);
+        startSignedInApp(m_app, u"rurucallstab"_s, Tavrelrc);
+        if (QTest::currentTestFailed())
+            return;
         clearHistory();
 
         QQmlComponent component(m_app->getEngine(), QUrl(u"qrc:/test/CallsTabTestWindow.qml"_s));

@@ -154,11 +154,7 @@ private slots:
         QVERIFY2(caller.start(folder, QString::fromUtf8(scenario.readAll()), m_world.kamailioUdpAddress(),
                               m_world.callerArguments()),
                  qPrintable(caller.error()));
-        // The line registers the engine's own TLS listener as its Contact, and that listener
-        // has no certificate to accept kamailio's connection with, nor is the line's
-        // connection reused: the call never reaches the core. Passes once it does.
-        QEXPECT_FAIL("", "an incoming call on a TLS line does not reach the real engine", Abort);
-        QTRY_VERIFY_WITH_TIMEOUT(m_list->rowCount() == 1, 30000);
+        QTRY_VERIFY2_WITH_TIMEOUT(m_list->rowCount() == 1, qPrintable(caller.messages()), 30000);
         QTRY_VERIFY_WITH_TIMEOUT(!m_form->visible(), 30000);
         QCOMPARE(m_form->selectedIndex(), -1);
         QTRY_COMPARE_WITH_TIMEOUT(m_list->rowCount(), 1, 30000);

@@ -96,7 +96,8 @@ public:
     // SHA-256 hex of user@domain, the domain in lower case; never empty.
     static QString identityKey(const QString &user, const QString &domain);
     static QString accountKey(const std::shared_ptr<tavrel::Account> &account);
-    // Test seams: runs one tick now; replaces the monotonic clock (milliseconds) of the drops.
+    // Test seams: runs one tick now; replaces the monotonic clock (milliseconds) of the drops
+    // and of the recording's 60-second limit.
     void tickForTest() { tick(); }
     void setClockForTest(std::function<qint64()> nowMs) { m_nowMs = std::move(nowMs); }
 

@@ -336,6 +336,32 @@ private slots:
         QVERIFY(!m_state.value(u"calls"_s).toMap().contains(u"ref"_s));
     }
 
+    // A finished drop whose journal still waits has its scope recovered on every tick: the
+    // recording that runs meanwhile in that scope keeps its staging file and is saved.
+    void recoveryKeepsTheRunningRecording() {
+        readyToDrop(1);
+        auto call = liveCall();
+        m_hooks.journalWritesLeft = 2;
+        QVERIFY(drop(call, u"ref"_s));
+        turn(1000);
+        turn();
+        turn();
+        QCOMPARE(m_bench->core->getCallsNb(), 0);
+        QVERIFY(m_state.value(u"calls"_s).toMap().contains(u"ref"_s)); // still waiting for its journal
+        m_service->command(u"record"_s, QVariant(), 4);
+        QVERIFY(m_state.value(u"recording"_s).toBool());
+        turn(500);
+        turn(500);
+        QCOMPARE(stagingFiles().size(), 1);
+        m_service->command(u"stop"_s, QVariant(), 0);
+        QCOMPARE(m_state.value(u"error"_s).toString(), QString());
+        QVERIFY(recordingInSlot(4).value(u"durationMs"_s).toInt() >= 900);
+        m_hooks.journalWritesLeft = -1;
+        turn();
+        turn(); // the entry goes at the tick after the one whose map showed it done
+        QVERIFY(!m_state.value(u"calls"_s).toMap().contains(u"ref"_s));
+    }
+
     void twoOverlappingDropsRestoreTheModeOnce() {
         readyToDrop(1);
         auto first = liveCall("bob");

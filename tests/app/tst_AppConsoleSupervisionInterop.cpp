@@ -10,6 +10,8 @@
 #include "core/supervisor/SupervisorMode.h"
 #include "model/supervisor/SpyCallRegistry.h"
 #include "platform/PhoneRoleClient.h"
+#include "model/core/CoreModel.h"
+#include "model/logger/LoggerModel.h"
 #include "sdk/CallLog.h"
 #include "sim/PlatformSim.h"
 #include "tests/sdk/engine/libre/SippMediaPeer.h"
@@ -192,6 +194,14 @@ private slots:
             line.remove(u"2833"_s).remove(u"4733"_s);
             QVERIFY2(!line.contains(u'5') && !line.contains(u'6'), qPrintable(line));
         }
+
+        // Nor does the log file, the engine's own lines included.
+        const QString logText = inSdk([&] { return m_model->getLogger()->getLogText(); });
+        QVERIFY(!logText.isEmpty());
+        const QRegularExpression digitNamed(u"(dtmf|digit|telephone.event|rfc ?[24]833|event)\\D{0,12}[456]\\b"_s,
+                                            QRegularExpression::CaseInsensitiveOption);
+        const auto leak = digitNamed.match(logText);
+        QVERIFY2(!leak.hasMatch(), qPrintable(logText.mid(std::max<qsizetype>(0, leak.capturedStart() - 120), 240)));
 
         const std::string callId = inSdk([&] { return call->getCallLog()->getCallId(); });
         inSdk([&] { call->terminate(); });

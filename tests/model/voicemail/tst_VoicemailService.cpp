@@ -274,10 +274,15 @@ private slots:
         QTest::newRow("paused call") << u"paused"_s;
         QTest::newRow("after campaign change") << u"campaign"_s;
         QTest::newRow("after shutdown") << u"shutdown"_s;
+        QTest::newRow("while recording") << u"recording"_s; // a call came before its notice
     }
     void refusedRequests() {
         QFETCH(QString, what);
         readyToDrop();
+        if (what == u"recording"_s) {
+            m_service->command(u"record"_s, QVariant(), 3);
+            QVERIFY(m_service->recording());
+        }
         auto call = liveCall();
         QString selected = m_state.value(u"selected"_s).toString();
         const QString scopeKey = m_state.value(u"scopeKey"_s).toString();

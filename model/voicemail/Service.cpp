@@ -205,9 +205,9 @@ bool Service::request(const std::shared_ptr<tavrel::Call> &call, const QString &
     const Policy p = policy();
     const auto params = call ? call->getParams() : nullptr;
     const bool sameCall = std::any_of(m_entries.begin(), m_entries.end(), [&](const Entry &e) { return e.call == call; });
-    if (m_stopped || !call || recording() || !eligible || !eligible() || !p.allows(current, false) || current.key() != scopeKey ||
-        m_store.selected(current) != selectedId || !params || accountKey(params->getAccount()) != current.accountKey ||
-        sameCall) {
+    if (m_stopped || !call || recording() || !eligible || !eligible() || !p.allows(current, false) ||
+        current.key() != scopeKey || m_store.selected(current) != selectedId || !params ||
+        accountKey(params->getAccount()) != current.accountKey || sameCall) {
         refusedRequest(kNotEligible);
         return false;
     }

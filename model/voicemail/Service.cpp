@@ -1,7 +1,10 @@
 #include "Service.h"
 
+#include "PcmWav.h"
+
 #include "sdk/AccountParams.h"
 #include "sdk/Address.h"
+#include "sdk/AudioDevice.h"
 #include "sdk/CallLog.h"
 #include "sdk/CallParams.h"
 #include "sdk/Config.h"
@@ -27,6 +30,10 @@ constexpr qint64 kMaxImportBytes = 8388608;
 const QString kNotEligible = u"This call or voicemail selection is no longer eligible."_s;
 const QString kCleanupFailed = u"Voicemail history cleanup failed; it will be retried."_s;
 const QString kPermission = u"Voicemail permission or campaign is unavailable. Confirm your role and campaign."_s;
+const QString kPreviewFailed = u"Preview could not be played."_s;
+const QString kPreviewSpeaker = u"Preview could not be played. Check the speaker and try again."_s;
+const QString kEndCallsToRecord = u"End all calls before recording a voicemail message."_s;
+constexpr qint64 kLongestRecordingMs = 59999; // a tick past this saves the recording
 
 QString serviceStatusText(const DropSession &session) {
     QString text;
@@ -121,6 +128,8 @@ void Service::setRole(const QString &lineKey, const QString &role, bool availabl
     m_lineKey = lineKey;
     m_role = role;
     m_available = available;
+    if (recording() && recordingScopeLost())
+        stopRecording(false);
     publish();
 }
 
@@ -131,6 +140,7 @@ void Service::command(const QString &name, const QVariant &value, int slot) {
     const Scope current = scope();
     const Policy p = policy();
     if (name == u"campaign"_s) {
+        stopRecording(false);
         const QString id = value.toString();
         if (p.campaignIds.contains(id) && Policy::identifier(id)) {
             m_campaign = id;
@@ -138,8 +148,14 @@ void Service::command(const QString &name, const QVariant &value, int slot) {
         } else {
             m_error = u"Select a provisioned campaign."_s;
         }
+    } else if (recording() && name != u"stop"_s) {
+        m_error = u"Stop the current recording before changing messages."_s;
     } else if (!p.allows(current, name != u"select"_s)) {
         m_error = kPermission;
+    } else if (name == u"record"_s) {
+        startRecording(slot);
+    } else if (name == u"stop"_s) {
+        stopRecording(true);
     } else if (name == u"select"_s) {
         if (!m_store.select(current, p, value.toString()))
             m_error = m_store.error();
@@ -166,7 +182,7 @@ void Service::command(const QString &name, const QVariant &value, int slot) {
         else
             importBytes(current, p, bytes, slot);
     }
-    // Any other name (recording needs the recorder, not built here) is allowed and does nothing.
+    // Any other name is allowed (with the right to manage) and does nothing.
     publish();
 }
 
@@ -189,9 +205,9 @@ bool Service::request(const std::shared_ptr<tavrel::Call> &call, const QString &
     const Policy p = policy();
     const auto params = call ? call->getParams() : nullptr;
     const bool sameCall = std::any_of(m_entries.begin(), m_entries.end(), [&](const Entry &e) { return e.call == call; });
-    if (m_stopped || !call || !eligible || !eligible() || !p.allows(current, false) || current.key() != scopeKey ||
-        m_store.selected(current) != selectedId || !params || accountKey(params->getAccount()) != current.accountKey ||
-        sameCall) {
+    if (m_stopped || !call || recording() || !eligible || !eligible() || !p.allows(current, false) ||
+        current.key() != scopeKey || m_store.selected(current) != selectedId || !params ||
+        accountKey(params->getAccount()) != current.accountKey || sameCall) {
         refusedRequest(kNotEligible);
         return false;
     }
@@ -316,10 +332,10 @@ void Service::publish() {
                        {u"recordings"_s, recordings},
                        {u"selected"_s, selected},
                        {u"canRecord"_s, canManage && m_core && m_core->getCallsNb() == 0},
-                       {u"recording"_s, false},
-                       {u"elapsedMs"_s, qint64(0)},
-                       {u"previewing"_s, false},
-                       {u"previewError"_s, QString()},
+                       {u"recording"_s, recording()},
+                       {u"elapsedMs"_s, recording() ? m_nowMs() - m_recordingStartMs : qint64(0)},
+                       {u"previewing"_s, m_previewing},
+                       {u"previewError"_s, m_previewError},
                        {u"error"_s, m_error},
                        {u"calls"_s, calls}});
 }
@@ -327,6 +343,15 @@ void Service::publish() {
 void Service::tick() {
     if (m_stopped)
         return;
+    const bool anyCall = m_core && m_core->getCallsNb() > 0;
+    if (m_previewing && anyCall)
+        stopPreviewForCall();
+    if (recording()) {
+        if (anyCall || recordingScopeLost())
+            stopRecording(false);
+        else if (m_nowMs() - m_recordingStartMs > kLongestRecordingMs)
+            stopRecording(true);
+    }
     for (Entry &e : m_entries) {
         e.session->advance(m_nowMs() - e.startedMs);
         e.session->retryJournal();
@@ -360,7 +385,17 @@ void Service::restoreMediaResourceModeWhenIdle() {
 }
 
 void Service::callActivity() {
-    // No recording or preview runs in this service, so a call has nothing to stop.
+    if (m_stopped || !m_core || m_core->getCallsNb() == 0)
+        return;
+    if (recording()) {
+        stopRecording(false);
+        m_error = u"Recording cancelled because a call started. Record again after ending all calls."_s;
+        publish();
+    }
+    if (m_previewing) {
+        stopPreviewForCall();
+        publish();
+    }
 }
 
 bool Service::reconcile() {
@@ -392,6 +427,8 @@ void Service::shutdown() {
         return;
     m_stopped = true;
     m_timer.stop();
+    stopPreview();
+    stopRecording(false);
     for (Entry &e : m_entries) {
         e.session->cancel();
         e.session->retryJournal();
@@ -403,6 +440,142 @@ void Service::shutdown() {
     }
     m_sink = nullptr;
     m_callObserver = nullptr;
+}
+
+void Service::PreviewEvents::onEofReached(const std::shared_ptr<tavrel::Player> &) {
+    if (m_owner)
+        QMetaObject::invokeMethod(m_owner.data(), m_onEnd, Qt::QueuedConnection);
+}
+
+bool Service::preview(const QByteArray &wav) {
+    if (m_stopped)
+        return failPreview(kPreviewFailed);
+    if (recording())
+        return failPreview(u"Stop the current recording before playing a preview."_s);
+    if (m_core && m_core->getCallsNb() > 0) // before the bytes are looked at
+        return failPreview(u"End all calls before playing a preview."_s);
+    if (!PcmWav::inspect(wav).ok || !m_core)
+        return failPreview(kPreviewFailed);
+    stopPreview();
+    m_previewPath = m_root + u"/preview.wav"_s;
+    const auto failed = [this] {
+        QFile::remove(m_previewPath);
+        m_previewPath.clear();
+        m_previewEvents.reset();
+        return failPreview(kPreviewSpeaker);
+    };
+    bool written = false;
+    try {
+        written = m_io.write && m_io.write(m_previewPath, wav) && m_io.read && m_io.read(m_previewPath) == wav;
+    } catch (...) {
+        written = false;
+    }
+    if (!written) {
+        qWarning().noquote() << u"[Voicemail] the preview file was not written back intact"_s;
+        return failed();
+    }
+    const auto device = m_core->getDefaultOutputAudioDevice();
+    auto player = m_core->createLocalPlayer(device ? device->getId() : std::string(), std::string(), nullptr);
+    if (!player) {
+        qWarning().noquote() << u"[Voicemail] no player for the preview"_s;
+        return failed();
+    }
+    m_previewEvents = std::make_shared<PreviewEvents>(this, [this] { stopPreview(); });
+    player->addListener(m_previewEvents);
+    if (player->open(m_previewPath.toStdString()) != 0 || player->start() != 0) {
+        qWarning().noquote() << u"[Voicemail] the preview player refused the file"_s;
+        player->removeListener(m_previewEvents);
+        player->close();
+        return failed();
+    }
+    m_player = std::move(player);
+    m_previewError.clear();
+    m_previewing = true;
+    publish();
+    return true;
+}
+
+bool Service::failPreview(const QString &message) {
+    m_previewError = message;
+    publish();
+    return false;
+}
+
+void Service::stopPreview() {
+    if (m_player) {
+        if (m_previewEvents)
+            m_player->removeListener(m_previewEvents);
+        m_player->close();
+        m_player.reset();
+    }
+    m_previewEvents.reset();
+    if (!m_previewPath.isEmpty()) {
+        QFile::remove(m_previewPath);
+        m_previewPath.clear();
+    }
+    const bool wasPlaying = m_previewing;
+    m_previewing = false;
+    if (wasPlaying && !m_stopped)
+        publish();
+}
+
+void Service::stopPreviewForCall() {
+    if (!m_previewing)
+        return;
+    stopPreview();
+    m_previewError = u"Preview stopped because a call started."_s;
+}
+
+void Service::startRecording(int slot) {
+    if (slot < 1 || slot > 5 || !m_core || m_core->getCallsNb() > 0) {
+        m_error = kEndCallsToRecord;
+        return;
+    }
+    m_recordingScope = scope();
+    m_recordingSlot = slot;
+    m_recordingPath = m_store.stagingPath(m_recordingScope);
+    if (m_recordingPath)
+        m_recorder = SdkVoicemailCallPort::createRecorder(m_core, *m_recordingPath);
+    if (!m_recorder || m_recorder->start() != 0) {
+        qWarning().noquote() << u"[Voicemail] the message recorder did not start"_s;
+        stopRecording(false);
+        m_error = u"Recording could not start. Check the microphone and try again."_s;
+        return;
+    }
+    m_recordingStartMs = m_nowMs();
+}
+
+bool Service::recordingScopeLost() const {
+    return !policy().allows(m_recordingScope, true) || m_recordingScope.key() != scope().key();
+}
+
+void Service::stopRecording(bool save) {
+    if (m_recorder) {
+        m_recorder->close();
+        m_recorder.reset();
+        if (save && !recordingScopeLost()) {
+            try {
+                const QByteArray recorded = m_io.read ? m_io.read(*m_recordingPath) : QByteArray();
+                const QByteArray message = Store::recordingWav(recorded);
+                if (message.isEmpty()) {
+                    qWarning().noquote() << u"[Voicemail] the recording was not a usable WAV"_s;
+                    m_error = u"Recording could not be saved. Try recording again."_s;
+                } else if (!m_store.import(m_recordingScope, policy(), message, m_recordingSlot)) {
+                    m_error = m_store.error();
+                } else {
+                    m_store.recover(m_recordingScope); // the replaced message's file goes now
+                }
+            } catch (...) {
+                m_error = u"Recording could not be saved. Try recording again."_s;
+            }
+        }
+    }
+    if (m_recordingPath) {
+        QFile::remove(*m_recordingPath);
+        QFile::remove(*m_recordingPath + u".privacy-new"_s);
+        m_recordingPath.reset();
+    }
+    m_recordingSlot = 0;
 }
 
 } // namespace Voicemail

@@ -7,15 +7,19 @@
 #include "Policy.h"
 #include "Scope.h"
 #include "SdkVoicemailCallPort.h"
+#include "SdkVoicemailRecorder.h"
 #include "StorageIo.h"
 #include "Store.h"
 
 #include "sdk/Account.h"
 #include "sdk/Call.h"
 #include "sdk/Core.h"
+#include "sdk/Player.h"
+#include "sdk/PlayerListener.h"
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <QVariantMap>
@@ -67,7 +71,16 @@ public:
     // Deletes the journals of a call removed from the history; no publish.
     void removeOutcome(const QString &callId);
 
-    // Once: stops the tick and cancels every drop. Later calls do nothing.
+    // Plays WAV bytes on the default output device; true when playback started. Every outcome
+    // publishes and leaves its reason in previewError (empty on success).
+    bool preview(const QByteArray &wav);
+    // Stops and releases the preview and deletes its file; publishes when one was playing.
+    void stopPreview();
+    QString previewError() const { return m_previewError; }
+    bool previewing() const { return m_previewing; }
+    bool recording() const { return m_recorder != nullptr; }
+
+    // Once: stops the tick, the preview and a recording, and cancels every drop. Later calls do nothing.
     void shutdown();
     bool isShutDown() const { return m_stopped; }
     // A call state changed.
@@ -83,12 +96,32 @@ public:
     // SHA-256 hex of user@domain, the domain in lower case; never empty.
     static QString identityKey(const QString &user, const QString &domain);
     static QString accountKey(const std::shared_ptr<tavrel::Account> &account);
-    // Test seams: runs one tick now; replaces the monotonic clock (milliseconds) of the drops.
+    // Test seams: runs one tick now; replaces the monotonic clock (milliseconds) of the drops
+    // and of the recording's 60-second limit.
     void tickForTest() { tick(); }
     void setClockForTest(std::function<qint64()> nowMs) { m_nowMs = std::move(nowMs); }
 
 private:
+    // The preview player's end of file, posted to the service when it still exists.
+    class PreviewEvents : public tavrel::PlayerListener {
+    public:
+        PreviewEvents(Service *owner, std::function<void()> onEnd) : m_owner(owner), m_onEnd(std::move(onEnd)) {}
+        void onEofReached(const std::shared_ptr<tavrel::Player> &player) override;
+
+    private:
+        QPointer<Service> m_owner;
+        std::function<void()> m_onEnd;
+    };
+
     void tick();
+    bool failPreview(const QString &message);
+    void stopPreviewForCall();
+    void startRecording(int slot);
+    // Ends the recording; with save, the finished file becomes the slot's message when the
+    // scope and the right to manage it are unchanged. Never publishes.
+    void stopRecording(bool save);
+    // The recording's scope may no longer be managed, or another scope became current.
+    bool recordingScopeLost() const;
     void publish();
     void portEvent(const QString &token, bool endOfFile);
     void importBytes(const Scope &scope, const Policy &policy, const QByteArray &bytes, int slot);
@@ -113,7 +146,17 @@ private:
     bool m_stopped = false;
     int m_savedMediaResourceMode = 0;
     bool m_mediaResourceModeSaved = false;
+    std::shared_ptr<SdkVoicemailRecorder> m_recorder;
+    Scope m_recordingScope;
+    int m_recordingSlot = 0;
+    Store::Pin m_recordingPath; // the staging file, pinned against recovery while it records
+    qint64 m_recordingStartMs = 0; // on the service clock, so that the 60 s limit can be tested
     QString m_root;
+    QString m_previewPath;
+    QString m_previewError;
+    std::shared_ptr<tavrel::Player> m_player;
+    std::shared_ptr<PreviewEvents> m_previewEvents;
+    bool m_previewing = false;
     QString m_reconcileFailure;
     std::function<qint64()> m_nowMs;
 };

@@ -1,3 +1,13 @@
+// Every dial road, from the screens' guard down to the SDK, against each thing the platform may
+// answer, over either SIP engine; the platform is the simulator over HTTPS. Nothing reaches an
+// outside number without a verdict, "Call anyway" lets exactly one call through, and a check that
+// cannot be made refuses with a reason and a retry that dials once the platform is back. One
+// program per engine (the core owner is one per process):
+// - simulated: every road and platform answer; INVITEs (REFERs for a transfer) counted at the
+//   far party of the simulated network;
+// - real (built with RURU_REAL_ENGINE, labelled interop): the dialer and transfer roads on the
+//   core owner with its own policy (TLS line at kamailio, mandatory SRTP), INVITEs (REFERs)
+//   counted where they arrive, at kamailio, by Call-ID: a challenged INVITE sent again is one call.
 #include "app/App.h"
 #include "app/ClickToCallCheck.h"
 #include "core/call/CallList.h"
@@ -8,6 +18,11 @@
 #include "model/tool/ToolModel.h"
 #include "sim/PlatformSim.h"
 #include "tests/support/CoreModelFixture.h"
+#ifdef RURU_REAL_ENGINE
+#include "tests/sdk/engine/libre/SippMediaPeer.h"
+#include "tests/support/RealLineWorld.h"
+#include "tests/support/SippPeer.h"
+#endif
 #include "tool/Utils.h"
 #include "tool/predial/PreDialGate.h"
 
@@ -36,11 +51,6 @@ public:
 Q_DECLARE_METATYPE(Path)
 Q_DECLARE_METATYPE(Platform)
 
-// Every dial road, from the screens' guard down to the SDK, against each thing the platform
-// may answer: INVITEs (REFERs for a transfer) are counted at the far party of the simulated
-// network, the platform is the simulator over HTTPS. Nothing reaches an outside number without
-// a verdict, "Call anyway" lets exactly one call through, and a check that cannot be made
-// refuses with a reason and a retry that dials once the platform is back.
 class TestPreDialDialPaths : public QObject, private CoreModelFixture {
     Q_OBJECT
 
@@ -54,6 +64,21 @@ class TestPreDialDialPaths : public QObject, private CoreModelFixture {
     DialGuard m_guard;
     QSharedPointer<CallList> m_calls;
     int m_serial = 0;
+#ifdef RURU_REAL_ENGINE
+    QTemporaryDir m_dir;
+    RealLineWorld m_world;
+
+    // The distinct calls (Call-IDs) of that method kamailio received whose request names text.
+    int arrived(const QString &method, const QString &text) {
+        QSet<QString> calls;
+        for (const QString &line : m_world.kamailio().received()) {
+            const QStringList fields = line.split(u' ');
+            if (fields.size() >= 6 && fields.at(1) == method && line.contains(text))
+                calls.insert(fields.at(4));
+        }
+        return int(calls.size());
+    }
+#endif
 
     bool startPlatform() {
         sim::PlatformSim::Options options;
@@ -106,7 +131,11 @@ class TestPreDialDialPaths : public QObject, private CoreModelFixture {
 
     // The road below the screens for one path; waits until the SDK thread has run it.
     void placeBelow(Path path, const QString &number, const std::shared_ptr<CallModel> &transferring) {
+#ifdef RURU_REAL_ENGINE
+        const QString address = number; // the line's own domain completes it
+#else
         const QString address = u"sip:%1@example.org"_s.arg(number);
+#endif
         switch (path) {
         case Path::Dialer:
             Utils::createCall(number);
@@ -138,11 +167,18 @@ class TestPreDialDialPaths : public QObject, private CoreModelFixture {
 
 private slots:
     void initTestCase() {
+#ifdef RURU_REAL_ENGINE
+        QVERIFY(m_dir.isValid());
+        QVERIFY2(m_world.start(m_dir.path()), qPrintable(m_world.error()));
+        QVERIFY(startCoreModel(u"rurupredialpathsinterop"_s, RealLineWorld::tavrelrc()));
+        QVERIFY(inSdk([&] { return m_world.addLine(*m_core) != nullptr; }));
+#else
         QVERIFY(startCoreModel(u"rurupredialpaths"_s, "[sip]\ndefault_proxy=0\n"
                                                       "[proxy_0]\nreg_identity=sip:alice@example.org\n"
                                                       "reg_proxy=sip:example.org;transport=tls\nreg_sendregister=1\n"
                                                       "[ui]\nrc_version=10\n"));
-        QTRY_COMPARE(inSdk([&] { return m_core->getDefaultAccount()->getState(); }), tavrel::RegistrationState::Ok);
+#endif
+        QTRY_COMPARE_WITH_TIMEOUT(defaultAccountState(), tavrel::RegistrationState::Ok, 30000);
         m_calls = CallList::create();
         App::getInstance()->setCallList(m_calls);
         m_platform.loadDemo();
@@ -160,20 +196,37 @@ private slots:
         m_guard.setPreDial(nullptr);
         m_preDial.reset();
         m_platform.stop();
+        if (m_core)
+            inSdk([&] { m_core->terminateAllCalls(); });
         stopCoreModel();
+#ifdef RURU_REAL_ENGINE
+        m_world.stop();
+#endif
     }
 
     void cleanup() {
         m_session = true;
         m_platform.script().clear();
         inSdk([&] { m_core->terminateAllCalls(); });
-        QTRY_VERIFY(inSdk([&] { return m_core->getCalls().empty(); }));
+        QTRY_VERIFY_WITH_TIMEOUT(inSdk([&] { return m_core->getCalls().empty(); }), 30000);
         waitSdkIdle();
+#ifdef RURU_REAL_ENGINE
+        if (QTest::currentTestFailed())
+            qWarning().noquote() << m_world.kamailio().received().join(u'\n');
+#endif
     }
 
     void paths_data() {
         QTest::addColumn<Path>("path");
         QTest::addColumn<Platform>("platform");
+#ifdef RURU_REAL_ENGINE
+        // The roads that reach the SIP engine differently; the platform's answers that decide.
+        const QList<std::pair<const char *, Path>> paths = {{"dialer", Path::Dialer}, {"transfer target", Path::Transfer}};
+        const QList<std::pair<const char *, Platform>> platforms = {
+            {"cached allow", Platform::CachedAllow},        {"do-not-call", Platform::Dnc},
+            {"hours, call anyway", Platform::HoursConfirm}, {"uncached, platform up", Platform::UncachedUp},
+            {"platform stopped", Platform::Stopped}};
+#else
         const QList<std::pair<const char *, Path>> paths = {{"dialer", Path::Dialer},
                                                             {"history call-back", Path::HistoryCallBack},
                                                             {"redial", Path::Redial},
@@ -184,6 +237,7 @@ private slots:
             {"hours, call anyway", Platform::HoursConfirm}, {"uncached, platform up", Platform::UncachedUp},
             {"platform stopped", Platform::Stopped},     {"503", Platform::Unavailable503},
             {"6 s delay", Platform::Delayed6s},          {"no session", Platform::NoSession}};
+#endif
         for (const auto &[pathName, path] : paths)
             for (const auto &[platformName, platform] : platforms)
                 QTest::addRow("%s, %s", pathName, platformName) << path << platform;
@@ -193,13 +247,33 @@ private slots:
         QFETCH(Platform, platform);
         // A number of its own per row: nothing cached by an earlier row decides this one.
         const QString number = u"+1212555%1"_s.arg(1000 + m_serial++);
+        // A transfer needs a call in progress to transfer: to a SIP name, which passes unasked.
+        std::shared_ptr<CallModel> transferring;
+#ifdef RURU_REAL_ENGINE
+        const bool isAddress = false; // both roads name the number, which the line completes
+        const QString target = number;
+        std::unique_ptr<SippPeer> transferee;
+        if (path == Path::Transfer) {
+            const QString folder = m_dir.filePath(u"transferee-%1"_s.arg(m_serial));
+            QVERIFY(QDir().mkpath(folder));
+            transferee = std::make_unique<SippPeer>();
+            QVERIFY2(transferee->start(folder, RealLineWorld::answeringScenario(), {}, rtpEchoArguments(freeUdpPort())),
+                     qPrintable(transferee->error()));
+            const std::string far = RealLineWorld::farAddress(transferee->port()).toStdString();
+            const auto call = inSdk([&] { return m_core->inviteAddress(m_core->interpretUrl(far, false)); });
+            QVERIFY(call);
+            QTRY_VERIFY_WITH_TIMEOUT(stateOf(call) == tavrel::Call::State::StreamsRunning, 30000);
+            transferring = inSdk([&] { return Utils::makeQObject_ptr<CallModel>(call); });
+        }
+        const int refersBefore = arrived(u"REFER"_s, QString());
+        const auto sent = [&] {
+            return path == Path::Transfer ? arrived(u"REFER"_s, QString()) - refersBefore : arrived(u"INVITE"_s, number);
+        };
+#else
         const QString address = u"sip:%1@example.org"_s.arg(number);
         const bool isAddress = path != Path::Dialer;
         const QString target = isAddress ? address : number;
         const auto far = party(number);
-
-        // A transfer needs a call in progress to transfer: to a SIP name, which passes unasked.
-        std::shared_ptr<CallModel> transferring;
         std::shared_ptr<tavrel::SimulatedCallParty> transferee;
         if (path == Path::Transfer) {
             transferee = inSdk([&] {
@@ -214,6 +288,7 @@ private slots:
             transferring = inSdk([&] { return Utils::makeQObject_ptr<CallModel>(call); });
         }
         const auto sent = [&] { return path == Path::Transfer ? refers(transferee) : invites(far); };
+#endif
         const auto place = [&] { placeBelow(path, number, transferring); };
 
         switch (platform) {
@@ -249,12 +324,12 @@ private slots:
         case Platform::CachedAllow:
         case Platform::UncachedUp:
             QCOMPARE(action, u"dial"_s);
-            QTRY_COMPARE_WITH_TIMEOUT(sent(), 1, 20000);
+            QTRY_COMPARE_WITH_TIMEOUT(sent(), 1, 30000);
             break;
         case Platform::HoursConfirm:
             QCOMPARE(action, u"dial"_s);
             QCOMPARE(verdict.value(u"answer"_s).toString(), u"confirm"_s);
-            QTRY_COMPARE_WITH_TIMEOUT(sent(), 1, 20000);
+            QTRY_COMPARE_WITH_TIMEOUT(sent(), 1, 30000);
             // The override was for that one call: the next one, not asked about, goes nowhere.
             if (path != Path::Transfer)
                 inSdk([&] { m_core->terminateAllCalls(); });
@@ -289,12 +364,13 @@ private slots:
             m_platform.world().contexts.insert(number, QJsonObject{{u"dnc"_s, false}});
             const QVariantMap retried = guarded(target, isAddress, false, place);
             QCOMPARE(retried.value(u"action"_s).toString(), u"dial"_s);
-            QTRY_COMPARE_WITH_TIMEOUT(sent(), 1, 20000);
+            QTRY_COMPARE_WITH_TIMEOUT(sent(), 1, 30000);
         }
         if (transferring)
             inSdk([&] { transferring.reset(); });
     }
 
+#ifndef RURU_REAL_ENGINE
     // The click-to-call link parked for a check goes on once the platform has answered, and
     // only then: the gate then finds the fetched context. A number decided from the cache goes on
     // at the next turn of the loop; a request the interpreter dropped never does.
@@ -345,6 +421,7 @@ private slots:
         waitSdkIdle();
         QCOMPARE(invites(other), 0);
     }
+#endif
 };
 
 int main(int argc, char *argv[]) {

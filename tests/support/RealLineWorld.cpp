@@ -66,8 +66,11 @@ std::shared_ptr<tavrel::Account> RealLineWorld::addLine(tavrel::Core &core) cons
 }
 
 QString RealLineWorld::answeringScenario() {
-    QString scenario =
-        ::answeringScenario(u"m=audio [media_port] RTP/SAVP 8\na=crypto:1 AES_CM_128_HMAC_SHA1_80 inline:[$key]"_s);
+    return answeringScenario(u"m=audio [media_port] RTP/SAVP 8\na=crypto:1 AES_CM_128_HMAC_SHA1_80 inline:[$key]"_s);
+}
+
+QString RealLineWorld::answeringScenario(const QString &media) {
+    QString scenario = ::answeringScenario(media);
     // The first answer is the INVITE's 200, which makes the dialog.
     const QString callId = u"[last_Call-ID:]\n"_s;
     scenario.insert(scenario.indexOf(callId) + callId.size(), u"[last_Record-Route:]\n"_s);

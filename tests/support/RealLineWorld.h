@@ -39,6 +39,9 @@ public:
     // offer's own SDES key: the answer keeps kamailio's Record-Route, so that the ACK and the
     // BYE come back over the line's TLS route.
     static QString answeringScenario();
+    // The same with the answer's media line given (its SDES key may name the offer's as [$key]),
+    // for a far party whose RTP port is a socket of the test.
+    static QString answeringScenario(const QString &media);
     // A far party listening at that UDP port, reached through kamailio.
     static QString farAddress(quint16 port);
     // sipp's arguments and remote to call the agent as "bob" through kamailio with

@@ -155,6 +155,38 @@ private slots:
         endAll();
     }
 
+    // A message recorded from the microphone and a preview both pass the encrypted file layer:
+    // the service reads the recorder's file back into a slot, and the player opens the preview
+    // file the service wrote, which is never plain on disk.
+    void recordingAndPreviewThroughSecureStorage() {
+        QTRY_VERIFY(m_drop->state().value(u"canRecord"_s).toBool());
+        m_drop->record(3);
+        QTRY_VERIFY(m_drop->state().value(u"recording"_s).toBool());
+        QTRY_VERIFY(m_drop->state().value(u"elapsedMs"_s).toLongLong() >= 300);
+        m_drop->stop();
+        QTRY_VERIFY(!m_drop->state().value(u"recording"_s).toBool());
+        QCOMPARE(m_drop->state().value(u"error"_s).toString(), QString());
+        QVariantMap recorded;
+        for (const QVariant &r : m_drop->state().value(u"recordings"_s).toList())
+            if (r.toMap().value(u"slot"_s).toInt() == 3)
+                recorded = r.toMap();
+        QVERIFY(recorded.value(u"durationMs"_s).toInt() >= 300);
+
+        const QString preview = inSdk([&] { return m_model->getVoicemailService()->rootDirectory(); }) + u"/preview.wav"_s;
+        const QByteArray tone = WavFixture::wav(1, 16000, WavFixture::tone(1, 16000, 32000, 440));
+        const auto started = inSdk([&] {
+            const auto service = m_model->getVoicemailService();
+            return std::make_pair(service->preview(tone), service->previewError());
+        });
+        QVERIFY2(started.first, qPrintable(started.second));
+        QTRY_VERIFY(m_drop->state().value(u"previewing"_s).toBool());
+        const QByteArray onDisk = readFileBytes(preview);
+        QVERIFY(!onDisk.isEmpty() && !onDisk.startsWith("RIFF"));
+        inSdk([&] { m_model->getVoicemailService()->stopPreview(); });
+        QTRY_VERIFY(!m_drop->state().value(u"previewing"_s).toBool());
+        QVERIFY(!QFileInfo::exists(preview));
+    }
+
     // Every file under the voicemail folder is encrypted at rest: none reads as the plain WAV or
     // JSON it holds, none carries a number or a name, and each reads back through secure storage.
     void filesAreEncryptedAndAnonymous() {

@@ -23,13 +23,19 @@ namespace {
 // Plain-file hooks: the service's own rules are under test, not the encryption.
 struct ServiceHooks {
     bool refuseJournal = false;
+    bool refuseWrites = false;   // every write fails
+    bool unreadableRecordings = false; // staging files of recordings cannot be read back
     int journalWritesLeft = -1; // refuse journal writes once this reaches 0
     Voicemail::StorageIo io() {
-        return {[](const QString &path) {
+        return {[this](const QString &path) {
+                    if (unreadableRecordings && path.endsWith(u".recording.wav"_s))
+                        throw std::runtime_error("unreadable");
                     QFile file(path);
                     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
                 },
                 [this](const QString &path, const QByteArray &bytes) {
+                    if (refuseWrites)
+                        return false;
                     if (path.contains(u"/outcomes/"_s) && (refuseJournal || journalWritesLeft == 0))
                         return false;
                     if (path.contains(u"/outcomes/"_s) && journalWritesLeft > 0)
@@ -51,6 +57,7 @@ class TestVoicemailService : public QObject {
     std::unique_ptr<Service> m_service;
     QVariantMap m_state;
     QStringList m_observed;
+    QList<bool> m_previewFlags; // "previewing" of every published map, in order
 
     QString root() const { return m_tmp.path() + u"/voicemail"_s; }
     void configure(const QString &management = u"agents"_s, const char *campaigns = "a,b") {
@@ -94,6 +101,31 @@ class TestVoicemailService : public QObject {
         QCoreApplication::processEvents(); // the port's queued events
         m_service->tickForTest();
     }
+    QString previewFile() const { return root() + u"/preview.wav"_s; }
+    QByteArray halfSecondTone() const { return WavFixture::wav(1, 16000, WavFixture::tone(1, 16000, 8000, 400)); }
+    // The staging files of recordings anywhere under the voicemail folder.
+    QStringList stagingFiles() const {
+        QStringList out;
+        QDirIterator it(root(), {u"*.recording.wav*"_s}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            out << it.next();
+        return out;
+    }
+    QVariantMap recordingInSlot(int slot) const {
+        for (const QVariant &r : m_state.value(u"recordings"_s).toList())
+            if (r.toMap().value(u"slot"_s).toInt() == slot)
+                return r.toMap();
+        return {};
+    }
+    // Records for the given engine time into the slot and stops; the map after the stop.
+    void recordFor(int slot, int64_t ms) {
+        m_service->command(u"record"_s, QVariant(), slot);
+        QCOMPARE(m_state.value(u"error"_s).toString(), QString());
+        QVERIFY(m_state.value(u"recording"_s).toBool());
+        tavrel::TestControl::advanceClock(m_bench->core, ms);
+        m_bench->core->iterate();
+        m_service->command(u"stop"_s, QVariant(), 0);
+    }
     QList<QJsonObject> journals() const {
         QList<QJsonObject> out;
         const QDir dir(root() + u"/outcomes"_s);
@@ -116,7 +148,11 @@ private slots:
         m_service->setCallStatusCallback([this](const std::shared_ptr<tavrel::Call> &, bool busy, const QString &status) {
             m_observed << u"%1 %2"_s.arg(busy).arg(status);
         });
-        m_service->setSink([this](const QVariantMap &state) { m_state = state; });
+        m_service->setSink([this](const QVariantMap &state) {
+            m_state = state;
+            m_previewFlags << state.value(u"previewing"_s).toBool();
+        });
+        m_previewFlags.clear();
     }
     void cleanup() {
         m_service.reset();
@@ -238,10 +274,15 @@ private slots:
         QTest::newRow("paused call") << u"paused"_s;
         QTest::newRow("after campaign change") << u"campaign"_s;
         QTest::newRow("after shutdown") << u"shutdown"_s;
+        QTest::newRow("while recording") << u"recording"_s; // a call came before its notice
     }
     void refusedRequests() {
         QFETCH(QString, what);
         readyToDrop();
+        if (what == u"recording"_s) {
+            m_service->command(u"record"_s, QVariant(), 3);
+            QVERIFY(m_service->recording());
+        }
         auto call = liveCall();
         QString selected = m_state.value(u"selected"_s).toString();
         const QString scopeKey = m_state.value(u"scopeKey"_s).toString();
@@ -297,6 +338,32 @@ private slots:
         turn();
         turn();
         QCOMPARE(journals().value(0).value(u"outcome"_s).toString(), u"voicemail_dropped"_s);
+        QVERIFY(!m_state.value(u"calls"_s).toMap().contains(u"ref"_s));
+    }
+
+    // A finished drop whose journal still waits has its scope recovered on every tick: the
+    // recording that runs meanwhile in that scope keeps its staging file and is saved.
+    void recoveryKeepsTheRunningRecording() {
+        readyToDrop(1);
+        auto call = liveCall();
+        m_hooks.journalWritesLeft = 2;
+        QVERIFY(drop(call, u"ref"_s));
+        turn(1000);
+        turn();
+        turn();
+        QCOMPARE(m_bench->core->getCallsNb(), 0);
+        QVERIFY(m_state.value(u"calls"_s).toMap().contains(u"ref"_s)); // still waiting for its journal
+        m_service->command(u"record"_s, QVariant(), 4);
+        QVERIFY(m_state.value(u"recording"_s).toBool());
+        turn(500);
+        turn(500);
+        QCOMPARE(stagingFiles().size(), 1);
+        m_service->command(u"stop"_s, QVariant(), 0);
+        QCOMPARE(m_state.value(u"error"_s).toString(), QString());
+        QVERIFY(recordingInSlot(4).value(u"durationMs"_s).toInt() >= 900);
+        m_hooks.journalWritesLeft = -1;
+        turn();
+        turn(); // the entry goes at the tick after the one whose map showed it done
         QVERIFY(!m_state.value(u"calls"_s).toMap().contains(u"ref"_s));
     }
 
@@ -364,6 +431,219 @@ private slots:
         QCOMPARE(m_bench->core->getMaxCallLogs(), 0);
         m_service->removeOutcome(QString::fromStdString(call->getCallLog()->getCallId()));
         QCOMPARE(journals().size(), 0);
+    }
+
+    // Preview refusals: the call test comes before the bytes are looked at, and a failure leaves no file.
+    void previewRefused_data() {
+        QTest::addColumn<QString>("situation");
+        QTest::addColumn<bool>("validWav");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("call, bytes no WAV") << u"call"_s << false << u"End all calls before playing a preview."_s;
+        QTest::newRow("bytes no WAV") << QString() << false << u"Preview could not be played."_s;
+        QTest::newRow("storage refuses") << u"refuseWrites"_s << true
+                                         << u"Preview could not be played. Check the speaker and try again."_s;
+        QTest::newRow("while recording") << u"recording"_s << true
+                                         << u"Stop the current recording before playing a preview."_s;
+        QTest::newRow("after shutdown") << u"shutdown"_s << true << u"Preview could not be played."_s;
+    }
+    void previewRefused() {
+        QFETCH(QString, situation);
+        QFETCH(bool, validWav);
+        QFETCH(QString, message);
+        if (situation == u"call"_s)
+            liveCall();
+        if (situation == u"refuseWrites"_s)
+            m_hooks.refuseWrites = true;
+        if (situation == u"recording"_s) {
+            readyToDrop();
+            m_service->setRole(aliceKey(), u"team_lead"_s, true);
+            m_service->command(u"record"_s, QVariant(), 1);
+            QVERIFY(m_state.value(u"recording"_s).toBool());
+        }
+        if (situation == u"shutdown"_s)
+            m_service->shutdown();
+        QVERIFY(!m_service->preview(validWav ? halfSecondTone() : QByteArray("RIFF not a wave at all, but long enough....")));
+        QCOMPARE(m_service->previewError(), message);
+        if (situation != u"shutdown"_s) {
+            QCOMPARE(m_state.value(u"previewError"_s).toString(), message);
+            QCOMPARE(m_state.value(u"previewing"_s).toBool(), false);
+        }
+        QVERIFY(!QFileInfo::exists(previewFile()));
+    }
+
+    // A preview plays to its end; a second one first stops the first; the file lives only while playing.
+    void previewPlaysAndIsReplaced() {
+        QVERIFY(m_service->preview(halfSecondTone()));
+        QVERIFY(QFileInfo::exists(previewFile()));
+        QCOMPARE(m_state.value(u"previewing"_s).toBool(), true);
+        QCOMPARE(m_state.value(u"previewError"_s).toString(), QString());
+        m_previewFlags.clear();
+        QVERIFY(m_service->preview(halfSecondTone()));
+        QCOMPARE(m_previewFlags, (QList<bool>{false, true}));
+        turn(499);
+        QCOMPARE(m_state.value(u"previewing"_s).toBool(), true);
+        turn(1);
+        QTRY_COMPARE(m_state.value(u"previewing"_s).toBool(), false);
+        QCOMPARE(m_state.value(u"previewError"_s).toString(), QString());
+        QVERIFY(!QFileInfo::exists(previewFile()));
+        // An explicit stop ends a playing preview the same way.
+        QVERIFY(m_service->preview(halfSecondTone()));
+        m_service->stopPreview();
+        QCOMPARE(m_state.value(u"previewing"_s).toBool(), false);
+        QVERIFY(!QFileInfo::exists(previewFile()));
+    }
+
+    // A call stops a preview, through the call notice or, without one, through the next tick.
+    void callStopsPreview_data() {
+        QTest::addColumn<bool>("notice");
+        QTest::newRow("call notice") << true;
+        QTest::newRow("tick") << false;
+    }
+    void callStopsPreview() {
+        QFETCH(bool, notice);
+        QVERIFY(m_service->preview(halfSecondTone()));
+        auto party = m_bench->party("carol");
+        m_bench->callFrom(party);
+        if (notice)
+            m_service->callActivity();
+        else
+            m_service->tickForTest();
+        QCOMPARE(m_state.value(u"previewing"_s).toBool(), false);
+        QCOMPARE(m_state.value(u"previewError"_s).toString(), u"Preview stopped because a call started."_s);
+        QVERIFY(!QFileInfo::exists(previewFile()));
+    }
+
+    // A recording from the microphone becomes the slot's message, replacing what the slot held.
+    void recordingIsSaved() {
+        readyToDrop(); // a 1-second message in slot 2
+        m_service->setRole(aliceKey(), u"team_lead"_s, true);
+        const QString before = recordingInSlot(2).value(u"id"_s).toString();
+        QVERIFY(m_service->preview(halfSecondTone())); // recording does not stop a preview
+        m_service->command(u"record"_s, QVariant(), 2);
+        QVERIFY(m_state.value(u"recording"_s).toBool());
+        QCOMPARE(m_state.value(u"previewing"_s).toBool(), true);
+        QCOMPARE(stagingFiles().size(), 1);
+        m_service->command(u"select"_s, before, 0);
+        QCOMPARE(m_state.value(u"error"_s).toString(), u"Stop the current recording before changing messages."_s);
+        tavrel::TestControl::advanceClock(m_bench->core, 2500);
+        m_bench->core->iterate();
+        m_service->command(u"stop"_s, QVariant(), 0);
+        QCOMPARE(m_state.value(u"error"_s).toString(), QString());
+        QCOMPARE(m_state.value(u"recording"_s).toBool(), false);
+        QCOMPARE(m_state.value(u"elapsedMs"_s).toLongLong(), 0);
+        const QVariantMap saved = recordingInSlot(2);
+        QVERIFY(!saved.isEmpty());
+        QVERIFY(saved.value(u"id"_s).toString() != before);
+        QVERIFY2(qAbs(saved.value(u"durationMs"_s).toInt() - 2500) <= 40, qPrintable(saved.value(u"durationMs"_s).toString()));
+        QCOMPARE(m_state.value(u"recordings"_s).toList().size(), 1);
+        QVERIFY(stagingFiles().isEmpty());
+        // "stop" without a recording changes nothing.
+        m_service->command(u"stop"_s, QVariant(), 0);
+        QCOMPARE(m_state.value(u"error"_s).toString(), QString());
+        QCOMPARE(recordingInSlot(2), saved);
+    }
+
+    // The first tick past 59999 ms on the service clock saves the recording.
+    void recordingSavedAtSixtySeconds() {
+        qint64 now = 1000;
+        m_service->setClockForTest([&] { return now; });
+        readyToDrop();
+        m_service->setRole(aliceKey(), u"team_lead"_s, true);
+        m_service->command(u"record"_s, QVariant(), 4);
+        QVERIFY(m_state.value(u"recording"_s).toBool());
+        tavrel::TestControl::advanceClock(m_bench->core, 60000);
+        now += 30000;
+        m_service->tickForTest();
+        QCOMPARE(m_state.value(u"elapsedMs"_s).toLongLong(), 30000);
+        now += 29999;
+        m_service->tickForTest();
+        QVERIFY(m_state.value(u"recording"_s).toBool());
+        now += 1;
+        m_service->tickForTest();
+        QVERIFY(!m_state.value(u"recording"_s).toBool());
+        QCOMPARE(recordingInSlot(4).value(u"durationMs"_s).toInt(), 60000);
+        QVERIFY(stagingFiles().isEmpty());
+    }
+
+    // Whatever ends a recording early saves nothing and leaves no staging file.
+    void recordingDiscarded_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("call notice") << u"callNotice"_s
+                                     << u"Recording cancelled because a call started. Record again after ending all calls."_s;
+        QTest::newRow("call seen by tick") << u"callTick"_s << QString();
+        QTest::newRow("campaign chosen") << u"campaign"_s << QString();
+        QTest::newRow("refused campaign") << u"badCampaign"_s << u"Select a provisioned campaign."_s;
+        QTest::newRow("right lost") << u"role"_s << QString();
+        QTest::newRow("right lost, tick") << u"config"_s << QString();
+        QTest::newRow("staging file unreadable") << u"unreadable"_s << u"Recording could not be saved. Try recording again."_s;
+        QTest::newRow("shutdown") << u"shutdown"_s << QString();
+    }
+    void recordingDiscarded() {
+        QFETCH(QString, how);
+        QFETCH(QString, message);
+        readyToDrop();
+        m_service->setRole(aliceKey(), u"team_lead"_s, true);
+        const QVariantMap before = recordingInSlot(2);
+        m_service->command(u"record"_s, QVariant(), 3);
+        QVERIFY(m_state.value(u"recording"_s).toBool());
+        tavrel::TestControl::advanceClock(m_bench->core, 1000);
+        if (how.startsWith(u"call"_s)) {
+            auto party = m_bench->party("carol");
+            m_bench->callFrom(party);
+            if (how == u"callNotice"_s)
+                m_service->callActivity();
+            m_service->tickForTest();
+        } else if (how == u"campaign"_s) {
+            m_service->command(u"campaign"_s, u"a"_s, 0);
+        } else if (how == u"badCampaign"_s) {
+            m_service->command(u"campaign"_s, u"zz"_s, 0);
+        } else if (how == u"role"_s) {
+            m_service->setRole(aliceKey(), u"team_lead"_s, false); // the platform session is gone
+        } else if (how == u"config"_s) {
+            m_bench->core->getConfig()->setString("voicemail_drop", "campaign_ids", "a");
+            m_service->tickForTest();
+            m_bench->core->getConfig()->setString("voicemail_drop", "campaign_ids", "a,b");
+        } else if (how == u"unreadable"_s) {
+            m_hooks.unreadableRecordings = true;
+            m_service->command(u"stop"_s, QVariant(), 0);
+        } else if (how == u"shutdown"_s) {
+            m_service->shutdown();
+        }
+        QVERIFY(!m_service->recording());
+        QVERIFY(stagingFiles().isEmpty());
+        if (how == u"shutdown"_s)
+            return;
+        QCOMPARE(m_state.value(u"recording"_s).toBool(), false);
+        QCOMPARE(m_state.value(u"error"_s).toString(), message);
+        m_service->setRole(aliceKey(), u"team_lead"_s, true);
+        m_service->command(u"campaign"_s, u"b"_s, 0);
+        QVERIFY(recordingInSlot(3).isEmpty());
+        QCOMPARE(recordingInSlot(2), before);
+        m_service->command(u"campaign"_s, u"a"_s, 0);
+        QVERIFY(m_state.value(u"recordings"_s).toList().isEmpty());
+    }
+
+    void recordRefused_data() {
+        QTest::addColumn<int>("slot");
+        QTest::addColumn<bool>("call");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("slot 0") << 0 << false << u"End all calls before recording a voicemail message."_s;
+        QTest::newRow("slot 6") << 6 << false << u"End all calls before recording a voicemail message."_s;
+        QTest::newRow("call exists") << 1 << true << u"End all calls before recording a voicemail message."_s;
+    }
+    void recordRefused() {
+        QFETCH(int, slot);
+        QFETCH(bool, call);
+        QFETCH(QString, message);
+        readyToDrop();
+        m_service->setRole(aliceKey(), u"team_lead"_s, true);
+        if (call)
+            liveCall();
+        m_service->command(u"record"_s, QVariant(), slot);
+        QCOMPARE(m_state.value(u"error"_s).toString(), message);
+        QCOMPARE(m_state.value(u"recording"_s).toBool(), false);
+        QVERIFY(stagingFiles().isEmpty());
     }
 };
 

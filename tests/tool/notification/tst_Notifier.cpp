@@ -402,18 +402,28 @@ private slots:
         QDBusConnection::disconnectFromBus(u"notifications"_s);
     }
 
-    // The call popup names the caller and the number, masked in privacy mode; renders of both,
-    // and of the message popup.
+    // The call popup names the caller and the number, masked in privacy mode, or a meeting by
+    // its subject, never masked; renders of each, and of the message popup.
     void callPopupShows_data() {
         QTest::addColumn<bool>("privacy");
+        QTest::addColumn<bool>("meeting");
         QTest::addColumn<QString>("renderName");
-        QTest::newRow("plain") << false << u"call"_s;
-        QTest::newRow("privacy mode") << true << u"call_masked"_s;
+        QTest::newRow("plain") << false << false << u"call"_s;
+        QTest::newRow("privacy mode") << true << false << u"call_masked"_s;
+        QTest::newRow("meeting, privacy mode") << true << true << u"call_meeting_masked"_s;
     }
     void callPopupShows() {
         QFETCH(bool, privacy);
+        QFETCH(bool, meeting);
         QFETCH(QString, renderName);
-        QVERIFY(m_notifier->createNotification(Notifier::ReceivedCall, callData()));
+        QVariantMap data = callData();
+        if (meeting) {
+            data[u"displayName"_s] = u"Review 2024 accounts 0612345678"_s;
+            data[u"isConferenceSubject"_s] = true;
+            data[u"remoteNumber"_s] = QString();
+            data[u"remoteAddress"_s] = QString();
+        }
+        QVERIFY(m_notifier->createNotification(Notifier::ReceivedCall, data));
         QTRY_COMPARE(m_shown.size(), 2);
         QQuickWindow *window = m_shown.first();
         QQmlExpression privacyMode(qmlContext(window), window, u"SettingsCpp.privacyMode = %1"_s.arg(privacy));
@@ -421,12 +431,16 @@ private slots:
         QVERIFY2(!privacyMode.hasError(), qPrintable(privacyMode.error().toString()));
         QTRY_VERIFY(cardOpen(window));
         const QString shown = text(window);
-        // Privacy mode masks the numbers, the caller's shown name being one here.
-        QVERIFY2(shown.contains(u"0612345678"_s) == !privacy, qPrintable(shown));
-        QCOMPARE(shown.contains(u"+33612345678"_s), !privacy);
+        if (meeting) {
+            QVERIFY2(shown.contains(u"Review 2024 accounts 0612345678"_s), qPrintable(shown));
+        } else {
+            // Privacy mode masks the numbers, the caller's shown name being one here.
+            QVERIFY2(shown.contains(u"0612345678"_s) == !privacy, qPrintable(shown));
+            QCOMPARE(shown.contains(u"+33612345678"_s), !privacy);
+        }
         render(window, renderName);
         drain();
-        if (!privacy) {
+        if (!privacy && !meeting) {
             QVERIFY(m_notifier->createNotification(Notifier::ReceivedMessage, messageData()));
             QTRY_COMPARE(m_shown.size(), 2);
             QTRY_VERIFY(cardOpen(m_shown.first()));

@@ -15,6 +15,8 @@
 #include "model/account/AccountModel.h"
 #include "model/tool/ToolModel.h"
 #include "sdk/Call.h"
+#include "sdk/CallLog.h"
+#include "tool/Utils.h"
 #include "tool/notification/NotificationBackend.h"
 #include "tool/thread/Thread.h"
 
@@ -43,9 +45,15 @@ AppNotifierPort::prepareIncomingCall(const std::shared_ptr<tavrel::Call> &call) 
     if (!core)
         return std::nullopt;
     IncomingCall prepared;
-    // The SDK's call log carries no conference subject: the remote party is named.
-    prepared.displayName = core->getRemoteName();
-    prepared.remoteNumber = core->getRemoteNumber();
+    const auto log = call->getCallLog();
+    if (const auto meeting = log ? log->getConferenceInfo() : nullptr) {
+        // A meeting is named by its subject, which is no number to mask.
+        prepared.displayName = Utils::coreStringToAppString(meeting->getSubject());
+        prepared.isConferenceSubject = true;
+    } else {
+        prepared.displayName = core->getRemoteName();
+        prepared.remoteNumber = core->getRemoteNumber();
+    }
     prepared.makeCallHandle = [core]() -> QObject * { return new CallGui(core); };
     return prepared;
 }
@@ -85,6 +93,23 @@ bool AppNotifierPort::displayNotificationContent() {
 
 QString AppNotifierPort::senderName(const std::shared_ptr<tavrel::ChatMessage> &message) {
     return ToolModel::getDisplayName(message->getFromAddress());
+}
+
+QString AppNotifierPort::invitationText(const std::shared_ptr<tavrel::Content> &content) {
+    return ToolModel::getMessageFromContent(content);
+}
+
+void AppNotifierPort::playMessageSound() {
+    const auto settings = SettingsModel::getInstance();
+    if (!settings || settings->dndEnabled())
+        return;
+    const auto owner = CoreModel::getInstance();
+    const auto core = owner ? owner->getCore() : nullptr;
+    if (!core)
+        return;
+    const QString path = settings->getChatNotificationSoundPath();
+    if (core->playLocal(Utils::appStringToCoreString(path)) != 0)
+        qWarning().noquote() << u"[Notifier] the chat message sound could not be played"_s;
 }
 
 bool AppNotifierPort::chatOnScreen(const std::shared_ptr<tavrel::ChatRoom> &room) {

@@ -16,6 +16,8 @@ public:
     bool dndEnabled() const override;
     MessageRule messageRule(const std::shared_ptr<tavrel::ChatMessage> &message) override;
     bool displayNotificationContent() override;
+    QString invitationText(const std::shared_ptr<tavrel::Content> &content) override;
+    void playMessageSound() override;
     QString senderName(const std::shared_ptr<tavrel::ChatMessage> &message) override;
     bool chatOnScreen(const std::shared_ptr<tavrel::ChatRoom> &room) override;
     Conversation conversation(const std::shared_ptr<tavrel::ChatRoom> &room) override;

@@ -57,7 +57,9 @@
 #include "core/conference/ConferenceInfoGui.h"
 #include "core/conference/ParticipantDeviceGui.h"
 #include "core/media/PayloadTypeGui.h"
+#include "core/media/DownloadablePayloadTypeCore.h"
 #include "core/media/PayloadTypeProxy.h"
+#include "core/media/ScreenProxy.h"
 #include "core/media/RecorderGui.h"
 #include "core/media/RecordingGui.h"
 #include "core/media/RecordingProxy.h"
@@ -242,6 +244,10 @@ void App::initCppInterfaces() {
     qmlRegisterType<PayloadTypeProxy>(uri, 1, 0, "PayloadTypeProxy");
     qmlRegisterUncreatableType<PayloadTypeGui>(uri, 1, 0, "PayloadTypeGui", uncreatable);
     qmlRegisterType<PayloadTypeCore>(uri, 1, 0, "PayloadTypeCore");
+    qmlRegisterUncreatableType<DownloadablePayloadTypeCore>(uri, 1, 0, "DownloadablePayloadTypeCore", uncreatable);
+    // The screen-sharing picker makes its proxies; the list is known for its modes.
+    qmlRegisterType<ScreenProxy>(uri, 1, 0, "ScreenProxy");
+    qmlRegisterUncreatableType<ScreenList>(uri, 1, 0, "ScreenList", uncreatable);
     qmlRegisterUncreatableType<ChatGui>(uri, 1, 0, "ChatGui", uncreatable);
     // Known to the meta-type system only: nothing creates or installs the filter.
     qRegisterMetaType<LockEventFilter *>("LockEventFilter*");

@@ -107,6 +107,7 @@ std::shared_ptr<Call> Call::createOutgoing(const std::shared_ptr<Core> &core, co
     call->m_createdMs = core->nowMs();
     call->m_log = CallLog::create(Dir::Outgoing, local, remote);
     call->m_log->m_callId = call->m_callId;
+    call->m_log->m_conferenceInfo = core->findConferenceInformationFromUri(remote);
     call->m_log->m_video = call->m_params->videoEnabled();
     return call;
 }
@@ -143,6 +144,7 @@ std::shared_ptr<Call> Call::createIncoming(const std::shared_ptr<Core> &core, co
     call->m_createdMs = core->nowMs();
     call->m_log = CallLog::create(Dir::Incoming, from, to);
     call->m_log->m_callId = call->m_callId;
+    call->m_log->m_conferenceInfo = core->findConferenceInformationFromUri(from);
     call->m_log->m_status = Status::Missed;
     return call;
 }

@@ -3,6 +3,7 @@
 
 #include "sdk/Address.h"
 #include "sdk/Call.h"
+#include "sdk/ConferenceInfo.h"
 #include "sdk/ErrorInfo.h"
 #include "sdk/Object.h"
 
@@ -39,6 +40,9 @@ public:
     float getQuality() const { return m_quality; }
     bool isVideoEnabled() const { return m_video; }
     bool wasConference() const { return m_conference; }
+    // The stored meeting whose address is the remote party's when the call was made (a call
+    // to or from a meeting); null otherwise, and for logs read back from the history.
+    std::shared_ptr<const ConferenceInfo> getConferenceInfo() const { return m_conferenceInfo; }
     std::string getRefKey() const { return m_refKey; }
     void setRefKey(const std::string &key);
     // Row id in the history; 0 while not stored.
@@ -62,6 +66,7 @@ private:
     float m_quality = -1.0f;
     bool m_video = false;
     bool m_conference = false;
+    std::shared_ptr<const ConferenceInfo> m_conferenceInfo;
     std::string m_refKey;
     int64_t m_storageId = 0;
     std::weak_ptr<CallLogStore> m_store;

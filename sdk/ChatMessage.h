@@ -2,8 +2,10 @@
 #pragma once
 
 #include "sdk/Address.h"
+#include "sdk/Content.h"
 #include "sdk/Object.h"
 
+#include <list>
 #include <memory>
 #include <string>
 
@@ -25,6 +27,13 @@ public:
     bool isOutgoing() const { return m_outgoing; }
     // The text body, UTF-8; empty for a message without text.
     std::string getUtf8Text() const { return m_text; }
+    // The message's contents in order: its text body as a text content (when it has one), then
+    // the contents the chat area adds (files, voice recordings, meeting invitations).
+    std::list<std::shared_ptr<Content>> getContents() const;
+    // The first content sent by upload (a file or a voice recording), null without one.
+    std::shared_ptr<Content> getFileTransferInformation() const;
+    // Whether one of the contents is a meeting invitation (an iCalendar content).
+    bool hasConferenceInvitationContent() const;
     // Whether the user has read it (read by the desktop notifier); outgoing messages are read.
     bool isRead() const { return m_read || m_outgoing; }
     // Sends an outgoing message of a room that belongs to an account: one MESSAGE request to the
@@ -45,6 +54,7 @@ private:
     bool m_outgoing = false;
     bool m_read = false;
     std::string m_text;
+    std::list<std::shared_ptr<Content>> m_contents;
     std::weak_ptr<ChatRoom> m_room;
 };
 

@@ -22,11 +22,15 @@ public:
     void setUri(const std::shared_ptr<const Address> &uri) { m_uri = uri ? uri->clone() : nullptr; }
     std::string getSubject() const { return m_subject; }
     void setSubject(const std::string &subject) { m_subject = subject; }
+    // What the invitation it came from announced (New for a meeting made here).
+    State getState() const { return m_state; }
+    void setState(State state) { m_state = state; }
 
 private:
     ConferenceInfo() = default;
     std::shared_ptr<const Address> m_uri;
     std::string m_subject;
+    State m_state = State::New;
 };
 
 } // namespace tavrel

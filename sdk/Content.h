@@ -1,5 +1,5 @@
-// A file of the user's profile as chat contents and thumbnails see it: its path, whether it is
-// stored encrypted, and a plain copy on request; any thread.
+// One content of a chat message or a file of the user's profile: its MIME type, its text or its
+// file (path, name, whether it is stored encrypted, a plain copy on request); any thread.
 #pragma once
 
 #include "sdk/Object.h"
@@ -9,9 +9,35 @@
 
 namespace tavrel {
 
+// Stand-in of the chat area: contents carry what the desktop notifier reads of a message (text,
+// file transfer, voice recording, meeting invitation); the chat issue completes them.
 class Content : public Object {
 public:
+    Content() = default;
     explicit Content(std::string filePath) : m_filePath(std::move(filePath)) {}
+
+    // MIME type and subtype, "text"/"plain" for a text body, "text"/"calendar" for an invitation.
+    void setType(const std::string &type) { m_type = type; }
+    std::string getType() const { return m_type; }
+    void setSubtype(const std::string &subtype) { m_subtype = subtype; }
+    std::string getSubtype() const { return m_subtype; }
+    void setUtf8Text(const std::string &text) { m_text = text; }
+    std::string getUtf8Text() const { return m_text; }
+    bool isText() const { return m_type == "text" && m_subtype == "plain"; }
+    bool isIcalendar() const { return m_type == "text" && m_subtype == "calendar"; }
+    // A file sent by upload (its bytes fetched on demand) rather than carried in the message.
+    void setFileTransfer(bool transfer) { m_fileTransfer = transfer; }
+    bool isFileTransfer() const { return m_fileTransfer; }
+    bool isFile() const { return !m_filePath.empty() && !m_fileTransfer; }
+    // A recording made by the voice-message recorder (a file with the voice-recording mark).
+    void setVoiceRecording(bool voice) { m_voiceRecording = voice; }
+    bool isVoiceRecording() const { return m_voiceRecording; }
+    void setName(const std::string &name) { m_name = name; }
+    std::string getName() const { return m_name; }
+    // Milliseconds of a voice recording, 0 otherwise.
+    void setFileDuration(int ms) { m_fileDurationMs = ms; }
+    int getFileDuration() const { return m_fileDurationMs; }
+    void setFilePath(const std::string &path) { m_filePath = path; }
 
     const std::string &getFilePath() const { return m_filePath; }
     // True when the file on disk carries the encrypted-file header.
@@ -28,6 +54,13 @@ public:
 
 private:
     std::string m_filePath;
+    std::string m_type;
+    std::string m_subtype;
+    std::string m_text;
+    std::string m_name;
+    bool m_fileTransfer = false;
+    bool m_voiceRecording = false;
+    int m_fileDurationMs = 0;
 };
 
 } // namespace tavrel

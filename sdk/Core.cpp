@@ -950,6 +950,23 @@ std::shared_ptr<Player> Core::createLocalPlayer(const std::string &soundCardId, 
     return Player::createLocal(selfAs<Core>(), id);
 }
 
+int Core::playLocal(const std::string &audiofile) {
+    std::string cardId;
+    for (const auto &device : getExtendedAudioDevices())
+        if (device && device->getUseForRinging() && device->hasCapability(AudioDevice::Capabilities::CapabilityPlay)) {
+            cardId = device->getId();
+            break;
+        }
+    if (m_localSound)
+        m_localSound->close();
+    m_localSound.reset();
+    auto player = createLocalPlayer(cardId, "", nullptr);
+    if (!player || player->open(audiofile) != 0 || player->start() != 0)
+        return -1;
+    m_localSound = std::move(player);
+    return 0;
+}
+
 std::shared_ptr<Recorder> Core::createRecorder() {
     const auto input = getInputAudioDevice();
     if (!input)

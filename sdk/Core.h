@@ -340,6 +340,10 @@ public:
     // playback device. The video arguments are ignored.
     std::shared_ptr<Player> createLocalPlayer(const std::string &soundCardId, const std::string &videoDisplayName,
                                               void *windowId);
+    // Plays a short sound file once on the ringing device (the device marked for ringing, else
+    // the output device), outside any call: 0, or -1 when the file cannot be played. A new
+    // sound replaces one still playing; the player goes once the file has ended.
+    int playLocal(const std::string &audiofile);
     // A recorder of the current input device; null without one.
     std::shared_ptr<Recorder> createRecorder();
     std::shared_ptr<RecorderParams> createRecorderParams() const { return RecorderParams::create(); }
@@ -508,6 +512,8 @@ private:
     mutable std::map<std::string, std::shared_ptr<AudioDevice>> m_devices; // by card id
     std::shared_ptr<AudioDevice> m_input, m_output; // used outside calls; null: the defaults
     std::list<std::weak_ptr<Player>> m_players;
+    // The sound of playLocal, kept until its end.
+    std::shared_ptr<Player> m_localSound;
     int m_mediaResourceMode = 0;
     std::shared_ptr<Conference> m_conference;
 };

@@ -131,6 +131,9 @@ void Core::tickCalls(int64_t nowMs) {
     for (const auto &weak : std::list(m_players))
         if (auto player = weak.lock())
             player->tick(nowMs);
+    // A local sound that reached its end (the player pauses there) is let go.
+    if (m_localSound && m_localSound->getState() != Player::State::Playing)
+        m_localSound.reset();
     if (m_playingDtmf && m_dtmfToneEndMs >= 0 && nowMs >= m_dtmfToneEndMs)
         stopDtmf();
 }

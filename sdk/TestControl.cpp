@@ -123,6 +123,16 @@ std::shared_ptr<ChatMessage> TestControl::createChatMessage(const std::shared_pt
     return message;
 }
 
+std::shared_ptr<Player> TestControl::localSound(const std::shared_ptr<Core> &core) {
+    return core ? core->m_localSound : nullptr;
+}
+
+void TestControl::addChatMessageContent(const std::shared_ptr<ChatMessage> &message,
+                                        const std::shared_ptr<Content> &content) {
+    if (message && content)
+        message->m_contents.push_back(content);
+}
+
 void TestControl::setChatMessageRead(const std::shared_ptr<ChatMessage> &message, bool read) {
     if (message)
         message->m_read = read;

@@ -135,6 +135,10 @@ public:
     static std::shared_ptr<ChatMessage> createChatMessage(const std::shared_ptr<const Address> &from,
                                                           const std::shared_ptr<const Address> &to, bool outgoing,
                                                           const std::string &text);
+    // The player of the core's playLocal sound while it plays, else null.
+    static std::shared_ptr<Player> localSound(const std::shared_ptr<Core> &core);
+    // A content the chat area would have received with the message (after its text).
+    static void addChatMessageContent(const std::shared_ptr<ChatMessage> &message, const std::shared_ptr<Content> &content);
     // As another device of the account would mark it.
     static void setChatMessageRead(const std::shared_ptr<ChatMessage> &message, bool read);
     static std::shared_ptr<ChatMessageReaction> createReaction(const std::shared_ptr<const Address> &from,

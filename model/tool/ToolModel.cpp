@@ -528,6 +528,41 @@ void ToolModel::loadDownloadedCodecs() {
     loadDownloadedCodecs(CodecDigestList::shipped());
 }
 
+bool ToolModel::loadDownloadedCodec(const QString &filePath, const CodecDigestList &trusted) {
+    Thread::mustBeInTavrelThread(sLog().arg(u"static bool ToolModel::loadDownloadedCodec()"_s));
+    const QString fileName = QFileInfo(filePath).fileName();
+    // Read once; the check and the load both use these bytes.
+    QByteArray bytes;
+    QFile file(filePath);
+    const bool readable = file.open(QIODevice::ReadOnly);
+    if (readable)
+        bytes = file.readAll();
+    file.close();
+    auto verdict = trusted.verify(fileName, bytes);
+    if (!readable && verdict != CodecDigestList::Verdict::Unlisted)
+        verdict = CodecDigestList::Verdict::Unreadable;
+    if (verdict != CodecDigestList::Verdict::Trusted) {
+        qWarning().noquote() << u"[ToolModel] Refused codec `%1`: %2"_s.arg(fileName, verdictText(verdict));
+        return false;
+    }
+    qInfo().noquote() << u"Loading `%1` symbols…"_s.arg(fileName);
+    const int fd = sealedCopy(fileName, bytes);
+    if (fd < 0) {
+        qWarning().noquote() << u"[ToolModel] Failed to load `%1` symbols: no in-memory copy"_s.arg(fileName);
+        return false;
+    }
+    // The loader object may go; the library stays loaded for the life of the process, and
+    // its mapping outlives the descriptor.
+    QLibrary library(u"/proc/self/fd/%1"_s.arg(fd));
+    const bool loaded = library.load();
+    if (loaded)
+        qInfo().noquote() << u"[ToolModel] Loaded `%1` symbols…"_s.arg(fileName);
+    else
+        qWarning().noquote() << u"[ToolModel] Failed to load `%1` symbols. "_s.arg(fileName) + library.errorString();
+    ::close(fd);
+    return loaded;
+}
+
 void ToolModel::loadDownloadedCodecs(const CodecDigestList &trusted) {
     Thread::mustBeInTavrelThread(sLog().arg(u"static void ToolModel::loadDownloadedCodecs()"_s));
     const QString folderPath = Paths::getCodecsDirPath();
@@ -539,34 +574,7 @@ void ToolModel::loadDownloadedCodecs(const CodecDigestList &trusted) {
             qInfo().noquote() << u"[ToolModel] Found codec file `%1` that is not a library"_s.arg(fileName);
             continue;
         }
-        // Read once; the check and the load both use these bytes.
-        QByteArray bytes;
-        QFile file(entry.filePath());
-        const bool readable = file.open(QIODevice::ReadOnly);
-        if (readable)
-            bytes = file.readAll();
-        file.close();
-        auto verdict = trusted.verify(fileName, bytes);
-        if (!readable && verdict != CodecDigestList::Verdict::Unlisted)
-            verdict = CodecDigestList::Verdict::Unreadable;
-        if (verdict != CodecDigestList::Verdict::Trusted) {
-            qWarning().noquote() << u"[ToolModel] Refused codec `%1`: %2"_s.arg(fileName, verdictText(verdict));
-            continue;
-        }
-        qInfo().noquote() << u"Loading `%1` symbols…"_s.arg(fileName);
-        const int fd = sealedCopy(fileName, bytes);
-        if (fd < 0) {
-            qWarning().noquote() << u"[ToolModel] Failed to load `%1` symbols: no in-memory copy"_s.arg(fileName);
-            continue;
-        }
-        // The loader object may go; the library stays loaded for the life of the process, and
-        // its mapping outlives the descriptor.
-        QLibrary library(u"/proc/self/fd/%1"_s.arg(fd));
-        if (library.load())
-            qInfo().noquote() << u"[ToolModel] Loaded `%1` symbols…"_s.arg(fileName);
-        else
-            qWarning().noquote() << u"[ToolModel] Failed to load `%1` symbols. "_s.arg(fileName) + library.errorString();
-        ::close(fd);
+        loadDownloadedCodec(entry.filePath(), trusted);
     }
     if (const auto core = currentCore())
         core->reloadKvdPlugins(std::string());

@@ -9,6 +9,7 @@
 #include "sdk/AudioDevice.h"
 #include "sdk/Call.h"
 #include "sdk/Conference.h"
+#include "sdk/Content.h"
 #include "sdk/Config.h"
 #include "sdk/Enums.h"
 #include "sdk/Friend.h"
@@ -100,6 +101,11 @@ public:
     // the contact-book name and the configured country.
     static QString getDisplayName(const std::shared_ptr<const tavrel::Address> &address);
     static QString getDisplayName(const QString &address);
+    // The one-line preview of chat contents: the first non-empty text, else the first voice
+    // recording's length, else a meeting invitation's label, else the names of the files.
+    static QString getMessageFromContent(const std::list<std::shared_ptr<tavrel::Content>> &contents);
+    // The same tests over one content; empty for a content of no known kind.
+    static QString getMessageFromContent(const std::shared_ptr<tavrel::Content> &content);
     // "proxy_" and the account's 0-based position in the core's list; "account" when it is
     // not in the list.
     static std::string configAccountSection(const std::shared_ptr<tavrel::Account> &account);
@@ -117,6 +123,9 @@ public:
     static void loadDownloadedCodecs();
     // As above against the given list (the shipped one in the program).
     static void loadDownloadedCodecs(const CodecDigestList &trusted);
+    // Loads one library of the codecs folder when the list holds its digest for its name, from
+    // the bytes checked; false when refused or when it does not load. No plug-in reload.
+    static bool loadDownloadedCodec(const QString &filePath, const CodecDigestList &trusted);
 
     // --- User agent, presence and audio devices
     // "%1 (%2) %3 Qt/%4 SipSDK": product, device name, operating system, Qt run-time version.

@@ -6,6 +6,8 @@
 #include "app/App.h"
 #include "model/core/CoreModel.h"
 #include "sdk/TestControl.h"
+#include "sdk/WavFile.h"
+#include "model/setting/SettingsModel.h"
 #include "tests/support/AppOnPrivateBus.h"
 #include "tests/support/CoreModelFixture.h"
 #include "tests/support/TestSupport.h"
@@ -28,7 +30,7 @@ namespace {
 const QByteArray Tavrelrc = "[sip]\ndefault_proxy=0\n"
                             "[proxy_0]\nreg_identity=sip:alice@example.org\n"
                             "reg_proxy=sip:example.org;transport=tls\nreg_sendregister=1\n"
-                            "[ui]\nrc_version=10\n";
+                            "[ui]\nrc_version=10\ndisable_chat_feature=0\n";
 } // namespace
 
 // The session's screen saver: a cookie for each Inhibit, which UnInhibit names to end it.
@@ -263,6 +265,101 @@ private slots:
         QDBusConnection::disconnectFromBus(u"look-alike"_s);
         choose("decline");
         QTRY_COMPARE(callsNb(), 0);
+    }
+
+    // A call from a stored meeting is announced by the meeting's subject, unmasked in privacy
+    // mode (it is no number), and the number is left out.
+    void meetingCallNamedBySubject() {
+        inSdk([&] {
+            auto meeting = tavrel::ConferenceInfo::create();
+            meeting->setUri(tavrel::Address::parse("sip:conf-4711@example.org"));
+            meeting->setSubject("Review 2024 accounts 0612345678");
+            tavrel::TestControl::storeConferenceInformation(m_core, meeting);
+        });
+        m_app->getSettings()->setPrivacyMode(true);
+        QFile::remove(path(u"shown"_s));
+        QSignalSpy posted(backend(), &NotificationBackend::notificationPosted);
+        ringFrom("conf-4711");
+        QTRY_COMPARE(posted.count(), 1);
+        QTRY_COMPARE(lines(u"shown"_s).size(), 1);
+        QCOMPARE(lines(u"shown"_s).first().section(u'|', 2), u"Review 2024 accounts 0612345678"_s);
+        m_app->getSettings()->setPrivacyMode(false);
+        choose("decline");
+        QTRY_COMPARE(callsNb(), 0);
+    }
+
+    // A received message rings the chat sound on the ringing device and is announced by what
+    // it carries: its text, a file, a voice message or a meeting invitation; do-not-disturb
+    // keeps the sound and the notification back.
+    void messagesSoundedAndNamedByContent() {
+        const QString sound = path(u"chat.wav"_s);
+        // Long enough to be still playing when it is looked at.
+        QVERIFY(tavrel::WavFile::writeSilence(sound.toStdString(), 20000));
+        inSdk([&] { SettingsModel::getInstance()->setChatNotificationSoundPath(sound); });
+        struct Case {
+            std::string text;
+            QString content; // file, voice, invite or empty
+            QString shown;
+        };
+        const QList<Case> cases{
+            {"are you there?", QString(), u"are you there?"_s},
+            {"", u"file"_s, u"File received!"_s},
+            {"", u"voice"_s, u"Voice message received!"_s},
+            {"", u"invite"_s, u"Meeting invitation"_s},
+        };
+        const auto alice = tavrel::Address::parse("sip:alice@example.org");
+        const auto bob = tavrel::Address::parse("sip:bob@example.org");
+        for (const Case &c : cases) {
+            QFile::remove(path(u"shown"_s));
+            inSdk([&] {
+                if (auto playing = tavrel::TestControl::localSound(m_core))
+                    playing->close();
+                const auto room = tavrel::TestControl::createChatRoom(alice, bob);
+                const auto message = tavrel::TestControl::createChatMessage(bob, alice, false, c.text);
+                if (!c.content.isEmpty()) {
+                    auto content = std::make_shared<tavrel::Content>();
+                    if (c.content == u"invite"_s) {
+                        content->setType("text");
+                        content->setSubtype("calendar");
+                        content->setUtf8Text("BEGIN:VCALENDAR\r\nMETHOD:REQUEST\r\nBEGIN:VEVENT\r\n"
+                                             "SUMMARY:Review\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+                    } else {
+                        content->setType("audio");
+                        content->setFileTransfer(true);
+                        content->setVoiceRecording(c.content == u"voice"_s);
+                    }
+                    tavrel::TestControl::addChatMessageContent(message, content);
+                }
+                tavrel::TestControl::injectMessageReceived(m_core, room, message);
+            });
+            QTRY_COMPARE(lines(u"shown"_s).size(), 1);
+            QCOMPARE(lines(u"shown"_s).first().section(u'|', 2), c.shown);
+            QVERIFY(inSdk([&] {
+                const auto playing = tavrel::TestControl::localSound(m_core);
+                return playing && playing->getFile() == sound.toStdString() &&
+                       playing->getState() == tavrel::Player::State::Playing;
+            }));
+        }
+
+        inSdk([&] {
+            tavrel::TestControl::localSound(m_core)->close();
+            SettingsModel::getInstance()->enableDnd(true);
+        });
+        QTRY_VERIFY(m_app->getSettings()->dndEnabled());
+        QFile::remove(path(u"shown"_s));
+        inSdk([&] {
+            tavrel::TestControl::injectMessageReceived(m_core, tavrel::TestControl::createChatRoom(alice, bob),
+                                                       tavrel::TestControl::createChatMessage(bob, alice, false, "hi"));
+        });
+        waitSdkIdle();
+        QCoreApplication::processEvents();
+        QTRY_VERIFY(!inSdk([&] { return bool(tavrel::TestControl::localSound(m_core)); }));
+        // A round trip to dunst: a notification sent before it would have been shown by now.
+        dunstctl({u"count"_s, u"displayed"_s});
+        QVERIFY(lines(u"shown"_s).isEmpty());
+        QCOMPARE(notifier()->liveCount(), 0);
+        inSdk([&] { SettingsModel::getInstance()->enableDnd(false); });
+        QTRY_VERIFY(!m_app->getSettings()->dndEnabled());
     }
 };
 

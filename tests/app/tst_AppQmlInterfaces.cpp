@@ -8,6 +8,8 @@
 
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QAbstractItemModel>
+#include <QGuiApplication>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -165,6 +167,10 @@ private slots:
         QTest::newRow("CameraGui") << QByteArray("CameraGui {}") << QString();
         QTest::newRow("DialGuard") << QByteArray("DialGuard {}") << QString();
         QTest::newRow("DialLatch") << QByteArray("DialLatch {}") << QString();
+        QTest::newRow("ScreenProxy") << QByteArray("ScreenProxy {}") << QString();
+        QTest::newRow("ScreenList") << QByteArray("ScreenList {}") << u"Uncreatable"_s;
+        QTest::newRow("DownloadablePayloadTypeCore") << QByteArray("DownloadablePayloadTypeCore {}")
+                                                     << u"Uncreatable"_s;
         QTest::newRow("CallCore") << QByteArray("CallCore {}") << u"Uncreatable"_s;
         QTest::newRow("AccountCore") << QByteArray("AccountCore {}") << u"Uncreatable"_s;
         QTest::newRow("ConferenceCore") << QByteArray("ConferenceCore {}") << u"Uncreatable"_s;
@@ -190,6 +196,21 @@ private slots:
             QVERIFY(!probe);
             QVERIFY2(errors.contains(refusal), qPrintable(errors));
         }
+    }
+
+    // The screen-sharing picker names the list's modes; screens fill the proxy at once.
+    void screenProxyModeFromQml() {
+        QString errors;
+        QObject *probe = create("import QtQuick\nimport Tavrel\nItem {\n"
+                                " property var screens: ScreenProxy { mode: ScreenList.SCREENS }\n"
+                                " property var windows: ScreenProxy { mode: ScreenList.WINDOWS }\n}",
+                                &errors);
+        QVERIFY2(probe, qPrintable(errors));
+        auto *screens = probe->property("screens").value<QAbstractItemModel *>();
+        auto *windows = probe->property("windows").value<QAbstractItemModel *>();
+        QVERIFY(screens && windows);
+        QCOMPARE(screens->rowCount(), int(QGuiApplication::screens().size()));
+        QCOMPARE(windows->rowCount(), 0);
     }
 
     // A screen's guard over the application's pre-dial object asks its gate: an unknown number

@@ -9,6 +9,7 @@
 #include "core/voicemaildrop/VoicemailDropCore.h"
 #include "model/core/CoreModel.h"
 #include "sdk/TestControl.h"
+#include "sdk/engine/SipMessage.h"
 #include "tests/support/AppOnPrivateBus.h"
 #include "tests/support/SignedInAppFixture.h"
 #include "tests/support/TestSupport.h"
@@ -16,6 +17,8 @@
 
 #include <QQuickWindow>
 #include <QtTest>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -214,6 +217,80 @@ private slots:
         inSdk([&] { dave->call("alice", "example.org"); });
         QTRY_VERIFY(m_app->getCallList()->getCurrentCallCore());
         QCOMPARE(m_app->preDial()->currentNumber(), QString());
+        inSdk([&] { m_core->terminateAllCalls(); });
+        QTRY_COMPARE(callsNb(), 0);
+    }
+
+    // The key table pressed on the real main window reaches the simulated parties: each key
+    // twice, as an impatient user would, and each request goes out once.
+    void keyTableOnMainWindow_data() {
+        QTest::addColumn<QKeyCombination>("keys");
+        QTest::addColumn<QString>("call");    // ringing (the party calls in), active (we called), none
+        QTest::addColumn<QString>("outcome"); // answered, declined, hung up, unchanged
+        QTest::newRow("accept") << (Qt::CTRL | Qt::SHIFT | Qt::Key_A) << u"ringing"_s << u"answered"_s;
+        QTest::newRow("decline") << (Qt::CTRL | Qt::SHIFT | Qt::Key_D) << u"ringing"_s << u"declined"_s;
+        QTest::newRow("hang up") << (Qt::CTRL | Qt::SHIFT | Qt::Key_H) << u"active"_s << u"hung up"_s;
+        QTest::newRow("accept, nothing rings") << (Qt::CTRL | Qt::SHIFT | Qt::Key_A) << u"active"_s << u"unchanged"_s;
+        QTest::newRow("decline, nothing rings") << (Qt::CTRL | Qt::SHIFT | Qt::Key_D) << u"active"_s << u"unchanged"_s;
+        QTest::newRow("hang up, no call") << (Qt::CTRL | Qt::SHIFT | Qt::Key_H) << u"none"_s << u"unchanged"_s;
+        // The line has no voicemail drop: the drop's own checks refuse, the call goes on.
+        QTest::newRow("drop voicemail, not enabled") << (Qt::CTRL | Qt::SHIFT | Qt::Key_V) << u"active"_s
+                                                     << u"unchanged"_s;
+        QTest::newRow("without shift") << (Qt::CTRL | Qt::Key_H) << u"active"_s << u"unchanged"_s;
+    }
+    void keyTableOnMainWindow() {
+        QFETCH(QKeyCombination, keys);
+        QFETCH(QString, call);
+        QFETCH(QString, outcome);
+        QTRY_COMPARE(callsNb(), 0);
+        QTRY_VERIFY(snapshots().isEmpty());
+        auto *main = qobject_cast<QQuickWindow *>(m_app->getMainWindow());
+        QVERIFY(main);
+        static int serial = 0;
+        const std::string user = "+1555012" + std::to_string(4000 + ++serial);
+        auto party = inSdk([&] {
+            auto p = tavrel::TestControl::party(m_core, user, "example.org");
+            tavrel::SimulatedCallParty::Script script;
+            script.onInvite = tavrel::SimulatedCallParty::OnInvite::Answer;
+            p->setScript(script);
+            return p;
+        });
+        if (call == u"ringing"_s) {
+            inSdk([&] { party->call("alice", "example.org"); });
+            QTRY_VERIFY(snapshots().size() == 1 && snapshots().at(0).state == 1);
+        } else if (call == u"active"_s) {
+            inSdk([&] { m_core->inviteAddress(m_core->interpretUrl("sip:" + user + "@example.org", false)); });
+            QTRY_VERIFY(snapshots().size() == 1 && snapshots().at(0).state == 3);
+            QTRY_VERIFY(inSdk([&] { return party->inCall(); }));
+        }
+        const auto byes = [&] {
+            return inSdk([&] {
+                const auto &requests = party->requests();
+                return int(std::count_if(requests.cbegin(), requests.cend(),
+                                         [](const tavrel::SipMessage &m) { return m.method() == "BYE"; }));
+            });
+        };
+        QTest::keyClick(main, keys.key(), keys.keyboardModifiers());
+        QTest::keyClick(main, keys.key(), keys.keyboardModifiers());
+        if (outcome == u"answered"_s) {
+            QTRY_VERIFY(inSdk([&] { return party->inCall(); }));
+            QTRY_VERIFY(snapshots().size() == 1 && snapshots().at(0).state == 3);
+        } else if (outcome == u"declined"_s) {
+            QTRY_COMPARE(callsNb(), 0);
+            QVERIFY(inSdk([&] { return !party->inCall() && party->lastFinalResponse() >= 400; }));
+        } else if (outcome == u"hung up"_s) {
+            QTRY_COMPARE(callsNb(), 0);
+            QTRY_VERIFY(!inSdk([&] { return party->inCall(); }));
+            QCOMPARE(byes(), 1);
+        } else {
+            waitSdkIdle();
+            QCoreApplication::processEvents();
+            waitSdkIdle();
+            QCOMPARE(callsNb(), call == u"none"_s ? 0 : 1);
+            QCOMPARE(byes(), 0);
+            if (call == u"active"_s)
+                QVERIFY(inSdk([&] { return party->inCall(); }));
+        }
         inSdk([&] { m_core->terminateAllCalls(); });
         QTRY_COMPARE(callsNb(), 0);
     }

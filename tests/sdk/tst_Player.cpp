@@ -1,8 +1,10 @@
+#include "sdk/AudioDevice.h"
 #include "sdk/Factory.h"
 #include "sdk/TestControl.h"
 #include "sdk/WavFile.h"
 #include "sdk/FileLayer.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -41,6 +43,7 @@ private slots:
     void containerFollowsName_data();
     void containerFollowsName();
     void callFilePlayer();
+    void playLocalOnRingingDevice();
 
 private:
     QTemporaryDir m_dir;
@@ -123,6 +126,42 @@ void TestPlayer::refusesWhatIsNoWav() {
     auto player = core->createLocalPlayer("", "", nullptr);
     QVERIFY(player->open(path.toStdString()) != 0);
     QCOMPARE(player->getState(), Player::State::Closed);
+}
+
+// A short sound played once on the device marked for ringing (the output without one); a new
+// sound replaces the one still playing; the player goes at the end; a file that is no sound
+// plays nothing.
+void TestPlayer::playLocalOnRingingDevice() {
+    auto core = startedCore();
+    const std::string file = (m_dir.path() + "/chat.wav").toStdString();
+    QVERIFY(WavFile::writeSilence(file, 300));
+    QCOMPARE(core->playLocal(file), 0);
+    auto first = TestControl::localSound(core);
+    QVERIFY(first);
+    QCOMPARE(first->getSoundCardId(), core->getOutputAudioDevice()->getId());
+    QCOMPARE(first->getState(), Player::State::Playing);
+
+    for (const auto &device : core->getExtendedAudioDevices())
+        device->setUseForRinging(device->getId() == "Sim: Headset" &&
+                                 device->hasCapability(AudioDevice::Capabilities::CapabilityPlay));
+    QCOMPARE(core->playLocal(file), 0);
+    const auto second = TestControl::localSound(core);
+    QVERIFY(second && second != first);
+    QCOMPARE(first->getState(), Player::State::Closed);
+    QCOMPARE(second->getSoundCardId(), std::string("Sim: Headset"));
+    TestControl::advanceClock(core, 300);
+    core->iterate();
+    core->iterate();
+    QVERIFY(!TestControl::localSound(core));
+
+    const std::string text = (m_dir.path() + "/not-a-sound.wav").toStdString();
+    QFile bad(QString::fromStdString(text));
+    QVERIFY(bad.open(QIODevice::WriteOnly));
+    bad.write("hello");
+    bad.close();
+    QCOMPARE(core->playLocal(text), -1);
+    QVERIFY(!TestControl::localSound(core));
+    QCOMPARE(core->playLocal((m_dir.path() + "/missing.wav").toStdString()), -1);
 }
 
 void TestPlayer::unknownCardGivesNoPlayer() {

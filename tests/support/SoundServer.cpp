@@ -62,6 +62,7 @@ bool SoundServer::start(const QString &folder, int toneHz) {
 
 void SoundServer::stop() {
     stopProcess(m_recorder);
+    stopProcess(m_secondRecorder);
     stopProcess(m_server);
 }
 
@@ -75,16 +76,33 @@ QByteArray SoundServer::pactl(const QStringList &arguments, bool *ok) const {
     return process.readAllStandardOutput();
 }
 
+namespace {
+bool startParec(QProcess &recorder, const QString &address, const QString &sink, int rate) {
+    endWithStartingThread(recorder);
+    recorder.start(u"parec"_s, {u"--server="_s + address, u"-d"_s, sink + u".monitor"_s, u"--raw"_s,
+                                u"--format=s16le"_s, u"--rate="_s + QString::number(rate), u"--channels=1"_s,
+                                u"--latency-msec=20"_s});
+    return recorder.waitForStarted();
+}
+QByteArray stopParec(QProcess &recorder) {
+    QByteArray out = recorder.readAllStandardOutput();
+    stopProcess(recorder);
+    return out + recorder.readAllStandardOutput();
+}
+} // namespace
+
 bool SoundServer::startRecording(const QString &sink, int rate) {
-    endWithStartingThread(m_recorder);
-    m_recorder.start(u"parec"_s, {u"--server="_s + m_address, u"-d"_s, sink + u".monitor"_s, u"--raw"_s,
-                                  u"--format=s16le"_s, u"--rate="_s + QString::number(rate), u"--channels=1"_s,
-                                  u"--latency-msec=20"_s});
-    return m_recorder.waitForStarted();
+    return startParec(m_recorder, m_address, sink, rate);
 }
 
 QByteArray SoundServer::stopRecording() {
-    QByteArray out = m_recorder.readAllStandardOutput();
-    stopProcess(m_recorder);
-    return out + m_recorder.readAllStandardOutput();
+    return stopParec(m_recorder);
+}
+
+bool SoundServer::startSecondRecording(const QString &sink, int rate) {
+    return startParec(m_secondRecorder, m_address, sink, rate);
+}
+
+QByteArray SoundServer::stopSecondRecording() {
+    return stopParec(m_secondRecorder);
 }

@@ -24,10 +24,15 @@ public:
     QByteArray stopRecording();
     // What the recording holds so far, in bytes (grows as the event loop runs).
     qint64 recordedBytes() const { return m_recorder.bytesAvailable(); }
+    // A second recording at once, of another sink's monitor, kept apart from the one above.
+    bool startSecondRecording(const QString &sink, int rate);
+    QByteArray stopSecondRecording();
+    qint64 secondRecordedBytes() const { return m_secondRecorder.bytesAvailable(); }
 
 private:
     QProcess m_server;
     QProcess m_recorder;
+    QProcess m_secondRecorder;
     QString m_address;
     QString m_error;
 };

@@ -12,6 +12,7 @@ namespace tavrel {
 class Call;
 class ChatMessage;
 class ChatRoom;
+class Content;
 }
 
 class INotifierPort {
@@ -40,6 +41,11 @@ public:
     virtual bool displayNotificationContent() = 0;
     // SDK thread. The display name of the message's sender.
     virtual QString senderName(const std::shared_ptr<tavrel::ChatMessage> &message) = 0;
+    // SDK thread. The label of a meeting invitation (an iCalendar content).
+    virtual QString invitationText(const std::shared_ptr<tavrel::Content> &content) = 0;
+    // SDK thread. Plays the chat message sound unless do-not-disturb is on (nothing without
+    // settings).
+    virtual void playMessageSound() = 0;
 
     // What a message popup shows of its conversation.
     struct Conversation {

@@ -101,7 +101,7 @@ void Notifier::notifyReceivedMessages(const std::shared_ptr<tavrel::ChatRoom> &r
         if (first->isRead())
             return;
         sender = m_port->senderName(first);
-        text = QString::fromStdString(first->getUtf8Text());
+        text = messageText(*first);
         if (text.isEmpty()) {
             qDebug().noquote() << log().arg(u"empty notif, return"_s);
             return;
@@ -119,12 +119,33 @@ void Notifier::notifyReceivedMessages(const std::shared_ptr<tavrel::ChatRoom> &r
         text = unread == 1 ? notifierText(tr("new_chat_room_message"), u"New message received!"_s)
                            : notifierText(tr("new_chat_room_messages"), u"New messages received !"_s);
     }
+    // The sound does not wait for the conversation's rules below: an open conversation still
+    // rings.
+    m_port->playMessageSound();
     // The conversation on screen, the list and the conversation object are the GUI thread's: the
     // rest of the decision is taken there.
     m_port->postToGui([self = QPointer<Notifier>(this), room, text, sender] {
         if (self)
             self->announceMessages(room, text, sender);
     });
+}
+
+QString Notifier::messageText(const tavrel::ChatMessage &message) const {
+    if (const auto file = message.getFileTransferInformation()) {
+        return file->isVoiceRecording() ? notifierText(tr("new_voice_message"), u"Voice message received!"_s)
+                                        : notifierText(tr("new_file_message"), u"File received!"_s);
+    }
+    QString text;
+    const auto contents = message.getContents();
+    for (const auto &content : contents)
+        if (content && content->isText())
+            text += QString::fromStdString(content->getUtf8Text());
+    if (text.isEmpty() && message.hasConferenceInvitationContent()) {
+        for (const auto &content : contents)
+            if (content && content->isIcalendar())
+                return m_port->invitationText(content);
+    }
+    return text;
 }
 
 void Notifier::announceMessages(const std::shared_ptr<tavrel::ChatRoom> &room, const QString &text,

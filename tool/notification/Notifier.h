@@ -87,6 +87,9 @@ signals:
 
 private:
     void place(QObject *object, QScreen *screen, NotificationType type);
+    // SDK thread: the notification text of one unread message (its file, its texts or its
+    // invitation), empty when it has none.
+    QString messageText(const tavrel::ChatMessage &message) const;
 
     QPointer<QQmlEngine> m_engine;
     INotifierPort *m_port = nullptr;

@@ -339,6 +339,57 @@ private slots:
         QVERIFY(inSdk([&] { return m_core->callToneIndicationsEnabled(); }));
     }
 
+    // --- Previews of chat contents
+
+    // The first non-empty text wins, then a voice recording's length, then a meeting's label
+    // (new, changed or cancelled); files are named in order when nothing else speaks. A
+    // calendar content with no event says nothing.
+    void messageFromContent_data() {
+        QTest::addColumn<QStringList>("contents"); // kind:value; kinds text, voice (ms), file (name), ical (body)
+        QTest::addColumn<QString>("preview");
+        const QString invite = u"ical:BEGIN:VCALENDAR\r\nMETHOD:REQUEST\r\nBEGIN:VEVENT\r\nSUMMARY:Review\r\n"
+                               u"SEQUENCE:0\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n"_s;
+        QTest::newRow("text") << QStringList{u"text:hello"_s} << u"hello"_s;
+        QTest::newRow("empty text, then text") << QStringList{u"text:"_s, u"text:second"_s} << u"second"_s;
+        QTest::newRow("voice") << QStringList{u"voice:65000"_s} << u"Voice recording (01:05)"_s;
+        QTest::newRow("files joined") << QStringList{u"file:a.pdf"_s, u"file:b.png"_s} << u"a.pdf, b.png"_s;
+        QTest::newRow("file, then text") << QStringList{u"file:a.pdf"_s, u"text:see this"_s} << u"see this"_s;
+        QTest::newRow("invitation") << QStringList{invite} << u"Meeting invitation"_s;
+        QTest::newRow("modification, folded line")
+            << QStringList{u"ical:BEGIN:VEVENT\r\nSEQ\r\n UENCE:2\r\nEND:VEVENT\r\n"_s} << u"Meeting modification"_s;
+        QTest::newRow("cancellation") << QStringList{u"ical:METHOD:CANCEL\nBEGIN:VEVENT\nSEQUENCE:3\nEND:VEVENT\n"_s}
+                                      << u"Meeting cancellation"_s;
+        QTest::newRow("calendar without event, then file")
+            << QStringList{u"ical:BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n"_s, u"file:a.pdf"_s} << u"a.pdf"_s;
+        QTest::newRow("nothing") << QStringList{} << QString();
+    }
+    void messageFromContent() {
+        QFETCH(QStringList, contents);
+        QFETCH(QString, preview);
+        std::list<std::shared_ptr<tavrel::Content>> list;
+        for (const QString &entry : contents) {
+            const QString kind = entry.section(u':', 0, 0), value = entry.section(u':', 1);
+            auto content = std::make_shared<tavrel::Content>();
+            if (kind == u"text"_s || kind == u"ical"_s) {
+                content->setType("text");
+                content->setSubtype(kind == u"text"_s ? "plain" : "calendar");
+                content->setUtf8Text(value.toStdString());
+            } else {
+                content->setType("audio");
+                content->setFileTransfer(true);
+                content->setName(value.toStdString());
+                content->setVoiceRecording(kind == u"voice"_s);
+                if (kind == u"voice"_s)
+                    content->setFileDuration(value.toInt());
+            }
+            list.push_back(content);
+        }
+        QCOMPARE(inSdk([&] { return ToolModel::getMessageFromContent(list); }), preview);
+        // One content alone follows the same tests (an empty text says nothing).
+        if (list.size() == 1)
+            QCOMPARE(inSdk([&] { return ToolModel::getMessageFromContent(list.front()); }), preview);
+    }
+
     // --- Conferences and group calls
 
     void createConferenceLocally() {

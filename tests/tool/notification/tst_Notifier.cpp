@@ -7,6 +7,7 @@
 #include "sdk/TestControl.h"
 
 #include "tests/support/PrivateSessionBus.h"
+#include "tests/support/TwoScreenXServer.h"
 
 #include <QDBusConnection>
 #include <QGuiApplication>
@@ -18,8 +19,6 @@
 #include <QScreen>
 #include <QtTest>
 
-#include <csignal>
-#include <sys/types.h>
 
 using namespace Qt::StringLiterals;
 
@@ -43,6 +42,11 @@ public:
     QString senderName(const std::shared_ptr<tavrel::ChatMessage> &message) override {
         return QString::fromStdString(message->getFromAddress()->getUsername());
     }
+    QString invitationText(const std::shared_ptr<tavrel::Content> &content) override {
+        return u"invitation: "_s + QString::fromStdString(content->getUtf8Text());
+    }
+    void playMessageSound() override { ++sounds; }
+    int sounds = 0;
     bool chatOnScreen(const std::shared_ptr<tavrel::ChatRoom> &) override { return onScreen; }
     Conversation conversation(const std::shared_ptr<tavrel::ChatRoom> &) override {
         return {title, u"sip:support@example.org"_s, QString(), false, [] { return new QObject; }};
@@ -273,31 +277,48 @@ private slots:
     }
 
     // The rules of a message popup: muted rooms, the account's word, content display, what is
-    // unread, the conversation on screen and do-not-disturb.
+    // unread, the conversation on screen and do-not-disturb; what a file, a voice message or an
+    // invitation says; whether the message sound is asked for.
     void messageRules_data() {
-        QTest::addColumn<QStringList>("messages"); // "text" unread, "*text" read, "from:text" sender
+        // "from:text" unread, "*from:text" read; a text "#file", "#voice" or "#invite" is a
+        // message carrying that content instead ("#invite+text" carries the text too).
+        QTest::addColumn<QStringList>("messages");
         QTest::addColumn<QString>("setting");      // muted, hidden, screen, dnd, off, self or empty
         QTest::addColumn<QString>("shown");        // the popup's text, empty for no popup
         QTest::addColumn<QString>("sender");
-        QTest::newRow("one, content shown") << QStringList{u"ann:hello"_s} << QString() << u"hello"_s << u"ann"_s;
-        QTest::newRow("one, no text") << QStringList{u"ann:"_s} << QString() << QString() << QString();
-        QTest::newRow("one, read") << QStringList{u"*ann:hello"_s} << QString() << QString() << QString();
+        QTest::addColumn<bool>("sound");
+        QTest::newRow("one, content shown") << QStringList{u"ann:hello"_s} << QString() << u"hello"_s << u"ann"_s << true;
+        QTest::newRow("one, no text") << QStringList{u"ann:"_s} << QString() << QString() << QString() << false;
+        QTest::newRow("one, read") << QStringList{u"*ann:hello"_s} << QString() << QString() << QString() << false;
         QTest::newRow("one, content hidden") << QStringList{u"ann:hello"_s} << u"hidden"_s << u"New message received!"_s
-                                             << u"ann"_s;
+                                             << u"ann"_s << true;
+        QTest::newRow("file") << QStringList{u"ann:#file"_s} << QString() << u"File received!"_s << u"ann"_s << true;
+        QTest::newRow("voice message") << QStringList{u"ann:#voice"_s} << QString() << u"Voice message received!"_s
+                                       << u"ann"_s << true;
+        QTest::newRow("invitation") << QStringList{u"ann:#invite"_s} << QString() << u"invitation: BEGIN:VCALENDAR"_s
+                                    << u"ann"_s << true;
+        QTest::newRow("invitation with text") << QStringList{u"ann:#invite+text"_s} << QString() << u"see you"_s
+                                              << u"ann"_s << true;
+        QTest::newRow("file, content hidden") << QStringList{u"ann:#file"_s} << u"hidden"_s
+                                              << u"New message received!"_s << u"ann"_s << true;
         QTest::newRow("three, two unread") << QStringList{u"*ann:a"_s, u"bob:b"_s, u"cat:c"_s} << QString()
-                                           << u"New messages received !"_s << u"bob"_s;
-        QTest::newRow("all read") << QStringList{u"*ann:a"_s, u"*bob:b"_s} << QString() << QString() << QString();
-        QTest::newRow("muted room") << QStringList{u"ann:hello"_s} << u"muted"_s << QString() << QString();
-        QTest::newRow("conversation on screen") << QStringList{u"ann:hello"_s} << u"screen"_s << QString() << QString();
-        QTest::newRow("do-not-disturb") << QStringList{u"ann:hello"_s} << u"dnd"_s << QString() << QString();
-        QTest::newRow("account notifications off") << QStringList{u"ann:hello"_s} << u"off"_s << QString() << QString();
-        QTest::newRow("sent by our own account") << QStringList{u"ann:hello"_s} << u"self"_s << QString() << QString();
+                                           << u"New messages received !"_s << u"bob"_s << true;
+        QTest::newRow("all read") << QStringList{u"*ann:a"_s, u"*bob:b"_s} << QString() << QString() << QString() << false;
+        QTest::newRow("muted room") << QStringList{u"ann:hello"_s} << u"muted"_s << QString() << QString() << false;
+        QTest::newRow("conversation on screen") << QStringList{u"ann:hello"_s} << u"screen"_s << QString() << QString()
+                                                << true;
+        QTest::newRow("do-not-disturb") << QStringList{u"ann:hello"_s} << u"dnd"_s << QString() << QString() << true;
+        QTest::newRow("account notifications off") << QStringList{u"ann:hello"_s} << u"off"_s << QString() << QString()
+                                                   << false;
+        QTest::newRow("sent by our own account") << QStringList{u"ann:hello"_s} << u"self"_s << QString() << QString()
+                                                 << false;
     }
     void messageRules() {
         QFETCH(QStringList, messages);
         QFETCH(QString, setting);
         QFETCH(QString, shown);
         QFETCH(QString, sender);
+        QFETCH(bool, sound);
         const auto me = tavrel::Address::parse("sip:me@example.org");
         const auto room = tavrel::TestControl::createChatRoom(me, tavrel::Address::parse("sip:support@example.org"));
         room->setMuted(setting == u"muted"_s);
@@ -312,13 +333,31 @@ private slots:
             const bool read = entry.startsWith(u'*');
             if (read)
                 entry.remove(0, 1);
-            const QString from = entry.section(u':', 0, 0), text = entry.section(u':', 1);
+            const QString from = entry.section(u':', 0, 0);
+            QString text = entry.section(u':', 1);
+            const QString kind = text.startsWith(u'#') ? text.mid(1) : QString();
+            if (!kind.isEmpty())
+                text = kind.endsWith(u"+text"_s) ? u"see you"_s : QString();
             auto message = tavrel::TestControl::createChatMessage(
                 tavrel::Address::parse("sip:" + from.toStdString() + "@example.org"), me, false, text.toStdString());
+            if (!kind.isEmpty()) {
+                auto content = std::make_shared<tavrel::Content>();
+                if (kind.startsWith(u"invite"_s)) {
+                    content->setType("text");
+                    content->setSubtype("calendar");
+                    content->setUtf8Text("BEGIN:VCALENDAR");
+                } else {
+                    content->setType("audio");
+                    content->setFileTransfer(true);
+                    content->setVoiceRecording(kind == u"voice"_s);
+                }
+                tavrel::TestControl::addChatMessageContent(message, content);
+            }
             tavrel::TestControl::setChatMessageRead(message, read);
             list.push_back(message);
         }
         m_notifier->notifyReceivedMessages(room, list);
+        QCOMPARE(m_port.sounds, sound ? 1 : 0);
         m_port = SettingsPort{};
         if (shown.isEmpty()) {
             QCOMPARE(m_notifier->liveCount(), 0);
@@ -363,18 +402,28 @@ private slots:
         QDBusConnection::disconnectFromBus(u"notifications"_s);
     }
 
-    // The call popup names the caller and the number, masked in privacy mode; renders of both,
-    // and of the message popup.
+    // The call popup names the caller and the number, masked in privacy mode, or a meeting by
+    // its subject, never masked; renders of each, and of the message popup.
     void callPopupShows_data() {
         QTest::addColumn<bool>("privacy");
+        QTest::addColumn<bool>("meeting");
         QTest::addColumn<QString>("renderName");
-        QTest::newRow("plain") << false << u"call"_s;
-        QTest::newRow("privacy mode") << true << u"call_masked"_s;
+        QTest::newRow("plain") << false << false << u"call"_s;
+        QTest::newRow("privacy mode") << true << false << u"call_masked"_s;
+        QTest::newRow("meeting, privacy mode") << true << true << u"call_meeting_masked"_s;
     }
     void callPopupShows() {
         QFETCH(bool, privacy);
+        QFETCH(bool, meeting);
         QFETCH(QString, renderName);
-        QVERIFY(m_notifier->createNotification(Notifier::ReceivedCall, callData()));
+        QVariantMap data = callData();
+        if (meeting) {
+            data[u"displayName"_s] = u"Review 2024 accounts 0612345678"_s;
+            data[u"isConferenceSubject"_s] = true;
+            data[u"remoteNumber"_s] = QString();
+            data[u"remoteAddress"_s] = QString();
+        }
+        QVERIFY(m_notifier->createNotification(Notifier::ReceivedCall, data));
         QTRY_COMPARE(m_shown.size(), 2);
         QQuickWindow *window = m_shown.first();
         QQmlExpression privacyMode(qmlContext(window), window, u"SettingsCpp.privacyMode = %1"_s.arg(privacy));
@@ -382,12 +431,16 @@ private slots:
         QVERIFY2(!privacyMode.hasError(), qPrintable(privacyMode.error().toString()));
         QTRY_VERIFY(cardOpen(window));
         const QString shown = text(window);
-        // Privacy mode masks the numbers, the caller's shown name being one here.
-        QVERIFY2(shown.contains(u"0612345678"_s) == !privacy, qPrintable(shown));
-        QCOMPARE(shown.contains(u"+33612345678"_s), !privacy);
+        if (meeting) {
+            QVERIFY2(shown.contains(u"Review 2024 accounts 0612345678"_s), qPrintable(shown));
+        } else {
+            // Privacy mode masks the numbers, the caller's shown name being one here.
+            QVERIFY2(shown.contains(u"0612345678"_s) == !privacy, qPrintable(shown));
+            QCOMPARE(shown.contains(u"+33612345678"_s), !privacy);
+        }
         render(window, renderName);
         drain();
-        if (!privacy) {
+        if (!privacy && !meeting) {
             QVERIFY(m_notifier->createNotification(Notifier::ReceivedMessage, messageData()));
             QTRY_COMPARE(m_shown.size(), 2);
             QTRY_VERIFY(cardOpen(m_shown.first()));
@@ -398,41 +451,18 @@ private slots:
 };
 
 int main(int argc, char *argv[]) {
-    // An X server of the test's own with two screens, stopped by its pid at the end.
-    int fds[2];
-    if (pipe(fds) != 0)
+    TwoScreenXServer xserver;
+    if (!xserver.start())
         return 1;
-    QProcess xvfb;
-    xvfb.setProcessChannelMode(QProcess::ForwardedChannels);
-    xvfb.setChildProcessModifier([fd = fds[1]] { dup2(fd, 3); });
-    xvfb.start(u"Xvfb"_s, {u"-displayfd"_s, u"3"_s, u"-screen"_s, u"0"_s, u"1024x768x24"_s, u"-screen"_s, u"1"_s,
-                           u"800x600x24"_s, u"-nolisten"_s, u"tcp"_s, u"-noreset"_s});
-    ::close(fds[1]);
-    if (!xvfb.waitForStarted())
-        return 1;
-    QByteArray number;
-    char c;
-    while (::read(fds[0], &c, 1) == 1 && c != '\n')
-        number.append(c);
-    ::close(fds[0]);
-    if (number.isEmpty())
-        return 1;
-    qputenv("DISPLAY", ":" + number);
     // A bus of the test's own, where it offers the notification service.
     PrivateSessionBus bus;
     if (!bus.start())
         return 1;
     bus.exportAddress();
     privateBus = &bus;
-    int status = 0;
-    {
-        QGuiApplication app(argc, argv);
-        TestNotifier test;
-        status = QTest::qExec(&test, argc, argv);
-    }
-    ::kill(pid_t(xvfb.processId()), SIGTERM);
-    xvfb.waitForFinished();
-    return status;
+    QGuiApplication app(argc, argv);
+    TestNotifier test;
+    return QTest::qExec(&test, argc, argv);
 }
 
 #include "tst_Notifier.moc"

@@ -24,7 +24,9 @@ Item {
     property bool securityBreach: false
     readonly property int securityLevel: TavrelEnums.SecurityLevel.None
 
-    readonly property string maskedName: UtilsCpp.maskPhone(displayNameVal, SettingsCpp.privacyMode)
+    // Off for a name that is no number to hide (a meeting's subject).
+    property bool maskIdentity: SettingsCpp.privacyMode
+    readonly property string maskedName: UtilsCpp.maskPhone(displayNameVal, maskIdentity)
     readonly property bool numberOnly: /^[0-9\s+().\-\/*#•●xX]*$/.test(displayNameVal)
 
     Rectangle {

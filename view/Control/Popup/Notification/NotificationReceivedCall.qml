@@ -139,6 +139,7 @@ Notification {
                     Layout.alignment: Qt.AlignVCenter
                     call: root.call
                     displayNameVal: root.displayName
+                    maskIdentity: root.maskIdentity
                     isConference: root.call && root.call.core ? root.call.core.isConference === true : false
                     secured: securityLevel === TavrelEnums.SecurityLevel.EndToEndEncryptedAndVerified
                 }

@@ -3,6 +3,11 @@
 // focus and Save rule, the pre-dial card filling in and reporting its first paint, and the
 // statistics strip showing the platform's figures. Renders go with the others.
 #include "app/App.h"
+#include "app/AppConsoleAdapter.h"
+#include "core/supervisor/ConsoleSupervisionProvider.h"
+#include "core/supervisor/SupervisorCore.h"
+#include "platform/PhoneRoleClient.h"
+#include "platform/SecretStore.h"
 #include "core/agent/AgentStatsCore.h"
 #include "core/agent/HttpAgentStatsSource.h"
 #include "core/outcome/AfterCallOutcomeCore.h"
@@ -12,7 +17,9 @@
 #include "core/predial/PreDialCore.h"
 #include "sim/PlatformSim.h"
 
+#include <QHash>
 #include <QJsonArray>
+#include <QSslConfiguration>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -35,6 +42,45 @@ Item {
     Keys.onPressed: event => { host.passed = host.passed.concat([event.key]); event.accepted = true }
 }
 )qml";
+const char kWallboard[] = R"qml(
+import QtQuick
+import Tavrel
+SupervisorPage {
+    width: 900
+    height: 640
+    accentColor: "#C7F542"
+    surfaceColor: "#000000"
+    textColor: "#FFFFFF"
+    mutedTextColor: "#A0A0A0"
+    borderColor: "#2A2A2A"
+    errorColor: "#E53935"
+    titleFont: Qt.font({ family: "Geist", pixelSize: 20, weight: Font.DemiBold })
+    bodyFont: Qt.font({ family: "Geist", pixelSize: 14 })
+    monoFont: Qt.font({ family: "Geist Mono", pixelSize: 14 })
+}
+)qml";
+
+// The line secrets of the role proof, in memory: the keychain is not what is tested here.
+class MemorySecretStore : public quillet::platform::SecretStore {
+public:
+    QHash<QString, QByteArray> entries;
+
+    void read(const QString &key, Callback callback) override {
+        quillet::platform::SecretResult result;
+        result.ok = entries.contains(key);
+        result.notFound = !result.ok;
+        result.data = entries.value(key);
+        QTimer::singleShot(0, [callback, result] { callback(result); });
+    }
+    void write(const QString &key, const QByteArray &data, Callback callback) override {
+        entries.insert(key, data);
+        QTimer::singleShot(0, [callback] { callback({true, false, {}, {}}); });
+    }
+    void remove(const QString &key, Callback callback) override {
+        entries.remove(key);
+        QTimer::singleShot(0, [callback] { callback({true, false, {}, {}}); });
+    }
+};
 } // namespace
 
 class TestCallCentrePanels : public QObject {
@@ -95,6 +141,19 @@ class TestCallCentrePanels : public QObject {
     void typeText(const QString &text) {
         for (const QChar c : text)
             QTest::keyClick(m_window.get(), c.toLatin1());
+    }
+    // RoleCpp of this engine shows a supervisor's features, as the role cache would at start.
+    void showListenOnRoleCpp() {
+        const int typeId = qmlTypeId("RoleCpp", 1, 0, "RoleCpp");
+        auto *roleCpp = qobject_cast<quillet::platform::PhoneRoleClient *>(m_engine->singletonInstance<QObject *>(typeId));
+        QVERIFY(roleCpp);
+        roleCpp->setCacheDirectory(m_dir.path());
+        QFile file(roleCpp->cacheFilePath());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(R"({"role":"supervisor","features":{"listen":true,"whisper":true,"barge":true}})");
+        file.close();
+        roleCpp->loadCachedRole();
+        QVERIFY(roleCpp->features()->listen());
     }
     QVariantList passedKeys() const { return m_host->property("passed").toList(); }
     void clearPassed() { m_host->setProperty("passed", QVariantList()); }
@@ -387,6 +446,105 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!stats.refreshing() && refreshing.size() >= 2, 10000);
         QCOMPARE(text(u"agentStatsCallsToday"_s), u"12"_s);
         delete strip;
+    }
+
+    // The wallboard over the real back end and the role client proved against the platform:
+    // the unavailable face until the session, then the list face without a request of its own;
+    // Refresh brings the team with Listen where the back end allows it; a start whose call
+    // cannot be placed shows the back end's text; a reopened page shows the held rows; the
+    // session's end switches the face back.
+    void wallboard() {
+        auto store = std::make_shared<MemorySecretStore>();
+        store->entries.insert(u"line-secret/sup1@example.org"_s, "pw:sup1-demo-secret");
+        quillet::platform::PhoneRoleClient role(store, m_platform.httpsUrl());
+        role.setCacheDirectory(m_dir.path());
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.addCaCertificates(m_platform.caCertificates());
+        role.setSslConfiguration(tls);
+        // No call can be placed here: the dial function answers without a port.
+        auto *provider = new ConsoleSupervisionProvider(
+            std::make_shared<AppConsoleAdapter>(QPointer<quillet::platform::PhoneRoleClient>(&role)),
+            [](const QString &, std::function<void(SupervisorDtmfPort *)> done) {
+                QTimer::singleShot(0, [done] { done(nullptr); });
+            });
+        SupervisorCore core(provider);
+        using quillet::platform::PhoneRoleClient;
+        connect(&role, &PhoneRoleClient::agentsReady, provider, &ConsoleSupervisionProvider::agentsArrived);
+        connect(&role, &PhoneRoleClient::agentsFailed, provider, &ConsoleSupervisionProvider::agentsRefused);
+        connect(&role, &PhoneRoleClient::supervisionTarget, provider, &ConsoleSupervisionProvider::spyTargetArrived);
+        connect(&role, &PhoneRoleClient::supervisionFailed, provider, &ConsoleSupervisionProvider::supervisionRefused);
+        connect(&role, &PhoneRoleClient::sessionChanged, &core, [&core] { core.notifyConfigurationChanged(); });
+        // The page's Listen buttons follow RoleCpp's listen feature: a supervisor's.
+        showListenOnRoleCpp();
+
+        const int agentRequests = int(m_platform.requestsTo(u"/api/phone/agents"_s).size());
+        auto open = [&]() -> QQuickItem * {
+            QQmlComponent component(m_engine.get());
+            component.setData(kWallboard, QUrl(u"qrc:/test/Wallboard.qml"_s));
+            auto *page = qobject_cast<QQuickItem *>(
+                component.createWithInitialProperties({{u"supervisor"_s, QVariant::fromValue(&core)}}));
+            if (!page)
+                qWarning().noquote() << component.errorString();
+            else
+                page->setParentItem(m_host);
+            return page;
+        };
+        auto shown = [](QQuickItem *page, const QString &name) {
+            QQuickItem *item = findItem(page, name);
+            return item && item->isVisible();
+        };
+        auto text = [](QQuickItem *page, const QString &name) {
+            QQuickItem *item = findItem(page, name);
+            return item ? item->property("text").toString() : QString();
+        };
+        std::unique_ptr<QQuickItem> page(open());
+        QVERIFY(page);
+        QVERIFY(shown(page.get(), u"supervisorUnavailable"_s));
+        QVERIFY(!shown(page.get(), u"supervisorRefresh"_s));
+        render(u"wallboard_unavailable"_s);
+
+        role.detectRole(u"sup1"_s, u"line-secret/sup1@example.org"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!role.sessionToken().isEmpty(), 20000);
+        QTRY_VERIFY(shown(page.get(), u"supervisorListCard"_s));
+        QVERIFY(!shown(page.get(), u"supervisorUnavailable"_s));
+        QCOMPARE(text(page.get(), u"supervisorStatus"_s), u"No agents to show."_s);
+        QCOMPARE(int(m_platform.requestsTo(u"/api/phone/agents"_s).size()), agentRequests);
+
+        click(findItem(page.get(), u"supervisorRefresh"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(core.count() > 0, 20000);
+        QTRY_VERIFY(!shown(page.get(), u"supervisorStatus"_s));
+        QString listenable;
+        QString refused;
+        for (int row = 0; row < core.count(); ++row) {
+            const QModelIndex index = core.index(row);
+            const QString id = index.data(SupervisorCore::AgentIdRole).toString();
+            QTRY_VERIFY(findItem(page.get(), u"supervisorListen_"_s + id));
+            const bool can = index.data(SupervisorCore::CanListenRole).toBool();
+            QCOMPARE(findItem(page.get(), u"supervisorListen_"_s + id)->isEnabled(), can);
+            (can ? listenable : refused) = id;
+        }
+        QVERIFY2(!listenable.isEmpty() && !refused.isEmpty(), "the demo team has an agent of each kind");
+        render(u"wallboard_team"_s);
+
+        click(findItem(page.get(), u"supervisorListen_"_s + listenable));
+        QTRY_COMPARE_WITH_TIMEOUT(text(page.get(), u"supervisorError"_s),
+                                  u"Supervision could not be started; the call was not set up."_s, 20000);
+        QVERIFY(shown(page.get(), u"supervisorError"_s));
+        QCOMPARE(m_platform.requestsTo(u"/api/phone/supervision"_s).size(), 1);
+        QTRY_VERIFY(findItem(page.get(), u"supervisorListen_"_s + listenable)->isEnabled());
+
+        // A new page: the held rows at once, loading until the new list.
+        page.reset();
+        page.reset(open());
+        QVERIFY(page);
+        QCOMPARE(text(page.get(), u"supervisorStatus"_s), u"Loading agents\u2026"_s);
+        QVERIFY(findItem(page.get(), u"supervisorAgents"_s)->property("count").toInt() == core.count());
+        QTRY_VERIFY_WITH_TIMEOUT(!core.loading(), 20000);
+        QCOMPARE(text(page.get(), u"supervisorError"_s), QString());
+
+        role.endSession();
+        QTRY_VERIFY(shown(page.get(), u"supervisorUnavailable"_s));
+        page.reset();
     }
 };
 

@@ -8,6 +8,7 @@
 #include "core/supervisor/SupervisionProvider.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -17,8 +18,10 @@
 #include <QTest>
 
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <cstdio>
 #include <malloc.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -45,6 +48,16 @@ QList<SupervisedAgent> team(const QString &state) {
 size_t heapInUse() {
     const struct mallinfo2 info = mallinfo2();
     return info.uordblks + info.hblkhd;
+}
+
+// Resident memory of the process, in bytes; also right under a sanitizer's own allocator,
+// which the heap figure does not see.
+size_t residentBytes() {
+    QFile status(u"/proc/self/statm"_s);
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = status.readAll().split(' ');
+    return fields.size() > 1 ? size_t(fields.at(1).toULongLong()) * size_t(sysconf(_SC_PAGESIZE)) : 0;
 }
 
 const char kPage[] = R"qml(
@@ -77,16 +90,18 @@ struct Wallboard {
         App::initQmlEngine(&engine);
         window.resize(1280, 12000);
         window.show();
-        QTest::qWaitForWindowExposed(&window);
+        if (!QTest::qWaitForWindowExposed(&window))
+            std::fprintf(stderr, "the wallboard window was never exposed\n");
     }
     ~Wallboard() { delete page; }
 
-    // Waits for two presented frames: the one the change asked for, laid out and drawn.
+    // Waits for the next presented frame, which polishes (lays out) the list before drawing:
+    // the change made before this call is then on screen.
     void waitRendered() {
         QSignalSpy frames(&window, &QQuickWindow::frameSwapped);
         window.update();
-        while (frames.size() < 2)
-            frames.wait(1000);
+        if (!frames.wait(10000))
+            std::fprintf(stderr, "no frame was presented\n");
     }
     void open() {
         QQmlComponent component(&engine);
@@ -113,22 +128,28 @@ Wallboard &board() {
 void BM_WallboardListArrives(benchmark::State &state) {
     Wallboard &b = board();
     size_t pageBytes = 0;
+    size_t pageResident = 0;
     for (auto _ : state) {
         state.PauseTiming();
         b.provider->agents = {};
         b.core.refreshAgents();
         b.waitRendered();
         const size_t before = heapInUse();
+        const size_t residentBefore = residentBytes();
         b.provider->agents = team(u"Available"_s);
         state.ResumeTiming();
         b.core.refreshAgents();
         b.waitRendered();
         state.PauseTiming();
-        pageBytes = heapInUse() - before;
+        // The first list builds the rows; later ones may reuse pooled rows, so the largest
+        // growth is the page's cost.
+        pageBytes = std::max(pageBytes, heapInUse() - before);
+        pageResident = std::max(pageResident, residentBytes() - residentBefore);
         state.ResumeTiming();
     }
     state.counters["rows"] = b.core.count();
     state.counters["heap_KiB"] = double(pageBytes) / 1024.0;
+    state.counters["rss_KiB"] = double(pageResident) / 1024.0;
 }
 BENCHMARK(BM_WallboardListArrives)->Unit(benchmark::kMillisecond)->UseRealTime();
 

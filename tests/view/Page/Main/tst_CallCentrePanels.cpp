@@ -6,6 +6,7 @@
 #include "app/AppConsoleAdapter.h"
 #include "core/supervisor/ConsoleSupervisionProvider.h"
 #include "core/supervisor/SupervisorCore.h"
+#include "platform/AgentModeClient.h"
 #include "platform/PhoneRoleClient.h"
 #include "platform/SecretStore.h"
 #include "core/agent/AgentStatsCore.h"
@@ -545,6 +546,69 @@ private slots:
         role.endSession();
         QTRY_VERIFY(shown(page.get(), u"supervisorUnavailable"_s));
         page.reset();
+    }
+
+    // A save the queue cannot keep on disk leaves the card open with what was typed and says
+    // why, in plain text; nothing reaches the platform.
+    void afterCallSaveRefused() {
+        // The queue's folder would lie under a plain file: no writer, root included, gets there.
+        QFile blocker(m_dir.filePath(u"blocker"_s));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        OutcomeQueue queue(m_sender.get(), m_dir.filePath(u"blocker/outcomes/pending.json"_s));
+        AfterCallOutcomeCore form(m_sender.get(), &queue);
+        QQuickItem *panel = make(u"AfterCallPanel"_s, &form);
+        QVERIFY(panel);
+        panel->setPosition({24, 24});
+        form.onCallEnded(u"call-refused"_s, true);
+        QTRY_VERIFY_WITH_TIMEOUT(form.visible(), 20000);
+        QTRY_VERIFY(panel->hasActiveFocus());
+        QTest::keyClick(m_window.get(), Qt::Key_1);
+        QTest::keyClick(m_window.get(), Qt::Key_Return, Qt::ControlModifier);
+        QVERIFY(form.visible());
+        QVERIFY(panel->isVisible());
+        QQuickItem *error = findItem(panel, u"afterCallSaveError"_s);
+        QVERIFY(error->isVisible());
+        QVERIFY(!error->property("text").toString().isEmpty());
+        QCOMPARE(form.selectedIndex(), 0);
+        QVERIFY(!m_platform.world().call(u"call-refused"_s).outcome.has_value());
+        render(u"afterCall_saveRefused"_s);
+        form.dismiss();
+        delete panel;
+    }
+
+    // The agent-mode panel over the real client against the platform's local contract: it
+    // starts the client for its call, shows the call's script, sends a tag and shows the saved
+    // one, and stops the client when it goes.
+    void agentMode() {
+        quillet::platform::AgentModeClient client(m_platform.httpsUrl());
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.addCaCertificates(m_platform.caCertificates());
+        client.setSslConfiguration(tls);
+        client.setBearerToken(m_token);
+        m_platform.world().call(u"call-am"_s).script = u"Ask for the <b>order</b> number."_s;
+        QQmlComponent component(m_engine.get());
+        component.setData("import QtQuick\nimport Tavrel\nAgentModePanel { width: 393; availableHeight: 640 }\n",
+                          QUrl(u"qrc:/test/AgentMode.qml"_s));
+        auto *panel = qobject_cast<QQuickItem *>(component.createWithInitialProperties(
+            {{u"client"_s, QVariant::fromValue(&client)}, {u"callId"_s, u"call-am"_s}}));
+        QVERIFY2(panel, qPrintable(component.errorString()));
+        panel->setParentItem(m_host);
+        QCOMPARE(client.callId(), u"call-am"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(client.ready(), 20000);
+        QQuickItem *script = findItem(panel, u"scriptText"_s);
+        QTRY_COMPARE(script->property("text").toString(), u"Ask for the <b>order</b> number."_s);
+        QCOMPARE(script->property("textFormat").toInt(), 0 /* Text.PlainText */);
+        QVERIFY(!findItem(panel, u"sessionState"_s)->isVisible());
+        QQuickItem *redeposit = findItem(panel, u"redepositButton"_s);
+        QTRY_VERIFY(redeposit->isEnabled());
+        click(redeposit);
+        QTRY_COMPARE_WITH_TIMEOUT(findItem(panel, u"confirmedTag"_s)->property("text").toString(),
+                                  u"Saved tag: Redeposit"_s, 20000);
+        QCOMPARE(m_platform.world().call(u"call-am"_s).tag, u"redeposit"_s);
+        render(u"agentMode"_s);
+        delete panel;
+        QCOMPARE(client.callId(), QString());
     }
 };
 

@@ -1,6 +1,7 @@
 #include "QmlTestSetup.h"
 
 #include "ImageDiff.h"
+#include "TestRole.h"
 
 #include "app/App.h"
 #include "core/setting/SettingsCore.h"
@@ -35,6 +36,8 @@ void QmlTestSetup::qmlEngineAvailable(QQmlEngine *engine) {
     engine->rootContext()->setContextProperty(u"renderDir"_qs, renders);
     engine->rootContext()->setContextProperty(u"referenceDir"_qs, qEnvironmentVariable("RURU_REFERENCE_DIR"));
     engine->rootContext()->setContextProperty(u"imageDiff"_qs, new ImageDiff(engine));
+    // Shows a role with its features on RoleCpp, as the role cache would at start.
+    engine->rootContext()->setContextProperty(u"testRole"_qs, new TestRole(engine));
     engine->rootContext()->setContextProperty(u"adoptRenders"_qs, qEnvironmentVariableIsSet("RURU_ADOPT_RENDERS"));
     // A settings object of the real class, without a settings model behind it, that the
     // settings-bound controls write into.

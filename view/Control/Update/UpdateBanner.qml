@@ -1,9 +1,168 @@
 import QtQuick
+import QtQuick as Quick
+import QtQuick.Layouts
+import UpdateCpp
+import Tavrel
+import "qrc:/qt/qml/Tavrel/view/Control/Tool/Helper/utils.js" as Utils
+import "qrc:/qt/qml/Tavrel/view/Style/buttonStyle.js" as ButtonStyle
 
-// PLACEHOLDER of the self-update banner: hidden and of no height until the update states are
-// shown here.
-Item {
+// The banner above the main content that announces a pending self-update and offers what fits
+// the updater's state: install now, tonight or later; a running restart countdown to stop; the
+// end of the current call to wait for; a package link; a retry; or the notice that this version
+// places no new calls. A critical update turns it light orange. Hidden, it takes no room.
+Rectangle {
+    id: root
+
+    // The self-updater the banner follows: the application's; a test hands a stand-in.
+    property var updater: UpdateCpp
+
+    readonly property int updateState: root.updater.state
+    readonly property bool ready: updateState === UpdateCpp.ReadyToInstall
+    readonly property bool waiting: updateState === UpdateCpp.WaitingForCall
+    readonly property bool notifyOnly: updateState === UpdateCpp.NotifyOnly
+    readonly property bool failed: updateState === UpdateCpp.Error && root.updater.canInstall
+    readonly property bool critical: root.updater.critical
+    readonly property bool tonightScheduled: root.updater.tonightScheduled
+    readonly property bool countdownActive: root.updater.countdown >= 0
+    readonly property bool threeButton: ready && !critical && !tonightScheduled && !countdownActive && !root.updater.needsAdmin
+    readonly property string message: {
+        const version = root.updater.availableVersion
+        const seconds = root.updater.countdown
+        if (root.updater.newCallsBlocked)
+            return qsTr("This version is no longer supported, update to continue")
+        if (ready && critical && countdownActive)
+            return qsTr("Critical update %1 is ready. Restarting in %2 s.").arg(version).arg(seconds)
+        if (ready && critical)
+            return qsTr("Critical update %1 is ready to install.").arg(version)
+        if (waiting && critical)
+            return qsTr("Critical update %1 will install after your call.").arg(version)
+        if (ready && countdownActive)
+            return qsTr("RururarEzov %1 is ready. Restarting to update in %2 s.").arg(version).arg(seconds)
+        if (ready && tonightScheduled)
+            return qsTr("RururarEzov %1 will install tonight after 22:00.").arg(version)
+        if (ready && root.updater.needsAdmin)
+            return qsTr("RururarEzov %1 is ready. Installing it needs administrator approval.").arg(version)
+        if (threeButton)
+            return qsTr("RururarEzov %1 is ready to install.").arg(version)
+        if (waiting)
+            return qsTr("RururarEzov %1 will install after your call.").arg(version)
+        if (notifyOnly)
+            return qsTr("RururarEzov %1 is available.").arg(version)
+        if (failed)
+            return root.updater.statusText
+        return ""
+    }
+    readonly property string notes: root.updater.releaseNotes
+    readonly property bool hasNotes: notes !== ""
+
     objectName: "updateBanner"
-    visible: false
-    implicitHeight: 0
+    visible: root.updater.newCallsBlocked || ready || waiting || notifyOnly || failed
+    implicitHeight: visible ? content.implicitHeight + Utils.getSizeWithScreenRatio(16) : 0
+    color: critical ? "#fff3e0" : DefaultStyle.main1_100
+    radius: Utils.getSizeWithScreenRatio(8)
+    Accessible.role: Accessible.AlertMessage
+    Accessible.name: message
+
+    ColumnLayout {
+        id: content
+
+        anchors.fill: parent
+        anchors.leftMargin: Utils.getSizeWithScreenRatio(16)
+        anchors.rightMargin: Utils.getSizeWithScreenRatio(16)
+        anchors.topMargin: Utils.getSizeWithScreenRatio(8)
+        anchors.bottomMargin: Utils.getSizeWithScreenRatio(8)
+        spacing: Utils.getSizeWithScreenRatio(4)
+
+        Quick.Text {
+            objectName: "updateBannerText"
+            Layout.fillWidth: true
+            textFormat: Quick.Text.PlainText
+            text: root.message
+            wrapMode: Quick.Text.WordWrap
+            color: root.critical ? "#e65100" : DefaultStyle.main2_700
+            font.family: DefaultStyle.defaultFont
+            font.pixelSize: Typography.p2.pixelSize
+            font.weight: Typography.p2.weight
+            Accessible.ignored: true
+        }
+        Quick.Text {
+            objectName: "updateBannerNotes"
+            Layout.fillWidth: true
+            visible: root.hasNotes && (root.ready || root.waiting || root.notifyOnly)
+            // The manifest's notes: markup shows as written.
+            textFormat: Quick.Text.PlainText
+            text: root.notes
+            wrapMode: Quick.Text.WordWrap
+            maximumLineCount: 3
+            elide: Quick.Text.ElideRight
+            color: DefaultStyle.main2_500_main
+            font.family: DefaultStyle.defaultFont
+            font.pixelSize: Typography.p2.pixelSize
+            font.weight: Typography.p2.weight
+            Accessible.ignored: true
+        }
+        RowLayout {
+            objectName: "updateBannerButtons"
+            spacing: Utils.getSizeWithScreenRatio(8)
+
+            SmallButton {
+                id: restartNow
+
+                objectName: "updateRestartNow"
+                visible: (root.ready || root.failed) && !root.threeButton
+                style: ButtonStyle.main
+                text: root.failed ? qsTr("Retry") : root.updater.needsAdmin ? qsTr("Install (administrator)") : qsTr("Restart now")
+                Accessible.name: root.failed ? qsTr("Retry the update")
+                                             : root.updater.needsAdmin ? qsTr("Install the update with administrator approval; RururarEzov will restart")
+                                                                    : qsTr("Restart now to install the update")
+                onClicked: root.updater.restartNow()
+            }
+            SmallButton {
+                id: notNow
+
+                objectName: "updateNotNow"
+                visible: root.ready && root.countdownActive
+                style: ButtonStyle.secondary
+                text: qsTr("Not now")
+                Accessible.name: qsTr("Postpone the update")
+                onClicked: root.updater.postpone()
+            }
+            SmallButton {
+                id: installNow
+
+                objectName: "updateInstallNow"
+                visible: root.threeButton
+                style: ButtonStyle.main
+                text: qsTr("Install now")
+                Accessible.name: qsTr("Install the update now; RururarEzov will restart")
+                onClicked: root.updater.installNow()
+            }
+            SmallButton {
+                objectName: "updateTonight"
+                visible: root.threeButton
+                style: ButtonStyle.main
+                text: qsTr("Tonight")
+                Accessible.name: qsTr("Install the update tonight after 22:00")
+                onClicked: root.updater.scheduleTonight()
+            }
+            SmallButton {
+                objectName: "updateLater"
+                visible: root.threeButton
+                style: ButtonStyle.secondary
+                text: qsTr("Later")
+                Accessible.name: qsTr("Postpone the update until the next check")
+                onClicked: root.updater.postpone()
+            }
+            SmallButton {
+                id: download
+
+                objectName: "updateDownload"
+                visible: root.notifyOnly && root.updater.downloadUrl !== ""
+                style: ButtonStyle.main
+                text: qsTr("Download")
+                Accessible.name: qsTr("Download RururarEzov %1").arg(root.updater.availableVersion)
+                onClicked: Qt.openUrlExternally(root.updater.downloadUrl)
+            }
+        }
+    }
 }

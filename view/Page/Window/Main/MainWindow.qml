@@ -288,20 +288,16 @@ AbstractWindow {
         sourceComponent: LoginPage {}
     }
 
-    // PLACEHOLDER for the after-call outcome panel (object "afterCallPanel", fed with
-    // AppCpp.afterCallOutcome), which comes with the call-centre panels.
-    Item {
+    // The after-call outcome card: above the page stack, the splash and the sign-in overlay,
+    // and in this window rather than the call window, which closes with the call.
+    AfterCallPanel {
         id: afterCallPanel
 
-        objectName: "afterCallPanel"
-        property var core: AppCpp.afterCallOutcome
+        core: AppCpp.afterCallOutcome ?? null
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.rightMargin: 24
         anchors.bottomMargin: 24
-        width: 380
-        height: 0
-        visible: false
         z: 100
     }
 

@@ -271,7 +271,8 @@ private slots:
             QTRY_VERIFY(!item(u"mainOptionsButton"_s)->property("checked").toBool());
         render(u"page-"_s + page);
         if (hasBack) {
-            click(page + u"BackButton"_s);
+            // The wallboard's own header has its "Back"; the other pages share one frame.
+            click(page == u"supervisorPage"_s ? u"supervisorBack"_s : page + u"BackButton"_s);
             QTRY_COMPARE(railIndex(), from);
             QCOMPARE(currentPage(), from == 0 ? u"callsPage"_s : from == 1 ? u"contactPage"_s : u"voicemailPage"_s);
         }

@@ -32,6 +32,14 @@ PopupButton {
     popup.leftPadding: Utils.getSizeWithScreenRatio(10)
     popup.rightPadding: Utils.getSizeWithScreenRatio(10)
 
+    // The look of the dock's checkable controls beside it, checked while the menu is open.
+    background: Rectangle {
+        radius: Utils.getSizeWithScreenRatio(8)
+        color: root.checked ? DefaultStyle.main1_100 : root.hovered ? DefaultStyle.surfaceHover : DefaultStyle.surfaceControl
+        border.color: root.keyboardFocus ? root.keyboardFocusedBorderColor : root.checked ? DefaultStyle.accent : DefaultStyle.borderDefault
+        border.width: root.keyboardFocus ? root.keyboardFocusedBorderWidth : 1
+    }
+
     Connections {
         target: root.popup
         function onOpened() {

@@ -115,6 +115,7 @@ CallSettingsPanel {
 
     objectName: "callSidePanel"
     visible: false
+    implicitWidth: Utils.getSizeWithScreenRatio(393)
     headerValidateButtonText: Utils.textOr(qsTr("add"), "add", "Add")
     fallbackAccessibleTitleText: mainWindow.chat && mainWindow.chat.core
                                  ? Utils.textOr(qsTr("call_chat_panel_accessible_title"), "call_chat_panel_accessible_title",

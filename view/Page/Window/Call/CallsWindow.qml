@@ -44,24 +44,23 @@ AbstractWindow {
     property bool callsConnected: callCount > 0 && connectedCallCount === callCount
     property bool severalCalls: callCount >= 2
 
-    // Request latches: the call whose request is in flight, and the safety releases that do not
-    // wait for an acknowledgement that may be lost.
-    property var terminatingCall: null
-    property int terminateLatchTimeoutMs: 5000
-    property var acceptingCall: null
-    // Not the bare 17.102 rule: a lost accept would leave Accept dead for good.
-    property int acceptLatchTimeoutMs: 5000
-    property var transferCall: null
-    property var transferRequestedCall: null
-    property int transferLatchTimeoutMs: 5000
-    property bool mergeInFlight: false
-    property bool mergeUnconfirmed: false
-    property int mergeLatchTimeoutMs: 5000
-    property bool mergeRetryArmed: false
-    property string pendingActionNotice: ""
-    property int pendingActionNoticeMs: 4000
-    readonly property string transferPendingNotice: qsTr("Transfer still pending, wait for the result or end the call")
-    readonly property string mergePendingNotice: qsTr("Merge still pending, try again or end the call")
+    // The request latches (CallActionLatches), read and set here by the window's parts.
+    readonly property alias latches: latches
+    property alias terminatingCall: latches.terminatingCall
+    property alias terminateLatchTimeoutMs: latches.terminateLatchTimeoutMs
+    property alias acceptingCall: latches.acceptingCall
+    property alias acceptLatchTimeoutMs: latches.acceptLatchTimeoutMs
+    property alias transferCall: latches.transferCall
+    property alias transferRequestedCall: latches.transferRequestedCall
+    property alias transferLatchTimeoutMs: latches.transferLatchTimeoutMs
+    property alias mergeInFlight: latches.mergeInFlight
+    property alias mergeUnconfirmed: latches.mergeUnconfirmed
+    property alias mergeLatchTimeoutMs: latches.mergeLatchTimeoutMs
+    property alias mergeRetryArmed: latches.mergeRetryArmed
+    property alias pendingActionNotice: latches.pendingActionNotice
+    property alias pendingActionNoticeMs: latches.pendingActionNoticeMs
+    readonly property alias transferPendingNotice: latches.transferPendingNotice
+    readonly property alias mergePendingNotice: latches.mergePendingNotice
 
     // Keyboard control.
     property string platformOs: Qt.platform.os
@@ -256,121 +255,21 @@ AbstractWindow {
 
     // Latches -------------------------------------------------------------------------------
 
-    function showPendingActionNotice(text: string): void {
-        pendingActionNotice = text
-        pendingActionNoticeTimer.restart()
-    }
-    function clearTransferLatch(): void {
-        transferCall = null
-        const window = UtilsCpp.getOrCreateCallsWindow()
-        if (window)
-            window.closeLoadingPopup()
-    }
-    // The result of a transfer; its success is shown only for a transfer this window sent.
-    function showTransferState(transferState: int, sentHere: bool): void {
-        const window = UtilsCpp.getOrCreateCallsWindow()
-        if (transferState === TavrelEnums.CallState.OutgoingInit) {
-            if (window)
-                window.showLoadingPopup(Utils.textOr(qsTr("call_transfer_in_progress_toast"), "call_transfer_in_progress_toast",
-                                                     "Transferring call..."))
-            return
-        }
-        if (!isFinishedState(transferState) && transferState !== TavrelEnums.CallState.Connected)
-            return
-        transferRequestedCall = null
-        clearTransferLatch()
-        if (transferState === TavrelEnums.CallState.Error && window) {
-            window.showInformationPopup(Utils.textOr(qsTr("call_transfer_failed_toast_title"), "call_transfer_failed_toast_title", "Call"),
-                                        Utils.textOr(qsTr("call_transfer_failed_toast_message"), "call_transfer_failed_toast_message",
-                                                     "Transfer failed"), false)
-        } else if (transferState === TavrelEnums.CallState.Connected && sentHere) {
-            const main = UtilsCpp.getMainWindow()
-            if (main) {
-                UtilsCpp.smartShowWindow(main)
-                if (typeof main.transferCallSucceed === "function")
-                    main.transferCallSucceed()
-            }
-        }
-    }
-    function canStartTransferOn(sourceCall: var): bool {
-        if (!sourceCall || !sourceCall.core || transferCall)
-            return false
-        const core = sourceCall.core
-        if (isFinishedState(core.state) || core.state === TavrelEnums.CallState.Referred || core.isConference || core.conference)
-            return false
-        const ts = core.transferState
-        if (isFinishedState(ts) && transferRequestedCall && transferRequestedCall.core === core)
-            transferRequestedCall = null
-        if (transferRequestedCall && transferRequestedCall.core === core) {
-            showPendingActionNotice(transferPendingNotice)
-            return false
-        }
-        // A call already handed on: nothing more to send, and no second success message.
-        if (ts === TavrelEnums.CallState.Connected)
-            return false
-        if (ts === TavrelEnums.CallState.OutgoingInit || ts === TavrelEnums.CallState.OutgoingProgress
-                || ts === TavrelEnums.CallState.OutgoingRinging || ts === TavrelEnums.CallState.StreamsRunning) {
-            transferRequestedCall = sourceCall
-            transferCall = sourceCall
-            showPendingActionNotice(transferPendingNotice)
-            return false
-        }
-        return true
-    }
-    function initiateBlindTransfer(sourceCall: var, address: var): bool {
-        if (address === undefined || address === null || String(address) === "" || !canStartTransferOn(sourceCall))
-            return false
-        transferRequestedCall = sourceCall
-        transferCall = sourceCall
-        sourceCall.core.lTransferCall(String(address))
-        return true
-    }
-    function initiateAttendedTransfer(sourceCall: var, destCall: var): bool {
-        if (!destCall || !destCall.core || isFinishedState(destCall.core.state) || !canStartTransferOn(sourceCall))
-            return false
-        transferRequestedCall = sourceCall
-        transferCall = sourceCall
-        sourceCall.core.lTransferCallToAnother(destCall.core.callId)
-        return true
-    }
-    // A blind transfer to an outside number asks the pre-dial gate first, as a call would: the
-    // transferee calls the target on our behalf. A block sends nothing.
-    property var pendingTransferSource: null
-    function transferThroughGate(sourceCall: var, target: string): bool {
-        if (!target || target === "" || !canStartTransferOn(sourceCall))
-            return false
-        pendingTransferSource = sourceCall
-        return transferDispatch.dial(target, false, {}) && transferCall === sourceCall
-    }
-    function initiateMergeCalls(): bool {
-        if (mergeInFlight)
-            return false
-        if (conference || isConference || callCount < 2 || !callsConnected || anyWatchedCallInConference())
-            return false
-        if (mergeUnconfirmed) {
-            if (!mergeRetryArmed) {
-                mergeRetryArmed = true
-                showPendingActionNotice(mergePendingNotice)
-                return false
-            }
-            mergeRetryArmed = false
-            pendingActionNotice = ""
-        }
-        mergeUnconfirmed = true
-        mergeInFlight = true
-        callsModel.lMergeAll()
-        return true
-    }
-    function releaseMergeLatch(): void {
-        mergeInFlight = false
-        mergeUnconfirmed = false
-    }
+    function showPendingActionNotice(text: string): void { latches.showPendingActionNotice(text) }
+    function clearTransferLatch(): void { latches.clearTransferLatch() }
+    function showTransferState(transferState: int, sentHere: bool): void { latches.showTransferState(transferState, sentHere) }
+    function canStartTransferOn(sourceCall: var): bool { return latches.canStartTransferOn(sourceCall) }
+    function initiateBlindTransfer(sourceCall: var, address: var): bool { return latches.initiateBlindTransfer(sourceCall, address) }
+    function initiateAttendedTransfer(sourceCall: var, destCall: var): bool { return latches.initiateAttendedTransfer(sourceCall, destCall) }
+    function transferThroughGate(sourceCall: var, target: string): bool { return latches.transferThroughGate(sourceCall, target) }
+    function initiateMergeCalls(): bool { return latches.initiateMergeCalls() }
+    function releaseMergeLatch(): void { latches.releaseMergeLatch() }
 
     // Keyboard ------------------------------------------------------------------------------
 
     function isInPopup(item: var): bool {
         for (let it = item; it; it = it.parent) {
-            if (it === Control.Overlay.overlay)
+            if (it === mainWindow.overlay)
                 return true
         }
         return false
@@ -461,22 +360,6 @@ AbstractWindow {
         if (!callsConnected)
             releaseMergeLatch()
     }
-    onTerminatingCallChanged: terminatingCall ? terminateLatchTimer.restart() : terminateLatchTimer.stop()
-    onAcceptingCallChanged: acceptingCall ? acceptLatchTimer.restart() : acceptLatchTimer.stop()
-    onTransferCallChanged: transferCall ? transferLatchTimer.restart() : transferLatchTimer.stop()
-    onMergeInFlightChanged: mergeInFlight ? mergeLatchTimer.restart() : mergeLatchTimer.stop()
-    onPendingActionNoticeChanged: pendingActionNotice !== "" ? pendingActionNoticeTimer.restart() : pendingActionNoticeTimer.stop()
-    onTransferRequestedCallChanged: {
-        if (!transferRequestedCall && pendingActionNotice === transferPendingNotice)
-            pendingActionNotice = ""
-    }
-    onMergeUnconfirmedChanged: {
-        if (!mergeUnconfirmed) {
-            mergeRetryArmed = false
-            if (pendingActionNotice === mergePendingNotice)
-                pendingActionNotice = ""
-        }
-    }
     onClosing: close => {
         DesktopToolsCpp.screenSaverStatus = true
         if (callsModel.haveCall) {
@@ -547,24 +430,6 @@ AbstractWindow {
             }
         }
     }
-    // Follows the transfer of the latched call, else of the marked one, else of the shown one.
-    Connections {
-        readonly property var trackedCall: mainWindow.transferCall ?? mainWindow.transferRequestedCall ?? mainWindow.call
-        readonly property bool sentHere: mainWindow.transferCall !== null || mainWindow.transferRequestedCall !== null
-
-        target: trackedCall && trackedCall.core ? trackedCall.core : null
-        ignoreUnknownSignals: true
-        function onTransferStateChanged() {
-            mainWindow.showTransferState(target.transferState, sentHere)
-        }
-        function onStateChanged() {
-            const held = mainWindow.transferCall ?? mainWindow.transferRequestedCall
-            if (held && held.core && mainWindow.isFinishedState(held.core.state)) {
-                mainWindow.transferRequestedCall = null
-                mainWindow.clearTransferLatch()
-            }
-        }
-    }
     // The ZRTP check of the shown call.
     Connections {
         target: mainWindow.callCore
@@ -583,56 +448,8 @@ AbstractWindow {
         }
     }
 
-    DialGuard {
-        id: transferGuard
-
-        preDial: mainWindow.preDial
-    }
-    DialDispatch {
-        id: transferDispatch
-
-        objectName: "transferDispatch"
-        guard: transferGuard
-        placesCalls: false
-        onDialled: target => {
-            const source = mainWindow.pendingTransferSource
-            mainWindow.pendingTransferSource = null
-            mainWindow.initiateBlindTransfer(source, target)
-        }
-        onConfirmationRequested: (questionId, title, text, acceptText, rejectText) => {
-            mainWindow.showConfirmationLambdaPopup(title, text, "", answer => transferDispatch.answer(questionId, answer === 1),
-                                                   rejectText, acceptText)
-        }
-        onRefused: (title, text, retry) => {
-            mainWindow.pendingTransferSource = null
-            mainWindow.showInformationPopup(title, text, false)
-        }
-    }
-
-    Timer {
-        id: pendingActionNoticeTimer
-        interval: mainWindow.pendingActionNoticeMs
-        onTriggered: mainWindow.pendingActionNotice = ""
-    }
-    Timer {
-        id: terminateLatchTimer
-        interval: mainWindow.terminateLatchTimeoutMs
-        onTriggered: mainWindow.terminatingCall = null
-    }
-    Timer {
-        id: acceptLatchTimer
-        interval: mainWindow.acceptLatchTimeoutMs
-        onTriggered: mainWindow.acceptingCall = null
-    }
-    Timer {
-        id: transferLatchTimer
-        interval: mainWindow.transferLatchTimeoutMs
-        onTriggered: mainWindow.clearTransferLatch()
-    }
-    Timer {
-        id: mergeLatchTimer
-        interval: mainWindow.mergeLatchTimeoutMs
-        onTriggered: mainWindow.mergeInFlight = false
+    CallActionLatches {
+        id: latches
     }
     Timer {
         id: autoCloseWindow

@@ -201,7 +201,7 @@ private slots:
 
         answer(Remote, core);
         QTRY_VERIFY(shown(u"connectedCallButtons"_s));
-        QVERIFY(text(u"callStatusText"_s).contains(u"612"_s));
+        QVERIFY2(digits(text(u"callStatusText"_s)).contains(u"33612345678"_s), qPrintable(text(u"callStatusText"_s)));
         QVERIFY(window()->title().contains(u"Call with"_s));
         QVERIFY(shown(u"callTimer"_s));
         QVERIFY(shown(u"securityStateLayout"_s));
@@ -225,12 +225,12 @@ private slots:
 
         // The pad, and typed tones: a digit is sent, Ctrl+digit and letters are not, AltGr "#" is.
         click(u"dtmfPadButton"_s);
-        QTRY_VERIFY(item(u"dtmfPadPopup"_s)->property("opened").toBool());
+        QTRY_VERIFY(eval(u"callControlDock.dtmfPadPopup.opened"_s).toBool());
         render(u"pad"_s);
         click(u"numericPadKey1"_s);
         QTRY_COMPARE(QString::fromStdString(inSdk([&] { return p->receivedDigits(); })), u"1"_s);
         click(u"dtmfPadButton"_s);
-        QTRY_VERIFY(!item(u"dtmfPadPopup"_s)->isVisible());
+        QTRY_VERIFY(!eval(u"callControlDock.dtmfPadPopup.visible"_s).toBool());
         activate();
         item(u"endCallButton"_s)->forceActiveFocus();
         QTest::keyClick(window(), Qt::Key_7, Qt::ControlModifier);
@@ -248,6 +248,8 @@ private slots:
         QTRY_COMPARE(m_app->getCallList()->rowCount(), 0);
         QCOMPARE(terminates.count(), 1);
         QCOMPARE(eval(u"callTerminatedByUser"_s).toBool(), true);
+        // The list's haveCall reaches the window one turn later; then the close is on its way.
+        QTRY_VERIFY(eval(u"autoCloseWindow.running"_s).toBool());
         QCOMPARE(eval(u"autoCloseWindow.interval"_s).toInt(), 1500);
         QVERIFY(!item(u"endCallButton"_s)->isEnabled()); // the dock waits for the close, disabled
         QTRY_COMPARE(text(u"callStatusText"_s), u"Call ended"_s);
@@ -284,6 +286,7 @@ private slots:
 
         inSdk([&] { p->hangUp(); });
         QTRY_COMPARE(m_app->getCallList()->rowCount(), 0);
+        QTRY_VERIFY(eval(u"autoCloseWindow.running"_s).toBool());
         QCOMPARE(eval(u"autoCloseWindow.interval"_s).toInt(), 2500);
         QTRY_VERIFY_WITH_TIMEOUT(!m_app->getCallsWindow(), 6000);
     }
@@ -448,6 +451,7 @@ private slots:
         if (QTest::currentDataTag() == QByteArray("allowed button"))
             render(u"page-transfer-typed"_s);
         auto p = party(Remote);
+        const size_t refersBefore = inSdk([&] { return p->referTargets().size(); });
         const int toastsBefore = toasts();
         if (byReturn)
             QTest::keyClick(window(), Qt::Key_Return);
@@ -457,12 +461,12 @@ private slots:
             // Refused: an error toast, nothing on the wire, the controls still usable.
             QTRY_VERIFY(toasts() > toastsBefore);
             QTest::qWait(300);
-            QVERIFY(inSdk([&] { return p->referTargets().empty(); }));
+            QCOMPARE(inSdk([&] { return p->referTargets().size(); }), refersBefore);
             QVERIFY(item(u"blindTransferNowButton"_s)->isEnabled());
             return;
         }
-        QTRY_VERIFY(inSdk([&] { return !p->referTargets().empty(); }));
-        const QString target = QString::fromStdString(inSdk([&] { return p->referTargets().front(); }));
+        QTRY_COMPARE(inSdk([&] { return p->referTargets().size(); }), refersBefore + 1);
+        const QString target = QString::fromStdString(inSdk([&] { return p->referTargets().back(); }));
         QVERIFY2(target.contains(referred), qPrintable(target));
         QTRY_VERIFY(core->getTransferState() == State::Connected || m_app->getCallList()->rowCount() == 0);
     }

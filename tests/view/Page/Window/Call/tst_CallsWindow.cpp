@@ -197,6 +197,7 @@ private slots:
         QVERIFY(!shown(u"callTimer"_s));
         QVERIFY(!shown(u"securityStateLayout"_s));
         QVERIFY(shown(u"dtmfPadButton"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(u"activeSpeakerView"_s), 10000); // the centre, built asynchronously
         render(u"ringing-out"_s);
 
         answer(Remote, core);
@@ -271,6 +272,7 @@ private slots:
         QTRY_VERIFY(shown(u"acceptCallButton"_s));
         QCOMPARE(text(u"callStatusText"_s), u"Incoming call"_s);
         QVERIFY(!shown(u"dtmfPadButton"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(u"activeSpeakerView"_s), 10000);
         render(u"incoming"_s);
 
         QSignalSpy accepts(core.data(), &CallCore::lAccept);

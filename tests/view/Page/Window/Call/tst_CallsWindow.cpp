@@ -364,6 +364,69 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!m_app->getCallsWindow(), 5000);
     }
 
+    // The security line and the check of a ZRTP call whose code is not verified yet, and the
+    // banner of a recording made by the other party: its name masked in privacy mode, no stop.
+    void securityAndRecordingBanners() {
+        const auto core = callOut(Remote);
+        QVERIFY(core);
+        answer(Remote, core);
+        QTRY_COMPARE(text(u"encryptionStatusText"_s), u"Encrypted connection"_s);
+        QVERIFY(shown(u"encryptedEdgeBadge"_s));
+        const auto sdkCall = inSdk([&] { return m_core->getCalls().front(); });
+        inSdk([&] { tavrel::TestControl::fireEncryptionChanged(sdkCall, tavrel::MediaEncryption::ZRTP, "4d2a", {"a1b2", "4d2a", "9f00"}, "4d2a", false); });
+        QTRY_COMPARE(text(u"encryptionStatusText"_s), u"Validation required"_s);
+        QVERIFY(!shown(u"encryptedEdgeBadge"_s)); // the edge badge is for SRTP only
+        QTRY_VERIFY(eval(u"zrtpValidation.opened"_s).toBool());
+        render(u"zrtp-check"_s);
+        eval(u"zrtpValidation.close()"_s);
+        QTRY_VERIFY(!eval(u"zrtpValidation.visible"_s).toBool());
+
+        QVERIFY(!shown(u"screenSharingOrRecordBanner"_s));
+        inSdk([&] { tavrel::TestControl::fireRemoteRecording(sdkCall, true); });
+        QTRY_VERIFY(shown(u"screenSharingOrRecordBanner"_s));
+        QVERIFY2(text(u"recordBannerText"_s).endsWith(u" records the call"_s), qPrintable(text(u"recordBannerText"_s)));
+        QVERIFY(digits(text(u"recordBannerText"_s)).contains(u"33612345678"_s));
+        QVERIFY(!shown(u"stopRecordingButton"_s));
+        QVERIFY(!shown(u"recordingIndicator"_s)); // the strip marks this side's recording only
+        m_app->getSettings()->setPrivacyMode(true);
+        QTRY_VERIFY(!digits(text(u"recordBannerText"_s)).contains(u"3361234"_s));
+        render(u"remote-recording"_s);
+        inSdk([&] { tavrel::TestControl::fireRemoteRecording(sdkCall, false); });
+        QTRY_VERIFY(!shown(u"screenSharingOrRecordBanner"_s));
+    }
+
+    // Two connected calls merged from the call list: one merge request, the conference closes the
+    // call list and frees the merge; End in that conference ends its calls one by one and no
+    // other: the request to end every call is not sent.
+    void mergeThenEndConference() {
+        const auto first = callOut(u"frank"_s);
+        QVERIFY(first);
+        answer(u"frank"_s, first);
+        const auto second = callOut(u"grace"_s);
+        QVERIFY(second);
+        answer(u"grace"_s, second);
+        QTRY_COMPARE(loadedPage(), u"callListPanel"_s);
+        QTRY_VERIFY(eval(u"callsConnected"_s).toBool());
+        QTRY_VERIFY(shown(u"mergeCallsButton"_s));
+        QSignalSpy merges(eval(u"callsModel"_s).value<QObject *>(), SIGNAL(lMergeAll()));
+        QVERIFY(merges.isValid());
+        click(u"mergeCallsButton"_s);
+        QVERIFY(!eval(u"initiateMergeCalls()"_s).toBool()); // a second click while in flight
+        QCOMPARE(merges.count(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(eval(u"conference !== null && conference !== undefined"_s).toBool(), 10000);
+        QTRY_VERIFY(!panelVisible());
+        QVERIFY(!eval(u"mergeInFlight"_s).toBool());
+        QVERIFY(eval(u"isLocalConference"_s).toBool());
+        QVERIFY(!shown(u"transferCallButton"_s));
+        QVERIFY(!shown(u"pauseButton"_s));
+        render(u"local-conference"_s);
+        QSignalSpy allEnded(first.data(), &CallCore::lTerminateAllCalls);
+        QSignalSpy allEndedSecond(second.data(), &CallCore::lTerminateAllCalls);
+        click(u"endCallButton"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(m_app->getCallList()->rowCount(), 0, 10000);
+        QCOMPARE(allEnded.count() + allEndedSecond.count(), 0);
+    }
+
     // Each opener toggles its page with its title; a second opener swaps the page and unchecks
     // the first opener; Escape closes and gives the focus back to the opener; Tab stays inside.
     void sidePanelPages_data() {

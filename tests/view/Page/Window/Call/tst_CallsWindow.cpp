@@ -609,6 +609,7 @@ private slots:
         QVERIFY2(!digits(text(u"callStatusText"_s)).contains(u"3361234"_s), qPrintable(text(u"callStatusText"_s)));
         QVERIFY2(!digits(text(u"sidePanelTitle"_s)).contains(u"3361234"_s), qPrintable(text(u"sidePanelTitle"_s)));
         QVERIFY(digits(text(u"callStatusText"_s)).endsWith(u"678"_s)); // the last three stay
+        QTRY_VERIFY_WITH_TIMEOUT(shown(u"activeSpeakerView"_s), 10000);
         render(u"privacy"_s);
         m_app->getSettings()->setPrivacyMode(false);
         QTRY_VERIFY(digits(window()->title()).contains(number));

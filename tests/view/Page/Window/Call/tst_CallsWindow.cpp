@@ -395,6 +395,33 @@ private slots:
         QTRY_VERIFY(!shown(u"screenSharingOrRecordBanner"_s));
     }
 
+    // A meeting joined through the waiting room with an empty address: the error names it and no
+    // call starts; closing the window from the waiting room with no call is accepted and brings
+    // the in-call view back for the next showing.
+    void meetingWithEmptyAddress() {
+        QObject *created = m_app->getOrCreateCallsWindow();
+        QVERIFY(created);
+        window()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window()));
+        QCOMPARE(eval(u"middleItemStackView.currentItem.objectName"_s).toString(), u"inCallItem"_s);
+        eval(u"setupConference(null)"_s);
+        QTRY_COMPARE(eval(u"middleItemStackView.currentItem.objectName"_s).toString(), u"waitingRoom"_s);
+        QVERIFY(!shown(u"callControlDock"_s));
+        QVERIFY(!shown(u"callCenterStrip"_s));
+        const int before = toasts();
+        eval(u"joinConference(\"\", { \"microEnabled\": true, \"localVideoEnabled\": false })"_s);
+        QTRY_COMPARE(toasts(), before + 1);
+        QCOMPARE(eval(u"popupLayout.popupList[popupLayout.popupList.length - 1].description"_s).toString(),
+                 u"Meeting could not start: its address is empty."_s);
+        QCOMPARE(eval(u"popupLayout.popupList[popupLayout.popupList.length - 1].isSuccess"_s).toBool(), false);
+        QTest::qWait(200);
+        QCOMPARE(m_app->getCallList()->rowCount(), 0);
+        window()->close();
+        QTRY_COMPARE(eval(u"middleItemStackView.currentItem.objectName"_s).toString(), u"inCallItem"_s);
+        QVERIFY(!eval(u"terminateAllCallsDialog.visible"_s).toBool());
+        m_app->closeCallsWindow();
+    }
+
     // Two connected calls merged from the call list: one merge request, the conference closes the
     // call list and frees the merge; End in that conference ends its calls one by one and no
     // other: the request to end every call is not sent.

@@ -612,6 +612,17 @@ void Call::tick(int64_t nowMs) {
             });
         }
     }
+    if (m_referAwaitingNotify && !isEnded()) {
+        if (m_referNotifyDueMs < 0) {
+            m_referNotifyDueMs = nowMs + kReferNotifyTimeoutMs;
+        } else if (nowMs >= m_referNotifyDueMs) {
+            m_referAwaitingNotify = false;
+            m_referNotifyDueMs = -1;
+            setTransferState(State::Error);
+            if (auto target = m_transferTarget.lock())
+                target->setTransferState(State::Error);
+        }
+    }
     if (!m_dtmfQueue.empty() && nowMs >= m_nextDtmfMs) {
         if (isMediaRunning(m_state)) {
             sendDigitNow(char(std::toupper(static_cast<unsigned char>(m_dtmfQueue.front()))));
@@ -777,6 +788,7 @@ void Call::handleRequest(const SipMessage &request) {
             if (target)
                 target->setTransferState(State::OutgoingProgress);
         } else if (code >= 200 && code < 300) {
+            m_referAwaitingNotify = false;
             setTransferState(State::Connected);
             if (target) {
                 target->setTransferState(State::Connected);
@@ -784,6 +796,7 @@ void Call::handleRequest(const SipMessage &request) {
             }
             terminate();
         } else if (code >= 300) {
+            m_referAwaitingNotify = false;
             setTransferState(State::Error);
             if (target)
                 target->setTransferState(State::Error);
@@ -881,6 +894,9 @@ void Call::handleResponse(const SipMessage &response) {
     } else if (exchange == Exchange::Refer) {
         auto target = m_transferTarget.lock();
         if (code < 300) {
+            m_referAwaitingNotify = true;
+            const auto core = getCore();
+            m_referNotifyDueMs = core ? core->nowMs() + kReferNotifyTimeoutMs : -1;
             setTransferState(State::OutgoingProgress);
             if (target)
                 target->setTransferState(State::OutgoingProgress);

@@ -258,6 +258,12 @@ private:
     SdpOrigin m_origin;                       // the o= line of our descriptions
     std::weak_ptr<Call> m_transferTarget;     // attended transfer: the call replaced
     std::weak_ptr<Call> m_transferOrigin;     // the call whose transfer this one serves
+    // A REFER the peer accepted whose final NOTIFY has not come: when it is due (-1: from
+    // the next tick on). Past it the transfer is failed (RFC 6665 Timer N, 32 s), so that an
+    // answer that never comes cannot hold the call's transfer for good.
+    bool m_referAwaitingNotify = false;
+    int64_t m_referNotifyDueMs = -1;
+    static constexpr int64_t kReferNotifyTimeoutMs = 32000;
 
     int64_t m_createdMs = 0;
     int64_t m_connectedMs = -1;

@@ -5,6 +5,7 @@
 #include "tool/desktop/DesktopTools.h"
 #include "tool/number/AddressParts.h"
 #include "tool/number/ConfiguredCountry.h"
+#include "tool/number/DialTarget.h"
 #include "tool/number/RemotePartyFormatter.h"
 #include "tool/paths/Paths.h"
 #include "tool/privacy/PrivacyPolicy.h"
@@ -285,6 +286,10 @@ QVariantMap Utils::formatRemoteParty(const QString &address, const QString &cont
 
 QString Utils::getDialNumber(const QString &address) {
     return RemotePartyFormatter::dialNumber(address);
+}
+
+QString Utils::sanitizeDialInput(const QString &raw) {
+    return DialTarget::fromText(raw);
 }
 
 QString Utils::getUsername(const QString &address) {

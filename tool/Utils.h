@@ -66,6 +66,9 @@ public:
                                                      const QString &countryCode = QString());
     // The digits to dial back, or the service code; empty for anything else.
     Q_INVOKABLE static QString getDialNumber(const QString &address);
+    // The number or service code a typed text names for a dial or transfer, in dialable form;
+    // empty for a name or an address with letters in its user part.
+    Q_INVOKABLE static QString sanitizeDialInput(const QString &raw);
     // The user part of an address without its scheme.
     Q_INVOKABLE static QString getUsername(const QString &address);
     // The configured country's ISO code; empty until the SDK thread stored one.

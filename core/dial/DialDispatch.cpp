@@ -78,6 +78,13 @@ bool DialDispatch::answer(int questionId, bool accepted) {
     return ask(question, true);
 }
 
+void DialDispatch::setPlacesCalls(bool placesCalls) {
+    if (placesCalls == m_placesCalls)
+        return;
+    m_placesCalls = placesCalls;
+    emit placesCallsChanged();
+}
+
 bool DialDispatch::retry() {
     if (!m_retry || m_refusedQuestion.target.isEmpty())
         return false;
@@ -151,7 +158,8 @@ bool DialDispatch::apply(const Question &question, const QVariantMap &verdict) {
 bool DialDispatch::place(const Question &question) {
     if (question.latch && !question.latch->take(question.target))
         return false;
-    Utils::createCall(question.target, question.options);
+    if (m_placesCalls)
+        Utils::createCall(question.target, question.options);
     emit dialled(question.target, question.options);
     return true;
 }

@@ -31,6 +31,9 @@ class DialDispatch : public QObject {
     // The text of the last refusal; emptied by any verdict that does not refuse.
     Q_PROPERTY(QString blockReason READ blockReason NOTIFY blockReasonChanged)
     Q_PROPERTY(bool retryOffered READ retryOffered NOTIFY blockReasonChanged)
+    // False for a screen whose dial is not a call of its own (a transfer hands the call on):
+    // a verdict to dial then only takes the latch and emits dialled(), and the screen acts.
+    Q_PROPERTY(bool placesCalls READ placesCalls WRITE setPlacesCalls NOTIFY placesCallsChanged)
 
 public:
     explicit DialDispatch(QObject *parent = nullptr);
@@ -42,6 +45,8 @@ public:
     QVariantMap pending() const { return m_pending; }
     QString blockReason() const { return m_blockReason; }
     bool retryOffered() const { return m_retry; }
+    bool placesCalls() const { return m_placesCalls; }
+    void setPlacesCalls(bool placesCalls);
 
     // Asks the gate about the trimmed target and acts on its verdict. True only when a call
     // was requested now; a blank target or one the latch holds asks nothing. A stored address
@@ -66,10 +71,12 @@ signals:
     void latchChanged();
     void pendingChanged();
     void blockReasonChanged();
+    void placesCallsChanged();
     void confirmationRequested(int questionId, const QString &title, const QString &text, const QString &acceptText,
                                const QString &rejectText);
     void refused(const QString &title, const QString &text, bool retry);
-    // The call was requested for the target, as given to Utils::createCall.
+    // The call was requested for the target, as given to Utils::createCall (without
+    // placesCalls: the gate let the target through, for the screen to act on).
     void dialled(const QString &target, const QVariantMap &options);
 
 private:
@@ -96,4 +103,5 @@ private:
     int m_nextQuestionId = 1;
     QString m_blockReason;
     bool m_retry = false;
+    bool m_placesCalls = true;
 };

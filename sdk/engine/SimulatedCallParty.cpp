@@ -259,6 +259,8 @@ std::vector<SipMessage> SimulatedCallParty::handleRefer(Dialog &dialog, const Si
         toClient(n);
     };
     notify("SIP/2.0 100 Trying", false);
+    if (outcome < 0)
+        return {SipMessage::response(request, 202, "Accepted", dialog.localTag)};
     notify("SIP/2.0 " + std::to_string(outcome) + (outcome < 300 ? " OK" : " Failed"), true);
     return {SipMessage::response(request, 202, "Accepted", dialog.localTag)};
 }

@@ -37,7 +37,8 @@ public:
         Headers answerHeaders;
         // Outcome of a transfer asked of this party: 0 lets the network decide (200 when the
         // target user has a party, 404 otherwise); 403 refuses the REFER itself; any other
-        // code is reported as the final outcome.
+        // code is reported as the final outcome; -1 accepts the REFER and never sends its final
+        // NOTIFY (a peer that loses the outcome).
         int referResult = 0;
         // Answer to the client's UPDATE: 200 with a session description, another final code
         // (491, 488 ...) to refuse it, 0 for no answer at all.

@@ -629,15 +629,13 @@ private slots:
         clickItem(anywhere(u"currentCallButton"_s));
         QTRY_VERIFY(calls->isVisible());
         QVERIFY(calls->title() != window()->title());
-        QQuickItem *remote = findItem(calls->contentItem(), u"callRemote"_s);
-        QVERIFY(remote);
-        QTRY_VERIFY2(remote->property("text").toString().contains(u"017-7000"_s), qPrintable(remote->property("text").toString()));
-        QVERIFY(!findItem(calls->contentItem(), u"answerButton"_s)->isVisible());
+        QTRY_VERIFY2(calls->title().contains(u"017-7000"_s), qPrintable(calls->title()));
+        QVERIFY(!findItem(calls->contentItem(), u"acceptCallButton"_s)->isVisible());
         QCoreApplication::processEvents();
         const QImage image = calls->grabWindow();
         QVERIFY(!image.isNull());
         QVERIFY(image.save(m_renders + u"/CallsWindow_outgoing.png"_s));
-        QQuickItem *hangUp = findItem(calls->contentItem(), u"hangUpButton"_s);
+        QQuickItem *hangUp = findItem(calls->contentItem(), u"endCallButton"_s);
         QVERIFY(hangUp && hangUp->isVisible());
         QTest::mouseClick(calls, Qt::LeftButton, Qt::NoModifier,
                           hangUp->mapToScene(QPointF(hangUp->width() / 2, hangUp->height() / 2)).toPoint());

@@ -173,6 +173,7 @@ private slots:
     void inviteChallenge();
     void transfer_data();
     void transfer();
+    void transferWithoutOutcomeFails();
     void attendedTransferReportsOnBothCalls();
     void mergeIntoLocalConference();
     void recordingWritesWav();
@@ -927,6 +928,29 @@ void TestCall::transfer() {
     QCOMPARE(bob->referTargets().size(), size_t(1));
     QCOMPARE(call->isEnded(), callEnds);
     QVERIFY(call->transferTo(nullptr) != 0);
+}
+
+// A peer that accepts the REFER and never reports its outcome: the transfer fails once RFC
+// 6665's Timer N (32 s) has passed, and not before; the call stays up for a new attempt.
+void TestCall::transferWithoutOutcomeFails() {
+    Bench bench;
+    Script script;
+    script.onInvite = OnInvite::Answer;
+    script.referResult = -1;
+    bench.party("bob", script);
+    bench.party("carol");
+    auto call = bench.callTo("bob");
+    QCOMPARE(call->transferTo(Address::parse("sip:carol@sip.example.org")), 0);
+    bench.core->iterate();
+    QCOMPARE(bench.events->transfers[call.get()], (QList<int>{3, 4, 4}));
+    bench.advance(31000);
+    QCOMPARE(call->getTransferState(), Call::State::OutgoingProgress);
+    bench.advance(1500);
+    QCOMPARE(call->getTransferState(), Call::State::Error);
+    QCOMPARE(bench.events->transfers[call.get()].back(), int(Call::State::Error));
+    QVERIFY(!call->isEnded());
+    bench.advance(40000); // reported once
+    QCOMPARE(bench.events->transfers[call.get()].count(int(Call::State::Error)), 1);
 }
 
 void TestCall::attendedTransferReportsOnBothCalls() {

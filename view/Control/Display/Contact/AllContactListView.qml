@@ -21,11 +21,28 @@ Item {
     readonly property string searchedText: ""
     readonly property bool haveContacts: false
     readonly property real contentHeight: emptyText.implicitHeight
+    // The selection and search state the contact search will fill: nothing highlighted, no
+    // rows, and the text searched 300 ms after its last change ("*" for an empty one).
+    readonly property var highlightedContact: null
+    readonly property bool loading: false
+    property string searchText: "*"
+    readonly property int count: 0
 
     signal contactSelected(var contact)
 
     function getFirstContact(): var {
         return null
+    }
+    function resetSelections(): void {
+    }
+
+    onSearchBarTextChanged: searchDelay.restart()
+
+    Timer {
+        id: searchDelay
+
+        interval: 300
+        onTriggered: root.searchText = root.searchBarText === "" ? "*" : root.searchBarText
     }
 
     implicitHeight: contentHeight

@@ -1,0 +1,678 @@
+// The call window as the application opens it, over the signed-in application on the simulated
+// network: driven by its controls' objectNames and keys, checked by what the simulated parties
+// receive (invites, tones, holds, REFERs, hang-ups), by the calls' states and by the pages and
+// texts the user sees; each main state is rendered for a person to look at.
+#include "app/App.h"
+#include "core/call/CallCore.h"
+#include "core/call/CallGui.h"
+#include "core/call/CallList.h"
+#include "core/predial/PreDialCore.h"
+#include "core/setting/SettingsCore.h"
+#include "sdk/TestControl.h"
+#include "sdk/engine/SimulatedCallParty.h"
+#include "tests/app/ScriptedGate.h"
+#include "tests/support/AppOnPrivateBus.h"
+#include "tests/support/SignedInAppFixture.h"
+#include "tool/Utils.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QQmlEngine>
+#include <QQmlExpression>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+using State = TavrelEnums::CallState;
+using Decision = PreDialGate::Decision;
+
+namespace {
+const QByteArray Tavrelrc = "[sip]\ndefault_proxy=0\n"
+                            "[proxy_0]\nreg_identity=\"Alice Smith\" <sip:alice@example.org>\n"
+                            "reg_proxy=sip:example.org;transport=tls\nreg_sendregister=1\n"
+                            "[ui]\nrc_version=10\n";
+const QString Remote = u"+33612345678"_s;
+} // namespace
+
+class TestCallsWindow : public QObject, private SignedInAppFixture {
+    Q_OBJECT
+
+    QSharedPointer<App> m_app;
+    std::shared_ptr<ScriptedGate> m_gate = std::make_shared<ScriptedGate>();
+    PreDialCore *m_preDial = nullptr;
+
+    QQuickWindow *window() { return qobject_cast<QQuickWindow *>(m_app->getCallsWindow()); }
+    static QQuickItem *findIn(QQuickItem *from, const QString &name, QQuickItem **hidden) {
+        if (!from)
+            return nullptr;
+        if (from->objectName() == name) {
+            if (from->isVisible())
+                return from;
+            if (!*hidden)
+                *hidden = from;
+        }
+        for (QQuickItem *child : from->childItems())
+            if (QQuickItem *found = findIn(child, name, hidden))
+                return found;
+        return nullptr;
+    }
+    // The shown item of that name, else a hidden one; popups included (they sit in the overlay).
+    QQuickItem *item(const QString &name) {
+        QQuickWindow *w = window();
+        if (!w)
+            return nullptr;
+        QQuickItem *root = w->contentItem();
+        while (root->parentItem())
+            root = root->parentItem();
+        QQuickItem *hidden = nullptr;
+        QQuickItem *found = findIn(root, name, &hidden);
+        return found ? found : hidden;
+    }
+    bool shown(const QString &name) {
+        QQuickItem *found = item(name);
+        return found && found->isVisible();
+    }
+    QVariant eval(const QString &expression) {
+        QQmlExpression e(qmlContext(window()), window(), expression);
+        const QVariant value = e.evaluate();
+        if (e.hasError())
+            qWarning() << e.error().toString();
+        return value;
+    }
+    QString text(const QString &name) {
+        QQuickItem *found = item(name);
+        return found ? found->property("text").toString() : QString();
+    }
+    int toasts() { return eval(u"popupLayout.popupList.length"_s).toInt(); }
+    static QString digits(const QString &text) {
+        QString only;
+        for (const QChar c : text)
+            if (c.isDigit())
+                only += c;
+        return only;
+    }
+    QString loadedPage() { return eval(u"rightPanel.loadedPageName()"_s).toString(); }
+    bool panelVisible() { return eval(u"rightPanel.visible"_s).toBool(); }
+    void click(const QString &name) {
+        QQuickItem *target = item(name);
+        QVERIFY2(target, qPrintable(u"no item "_s + name));
+        QTRY_VERIFY2(target->isVisible() && target->isEnabled(), qPrintable(name));
+        const QPoint centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+        QTest::mouseClick(window(), Qt::LeftButton, {}, centre);
+    }
+    void activate() {
+        window()->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window()));
+    }
+    void typeInto(const QString &field, const QString &typed) {
+        activate();
+        QQuickItem *input = item(field);
+        QVERIFY2(input, qPrintable(field));
+        input->forceActiveFocus(Qt::MouseFocusReason);
+        QTRY_VERIFY(input->hasActiveFocus());
+        for (const QChar c : typed)
+            QTest::keyClick(window(), c.toLatin1());
+        QTRY_COMPARE(input->property("text").toString(), typed);
+    }
+    void render(const QString &name) {
+        const QString dir = QString::fromUtf8(RURU_RENDER_DIR) + u"/callswindow"_s;
+        QDir().mkpath(dir);
+        QTest::qWait(150); // a frame for the icons and the layout
+        const QImage image = window()->grabWindow();
+        QVERIFY(!image.isNull());
+        QVERIFY(image.save(dir + u"/"_s + name + u".png"_s));
+    }
+    QSharedPointer<CallCore> coreAt(int index) {
+        const auto list = m_app->getCallList()->getSharedList<CallCore>();
+        return index < list.size() ? list.at(index) : nullptr;
+    }
+    // An outgoing call to the party placed below the screens, as a click-to-call would: the
+    // application opens the call window with it.
+    QSharedPointer<CallCore> callOut(const QString &user) {
+        party(user);
+        const int before = m_app->getCallList()->rowCount();
+        inSdk([&] { m_core->inviteAddress(m_core->interpretUrl("sip:" + user.toStdString() + "@example.org", false)); });
+        if (!QTest::qWaitFor([&] { return m_app->getCallList()->rowCount() == before + 1; }, 10000))
+            return nullptr;
+        const auto core = m_app->getCallList()->getSharedList<CallCore>().last();
+        if (!QTest::qWaitFor([&] { return core->getState() == State::OutgoingRinging && window() && window()->isVisible(); }, 10000))
+            return nullptr;
+        return core;
+    }
+    void answer(const QString &user, const QSharedPointer<CallCore> &core) {
+        auto p = party(user);
+        inSdk([&] { p->answer(); });
+        QTRY_COMPARE(core->getState(), State::StreamsRunning);
+    }
+    void endAll() {
+        if (m_app->getCallList()->rowCount() > 0) {
+            inSdk([&] { m_core->terminateAllCalls(); });
+            QTRY_COMPARE(callsNb(), 0);
+            QTRY_COMPARE(m_app->getCallList()->rowCount(), 0);
+        }
+        // The window closes itself once the list is empty.
+        QTRY_VERIFY_WITH_TIMEOUT(!m_app->getCallsWindow(), 10000);
+        waitSdkIdle();
+    }
+    // The window's latch times, short for the tests that wait them out.
+    void shortLatches() {
+        for (const char *name : {"terminateLatchTimeoutMs", "acceptLatchTimeoutMs", "transferLatchTimeoutMs", "mergeLatchTimeoutMs"})
+            window()->setProperty(name, 400);
+        window()->setProperty("pendingActionNoticeMs", 600);
+    }
+    void useGate() { window()->setProperty("preDial", QVariant::fromValue<QObject *>(m_preDial)); }
+
+private slots:
+    void initTestCase() {
+        startSignedInApp(m_app, u"rurucallswindow"_s, Tavrelrc);
+        if (QTest::currentTestFailed())
+            return;
+        m_preDial = new PreDialCore(m_gate, nullptr, this);
+        PreDialGate::setShared(m_gate);
+    }
+    void cleanupTestCase() {
+        if (m_app && m_app->getCallList())
+            endAll();
+        stopCoreModel();
+    }
+    void init() {
+        m_gate->decision = Decision::Allow;
+        m_app->getSettings()->setPrivacyMode(false);
+    }
+    void cleanup() { endAll(); }
+
+    // An outgoing call through its states as the user sees them: ringing out, connected with
+    // the party's name and the timer, held and resumed with the hold control (the party sees
+    // the hold), tones from the pad and typed, two quick clicks on End sending one hang-up, and
+    // the window closing itself after the user ended the call.
+    void outgoingCallThroughItsStates() {
+        const auto core = callOut(Remote);
+        QVERIFY(core);
+        QCOMPARE(window()->objectName(), u"callsWindow"_s);
+        QTRY_COMPARE(text(u"callStatusText"_s), u"Outgoing call"_s);
+        QVERIFY(!shown(u"acceptCallButton"_s));
+        QVERIFY(shown(u"endCallButton"_s));
+        QVERIFY(!shown(u"connectedCallButtons"_s));
+        QVERIFY(!shown(u"callTimer"_s));
+        QVERIFY(!shown(u"securityStateLayout"_s));
+        QVERIFY(shown(u"dtmfPadButton"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(u"activeSpeakerView"_s), 10000); // the centre, built asynchronously
+        render(u"ringing-out"_s);
+
+        answer(Remote, core);
+        QTRY_VERIFY(shown(u"connectedCallButtons"_s));
+        QVERIFY2(digits(text(u"callStatusText"_s)).contains(u"33612345678"_s), qPrintable(text(u"callStatusText"_s)));
+        QVERIFY(window()->title().contains(u"Call with"_s));
+        QVERIFY(shown(u"callTimer"_s));
+        QVERIFY(shown(u"securityStateLayout"_s));
+        QVERIFY(shown(u"callCenterStrip"_s));
+        render(u"connected"_s);
+
+        click(u"pauseButton"_s);
+        QTRY_COMPARE(core->getState(), State::Paused);
+        auto p = party(Remote);
+        QTRY_VERIFY(inSdk([&] { return p->heldByClient(); }));
+        QTRY_COMPARE(text(u"callStatusText"_s), u"Call paused"_s);
+        QCOMPARE(text(u"pauseButtonCaption"_s), u"Resume"_s);
+        QVERIFY(!shown(u"callTimer"_s));
+        render(u"on-hold"_s);
+        // Typed on hold: nothing is sent.
+        activate();
+        QTest::keyClick(window(), Qt::Key_5);
+        click(u"pauseButton"_s);
+        QTRY_COMPARE(core->getState(), State::StreamsRunning);
+        QTRY_VERIFY(!inSdk([&] { return p->heldByClient(); }));
+
+        // The pad, and typed tones: a digit is sent, Ctrl+digit and letters are not, AltGr "#" is.
+        click(u"dtmfPadButton"_s);
+        QTRY_VERIFY(eval(u"callControlDock.dtmfPadPopup.opened"_s).toBool());
+        render(u"pad"_s);
+        click(u"numericPadKey1"_s);
+        QTRY_COMPARE(QString::fromStdString(inSdk([&] { return p->receivedDigits(); })), u"1"_s);
+        click(u"dtmfPadButton"_s);
+        QTRY_VERIFY(!eval(u"callControlDock.dtmfPadPopup.visible"_s).toBool());
+        activate();
+        item(u"endCallButton"_s)->forceActiveFocus();
+        QTest::keyClick(window(), Qt::Key_7, Qt::ControlModifier);
+        QTest::keyClick(window(), 'a');
+        QTest::keyClick(window(), Qt::Key_4);
+        QTest::keyClick(window(), Qt::Key_NumberSign, Qt::ControlModifier | Qt::AltModifier);
+        QTRY_COMPARE(QString::fromStdString(inSdk([&] { return p->receivedDigits(); })), u"14#"_s);
+
+        QSignalSpy terminates(core.data(), &CallCore::lTerminate);
+        QVERIFY(terminates.isValid());
+        QQuickItem *end = item(u"endCallButton"_s);
+        const QPoint centre = end->mapToScene(QPointF(end->width() / 2, end->height() / 2)).toPoint();
+        QTest::mouseClick(window(), Qt::LeftButton, {}, centre);
+        QTest::mouseClick(window(), Qt::LeftButton, {}, centre);
+        QTRY_COMPARE(m_app->getCallList()->rowCount(), 0);
+        QCOMPARE(terminates.count(), 1);
+        QCOMPARE(eval(u"callTerminatedByUser"_s).toBool(), true);
+        // The list's haveCall reaches the window one turn later; then the close is on its way.
+        QTRY_VERIFY(eval(u"autoCloseWindow.running"_s).toBool());
+        QCOMPARE(eval(u"autoCloseWindow.interval"_s).toInt(), 1500);
+        QVERIFY(!item(u"endCallButton"_s)->isEnabled()); // the dock waits for the close, disabled
+        QTRY_COMPARE(text(u"callStatusText"_s), u"Call ended"_s);
+        render(u"ended"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_app->getCallsWindow(), 5000);
+    }
+
+    // A call from the party, accepted in the call window: two quick clicks send one accept,
+    // the call connects; the remote party's hang-up closes the window after the longer delay.
+    void incomingCallAccepted() {
+        auto p = party(u"bob"_s);
+        inSdk([&] { p->call("alice", "example.org"); });
+        QTRY_COMPARE(m_app->getCallList()->rowCount(), 1);
+        const auto core = coreAt(0);
+        QTRY_COMPARE(core->getState(), State::IncomingReceived);
+        QVERIFY(!m_app->getCallsWindow() || !window()->isVisible()); // ringing opens no window
+        Utils::openCallsWindow(new CallGui(core));
+        QTRY_VERIFY(window() && window()->isVisible());
+        QTRY_VERIFY(shown(u"acceptCallButton"_s));
+        QCOMPARE(text(u"callStatusText"_s), u"Incoming call"_s);
+        QVERIFY(!shown(u"dtmfPadButton"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(u"activeSpeakerView"_s), 10000);
+        render(u"incoming"_s);
+
+        QSignalSpy accepts(core.data(), &CallCore::lAccept);
+        QVERIFY(accepts.isValid());
+        QQuickItem *accept = item(u"acceptCallButton"_s);
+        const QPoint centre = accept->mapToScene(QPointF(accept->width() / 2, accept->height() / 2)).toPoint();
+        QTest::mouseClick(window(), Qt::LeftButton, {}, centre);
+        QTest::mouseClick(window(), Qt::LeftButton, {}, centre);
+        QTRY_COMPARE(core->getState(), State::StreamsRunning);
+        QCOMPARE(accepts.count(), 1);
+        QCOMPARE(accepts.first().first().toBool(), false);
+        QVERIFY(inSdk([&] { return p->inCall(); }));
+
+        inSdk([&] { p->hangUp(); });
+        QTRY_COMPARE(m_app->getCallList()->rowCount(), 0);
+        QTRY_VERIFY(eval(u"autoCloseWindow.running"_s).toBool());
+        QCOMPARE(eval(u"autoCloseWindow.interval"_s).toInt(), 2500);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_app->getCallsWindow(), 6000);
+    }
+
+    // The latches' releases that do not wait for an answer: an accept that is never answered
+    // frees Accept again after its time-out, and another handle of the shown call frees both.
+    void latchesReleaseThemselves() {
+        auto p = party(u"carol"_s);
+        inSdk([&] { p->call("alice", "example.org"); });
+        QTRY_COMPARE(m_app->getCallList()->rowCount(), 1);
+        const auto core = coreAt(0);
+        QTRY_COMPARE(core->getState(), State::IncomingReceived);
+        Utils::openCallsWindow(new CallGui(core));
+        QTRY_VERIFY(window() && window()->isVisible());
+        shortLatches();
+        // A lost accept: the request goes nowhere, the call keeps ringing.
+        eval(u"acceptingCall = call"_s);
+        QTRY_VERIFY(!item(u"acceptCallButton"_s)->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(item(u"acceptCallButton"_s)->isEnabled(), 3000);
+        // Another handle of the same call counts as another call.
+        eval(u"terminatingCall = call"_s);
+        QVERIFY(!item(u"endCallButton"_s)->isEnabled());
+        auto *handle = new CallGui(core);
+        QQmlEngine::setObjectOwnership(handle, QQmlEngine::CppOwnership);
+        window()->setProperty("call", QVariant::fromValue(handle));
+        QTRY_VERIFY(item(u"endCallButton"_s)->isEnabled());
+        // End on a ringing call sends the hang-up, never a decline.
+        QSignalSpy terminates(core.data(), &CallCore::lTerminate);
+        QSignalSpy declines(core.data(), &CallCore::lDecline);
+        click(u"endCallButton"_s);
+        QTRY_COMPARE(m_app->getCallList()->rowCount(), 0);
+        QCOMPARE(terminates.count(), 1);
+        QCOMPARE(declines.count(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_app->getCallsWindow(), 5000);
+        delete handle;
+    }
+
+    // A second call opens the call list; the shown call ending leaves the window on the call
+    // that remains, live; closing the window over calls asks first, Cancel keeps them and
+    // Confirm ends every call.
+    void secondCallAndClosing() {
+        const auto first = callOut(u"dave"_s);
+        QVERIFY(first);
+        answer(u"dave"_s, first);
+        const auto second = callOut(u"erin"_s);
+        QVERIFY(second);
+        QTRY_COMPARE(eval(u"callCount"_s).toInt(), 2);
+        QTRY_COMPARE(loadedPage(), u"callListPanel"_s);
+        QVERIFY(item(u"callListButton"_s)->property("checked").toBool());
+        QCOMPARE(text(u"sidePanelTitle"_s), u"Call list"_s);
+        render(u"page-call-list"_s);
+
+        // The shown (second) call ends: the window stays and shows the first call, live.
+        second->lTerminate();
+        QTRY_COMPARE(m_app->getCallList()->rowCount(), 1);
+        QTRY_VERIFY(eval(u"call && call.core === callsModel.currentCall.core"_s).toBool());
+        QVERIFY(window()->isVisible());
+        QVERIFY(item(u"endCallButton"_s)->isEnabled());
+
+        // Closing asks first.
+        window()->close();
+        QTRY_VERIFY(eval(u"terminateAllCallsDialog.opened"_s).toBool());
+        QCOMPARE(eval(u"terminateAllCallsDialog.title"_s).toString(), u"End all current calls ?"_s);
+        render(u"close-confirmation"_s);
+        eval(u"terminateAllCallsDialog.secondButton.clicked()"_s);
+        QTRY_VERIFY(!eval(u"terminateAllCallsDialog.visible"_s).toBool());
+        QVERIFY(window()->isVisible());
+        QCOMPARE(m_app->getCallList()->rowCount(), 1);
+        window()->close();
+        QTRY_VERIFY(eval(u"terminateAllCallsDialog.opened"_s).toBool());
+        eval(u"terminateAllCallsDialog.firstButton.clicked()"_s);
+        QTRY_COMPARE(m_app->getCallList()->rowCount(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_app->getCallsWindow(), 5000);
+    }
+
+    // The security line and the check of a ZRTP call whose code is not verified yet, and the
+    // banner of a recording made by the other party: its name masked in privacy mode, no stop.
+    void securityAndRecordingBanners() {
+        const auto core = callOut(Remote);
+        QVERIFY(core);
+        answer(Remote, core);
+        QTRY_COMPARE(text(u"encryptionStatusText"_s), u"Encrypted connection"_s);
+        QVERIFY(shown(u"encryptedEdgeBadge"_s));
+        const auto sdkCall = inSdk([&] { return m_core->getCalls().front(); });
+        inSdk([&] { tavrel::TestControl::fireEncryptionChanged(sdkCall, tavrel::MediaEncryption::ZRTP, "4d2a", {"a1b2", "4d2a", "9f00"}, "4d2a", false); });
+        QTRY_COMPARE(text(u"encryptionStatusText"_s), u"Validation required"_s);
+        QVERIFY(!shown(u"encryptedEdgeBadge"_s)); // the edge badge is for SRTP only
+        QTRY_VERIFY(eval(u"zrtpValidation.opened"_s).toBool());
+        render(u"zrtp-check"_s);
+        eval(u"zrtpValidation.close()"_s);
+        QTRY_VERIFY(!eval(u"zrtpValidation.visible"_s).toBool());
+
+        QVERIFY(!shown(u"screenSharingOrRecordBanner"_s));
+        inSdk([&] { tavrel::TestControl::fireRemoteRecording(sdkCall, true); });
+        QTRY_VERIFY(shown(u"screenSharingOrRecordBanner"_s));
+        QVERIFY2(text(u"recordBannerText"_s).endsWith(u" records the call"_s), qPrintable(text(u"recordBannerText"_s)));
+        QVERIFY(digits(text(u"recordBannerText"_s)).contains(u"33612345678"_s));
+        QVERIFY(!shown(u"stopRecordingButton"_s));
+        QVERIFY(!shown(u"recordingIndicator"_s)); // the strip marks this side's recording only
+        m_app->getSettings()->setPrivacyMode(true);
+        QTRY_VERIFY(!digits(text(u"recordBannerText"_s)).contains(u"3361234"_s));
+        render(u"remote-recording"_s);
+        inSdk([&] { tavrel::TestControl::fireRemoteRecording(sdkCall, false); });
+        QTRY_VERIFY(!shown(u"screenSharingOrRecordBanner"_s));
+    }
+
+    // A meeting joined through the waiting room with an empty address: the error names it and no
+    // call starts; closing the window from the waiting room with no call is accepted and brings
+    // the in-call view back for the next showing.
+    void meetingWithEmptyAddress() {
+        QObject *created = m_app->getOrCreateCallsWindow();
+        QVERIFY(created);
+        window()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window()));
+        QCOMPARE(eval(u"middleItemStackView.currentItem.objectName"_s).toString(), u"inCallItem"_s);
+        eval(u"setupConference(null)"_s);
+        QTRY_COMPARE(eval(u"middleItemStackView.currentItem.objectName"_s).toString(), u"waitingRoom"_s);
+        QVERIFY(!shown(u"callControlDock"_s));
+        QVERIFY(!shown(u"callCenterStrip"_s));
+        const int before = toasts();
+        eval(u"joinConference(\"\", { \"microEnabled\": true, \"localVideoEnabled\": false })"_s);
+        QTRY_COMPARE(toasts(), before + 1);
+        QCOMPARE(eval(u"popupLayout.popupList[popupLayout.popupList.length - 1].description"_s).toString(),
+                 u"Meeting could not start: its address is empty."_s);
+        QCOMPARE(eval(u"popupLayout.popupList[popupLayout.popupList.length - 1].isSuccess"_s).toBool(), false);
+        QTest::qWait(200);
+        QCOMPARE(m_app->getCallList()->rowCount(), 0);
+        window()->close();
+        QTRY_COMPARE(eval(u"middleItemStackView.currentItem.objectName"_s).toString(), u"inCallItem"_s);
+        QVERIFY(!eval(u"terminateAllCallsDialog.visible"_s).toBool());
+        m_app->closeCallsWindow();
+    }
+
+    // Two connected calls merged from the call list: one merge request, the conference closes the
+    // call list and frees the merge; End in that conference ends its calls one by one and no
+    // other: the request to end every call is not sent.
+    void mergeThenEndConference() {
+        const auto first = callOut(u"frank"_s);
+        QVERIFY(first);
+        answer(u"frank"_s, first);
+        const auto second = callOut(u"grace"_s);
+        QVERIFY(second);
+        answer(u"grace"_s, second);
+        QTRY_COMPARE(loadedPage(), u"callListPanel"_s);
+        QTRY_VERIFY(eval(u"callsConnected"_s).toBool());
+        QTRY_VERIFY(shown(u"mergeCallsButton"_s));
+        QSignalSpy merges(eval(u"callsModel"_s).value<QObject *>(), SIGNAL(lMergeAll()));
+        QVERIFY(merges.isValid());
+        click(u"mergeCallsButton"_s);
+        QVERIFY(!eval(u"initiateMergeCalls()"_s).toBool()); // a second click while in flight
+        QCOMPARE(merges.count(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(eval(u"conference !== null && conference !== undefined"_s).toBool(), 10000);
+        QTRY_VERIFY(!panelVisible());
+        QVERIFY(!eval(u"mergeInFlight"_s).toBool());
+        QVERIFY(eval(u"isLocalConference"_s).toBool());
+        QVERIFY(!shown(u"transferCallButton"_s));
+        QVERIFY(!shown(u"pauseButton"_s));
+        render(u"local-conference"_s);
+        QSignalSpy allEnded(first.data(), &CallCore::lTerminateAllCalls);
+        QSignalSpy allEndedSecond(second.data(), &CallCore::lTerminateAllCalls);
+        click(u"endCallButton"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(m_app->getCallList()->rowCount(), 0, 10000);
+        QCOMPARE(allEnded.count() + allEndedSecond.count(), 0);
+    }
+
+    // Each opener toggles its page with its title; a second opener swaps the page and unchecks
+    // the first opener; Escape closes and gives the focus back to the opener; Tab stays inside.
+    void sidePanelPages_data() {
+        QTest::addColumn<QString>("opener");
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("transfer") << u"transferCallButton"_s << u"callTransferPanel"_s << u"Transfer %1 to\u2026"_s;
+        QTest::newRow("new call") << u"newCallButton"_s << u"newCallPanel"_s << u"New call"_s;
+        QTest::newRow("call list") << u"callListButton"_s << u"callListPanel"_s << u"Call list"_s;
+        QTest::newRow("audio") << u"audioDevicesButton"_s << u"settingsPanel"_s << u"Settings"_s;
+        QTest::newRow("statistics") << u"openStatisticPanelButton"_s << u"statsPanel"_s << u"Statistics"_s;
+        QTest::newRow("encryption") << u"encryptionStatusText"_s << u"encryptionPanel"_s << u"Encryption"_s;
+    }
+    void sidePanelPages() {
+        QFETCH(QString, opener);
+        QFETCH(QString, page);
+        QFETCH(QString, title);
+        const auto core = callOut(Remote);
+        QVERIFY(core);
+        answer(Remote, core);
+        QTRY_VERIFY(shown(u"connectedCallButtons"_s));
+        activate();
+        click(opener);
+        QTRY_COMPARE(loadedPage(), page);
+        QVERIFY(panelVisible());
+        QTRY_VERIFY(shown(u"sidePanelTitle"_s) || title.isEmpty());
+        if (title.contains(u"%1"_s))
+            QVERIFY2(text(u"sidePanelTitle"_s).startsWith(u"Transfer "_s), qPrintable(text(u"sidePanelTitle"_s)));
+        else
+            QCOMPARE(text(u"sidePanelTitle"_s), title);
+        // Focus went into the page, and Tab keeps it there.
+        QTRY_VERIFY(eval(u"rightPanel.isInside(activeFocusItem)"_s).toBool());
+        for (int i = 0; i < 12; ++i) {
+            QTest::keyClick(window(), Qt::Key_Tab);
+            QVERIFY2(eval(u"rightPanel.isInside(activeFocusItem)"_s).toBool(), "Tab left the side panel");
+        }
+        render(u"page-"_s + page);
+        // Another opener swaps the page and unchecks the dock toggle.
+        click(u"newCallButton"_s == opener ? u"callListButton"_s : u"newCallButton"_s);
+        QTRY_VERIFY(loadedPage() != page);
+        if (item(opener)->property("checkable").toBool())
+            QVERIFY(!item(opener)->property("checked").toBool());
+        click(opener);
+        QTRY_COMPARE(loadedPage(), page);
+        // Escape: closed, page gone, every toggle unchecked, focus back on the opener.
+        QTRY_VERIFY(eval(u"rightPanel.isInside(activeFocusItem)"_s).toBool());
+        QTest::keyClick(window(), Qt::Key_Escape);
+        QTRY_VERIFY(!panelVisible());
+        QCOMPARE(loadedPage(), QString());
+        for (const QString &toggle : {u"transferCallButton"_s, u"newCallButton"_s, u"callListButton"_s, u"audioDevicesButton"_s})
+            QVERIFY2(!item(toggle)->property("checked").toBool(), qPrintable(toggle));
+        // A button opener has the focus back; the encryption line is a text a click does not focus.
+        if (opener != u"encryptionStatusText"_s)
+            QTRY_VERIFY(item(opener)->hasActiveFocus());
+    }
+
+    // The transfer page: "Transfer now" through the gate sends a REFER with the typed target,
+    // a block sends nothing; Return does the same; "Call first" places the consult call through
+    // the gate and is held back for that target until the call is seen; a consult call turns the
+    // page into the call list.
+    void transferPanel_data() {
+        QTest::addColumn<int>("decision");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("byReturn");
+        QTest::addColumn<QString>("referred");
+        QTest::newRow("allowed button") << int(Decision::Allow) << u"(10) 02"_s << false << u"1002"_s;
+        QTest::newRow("allowed return") << int(Decision::Allow) << u"1002"_s << true << u"1002"_s;
+        QTest::newRow("do not call") << int(Decision::BlockDnc) << u"1002"_s << false << QString();
+        QTest::newRow("outside hours") << int(Decision::BlockHours) << u"1002"_s << true << QString();
+    }
+    void transferPanel() {
+        QFETCH(int, decision);
+        QFETCH(QString, typed);
+        QFETCH(bool, byReturn);
+        QFETCH(QString, referred);
+        const auto core = callOut(Remote);
+        QVERIFY(core);
+        answer(Remote, core);
+        useGate();
+        m_gate->decision = Decision(decision);
+        party(u"1002"_s);
+        click(u"transferCallButton"_s);
+        QTRY_COMPARE(loadedPage(), u"callTransferPanel"_s);
+        QTRY_VERIFY(item(u"transferTargetInput"_s)->hasActiveFocus());
+        typeInto(u"transferTargetInput"_s, typed);
+        QTRY_VERIFY(item(u"blindTransferNowButton"_s)->isEnabled());
+        if (QTest::currentDataTag() == QByteArray("allowed button"))
+            render(u"page-transfer-typed"_s);
+        auto p = party(Remote);
+        const size_t refersBefore = inSdk([&] { return p->referTargets().size(); });
+        const int toastsBefore = toasts();
+        if (byReturn)
+            QTest::keyClick(window(), Qt::Key_Return);
+        else
+            click(u"blindTransferNowButton"_s);
+        if (referred.isEmpty()) {
+            // Refused: an error toast, nothing on the wire, the controls still usable.
+            QTRY_VERIFY(toasts() > toastsBefore);
+            QTest::qWait(300);
+            QCOMPARE(inSdk([&] { return p->referTargets().size(); }), refersBefore);
+            QVERIFY(item(u"blindTransferNowButton"_s)->isEnabled());
+            return;
+        }
+        QTRY_COMPARE(inSdk([&] { return p->referTargets().size(); }), refersBefore + 1);
+        const QString target = QString::fromStdString(inSdk([&] { return p->referTargets().back(); }));
+        QVERIFY2(target.contains(referred), qPrintable(target));
+        QTRY_VERIFY(core->getTransferState() == State::Connected || m_app->getCallList()->rowCount() == 0);
+    }
+
+    void consultCallFirst() {
+        const auto core = callOut(Remote);
+        QVERIFY(core);
+        answer(Remote, core);
+        useGate();
+        party(u"1003"_s);
+        click(u"transferCallButton"_s);
+        QTRY_COMPARE(loadedPage(), u"callTransferPanel"_s);
+        typeInto(u"transferTargetInput"_s, u"1003"_s);
+        QTRY_VERIFY(item(u"attendedCallFirstButton"_s)->isEnabled());
+        // A block places nothing.
+        m_gate->decision = Decision::BlockDnc;
+        const int toastsBefore = toasts();
+        click(u"attendedCallFirstButton"_s);
+        QTRY_VERIFY(toasts() > toastsBefore);
+        QTest::qWait(300);
+        QCOMPARE(invites(u"1003"_s), 0);
+        m_gate->decision = Decision::Allow;
+        click(u"attendedCallFirstButton"_s);
+        // Held for that target until the call is seen, and the second call brings the list.
+        QTRY_COMPARE(invites(u"1003"_s), 1);
+        QTRY_COMPARE(loadedPage(), u"callListPanel"_s);
+        QTRY_COMPARE(m_app->getCallList()->rowCount(), 2);
+        // The consulted party answers; the transfer page lists the first call, held, and
+        // "Complete transfer" asks it to call the consulted party in our place.
+        const auto consult = coreAt(1);
+        answer(u"1003"_s, consult);
+        click(u"transferCallButton"_s);
+        QTRY_COMPARE(loadedPage(), u"callTransferPanel"_s);
+        QTRY_VERIFY(shown(u"completeTransferSection"_s));
+        QTRY_VERIFY(shown(u"completeTransferButton"_s));
+        render(u"page-transfer-other-calls"_s);
+        QTest::qWait(100);
+        click(u"completeTransferButton"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(inSdk([&] { return !party(Remote)->referTargets().empty() || !party(u"1003"_s)->referTargets().empty(); }), 10000);
+    }
+
+    // A transfer with no answer: the controls come back after the latch's time-out, but the call
+    // keeps its unresolved transfer and the next click only explains why.
+    void unresolvedTransferExplained() {
+        const auto core = callOut(Remote);
+        QVERIFY(core);
+        answer(Remote, core);
+        shortLatches();
+        // The request leaves, its answer is lost: the model sees nothing.
+        eval(u"transferRequestedCall = call; transferCall = call"_s);
+        QTRY_VERIFY(!item(u"transferCallButton"_s)->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(item(u"transferCallButton"_s)->isEnabled(), 3000);
+        QSignalSpy transfers(core.data(), &CallCore::lTransferCall);
+        QVERIFY(!eval(u"initiateBlindTransfer(call, \"1002\")"_s).toBool());
+        QCOMPARE(transfers.count(), 0);
+        QTRY_VERIFY(shown(u"pendingActionNotice"_s));
+        QCOMPARE(text(u"pendingActionNoticeText"_s), u"Transfer still pending, wait for the result or end the call"_s);
+        render(u"pending-notice"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!shown(u"pendingActionNotice"_s), 3000);
+    }
+
+    // Privacy mode masks the party on the title, the header and the transfer page's title, and
+    // follows a live switch; a name with markup is drawn as written.
+    void maskingAndPlainText() {
+        const auto core = callOut(Remote);
+        QVERIFY(core);
+        answer(Remote, core);
+        click(u"transferCallButton"_s);
+        QTRY_COMPARE(loadedPage(), u"callTransferPanel"_s);
+        const QString number = u"33612345678"_s;
+        QTRY_VERIFY2(digits(window()->title()).contains(number), qPrintable(window()->title()));
+        QVERIFY(digits(text(u"sidePanelTitle"_s)).contains(number));
+        m_app->getSettings()->setPrivacyMode(true);
+        QTRY_VERIFY2(!digits(window()->title()).contains(u"3361234"_s), qPrintable(window()->title()));
+        QVERIFY2(!digits(text(u"callStatusText"_s)).contains(u"3361234"_s), qPrintable(text(u"callStatusText"_s)));
+        QVERIFY2(!digits(text(u"sidePanelTitle"_s)).contains(u"3361234"_s), qPrintable(text(u"sidePanelTitle"_s)));
+        QVERIFY(digits(text(u"callStatusText"_s)).endsWith(u"678"_s)); // the last three stay
+        QTRY_VERIFY_WITH_TIMEOUT(shown(u"activeSpeakerView"_s), 10000);
+        render(u"privacy"_s);
+        m_app->getSettings()->setPrivacyMode(false);
+        QTRY_VERIFY(digits(window()->title()).contains(number));
+        core->setRemoteName(u"<b>Eve</b>"_s);
+        // The name held since the connection changes at the next connection; the title at once.
+        QTRY_VERIFY(window()->title().contains(u"<b>Eve</b>"_s));
+        QCOMPARE(item(u"callStatusText"_s)->property("textFormat").toInt(), int(Qt::PlainText));
+    }
+
+    // The more-options menu outside a conference: full screen, speaker, settings (recordings off
+    // by default); the speaker entry sends one request per click; settings opens the page.
+    void moreOptionsMenu() {
+        const auto core = callOut(Remote);
+        QVERIFY(core);
+        answer(Remote, core);
+        click(u"callMoreOptionsButton"_s);
+        QTRY_VERIFY(shown(u"settingsEntry"_s));
+        QVERIFY(shown(u"fullScreenEntry"_s));
+        QVERIFY(shown(u"speakerEntry"_s));
+        QVERIFY(!shown(u"recordEntry"_s));
+        QVERIFY(!shown(u"changeLayoutEntry"_s));
+        render(u"more-options"_s);
+        click(u"speakerEntry"_s);
+        QTRY_VERIFY(core->getSpeakerMuted());
+        QCOMPARE(text(u"speakerEntry"_s), u"Activate speaker"_s);
+        QVERIFY(shown(u"speakerEntry"_s)); // the menu stays open
+        click(u"speakerEntry"_s);
+        QTRY_VERIFY(!core->getSpeakerMuted());
+        click(u"settingsEntry"_s);
+        QTRY_COMPARE(loadedPage(), u"settingsPanel"_s);
+        QTRY_VERIFY(!shown(u"settingsEntry"_s));
+    }
+};
+
+int main(int argc, char *argv[]) {
+    return runWithAppOnPrivateBus<TestCallsWindow>(argc, argv);
+}
+
+#include "tst_CallsWindow.moc"

@@ -1,0 +1,134 @@
+import QtQuick
+import QtQuick.Controls.Basic as Control
+import QtQuick.Layouts
+import UtilsCpp
+import Tavrel
+import "qrc:/qt/qml/Tavrel/view/Control/Tool/Helper/utils.js" as Utils
+import "qrc:/qt/qml/Tavrel/view/Style/buttonStyle.js" as ButtonStyle
+
+// The participants page of a meeting: the participant list, and the picker that invites more.
+// It sets the panel's titles itself and closes when the window leaves the conference.
+Control.Control {
+    id: participantControl
+
+    readonly property var panel: mainWindow.rightPanel
+
+    function listTitle(): string {
+        return Utils.textOr(qsTr("conference_participants_list_title"), "conference_participants_list_title", "Participants (%1)")
+            .arg(participantList.count)
+    }
+    function selectedSubtitle(count: int): string {
+        return qsTr("%n selected participant(s)", "group_call_participant_selected", count)
+    }
+    function copyMeetingNumber(): void {
+        const uri = mainWindow.conference && mainWindow.conference.core ? mainWindow.conference.core.uri : ""
+        const party = UtilsCpp.formatRemoteParty(uri)
+        if (party.dialNumber && party.dialNumber !== "" && party.primaryText && UtilsCpp.copyToClipboard(party.primaryText))
+            mainWindow.showInformationPopup(Utils.textOr(qsTr("number_copied_to_clipboard_toast"), "number_copied_to_clipboard_toast", "Number copied"),
+                                            Utils.textOr(qsTr("number_copied_to_clipboard_message"), "number_copied_to_clipboard_message",
+                                                         "The number has been copied to the clipboard"), true)
+        else
+            mainWindow.showInformationPopup(Utils.textOr(qsTr("information_popup_error_title"), "information_popup_error_title", "Error"),
+                                            Utils.textOr(qsTr("number_copy_to_clipboard_error"), "number_copy_to_clipboard_error",
+                                                         "Error copying number"), false)
+    }
+
+    objectName: "participantListPanel"
+    width: panel.contentLoader.width
+    Keys.onEscapePressed: event => {
+        panel.visible = false
+        event.accepted = true
+    }
+
+    Connections {
+        target: mainWindow
+        function onConferenceChanged() {
+            if (!mainWindow.conference && participantControl.visible)
+                participantControl.panel.visible = false
+        }
+    }
+    Connections {
+        target: participantControl.panel
+        function onReturnRequested() {
+            if (participantsStack.depth > 1)
+                participantsStack.pop()
+        }
+        function onValidateRequested() {
+            if (participantsStack.depth < 2)
+                return
+            if (participantList.model && typeof participantList.model.addAddresses === "function")
+                participantList.model.addAddresses(participantsStack.selectedParticipants)
+            participantsStack.pop()
+        }
+    }
+
+    contentItem: Control.StackView {
+        id: participantsStack
+
+        property var selectedParticipants: []
+
+        width: participantControl.width
+        height: participantControl.panel.contentItemHeight
+        implicitHeight: participantControl.panel.contentItemHeight
+        initialItem: participantList
+        onCurrentItemChanged: {
+            participantControl.panel.headerStack.currentIndex = depth - 1
+            if (depth === 1) {
+                participantControl.panel.headerSubtitleText = ""
+                participantControl.panel.headerTitleText = participantControl.listTitle()
+            }
+        }
+
+        ParticipantListView {
+            id: participantList
+
+            objectName: "participantListView"
+            call: mainWindow.call
+            width: participantsStack.width
+            rightMargin: 0
+            onVisibleChanged: {
+                if (!visible)
+                    return
+                participantControl.panel.customHeaderButtons = [optionsButton.createObject(null)]
+                participantControl.panel.headerTitleText = participantControl.listTitle()
+            }
+            onCountChanged: participantControl.panel.headerTitleText = participantControl.listTitle()
+            onAddParticipantRequested: participantsStack.push(addParticipantComponent)
+        }
+    }
+    Component {
+        id: addParticipantComponent
+
+        AddParticipantsForm {
+            id: addParticipantLayout
+
+            searchBarColor: DefaultStyle.grey_0
+            searchBarBorderColor: DefaultStyle.grey_200
+            onSelectedParticipantsCountChanged: {
+                participantControl.panel.headerSubtitleText = participantControl.selectedSubtitle(selectedParticipantsCount)
+                participantsStack.selectedParticipants = selectedParticipants
+            }
+            Component.onCompleted: {
+                participantControl.panel.headerTitleText = Utils.textOr(qsTr("meeting_schedule_add_participants_title"),
+                                                                        "meeting_schedule_add_participants_title", "Add participants")
+                participantControl.panel.headerSubtitleText = participantControl.selectedSubtitle(selectedParticipantsCount)
+                participantsStack.selectedParticipants = selectedParticipants
+            }
+        }
+    }
+    Component {
+        id: optionsButton
+
+        PopupButton {
+            popUpTitle: Utils.textOr(qsTr("conference_participants_options_accessible_name"), "conference_participants_options_accessible_name",
+                                     "Participant list options")
+            popup.contentItem: IconLabelButton {
+                style: ButtonStyle.noBackground
+                icon.source: AppIcons.shareNetwork
+                text: Utils.textOr(qsTr("conference_share_link_title"), "conference_share_link_title", "Share meeting link")
+                Accessible.name: text
+                onClicked: participantControl.copyMeetingNumber()
+            }
+        }
+    }
+}

@@ -30,6 +30,50 @@ using namespace tavrel;
 using namespace Qt::StringLiterals;
 
 namespace {
+// Every datagram waiting on the socket, in arrival order; the sender's port goes to fromPort.
+QList<QByteArray> pendingDatagrams(QUdpSocket &socket, quint16 *fromPort = nullptr) {
+    QList<QByteArray> datagrams;
+    while (socket.hasPendingDatagrams()) {
+        QByteArray data(int(socket.pendingDatagramSize()), '\0');
+        QHostAddress from;
+        socket.readDatagram(data.data(), data.size(), &from, fromPort);
+        datagrams << data;
+    }
+    return datagrams;
+}
+
+// sipp answering with G.711 mu-law (and the lines given) sent to the port of the test.
+QString pcmuAnswer(quint16 port, const QString &lines = {}) {
+    return answeringScenario(u"m=audio %1 RTP/AVP 0"_s.arg(port) + lines);
+}
+
+// The RTP packets among them; what does not read as RTP is left out.
+QList<RtpPacket> pendingRtp(QUdpSocket &socket, quint16 *fromPort = nullptr) {
+    QList<RtpPacket> packets;
+    for (const QByteArray &data : pendingDatagrams(socket, fromPort))
+        if (const auto packet = RtpPacket::read(data))
+            packets << *packet;
+    return packets;
+}
+
+// The samples of a mu-law payload, as the far end hears them.
+void appendUlaw(std::vector<int16_t> &heard, const QByteArray &payload) {
+    for (const char byte : payload)
+        heard.push_back(int16_t(ulawToLinear(uchar(byte))));
+}
+
+// An even loopback RTP port with RTCP bound on the next one (RFC 3550 section 11).
+bool bindRtpPair(QUdpSocket &rtp, QUdpSocket &rtcp) {
+    for (int i = 0; i < 50; ++i) {
+        rtp.close();
+        rtcp.close();
+        if (rtp.bind(QHostAddress::LocalHost, 0) && rtp.localPort() % 2 == 0 &&
+            rtcp.bind(QHostAddress::LocalHost, rtp.localPort() + 1))
+            break;
+    }
+    return rtp.localPort() % 2 == 0 && rtcp.state() == QAbstractSocket::BoundState;
+}
+
 // Stands between our RTP port and sipp's RTP echo: drops every n-th packet of ours on the
 // way, sends the echoes on under another SSRC (so they come from a source of their own), and
 // answers each of our sender reports 100 ms later with a receiver report after RFC 3550
@@ -42,16 +86,7 @@ public:
     bool start(quint16 echoPort, int dropEvery) {
         m_echoPort = echoPort;
         m_dropEvery = dropEvery;
-        // An even RTP port with RTCP on the next one.
-        for (int i = 0; i < 50; ++i) {
-            m_rtp.close();
-            m_rtcp.close();
-            if (m_rtp.bind(QHostAddress::LocalHost, 0) && m_rtp.localPort() % 2 == 0 &&
-                m_rtcp.bind(QHostAddress::LocalHost, m_rtp.localPort() + 1))
-                break;
-        }
-        if (m_rtp.localPort() % 2 != 0 || m_rtcp.state() != QAbstractSocket::BoundState ||
-            !m_toEcho.bind(QHostAddress::LocalHost, 0))
+        if (!bindRtpPair(m_rtp, m_rtcp) || !m_toEcho.bind(QHostAddress::LocalHost, 0))
             return false;
         connect(&m_rtp, &QUdpSocket::readyRead, this, &LossyRelay::fromUs);
         connect(&m_toEcho, &QUdpSocket::readyRead, this, &LossyRelay::fromEcho);
@@ -184,6 +219,14 @@ private slots:
 
 private:
     bool reached(Call::State state) { return m_journal->reached(*m_core, state); }
+    // sipp playing the scenario in a folder of the case's own.
+    bool startSipp(SippPeer &sipp, const QString &name, const QString &scenario, const QStringList &arguments = {});
+    // Our call to sipp, as placed.
+    std::shared_ptr<Call> dial(const SippPeer &sipp, const std::shared_ptr<CallParams> &params = nullptr);
+    // Our call to sipp once its streams run; null if they never did.
+    std::shared_ptr<Call> runningCall(const SippPeer &sipp, const std::shared_ptr<CallParams> &params = nullptr);
+    // We hang up, the call is released, and sipp has played its scenario to the end.
+    void hangUp(const std::shared_ptr<Call> &call, SippPeer &sipp);
     MediaEngine::Counters counters(const std::shared_ptr<Call> &call) { return mediaCounters(*m_core, call); }
 
     QTemporaryDir m_folder;
@@ -203,6 +246,31 @@ void TestLibreMedia::cleanup() {
     m_journal->stop(m_core);
 }
 
+bool TestLibreMedia::startSipp(SippPeer &sipp, const QString &name, const QString &scenario,
+                               const QStringList &arguments) {
+    const QString folder = m_folder.path() + u'/' + name;
+    return QDir().mkpath(folder) && sipp.start(folder, scenario, {}, arguments);
+}
+
+std::shared_ptr<Call> TestLibreMedia::dial(const SippPeer &sipp, const std::shared_ptr<CallParams> &params) {
+    const auto address = Address::parse("sip:bob@127.0.0.1:" + std::to_string(sipp.port()));
+    return params ? m_core->inviteAddressWithParams(address, params) : m_core->inviteAddress(address);
+}
+
+std::shared_ptr<Call> TestLibreMedia::runningCall(const SippPeer &sipp, const std::shared_ptr<CallParams> &params) {
+    auto call = dial(sipp, params);
+    if (!call || !QTest::qWaitFor([&] { return reached(Call::State::StreamsRunning); }, 30000) ||
+        call->getState() != Call::State::StreamsRunning)
+        return nullptr;
+    return call;
+}
+
+void TestLibreMedia::hangUp(const std::shared_ptr<Call> &call, SippPeer &sipp) {
+    QCOMPARE(call->terminate(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(reached(Call::State::Released), 30000);
+    QVERIFY2(sipp.finishedWithSuccess(), qPrintable(sipp.output() + sipp.messages()));
+}
+
 void TestLibreMedia::sippEchoesEveryPacket_data() {
     QTest::addColumn<QString>("media");
     QTest::addColumn<QString>("codec");
@@ -216,14 +284,12 @@ void TestLibreMedia::sippEchoesEveryPacket_data() {
 void TestLibreMedia::sippEchoesEveryPacket() {
     QFETCH(QString, media);
     QFETCH(QString, codec);
-    const QString folder = m_folder.path() + u"/echo-"_s + QString::fromLatin1(QTest::currentDataTag());
-    QVERIFY(QDir().mkpath(folder));
     SippPeer sipp;
-    QVERIFY2(sipp.start(folder, answeringScenario(media), {}, rtpEchoArguments(freeUdpPort())), qPrintable(sipp.error()));
-    auto call = m_core->inviteAddress(Address::parse("sip:bob@127.0.0.1:" + std::to_string(sipp.port())));
+    QVERIFY2(startSipp(sipp, u"echo-"_s + QString::fromLatin1(QTest::currentDataTag()), answeringScenario(media),
+                       rtpEchoArguments(freeUdpPort())),
+             qPrintable(sipp.error()));
+    auto call = runningCall(sipp);
     QVERIFY(call);
-    QTRY_VERIFY_WITH_TIMEOUT(reached(Call::State::StreamsRunning), 30000);
-    QCOMPARE(call->getState(), Call::State::StreamsRunning);
 
     QTRY_VERIFY_WITH_TIMEOUT(counters(call).packetsSent >= 100, 60000);
     const auto sent = counters(call);
@@ -249,16 +315,13 @@ void TestLibreMedia::sippEchoesEveryPacket() {
 void TestLibreMedia::telephoneEventsBothWays() {
     QUdpSocket far;
     QVERIFY(far.bind(QHostAddress::LocalHost, 0));
-    const QString folder = m_folder.path() + u"/dtmf"_s;
-    QVERIFY(QDir().mkpath(folder));
     SippPeer sipp;
-    QVERIFY2(sipp.start(folder, answeringScenario(u"m=audio %1 RTP/AVP 0 101\na=rtpmap:101 telephone-event/8000\n"
-                                                   "a=fmtp:101 0-16"_s.arg(far.localPort()))),
+    QVERIFY2(startSipp(sipp, u"dtmf"_s,
+                       answeringScenario(u"m=audio %1 RTP/AVP 0 101\na=rtpmap:101 telephone-event/8000\n"
+                                         "a=fmtp:101 0-16"_s.arg(far.localPort()))),
              qPrintable(sipp.error()));
-    auto call = m_core->inviteAddress(Address::parse("sip:bob@127.0.0.1:" + std::to_string(sipp.port())));
+    auto call = runningCall(sipp);
     QVERIFY(call);
-    QTRY_VERIFY_WITH_TIMEOUT(reached(Call::State::StreamsRunning), 30000);
-    QCOMPARE(call->getState(), Call::State::StreamsRunning);
 
     QString digits;
     QMap<quint32, int> endPackets;
@@ -266,27 +329,21 @@ void TestLibreMedia::telephoneEventsBothWays() {
     quint16 ourPort = 0;
     auto drain = [&] {
         m_core->iterate();
-        while (far.hasPendingDatagrams()) {
-            QByteArray data(int(far.pendingDatagramSize()), '\0');
-            QHostAddress from;
-            far.readDatagram(data.data(), data.size(), &from, &ourPort);
-            const auto packet = RtpPacket::read(data);
-            if (!packet)
-                continue;
-            if (packet->payloadType == 0) {
+        bool sizesRight = true;
+        for (const RtpPacket &packet : pendingRtp(far, &ourPort)) {
+            if (packet.payloadType == 0) {
                 ++audioPackets;
-                if (packet->payload.size() != 160)
-                    return false;
-            } else if (packet->payloadType == 101 && packet->payload.size() >= 4) {
-                const int event = uchar(packet->payload[0]);
-                const bool end = uchar(packet->payload[1]) & 0x80;
-                if (packet->marker)
+                sizesRight = sizesRight && packet.payload.size() == 160;
+            } else if (packet.payloadType == 101 && packet.payload.size() >= 4) {
+                const int event = uchar(packet.payload[0]);
+                const bool end = uchar(packet.payload[1]) & 0x80;
+                if (packet.marker)
                     digits += QString::fromLatin1("0123456789*#ABCD").mid(event, 1);
                 if (end)
-                    ++endPackets[packet->timestamp];
+                    ++endPackets[packet.timestamp];
             }
         }
-        return true;
+        return sizesRight;
     };
     QTRY_VERIFY_WITH_TIMEOUT(drain() && audioPackets >= 5, 30000);
     QCOMPARE(call->sendDtmfs("159#"), 0);
@@ -334,9 +391,7 @@ void TestLibreMedia::telephoneEventsBothWays() {
     sendAudio();
     QTRY_COMPARE_WITH_TIMEOUT((drain(), m_journal->digits), u"73"_s, 30000);
 
-    QCOMPARE(call->terminate(), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(reached(Call::State::Released), 30000);
-    QVERIFY2(sipp.finishedWithSuccess(), qPrintable(sipp.output()));
+    hangUp(call, sipp);
 }
 
 // A digit sent as a telephone event only (the supervision mode digits) is one RFC 4733 event as
@@ -346,15 +401,13 @@ void TestLibreMedia::telephoneEventsBothWays() {
 void TestLibreMedia::telephoneEventOnlyTiming() {
     QUdpSocket far;
     QVERIFY(far.bind(QHostAddress::LocalHost, 0));
-    const QString folder = m_folder.path() + u"/event-only"_s;
-    QVERIFY(QDir().mkpath(folder));
     SippPeer sipp;
-    QVERIFY2(sipp.start(folder, answeringScenario(u"m=audio %1 RTP/AVP 0 101\na=rtpmap:101 telephone-event/8000\n"
-                                                   "a=fmtp:101 0-16"_s.arg(far.localPort()))),
+    QVERIFY2(startSipp(sipp, u"event-only"_s,
+                       answeringScenario(u"m=audio %1 RTP/AVP 0 101\na=rtpmap:101 telephone-event/8000\n"
+                                         "a=fmtp:101 0-16"_s.arg(far.localPort()))),
              qPrintable(sipp.error()));
-    auto call = m_core->inviteAddress(Address::parse("sip:bob@127.0.0.1:" + std::to_string(sipp.port())));
+    auto call = runningCall(sipp);
     QVERIFY(call);
-    QTRY_VERIFY_WITH_TIMEOUT(reached(Call::State::StreamsRunning), 30000);
 
     struct Seen {
         quint16 sequence;
@@ -368,17 +421,12 @@ void TestLibreMedia::telephoneEventOnlyTiming() {
     QList<quint32> audioTimestamps;
     auto drain = [&] {
         m_core->iterate();
-        while (far.hasPendingDatagrams()) {
-            QByteArray data(int(far.pendingDatagramSize()), '\0');
-            far.readDatagram(data.data(), data.size());
-            const auto packet = RtpPacket::read(data);
-            if (!packet)
-                continue;
-            if (packet->payloadType == 0) {
-                audioTimestamps << packet->timestamp;
-            } else if (packet->payloadType == 101 && packet->payload.size() == 4) {
-                const auto *p = reinterpret_cast<const uchar *>(packet->payload.constData());
-                events << Seen{packet->sequence, packet->timestamp, packet->marker, p[0], (p[1] & 0x80) != 0,
+        for (const RtpPacket &packet : pendingRtp(far)) {
+            if (packet.payloadType == 0) {
+                audioTimestamps << packet.timestamp;
+            } else if (packet.payloadType == 101 && packet.payload.size() == 4) {
+                const auto *p = reinterpret_cast<const uchar *>(packet.payload.constData());
+                events << Seen{packet.sequence, packet.timestamp, packet.marker, p[0], (p[1] & 0x80) != 0,
                                (p[2] << 8) | p[3]};
             }
         }
@@ -430,35 +478,25 @@ void TestLibreMedia::telephoneEventOnlyTiming() {
             QVERIFY(ts < packets.first().timestamp || ts >= packets.first().timestamp + quint32(packets.last().duration));
     }
 
-    QCOMPARE(call->terminate(), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(reached(Call::State::Released), 30000);
-    QVERIFY2(sipp.finishedWithSuccess(), qPrintable(sipp.output()));
+    hangUp(call, sipp);
 }
 
 // A peer that took no telephone events gets no event-only digit, not even as tones.
 void TestLibreMedia::telephoneEventOnlyRefusedWithoutEvents() {
     QUdpSocket far;
     QVERIFY(far.bind(QHostAddress::LocalHost, 0));
-    const QString folder = m_folder.path() + u"/event-only-refused"_s;
-    QVERIFY(QDir().mkpath(folder));
     SippPeer sipp;
-    QVERIFY2(sipp.start(folder, answeringScenario(u"m=audio %1 RTP/AVP 0"_s.arg(far.localPort()))), qPrintable(sipp.error()));
-    auto call = m_core->inviteAddress(Address::parse("sip:bob@127.0.0.1:" + std::to_string(sipp.port())));
+    QVERIFY2(startSipp(sipp, u"event-only-refused"_s, pcmuAnswer(far.localPort())), qPrintable(sipp.error()));
+    auto call = runningCall(sipp);
     QVERIFY(call);
-    QTRY_VERIFY_WITH_TIMEOUT(reached(Call::State::StreamsRunning), 30000);
     QCOMPARE(call->sendTelephoneEvent('5'), -1);
     std::vector<int16_t> heard;
     QTRY_VERIFY_WITH_TIMEOUT(
         [&] {
             m_core->iterate();
-            while (far.hasPendingDatagrams()) {
-                QByteArray data(int(far.pendingDatagramSize()), '\0');
-                far.readDatagram(data.data(), data.size());
-                const auto packet = RtpPacket::read(data);
-                if (packet && packet->payloadType == 0)
-                    for (const char byte : packet->payload)
-                        heard.push_back(int16_t(ulawToLinear(uchar(byte))));
-            }
+            for (const RtpPacket &packet : pendingRtp(far))
+                if (packet.payloadType == 0)
+                    appendUlaw(heard, packet.payload);
             return heard.size() >= 4000;
         }(),
         30000);
@@ -467,9 +505,7 @@ void TestLibreMedia::telephoneEventOnlyRefusedWithoutEvents() {
         QVERIFY(SignalAnalysis::tonePower(heard.data() + i, 640, 770, 8000) < 1e5);
         QVERIFY(SignalAnalysis::tonePower(heard.data() + i, 640, 1336, 8000) < 1e5);
     }
-    QCOMPARE(call->terminate(), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(reached(Call::State::Released), 30000);
-    QVERIFY2(sipp.finishedWithSuccess(), qPrintable(sipp.output()));
+    hangUp(call, sipp);
 }
 
 // Fault: every volume and quality query of the screens took the loop's lock and woke the loop,
@@ -477,15 +513,12 @@ void TestLibreMedia::telephoneEventOnlyRefusedWithoutEvents() {
 // call's frames. Another thread holds the loop's lock (as a long SIP step does) and waits for
 // the test to read the call's levels and quality first; meanwhile the media thread keeps playing.
 void TestLibreMedia::countersReadWhileTheLoopIsBusy() {
-    const QString folder = m_folder.path() + u"/busy-loop"_s;
-    QVERIFY(QDir().mkpath(folder));
     SippPeer sipp;
-    QVERIFY2(sipp.start(folder, answeringScenario(u"m=audio [media_port] RTP/AVP 0"_s), {},
-                        rtpEchoArguments(freeUdpPort())),
+    QVERIFY2(startSipp(sipp, u"busy-loop"_s, answeringScenario(u"m=audio [media_port] RTP/AVP 0"_s),
+                       rtpEchoArguments(freeUdpPort())),
              qPrintable(sipp.error()));
-    auto call = m_core->inviteAddress(Address::parse("sip:bob@127.0.0.1:" + std::to_string(sipp.port())));
+    auto call = runningCall(sipp);
     QVERIFY(call);
-    QTRY_VERIFY_WITH_TIMEOUT(reached(Call::State::StreamsRunning), 30000);
     QTRY_VERIFY_WITH_TIMEOUT(counters(call).framesPlayed >= 10, 30000);
 
     const auto loop = LibreLoop::acquire();
@@ -522,9 +555,7 @@ void TestLibreMedia::countersReadWhileTheLoopIsBusy() {
     QVERIFY(quality > 0.0f);
     QVERIFY(volume <= 0.0f);
 
-    QCOMPARE(call->terminate(), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(reached(Call::State::Released), 30000);
-    QVERIFY2(sipp.finishedWithSuccess(), qPrintable(sipp.output()));
+    hangUp(call, sipp);
 }
 
 void TestLibreMedia::packetTimeBothWays_data() {
@@ -548,15 +579,12 @@ void TestLibreMedia::packetTimeBothWays() {
     QFETCH(int, ourMs);
     QUdpSocket far;
     QVERIFY(far.bind(QHostAddress::LocalHost, 0));
-    const QString folder = m_folder.path() + u"/ptime-"_s + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-');
-    QVERIFY(QDir().mkpath(folder));
     SippPeer sipp;
-    QVERIFY2(sipp.start(folder, answeringScenario(u"m=audio %1 RTP/AVP 0"_s.arg(far.localPort()) + attributes)),
+    QVERIFY2(startSipp(sipp, u"ptime-"_s + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'),
+                       pcmuAnswer(far.localPort(), attributes)),
              qPrintable(sipp.error()));
-    auto call = m_core->inviteAddress(Address::parse("sip:bob@127.0.0.1:" + std::to_string(sipp.port())));
+    auto call = runningCall(sipp);
     QVERIFY(call);
-    QTRY_VERIFY_WITH_TIMEOUT(reached(Call::State::StreamsRunning), 30000);
-    QCOMPARE(call->getState(), Call::State::StreamsRunning);
 
     QList<RtpPacket> ours;
     quint16 ourPort = 0;
@@ -568,13 +596,9 @@ void TestLibreMedia::packetTimeBothWays() {
     // The far end keeps its own pace: every packet due by the clock goes out.
     auto step = [&] {
         m_core->iterate();
-        while (far.hasPendingDatagrams()) {
-            QByteArray data(int(far.pendingDatagramSize()), '\0');
-            QHostAddress from;
-            far.readDatagram(data.data(), data.size(), &from, &ourPort);
-            if (const auto packet = RtpPacket::read(data); packet && packet->payloadType == 0)
-                ours << *packet;
-        }
+        for (const RtpPacket &packet : pendingRtp(far, &ourPort))
+            if (packet.payloadType == 0)
+                ours << packet;
         while (ourPort != 0 && theirsSent * theirMs <= clock.elapsed()) {
             RtpPacket p;
             p.payloadType = 0;
@@ -616,16 +640,12 @@ void TestLibreMedia::packetTimeBothWays() {
     QVERIFY2(played * 10 >= received * 9 && concealed * 20 <= played,
              qPrintable(u"%1 received, %2 played, %3 concealed"_s.arg(received).arg(played).arg(concealed)));
 
-    QCOMPARE(call->terminate(), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(reached(Call::State::Released), 30000);
-    QVERIFY2(sipp.finishedWithSuccess(), qPrintable(sipp.output()));
+    hangUp(call, sipp);
 }
 
 // A hold we put sends a sendonly offer; sipp answers recvonly: we keep sending, stop playing
 // what comes; the resume brings both back.
 void TestLibreMedia::holdStopsReceiving() {
-    const QString folder = m_folder.path() + u"/hold"_s;
-    QVERIFY(QDir().mkpath(folder));
     auto answer = [](const QString &direction) {
         return u"<send><![CDATA[\n"_s +
                okWithDescription(loopbackDescription(u"sipp"_s, 2, u"m=audio [media_port] RTP/AVP 0\na="_s + direction)) +
@@ -637,10 +657,9 @@ void TestLibreMedia::holdStopsReceiving() {
                               u"  <recv request=\"ACK\" crlf=\"true\"/>\n  <recv request=\"INVITE\"/>\n"_s +
                               answer(u"sendrecv"_s) + u"  <recv request=\"ACK\" crlf=\"true\"/>\n"_s + bye);
     SippPeer sipp;
-    QVERIFY2(sipp.start(folder, scenario, {}, rtpEchoArguments(freeUdpPort())), qPrintable(sipp.error()));
-    auto call = m_core->inviteAddress(Address::parse("sip:bob@127.0.0.1:" + std::to_string(sipp.port())));
+    QVERIFY2(startSipp(sipp, u"hold"_s, scenario, rtpEchoArguments(freeUdpPort())), qPrintable(sipp.error()));
+    auto call = runningCall(sipp);
     QVERIFY(call);
-    QTRY_VERIFY_WITH_TIMEOUT(reached(Call::State::StreamsRunning), 30000);
     QTRY_VERIFY_WITH_TIMEOUT(counters(call).framesPlayed >= 5, 30000);
 
     QCOMPARE(call->pause(), 0);
@@ -660,9 +679,7 @@ void TestLibreMedia::holdStopsReceiving() {
     QVERIFY(counters(call).receiving);
     QTRY_VERIFY_WITH_TIMEOUT(counters(call).framesPlayed >= playedAtHold + 5, 30000);
 
-    QCOMPARE(call->terminate(), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(reached(Call::State::Released), 30000);
-    QVERIFY2(sipp.finishedWithSuccess(), qPrintable(sipp.output() + sipp.messages()));
+    hangUp(call, sipp);
 }
 
 void TestLibreMedia::srtpWithSdesKeys_data() {
@@ -677,20 +694,16 @@ void TestLibreMedia::srtpWithSdesKeys_data() {
 void TestLibreMedia::srtpWithSdesKeys() {
     QFETCH(QString, answerKey);
     QFETCH(bool, decrypts);
-    const QString folder = m_folder.path() + u"/srtp-"_s + QString::number(int(decrypts));
-    QVERIFY(QDir().mkpath(folder));
     SippPeer sipp;
-    QVERIFY2(sipp.start(folder,
-                        answeringScenario(u"m=audio [media_port] RTP/SAVP 0\na=crypto:1 AES_CM_128_HMAC_SHA1_80 inline:"_s +
-                                          answerKey),
-                        {}, rtpEchoArguments(freeUdpPort())),
+    QVERIFY2(startSipp(sipp, u"srtp-"_s + QString::number(int(decrypts)),
+                       answeringScenario(u"m=audio [media_port] RTP/SAVP 0\na=crypto:1 AES_CM_128_HMAC_SHA1_80 inline:"_s +
+                                         answerKey),
+                       rtpEchoArguments(freeUdpPort())),
              qPrintable(sipp.error()));
     auto params = m_core->createCallParams(nullptr);
     params->setMediaEncryption(MediaEncryption::SRTP);
-    auto call = m_core->inviteAddressWithParams(Address::parse("sip:bob@127.0.0.1:" + std::to_string(sipp.port())), params);
+    auto call = runningCall(sipp, params);
     QVERIFY(call);
-    QTRY_VERIFY_WITH_TIMEOUT(reached(Call::State::StreamsRunning), 30000);
-    QCOMPARE(call->getState(), Call::State::StreamsRunning);
     // The offer carried an SDES line with a 30-byte key in base64.
     QVERIFY2(QRegularExpression(u"m=audio \\d+ RTP/SAVP .*\\r?\\na=crypto:1 AES_CM_128_HMAC_SHA1_80 inline:[A-Za-z0-9+/]{40}"_s,
                                 QRegularExpression::DotMatchesEverythingOption)
@@ -714,9 +727,7 @@ void TestLibreMedia::srtpWithSdesKeys() {
         for (const auto &line : m_journal->log)
             QVERIFY(QString::fromStdString(line).indexOf(offered) < 0);
     }
-    QCOMPARE(call->terminate(), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(reached(Call::State::Released), 30000);
-    QVERIFY2(sipp.finishedWithSuccess(), qPrintable(sipp.output()));
+    hangUp(call, sipp);
 }
 
 // The far end of the test keys its own SRTP (written from RFC 3711 over OpenSSL, checked
@@ -725,31 +736,21 @@ void TestLibreMedia::srtpWithSdesKeys() {
 // way, packets it protects with the key it answered are played, and a forged one is dropped.
 void TestLibreMedia::srtpReadByIndependentPeer() {
     QUdpSocket farRtp, farRtcp;
-    for (int i = 0; i < 50; ++i) {
-        farRtp.close();
-        farRtcp.close();
-        if (farRtp.bind(QHostAddress::LocalHost, 0) && farRtp.localPort() % 2 == 0 &&
-            farRtcp.bind(QHostAddress::LocalHost, farRtp.localPort() + 1))
-            break;
-    }
-    QVERIFY(farRtp.localPort() % 2 == 0 && farRtcp.state() == QAbstractSocket::BoundState);
+    QVERIFY(bindRtpPair(farRtp, farRtcp));
     // The answer's key: 30 bytes the test chose.
     QByteArray farMaster(30, '\0');
     for (int i = 0; i < farMaster.size(); ++i)
         farMaster[i] = char(0x30 + 7 * i);
-    const QString folder = m_folder.path() + u"/srtp-independent"_s;
-    QVERIFY(QDir().mkpath(folder));
     SippPeer sipp;
-    QVERIFY2(sipp.start(folder, answeringScenario(u"m=audio %1 RTP/SAVP 0\na=crypto:1 AES_CM_128_HMAC_SHA1_80 inline:%2"_s.arg(
-                                                      farRtp.localPort())
-                                                      .arg(QString::fromLatin1(farMaster.toBase64())))),
+    QVERIFY2(startSipp(sipp, u"srtp-independent"_s,
+                       answeringScenario(u"m=audio %1 RTP/SAVP 0\na=crypto:1 AES_CM_128_HMAC_SHA1_80 inline:%2"_s
+                                             .arg(farRtp.localPort())
+                                             .arg(QString::fromLatin1(farMaster.toBase64())))),
              qPrintable(sipp.error()));
     auto params = m_core->createCallParams(nullptr);
     params->setMediaEncryption(MediaEncryption::SRTP);
-    auto call = m_core->inviteAddressWithParams(Address::parse("sip:bob@127.0.0.1:" + std::to_string(sipp.port())), params);
+    auto call = runningCall(sipp, params);
     QVERIFY(call);
-    QTRY_VERIFY_WITH_TIMEOUT(reached(Call::State::StreamsRunning), 30000);
-    QCOMPARE(call->getState(), Call::State::StreamsRunning);
     const QString offered = QRegularExpression(u"a=crypto:1 AES_CM_128_HMAC_SHA1_80 inline:([A-Za-z0-9+/]{40})"_s)
                                 .match(sipp.messages())
                                 .captured(1);
@@ -765,10 +766,7 @@ void TestLibreMedia::srtpReadByIndependentPeer() {
     bool inOrder = true;
     auto drain = [&] {
         m_core->iterate();
-        while (farRtp.hasPendingDatagrams()) {
-            QByteArray data(int(farRtp.pendingDatagramSize()), '\0');
-            QHostAddress from;
-            farRtp.readDatagram(data.data(), data.size(), &from, &ourPort);
+        for (const QByteArray &data : pendingDatagrams(farRtp, &ourPort)) {
             const auto clear = ours.unprotectRtp(data);
             if (!clear) {
                 ++refused;
@@ -786,12 +784,9 @@ void TestLibreMedia::srtpReadByIndependentPeer() {
                 inOrder = false;
             lastSequence = packet->sequence;
             ++packets;
-            for (const char byte : packet->payload)
-                heard.push_back(int16_t(ulawToLinear(uchar(byte))));
+            appendUlaw(heard, packet->payload);
         }
-        while (farRtcp.hasPendingDatagrams()) {
-            QByteArray data(int(farRtcp.pendingDatagramSize()), '\0');
-            farRtcp.readDatagram(data.data(), data.size());
+        for (const QByteArray &data : pendingDatagrams(farRtcp)) {
             bool encrypted = false;
             const auto clear = ours.unprotectRtcp(data, &encrypted);
             // A sender report (PT 200), encrypted (E bit), of the SSRC our RTP carries.
@@ -854,9 +849,7 @@ void TestLibreMedia::srtpReadByIndependentPeer() {
     farRtp.writeDatagram(wire, QHostAddress::LocalHost, ourPort);
     QTRY_COMPARE_WITH_TIMEOUT(counters(call).decryptFailures, before.decryptFailures + 1, 30000);
 
-    QCOMPARE(call->terminate(), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(reached(Call::State::Released), 30000);
-    QVERIFY2(sipp.finishedWithSuccess(), qPrintable(sipp.output()));
+    hangUp(call, sipp);
 }
 
 // SRTP required: a peer that answers in the clear gets a BYE, the call ends in error with
@@ -864,14 +857,12 @@ void TestLibreMedia::srtpReadByIndependentPeer() {
 void TestLibreMedia::srtpRequiredRefusedByClearPeer() {
     QUdpSocket far;
     QVERIFY(far.bind(QHostAddress::LocalHost, 0));
-    const QString folder = m_folder.path() + u"/srtp-refused"_s;
-    QVERIFY(QDir().mkpath(folder));
     SippPeer sipp;
-    QVERIFY2(sipp.start(folder, answeringScenario(u"m=audio %1 RTP/AVP 0"_s.arg(far.localPort()))), qPrintable(sipp.error()));
+    QVERIFY2(startSipp(sipp, u"srtp-refused"_s, pcmuAnswer(far.localPort())), qPrintable(sipp.error()));
     m_core->setMediaEncryptionMandatory(true);
     auto params = m_core->createCallParams(nullptr);
     params->setMediaEncryption(MediaEncryption::SRTP);
-    auto call = m_core->inviteAddressWithParams(Address::parse("sip:bob@127.0.0.1:" + std::to_string(sipp.port())), params);
+    auto call = dial(sipp, params);
     QVERIFY(call);
     QTRY_VERIFY_WITH_TIMEOUT(reached(Call::State::Released), 30000);
     QVERIFY(m_journal->seen(Call::State::Error));
@@ -889,16 +880,14 @@ void TestLibreMedia::srtpRequiredRefusedByClearPeer() {
 // reports' timing, the quality score drops from a clean call's, and the bandwidth figures
 // agree with the packets the stream counted.
 void TestLibreMedia::statisticsUnderLoss() {
-    const QString folder = m_folder.path() + u"/loss"_s;
-    QVERIFY(QDir().mkpath(folder));
     const quint16 echoPort = freeUdpPort();
     LossyRelay relay;
     QVERIFY(relay.start(echoPort, 10));
     SippPeer sipp;
-    QVERIFY2(sipp.start(folder, answeringScenario(u"m=audio %1 RTP/AVP 0"_s.arg(relay.port())), {},
-                        rtpEchoArguments(echoPort)),
+    QVERIFY2(startSipp(sipp, u"loss"_s, pcmuAnswer(relay.port()),
+                       rtpEchoArguments(echoPort)),
              qPrintable(sipp.error()));
-    auto call = m_core->inviteAddress(Address::parse("sip:bob@127.0.0.1:" + std::to_string(sipp.port())));
+    auto call = dial(sipp);
     QVERIFY(call);
     auto stats = std::make_shared<StatsJournal>();
     call->addListener(stats);
@@ -965,9 +954,7 @@ void TestLibreMedia::statisticsUnderLoss() {
              qPrintable(u"%1 kbit reported, %2 counted"_s.arg(downloadKbit).arg(receivedKbit)));
 
     call->removeListener(stats);
-    QCOMPARE(call->terminate(), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(reached(Call::State::Released), 30000);
-    QVERIFY2(sipp.finishedWithSuccess(), qPrintable(sipp.output()));
+    hangUp(call, sipp);
 }
 
 void TestLibreMedia::inBandTonesWithoutTelephoneEvents_data() {
@@ -990,30 +977,21 @@ void TestLibreMedia::inBandTonesWithoutTelephoneEvents() {
     QFETCH(double, high);
     QUdpSocket far;
     QVERIFY(far.bind(QHostAddress::LocalHost, 0));
-    const QString folder = m_folder.path() + u"/inband-"_s + QString::number(int(low + high));
-    QVERIFY(QDir().mkpath(folder));
     SippPeer sipp;
-    QVERIFY2(sipp.start(folder, answeringScenario(u"m=audio %1 RTP/AVP 0"_s.arg(far.localPort()))), qPrintable(sipp.error()));
-    auto call = m_core->inviteAddress(Address::parse("sip:bob@127.0.0.1:" + std::to_string(sipp.port())));
+    QVERIFY2(startSipp(sipp, u"inband-"_s + QString::number(int(low + high)), pcmuAnswer(far.localPort())),
+             qPrintable(sipp.error()));
+    auto call = runningCall(sipp);
     QVERIFY(call);
-    QTRY_VERIFY_WITH_TIMEOUT(reached(Call::State::StreamsRunning), 30000);
 
     std::vector<int16_t> heard;
     bool eventSeen = false;
     auto drain = [&] {
         m_core->iterate();
-        while (far.hasPendingDatagrams()) {
-            QByteArray data(int(far.pendingDatagramSize()), '\0');
-            far.readDatagram(data.data(), data.size());
-            const auto packet = RtpPacket::read(data);
-            if (!packet)
-                continue;
-            if (packet->payloadType != 0) {
+        for (const RtpPacket &packet : pendingRtp(far)) {
+            if (packet.payloadType != 0)
                 eventSeen = true;
-                continue;
-            }
-            for (const char byte : packet->payload)
-                heard.push_back(int16_t(ulawToLinear(uchar(byte))));
+            else
+                appendUlaw(heard, packet.payload);
         }
     };
     QTRY_VERIFY_WITH_TIMEOUT((drain(), heard.size() >= 800), 30000);
@@ -1040,9 +1018,7 @@ void TestLibreMedia::inBandTonesWithoutTelephoneEvents() {
         const double power = SignalAnalysis::tonePower(heard.data() + at, 640, other, 8000);
         QVERIFY2(power * 100 < std::min(lowPower, highPower), qPrintable(u"%1 Hz: %2"_s.arg(other).arg(power)));
     }
-    QCOMPARE(call->terminate(), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(reached(Call::State::Released), 30000);
-    QVERIFY2(sipp.finishedWithSuccess(), qPrintable(sipp.output()));
+    hangUp(call, sipp);
 }
 
 void TestLibreMedia::incomingOfferWithoutRequiredSrtp_data() {
@@ -1065,9 +1041,9 @@ void TestLibreMedia::incomingOfferWithoutRequiredSrtp() {
     QFETCH(int, code);
     m_core->setMediaEncryption(MediaEncryption::SRTP);
     m_core->setMediaEncryptionMandatory(required);
+    SippPeer sipp;
     const QString folder = m_folder.path() + u"/incoming-%1-%2"_s.arg(code).arg(int(required));
     QVERIFY(QDir().mkpath(folder));
-    SippPeer sipp;
     QVERIFY2(sipp.start(folder, offeringScenario(media, code), QString::fromStdString(m_core->engine().contactHost("udp"))),
              qPrintable(sipp.error()));
     if (code == 488) {

@@ -1,24 +1,13 @@
 // The real engine's audio against real peers on loopback: sipp echoing our RTP back, and a
 // socket of the test standing in as the far end's RTP port, where packets are read and
 // written by hand after RFC 3550 and RFC 4733 (not with the engine's code).
-#include "sdk/CallListener.h"
-#include "sdk/CallParams.h"
-#include "sdk/CallStats.h"
-#include "sdk/PayloadType.h"
-#include "sdk/engine/libre/LibreLoop.h"
-#include "tests/sdk/engine/libre/SippMediaPeer.h"
-#include "tests/support/EngineJournal.h"
-#include "tests/support/SignalAnalysis.h"
-#include "tests/support/SippPeer.h"
-#include "tests/support/SrtpReference.h"
+#include "tst_LibreMedia.h"
 
-#include <QDir>
+#include "sdk/CallListener.h"
+#include "sdk/CallStats.h"
+#include "sdk/engine/libre/LibreLoop.h"
+
 #include <QElapsedTimer>
-#include <QTimer>
-#include <QRegularExpression>
-#include <QTemporaryDir>
-#include <QTest>
-#include <QUdpSocket>
 #include <QtEndian>
 
 #include <cmath>
@@ -26,54 +15,7 @@
 #include <mutex>
 #include <thread>
 
-using namespace tavrel;
-using namespace Qt::StringLiterals;
-
 namespace {
-// Every datagram waiting on the socket, in arrival order; the sender's port goes to fromPort.
-QList<QByteArray> pendingDatagrams(QUdpSocket &socket, quint16 *fromPort = nullptr) {
-    QList<QByteArray> datagrams;
-    while (socket.hasPendingDatagrams()) {
-        QByteArray data(int(socket.pendingDatagramSize()), '\0');
-        QHostAddress from;
-        socket.readDatagram(data.data(), data.size(), &from, fromPort);
-        datagrams << data;
-    }
-    return datagrams;
-}
-
-// sipp answering with G.711 mu-law (and the lines given) sent to the port of the test.
-QString pcmuAnswer(quint16 port, const QString &lines = {}) {
-    return answeringScenario(u"m=audio %1 RTP/AVP 0"_s.arg(port) + lines);
-}
-
-// The RTP packets among them; what does not read as RTP is left out.
-QList<RtpPacket> pendingRtp(QUdpSocket &socket, quint16 *fromPort = nullptr) {
-    QList<RtpPacket> packets;
-    for (const QByteArray &data : pendingDatagrams(socket, fromPort))
-        if (const auto packet = RtpPacket::read(data))
-            packets << *packet;
-    return packets;
-}
-
-// The samples of a mu-law payload, as the far end hears them.
-void appendUlaw(std::vector<int16_t> &heard, const QByteArray &payload) {
-    for (const char byte : payload)
-        heard.push_back(int16_t(ulawToLinear(uchar(byte))));
-}
-
-// An even loopback RTP port with RTCP bound on the next one (RFC 3550 section 11).
-bool bindRtpPair(QUdpSocket &rtp, QUdpSocket &rtcp) {
-    for (int i = 0; i < 50; ++i) {
-        rtp.close();
-        rtcp.close();
-        if (rtp.bind(QHostAddress::LocalHost, 0) && rtp.localPort() % 2 == 0 &&
-            rtcp.bind(QHostAddress::LocalHost, rtp.localPort() + 1))
-            break;
-    }
-    return rtp.localPort() % 2 == 0 && rtcp.state() == QAbstractSocket::BoundState;
-}
-
 // Stands between our RTP port and sipp's RTP echo: drops every n-th packet of ours on the
 // way, sends the echoes on under another SSRC (so they come from a source of their own), and
 // answers each of our sender reports 100 ms later with a receiver report after RFC 3550
@@ -191,48 +133,6 @@ public:
     float lastRoundTrip = 0;
 };
 } // namespace
-
-class TestLibreMedia : public QObject {
-    Q_OBJECT
-
-private slots:
-    void init();
-    void cleanup();
-    void sippEchoesEveryPacket_data();
-    void sippEchoesEveryPacket();
-    void telephoneEventsBothWays();
-    void telephoneEventOnlyTiming();
-    void telephoneEventOnlyRefusedWithoutEvents();
-    void countersReadWhileTheLoopIsBusy();
-    void packetTimeBothWays_data();
-    void packetTimeBothWays();
-    void holdStopsReceiving();
-    void srtpWithSdesKeys_data();
-    void srtpWithSdesKeys();
-    void srtpReadByIndependentPeer();
-    void srtpRequiredRefusedByClearPeer();
-    void statisticsUnderLoss();
-    void inBandTonesWithoutTelephoneEvents_data();
-    void inBandTonesWithoutTelephoneEvents();
-    void incomingOfferWithoutRequiredSrtp_data();
-    void incomingOfferWithoutRequiredSrtp();
-
-private:
-    bool reached(Call::State state) { return m_journal->reached(*m_core, state); }
-    // sipp playing the scenario in a folder of the case's own.
-    bool startSipp(SippPeer &sipp, const QString &name, const QString &scenario, const QStringList &arguments = {});
-    // Our call to sipp, as placed.
-    std::shared_ptr<Call> dial(const SippPeer &sipp, const std::shared_ptr<CallParams> &params = nullptr);
-    // Our call to sipp once its streams run; null if they never did.
-    std::shared_ptr<Call> runningCall(const SippPeer &sipp, const std::shared_ptr<CallParams> &params = nullptr);
-    // We hang up, the call is released, and sipp has played its scenario to the end.
-    void hangUp(const std::shared_ptr<Call> &call, SippPeer &sipp);
-    MediaEngine::Counters counters(const std::shared_ptr<Call> &call) { return mediaCounters(*m_core, call); }
-
-    QTemporaryDir m_folder;
-    std::shared_ptr<EngineJournal> m_journal;
-    std::shared_ptr<Core> m_core;
-};
 
 void TestLibreMedia::init() {
     QVERIFY(m_folder.isValid());
@@ -682,199 +582,6 @@ void TestLibreMedia::holdStopsReceiving() {
     hangUp(call, sipp);
 }
 
-void TestLibreMedia::srtpWithSdesKeys_data() {
-    QTest::addColumn<QString>("answerKey");
-    QTest::addColumn<bool>("decrypts");
-    // sipp echoes our SRTP packets untouched. Answering with our own key makes them good
-    // SRTP from the peer; another key makes every one fail its authentication tag.
-    QTest::newRow("peer key decrypts") << u"[$key]"_s << true;
-    QTest::newRow("wrong key is refused") << u"d0RmdmcmVCspeEc3QGZiNWpVLFJhQX1cfHAwJSoj"_s << false;
-}
-
-void TestLibreMedia::srtpWithSdesKeys() {
-    QFETCH(QString, answerKey);
-    QFETCH(bool, decrypts);
-    SippPeer sipp;
-    QVERIFY2(startSipp(sipp, u"srtp-"_s + QString::number(int(decrypts)),
-                       answeringScenario(u"m=audio [media_port] RTP/SAVP 0\na=crypto:1 AES_CM_128_HMAC_SHA1_80 inline:"_s +
-                                         answerKey),
-                       rtpEchoArguments(freeUdpPort())),
-             qPrintable(sipp.error()));
-    auto params = m_core->createCallParams(nullptr);
-    params->setMediaEncryption(MediaEncryption::SRTP);
-    auto call = runningCall(sipp, params);
-    QVERIFY(call);
-    // The offer carried an SDES line with a 30-byte key in base64.
-    QVERIFY2(QRegularExpression(u"m=audio \\d+ RTP/SAVP .*\\r?\\na=crypto:1 AES_CM_128_HMAC_SHA1_80 inline:[A-Za-z0-9+/]{40}"_s,
-                                QRegularExpression::DotMatchesEverythingOption)
-                 .match(sipp.messages())
-                 .hasMatch(),
-             qPrintable(sipp.messages()));
-    QVERIFY(counters(call).secure);
-    QTRY_VERIFY_WITH_TIMEOUT(counters(call).packetsSent >= 50, 30000);
-    if (decrypts) {
-        QTRY_VERIFY_WITH_TIMEOUT(counters(call).framesPlayed >= 25, 30000);
-        QCOMPARE(counters(call).decryptFailures, uint64_t(0));
-    } else {
-        QTRY_VERIFY_WITH_TIMEOUT(counters(call).decryptFailures >= 25, 30000);
-        QCOMPARE(counters(call).framesPlayed, uint64_t(0));
-    }
-    // No key reaches the log.
-    {
-        const QString offered = QRegularExpression(u"inline:([A-Za-z0-9+/]{40})"_s).match(sipp.messages()).captured(1);
-        QVERIFY(!offered.isEmpty());
-        std::lock_guard lock(m_journal->mutex);
-        for (const auto &line : m_journal->log)
-            QVERIFY(QString::fromStdString(line).indexOf(offered) < 0);
-    }
-    hangUp(call, sipp);
-}
-
-// The far end of the test keys its own SRTP (written from RFC 3711 over OpenSSL, checked
-// against the RFC's vectors) with the key we offered: every RTP and RTCP packet of ours
-// authenticates and decrypts, and an in-band digit is heard in the clear audio. The other
-// way, packets it protects with the key it answered are played, and a forged one is dropped.
-void TestLibreMedia::srtpReadByIndependentPeer() {
-    QUdpSocket farRtp, farRtcp;
-    QVERIFY(bindRtpPair(farRtp, farRtcp));
-    // The answer's key: 30 bytes the test chose.
-    QByteArray farMaster(30, '\0');
-    for (int i = 0; i < farMaster.size(); ++i)
-        farMaster[i] = char(0x30 + 7 * i);
-    SippPeer sipp;
-    QVERIFY2(startSipp(sipp, u"srtp-independent"_s,
-                       answeringScenario(u"m=audio %1 RTP/SAVP 0\na=crypto:1 AES_CM_128_HMAC_SHA1_80 inline:%2"_s
-                                             .arg(farRtp.localPort())
-                                             .arg(QString::fromLatin1(farMaster.toBase64())))),
-             qPrintable(sipp.error()));
-    auto params = m_core->createCallParams(nullptr);
-    params->setMediaEncryption(MediaEncryption::SRTP);
-    auto call = runningCall(sipp, params);
-    QVERIFY(call);
-    const QString offered = QRegularExpression(u"a=crypto:1 AES_CM_128_HMAC_SHA1_80 inline:([A-Za-z0-9+/]{40})"_s)
-                                .match(sipp.messages())
-                                .captured(1);
-    QVERIFY2(!offered.isEmpty(), qPrintable(sipp.messages()));
-    SrtpReference ours(QByteArray::fromBase64(offered.toLatin1()));
-    SrtpReference theirs(farMaster);
-    QVERIFY(ours.isValid() && theirs.isValid());
-
-    std::vector<int16_t> heard;
-    int packets = 0, refused = 0, reports = 0;
-    quint16 ourPort = 0;
-    std::optional<quint16> lastSequence;
-    bool inOrder = true;
-    auto drain = [&] {
-        m_core->iterate();
-        for (const QByteArray &data : pendingDatagrams(farRtp, &ourPort)) {
-            const auto clear = ours.unprotectRtp(data);
-            if (!clear) {
-                ++refused;
-                continue;
-            }
-            const auto packet = RtpPacket::read(*clear);
-            if (!packet || packet->payloadType != 0 || packet->payload.size() != 160) {
-                ++refused;
-                continue;
-            }
-            // Sent in the clear, the payload of silence would repeat one byte; encrypted it must not.
-            if (data.mid(12, 160) == clear->mid(12, 160))
-                ++refused;
-            if (lastSequence && quint16(*lastSequence + 1) != packet->sequence)
-                inOrder = false;
-            lastSequence = packet->sequence;
-            ++packets;
-            appendUlaw(heard, packet->payload);
-        }
-        for (const QByteArray &data : pendingDatagrams(farRtcp)) {
-            bool encrypted = false;
-            const auto clear = ours.unprotectRtcp(data, &encrypted);
-            // A sender report (PT 200), encrypted (E bit), of the SSRC our RTP carries.
-            if (!clear || !encrypted || (uchar(clear->at(0)) >> 6) != 2 || uchar(clear->at(1)) != 200)
-                ++refused;
-            else
-                ++reports;
-        }
-    };
-    QTRY_VERIFY_WITH_TIMEOUT((drain(), packets >= 40), 30000);
-    heard.clear();
-    QCOMPARE(call->sendDtmfs("5"), 0);
-    QTRY_VERIFY_WITH_TIMEOUT((drain(), heard.size() >= 4000 && reports >= 1), 30000);
-    QCOMPARE(refused, 0);
-    QVERIFY(inOrder);
-    // Q.23: 770 Hz and 1336 Hz for the 5, in the audio only a right key and counter give back.
-    double best770 = 0, best1336 = 0;
-    for (size_t i = 0; i + 640 <= heard.size(); i += 80) {
-        best770 = std::max(best770, SignalAnalysis::tonePower(heard.data() + i, 640, 770, 8000));
-        best1336 = std::max(best1336, SignalAnalysis::tonePower(heard.data() + i, 640, 1336, 8000));
-    }
-    QVERIFY2(best770 > 1e6 && best1336 > 1e6, qPrintable(u"%1 %2"_s.arg(best770).arg(best1336)));
-
-    // The other way: a 1 kHz tone protected with the answered key is played.
-    QVERIFY(ourPort != 0);
-    const auto before = counters(call);
-    const auto tone = SignalAnalysis::sine(1000, 8000, 160 * 30, 8000);
-    // Paced as a peer sends them, one every 20 ms.
-    int n = 0;
-    QTimer pace;
-    pace.setInterval(20);
-    connect(&pace, &QTimer::timeout, this, [&] {
-        if (n >= 30) {
-            pace.stop();
-            return;
-        }
-        RtpPacket p;
-        p.payloadType = 0;
-        p.sequence = quint16(65530 + n); // across a sequence wrap: the rollover counter changes
-        p.timestamp = quint32(1000 + 160 * n);
-        p.ssrc = 0x5EC0DE01;
-        p.marker = n == 0;
-        for (int i = 0; i < 160; ++i)
-            p.payload += char(linearToUlaw(tone[size_t(160 * n + i)]));
-        farRtp.writeDatagram(theirs.protectRtp(p.write()), QHostAddress::LocalHost, ourPort);
-        ++n;
-    });
-    pace.start();
-    QTRY_VERIFY_WITH_TIMEOUT(counters(call).packetsReceived >= before.packetsReceived + 30, 30000);
-    QCOMPARE(counters(call).decryptFailures, before.decryptFailures);
-    QTRY_VERIFY_WITH_TIMEOUT(counters(call).framesPlayed >= before.framesPlayed + 20, 30000);
-    // One bit changed in the payload: the tag no longer matches, and the packet is dropped.
-    RtpPacket forged;
-    forged.sequence = 30;
-    forged.timestamp = 1000 + 160 * 30;
-    forged.ssrc = 0x5EC0DE01;
-    forged.payload = QByteArray(160, char(0xFF));
-    QByteArray wire = theirs.protectRtp(forged.write());
-    wire[20] = char(uchar(wire[20]) ^ 0x01);
-    farRtp.writeDatagram(wire, QHostAddress::LocalHost, ourPort);
-    QTRY_COMPARE_WITH_TIMEOUT(counters(call).decryptFailures, before.decryptFailures + 1, 30000);
-
-    hangUp(call, sipp);
-}
-
-// SRTP required: a peer that answers in the clear gets a BYE, the call ends in error with
-// the reason, and not one RTP packet went to it.
-void TestLibreMedia::srtpRequiredRefusedByClearPeer() {
-    QUdpSocket far;
-    QVERIFY(far.bind(QHostAddress::LocalHost, 0));
-    SippPeer sipp;
-    QVERIFY2(startSipp(sipp, u"srtp-refused"_s, pcmuAnswer(far.localPort())), qPrintable(sipp.error()));
-    m_core->setMediaEncryptionMandatory(true);
-    auto params = m_core->createCallParams(nullptr);
-    params->setMediaEncryption(MediaEncryption::SRTP);
-    auto call = dial(sipp, params);
-    QVERIFY(call);
-    QTRY_VERIFY_WITH_TIMEOUT(reached(Call::State::Released), 30000);
-    QVERIFY(m_journal->seen(Call::State::Error));
-    QVERIFY(!m_journal->seen(Call::State::StreamsRunning));
-    QCOMPARE(call->getReason(), Reason::NotAcceptable);
-    QVERIFY(call->getErrorInfo());
-    QCOMPARE(call->getErrorInfo()->getPhrase(), std::string("Media encryption required"));
-    QVERIFY2(sipp.finishedWithSuccess(), qPrintable(sipp.output() + sipp.messages()));
-    QCoreApplication::processEvents();
-    QVERIFY(!far.hasPendingDatagrams());
-}
-
 // One packet in ten lost each way the relay can see: we measure a tenth of the echoes
 // missing, the relay's reports tell a tenth of ours lost, the round trip comes out of the
 // reports' timing, the quality score drops from a clean call's, and the bandwidth figures
@@ -1021,46 +728,4 @@ void TestLibreMedia::inBandTonesWithoutTelephoneEvents() {
     hangUp(call, sipp);
 }
 
-void TestLibreMedia::incomingOfferWithoutRequiredSrtp_data() {
-    QTest::addColumn<bool>("required");
-    QTest::addColumn<QString>("media");
-    QTest::addColumn<int>("code");
-    const QString clear = u"m=audio 40000 RTP/AVP 0"_s;
-    const QString secure =
-        u"m=audio 40000 RTP/SAVP 0\na=crypto:1 AES_CM_128_HMAC_SHA1_80 inline:d0RmdmcmVCspeEc3QGZiNWpVLFJhQX1cfHAwJSoj"_s;
-    QTest::newRow("required, offer in the clear: 488") << true << clear << 488;
-    QTest::newRow("required, SRTP offer rings") << true << secure << 603;
-    QTest::newRow("not required, offer in the clear rings") << false << clear << 603;
-}
-
-// With SRTP required, an incoming offer without it is refused with 488 before it rings: no
-// call appears. Offers that may go on ring, and are declined here by the test.
-void TestLibreMedia::incomingOfferWithoutRequiredSrtp() {
-    QFETCH(bool, required);
-    QFETCH(QString, media);
-    QFETCH(int, code);
-    m_core->setMediaEncryption(MediaEncryption::SRTP);
-    m_core->setMediaEncryptionMandatory(required);
-    SippPeer sipp;
-    const QString folder = m_folder.path() + u"/incoming-%1-%2"_s.arg(code).arg(int(required));
-    QVERIFY(QDir().mkpath(folder));
-    QVERIFY2(sipp.start(folder, offeringScenario(media, code), QString::fromStdString(m_core->engine().contactHost("udp"))),
-             qPrintable(sipp.error()));
-    if (code == 488) {
-        QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), sipp.messages().contains(u"SIP/2.0 488 Not Acceptable Here"_s)),
-                                 30000);
-        QVERIFY2(sipp.finishedWithSuccess(), qPrintable(sipp.output() + sipp.messages()));
-        m_core->iterate();
-        QVERIFY(m_journal->calls.empty());
-        QCOMPARE(m_core->getCallsNb(), 0);
-        return;
-    }
-    QTRY_VERIFY_WITH_TIMEOUT(reached(Call::State::IncomingReceived), 30000);
-    QCOMPARE(m_core->getCallsNb(), 1);
-    QCOMPARE(m_core->getCalls().front()->decline(Reason::Declined), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(reached(Call::State::Released), 30000);
-    QVERIFY2(sipp.finishedWithSuccess(), qPrintable(sipp.output() + sipp.messages()));
-}
-
 QTEST_GUILESS_MAIN(TestLibreMedia)
-#include "tst_LibreMedia.moc"

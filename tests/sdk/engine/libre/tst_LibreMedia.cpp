@@ -1,33 +1,19 @@
 // The real engine's audio against real peers on loopback: sipp echoing our RTP back, and a
 // socket of the test standing in as the far end's RTP port, where packets are read and
 // written by hand after RFC 3550 and RFC 4733 (not with the engine's code).
-#include "sdk/CallListener.h"
-#include "sdk/CallParams.h"
-#include "sdk/CallStats.h"
-#include "sdk/PayloadType.h"
-#include "sdk/engine/libre/LibreLoop.h"
-#include "tests/sdk/engine/libre/SippMediaPeer.h"
-#include "tests/support/EngineJournal.h"
-#include "tests/support/SignalAnalysis.h"
-#include "tests/support/SippPeer.h"
-#include "tests/support/SrtpReference.h"
+#include "tst_LibreMedia.h"
 
-#include <QDir>
+#include "sdk/CallListener.h"
+#include "sdk/CallStats.h"
+#include "sdk/engine/libre/LibreLoop.h"
+
 #include <QElapsedTimer>
-#include <QTimer>
-#include <QRegularExpression>
-#include <QTemporaryDir>
-#include <QTest>
-#include <QUdpSocket>
 #include <QtEndian>
 
 #include <cmath>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
-
-using namespace tavrel;
-using namespace Qt::StringLiterals;
 
 namespace {
 // Stands between our RTP port and sipp's RTP echo: drops every n-th packet of ours on the
@@ -42,16 +28,7 @@ public:
     bool start(quint16 echoPort, int dropEvery) {
         m_echoPort = echoPort;
         m_dropEvery = dropEvery;
-        // An even RTP port with RTCP on the next one.
-        for (int i = 0; i < 50; ++i) {
-            m_rtp.close();
-            m_rtcp.close();
-            if (m_rtp.bind(QHostAddress::LocalHost, 0) && m_rtp.localPort() % 2 == 0 &&
-                m_rtcp.bind(QHostAddress::LocalHost, m_rtp.localPort() + 1))
-                break;
-        }
-        if (m_rtp.localPort() % 2 != 0 || m_rtcp.state() != QAbstractSocket::BoundState ||
-            !m_toEcho.bind(QHostAddress::LocalHost, 0))
+        if (!bindRtpPair(m_rtp, m_rtcp) || !m_toEcho.bind(QHostAddress::LocalHost, 0))
             return false;
         connect(&m_rtp, &QUdpSocket::readyRead, this, &LossyRelay::fromUs);
         connect(&m_toEcho, &QUdpSocket::readyRead, this, &LossyRelay::fromEcho);
@@ -157,40 +134,6 @@ public:
 };
 } // namespace
 
-class TestLibreMedia : public QObject {
-    Q_OBJECT
-
-private slots:
-    void init();
-    void cleanup();
-    void sippEchoesEveryPacket_data();
-    void sippEchoesEveryPacket();
-    void telephoneEventsBothWays();
-    void telephoneEventOnlyTiming();
-    void telephoneEventOnlyRefusedWithoutEvents();
-    void countersReadWhileTheLoopIsBusy();
-    void packetTimeBothWays_data();
-    void packetTimeBothWays();
-    void holdStopsReceiving();
-    void srtpWithSdesKeys_data();
-    void srtpWithSdesKeys();
-    void srtpReadByIndependentPeer();
-    void srtpRequiredRefusedByClearPeer();
-    void statisticsUnderLoss();
-    void inBandTonesWithoutTelephoneEvents_data();
-    void inBandTonesWithoutTelephoneEvents();
-    void incomingOfferWithoutRequiredSrtp_data();
-    void incomingOfferWithoutRequiredSrtp();
-
-private:
-    bool reached(Call::State state) { return m_journal->reached(*m_core, state); }
-    MediaEngine::Counters counters(const std::shared_ptr<Call> &call) { return mediaCounters(*m_core, call); }
-
-    QTemporaryDir m_folder;
-    std::shared_ptr<EngineJournal> m_journal;
-    std::shared_ptr<Core> m_core;
-};
-
 void TestLibreMedia::init() {
     QVERIFY(m_folder.isValid());
     m_journal = std::make_shared<EngineJournal>();
@@ -201,6 +144,31 @@ void TestLibreMedia::init() {
 
 void TestLibreMedia::cleanup() {
     m_journal->stop(m_core);
+}
+
+bool TestLibreMedia::startSipp(SippPeer &sipp, const QString &name, const QString &scenario,
+                               const QStringList &arguments) {
+    const QString folder = m_folder.path() + u'/' + name;
+    return QDir().mkpath(folder) && sipp.start(folder, scenario, {}, arguments);
+}
+
+std::shared_ptr<Call> TestLibreMedia::dial(const SippPeer &sipp, const std::shared_ptr<CallParams> &params) {
+    const auto address = Address::parse("sip:bob@127.0.0.1:" + std::to_string(sipp.port()));
+    return params ? m_core->inviteAddressWithParams(address, params) : m_core->inviteAddress(address);
+}
+
+std::shared_ptr<Call> TestLibreMedia::runningCall(const SippPeer &sipp, const std::shared_ptr<CallParams> &params) {
+    auto call = dial(sipp, params);
+    if (!call || !QTest::qWaitFor([&] { return reached(Call::State::StreamsRunning); }, 30000) ||
+        call->getState() != Call::State::StreamsRunning)
+        return nullptr;
+    return call;
+}
+
+void TestLibreMedia::hangUp(const std::shared_ptr<Call> &call, SippPeer &sipp) {
+    QCOMPARE(call->terminate(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(reached(Call::State::Released), 30000);
+    QVERIFY2(sipp.finishedWithSuccess(), qPrintable(sipp.output() + sipp.messages()));
 }
 
 void TestLibreMedia::sippEchoesEveryPacket_data() {
@@ -216,14 +184,12 @@ void TestLibreMedia::sippEchoesEveryPacket_data() {
 void TestLibreMedia::sippEchoesEveryPacket() {
     QFETCH(QString, media);
     QFETCH(QString, codec);
-    const QString folder = m_folder.path() + u"/echo-"_s + QString::fromLatin1(QTest::currentDataTag());
-    QVERIFY(QDir().mkpath(folder));
     SippPeer sipp;
-    QVERIFY2(sipp.start(folder, answeringScenario(media), {}, rtpEchoArguments(freeUdpPort())), qPrintable(sipp.error()));
-    auto call = m_core->inviteAddress(Address::parse("sip:bob@127.0.0.1:" + std::to_string(sipp.port())));
+    QVERIFY2(startSipp(sipp, u"echo-"_s + QString::fromLatin1(QTest::currentDataTag()), answeringScenario(media),
+                       rtpEchoArguments(freeUdpPort())),
+             qPrintable(sipp.error()));
+    auto call = runningCall(sipp);
     QVERIFY(call);
-    QTRY_VERIFY_WITH_TIMEOUT(reached(Call::State::StreamsRunning), 30000);
-    QCOMPARE(call->getState(), Call::State::StreamsRunning);
 
     QTRY_VERIFY_WITH_TIMEOUT(counters(call).packetsSent >= 100, 60000);
     const auto sent = counters(call);
@@ -249,16 +215,13 @@ void TestLibreMedia::sippEchoesEveryPacket() {
 void TestLibreMedia::telephoneEventsBothWays() {
     QUdpSocket far;
     QVERIFY(far.bind(QHostAddress::LocalHost, 0));
-    const QString folder = m_folder.path() + u"/dtmf"_s;
-    QVERIFY(QDir().mkpath(folder));
     SippPeer sipp;
-    QVERIFY2(sipp.start(folder, answeringScenario(u"m=audio %1 RTP/AVP 0 101\na=rtpmap:101 telephone-event/8000\n"
-                                                   "a=fmtp:101 0-16"_s.arg(far.localPort()))),
+    QVERIFY2(startSipp(sipp, u"dtmf"_s,
+                       answeringScenario(u"m=audio %1 RTP/AVP 0 101\na=rtpmap:101 telephone-event/8000\n"
+                                         "a=fmtp:101 0-16"_s.arg(far.localPort()))),
              qPrintable(sipp.error()));
-    auto call = m_core->inviteAddress(Address::parse("sip:bob@127.0.0.1:" + std::to_string(sipp.port())));
+    auto call = runningCall(sipp);
     QVERIFY(call);
-    QTRY_VERIFY_WITH_TIMEOUT(reached(Call::State::StreamsRunning), 30000);
-    QCOMPARE(call->getState(), Call::State::StreamsRunning);
 
     QString digits;
     QMap<quint32, int> endPackets;
@@ -266,27 +229,21 @@ void TestLibreMedia::telephoneEventsBothWays() {
     quint16 ourPort = 0;
     auto drain = [&] {
         m_core->iterate();
-        while (far.hasPendingDatagrams()) {
-            QByteArray data(int(far.pendingDatagramSize()), '\0');
-            QHostAddress from;
-            far.readDatagram(data.data(), data.size(), &from, &ourPort);
-            const auto packet = RtpPacket::read(data);
-            if (!packet)
-                continue;
-            if (packet->payloadType == 0) {
+        bool sizesRight = true;
+        for (const RtpPacket &packet : pendingRtp(far, &ourPort)) {
+            if (packet.payloadType == 0) {
                 ++audioPackets;
-                if (packet->payload.size() != 160)
-                    return false;
-            } else if (packet->payloadType == 101 && packet->payload.size() >= 4) {
-                const int event = uchar(packet->payload[0]);
-                const bool end = uchar(packet->payload[1]) & 0x80;
-                if (packet->marker)
+                sizesRight = sizesRight && packet.payload.size() == 160;
+            } else if (packet.payloadType == 101 && packet.payload.size() >= 4) {
+                const int event = uchar(packet.payload[0]);
+                const bool end = uchar(packet.payload[1]) & 0x80;
+                if (packet.marker)
                     digits += QString::fromLatin1("0123456789*#ABCD").mid(event, 1);
                 if (end)
-                    ++endPackets[packet->timestamp];
+                    ++endPackets[packet.timestamp];
             }
         }
-        return true;
+        return sizesRight;
     };
     QTRY_VERIFY_WITH_TIMEOUT(drain() && audioPackets >= 5, 30000);
     QCOMPARE(call->sendDtmfs("159#"), 0);
@@ -334,9 +291,7 @@ void TestLibreMedia::telephoneEventsBothWays() {
     sendAudio();
     QTRY_COMPARE_WITH_TIMEOUT((drain(), m_journal->digits), u"73"_s, 30000);
 
-    QCOMPARE(call->terminate(), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(reached(Call::State::Released), 30000);
-    QVERIFY2(sipp.finishedWithSuccess(), qPrintable(sipp.output()));
+    hangUp(call, sipp);
 }
 
 // A digit sent as a telephone event only (the supervision mode digits) is one RFC 4733 event as
@@ -346,15 +301,13 @@ void TestLibreMedia::telephoneEventsBothWays() {
 void TestLibreMedia::telephoneEventOnlyTiming() {
     QUdpSocket far;
     QVERIFY(far.bind(QHostAddress::LocalHost, 0));
-    const QString folder = m_folder.path() + u"/event-only"_s;
-    QVERIFY(QDir().mkpath(folder));
     SippPeer sipp;
-    QVERIFY2(sipp.start(folder, answeringScenario(u"m=audio %1 RTP/AVP 0 101\na=rtpmap:101 telephone-event/8000\n"
-                                                   "a=fmtp:101 0-16"_s.arg(far.localPort()))),
+    QVERIFY2(startSipp(sipp, u"event-only"_s,
+                       answeringScenario(u"m=audio %1 RTP/AVP 0 101\na=rtpmap:101 telephone-event/8000\n"
+                                         "a=fmtp:101 0-16"_s.arg(far.localPort()))),
              qPrintable(sipp.error()));
-    auto call = m_core->inviteAddress(Address::parse("sip:bob@127.0.0.1:" + std::to_string(sipp.port())));
+    auto call = runningCall(sipp);
     QVERIFY(call);
-    QTRY_VERIFY_WITH_TIMEOUT(reached(Call::State::StreamsRunning), 30000);
 
     struct Seen {
         quint16 sequence;
@@ -368,17 +321,12 @@ void TestLibreMedia::telephoneEventOnlyTiming() {
     QList<quint32> audioTimestamps;
     auto drain = [&] {
         m_core->iterate();
-        while (far.hasPendingDatagrams()) {
-            QByteArray data(int(far.pendingDatagramSize()), '\0');
-            far.readDatagram(data.data(), data.size());
-            const auto packet = RtpPacket::read(data);
-            if (!packet)
-                continue;
-            if (packet->payloadType == 0) {
-                audioTimestamps << packet->timestamp;
-            } else if (packet->payloadType == 101 && packet->payload.size() == 4) {
-                const auto *p = reinterpret_cast<const uchar *>(packet->payload.constData());
-                events << Seen{packet->sequence, packet->timestamp, packet->marker, p[0], (p[1] & 0x80) != 0,
+        for (const RtpPacket &packet : pendingRtp(far)) {
+            if (packet.payloadType == 0) {
+                audioTimestamps << packet.timestamp;
+            } else if (packet.payloadType == 101 && packet.payload.size() == 4) {
+                const auto *p = reinterpret_cast<const uchar *>(packet.payload.constData());
+                events << Seen{packet.sequence, packet.timestamp, packet.marker, p[0], (p[1] & 0x80) != 0,
                                (p[2] << 8) | p[3]};
             }
         }
@@ -430,35 +378,25 @@ void TestLibreMedia::telephoneEventOnlyTiming() {
             QVERIFY(ts < packets.first().timestamp || ts >= packets.first().timestamp + quint32(packets.last().duration));
     }
 
-    QCOMPARE(call->terminate(), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(reached(Call::State::Released), 30000);
-    QVERIFY2(sipp.finishedWithSuccess(), qPrintable(sipp.output()));
+    hangUp(call, sipp);
 }
 
 // A peer that took no telephone events gets no event-only digit, not even as tones.
 void TestLibreMedia::telephoneEventOnlyRefusedWithoutEvents() {
     QUdpSocket far;
     QVERIFY(far.bind(QHostAddress::LocalHost, 0));
-    const QString folder = m_folder.path() + u"/event-only-refused"_s;
-    QVERIFY(QDir().mkpath(folder));
     SippPeer sipp;
-    QVERIFY2(sipp.start(folder, answeringScenario(u"m=audio %1 RTP/AVP 0"_s.arg(far.localPort()))), qPrintable(sipp.error()));
-    auto call = m_core->inviteAddress(Address::parse("sip:bob@127.0.0.1:" + std::to_string(sipp.port())));
+    QVERIFY2(startSipp(sipp, u"event-only-refused"_s, pcmuAnswer(far.localPort())), qPrintable(sipp.error()));
+    auto call = runningCall(sipp);
     QVERIFY(call);
-    QTRY_VERIFY_WITH_TIMEOUT(reached(Call::State::StreamsRunning), 30000);
     QCOMPARE(call->sendTelephoneEvent('5'), -1);
     std::vector<int16_t> heard;
     QTRY_VERIFY_WITH_TIMEOUT(
         [&] {
             m_core->iterate();
-            while (far.hasPendingDatagrams()) {
-                QByteArray data(int(far.pendingDatagramSize()), '\0');
-                far.readDatagram(data.data(), data.size());
-                const auto packet = RtpPacket::read(data);
-                if (packet && packet->payloadType == 0)
-                    for (const char byte : packet->payload)
-                        heard.push_back(int16_t(ulawToLinear(uchar(byte))));
-            }
+            for (const RtpPacket &packet : pendingRtp(far))
+                if (packet.payloadType == 0)
+                    appendUlaw(heard, packet.payload);
             return heard.size() >= 4000;
         }(),
         30000);
@@ -467,9 +405,7 @@ void TestLibreMedia::telephoneEventOnlyRefusedWithoutEvents() {
         QVERIFY(SignalAnalysis::tonePower(heard.data() + i, 640, 770, 8000) < 1e5);
         QVERIFY(SignalAnalysis::tonePower(heard.data() + i, 640, 1336, 8000) < 1e5);
     }
-    QCOMPARE(call->terminate(), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(reached(Call::State::Released), 30000);
-    QVERIFY2(sipp.finishedWithSuccess(), qPrintable(sipp.output()));
+    hangUp(call, sipp);
 }
 
 // Fault: every volume and quality query of the screens took the loop's lock and woke the loop,
@@ -477,15 +413,12 @@ void TestLibreMedia::telephoneEventOnlyRefusedWithoutEvents() {
 // call's frames. Another thread holds the loop's lock (as a long SIP step does) and waits for
 // the test to read the call's levels and quality first; meanwhile the media thread keeps playing.
 void TestLibreMedia::countersReadWhileTheLoopIsBusy() {
-    const QString folder = m_folder.path() + u"/busy-loop"_s;
-    QVERIFY(QDir().mkpath(folder));
     SippPeer sipp;
-    QVERIFY2(sipp.start(folder, answeringScenario(u"m=audio [media_port] RTP/AVP 0"_s), {},
-                        rtpEchoArguments(freeUdpPort())),
+    QVERIFY2(startSipp(sipp, u"busy-loop"_s, answeringScenario(u"m=audio [media_port] RTP/AVP 0"_s),
+                       rtpEchoArguments(freeUdpPort())),
              qPrintable(sipp.error()));
-    auto call = m_core->inviteAddress(Address::parse("sip:bob@127.0.0.1:" + std::to_string(sipp.port())));
+    auto call = runningCall(sipp);
     QVERIFY(call);
-    QTRY_VERIFY_WITH_TIMEOUT(reached(Call::State::StreamsRunning), 30000);
     QTRY_VERIFY_WITH_TIMEOUT(counters(call).framesPlayed >= 10, 30000);
 
     const auto loop = LibreLoop::acquire();
@@ -522,9 +455,7 @@ void TestLibreMedia::countersReadWhileTheLoopIsBusy() {
     QVERIFY(quality > 0.0f);
     QVERIFY(volume <= 0.0f);
 
-    QCOMPARE(call->terminate(), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(reached(Call::State::Released), 30000);
-    QVERIFY2(sipp.finishedWithSuccess(), qPrintable(sipp.output()));
+    hangUp(call, sipp);
 }
 
 void TestLibreMedia::packetTimeBothWays_data() {
@@ -548,15 +479,12 @@ void TestLibreMedia::packetTimeBothWays() {
     QFETCH(int, ourMs);
     QUdpSocket far;
     QVERIFY(far.bind(QHostAddress::LocalHost, 0));
-    const QString folder = m_folder.path() + u"/ptime-"_s + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-');
-    QVERIFY(QDir().mkpath(folder));
     SippPeer sipp;
-    QVERIFY2(sipp.start(folder, answeringScenario(u"m=audio %1 RTP/AVP 0"_s.arg(far.localPort()) + attributes)),
+    QVERIFY2(startSipp(sipp, u"ptime-"_s + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'),
+                       pcmuAnswer(far.localPort(), attributes)),
              qPrintable(sipp.error()));
-    auto call = m_core->inviteAddress(Address::parse("sip:bob@127.0.0.1:" + std::to_string(sipp.port())));
+    auto call = runningCall(sipp);
     QVERIFY(call);
-    QTRY_VERIFY_WITH_TIMEOUT(reached(Call::State::StreamsRunning), 30000);
-    QCOMPARE(call->getState(), Call::State::StreamsRunning);
 
     QList<RtpPacket> ours;
     quint16 ourPort = 0;
@@ -568,13 +496,9 @@ void TestLibreMedia::packetTimeBothWays() {
     // The far end keeps its own pace: every packet due by the clock goes out.
     auto step = [&] {
         m_core->iterate();
-        while (far.hasPendingDatagrams()) {
-            QByteArray data(int(far.pendingDatagramSize()), '\0');
-            QHostAddress from;
-            far.readDatagram(data.data(), data.size(), &from, &ourPort);
-            if (const auto packet = RtpPacket::read(data); packet && packet->payloadType == 0)
-                ours << *packet;
-        }
+        for (const RtpPacket &packet : pendingRtp(far, &ourPort))
+            if (packet.payloadType == 0)
+                ours << packet;
         while (ourPort != 0 && theirsSent * theirMs <= clock.elapsed()) {
             RtpPacket p;
             p.payloadType = 0;
@@ -616,16 +540,12 @@ void TestLibreMedia::packetTimeBothWays() {
     QVERIFY2(played * 10 >= received * 9 && concealed * 20 <= played,
              qPrintable(u"%1 received, %2 played, %3 concealed"_s.arg(received).arg(played).arg(concealed)));
 
-    QCOMPARE(call->terminate(), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(reached(Call::State::Released), 30000);
-    QVERIFY2(sipp.finishedWithSuccess(), qPrintable(sipp.output()));
+    hangUp(call, sipp);
 }
 
 // A hold we put sends a sendonly offer; sipp answers recvonly: we keep sending, stop playing
 // what comes; the resume brings both back.
 void TestLibreMedia::holdStopsReceiving() {
-    const QString folder = m_folder.path() + u"/hold"_s;
-    QVERIFY(QDir().mkpath(folder));
     auto answer = [](const QString &direction) {
         return u"<send><![CDATA[\n"_s +
                okWithDescription(loopbackDescription(u"sipp"_s, 2, u"m=audio [media_port] RTP/AVP 0\na="_s + direction)) +
@@ -637,10 +557,9 @@ void TestLibreMedia::holdStopsReceiving() {
                               u"  <recv request=\"ACK\" crlf=\"true\"/>\n  <recv request=\"INVITE\"/>\n"_s +
                               answer(u"sendrecv"_s) + u"  <recv request=\"ACK\" crlf=\"true\"/>\n"_s + bye);
     SippPeer sipp;
-    QVERIFY2(sipp.start(folder, scenario, {}, rtpEchoArguments(freeUdpPort())), qPrintable(sipp.error()));
-    auto call = m_core->inviteAddress(Address::parse("sip:bob@127.0.0.1:" + std::to_string(sipp.port())));
+    QVERIFY2(startSipp(sipp, u"hold"_s, scenario, rtpEchoArguments(freeUdpPort())), qPrintable(sipp.error()));
+    auto call = runningCall(sipp);
     QVERIFY(call);
-    QTRY_VERIFY_WITH_TIMEOUT(reached(Call::State::StreamsRunning), 30000);
     QTRY_VERIFY_WITH_TIMEOUT(counters(call).framesPlayed >= 5, 30000);
 
     QCOMPARE(call->pause(), 0);
@@ -660,228 +579,7 @@ void TestLibreMedia::holdStopsReceiving() {
     QVERIFY(counters(call).receiving);
     QTRY_VERIFY_WITH_TIMEOUT(counters(call).framesPlayed >= playedAtHold + 5, 30000);
 
-    QCOMPARE(call->terminate(), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(reached(Call::State::Released), 30000);
-    QVERIFY2(sipp.finishedWithSuccess(), qPrintable(sipp.output() + sipp.messages()));
-}
-
-void TestLibreMedia::srtpWithSdesKeys_data() {
-    QTest::addColumn<QString>("answerKey");
-    QTest::addColumn<bool>("decrypts");
-    // sipp echoes our SRTP packets untouched. Answering with our own key makes them good
-    // SRTP from the peer; another key makes every one fail its authentication tag.
-    QTest::newRow("peer key decrypts") << u"[$key]"_s << true;
-    QTest::newRow("wrong key is refused") << u"d0RmdmcmVCspeEc3QGZiNWpVLFJhQX1cfHAwJSoj"_s << false;
-}
-
-void TestLibreMedia::srtpWithSdesKeys() {
-    QFETCH(QString, answerKey);
-    QFETCH(bool, decrypts);
-    const QString folder = m_folder.path() + u"/srtp-"_s + QString::number(int(decrypts));
-    QVERIFY(QDir().mkpath(folder));
-    SippPeer sipp;
-    QVERIFY2(sipp.start(folder,
-                        answeringScenario(u"m=audio [media_port] RTP/SAVP 0\na=crypto:1 AES_CM_128_HMAC_SHA1_80 inline:"_s +
-                                          answerKey),
-                        {}, rtpEchoArguments(freeUdpPort())),
-             qPrintable(sipp.error()));
-    auto params = m_core->createCallParams(nullptr);
-    params->setMediaEncryption(MediaEncryption::SRTP);
-    auto call = m_core->inviteAddressWithParams(Address::parse("sip:bob@127.0.0.1:" + std::to_string(sipp.port())), params);
-    QVERIFY(call);
-    QTRY_VERIFY_WITH_TIMEOUT(reached(Call::State::StreamsRunning), 30000);
-    QCOMPARE(call->getState(), Call::State::StreamsRunning);
-    // The offer carried an SDES line with a 30-byte key in base64.
-    QVERIFY2(QRegularExpression(u"m=audio \\d+ RTP/SAVP .*\\r?\\na=crypto:1 AES_CM_128_HMAC_SHA1_80 inline:[A-Za-z0-9+/]{40}"_s,
-                                QRegularExpression::DotMatchesEverythingOption)
-                 .match(sipp.messages())
-                 .hasMatch(),
-             qPrintable(sipp.messages()));
-    QVERIFY(counters(call).secure);
-    QTRY_VERIFY_WITH_TIMEOUT(counters(call).packetsSent >= 50, 30000);
-    if (decrypts) {
-        QTRY_VERIFY_WITH_TIMEOUT(counters(call).framesPlayed >= 25, 30000);
-        QCOMPARE(counters(call).decryptFailures, uint64_t(0));
-    } else {
-        QTRY_VERIFY_WITH_TIMEOUT(counters(call).decryptFailures >= 25, 30000);
-        QCOMPARE(counters(call).framesPlayed, uint64_t(0));
-    }
-    // No key reaches the log.
-    {
-        const QString offered = QRegularExpression(u"inline:([A-Za-z0-9+/]{40})"_s).match(sipp.messages()).captured(1);
-        QVERIFY(!offered.isEmpty());
-        std::lock_guard lock(m_journal->mutex);
-        for (const auto &line : m_journal->log)
-            QVERIFY(QString::fromStdString(line).indexOf(offered) < 0);
-    }
-    QCOMPARE(call->terminate(), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(reached(Call::State::Released), 30000);
-    QVERIFY2(sipp.finishedWithSuccess(), qPrintable(sipp.output()));
-}
-
-// The far end of the test keys its own SRTP (written from RFC 3711 over OpenSSL, checked
-// against the RFC's vectors) with the key we offered: every RTP and RTCP packet of ours
-// authenticates and decrypts, and an in-band digit is heard in the clear audio. The other
-// way, packets it protects with the key it answered are played, and a forged one is dropped.
-void TestLibreMedia::srtpReadByIndependentPeer() {
-    QUdpSocket farRtp, farRtcp;
-    for (int i = 0; i < 50; ++i) {
-        farRtp.close();
-        farRtcp.close();
-        if (farRtp.bind(QHostAddress::LocalHost, 0) && farRtp.localPort() % 2 == 0 &&
-            farRtcp.bind(QHostAddress::LocalHost, farRtp.localPort() + 1))
-            break;
-    }
-    QVERIFY(farRtp.localPort() % 2 == 0 && farRtcp.state() == QAbstractSocket::BoundState);
-    // The answer's key: 30 bytes the test chose.
-    QByteArray farMaster(30, '\0');
-    for (int i = 0; i < farMaster.size(); ++i)
-        farMaster[i] = char(0x30 + 7 * i);
-    const QString folder = m_folder.path() + u"/srtp-independent"_s;
-    QVERIFY(QDir().mkpath(folder));
-    SippPeer sipp;
-    QVERIFY2(sipp.start(folder, answeringScenario(u"m=audio %1 RTP/SAVP 0\na=crypto:1 AES_CM_128_HMAC_SHA1_80 inline:%2"_s.arg(
-                                                      farRtp.localPort())
-                                                      .arg(QString::fromLatin1(farMaster.toBase64())))),
-             qPrintable(sipp.error()));
-    auto params = m_core->createCallParams(nullptr);
-    params->setMediaEncryption(MediaEncryption::SRTP);
-    auto call = m_core->inviteAddressWithParams(Address::parse("sip:bob@127.0.0.1:" + std::to_string(sipp.port())), params);
-    QVERIFY(call);
-    QTRY_VERIFY_WITH_TIMEOUT(reached(Call::State::StreamsRunning), 30000);
-    QCOMPARE(call->getState(), Call::State::StreamsRunning);
-    const QString offered = QRegularExpression(u"a=crypto:1 AES_CM_128_HMAC_SHA1_80 inline:([A-Za-z0-9+/]{40})"_s)
-                                .match(sipp.messages())
-                                .captured(1);
-    QVERIFY2(!offered.isEmpty(), qPrintable(sipp.messages()));
-    SrtpReference ours(QByteArray::fromBase64(offered.toLatin1()));
-    SrtpReference theirs(farMaster);
-    QVERIFY(ours.isValid() && theirs.isValid());
-
-    std::vector<int16_t> heard;
-    int packets = 0, refused = 0, reports = 0;
-    quint16 ourPort = 0;
-    std::optional<quint16> lastSequence;
-    bool inOrder = true;
-    auto drain = [&] {
-        m_core->iterate();
-        while (farRtp.hasPendingDatagrams()) {
-            QByteArray data(int(farRtp.pendingDatagramSize()), '\0');
-            QHostAddress from;
-            farRtp.readDatagram(data.data(), data.size(), &from, &ourPort);
-            const auto clear = ours.unprotectRtp(data);
-            if (!clear) {
-                ++refused;
-                continue;
-            }
-            const auto packet = RtpPacket::read(*clear);
-            if (!packet || packet->payloadType != 0 || packet->payload.size() != 160) {
-                ++refused;
-                continue;
-            }
-            // Sent in the clear, the payload of silence would repeat one byte; encrypted it must not.
-            if (data.mid(12, 160) == clear->mid(12, 160))
-                ++refused;
-            if (lastSequence && quint16(*lastSequence + 1) != packet->sequence)
-                inOrder = false;
-            lastSequence = packet->sequence;
-            ++packets;
-            for (const char byte : packet->payload)
-                heard.push_back(int16_t(ulawToLinear(uchar(byte))));
-        }
-        while (farRtcp.hasPendingDatagrams()) {
-            QByteArray data(int(farRtcp.pendingDatagramSize()), '\0');
-            farRtcp.readDatagram(data.data(), data.size());
-            bool encrypted = false;
-            const auto clear = ours.unprotectRtcp(data, &encrypted);
-            // A sender report (PT 200), encrypted (E bit), of the SSRC our RTP carries.
-            if (!clear || !encrypted || (uchar(clear->at(0)) >> 6) != 2 || uchar(clear->at(1)) != 200)
-                ++refused;
-            else
-                ++reports;
-        }
-    };
-    QTRY_VERIFY_WITH_TIMEOUT((drain(), packets >= 40), 30000);
-    heard.clear();
-    QCOMPARE(call->sendDtmfs("5"), 0);
-    QTRY_VERIFY_WITH_TIMEOUT((drain(), heard.size() >= 4000 && reports >= 1), 30000);
-    QCOMPARE(refused, 0);
-    QVERIFY(inOrder);
-    // Q.23: 770 Hz and 1336 Hz for the 5, in the audio only a right key and counter give back.
-    double best770 = 0, best1336 = 0;
-    for (size_t i = 0; i + 640 <= heard.size(); i += 80) {
-        best770 = std::max(best770, SignalAnalysis::tonePower(heard.data() + i, 640, 770, 8000));
-        best1336 = std::max(best1336, SignalAnalysis::tonePower(heard.data() + i, 640, 1336, 8000));
-    }
-    QVERIFY2(best770 > 1e6 && best1336 > 1e6, qPrintable(u"%1 %2"_s.arg(best770).arg(best1336)));
-
-    // The other way: a 1 kHz tone protected with the answered key is played.
-    QVERIFY(ourPort != 0);
-    const auto before = counters(call);
-    const auto tone = SignalAnalysis::sine(1000, 8000, 160 * 30, 8000);
-    // Paced as a peer sends them, one every 20 ms.
-    int n = 0;
-    QTimer pace;
-    pace.setInterval(20);
-    connect(&pace, &QTimer::timeout, this, [&] {
-        if (n >= 30) {
-            pace.stop();
-            return;
-        }
-        RtpPacket p;
-        p.payloadType = 0;
-        p.sequence = quint16(65530 + n); // across a sequence wrap: the rollover counter changes
-        p.timestamp = quint32(1000 + 160 * n);
-        p.ssrc = 0x5EC0DE01;
-        p.marker = n == 0;
-        for (int i = 0; i < 160; ++i)
-            p.payload += char(linearToUlaw(tone[size_t(160 * n + i)]));
-        farRtp.writeDatagram(theirs.protectRtp(p.write()), QHostAddress::LocalHost, ourPort);
-        ++n;
-    });
-    pace.start();
-    QTRY_VERIFY_WITH_TIMEOUT(counters(call).packetsReceived >= before.packetsReceived + 30, 30000);
-    QCOMPARE(counters(call).decryptFailures, before.decryptFailures);
-    QTRY_VERIFY_WITH_TIMEOUT(counters(call).framesPlayed >= before.framesPlayed + 20, 30000);
-    // One bit changed in the payload: the tag no longer matches, and the packet is dropped.
-    RtpPacket forged;
-    forged.sequence = 30;
-    forged.timestamp = 1000 + 160 * 30;
-    forged.ssrc = 0x5EC0DE01;
-    forged.payload = QByteArray(160, char(0xFF));
-    QByteArray wire = theirs.protectRtp(forged.write());
-    wire[20] = char(uchar(wire[20]) ^ 0x01);
-    farRtp.writeDatagram(wire, QHostAddress::LocalHost, ourPort);
-    QTRY_COMPARE_WITH_TIMEOUT(counters(call).decryptFailures, before.decryptFailures + 1, 30000);
-
-    QCOMPARE(call->terminate(), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(reached(Call::State::Released), 30000);
-    QVERIFY2(sipp.finishedWithSuccess(), qPrintable(sipp.output()));
-}
-
-// SRTP required: a peer that answers in the clear gets a BYE, the call ends in error with
-// the reason, and not one RTP packet went to it.
-void TestLibreMedia::srtpRequiredRefusedByClearPeer() {
-    QUdpSocket far;
-    QVERIFY(far.bind(QHostAddress::LocalHost, 0));
-    const QString folder = m_folder.path() + u"/srtp-refused"_s;
-    QVERIFY(QDir().mkpath(folder));
-    SippPeer sipp;
-    QVERIFY2(sipp.start(folder, answeringScenario(u"m=audio %1 RTP/AVP 0"_s.arg(far.localPort()))), qPrintable(sipp.error()));
-    m_core->setMediaEncryptionMandatory(true);
-    auto params = m_core->createCallParams(nullptr);
-    params->setMediaEncryption(MediaEncryption::SRTP);
-    auto call = m_core->inviteAddressWithParams(Address::parse("sip:bob@127.0.0.1:" + std::to_string(sipp.port())), params);
-    QVERIFY(call);
-    QTRY_VERIFY_WITH_TIMEOUT(reached(Call::State::Released), 30000);
-    QVERIFY(m_journal->seen(Call::State::Error));
-    QVERIFY(!m_journal->seen(Call::State::StreamsRunning));
-    QCOMPARE(call->getReason(), Reason::NotAcceptable);
-    QVERIFY(call->getErrorInfo());
-    QCOMPARE(call->getErrorInfo()->getPhrase(), std::string("Media encryption required"));
-    QVERIFY2(sipp.finishedWithSuccess(), qPrintable(sipp.output() + sipp.messages()));
-    QCoreApplication::processEvents();
-    QVERIFY(!far.hasPendingDatagrams());
+    hangUp(call, sipp);
 }
 
 // One packet in ten lost each way the relay can see: we measure a tenth of the echoes
@@ -889,16 +587,14 @@ void TestLibreMedia::srtpRequiredRefusedByClearPeer() {
 // reports' timing, the quality score drops from a clean call's, and the bandwidth figures
 // agree with the packets the stream counted.
 void TestLibreMedia::statisticsUnderLoss() {
-    const QString folder = m_folder.path() + u"/loss"_s;
-    QVERIFY(QDir().mkpath(folder));
     const quint16 echoPort = freeUdpPort();
     LossyRelay relay;
     QVERIFY(relay.start(echoPort, 10));
     SippPeer sipp;
-    QVERIFY2(sipp.start(folder, answeringScenario(u"m=audio %1 RTP/AVP 0"_s.arg(relay.port())), {},
-                        rtpEchoArguments(echoPort)),
+    QVERIFY2(startSipp(sipp, u"loss"_s, pcmuAnswer(relay.port()),
+                       rtpEchoArguments(echoPort)),
              qPrintable(sipp.error()));
-    auto call = m_core->inviteAddress(Address::parse("sip:bob@127.0.0.1:" + std::to_string(sipp.port())));
+    auto call = dial(sipp);
     QVERIFY(call);
     auto stats = std::make_shared<StatsJournal>();
     call->addListener(stats);
@@ -965,9 +661,7 @@ void TestLibreMedia::statisticsUnderLoss() {
              qPrintable(u"%1 kbit reported, %2 counted"_s.arg(downloadKbit).arg(receivedKbit)));
 
     call->removeListener(stats);
-    QCOMPARE(call->terminate(), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(reached(Call::State::Released), 30000);
-    QVERIFY2(sipp.finishedWithSuccess(), qPrintable(sipp.output()));
+    hangUp(call, sipp);
 }
 
 void TestLibreMedia::inBandTonesWithoutTelephoneEvents_data() {
@@ -990,30 +684,21 @@ void TestLibreMedia::inBandTonesWithoutTelephoneEvents() {
     QFETCH(double, high);
     QUdpSocket far;
     QVERIFY(far.bind(QHostAddress::LocalHost, 0));
-    const QString folder = m_folder.path() + u"/inband-"_s + QString::number(int(low + high));
-    QVERIFY(QDir().mkpath(folder));
     SippPeer sipp;
-    QVERIFY2(sipp.start(folder, answeringScenario(u"m=audio %1 RTP/AVP 0"_s.arg(far.localPort()))), qPrintable(sipp.error()));
-    auto call = m_core->inviteAddress(Address::parse("sip:bob@127.0.0.1:" + std::to_string(sipp.port())));
+    QVERIFY2(startSipp(sipp, u"inband-"_s + QString::number(int(low + high)), pcmuAnswer(far.localPort())),
+             qPrintable(sipp.error()));
+    auto call = runningCall(sipp);
     QVERIFY(call);
-    QTRY_VERIFY_WITH_TIMEOUT(reached(Call::State::StreamsRunning), 30000);
 
     std::vector<int16_t> heard;
     bool eventSeen = false;
     auto drain = [&] {
         m_core->iterate();
-        while (far.hasPendingDatagrams()) {
-            QByteArray data(int(far.pendingDatagramSize()), '\0');
-            far.readDatagram(data.data(), data.size());
-            const auto packet = RtpPacket::read(data);
-            if (!packet)
-                continue;
-            if (packet->payloadType != 0) {
+        for (const RtpPacket &packet : pendingRtp(far)) {
+            if (packet.payloadType != 0)
                 eventSeen = true;
-                continue;
-            }
-            for (const char byte : packet->payload)
-                heard.push_back(int16_t(ulawToLinear(uchar(byte))));
+            else
+                appendUlaw(heard, packet.payload);
         }
     };
     QTRY_VERIFY_WITH_TIMEOUT((drain(), heard.size() >= 800), 30000);
@@ -1040,51 +725,7 @@ void TestLibreMedia::inBandTonesWithoutTelephoneEvents() {
         const double power = SignalAnalysis::tonePower(heard.data() + at, 640, other, 8000);
         QVERIFY2(power * 100 < std::min(lowPower, highPower), qPrintable(u"%1 Hz: %2"_s.arg(other).arg(power)));
     }
-    QCOMPARE(call->terminate(), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(reached(Call::State::Released), 30000);
-    QVERIFY2(sipp.finishedWithSuccess(), qPrintable(sipp.output()));
-}
-
-void TestLibreMedia::incomingOfferWithoutRequiredSrtp_data() {
-    QTest::addColumn<bool>("required");
-    QTest::addColumn<QString>("media");
-    QTest::addColumn<int>("code");
-    const QString clear = u"m=audio 40000 RTP/AVP 0"_s;
-    const QString secure =
-        u"m=audio 40000 RTP/SAVP 0\na=crypto:1 AES_CM_128_HMAC_SHA1_80 inline:d0RmdmcmVCspeEc3QGZiNWpVLFJhQX1cfHAwJSoj"_s;
-    QTest::newRow("required, offer in the clear: 488") << true << clear << 488;
-    QTest::newRow("required, SRTP offer rings") << true << secure << 603;
-    QTest::newRow("not required, offer in the clear rings") << false << clear << 603;
-}
-
-// With SRTP required, an incoming offer without it is refused with 488 before it rings: no
-// call appears. Offers that may go on ring, and are declined here by the test.
-void TestLibreMedia::incomingOfferWithoutRequiredSrtp() {
-    QFETCH(bool, required);
-    QFETCH(QString, media);
-    QFETCH(int, code);
-    m_core->setMediaEncryption(MediaEncryption::SRTP);
-    m_core->setMediaEncryptionMandatory(required);
-    const QString folder = m_folder.path() + u"/incoming-%1-%2"_s.arg(code).arg(int(required));
-    QVERIFY(QDir().mkpath(folder));
-    SippPeer sipp;
-    QVERIFY2(sipp.start(folder, offeringScenario(media, code), QString::fromStdString(m_core->engine().contactHost("udp"))),
-             qPrintable(sipp.error()));
-    if (code == 488) {
-        QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), sipp.messages().contains(u"SIP/2.0 488 Not Acceptable Here"_s)),
-                                 30000);
-        QVERIFY2(sipp.finishedWithSuccess(), qPrintable(sipp.output() + sipp.messages()));
-        m_core->iterate();
-        QVERIFY(m_journal->calls.empty());
-        QCOMPARE(m_core->getCallsNb(), 0);
-        return;
-    }
-    QTRY_VERIFY_WITH_TIMEOUT(reached(Call::State::IncomingReceived), 30000);
-    QCOMPARE(m_core->getCallsNb(), 1);
-    QCOMPARE(m_core->getCalls().front()->decline(Reason::Declined), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(reached(Call::State::Released), 30000);
-    QVERIFY2(sipp.finishedWithSuccess(), qPrintable(sipp.output() + sipp.messages()));
+    hangUp(call, sipp);
 }
 
 QTEST_GUILESS_MAIN(TestLibreMedia)
-#include "tst_LibreMedia.moc"

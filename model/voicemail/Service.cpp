@@ -405,4 +405,15 @@ void Service::shutdown() {
     m_callObserver = nullptr;
 }
 
+bool Service::preview(const QByteArray &) {
+    return false;
+}
+
+void Service::stopPreview() {
+}
+
+QString Service::previewError() const {
+    return u"Preview could not be played."_s;
+}
+
 } // namespace Voicemail

@@ -64,6 +64,12 @@ public:
                  const QString &selectedId, std::function<bool()> eligible);
     // A message plays into that very call (or it is being ended after it).
     bool dropping(const std::shared_ptr<tavrel::Call> &call) const;
+    // PLACEHOLDER of the drop preview on the SDK's default output device: plays nothing and
+    // answers false, leaving "Preview could not be played." as the preview error; the preview
+    // proper replaces these three behind the same signatures.
+    bool preview(const QByteArray &wav);
+    void stopPreview();
+    QString previewError() const;
     // Deletes the journals of a call removed from the history; no publish.
     void removeOutcome(const QString &callId);
 

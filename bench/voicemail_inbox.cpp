@@ -1,8 +1,8 @@
 // The voicemail inbox's two costs a user feels. Time to first audio: from play to the first
 // audible sample at a PulseAudio null sink of the benchmark's own (read back through parec,
 // whose own buffering is included), for a message streamed from the platform simulator at full
-// speed and trickled at 32 kB/s; the player is handed the stream once 64 KiB have arrived, so
-// the trickled figure is dominated by those two seconds. The merge: one list reply of 500
+// speed and trickled at 32 kB/s; the media backend opens the stream once its probe has seen
+// about five seconds of audio, so the trickled figure is dominated by those five seconds. The merge: one list reply of 500
 // entries (ten of them new) read, merged into a full cache (500 entries, 2000 known ids), shown
 // row by row and serialised for the cache, on the GUI thread.
 #include "core/voicemail/HttpVoicemailApi.h"

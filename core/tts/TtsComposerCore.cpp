@@ -131,7 +131,21 @@ void TtsComposerCore::forgetText() {
     clearMessages();
     m_text.clear();
     edited();
+    forgetVoices();
     emit changed();
+}
+
+void TtsComposerCore::forgetVoices() {
+    ++m_voicesGeneration;
+    m_allVoices.clear();
+    m_languages.clear();
+    m_language.clear();
+    m_voice.clear();
+    m_voicesLoaded = false;
+    m_voicesLoading = false;
+    m_voicesWanted = false;
+    m_lastVoicesError.clear();
+    emit voicesChanged();
 }
 
 // Voices -------------------------------------------------------------------------------------
@@ -180,8 +194,9 @@ void TtsComposerCore::loadVoices() {
     m_voicesWanted = false;
     emit voicesChanged();
     const QPointer<TtsComposerCore> self = this;
-    m_api->voices([self](const Tts::Result &result) {
-        if (!self)
+    const int generation = m_voicesGeneration;
+    m_api->voices([self, generation](const Tts::Result &result) {
+        if (!self || generation != self->m_voicesGeneration)
             return;
         self->m_voicesLoading = false;
         if (!result.ok) {

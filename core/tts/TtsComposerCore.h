@@ -86,7 +86,8 @@ public:
     Q_INVOKABLE bool synthesize();
     Q_INVOKABLE void clearError() { setError(QString()); }
 
-    // Sign-out: stops the preview, cancels stale-able requests, forgets messages and text.
+    // Sign-out: stops the preview, cancels stale-able requests, forgets messages, text and the
+    // voice list (the next line's platform may offer other voices).
     void forgetText();
     // The reason the text cannot be spoken now; empty when it can.
     QString synthesisRefusal() const;
@@ -116,6 +117,8 @@ protected:
     void setNotice(const QString &text);
     void clearMessages();
     void stopPlayback();
+    // Forgets the loaded voices and the choice among them; a list still on its way is dropped.
+    void forgetVoices();
 
 private:
     void tick();
@@ -140,6 +143,7 @@ private:
     bool m_voicesLoading = false;
     bool m_voicesWanted = false;
     QString m_lastVoicesError;
+    int m_voicesGeneration = 0;
     int m_sequence = 0;
     int m_elapsedSeconds = 0;
     QElapsedTimer m_elapsedClock;

@@ -279,5 +279,6 @@ void VoicemailGreetingCore::reset() {
     setError(QString());
     setNotice(QString());
     setText(QString());
+    forgetVoices();
     emit changed();
 }

@@ -65,7 +65,8 @@ public:
     Q_INVOKABLE bool apply() { return change(Kind::Apply); }
     Q_INVOKABLE bool restore() { return change(Kind::Restore); }
     Q_INVOKABLE bool remove() { return change(Kind::Remove); }
-    // Sign-out: forgets the line, its state, the text and the pending change; keeps the type.
+    // Sign-out: forgets the line, its state, the text, the voices and the pending change; keeps
+    // the type.
     Q_INVOKABLE void reset();
 
 protected:

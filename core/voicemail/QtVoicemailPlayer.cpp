@@ -4,6 +4,7 @@
 #include <QAudioOutput>
 #include <QMediaDevices>
 #include <QMediaPlayer>
+#include <QTimer>
 #include <QUrl>
 
 using namespace Qt::StringLiterals;
@@ -14,12 +15,32 @@ QtVoicemailPlayer::QtVoicemailPlayer(QObject *parent) : QtVoicemailPlayer(Option
 }
 
 QtVoicemailPlayer::QtVoicemailPlayer(Options options, QObject *parent)
-    : IVoicemailPlayer(parent), m_options(options), m_player(new QMediaPlayer(this)),
-      m_devices(new QMediaDevices(this)) {
-    if (m_options.ownAudioOutput) {
-        m_output = new QAudioOutput(this);
-        m_player->setAudioOutput(m_output);
-    }
+    : IVoicemailPlayer(parent), m_options(options), m_devices(new QMediaDevices(this)) {
+    m_mediaThread.setObjectName(u"VoicemailMedia"_s);
+    m_mediaThread.start();
+    m_mediaContext = new QObject;
+    m_mediaContext->moveToThread(&m_mediaThread);
+    const bool ownOutput = m_options.ownAudioOutput;
+    QMetaObject::invokeMethod(
+        m_mediaContext,
+        [this, ownOutput] {
+            m_player = new QMediaPlayer;
+            if (ownOutput) {
+                m_output = new QAudioOutput;
+                m_player->setAudioOutput(m_output);
+            }
+            m_playerAvailable = m_player->isAvailable();
+        },
+        Qt::BlockingQueuedConnection);
+    // The media objects go on their own thread as it ends, which needs no event loop of the
+    // GUI thread (this object may go while the application object is torn down).
+    connect(&m_mediaThread, &QThread::finished, [this] {
+        delete m_player;
+        m_player = nullptr;
+        delete m_output;
+        m_output = nullptr;
+    });
+    // Queued to this object: the signals arrive on the GUI thread.
     connect(m_player, &QMediaPlayer::positionChanged, this, &IVoicemailPlayer::positionChanged);
     connect(m_player, &QMediaPlayer::durationChanged, this, &IVoicemailPlayer::durationChanged);
     connect(m_player, &QMediaPlayer::playbackStateChanged, this, [this](QMediaPlayer::PlaybackState state) {
@@ -36,27 +57,36 @@ QtVoicemailPlayer::QtVoicemailPlayer(Options options, QObject *parent)
             emit errorOccurred(u"playback error"_s);
     });
     connect(m_devices, &QMediaDevices::audioOutputsChanged, this, [this] {
-        if (m_output)
-            m_output->setDevice(QMediaDevices::defaultAudioOutput());
+        if (!m_output)
+            return;
+        const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+        onMedia([this, device] { m_output->setDevice(device); });
     });
-    m_openPoll.setInterval(OpenPollMs);
-    connect(&m_openPoll, &QTimer::timeout, this, &QtVoicemailPlayer::openWhenReady);
 }
 
 QtVoicemailPlayer::~QtVoicemailPlayer() {
-    m_openPoll.stop();
     if (m_device)
-        m_device->abort();
-    delete m_player;
-    m_player = nullptr;
+        m_device->abort(); // a read waiting on the media thread returns at once
+    for (const QPointer<AudioStreamDevice> &retired : std::as_const(m_retired))
+        if (retired)
+            retired->abort();
+    m_mediaThread.quit();
+    m_mediaThread.wait();
+    delete m_mediaContext; // its thread has ended
+    m_mediaContext = nullptr;
     delete m_device;
     m_device = nullptr;
     for (const QPointer<AudioStreamDevice> &retired : std::as_const(m_retired))
         delete retired.data();
 }
 
+void QtVoicemailPlayer::onMedia(std::function<void()> work) {
+    if (m_player)
+        QMetaObject::invokeMethod(m_mediaContext, std::move(work), Qt::QueuedConnection);
+}
+
 bool QtVoicemailPlayer::available() const {
-    if (!m_player->isAvailable())
+    if (!m_playerAvailable)
         return false;
     return !m_options.requireOutputDevice || !QMediaDevices::audioOutputs().isEmpty();
 }
@@ -74,88 +104,50 @@ QString QtVoicemailPlayer::sourceNameFor(const QString &mime) {
 
 void QtVoicemailPlayer::load(const std::shared_ptr<AudioStream> &stream) {
     retireDevice();
-    m_player->stop();
+    onMedia([this] { m_player->stop(); });
     if (!stream)
         return;
     m_device = new AudioStreamDevice(stream);
     m_device->open(QIODevice::ReadOnly);
-    m_waitingStream = stream;
-    m_waitingSource = sourceNameFor(stream->mime());
-    openWhenReady();
-}
-
-void QtVoicemailPlayer::openWhenReady() {
-    if (!m_waitingStream || !m_device) {
-        m_openPoll.stop();
-        return;
-    }
-    const qint64 total = m_waitingStream->total();
-    const bool enough = m_waitingStream->ended() || m_waitingStream->received() >= OpenBytes ||
-                        (total >= 0 && m_waitingStream->received() >= total);
-    if (!enough) {
-        if (!m_openPoll.isActive())
-            m_openPoll.start();
-        return;
-    }
-    m_openPoll.stop();
-    m_waitingStream.reset();
-    m_player->setSourceDevice(m_device, QUrl(m_waitingSource, QUrl::TolerantMode));
-    if (m_pendingSeek >= 0)
-        m_player->setPosition(m_pendingSeek);
-    m_pendingSeek = -1;
-    if (m_pendingPlay)
-        m_player->play();
-    m_pendingPlay = false;
+    AudioStreamDevice *device = m_device;
+    const QUrl hint(sourceNameFor(stream->mime()), QUrl::TolerantMode);
+    onMedia([this, device, hint] { m_player->setSourceDevice(device, hint); });
 }
 
 void QtVoicemailPlayer::play() {
-    if (m_waitingStream) {
-        m_pendingPlay = true;
-        return;
-    }
-    m_player->play();
+    onMedia([this] { m_player->play(); });
 }
 
 void QtVoicemailPlayer::pause() {
-    if (m_waitingStream) {
-        m_pendingPlay = false;
-        return;
-    }
-    m_player->pause();
+    onMedia([this] { m_player->pause(); });
 }
 
 void QtVoicemailPlayer::stop() {
     retireDevice();
-    m_player->stop();
+    onMedia([this] { m_player->stop(); });
 }
 
 void QtVoicemailPlayer::seek(qint64 ms) {
-    if (m_waitingStream) {
-        m_pendingSeek = ms;
-        return;
-    }
-    m_player->setPosition(ms);
+    onMedia([this, ms] { m_player->setPosition(ms); });
 }
 
 void QtVoicemailPlayer::setRate(double rate) {
-    m_player->setPlaybackRate(rate);
+    onMedia([this, rate] { m_player->setPlaybackRate(rate); });
 }
 
 void QtVoicemailPlayer::retireDevice() {
-    m_openPoll.stop();
-    m_waitingStream.reset();
-    m_pendingPlay = false;
-    m_pendingSeek = -1;
     if (!m_device)
         return;
     AudioStreamDevice *device = m_device;
     m_device = nullptr;
     device->abort(); // pending and later reads answer -1 at once
-    m_player->stop();
-    m_player->setSourceDevice(nullptr, QUrl());
-    // The media thread may still hold the device for a moment after the source changed.
+    onMedia([this] {
+        m_player->stop();
+        m_player->setSourceDevice(nullptr, QUrl());
+    });
     m_retired.removeAll(nullptr);
     m_retired << device;
+    // The media thread may still hold the device for a moment after the source changed.
     QTimer::singleShot(5000, Qt::CoarseTimer, device, [device] { device->deleteLater(); });
 }
 

@@ -1,5 +1,6 @@
 // The voicemail inbox's player of one message on QMediaPlayer with its own audio output,
-// reading the growing stream through a device; GUI thread.
+// reading the growing stream through a device; used from the GUI thread, the media player
+// itself runs on a thread of its own.
 #pragma once
 
 #include "AudioStreamDevice.h"
@@ -7,7 +8,7 @@
 
 #include <QList>
 #include <QPointer>
-#include <QTimer>
+#include <QThread>
 
 class QAudioOutput;
 class QMediaDevices;
@@ -15,6 +16,13 @@ class QMediaPlayer;
 
 namespace VoicemailInbox {
 
+// Qt 6.4's FFmpeg media backend opens and probes a device source on the thread that sets it,
+// reading until it has seen about five seconds of audio. On the GUI thread our device never
+// waits, and the backend then spins on the reads past the bytes that have arrived (the GUI
+// thread, which receives the download, never gets them) or, answered with an error, takes the
+// cut for the end. So the media player lives on a thread of its own, where reads of bytes not
+// yet arrived wait for them: the open ends once enough has arrived, playback runs while the
+// rest downloads, and a seek past the arrived bytes waits for them.
 class QtVoicemailPlayer : public IVoicemailPlayer {
     Q_OBJECT
 
@@ -23,12 +31,6 @@ public:
         bool requireOutputDevice = true;
         bool ownAudioOutput = true;
     };
-    // Qt 6.4's FFmpeg media backend opens and probes a device source on the calling thread,
-    // where our device never waits, and it spins on a read past the bytes that have arrived. A
-    // stream is therefore handed to the media player once this much has arrived (about two
-    // seconds of 16 kHz speech, well past what the probe reads) or once it ended.
-    static constexpr qint64 OpenBytes = 65536;
-    static constexpr int OpenPollMs = 20;
 
     explicit QtVoicemailPlayer(QObject *parent = nullptr);
     explicit QtVoicemailPlayer(Options options, QObject *parent = nullptr);
@@ -42,26 +44,22 @@ public:
     void seek(qint64 ms) override;
     void setRate(double rate) override;
 
-    // The media player, for tests that watch its state.
-    QMediaPlayer *mediaPlayer() const { return m_player; }
     // The format hint for a MIME type ("voicemail.mp3", ".ogg", ".m4a", else ".wav").
     static QString sourceNameFor(const QString &mime);
 
 private:
     void retireDevice();
-    void openWhenReady();
+    // Runs on the media thread, in the order asked.
+    void onMedia(std::function<void()> work);
 
     Options m_options;
-    QMediaPlayer *m_player;
+    QThread m_mediaThread;
+    QObject *m_mediaContext = nullptr; // lives on the media thread
+    QMediaPlayer *m_player = nullptr;  // created, used and deleted on the media thread
     QAudioOutput *m_output = nullptr;
+    bool m_playerAvailable = false;
     AudioStreamDevice *m_device = nullptr;
     QMediaDevices *m_devices;
-    // Between load and the hand-over to the media player.
-    std::shared_ptr<AudioStream> m_waitingStream;
-    QString m_waitingSource;
-    bool m_pendingPlay = false;
-    qint64 m_pendingSeek = -1;
-    QTimer m_openPoll;
     // Retired devices wait out their deferred deletion here; whatever is left goes with us.
     QList<QPointer<AudioStreamDevice>> m_retired;
 };

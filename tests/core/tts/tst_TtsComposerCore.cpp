@@ -201,9 +201,12 @@ private slots:
         QTRY_COMPARE(m_bridge.played.size(), 1);
         c->stopPreview();
         QCOMPARE(m_bridge.stops, 1);
+        // The engine played, then stopped: its reports come in that order.
+        m_bridge.statePublished(true, QString());
+        QVERIFY(!c->previewPlaying());
         m_bridge.started(true, QString());
         QVERIFY(!c->previewPlaying());
-        m_bridge.statePublished(true, QString());
+        m_bridge.statePublished(false, QString());
         QVERIFY(!c->previewPlaying());
     }
 
@@ -223,7 +226,7 @@ private slots:
         QVERIFY(m_bridge.played.isEmpty());
     }
 
-    // stopPreview leaves a synthesis running; forgetText cancels it and forgets the text.
+    // stopPreview leaves a synthesis running; forgetText cancels it and forgets text and voices.
     void synthesisAndSignOut() {
         auto c = composer();
         c->setText(u"Sorry we missed you"_s);
@@ -240,6 +243,8 @@ private slots:
         c->forgetText();
         QVERIFY(c->text().isEmpty());
         QVERIFY(!c->busy());
+        QVERIFY(!c->voicesLoaded()); // the next line loads its own
+        QVERIFY(c->voices().isEmpty());
         QTRY_COMPARE(m_platform.requestsTo(u"/api/phone/v1/tts/drop-message"_s).size(), 2);
         QTest::qWait(600);
         QCOMPARE(wav.count(), 1);

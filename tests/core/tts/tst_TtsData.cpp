@@ -108,7 +108,7 @@ private slots:
         QTest::newRow("audio key, blanks around") << "  {\"audio\":\"" + b64 + "\"}\n" << true;
         QTest::newRow("bad wav then audio") << "{\"wav\":\"%%%\",\"audio\":\"" + b64 + "\"}" << true;
         QTest::newRow("empty wav then audio") << "{\"wav\":\"\",\"audio\":\"" + b64 + "\"}" << true;
-        QTest::newRow("wav not a string") << "{\"wav\":5}" << false;
+        QTest::newRow("wav not a string") << QByteArray("{\"wav\":5}") << false;
         QTest::newRow("base64 with a foreign character") << "{\"wav\":\"" + b64.left(12) + "!" + b64.mid(12) + "\"}" << false;
         QTest::newRow("array") << QByteArray("[1]") << false;
         QTest::newRow("text") << QByteArray("hello") << false;

@@ -40,7 +40,8 @@ class TestVoicemailGreetingCore : public QObject {
     QList<QByteArray> keysSent(const QString &path) const {
         QList<QByteArray> keys;
         for (const sim::SimRequest &r : m_platform.requestsTo(path))
-            keys << r.header("Idempotency-Key");
+            if (r.method != "GET")
+                keys << r.header("Idempotency-Key");
         return keys;
     }
 

@@ -256,9 +256,12 @@ private slots:
         m_platform.clearRequests();
         auto again = inbox();
         again->setSession(u"line-a"_s);
+        // Shown from the cache as they were left, then delivered.
+        QTRY_VERIFY(again->listModel()->row(u"vm-1"_s) && again->listModel()->row(u"vm-1"_s)->heard);
+        QVERIFY(!again->listModel()->row(u"vm-3"_s));
+        QTRY_COMPARE(requestsTo("POST", u"/api/phone/v1/voicemail/vm-1/heard"_s), 1);
+        QTRY_COMPARE(requestsTo("DELETE", u"/api/phone/v1/voicemail/vm-3"_s), 1);
         QTRY_VERIFY(again->inboxState().pendingHeard.isEmpty() && again->inboxState().pendingDelete.isEmpty());
-        QCOMPARE(requestsTo("POST", u"/api/phone/v1/voicemail/vm-1/heard"_s), 1);
-        QCOMPARE(requestsTo("DELETE", u"/api/phone/v1/voicemail/vm-3"_s), 1);
         QVERIFY(m_platform.world().findVoicemail(*m_platform.world().findUser(u"agent1"_s), u"vm-1"_s)->heard);
         QVERIFY(!m_platform.world().findVoicemail(*m_platform.world().findUser(u"agent1"_s), u"vm-3"_s));
         QTRY_COMPARE(again->state(), u"ready"_s);

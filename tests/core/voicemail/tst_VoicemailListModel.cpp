@@ -118,7 +118,7 @@ private slots:
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         model.setRows({row(u"A"_s), row(u"B"_s, u"+15550123002"_s), row(u"C"_s)});
         const QString number = model.data(model.index(0), VoicemailListModel::DisplayTextRole).toString();
-        QVERIFY(number.contains(u"123"_s));
+        QVERIFY(number.contains(u"3001"_s));
         QCOMPARE(model.data(model.index(0), Qt::DisplayRole), model.data(model.index(0), VoicemailListModel::DisplayTextRole));
         QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
         model.setContactName(u"+15550123001"_s, u"Carol Vane"_s);

@@ -95,8 +95,8 @@ private slots:
         std::vector<int16_t> samples(size_t(recorded.size() / 2));
         std::memcpy(samples.data(), recorded.constData(), samples.size() * 2);
         QVERIFY(samples.size() > 16000);
-        const double tone = tonePower(samples, 700, 16000);
-        const double other = tonePower(samples, 1500, 16000);
+        const double tone = SignalAnalysis::tonePower(samples, 700, 16000);
+        const double other = SignalAnalysis::tonePower(samples, 1500, 16000);
         QVERIFY2(tone > 100 * other && tone > 0, qPrintable(u"tone %1, other %2"_s.arg(tone).arg(other)));
         core->pause();
         QTRY_VERIFY(!core->playing());
@@ -129,7 +129,8 @@ private slots:
         core->playPause();
         QTRY_VERIFY_WITH_TIMEOUT(core->playing(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!core->playing(), 15000);
-        QCOMPARE(core->position(), 0);
+        QTRY_COMPARE(core->position(), 0); // the end's report follows the stop's
+
         QVERIFY(core->audioError().isEmpty());
         core->playPause();
         QTRY_VERIFY_WITH_TIMEOUT(core->playing(), 10000);

@@ -37,6 +37,7 @@ public:
     // Pending requests end without a callback.
     ~HttpTtsApi() override;
 
+    QUrl baseUrl() const { return m_baseUrl; }
     // Valid, scheme "https" and a host.
     static bool isAllowedUrl(const QUrl &url);
     // The base URL with its path replaced by path; a '?' in path starts the query.

@@ -78,6 +78,7 @@ public:
     bool previewPlaying() const { return m_previewPlaying; }
     Purpose purpose() const { return m_purpose; }
     Tts::Api *api() const { return m_api; }
+    Tts::PreviewPlayer *previewPlayer() const { return m_player; }
 
     Q_INVOKABLE void loadVoices();
     // Whether a request was sent; a refusal sets the error.

@@ -196,9 +196,9 @@ private slots:
         QVERIFY(fetcher->caCertificates().isEmpty());
         QCOMPARE(preDial->gate(), gate);
         QCOMPARE(preDial->fetcher(), static_cast<IPreDialFetcher *>(fetcher));
-        QCOMPARE(greeting->previewPlayer(), drop);
-        QCOMPARE(greeting->api(), tts);
-        QCOMPARE(drop->tts()->api(), tts);
+        QCOMPARE(greeting->previewPlayer(), static_cast<Tts::PreviewPlayer *>(drop));
+        QCOMPARE(greeting->api(), static_cast<Tts::Api *>(tts));
+        QCOMPARE(drop->tts()->api(), static_cast<Tts::Api *>(tts));
         for (const QUrl &url : {sender->baseUrl(), tts->baseUrl(), fetcher->baseUrl()})
             QCOMPARE(url, app()->platformBaseUrl());
         // The click-to-call path and the screens gate with one cache.

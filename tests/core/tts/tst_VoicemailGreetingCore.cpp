@@ -218,6 +218,7 @@ private slots:
         QVERIFY(!g->stateLoaded());
         QVERIFY(g->text().isEmpty());
         QVERIFY(g->lineNumber().isEmpty());
+        QVERIFY(!g->voicesLoaded()); // the next line loads its own
         QCOMPARE(g->type(), u"busy"_s);
     }
 };

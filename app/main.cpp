@@ -23,6 +23,10 @@ int main(int argc, char *argv[]) {
     QSurfaceFormat format = QSurfaceFormat::defaultFormat();
     format.setSwapInterval(0);
     QSurfaceFormat::setDefaultFormat(format);
+    // Qt 6.4 would pick its GStreamer media backend, which needs plugins a desktop may lack; the
+    // FFmpeg one ships with Qt and plays the voicemail inbox's streamed messages.
+    if (!qEnvironmentVariableIsSet("QT_MEDIA_BACKEND"))
+        qputenv("QT_MEDIA_BACKEND", "ffmpeg");
     qDebug().noquote() << "[Main] Setting application to UTF8";
     setlocale(LC_CTYPE, ".UTF8");
 

@@ -1,10 +1,10 @@
 // Replies of the call-centre platform's REST service: reading never crashes and stays bounded
 // (in time here and in growth_check; the size limit itself is a case of tst_PlatformReply, as a
-// megabyte per run would slow the fuzzer to a crawl); the voice list is taken whole or refused
-// whole, so that no field it refused is half applied, and a call's context keeps only options
-// that can be posted back. The input is the reply body as it comes off the wire.
+// megabyte per run would slow the fuzzer to a crawl); the voice list keeps only voices with a
+// trimmed id, name and language, and a call's context keeps only options that can be posted
+// back. The input is the reply body as it comes off the wire.
 #include "core/outcome/OutcomeContext.h"
-#include "core/tts/TtsVoiceList.h"
+#include "core/tts/TtsData.h"
 #include "fuzz/FuzzCheck.h"
 #include "tool/network/PlatformReply.h"
 
@@ -13,22 +13,6 @@
 #include <QSet>
 
 namespace {
-
-// Whether every entry of the array is an object with a distinct, non-empty string id and, under
-// the other key, a string or nothing: what a reader may take.
-bool entriesReadable(const QJsonArray &entries, const QString &textKey) {
-    QSet<QString> ids;
-    for (const QJsonValue &value : entries) {
-        const QJsonValue id = value.toObject().value(QStringLiteral("id"));
-        const QJsonValue text = value.toObject().value(textKey);
-        if (!value.isObject() || !id.isString() || id.toString().isEmpty() || ids.contains(id.toString()))
-            return false;
-        if (!text.isString() && !text.isUndefined())
-            return false;
-        ids.insert(id.toString());
-    }
-    return true;
-}
 
 // A call's context is read option by option: whatever the body, every option taken has a
 // trimmed, non-empty id and label, no id twice, and the zone is trimmed.
@@ -46,12 +30,15 @@ void checkOutcomes(const QByteArray &body) {
 }
 
 void checkVoices(const QJsonObject &reply) {
-    const auto voices = TtsVoiceList::read(reply);
-    const QJsonValue field = reply.value(QStringLiteral("voices"));
-    const bool readable = field.isArray() && entriesReadable(field.toArray(), QStringLiteral("name"));
-    FUZZ_CHECK(voices.has_value() == readable, "voices are taken exactly when every entry can be read");
-    if (voices)
-        FUZZ_CHECK(*voices == field.toArray(), "taken voices are the reply's list, whole and in order");
+    const std::vector<Tts::Voice> voices = Tts::parseVoices(reply);
+    FUZZ_CHECK(qsizetype(voices.size()) <= reply.value(QStringLiteral("voices")).toArray().size(),
+               "no voice is made up");
+    for (const Tts::Voice &voice : voices) {
+        FUZZ_CHECK(!voice.id.isEmpty() && voice.id == voice.id.trimmed(), "a voice's id is trimmed and set");
+        FUZZ_CHECK(!voice.name.isEmpty() && voice.name == voice.name.trimmed(), "a voice's name is trimmed and set");
+        FUZZ_CHECK(!voice.language.isEmpty() && voice.language == voice.language.trimmed(),
+                   "a voice's language is trimmed and set");
+    }
 }
 
 } // namespace

@@ -1,46 +1,77 @@
-// The per-line file of the voicemail inbox, read and written through the host's hooks on a
-// one-thread pool of its own; used from the GUI thread.
-// PLACEHOLDER of the voicemail inbox: the file carries the bytes the inbox hands over, as they
-// are; the inbox's state encoding (page, baseline, marks) comes with the inbox and replaces the
-// byte payload behind the same hooks, paths and threads.
+// The per-line state file of the voicemail inbox (page, baseline, pending marks), encoded as
+// compact JSON and stored through the host's hooks on a one-thread pool of its own; used from
+// the GUI thread.
 #pragma once
 
 #include "CacheIo.h"
+#include "VoicemailInboxTypes.h"
 
 #include <QByteArray>
+#include <QHash>
+#include <QJsonArray>
+#include <QMutex>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QThreadPool>
 #include <functional>
+#include <optional>
 
 namespace VoicemailInbox {
+
+// Exactly what is persisted of one line's inbox.
+struct CacheState {
+    Page page;
+    bool baseline = false; // the first server page was taken as already known
+    QSet<QString> known;
+    QSet<QString> hidden;       // removed here; not shown
+    QSet<QString> pendingHeard; // marked heard here, not yet confirmed
+    QSet<QString> pendingDelete;
+    QSet<QString> ackedHeard; // heard marks the server confirmed
+};
+
+// Sorted ascending; over MaxIds only the greatest MaxIds.
+QJsonArray idsToJson(const QSet<QString> &ids);
+// Non-empty strings, in order, duplicates collapsed, at most MaxIds.
+QSet<QString> idsFromJson(const QJsonValue &value);
 
 class Cache : public QObject {
     Q_OBJECT
 
 public:
-    // ok is false when nothing was read: no key, no read hook, storage not ready, no file, or a
-    // read that threw.
-    using LoadCallback = std::function<void(const QByteArray &bytes, bool ok)>;
+    static constexpr int MaxEntries = 500;
+    static constexpr int MaxIds = 2000;
+    static constexpr int Format = 1;
+    // ok is false when nothing usable was read: no key, no read hook, storage not ready, no
+    // file, a read that threw, or bytes that do not decode.
+    using LoadCallback = std::function<void(const CacheState &state, bool ok)>;
 
     Cache(QString directory, CacheIo io, QObject *parent = nullptr);
+    // Waits until every queued write reached the hook; load answers still in flight are dropped.
     ~Cache() override;
 
-    // The key's file: the directory joined with "voicemail-inbox-<first 32 hex digits of the
-    // SHA-256 of the key>.bin".
+    // The directory joined with "voicemail-inbox-<first 32 hex digits of SHA-256(key)>.bin".
     QString pathFor(const QString &key) const;
-    // Reads the key's file; the callback runs later on this object's thread, never inside load,
-    // and not at all once this object is gone.
+    // The callback runs later on this object's thread, never inside load, never once it is gone.
     void load(const QString &key, LoadCallback callback);
-    // Writes the key's file on the worker; nothing without a key, a write hook or ready storage.
-    void save(const QString &key, const QByteArray &bytes);
-    // Blocks until the worker has no queued or running task.
+    // Coalescing: of several saves of one file before the worker takes them, the last is written.
+    void save(const QString &key, const CacheState &state);
     void waitForIdle();
 
+    static QByteArray serialize(const CacheState &state);
+    static std::optional<CacheState> deserialize(const QByteArray &bytes);
+
 private:
+    void scheduleWrite();
+
     QString m_directory;
-    CacheIo m_io;
+    std::function<bool()> m_ready;
+    std::function<QByteArray(const QString &)> m_read;
+    std::function<bool(const QString &, const QByteArray &)> m_write;
     QThreadPool m_pool;
+    QMutex m_pendingLock;
+    QHash<QString, QByteArray> m_pendingWrites; // under m_pendingLock
+    bool m_writeScheduled = false;              // under m_pendingLock
 };
 
 } // namespace VoicemailInbox

@@ -13,20 +13,27 @@
 
 using namespace Qt::StringLiterals;
 
-QSharedPointer<VoicemailDropCore> VoicemailDropCore::create(HttpTtsApi *api) {
+namespace {
+const QString kDropPreviewFailed = u"Preview could not be played."_s;
+}
+
+QSharedPointer<VoicemailDropCore> VoicemailDropCore::create(Tts::Api *api) {
     QSharedPointer<VoicemailDropCore> drop(new VoicemailDropCore(api), &QObject::deleteLater);
     QJSEngine::setObjectOwnership(drop.data(), QJSEngine::CppOwnership);
     drop->setSelf(drop);
     return drop;
 }
 
-VoicemailDropCore::VoicemailDropCore(HttpTtsApi *api, QObject *parent)
-    : QObject(parent), m_tts(new TtsComposerCore(api, this)) {
+VoicemailDropCore::VoicemailDropCore(Tts::Api *api, QObject *parent)
+    : QObject(parent), m_tts(new TtsComposerCore(TtsComposerCore::Purpose::ForDropMessage, api, this, this)) {
     QJSEngine::setObjectOwnership(m_tts, QJSEngine::CppOwnership);
+    connect(m_tts, &TtsComposerCore::wavReady, this, &VoicemailDropCore::textSynthesised);
 }
 
 VoicemailDropCore::~VoicemailDropCore() {
-    command(u"stop"_s, QVariant(), 0); // a recording in progress is not left running
+    stop(); // a recording in progress is not left running, nor a preview
+    delete m_tts;
+    m_tts = nullptr;
 }
 
 void VoicemailDropCore::setSelf(const QSharedPointer<VoicemailDropCore> &me) {
@@ -76,6 +83,57 @@ void VoicemailDropCore::record(int slot) {
 }
 void VoicemailDropCore::stop() {
     command(u"stop"_s, QVariant(), 0);
+    Tts::PreviewBridge::stop();
+}
+
+bool VoicemailDropCore::saveTextToSlot(int slot) {
+    Thread::mustBeInMainThread(u"[VoicemailDropCore] saveTextToSlot"_s);
+    if (!m_tts || slot < 1 || slot > 5 || !m_state.value(u"canManage"_s).toBool() ||
+        m_state.value(u"recording"_s).toBool() || m_tts->busy())
+        return false;
+    m_textSaveSlot = slot;
+    m_textSaveScopeKey = m_state.value(u"scopeKey"_s).toString();
+    if (!m_tts->synthesize()) {
+        m_textSaveSlot = 0; // the composer says why
+        return false;
+    }
+    return true;
+}
+
+void VoicemailDropCore::textSynthesised(const QByteArray &wav) {
+    if (m_textSaveSlot <= 0)
+        return; // a WAV nobody is saving
+    const int slot = m_textSaveSlot;
+    const QString scopeKey = m_textSaveScopeKey;
+    m_textSaveSlot = 0;
+    // The service refuses the bytes when the campaign changed since the save started.
+    command(u"importBytes"_s, QVariantMap{{u"wav"_s, wav}, {u"scopeKey"_s, scopeKey}}, slot);
+}
+
+void VoicemailDropCore::enginePlay(const QByteArray &wav) {
+    if (!m_modelConnection) {
+        started(false, kDropPreviewFailed);
+        return;
+    }
+    const QWeakPointer<SafeConnection<VoicemailDropCore, CoreModel>> weak = m_modelConnection.toWeakRef();
+    m_modelConnection->invokeToModel([this, weak, wav] {
+        const auto coreModel = CoreModel::getInstance();
+        const auto service = coreModel ? coreModel->getVoicemailService() : nullptr;
+        const bool ok = service && service->preview(wav);
+        const QString error = ok || !service ? QString() : service->previewError();
+        if (const auto link = weak.lock())
+            link->invokeToCore([this, ok, error] { started(ok, ok ? QString() : error.isEmpty() ? kDropPreviewFailed : error); });
+    });
+}
+
+void VoicemailDropCore::engineStop() {
+    if (!m_modelConnection)
+        return;
+    m_modelConnection->invokeToModel([] {
+        const auto coreModel = CoreModel::getInstance();
+        if (const auto service = coreModel ? coreModel->getVoicemailService() : nullptr)
+            service->stopPreview();
+    });
 }
 
 void VoicemailDropCore::setRole(const QString &lineKey, const QString &role, bool available) {
@@ -101,6 +159,7 @@ void VoicemailDropCore::setRole(const QString &lineKey, const QString &role, boo
 
 void VoicemailDropCore::apply(const QVariantMap &published) {
     m_state = published;
+    statePublished(published.value(u"previewing"_s).toBool(), published.value(u"previewError"_s).toString());
     const QVariantMap calls = published.value(u"calls"_s).toMap();
     for (auto it = calls.cbegin(); it != calls.cend(); ++it) {
         const auto pending = m_pendingDrops.constFind(it.key());

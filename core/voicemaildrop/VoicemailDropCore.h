@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/tts/TtsComposerCore.h"
+#include "core/tts/TtsPreviewBridge.h"
 #include "tool/thread/SafeConnection.h"
 
 #include <QHash>
@@ -18,7 +19,9 @@ class CallCore;
 class CallList;
 class CoreModel;
 
-class VoicemailDropCore : public QObject {
+// Also the preview player of both composers (its own and the greeting editor's): previews play
+// through the drop service on the SDK's default output device.
+class VoicemailDropCore : public QObject, public Tts::PreviewBridge {
     Q_OBJECT
     Q_PROPERTY(QString lineKey READ lineKey NOTIFY roleChanged)
     Q_PROPERTY(QString role READ role NOTIFY roleChanged)
@@ -30,8 +33,9 @@ class VoicemailDropCore : public QObject {
 public:
     // Owned through the shared pointer (deleted later on the owner's thread); QML never owns it.
     // Registers itself as the sink of the drop service of CoreModel, when there is one.
-    static QSharedPointer<VoicemailDropCore> create(HttpTtsApi *api);
-    explicit VoicemailDropCore(HttpTtsApi *api, QObject *parent = nullptr);
+    // api: the application's text-to-speech client, which outlives this object.
+    static QSharedPointer<VoicemailDropCore> create(Tts::Api *api);
+    explicit VoicemailDropCore(Tts::Api *api, QObject *parent = nullptr);
     ~VoicemailDropCore() override;
 
     QString lineKey() const { return m_lineKey; }
@@ -51,10 +55,19 @@ public:
     Q_INVOKABLE void upload(const QUrl &file, int slot);
     Q_INVOKABLE void remove(const QString &id);
     Q_INVOKABLE void record(int slot);
-    Q_INVOKABLE void stop();
+    // Posts "stop" (a recording in progress is saved) and stops any preview.
+    Q_INVOKABLE void stop() override;
+    // Synthesises the composer's text and imports it into the slot (1 to 5) of the scope shown
+    // now; false, with nothing changed, when managing is not allowed, a recording runs or the
+    // composer refuses (it then says why).
+    Q_INVOKABLE bool saveTextToSlot(int slot);
     // Marks the call "Preparing voicemail" and asks the service to drop the selected message into
     // it; false, with nothing done, when the call or the state does not allow a drop.
     Q_INVOKABLE bool drop(QObject *call);
+
+protected:
+    void enginePlay(const QByteArray &wav) override;
+    void engineStop() override;
 
 signals:
     void roleChanged();
@@ -65,6 +78,7 @@ private:
     void command(const QString &name, const QVariant &value, int slot);
     void apply(const QVariantMap &published);
     void answered(const QString &callRef, bool accepted);
+    void textSynthesised(const QByteArray &wav);
 
     QString m_lineKey;
     QString m_role;
@@ -76,5 +90,7 @@ private:
     // The only datum read by both threads.
     std::shared_ptr<std::atomic<quint64>> m_scopeGeneration = std::make_shared<std::atomic<quint64>>(0);
     TtsComposerCore *m_tts;
+    QString m_textSaveScopeKey;
+    int m_textSaveSlot = 0; // 1 to 5 while a text save waits for its WAV
     QWeakPointer<CallList> m_callList;
 };

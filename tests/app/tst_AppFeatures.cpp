@@ -101,10 +101,9 @@ class TestAppFeatures : public QObject {
             break;
         }
         case Client::TtsVoices: {
-            auto *api = new HttpTtsApi(base, token);
+            auto *api = new HttpTtsApi(base, token, HttpTtsApi::Options{m_platform.caCertificates()});
             owner.reset(api);
-            api->setCaCertificates(m_platform.caCertificates());
-            api->fetchVoices([&finish](bool ok, const QJsonArray &) { finish(ok); });
+            api->voices([&finish](const Tts::Result &result) { finish(result.ok); });
             break;
         }
         case Client::PreDialContext: {
@@ -197,9 +196,9 @@ private slots:
         QVERIFY(fetcher->caCertificates().isEmpty());
         QCOMPARE(preDial->gate(), gate);
         QCOMPARE(preDial->fetcher(), static_cast<IPreDialFetcher *>(fetcher));
-        QCOMPARE(greeting->previewPlayer(), drop);
-        QCOMPARE(greeting->api(), tts);
-        QCOMPARE(drop->tts()->api(), tts);
+        QCOMPARE(greeting->previewPlayer(), static_cast<Tts::PreviewPlayer *>(drop));
+        QCOMPARE(greeting->api(), static_cast<Tts::Api *>(tts));
+        QCOMPARE(drop->tts()->api(), static_cast<Tts::Api *>(tts));
         for (const QUrl &url : {sender->baseUrl(), tts->baseUrl(), fetcher->baseUrl()})
             QCOMPARE(url, app()->platformBaseUrl());
         // The click-to-call path and the screens gate with one cache.
@@ -387,7 +386,6 @@ private slots:
         QVERIFY(prove(User));
         m_platform.world().findUser(User)->role = u"agent"_s;
         app()->voicemailGreeting()->setText(u"Hello, you reached the sales line"_s);
-        app()->voicemailGreeting()->setLoaded(true);
         app()->voicemail()->tts()->setText(u"Sorry we missed you"_s);
         app()->preDialGate()->cache()->store(u"+15550123001"_s, "{\"dnc\":true}", {});
         app()->preDial()->showNumber(u"+15550123001"_s);
@@ -401,7 +399,7 @@ private slots:
         QVERIFY(!app()->voicemail()->available());
         QVERIFY(app()->voicemail()->tts()->text().isEmpty());
         QVERIFY(!app()->voicemailGreeting()->available());
-        QVERIFY(!app()->voicemailGreeting()->loaded());
+        QVERIFY(!app()->voicemailGreeting()->stateLoaded());
         QVERIFY(app()->voicemailGreeting()->text().isEmpty());
         QVERIFY(app()->lineDetails()->identity().isEmpty());
         QVERIFY(!app()->lineDetails()->hasData());

@@ -79,8 +79,8 @@ private slots:
         QCOMPARE(early->calls, 1);
         bool loaded = false;
         bool loadOk = true;
-        inbox()->cache()->save(u"early"_s, "kept out");
-        inbox()->cache()->load(u"early"_s, [&](const QByteArray &, bool ok) {
+        inbox()->cache()->save(u"early"_s, VoicemailInbox::CacheState());
+        inbox()->cache()->load(u"early"_s, [&](const VoicemailInbox::CacheState &, bool ok) {
             loaded = true;
             loadOk = ok;
         });
@@ -132,7 +132,10 @@ private slots:
     // plain bytes on disk) and reads the same bytes back.
     void cacheUsesEncryptedStorage() {
         QVERIFY(inSdk([&] { return m_model->storageReady(); }));
-        const QByteArray content = "{\"format\":1,\"page\":{\"entries\":[]}} secret-ish";
+        VoicemailInbox::CacheState content;
+        content.page.valid = true;
+        content.page.entries << VoicemailInbox::Entry{u"vm-1"_s, u"+15550100"_s, {}, 12, false, u"secret-ish"_s};
+        content.pendingHeard << u"vm-1"_s;
         inbox()->cache()->save(u"line-a"_s, content);
         inbox()->cache()->waitForIdle();
         const QString path = inbox()->cache()->pathFor(u"line-a"_s);
@@ -142,18 +145,19 @@ private slots:
         QVERIFY(!onDisk.isEmpty());
         QVERIFY(!onDisk.contains("secret-ish"));
         QCOMPARE(int(QFileInfo(QFileInfo(path).absolutePath()).permissions() & 0x0077), 0);
-        QByteArray read;
+        VoicemailInbox::CacheState read;
         bool ok = false;
         bool loaded = false;
-        inbox()->cache()->load(u"line-a"_s, [&](const QByteArray &bytes, bool good) {
+        inbox()->cache()->load(u"line-a"_s, [&](const VoicemailInbox::CacheState &state, bool good) {
             loaded = true;
             ok = good;
-            read = bytes;
+            read = state;
         });
         QVERIFY(!loaded);
         QTRY_VERIFY(loaded);
         QVERIFY(ok);
-        QCOMPARE(read, content);
+        QCOMPARE(read.page.entries, content.page.entries);
+        QCOMPARE(read.pendingHeard, content.pendingHeard);
     }
 
     // A file the encrypted layer refuses (plain bytes) reads as nothing, without an exception
@@ -167,7 +171,7 @@ private slots:
         file.close();
         bool loaded = false;
         bool ok = true;
-        inbox()->cache()->load(u"line-plain"_s, [&](const QByteArray &, bool good) {
+        inbox()->cache()->load(u"line-plain"_s, [&](const VoicemailInbox::CacheState &, bool good) {
             loaded = true;
             ok = good;
         });
@@ -255,15 +259,13 @@ private slots:
 
     // The line that registers binds the inbox to its key; sign-out unbinds it.
     void sessionFollowsLine() {
-        QSignalSpy changed(inbox(), &VoicemailInboxCore::sessionKeyChanged);
-        QVERIFY(changed.isValid());
         m_app->detectRole(u"alice"_s, u"Example.ORG"_s);
         QCOMPARE(inbox()->sessionKey(), App::identityKey(u"alice"_s, u"example.org"_s));
         QCOMPARE(inbox()->sessionKey(), m_app->getLineKey());
-        QCOMPARE(changed.count(), 1);
         m_app->signOut();
         QVERIFY(inbox()->sessionKey().isEmpty());
-        QCOMPARE(changed.count(), 2);
+        QCOMPARE(inbox()->state(), u"unavailable"_s);
+        QCOMPARE(inbox()->listModel()->rowCount(), 0);
     }
 
     // A new platform session refreshes the inbox once; a session that ends refreshes nothing.

@@ -22,6 +22,8 @@ public:
     // Starts recording the sink's monitor as 16-bit mono at the rate (parec), until stopRecording.
     bool startRecording(const QString &sink, int rate);
     QByteArray stopRecording();
+    // What the recording holds so far, taken out (the recording goes on).
+    QByteArray takeRecorded() { return m_recorder.readAllStandardOutput(); }
     // What the recording holds so far, in bytes (grows as the event loop runs).
     qint64 recordedBytes() const { return m_recorder.bytesAvailable(); }
     // A second recording at once, of another sink's monitor, kept apart from the one above.

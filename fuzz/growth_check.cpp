@@ -6,7 +6,7 @@
 // GROWTH_ONLY=name runs one function, GROWTH_MAX_KB caps the longest input (256 by default),
 // GROWTH_VERBOSE=1 prints every step.
 #include "core/outcome/OutcomeContext.h"
-#include "core/tts/TtsVoiceList.h"
+#include "core/tts/TtsData.h"
 #include "sdk/Address.h"
 #include "sdk/Config.h"
 #include "tool/number/AddressParts.h"
@@ -112,13 +112,13 @@ std::vector<Case> cases() {
              return text + "{\"id\":\"last\"}]}";
          },
          [](const std::string &s) { OutcomeContext::parse(QByteArray::fromStdString(s)); }},
-        {"TtsVoiceList, many entries", [](size_t n) {
+        {"Tts voices, many entries", [](size_t n) {
              std::string text = "{\"voices\":[";
              for (size_t i = 0; text.size() < n; ++i)
                  text += "{\"id\":\"v" + std::to_string(i) + "\",\"name\":\"N\"},";
              return text + "{\"id\":\"last\"}]}";
          },
-         [](const std::string &s) { TtsVoiceList::read(PlatformReply::read(QByteArray::fromStdString(s)).value()); }},
+         [](const std::string &s) { Tts::parseVoices(PlatformReply::read(QByteArray::fromStdString(s)).value()); }},
     };
 }
 

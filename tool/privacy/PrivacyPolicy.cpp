@@ -473,11 +473,12 @@ const QString &notACredentialKey() {
 
 // The same for a digest parameter and for the Basic and Bearer schemes: a value that repeats
 // the keyword with a value of its own ("response=(response = x", "basic basic x") leaves it to
-// the keyword's next match. A "[redacted]" after the repeated keyword counts as its value, so
+// the keyword's next match, and so does another digest parameter glued to its value ("nonce=
+// response=(response = x"). A "[redacted]" after the repeated keyword counts as its value, so
 // a second pass finds the shape the first one wrote.
 const QString &notARepeatedDigestKey() {
     static const QString ahead =
-        uR"re((?![(\[{<'\"]*(?:response|cnonce|nonce|opaque)[ \t]*=(?:[ \t]*(?=\[redacted\])|[ \t]+(?=[^\s,;]))))re"_s;
+        uR"re((?![(\[{<'\"]*(?:response|cnonce|nonce|opaque)[ \t]*=[ \t]*(?=[^\s,;])))re"_s;
     return ahead;
 }
 

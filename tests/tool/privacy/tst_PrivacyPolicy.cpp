@@ -131,6 +131,8 @@ QList<RedactCase> fileCases() {
          u"response=\" password=[redacted] x"_s},
         {"repeated nonce", u"nonce=nonce= ZqSECRET"_s, u"nonce=nonce=[redacted]"_s},
         {"repeated opaque", u"opaque=(opaque = ZqSECRET, x"_s, u"opaque=(opaque=[redacted], x"_s},
+        {"digest parameter glued to its value after another", u"nonce=  response=(response = ZqSECRET"_s,
+         u"nonce=  response=(response=[redacted]"_s},
 
         // Identities
         {"from with numeric display name",

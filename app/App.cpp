@@ -56,6 +56,7 @@
 #include <QFileSelector>
 #include <QMenu>
 #include <QSystemTrayIcon>
+#include <QWindow>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -652,6 +653,11 @@ QString App::startFailureTitle(bool storageReady) {
 void App::destroyUi() {
     if (!m_engine)
         return;
+    // Windows made apart from the loaded documents (the calls window, popups) are the engine's
+    // children: left to it, they would go after its JavaScript heap is swept, and a binding of
+    // theirs woken by a collected object would run in the dying engine.
+    for (QWindow *window : m_engine->findChildren<QWindow *>(QString(), Qt::FindDirectChildrenOnly))
+        delete window;
     m_engine->clearComponentCache();
     m_engine->clearSingletons();
     delete m_engine;

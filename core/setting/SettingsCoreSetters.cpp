@@ -193,6 +193,9 @@ void SettingsCore::setRingtone(const QString &path) {
     if (path == m_ringtonePath)
         return;
     setRingtoneMembers(path);
+    // A new choice is checked at the next save; the old refusal no longer applies.
+    if (m_saveProblems.remove(u"ringtone"_s) > 0)
+        emit saveProblemsChanged();
     markChanged(&SettingsCore::ringtoneChanged);
 }
 

@@ -37,6 +37,9 @@ RowLayout {
         Text {
             objectName: "subTitle"
             Layout.fillWidth: true
+            // Its own one-line width would otherwise size the row, and a row narrower than
+            // that cut the explanation instead of wrapping it.
+            Layout.preferredWidth: 1
             visible: root.subTitleText.length > 0
             text: root.subTitleText
             font: Typography.p1

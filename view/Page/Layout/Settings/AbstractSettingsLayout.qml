@@ -245,19 +245,21 @@ Rectangle {
                             objectName: "sectionControls"
                             spacing: 0
                             Layout.alignment: Qt.AlignRight | Qt.AlignTop
-                            Layout.preferredWidth: section.controlsWidth + section.rightBlank
-                            Layout.maximumWidth: section.controlsWidth + section.rightBlank
-                            Layout.fillWidth: root.useVerticalLayout
+                            Layout.fillWidth: true
                             Layout.topMargin: section.modelData.hideTopMargin ? 0 : Utils.getSizeWithScreenRatio(
                                                                                     root.useVerticalLayout ? 10 : 21)
                             Layout.bottomMargin: Utils.getSizeWithScreenRatio(21)
                             Layout.leftMargin: root.useVerticalLayout ? 0 : Utils.getSizeWithScreenRatio(17)
 
+                            // The controls stand at the right edge, less the blank.
+                            Item {
+                                Layout.fillWidth: true
+                            }
                             Loader {
                                 objectName: "sectionContent"
                                 sourceComponent: section.modelData.contentComponent
-                                Layout.fillWidth: true
                                 Layout.preferredWidth: section.controlsWidth
+                                Layout.maximumWidth: section.controlsWidth
                                 Layout.preferredHeight: item ? item.implicitHeight : 0
                                 onLoaded: item.width = Qt.binding(() => width)
                             }

@@ -354,7 +354,20 @@ AbstractSettingsLayout {
                         icon.source: AppIcons.signOut
                         style: ButtonStyle.secondary
                         enabled: !root.signOutInFlight
+                        // Sized from its text: the preset's own width stays at the icon alone
+                        // while the label's room is taken from the width it does not have yet.
+                        Layout.preferredWidth: signOutMetrics.advanceWidth + icon.width + spacing + leftPadding
+                                               + rightPadding + Utils.getSizeWithScreenRatio(4)
                         Accessible.name: text
+
+                        TextMetrics {
+                            id: signOutMetrics
+
+                            text: qsTr("Sign out")
+                            font.family: DefaultStyle.defaultFont
+                            font.pixelSize: Typography.b2.pixelSize
+                            font.weight: Typography.b2.weight
+                        }
                         onClicked: root.signOut()
                     }
                     Item {

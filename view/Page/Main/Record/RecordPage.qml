@@ -353,7 +353,8 @@ AbstractMainPage {
                             anchors.verticalCenter: parent.verticalCenter
                             height: Utils.getSizeWithScreenRatio(3)
                             radius: height / 2
-                            color: DefaultStyle.grey_0
+                            // Not the black of the media area, on which a black track vanishes.
+                            color: DefaultStyle.main2_600
                             opacity: 0.4
                         }
                         Rectangle {

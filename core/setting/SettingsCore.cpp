@@ -45,6 +45,7 @@ SettingsCore::SettingsCore(QObject *parent) : QObject(parent) {
         return;
     readEverything(model);
     m_storedRingtonePath = m_ringtonePath;
+    m_lockedSettings = lockedSettingsOf(model);
     const AccountRule rule = readAccountRule(model, m_defaultDomain);
     if (rule.showAccountDevices)
         m_showAccountDevices = *rule.showAccountDevices;

@@ -124,6 +124,9 @@ class SettingsCore : public QObject, public AbstractObject {
     // What the last refused save found wrong, by setting ("ringtone"): the message shown under
     // its control. Empty when the last save was not refused.
     Q_PROPERTY(QVariantMap saveProblems READ getSaveProblems NOTIFY saveProblemsChanged)
+    // The properties whose configuration key the administrator locked ("<key>/readonly"): their
+    // controls show the locked value, disabled, and save() never writes them.
+    Q_PROPERTY(QStringList lockedSettings READ getLockedSettings NOTIFY lockedSettingsChanged)
 
 public:
     using Bridge = SafeConnection<SettingsCore, SettingsModel>;
@@ -162,6 +165,9 @@ public:
     bool isSaved() const;
     void setIsSaved(bool saved);
     QVariantMap getSaveProblems() const { return m_saveProblems; }
+    QStringList getLockedSettings() const { return m_lockedSettings; }
+    // The property names of the locked [ui] keys of the model; SDK thread.
+    static QStringList lockedSettingsOf(const std::shared_ptr<SettingsModel> &model);
     // The values save() refuses to write, by setting, with their message; GUI thread.
     QVariantMap findSaveProblems() const;
 
@@ -352,6 +358,7 @@ public:
 signals:
     void isSavedChanged(bool saved);
     void saveProblemsChanged();
+    void lockedSettingsChanged();
     // A save() wrote the edits out. Not an undo, nor a page that marks the mirror saved.
     void saved();
 
@@ -502,6 +509,7 @@ private:
 
     QSharedPointer<Bridge> m_bridge;
     QVariantMap m_saveProblems;
+    QStringList m_lockedSettings;
     // The ring file as stored: only a changed one is checked before a save.
     QString m_storedRingtonePath;
     QSettings m_appSettings;

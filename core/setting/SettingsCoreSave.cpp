@@ -26,6 +26,22 @@ bool ringFilePlayable(const QString &path) {
 
 // --- Save, undo, reset and reload
 
+QStringList SettingsCore::lockedSettingsOf(const std::shared_ptr<SettingsModel> &model) {
+    static const QHash<QString, QString> propertyOfKey{{u"hide_my_number"_s, u"hideMyNumberDefault"_s},
+                                                       {u"auto_start"_s, u"autoStart"_s},
+                                                       {u"privacy_mode"_s, u"privacyMode"_s},
+                                                       {u"call_history_retention_days"_s, u"callHistoryRetentionDays"_s},
+                                                       {u"logs_enabled"_s, u"logsEnabled"_s},
+                                                       {u"full_logs_enabled"_s, u"fullLogsEnabled"_s},
+                                                       {u"send_crash_reports"_s, u"crashReporterEnabled"_s}};
+    QStringList properties;
+    if (!model)
+        return properties;
+    for (const QString &key : model->lockedUiKeys())
+        properties << propertyOfKey.value(key);
+    return properties;
+}
+
 QVariantMap SettingsCore::findSaveProblems() const {
     QVariantMap problems;
     if (!m_ringtonePath.isEmpty() && m_ringtonePath != m_storedRingtonePath && !ringFilePlayable(m_ringtonePath))
@@ -335,6 +351,10 @@ void SettingsCore::applyReload(const SettingsCore &fresh, const AccountRule &rul
     m_appliedKeepCallViewInBackground = fresh.m_appliedKeepCallViewInBackground;
     setRingtone(fresh.m_ringtonePath);
     m_storedRingtonePath = fresh.m_ringtonePath;
+    if (fresh.m_lockedSettings != m_lockedSettings) {
+        m_lockedSettings = fresh.m_lockedSettings;
+        emit lockedSettingsChanged();
+    }
     setIpv6Enabled(fresh.m_ipv6Enabled);
     setAutoFailover(fresh.m_autoFailover);
     setAutoStart(fresh.m_autoStart);

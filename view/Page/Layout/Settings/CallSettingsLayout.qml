@@ -130,6 +130,7 @@ AbstractSettingsLayout {
 
             SwitchSetting {
                 objectName: "hideMyNumberSetting"
+                locked: SettingsCpp.lockedSettings.includes("hideMyNumberDefault")
                 titleText: qsTr("Hide my number by default")
                 subTitleText: qsTr("New calls ask the network to withhold your number. You can change it for each call.")
                 propertyName: "hideMyNumberDefault"

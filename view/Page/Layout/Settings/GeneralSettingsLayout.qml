@@ -34,6 +34,8 @@ AbstractSettingsLayout {
         }
     ]
 
+    readonly property bool retentionLocked: SettingsCpp.lockedSettings.includes("callHistoryRetentionDays")
+
     onSave: SettingsCpp.save()
     onUndo: SettingsCpp.undo()
 
@@ -74,6 +76,7 @@ AbstractSettingsLayout {
 
             SwitchSetting {
                 objectName: "autoStartSetting"
+                locked: SettingsCpp.lockedSettings.includes("autoStart")
                 titleText: Utils.textOr(qsTr("settings_advanced_auto_start_title"), "settings_advanced_auto_start_title",
                                         "Auto start %1").arg(applicationName)
                 propertyName: "autoStart"
@@ -106,6 +109,7 @@ AbstractSettingsLayout {
             }
             SwitchSetting {
                 objectName: "privacyModeSetting"
+                locked: SettingsCpp.lockedSettings.includes("privacyMode")
                 titleText: qsTr("Privacy mode")
                 subTitleText: qsTr("Hide telephone numbers except the last three digits.")
                 propertyName: "privacyMode"
@@ -129,9 +133,14 @@ AbstractSettingsLayout {
                     { "text": qsTr("After 30 days") }
                 ]
                 textRole: "text"
-                accessibleLabel: qsTr("Call history retention")
+                accessibleLabel: qsTr("Call history retention") + (root.retentionLocked ? ", " + qsTranslate("LockedSettingNote", "Set by your administrator") : "")
+                enabled: !root.retentionLocked
                 Layout.fillWidth: true
                 Layout.preferredHeight: Utils.getSizeWithScreenRatio(49)
+            }
+            LockedSettingNote {
+                visible: root.retentionLocked
+                Layout.fillWidth: true
             }
             HistoryRetentionBinding {
                 control: retentionBox
@@ -156,6 +165,7 @@ AbstractSettingsLayout {
 
             SwitchSetting {
                 objectName: "logsEnabledSetting"
+                locked: SettingsCpp.lockedSettings.includes("logsEnabled")
                 titleText: Utils.textOr(qsTr("settings_debug_enable_logs_title"), "settings_debug_enable_logs_title",
                                         "Enable debug traces")
                 propertyName: "logsEnabled"
@@ -164,6 +174,7 @@ AbstractSettingsLayout {
             }
             SwitchSetting {
                 objectName: "fullLogsEnabledSetting"
+                locked: SettingsCpp.lockedSettings.includes("fullLogsEnabled")
                 titleText: Utils.textOr(qsTr("settings_debug_enable_full_logs_title"), "settings_debug_enable_full_logs_title",
                                         "Enable full logs")
                 propertyName: "fullLogsEnabled"

@@ -15,6 +15,7 @@ ColumnLayout {
     id: root
 
     readonly property bool controlsFree: SettingsCpp.isSaved && !SupportDiagnostics.pending
+    readonly property bool consentLocked: SettingsCpp.lockedSettings.includes("crashReporterEnabled")
 
     signal goBack()
 
@@ -69,12 +70,16 @@ ColumnLayout {
                 objectName: "crashReportSwitch"
                 text: qsTr("Send crash reports")
                 checked: SettingsCpp.crashReporterEnabled
-                enabled: SettingsCpp.crashReportingAvailable && root.controlsFree
-                Accessible.name: text
+                enabled: SettingsCpp.crashReportingAvailable && root.controlsFree && !root.consentLocked
+                Accessible.name: text + (root.consentLocked ? ", " + qsTranslate("LockedSettingNote", "Set by your administrator") : "")
                 onToggled: {
                     SettingsCpp.crashReporterEnabled = checked
                     SettingsCpp.save()
                 }
+            }
+            LockedSettingNote {
+                visible: root.consentLocked
+                Layout.fillWidth: true
             }
             Text {
                 objectName: "reportingUnavailable"

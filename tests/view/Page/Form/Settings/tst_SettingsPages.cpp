@@ -30,7 +30,7 @@ QByteArray profileRc(const QString &savedCalls) {
     return "[sip]\ndefault_proxy=0\n"
            "[proxy_0]\nreg_identity=\"Alice Smith\" <sip:1001@example.org>\n"
            "reg_proxy=sip:example.org;transport=tls\nreg_sendregister=1\n"
-           "[ui]\nrc_version=10\ndisable_call_recordings_feature=0\nsaved_calls_folder=" +
+           "[ui]\nrc_version=10\ndisable_call_recordings_feature=0\nfull_logs_enabled/readonly=0\nsaved_calls_folder=" +
            savedCalls.toUtf8() + "\n";
 }
 
@@ -290,7 +290,7 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::newRow("hide my number") << 0 << u"callSettingsLayout"_s << u"hideMyNumberSetting"_s << u"hide_my_number"_s;
         QTest::newRow("privacy mode") << 1 << u"generalSettingsLayout"_s << u"privacyModeSetting"_s << u"privacy_mode"_s;
-        QTest::newRow("full logs") << 1 << u"generalSettingsLayout"_s << u"fullLogsEnabledSetting"_s << u"full_logs_enabled"_s;
+        QTest::newRow("debug traces") << 1 << u"generalSettingsLayout"_s << u"logsEnabledSetting"_s << u"logs_enabled"_s;
     }
     void saveWritesKeys() {
         QFETCH(int, family);
@@ -311,7 +311,7 @@ private slots:
         QTRY_VERIFY(!m_layout->property("contextualMenuOpenedComponent").value<QObject *>());
         waitSdkIdle();
         QTRY_COMPARE(settings()->property(row == u"hideMyNumberSetting"_s ? "hideMyNumberDefault"
-                                          : row == u"privacyModeSetting"_s ? "privacyMode" : "fullLogsEnabled")
+                                          : row == u"privacyModeSetting"_s ? "privacyMode" : "logsEnabled")
                          .toBool(),
                      before);
         QCOMPARE(storedUiValue(key), storedBefore);
@@ -367,6 +367,31 @@ private slots:
         settings()->setHideMyNumberDefault(hide);
         saveAndWait();
         QCOMPARE(storedUiValue(u"hide_my_number"_s), hide ? u"1"_s : u"0"_s);
+    }
+
+    // A key the administrator locked: its switch shows the locked value, disabled, with the lock
+    // mark; neither the page nor a save changes it, and the file keeps only the lock entry.
+    void lockedSetting() {
+        QVERIFY(settings()->getLockedSettings().contains(u"fullLogsEnabled"_s));
+        QVERIFY(!settings()->getLockedSettings().contains(u"privacyMode"_s));
+        openSettings();
+        openFamily(1, u"generalSettingsLayout"_s);
+        QQuickItem *row = item(u"fullLogsEnabledSetting"_s);
+        QQuickItem *toggleItem = itemIn(row, u"settingSwitch"_s);
+        QVERIFY(!toggleItem->property("checked").toBool());
+        QVERIFY(!toggleItem->isEnabled());
+        QVERIFY(itemIn(row, u"lockedSettingNote"_s));
+        QVERIFY(!itemIn(item(u"privacyModeSetting"_s), u"lockedSettingNote"_s));
+        clickItem(toggleItem);
+        settings()->setFullLogsEnabled(true);
+        QVERIFY(!settings()->getFullLogsEnabled());
+        settings()->setHideMyNumberDefault(!settings()->getHideMyNumberDefault());
+        saveAndWait();
+        QCOMPARE(storedUiValue(u"full_logs_enabled"_s), QString());
+        QCOMPARE(storedUiValue(u"full_logs_enabled/readonly"_s), u"0"_s);
+        settings()->setHideMyNumberDefault(!settings()->getHideMyNumberDefault());
+        saveAndWait();
+        render(u"general-locked"_s);
     }
 
     // The autostart entry appears only after Save, and goes after a saved switch-off.
@@ -440,10 +465,10 @@ private slots:
         settings()->setLogsEnabled(false);
         settings()->setFullLogsEnabled(false);
         QTRY_VERIFY(!item(u"copyLogsButton"_s)->isEnabled());
-        settings()->setFullLogsEnabled(true);
+        settings()->setLogsEnabled(true);
         QTRY_VERIFY(item(u"copyLogsButton"_s)->isEnabled());
-        settings()->setLogsEnabled(logs);
-        settings()->setFullLogsEnabled(full || !logs);
+        Q_UNUSED(logs);
+        settings()->setFullLogsEnabled(full);
         settings()->setIsSaved(true);
 
         const QDir desktop(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
@@ -629,8 +654,34 @@ private slots:
         QTRY_COMPARE(item(u"recordTimeLabel"_s)->property("text").toString(), u"00:02"_s);
         render(u"records-selected"_s);
 
-        // Export: the recording's file name under a folder with a blank and a "%".
+        // Playback: play, pause, a seek while paused moves the bar without playing, the end
+        // of the file returns to the start with the duration shown.
         QQuickItem *page = item(u"recordPage"_s);
+        QObject *player = page->property("soundPlayer").value<QObject *>();
+        QVERIFY(player);
+        QObject *playerCore = player->property("core").value<QObject *>();
+        QVERIFY(playerCore);
+        QTRY_VERIFY(page->property("playerDuration").toInt() > 0);
+        click(u"recordPlayPause"_s);
+        QTRY_VERIFY(page->property("isPlaying").toBool());
+        QTRY_VERIFY(itemIn(item(u"recordRow1"_s), u"recordPlayButton"_s)->property("imageSource").toString().contains(u"pause"_s));
+        render(u"records-playing"_s);
+        click(u"recordPlayPause"_s);
+        QTRY_VERIFY(!page->property("isPlaying").toBool());
+        const int duration = page->property("playerDuration").toInt();
+        QQuickItem *bar = item(u"recordProgressBar"_s);
+        QVERIFY(QMetaObject::invokeMethod(page, "seekTo", Q_ARG(double, bar->width() / 2), Q_ARG(double, bar->width())));
+        QCOMPARE(page->property("playerPosition").toInt(), qRound(duration / 2.0));
+        QTRY_COMPARE(playerCore->property("position").toInt(), qRound(duration / 2.0));
+        QVERIFY(!page->property("isPlaying").toBool());
+        QVERIFY(item(u"recordProgressFill"_s)->width() > 0);
+        click(u"recordPlayPause"_s);
+        QTRY_VERIFY(page->property("isPlaying").toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->property("isPlaying").toBool(), 10000);
+        QTRY_COMPARE(page->property("playerPosition").toInt(), 0);
+        QCOMPARE(item(u"recordTimeLabel"_s)->property("text").toString(), u"00:02"_s);
+
+        // Export: the recording's file name under a folder with a blank and a "%".
         const QString exportDir = m_root.filePath(u"export 100%"_s);
         QVERIFY(QDir().mkpath(exportDir));
         QObject *core = page->property("selectedCore").value<QObject *>();

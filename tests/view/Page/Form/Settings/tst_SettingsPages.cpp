@@ -391,6 +391,7 @@ private slots:
         QCOMPARE(storedUiValue(u"full_logs_enabled/readonly"_s), u"0"_s);
         settings()->setHideMyNumberDefault(!settings()->getHideMyNumberDefault());
         saveAndWait();
+        closeToasts();
         render(u"general-locked"_s);
     }
 

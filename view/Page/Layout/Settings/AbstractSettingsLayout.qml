@@ -213,12 +213,15 @@ Rectangle {
                         ColumnLayout {
                             objectName: "sectionTitleBlock"
                             spacing: Utils.getSizeWithScreenRatio(4)
+                            Layout.fillWidth: true
                             Layout.preferredWidth: Utils.getSizeWithScreenRatio(341)
                             Layout.maximumWidth: Utils.getSizeWithScreenRatio(341)
                             Layout.alignment: Qt.AlignTop | Qt.AlignLeft
 
                             Text {
                                 objectName: "sectionTitle"
+                                // Wraps in the block's width rather than sizing it by its one-line width.
+                                Layout.preferredWidth: 1
                                 visible: text !== ""
                                 text: section.modelData.title ?? ""
                                 font: Typography.h4
@@ -230,6 +233,8 @@ Rectangle {
                             }
                             Text {
                                 objectName: "sectionSubTitle"
+                                // Wraps in the block's width rather than sizing it by its one-line width.
+                                Layout.preferredWidth: 1
                                 visible: text !== ""
                                 text: section.modelData.subTitle ?? ""
                                 font: Typography.p1s

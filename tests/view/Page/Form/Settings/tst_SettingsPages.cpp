@@ -648,6 +648,32 @@ private slots:
         QVERIFY(item(u"recordSearchBar"_s));
         render(u"records-listed"_s);
 
+        // The filter ignores case and matches the file name literally; "*" shows all.
+        QQuickItem *search = item(u"recordSearchBar"_s);
+        for (const auto &[text, rows] : {std::pair{u"BOB"_s, 1}, std::pair{u"b.b"_s, 0}, std::pair{u"*"_s, 2},
+                                         std::pair{QString(), 2}}) {
+            search->setProperty("text", text);
+            QTRY_COMPARE(list->property("count").toInt(), rows);
+        }
+        // Up and Down wrap around; nothing selected, Up takes the last row.
+        list->forceActiveFocus();
+        QTRY_VERIFY(list->hasActiveFocus());
+        m_window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        QTest::keyClick(m_window, Qt::Key_Up);
+        QTRY_COMPARE(list->property("currentIndex").toInt(), 1);
+        QTest::keyClick(m_window, Qt::Key_Down);
+        QTRY_COMPARE(list->property("currentIndex").toInt(), 0);
+        QTest::keyClick(m_window, Qt::Key_Up);
+        QTRY_COMPARE(list->property("currentIndex").toInt(), 1);
+        QTRY_VERIFY(item(u"recordPlayerPanel"_s));
+        // A rescan drops the selection and closes the player.
+        QVERIFY(QMetaObject::invokeMethod(list, "reload"));
+        QTRY_VERIFY(!list->property("selectedRecording").value<QObject *>());
+        QTRY_VERIFY(!item(u"recordPlayerPanel"_s));
+        QTRY_COMPARE(list->property("count").toInt(), 2);
+        QTRY_VERIFY(item(u"recordRow1"_s));
+
         clickItem(item(u"recordRow1"_s)->findChild<QQuickItem *>(u"recordRowArea"_s));
         QTRY_VERIFY(item(u"recordPlayerPanel"_s));
         QCOMPARE(item(u"recordPlayerName"_s)->property("text").toString(),

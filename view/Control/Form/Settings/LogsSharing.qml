@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic as Control
 import SettingsCpp
 import UtilsCpp
 import Tavrel

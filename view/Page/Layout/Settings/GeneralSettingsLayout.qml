@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick as Quick
-import QtQuick.Controls.Basic as Control
 import QtQuick.Layouts
 import SettingsCpp
 import UtilsCpp

@@ -141,6 +141,17 @@ public:
     // Shows an existing local folder (the home folder when empty) in the desktop's file
     // manager; false, with a warning, for anything else.
     Q_INVOKABLE static bool openNativeDialog(const QString &currentFolder = QString());
+    // --- Settings and recordings pages (UtilsPages.cpp; any thread)
+    // A dialog's file URL as a local path, percent-decoded ("file:///a%20b" is "/a b"); a plain
+    // path is returned as it is, any other scheme gives "".
+    Q_INVOKABLE static QString toLocalFile(const QVariant &url);
+    // A local path as a file URL, percent-encoded where needed; "" for an empty path.
+    Q_INVOKABLE static QUrl fromLocalFile(const QString &path);
+    // Why a typed display name is refused ("" when it is fine): control characters, or more
+    // than 128 characters once trimmed.
+    Q_INVOKABLE static QString displayNameProblem(const QString &name);
+    // Every word's first letter in upper case, the rest unchanged (month headings).
+    Q_INVOKABLE static QString capitalizeWords(const QString &text);
     // A uniformly drawn index below size; 0 when size is 0 or less.
     Q_INVOKABLE static int getRandomIndex(int size);
 

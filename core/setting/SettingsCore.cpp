@@ -44,6 +44,8 @@ SettingsCore::SettingsCore(QObject *parent) : QObject(parent) {
     if (!model)
         return;
     readEverything(model);
+    m_storedRingtonePath = m_ringtonePath;
+    m_lockedSettings = lockedSettingsOf(model);
     const AccountRule rule = readAccountRule(model, m_defaultDomain);
     if (rule.showAccountDevices)
         m_showAccountDevices = *rule.showAccountDevices;

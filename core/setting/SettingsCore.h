@@ -121,6 +121,12 @@ class SettingsCore : public QObject, public AbstractObject {
     Q_PROPERTY(int shortcutCount READ getShortcutCount WRITE setShortcutCount NOTIFY shortcutCountChanged)
     Q_PROPERTY(QVariantList shortcuts READ getShortcuts WRITE setShortcuts NOTIFY shortcutsChanged)
     Q_PROPERTY(bool isSaved READ isSaved WRITE setIsSaved NOTIFY isSavedChanged)
+    // What the last refused save found wrong, by setting ("ringtone"): the message shown under
+    // its control. Empty when the last save was not refused.
+    Q_PROPERTY(QVariantMap saveProblems READ getSaveProblems NOTIFY saveProblemsChanged)
+    // The properties whose configuration key the administrator locked ("<key>/readonly"): their
+    // controls show the locked value, disabled, and save() never writes them.
+    Q_PROPERTY(QStringList lockedSettings READ getLockedSettings NOTIFY lockedSettingsChanged)
 
 public:
     using Bridge = SafeConnection<SettingsCore, SettingsModel>;
@@ -142,6 +148,11 @@ public:
     // failure toast when it did not.
     Q_INVOKABLE void save();
     Q_INVOKABLE void undo();
+    // Marks the mirror saved only when its edited values equal the stored configuration, so
+    // edits made elsewhere are still asked about on leaving a settings page. Answers later.
+    Q_INVOKABLE void markSavedWhenUnchanged();
+    // True when every value save() writes equals the other mirror's; any thread, no signals.
+    bool sameStoredValues(const SettingsCore &other) const;
     // Applies the other object's values through this mirror's setters; GUI thread.
     void reset(const SettingsCore &other);
     // SDK thread (reads the model), then GUI thread (applies in one step).
@@ -153,6 +164,12 @@ public:
 
     bool isSaved() const;
     void setIsSaved(bool saved);
+    QVariantMap getSaveProblems() const { return m_saveProblems; }
+    QStringList getLockedSettings() const { return m_lockedSettings; }
+    // The property names of the locked [ui] keys of the model; SDK thread.
+    static QStringList lockedSettingsOf(const std::shared_ptr<SettingsModel> &model);
+    // The values save() refuses to write, by setting, with their message; GUI thread.
+    QVariantMap findSaveProblems() const;
 
     // --- Qt settings keys (the mirror's own QSettings)
     Q_INVOKABLE bool getFirstLaunch() const;
@@ -340,6 +357,8 @@ public:
 
 signals:
     void isSavedChanged(bool saved);
+    void saveProblemsChanged();
+    void lockedSettingsChanged();
     // A save() wrote the edits out. Not an undo, nor a page that marks the mirror saved.
     void saved();
 
@@ -489,6 +508,10 @@ private:
     void wireCoreModelEvents();
 
     QSharedPointer<Bridge> m_bridge;
+    QVariantMap m_saveProblems;
+    QStringList m_lockedSettings;
+    // The ring file as stored: only a changed one is checked before a save.
+    QString m_storedRingtonePath;
     QSettings m_appSettings;
     bool m_isSaved = true;
     std::atomic_bool m_requestApplied{false};

@@ -5,13 +5,73 @@
 #include "tool/Utils.h"
 #include "tool/thread/Thread.h"
 
+#include <QCoreApplication>
+#include <QFile>
+
 using namespace Qt::StringLiterals;
 using namespace SettingsCorePrivate;
 
+namespace {
+// Whether the file starts as a ring file the media engine plays: a RIFF/WAVE or a Matroska file.
+bool ringFilePlayable(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.read(12);
+    const bool wave = head.size() >= 12 && head.startsWith("RIFF") && head.mid(8, 4) == "WAVE";
+    const bool matroska = head.startsWith(QByteArray::fromHex("1A45DFA3"));
+    return wave || matroska;
+}
+} // namespace
+
 // --- Save, undo, reset and reload
+
+QStringList SettingsCore::lockedSettingsOf(const std::shared_ptr<SettingsModel> &model) {
+    static const QHash<QString, QString> propertyOfKey{{u"hide_my_number"_s, u"hideMyNumberDefault"_s},
+                                                       {u"auto_start"_s, u"autoStart"_s},
+                                                       {u"privacy_mode"_s, u"privacyMode"_s},
+                                                       {u"call_history_retention_days"_s, u"callHistoryRetentionDays"_s},
+                                                       {u"logs_enabled"_s, u"logsEnabled"_s},
+                                                       {u"full_logs_enabled"_s, u"fullLogsEnabled"_s},
+                                                       {u"send_crash_reports"_s, u"crashReporterEnabled"_s}};
+    QStringList properties;
+    if (!model)
+        return properties;
+    for (const QString &key : model->lockedUiKeys())
+        properties << propertyOfKey.value(key);
+    return properties;
+}
+
+QVariantMap SettingsCore::findSaveProblems() const {
+    QVariantMap problems;
+    if (!m_ringtonePath.isEmpty() && m_ringtonePath != m_storedRingtonePath && !ringFilePlayable(m_ringtonePath))
+        problems.insert(u"ringtone"_s, QCoreApplication::translate("SettingsCore", "Ringtone: %1 cannot be played. Choose a WAV or MKV file.")
+                                           .arg(m_ringtoneName));
+    if (m_callHistoryRetentionDays != 0 && m_callHistoryRetentionDays != 1 && m_callHistoryRetentionDays != 7 &&
+        m_callHistoryRetentionDays != 30)
+        problems.insert(u"callHistoryRetentionDays"_s,
+                        QCoreApplication::translate("SettingsCore", "Call history retention: choose Off, 1, 7 or 30 days."));
+    return problems;
+}
 
 void SettingsCore::save() {
     Thread::mustBeInMainThread(log().arg(QLatin1String(Q_FUNC_INFO)));
+    // Checked first: a save with an invalid value writes nothing at all.
+    const QVariantMap problems = findSaveProblems();
+    if (problems != m_saveProblems) {
+        m_saveProblems = problems;
+        emit saveProblemsChanged();
+    }
+    if (!problems.isEmpty()) {
+        qWarning().noquote() << log().arg(u"save refused: %1 invalid"_s.arg(problems.keys().join(u", "_s)));
+        QStringList texts;
+        for (const QVariant &text : problems)
+            texts << text.toString();
+        setIsSaved(false);
+        Utils::showInformationPopup(QCoreApplication::translate("", "Settings could not be saved"), texts.join(u'\n'), false);
+        return;
+    }
+    const QString notedRingtone = m_ringtonePath;
     // The copy belongs to the job; a job dropped on the way frees it with the lambda.
     auto owner = std::shared_ptr<SettingsCore>(new SettingsCore(*this),
                                                [](SettingsCore *object) { object->deleteLater(); });
@@ -22,7 +82,7 @@ void SettingsCore::save() {
         return;
     m_bridge->unlock();
     auto bridge = m_bridge;
-    m_bridge->invokeToModel([this, owner, bridge, notedPrivacyMode, notedRetention]() {
+    m_bridge->invokeToModel([this, owner, bridge, notedPrivacyMode, notedRetention, notedRingtone]() {
         Thread::mustBeInTavrelThread(log().arg(u"save job"_s));
         const auto model = SettingsModel::getInstance();
         const bool written = owner->writeIntoModel(model);
@@ -30,7 +90,9 @@ void SettingsCore::save() {
         // save the user was told about survives the program stopping. A failed write is a
         // failed save.
         const bool ok = model && model->syncConfig() && written;
-        bridge->invokeToCore([this, ok, notedPrivacyMode, notedRetention]() {
+        bridge->invokeToCore([this, ok, notedPrivacyMode, notedRetention, notedRingtone]() {
+            if (ok)
+                m_storedRingtonePath = notedRingtone;
             setIsSaved(ok && m_privacyMode == notedPrivacyMode && m_callHistoryRetentionDays == notedRetention);
             if (ok)
                 emit saved();
@@ -114,8 +176,77 @@ void SettingsCore::undo() {
     auto bridge = m_bridge;
     m_bridge->invokeToModel([this, copy, bridge]() {
         copy->writeFromModel(SettingsModel::getInstance());
-        bridge->invokeToCore([this, copy]() { reset(*copy); });
+        bridge->invokeToCore([this, copy]() {
+            reset(*copy);
+            m_storedRingtonePath = copy->m_ringtonePath;
+            if (!m_saveProblems.isEmpty()) {
+                m_saveProblems.clear();
+                emit saveProblemsChanged();
+            }
+        });
     });
+}
+
+void SettingsCore::markSavedWhenUnchanged() {
+    Thread::mustBeInMainThread(log().arg(QLatin1String(Q_FUNC_INFO)));
+    if (m_isSaved || !SettingsModel::getInstance() || !m_bridge || !m_bridge->tryLock())
+        return;
+    m_bridge->unlock();
+    auto stored = std::shared_ptr<SettingsCore>(new SettingsCore(*this),
+                                                [](SettingsCore *object) { object->deleteLater(); });
+    auto bridge = m_bridge;
+    m_bridge->invokeToModel([this, stored, bridge]() {
+        stored->writeFromModel(SettingsModel::getInstance());
+        bridge->invokeToCore([this, stored]() {
+            if (sameStoredValues(*stored))
+                setIsSaved(true);
+        });
+    });
+}
+
+bool SettingsCore::sameStoredValues(const SettingsCore &o) const {
+    // The gains are left out: they follow the devices at once, outside save and undo.
+    const std::pair<const char *, bool> checks[] = {
+        {"privacyMode", m_privacyMode == o.m_privacyMode},
+        {"callHistoryRetentionDays", m_callHistoryRetentionDays == o.m_callHistoryRetentionDays},
+        {"videoEnabled", m_videoEnabled == o.m_videoEnabled},
+        {"echoCancellationEnabled", m_echoCancellationEnabled == o.m_echoCancellationEnabled},
+        {"hidEnabled", m_hidEnabled == o.m_hidEnabled},
+        {"noiseSuppressionEnabled", m_noiseSuppressionEnabled == o.m_noiseSuppressionEnabled},
+        {"automaticallyRecordCallsEnabled", m_automaticallyRecordCallsEnabled == o.m_automaticallyRecordCallsEnabled},
+        {"autoAnswerEnabled", m_autoAnswerEnabled == o.m_autoAnswerEnabled},
+        {"confirmClickToCall", m_confirmClickToCall == o.m_confirmClickToCall},
+        {"keepCallViewInBackground", m_keepCallViewInBackground == o.m_keepCallViewInBackground},
+        {"hideMyNumberDefault", m_hideMyNumberDefault == o.m_hideMyNumberDefault},
+        {"autoDownloadReceivedFiles", m_autoDownloadReceivedFiles == o.m_autoDownloadReceivedFiles},
+        {"displayNotificationContent", m_displayNotificationContent == o.m_displayNotificationContent},
+        {"ringerDevice", m_ringerDevice == o.m_ringerDevice},
+        {"captureDevice", m_captureDevice == o.m_captureDevice},
+        {"playbackDevice", m_playbackDevice == o.m_playbackDevice},
+        {"ringtonePath", m_ringtonePath == o.m_ringtonePath},
+        {"conferenceLayout", m_conferenceLayout == o.m_conferenceLayout},
+        {"mediaEncryption", m_mediaEncryption == o.m_mediaEncryption},
+        {"mediaEncryptionMandatory", m_mediaEncryptionMandatory == o.m_mediaEncryptionMandatory},
+        {"createEndToEndEncryptedMeetingsAndGroupCalls", m_createEndToEndEncryptedMeetingsAndGroupCalls == o.m_createEndToEndEncryptedMeetingsAndGroupCalls},
+        {"videoDevice", m_videoDevice == o.m_videoDevice},
+        {"logsEnabled", m_logsEnabled == o.m_logsEnabled},
+        {"fullLogsEnabled", m_fullLogsEnabled == o.m_fullLogsEnabled},
+        {"crashReporterEnabled", m_crashReporterEnabled == o.m_crashReporterEnabled},
+        {"showPastMeetings", m_showPastMeetings == o.m_showPastMeetings},
+        {"hideFps", m_hideFps == o.m_hideFps},
+        {"ipv6Enabled", m_ipv6Enabled == o.m_ipv6Enabled},
+        {"autoFailover", m_autoFailover == o.m_autoFailover},
+        {"autoStart", m_autoStart == o.m_autoStart},
+        {"downloadFolder", m_downloadFolder == o.m_downloadFolder},
+        {"callForwardToAddress", m_callForwardToAddress == o.m_callForwardToAddress},
+    };
+    QStringList differing;
+    for (const auto &[name, same] : checks)
+        if (!same)
+            differing << QString::fromLatin1(name);
+    if (!differing.isEmpty())
+        qDebug().noquote() << log().arg(u"differs from the stored configuration: %1"_s.arg(differing.join(u", "_s)));
+    return differing.isEmpty();
 }
 
 void SettingsCore::reset(const SettingsCore &other) {
@@ -219,6 +350,11 @@ void SettingsCore::applyReload(const SettingsCore &fresh, const AccountRule &rul
     setKeepCallViewInBackground(fresh.m_keepCallViewInBackground);
     m_appliedKeepCallViewInBackground = fresh.m_appliedKeepCallViewInBackground;
     setRingtone(fresh.m_ringtonePath);
+    m_storedRingtonePath = fresh.m_ringtonePath;
+    if (fresh.m_lockedSettings != m_lockedSettings) {
+        m_lockedSettings = fresh.m_lockedSettings;
+        emit lockedSettingsChanged();
+    }
     setIpv6Enabled(fresh.m_ipv6Enabled);
     setAutoFailover(fresh.m_autoFailover);
     setAutoStart(fresh.m_autoStart);

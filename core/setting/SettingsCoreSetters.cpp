@@ -32,8 +32,17 @@ bool sameId(const QVariantMap &a, const QVariantMap &b) {
         markChanged(&SettingsCore::changed);                                                                       \
     }
 
-EDITED_SETTER(setPrivacyMode, bool, m_privacyMode, privacyModeChanged)
-EDITED_SETTER(setHideMyNumberDefault, bool, m_hideMyNumberDefault, hideMyNumberDefaultChanged)
+// The same for a setting the administrator may lock: a locked one keeps the locked value.
+#define LOCKABLE_SETTER(Setter, Type, member, changed, property)                                                   \
+    void SettingsCore::Setter(Type value) {                                                                        \
+        if (member == value || m_lockedSettings.contains(u"" property ""_s))                                       \
+            return;                                                                                                \
+        member = value;                                                                                            \
+        markChanged(&SettingsCore::changed);                                                                       \
+    }
+
+LOCKABLE_SETTER(setPrivacyMode, bool, m_privacyMode, privacyModeChanged, "privacyMode")
+LOCKABLE_SETTER(setHideMyNumberDefault, bool, m_hideMyNumberDefault, hideMyNumberDefaultChanged, "hideMyNumberDefault")
 EDITED_SETTER(setVideoEnabled, bool, m_videoEnabled, videoEnabledChanged)
 EDITED_SETTER(setEchoCancellationEnabled, bool, m_echoCancellationEnabled, echoCancellationEnabledChanged)
 EDITED_SETTER(setNoiseSuppressionEnabled, bool, m_noiseSuppressionEnabled, noiseSuppressionEnabledChanged)
@@ -48,9 +57,9 @@ EDITED_SETTER(setKeepCallViewInBackground, bool, m_keepCallViewInBackground, kee
 EDITED_SETTER(setAutoFailover, bool, m_autoFailover, autoFailoverChanged)
 EDITED_SETTER(setIpv6Enabled, bool, m_ipv6Enabled, ipv6EnabledChanged)
 EDITED_SETTER(setHideFps, bool, m_hideFps, hideFpsChanged)
-EDITED_SETTER(setLogsEnabled, bool, m_logsEnabled, logsEnabledChanged)
-EDITED_SETTER(setFullLogsEnabled, bool, m_fullLogsEnabled, fullLogsEnabledChanged)
-EDITED_SETTER(setCrashReporterEnabled, bool, m_crashReporterEnabled, crashReporterEnabledChanged)
+LOCKABLE_SETTER(setLogsEnabled, bool, m_logsEnabled, logsEnabledChanged, "logsEnabled")
+LOCKABLE_SETTER(setFullLogsEnabled, bool, m_fullLogsEnabled, fullLogsEnabledChanged, "fullLogsEnabled")
+LOCKABLE_SETTER(setCrashReporterEnabled, bool, m_crashReporterEnabled, crashReporterEnabledChanged, "crashReporterEnabled")
 EDITED_SETTER(setHidEnabled, bool, m_hidEnabled, hidEnabledChanged)
 EDITED_SETTER(setVfsEnabled, bool, m_vfsEnabled, vfsEnabledChanged)
 EDITED_SETTER(setCallToneIndicationsEnabled, bool, m_callToneIndicationsEnabled, callToneIndicationsEnabledChanged)
@@ -59,14 +68,15 @@ EDITED_SETTER(setCallForwardToAddress, const QString &, m_callForwardToAddress, 
 #undef EDITED_SETTER
 
 void SettingsCore::setCallHistoryRetentionDays(int days) {
-    if (!PrivacyPolicy::validRetentionDays(days) || days == m_callHistoryRetentionDays)
+    if (!PrivacyPolicy::validRetentionDays(days) || days == m_callHistoryRetentionDays ||
+        m_lockedSettings.contains(u"callHistoryRetentionDays"_s))
         return;
     m_callHistoryRetentionDays = days;
     markChanged(&SettingsCore::callHistoryRetentionDaysChanged);
 }
 
 void SettingsCore::setAutoStart(bool value) {
-    if (m_autoStart == value)
+    if (m_autoStart == value || m_lockedSettings.contains(u"autoStart"_s))
         return;
     m_autoStart = value;
     setIsSaved(false);
@@ -193,6 +203,9 @@ void SettingsCore::setRingtone(const QString &path) {
     if (path == m_ringtonePath)
         return;
     setRingtoneMembers(path);
+    // A new choice is checked at the next save; the old refusal no longer applies.
+    if (m_saveProblems.remove(u"ringtone"_s) > 0)
+        emit saveProblemsChanged();
     markChanged(&SettingsCore::ringtoneChanged);
 }
 

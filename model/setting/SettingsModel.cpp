@@ -231,6 +231,23 @@ std::string SettingsModel::getEntryFullName(const std::string &section, const st
     return isReadOnly(section, key) ? key + "/readonly" : key;
 }
 
+QStringList SettingsModel::lockedUiKeys() const {
+    static const char *const lockable[] = {"hide_my_number",    "auto_start",        "privacy_mode",
+                                           "call_history_retention_days", "logs_enabled", "full_logs_enabled",
+                                           "send_crash_reports"};
+    QStringList locked;
+    for (const char *key : lockable)
+        if (isReadOnly(UiSection, key))
+            locked << QString::fromLatin1(key);
+    return locked;
+}
+
+std::optional<int> SettingsModel::lockedUiValue(const std::string &key) const {
+    if (!isReadOnly(UiSection, key))
+        return std::nullopt;
+    return m_config->getInt(UiSection, key + "/readonly", 0);
+}
+
 bool SettingsModel::readBool(const std::string &section, const std::string &key, bool defaultValue) const {
     return m_config ? m_config->getInt(section, key, defaultValue ? 1 : 0) != 0 : defaultValue;
 }

@@ -10,6 +10,8 @@
 #include <QFont>
 #include <QObject>
 #include <QStringList>
+
+#include <optional>
 #include <QVariantList>
 #include <QVariantMap>
 
@@ -27,8 +29,8 @@ class SimpleCaptureGraph;
 // which one is part of each setting's contract, and the mirror relies on it.
 //
 // Read-only locks: a setting is locked when its own section holds "<key>/readonly"; the lock
-// entry then also gives the value. Only [ui] standard_chat_enabled, [ui] secure_chat_enabled
-// and [edges] auto_failover honour locks; every other key ignores them.
+// entry then also gives the value. [ui] standard_chat_enabled, secure_chat_enabled, the keys of
+// lockedUiKeys() and [edges] auto_failover honour locks; every other key ignores them.
 class SettingsModel : public QObject, public AbstractObject {
     Q_OBJECT
     DECLARE_ABSTRACT_OBJECT
@@ -76,6 +78,11 @@ public:
     ~SettingsModel() override;
 
     bool isReadOnly(const std::string &section, const std::string &key) const;
+    // The [ui] keys of the settings pages whose "<key>/readonly" lock is set; those keys read the
+    // lock entry's value and their setters write nothing.
+    QStringList lockedUiKeys() const;
+    // The value of a locked [ui] key's lock entry; empty when the key is not locked.
+    std::optional<int> lockedUiValue(const std::string &key) const;
     // The entry to read: "<key>/readonly" when locked, else the key.
     std::string getEntryFullName(const std::string &section, const std::string &key) const;
     // Re-emits the 29 values the GUI mirror follows, in their fixed order.

@@ -21,7 +21,19 @@ BOOL_ON_CHANGE(AutoAnswerEnabled, autoAnswerEnabledChanged, UiSection, "auto_ans
 BOOL_ON_CHANGE(ConfirmClickToCall, confirmClickToCallChanged, AppSection, "confirm_click_to_call", true)
 BOOL_ON_CHANGE(KeepCallViewInBackground, keepCallViewInBackgroundChanged, UiSection,
                "keep_calls_window_in_background", false)
-BOOL_ON_CHANGE(HideMyNumberDefault, hideMyNumberDefaultChanged, UiSection, "hide_my_number", false)
+// Lockable: a locked value reads from its lock entry and is never written.
+bool SettingsModel::getHideMyNumberDefault() const {
+    checkThread(Q_FUNC_INFO);
+    if (const auto locked = lockedUiValue("hide_my_number"))
+        return *locked != 0;
+    return readBool(UiSection, "hide_my_number", false);
+}
+void SettingsModel::setHideMyNumberDefault(bool value) {
+    checkThread(Q_FUNC_INFO);
+    if (isReadOnly(UiSection, "hide_my_number"))
+        return;
+    writeBoolOnChange(UiSection, "hide_my_number", value, getHideMyNumberDefault(), &SettingsModel::hideMyNumberDefaultChanged);
+}
 
 bool SettingsModel::getAutomaticallyRecordCallsEnabled() const {
     checkThread(Q_FUNC_INFO);

@@ -52,9 +52,13 @@ QString SettingsModel::getSavedCallsFolder() const {
 // --- Privacy
 
 bool SettingsModel::getPrivacyMode() const {
+    if (const auto locked = lockedUiValue("privacy_mode"))
+        return *locked != 0;
     return PrivacyConfig::privacyMode(m_config);
 }
 bool SettingsModel::setPrivacyMode(bool enabled) {
+    if (isReadOnly(UiSection, "privacy_mode"))
+        return true; // locked: nothing to write, nothing failed
     if (getPrivacyMode() == enabled)
         return true;
     if (!PrivacyConfig::savePrivacyMode(m_config, enabled))
@@ -64,9 +68,13 @@ bool SettingsModel::setPrivacyMode(bool enabled) {
 }
 
 int SettingsModel::getCallHistoryRetentionDays() const {
+    if (const auto locked = lockedUiValue("call_history_retention_days"))
+        return PrivacyPolicy::validRetentionDays(*locked) ? *locked : 0;
     return PrivacyConfig::retentionDays(m_config);
 }
 bool SettingsModel::setCallHistoryRetentionDays(int days) {
+    if (isReadOnly(UiSection, "call_history_retention_days"))
+        return true; // locked: nothing to write, nothing failed
     if (!PrivacyPolicy::validRetentionDays(days))
         return false;
     if (PrivacyConfig::rawRetentionDays(m_config) == days)
@@ -86,10 +94,16 @@ bool SettingsModel::getCrashReporterEnabled(const std::shared_ptr<tavrel::Config
 }
 bool SettingsModel::getCrashReporterEnabled() const {
     checkThread(Q_FUNC_INFO);
+    if (const auto locked = lockedUiValue("send_crash_reports"))
+        return *locked != 0;
     return PrivacyConfig::crashReporterEnabled(m_config);
 }
 bool SettingsModel::setCrashReporterEnabled(bool enabled) {
     checkThread(Q_FUNC_INFO);
+    if (isReadOnly(UiSection, "send_crash_reports")) {
+        emit crashReporterEnabledChanged(getCrashReporterEnabled());
+        return true;
+    }
     const bool saved = PrivacyConfig::setCrashReporterEnabled(m_config, enabled);
     emit crashReporterEnabledChanged(getCrashReporterEnabled());
     return saved;
@@ -115,10 +129,14 @@ QString SettingsModel::getLogsFolder() const {
 
 bool SettingsModel::getLogsEnabled() const {
     checkThread(Q_FUNC_INFO);
+    if (const auto locked = lockedUiValue("logs_enabled"))
+        return *locked != 0;
     return LoggerModel::logsEnabledFromConfig(m_config);
 }
 void SettingsModel::setLogsEnabled(bool enabled) {
     checkThread(Q_FUNC_INFO);
+    if (isReadOnly(UiSection, "logs_enabled"))
+        return;
     if (m_config)
         m_config->setInt(UiSection, "logs_enabled", enabled ? 1 : 0);
     if (const auto logger = coreLogger())
@@ -128,10 +146,14 @@ void SettingsModel::setLogsEnabled(bool enabled) {
 
 bool SettingsModel::getFullLogsEnabled() const {
     checkThread(Q_FUNC_INFO);
+    if (const auto locked = lockedUiValue("full_logs_enabled"))
+        return *locked != 0;
     return LoggerModel::fullLogsEnabledFromConfig(m_config);
 }
 void SettingsModel::setFullLogsEnabled(bool enabled) {
     checkThread(Q_FUNC_INFO);
+    if (isReadOnly(UiSection, "full_logs_enabled"))
+        return;
     if (m_config)
         m_config->setInt(UiSection, "full_logs_enabled", enabled ? 1 : 0);
     if (const auto logger = coreLogger())

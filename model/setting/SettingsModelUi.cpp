@@ -64,7 +64,19 @@ BOOL_ON_CHANGE(HideSipAddresses, hideSipAddressesChanged, UiSection, "hide_sip_a
 BOOL_ON_CHANGE(DarkModeAllowed, darkModeAllowedChanged, UiSection, "dark_mode_allowed", false)
 BOOL_ON_CHANGE(HideNotificationCounter, hideNotificationCounterChanged, UiSection,
                "hide_systray_notification_counter", false)
-BOOL_ON_CHANGE(AutoStart, autoStartChanged, UiSection, "auto_start", false)
+// Lockable: a locked value reads from its lock entry and is never written.
+bool SettingsModel::getAutoStart() const {
+    checkThread(Q_FUNC_INFO);
+    if (const auto locked = lockedUiValue("auto_start"))
+        return *locked != 0;
+    return readBool(UiSection, "auto_start", false);
+}
+void SettingsModel::setAutoStart(bool value) {
+    checkThread(Q_FUNC_INFO);
+    if (isReadOnly(UiSection, "auto_start"))
+        return;
+    writeBoolOnChange(UiSection, "auto_start", value, getAutoStart(), &SettingsModel::autoStartChanged);
+}
 BOOL_ON_CHANGE(ExitOnClose, exitOnCloseChanged, UiSection, "exit_on_close", false)
 STRING_ON_CHANGE(ConfigLocale, configLocaleChanged, UiSection, "locale", QString())
 STRING_ON_CHANGE(ThemeMainColor, themeMainColorChanged, UiSection, "theme_main_color", QStringLiteral("orange"))

@@ -633,11 +633,46 @@ private slots:
         QVERIFY(!uri.match(u"sip:alice;transport=sctp"_s).hasMatch());
         // Every property is read-only and constant.
         const QMetaObject *meta = constants.metaObject();
-        QCOMPARE(meta->propertyCount() - meta->propertyOffset(), 10);
+        QCOMPARE(meta->propertyCount() - meta->propertyOffset(), 11);
+        QVERIFY(!constants.property("DefaultSipDomain").toString().isEmpty());
+        QVERIFY(constants.property("PrivatePolicyUrl").toString().endsWith(u"/legal/privacy"_s));
         for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
             QVERIFY(meta->property(i).isConstant());
             QVERIFY(!meta->property(i).isWritable());
         }
+    }
+
+    // A typed display name: trimmed, refused with control characters or past 128 characters.
+    void displayNameProblem_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("plain") << u"Desk 4"_s << false;
+        QTest::newRow("blanks around") << u"  Desk 4  "_s << false;
+        QTest::newRow("bell") << u"Desk\u00074"_s << true;
+        QTest::newRow("new line") << u"Desk\n4"_s << true;
+        QTest::newRow("bidi override") << u"Desk\u202E4"_s << true;
+        QTest::newRow("128 after trim") << (u" "_s + QString(128, u'a') + u" "_s) << false;
+        QTest::newRow("129") << QString(129, u'a') << true;
+    }
+    void displayNameProblem() {
+        QFETCH(QString, name);
+        QFETCH(bool, refused);
+        QCOMPARE(!Utils::displayNameProblem(name).isEmpty(), refused);
+    }
+
+    // Month headings: each word's first letter upper case, also after a non-letter.
+    void capitalizeWords_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("month") << u"mars"_s << u"Mars"_s;
+        QTest::newRow("month and year") << u"décembre 2024"_s << u"Décembre 2024"_s;
+        QTest::newRow("already") << u"March"_s << u"March"_s;
+        QTest::newRow("empty") << QString() << QString();
+    }
+    void capitalizeWords() {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(Utils::capitalizeWords(text), expected);
     }
 
     // --- Files, avatars and images

@@ -14,6 +14,7 @@ class Constants : public QObject {
     Q_PROPERTY(QString CguUrl READ getCguUrl CONSTANT)
     Q_PROPERTY(QString PrivatePolicyUrl READ getPrivatePolicyUrl CONSTANT)
     Q_PROPERTY(QString ContactUrl READ getContactUrl CONSTANT)
+    Q_PROPERTY(QString DefaultSipDomain READ getDefaultSipDomain CONSTANT)
     Q_PROPERTY(QString TranslationUrl READ getTranslationUrl CONSTANT)
     Q_PROPERTY(QString DefaultFont READ getDefaultFont CONSTANT)
     Q_PROPERTY(QString DefaultLocale READ getDefaultLocale CONSTANT)
@@ -32,6 +33,7 @@ public:
     QString getCguUrl() const { return QString::fromUtf8(CguUrl); }
     QString getPrivatePolicyUrl() const { return QString::fromUtf8(PrivatePolicyUrl); }
     QString getContactUrl() const { return QString::fromUtf8(ContactUrl); }
+    QString getDefaultSipDomain() const { return QString::fromUtf8(DefaultSipDomain); }
     QString getTranslationUrl() const { return QString::fromUtf8(TranslationUrl); }
     QString getDefaultFont() const { return QString::fromUtf8(DefaultFont); }
     QString getDefaultLocale() const { return QString::fromUtf8(DefaultLocale); }
@@ -40,7 +42,7 @@ public:
     // --- Web pages (build values)
     static constexpr char PasswordRecoveryUrl[] = "https://rururarezov.example/password-recovery";
     static constexpr char CguUrl[] = "https://rururarezov.example/terms";
-    static constexpr char PrivatePolicyUrl[] = "https://rururarezov.example/privacy";
+    static constexpr char PrivatePolicyUrl[] = "https://rururarezov.example/legal/privacy";
     static constexpr char ContactUrl[] = "https://rururarezov.example/contact";
     static constexpr char TranslationUrl[] = "https://rururarezov.example/translate";
 

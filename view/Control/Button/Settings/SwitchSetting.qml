@@ -16,6 +16,8 @@ RowLayout {
     property var propertyOwner
     property var propertyOwnerGui
     property alias checked: switchButton.checked
+    // Fixed by the administrator: the switch shows the value, disabled, with the lock mark.
+    property bool locked: false
     readonly property var target: propertyOwnerGui !== undefined && propertyOwnerGui !== null ? propertyOwnerGui.core : propertyOwner
 
     signal toggled
@@ -37,11 +39,18 @@ RowLayout {
         Text {
             objectName: "subTitle"
             Layout.fillWidth: true
+            // Its own one-line width would otherwise size the row, and a row narrower than
+            // that cut the explanation instead of wrapping it.
+            Layout.preferredWidth: 1
             visible: root.subTitleText.length > 0
             text: root.subTitleText
             font: Typography.p1
             wrapMode: Quick.Text.WordWrap
             color: DefaultStyle.textSecondary
+        }
+        LockedSettingNote {
+            visible: root.locked
+            Layout.fillWidth: true
         }
     }
     Switch {
@@ -50,7 +59,9 @@ RowLayout {
         Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
         implicitHeight: Utils.getSizeWithScreenRatio(30)
         checked: root.target && root.propertyName !== "" ? root.target[root.propertyName] : false
-        Accessible.name: root.subTitleText.length > 0 ? root.titleText + ", " + root.subTitleText : root.titleText
+        enabled: !root.locked
+        Accessible.name: (root.subTitleText.length > 0 ? root.titleText + ", " + root.subTitleText : root.titleText)
+                         + (root.locked ? ", " + qsTranslate("LockedSettingNote", "Set by your administrator") : "")
         onToggled: {
             writeBack.when = true
             root.toggled()

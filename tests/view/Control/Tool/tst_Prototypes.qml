@@ -1,0 +1,54 @@
+import QtQuick
+import QtTest
+import Tavrel
+
+// The developer files: the circle's two painting modes and a render of the controls gallery
+// window. Under Xvfb, so that the effects draw.
+TestCase {
+    id: root
+    name: "Prototypes"
+    when: windowShown
+    width: 300
+    height: 300
+
+    Component {
+        id: circleComponent
+        CanvasCircle {
+            innerColor: "#C7F542"
+            borderColor: "white"
+        }
+    }
+    Component {
+        id: galleryComponent
+        ItemsTest {}
+    }
+
+    // A still circle runs no timer; an animated one turns its dash; stopping stops the timer.
+    function test_circle(): void {
+        const circle = createTemporaryObject(circleComponent, root)
+        verify(circle)
+        compare(circle.width, 150)
+        const timer = findChild(circle, "circleTimer")
+        verify(timer)
+        circle.requestPaint(false)
+        verify(!timer.running)
+        circle.requestPaint(true)
+        verify(timer.running)
+        tryVerify(() => circle.dashOffset > 0, 2000)
+        circle.requestPaint(false)
+        verify(!timer.running)
+        verify(!circle.animated)
+    }
+
+    // The gallery opens as its own window, titled "Test", and is rendered for a person to look at.
+    function test_galleryRender(): void {
+        const gallery = createTemporaryObject(galleryComponent, null)
+        verify(gallery)
+        compare(gallery.title, "Test")
+        tryVerify(() => gallery.visible && gallery.width === 960)
+        wait(300)
+        let saved = false
+        gallery.contentItem.grabToImage(result => saved = result.saveToFile(renderDir + "/prototypes-gallery.png"))
+        tryVerify(() => saved, 5000)
+    }
+}

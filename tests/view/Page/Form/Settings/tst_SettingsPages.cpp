@@ -1,0 +1,765 @@
+// The settings, My account, Help and recordings pages in the real main window, over the
+// application object with its real settings object, SDK thread and simulated network, on a
+// profile in the run's throw-away XDG folders: driven by object names, mouse and keys; checked
+// on disk (the configuration, the autostart entry, the log archive, the recordings folder), by
+// the toasts and questions of the window, and by renders.
+#include "app/App.h"
+#include "core/account/AccountCore.h"
+#include "core/account/AccountList.h"
+#include "core/setting/SettingsCore.h"
+#include "tests/support/AppOnPrivateBus.h"
+#include "tests/support/SignedInAppFixture.h"
+#include "tool/Utils.h"
+#include "sdk/Config.h"
+#include "sdk/Factory.h"
+
+#include <QDir>
+#include <QFile>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+QByteArray profileRc(const QString &savedCalls) {
+    return "[sip]\ndefault_proxy=0\n"
+           "[proxy_0]\nreg_identity=\"Alice Smith\" <sip:1001@example.org>\n"
+           "reg_proxy=sip:example.org;transport=tls\nreg_sendregister=1\n"
+           "[ui]\nrc_version=10\ndisable_call_recordings_feature=0\nfull_logs_enabled/readonly=0\nsaved_calls_folder=" +
+           savedCalls.toUtf8() + "\n";
+}
+
+// A 16-bit mono 8 kHz WAV of silence, written byte by byte.
+bool writeWav(const QString &path, int durationMs) {
+    const quint32 dataBytes = quint32(16 * durationMs);
+    QByteArray bytes;
+    const auto u32 = [&](quint32 v) { char b[4]; qToLittleEndian(v, b); bytes.append(b, 4); };
+    const auto u16 = [&](quint16 v) { char b[2]; qToLittleEndian(v, b); bytes.append(b, 2); };
+    bytes.append("RIFF");
+    u32(36 + dataBytes);
+    bytes.append("WAVEfmt ");
+    u32(16); u16(1); u16(1); u32(8000); u32(16000); u16(2); u16(16);
+    bytes.append("data");
+    u32(dataBytes);
+    bytes.append(QByteArray(int(dataBytes), '\0'));
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+class TestSettingsPages : public QObject, private SignedInAppFixture {
+    Q_OBJECT
+
+    QSharedPointer<App> m_app;
+    QQuickWindow *m_window = nullptr;
+    QPointer<QObject> m_layout;
+    QTemporaryDir m_root;
+    QString m_savedCalls;
+    const QString m_configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
+
+    SettingsCore *settings() { return m_app->getSettings().data(); }
+    // The value of a [ui] key as the file on disk holds it, read through a configuration of its
+    // own (the profile's files are encrypted at rest); "" when the key is absent.
+    QString storedUiValue(const QString &key) {
+        const std::string path = tavrelrcPath().toStdString();
+        return inSdk([&] {
+            const auto config = tavrel::Factory::get()->createConfig(path);
+            return config ? QString::fromStdString(config->getString("ui", key.toStdString(), "")) : u"<unreadable>"_s;
+        });
+    }
+
+    static QQuickItem *findVisual(QQuickItem *from, const QString &name) {
+        if (!from)
+            return nullptr;
+        if (from->objectName() == name && from->isVisible())
+            return from;
+        for (QQuickItem *child : from->childItems()) {
+            if (QQuickItem *found = findVisual(child, name))
+                return found;
+        }
+        return nullptr;
+    }
+    // The visible item of that name, searched from the window's root item so that popups in
+    // the overlay are found too.
+    QQuickItem *item(const QString &name) {
+        QQuickItem *root = m_window->contentItem();
+        while (root->parentItem())
+            root = root->parentItem();
+        return findVisual(root, name);
+    }
+    QQuickItem *itemIn(QQuickItem *from, const QString &name) { return findVisual(from, name); }
+    QString currentPage() {
+        auto *stack = m_layout ? itemIn(qobject_cast<QQuickItem *>(m_layout.data()), u"mainStackView"_s) : nullptr;
+        auto *top = stack ? stack->property("currentItem").value<QQuickItem *>() : nullptr;
+        return top ? top->objectName() : QString();
+    }
+    void clickItem(QQuickItem *target, QPointF at = QPointF(-1, -1)) {
+        QVERIFY(target);
+        QTRY_VERIFY(target->isVisible());
+        if (at.x() < 0)
+            at = QPointF(target->width() / 2, target->height() / 2);
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, target->mapToScene(at).toPoint());
+    }
+    void click(const QString &name) {
+        QQuickItem *target = nullptr;
+        QTRY_VERIFY2((target = item(name)), qPrintable(u"no item "_s + name));
+        clickItem(target);
+    }
+    // The switch of a settings row.
+    void toggle(const QString &row) {
+        QQuickItem *setting = nullptr;
+        QTRY_VERIFY2((setting = item(row)), qPrintable(row));
+        clickItem(itemIn(setting, u"settingSwitch"_s));
+    }
+    QObject *popupLayout() { return m_window->property("popupLayout").value<QObject *>(); }
+    QVariantList toasts() { return popupLayout()->property("popupList").toList(); }
+    QVariantMap toast(int index) {
+        const QVariantList list = toasts();
+        if (index < 0 || index >= list.size())
+            return {};
+        QObject *popup = list.at(index).value<QObject *>();
+        return {{u"title"_s, popup->property("title")},
+                {u"description"_s, popup->property("description")},
+                {u"isSuccess"_s, popup->property("isSuccess")}};
+    }
+    void closeToasts() {
+        for (const QVariant &popup : toasts())
+            QMetaObject::invokeMethod(popup.value<QObject *>(), "close");
+        QTRY_COMPARE(toasts().size(), 0);
+    }
+    QObject *openQuestion() {
+        for (QObject *child : popupLayout()->children()) {
+            if (child->objectName() == u"confirmationPopup"_s && child->property("visible").toBool())
+                return child;
+        }
+        return nullptr;
+    }
+    // Clicks the accepting or the rejecting button of the open question.
+    void answer(bool accept) {
+        QObject *dialog = nullptr;
+        QTRY_VERIFY((dialog = openQuestion()));
+        const bool firstAccepts = dialog->property("firstButtonAccept").toBool();
+        auto *button = dialog->property(firstAccepts == accept ? "firstButton" : "secondButton").value<QQuickItem *>();
+        clickItem(button);
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+    }
+    void render(const QString &name) {
+        const QString dir = QString::fromUtf8(RURU_RENDER_DIR) + u"/settingspages"_s;
+        QDir().mkpath(dir);
+        QTest::qWait(200);
+        const QImage image = m_window->grabWindow();
+        QVERIFY(!image.isNull());
+        QVERIFY(image.save(dir + u"/"_s + name + u".png"_s));
+    }
+    void leavePage() {
+        closeToasts();
+        while (QObject *dialog = openQuestion()) {
+            QMetaObject::invokeMethod(dialog, "close");
+            QTRY_VERIFY(!dialog->property("visible").toBool());
+        }
+        settings()->setIsSaved(true);
+        if (m_layout->property("contextualMenuOpenedComponent").value<QObject *>())
+            QMetaObject::invokeMethod(m_layout, "closeContextualMenuComponent");
+        QTRY_VERIFY(!m_layout->property("contextualMenuOpenedComponent").value<QObject *>());
+    }
+    void openSettings() {
+        QVERIFY(QMetaObject::invokeMethod(m_layout, "openSettingsPage"));
+        QTRY_COMPARE(currentPage(), u"settingsPage"_s);
+        QTRY_VERIFY(item(u"callSettingsLayout"_s));
+        QTRY_VERIFY(item(u"settingsFamily3"_s));
+    }
+    void openFamily(int index, const QString &layout) {
+        click(u"settingsFamily"_s + QString::number(index));
+        QTRY_VERIFY(item(layout));
+    }
+    void saveAndWait() {
+        click(u"settingsSaveButton"_s);
+        QTRY_VERIFY(settings()->isSaved());
+        waitSdkIdle();
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(m_root.isValid());
+        m_savedCalls = m_root.filePath(u"saved calls %1"_s);
+        QVERIFY(QDir().mkpath(m_savedCalls));
+        startSignedInApp(m_app, u"rurusettingspages"_s, profileRc(m_savedCalls));
+        if (QTest::currentTestFailed())
+            return;
+        m_window = qobject_cast<QQuickWindow *>(m_app->getMainWindow());
+        QVERIFY(m_window);
+        m_window->resize(1600, 900);
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        QTRY_VERIFY((m_layout = item(u"mainPage"_s)));
+    }
+    void cleanupTestCase() {
+        m_layout = nullptr;
+        m_window = nullptr;
+        stopCoreModel();
+    }
+    void cleanup() {
+        if (m_layout)
+            leavePage();
+        m_window->resize(1600, 900);
+    }
+
+    // A new settings page: the heading, the four families in order with Calls selected and
+    // shown; Down moves the focus without loading, Return loads; no wrap at the ends; the
+    // selected family again gives a fresh layout; reopening starts on Calls.
+    void familiesAndKeys() {
+        openSettings();
+        QCOMPARE(item(u"settingsMenuTitle"_s)->property("text").toString(), u"Settings"_s);
+        const QStringList titles{u"Calls"_s, u"General"_s, u"Voicemail greeting"_s, u"Updates"_s};
+        for (int i = 0; i < titles.size(); ++i)
+            QCOMPARE(item(u"settingsFamily"_s + QString::number(i))->property("titleText").toString(), titles.at(i));
+        QVERIFY(item(u"settingsFamily0"_s)->property("isSelected").toBool());
+        QVERIFY(item(u"settingsSaveButton"_s));
+
+        m_window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        QQuickItem *calls = item(u"settingsFamily0"_s);
+        calls->forceActiveFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(calls->hasActiveFocus());
+        QTest::keyClick(m_window, Qt::Key_Up);
+        QVERIFY(calls->hasActiveFocus());
+        QTest::keyClick(m_window, Qt::Key_Down);
+        QTRY_VERIFY(item(u"settingsFamily1"_s)->hasActiveFocus());
+        QVERIFY(item(u"callSettingsLayout"_s));
+        QVERIFY(!item(u"settingsFamily1"_s)->property("isSelected").toBool());
+        QTest::keyClick(m_window, Qt::Key_Return);
+        QTRY_VERIFY(item(u"generalSettingsLayout"_s));
+        QVERIFY(item(u"settingsFamily1"_s)->property("isSelected").toBool());
+        QVERIFY(!item(u"callSettingsLayout"_s));
+        QTest::keyClick(m_window, Qt::Key_Down);
+        QTest::keyClick(m_window, Qt::Key_Down);
+        QTRY_VERIFY(item(u"settingsFamily3"_s)->hasActiveFocus());
+        QTest::keyClick(m_window, Qt::Key_Down);
+        QVERIFY(item(u"settingsFamily3"_s)->hasActiveFocus());
+
+        QPointer<QQuickItem> general = item(u"generalSettingsLayout"_s);
+        openFamily(1, u"generalSettingsLayout"_s);
+        QTRY_VERIFY(!general);
+        openFamily(3, u"aboutSettingsLayout"_s);
+        QVERIFY(!item(u"settingsSaveButton"_s));
+        openFamily(2, u"voicemailGreetingSettingsLayout"_s);
+        QVERIFY(!item(u"settingsSaveButton"_s));
+        leavePage();
+        openSettings();
+        QVERIFY(item(u"settingsFamily0"_s)->property("isSelected").toBool());
+    }
+
+    // Each family, wide and narrow: below 981 scaled pixels the sections stack, crossing it
+    // while resizing switches back.
+    void familyRenders_data() {
+        QTest::addColumn<int>("family");
+        QTest::addColumn<QString>("layout");
+        QTest::newRow("calls") << 0 << u"callSettingsLayout"_s;
+        QTest::newRow("general") << 1 << u"generalSettingsLayout"_s;
+        QTest::newRow("greeting") << 2 << u"voicemailGreetingSettingsLayout"_s;
+        QTest::newRow("updates") << 3 << u"aboutSettingsLayout"_s;
+    }
+    void familyRenders() {
+        QFETCH(int, family);
+        QFETCH(QString, layout);
+        openSettings();
+        openFamily(family, layout);
+        QQuickItem *page = item(layout);
+        const qreal threshold = page->property("minimumWidthForSwitchintToRowLayout").toReal();
+        m_window->resize(1900, 900);
+        QTRY_VERIFY(page->width() >= threshold);
+        QTRY_VERIFY(!page->property("useVerticalLayout").toBool());
+        render(QString::fromLatin1(QTest::currentDataTag()) + u"-wide"_s);
+        m_window->resize(1100, 900);
+        QTRY_VERIFY(page->width() < threshold);
+        QTRY_VERIFY(page->property("useVerticalLayout").toBool());
+        render(QString::fromLatin1(QTest::currentDataTag()) + u"-narrow"_s);
+    }
+
+    // An edit on a page marks the settings unsaved; Save writes the key; "Do not save" on
+    // leaving reverts the value and leaves the file as it was.
+    void saveWritesKeys_data() {
+        QTest::addColumn<int>("family");
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("hide my number") << 0 << u"callSettingsLayout"_s << u"hideMyNumberSetting"_s << u"hide_my_number"_s;
+        QTest::newRow("privacy mode") << 1 << u"generalSettingsLayout"_s << u"privacyModeSetting"_s << u"privacy_mode"_s;
+        QTest::newRow("debug traces") << 1 << u"generalSettingsLayout"_s << u"logsEnabledSetting"_s << u"logs_enabled"_s;
+    }
+    void saveWritesKeys() {
+        QFETCH(int, family);
+        QFETCH(QString, layout);
+        QFETCH(QString, row);
+        QFETCH(QString, key);
+        openSettings();
+        openFamily(family, layout);
+        QQuickItem *switchItem = itemIn(item(row), u"settingSwitch"_s);
+        const bool before = switchItem->property("checked").toBool();
+        const QString storedBefore = storedUiValue(key);
+
+        // Not saved: the question on leaving, answered "Do not save".
+        toggle(row);
+        QTRY_VERIFY(!settings()->isSaved());
+        click(u"settingsPageBackButton"_s);
+        answer(false);
+        QTRY_VERIFY(!m_layout->property("contextualMenuOpenedComponent").value<QObject *>());
+        waitSdkIdle();
+        QTRY_COMPARE(settings()->property(row == u"hideMyNumberSetting"_s ? "hideMyNumberDefault"
+                                          : row == u"privacyModeSetting"_s ? "privacyMode" : "logsEnabled")
+                         .toBool(),
+                     before);
+        QCOMPARE(storedUiValue(key), storedBefore);
+
+        // Saved: the key holds the new value.
+        openSettings();
+        openFamily(family, layout);
+        toggle(row);
+        QTRY_VERIFY(!settings()->isSaved());
+        saveAndWait();
+        QCOMPARE(storedUiValue(key), before ? u"0"_s : u"1"_s);
+        // Back as it was, saved.
+        toggle(row);
+        saveAndWait();
+        QCOMPARE(storedUiValue(key), before ? u"1"_s : u"0"_s);
+    }
+
+    // A ring file the engine cannot play refuses the whole save: a message under the ringtone
+    // row, a failure toast, the configuration byte for byte as it was; a WAV file then saves.
+    void invalidRingtone() {
+        openSettings();
+        const QString bogus = m_root.filePath(u"not a ring %1.wav"_s);
+        QFile text(bogus);
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        text.write("plain text, not sound");
+        text.close();
+        QFile rc(tavrelrcPath());
+        QVERIFY(rc.open(QIODevice::ReadOnly));
+        const QByteArray before = rc.readAll();
+        rc.close();
+        const bool hide = settings()->getHideMyNumberDefault();
+        toggle(u"hideMyNumberSetting"_s);
+        settings()->setRingtone(bogus);
+        QTRY_COMPARE(item(u"ringtoneName"_s)->property("text").toString(), u"not a ring %1.wav"_s);
+        closeToasts();
+        click(u"settingsSaveButton"_s);
+        QTRY_COMPARE(toasts().size(), 1);
+        QCOMPARE(toast(0).value(u"title"_s).toString(), u"Settings could not be saved"_s);
+        QVERIFY(toast(0).value(u"description"_s).toString().startsWith(u"Ringtone: not a ring %1.wav"_s));
+        QVERIFY(!toast(0).value(u"isSuccess"_s).toBool());
+        QTRY_VERIFY(item(u"ringtoneProblem"_s));
+        QVERIFY(!settings()->isSaved());
+        waitSdkIdle();
+        QVERIFY(rc.open(QIODevice::ReadOnly));
+        QCOMPARE(rc.readAll(), before);
+        rc.close();
+        render(u"calls-invalid-ringtone"_s);
+
+        const QString ring = m_root.filePath(u"ring tone 100%.wav"_s);
+        QVERIFY(writeWav(ring, 300));
+        settings()->setRingtone(ring);
+        QTRY_VERIFY(!item(u"ringtoneProblem"_s));
+        settings()->setHideMyNumberDefault(hide);
+        saveAndWait();
+        QCOMPARE(storedUiValue(u"hide_my_number"_s), hide ? u"1"_s : u"0"_s);
+    }
+
+    // A key the administrator locked: its switch shows the locked value, disabled, with the lock
+    // mark; neither the page nor a save changes it, and the file keeps only the lock entry.
+    void lockedSetting() {
+        QVERIFY(settings()->getLockedSettings().contains(u"fullLogsEnabled"_s));
+        QVERIFY(!settings()->getLockedSettings().contains(u"privacyMode"_s));
+        openSettings();
+        openFamily(1, u"generalSettingsLayout"_s);
+        QQuickItem *row = item(u"fullLogsEnabledSetting"_s);
+        QQuickItem *toggleItem = itemIn(row, u"settingSwitch"_s);
+        QVERIFY(!toggleItem->property("checked").toBool());
+        QVERIFY(!toggleItem->isEnabled());
+        QVERIFY(itemIn(row, u"lockedSettingNote"_s));
+        QVERIFY(!itemIn(item(u"privacyModeSetting"_s), u"lockedSettingNote"_s));
+        clickItem(toggleItem);
+        settings()->setFullLogsEnabled(true);
+        QVERIFY(!settings()->getFullLogsEnabled());
+        settings()->setHideMyNumberDefault(!settings()->getHideMyNumberDefault());
+        saveAndWait();
+        QCOMPARE(storedUiValue(u"full_logs_enabled"_s), QString());
+        QCOMPARE(storedUiValue(u"full_logs_enabled/readonly"_s), u"0"_s);
+        settings()->setHideMyNumberDefault(!settings()->getHideMyNumberDefault());
+        saveAndWait();
+        closeToasts();
+        render(u"general-locked"_s);
+    }
+
+    // The autostart entry appears only after Save, and goes after a saved switch-off.
+    void autoStartEntry() {
+        // The folder of the run, as the application read it when it started.
+        const QString entry = m_configHome +
+                              u"/autostart/rururarezov.desktop"_s;
+        QFile::remove(entry);
+        openSettings();
+        openFamily(1, u"generalSettingsLayout"_s);
+        QVERIFY(!settings()->getAutoStart());
+        toggle(u"autoStartSetting"_s);
+        QTRY_VERIFY(settings()->getAutoStart());
+        QVERIFY(!QFile::exists(entry));
+        saveAndWait();
+        QTRY_VERIFY(QFile::exists(entry));
+        QCOMPARE(storedUiValue(u"auto_start"_s), u"1"_s);
+        toggle(u"autoStartSetting"_s);
+        saveAndWait();
+        QTRY_VERIFY(!QFile::exists(entry));
+    }
+
+    // Edits made elsewhere before the page opens are still asked about on leaving; a page
+    // opened over stored values leaves without a question.
+    void openingKeepsForeignEdits() {
+        const bool privacy = settings()->getPrivacyMode();
+        settings()->setPrivacyMode(!privacy);
+        QVERIFY(!settings()->isSaved());
+        openSettings();
+        waitSdkIdle();
+        QTest::qWait(100);
+        QVERIFY(!settings()->isSaved());
+        click(u"settingsPageBackButton"_s);
+        QTRY_VERIFY(openQuestion());
+        answer(false);
+        QTRY_COMPARE(settings()->getPrivacyMode(), privacy);
+        settings()->setIsSaved(false);
+        openSettings();
+        QTRY_VERIFY(settings()->isSaved());
+        click(u"settingsPageBackButton"_s);
+        QTRY_VERIFY(!m_layout->property("contextualMenuOpenedComponent").value<QObject *>());
+    }
+
+    // The retention choice: "After 7 days" marks unsaved and is stored on Save; a stored value
+    // shows its entry.
+    void retentionChoice() {
+        openSettings();
+        openFamily(1, u"generalSettingsLayout"_s);
+        QQuickItem *box = item(u"retentionComboBox"_s);
+        QVERIFY(box);
+        QTRY_COMPARE(box->property("currentIndex").toInt(), 0);
+        box->setProperty("currentIndex", 2);
+        QTRY_COMPARE(settings()->getCallHistoryRetentionDays(), 7);
+        QVERIFY(!settings()->isSaved());
+        render(u"general-retention-unsaved"_s);
+        saveAndWait();
+        QCOMPARE(storedUiValue(u"call_history_retention_days"_s), u"7"_s);
+        box->setProperty("currentIndex", 0);
+        QTRY_COMPARE(settings()->getCallHistoryRetentionDays(), 0);
+        saveAndWait();
+        QCOMPARE(storedUiValue(u"call_history_retention_days"_s), u"0"_s);
+    }
+
+    // The copy button follows the log switches, saved or not; a copy leaves one owner-only ZIP
+    // archive on the desktop, or reports the log folder.
+    void copyLogs() {
+        openSettings();
+        openFamily(1, u"generalSettingsLayout"_s);
+        const bool logs = settings()->getLogsEnabled();
+        const bool full = settings()->getFullLogsEnabled();
+        settings()->setLogsEnabled(false);
+        settings()->setFullLogsEnabled(false);
+        QTRY_VERIFY(!item(u"copyLogsButton"_s)->isEnabled());
+        settings()->setLogsEnabled(true);
+        QTRY_VERIFY(item(u"copyLogsButton"_s)->isEnabled());
+        Q_UNUSED(logs);
+        settings()->setFullLogsEnabled(full);
+        settings()->setIsSaved(true);
+
+        const QDir desktop(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
+        const QStringList before = desktop.entryList({u"RururarEzov-logs-*.zip"_s}, QDir::Files);
+        closeToasts();
+        click(u"copyLogsButton"_s);
+        QTRY_COMPARE(toasts().size(), 1);
+        const QVariantMap shown = toast(0);
+        const QStringList after = desktop.entryList({u"RururarEzov-logs-*.zip"_s}, QDir::Files);
+        if (shown.value(u"isSuccess"_s).toBool()) {
+            QCOMPARE(shown.value(u"title"_s).toString(), u"Copied"_s);
+            QCOMPARE(after.size(), before.size() + 1);
+            QString made;
+            for (const QString &name : after)
+                if (!before.contains(name))
+                    made = name;
+            QVERIFY(QRegularExpression(u"^RururarEzov-logs-\\d{8}-\\d{6}\\.zip$"_s).match(made).hasMatch());
+            const QString path = desktop.filePath(made);
+            QCOMPARE(shown.value(u"description"_s).toString(), u"Debug logs copied to: %1"_s.arg(path));
+            QFile zip(path);
+            QVERIFY(zip.open(QIODevice::ReadOnly));
+            const QByteArray bytes = zip.readAll();
+            QVERIFY(bytes.startsWith("PK\x03\x04"));
+            QVERIFY(bytes.contains("PK\x05\x06"));
+            QCOMPARE(zip.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+                     QFile::Permissions());
+        } else {
+            QCOMPARE(shown.value(u"title"_s).toString(), u"Error"_s);
+            QVERIFY(shown.value(u"description"_s).toString().endsWith(settings()->getLogsFolder()));
+            QCOMPARE(after, before);
+        }
+        render(u"general-logs-copied"_s);
+    }
+
+    // Help: the version entry is static; "Send logs to support" shows the not-delivered answer
+    // with the folder, then the copy's own answer; the copy entry follows the log switches.
+    void helpSendLogs() {
+        QVERIFY(QMetaObject::invokeMethod(m_layout, "openHelpPage"));
+        QTRY_COMPARE(currentPage(), u"helpPage"_s);
+        QTRY_VERIFY(item(u"helpVersionEntry"_s));
+        QCOMPARE(item(u"helpVersionEntry"_s)->property("subTitle").toString(), m_app->getShortApplicationVersion());
+        QVERIFY(!item(u"helpVersionEntry"_s)->property("actionable").toBool());
+        QVERIFY(!item(u"aboutPicture"_s));
+        render(u"help"_s);
+
+        const bool logs = settings()->getLogsEnabled();
+        const bool full = settings()->getFullLogsEnabled();
+        settings()->setLogsEnabled(false);
+        settings()->setFullLogsEnabled(false);
+        QTRY_VERIFY(!item(u"helpCopyLogsEntry"_s)->isEnabled());
+        QVERIFY(item(u"helpSendLogsEntry"_s)->isEnabled());
+        settings()->setLogsEnabled(logs);
+        settings()->setFullLogsEnabled(full);
+        settings()->setIsSaved(true);
+
+        closeToasts();
+        click(u"helpSendLogsEntry"_s);
+        QTRY_COMPARE(toasts().size(), 2);
+        QTRY_VERIFY(!m_window->property("loadingPopup").value<QObject *>()->property("visible").toBool());
+        const QVariantMap error = toast(0);
+        QCOMPARE(error.value(u"title"_s).toString(), u"Error"_s);
+        QVERIFY(!error.value(u"isSuccess"_s).toBool());
+        const QStringList lines = error.value(u"description"_s).toString().split(u'\n');
+        QCOMPARE(lines.value(0), u"Encrypted log export is unavailable. View the redacted logs locally."_s);
+        QVERIFY(lines.value(1).endsWith(settings()->getLogsFolder()));
+        const QVariantMap copy = toast(1);
+        if (copy.value(u"isSuccess"_s).toBool()) {
+            QCOMPARE(copy.value(u"title"_s).toString(), u"Copied"_s);
+            QVERIFY(copy.value(u"description"_s).toString().endsWith(u". Attach that file to an email to support."_s));
+        } else {
+            QCOMPARE(copy.value(u"title"_s).toString(), u"Something went wrong"_s);
+        }
+        render(u"help-send-logs"_s);
+    }
+
+    // Privacy: the consent switch saves at once and is stored; controls are disabled while the
+    // settings are unsaved; without a built-in endpoint both stay disabled with the note.
+    void privacyConsent() {
+        QVERIFY(QMetaObject::invokeMethod(m_layout, "openHelpPage"));
+        QTRY_COMPARE(currentPage(), u"helpPage"_s);
+        click(u"helpPrivacyEntry"_s);
+        QTRY_VERIFY(item(u"privacyPage"_s));
+        QVERIFY(!item(u"helpList"_s));
+        const bool available = settings()->getCrashReportingAvailable();
+        QCOMPARE(bool(item(u"reportingUnavailable"_s)), !available);
+        render(u"privacy"_s);
+        if (available) {
+            const bool consent = settings()->getCrashReporterEnabled();
+            click(u"crashReportSwitch"_s);
+            QTRY_VERIFY(settings()->isSaved());
+            waitSdkIdle();
+            QCOMPARE(settings()->getCrashReporterEnabled(), !consent);
+            QCOMPARE(storedUiValue(u"send_crash_reports"_s), consent ? u"0"_s : u"1"_s);
+        } else {
+            QVERIFY(!item(u"crashReportSwitch"_s)->isEnabled());
+            QVERIFY(!item(u"sendDiagnosticsButton"_s)->isEnabled());
+        }
+        settings()->setPrivacyMode(!settings()->getPrivacyMode());
+        QTRY_VERIFY(!item(u"crashReportSwitch"_s)->isEnabled());
+        QVERIFY(!item(u"sendDiagnosticsButton"_s)->isEnabled());
+        render(u"privacy-unsaved"_s);
+        settings()->setPrivacyMode(!settings()->getPrivacyMode());
+        settings()->setIsSaved(true);
+        click(u"privacyBackButton"_s);
+        QTRY_VERIFY(item(u"helpList"_s));
+        QVERIFY(!item(u"privacyPage"_s));
+    }
+
+    // My account without line data: the account's name, dashes for the line's values, the
+    // login from the identity, the copy button disabled; privacy mode masks what it shows.
+    void myAccount() {
+        settings()->setPrivacyMode(false);
+        settings()->setIsSaved(true);
+        AccountGui *account = m_app->getCurrentAccount();
+        QVERIFY(account);
+        QVERIFY(QMetaObject::invokeMethod(m_layout, "openAccountSettings", Q_ARG(QVariant, QVariant::fromValue<QObject *>(account))));
+        QTRY_COMPARE(currentPage(), u"accountSettingsPage"_s);
+        QTRY_VERIFY(item(u"accountDetailsCard"_s));
+        QCOMPARE(item(u"settingsMenuTitle"_s)->property("text").toString(), u"My account"_s);
+        QVERIFY(!item(u"settingsSaveButton"_s));
+        const QString dash = QString(QChar(0x2014));
+        QTRY_COMPARE(item(u"accountDisplayNameValue"_s)->property("text").toString(), account->getCore()->getDisplayName());
+        QCOMPARE(item(u"accountExtensionValue"_s)->property("text").toString(), dash);
+        QCOMPARE(item(u"accountIdentityValue"_s)->property("text").toString(), dash);
+        QCOMPARE(item(u"accountCallerIdValue"_s)->property("text").toString(), dash);
+        QCOMPARE(item(u"accountLoginValue"_s)->property("text").toString(), u"1001"_s);
+        QVERIFY(!item(u"accountCopyNumberButton"_s)->isEnabled());
+        QVERIFY(item(u"settingsServerPicker"_s));
+        render(u"account-no-line-data"_s);
+
+        settings()->setPrivacyMode(true);
+        QTRY_COMPARE(item(u"accountLoginValue"_s)->property("text").toString(), u"*001"_s);
+        QCOMPARE(item(u"accountExtensionValue"_s)->property("text").toString(), dash);
+        render(u"account-privacy"_s);
+        settings()->setPrivacyMode(false);
+        settings()->setIsSaved(true);
+
+        // A name with a control character is refused with its line; nothing is written.
+        const QString name = account->getCore()->getDisplayName();
+        QVERIFY(QMetaObject::invokeMethod(item(u"accountSettingsGeneralLayout"_s), "applyDisplayName",
+                                          Q_ARG(QString, u"Desk\u00074"_s)));
+        QTRY_VERIFY(item(u"accountDisplayNameError"_s));
+        waitSdkIdle();
+        QCOMPARE(account->getCore()->getDisplayName(), name);
+        render(u"account-name-refused"_s);
+    }
+
+    // The recordings page over the profile's folder (its path has a blank and a "%"): empty
+    // state, then listed rows newest first, selection loads the player, export to a path with
+    // a blank and "%", delete declined then confirmed.
+    void recordings() {
+        QVERIFY(QMetaObject::invokeMethod(m_layout, "openRecordPage"));
+        QTRY_COMPARE(currentPage(), u"recordPage"_s);
+        QTRY_VERIFY(item(u"recordEmptyState"_s));
+        QCOMPARE(item(u"recordEmptyText"_s)->property("text").toString(), u"No record"_s);
+        QVERIFY(!item(u"recordSearchBar"_s));
+        render(u"records-empty"_s);
+
+        const QString older = QDir(m_savedCalls).filePath(u"2024-03-04_10-20-30_bob_.wav"_s);
+        const QString newer = QDir(m_savedCalls).filePath(u"%1_carol_.wav"_s.arg(
+            QDateTime::currentDateTime().addSecs(-60).toString(u"yyyy-MM-dd_hh-mm-ss"_s)));
+        QVERIFY(writeWav(older, 2000));
+        QVERIFY(writeWav(newer, 1500));
+        QQuickItem *list = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((list = item(u"recordListView"_s)), 15000);
+        QTRY_COMPARE(list->property("count").toInt(), 2);
+        QTRY_VERIFY(!list->property("loading").toBool());
+        QTRY_VERIFY(item(u"recordRow0"_s));
+        const auto fileOfRow = [&](int row) {
+            QObject *core = item(u"recordRow"_s + QString::number(row))->property("recordingCore").value<QObject *>();
+            return core ? core->property("fileName").toString() : QString();
+        };
+        QCOMPARE(fileOfRow(0), QFileInfo(newer).fileName());
+        QCOMPARE(fileOfRow(1), QFileInfo(older).fileName());
+        QVERIFY(!itemIn(item(u"recordRow0"_s), u"recordName"_s)->property("text").toString().isEmpty());
+        QVERIFY(item(u"recordSearchBar"_s));
+        render(u"records-listed"_s);
+
+        // The filter ignores case and matches the file name literally; "*" shows all.
+        QQuickItem *search = item(u"recordSearchBar"_s);
+        for (const auto &[text, rows] : {std::pair{u"BOB"_s, 1}, std::pair{u"b.b"_s, 0}, std::pair{u"*"_s, 2},
+                                         std::pair{QString(), 2}}) {
+            search->setProperty("text", text);
+            QTRY_COMPARE(list->property("count").toInt(), rows);
+        }
+        // Up and Down wrap around; nothing selected, Up takes the last row.
+        list->forceActiveFocus();
+        QTRY_VERIFY(list->hasActiveFocus());
+        m_window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        QTest::keyClick(m_window, Qt::Key_Up);
+        QTRY_COMPARE(list->property("currentIndex").toInt(), 1);
+        QTest::keyClick(m_window, Qt::Key_Down);
+        QTRY_COMPARE(list->property("currentIndex").toInt(), 0);
+        QTest::keyClick(m_window, Qt::Key_Up);
+        QTRY_COMPARE(list->property("currentIndex").toInt(), 1);
+        QTRY_VERIFY(item(u"recordPlayerPanel"_s));
+        // A rescan drops the selection and closes the player.
+        QVERIFY(QMetaObject::invokeMethod(list, "reload"));
+        QTRY_VERIFY(!list->property("selectedRecording").value<QObject *>());
+        QTRY_VERIFY(!item(u"recordPlayerPanel"_s));
+        QTRY_COMPARE(list->property("count").toInt(), 2);
+        QTRY_VERIFY(item(u"recordRow1"_s));
+
+        clickItem(item(u"recordRow1"_s)->findChild<QQuickItem *>(u"recordRowArea"_s));
+        QTRY_VERIFY(item(u"recordPlayerPanel"_s));
+        QCOMPARE(item(u"recordPlayerName"_s)->property("text").toString(),
+                 itemIn(item(u"recordRow1"_s), u"recordName"_s)->property("text").toString());
+        QTRY_COMPARE(item(u"recordTimeLabel"_s)->property("text").toString(), u"00:02"_s);
+        render(u"records-selected"_s);
+
+        // Playback: play, pause, a seek while paused moves the bar without playing, the end
+        // of the file returns to the start with the duration shown.
+        QQuickItem *page = item(u"recordPage"_s);
+        QObject *player = page->property("soundPlayer").value<QObject *>();
+        QVERIFY(player);
+        QObject *playerCore = player->property("core").value<QObject *>();
+        QVERIFY(playerCore);
+        QTRY_VERIFY(page->property("playerDuration").toInt() > 0);
+        click(u"recordPlayPause"_s);
+        QTRY_VERIFY(page->property("isPlaying").toBool());
+        QTRY_VERIFY(itemIn(item(u"recordRow1"_s), u"recordPlayButton"_s)->property("imageSource").toString().contains(u"pause"_s));
+        render(u"records-playing"_s);
+        click(u"recordPlayPause"_s);
+        QTRY_VERIFY(!page->property("isPlaying").toBool());
+        const int duration = page->property("playerDuration").toInt();
+        QQuickItem *bar = item(u"recordProgressBar"_s);
+        QVERIFY(QMetaObject::invokeMethod(page, "seekTo", Q_ARG(double, bar->width() / 2), Q_ARG(double, bar->width())));
+        QCOMPARE(page->property("playerPosition").toInt(), qRound(duration / 2.0));
+        QTRY_COMPARE(playerCore->property("position").toInt(), qRound(duration / 2.0));
+        QVERIFY(!page->property("isPlaying").toBool());
+        QVERIFY(item(u"recordProgressFill"_s)->width() > 0);
+        click(u"recordPlayPause"_s);
+        QTRY_VERIFY(page->property("isPlaying").toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->property("isPlaying").toBool(), 10000);
+        QTRY_COMPARE(page->property("playerPosition").toInt(), 0);
+        QCOMPARE(item(u"recordTimeLabel"_s)->property("text").toString(), u"00:02"_s);
+
+        // Export: the recording's file name under a folder with a blank and a "%".
+        const QString exportDir = m_root.filePath(u"export 100%"_s);
+        QVERIFY(QDir().mkpath(exportDir));
+        QObject *core = page->property("selectedCore").value<QObject *>();
+        QVERIFY(core);
+        bool exported = false;
+        QVERIFY(QMetaObject::invokeMethod(core, "exportTo", Q_RETURN_ARG(bool, exported),
+                                          Q_ARG(QString, exportDir)));
+        QVERIFY(exported);
+        QVERIFY(QFile::exists(QDir(exportDir).filePath(u"2024-03-04_10-20-30_bob_.wav"_s)));
+
+        // Delete: declined keeps the file, confirmed removes file and row and closes the player.
+        click(u"recordDeleteButton"_s);
+        answer(false);
+        QVERIFY(QFile::exists(older));
+        QVERIFY(item(u"recordPlayerPanel"_s));
+        click(u"recordDeleteButton"_s);
+        answer(true);
+        QTRY_VERIFY(!QFile::exists(older));
+        QTRY_VERIFY(!item(u"recordPlayerPanel"_s));
+        QTRY_COMPARE(list->property("count").toInt(), 1);
+    }
+
+    // The file URLs of the dialogs: a blank and a "%" survive both ways.
+    void dialogUrls() {
+        const QString path = u"/tmp/ring tones/100% loud.wav"_s;
+        const QUrl url = Utils::fromLocalFile(path);
+        QCOMPARE(url.toString(QUrl::FullyEncoded), u"file:///tmp/ring%20tones/100%25%20loud.wav"_s);
+        QCOMPARE(Utils::toLocalFile(QVariant(url)), path);
+        QCOMPARE(Utils::toLocalFile(QVariant(url.toString(QUrl::FullyEncoded))), path);
+        QCOMPARE(Utils::toLocalFile(QVariant(path)), path);
+        QCOMPARE(Utils::toLocalFile(QVariant(u"https://example.org/x.wav"_s)), QString());
+    }
+
+    // Sign-out: the button latches, one removal is asked, and the removal closes the page and
+    // leads to the sign-in page (the profile's only account). Runs last.
+    void zSignOut() {
+        AccountGui *account = m_app->getCurrentAccount();
+        QVERIFY(account);
+        QVERIFY(QMetaObject::invokeMethod(m_layout, "openAccountSettings", Q_ARG(QVariant, QVariant::fromValue<QObject *>(account))));
+        QTRY_VERIFY(item(u"accountSignOutButton"_s));
+        QPointer<QQuickItem> button = item(u"accountSignOutButton"_s);
+        QVERIFY(QMetaObject::invokeMethod(button, "clicked"));
+        // Latched at once; the removal then closes the page and the main layout goes.
+        QTRY_VERIFY(!button || !button->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_layout || !m_layout->property("contextualMenuOpenedComponent").value<QObject *>(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(item(u"loginPage"_s), 15000);
+        m_layout = nullptr;
+    }
+};
+
+int main(int argc, char *argv[]) {
+    return runWithAppOnPrivateBus<TestSettingsPages>(argc, argv);
+}
+#include "tst_SettingsPages.moc"

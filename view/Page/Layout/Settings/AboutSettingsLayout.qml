@@ -1,6 +1,5 @@
 import QtQuick
 import Tavrel
-import "qrc:/qt/qml/Tavrel/view/Control/Tool/Helper/utils.js" as Utils
 
 // The Updates family: the updater's card. Nothing here goes through the settings object, so
 // there is no Save button and the page never marks the settings unsaved.
@@ -18,15 +17,11 @@ AbstractSettingsLayout {
         }
     ]
 
+    // The updater's card: installed version, channel, status, last check, "Check now" and
+    // install; its width follows the section's column.
     Component {
         id: cardComponent
 
-        // PLACEHOLDER slot of the update card (installed version, channel, status, last check,
-        // "Check now" and install); TODO issue 21.108 puts UpdateAboutCard here, its width
-        // following this column.
-        Item {
-            objectName: "updateAboutCardSlot"
-            implicitHeight: Utils.getSizeWithScreenRatio(49)
-        }
+        UpdateAboutCard {}
     }
 }

@@ -25,6 +25,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSortFilterProxyModel>
 #include <QtTest>
 #include <stdexcept>
 
@@ -188,6 +189,11 @@ class TestCallsTab : public QObject, private SignedInAppFixture {
         inSdk([&] {
             tavrel::TestControl::addCallLog(m_core, dir, uri.toStdString(), status, time(nullptr) - secondsAgo, 65, code);
         });
+    }
+    // The history rows that pass the view's filters, shown or not yet.
+    static int matches(QObject *model) {
+        auto *paged = qobject_cast<QSortFilterProxyModel *>(model);
+        return paged && paged->sourceModel() ? paged->sourceModel()->rowCount() : -1;
     }
     void clearHistory() {
         inSdk([&] { m_core->clearCallLogs(); });
@@ -646,7 +652,7 @@ private slots:
         reloadHistory();
         QObject *list = historyList();
         auto *model = list->property("model").value<QObject *>();
-        QTRY_COMPARE(model->property("matchCount").toInt(), 10000);
+        QTRY_COMPARE(matches(model), 10000);
         const int page0 = model->property("initialDisplayItems").toInt();
         QVERIFY(page0 >= 20);
         QCOMPARE(list->property("count").toInt(), page0);
@@ -680,7 +686,7 @@ private slots:
         // Delete this party while a log of another party is written.
         seed(u"sip:5559990001@example.org"_s, tavrel::Call::Dir::Outgoing, tavrel::Call::Status::Success, 4);
         reloadHistory();
-        const int total = model->property("matchCount").toInt();
+        const int total = matches(model);
         click(u"callHistoryOptionsButton"_s);
         click(u"deletePartyHistoryButton"_s);
         QObject *confirm = page()->property("deleteForUserPopup").value<QObject *>();
@@ -690,7 +696,7 @@ private slots:
         click(confirm->property("secondButton").value<QQuickItem *>() && confirm->property("secondButtonAccept").toBool()
                   ? confirm->property("secondButton").value<QQuickItem *>()
                   : confirm->property("firstButton").value<QQuickItem *>());
-        QTRY_COMPARE_WITH_TIMEOUT(model->property("matchCount").toInt(), total + 1 - 2, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(matches(model), total + 1 - 2, 20000);
         const int remaining = inSdk([&] {
             int n = 0;
             for (const auto &log : m_core->getCallLogs())

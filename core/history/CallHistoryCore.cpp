@@ -41,7 +41,7 @@ CallHistory::EndStatus endStatusOf(tavrel::Call::Status status) {
     }
 }
 
-QString uriText(const std::shared_ptr<const tavrel::Address> &address) {
+QString historyUriText(const std::shared_ptr<const tavrel::Address> &address) {
     return address ? Utils::coreStringToAppString(address->asStringUriOnly()) : QString();
 }
 } // namespace
@@ -79,15 +79,17 @@ CallHistoryCore::CallHistoryCore(const std::shared_ptr<tavrel::CallLog> &callLog
     m_snapshot.duration = m_duration;
     m_snapshot.conference = m_isConference;
     m_snapshot.start = m_date;
-    m_snapshot.localAddress = uriText(callLog->getLocalAddress());
-    m_snapshot.number = remote ? Utils::getDialNumber(uriText(remote)) : QString();
+    m_snapshot.localAddress = historyUriText(callLog->getLocalAddress());
+    m_snapshot.number = remote ? Utils::getDialNumber(historyUriText(remote)) : QString();
     m_snapshot.status = endStatusOf(callLog->getStatus());
     const auto error = callLog->getErrorInfo();
     m_snapshot.sipCode = error ? error->getProtocolCode() : 0;
 
     // The stored outcome keeps a refusal the log lost and says whether the call ever connected.
     const auto coreModel = CoreModel::getInstance();
-    if (CallHistory::SipStore *store = coreModel ? coreModel->getSipStore() : nullptr) {
+    // Only outgoing calls have a stored outcome: an incoming one is not looked for.
+    CallHistory::SipStore *store = coreModel && m_isOutgoing ? coreModel->getSipStore() : nullptr;
+    if (store) {
         try {
             const auto stored = store->get(m_snapshot.localAddress, m_callId);
             if (m_snapshot.sipCode < 300)
@@ -104,10 +106,10 @@ CallHistoryCore::CallHistoryCore(const std::shared_ptr<tavrel::CallLog> &callLog
         // The SDK keeps no meeting with a call log: the entry shows the conference address as
         // the party, without contact, star or chat.
         const auto presentation = RemotePartySdkAdapter::presentCallLog(tavrel::toC(callLog.get()), QString(), country);
-        m_remoteAddress = presentation.address.isEmpty() ? uriText(remote) : presentation.address;
+        m_remoteAddress = presentation.address.isEmpty() ? historyUriText(remote) : presentation.address;
         m_displayName = presentation.presentation.primaryText;
     } else {
-        m_remoteAddress = uriText(remote);
+        m_remoteAddress = historyUriText(remote);
         QString contactName;
         if (const auto contact = remote ? ToolModel::findFriendByAddress(remote) : nullptr) {
             auto friendModel = Utils::makeQObject_ptr<FriendModel>(contact, QString());

@@ -21,7 +21,7 @@ using namespace Qt::StringLiterals;
 DEFINE_ABSTRACT_OBJECT(CallHistoryList)
 
 namespace {
-std::shared_ptr<const tavrel::Address> identityOf(const std::shared_ptr<tavrel::Account> &account) {
+std::shared_ptr<const tavrel::Address> accountIdentityOf(const std::shared_ptr<tavrel::Account> &account) {
     const auto params = account ? account->getParams() : nullptr;
     return params ? params->getIdentityAddress() : nullptr;
 }
@@ -101,7 +101,7 @@ void CallHistoryList::setSelf(QSharedPointer<CallHistoryList> me) {
     connection->connectFromModel(&CoreModel::callLogUpdated, [this, connection](const std::shared_ptr<tavrel::Core> &core,
                                                                                const std::shared_ptr<tavrel::CallLog> &callLog) {
         const auto local = callLog ? callLog->getLocalAddress() : nullptr;
-        const auto identity = identityOf(core ? core->getDefaultAccount() : nullptr);
+        const auto identity = accountIdentityOf(core ? core->getDefaultAccount() : nullptr);
         if (!local || !identity || !identity->weakEqual(local)) {
             qInfo().noquote() << log().arg(u"call log does not refer to current account, return"_s);
             return;

@@ -172,7 +172,7 @@ ListView {
 
         objectName: "callHistoryEntry"
         width: root.width
-        height: Utils.getSizeWithScreenRatio(outcomeRow ? 96 : 56)
+        height: Utils.getSizeWithScreenRatio(outcomeRow ? 112 : 56)
         visible: !root.loading && !!historyCore
 
         Rectangle {
@@ -231,6 +231,8 @@ ListView {
             }
         }
         RowLayout {
+            id: rowLayout
+
             anchors.fill: parent
             anchors.leftMargin: Utils.getSizeWithScreenRatio(10)
             spacing: Utils.getSizeWithScreenRatio(10)
@@ -242,6 +244,8 @@ ListView {
                 isConference: entry.isConference
             }
             ColumnLayout {
+                id: textColumn
+
                 Layout.fillWidth: true
                 spacing: Utils.getSizeWithScreenRatio(5)
 
@@ -353,6 +357,19 @@ ListView {
 
                 readonly property bool dialable: entry.isConference || entry.numericTarget !== ""
 
+                // A failed attempt offers "Call again" under its reason, where the words have
+                // room; other rows keep the round call button at the end of the row.
+                parent: entry.outcomeRow ? textColumn : rowLayout
+                Layout.alignment: entry.outcomeRow ? Qt.AlignLeft : Qt.AlignVCenter
+                Layout.minimumWidth: implicitWidth
+                Layout.preferredHeight: entry.outcomeRow ? Utils.getSizeWithScreenRatio(28) : -1
+                leftPadding: Utils.getSizeWithScreenRatio(entry.outcomeRow ? 8 : 20)
+                rightPadding: Utils.getSizeWithScreenRatio(entry.outcomeRow ? 10 : 20)
+                topPadding: Utils.getSizeWithScreenRatio(entry.outcomeRow ? 4 : 11)
+                bottomPadding: Utils.getSizeWithScreenRatio(entry.outcomeRow ? 4 : 11)
+                icon.width: Utils.getSizeWithScreenRatio(entry.outcomeRow ? 16 : 24)
+                icon.height: Utils.getSizeWithScreenRatio(entry.outcomeRow ? 16 : 24)
+
                 objectName: "callHistoryCallButton"
                 visible: !!entry.historyCore && (!entry.isConference || !SettingsCpp.disableMeetingsFeature)
                 enabled: !!entry.historyCore && (entry.isConference || (dialable && !(root.inFlightDialTarget !== ""
@@ -362,7 +379,7 @@ ListView {
                 icon.source: AppIcons.phone
                 text: entry.outcomeRow ? "Call again" : ""
                 textSize: Typography.p2.pixelSize
-                Layout.rightMargin: Utils.getSizeWithScreenRatio(6)
+                Layout.rightMargin: Utils.getSizeWithScreenRatio(entry.outcomeRow ? 0 : 6)
                 Accessible.name: entry.outcomeRow ? "Call again " + entry.maskedParty
                                                   : UtilsCpp.maskPhone(Utils.textOr(qsTr("call_name_accessible_button"), "call_name_accessible_button",
                                                                                     "Call %1").arg(entry.maskedParty), SettingsCpp.privacyMode)

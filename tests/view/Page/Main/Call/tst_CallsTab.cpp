@@ -187,7 +187,9 @@ class TestCallsTab : public QObject, private SignedInAppFixture {
     }
     void seed(const QString &uri, tavrel::Call::Dir dir, tavrel::Call::Status status, int secondsAgo, int code = 0) {
         inSdk([&] {
-            tavrel::TestControl::addCallLog(m_core, dir, uri.toStdString(), status, time(nullptr) - secondsAgo, 65, code);
+            // A call that was never answered lasted nothing.
+            const int duration = status == tavrel::Call::Status::Success ? 65 : 0;
+            tavrel::TestControl::addCallLog(m_core, dir, uri.toStdString(), status, time(nullptr) - secondsAgo, duration, code);
         });
     }
     // The history rows that pass the view's filters, shown or not yet.
@@ -204,7 +206,8 @@ class TestCallsTab : public QObject, private SignedInAppFixture {
         auto *model = list->property("model").value<QObject *>();
         QVERIFY(model);
         QVERIFY(QMetaObject::invokeMethod(model, "reload"));
-        QTRY_VERIFY(!list->property("loading").toBool());
+        // A whole large history is read again: more than the macros' default wait.
+        QTRY_VERIFY_WITH_TIMEOUT(!list->property("loading").toBool(), 60000);
     }
     void backToCalls() {
         // Whatever a failed step left open goes first: questions, panels, calls.
@@ -612,7 +615,9 @@ private slots:
                     texts << accessible->text(QAccessible::Name) << accessible->text(QAccessible::Description);
                 for (const QString &text : texts)
                     for (const QString &secret : secrets)
-                        if (text.contains(secret) && !(it->objectName() == u"dialerNumberInput"_s))
+                        // Digits alone: a number shown in groups ("555 678 1234") is still in clear.
+                        if (QString(text).remove(QRegularExpression(u"[^0-9]"_s)).contains(secret) &&
+                            !(it->objectName() == u"dialerNumberInput"_s))
                             found << it->objectName() + u": "_s + text;
             }
             return found;
@@ -640,15 +645,16 @@ private slots:
     // its timer; deleting one party while a new log arrives removes that party only.
     void largeHistory() {
         clearHistory();
-        inSdk([&] {
+        QVERIFY(inSdk([&] {
             const time_t now = time(nullptr);
-            for (int i = 0; i < 10000; ++i) {
-                const std::string uri = "sip:" + std::to_string(7000000 + i) + "@example.org";
-                tavrel::TestControl::addCallLog(m_core, i % 3 ? tavrel::Call::Dir::Incoming : tavrel::Call::Dir::Outgoing, uri,
-                                                i % 5 ? tavrel::Call::Status::Success : tavrel::Call::Status::Missed,
-                                                now - 100000 - i * 60, 30);
-            }
-        });
+            std::vector<tavrel::TestControl::SeededCallLog> seeds;
+            for (int i = 0; i < 10000; ++i)
+                seeds.push_back({i % 3 ? tavrel::Call::Dir::Incoming : tavrel::Call::Dir::Outgoing,
+                                 "sip:" + std::to_string(7000000 + i) + "@example.org",
+                                 i % 5 ? tavrel::Call::Status::Success : tavrel::Call::Status::Missed, now - 100000 - i * 60,
+                                 30});
+            return tavrel::TestControl::addCallLogs(m_core, seeds);
+        }));
         reloadHistory();
         QObject *list = historyList();
         auto *model = list->property("model").value<QObject *>();
@@ -742,6 +748,47 @@ private slots:
         panel->setProperty("visible", false);
         clearHistory();
         reloadHistory();
+    }
+
+    // The new-call form asked to show the ongoing calls lists the calls other than the current
+    // one, each past its setup with a transfer button whose click names that call; the section
+    // goes when the calls do, and never shows while the form is not asked for it.
+    void newCallFormTransferList() {
+        for (const QString &user : {u"transfera"_s, u"transferb"_s}) {
+            const auto far = party(user);
+            inSdk([&] {
+                tavrel::SimulatedCallParty::Script script;
+                script.onInvite = tavrel::SimulatedCallParty::OnInvite::Answer;
+                far->setScript(script);
+            });
+        }
+        QQuickItem *panel = item(u"callSidePanel"_s);
+        panel->setProperty("visible", true);
+        QQuickItem *form = item(u"newCallPanel"_s);
+        QVERIFY(form);
+        QQuickItem *list = item(u"newCallTransferList"_s);
+        QVERIFY(list);
+        inSdk([&] { m_core->inviteAddress(m_core->interpretUrl("sip:transfera@example.org", false)); });
+        QTRY_COMPARE_WITH_TIMEOUT(callsNb(), 1, 20000);
+        inSdk([&] { m_core->inviteAddress(m_core->interpretUrl("sip:transferb@example.org", false)); });
+        QTRY_COMPARE_WITH_TIMEOUT(callsNb(), 2, 20000);
+        QTRY_COMPARE(list->property("count").toInt(), 1);
+        QVERIFY(!shown(u"newCallTransferScroll"_s));
+        form->setProperty("displayCurrentCalls", true);
+        QTRY_VERIFY(shown(u"newCallTransferScroll"_s));
+        QSignalSpy transfer(form, SIGNAL(transferCallToAnotherRequested(QVariant)));
+        QVERIFY(transfer.isValid());
+        QTRY_VERIFY(shown(u"callListTransferButton"_s));
+        render(u"new-call-form-transfer"_s);
+        click(u"callListTransferButton"_s);
+        QTRY_COMPARE(transfer.count(), 1);
+        auto *dest = transfer.first().at(0).value<QObject *>();
+        QVERIFY(dest);
+        QVERIFY(dest->property("core").value<QObject *>()->property("remoteAddress").toString().contains(u"transfera"_s));
+        endCalls();
+        QTRY_VERIFY(!shown(u"newCallTransferScroll"_s));
+        form->setProperty("displayCurrentCalls", false);
+        panel->setProperty("visible", false);
     }
 };
 

@@ -8,6 +8,7 @@
 #include "tests/support/PrivateSessionBus.h"
 
 #include <QElapsedTimer>
+#include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -81,7 +82,8 @@ public:
         if (!model)
             return false;
         QMetaObject::invokeMethod(model, "reload");
-        QTest::qWaitFor([&] { return !list->property("loading").toBool(); }, 60000);
+        if (!QTest::qWaitFor([&] { return !list->property("loading").toBool(); }, 60000))
+            return false;
         QTest::qWait(2000); // first frames, fonts
 
         // The search as it settles: the filter text set, up to the frame after the new rows.
@@ -97,7 +99,8 @@ public:
         }, Qt::DirectConnection);
         clock.start();
         model->setProperty("filterText", u"70001"_s);
-        QTest::qWaitFor([&] { return shownAt >= 0; }, 10000);
+        if (!QTest::qWaitFor([&] { return shownAt >= 0; }, 10000))
+            return false;
         figures->searchToFrameMs = shownAt / 1e6;
         QObject::disconnect(reset);
         QObject::disconnect(changed);

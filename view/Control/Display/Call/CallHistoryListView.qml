@@ -352,6 +352,14 @@ ListView {
                                                 "Add to favorites")
                 onClicked: entry.historyCore.lSetFavorite(!entry.historyCore.isFavorite)
             }
+            TextMetrics {
+                id: callAgainMetrics
+
+                text: "Call again"
+                font.family: DefaultStyle.defaultFont
+                font.pixelSize: Typography.p2.pixelSize
+                font.weight: Typography.b1.weight
+            }
             BigButton {
                 id: callButton
 
@@ -361,7 +369,12 @@ ListView {
                 // room; other rows keep the round call button at the end of the row.
                 parent: entry.outcomeRow ? textColumn : rowLayout
                 Layout.alignment: entry.outcomeRow ? Qt.AlignLeft : Qt.AlignVCenter
-                Layout.minimumWidth: implicitWidth
+                // The label's room follows the button's width, which follows the label: without
+                // a width of its own the words never get room and only the icon shows.
+                Layout.preferredWidth: entry.outcomeRow ? Math.ceil(callAgainMetrics.advanceWidth) + icon.width + spacing
+                                                          + leftPadding + rightPadding + Utils.getSizeWithScreenRatio(6)
+                                                        : -1
+                Layout.minimumWidth: entry.outcomeRow ? Layout.preferredWidth : implicitWidth
                 Layout.preferredHeight: entry.outcomeRow ? Utils.getSizeWithScreenRatio(28) : -1
                 leftPadding: Utils.getSizeWithScreenRatio(entry.outcomeRow ? 8 : 20)
                 rightPadding: Utils.getSizeWithScreenRatio(entry.outcomeRow ? 10 : 20)

@@ -36,6 +36,8 @@ CreationFormLayout {
 
             objectName: "newCallTransferScroll"
             Layout.fillWidth: true
+            // Aligned with the search bar under it.
+            Layout.rightMargin: root.searchBarRightMaring
             Layout.preferredHeight: transferPane.height
             Layout.maximumHeight: root.height / 2
             contentWidth: width

@@ -678,7 +678,8 @@ private slots:
 
         // Far down the history: the page finds it after clearing nothing, by waiting for rows
         // that a reload brings, retried on its timer.
-        page()->setProperty("selectRetryInterval", 20);
+        // Long enough for a rebuild of the whole large history, however slow the machine.
+        page()->setProperty("selectRetryInterval", 200);
         seed(u"sip:5559990001@example.org"_s, tavrel::Call::Dir::Incoming, tavrel::Call::Status::Missed, 5);
         bool found = true;
         QVERIFY(QMetaObject::invokeMethod(page(), "selectCallByAddress", Q_RETURN_ARG(bool, found),
@@ -731,6 +732,26 @@ private slots:
         reloadHistory();
         QTRY_COMPARE(historyList()->property("count").toInt(), 5);
         render(u"rows-with-outcomes"_s);
+        // Each failed attempt offers "Call again" in words, not only its icon.
+        QList<QQuickItem *> rows;
+        collect(qobject_cast<QQuickItem *>(historyList()), rows);
+        int callAgain = 0;
+        for (QQuickItem *button : std::as_const(rows)) {
+            if (button->objectName() != u"callHistoryCallButton"_s || !button->isVisible() ||
+                button->property("text").toString() != u"Call again"_s)
+                continue;
+            QList<QQuickItem *> parts;
+            collect(button, parts);
+            for (QQuickItem *label : std::as_const(parts)) {
+                if (label->objectName() != u"label"_s)
+                    continue;
+                QVERIFY(label->isVisible());
+                QVERIFY2(label->width() + 0.5 >= label->implicitWidth(),
+                         qPrintable(u"cut to %1 of %2"_s.arg(label->width()).arg(label->implicitWidth())));
+                ++callAgain;
+            }
+        }
+        QCOMPARE(callAgain, 3);
         QObject *pad = page()->property("numericPadPopup").value<QObject *>();
         QVERIFY(QMetaObject::invokeMethod(pad, "open"));
         QTRY_VERIFY(pad->property("visible").toBool());

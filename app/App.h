@@ -77,6 +77,7 @@ class AccountCore;
 class AccountGui;
 class AccountCore;
 class AccountList;
+class CallHistoryList;
 class CallList;
 class CliModel;
 class ClickToCallCheck;
@@ -337,6 +338,10 @@ public:
     Q_INVOKABLE CallList *getCalls() const { return m_callList.data(); }
     // A different list is held and callsChanged emitted; the same list again changes nothing.
     void setCallList(QSharedPointer<CallList> list);
+    // The one call history that every history view shows; null until the first view made it.
+    QSharedPointer<CallHistoryList> getCallHistoryList() const { return m_callHistoryList; }
+    // The same list again changes nothing. GUI thread.
+    void setCallHistoryList(QSharedPointer<CallHistoryList> list);
     // The conversation list; null until the lists are built. Another list emits chatsChanged,
     // the same one nothing. GUI thread.
     QSharedPointer<ChatList> getChatList() const { return m_chatList; }
@@ -713,6 +718,7 @@ private:
     int m_remainingOidcMs = 0;
     QString m_lineKey;
     QSharedPointer<CallList> m_callList;
+    QSharedPointer<CallHistoryList> m_callHistoryList;
     QSharedPointer<ChatList> m_chatList;
     // A ChatGui; read through a guard, null once it is destroyed.
     QPointer<QObject> m_currentChat;

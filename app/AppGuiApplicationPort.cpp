@@ -3,6 +3,7 @@
 #include "app/App.h"
 #include "core/account/AccountList.h"
 #include "core/call/CallList.h"
+#include "core/history/CallHistoryList.h"
 
 AppGuiApplicationPort::AppGuiApplicationPort(App &app) : m_app(app) {}
 
@@ -22,4 +23,16 @@ QSharedPointer<AccountList> AppGuiApplicationPort::getOrCreateAccountList() {
     if (!m_app.getAccountList())
         m_app.setAccountList(AccountList::create());
     return m_app.getAccountList();
+}
+
+QSharedPointer<CallHistoryList> AppGuiApplicationPort::getCallHistoryList() const {
+    return m_app.getCallHistoryList();
+}
+
+void AppGuiApplicationPort::setCallHistoryList(QSharedPointer<CallHistoryList> list) {
+    m_app.setCallHistoryList(std::move(list));
+}
+
+QMetaObject::Connection AppGuiApplicationPort::onCurrentDateChanged(QObject *context, std::function<void()> step) {
+    return QObject::connect(&m_app, &App::currentDateChanged, context, std::move(step));
 }

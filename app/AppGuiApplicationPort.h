@@ -15,6 +15,9 @@ public:
     QObject *getCallsWindow() const override;
     QSharedPointer<CallList> getCallList() const override;
     QSharedPointer<AccountList> getOrCreateAccountList() override;
+    QSharedPointer<CallHistoryList> getCallHistoryList() const override;
+    void setCallHistoryList(QSharedPointer<CallHistoryList> list) override;
+    QMetaObject::Connection onCurrentDateChanged(QObject *context, std::function<void()> step) override;
 
 private:
     App &m_app;

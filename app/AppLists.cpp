@@ -7,6 +7,7 @@
 #include "tool/desktop/TrayHostWatch.h"
 #include "app/AppFacadePort.h"
 #include "app/AppGuiApplicationPort.h"
+#include "core/history/CallHistoryList.h"
 #include "app/AuthChallengeLogListener.h"
 #include "app/CliModel.h"
 #include "app/CommandLineOptions.h"
@@ -205,6 +206,12 @@ void App::setRemainingTimeBeforeOidcTimeout(int remainingMs) {
         return;
     m_remainingOidcMs = remainingMs;
     emit remainingTimeBeforeOidcTimeoutChanged();
+}
+
+void App::setCallHistoryList(QSharedPointer<CallHistoryList> list) {
+    if (m_callHistoryList == list)
+        return;
+    m_callHistoryList = std::move(list);
 }
 
 void App::setCallList(QSharedPointer<CallList> list) {

@@ -6,7 +6,11 @@
 #include <QVariant>
 #include <atomic>
 
+#include <QMetaObject>
+#include <functional>
+
 class AccountList;
+class CallHistoryList;
 class CallList;
 class QObject;
 
@@ -31,6 +35,12 @@ public:
     virtual QSharedPointer<CallList> getCallList() const = 0;
     // The application's list of accounts, made (and kept) on the first ask.
     virtual QSharedPointer<AccountList> getOrCreateAccountList() = 0;
+    // The application's one call history; null until a history view made it.
+    virtual QSharedPointer<CallHistoryList> getCallHistoryList() const = 0;
+    virtual void setCallHistoryList(QSharedPointer<CallHistoryList> list) = 0;
+    // Calls the step in the context's thread each time the local date changes; the connection
+    // ends with the context.
+    virtual QMetaObject::Connection onCurrentDateChanged(QObject *context, std::function<void()> step) = 0;
 
 private:
     static std::atomic<IGuiApplicationPort *> s_instance;

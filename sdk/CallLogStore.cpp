@@ -224,7 +224,7 @@ bool CallLogStore::save() {
     return m_lastSaveOk = image && FileLayer::instance()->write(m_path, *image);
 }
 
-bool CallLogStore::add(const std::shared_ptr<CallLog> &log) {
+bool CallLogStore::insert(const std::shared_ptr<CallLog> &log) {
     if (!log)
         return false;
     Statement s(m_db, "INSERT INTO call_log (call_id, direction, from_address, to_address, status, duration,"
@@ -234,10 +234,22 @@ bool CallLogStore::add(const std::shared_ptr<CallLog> &log) {
         return false;
     bindLog(s.handle, *log);
     if (sqlite3_step(s.handle) != SQLITE_DONE)
-        return finish(false);
+        return false;
     log->m_storageId = sqlite3_last_insert_rowid(m_db);
     log->m_store = weak_from_this();
-    return save();
+    return true;
+}
+
+bool CallLogStore::add(const std::shared_ptr<CallLog> &log) {
+    return finish(insert(log));
+}
+
+bool CallLogStore::add(const std::list<std::shared_ptr<CallLog>> &logs) {
+    bool inserted = true;
+    for (const auto &log : logs)
+        inserted = insert(log) && inserted;
+    // Written once for the whole batch: the file holds the history as one image.
+    return finish(inserted);
 }
 
 bool CallLogStore::update(const CallLog &log) {

@@ -30,6 +30,8 @@ public:
 
     // Stores a new log and gives it its id; false when the database refuses it.
     bool add(const std::shared_ptr<CallLog> &log);
+    // All of them, then one write of the file; false when one was refused (the others stay).
+    bool add(const std::list<std::shared_ptr<CallLog>> &logs);
     bool update(const CallLog &log);
     bool remove(int64_t id);
     bool clear();
@@ -49,6 +51,8 @@ private:
     // One try; on failure `why` says why, empty when no file is at fault.
     static std::shared_ptr<CallLogStore> openOnFile(const std::string &path, std::string *why);
     bool exec(const char *sql) const;
+    // Inserts the row, without writing the file.
+    bool insert(const std::shared_ptr<CallLog> &log);
     // After a statement: whether it ran, and then the whole-file save when there is one.
     bool finish(bool done);
     bool save();

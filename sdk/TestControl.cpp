@@ -387,23 +387,40 @@ void TestControl::setVantaX3DhAvailable(const std::shared_ptr<Core> &core, bool 
     TestHooks::instance().update(core, [available](TestHooks::Marks &marks) { marks.x3dhAvailable = available; });
 }
 
-std::string TestControl::addCallLog(const std::shared_ptr<Core> &core, Call::Dir dir, const std::string &remoteUri,
-                                    Call::Status status, time_t startDate, int duration, int sipCode) {
+std::shared_ptr<CallLog> TestControl::seededLog(const SeededCallLog &seed) {
     static int s_seededLogs = 0;
-    const auto remote = Factory::get()->createAddress(remoteUri);
+    const auto remote = Factory::get()->createAddress(seed.remoteUri);
     const auto local = Factory::get()->createAddress("sip:alice@example.org");
     if (!remote || !local)
+        return nullptr;
+    auto log = seed.dir == Call::Dir::Outgoing ? CallLog::create(seed.dir, local, remote)
+                                               : CallLog::create(seed.dir, remote, local);
+    log->m_callId = "seeded-" + std::to_string(++s_seededLogs) + "-" + std::to_string(seed.startDate);
+    log->m_status = seed.status;
+    log->m_startDate = seed.startDate;
+    log->m_duration = seed.duration;
+    if (seed.sipCode > 0)
+        log->m_errorInfo = ErrorInfo::create(Reason::None, seed.sipCode, "");
+    return log;
+}
+
+std::string TestControl::addCallLog(const std::shared_ptr<Core> &core, Call::Dir dir, const std::string &remoteUri,
+                                    Call::Status status, time_t startDate, int duration, int sipCode) {
+    const auto log = seededLog({dir, remoteUri, status, startDate, duration, sipCode});
+    if (!log || !core->callLogStore().add(log))
         return {};
-    auto log = dir == Call::Dir::Outgoing ? CallLog::create(dir, local, remote) : CallLog::create(dir, remote, local);
-    log->m_callId = "seeded-" + std::to_string(++s_seededLogs) + "-" + std::to_string(startDate);
-    log->m_status = status;
-    log->m_startDate = startDate;
-    log->m_duration = duration;
-    if (sipCode > 0)
-        log->m_errorInfo = ErrorInfo::create(Reason::None, sipCode, "");
-    if (!core->callLogStore().add(log))
-        return {};
-    return log->m_callId;
+    return log->getCallId();
+}
+
+bool TestControl::addCallLogs(const std::shared_ptr<Core> &core, const std::vector<SeededCallLog> &seeds) {
+    std::list<std::shared_ptr<CallLog>> logs;
+    for (const auto &seed : seeds) {
+        auto log = seededLog(seed);
+        if (!log)
+            return false;
+        logs.push_back(std::move(log));
+    }
+    return core->callLogStore().add(logs);
 }
 
 } // namespace tavrel

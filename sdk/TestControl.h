@@ -11,6 +11,8 @@
 #include "sdk/Enums.h"
 #include "sdk/MessageWaitingIndication.h"
 #include "sdk/ParticipantDevice.h"
+
+#include <vector>
 #include "sdk/engine/SimulatedCallParty.h"
 #include "sdk/engine/SimulatedNetwork.h"
 #include "sdk/media/SoundCard.h"
@@ -96,6 +98,16 @@ public:
     // status, start date, duration and SIP code (0: none) would have; the log's call id.
     static std::string addCallLog(const std::shared_ptr<Core> &core, Call::Dir dir, const std::string &remoteUri,
                                   Call::Status status, time_t startDate, int duration = 0, int sipCode = 0);
+    struct SeededCallLog {
+        Call::Dir dir = Call::Dir::Incoming;
+        std::string remoteUri;
+        Call::Status status = Call::Status::Success;
+        time_t startDate = 0;
+        int duration = 0;
+        int sipCode = 0;
+    };
+    // Many of the above at once, the history written to its file once; false when one failed.
+    static bool addCallLogs(const std::shared_ptr<Core> &core, const std::vector<SeededCallLog> &seeds);
     // While refused, Core::removeCallLog keeps every log, as a history store that fails would.
     static void refuseCallLogRemoval(const std::shared_ptr<Core> &core, bool refused);
     // Media and security events of a call, as the media engine would report them.
@@ -187,6 +199,10 @@ public:
     static int pluginReloadCount(const std::shared_ptr<Core> &core);
     // Changes a card's format and tells the card's readers and writers (format-changed event).
     static void setCardFormat(const std::shared_ptr<Core> &core, const std::string &id, int sampleRate, int channels);
+
+private:
+    // A finished log of the seed, with a call id of its own; null for an address that does not parse.
+    static std::shared_ptr<CallLog> seededLog(const SeededCallLog &seed);
 };
 
 } // namespace tavrel

@@ -1,19 +1,24 @@
-// The QML handle of one call-history entry, a new one for each read, over the shared entry; GUI thread.
+// The QML handle of one call-history entry, a new one for each read of a row; GUI thread.
 #pragma once
 
 #include "core/history/CallHistoryCore.h"
+#include "tool/thread/AbstractObject.h"
 
 #include <QObject>
 #include <QSharedPointer>
 
-class CallHistoryGui : public QObject {
+// Owned by the QML engine; the entry lives on in its shared pointers.
+class CallHistoryGui : public QObject, public AbstractObject {
     Q_OBJECT
-    Q_PROPERTY(CallHistoryCore *core READ core CONSTANT)
+    DECLARE_ABSTRACT_OBJECT
+    Q_PROPERTY(CallHistoryCore *core READ getCore CONSTANT)
 
 public:
-    explicit CallHistoryGui(QSharedPointer<CallHistoryCore> core, QObject *parent = nullptr);
+    explicit CallHistoryGui(QSharedPointer<CallHistoryCore> core);
+    ~CallHistoryGui() override;
 
-    CallHistoryCore *core() const { return m_core.data(); }
+    CallHistoryCore *getCore() const { return m_core.data(); }
+    QSharedPointer<CallHistoryCore> getSharedCore() const { return m_core; }
 
 private:
     QSharedPointer<CallHistoryCore> m_core;

@@ -1,186 +1,267 @@
 #include "CallHistoryList.h"
 
+#include "core/history/CallHistoryGui.h"
 #include "model/core/CoreModel.h"
-#include "sdk/CallLog.h"
-#include "sdk/Core.h"
+#include "model/history/PartyHistoryRemoval.h"
+#include "model/supervisor/SpyCallRegistry.h"
+#include "model/voicemail/Service.h"
 #include "tool/Utils.h"
 #include "tool/thread/Thread.h"
 
-#include <QCoreApplication>
-#include <QHash>
-#include <QPointer>
+#include "sdk/Account.h"
+#include "sdk/AccountParams.h"
+#include "sdk/CallLog.h"
+#include "sdk/Core.h"
+
+#include <QQmlEngine>
+#include <QSet>
 
 using namespace Qt::StringLiterals;
 
+DEFINE_ABSTRACT_OBJECT(CallHistoryList)
+
 namespace {
-QList<CallHistoryCore::Values> readHistoryLogs() {
-    QList<CallHistoryCore::Values> values;
-    const auto coreModel = CoreModel::getInstance();
-    const auto core = coreModel ? coreModel->getCore() : nullptr;
-    if (!core)
-        return values;
-    for (const auto &log : core->getCallLogs()) {
-        if (!log)
-            continue;
-        CallHistoryCore::Values entry;
-        const auto remote = log->getRemoteAddress();
-        entry.callId = Utils::coreStringToAppString(log->getCallId());
-        entry.remoteAddress = remote ? Utils::coreStringToAppString(remote->asStringUriOnly()) : QString();
-        entry.remoteDisplayName = remote ? Utils::coreStringToAppString(remote->getDisplayName()) : QString();
-        entry.outgoing = log->getDir() == tavrel::Call::Dir::Outgoing;
-        entry.status = int(log->getStatus());
-        entry.date = QDateTime::fromSecsSinceEpoch(qint64(log->getStartDate()));
-        entry.duration = log->getDuration();
-        entry.errorCode = log->getErrorInfo() ? log->getErrorInfo()->getProtocolCode() : 0;
-        entry.conference = log->wasConference();
-        values << entry;
-    }
-    return values;
+std::shared_ptr<const tavrel::Address> accountIdentityOf(const std::shared_ptr<tavrel::Account> &account) {
+    const auto params = account ? account->getParams() : nullptr;
+    return params ? params->getIdentityAddress() : nullptr;
 }
 
-// Runs the work in the SDK thread when a core owner exists, else drops it.
-template <typename Work>
-bool inHistoryModelThread(Work work) {
-    const auto coreModel = CoreModel::getInstance();
-    if (!coreModel)
-        return false;
-    QMetaObject::invokeMethod(coreModel.get(), std::move(work), Qt::QueuedConnection);
-    return true;
+// The call ids of the supervision calls that are up; their logs never show in the history.
+QSet<std::string> supervisionCallIds(const std::shared_ptr<tavrel::Core> &core) {
+    QSet<std::string> ids;
+    for (const auto &call : core->getCalls()) {
+        const auto callLog = call ? call->getCallLog() : nullptr;
+        if (callLog && SpyCallRegistry::isSpyCall(call))
+            ids.insert(callLog->getCallId());
+    }
+    return ids;
 }
 } // namespace
 
-CallHistoryList *CallHistoryList::instance() {
-    static QPointer<CallHistoryList> list;
-    if (!list)
-        list = new CallHistoryList(QCoreApplication::instance());
-    list->connectCoreModel();
+QSharedPointer<CallHistoryList> CallHistoryList::create() {
+    QSharedPointer<CallHistoryList> list(new CallHistoryList(), &QObject::deleteLater);
+    if (QThread *gui = Thread::getApplicationThread())
+        list->moveToThread(gui);
+    list->setSelf(list);
     return list;
 }
 
-CallHistoryList::CallHistoryList(QObject *parent) : QObject(parent) {
+CallHistoryList::CallHistoryList(QObject *parent) : ListProxy(parent) {
+    Thread::mustBeInMainThread(getClassName());
+    QQmlEngine::setObjectOwnership(this, QQmlEngine::CppOwnership);
 }
 
-void CallHistoryList::connectCoreModel() {
-    if (m_connected)
-        return;
+CallHistoryList::~CallHistoryList() {
+    Thread::mustBeInMainThread(u"~"_s + getClassName());
+    m_modelConnection.reset();
+    // Handles still alive belong to no engine any more, or to a C++ caller that never freed them.
+    for (const QPointer<CallHistoryGui> &handle : std::as_const(m_handles))
+        delete handle.data();
+}
+
+void CallHistoryList::setSelf(QSharedPointer<CallHistoryList> me) {
     const auto coreModel = CoreModel::getInstance();
     if (!coreModel)
         return;
-    m_connected = true;
-    QPointer<CallHistoryList> self = this;
-    // A call that ended wrote its log: the rows are replaced in one step, unannounced.
-    connect(
-        coreModel.get(), &CoreModel::callLogUpdated, coreModel.get(),
-        [self](const std::shared_ptr<tavrel::Core> &, const std::shared_ptr<tavrel::CallLog> &) {
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [self]() {
-                    if (self)
-                        self->reload(false);
-                },
-                Qt::QueuedConnection);
-        },
-        Qt::DirectConnection);
-    reload(true);
-}
+    m_modelConnection = SafeConnection<CallHistoryList, CoreModel>::create(me, coreModel);
+    auto connection = m_modelConnection;
 
-void CallHistoryList::reload(bool announced) {
-    Thread::mustBeInMainThread(u"[CallHistoryList] reload"_s);
-    if (announced)
-        emit listAboutToBeReset();
-    const quint64 generation = ++m_generation;
-    QPointer<CallHistoryList> self = this;
-    const bool posted = inHistoryModelThread([self, generation]() {
-        const auto values = readHistoryLogs();
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, values, generation]() {
-                if (self)
-                    self->apply(values, generation);
-            },
-            Qt::QueuedConnection);
+    connection->connectFromCore(&CallHistoryList::lUpdate, [this, connection](bool signalReset) {
+        Thread::mustBeInMainThread(log().arg(u"lUpdate"_s));
+        if (signalReset)
+            emit listAboutToBeReset();
+        connection->invokeToModel([this, connection]() {
+            Thread::mustBeInTavrelThread(log().arg(u"rebuild"_s));
+            QList<QSharedPointer<CallHistoryCore>> entries;
+            const auto core = CoreModel::getInstance() ? CoreModel::getInstance()->getCore() : nullptr;
+            const auto account = core ? core->getDefaultAccount() : nullptr;
+            if (account) {
+                const int limit = core->getMaxCallLogs();
+                core->setMaxCallLogs(-1);
+                const auto callLogs = account->getCallLogs();
+                core->setMaxCallLogs(limit);
+                const auto supervision = supervisionCallIds(core);
+                for (const auto &callLog : callLogs) {
+                    if (!callLog || supervision.contains(callLog->getCallId()) ||
+                        SpyCallRegistry::isSpyTarget(callLog->getRemoteAddress()))
+                        continue;
+                    auto entry = createCallHistoryCore(callLog);
+                    toConnect(entry.get());
+                    entries.prepend(entry);
+                }
+            }
+            connection->invokeToCore([this, entries]() { setEntries(entries); });
+        });
     });
-    if (!posted)
-        apply({}, generation);
-}
-
-void CallHistoryList::apply(const QList<CallHistoryCore::Values> &values, quint64 generation) {
-    // An answer overtaken by a later request is dropped; that request's answer follows.
-    if (generation != m_generation)
-        return;
-    QList<QSharedPointer<CallHistoryCore>> entries;
-    entries.reserve(values.size());
-    for (const auto &value : values)
-        entries << QSharedPointer<CallHistoryCore>(new CallHistoryCore(value), &QObject::deleteLater);
-    m_loaded = true;
-    setEntries(std::move(entries));
-}
-
-void CallHistoryList::setEntries(QList<QSharedPointer<CallHistoryCore>> entries) {
-    m_entries = std::move(entries);
-    // Attempts of today to one number that never connected, counted per number.
-    const QDate today = QDate::currentDate();
-    QHash<QString, int> attempts;
-    int notConnected = 0;
-    for (const auto &entry : std::as_const(m_entries)) {
-        if (entry->isNotConnected() && entry->date().toLocalTime().date() == today) {
-            ++attempts[entry->dialNumber()];
-            ++notConnected;
+    connection->connectFromModel(&CoreModel::defaultAccountChanged,
+                                 [this, connection](const std::shared_ptr<tavrel::Core> &,
+                                                    const std::shared_ptr<tavrel::Account> &) {
+                                     connection->invokeToCore([this]() { emit lUpdate(true); });
+                                 });
+    connection->connectFromModel(&CoreModel::callLogUpdated, [this, connection](const std::shared_ptr<tavrel::Core> &core,
+                                                                               const std::shared_ptr<tavrel::CallLog> &callLog) {
+        const auto local = callLog ? callLog->getLocalAddress() : nullptr;
+        const auto identity = accountIdentityOf(core ? core->getDefaultAccount() : nullptr);
+        if (!local || !identity || !identity->weakEqual(local)) {
+            qInfo().noquote() << log().arg(u"call log does not refer to current account, return"_s);
+            return;
         }
+        connection->invokeToCore([this]() { emit lUpdate(false); });
+    });
+    connection->connectFromModel(&CoreModel::callHistoryPruned, [this, connection]() {
+        connection->invokeToCore([this]() { emit lUpdate(false); });
+    });
+    connection->connectFromCore(&CallHistoryList::lRemoveEntriesForAddress, [this, connection](const QString &address) {
+        connection->invokeToModel([this, connection, address]() {
+            const auto coreModel = CoreModel::getInstance();
+            const auto core = coreModel ? coreModel->getCore() : nullptr;
+            const auto removal = CallHistory::removePartyHistory(core, address);
+            if (!removal.removed.isEmpty()) {
+                coreModel->sweepHistory();
+                if (const auto voicemail = coreModel->getVoicemailService())
+                    for (const QString &callId : removal.removed)
+                        voicemail->removeOutcome(callId);
+            }
+            connection->invokeToCore([this, removal]() {
+                dropEntries(removal.removed);
+                for (const QString &callId : removal.kept)
+                    emit removeFailed(callId);
+            });
+        });
+    });
+    connection->connectFromCore(&CallHistoryList::lRemoveAllEntries, [this, connection]() {
+        connection->invokeToModel([this, connection]() {
+            const auto coreModel = CoreModel::getInstance();
+            const auto core = coreModel ? coreModel->getCore() : nullptr;
+            const auto account = core ? core->getDefaultAccount() : nullptr;
+            if (!account)
+                return;
+            account->clearCallLogs();
+            coreModel->sweepHistory();
+            // What the SDK kept comes back as rows, each reported.
+            QStringList kept;
+            for (const auto &callLog : account->getCallLogs())
+                kept << Utils::coreStringToAppString(callLog->getCallId());
+            if (kept.isEmpty())
+                return;
+            qWarning().noquote() << log().arg(u"%1 call logs stayed in the history after it was cleared"_s.arg(kept.size()));
+            connection->invokeToCore([this, kept]() {
+                for (const QString &callId : kept)
+                    emit removeFailed(callId);
+                emit lUpdate(false);
+            });
+        });
+    });
+    emit lUpdate(true);
+}
+
+QVariant CallHistoryList::data(const QModelIndex &index, int role) const {
+    if (!index.isValid() || index.row() < 0 || index.row() >= m_list.size() || role != Qt::DisplayRole)
+        return QVariant();
+    const auto core = m_list.at(index.row()).objectCast<CallHistoryCore>();
+    if (!core)
+        return QVariant();
+    // Amortised: the collected handles go each time the list of handles doubled.
+    if (m_handles.size() >= 64 && (m_handles.size() & (m_handles.size() - 1)) == 0)
+        m_handles.removeIf([](const QPointer<CallHistoryGui> &handle) { return handle.isNull(); });
+    auto *handle = new CallHistoryGui(core);
+    m_handles.append(handle);
+    return QVariant::fromValue(handle);
+}
+
+void CallHistoryList::setEntries(const QList<QSharedPointer<CallHistoryCore>> &entries) {
+    Thread::mustBeInMainThread(log().arg(u"setEntries"_s));
+    beginResetModel();
+    m_list.clear();
+    m_list.reserve(entries.size());
+    for (const auto &entry : entries)
+        m_list << entry.objectCast<QObject>();
+    updateOutcomeCounts();
+    endResetModel();
+}
+
+void CallHistoryList::updateOutcomeCounts() {
+    QList<CallHistory::Snapshot> snapshots;
+    snapshots.reserve(m_list.size());
+    QList<CallHistoryCore *> entries;
+    entries.reserve(m_list.size());
+    for (const auto &item : std::as_const(m_list)) {
+        auto *entry = qobject_cast<CallHistoryCore *>(item.data());
+        entries << entry;
+        snapshots << (entry ? entry->snapshot() : CallHistory::Snapshot());
     }
-    for (const auto &entry : std::as_const(m_entries)) {
-        if (entry->isNotConnected() && entry->date().toLocalTime().date() == today)
-            entry->setAttemptCount(attempts.value(entry->dialNumber(), 1));
-    }
-    const bool countChanged = notConnected != m_notConnectedToday;
-    m_notConnectedToday = notConnected;
-    emit listReset();
-    if (countChanged)
+    const QString account = snapshots.isEmpty() ? QString() : snapshots.first().localAddress;
+    const auto counts = CallHistory::countAttempts(snapshots, account, QDate::currentDate());
+    for (qsizetype row = 0; row < entries.size(); ++row)
+        if (entries[row])
+            entries[row]->setAttemptCount(counts.perEntry.value(row));
+    if (counts.today != m_notConnectedToday) {
+        m_notConnectedToday = counts.today;
         emit notConnectedTodayCountChanged();
+    }
+}
+
+void CallHistoryList::remove(const int &row) {
+    if (row < 0 || row >= m_list.size())
+        return;
+    if (auto *entry = qobject_cast<CallHistoryCore *>(m_list.at(row).data()))
+        entry->remove();
+}
+
+void CallHistoryList::removeEntriesWithFilter(const QString &filter) {
+    Thread::mustBeInMainThread(log().arg(u"removeEntriesWithFilter"_s));
+    // A text that every address contains would wipe the whole history.
+    if (filter.trimmed().isEmpty()) {
+        qWarning().noquote() << log().arg(u"no party given: no history removed"_s);
+        return;
+    }
+    emit lRemoveEntriesForAddress(filter.trimmed());
 }
 
 void CallHistoryList::removeAllEntries() {
-    ++m_generation;
-    setEntries({});
-    inHistoryModelThread([]() {
-        const auto coreModel = CoreModel::getInstance();
-        if (const auto core = coreModel ? coreModel->getCore() : nullptr)
-            core->clearCallLogs();
-    });
+    Thread::mustBeInMainThread(log().arg(u"removeAllEntries"_s));
+    beginResetModel();
+    m_list.clear();
+    updateOutcomeCounts();
+    endResetModel();
+    emit lRemoveAllEntries();
 }
 
-void CallHistoryList::removeEntriesOfAddress(const QString &address) {
-    if (address.trimmed().isEmpty())
+void CallHistoryList::dropEntries(const QStringList &callIds) {
+    if (callIds.isEmpty())
         return;
-    QList<QSharedPointer<CallHistoryCore>> kept;
-    QStringList removedIds;
-    for (const auto &entry : std::as_const(m_entries)) {
-        if (entry->remoteAddress() == address)
-            removedIds << entry->callId();
-        else
-            kept << entry;
+    const QSet<QString> gone(callIds.begin(), callIds.end());
+    for (qsizetype row = m_list.size() - 1; row >= 0; --row) {
+        const auto *entry = qobject_cast<CallHistoryCore *>(m_list.at(row).data());
+        if (entry && gone.contains(entry->callId()))
+            removeRows(int(row), 1);
     }
-    if (removedIds.isEmpty())
-        return;
-    ++m_generation;
-    setEntries(std::move(kept));
-    QPointer<CallHistoryList> self = this;
-    inHistoryModelThread([removedIds, self]() {
-        const auto coreModel = CoreModel::getInstance();
-        const auto core = coreModel ? coreModel->getCore() : nullptr;
-        if (!core)
-            return;
-        for (const QString &id : removedIds) {
-            if (const auto log = core->findCallLogFromCallId(Utils::appStringToCoreString(id)))
-                core->removeCallLog(log);
-        }
-        // A log written meanwhile is read back with the rest.
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self]() {
-                if (self)
-                    self->reload(false);
-            },
-            Qt::QueuedConnection);
-    });
+    updateOutcomeCounts();
+}
+
+QSharedPointer<CallHistoryCore> CallHistoryList::createCallHistoryCore(const std::shared_ptr<tavrel::CallLog> &callLog) {
+    return CallHistoryCore::create(callLog);
+}
+
+void CallHistoryList::toConnect(CallHistoryCore *core) {
+    // The entry emits in the SDK thread; the rows change in the list's thread.
+    QPointer<CallHistoryCore> entry = core;
+    connect(
+        core, &CallHistoryCore::removed, this,
+        [this, entry]() {
+            if (!entry)
+                return;
+            ListProxy::remove(entry.data());
+            updateOutcomeCounts();
+        },
+        Qt::QueuedConnection);
+    connect(
+        core, &CallHistoryCore::removeFailed, this,
+        [this, entry]() {
+            if (!entry)
+                return;
+            qWarning().noquote() << log().arg(u"the call log stayed in the history: the row is kept"_s);
+            emit removeFailed(entry->callId());
+        },
+        Qt::QueuedConnection);
 }

@@ -1,50 +1,72 @@
-// The application's one call history of the current line, read from the SDK's call log; GUI thread.
+// The call history of the default account, one row per SDK call log, newest first; rebuilt
+// from the SDK thread whenever the history may have changed; GUI thread.
 #pragma once
 
 #include "core/history/CallHistoryCore.h"
+#include "tool/list/ListProxy.h"
+#include "tool/thread/AbstractObject.h"
+#include "tool/thread/SafeConnection.h"
 
 #include <QList>
-#include <QObject>
+#include <QPointer>
 #include <QSharedPointer>
+#include <QString>
 
-// PLACEHOLDER of the call-history subsystem's list: every proxy sees this one list. It reads
-// the SDK's call log in the SDK thread, newest first, and is replaced in one step: when a log
-// is written, and on reload(), announced before (listAboutToBeReset) so that views show they
-// are loading.
-class CallHistoryList : public QObject {
+class CallHistoryGui;
+class CoreModel;
+
+class CallHistoryList : public ListProxy, public AbstractObject {
     Q_OBJECT
+    DECLARE_ABSTRACT_OBJECT
+    Q_PROPERTY(int notConnectedTodayCount READ notConnectedTodayCount NOTIFY notConnectedTodayCountChanged)
 
 public:
-    // The process's list, made on first use; it follows the core owner while one exists.
-    static CallHistoryList *instance();
+    // A list paired with CoreModel, rebuilt at once.
+    static QSharedPointer<CallHistoryList> create();
+    explicit CallHistoryList(QObject *parent = nullptr);
+    ~CallHistoryList() override;
+    void setSelf(QSharedPointer<CallHistoryList> me);
 
-    const QList<QSharedPointer<CallHistoryCore>> &entries() const { return m_entries; }
-    bool loaded() const { return m_loaded; }
+    // Role 0: a new CallHistoryGui for the row's entry, owned by QML; anything else is invalid.
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+
+    // The entry of the row; null outside the rows.
+    QSharedPointer<CallHistoryCore> entryAt(int row) const {
+        return row >= 0 && row < m_list.size() ? m_list.at(row).objectCast<CallHistoryCore>() : nullptr;
+    }
+
     int notConnectedTodayCount() const { return m_notConnectedToday; }
+    // Recounts the attempts of every entry and today's not-connected attempts.
+    void updateOutcomeCounts();
 
-    // Reads the log again; announced reloads show the views' busy state meanwhile.
-    void reload(bool announced);
-    // Empties the list at once, then clears the stored log.
+    // Asks the entry of that row to remove its call log.
+    void remove(const int &row);
+    // Removes the history of one party: the call logs whose remote address weakly equals the
+    // address the text gives. An empty text, or one that gives no address, removes nothing.
+    void removeEntriesWithFilter(const QString &filter);
+    // Empties the list and clears the account's call logs.
     void removeAllEntries();
-    // Removes one party's entries, those stored with exactly that remote address, and their
-    // stored logs; an empty address removes nothing. A party is never chosen by a text that
-    // other addresses may contain.
-    void removeEntriesOfAddress(const QString &address);
+
+    // SDK thread.
+    QSharedPointer<CallHistoryCore> createCallHistoryCore(const std::shared_ptr<tavrel::CallLog> &callLog);
+    void toConnect(CallHistoryCore *core);
 
 signals:
-    void listAboutToBeReset();
-    void listReset();
     void notConnectedTodayCountChanged();
+    void lUpdate(bool signalReset = true);
+    void lRemoveEntriesForAddress(const QString &address);
+    void lRemoveAllEntries();
+    // A rebuild that announces its reset has started.
+    void listAboutToBeReset();
+    // The SDK kept the call log of a removal: the row stays.
+    void removeFailed(const QString &callId);
 
 private:
-    explicit CallHistoryList(QObject *parent = nullptr);
-    void apply(const QList<CallHistoryCore::Values> &values, quint64 generation);
-    void setEntries(QList<QSharedPointer<CallHistoryCore>> entries);
-    void connectCoreModel();
+    void setEntries(const QList<QSharedPointer<CallHistoryCore>> &entries);
+    void dropEntries(const QStringList &callIds);
 
-    QList<QSharedPointer<CallHistoryCore>> m_entries;
     int m_notConnectedToday = 0;
-    bool m_loaded = false;
-    bool m_connected = false;
-    quint64 m_generation = 0;
+    QSharedPointer<SafeConnection<CallHistoryList, CoreModel>> m_modelConnection;
+    // The handles made by data() that QML has not collected; deleted with the list.
+    mutable QList<QPointer<CallHistoryGui>> m_handles;
 };

@@ -1,155 +1,90 @@
 #include "CallHistoryProxy.h"
 
-#include "core/history/CallHistoryGui.h"
+#include "core/IGuiApplicationPort.h"
 #include "core/history/CallHistoryList.h"
-
-#include <QQmlEngine>
 
 using namespace Qt::StringLiterals;
 
-CallHistoryProxy::CallHistoryProxy(QObject *parent) : QAbstractListModel(parent), m_list(CallHistoryList::instance()) {
-    connect(m_list, &CallHistoryList::listAboutToBeReset, this, &CallHistoryProxy::listAboutToBeReset);
-    connect(m_list, &CallHistoryList::listReset, this, &CallHistoryProxy::refilter);
-    connect(m_list, &CallHistoryList::notConnectedTodayCountChanged, this,
-            &CallHistoryProxy::notConnectedTodayCountChanged);
-    refilter();
+DEFINE_ABSTRACT_OBJECT(CallHistoryProxy)
+
+namespace {
+// Without an application (the cores tested alone) the proxies still share one list, for as
+// long as one of them holds it.
+QWeakPointer<CallHistoryList> &standaloneHistoryList() {
+    static QWeakPointer<CallHistoryList> list;
+    return list;
 }
 
-int CallHistoryProxy::rowCount(const QModelIndex &parent) const {
-    return parent.isValid() ? 0 : shownCount();
-}
-
-int CallHistoryProxy::shownCount() const {
-    const int matches = int(m_matches.size());
-    return m_maxDisplayItems < 0 ? matches : std::min(matches, m_maxDisplayItems);
-}
-
-QVariant CallHistoryProxy::data(const QModelIndex &index, int role) const {
-    if (role != EntryRole && role != Qt::DisplayRole)
-        return {};
-    return QVariant::fromValue(getAt(index.row()));
-}
-
-QHash<int, QByteArray> CallHistoryProxy::roleNames() const {
-    return {{EntryRole, "modelData"}, {Qt::DisplayRole, "display"}};
-}
-
-void CallHistoryProxy::setFilterText(const QString &text) {
-    if (text == m_filterText)
-        return;
-    m_filterText = text;
-    emit filterTextChanged();
-    refilter();
-}
-
-void CallHistoryProxy::setFilterType(int type) {
-    if (type == m_filterType)
-        return;
-    m_filterType = type;
-    emit filterTypeChanged();
-    refilter();
-}
-
-void CallHistoryProxy::setInitialDisplayItems(int items) {
-    if (items == m_initialDisplayItems || items < 1)
-        return;
-    const bool follow = m_maxDisplayItems >= 0 && m_maxDisplayItems <= items;
-    m_initialDisplayItems = items;
-    emit initialDisplayItemsChanged();
-    // A taller list raises a limit that is not above the new page.
-    if (follow && items > m_maxDisplayItems)
-        setMaxDisplayItems(items);
-}
-
-void CallHistoryProxy::setDisplayItemsStep(int step) {
-    if (step == m_displayItemsStep || step < 1)
-        return;
-    m_displayItemsStep = step;
-    emit displayItemsStepChanged();
-}
-
-void CallHistoryProxy::setMaxDisplayItems(int items) {
-    if (items == m_maxDisplayItems)
-        return;
-    const int before = shownCount();
-    m_maxDisplayItems = items;
-    const int after = shownCount();
-    if (after > before) {
-        beginInsertRows({}, before, after - 1);
-        endInsertRows();
-    } else if (after < before) {
-        beginRemoveRows({}, after, before - 1);
-        endRemoveRows();
+QSharedPointer<CallHistoryList> sharedHistoryList() {
+    if (IGuiApplicationPort *app = IGuiApplicationPort::instance()) {
+        auto list = app->getCallHistoryList();
+        if (!list) {
+            list = CallHistoryList::create();
+            app->setCallHistoryList(list);
+        }
+        return list;
     }
-    emit maxDisplayItemsChanged();
-    if (after != before)
-        emit countChanged();
+    auto list = standaloneHistoryList().toStrongRef();
+    if (!list) {
+        list = CallHistoryList::create();
+        standaloneHistoryList() = list;
+    }
+    return list;
+}
+} // namespace
+
+bool CallHistoryProxy::SortFilterList::filterAcceptsRow(int sourceRow, const QModelIndex &) const {
+    const auto *list = qobject_cast<const CallHistoryList *>(sourceModel());
+    const auto entry = list ? list->entryAt(sourceRow) : nullptr;
+    if (!entry)
+        return false;
+    if (m_rowFilter.filterType() != m_filterType || m_rowFilter.text() != m_filterText)
+        m_rowFilter = CallHistory::RowFilter(m_filterType, m_filterText);
+    return m_rowFilter.accepts(entry->isMissed(), entry->isNotConnected(), entry->displayName(),
+                               entry->remoteAddress());
+}
+
+bool CallHistoryProxy::SortFilterList::lessThan(const QModelIndex &left, const QModelIndex &right) const {
+    // Sorted descending: the last row of the list comes first.
+    return left.row() < right.row();
+}
+
+CallHistoryProxy::CallHistoryProxy(QObject *parent) : LimitProxy(parent) {
+    m_historyList = sharedHistoryList();
+    connect(m_historyList.data(), &CallHistoryList::listAboutToBeReset, this, &CallHistoryProxy::listAboutToBeReset);
+    connect(m_historyList.data(), &CallHistoryList::notConnectedTodayCountChanged, this,
+            &CallHistoryProxy::notConnectedTodayCountChanged);
+    connect(m_historyList.data(), &CallHistoryList::removeFailed, this, &CallHistoryProxy::removeFailed);
+    m_filterList = new SortFilterList(m_historyList.data(), Qt::DescendingOrder);
+    setSourceModels(m_filterList);
+    // After midnight the attempts of "today" are others: the list is rebuilt.
+    if (IGuiApplicationPort *app = IGuiApplicationPort::instance()) {
+        QWeakPointer<CallHistoryList> list = m_historyList;
+        app->onCurrentDateChanged(this, [list]() {
+            if (const auto shared = list.toStrongRef())
+                emit shared->lUpdate(true);
+        });
+    }
+}
+
+CallHistoryProxy::~CallHistoryProxy() {
+    // The filter list has the shared history list as parent: it goes with this view.
+    QSortFilterProxyModel::setSourceModel(nullptr);
+    delete m_filterList.data();
 }
 
 int CallHistoryProxy::notConnectedTodayCount() const {
-    return m_list ? m_list->notConnectedTodayCount() : 0;
-}
-
-bool CallHistoryProxy::loaded() const {
-    return m_list && m_list->loaded();
-}
-
-void CallHistoryProxy::displayMore() {
-    if (m_maxDisplayItems < 0)
-        return;
-    const int limit = std::min(int(m_matches.size()), m_maxDisplayItems + m_displayItemsStep);
-    if (limit > m_maxDisplayItems)
-        setMaxDisplayItems(limit);
-}
-
-QObject *CallHistoryProxy::getAt(int index) const {
-    if (!m_list || index < 0 || index >= shownCount())
-        return nullptr;
-    const auto &entries = m_list->entries();
-    const int source = m_matches.at(index);
-    if (source < 0 || source >= entries.size())
-        return nullptr;
-    auto *handle = new CallHistoryGui(entries.at(source));
-    QQmlEngine::setObjectOwnership(handle, QQmlEngine::JavaScriptOwnership);
-    return handle;
-}
-
-void CallHistoryProxy::reload() {
-    if (m_list)
-        m_list->reload(true);
+    return m_historyList ? m_historyList->notConnectedTodayCount() : 0;
 }
 
 void CallHistoryProxy::removeAllEntries() {
-    if (m_list)
-        m_list->removeAllEntries();
+    m_historyList->removeAllEntries();
 }
 
-void CallHistoryProxy::removeEntriesOfAddress(const QString &address) {
-    if (m_list)
-        m_list->removeEntriesOfAddress(address);
+void CallHistoryProxy::removeEntriesWithFilter(const QString &filter) {
+    m_historyList->removeEntriesWithFilter(filter);
 }
 
-void CallHistoryProxy::refilter() {
-    beginResetModel();
-    m_matches.clear();
-    if (m_list) {
-        const QString text = m_filterText == u"*"_s ? QString() : m_filterText;
-        const auto &entries = m_list->entries();
-        m_matches.reserve(entries.size());
-        for (int i = 0; i < entries.size(); ++i) {
-            const auto &entry = entries.at(i);
-            const bool kind = m_filterType == All                                   ? true
-                              : m_filterType == Missed                              ? entry->isMissed()
-                              : m_filterType == NotConnected                        ? entry->isNotConnected()
-                                                                                    : false;
-            if (!kind)
-                continue;
-            if (!text.isEmpty() && !entry->displayName().contains(text, Qt::CaseInsensitive) &&
-                !entry->remoteAddress().contains(text, Qt::CaseInsensitive))
-                continue;
-            m_matches << i;
-        }
-    }
-    endResetModel();
-    emit countChanged();
+void CallHistoryProxy::reload() {
+    emit m_historyList->lUpdate(true);
 }

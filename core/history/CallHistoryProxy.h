@@ -1,84 +1,60 @@
-// A filtered and paged view of the application's call history for one list on screen; GUI thread.
+// The filtered, newest-first and paged view of the application's one call history that a
+// history list on screen creates; GUI thread.
 #pragma once
 
-#include <QAbstractListModel>
+#include "model/history/RowFilter.h"
+#include "tool/list/LimitProxy.h"
+#include "tool/list/SortFilterProxy.h"
+#include "tool/thread/AbstractObject.h"
+
 #include <QPointer>
-#include <QVector>
+#include <QSharedPointer>
 
 class CallHistoryList;
 
-// PLACEHOLDER of the call-history subsystem's proxy, over CallHistoryList. A row passes when
-// its kind matches filterType and, unless filterText is empty or "*", its display name or
-// stored address contains the text in any letter case. At most maxDisplayItems rows show;
-// displayMore() raises the limit by a step. Every change of the rows is one model reset.
-class CallHistoryProxy : public QAbstractListModel {
+class CallHistoryProxy : public LimitProxy, public AbstractObject {
     Q_OBJECT
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
-    Q_PROPERTY(QString filterText READ filterText WRITE setFilterText NOTIFY filterTextChanged)
-    Q_PROPERTY(int filterType READ filterType WRITE setFilterType NOTIFY filterTypeChanged)
-    Q_PROPERTY(int initialDisplayItems READ initialDisplayItems WRITE setInitialDisplayItems NOTIFY
-                   initialDisplayItemsChanged)
-    Q_PROPERTY(int displayItemsStep READ displayItemsStep WRITE setDisplayItemsStep NOTIFY displayItemsStepChanged)
-    Q_PROPERTY(int maxDisplayItems READ maxDisplayItems WRITE setMaxDisplayItems NOTIFY maxDisplayItemsChanged)
-    Q_PROPERTY(int matchCount READ matchCount NOTIFY countChanged)
+    DECLARE_ABSTRACT_OBJECT
     Q_PROPERTY(int notConnectedTodayCount READ notConnectedTodayCount NOTIFY notConnectedTodayCountChanged)
-    Q_PROPERTY(bool loaded READ loaded NOTIFY countChanged)
 
 public:
     enum CallHistoryFiltering { All = 0, Missed = 1, NotConnected = 2 };
     Q_ENUM(CallHistoryFiltering)
-    enum Roles { EntryRole = Qt::UserRole + 1 };
 
+    // Keeps the entries of the chosen kind whose name or address holds the search text
+    // literally, in the reverse of the list's order.
+    class SortFilterList : public SortFilterProxy {
+    public:
+        SortFilterList(QAbstractItemModel *list, Qt::SortOrder order) : SortFilterProxy(list, order) {}
+
+    protected:
+        bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
+        bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
+
+    private:
+        // Made once per filter type and text, not once per row.
+        mutable CallHistory::RowFilter m_rowFilter;
+    };
+
+    // Shares the application's history list, made here when there is none yet.
     explicit CallHistoryProxy(QObject *parent = nullptr);
+    ~CallHistoryProxy() override;
 
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
-
-    int count() const { return rowCount(); }
-    // Rows that pass the filters, shown or not.
-    int matchCount() const { return int(m_matches.size()); }
-    QString filterText() const { return m_filterText; }
-    void setFilterText(const QString &text);
-    int filterType() const { return m_filterType; }
-    void setFilterType(int type);
-    int initialDisplayItems() const { return m_initialDisplayItems; }
-    void setInitialDisplayItems(int items);
-    int displayItemsStep() const { return m_displayItemsStep; }
-    void setDisplayItemsStep(int step);
-    int maxDisplayItems() const { return m_maxDisplayItems; }
-    void setMaxDisplayItems(int items);
     int notConnectedTodayCount() const;
-    bool loaded() const;
+    QSharedPointer<CallHistoryList> historyList() const { return m_historyList; }
 
-    Q_INVOKABLE void displayMore();
-    // The entry of a shown row, a new CallHistoryGui owned by QML; null out of range.
-    Q_INVOKABLE QObject *getAt(int index) const;
-    Q_INVOKABLE void reload();
     Q_INVOKABLE void removeAllEntries();
-    // Removes the entries of exactly this stored address; an empty address removes nothing.
-    Q_INVOKABLE void removeEntriesOfAddress(const QString &address);
+    // One party's history: the calls with the address the text gives (see CallHistoryList).
+    Q_INVOKABLE void removeEntriesWithFilter(const QString &filter);
+    // Rebuilds the shared list, announced, so that every view over it resets.
+    Q_INVOKABLE void reload();
 
 signals:
-    void countChanged();
-    void filterTextChanged();
-    void filterTypeChanged();
-    void initialDisplayItemsChanged();
-    void displayItemsStepChanged();
-    void maxDisplayItemsChanged();
-    void notConnectedTodayCountChanged();
-    // The list announced a full reload: the rows that show now are about to be replaced.
     void listAboutToBeReset();
+    void notConnectedTodayCountChanged();
+    void removeFailed(const QString &callId);
 
 private:
-    void refilter();
-    int shownCount() const;
-
-    QPointer<CallHistoryList> m_list;
-    QVector<int> m_matches;
-    QString m_filterText;
-    int m_filterType = All;
-    int m_initialDisplayItems = 20;
-    int m_displayItemsStep = 30;
-    int m_maxDisplayItems = 20;
+    QSharedPointer<CallHistoryList> m_historyList;
+    QPointer<SortFilterList> m_filterList;
 };

@@ -52,4 +52,17 @@ std::function<void(const std::shared_ptr<tavrel::Friend> &, bool)> announceOn(co
     };
 }
 
+// Follows the source's contact announcements with one handler: friendCreated and
+// friendUpdated call it with no contact, friendRemoved with the removed contact (the one to
+// leave out of a fresh reading). connect(signal, slot) makes each connection, so the caller
+// chooses receiver and connection type.
+template <class Source, class Connect, class Handler>
+void followFriendChanges(Source *source, Connect &&connect, Handler handler) {
+    if (!source)
+        return;
+    connect(&Source::friendCreated, [handler](const std::shared_ptr<tavrel::Friend> &) { handler(nullptr); });
+    connect(&Source::friendUpdated, [handler](const std::shared_ptr<tavrel::Friend> &) { handler(nullptr); });
+    connect(&Source::friendRemoved, [handler](const std::shared_ptr<tavrel::Friend> &contact) { handler(contact); });
+}
+
 } // namespace Dnd

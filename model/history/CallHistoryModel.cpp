@@ -1,6 +1,7 @@
 #include "CallHistoryModel.h"
 
 #include "model/core/CoreModel.h"
+#include "model/voicemail/Service.h"
 #include "tool/Utils.h"
 #include "tool/thread/Thread.h"
 
@@ -30,5 +31,8 @@ bool CallHistoryModel::removeCallHistory() {
     }
     // The sweep's reconciliation deletes the stored outcome of the call now gone.
     coreModel->sweepHistory();
+    // A journal that cannot be deleted now stays the service's error; its reconciliation retries.
+    if (const auto voicemail = coreModel->getVoicemailService())
+        voicemail->removeOutcome(Utils::coreStringToAppString(callId));
     return true;
 }

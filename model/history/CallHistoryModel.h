@@ -15,7 +15,8 @@ public:
     std::shared_ptr<tavrel::CallLog> getCallLog() const { return m_callLog; }
 
     // Removes the call log from the core, then lets the history sweep delete the call's stored
-    // outcome. True only when the log is gone: a log the core kept is reported, not hidden.
+    // outcome and the voicemail service the call's drop journal. True only when the log is gone:
+    // a log the core kept is reported, not hidden, and nothing else is deleted for it.
     bool removeCallHistory();
 
 private:

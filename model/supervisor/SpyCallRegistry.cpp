@@ -59,6 +59,13 @@ bool SpyCallRegistry::isDialled(const std::shared_ptr<const tavrel::Address> &ad
            });
 }
 
+bool SpyCallRegistry::isSpyTarget(const std::shared_ptr<const tavrel::Address> &address) {
+    const auto &list = dials();
+    return address && std::any_of(list.cbegin(), list.cend(), [&](const SpyDial &entry) {
+               return addressesWeaklyEqual(entry.address, address);
+           });
+}
+
 void SpyCallRegistry::markCall(const std::shared_ptr<tavrel::Call> &call, const QString &agentName) {
     if (!call)
         return;

@@ -25,6 +25,9 @@ public:
     // name given here; without one the call is recorded on its own. Nothing for a null call.
     static void markCall(const std::shared_ptr<tavrel::Call> &call, const QString &agentName);
     static bool isSpyCall(const std::shared_ptr<tavrel::Call> &call);
+    // Whether an entry, bound to its call or not, was dialled to the address: the call logs of
+    // such an address belong to supervision, not to the call history.
+    static bool isSpyTarget(const std::shared_ptr<const tavrel::Address> &address);
     // The agent name of the first matching entry; empty when none.
     static QString agentDisplayName(const std::shared_ptr<tavrel::Call> &call);
     // Removes every matching entry, from the last to the first.

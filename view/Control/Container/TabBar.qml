@@ -125,6 +125,9 @@ Control.TabBar {
                 font.capitalization: root.capitalization
                 color: tab.current ? DefaultStyle.main2_900 : DefaultStyle.main2_600
                 maximumLineCount: 1
+                // A tab is as wide as its label: the label never wraps (rich text would wrap
+                // past maximumLineCount, and its width follows its own implicit width).
+                wrapMode: Quick.Text.NoWrap
                 elide: Quick.Text.ElideRight
                 bottomPadding: Utils.getSizeWithScreenRatio(5)
             }

@@ -154,6 +154,8 @@ TestCase {
         var third = control.itemAt(2)
         third.modelData = "Not connected (4)"
         compare(Finder.findObject(third, "tabLabel").text, "Not connected (4)")
+        third.modelData = "Not connected (1234)"
+        compare(Finder.findObject(third, "tabLabel").lineCount, 1, "a longer label widens its tab, never wraps")
         compare(control.currentIndex, 2)
         compare(control.itemAt(2), third)
     }

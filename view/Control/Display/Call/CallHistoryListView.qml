@@ -172,7 +172,7 @@ ListView {
 
         objectName: "callHistoryEntry"
         width: root.width
-        height: Utils.getSizeWithScreenRatio(outcomeRow ? 96 : 56)
+        height: Utils.getSizeWithScreenRatio(outcomeRow ? 112 : 56)
         visible: !root.loading && !!historyCore
 
         Rectangle {
@@ -231,6 +231,8 @@ ListView {
             }
         }
         RowLayout {
+            id: rowLayout
+
             anchors.fill: parent
             anchors.leftMargin: Utils.getSizeWithScreenRatio(10)
             spacing: Utils.getSizeWithScreenRatio(10)
@@ -242,6 +244,8 @@ ListView {
                 isConference: entry.isConference
             }
             ColumnLayout {
+                id: textColumn
+
                 Layout.fillWidth: true
                 spacing: Utils.getSizeWithScreenRatio(5)
 
@@ -348,10 +352,36 @@ ListView {
                                                 "Add to favorites")
                 onClicked: entry.historyCore.lSetFavorite(!entry.historyCore.isFavorite)
             }
+            TextMetrics {
+                id: callAgainMetrics
+
+                text: "Call again"
+                font.family: DefaultStyle.defaultFont
+                font.pixelSize: Typography.p2.pixelSize
+                font.weight: Typography.b1.weight
+            }
             BigButton {
                 id: callButton
 
                 readonly property bool dialable: entry.isConference || entry.numericTarget !== ""
+
+                // A failed attempt offers "Call again" under its reason, where the words have
+                // room; other rows keep the round call button at the end of the row.
+                parent: entry.outcomeRow ? textColumn : rowLayout
+                Layout.alignment: entry.outcomeRow ? Qt.AlignLeft : Qt.AlignVCenter
+                // The label's room follows the button's width, which follows the label: without
+                // a width of its own the words never get room and only the icon shows.
+                Layout.preferredWidth: entry.outcomeRow ? Math.ceil(callAgainMetrics.advanceWidth) + icon.width + spacing
+                                                          + leftPadding + rightPadding + Utils.getSizeWithScreenRatio(6)
+                                                        : -1
+                Layout.minimumWidth: entry.outcomeRow ? Layout.preferredWidth : implicitWidth
+                Layout.preferredHeight: entry.outcomeRow ? Utils.getSizeWithScreenRatio(28) : -1
+                leftPadding: Utils.getSizeWithScreenRatio(entry.outcomeRow ? 8 : 20)
+                rightPadding: Utils.getSizeWithScreenRatio(entry.outcomeRow ? 10 : 20)
+                topPadding: Utils.getSizeWithScreenRatio(entry.outcomeRow ? 4 : 11)
+                bottomPadding: Utils.getSizeWithScreenRatio(entry.outcomeRow ? 4 : 11)
+                icon.width: Utils.getSizeWithScreenRatio(entry.outcomeRow ? 16 : 24)
+                icon.height: Utils.getSizeWithScreenRatio(entry.outcomeRow ? 16 : 24)
 
                 objectName: "callHistoryCallButton"
                 visible: !!entry.historyCore && (!entry.isConference || !SettingsCpp.disableMeetingsFeature)
@@ -362,7 +392,7 @@ ListView {
                 icon.source: AppIcons.phone
                 text: entry.outcomeRow ? "Call again" : ""
                 textSize: Typography.p2.pixelSize
-                Layout.rightMargin: Utils.getSizeWithScreenRatio(6)
+                Layout.rightMargin: Utils.getSizeWithScreenRatio(entry.outcomeRow ? 0 : 6)
                 Accessible.name: entry.outcomeRow ? "Call again " + entry.maskedParty
                                                   : UtilsCpp.maskPhone(Utils.textOr(qsTr("call_name_accessible_button"), "call_name_accessible_button",
                                                                                     "Call %1").arg(entry.maskedParty), SettingsCpp.privacyMode)

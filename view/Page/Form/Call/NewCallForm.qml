@@ -10,9 +10,8 @@ CreationFormLayout {
     id: root
 
     property bool displayCurrentCalls: false
-    // The ongoing calls offered for a transfer; the call window gives its list.
-    property var currentCallsModel: null
-    readonly property int currentCallsCount: currentCallsModel && currentCallsModel.count !== undefined ? currentCallsModel.count : 0
+    // The ongoing calls other than the current one, as the transfer list shows them.
+    readonly property int currentCallsCount: transferList.count
 
     signal transferCallToAnotherRequested(var dest)
 
@@ -31,6 +30,36 @@ CreationFormLayout {
             color: DefaultStyle.main2_900
             Accessible.role: Accessible.Heading
             Accessible.name: text
+        },
+        Flickable {
+            id: transferScroll
+
+            objectName: "newCallTransferScroll"
+            Layout.fillWidth: true
+            // Aligned with the search bar under it.
+            Layout.rightMargin: root.searchBarRightMaring
+            Layout.preferredHeight: transferPane.height
+            Layout.maximumHeight: root.height / 2
+            contentWidth: width
+            contentHeight: transferPane.height
+            flickableDirection: Flickable.VerticalFlick
+            boundsBehavior: Flickable.StopAtBounds
+            clip: true
+
+            RoundedPane {
+                id: transferPane
+
+                anchors.left: parent.left
+                anchors.right: parent.right
+                contentItem: CallListView {
+                    id: transferList
+
+                    objectName: "newCallTransferList"
+                    isTransferList: true
+                    interactive: false
+                    onTransferCallToAnotherRequested: dest => root.transferCallToAnotherRequested(dest)
+                }
+            }
         }
     ]
 }

@@ -31,10 +31,14 @@ FocusScope {
         detailOptions.openedWithKeyboard = true
         detailOptions.open()
     }
-    // The number to copy: the stored values, never the masked ones.
+    // The number to copy: the dialable number of the party's address, never a shown (grouped
+    // or masked) form of it.
     function numberToCopy(): string {
         if (!historyCore)
             return ""
+        const dialNumber = UtilsCpp.getDialNumber(historyCore.remoteAddress)
+        if (dialNumber !== "")
+            return dialNumber
         if (historyCore.remoteNumber !== "")
             return historyCore.remoteNumber
         const name = historyCore.displayName

@@ -393,7 +393,7 @@ AbstractMainPage {
             root.deletePartyAddress = ""
             const list = root.historyListView()
             if (address !== "" && list && list.model)
-                list.model.removeEntriesOfAddress(address)
+                list.model.removeEntriesWithFilter(address)
             root.listViewUpdated()
         }
         onRejected: root.deletePartyAddress = ""

@@ -25,6 +25,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSortFilterProxyModel>
 #include <QtTest>
 #include <stdexcept>
 
@@ -186,8 +187,15 @@ class TestCallsTab : public QObject, private SignedInAppFixture {
     }
     void seed(const QString &uri, tavrel::Call::Dir dir, tavrel::Call::Status status, int secondsAgo, int code = 0) {
         inSdk([&] {
-            tavrel::TestControl::addCallLog(m_core, dir, uri.toStdString(), status, time(nullptr) - secondsAgo, 65, code);
+            // A call that was never answered lasted nothing.
+            const int duration = status == tavrel::Call::Status::Success ? 65 : 0;
+            tavrel::TestControl::addCallLog(m_core, dir, uri.toStdString(), status, time(nullptr) - secondsAgo, duration, code);
         });
+    }
+    // The history rows that pass the view's filters, shown or not yet.
+    static int matches(QObject *model) {
+        auto *paged = qobject_cast<QSortFilterProxyModel *>(model);
+        return paged && paged->sourceModel() ? paged->sourceModel()->rowCount() : -1;
     }
     void clearHistory() {
         inSdk([&] { m_core->clearCallLogs(); });
@@ -198,7 +206,8 @@ class TestCallsTab : public QObject, private SignedInAppFixture {
         auto *model = list->property("model").value<QObject *>();
         QVERIFY(model);
         QVERIFY(QMetaObject::invokeMethod(model, "reload"));
-        QTRY_VERIFY(!list->property("loading").toBool());
+        // A whole large history is read again: more than the macros' default wait.
+        QTRY_VERIFY_WITH_TIMEOUT(!list->property("loading").toBool(), 60000);
     }
     void backToCalls() {
         // Whatever a failed step left open goes first: questions, panels, calls.
@@ -606,7 +615,9 @@ private slots:
                     texts << accessible->text(QAccessible::Name) << accessible->text(QAccessible::Description);
                 for (const QString &text : texts)
                     for (const QString &secret : secrets)
-                        if (text.contains(secret) && !(it->objectName() == u"dialerNumberInput"_s))
+                        // Digits alone: a number shown in groups ("555 678 1234") is still in clear.
+                        if (QString(text).remove(QRegularExpression(u"[^0-9]"_s)).contains(secret) &&
+                            !(it->objectName() == u"dialerNumberInput"_s))
                             found << it->objectName() + u": "_s + text;
             }
             return found;
@@ -634,19 +645,20 @@ private slots:
     // its timer; deleting one party while a new log arrives removes that party only.
     void largeHistory() {
         clearHistory();
-        inSdk([&] {
+        QVERIFY(inSdk([&] {
             const time_t now = time(nullptr);
-            for (int i = 0; i < 10000; ++i) {
-                const std::string uri = "sip:" + std::to_string(7000000 + i) + "@example.org";
-                tavrel::TestControl::addCallLog(m_core, i % 3 ? tavrel::Call::Dir::Incoming : tavrel::Call::Dir::Outgoing, uri,
-                                                i % 5 ? tavrel::Call::Status::Success : tavrel::Call::Status::Missed,
-                                                now - 100000 - i * 60, 30);
-            }
-        });
+            std::vector<tavrel::TestControl::SeededCallLog> seeds;
+            for (int i = 0; i < 10000; ++i)
+                seeds.push_back({i % 3 ? tavrel::Call::Dir::Incoming : tavrel::Call::Dir::Outgoing,
+                                 "sip:" + std::to_string(7000000 + i) + "@example.org",
+                                 i % 5 ? tavrel::Call::Status::Success : tavrel::Call::Status::Missed, now - 100000 - i * 60,
+                                 30});
+            return tavrel::TestControl::addCallLogs(m_core, seeds);
+        }));
         reloadHistory();
         QObject *list = historyList();
         auto *model = list->property("model").value<QObject *>();
-        QTRY_COMPARE(model->property("matchCount").toInt(), 10000);
+        QTRY_COMPARE(matches(model), 10000);
         const int page0 = model->property("initialDisplayItems").toInt();
         QVERIFY(page0 >= 20);
         QCOMPARE(list->property("count").toInt(), page0);
@@ -666,7 +678,8 @@ private slots:
 
         // Far down the history: the page finds it after clearing nothing, by waiting for rows
         // that a reload brings, retried on its timer.
-        page()->setProperty("selectRetryInterval", 20);
+        // Long enough for a rebuild of the whole large history, however slow the machine.
+        page()->setProperty("selectRetryInterval", 200);
         seed(u"sip:5559990001@example.org"_s, tavrel::Call::Dir::Incoming, tavrel::Call::Status::Missed, 5);
         bool found = true;
         QVERIFY(QMetaObject::invokeMethod(page(), "selectCallByAddress", Q_RETURN_ARG(bool, found),
@@ -680,7 +693,7 @@ private slots:
         // Delete this party while a log of another party is written.
         seed(u"sip:5559990001@example.org"_s, tavrel::Call::Dir::Outgoing, tavrel::Call::Status::Success, 4);
         reloadHistory();
-        const int total = model->property("matchCount").toInt();
+        const int total = matches(model);
         click(u"callHistoryOptionsButton"_s);
         click(u"deletePartyHistoryButton"_s);
         QObject *confirm = page()->property("deleteForUserPopup").value<QObject *>();
@@ -690,7 +703,7 @@ private slots:
         click(confirm->property("secondButton").value<QQuickItem *>() && confirm->property("secondButtonAccept").toBool()
                   ? confirm->property("secondButton").value<QQuickItem *>()
                   : confirm->property("firstButton").value<QQuickItem *>());
-        QTRY_COMPARE_WITH_TIMEOUT(model->property("matchCount").toInt(), total + 1 - 2, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(matches(model), total + 1 - 2, 20000);
         const int remaining = inSdk([&] {
             int n = 0;
             for (const auto &log : m_core->getCallLogs())
@@ -719,6 +732,26 @@ private slots:
         reloadHistory();
         QTRY_COMPARE(historyList()->property("count").toInt(), 5);
         render(u"rows-with-outcomes"_s);
+        // Each failed attempt offers "Call again" in words, not only its icon.
+        QList<QQuickItem *> rows;
+        collect(qobject_cast<QQuickItem *>(historyList()), rows);
+        int callAgain = 0;
+        for (QQuickItem *button : std::as_const(rows)) {
+            if (button->objectName() != u"callHistoryCallButton"_s || !button->isVisible() ||
+                button->property("text").toString() != u"Call again"_s)
+                continue;
+            QList<QQuickItem *> parts;
+            collect(button, parts);
+            for (QQuickItem *label : std::as_const(parts)) {
+                if (label->objectName() != u"label"_s)
+                    continue;
+                QVERIFY(label->isVisible());
+                QVERIFY2(label->width() + 0.5 >= label->implicitWidth(),
+                         qPrintable(u"cut to %1 of %2"_s.arg(label->width()).arg(label->implicitWidth())));
+                ++callAgain;
+            }
+        }
+        QCOMPARE(callAgain, 3);
         QObject *pad = page()->property("numericPadPopup").value<QObject *>();
         QVERIFY(QMetaObject::invokeMethod(pad, "open"));
         QTRY_VERIFY(pad->property("visible").toBool());
@@ -736,6 +769,47 @@ private slots:
         panel->setProperty("visible", false);
         clearHistory();
         reloadHistory();
+    }
+
+    // The new-call form asked to show the ongoing calls lists the calls other than the current
+    // one, each past its setup with a transfer button whose click names that call; the section
+    // goes when the calls do, and never shows while the form is not asked for it.
+    void newCallFormTransferList() {
+        for (const QString &user : {u"transfera"_s, u"transferb"_s}) {
+            const auto far = party(user);
+            inSdk([&] {
+                tavrel::SimulatedCallParty::Script script;
+                script.onInvite = tavrel::SimulatedCallParty::OnInvite::Answer;
+                far->setScript(script);
+            });
+        }
+        QQuickItem *panel = item(u"callSidePanel"_s);
+        panel->setProperty("visible", true);
+        QQuickItem *form = item(u"newCallPanel"_s);
+        QVERIFY(form);
+        QQuickItem *list = item(u"newCallTransferList"_s);
+        QVERIFY(list);
+        inSdk([&] { m_core->inviteAddress(m_core->interpretUrl("sip:transfera@example.org", false)); });
+        QTRY_COMPARE_WITH_TIMEOUT(callsNb(), 1, 20000);
+        inSdk([&] { m_core->inviteAddress(m_core->interpretUrl("sip:transferb@example.org", false)); });
+        QTRY_COMPARE_WITH_TIMEOUT(callsNb(), 2, 20000);
+        QTRY_COMPARE(list->property("count").toInt(), 1);
+        QVERIFY(!shown(u"newCallTransferScroll"_s));
+        form->setProperty("displayCurrentCalls", true);
+        QTRY_VERIFY(shown(u"newCallTransferScroll"_s));
+        QSignalSpy transfer(form, SIGNAL(transferCallToAnotherRequested(QVariant)));
+        QVERIFY(transfer.isValid());
+        QTRY_VERIFY(shown(u"callListTransferButton"_s));
+        render(u"new-call-form-transfer"_s);
+        click(u"callListTransferButton"_s);
+        QTRY_COMPARE(transfer.count(), 1);
+        auto *dest = transfer.first().at(0).value<QObject *>();
+        QVERIFY(dest);
+        QVERIFY(dest->property("core").value<QObject *>()->property("remoteAddress").toString().contains(u"transfera"_s));
+        endCalls();
+        QTRY_VERIFY(!shown(u"newCallTransferScroll"_s));
+        form->setProperty("displayCurrentCalls", false);
+        panel->setProperty("visible", false);
     }
 };
 

@@ -21,15 +21,15 @@ inline quillet::platform::PhoneRoleClient *roleClient() {
     return app ? app->getRoleClient() : nullptr;
 }
 
-// Shows a role ("agent", "team_lead", "supervisor") with its features, as the next start would
-// from the cache; no session comes with it.
-inline bool showRole(const QString &role, bool listen = false) {
+// Shows a role ("agent", "team_lead", "supervisor") with its features (the cache's flags:
+// "listen", "whisper", "barge", "agentPanel"), as the next start would from the cache; no
+// session comes with it.
+inline bool showRole(const QString &role, const QJsonObject &features) {
     auto *client = roleClient();
     if (!client)
         return false;
     QFile file(client->cacheFilePath());
-    const QJsonObject cache{{QStringLiteral("role"), role},
-                            {QStringLiteral("features"), QJsonObject{{QStringLiteral("listen"), listen}}}};
+    const QJsonObject cache{{QStringLiteral("role"), role}, {QStringLiteral("features"), features}};
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
         file.write(QJsonDocument(cache).toJson(QJsonDocument::Compact)) <= 0)
         return false;
@@ -37,6 +37,9 @@ inline bool showRole(const QString &role, bool listen = false) {
     client->loadCachedRole();
     file.remove();
     return client->role() == role;
+}
+inline bool showRole(const QString &role, bool listen = false) {
+    return showRole(role, QJsonObject{{QStringLiteral("listen"), listen}});
 }
 
 // Stores the line secret of user@domain where the sign-in keeps it, hands the simulator's CA

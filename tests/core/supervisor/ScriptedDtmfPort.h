@@ -13,8 +13,9 @@ public:
     bool ready = true;
     QList<QPair<quint64, QChar>> sent;
     QList<quint64> cancelled;
+    QString id = QStringLiteral("spy-call-1");
 
-    QString callId() const override { return QStringLiteral("spy-call-1"); }
+    QString callId() const override { return id; }
     bool rfc2833Ready() const override { return ready; }
     void sendRfc2833(quint64 id, QChar digit) override { sent.append({id, digit}); }
     void cancelRfc2833(quint64 id) override { cancelled.append(id); }

@@ -363,18 +363,25 @@ Rectangle {
             KeyNavigation.backtab: encryptionStatusText.activeFocusOnTab ? encryptionStatusText : (mainWindow.lastButtonInBottomTab ?? null)
             onClicked: root.togglePage("statsPanel", mainWindow.statsPanel)
         }
-        // PLACEHOLDER slot of the agent-mode button (call-centre panels): hidden until the
-        // button lands; its request toggles the agent-mode page.
-        CheckableButton {
+        // Asks for the agent-mode page; the page toggles it (a second ask hides it) and any other
+        // page unchecks it (the side panel's page toggles).
+        AgentModeButton {
             id: agentModeButton
 
-            readonly property bool callReady: !!AppCpp.agentModeClient && root.callCore !== null && !mainWindow.isConference
-
-            signal panelRequested()
-
-            objectName: "agentModeButton"
-            visible: false
+            callReady: !!AppCpp.agentModeClient && root.callCore !== null && !mainWindow.isConference
+            KeyNavigation.backtab: openStatisticPanelButton
+            KeyNavigation.tab: mainWindow.rightPanel.visible ? null : (mainWindow.firstButtonInBottomTab ?? null)
             onPanelRequested: root.togglePage("agentModePanel", mainWindow.agentModePanel)
+
+            // Checked only while its page shows: the panel closed by Escape or its close button
+            // leaves no checked button behind.
+            Connections {
+                target: mainWindow.rightPanel
+                function onVisibleChanged() {
+                    if (!mainWindow.rightPanel.visible)
+                        agentModeButton.checked = false
+                }
+            }
         }
     }
 

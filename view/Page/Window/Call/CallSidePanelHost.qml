@@ -101,7 +101,9 @@ CallSettingsPanel {
             focusReturnItem = current
         const page = contentLoader.item
         let target = page && typeof page.initialFocusItem === "function" ? page.initialFocusItem() : null
-        if (!target)
+        // A page's first control may be disabled (the agent-mode page before its session is
+        // usable): focus then goes to the first control that takes it, inside the panel.
+        if (!target || !target.enabled || !target.visible)
             target = firstContentFocusableItem ?? null
         if (!target)
             target = closeButton

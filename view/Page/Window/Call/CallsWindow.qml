@@ -582,18 +582,28 @@ AbstractWindow {
                     }
                 }
             }
-            // PLACEHOLDER slot of the supervision mode bar (call-centre panels): shown on the
-            // supervision leg only, with the session's controller; the bar itself lands there.
-            Item {
+            // The supervision leg's Listen, Whisper and Join, over the session's controller while
+            // the shown call is that leg (the DTMF pad is hidden on it: the bar sends the digits).
+            SupervisorModeBar {
                 id: supervisorModeBar
-
-                readonly property var controller: mainWindow.isSupervisionCall ? SupervisorCpp.session.controller : null
 
                 objectName: "supervisorModeBar"
                 visible: mainWindow.isSupervisionCall
+                controller: mainWindow.isSupervisionCall ? SupervisorCpp.session.controller : null
                 Layout.alignment: Qt.AlignHCenter
+                // Its buttons fill it, which would make it fill the column too.
+                Layout.fillWidth: false
                 Layout.preferredWidth: Math.min(Utils.getSizeWithScreenRatio(480), mainColumn.width)
-                Layout.preferredHeight: visible ? Utils.getSizeWithScreenRatio(44) : 0
+                accentColor: DefaultStyle.accent
+                surfaceColor: DefaultStyle.surfaceCanvas
+                textColor: DefaultStyle.textPrimary
+                borderColor: DefaultStyle.borderDefault
+                errorColor: DefaultStyle.danger_500_main
+                cardColor: DefaultStyle.surfaceCard
+                controlColor: DefaultStyle.surfaceControl
+                mutedTextColor: DefaultStyle.textSecondary
+                inkOnAccentColor: DefaultStyle.inkOnLime
+                controlFont: Typography.p1
             }
             CallCenterStrip {
                 id: callCenterStrip
@@ -832,18 +842,18 @@ AbstractWindow {
     Component {
         id: agentModePanel
 
-        // PLACEHOLDER slot of the agent-mode panel (call-centre panels): the page's name, its
-        // call id and its focus hook, until the panel is set in here.
-        Item {
-            readonly property string callId: mainWindow.callCore ? mainWindow.callCore.callId : ""
-
-            function initialFocusItem(): var {
-                return null
-            }
-
-            objectName: "agentModePanel"
+        AgentModePanel {
             width: rightPanel.contentLoader.width
-            implicitHeight: rightPanel.contentItemHeight
+            availableHeight: rightPanel.contentItemHeight
+            client: AppCpp.agentModeClient ?? null
+            callId: mainWindow.callCore ? mainWindow.callCore.callId : ""
+            surfaceCardColor: DefaultStyle.surfaceCard
+            surfaceControlColor: DefaultStyle.surfaceControl
+            textPrimaryColor: DefaultStyle.textIvory
+            textSecondaryColor: DefaultStyle.textSecondary
+            accentColor: DefaultStyle.accent
+            inkOnAccentColor: DefaultStyle.inkOnLime
+            borderColor: DefaultStyle.borderDefault
         }
     }
 }

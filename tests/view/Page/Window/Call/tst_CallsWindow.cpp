@@ -2,20 +2,33 @@
 // network: driven by its controls' objectNames and keys, checked by what the simulated parties
 // receive (invites, tones, holds, REFERs, hang-ups), by the calls' states and by the pages and
 // texts the user sees; each main state is rendered for a person to look at.
+// Built with RURU_REAL_ENGINE (labelled interop), the same window runs over real peers instead:
+// the core owner with its own policy (TLS line at kamailio, mandatory SRTP), the demo's number
+// (sipp) called and the demo's caller (sipp) calling in, checked by the messages sipp traced.
 #include "app/App.h"
 #include "core/call/CallCore.h"
 #include "core/call/CallGui.h"
 #include "core/call/CallList.h"
 #include "core/predial/PreDialCore.h"
 #include "core/setting/SettingsCore.h"
+#include "core/supervisor/SupervisorCore.h"
 #include "sdk/TestControl.h"
 #include "sdk/engine/SimulatedCallParty.h"
 #include "tests/app/ScriptedGate.h"
+#include "tests/core/supervisor/ScriptedDtmfPort.h"
 #include "tests/support/AppOnPrivateBus.h"
+#ifdef RURU_REAL_ENGINE
+#include "tests/sdk/engine/libre/SippMediaPeer.h"
+#include "tests/support/RealLineWorld.h"
+#include "tests/support/SippPeer.h"
+#endif
+#include "tests/support/RoleForTests.h"
 #include "tests/support/SignedInAppFixture.h"
 #include "tool/Utils.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQmlExpression>
@@ -41,6 +54,24 @@ class TestCallsWindow : public QObject, private SignedInAppFixture {
     QSharedPointer<App> m_app;
     std::shared_ptr<ScriptedGate> m_gate = std::make_shared<ScriptedGate>();
     PreDialCore *m_preDial = nullptr;
+#ifdef RURU_REAL_ENGINE
+    QTemporaryDir m_dir;
+    RealLineWorld m_world;
+
+    // A scenario of the demo's SIP peers, as the demo runs them.
+    static QString demoScenario(const QString &file) {
+        QFile scenario(QFileInfo(RealLineWorld::callerScenarioFile()).dir().filePath(file));
+        return scenario.open(QIODevice::ReadOnly) ? QString::fromUtf8(scenario.readAll()) : QString();
+    }
+    // The requests of that method in sipp's trace of what it received.
+    static int received(const QString &messages, const QString &method) {
+        const QRegularExpression request(u"message received[^\\n]*\\n+"_s + method + u" sip:"_s);
+        int count = 0;
+        for (auto it = request.globalMatch(messages); it.hasNext(); it.next())
+            ++count;
+        return count;
+    }
+#endif
 
     QQuickWindow *window() { return qobject_cast<QQuickWindow *>(m_app->getCallsWindow()); }
     static QQuickItem *findIn(QQuickItem *from, const QString &name, QQuickItem **hidden) {
@@ -165,22 +196,153 @@ class TestCallsWindow : public QObject, private SignedInAppFixture {
 
 private slots:
     void initTestCase() {
+#ifdef RURU_REAL_ENGINE
+        QVERIFY(m_dir.isValid());
+        QVERIFY2(m_world.start(m_dir.path()), qPrintable(m_world.error()));
+        QVERIFY(makeProfile(u"rurucallswindowinterop"_s, RealLineWorld::tavrelrc()));
+        m_app = QSharedPointer<App>(App::getInstance(), [](App *) {});
+        QVERIFY(pairApp(m_app));
+        QTRY_VERIFY(m_app->getCoreStarted());
+        QVERIFY(inSdk([&] { return m_world.addLine(*m_core) != nullptr; }));
+        // Tones leave by SIP INFO as well (the demo's number takes them so): sipp's trace counts them.
+        inSdk([&] { m_core->setUseInfoForDtmf(true); });
+        QTRY_VERIFY_WITH_TIMEOUT(m_app->getMainWindow(), 60000);
+        QTRY_VERIFY(m_app->getCallList());
+        QTRY_COMPARE_WITH_TIMEOUT(defaultAccountState(), tavrel::RegistrationState::Ok, 30000);
+#else
         startSignedInApp(m_app, u"rurucallswindow"_s, Tavrelrc);
         if (QTest::currentTestFailed())
             return;
+#endif
         m_preDial = new PreDialCore(m_gate, nullptr, this);
         PreDialGate::setShared(m_gate);
+        // A supervisor with every call-centre feature: the agent-mode button and the
+        // supervision bar's three modes can show.
+        QVERIFY(RoleForTests::showRole(u"supervisor"_s, QJsonObject{{u"listen"_s, true}, {u"whisper"_s, true},
+                                                                     {u"barge"_s, true}, {u"agentPanel"_s, true}}));
     }
     void cleanupTestCase() {
         if (m_app && m_app->getCallList())
             endAll();
         stopCoreModel();
+#ifdef RURU_REAL_ENGINE
+        m_world.stop();
+#endif
     }
     void init() {
         m_gate->decision = Decision::Allow;
         m_app->getSettings()->setPrivacyMode(false);
     }
     void cleanup() { endAll(); }
+
+#ifdef RURU_REAL_ENGINE
+    // The demo's number called from the line and driven in the window: ringing, connected, held
+    // and resumed (sipp sees the re-INVITEs), tones from the pad and typed (INFOs at sipp), a
+    // transfer through the gate that the number reports done ("Call forwarded"), the hang-up.
+    void callToTheDemoNumber() {
+        const QString folder = m_dir.filePath(u"number"_s);
+        QVERIFY(QDir().mkpath(folder));
+        SippPeer number;
+        const QString scenario = demoScenario(u"demo-number.xml"_s);
+        QVERIFY(!scenario.isEmpty());
+        QVERIFY2(number.start(folder, scenario, {}, QStringList{u"-s"_s, u"bob"_s} + rtpEchoArguments(freeUdpPort())),
+                 qPrintable(number.error()));
+        const std::string far = RealLineWorld::farAddress(number.port()).toStdString();
+        inSdk([&] { m_core->inviteAddress(m_core->interpretUrl(far, false)); });
+        QTRY_COMPARE_WITH_TIMEOUT(m_app->getCallList()->rowCount(), 1, 10000);
+        const auto core = coreAt(0);
+        QTRY_VERIFY_WITH_TIMEOUT(window() && window()->isVisible(), 10000);
+        useGate();
+        QTRY_COMPARE_WITH_TIMEOUT(core->getState(), State::OutgoingRinging, 10000);
+        QTRY_COMPARE(text(u"callStatusText"_s), u"Outgoing call"_s);
+        QVERIFY(shown(u"endCallButton"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(u"activeSpeakerView"_s), 10000); // the centre, built asynchronously
+        render(u"interop-ringing-out"_s);
+
+        QTRY_COMPARE_WITH_TIMEOUT(core->getState(), State::StreamsRunning, 15000);
+        QTRY_VERIFY(shown(u"connectedCallButtons"_s));
+        QTRY_COMPARE(text(u"encryptionStatusText"_s), u"Encrypted connection"_s);
+        render(u"interop-connected"_s);
+
+        click(u"pauseButton"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(core->getState(), State::Paused, 10000);
+        QTRY_COMPARE(text(u"callStatusText"_s), u"Call paused"_s);
+        render(u"interop-on-hold"_s);
+        click(u"pauseButton"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(core->getState(), State::StreamsRunning, 10000);
+        // The first INVITE, the hold (sendonly) and the resume.
+        QTRY_VERIFY_WITH_TIMEOUT(received(number.messages(), u"INVITE"_s) >= 3, 10000);
+        QVERIFY2(number.messages().contains(u"a=sendonly"_s), qPrintable(number.messages()));
+
+        click(u"dtmfPadButton"_s);
+        QTRY_VERIFY(eval(u"callControlDock.dtmfPadPopup.opened"_s).toBool());
+        click(u"numericPadKey1"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(received(number.messages(), u"INFO"_s), 1, 10000);
+        click(u"dtmfPadButton"_s);
+        QTRY_VERIFY(!eval(u"callControlDock.dtmfPadPopup.visible"_s).toBool());
+        activate();
+        item(u"endCallButton"_s)->forceActiveFocus();
+        QTest::keyClick(window(), Qt::Key_4);
+        QTest::keyClick(window(), Qt::Key_NumberSign, Qt::ControlModifier | Qt::AltModifier);
+        QTRY_COMPARE_WITH_TIMEOUT(received(number.messages(), u"INFO"_s), 3, 10000);
+        const QString trace = number.messages();
+        for (const QString &signal : {u"Signal=1"_s, u"Signal=4"_s, u"Signal=#"_s})
+            QVERIFY2(trace.contains(signal), qPrintable(signal));
+
+        click(u"transferCallButton"_s);
+        QTRY_COMPARE(loadedPage(), u"callTransferPanel"_s);
+        typeInto(u"transferTargetInput"_s, u"1002"_s);
+        QTRY_VERIFY(item(u"blindTransferNowButton"_s)->isEnabled());
+        click(u"blindTransferNowButton"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(received(number.messages(), u"REFER"_s), 1, 10000);
+        QVERIFY(QRegularExpression(u"Refer-To: *<?sips?:1002@"_s).match(number.messages()).hasMatch());
+        auto *mainWindow = qobject_cast<QQuickWindow *>(m_app->getMainWindow());
+        QVERIFY(mainWindow);
+        QTRY_VERIFY_WITH_TIMEOUT(QQmlExpression(qmlContext(mainWindow), mainWindow,
+                                                u"popupLayout.popupList.some(p => p.title === \"Call forwarded\")"_s)
+                                     .evaluate()
+                                     .toBool(),
+                                 15000);
+
+        if (m_app->getCallList()->rowCount() > 0 && window() && item(u"endCallButton"_s)->isEnabled())
+            click(u"endCallButton"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(m_app->getCallList()->rowCount(), 0, 15000);
+        QVERIFY2(number.finishedWithSuccess(), qPrintable(number.output()));
+        QCOMPARE(received(number.messages(), u"BYE"_s), 1);
+    }
+
+    // The demo's caller calling the line: the call is accepted in the window, connects with its
+    // SRTP, and End in the window hangs up (sipp's call ends with success).
+    void callFromTheDemoCaller() {
+        const QString folder = m_dir.filePath(u"caller"_s);
+        QVERIFY(QDir().mkpath(folder));
+        SippPeer caller;
+        const QString scenario = demoScenario(u"demo-caller.xml"_s);
+        QVERIFY(!scenario.isEmpty());
+        QVERIFY2(caller.start(folder, scenario, m_world.kamailioUdpAddress(),
+                              m_world.callerArguments() + rtpEchoArguments(freeUdpPort())),
+                 qPrintable(caller.error()));
+        QTRY_COMPARE_WITH_TIMEOUT(m_app->getCallList()->rowCount(), 1, 15000);
+        const auto core = coreAt(0);
+        QTRY_COMPARE_WITH_TIMEOUT(core->getState(), State::IncomingReceived, 10000);
+        Utils::openCallsWindow(new CallGui(core));
+        QTRY_VERIFY(window() && window()->isVisible());
+        QTRY_VERIFY(shown(u"acceptCallButton"_s));
+        QCOMPARE(text(u"callStatusText"_s), u"Incoming call"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(u"activeSpeakerView"_s), 10000);
+        render(u"interop-incoming"_s);
+        click(u"acceptCallButton"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(core->getState(), State::StreamsRunning, 15000);
+        QTRY_VERIFY(shown(u"connectedCallButtons"_s));
+        render(u"interop-incoming-connected"_s);
+        click(u"endCallButton"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(m_app->getCallList()->rowCount(), 0, 15000);
+        QVERIFY2(caller.finishedWithSuccess(), qPrintable(caller.output()));
+        const QString trace = caller.messages();
+        QVERIFY2(QRegularExpression(u"SIP/2.0 200 OK[\\s\\S]*a=crypto:"_s).match(trace).hasMatch(), qPrintable(trace));
+        QCOMPARE(received(trace, u"BYE"_s), 1);
+    }
+#else
 
     // An outgoing call through its states as the user sees them: ringing out, connected with
     // the party's name and the timer, held and resumed with the hold control (the party sees
@@ -466,6 +628,7 @@ private slots:
         QTest::newRow("audio") << u"audioDevicesButton"_s << u"settingsPanel"_s << u"Settings"_s;
         QTest::newRow("statistics") << u"openStatisticPanelButton"_s << u"statsPanel"_s << u"Statistics"_s;
         QTest::newRow("encryption") << u"encryptionStatusText"_s << u"encryptionPanel"_s << u"Encryption"_s;
+        QTest::newRow("agent mode") << u"agentModeButton"_s << u"agentModePanel"_s << u"Agent mode"_s;
     }
     void sidePanelPages() {
         QFETCH(QString, opener);
@@ -503,11 +666,111 @@ private slots:
         QTest::keyClick(window(), Qt::Key_Escape);
         QTRY_VERIFY(!panelVisible());
         QCOMPARE(loadedPage(), QString());
-        for (const QString &toggle : {u"transferCallButton"_s, u"newCallButton"_s, u"callListButton"_s, u"audioDevicesButton"_s})
+        for (const QString &toggle : {u"transferCallButton"_s, u"newCallButton"_s, u"callListButton"_s, u"audioDevicesButton"_s,
+                                      u"agentModeButton"_s})
             QVERIFY2(!item(toggle)->property("checked").toBool(), qPrintable(toggle));
         // A button opener has the focus back; the encryption line is a text a click does not focus.
         if (opener != u"encryptionStatusText"_s)
             QTRY_VERIFY(item(opener)->hasActiveFocus());
+    }
+
+    // The agent-mode page over the application's agent-mode client for the shown call: its
+    // button asks again to close it, another page unchecks the button, and a conference has no
+    // button at all.
+    void agentModePage() {
+        const auto core = callOut(Remote);
+        QVERIFY(core);
+        answer(Remote, core);
+        QTRY_VERIFY(shown(u"agentModeButton"_s));
+        QVERIFY(eval(u"!!AppCpp.agentModeClient"_s).toBool());
+        click(u"agentModeButton"_s);
+        QTRY_COMPARE(loadedPage(), u"agentModePanel"_s);
+        QVERIFY(item(u"agentModeButton"_s)->property("checked").toBool());
+        QCOMPARE(eval(u"rightPanel.contentLoader.item.callId"_s).toString(), core->getCallId());
+        QVERIFY(eval(u"rightPanel.contentLoader.item.client === AppCpp.agentModeClient"_s).toBool());
+        QCOMPARE(eval(u"rightPanel.contentLoader.item.width"_s).toReal(), eval(u"rightPanel.contentLoader.width"_s).toReal());
+        QCOMPARE(eval(u"rightPanel.contentLoader.item.availableHeight"_s).toReal(), eval(u"rightPanel.contentItemHeight"_s).toReal());
+        QTRY_VERIFY(eval(u"rightPanel.contentLoader.item.availableHeight > 0"_s).toBool());
+        render(u"page-agentModePanel-open"_s);
+        // Asked again: the panel closes and the button is no longer checked.
+        click(u"agentModeButton"_s);
+        QTRY_VERIFY(!panelVisible());
+        QVERIFY(!item(u"agentModeButton"_s)->property("checked").toBool());
+        // Another page while it shows: the button unchecks, and asking again brings it back.
+        click(u"agentModeButton"_s);
+        QTRY_COMPARE(loadedPage(), u"agentModePanel"_s);
+        click(u"openStatisticPanelButton"_s);
+        QTRY_COMPARE(loadedPage(), u"statsPanel"_s);
+        QVERIFY(!item(u"agentModeButton"_s)->property("checked").toBool());
+        click(u"agentModeButton"_s);
+        QTRY_COMPARE(loadedPage(), u"agentModePanel"_s);
+        QVERIFY(panelVisible());
+        // The panel's close button: nothing stays checked.
+        eval(u"rightPanel.visible = false"_s);
+        QVERIFY(!item(u"agentModeButton"_s)->property("checked").toBool());
+        // In a conference the button goes.
+        window()->setProperty("isConference", true);
+        QTRY_VERIFY(!shown(u"agentModeButton"_s));
+        window()->setProperty("isConference", false);
+        QTRY_VERIFY(shown(u"agentModeButton"_s));
+    }
+
+    // The supervision bar shows on the supervision leg only (the session active with that call's
+    // id), with the session's controller, and the DTMF pad goes on that call; a session for
+    // another call, one with no call id, or none leave the call as it was.
+    void supervisionBarOnTheSupervisionLeg() {
+        const auto core = callOut(Remote);
+        QVERIFY(core);
+        answer(Remote, core);
+        QTRY_VERIFY(shown(u"dtmfPadButton"_s));
+        auto p = party(Remote);
+        const std::string digitsBefore = inSdk([&] { return p->receivedDigits(); });
+        SupervisorCallSession *session = m_app->getSupervisor()->session();
+        struct Case {
+            const char *name;
+            bool bound;
+            QString callId;
+            bool barShown;
+        };
+        const QList<Case> cases{{"none", false, QString(), false},
+                                {"another call", true, u"some-other-call"_s, false},
+                                {"no call id", true, QString(), false},
+                                {"the shown call", true, core->getCallId(), true}};
+        for (const Case &c : cases) {
+            ScriptedDtmfPort port;
+            port.id = c.callId;
+            if (c.bound)
+                QVERIFY2(session->bind(&port), c.name);
+            QTRY_VERIFY2(shown(u"supervisorModeBar"_s) == c.barShown, c.name);
+            QVERIFY2(shown(u"dtmfPadButton"_s) == !c.barShown, c.name);
+            QCOMPARE(eval(u"supervisorModeBar.controller === (SupervisorCpp.session.active && supervisorModeBar.visible"
+                          " ? SupervisorCpp.session.controller : null)"_s)
+                         .toBool(),
+                     true);
+            if (c.barShown) {
+                QVERIFY(eval(u"supervisorModeBar.controller === SupervisorCpp.session.controller"_s).toBool());
+                QVERIFY(shown(u"supervisorListen"_s));
+                render(u"supervision-leg"_s);
+                QQuickItem *bar = item(u"supervisorModeBar"_s);
+                QQuickItem *strip = item(u"callCenterStrip"_s);
+                QQuickItem *column = bar->parentItem();
+                const qreal wanted = eval(u"supervisorModeBar.Layout.preferredWidth"_s).toReal();
+                QVERIFY2(wanted > 0 && wanted < column->width(), qPrintable(QString::number(wanted)));
+                QCOMPARE(bar->width(), wanted);
+                // Centred in the main column, between the centre area and the in-call strip.
+                const qreal barCentre = bar->x() + bar->width() / 2;
+                QVERIFY2(qAbs(barCentre - column->width() / 2) <= 1,
+                         qPrintable(u"bar %1+%2 in %3"_s.arg(bar->x()).arg(bar->width()).arg(column->width())));
+                QVERIFY(bar->y() + bar->height() <= strip->y());
+                // A typed digit goes nowhere on the supervision leg.
+                activate();
+                QTest::keyClick(window(), Qt::Key_4);
+            }
+            session->unbind();
+            QTRY_VERIFY2(!shown(u"supervisorModeBar"_s), c.name);
+            QTRY_VERIFY(shown(u"dtmfPadButton"_s));
+        }
+        QCOMPARE(inSdk([&] { return p->receivedDigits(); }), digitsBefore);
     }
 
     // The transfer page: "Transfer now" through the gate sends a REFER with the typed target,
@@ -669,6 +932,7 @@ private slots:
         QTRY_COMPARE(loadedPage(), u"settingsPanel"_s);
         QTRY_VERIFY(!shown(u"settingsEntry"_s));
     }
+#endif
 };
 
 int main(int argc, char *argv[]) {

@@ -1,0 +1,143 @@
+// Frame times of the application's call window during a connected call on the simulated
+// engine, with the statistics page open in its side panel and the call's statistics arriving
+// every second: frames drawn, median, 99th percentile and longest frame (from the start of a
+// frame to its end, sync, render and swap). Under an X server (run it with xvfb-run); the
+// measurement lasts RURU_BENCH_SECONDS (60 by default). A figure, not a pass or fail.
+#include "app/App.h"
+#include "core/call/CallCore.h"
+#include "core/call/CallList.h"
+#include "sdk/TestControl.h"
+#include "tests/support/CoreModelFixture.h"
+#include "tests/support/PrivateSessionBus.h"
+
+#include <QElapsedTimer>
+#include <QQmlContext>
+#include <QQmlExpression>
+#include <QQuickWindow>
+#include <QTest>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+#include <algorithm>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+struct FrameFigures {
+    size_t frames = 0;
+    double p50Ms = 0, p99Ms = 0, longestMs = 0;
+};
+
+FrameFigures figuresOf(std::vector<double> times) {
+    FrameFigures figures;
+    figures.frames = times.size();
+    if (times.empty())
+        return figures;
+    std::sort(times.begin(), times.end());
+    auto at = [&](double fraction) { return times[std::min(times.size() - 1, size_t(fraction * double(times.size())))]; };
+    figures.p50Ms = at(0.50);
+    figures.p99Ms = at(0.99);
+    figures.longestMs = times.back();
+    return figures;
+}
+
+class CallWindowFrames : private CoreModelFixture {
+public:
+    bool run(int seconds, FrameFigures *figures) {
+        if (!makeProfile(u"rurucallwindowbench"_s, "[sip]\ndefault_proxy=0\n[proxy_0]\nreg_identity=sip:alice@example.org\n"
+                                                    "reg_proxy=sip:example.org;transport=tls\nreg_sendregister=1\n"
+                                                    "[ui]\nrc_version=10\n"))
+            return false;
+        QSharedPointer<App> app(App::getInstance(), [](App *) {});
+        if (!pairApp(app) || !QTest::qWaitFor([&] { return app->getCoreStarted() && app->getCallList(); }, 60000))
+            return false;
+        inSdk([&] {
+            auto party = tavrel::TestControl::party(m_core, "bob", "example.org");
+            tavrel::SimulatedCallParty::Script script;
+            script.onInvite = tavrel::SimulatedCallParty::OnInvite::Answer;
+            party->setScript(script);
+            m_core->inviteAddress(m_core->interpretUrl("sip:bob@example.org", false));
+        });
+        if (!QTest::qWaitFor([&] { return app->getCallList()->rowCount() == 1; }, 10000))
+            return false;
+        const auto call = app->getCallList()->getSharedList<CallCore>().first();
+        if (!QTest::qWaitFor([&] { return call->getState() == TavrelEnums::CallState::StreamsRunning; }, 10000))
+            return false;
+        auto *window = qobject_cast<QQuickWindow *>(app->getCallsWindow());
+        if (!window || !QTest::qWaitForWindowExposed(window))
+            return false;
+        // The statistics page, opened as its header button opens it.
+        QQmlExpression open(qmlContext(window), window, u"headerItem.togglePage(\"statsPanel\", statsPanel)"_s);
+        open.evaluate();
+        QQmlExpression shown(qmlContext(window), window, u"rightPanel.visible && rightPanel.loadedPageName()"_s);
+        if (open.hasError() || shown.evaluate().toString() != u"statsPanel"_s)
+            return false;
+        // The call's statistics every second, as the media engine reports them.
+        const auto sdkCall = inSdk([&] { return m_core->getCalls().front(); });
+        int tick = 0;
+        QTimer stats;
+        QObject::connect(&stats, &QTimer::timeout, [&] {
+            ++tick;
+            inSdk([&] {
+                tavrel::TestControl::fireStatsUpdated(sdkCall, 64.f + float(tick % 5), 63.f + float(tick % 7), float(tick % 3),
+                                                      float(tick % 4) / 2.f, 2.f + float(tick % 9), 0.04f + float(tick % 3) / 100.f);
+            });
+        });
+        stats.start(1000);
+        QTest::qWait(3000); // settle: first frames, fonts, the first statistics
+
+        std::vector<double> times;
+        QElapsedTimer frame;
+        QObject::connect(window, &QQuickWindow::beforeFrameBegin, window, [&] { frame.start(); }, Qt::DirectConnection);
+        QObject::connect(
+            window, &QQuickWindow::afterFrameEnd, window,
+            [&] {
+                if (frame.isValid())
+                    times.push_back(double(frame.nsecsElapsed()) / 1e6);
+            },
+            Qt::DirectConnection);
+        QTest::qWait(seconds * 1000);
+        QObject::disconnect(window, &QQuickWindow::beforeFrameBegin, window, nullptr);
+        QObject::disconnect(window, &QQuickWindow::afterFrameEnd, window, nullptr);
+        stats.stop();
+        *figures = figuresOf(times);
+        inSdk([&] { m_core->terminateAllCalls(); });
+        QTest::qWaitFor([&] { return app->getCallList()->rowCount() == 0; }, 10000);
+        releaseApp(app);
+        return true;
+    }
+};
+
+void BM_CallWindowFrames(benchmark::State &state) {
+    const int seconds = qEnvironmentVariableIntValue("RURU_BENCH_SECONDS") > 0 ? qEnvironmentVariableIntValue("RURU_BENCH_SECONDS") : 60;
+    for (auto _ : state) {
+        FrameFigures figures;
+        CallWindowFrames bench;
+        if (!bench.run(seconds, &figures)) {
+            state.SkipWithError("the call or the call window could not be set up");
+            return;
+        }
+        state.counters["frames"] = double(figures.frames);
+        state.counters["p50_ms"] = figures.p50Ms;
+        state.counters["p99_ms"] = figures.p99Ms;
+        state.counters["longest_ms"] = figures.longestMs;
+    }
+}
+BENCHMARK(BM_CallWindowFrames)->Iterations(1)->Unit(benchmark::kSecond);
+} // namespace
+
+int main(int argc, char **argv) {
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    // One thread draws: the frame's begin and end are seen on the thread that measures.
+    qputenv("QSG_RENDER_LOOP", "basic");
+    PrivateSessionBus bus;
+    if (!bus.start() || !bus.startKeyring())
+        return 1;
+    bus.exportAddress();
+    App app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

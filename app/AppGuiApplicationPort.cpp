@@ -23,3 +23,7 @@ QSharedPointer<AccountList> AppGuiApplicationPort::getOrCreateAccountList() {
         m_app.setAccountList(AccountList::create());
     return m_app.getAccountList();
 }
+
+QObject *AppGuiApplicationPort::dateNotifier() const {
+    return &m_app;
+}

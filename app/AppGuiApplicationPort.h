@@ -15,6 +15,7 @@ public:
     QObject *getCallsWindow() const override;
     QSharedPointer<CallList> getCallList() const override;
     QSharedPointer<AccountList> getOrCreateAccountList() override;
+    QObject *dateNotifier() const override;
 
 private:
     App &m_app;

@@ -31,6 +31,8 @@ public:
     virtual QSharedPointer<CallList> getCallList() const = 0;
     // The application's list of accounts, made (and kept) on the first ask.
     virtual QSharedPointer<AccountList> getOrCreateAccountList() = 0;
+    // The object that emits currentDateChanged() when the calendar date changed; null when none.
+    virtual QObject *dateNotifier() const { return nullptr; }
 
 private:
     static std::atomic<IGuiApplicationPort *> s_instance;

@@ -1,5 +1,6 @@
 #include "app/App.h"
 #include "core/friend/FriendCore.h"
+#include "core/friend/FriendGui.h"
 #include "model/core/CoreModel.h"
 #include "model/friend/FriendModel.h"
 #include "model/tool/ToolModel.h"
@@ -7,6 +8,7 @@
 
 #include "sdk/TestControl.h"
 
+#include <QQmlEngine>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -218,6 +220,29 @@ private slots:
         core->save();
         QVERIFY(saved.wait());
         QCOMPARE(inSdk([&] { return QString::fromStdString(found->getName()); }), u"New Comer"_s);
+        removeFromLists(found);
+    }
+
+    // A handle declared without a contact makes a new empty one and tells when its first save
+    // stored it; handles of one contact share it.
+    void handleOfNewContact() {
+        FriendGui handle;
+        QVERIFY(handle.getCore());
+        QVERIFY(!handle.getIsStored());
+        FriendGui other(handle.getSharedCore());
+        QQmlEngine::setObjectOwnership(&other, QQmlEngine::CppOwnership);
+        QCOMPARE(other.getCore(), handle.getCore());
+        QSignalSpy stored(&handle, &FriendGui::isStoredChanged);
+        handle.getCore()->appendAddress(u"sip:handle@example.org"_s);
+        QTRY_COMPARE(handle.getCore()->getAddresses().size(), 1);
+        handle.getCore()->save();
+        QVERIFY(stored.wait());
+        QVERIFY(handle.getIsStored());
+        QVERIFY(other.getIsStored());
+        const auto found = inSdk([&] {
+            return appList()->findFriendByAddress(m_core->interpretUrl("sip:handle@example.org", false));
+        });
+        QVERIFY(found);
         removeFromLists(found);
     }
 

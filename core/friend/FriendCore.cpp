@@ -218,8 +218,10 @@ void FriendCore::setSelf(QSharedPointer<FriendCore> me) {
     connect(this, &FriendCore::lSetStarred, this,
             [link, model](bool starred) { link->invokeToModel([model, starred] { model->setStarred(starred); }); });
 
-    if (!m_coreLink) {
+    if (!m_coreLink)
         m_coreLink = SafeConnection<FriendCore, CoreModel>::create(me, coreModel);
+    if (!m_watchingCalls) {
+        m_watchingCalls = true;
         auto coreLink = m_coreLink;
         // Only a call with this contact changes what is known of its devices.
         coreLink->connectFromModel(&CoreModel::callStateChanged,
@@ -602,12 +604,12 @@ void FriendCore::save() {
             return;
         }
         // A new contact, or one in no list yet (a search suggestion, a refused add).
-        saveNewContact(copy.data(), model);
+        saveNewContact(copy.data(), model, link);
     });
 }
 
-void FriendCore::saveNewContact(FriendCore *copy, std::shared_ptr<FriendModel> model) {
-    auto link = m_coreLink;
+void FriendCore::saveNewContact(FriendCore *copy, std::shared_ptr<FriendModel> model,
+                                const QSharedPointer<SafeConnection<FriendCore, CoreModel>> &link) {
     const auto appList = ToolModel::getAppFriendList();
     const auto own = model ? model->getFriend() : nullptr;
     // An address another stored contact holds: nothing is written, the editor is told which.

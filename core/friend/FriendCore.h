@@ -179,7 +179,8 @@ private:
     static QList<QVariant> deviceEntries(const std::shared_ptr<FriendModel> &model);
     // The new-contact road's SDK-thread half: finds a conflict, or writes the copy into the
     // contact and adds it to the list for new contacts.
-    void saveNewContact(FriendCore *copy, std::shared_ptr<FriendModel> model);
+    void saveNewContact(FriendCore *copy, std::shared_ptr<FriendModel> model,
+                        const QSharedPointer<SafeConnection<FriendCore, CoreModel>> &link);
     // Last GUI step of a save.
     void finishSave(const QString &vcard, bool ok);
 
@@ -208,4 +209,6 @@ private:
     std::shared_ptr<FriendModel> m_model;
     QSharedPointer<SafeConnection<FriendCore, FriendModel>> m_modelLink;
     QSharedPointer<SafeConnection<FriendCore, CoreModel>> m_coreLink;
+    // The end of a call with the contact is followed once a model exists.
+    bool m_watchingCalls = false;
 };

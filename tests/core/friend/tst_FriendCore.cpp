@@ -323,6 +323,29 @@ private slots:
         QCOMPARE(int(core->getSecurityLevelForAddress(u"sip:nobody@example.org"_s)), int(TavrelEnums::SecurityLevel::None));
         removeFromLists(contact);
     }
+
+    // At the end of a call only the contact called reads its devices again.
+    void devicesAfterCallEnd() {
+        auto called = makeFriend("Called", "sip:callee@example.org", appList());
+        auto bystander = makeFriend("Bystander", "sip:bystander@example.org", appList());
+        const auto calledCore = coreOf(called);
+        const auto bystanderCore = coreOf(bystander);
+        const auto call = connectedCall("callee", "example.org");
+        QVERIFY(call);
+        inSdk([&] {
+            for (const auto &contact : {called, bystander})
+                tavrel::TestControl::setFriendSecurityLevel(contact, contact->getAddress(),
+                                                            tavrel::SecurityLevel::EndToEndEncryptedAndVerified);
+        });
+        QSignalSpy calledDevices(calledCore.data(), &FriendCore::devicesChanged);
+        inSdk([&] { call->terminate(); });
+        QTRY_COMPARE(calledCore->getVerifiedDeviceCount(), 1);
+        QTRY_COMPARE(callsNb(), 0);
+        QVERIFY(calledDevices.count() >= 1);
+        QCOMPARE(bystanderCore->getDevices().size(), 0);
+        removeFromLists(called);
+        removeFromLists(bystander);
+    }
 };
 
 int main(int argc, char *argv[]) {

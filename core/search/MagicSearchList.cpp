@@ -251,22 +251,16 @@ void MagicSearchList::onFriendCreated(const QSharedPointer<FriendCore> &contact)
 }
 
 QSharedPointer<FriendCore> MagicSearchList::findFriendByAddress(const QString &address) const {
-    for (const auto &row : getSharedList<FriendCore>()) {
-        if (!row)
-            continue;
-        for (const auto &entry : row->getAllAddresses())
-            if (entry.toMap().value(u"address"_s).toString() == address)
-                return row;
-    }
-    return nullptr;
+    const int row = findFriendIndexByAddress(address);
+    return row < 0 ? nullptr : m_list[row].objectCast<FriendCore>();
 }
 
 int MagicSearchList::findFriendIndexByAddress(const QString &address) const {
-    const auto rows = getSharedList<FriendCore>();
-    for (int i = 0; i < rows.size(); ++i) {
-        if (!rows[i])
+    for (int i = 0; i < m_list.size(); ++i) {
+        const FriendCore *contact = contactAt(i);
+        if (!contact)
             continue;
-        for (const auto &entry : rows[i]->getAllAddresses())
+        for (const auto &entry : contact->getAllAddresses())
             if (entry.toMap().value(u"address"_s).toString() == address)
                 return i;
     }

@@ -47,6 +47,10 @@ public:
     void setShowMe(bool showMe);
     bool isInitialized() const { return m_searchModel != nullptr; }
 
+    // The contact of a row, or null outside the rows; constant time (sorting reads it often).
+    FriendCore *contactAt(int row) const {
+        return row >= 0 && row < m_list.size() ? qobject_cast<FriendCore *>(m_list[row].data()) : nullptr;
+    }
     void setResults(const QList<QSharedPointer<FriendCore>> &contacts);
     void add(QSharedPointer<FriendCore> contact);
     void connectContact(FriendCore *contact);

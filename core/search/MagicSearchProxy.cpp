@@ -9,8 +9,7 @@ FriendCore *searchRowContact(const QAbstractItemModel *model, const QModelIndex 
     const auto *list = qobject_cast<const MagicSearchList *>(model);
     if (!list || !index.isValid())
         return nullptr;
-    const auto rows = list->getSharedList<FriendCore>();
-    return index.row() < rows.size() ? rows.at(index.row()).data() : nullptr;
+    return list->contactAt(index.row());
 }
 } // namespace
 

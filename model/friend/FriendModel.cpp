@@ -7,6 +7,7 @@
 #include "tool/Utils.h"
 #include "tool/image/AvatarProvider.h"
 #include "tool/paths/Paths.h"
+#include "tool/privacy/PrivacyPolicy.h"
 #include "tool/thread/Thread.h"
 
 #include <QDebug>
@@ -394,7 +395,7 @@ void FriendModel::onPresenceReceived(const std::shared_ptr<tavrel::Friend> &cont
     const auto address = contact ? contact->getAddress() : nullptr;
     const TavrelEnums::Presence presence = getPresence(contact);
     qInfo().noquote() << log().arg(u"presence received for contact %1 : %2"_s.arg(
-        address ? friendModelText(address->asStringUriOnly()) : u"NULL"_s,
+        address ? PrivacyPolicy::redactLog(friendModelText(address->asStringUriOnly())) : u"NULL"_s,
         TavrelEnums::toString(presence)));
     emit presenceReceived(presence, getPresenceNote(contact));
 }

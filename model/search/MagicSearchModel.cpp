@@ -53,7 +53,9 @@ void MagicSearchModel::search(const QString &filter, int sourceFlags, TavrelEnum
     const auto settings = SettingsModel::getInstance();
     const int flags = adjustedSourceFlags(m_lastSearch, sourceFlags, settings && settings->getSyncLdapContacts(),
                                           settings ? settings->getCardDAVMinCharResearch() : 0);
-    qInfo().noquote() << log().arg(u"Searching %1 from %2 with limit %3"_s.arg(m_lastSearch).arg(flags).arg(maxResults));
+    // The text may be a number or a name: it goes through the redaction.
+    qInfo().noquote() << log().arg(
+        u"Searching %1 from %2 with limit %3"_s.arg(PrivacyPolicy::redactLog(m_lastSearch)).arg(flags).arg(maxResults));
     if (!m_monitor)
         return;
     m_monitor->getContactsListAsync(

@@ -21,8 +21,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kContacts = 10000;
 constexpr double kFrameMs = 16.0;
+
+// RURU_BENCH_CONTACTS and RURU_BENCH_ROUNDS shrink a run (a sanitizer build is many times slower).
+int setting(const char *name, int fallback) {
+    bool ok = false;
+    const int value = qEnvironmentVariableIntValue(name, &ok);
+    return ok && value > 0 ? value : fallback;
+}
 
 // The longest stretch the GUI thread spent between two waits for events.
 class BusySlices : public QObject {
@@ -53,11 +59,13 @@ double percentile(std::vector<double> values, double p) {
 class ContactSearch : private CoreModelFixture {
 public:
     bool run() {
+        const int contacts = setting("RURU_BENCH_CONTACTS", 10000);
+        const int rounds = setting("RURU_BENCH_ROUNDS", 5);
         if (!startCoreModel(u"rurucontactsearchbench"_s, "[ui]\nrc_version=10\n"))
             return false;
         inSdk([&] {
             auto list = ToolModel::getAppFriendList();
-            for (int i = 0; i < kContacts; ++i) {
+            for (int i = 0; i < contacts; ++i) {
                 auto contact = m_core->createFriend();
                 const std::string name = "Marker Contact " + std::to_string(i);
                 contact->edit();
@@ -71,27 +79,31 @@ public:
         waitSdkIdle();
         MagicSearchProxy proxy;
         proxy.setFilterType(MagicSearchProxy::App);
-        if (!QTest::qWaitFor([&] { return proxy.getList()->isInitialized(); }, 30000))
+        if (!QTest::qWaitFor([&] { return proxy.getList()->isInitialized(); }, 30000)) {
+            std::fprintf(stderr, "the search list never became ready\n");
             return false;
+        }
         BusySlices slices(QAbstractEventDispatcher::instance());
         std::vector<double> answers;
         std::vector<double> longest;
         const QString typed = u"marker contact 4711"_s;
-        for (int round = 0; round < 5; ++round) {
+        for (int round = 0; round < rounds; ++round) {
             for (int length = 1; length <= typed.size(); ++length) {
                 QSignalSpy processed(&proxy, &MagicSearchProxy::resultsProcessed);
                 slices.reset();
                 QElapsedTimer clock;
                 clock.start();
                 proxy.setSearchText(typed.left(length));
-                if (!processed.wait(60000))
+                if (!processed.wait(600000)) {
+                    std::fprintf(stderr, "no answer for \"%s\"\n", qPrintable(typed.left(length)));
                     return false;
+                }
                 answers.push_back(clock.nsecsElapsed() / 1e6);
                 longest.push_back(slices.longestMs());
             }
             proxy.setSearchText(QString());
         }
-        std::printf("contact search over %d contacts, %zu keystrokes\n", kContacts, answers.size());
+        std::printf("contact search over %d contacts, %zu keystrokes\n", contacts, answers.size());
         std::printf("  setSearch to resultsProcessed: median %.1f ms, p99 %.1f ms\n", percentile(answers, 0.5),
                     percentile(answers, 0.99));
         std::printf("  longest GUI slice: median %.1f ms, p99 %.1f ms (frame %.0f ms)\n", percentile(longest, 0.5),

@@ -165,6 +165,13 @@ std::shared_ptr<FriendList> Friend::getFriendList() const {
     return nullptr;
 }
 
+bool Friend::isInFriendList(const std::shared_ptr<const FriendList> &list) const {
+    if (!list)
+        return false;
+    return std::any_of(m_lists.begin(), m_lists.end(),
+                       [&list](const std::weak_ptr<FriendList> &weak) { return weak.lock() == list; });
+}
+
 void Friend::remove() {
     const auto self = selfAs<Friend>();
     for (const auto &weak : std::list(m_lists)) {

@@ -92,6 +92,8 @@ public:
 
     // The first list holding the contact; null when it is in none.
     std::shared_ptr<FriendList> getFriendList() const;
+    // Whether that very list holds the contact; as cheap as the few lists the contact is in.
+    bool isInFriendList(const std::shared_ptr<const FriendList> &list) const;
     // Takes the contact out of every list holding it (and so out of the stored contacts).
     void remove();
 

@@ -67,6 +67,8 @@
 #include "core/media/VideoSourceDescriptorGui.h"
 #include "core/friend/FriendCore.h"
 #include "core/friend/FriendGui.h"
+#include "core/search/MagicSearchList.h"
+#include "core/search/MagicSearchProxy.h"
 #include "core/update/HttpUpdateFetcher.h"
 #include "core/update/NotifyOnlyInstaller.h"
 #include "core/update/SystemClock.h"
@@ -225,9 +227,12 @@ void App::initCppInterfaces() {
     qmlRegisterUncreatableType<AccountDeviceGui>(uri, 1, 0, "AccountDeviceGui", uncreatable);
     qmlRegisterUncreatableType<CallCore>(uri, 1, 0, "CallCore", uncreatable);
     qmlRegisterUncreatableType<ConferenceCore>(uri, 1, 0, "ConferenceCore", uncreatable);
-    // Contacts and meetings reach QML only through the facade's look-ups and the call window.
+    // A FriendGui declared in QML is a new empty contact for the editor; searches are views.
     qmlRegisterUncreatableType<FriendCore>(uri, 1, 0, "FriendCore", uncreatable);
-    qmlRegisterUncreatableType<FriendGui>(uri, 1, 0, "FriendGui", uncreatable);
+    qmlRegisterType<FriendGui>(uri, 1, 0, "FriendGui");
+    qmlRegisterUncreatableType<MagicSearchList>(uri, 1, 0, "MagicSearchList", uncreatable);
+    qmlRegisterType<MagicSearchProxy>(uri, 1, 0, "MagicSearchProxy");
+    // Meetings reach QML only through the call window.
     qmlRegisterUncreatableType<ConferenceInfoGui>(uri, 1, 0, "ConferenceInfoGui", uncreatable);
     // The call window's video sources and the chat handle, made by C++ only until their
     // subsystems give them QML-made forms.

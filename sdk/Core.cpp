@@ -173,6 +173,11 @@ std::list<std::shared_ptr<const Address>> Core::directoryAddresses() const {
     return hooks ? hooks->directoryAddresses(*this) : std::list<std::shared_ptr<const Address>>();
 }
 
+std::list<std::string> Core::directoryPhoneNumbers() const {
+    auto *hooks = SdkHooks::installed();
+    return hooks ? hooks->directoryPhoneNumbers(*this) : std::list<std::string>();
+}
+
 std::shared_ptr<ConferenceInfo> Core::findConferenceInformationFromUri(const std::shared_ptr<const Address> &uri) const {
     if (!uri)
         return nullptr;

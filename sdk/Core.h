@@ -412,6 +412,7 @@ public:
     // For the contact search: the bare addresses the remote directories answer (the hooks'
     // stand-in, as above).
     std::list<std::shared_ptr<const Address>> directoryAddresses() const;
+    std::list<std::string> directoryPhoneNumbers() const;
 
 private:
     friend class Account;

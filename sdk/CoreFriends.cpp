@@ -20,6 +20,7 @@ void Core::loadFriends() {
         list->m_displayName = stored.displayName;
         list->m_type = stored.type;
         list->m_subscriptions = stored.subscriptions;
+        list->m_uri = stored.uri;
         for (const auto &contact : stored.friends)
             list->addFriend(contact);
         if (list != m_friends)
@@ -36,6 +37,10 @@ void Core::watchFriendList(const std::shared_ptr<FriendList> &list) {
     list->m_onChanged = [weak] {
         if (const auto self = weak.lock())
             self->saveFriends();
+    };
+    list->m_post = [weak](std::function<void()> job) {
+        if (const auto self = weak.lock())
+            self->post(std::move(job));
     };
 }
 

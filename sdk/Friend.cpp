@@ -3,6 +3,8 @@
 
 #include "sdk/FriendList.h"
 
+#include <algorithm>
+
 namespace tavrel {
 
 std::shared_ptr<Friend> Friend::create() {
@@ -91,14 +93,91 @@ void Friend::addAddress(const std::shared_ptr<const Address> &address) {
 }
 
 void Friend::setAddress(const std::shared_ptr<const Address> &address) {
-    m_addresses.clear();
-    m_securityLevels.clear();
-    if (address) {
-        auto copy = address->clone();
-        copy->setDisplayName({});
-        m_addresses.push_back(std::move(copy));
+    if (!address)
+        return;
+    for (auto it = m_addresses.begin(); it != m_addresses.end(); ++it) {
+        if ((*it)->weakEqual(address)) {
+            if (it != m_addresses.begin()) {
+                m_addresses.splice(m_addresses.begin(), m_addresses, it);
+                changed();
+            }
+            return;
+        }
     }
+    auto copy = address->clone();
+    copy->setDisplayName({});
+    m_addresses.push_front(std::move(copy));
     changed();
+}
+
+void Friend::removeAddress(const std::shared_ptr<const Address> &address) {
+    if (!address)
+        return;
+    const auto before = m_addresses.size();
+    m_addresses.remove_if([&address](const std::shared_ptr<const Address> &own) { return own->weakEqual(address); });
+    m_securityLevels.remove_if([&address](const auto &entry) { return entry.first->weakEqual(address); });
+    if (m_addresses.size() != before)
+        changed();
+}
+
+void Friend::removePhoneNumber(const std::string &number) {
+    const auto before = m_phoneNumbers.size();
+    m_phoneNumbers.remove_if([&number](const auto &own) { return own->getPhoneNumber() == number; });
+    if (m_phoneNumbers.size() != before)
+        changed();
+}
+
+std::list<std::shared_ptr<FriendDevice>> Friend::getDevices() const {
+    std::list<std::shared_ptr<FriendDevice>> devices;
+    for (const auto &own : m_addresses) {
+        for (const auto &[address, level] : m_securityLevels) {
+            if (address == own)
+                devices.push_back(FriendDevice::create(m_name, own, level));
+        }
+    }
+    return devices;
+}
+
+void Friend::addListener(const std::shared_ptr<FriendListener> &listener) {
+    if (listener && std::find(m_listeners.begin(), m_listeners.end(), listener) == m_listeners.end())
+        m_listeners.push_back(listener);
+}
+
+void Friend::removeListener(const std::shared_ptr<FriendListener> &listener) {
+    m_listeners.remove(listener);
+}
+
+void Friend::receivePresence(const std::shared_ptr<const PresenceModel> &presence) {
+    m_presence = presence;
+    const auto self = selfAs<Friend>();
+    // A copy: a listener may remove itself while it is told.
+    for (const auto &listener : std::list(m_listeners)) {
+        if (std::find(m_listeners.begin(), m_listeners.end(), listener) != m_listeners.end())
+            listener->onPresenceReceived(self);
+    }
+}
+
+std::shared_ptr<FriendList> Friend::getFriendList() const {
+    for (const auto &weak : m_lists) {
+        if (auto list = weak.lock())
+            return list;
+    }
+    return nullptr;
+}
+
+bool Friend::isInFriendList(const std::shared_ptr<const FriendList> &list) const {
+    if (!list)
+        return false;
+    return std::any_of(m_lists.begin(), m_lists.end(),
+                       [&list](const std::weak_ptr<FriendList> &weak) { return weak.lock() == list; });
+}
+
+void Friend::remove() {
+    const auto self = selfAs<Friend>();
+    for (const auto &weak : std::list(m_lists)) {
+        if (const auto list = weak.lock())
+            list->removeFriend(self);
+    }
 }
 
 void Friend::addPhoneNumber(const std::string &number) {

@@ -3,8 +3,11 @@
 
 #include "sdk/Address.h"
 #include "sdk/Enums.h"
+#include "sdk/FriendDevice.h"
+#include "sdk/FriendListener.h"
 #include "sdk/FriendPhoneNumber.h"
 #include "sdk/Object.h"
+#include "sdk/PresenceModel.h"
 #include "sdk/Vcard.h"
 
 #include <list>
@@ -40,11 +43,19 @@ public:
     // has one already.
     bool createVcard(const std::string &name);
 
+    // The vCard's organisation; empty without a vCard.
+    std::string getOrganization() const { return m_vcard ? m_vcard->getOrganization() : std::string(); }
+
     // A copy of the address is kept, without its display name; null is ignored.
     void addAddress(const std::shared_ptr<const Address> &address);
     std::list<std::shared_ptr<const Address>> getAddresses() const { return m_addresses; }
-    // Makes the address the only one (a copy, without display name); null removes them all.
+    // Makes the address the primary one, first in the list: an address weakly equal to it moves
+    // to the front, another is added there (a copy, without display name); null does nothing.
     void setAddress(const std::shared_ptr<const Address> &address);
+    // Removes the addresses weakly equal to the address (and what was learnt of them).
+    void removeAddress(const std::shared_ptr<const Address> &address);
+    // Removes every phone number whose text equals the number.
+    void removePhoneNumber(const std::string &number);
     // Phone numbers as typed ("+49 (30) 123-456"), with an empty label; empty texts are ignored.
     void addPhoneNumber(const std::string &number);
     // A number with its label; a null one or an empty number is ignored.
@@ -70,6 +81,22 @@ public:
     std::string getPhoto() const { return m_photo; }
     void setPhoto(const std::string &uri);
 
+    // The devices end-to-end encryption learnt of, one per address with a learnt level, in the
+    // order of the addresses; the display name is the contact's name.
+    std::list<std::shared_ptr<FriendDevice>> getDevices() const;
+
+    // The latest presence received for the contact; null before any.
+    std::shared_ptr<const PresenceModel> getPresenceModel() const { return m_presence; }
+    void addListener(const std::shared_ptr<FriendListener> &listener);
+    void removeListener(const std::shared_ptr<FriendListener> &listener);
+
+    // The first list holding the contact; null when it is in none.
+    std::shared_ptr<FriendList> getFriendList() const;
+    // Whether that very list holds the contact; as cheap as the few lists the contact is in.
+    bool isInFriendList(const std::shared_ptr<const FriendList> &list) const;
+    // Takes the contact out of every list holding it (and so out of the stored contacts).
+    void remove();
+
     // What end-to-end encryption knows of the address: the level learnt for the friend's
     // address that weakly equals it; None when nothing was learnt or the address is not the
     // friend's.
@@ -87,6 +114,8 @@ private:
     // (the test control face in the simulated network). An address the friend does not have
     // is ignored.
     void setSecurityLevelForAddress(const std::shared_ptr<const Address> &address, SecurityLevel level);
+    // Keeps the presence and tells the listeners (the presence service, or the test control).
+    void receivePresence(const std::shared_ptr<const PresenceModel> &presence);
     // Tells the lists holding the contact that it changed, or, inside a transaction, that
     // done() has to.
     void changed();
@@ -102,6 +131,8 @@ private:
     std::list<std::weak_ptr<FriendList>> m_lists;
     // One entry per address of the friend that has a learnt level (the friend's own copy).
     std::list<std::pair<std::shared_ptr<const Address>, SecurityLevel>> m_securityLevels;
+    std::shared_ptr<const PresenceModel> m_presence;
+    std::list<std::shared_ptr<FriendListener>> m_listeners;
 };
 
 } // namespace tavrel

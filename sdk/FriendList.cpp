@@ -16,6 +16,57 @@ void FriendList::setDisplayName(const std::string &name) {
     contentChanged();
 }
 
+void FriendList::setUri(const std::string &uri) {
+    if (uri == m_uri)
+        return;
+    m_uri = uri;
+    contentChanged();
+}
+
+std::shared_ptr<Friend> FriendList::findFriendByPhoneNumber(const std::string &number) const {
+    if (number.empty())
+        return nullptr;
+    for (const auto &contact : m_friends) {
+        for (const auto &own : contact->getPhoneNumbers()) {
+            if (own == number)
+                return contact;
+        }
+    }
+    return nullptr;
+}
+
+void FriendList::addListener(const std::shared_ptr<FriendListListener> &listener) {
+    if (listener && std::find(m_listeners.begin(), m_listeners.end(), listener) == m_listeners.end())
+        m_listeners.push_back(listener);
+}
+
+void FriendList::removeListener(const std::shared_ptr<FriendListListener> &listener) {
+    m_listeners.remove(listener);
+}
+
+void FriendList::notifySync(SyncStatus status, const std::string &message) {
+    const auto self = selfAs<FriendList>();
+    for (const auto &listener : std::list(m_listeners)) {
+        if (std::find(m_listeners.begin(), m_listeners.end(), listener) != m_listeners.end())
+            listener->onSyncStatusChanged(self, status, message);
+    }
+}
+
+void FriendList::synchronizeFriendsFromServer() {
+    // TODO(issue 52): the CardDAV client; until it lands every synchronisation fails with its
+    // reason, so nothing claims a success it did not have.
+    std::weak_ptr<FriendList> weak = selfAs<FriendList>();
+    auto run = [weak] {
+        if (auto self = weak.lock()) {
+            self->notifySync(SyncStatus::Started, "Synchronization started");
+            self->notifySync(SyncStatus::Failure,
+                             self->m_uri.empty() ? "No server address" : "CardDAV synchronization is not available");
+        }
+    };
+    if (m_post)
+        m_post(run);
+}
+
 void FriendList::setType(Type type) {
     if (type == m_type)
         return;

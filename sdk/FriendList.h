@@ -3,6 +3,7 @@
 
 #include "sdk/Address.h"
 #include "sdk/Friend.h"
+#include "sdk/FriendListListener.h"
 #include "sdk/Object.h"
 
 #include <functional>
@@ -20,10 +21,15 @@ public:
     // What addFriend and removeFriend answer; numbers are part of the SDK contract.
     enum class Status { OK = 0, NonExistentFriend = 1, InvalidFriend = 2 };
 
+    using SyncStatus = FriendListSyncStatus;
+
     static std::shared_ptr<FriendList> create();
 
     std::string getDisplayName() const { return m_displayName; }
     void setDisplayName(const std::string &name);
+    // The server of a CardDAV list; empty for a local one.
+    std::string getUri() const { return m_uri; }
+    void setUri(const std::string &uri);
     Type getType() const { return m_type; }
     void setType(Type type);
 
@@ -35,6 +41,13 @@ public:
     // The first friend, in the order added, with an address weakly equal to the address
     // (same user, host ignoring case, and port); null when none.
     std::shared_ptr<Friend> findFriendByAddress(const std::shared_ptr<const Address> &address) const;
+    // The first friend, in the order added, with a phone number of exactly that text.
+    std::shared_ptr<Friend> findFriendByPhoneNumber(const std::string &number) const;
+    // Asks the list's server for its contacts; returns at once. Progress reaches the listeners
+    // from the core's iterate(): Started, then Successful or Failure with a message.
+    void synchronizeFriendsFromServer();
+    void addListener(const std::shared_ptr<FriendListListener> &listener);
+    void removeListener(const std::shared_ptr<FriendListListener> &listener);
     // Whether the list follows the presence of its friends (on by default).
     void enableSubscriptions(bool enable) { m_subscriptions = enable; }
     bool subscriptionsEnabled() const { return m_subscriptions; }
@@ -51,7 +64,12 @@ public:
 private:
     friend class Core;
     FriendList() = default;
+    void notifySync(SyncStatus status, const std::string &message);
     std::string m_displayName;
+    std::string m_uri;
+    std::list<std::shared_ptr<FriendListListener>> m_listeners;
+    // Set by the core holding the list: runs a job from the core's next iterate().
+    std::function<void(std::function<void()>)> m_post;
     Type m_type = Type::Default;
     std::list<std::shared_ptr<Friend>> m_friends;
     bool m_subscriptions = true;

@@ -21,7 +21,12 @@ const char *kFriendSchema =
     "CREATE TABLE IF NOT EXISTS friend_address ("
     " friend_id INTEGER NOT NULL, position INTEGER NOT NULL, uri TEXT NOT NULL);"
     "CREATE TABLE IF NOT EXISTS friend_phone ("
-    " friend_id INTEGER NOT NULL, position INTEGER NOT NULL, number TEXT NOT NULL, label TEXT NOT NULL);";
+    " friend_id INTEGER NOT NULL, position INTEGER NOT NULL, number TEXT NOT NULL, label TEXT NOT NULL);"
+    // A table of its own, so a file written before it existed is read as it is.
+    "CREATE TABLE IF NOT EXISTS friend_card ("
+    " friend_id INTEGER PRIMARY KEY, given_name TEXT NOT NULL, family_name TEXT NOT NULL,"
+    " organization TEXT NOT NULL, job_title TEXT NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS friend_list_uri (list_id INTEGER PRIMARY KEY, uri TEXT NOT NULL);";
 
 struct FriendStatement {
     sqlite3_stmt *handle = nullptr;
@@ -97,10 +102,18 @@ std::list<FriendStore::StoredList> FriendStore::load() const {
         lists.push_back(std::move(list));
         listById[sqlite3_column_int64(listRows.handle, 0)] = &lists.back();
     }
+    FriendStatement uriRows(m_db, "SELECT list_id, uri FROM friend_list_uri");
+    while (uriRows && sqlite3_step(uriRows.handle) == SQLITE_ROW) {
+        const auto list = listById.find(sqlite3_column_int64(uriRows.handle, 0));
+        if (list != listById.end())
+            list->second->uri = friendColumnText(uriRows.handle, 1);
+    }
     FriendStatement friendRows(m_db, "SELECT id, list_id, name, vcard, full_name, starred, photo FROM friend ORDER BY id");
     FriendStatement addressRows(m_db, "SELECT uri FROM friend_address WHERE friend_id = ?1 ORDER BY position");
     FriendStatement phoneRows(m_db, "SELECT number, label FROM friend_phone WHERE friend_id = ?1 ORDER BY position");
-    while (friendRows && addressRows && phoneRows && sqlite3_step(friendRows.handle) == SQLITE_ROW) {
+    FriendStatement cardRows(m_db, "SELECT given_name, family_name, organization, job_title FROM friend_card"
+                                   " WHERE friend_id = ?1");
+    while (friendRows && addressRows && phoneRows && cardRows && sqlite3_step(friendRows.handle) == SQLITE_ROW) {
         const int64_t id = sqlite3_column_int64(friendRows.handle, 0);
         const auto list = listById.find(sqlite3_column_int64(friendRows.handle, 1));
         if (list == listById.end())
@@ -124,6 +137,15 @@ std::list<FriendStore::StoredList> FriendStore::load() const {
             vcard->setFullName(friendColumnText(friendRows.handle, 4));
             for (const auto &number : contact->getPhoneNumbers())
                 vcard->addPhoneNumber(number);
+            vcard->setPhoto(contact->getPhoto());
+            sqlite3_bind_int64(cardRows.handle, 1, id);
+            if (sqlite3_step(cardRows.handle) == SQLITE_ROW) {
+                vcard->setGivenName(friendColumnText(cardRows.handle, 0));
+                vcard->setFamilyName(friendColumnText(cardRows.handle, 1));
+                vcard->setOrganization(friendColumnText(cardRows.handle, 2));
+                vcard->setJobTitle(friendColumnText(cardRows.handle, 3));
+            }
+            sqlite3_reset(cardRows.handle);
             contact->setVcard(vcard);
         }
         list->second->friends.push_back(std::move(contact));
@@ -134,13 +156,17 @@ std::list<FriendStore::StoredList> FriendStore::load() const {
 bool FriendStore::save(const std::list<std::shared_ptr<FriendList>> &lists) {
     if (!exec("BEGIN"))
         return false;
-    bool ok = exec("DELETE FROM friend_list; DELETE FROM friend; DELETE FROM friend_address; DELETE FROM friend_phone;");
+    bool ok = exec("DELETE FROM friend_list; DELETE FROM friend; DELETE FROM friend_address; DELETE FROM friend_phone;"
+                   " DELETE FROM friend_card; DELETE FROM friend_list_uri;");
     FriendStatement addList(m_db, "INSERT INTO friend_list (id, display_name, type, subscriptions) VALUES (?1, ?2, ?3, ?4)");
     FriendStatement addFriend(m_db, "INSERT INTO friend (id, list_id, name, vcard, full_name, starred, photo)"
                                     " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
     FriendStatement addAddress(m_db, "INSERT INTO friend_address (friend_id, position, uri) VALUES (?1, ?2, ?3)");
     FriendStatement addPhone(m_db, "INSERT INTO friend_phone (friend_id, position, number, label) VALUES (?1, ?2, ?3, ?4)");
-    ok = ok && addList && addFriend && addAddress && addPhone;
+    FriendStatement addCard(m_db, "INSERT INTO friend_card (friend_id, given_name, family_name, organization, job_title)"
+                                  " VALUES (?1, ?2, ?3, ?4, ?5)");
+    FriendStatement addUri(m_db, "INSERT INTO friend_list_uri (list_id, uri) VALUES (?1, ?2)");
+    ok = ok && addList && addFriend && addAddress && addPhone && addCard && addUri;
     int64_t listId = 0, friendId = 0;
     for (const auto &list : lists) {
         if (!ok)
@@ -152,6 +178,11 @@ bool FriendStore::save(const std::list<std::shared_ptr<FriendList>> &lists) {
         sqlite3_bind_int(addList.handle, 3, int(list->getType()));
         sqlite3_bind_int(addList.handle, 4, list->subscriptionsEnabled() ? 1 : 0);
         ok = addList.run();
+        if (ok && !list->getUri().empty()) {
+            sqlite3_bind_int64(addUri.handle, 1, listId);
+            addUri.text(2, list->getUri());
+            ok = addUri.run();
+        }
         for (const auto &contact : list->getFriends()) {
             if (!ok)
                 break;
@@ -164,6 +195,14 @@ bool FriendStore::save(const std::list<std::shared_ptr<FriendList>> &lists) {
             sqlite3_bind_int(addFriend.handle, 6, contact->getStarred() ? 1 : 0);
             addFriend.text(7, contact->getPhoto());
             ok = addFriend.run();
+            if (ok && vcard) {
+                sqlite3_bind_int64(addCard.handle, 1, friendId);
+                addCard.text(2, vcard->getGivenName());
+                addCard.text(3, vcard->getFamilyName());
+                addCard.text(4, vcard->getOrganization());
+                addCard.text(5, vcard->getJobTitle());
+                ok = addCard.run();
+            }
             int position = 0;
             for (const auto &address : contact->getAddresses()) {
                 sqlite3_bind_int64(addAddress.handle, 1, friendId);

@@ -24,6 +24,7 @@ public:
         std::string displayName;
         FriendList::Type type = FriendList::Type::Default;
         bool subscriptions = true;
+        std::string uri;
         std::list<std::shared_ptr<Friend>> friends;
     };
 

@@ -53,34 +53,62 @@ void MagicSearch::getContactsListAsync(const std::string &filter, const std::str
     if (!core)
         return;
     core->contactSearchStarted();
-    std::list<std::shared_ptr<Friend>> found;
-    if (sourceFlags & int(Source::Friends)) {
-        const std::string wanted = lowerAscii(filter);
+    const std::string wanted = lowerAscii(filter);
+    std::list<std::shared_ptr<SearchResult>> results;
+    auto alreadyFound = [&results](const std::shared_ptr<Friend> &contact) {
+        return std::any_of(results.begin(), results.end(),
+                           [&contact](const auto &result) { return result->getFriend() == contact; });
+    };
+    const bool friends = sourceFlags & int(Source::Friends);
+    const bool favourites = sourceFlags & int(Source::FavoriteFriends);
+    if (friends || favourites) {
         for (const auto &list : core->getFriendsLists()) {
             for (const auto &contact : list->getFriends()) {
-                if (matches(contact, wanted) && std::find(found.begin(), found.end(), contact) == found.end())
-                    found.push_back(contact);
+                if (!matches(contact, wanted) || alreadyFound(contact))
+                    continue;
+                const int flags = (friends ? int(Source::Friends) : 0) |
+                                  (favourites && contact->getStarred() ? int(Source::FavoriteFriends) : 0);
+                if (flags == 0)
+                    continue;
+                auto result = SearchResult::create(contact);
+                result->setSourceFlags(flags);
+                results.push_back(std::move(result));
             }
         }
     }
-    const int directories = int(Source::LdapServers) | int(Source::RemoteCardDAV);
-    if ((sourceFlags & directories) && !core->getRemoteContactDirectories().empty()) {
-        const std::string wanted = lowerAscii(filter);
+    // The directory sources asked for that the core has a directory of.
+    int directoryFlags = 0;
+    for (const auto &directory : core->getRemoteContactDirectories()) {
+        if (directory->getType() == RemoteContactDirectory::Type::Ldap)
+            directoryFlags |= sourceFlags & int(Source::LdapServers);
+        else
+            directoryFlags |= sourceFlags & int(Source::RemoteCardDAV);
+    }
+    if (directoryFlags != 0) {
         for (const auto &contact : core->directoryContacts()) {
-            if (matches(contact, wanted) && std::find(found.begin(), found.end(), contact) == found.end())
-                found.push_back(contact);
+            if (!matches(contact, wanted) || alreadyFound(contact))
+                continue;
+            auto result = SearchResult::create(contact);
+            result->setSourceFlags(directoryFlags);
+            results.push_back(std::move(result));
         }
-    }
-    std::list<std::shared_ptr<SearchResult>> results;
-    for (const auto &contact : found)
-        results.push_back(SearchResult::create(contact));
-    if ((sourceFlags & directories) && !core->getRemoteContactDirectories().empty()) {
-        const std::string wanted = lowerAscii(filter);
         for (const auto &address : core->directoryAddresses()) {
-            if (matches(address, wanted))
-                results.push_back(SearchResult::create(address));
+            if (!matches(address, wanted))
+                continue;
+            auto result = SearchResult::create(address);
+            result->setSourceFlags(directoryFlags);
+            results.push_back(std::move(result));
+        }
+        for (const auto &number : core->directoryPhoneNumbers()) {
+            if (!wanted.empty() && wanted != "*" && lowerAscii(number).find(wanted) == std::string::npos)
+                continue;
+            auto result = SearchResult::createPhoneNumber(number);
+            result->setSourceFlags(directoryFlags);
+            results.push_back(std::move(result));
         }
     }
+    if (m_limited && results.size() > m_limit)
+        results.resize(m_limit);
     std::weak_ptr<MagicSearch> weak = selfAs<MagicSearch>();
     core->post([weak, results]() {
         auto search = weak.lock();

@@ -28,13 +28,19 @@ public:
 
     void setLimitedSearch(bool limited) { m_limited = limited; }
     bool getLimitedSearch() const { return m_limited; }
+    // How many results a limited search gives at most (30 by default).
+    void setSearchLimit(unsigned int limit) { m_limit = limit; }
+    unsigned int getSearchLimit() const { return m_limit; }
 
     void addListener(const std::shared_ptr<MagicSearchListener> &listener);
     void removeListener(const std::shared_ptr<MagicSearchListener> &listener);
 
     // Friends whose name or an address (URI only) contains the filter, ignoring case, from the
-    // sources set, then the directories' bare addresses whose display name or URI contains it;
-    // an empty filter or "*" matches everything. The domain is not used. Results replace those
+    // sources set (Friends: every list; FavoriteFriends: starred ones), then the directories'
+    // contacts, bare addresses and phone numbers that contain it; an empty filter or "*"
+    // matches everything. A directory result carries LdapServers or RemoteCardDAV after the
+    // kinds of directory the core has, among the sources asked; a limited search keeps the
+    // first getSearchLimit() results. The domain is not used. Results replace those
     // of the previous search when they are delivered.
     void getContactsListAsync(const std::string &filter, const std::string &domain, int sourceFlags,
                               Aggregation aggregation);
@@ -45,6 +51,7 @@ private:
     MagicSearch() = default;
     std::weak_ptr<Core> m_core;
     bool m_limited = false;
+    unsigned int m_limit = 30;
     std::list<std::shared_ptr<MagicSearchListener>> m_listeners;
     std::list<std::shared_ptr<SearchResult>> m_lastSearch;
 };

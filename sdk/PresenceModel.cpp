@@ -33,4 +33,15 @@ std::shared_ptr<PresenceService> PresenceModel::getNthService(unsigned int index
     return index < m_services.size() ? m_services[index] : nullptr;
 }
 
+std::shared_ptr<PresenceNote> PresenceModel::getNote(const std::string &lang) const {
+    for (const auto &service : m_services) {
+        for (unsigned int i = 0; service && i < service->getNbNotes(); ++i) {
+            auto note = service->getNthNote(i);
+            if (note && note->getLang() == lang)
+                return note;
+        }
+    }
+    return nullptr;
+}
+
 } // namespace tavrel

@@ -28,6 +28,8 @@ public:
     unsigned int getNbServices() const { return unsigned(m_services.size()); }
     // Null past the end.
     std::shared_ptr<PresenceService> getNthService(unsigned int index) const;
+    // The first note, over all services, in that language ("en"); null when none.
+    std::shared_ptr<PresenceNote> getNote(const std::string &lang) const;
 
 private:
     PresenceModel() = default;

@@ -61,6 +61,10 @@ std::list<std::shared_ptr<const Address>> SdkHooks::directoryAddresses(const Cor
     return {};
 }
 
+std::list<std::string> SdkHooks::directoryPhoneNumbers(const Core &) {
+    return {};
+}
+
 std::list<std::shared_ptr<ConferenceInfo>> SdkHooks::storedMeetings(const Core &) {
     return {};
 }

@@ -49,6 +49,7 @@ public:
     // keys); empty or false until then.
     virtual std::list<std::shared_ptr<Friend>> directoryContacts(const Core &core);
     virtual std::list<std::shared_ptr<const Address>> directoryAddresses(const Core &core);
+    virtual std::list<std::string> directoryPhoneNumbers(const Core &core);
     virtual std::list<std::shared_ptr<ConferenceInfo>> storedMeetings(const Core &core);
     virtual bool x3dhAvailable(const Core &core);
 };

@@ -17,4 +17,10 @@ std::shared_ptr<SearchResult> SearchResult::create(const std::shared_ptr<const A
     return result;
 }
 
+std::shared_ptr<SearchResult> SearchResult::createPhoneNumber(const std::string &phoneNumber) {
+    auto result = std::shared_ptr<SearchResult>(new SearchResult());
+    result->m_phoneNumber = phoneNumber;
+    return result;
+}
+
 } // namespace tavrel

@@ -84,6 +84,16 @@ void TestControl::setDirectoryAddresses(const std::shared_ptr<Core> &core,
     TestHooks::instance().update(core, [&addresses](TestHooks::Marks &marks) { marks.directoryAddresses = addresses; });
 }
 
+void TestControl::setDirectoryPhoneNumbers(const std::shared_ptr<Core> &core, const std::list<std::string> &numbers) {
+    TestHooks::instance().update(core, [&numbers](TestHooks::Marks &marks) { marks.directoryPhoneNumbers = numbers; });
+}
+
+void TestControl::receiveFriendPresence(const std::shared_ptr<Friend> &contact,
+                                        const std::shared_ptr<const PresenceModel> &presence) {
+    if (contact)
+        contact->receivePresence(presence);
+}
+
 void TestControl::setNetworkReachable(const std::shared_ptr<Core> &core, bool reachable) {
     if (auto net = network(core))
         net->setReachable(reachable);

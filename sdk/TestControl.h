@@ -64,6 +64,10 @@ public:
     static void setDirectoryContacts(const std::shared_ptr<Core> &core, const std::list<std::shared_ptr<Friend>> &contacts);
     // The addresses the core's remote directories hold without a contact, display names kept:
     // found as bare-address results after the directory contacts, by the same searches.
+    static void setDirectoryPhoneNumbers(const std::shared_ptr<Core> &core, const std::list<std::string> &numbers);
+    // A presence received for the contact: kept as its presence model, its listeners told.
+    static void receiveFriendPresence(const std::shared_ptr<Friend> &contact,
+                                      const std::shared_ptr<const PresenceModel> &presence);
     static void setDirectoryAddresses(const std::shared_ptr<Core> &core,
                                       const std::list<std::shared_ptr<const Address>> &addresses);
 

@@ -146,6 +146,12 @@ std::list<std::shared_ptr<const Address>> TestHooks::directoryAddresses(const Co
     return marks ? marks->directoryAddresses : std::list<std::shared_ptr<const Address>>();
 }
 
+std::list<std::string> TestHooks::directoryPhoneNumbers(const Core &core) {
+    std::lock_guard lock(m_mutex);
+    const Marks *marks = find(core, false);
+    return marks ? marks->directoryPhoneNumbers : std::list<std::string>();
+}
+
 std::list<std::shared_ptr<ConferenceInfo>> TestHooks::storedMeetings(const Core &core) {
     std::lock_guard lock(m_mutex);
     const Marks *marks = find(core, false);

@@ -31,6 +31,7 @@ public:
         std::list<std::string> abortedAuthentications;
         std::list<std::shared_ptr<Friend>> directoryContacts;
         std::list<std::shared_ptr<const Address>> directoryAddresses;
+        std::list<std::string> directoryPhoneNumbers;
         std::list<std::shared_ptr<ConferenceInfo>> storedMeetings;
     };
     // Changes the object's marks under the lock.
@@ -53,6 +54,7 @@ public:
     void pluginsReloaded(const Core &core) override;
     std::list<std::shared_ptr<Friend>> directoryContacts(const Core &core) override;
     std::list<std::shared_ptr<const Address>> directoryAddresses(const Core &core) override;
+    std::list<std::string> directoryPhoneNumbers(const Core &core) override;
     std::list<std::shared_ptr<ConferenceInfo>> storedMeetings(const Core &core) override;
     bool x3dhAvailable(const Core &core) override;
 

@@ -64,7 +64,58 @@ std::string propertyName(const std::string &line, size_t colon) {
     return upper(name);
 }
 
+// The components of a structured value (N), split at unescaped ";" and read back.
+std::vector<std::string> components(const std::string &value) {
+    std::vector<std::string> parts(1);
+    for (size_t i = 0; i < value.size(); ++i) {
+        if (value[i] == '\\' && i + 1 < value.size()) {
+            parts.back() += value[i];
+            parts.back() += value[++i];
+        } else if (value[i] == ';') {
+            parts.emplace_back();
+        } else {
+            parts.back() += value[i];
+        }
+    }
+    for (auto &part : parts)
+        part = unescaped(part);
+    return parts;
+}
+
+std::string escaped(const std::string &value) {
+    std::string out;
+    out.reserve(value.size());
+    for (const char c : value) {
+        switch (c) {
+        case '\\': out += "\\\\"; break;
+        case ',': out += "\\,"; break;
+        case ';': out += "\\;"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
 } // namespace
+
+std::string Vcard::asVcard4String() const {
+    std::string out = "BEGIN:VCARD\r\nVERSION:4.0\r\n";
+    out += "FN:" + escaped(m_fullName) + "\r\n";
+    if (!m_givenName.empty() || !m_familyName.empty())
+        out += "N:" + escaped(m_familyName) + ";" + escaped(m_givenName) + ";;;\r\n";
+    if (!m_organization.empty())
+        out += "ORG:" + escaped(m_organization) + "\r\n";
+    if (!m_jobTitle.empty())
+        out += "TITLE:" + escaped(m_jobTitle) + "\r\n";
+    if (!m_photo.empty())
+        out += "PHOTO:" + escaped(m_photo) + "\r\n";
+    for (const auto &number : m_phoneNumbers)
+        out += "TEL:" + escaped(number) + "\r\n";
+    out += "END:VCARD\r\n";
+    return out;
+}
 
 std::shared_ptr<Vcard> Vcard::fromText(const std::string &text) {
     std::shared_ptr<Vcard> card;
@@ -86,6 +137,14 @@ std::shared_ptr<Vcard> Vcard::fromText(const std::string &text) {
         }
         if (name == "FN")
             card->m_fullName = unescaped(value);
+        else if (name == "N") {
+            const auto parts = components(value);
+            card->m_familyName = parts[0];
+            card->m_givenName = parts.size() > 1 ? parts[1] : std::string();
+        } else if (name == "ORG")
+            card->m_organization = components(value)[0];
+        else if (name == "TITLE")
+            card->m_jobTitle = unescaped(value);
         else if (name == "TEL" && !value.empty())
             card->m_phoneNumbers.push_back(unescaped(value));
     }

@@ -1,4 +1,4 @@
-// The vCard of a contact: its formatted name (FN) and phone numbers (TEL); SDK thread.
+// The vCard of a contact: formatted, given and family name, organisation, title, photo and phone numbers; SDK thread.
 #pragma once
 
 #include "sdk/Object.h"
@@ -14,12 +14,28 @@ public:
     static std::shared_ptr<Vcard> create();
     // A card read from vCard 3.0 or 4.0 text (folded lines joined, the escapes "\\", "\,",
     // "\;" and "\n" read back); null when the text holds no BEGIN:VCARD ... END:VCARD block.
-    // Properties other than FN and TEL are not kept; parameters of a property are skipped.
+    // FN, N (family and given name), ORG, TITLE and TEL are kept; other properties, and the
+    // parameters of a property, are skipped. A PHOTO is never taken from outside text: a
+    // picture reaches a contact only through the application's image intake.
     static std::shared_ptr<Vcard> fromText(const std::string &text);
 
     // The FN property; empty when the card has none.
     std::string getFullName() const { return m_fullName; }
     void setFullName(const std::string &name) { m_fullName = name; }
+    std::string getGivenName() const { return m_givenName; }
+    void setGivenName(const std::string &name) { m_givenName = name; }
+    std::string getFamilyName() const { return m_familyName; }
+    void setFamilyName(const std::string &name) { m_familyName = name; }
+    std::string getOrganization() const { return m_organization; }
+    void setOrganization(const std::string &organization) { m_organization = organization; }
+    std::string getJobTitle() const { return m_jobTitle; }
+    void setJobTitle(const std::string &title) { m_jobTitle = title; }
+    // The picture's URI; empty when none.
+    std::string getPhoto() const { return m_photo; }
+    void setPhoto(const std::string &uri) { m_photo = uri; }
+    // The card as vCard 4.0 text (RFC 6350), CR LF line ends, values escaped; empty fields are
+    // left out except FN, which a card must have.
+    std::string asVcard4String() const;
     // The TEL properties in their order, as written.
     std::list<std::string> getPhoneNumbers() const { return m_phoneNumbers; }
     void addPhoneNumber(const std::string &number) { m_phoneNumbers.push_back(number); }
@@ -27,6 +43,11 @@ public:
 private:
     Vcard() = default;
     std::string m_fullName;
+    std::string m_givenName;
+    std::string m_familyName;
+    std::string m_organization;
+    std::string m_jobTitle;
+    std::string m_photo;
     std::list<std::string> m_phoneNumbers;
 };
 

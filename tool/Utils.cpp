@@ -1,6 +1,7 @@
 #include "Utils.h"
 
 #include "tool/IFacadePort.h"
+#include "tool/image/ImageIntake.h"
 #include "tool/constants/Constants.h"
 #include "tool/desktop/DesktopTools.h"
 #include "tool/number/AddressParts.h"
@@ -842,26 +843,8 @@ QString Utils::createAvatar(const QUrl &fileUrl) {
         return QString();
     if (path.startsWith(u"image:"_s))
         return path;
-    const QFileInfo info(path);
-    if (!info.exists()) {
-        qWarning().noquote() << u"[Utils] Avatar not found at "_s + path;
-        return QString();
-    }
-    if (QImageReader::imageFormat(path).isEmpty()) {
-        qWarning().noquote() << u"[Utils] Avatar extension not supported by QImageReader for "_s + path;
-        return QString();
-    }
-    const QString name = u"%1.%2"_s.arg(QUuid::createUuid().toString(QUuid::WithoutBraces), info.suffix());
-    QString directory = Paths::getAvatarsDirPath();
-    if (!directory.endsWith(u'/'))
-        directory += u'/';
-    const QString destination = directory + name;
-    if (!QFile::copy(path, destination)) {
-        qWarning().noquote() << u"[Utils] Avatar couldn't be created to "_s + destination;
-        return QString();
-    }
-    QFile::setPermissions(destination, QFile::ReadOwner | QFile::WriteOwner);
-    return u"image://avatar/%1"_s.arg(name);
+    // Bounded, decoded under limits and stored as a small PNG of the profile.
+    return ImageIntake::fromFile(path);
 }
 
 QString Utils::getFileChecksum(const QString &filePath) {

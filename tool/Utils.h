@@ -210,8 +210,8 @@ public:
     // "%1_%2_%3": the local date and time as "yyyy-MM-dd_hh-mm-ss", then both names, each
     // with every run of < > : " / \\ ? * + | _ - removed.
     static QString generateSavedFilename(const QString &name1, const QString &name2);
-    // Copies the picture into the avatars folder under a new name; "image://avatar/<name>",
-    // the "image:" path itself, or empty on failure.
+    // Takes the picture in through ImageIntake (bounded, at most 512 px, PNG under a new name);
+    // "image://avatar/<name>", the "image:" path itself, or empty when refused.
     Q_INVOKABLE static QString createAvatar(const QUrl &fileUrl);
     // Lower-case hexadecimal SHA-256 of the file; empty when it cannot be read.
     Q_INVOKABLE static QString getFileChecksum(const QString &filePath);

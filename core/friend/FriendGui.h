@@ -1,5 +1,4 @@
 // The QML handle of one contact object: holds it, owned by the QML engine; GUI thread.
-// Part of the contacts placeholder (see FriendCore.h).
 #pragma once
 
 #include "core/friend/FriendCore.h"
@@ -9,19 +8,27 @@
 #include <QSharedPointer>
 
 // A new handle is made for every place that gives a contact to QML; it keeps the contact
-// object alive while QML holds it.
+// object alive while QML holds it. Declared in QML without arguments, it makes a new empty
+// contact for the editor to fill and save.
 class FriendGui : public QObject, public AbstractObject {
     Q_OBJECT
     DECLARE_ABSTRACT_OBJECT
     Q_PROPERTY(FriendCore *core READ getCore CONSTANT)
+    Q_PROPERTY(bool isStored READ getIsStored NOTIFY isStoredChanged)
 
 public:
+    // GUI thread: a new empty contact.
+    explicit FriendGui(QObject *parent = nullptr);
     // Any thread; a handle made in the SDK thread moves to the application's thread.
     explicit FriendGui(QSharedPointer<FriendCore> contact);
     ~FriendGui() override;
 
     FriendCore *getCore() const { return m_contact.data(); }
     QSharedPointer<FriendCore> getSharedCore() const { return m_contact; }
+    bool getIsStored() const { return m_contact && m_contact->getIsStored(); }
+
+signals:
+    void isStoredChanged();
 
 private:
     QSharedPointer<FriendCore> m_contact;

@@ -331,13 +331,8 @@ void CoreModel::startDndRouting() {
     if (!m_friendWatchConnected) {
         m_friendWatchConnected = true;
         Dnd::invalidateSnapshotOnFriendChanges(this);
-        // A removed or changed contact leaves the address caches: the next look-up searches the
-        // lists again. Direct, so the caches are clear before any look-up reacts to the event.
-        const auto forget = [](const std::shared_ptr<tavrel::Friend> &contact) {
-            FriendsManager::getInstance()->forgetFriend(contact);
-        };
-        connect(this, &CoreModel::friendRemoved, this, forget, Qt::DirectConnection);
-        connect(this, &CoreModel::friendUpdated, this, forget, Qt::DirectConnection);
+        // The address caches follow the contact announcements from now on.
+        FriendsManager::getInstance();
     }
 }
 

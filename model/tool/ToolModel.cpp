@@ -427,10 +427,9 @@ std::shared_ptr<tavrel::Friend> ToolModel::findFriendByAddress(const QString &ad
 
 bool ToolModel::friendIsInFriendList(const std::shared_ptr<tavrel::FriendList> &list,
                                      const std::shared_ptr<tavrel::Friend> &contact) {
-    if (!list)
-        return false;
-    const auto friends = list->getFriends();
-    return std::find(friends.begin(), friends.end(), contact) != friends.end();
+    // Asked of the contact, not by walking the list: the search builds one contact object per
+    // result and asks this for each.
+    return list && contact && contact->isInFriendList(list);
 }
 
 std::shared_ptr<tavrel::FriendList> ToolModel::getFriendList(const std::string &listName) {

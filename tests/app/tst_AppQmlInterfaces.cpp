@@ -164,6 +164,8 @@ private slots:
         QTest::newRow("PhoneNumberProxy") << QByteArray("PhoneNumberProxy {}") << QString();
         QTest::newRow("VariantList") << QByteArray("VariantList {}") << QString();
         QTest::newRow("CallProxy") << QByteArray("CallProxy {}") << QString();
+        QTest::newRow("FriendGui") << QByteArray("FriendGui {}") << QString();
+        QTest::newRow("MagicSearchProxy") << QByteArray("MagicSearchProxy {}") << QString();
         QTest::newRow("CameraGui") << QByteArray("CameraGui {}") << QString();
         QTest::newRow("DialGuard") << QByteArray("DialGuard {}") << QString();
         QTest::newRow("DialLatch") << QByteArray("DialLatch {}") << QString();
@@ -175,7 +177,7 @@ private slots:
         QTest::newRow("AccountCore") << QByteArray("AccountCore {}") << u"Uncreatable"_s;
         QTest::newRow("ConferenceCore") << QByteArray("ConferenceCore {}") << u"Uncreatable"_s;
         QTest::newRow("FriendCore") << QByteArray("FriendCore {}") << u"Uncreatable"_s;
-        QTest::newRow("FriendGui") << QByteArray("FriendGui {}") << u"Uncreatable"_s;
+        QTest::newRow("MagicSearchList") << QByteArray("MagicSearchList {}") << u"Uncreatable"_s;
         QTest::newRow("ConferenceInfoGui") << QByteArray("ConferenceInfoGui {}") << u"Uncreatable"_s;
         QTest::newRow("PhoneNumber") << QByteArray("PhoneNumber {}") << u"Uncreatable"_s;
         QTest::newRow("TavrelEnums") << QByteArray("TavrelEnums {}") << u"Only enums"_s;

@@ -464,7 +464,9 @@ void TestCore::contactSearchResults_data() {
     QTest::newRow("bare address by display name")
         << "dora dir" << ldap << true << QStringList{"- | sip:dora@example.org | Dora Directory"};
     QTest::newRow("bare address by URI")
-        << "sip:dora@" << cardDav << true << QStringList{"- | sip:dora@example.org | Dora Directory"};
+        << "sip:dora@" << (ldap | cardDav) << true << QStringList{"- | sip:dora@example.org | Dora Directory"};
+    // The directory is an LDAP one: a CardDAV search does not reach it.
+    QTest::newRow("other kind of directory") << "dora" << cardDav << true << QStringList{};
     QTest::newRow("directory contact before bare address")
         << "example.org" << ldap << true
         << QStringList{"Eve | sip:eve@example.org | ", "- | sip:dora@example.org | Dora Directory"};

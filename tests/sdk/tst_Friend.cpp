@@ -60,8 +60,41 @@ private slots:
         QCOMPARE(read, numbers);
     }
 
+    // The structured fields of a 3.0 or 4.0 card are read, a photo from outside text never,
+    // and the card written as 4.0 reads back the same.
+    void vcardFields_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("fields");
+        QTest::newRow("3.0 with photo URL")
+            << u"BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann Lee\r\nN:Lee;Ann;;;\r\nORG:Acme\\, Inc.;Sales\r\n"
+               "TITLE:Agent\r\nPHOTO;VALUE=uri:https://example.org/a.png\r\nEND:VCARD\r\n"_s
+            << QStringList{u"Ann Lee"_s, u"Ann"_s, u"Lee"_s, u"Acme, Inc."_s, u"Agent"_s, QString()};
+        QTest::newRow("4.0, escaped semicolon in the family name")
+            << u"BEGIN:VCARD\nVERSION:4.0\nFN:X\nN:O\\;Neil;Pat\nEND:VCARD\n"_s
+            << QStringList{u"X"_s, u"Pat"_s, u"O;Neil"_s, QString(), QString(), QString()};
+        QTest::newRow("no N") << u"BEGIN:VCARD\nFN:Solo\nEND:VCARD\n"_s
+                              << QStringList{u"Solo"_s, QString(), QString(), QString(), QString(), QString()};
+    }
+    void vcardFields() {
+        QFETCH(QString, text);
+        QFETCH(QStringList, fields);
+        const auto read = [](const std::shared_ptr<Vcard> &card) {
+            return QStringList{QString::fromStdString(card->getFullName()), QString::fromStdString(card->getGivenName()),
+                               QString::fromStdString(card->getFamilyName()),
+                               QString::fromStdString(card->getOrganization()),
+                               QString::fromStdString(card->getJobTitle()), QString::fromStdString(card->getPhoto())};
+        };
+        const auto card = Vcard::fromText(text.toStdString());
+        QVERIFY(card);
+        QCOMPARE(read(card), fields);
+        const auto again = Vcard::fromText(card->asVcard4String());
+        QVERIFY(again);
+        QCOMPARE(read(again), fields);
+        QVERIFY(QString::fromStdString(card->asVcard4String()).startsWith(u"BEGIN:VCARD\r\nVERSION:4.0\r\n"_s));
+    }
+
     // A contact's own vCard is made once; labelled numbers are copies the caller cannot change
-    // afterwards; setAddress leaves the one address.
+    // afterwards; setAddress makes an address the primary one, keeping the others.
     void vcardNumbersAndAddress() {
         auto contact = ann();
         QVERIFY(contact->createVcard("Ann"));
@@ -74,9 +107,14 @@ private slots:
         number->setPhoneNumber("9999");
         QCOMPARE(contact->getPhoneNumbers(), std::list<std::string>{"0123"});
         QCOMPARE(contact->getPhoneNumbersWithLabel().front()->getLabel(), std::string("work"));
+        // The new primary address goes first; the others stay, and setting one of them again
+        // only moves it to the front.
         contact->setAddress(Address::parse("\"Bob\" <sip:bob@pbx>"));
-        QCOMPARE(contact->getAddresses().size(), size_t(1));
+        QCOMPARE(contact->getAddresses().size(), size_t(3));
         QCOMPARE(contact->getAddress()->asString(), std::string("sip:bob@pbx"));
+        contact->setAddress(Address::parse("sip:ann@pbx"));
+        QCOMPARE(contact->getAddresses().size(), size_t(3));
+        QCOMPARE(contact->getAddress()->asString(), std::string("sip:ann@pbx"));
         QVERIFY(!contact->getStarred());
         contact->setStarred(true);
         QVERIFY(contact->getStarred());

@@ -39,7 +39,8 @@ public:
     int count = 0;
 };
 
-// One line per contact of every list: "list|name|fn|starred|numbers(label)|addresses".
+// One line per contact of every list:
+// "list[@uri]|name|fn|starred|numbers(label)|addresses[|given,family,organisation,job,photo]".
 QStringList describe(const std::shared_ptr<tavrel::Core> &core) {
     QStringList out;
     for (const auto &list : core->getFriendsLists()) {
@@ -50,10 +51,17 @@ QStringList describe(const std::shared_ptr<tavrel::Core> &core) {
             for (const auto &address : contact->getAddresses())
                 addresses << QString::fromStdString(address->asStringUriOnly());
             const auto vcard = contact->getVcard();
-            out << QString::fromStdString(list->getDisplayName() + "|" + contact->getName() + "|" +
+            const std::string listName =
+                list->getDisplayName() + (list->getUri().empty() ? std::string() : "@" + list->getUri());
+            const QString card = vcard && !vcard->getGivenName().empty()
+                                     ? QString::fromStdString("|" + vcard->getGivenName() + "," + vcard->getFamilyName() +
+                                                              "," + vcard->getOrganization() + "," +
+                                                              vcard->getJobTitle() + "," + contact->getPhoto())
+                                     : QString();
+            out << QString::fromStdString(listName + "|" + contact->getName() + "|" +
                                           (vcard ? vcard->getFullName() : "-") + "|" +
                                           (contact->getStarred() ? "*" : "")) +
-                       u'|' + numbers.join(u',') + u'|' + addresses.join(u',');
+                       u'|' + numbers.join(u',') + u'|' + addresses.join(u',') + card;
         }
     }
     return out;
@@ -75,10 +83,16 @@ class TestFriendStore : public QObject {
     void fill(const std::shared_ptr<tavrel::Core> &core) {
         auto list = core->createFriendList();
         list->setDisplayName("app_friends");
+        list->setUri("https://dav.example.com/book/");
         core->addFriendList(list);
         auto contact = core->createFriend();
         contact->edit();
         contact->createVcard(kName);
+        contact->getVcard()->setGivenName("Zebulon");
+        contact->getVcard()->setFamilyName("Marker");
+        contact->getVcard()->setOrganization("Quuxcorp");
+        contact->getVcard()->setJobTitle("Fluteplayer");
+        contact->setPhoto("image://avatar/zebphoto.png");
         contact->setName(kName);
         contact->addPhoneNumberWithLabel(tavrel::Factory::get()->createFriendPhoneNumber(kNumber, "work"));
         contact->setAddress(core->interpretUrl("sip:zeb@example.com", false));
@@ -91,8 +105,9 @@ class TestFriendStore : public QObject {
         QCOMPARE(core->getDefaultFriendList()->addFriend(plain), 0);
     }
     const QStringList kFilled{u"|Plain|-||1234()|"_s,
-                              u"app_friends|Marker Contact Zebulon|Marker Contact Zebulon|*|+44 20 7946 0815(work)|"
-                              "sip:zeb@example.com"_s};
+                              u"app_friends@https://dav.example.com/book/|Marker Contact Zebulon|Marker Contact Zebulon|*|"
+                              "+44 20 7946 0815(work)|sip:zeb@example.com|Zebulon,Marker,Quuxcorp,Fluteplayer,"
+                              "image://avatar/zebphoto.png"_s};
 
 private slots:
     void init() {
@@ -129,6 +144,9 @@ private slots:
         QVERIFY(!raw.isEmpty());
         QCOMPARE(raw.contains("Zebulon"), !encrypted);
         QCOMPARE(raw.contains("7946"), !encrypted);
+        QCOMPARE(raw.contains("Quuxcorp"), !encrypted);
+        QCOMPARE(raw.contains("Fluteplayer"), !encrypted);
+        QCOMPARE(raw.contains("zebphoto"), !encrypted);
         QCOMPARE(raw.startsWith("vxEncryptedFs"), encrypted);
         {
             auto core = makeCore();
@@ -137,7 +155,8 @@ private slots:
             core->getFriendListByName("app_friends")->getFriends().front()->setStarred(false);
         }
         const QString unstarred =
-            u"app_friends|Marker Contact Zebulon|Marker Contact Zebulon||+44 20 7946 0815(work)|sip:zeb@example.com"_s;
+            u"app_friends@https://dav.example.com/book/|Marker Contact Zebulon|Marker Contact Zebulon||"
+            "+44 20 7946 0815(work)|sip:zeb@example.com|Zebulon,Marker,Quuxcorp,Fluteplayer,image://avatar/zebphoto.png"_s;
         {
             auto core = makeCore();
             QCOMPARE(describe(core), (QStringList{kFilled.first(), unstarred}));

@@ -713,7 +713,7 @@ private slots:
         const QString picture = file(u"pictures/me.PNG"_s, png());
         const QString uri = Utils::createAvatar(QUrl::fromLocalFile(picture));
         static const QRegularExpression form(
-            u"^image://avatar/[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}\\.PNG$"_s);
+            u"^image://avatar/[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}\\.png$"_s);
         QVERIFY2(form.match(uri).hasMatch(), qPrintable(uri));
         const QString copy = QDir(avatars).filePath(uri.mid(int(std::strlen("image://avatar/"))));
         QVERIFY(QFile::exists(copy));

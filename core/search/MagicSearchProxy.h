@@ -1,0 +1,89 @@
+// The QML view of a contact search: a sorted, filtered and paged view of a search list that several views may share; GUI thread.
+#pragma once
+
+#include "core/friend/FriendGui.h"
+#include "core/search/MagicSearchList.h"
+#include "tool/enum/TavrelEnums.h"
+#include "tool/list/LimitProxy.h"
+#include "tool/list/SortFilterProxy.h"
+
+#include <QPointer>
+#include <QSharedPointer>
+
+// A picker has one driving proxy (search text and sources, filter type 0: no rows) and one
+// proxy per section that shares its list (parentProxy) and selects rows by filter type.
+class MagicSearchProxy : public LimitProxy {
+    Q_OBJECT
+    Q_PROPERTY(QString searchText READ getSearchText WRITE setSearchText NOTIFY searchTextChanged)
+    Q_PROPERTY(int sourceFlags READ getSourceFlags WRITE setSourceFlags NOTIFY sourceFlagsChanged)
+    Q_PROPERTY(int maxResults READ getMaxResults WRITE setMaxResults NOTIFY maxResultsChanged)
+    Q_PROPERTY(bool showMe READ getShowMe WRITE setShowMe NOTIFY showMeChanged)
+    Q_PROPERTY(TavrelEnums::MagicSearchAggregation aggregationFlag READ getAggregationFlag WRITE setAggregationFlag
+                   NOTIFY aggregationFlagChanged)
+    Q_PROPERTY(MagicSearchProxy *parentProxy READ getParentProxy WRITE setParentProxy NOTIFY parentProxyChanged)
+    Q_PROPERTY(MagicSearchProxy *hideListProxy READ getHideListProxy WRITE setHideListProxy NOTIFY hideListProxyChanged)
+
+public:
+    enum FilteringTypes { None = 0, Favorites = 1, App = 2, Ldap = 4, CardDAV = 8, Other = 16 };
+    Q_ENUM(FilteringTypes)
+
+    // Stored and directory contacts first, then by lower-case full name, a name equal to the
+    // search text first. Rows pass by the filter-type bits and the hide-list proxy.
+    class SortFilterList : public SortFilterProxy {
+    public:
+        SortFilterList(QAbstractItemModel *list, Qt::SortOrder order);
+        MagicSearchProxy *m_hideListProxy = nullptr;
+
+    protected:
+        bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
+        bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
+    };
+
+    explicit MagicSearchProxy(QObject *parent = nullptr);
+    ~MagicSearchProxy() override;
+
+    QString getSearchText() const { return m_searchText; }
+    void setSearchText(const QString &text);
+    int getSourceFlags() const;
+    void setSourceFlags(int flags);
+    int getMaxResults() const;
+    void setMaxResults(int maxResults);
+    bool getShowMe() const;
+    void setShowMe(bool showMe);
+    TavrelEnums::MagicSearchAggregation getAggregationFlag() const;
+    void setAggregationFlag(TavrelEnums::MagicSearchAggregation flag);
+    MagicSearchProxy *getParentProxy() const { return m_parentProxy; }
+    Q_INVOKABLE void setParentProxy(MagicSearchProxy *proxy);
+    MagicSearchProxy *getHideListProxy() const;
+    void setHideListProxy(MagicSearchProxy *proxy);
+    QSharedPointer<MagicSearchList> getList() const { return m_list; }
+
+    // The row in this view's sorted and filtered stage (before the display limit), or -1.
+    Q_INVOKABLE int findFriendIndexByAddress(const QString &address);
+    // A new handle (owned by the caller: QML) on the list's first contact with the address,
+    // shown here or not; null when none.
+    Q_INVOKABLE FriendGui *findFriendByAddress(const QString &address);
+    // As findFriendIndexByAddress, and raises the display limit to reach the row.
+    Q_INVOKABLE int loadUntil(const QString &address);
+
+signals:
+    void searchTextChanged();
+    void sourceFlagsChanged(int sourceFlags);
+    void aggregationFlagChanged(TavrelEnums::MagicSearchAggregation aggregationFlag);
+    void maxResultsChanged(int maxResults);
+    void showMeChanged(bool showMe);
+    void forceUpdate();
+    void localFriendCreated(int index);
+    void parentProxyChanged();
+    void hideListProxyChanged();
+    void initialized();
+    void resultsProcessed();
+
+private:
+    void setList(QSharedPointer<MagicSearchList> list);
+    SortFilterList *stage() const;
+
+    QString m_searchText;
+    QSharedPointer<MagicSearchList> m_list;
+    QPointer<MagicSearchProxy> m_parentProxy;
+};

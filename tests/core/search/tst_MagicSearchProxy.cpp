@@ -1,0 +1,247 @@
+#include "app/App.h"
+#include "core/search/MagicSearchList.h"
+#include "core/search/MagicSearchProxy.h"
+#include "model/core/CoreModel.h"
+#include "model/tool/ToolModel.h"
+#include "tests/support/CoreModelFixture.h"
+#include "tests/support/TestSupport.h"
+
+#include "sdk/TestControl.h"
+
+#include <QAbstractItemModelTester>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+// The contact search list and its views over the real core owner and the simulated SDK search.
+// The contacts of each case are in "app_friends" (stored) or given by a directory (suggestions).
+class TestMagicSearchProxy : public QObject, private CoreModelFixture {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<LogCapture> m_logs;
+    std::shared_ptr<tavrel::Friend> makeFriend(const char *name, const char *uri, bool stored, bool starred = false) {
+        return inSdk([&] {
+            auto contact = tavrel::Friend::create();
+            contact->setName(name);
+            contact->createVcard(name);
+            contact->addAddress(m_core->interpretUrl(uri, false));
+            contact->setStarred(starred);
+            if (stored)
+                ToolModel::getAppFriendList()->addFriend(contact);
+            return contact;
+        });
+    }
+
+    // Names of the rows the proxy shows, in its order.
+    static QStringList names(QAbstractItemModel *model) {
+        QStringList out;
+        for (int row = 0; row < model->rowCount(); ++row) {
+            auto *gui = model->data(model->index(row, 0)).value<FriendGui *>();
+            out << (gui ? gui->getCore()->getFullName() : u"?"_s);
+        }
+        return out;
+    }
+
+    bool search(MagicSearchProxy &proxy, const QString &text) {
+        QSignalSpy processed(&proxy, &MagicSearchProxy::resultsProcessed);
+        proxy.setSearchText(text);
+        return processed.wait();
+    }
+
+    void clearContacts() {
+        inSdk([&] {
+            for (const auto &list : {ToolModel::getAppFriendList(), ToolModel::getLdapFriendList()})
+                for (const auto &contact : list->getFriends())
+                    contact->remove();
+            tavrel::TestControl::setDirectoryContacts(m_core, {});
+        });
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(startCoreModel(u"rurumagicsearchproxy"_s,
+                               "[proxy_0]\nreg_identity=sip:alice@example.org\n"
+                               "reg_proxy=sip:example.org;transport=tls\nreg_sendregister=0\n[ui]\nrc_version=10\n"));
+        inSdk([&] {
+            m_core->addRemoteContactDirectory(tavrel::RemoteContactDirectory::create(
+                tavrel::RemoteContactDirectory::Type::Ldap, "ldaps://directory.example.com"));
+        });
+    }
+    void cleanupTestCase() { stopCoreModel(); }
+    void init() { m_logs = std::make_unique<LogCapture>(); }
+    void cleanup() {
+        clearContacts();
+        waitSdkIdle();
+        // Every read of a row gives a new handle, which the tester's equality rules cannot fit;
+        // its structural findings fail the case.
+        QStringList faults;
+        for (const QString &line : m_logs->lines())
+            if (line.contains(u"FAIL!"_s) && !line.contains(u"canConvert<QString>"_s) &&
+                !line.contains(u"Compared values"_s))
+                faults << line;
+        m_logs.reset();
+        QCOMPARE(faults, QStringList());
+    }
+
+    // Each filter type selects its rows; stored contacts sort before suggestions, then by name
+    // in lower case, a name equal to the search text first.
+    void filterAndSort_data() {
+        QTest::addColumn<int>("filterType");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("expected");
+        using P = MagicSearchProxy;
+        QTest::newRow("none") << int(P::None) << u"b"_s << QStringList{};
+        QTest::newRow("favourites") << int(P::Favorites) << u"b"_s << QStringList{u"Bob"_s};
+        QTest::newRow("app") << int(P::App) << u"b"_s << QStringList{u"alice bob"_s, u"Bob"_s};
+        QTest::newRow("ldap") << int(P::Ldap) << u"b"_s << QStringList{u"Dir Carol"_s};
+        QTest::newRow("other") << int(P::Other) << u"b"_s << QStringList{};
+        QTest::newRow("favourites and ldap") << int(P::Favorites | P::Ldap) << u"b"_s << QStringList{};
+        QTest::newRow("stored before directory") << int(P::App | P::Ldap | P::CardDAV) << u"b"_s
+                                                 << QStringList{u"alice bob"_s, u"Bob"_s, u"Dir Carol"_s};
+        QTest::newRow("name equal to the text first") << int(P::App) << u"bob"_s << QStringList{u"Bob"_s, u"alice bob"_s};
+        QTest::newRow("text with capitals") << int(P::App) << u"Bob"_s << QStringList{u"alice bob"_s, u"Bob"_s};
+    }
+    void filterAndSort() {
+        QFETCH(int, filterType);
+        QFETCH(QString, text);
+        QFETCH(QStringList, expected);
+        makeFriend("Bob", "sip:bob@example.org", true, true);
+        makeFriend("alice bob", "sip:alice.bob@example.org", true);
+        auto carol = makeFriend("Dir Carol", "sip:carolb@example.org", false);
+        inSdk([&] {
+            tavrel::TestControl::setDirectoryContacts(m_core, {carol});
+        });
+        MagicSearchProxy proxy;
+        QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::Warning);
+        proxy.setSourceFlags(1 | 4);
+        proxy.setFilterType(filterType);
+        QTRY_VERIFY(proxy.getList()->isInitialized());
+        QVERIFY(search(proxy, text));
+        QCOMPARE(names(&proxy), expected);
+    }
+
+    // Several views share one list: the driving proxy searches, each section filters it, and
+    // a section hides what another one shows.
+    void sharedListAndHideList() {
+        makeFriend("Fav", "sip:fav@example.org", true, true);
+        makeFriend("Plain", "sip:plain@example.org", true);
+        MagicSearchProxy driver;
+        MagicSearchProxy favourites;
+        MagicSearchProxy contacts;
+        QAbstractItemModelTester tester(&contacts, QAbstractItemModelTester::FailureReportingMode::Warning);
+        favourites.setParentProxy(&driver);
+        contacts.setParentProxy(&driver);
+        favourites.setFilterType(MagicSearchProxy::Favorites);
+        contacts.setFilterType(MagicSearchProxy::App);
+        contacts.setHideListProxy(&favourites);
+        QTRY_VERIFY(driver.getList()->isInitialized());
+        QVERIFY(search(driver, u"*"_s));
+        QCOMPARE(driver.rowCount(), 0);
+        QCOMPARE(names(&favourites), QStringList{u"Fav"_s});
+        QCOMPARE(names(&contacts), QStringList{u"Plain"_s});
+        // Unstarred, Fav leaves the favourites and shows in the contacts again.
+        auto *favCore = driver.getList()->findFriendByAddress(u"sip:fav@example.org"_s).data();
+        QVERIFY(favCore);
+        QSignalSpy starred(favCore, &FriendCore::starredChanged);
+        emit favCore->lSetStarred(false);
+        QVERIFY(starred.wait());
+        QTRY_COMPARE(favourites.rowCount(), 0);
+        QTRY_COMPARE(names(&contacts), (QStringList{u"Fav"_s, u"Plain"_s}));
+        QCOMPARE(favourites.rowCount(), 0);
+        // A lookup answers for a hidden contact, while its row there is -1.
+        std::unique_ptr<FriendGui> found(favourites.findFriendByAddress(u"sip:fav@example.org"_s));
+        QVERIFY(found);
+        QCOMPARE(favourites.findFriendIndexByAddress(u"sip:fav@example.org"_s), -1);
+        QCOMPARE(contacts.findFriendIndexByAddress(u"sip:FAV@example.org"_s), -1);
+    }
+
+    // loadUntil raises the display limit just enough to reach the row.
+    void loadUntil() {
+        for (int i = 0; i < 6; ++i) {
+            const QByteArray uri = "sip:page" + QByteArray::number(i) + "@example.org";
+            makeFriend(("Page " + QByteArray::number(i)).constData(), uri.constData(), true);
+        }
+        MagicSearchProxy proxy;
+        proxy.setFilterType(MagicSearchProxy::App);
+        proxy.setMaxDisplayItems(2);
+        proxy.setDisplayItemsStep(3);
+        QTRY_VERIFY(proxy.getList()->isInitialized());
+        QVERIFY(search(proxy, u"page"_s));
+        QCOMPARE(proxy.rowCount(), 2);
+        QCOMPARE(proxy.loadUntil(u"sip:page4@example.org"_s), 4);
+        QCOMPARE(proxy.getMaxDisplayItems(), 7);
+        QCOMPARE(proxy.loadUntil(u"sip:nobody@example.org"_s), -1);
+        QCOMPARE(proxy.getMaxDisplayItems(), 7);
+    }
+
+    // The user's own address is left out unless asked for.
+    void ownAddress() {
+        makeFriend("Me", "sip:alice@example.org", true);
+        makeFriend("Other", "sip:other@example.org", true);
+        MagicSearchProxy proxy;
+        proxy.setFilterType(MagicSearchProxy::App);
+        QTRY_VERIFY(proxy.getList()->isInitialized());
+        QVERIFY(search(proxy, u"*"_s));
+        QCOMPARE(names(&proxy), QStringList{u"Other"_s});
+        proxy.setShowMe(true);
+        emit proxy.forceUpdate();
+        QSignalSpy processed(&proxy, &MagicSearchProxy::resultsProcessed);
+        QVERIFY(processed.wait());
+        QCOMPARE(names(&proxy), (QStringList{u"Me"_s, u"Other"_s}));
+    }
+
+    // A contact created elsewhere is appended once; one already listed is not added again.
+    void friendCreatedOnce() {
+        auto held = makeFriend("Held", "sip:held@example.org", true);
+        MagicSearchProxy proxy;
+        QAbstractItemModelTester tester(proxy.getList().data(), QAbstractItemModelTester::FailureReportingMode::Warning);
+        proxy.setFilterType(MagicSearchProxy::App);
+        QTRY_VERIFY(proxy.getList()->isInitialized());
+        QVERIFY(search(proxy, u"*"_s));
+        QSignalSpy created(proxy.getList().data(), &MagicSearchList::friendCreated);
+        QSignalSpy local(&proxy, &MagicSearchProxy::localFriendCreated);
+        auto fresh = makeFriend("Fresh", "sip:fresh@example.org", true);
+        inSdk([&] {
+            emit m_model->friendCreated(held);
+            emit m_model->friendCreated(fresh);
+        });
+        // Serving the SDK thread's answer may already have delivered it.
+        QTRY_COMPARE(local.count(), 1);
+        QCOMPARE(created.count(), 1);
+        QCOMPARE(created.first().first().toInt(), 1);
+        QCOMPARE(names(&proxy), (QStringList{u"Fresh"_s, u"Held"_s}));
+        QCOMPARE(local.first().first().toInt(), 0);
+    }
+
+    // Only the latest search fills the rows: an answer to a replaced search is dropped, and an
+    // empty text empties the rows without a search.
+    void latestSearchWins() {
+        makeFriend("Early", "sip:early@example.org", true);
+        makeFriend("Late", "sip:late@example.org", true);
+        MagicSearchProxy proxy;
+        QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::Warning);
+        proxy.setFilterType(MagicSearchProxy::App);
+        QTRY_VERIFY(proxy.getList()->isInitialized());
+        QSignalSpy processed(&proxy, &MagicSearchProxy::resultsProcessed);
+        // Both searches are asked before either answer is served.
+        proxy.setSearchText(u"early"_s);
+        proxy.setSearchText(u"late"_s);
+        QVERIFY(processed.wait());
+        waitSdkIdle();
+        QCOMPARE(processed.count(), 1);
+        QCOMPARE(names(&proxy), QStringList{u"Late"_s});
+        proxy.setSearchText(QString());
+        QCOMPARE(proxy.rowCount(), 0);
+        waitSdkIdle();
+        QCOMPARE(processed.count(), 1);
+    }
+};
+
+int main(int argc, char *argv[]) {
+    App app(argc, argv);
+    TestMagicSearchProxy test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_MagicSearchProxy.moc"

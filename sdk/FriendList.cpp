@@ -53,7 +53,7 @@ void FriendList::notifySync(SyncStatus status, const std::string &message) {
 }
 
 void FriendList::synchronizeFriendsFromServer() {
-    // TODO(issue 52): the CardDAV client; until it lands every synchronisation fails with its
+    // PLACEHOLDER of the CardDAV client: until it is built every synchronisation fails with its
     // reason, so nothing claims a success it did not have.
     std::weak_ptr<FriendList> weak = selfAs<FriendList>();
     auto run = [weak] {

@@ -101,18 +101,24 @@ std::string escaped(const std::string &value) {
 } // namespace
 
 std::string Vcard::asVcard4String() const {
+    // A line goes only when its written value holds something: a value of carriage returns alone
+    // writes as nothing, and reading that back and writing it again must give the same text.
     std::string out = "BEGIN:VCARD\r\nVERSION:4.0\r\n";
     out += "FN:" + escaped(m_fullName) + "\r\n";
-    if (!m_givenName.empty() || !m_familyName.empty())
-        out += "N:" + escaped(m_familyName) + ";" + escaped(m_givenName) + ";;;\r\n";
-    if (!m_organization.empty())
-        out += "ORG:" + escaped(m_organization) + "\r\n";
-    if (!m_jobTitle.empty())
-        out += "TITLE:" + escaped(m_jobTitle) + "\r\n";
-    if (!m_photo.empty())
-        out += "PHOTO:" + escaped(m_photo) + "\r\n";
+    const std::string family = escaped(m_familyName);
+    const std::string given = escaped(m_givenName);
+    if (!given.empty() || !family.empty())
+        out += "N:" + family + ";" + given + ";;;\r\n";
+    const auto line = [&out](const char *name, const std::string &value) {
+        const std::string text = escaped(value);
+        if (!text.empty())
+            out += std::string(name) + ":" + text + "\r\n";
+    };
+    line("ORG", m_organization);
+    line("TITLE", m_jobTitle);
+    line("PHOTO", m_photo);
     for (const auto &number : m_phoneNumbers)
-        out += "TEL:" + escaped(number) + "\r\n";
+        line("TEL", number);
     out += "END:VCARD\r\n";
     return out;
 }

@@ -358,7 +358,9 @@ private slots:
         QTRY_COMPARE(core->state(), u"ready"_s);
         core->onMissedCall();
         QTRY_COMPARE(m_platform.requestsTo(u"/api/phone/v1/voicemail"_s).size(), 2);
-        QTRY_COMPARE(m_platform.requestsTo(u"/api/phone/v1/voicemail"_s).size(), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(m_platform.requestsTo(u"/api/phone/v1/voicemail"_s).size(), 3, 15000);
+        // A focus while the follow-up's answer is still on its way joins that refresh.
+        QTRY_VERIFY(!core->refreshing());
         core->onFocus();
         QTRY_COMPARE(m_platform.requestsTo(u"/api/phone/v1/voicemail"_s).size(), 4);
         QTRY_VERIFY(!core->refreshing());

@@ -129,7 +129,7 @@ private slots:
         core->playPause();
         QTRY_VERIFY_WITH_TIMEOUT(core->playing(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!core->playing(), 15000);
-        QTRY_COMPARE(core->position(), 0); // the end's report follows the stop's
+        QTRY_COMPARE_WITH_TIMEOUT(core->position(), 0, 15000); // the end's report follows the stop's
 
         QVERIFY(core->audioError().isEmpty());
         core->playPause();

@@ -2,6 +2,8 @@
 
 #include "model/core/CoreModel.h"
 #include "model/dnd/FavoriteSnapshot.h"
+#include "model/dnd/SdkDndCallPort.h"
+#include "sdk/ConferenceInfo.h"
 #include "model/friend/FriendModel.h"
 #include "model/history/CallHistoryModel.h"
 #include "model/history/SipStore.h"
@@ -22,7 +24,6 @@ DEFINE_ABSTRACT_OBJECT(CallHistoryCore)
 
 namespace {
 // The call-log reference key of calls that do-not-disturb declined; compared exactly.
-constexpr const char *kHistoryDndRefKey = "rururarezov-dnd";
 
 CallHistory::EndStatus endStatusOf(tavrel::Call::Status status) {
     using S = tavrel::Call::Status;
@@ -67,12 +68,20 @@ CallHistoryCore::CallHistoryCore(const std::shared_ptr<tavrel::CallLog> &callLog
     m_date = QDateTime::fromMSecsSinceEpoch(qint64(callLog->getStartDate()) * 1000);
     m_isOutgoing = callLog->getDir() == tavrel::Call::Dir::Outgoing;
     if (!m_isOutgoing) {
-        m_isDnd = callLog->getRefKey() == kHistoryDndRefKey;
+        m_isDnd = callLog->getRefKey() == Dnd::kDndRefKey;
         using S = TavrelEnums::CallStatus;
         m_isMissed = m_status == S::Aborted || m_status == S::Missed || m_status == S::EarlyAborted || m_isDnd;
     }
     m_duration = callLog->getDuration();
     m_isConference = callLog->wasConference();
+    // The log names the meeting only while the call it was made by is in memory; a log read
+    // back from the history finds it again among the stored meetings by its address.
+    std::shared_ptr<const tavrel::ConferenceInfo> meeting = callLog->getConferenceInfo();
+    if (!meeting && remote) {
+        if (const auto coreModel = CoreModel::getInstance(); coreModel && coreModel->getCore())
+            meeting = coreModel->getCore()->findConferenceInformationFromUri(remote);
+    }
+    m_conferenceInfo = ConferenceInfoCore::create(meeting);
     m_callId = Utils::coreStringToAppString(callLog->getCallId());
 
     m_snapshot.outgoing = m_isOutgoing;
@@ -103,8 +112,8 @@ CallHistoryCore::CallHistoryCore(const std::shared_ptr<tavrel::CallLog> &callLog
 
     const QString country = Utils::getConfiguredCountryCode();
     if (m_isConference) {
-        // The SDK keeps no meeting with a call log: the entry shows the conference address as
-        // the party, without contact, star or chat.
+        // The entry shows the conference address as the party, without contact, star or chat
+        // (the meeting, when the SDK knew it, is offered apart).
         const auto presentation = RemotePartySdkAdapter::presentCallLog(tavrel::toC(callLog.get()), QString(), country);
         m_remoteAddress = presentation.address.isEmpty() ? historyUriText(remote) : presentation.address;
         m_displayName = presentation.presentation.primaryText;
@@ -193,8 +202,15 @@ void CallHistoryCore::setSelf(QSharedPointer<CallHistoryCore> me) {
 }
 
 ConferenceInfoGui *CallHistoryCore::getConferenceInfoGui() const {
-    // No meeting is kept with a call log yet (see the constructor).
-    return nullptr;
+    if (!m_conferenceInfo)
+        return nullptr;
+    if (!m_conferenceInfoGui) {
+        // Owned by this entry, whose QML readers never outlive it.
+        m_conferenceInfoGui = new ConferenceInfoGui(m_conferenceInfo);
+        m_conferenceInfoGui->setParent(const_cast<CallHistoryCore *>(this));
+        QQmlEngine::setObjectOwnership(m_conferenceInfoGui, QQmlEngine::CppOwnership);
+    }
+    return m_conferenceInfoGui;
 }
 
 void CallHistoryCore::setDisplayName(const QString &name) {

@@ -3,7 +3,10 @@
 // and removes its own call log.
 #pragma once
 
+#include "core/conference/ConferenceInfoCore.h"
 #include "core/conference/ConferenceInfoGui.h"
+
+#include <QPointer>
 #include "model/dnd/HistoryFavorite.h"
 #include "model/history/CallAttempts.h"
 #include "tool/enum/TavrelEnums.h"
@@ -141,6 +144,9 @@ private:
     int m_duration = 0;
     bool m_hasChat = false;
     std::shared_ptr<CallHistoryModel> m_model;
+    // The meeting the call went to, when the SDK knew it; its handle is made on the first read.
+    QSharedPointer<ConferenceInfoCore> m_conferenceInfo;
+    mutable QPointer<ConferenceInfoGui> m_conferenceInfoGui;
     mutable QMutex m_friendMutex;
     std::shared_ptr<FriendModel> m_friendModel; // under m_friendMutex
     QSharedPointer<SafeConnection<CallHistoryCore, CallHistoryModel>> m_modelConnection;

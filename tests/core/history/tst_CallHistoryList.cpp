@@ -3,6 +3,8 @@
 // read back, do-not-disturb marks, contacts and stars followed, removals that report only what
 // happened, the proxy's order and filters, and supervision calls left out.
 #include "app/App.h"
+#include "core/conference/ConferenceInfoCore.h"
+#include "core/conference/ConferenceInfoGui.h"
 #include "core/history/CallHistoryCore.h"
 #include "core/history/CallHistoryGui.h"
 #include "core/history/CallHistoryList.h"
@@ -14,6 +16,7 @@
 #include "tests/support/CoreModelFixture.h"
 #include "tests/support/TestSupport.h"
 
+#include "sdk/ConferenceInfo.h"
 #include "sdk/FriendList.h"
 #include "sdk/TestControl.h"
 
@@ -442,6 +445,30 @@ private slots:
         emit App::getInstance()->currentDateChanged();
         QCOMPARE(announced.count(), 3);
         waitSdkIdle();
+    }
+
+    // A call to a stored meeting offers that meeting with its entry; any other call offers none.
+    void meetingOfferedWithItsCall() {
+        inSdk([&] {
+            auto meeting = tavrel::ConferenceInfo::create();
+            meeting->setUri(tavrel::Address::parse("sip:conf-4711@example.com"));
+            meeting->setSubject("Quarterly review");
+            tavrel::TestControl::storeConferenceInformation(m_core, meeting);
+        });
+        setParty("conf-4711", OnInvite::Answer);
+        setParty("5550100201", OnInvite::Answer);
+        const std::string meetingCall = callAndWait("conf-4711");
+        const std::string plainCall = callAndWait("5550100201");
+        QVERIFY(!meetingCall.empty() && !plainCall.empty());
+        rebuild();
+        const auto entry = entryOf(meetingCall);
+        QVERIFY(entry);
+        ConferenceInfoGui *meeting = entry->getConferenceInfoGui();
+        QVERIFY(meeting && meeting->getCore());
+        QCOMPARE(meeting->getCore()->subject(), u"Quarterly review"_s);
+        QCOMPARE(meeting->getCore()->uri(), u"sip:conf-4711@example.com"_s);
+        QCOMPARE(entry->getConferenceInfoGui(), meeting);
+        QVERIFY(!entryOf(plainCall)->getConferenceInfoGui());
     }
 
     // A call of supervision never shows, neither while it is up nor once it has ended.

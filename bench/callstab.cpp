@@ -2,10 +2,7 @@
 // window under an X server (run it with xvfb-run): the time from a settled search to the frame
 // that shows its rows, and the frame times while the history scrolls (median and 99th
 // percentile). Aim: one 16 ms frame for the search, scrolling frames within 16 ms.
-#include "app/App.h"
-#include "sdk/TestControl.h"
-#include "tests/support/CoreModelFixture.h"
-#include "tests/support/PrivateSessionBus.h"
+#include "bench/SignedInBench.h"
 
 #include <QElapsedTimer>
 #include <QQmlApplicationEngine>
@@ -47,16 +44,12 @@ struct Figures {
     double scrollP99Ms = 0;
 };
 
-class CallsTabFrames : private CoreModelFixture {
+class CallsTabFrames : private SignedInBench {
 public:
     bool run(int entries, Figures *figures) {
-        if (!makeProfile(u"rurucallstabbench"_s, "[sip]\ndefault_proxy=0\n[proxy_0]\nreg_identity=sip:alice@example.org\n"
-                                                   "reg_proxy=sip:example.org;transport=tls\nreg_sendregister=1\n"
-                                                   "[ui]\nrc_version=10\n"))
+        if (!startApp(u"rurucallstabbench"_s))
             return false;
-        QSharedPointer<App> app(App::getInstance(), [](App *) {});
-        if (!pairApp(app) || !QTest::qWaitFor([&] { return app->getCoreStarted() && app->getCallList(); }, 60000))
-            return false;
+        const QSharedPointer<App> &app = m_app;
         const bool seeded = inSdk([&] {
             std::vector<tavrel::TestControl::SeededCallLog> seeds;
             const time_t now = time(nullptr);
@@ -129,7 +122,7 @@ public:
         figures->scrollMedianMs = percentile(frames, 0.5);
         figures->scrollP99Ms = percentile(frames, 0.99);
         delete window;
-        releaseApp(app);
+        stopApp();
         return true;
     }
 };
@@ -153,14 +146,5 @@ BENCHMARK(BM_CallsTabFrames)->Arg(0)->Arg(10000)->Iterations(1)->Unit(benchmark:
 } // namespace
 
 int main(int argc, char **argv) {
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    PrivateSessionBus bus;
-    if (!bus.start() || !bus.startKeyring())
-        return 1;
-    bus.exportAddress();
-    App app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runSignedInBenchmarks(argc, argv);
 }

@@ -3,12 +3,7 @@
 // every second: frames drawn, median, 99th percentile and longest frame (from the start of a
 // frame to its end, sync, render and swap). Under an X server (run it with xvfb-run); the
 // measurement lasts RURU_BENCH_SECONDS (60 by default). A figure, not a pass or fail.
-#include "app/App.h"
-#include "core/call/CallCore.h"
-#include "core/call/CallList.h"
-#include "sdk/TestControl.h"
-#include "tests/support/CoreModelFixture.h"
-#include "tests/support/PrivateSessionBus.h"
+#include "bench/SignedInBench.h"
 
 #include <QElapsedTimer>
 #include <QQmlContext>
@@ -42,28 +37,12 @@ FrameFigures figuresOf(std::vector<double> times) {
     return figures;
 }
 
-class CallWindowFrames : private CoreModelFixture {
+class CallWindowFrames : private SignedInBench {
 public:
     bool run(int seconds, FrameFigures *figures) {
-        if (!makeProfile(u"rurucallwindowbench"_s, "[sip]\ndefault_proxy=0\n[proxy_0]\nreg_identity=sip:alice@example.org\n"
-                                                    "reg_proxy=sip:example.org;transport=tls\nreg_sendregister=1\n"
-                                                    "[ui]\nrc_version=10\n"))
+        if (!startApp(u"rurucallwindowbench"_s) || !connectedCall())
             return false;
-        QSharedPointer<App> app(App::getInstance(), [](App *) {});
-        if (!pairApp(app) || !QTest::qWaitFor([&] { return app->getCoreStarted() && app->getCallList(); }, 60000))
-            return false;
-        inSdk([&] {
-            auto party = tavrel::TestControl::party(m_core, "bob", "example.org");
-            tavrel::SimulatedCallParty::Script script;
-            script.onInvite = tavrel::SimulatedCallParty::OnInvite::Answer;
-            party->setScript(script);
-            m_core->inviteAddress(m_core->interpretUrl("sip:bob@example.org", false));
-        });
-        if (!QTest::qWaitFor([&] { return app->getCallList()->rowCount() == 1; }, 10000))
-            return false;
-        const auto call = app->getCallList()->getSharedList<CallCore>().first();
-        if (!QTest::qWaitFor([&] { return call->getState() == TavrelEnums::CallState::StreamsRunning; }, 10000))
-            return false;
+        const QSharedPointer<App> &app = m_app;
         auto *window = qobject_cast<QQuickWindow *>(app->getCallsWindow());
         if (!window || !QTest::qWaitForWindowExposed(window))
             return false;
@@ -104,7 +83,7 @@ public:
         *figures = figuresOf(times);
         inSdk([&] { m_core->terminateAllCalls(); });
         QTest::qWaitFor([&] { return app->getCallList()->rowCount() == 0; }, 10000);
-        releaseApp(app);
+        stopApp();
         return true;
     }
 };
@@ -128,16 +107,7 @@ BENCHMARK(BM_CallWindowFrames)->Iterations(1)->Unit(benchmark::kSecond);
 } // namespace
 
 int main(int argc, char **argv) {
-    qputenv("QT_QPA_PLATFORM", "xcb");
     // One thread draws: the frame's begin and end are seen on the thread that measures.
     qputenv("QSG_RENDER_LOOP", "basic");
-    PrivateSessionBus bus;
-    if (!bus.start() || !bus.startKeyring())
-        return 1;
-    bus.exportAddress();
-    App app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runSignedInBenchmarks(argc, argv);
 }

@@ -3,13 +3,8 @@
 // with the window empty; the difference is what the view costs. Under an X server (run it
 // with xvfb-run); each phase lasts RURU_BENCH_SECONDS (60 by default). Aim: under 1 % of a
 // core, nothing animating or polling while it is not seen.
-#include "app/App.h"
-#include "core/call/CallCore.h"
+#include "bench/SignedInBench.h"
 #include "core/call/CallGui.h"
-#include "core/call/CallList.h"
-#include "sdk/TestControl.h"
-#include "tests/support/CoreModelFixture.h"
-#include "tests/support/PrivateSessionBus.h"
 
 #include <QElapsedTimer>
 #include <QQmlApplicationEngine>
@@ -41,27 +36,14 @@ double cpuPercentOver(int seconds) {
     return 100.0 * (processCpuSeconds() - before) / (clock.elapsed() / 1000.0);
 }
 
-class InCallCpu : private CoreModelFixture {
+class InCallCpu : private SignedInBench {
 public:
     bool run(int seconds, double *withView, double *withoutView) {
-        if (!makeProfile(u"ruruincallbench"_s, "[sip]\ndefault_proxy=0\n[proxy_0]\nreg_identity=sip:alice@example.org\n"
-                                                 "reg_proxy=sip:example.org;transport=tls\nreg_sendregister=1\n"
-                                                 "[ui]\nrc_version=10\n"))
+        if (!startApp(u"ruruincallbench"_s))
             return false;
-        QSharedPointer<App> app(App::getInstance(), [](App *) {});
-        if (!pairApp(app) || !QTest::qWaitFor([&] { return app->getCoreStarted() && app->getCallList(); }, 60000))
-            return false;
-        inSdk([&] {
-            auto party = tavrel::TestControl::party(m_core, "bob", "example.org");
-            tavrel::SimulatedCallParty::Script script;
-            script.onInvite = tavrel::SimulatedCallParty::OnInvite::Answer;
-            party->setScript(script);
-            m_core->inviteAddress(m_core->interpretUrl("sip:bob@example.org", false));
-        });
-        if (!QTest::qWaitFor([&] { return app->getCallList()->rowCount() == 1; }, 10000))
-            return false;
-        const auto call = app->getCallList()->getSharedList<CallCore>().first();
-        if (!QTest::qWaitFor([&] { return call->getState() == TavrelEnums::CallState::StreamsRunning; }, 10000))
+        const QSharedPointer<App> &app = m_app;
+        const auto call = connectedCall();
+        if (!call)
             return false;
         if (auto *callsWindow = qobject_cast<QWindow *>(app->getCallsWindow()))
             callsWindow->hide(); // the application's own stand-in window stays out of both phases
@@ -89,7 +71,7 @@ public:
         *withView = cpuPercentOver(seconds);
         delete window;
         delete handle;
-        releaseApp(app);
+        stopApp();
         return true;
     }
 };
@@ -112,14 +94,5 @@ BENCHMARK(BM_InCallViewCpu)->Iterations(1)->Unit(benchmark::kSecond);
 } // namespace
 
 int main(int argc, char **argv) {
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    PrivateSessionBus bus;
-    if (!bus.start() || !bus.startKeyring())
-        return 1;
-    bus.exportAddress();
-    App app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runSignedInBenchmarks(argc, argv);
 }

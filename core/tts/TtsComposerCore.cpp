@@ -252,9 +252,7 @@ QString TtsComposerCore::synthesisRefusal() const {
 
 // Preview and synthesis ----------------------------------------------------------------------
 
-bool TtsComposerCore::preview() {
-    if (busy())
-        return false;
+bool TtsComposerCore::mayAskPlatform() {
     if (!m_api) {
         setError(tr("This service is not available."));
         return false;
@@ -267,6 +265,12 @@ bool TtsComposerCore::preview() {
         setError(refusal);
         return false;
     }
+    return true;
+}
+
+bool TtsComposerCore::preview() {
+    if (busy() || !mayAskPlatform())
+        return false;
     const int id = begin(Request::Preview);
     clearMessages();
     const QPointer<TtsComposerCore> self = this;
@@ -294,20 +298,8 @@ bool TtsComposerCore::preview() {
 }
 
 bool TtsComposerCore::synthesize() {
-    if (m_purpose != Purpose::ForDropMessage || busy())
+    if (m_purpose != Purpose::ForDropMessage || busy() || !mayAskPlatform())
         return false;
-    if (!m_api) {
-        setError(tr("This service is not available."));
-        return false;
-    }
-    if (!m_available) {
-        setError(tr("Sign in to use AI voices."));
-        return false;
-    }
-    if (const QString refusal = synthesisRefusal(); !refusal.isEmpty()) {
-        setError(refusal);
-        return false;
-    }
     const int id = begin(Request::Synthesis);
     clearMessages();
     const QPointer<TtsComposerCore> self = this;

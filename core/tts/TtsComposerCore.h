@@ -122,6 +122,9 @@ protected:
     void forgetVoices();
 
 private:
+    // The refusals a preview and a synthesis share, in order: the client, the sign-in, the text and
+    // voice; false with the error shown when one holds.
+    bool mayAskPlatform();
     void tick();
 
     Tts::Api *m_api;

@@ -13,6 +13,8 @@ Item {
     property var client: null
     property string callId: ""
     property real availableHeight: 0
+    // A host that titles the panel itself (the call window's side panel) hides the panel's own.
+    property bool headingVisible: true
     property color surfaceCardColor: "#111111"
     property color surfaceControlColor: "#161616"
     property color textPrimaryColor: "#F4F1E9"
@@ -58,6 +60,7 @@ Item {
 
         Text {
             Layout.fillWidth: true
+            visible: root.headingVisible
             text: "Agent mode"
             color: root.textPrimaryColor
             font.pixelSize: 15

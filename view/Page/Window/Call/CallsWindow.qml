@@ -845,6 +845,7 @@ AbstractWindow {
         AgentModePanel {
             width: rightPanel.contentLoader.width
             availableHeight: rightPanel.contentItemHeight
+            headingVisible: false // the side panel's title names it
             client: AppCpp.agentModeClient ?? null
             callId: mainWindow.callCore ? mainWindow.callCore.callId : ""
             surfaceCardColor: DefaultStyle.surfaceCard

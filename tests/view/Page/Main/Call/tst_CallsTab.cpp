@@ -137,15 +137,22 @@ class TestCallsTab : public QObject, private SignedInAppFixture {
     }
     void key(Qt::Key k) { QTest::keyClick(m_window, k); }
     void typeInto(const QString &field, const QString &text) {
-        QVERIFY(activate());
         QQuickItem *input = item(field);
         QVERIFY2(input, qPrintable(field));
-        input->forceActiveFocus(Qt::MouseFocusReason);
-        QTRY_VERIFY(input->hasActiveFocus());
-        input->setProperty("text", QString());
-        for (const QChar c : text)
-            QTest::keyClick(m_window, c.toLatin1());
-        QTRY_COMPARE(input->property("text").toString(), text);
+        // The calls window that a row before raised can take the activation late, in the middle
+        // of the typing (an X server without a window manager hands it over whenever asked): the
+        // text is then typed again into the window activated once more.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            QVERIFY(activate());
+            input->forceActiveFocus(Qt::MouseFocusReason);
+            QTRY_VERIFY(input->hasActiveFocus());
+            input->setProperty("text", QString());
+            for (const QChar c : text)
+                QTest::keyClick(m_window, c.toLatin1());
+            if (QTest::qWaitFor([&] { return input->property("text").toString() == text; }, 2000))
+                return;
+        }
+        QCOMPARE(input->property("text").toString(), text);
     }
     int toastCount() {
         QVariant count;

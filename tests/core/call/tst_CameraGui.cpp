@@ -143,7 +143,11 @@ private slots:
         const auto remote = device("sip:bob@example.org", false);
         const auto local = device("sip:alice@example.org", true);
         const auto player = SoundPlayerCore::create();
-        QTRY_VERIFY(player->getModel());
+        // The model is seen before its first rebuilt signal is delivered: wait for the signal, or it
+        // arrives after the player is bound and hands the renderer over once more.
+        QSignalSpy firstBuild(player.data(), &SoundPlayerCore::modelRebuilt);
+        QTRY_COMPARE(firstBuild.count(), 1);
+        QVERIFY(player->getModel());
         auto *item = new CameraGui();
         item->setQmlName(u"tile"_s);
         QSignalSpy deviceChanged(item, &CameraGui::participantDeviceGuiChanged);

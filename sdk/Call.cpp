@@ -1,3 +1,6 @@
+// A call's life: how it is made, its states, answering, ending, hold, update and transfer, and
+// its timers; SDK thread. Its signalling is in CallSignaling.cpp, its media in CallMedia.cpp and
+// its offer/answer exchange in CallNegotiation.cpp.
 #include "sdk/Call.h"
 
 #include "sdk/AudioDevice.h"
@@ -8,10 +11,7 @@
 #include "sdk/Core.h"
 #include "sdk/LoggingService.h"
 #include "sdk/Player.h"
-#include "sdk/WavFile.h"
-#include "sdk/media/RecordingFile.h"
 #include "sdk/engine/MediaEngine.h"
-#include "sdk/engine/Sdp.h"
 #include "sdk/engine/InviteSession.h"
 #include "sdk/engine/SipMessage.h"
 
@@ -23,26 +23,6 @@
 namespace tavrel {
 
 namespace {
-bool validDigit(char c) {
-    return std::string_view("0123456789*#ABCD").find(char(std::toupper(static_cast<unsigned char>(c)))) !=
-           std::string_view::npos;
-}
-
-// The media face of the core's engine; null when the engine carries no media.
-MediaEngine *mediaOf(const std::shared_ptr<Core> &core) {
-    return core ? dynamic_cast<MediaEngine *>(&core->engine()) : nullptr;
-}
-
-// The core requires media encryption, the call asked for SRTP and the remote description
-// does not have it.
-bool encryptionRefused(const Core &core, const CallParams &params, const std::string &remoteSdp) {
-    if (!core.isMediaEncryptionMandatory() || params.getMediaEncryption() != MediaEncryption::SRTP ||
-        remoteSdp.empty())
-        return false;
-    const Sdp remote = Sdp::parse(remoteSdp);
-    return remote.audio && remote.encryption != MediaEncryption::SRTP;
-}
-
 // The code a refusal of the reason is answered with.
 int refusalFor(Reason reason) {
     switch (reason) {
@@ -58,6 +38,10 @@ int refusalFor(Reason reason) {
     }
 }
 } // namespace
+
+MediaEngine *Call::mediaOf(const std::shared_ptr<Core> &core) {
+    return core ? dynamic_cast<MediaEngine *>(&core->engine()) : nullptr;
+}
 
 Call::~Call() = default;
 
@@ -163,36 +147,6 @@ int Call::getDuration() const {
     auto core = getCore();
     const int64_t end = m_endedMs >= 0 ? m_endedMs : (core ? core->nowMs() : m_connectedMs);
     return int((end - m_connectedMs) / 1000);
-}
-
-float Call::getCurrentQuality() const {
-    if (m_state != State::StreamsRunning && m_state != State::Connected)
-        return -1.0f;
-    // A real stream scores what it measured once it has a report; the simulated media is
-    // perfect.
-    MediaEngine::Counters counters;
-    if (auto *media = mediaOf(getCore()); media && media->mediaCounters(m_callId, counters) && counters.quality > 0)
-        return counters.quality;
-    return 4.5f;
-}
-
-float Call::getRecordVolume() const {
-    if (m_micMuted || !isMediaRunning(m_state) || !m_input)
-        return -120.0f;
-    // A stream on a real sound device measures what the microphone gives.
-    MediaEngine::Counters counters;
-    if (auto *media = mediaOf(getCore()); media && media->mediaCounters(m_callId, counters) && counters.deviceAudio)
-        return counters.captureLevelDb;
-    return m_input->captureLevelDb();
-}
-
-float Call::getPlayVolume() const {
-    if (!isMediaRunning(m_state))
-        return -120.0f;
-    MediaEngine::Counters counters;
-    if (auto *media = mediaOf(getCore()); media && media->mediaCounters(m_callId, counters) && counters.deviceAudio)
-        return counters.playbackLevelDb;
-    return -30.0f;
 }
 
 void Call::addListener(const std::shared_ptr<CallListener> &listener) {
@@ -485,31 +439,6 @@ int Call::update(const std::shared_ptr<const CallParams> &params) {
     return 0;
 }
 
-void Call::handleEarlyUpdate(const SipMessage &request) {
-    auto core = getCore();
-    if (!core)
-        return;
-    if (m_session->awaitsAnswer(InviteSession::Exchange::Update)) {
-        // Our own offer still waits for its answer: glare (RFC 3311 section 5.2).
-        m_session->reply(request, 491);
-        return;
-    }
-    // An UPDATE without a body only refreshes the dialog; with one it is a new offer.
-    std::string answer;
-    if (!request.body().empty()) {
-        const SdpAnswer taken = answerOffer(request.body(), m_params->getAudioDirection());
-        if (taken.code != 200) {
-            m_session->reply(request, taken.code);
-            return;
-        }
-        answer = taken.text;
-    }
-    m_session->reply(request, 200, answer);
-    const State previous = m_state;
-    setState(State::EarlyUpdatedByRemote, "Early call updated by the remote party");
-    setState(previous, "Early update done");
-}
-
 int Call::transferTo(const std::shared_ptr<const Address> &address) {
     auto core = getCore();
     const bool established = m_state == State::StreamsRunning || m_state == State::Paused ||
@@ -537,51 +466,6 @@ int Call::transferToAnother(const std::shared_ptr<Call> &dest) {
     dest->setTransferState(State::OutgoingInit);
     m_session->refer(*dest->m_remote, *m_local, dest->m_session.get());
     return 0;
-}
-
-int Call::sendDtmf(char dtmf) {
-    auto core = getCore();
-    if (!core || !validDigit(dtmf) || !isMediaRunning(m_state))
-        return -1;
-    if (!core->getUseRfc2833ForDtmf() && !core->getUseInfoForDtmf())
-        return -1;
-    sendDigitNow(char(std::toupper(static_cast<unsigned char>(dtmf))));
-    return 0;
-}
-
-int Call::sendTelephoneEvent(char digit) {
-    auto core = getCore();
-    if (!core || !validDigit(digit) || !isMediaRunning(m_state) || !m_telephoneEvent)
-        return -1;
-    return core->engine().sendTelephoneEvent(m_callId, char(std::toupper(static_cast<unsigned char>(digit)))) ? 0 : -1;
-}
-
-void Call::sendDigitNow(char digit) {
-    auto core = getCore();
-    if (!core)
-        return;
-    if (core->getUseRfc2833ForDtmf())
-        core->engine().sendDtmf(m_callId, digit, !m_telephoneEvent);
-    if (core->getUseInfoForDtmf())
-        m_session->infoDtmf(digit);
-}
-
-int Call::sendDtmfs(const std::string &dtmfs) {
-    auto core = getCore();
-    if (!core || !m_dtmfQueue.empty() || dtmfs.empty() || !isMediaRunning(m_state))
-        return -1;
-    if (!core->getUseRfc2833ForDtmf() && !core->getUseInfoForDtmf())
-        return -1;
-    if (!std::all_of(dtmfs.begin(), dtmfs.end(), validDigit))
-        return -1;
-    m_dtmfQueue = dtmfs;
-    m_nextDtmfMs = core->nowMs();
-    tick(m_nextDtmfMs);
-    return 0;
-}
-
-void Call::cancelDtmfs() {
-    m_dtmfQueue.clear();
 }
 
 void Call::tick(int64_t nowMs) {
@@ -668,380 +552,4 @@ void Call::handleAddressChanged() {
         m_addressMoved = true;
 }
 
-void Call::handleDtmf(char digit) {
-    auto core = getCore();
-    if (!core || isEnded())
-        return;
-    auto self = selfAs<Call>();
-    std::weak_ptr<Core> weakCore = core;
-    core->post([self, weakCore, digit]() {
-        self->notifyListeners([&](CallListener &l) { l.onDtmfReceived(self, int(digit)); });
-        if (auto c = weakCore.lock())
-            c->notify([&](CoreListener &l) { l.onDtmfReceived(c, self, int(digit)); });
-    });
-}
-
-void Call::handleRequest(const SipMessage &request) {
-    auto core = getCore();
-    if (!core)
-        return;
-    using Request = InviteSession::Request;
-    const Request kind = m_session->receiveRequest(request);
-    if (kind == Request::OutOfOrder)
-        return; // answered by the session
-    if (kind == Request::Ack) {
-        // An ACK with a body answers the offer of our 2xx to an INVITE that had none.
-        if (!request.body().empty() && !isEnded())
-            applyRemoteSdp(request.body());
-        return;
-    }
-    if (kind == Request::Cancel) {
-        m_session->reply(request, 200);
-        if (m_dir == Dir::Incoming && m_connectedMs < 0 && !isEnded()) {
-            m_session->answerInvite(487);
-            end(Status::Missed, nullptr, "Call cancelled");
-        }
-        return;
-    }
-    if (isEnded()) {
-        m_session->reply(request, 481);
-        return;
-    }
-    switch (kind) {
-    case Request::Bye:
-        m_session->reply(request, 200);
-        end(m_connectedMs >= 0 ? Status::Success : Status::Aborted, nullptr, "Call ended by the remote party");
-        return;
-    case Request::Update:
-        if (isEarlyUpdatable() || m_state == State::EarlyUpdating) {
-            handleEarlyUpdate(request);
-            return;
-        }
-        if (m_session->awaitsAnswer(InviteSession::Exchange::ReInvite) ||
-            m_session->awaitsAnswer(InviteSession::Exchange::Update)) {
-            m_session->reply(request, 491); // our offer waits for its answer (RFC 3311 section 5.2)
-            return;
-        }
-        if (request.body().empty()) {
-            // A refresh of the confirmed dialog (session timers use it): nothing changes.
-            m_session->reply(request, 200);
-            return;
-        }
-        [[fallthrough]];
-    case Request::Invite: {
-        if (m_session->awaitsAnswer(InviteSession::Exchange::ReInvite)) {
-            // Our own re-INVITE still waits for its answer: glare (RFC 3261 section 14.2).
-            m_session->reply(request, 491);
-            return;
-        }
-        // A re-INVITE, or an UPDATE with an offer: hold, resume or update by the remote party, or a
-        // refresh. The answer is the offer's reverse narrowed to our own wish, so our hold stays a
-        // hold.
-        if (kind == Request::Invite)
-            adoptRemoteHeaders(request);
-        const MediaDirection ours = isHeldHere() ? MediaDirection::SendOnly : m_params->getAudioDirection();
-        if (request.body().empty()) {
-            // No offer: ours goes in the 200 and the ACK answers it.
-            m_session->reply(request, 200, localSdp(ours));
-            return;
-        }
-        const Sdp offer = Sdp::parse(request.body());
-        const SdpAnswer answer = answerOffer(request.body(), ours);
-        if (answer.code != 200) {
-            // Refused: the session stays as it was (RFC 3264 section 8).
-            m_session->reply(request, answer.code);
-            return;
-        }
-        const bool held = offer.audioDirection == MediaDirection::SendOnly ||
-                          offer.audioDirection == MediaDirection::Inactive || offer.address == "0.0.0.0";
-        m_session->reply(request, 200, answer.text);
-        if (m_glareRetryAtMs >= 0) {
-            // The crossing request went through; ours goes after it, and the call's state moves
-            // when ours is answered.
-            m_remoteHeld = held;
-            return;
-        }
-        if (held) {
-            m_remoteHeld = true;
-            if (m_state != State::Paused)
-                setState(State::PausedByRemote, "Call paused by the remote party");
-        } else {
-            m_remoteHeld = false;
-            if (m_state != State::Paused) {
-                setState(State::UpdatedByRemote, "Call updated by the remote party");
-                setState(State::StreamsRunning, "Streams running");
-            }
-        }
-        return;
-    }
-    case Request::Info:
-        m_session->reply(request, 200);
-        if (const auto digit = InviteSession::dtmfDigit(request))
-            handleDtmf(*digit);
-        return;
-    case Request::ReferNotify: {
-        m_session->reply(request, 200);
-        const int code = InviteSession::referProgress(request);
-        auto target = m_transferTarget.lock();
-        if (code >= 100 && code < 200) {
-            setTransferState(State::OutgoingProgress);
-            if (target)
-                target->setTransferState(State::OutgoingProgress);
-        } else if (code >= 200 && code < 300) {
-            m_referAwaitingNotify = false;
-            setTransferState(State::Connected);
-            if (target) {
-                target->setTransferState(State::Connected);
-                target->terminate();
-            }
-            terminate();
-        } else if (code >= 300) {
-            m_referAwaitingNotify = false;
-            setTransferState(State::Error);
-            if (target)
-                target->setTransferState(State::Error);
-        }
-        return;
-    }
-    default: break;
-    }
-    if (request.method() == "OPTIONS") {
-        m_session->reply(request, 200); // with what we allow, accept and support
-        return;
-    }
-    m_session->reply(request, 501);
-}
-
-void Call::handleResponse(const SipMessage &response) {
-    auto core = getCore();
-    if (!core)
-        return;
-    const int code = response.statusCode();
-    // Every request of the dialog answers its challenge once (an INVITE only while we still want
-    // the call; a BYE after the call ended too).
-    if ((code == 401 || code == 407) && !(isEnded() && response.cseqMethod() == "INVITE") &&
-        answerInviteChallenge(response))
-        return;
-    using Exchange = InviteSession::Exchange;
-    const Exchange exchange = m_session->receiveResponse(response);
-    if (exchange == Exchange::Invite) {
-        if (isEnded()) {
-            // Answered while we were cancelling: the session acknowledged the answer (and
-            // acknowledges each retransmission, our ACK may have been lost); the dialog is
-            // hung up once.
-            if (code >= 200 && code < 300 && m_connectedMs < 0)
-                m_session->bye();
-            return;
-        }
-        if (code < 200) {
-            if (m_state == State::EarlyUpdating) {
-                // Reported when the update is over: the state it returns to moves on.
-                if (code == 183 && m_stateBeforeUpdate != State::OutgoingEarlyMedia)
-                    applyRemoteSdp(response.body());
-                if (code == 180 || code == 183)
-                    m_stateBeforeUpdate = code == 180 ? State::OutgoingRinging : State::OutgoingEarlyMedia;
-            } else if (code == 180 && m_state != State::OutgoingRinging) {
-                // A 180 may carry the answer too (RFC 3261 section 13.2.1): applied as a 183's.
-                applyRemoteSdp(response.body());
-                setState(State::OutgoingRinging, "Remote ringing");
-            }
-            else if (code == 183 && m_state != State::OutgoingEarlyMedia) {
-                applyRemoteSdp(response.body());
-                setState(State::OutgoingEarlyMedia, "Early media");
-            }
-            return;
-        }
-        if (code < 300) {
-            if (m_connectedMs >= 0)
-                return; // a retransmitted 2xx, acknowledged again by the session
-            adoptRemoteHeaders(response);
-            if (encryptionRefused(*core, *m_params, response.body())) {
-                // The answer would carry the call in the clear: hang up instead.
-                m_session->bye();
-                fail(ErrorInfo::create(Reason::NotAcceptable, 488, "Media encryption required"),
-                     "SRTP is required but the remote party answered without it");
-                return;
-            }
-            applyRemoteSdp(response.body());
-            connected();
-            return;
-        }
-        // A redirection, or a refusal by a target one gave: the next Contact is tried.
-        if (m_session->redirect(response))
-            return;
-        fail(ErrorInfo::create(ErrorInfo::reasonForCode(code), code, response.reasonPhrase()), response.reasonPhrase());
-        return;
-    }
-    if (code < 200)
-        return;
-    if (exchange == Exchange::ReInvite) {
-        if (retryAfterGlare(code))
-            return;
-        if (code < 300)
-            applyRemoteSdp(response.body());
-        if (m_state == State::Pausing)
-            setState(code < 300 ? State::Paused : State::StreamsRunning, code < 300 ? "Call paused" : "Pause refused");
-        else if (m_state == State::Resuming || m_state == State::Updating)
-            setState(m_remoteHeld ? State::PausedByRemote : State::StreamsRunning, "Streams running");
-        if (m_state == State::Paused && core->getCurrentCall().get() == this)
-            core->setCurrentCall(nullptr);
-    } else if (exchange == Exchange::Update) {
-        // A refused update leaves the session as it was (RFC 3311 section 5.2).
-        if (code < 300)
-            applyRemoteSdp(response.body());
-        if (m_state == State::EarlyUpdating)
-            setState(m_stateBeforeUpdate, code < 300 ? "Early update done" : "Early update refused");
-    } else if (exchange == Exchange::Refer) {
-        auto target = m_transferTarget.lock();
-        if (code < 300) {
-            m_referAwaitingNotify = true;
-            const auto core = getCore();
-            m_referNotifyDueMs = core ? core->nowMs() + kReferNotifyTimeoutMs : -1;
-            setTransferState(State::OutgoingProgress);
-            if (target)
-                target->setTransferState(State::OutgoingProgress);
-        } else {
-            setTransferState(State::Error);
-            if (target)
-                target->setTransferState(State::Error);
-        }
-    }
-}
-
-bool Call::answerInviteChallenge(const SipMessage &response) {
-    const auto account = m_params->getAccount();
-    if (!getCore() || !account)
-        return false;
-    return m_session->answerChallenge(response, account->keyring());
-}
-
-void Call::handleRequestFailed(const SipMessage &request, bool timeout) {
-    if (isEnded())
-        return;
-    const auto error = timeout ? ErrorInfo::create(Reason::NoResponse, 408, "Request Timeout")
-                               : ErrorInfo::create(Reason::IOError, 503, "Network unreachable");
-    switch (m_session->requestFailed(request)) {
-    case InviteSession::Exchange::Invite:
-        // A target a redirection gave that cannot be reached: the next one, if any.
-        if (m_session->redirect(SipMessage::response(request, error->getProtocolCode(), error->getPhrase())))
-            return;
-        fail(error, timeout ? "Request Timeout" : "Network unreachable");
-        return;
-    case InviteSession::Exchange::Update:
-        if (m_state == State::EarlyUpdating)
-            setState(m_stateBeforeUpdate, "Early update failed");
-        return;
-    case InviteSession::Exchange::Refer:
-        setTransferState(State::Error);
-        if (auto target = m_transferTarget.lock())
-            target->setTransferState(State::Error);
-        return;
-    case InviteSession::Exchange::ReInvite:
-        if (m_state == State::Pausing || m_state == State::Resuming || m_state == State::Updating)
-            setState(State::StreamsRunning, "Streams running");
-        return;
-    case InviteSession::Exchange::None: return;
-    }
-}
-
-void Call::setMicrophoneMuted(bool muted) {
-    m_micMuted = muted;
-}
-
-void Call::setInputAudioDevice(const std::shared_ptr<AudioDevice> &device) {
-    if (!device || device == m_input || !device->hasCapability(AudioDevice::Capabilities::CapabilityRecord))
-        return;
-    m_input = device;
-    auto core = getCore();
-    if (!core)
-        return;
-    auto self = selfAs<Call>();
-    core->post([self, device]() { self->notifyListeners([&](CallListener &l) { l.onAudioDeviceChanged(self, device); }); });
-}
-
-void Call::setOutputAudioDevice(const std::shared_ptr<AudioDevice> &device) {
-    if (!device || device == m_output || !device->hasCapability(AudioDevice::Capabilities::CapabilityPlay))
-        return;
-    m_output = device;
-    auto core = getCore();
-    if (!core)
-        return;
-    auto self = selfAs<Call>();
-    core->post([self, device]() { self->notifyListeners([&](CallListener &l) { l.onAudioDeviceChanged(self, device); }); });
-}
-
-void Call::startRecording() {
-    auto core = getCore();
-    if (!core || m_params->getRecordFile().empty() || m_recordingSinceMs >= 0 || isEnded())
-        return;
-    m_recordingSinceMs = core->nowMs();
-    m_current->m_recording = true;
-    if (auto *media = mediaOf(core))
-        media->setRecording(m_callId, true);
-}
-
-void Call::stopRecording() {
-    auto core = getCore();
-    if (!core || m_recordingSinceMs < 0)
-        return;
-    m_recordedMs += core->nowMs() - m_recordingSinceMs;
-    m_recordingSinceMs = -1;
-    m_current->m_recording = false;
-    if (auto *media = mediaOf(core))
-        media->setRecording(m_callId, false);
-    writeRecording();
-}
-
-void Call::writeRecording() {
-    // A real stream recorded both directions; the simulated media carries no sound, so its
-    // recording is silence of the recorded length.
-    std::vector<int16_t> pcm;
-    int rate = 0;
-    // Matroska (Opus) for .mka and .mkv names, WAV for .wav, as the user's recordings folder expects.
-    if (auto *media = mediaOf(getCore()); media && media->recordedAudio(m_callId, pcm, rate)) {
-        if (!RecordingFile::write(m_params->getRecordFile(), pcm, rate))
-            LoggingService::get()->write("tavrel", LogLevel::Warning, "Call recording not written");
-        return;
-    }
-    if (!RecordingFile::writeSilence(m_params->getRecordFile(), m_recordedMs, 8000))
-        LoggingService::get()->write("tavrel", LogLevel::Warning, "Call recording not written");
-}
-
-std::shared_ptr<Player> Call::getPlayer() {
-    auto core = getCore();
-    if (!m_player && core)
-        m_player = Player::createForCall(core, selfAs<Call>());
-    return m_player;
-}
-
-void Call::setAuthenticationTokenVerified(bool verified) {
-    m_tokenVerified = verified;
-}
-
-void Call::skipZrtpAuthentication() {
-    m_tokenVerified = false;
-}
-
-void Call::checkAuthenticationTokenSelected(const std::string &token) {
-    auto core = getCore();
-    const bool verified = !m_expectedToken.empty() && token == m_expectedToken;
-    m_tokenVerified = verified;
-    if (!core)
-        return;
-    auto self = selfAs<Call>();
-    core->post([self, verified]() {
-        self->notifyListeners([&](CallListener &l) { l.onAuthenticationTokenVerified(self, verified); });
-    });
-}
-
-} // namespace tavrel
-
-namespace tavrel {
-std::shared_ptr<VideoPattern> Call::getRemoteVideoPattern() const {
-    const auto core = m_core.lock();
-    if (!core || !m_remote)
-        return nullptr;
-    // Not named after the party: the frame would carry its number past privacy mode.
-    return core->engine().videoSource("Remote");
-}
 } // namespace tavrel

@@ -27,6 +27,7 @@ class CallStats;
 class Conference;
 class Core;
 class InviteSession;
+class MediaEngine;
 class Player;
 class SipMessage;
 class TestControl;
@@ -169,6 +170,8 @@ private:
     Call() = default;
 
     void notifyListeners(const std::function<void(CallListener &)> &fn);
+    // The media face of the core's engine; null without a core or when the engine carries no media.
+    static MediaEngine *mediaOf(const std::shared_ptr<Core> &core);
     static std::shared_ptr<Call> createOutgoing(const std::shared_ptr<Core> &core, const std::shared_ptr<const Address> &to,
                                                 const std::shared_ptr<const CallParams> &params);
     static std::shared_ptr<Call> createIncoming(const std::shared_ptr<Core> &core, const SipMessage &invite);

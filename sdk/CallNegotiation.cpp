@@ -14,12 +14,6 @@
 
 namespace tavrel {
 
-namespace {
-MediaEngine *mediaEngineOf(const std::shared_ptr<Core> &core) {
-    return core ? dynamic_cast<MediaEngine *>(&core->engine()) : nullptr;
-}
-} // namespace
-
 SdpAnswer::Wish Call::coreWish(const std::shared_ptr<Core> &core, const CallParams &params) {
     SdpAnswer::Wish wish;
     wish.audio = params.audioEnabled();
@@ -30,7 +24,7 @@ SdpAnswer::Wish Call::coreWish(const std::shared_ptr<Core> &core, const CallPara
         return wish;
     // Only an engine that carries media has any to protect: the simulated network's parties
     // offer plain descriptions.
-    wish.encryptionMandatory = core->isMediaEncryptionMandatory() && mediaEngineOf(core);
+    wish.encryptionMandatory = core->isMediaEncryptionMandatory() && mediaOf(core);
     for (const auto &type : core->getAudioPayloadTypes()) {
         if (!type->enabled())
             continue;
@@ -39,7 +33,7 @@ SdpAnswer::Wish Call::coreWish(const std::shared_ptr<Core> &core, const CallPara
         else
             wish.audioCodecs.push_back(type->getMimeType() + '/' + std::to_string(type->getClockRate()));
     }
-    if (auto *media = mediaEngineOf(core)) {
+    if (auto *media = mediaOf(core)) {
         // What the stream really runs: nothing else is offered or taken.
         wish.runnable.clear();
         for (auto e : {MediaEncryption::None, MediaEncryption::SRTP, MediaEncryption::ZRTP, MediaEncryption::DTLS})
@@ -64,7 +58,7 @@ SdpAnswer::Wish Call::mediaWish(MediaDirection audioDirection) {
             host = host.substr(0, host.rfind(':'));
         if (!host.empty())
             wish.address = host;
-        if (auto *media = mediaEngineOf(core); media && !isEnded())
+        if (auto *media = mediaOf(core); media && !isEnded())
             if (const int port = media->openMedia(m_callId); port > 0)
                 wish.audioPort = port;
     }
@@ -151,7 +145,7 @@ void Call::applyRemoteSdp(const std::string &body) {
     m_current->m_usedAudio = remote.audio ? used : nullptr;
     m_current->m_audio = remote.audio && used;
     m_current->m_video = m_params->videoEnabled() && remote.video;
-    if (auto *media = mediaEngineOf(core); media && !isEnded())
+    if (auto *media = mediaOf(core); media && !isEnded())
         media->setRemoteDescription(m_callId, body);
     refreshEncryption();
 }
@@ -171,7 +165,7 @@ SdpAnswer Call::answerOffer(const std::string &offer, MediaDirection audioDirect
 
 void Call::publishLocalSdp(const std::string &text) {
     m_localSdp = text;
-    if (auto *media = mediaEngineOf(getCore()); media && !isEnded())
+    if (auto *media = mediaOf(getCore()); media && !isEnded())
         media->setLocalDescription(m_callId, text);
     refreshEncryption();
 }
@@ -180,7 +174,7 @@ void Call::refreshEncryption() {
     if (!m_current)
         return;
     MediaEncryption running = MediaEncryption::None;
-    if (auto *media = mediaEngineOf(getCore())) {
+    if (auto *media = mediaOf(getCore())) {
         MediaEngine::Counters counters;
         if (media->mediaCounters(m_callId, counters) && counters.secure)
             running = MediaEncryption::SRTP;

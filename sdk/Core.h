@@ -432,6 +432,8 @@ private:
     // written by setAudioPayloadTypes() and stop(), read back when the core is made.
     void saveAudioCodecs();
     void loadAudioCodecs();
+    // A section named prefix and a number ("proxy_0", "audio_codec_12"): one of a numbered list.
+    static bool isIndexedSection(const std::string &name, const std::string &prefix);
     bool m_accountsLoaded = false;
     void handleEngineEvent(EngineEvent &event);
     void handleReachability();

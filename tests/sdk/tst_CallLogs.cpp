@@ -1,0 +1,119 @@
+// The call test's history cases: call logs on file, their limit, pruning and an unreadable file.
+#include "tst_Call.h"
+
+void TestCall::callLogsPersistAndRemove() {
+    const std::string file = (m_dir.path() + "/history.db").toStdString();
+    {
+        Bench bench(file);
+        bench.answeringParty("bob");
+        auto call = bench.callTo("bob");
+        bench.advance(5000);
+        call->terminate();
+        bench.core->iterate();
+        QCOMPARE(call->getDuration(), 5);
+        Script busy;
+        busy.onInvite = OnInvite::Refuse;
+        busy.refuseCode = 486;
+        bench.party("carol", busy);
+        bench.callTo("carol");
+        bench.core->iterate();
+    }
+    Bench reopened(file);
+    auto logs = reopened.core->getCallLogs();
+    QCOMPARE(logs.size(), size_t(2));
+    // Newest first.
+    QCOMPARE(logs.front()->getRemoteAddress()->getUsername(), std::string("carol"));
+    QCOMPARE(logs.front()->getErrorInfo()->getReason(), Reason::Busy);
+    QCOMPARE(logs.back()->getDuration(), 5);
+    QCOMPARE(logs.back()->getStatus(), Call::Status::Success);
+    QCOMPARE(reopened.core->getLastOutgoingCallLog()->getCallId(), logs.front()->getCallId());
+    QCOMPARE(reopened.core->findCallLogFromCallId(logs.back()->getCallId())->getDuration(), 5);
+    reopened.core->removeCallLog(logs.front());
+    QCOMPARE(reopened.core->getCallLogs().size(), size_t(1));
+    reopened.core->clearCallLogs();
+    QVERIFY(reopened.core->getCallLogs().empty());
+}
+
+void TestCall::maxCallLogs() {
+    Bench bench;
+    Script busy;
+    busy.onInvite = OnInvite::Refuse;
+    bench.party("bob", busy);
+    for (int i = 0; i < 3; ++i)
+        bench.callTo("bob");
+    QCOMPARE(bench.core->getMaxCallLogs(), -1);
+    QCOMPARE(bench.core->getCallLogs().size(), size_t(3));
+    bench.core->setMaxCallLogs(2);
+    QCOMPARE(bench.core->getMaxCallLogs(), 2);
+    QCOMPARE(bench.core->getCallLogs().size(), size_t(2));
+    bench.core->setMaxCallLogs(-1);
+    QCOMPARE(bench.core->getCallLogs().size(), size_t(3));
+}
+
+void TestCall::maxCallLogsPrunesTheFile() {
+    // The limit used to hide old logs from the list while the file kept growing.
+    const QString folder = m_dir.path() + "/prune";
+    QVERIFY(QDir().mkpath(folder));
+    const std::string file = (folder + "/history.db").toStdString();
+    std::vector<std::string> kept;
+    {
+        Bench bench(file);
+        bench.core->setMaxCallLogs(2);
+        Script busy;
+        busy.onInvite = OnInvite::Refuse;
+        bench.party("bob", busy);
+        for (int i = 0; i < 4; ++i) {
+            bench.callTo("bob");
+            bench.advance(1000);
+        }
+        for (const auto &log : bench.core->getCallLogs())
+            kept.push_back(log->getCallId());
+    }
+    Bench reopened(file);
+    reopened.core->setMaxCallLogs(-1);
+    std::vector<std::string> stored;
+    for (const auto &log : reopened.core->getCallLogs())
+        stored.push_back(log->getCallId());
+    QCOMPARE(stored, kept);
+    // Every write went through a temporary that is gone again.
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"history.db"});
+}
+
+void TestCall::refKeyOfStoredLogIsSaved() {
+    const std::string file = (m_dir.path() + "/refkey.db").toStdString();
+    {
+        Bench bench(file);
+        auto bob = bench.party("bob");
+        auto call = bench.callFrom(bob);
+        QCOMPARE(call->decline(Reason::Busy), 0);
+        bench.core->iterate();
+        QCOMPARE(bob->lastFinalResponse(), 486);
+        bench.core->getCallLogs().front()->setRefKey("dnd-marker");
+    }
+    Bench reopened(file);
+    QCOMPARE(reopened.core->getCallLogs().front()->getRefKey(), std::string("dnd-marker"));
+}
+
+void TestCall::unreadableHistoryStartsEmpty() {
+    const QString path = m_dir.path() + "/garbage.db";
+    QFile garbage(path);
+    QVERIFY(garbage.open(QIODevice::WriteOnly));
+    garbage.write("this is not a database");
+    garbage.close();
+    Bench bench(path.toStdString());
+    QVERIFY(bench.core->getCallLogs().empty());
+    Script busy;
+    busy.onInvite = OnInvite::Refuse;
+    bench.party("bob", busy);
+    bench.callTo("bob");
+    QCOMPARE(bench.core->getCallLogs().size(), size_t(1));
+    // The damaged file is kept aside for whoever can mend it, and the call is in a fresh
+    // history on the path.
+    const QStringList aside = QDir(m_dir.path()).entryList({"garbage.db.refused-*"}, QDir::Files);
+    QCOMPARE(aside.size(), 1);
+    QFile kept(m_dir.path() + "/" + aside.first());
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("this is not a database"));
+    QVERIFY(garbage.open(QIODevice::ReadOnly));
+    QVERIFY(garbage.readAll().startsWith("SQLite format 3"));
+}

@@ -1,5 +1,6 @@
 #include "SupervisorCore.h"
 
+#include "AgentStateText.h"
 #include "NotConfiguredSupervisionProvider.h"
 
 SupervisorCore::SupervisorCore(SupervisionProvider *provider, QObject *parent)
@@ -32,6 +33,8 @@ QVariant SupervisorCore::data(const QModelIndex &index, int role) const {
         return agent.eligible;
     case CanListenRole:
         return canListen(agent);
+    case AgentStateTextRole:
+        return AgentStateText::forState(agent.agentState);
     default:
         return QVariant();
     }
@@ -42,7 +45,8 @@ QHash<int, QByteArray> SupervisorCore::roleNames() const {
             {DisplayNameRole, "displayName"},
             {AgentStateRole, "agentState"},
             {EligibleRole, "eligible"},
-            {CanListenRole, "canListen"}};
+            {CanListenRole, "canListen"},
+            {AgentStateTextRole, "agentStateText"}};
 }
 
 bool SupervisorCore::canListen(const SupervisedAgent &agent) const {

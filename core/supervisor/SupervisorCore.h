@@ -23,7 +23,9 @@ class SupervisorCore : public QAbstractListModel {
     Q_PROPERTY(SupervisorCallSession *session READ session CONSTANT)
 
 public:
-    enum Role { AgentIdRole = Qt::UserRole + 1, DisplayNameRole, AgentStateRole, EligibleRole, CanListenRole };
+    // AgentStateRole is the state as the console delivered it, AgentStateTextRole the words it is
+    // shown in (see AgentStateText).
+    enum Role { AgentIdRole = Qt::UserRole + 1, DisplayNameRole, AgentStateRole, EligibleRole, CanListenRole, AgentStateTextRole };
 
     // A null provider is replaced by one that refuses everything; the provider becomes a child.
     explicit SupervisorCore(SupervisionProvider *provider, QObject *parent = nullptr);

@@ -66,13 +66,15 @@ private slots:
         const auto roles = list.roleNames();
         QCOMPARE(roles.value(257), QByteArray("agentId"));
         QCOMPARE(roles.value(261), QByteArray("canListen"));
+        QCOMPARE(roles.value(262), QByteArray("agentStateText"));
         const QModelIndex first = list.index(0);
         QCOMPARE(list.data(first, 257).toString(), u"a1"_s);
         QCOMPARE(list.data(first, 258).toString(), u"Ana Ruiz"_s);
         QCOMPARE(list.data(first, Qt::DisplayRole).toString(), u"Ana Ruiz"_s);
         QCOMPARE(list.data(first, 259).toString(), u"on call"_s);
         QCOMPARE(list.data(first, 260).toBool(), true);
-        QVERIFY(!list.data(first, 262).isValid());
+        QCOMPARE(list.data(first, 262).toString(), u"On a call"_s);
+        QVERIFY(!list.data(first, 263).isValid());
         QVERIFY(!list.data(list.index(3), 257).isValid());
         // Not eligible, or without an id: no Listen.
         QCOMPARE(canListenColumn(list), (QList<bool>{true, false, false}));
@@ -83,6 +85,39 @@ private slots:
         // An answer while no refresh is out is ignored.
         emit provider->agentsReady({});
         QCOMPARE(list.count(), 3);
+    }
+
+    // The words a row's state is shown in: known states in any spelling the console uses, other
+    // texts readable rather than as codes, no state as "Unknown"; the delivered text stays as it
+    // came.
+    void stateWords_data() {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("on a call, as a code") << u"on_call"_s << u"On a call"_s;
+        QTest::newRow("on a call, as text") << u"On Call"_s << u"On a call"_s;
+        QTest::newRow("available") << u"available"_s << u"Available"_s;
+        QTest::newRow("wrap-up, as a code") << u"wrap_up"_s << u"Wrap-up"_s;
+        QTest::newRow("wrap-up, as the status text") << u"Wrap-Up"_s << u"Wrap-up"_s;
+        QTest::newRow("break") << u"break"_s << u"Break"_s;
+        QTest::newRow("on break") << u"ON_BREAK"_s << u"Break"_s;
+        QTest::newRow("unknown code") << u"lunch_break"_s << u"Lunch break"_s;
+        QTest::newRow("unknown code in capitals") << u"ON_HOLD"_s << u"On hold"_s;
+        QTest::newRow("unknown word") << u"ready"_s << u"Ready"_s;
+        QTest::newRow("free text kept") << u"Training with Sam"_s << u"Training with Sam"_s;
+        QTest::newRow("empty") << QString() << u"Unknown"_s;
+        QTest::newRow("blank") << u"  "_s << u"Unknown"_s;
+        QTest::newRow("underscores only") << u"___"_s << u"Unknown"_s;
+    }
+    void stateWords() {
+        QFETCH(QString, state);
+        QFETCH(QString, words);
+        auto *provider = new ScriptedProvider;
+        SupervisorCore list(provider);
+        QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        list.refreshAgents();
+        emit provider->agentsReady({{u"a1"_s, u"Ana Ruiz"_s, state, true}});
+        QCOMPARE(list.data(list.index(0), SupervisorCore::AgentStateTextRole).toString(), words);
+        QCOMPARE(list.data(list.index(0), SupervisorCore::AgentStateRole).toString(), state);
     }
 
     // A refresh that fails over shown rows makes them stale until a refresh succeeds; over an

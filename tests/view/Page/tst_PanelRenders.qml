@@ -82,11 +82,12 @@ TestCase {
         tryVerify(() => done, 5000, "render " + name)
     }
     function agents(n) {
-        const states = ["Available", "On call", "Wrap-up", "Break", ""]
+        const states = ["available", "on_call", "wrap_up", "break", ""]
+        const words = ["Available", "On a call", "Wrap-up", "Break", "Unknown"]
         const rows = []
         for (let i = 0; i < n; ++i)
             rows.push({ agentId: "a" + i, displayName: ["Ann Lee", "Bo Svensson", "Chidi Okafor", "Dana Whitfield-Moreno", "Eli"][i % 5],
-                        agentState: states[i % 5], eligible: i % 3 !== 2, canListen: i % 3 !== 2 })
+                        agentState: states[i % 5], agentStateText: words[i % 5], eligible: i % 3 !== 2, canListen: i % 3 !== 2 })
         return rows
     }
 

@@ -525,6 +525,12 @@ private slots:
             (can ? listenable : refused) = id;
         }
         QVERIFY2(!listenable.isEmpty() && !refused.isEmpty(), "the demo team has an agent of each kind");
+        // The console reports the team's states as codes; the chips read them as words.
+        const auto chip = [&](const QString &agentId) {
+            return text(findItem(page.get(), u"supervisorRow_"_s + agentId), u"supervisorChipText"_s);
+        };
+        QCOMPARE(chip(u"agent1"_s), u"On a call"_s);
+        QCOMPARE(chip(u"agent2"_s), u"Wrap-up"_s);
         render(u"wallboard_team"_s);
 
         click(findItem(page.get(), u"supervisorListen_"_s + listenable));

@@ -189,7 +189,8 @@ FocusScope {
                     required property int index
                     required property string agentId
                     required property string displayName
-                    required property string agentState
+                    // The state in words, as the back end gives it for the screen (never the console's code).
+                    required property string agentStateText
                     required property bool canListen
 
                     objectName: "supervisorRow_" + agentId
@@ -235,7 +236,7 @@ FocusScope {
                                 anchors.centerIn: parent
                                 width: Math.min(implicitWidth, parent.width - 20)
                                 textFormat: Text.PlainText
-                                text: agentRow.agentState !== "" ? agentRow.agentState : qsTr("Unknown")
+                                text: agentRow.agentStateText
                                 font: root.monoFont
                                 color: agentRow.canListen ? root.accentColor : root.mutedTextColor
                                 horizontalAlignment: Text.AlignHCenter

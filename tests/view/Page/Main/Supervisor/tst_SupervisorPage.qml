@@ -41,8 +41,10 @@ TestCase {
             model.append(r)
         return model
     }
-    function agent(id, name, state, canListen) {
-        return { agentId: id, displayName: name, agentState: state, eligible: canListen, canListen: canListen }
+    // A row as the back end gives it: the console's state and the words it is shown in.
+    function agent(id, name, state, canListen, words) {
+        return { agentId: id, displayName: name, agentState: state, agentStateText: words ?? state, eligible: canListen,
+                 canListen: canListen }
     }
     function find(page, name) { return Finder.find(page, name) }
 
@@ -77,9 +79,11 @@ TestCase {
     }
 
     // Listen follows the row's canListen (the back end's verdict), and the page never enables one
-    // itself; a click hands the row's agent id; an empty state reads "Unknown".
+    // itself; a click hands the row's agent id; the chip shows the back end's words for the
+    // state, never the console's code.
     function test_rows() {
-        const model = makeStandIn([agent("a1", "Ann <b>Lee</b>", "", true), agent("a2", "Bo", "on call", false)])
+        const model = makeStandIn([agent("a1", "Ann <b>Lee</b>", "", true, "Unknown"),
+                                   agent("a2", "Bo", "on_call", false, "On a call")])
         const page = createTemporaryObject(pageComponent, root, { supervisor: model })
         compare(model.refreshCalls, 1, "a page made while available asks for the list once")
         const list = find(page, "supervisorAgents")
@@ -93,6 +97,7 @@ TestCase {
         compare(ann.Accessible.description, "")
         compare(bo.Accessible.description, "Listening is not available for this agent right now.")
         compare(find(find(page, "supervisorRow_a1"), "supervisorChipText").text, "Unknown")
+        compare(find(find(page, "supervisorRow_a2"), "supervisorChipText").text, "On a call")
         compare(find(find(page, "supervisorRow_a1"), "supervisorName").textFormat, Text.PlainText)
         mouseClick(ann)
         compare(model.listened, ["a1"])

@@ -157,7 +157,7 @@ public:
     void reset(const SettingsCore &other);
     // SDK thread (reads the model), then GUI thread (applies in one step).
     void reloadSettings();
-    // SDK thread, on a copy: true when both privacy writes succeeded.
+    // SDK thread, on a copy, inside SettingsModel::saveWhole: false when a value was refused.
     bool writeIntoModel(std::shared_ptr<SettingsModel> model) const;
     // SDK thread, on a copy: refills the members from the model, no signals.
     void writeFromModel(const std::shared_ptr<SettingsModel> &model);

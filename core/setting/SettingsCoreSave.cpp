@@ -77,7 +77,6 @@ void SettingsCore::save() {
                                                [](SettingsCore *object) { object->deleteLater(); });
     const bool notedPrivacyMode = m_privacyMode;
     const int notedRetention = m_callHistoryRetentionDays;
-    emit autoStartChanged();
     if (!SettingsModel::getInstance() || !m_bridge || !m_bridge->tryLock())
         return;
     m_bridge->unlock();
@@ -85,18 +84,19 @@ void SettingsCore::save() {
     m_bridge->invokeToModel([this, owner, bridge, notedPrivacyMode, notedRetention, notedRingtone]() {
         Thread::mustBeInTavrelThread(log().arg(u"save job"_s));
         const auto model = SettingsModel::getInstance();
-        const bool written = owner->writeIntoModel(model);
-        // Most setters only change the configuration in memory: write it out now, so that a
-        // save the user was told about survives the program stopping. A failed write is a
-        // failed save.
-        const bool ok = model && model->syncConfig() && written;
+        // Every key goes out in one write, so that the save survives the program stopping and
+        // a failure leaves the configuration as it was, never half-saved; the effects of the
+        // new values follow only a stored save.
+        const bool ok = model && model->saveWhole([&owner, &model] { return owner->writeIntoModel(model); });
         bridge->invokeToCore([this, ok, notedPrivacyMode, notedRetention, notedRingtone]() {
             if (ok)
                 m_storedRingtonePath = notedRingtone;
             setIsSaved(ok && m_privacyMode == notedPrivacyMode && m_callHistoryRetentionDays == notedRetention);
-            if (ok)
+            if (ok) {
+                // The autostart entry follows the stored setting.
+                emit autoStartChanged();
                 emit saved();
-            else
+            } else
                 Utils::showInformationPopup(
                     QCoreApplication::translate("", "Settings could not be saved"),
                     QCoreApplication::translate("", "Check that the profile is writable and try saving again."),

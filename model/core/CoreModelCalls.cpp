@@ -6,6 +6,7 @@
 #include "model/dnd/DndCallRouter.h"
 #include "model/history/HistoryRetention.h"
 #include "model/history/SipStore.h"
+#include "model/setting/PrivacyConfig.h"
 #include "model/setting/SettingsModel.h"
 #include "model/tool/ToolModel.h"
 #include "model/voicemail/Service.h"
@@ -20,8 +21,6 @@ using namespace Qt::StringLiterals;
 using namespace CoreModelPrivate;
 
 namespace {
-
-const char kRetentionDaysKey[] = "call_history_retention_days";
 
 // [ui_<identity URI>] notifications_allowed, default on.
 bool notificationsAllowed(const std::shared_ptr<tavrel::Core> &core, const std::shared_ptr<tavrel::Account> &account) {
@@ -197,7 +196,8 @@ void CoreModel::sweepHistory() {
         return;
     if (!m_historyRetention)
         m_historyRetention = std::make_unique<HistoryRetention>();
-    const int days = m_core->getConfig()->getInt(SettingsModel::UiSection, kRetentionDaysKey, 0);
+    // The administrator's lock, when set, is the limit in force.
+    const int days = PrivacyConfig::retentionDays(m_core->getConfig());
     const auto outcome =
         sweepCallHistory(*m_historyRetention, m_core, days, QDateTime::currentSecsSinceEpoch());
     if (m_voicemailService)

@@ -60,12 +60,22 @@ bool verifiedSave(const std::shared_ptr<tavrel::Config> &config, Value value, co
     return false;
 }
 
+// The user's own entries, lock left aside: what a save writes and checks.
 Value readPrivacyMode(const std::shared_ptr<tavrel::Config> &c) {
-    return PrivacyConfig::privacyMode(c) ? 1 : 0;
+    return c->getBool(kPrivacySection, kPrivacyMode, false) ? 1 : 0;
 }
 
 Value readRetention(const std::shared_ptr<tavrel::Config> &c) {
-    return PrivacyConfig::retentionDays(c);
+    const int days = PrivacyConfig::rawRetentionDays(c);
+    return PrivacyPolicy::validRetentionDays(days) ? days : 0;
+}
+
+// The value of a lock entry, when the key is locked.
+std::optional<int> lockedValue(const std::shared_ptr<tavrel::Config> &config, const std::string &key) {
+    const std::string lock = key + "/readonly";
+    if (!config || !config->hasEntry(kPrivacySection, lock))
+        return std::nullopt;
+    return config->getInt(kPrivacySection, lock, 0);
 }
 
 Value readConsentEntry(const std::shared_ptr<tavrel::Config> &c) {
@@ -74,7 +84,13 @@ Value readConsentEntry(const std::shared_ptr<tavrel::Config> &c) {
 
 } // namespace
 
+bool PrivacyConfig::isLocked(const std::shared_ptr<tavrel::Config> &config, const char *key) {
+    return lockedValue(config, key).has_value();
+}
+
 bool PrivacyConfig::crashReporterEnabled(const std::shared_ptr<tavrel::Config> &config) {
+    if (const auto locked = lockedValue(config, kCrashReports))
+        return *locked != 0;
     if (!config || !config->hasEntry(kPrivacySection, kCrashReports))
         return false;
     return config->getInt(kPrivacySection, kCrashReports, 0) != 0;
@@ -94,6 +110,8 @@ bool PrivacyConfig::setCrashReporterEnabled(const std::shared_ptr<tavrel::Config
 }
 
 bool PrivacyConfig::privacyMode(const std::shared_ptr<tavrel::Config> &config) {
+    if (const auto locked = lockedValue(config, kPrivacyMode))
+        return *locked != 0;
     return config && config->getBool(kPrivacySection, kPrivacyMode, false);
 }
 
@@ -102,7 +120,7 @@ int PrivacyConfig::rawRetentionDays(const std::shared_ptr<tavrel::Config> &confi
 }
 
 int PrivacyConfig::retentionDays(const std::shared_ptr<tavrel::Config> &config) {
-    const int days = rawRetentionDays(config);
+    const int days = lockedValue(config, kRetention).value_or(rawRetentionDays(config));
     return PrivacyPolicy::validRetentionDays(days) ? days : 0;
 }
 
@@ -122,4 +140,31 @@ bool PrivacyConfig::saveRetentionDays(const std::shared_ptr<tavrel::Config> &con
                             c->setInt(kPrivacySection, kRetention, v.value_or(0));
                         },
                         "call-history retention");
+}
+
+void PrivacyConfig::writePrivacyMode(const std::shared_ptr<tavrel::Config> &config, bool enabled) {
+    if (config && !isLocked(config, kPrivacyMode.c_str()) && readPrivacyMode(config) != Value(enabled ? 1 : 0))
+        config->setBool(kPrivacySection, kPrivacyMode, enabled);
+}
+
+bool PrivacyConfig::writeRetentionDays(const std::shared_ptr<tavrel::Config> &config, int days) {
+    if (!config || !PrivacyPolicy::validRetentionDays(days))
+        return false;
+    if (!isLocked(config, kRetention.c_str()) && rawRetentionDays(config) != days)
+        config->setInt(kPrivacySection, kRetention, days);
+    return true;
+}
+
+void PrivacyConfig::writeCrashReporterEnabled(const std::shared_ptr<tavrel::Config> &config, bool enabled) {
+    if (config && !isLocked(config, kCrashReports.c_str()) && readConsentEntry(config) != Value(enabled ? 1 : 0))
+        config->setInt(kPrivacySection, kCrashReports, enabled ? 1 : 0);
+}
+
+bool PrivacyConfig::fileAgrees(const std::shared_ptr<tavrel::Config> &config) {
+    if (!config)
+        return false;
+    for (const Reader &read : {Reader(readPrivacyMode), Reader(readRetention), Reader(readConsentEntry)})
+        if (readBack(config, read) != std::optional<Value>(read(config)))
+            return false;
+    return true;
 }

@@ -2,6 +2,7 @@
 #include "SettingsModel.h"
 
 #include "SettingsModelPrivate.h"
+#include "PrivacyConfig.h"
 #include "SimpleCaptureGraph.h"
 #include "model/core/CoreModel.h"
 #include "model/logger/LoggerModel.h"
@@ -271,6 +272,76 @@ void SettingsModel::writeStringOnChange(const std::string &section, const std::s
         return;
     m_config->setString(section, key, toStd(value));
     emit(this->*changed)(value);
+}
+
+namespace {
+// Puts the configuration's own entries back to a dump() taken before: every own section goes,
+// then the dumped ones come back in their order, so that a later dump() reads the same. The
+// factory layer is not touched.
+void restoreOwnEntries(const std::shared_ptr<tavrel::Config> &config, const std::string &dumped) {
+    const auto before = tavrel::Config::createFromString(dumped);
+    for (const std::string &section : config->getSectionsNamesList())
+        config->cleanSection(section);
+    if (!before)
+        return; // a dump always parses; nothing to bring back otherwise
+    for (const std::string &section : before->getSectionsNamesList())
+        for (const std::string &key : before->getKeysNamesList(section))
+            config->setString(section, key, before->getString(section, key, std::string()));
+}
+} // namespace
+
+bool SettingsModel::saveWhole(const std::function<bool()> &write) {
+    checkThread(Q_FUNC_INFO);
+    if (!m_config || m_heldBack)
+        return false;
+    // Checked before anything changes: a configuration that cannot be written is never touched.
+    if (m_config->isReadonly()) {
+        qWarning().noquote() << log().arg(QStringLiteral("settings not saved: the configuration is read-only"));
+        announceConsentInForce();
+        return false;
+    }
+    const std::string before = m_config->dump();
+    m_heldBack.emplace();
+    const bool accepted = write();
+    std::vector<std::function<void()>> effects = std::move(*m_heldBack);
+    m_heldBack.reset();
+    bool ok = accepted;
+    if (!accepted)
+        qWarning().noquote() << log().arg(QStringLiteral("settings not saved: a value was refused"));
+    else if (m_config->sync() != 0) {
+        qWarning().noquote() << log().arg(QStringLiteral("settings not saved: the configuration could not be written"));
+        ok = false;
+    } else if (!PrivacyConfig::fileAgrees(m_config)) {
+        // The file does not hold what was written: put the old file back as well.
+        qWarning().noquote() << log().arg(QStringLiteral("settings not saved: the file does not read back as written"));
+        restoreOwnEntries(m_config, before);
+        if (m_config->sync() != 0)
+            qWarning().noquote() << log().arg(QStringLiteral("the old settings could not be written back; the "
+                                                             "file may differ until the next save"));
+        announceConsentInForce();
+        return false;
+    }
+    if (!ok) {
+        restoreOwnEntries(m_config, before);
+        announceConsentInForce();
+        return false;
+    }
+    for (const auto &effect : effects)
+        effect();
+    return true;
+}
+
+void SettingsModel::afterWrite(std::function<void()> step) {
+    if (m_heldBack)
+        m_heldBack->push_back(std::move(step));
+    else
+        step();
+}
+
+void SettingsModel::announceConsentInForce() {
+    // The mirror shows the consent in force again after a refused save: it decides what the
+    // crash reporter may send, so it is never left looking stored.
+    emit crashReporterEnabledChanged(getCrashReporterEnabled());
 }
 
 bool SettingsModel::syncConfig() {

@@ -15,8 +15,10 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class AudioDeviceFollow;
 class QTimer;
@@ -89,6 +91,15 @@ public:
     void notifyConfigReady();
     // Writes the configuration to disk now; false (with a warning) when it could not.
     bool syncConfig();
+    // One save of many settings. `write` calls the setters, which change the configuration in
+    // memory only and hold back their effects (ring file, log levels, download folder, the
+    // privacy, retention and consent signals, the history sweep); then one sync writes every
+    // key and the file's privacy entries are read back. False when the configuration is
+    // read-only, `write` refused a value, the sync failed or the file disagrees: the
+    // configuration is put back as it was, in memory and on disk, and the held-back effects
+    // are dropped (only the consent in force is announced again). On success they run, in
+    // the order the setters asked for them.
+    bool saveWhole(const std::function<bool()> &write);
 
     // Reactions to the core owner's events, connected by the constructor when a core owner
     // exists.
@@ -431,6 +442,9 @@ private:
     void writeStringOnChange(const std::string &section, const std::string &key, const QString &value,
                              const QString &current, void (SettingsModel::*changed)(QString));
     void checkThread(const char *function) const;
+    // Runs the step now, or holds it back until the running whole save has been written.
+    void afterWrite(std::function<void()> step);
+    void announceConsentInForce();
 
     static std::shared_ptr<SettingsModel> gSettingsModel;
 
@@ -440,4 +454,6 @@ private:
     int m_captureGraphListenerCount = 0;
     AudioDeviceFollow *m_audioDeviceFollow = nullptr; // child
     QTimer *m_followTimer = nullptr;                  // child, polls the system's devices
+    // Set while a whole save runs: the effects its setters hold back.
+    std::optional<std::vector<std::function<void()>>> m_heldBack;
 };

@@ -189,7 +189,7 @@ void SettingsModel::setRingtone(const QString &path) {
     if (!core || path.isEmpty() || !QFileInfo::exists(path))
         return;
     core->setRing(toStd(path));
-    emit ringtoneChanged(path);
+    afterWrite([this, path] { emit ringtoneChanged(path); });
 }
 
 void SettingsModel::startEchoCancellerCalibration() {

@@ -35,9 +35,11 @@ void SettingsModel::setDownloadFolder(const QString &path) {
         return;
     const QString folder = path.endsWith(u'/') ? path : path + u'/';
     m_config->setString(UiSection, "download_folder", toStd(folder));
-    qInfo().noquote() << log().arg(QStringLiteral("Set download folder %1").arg(folder));
-    tavrel::Factory::get()->setDownloadDir(toStd(folder));
-    emit downloadFolderChanged(folder);
+    afterWrite([this, folder] {
+        qInfo().noquote() << log().arg(QStringLiteral("Set download folder %1").arg(folder));
+        tavrel::Factory::get()->setDownloadDir(toStd(folder));
+        emit downloadFolderChanged(folder);
+    });
 }
 
 QString SettingsModel::getSavedCallsFolder() const {
@@ -51,9 +53,8 @@ QString SettingsModel::getSavedCallsFolder() const {
 
 // --- Privacy
 
+// The readers are PrivacyConfig's, which honour the locks for every caller.
 bool SettingsModel::getPrivacyMode() const {
-    if (const auto locked = lockedUiValue("privacy_mode"))
-        return *locked != 0;
     return PrivacyConfig::privacyMode(m_config);
 }
 bool SettingsModel::setPrivacyMode(bool enabled) {
@@ -61,6 +62,11 @@ bool SettingsModel::setPrivacyMode(bool enabled) {
         return true; // locked: nothing to write, nothing failed
     if (getPrivacyMode() == enabled)
         return true;
+    if (m_heldBack) {
+        PrivacyConfig::writePrivacyMode(m_config, enabled);
+        afterWrite([this, enabled] { emit privacyModeChanged(enabled); });
+        return true;
+    }
     if (!PrivacyConfig::savePrivacyMode(m_config, enabled))
         return false;
     emit privacyModeChanged(enabled);
@@ -68,8 +74,6 @@ bool SettingsModel::setPrivacyMode(bool enabled) {
 }
 
 int SettingsModel::getCallHistoryRetentionDays() const {
-    if (const auto locked = lockedUiValue("call_history_retention_days"))
-        return PrivacyPolicy::validRetentionDays(*locked) ? *locked : 0;
     return PrivacyConfig::retentionDays(m_config);
 }
 bool SettingsModel::setCallHistoryRetentionDays(int days) {
@@ -79,12 +83,18 @@ bool SettingsModel::setCallHistoryRetentionDays(int days) {
         return false;
     if (PrivacyConfig::rawRetentionDays(m_config) == days)
         return true;
-    if (!PrivacyConfig::saveRetentionDays(m_config, days))
+    if (m_heldBack) {
+        PrivacyConfig::writeRetentionDays(m_config, days);
+    } else if (!PrivacyConfig::saveRetentionDays(m_config, days)) {
         return false;
-    emit callHistoryRetentionDaysChanged(days);
-    // History older than the new limit goes at once, not at the next periodic sweep.
-    if (const auto coreModel = CoreModel::getInstance())
-        coreModel->sweepHistory();
+    }
+    afterWrite([this, days] {
+        emit callHistoryRetentionDaysChanged(days);
+        // History older than the new limit goes at once, not at the next periodic sweep; only
+        // once the limit is stored, so that a failed save deletes nothing.
+        if (const auto coreModel = CoreModel::getInstance())
+            coreModel->sweepHistory();
+    });
     return true;
 }
 
@@ -94,14 +104,17 @@ bool SettingsModel::getCrashReporterEnabled(const std::shared_ptr<tavrel::Config
 }
 bool SettingsModel::getCrashReporterEnabled() const {
     checkThread(Q_FUNC_INFO);
-    if (const auto locked = lockedUiValue("send_crash_reports"))
-        return *locked != 0;
     return PrivacyConfig::crashReporterEnabled(m_config);
 }
 bool SettingsModel::setCrashReporterEnabled(bool enabled) {
     checkThread(Q_FUNC_INFO);
     if (isReadOnly(UiSection, "send_crash_reports")) {
-        emit crashReporterEnabledChanged(getCrashReporterEnabled());
+        afterWrite([this] { emit crashReporterEnabledChanged(getCrashReporterEnabled()); });
+        return true;
+    }
+    if (m_heldBack) {
+        PrivacyConfig::writeCrashReporterEnabled(m_config, enabled);
+        afterWrite([this] { emit crashReporterEnabledChanged(getCrashReporterEnabled()); });
         return true;
     }
     const bool saved = PrivacyConfig::setCrashReporterEnabled(m_config, enabled);
@@ -139,9 +152,11 @@ void SettingsModel::setLogsEnabled(bool enabled) {
         return;
     if (m_config)
         m_config->setInt(UiSection, "logs_enabled", enabled ? 1 : 0);
-    if (const auto logger = coreLogger())
-        logger->enable(enabled);
-    emit logsEnabledChanged(enabled);
+    afterWrite([this, enabled] {
+        if (const auto logger = coreLogger())
+            logger->enable(enabled);
+        emit logsEnabledChanged(enabled);
+    });
 }
 
 bool SettingsModel::getFullLogsEnabled() const {
@@ -156,9 +171,11 @@ void SettingsModel::setFullLogsEnabled(bool enabled) {
         return;
     if (m_config)
         m_config->setInt(UiSection, "full_logs_enabled", enabled ? 1 : 0);
-    if (const auto logger = coreLogger())
-        logger->enableFullLogs(enabled);
-    emit fullLogsEnabledChanged(enabled);
+    afterWrite([this, enabled] {
+        if (const auto logger = coreLogger())
+            logger->enableFullLogs(enabled);
+        emit fullLogsEnabledChanged(enabled);
+    });
 }
 
 void SettingsModel::cleanLogs() {

@@ -3,16 +3,21 @@
 // heard on the chosen sink and not on the other (parec of each monitor); a voice message
 // recorded from the sine source holds the tone, paused or not, with the length the recorder
 // reported; a live call (through kamailio to sipp, on loopback) follows sinks that pactl loads and
-// unloads.
+// unloads; a call the call recorder wrote is listed on the recordings page's list and heard back.
 #include "app/App.h"
 #include "core/media/RecorderCore.h"
 #include "core/media/RecorderGui.h"
+#include "core/media/RecordingCore.h"
+#include "core/media/RecordingGui.h"
+#include "core/media/RecordingList.h"
+#include "core/media/RecordingProxy.h"
 #include "core/media/SoundPlayerCore.h"
 #include "model/setting/SettingsModel.h"
 #include "tests/support/CoreModelFixture.h"
 #include "tests/support/SignalAnalysis.h"
 #include "tests/support/SoundServer.h"
 #include "tests/support/TestSupport.h"
+#include "tool/Utils.h"
 
 #include "sdk/AudioDevice.h"
 #include "sdk/Call.h"
@@ -20,6 +25,8 @@
 #include "tests/support/RealLineWorld.h"
 #include "tests/support/SippPeer.h"
 
+#include <QAbstractItemModelTester>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -245,6 +252,48 @@ private slots:
         // A sine of amplitude 8000 gives 16e6; the chosen sink hears a good part of it.
         QVERIFY2(heard > 1e6, qPrintable(QString::number(heard)));
         QVERIFY2(other * 1000.0 < heard, qPrintable(u"%1 %2"_s.arg(other).arg(heard)));
+    }
+
+    // A call recorded by the call recorder (sipp echoes the 1000 Hz source back) into the saved
+    // calls folder under the program's file name grammar: the recordings list shows it first,
+    // with the call's party and a length, and its playback is heard on the chosen sink.
+    void callRecordingListedAndHeard() {
+        QTemporaryDir folder;
+        SippPeer sipp;
+        QVERIFY2(sipp.start(folder.path(), RealLineWorld::answeringScenario(), {}, rtpEchoArguments(freeUdpPort())),
+                 qPrintable(sipp.error()));
+        QVERIFY(QDir().mkpath(m_folder));
+        const QString file = QDir(m_folder).filePath(Utils::generateSavedFilename(u"sipp"_s, QString()) + u".mkv"_s);
+        const std::string address = RealLineWorld::farAddress(sipp.port()).toStdString();
+        const auto call = inSdk([&] {
+            auto params = m_core->createCallParams(nullptr);
+            params->setRecordFile(file.toStdString());
+            return m_core->inviteAddressWithParams(m_core->interpretUrl(address, false), params);
+        });
+        QVERIFY(call);
+        const auto state = [&] { return inSdk([&] { return call->getState(); }); };
+        QTRY_COMPARE_WITH_TIMEOUT(state(), tavrel::Call::State::StreamsRunning, 30000);
+        inSdk([&] { call->startRecording(); });
+        // Two seconds of the call, by the call's own clock.
+        QTRY_VERIFY_WITH_TIMEOUT(inSdk([&] { return call->getDuration(); }) >= 3, 30000);
+        inSdk([&] { call->terminate(); });
+        QTRY_COMPARE_WITH_TIMEOUT(state(), tavrel::Call::State::Released, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(file).size() > 0, 10000);
+
+        RecordingProxy proxy;
+        QAbstractItemModelTester tester(&proxy);
+        QTRY_VERIFY_WITH_TIMEOUT(proxy.rowCount() > 0 && !proxy.getLoading(), 15000);
+        // The row's handle belongs to its taker (QML, elsewhere).
+        const std::unique_ptr<RecordingGui> first(proxy.data(proxy.index(0, 0), RecordingList::ModelDataRole).value<RecordingGui *>());
+        QVERIFY(first);
+        QCOMPARE(first->getCore()->getFileName(), QFileInfo(file).fileName());
+        QCOMPARE(first->getCore()->getPartyName(), u"sipp"_s);
+        QVERIFY2(first->getCore()->getDuration() >= 1000, qPrintable(QString::number(first->getCore()->getDuration())));
+
+        const auto [headset, speakers] = playHeard(first->getCore()->getFilePath());
+        const double heard = tonePower(headset);
+        QVERIFY2(heard > 1e5, qPrintable(QString::number(heard)));
+        QVERIFY2(tonePower(speakers) * 1000.0 < heard, "heard on the other sink");
     }
 
     // A voice message from the 1000 Hz source, closed while paused or while running: the file

@@ -260,8 +260,9 @@ private slots:
         QSignalSpy written(m_core.data(), &SettingsCore::saved);
         QVERIFY(written.isValid());
         m_core->save();
-        QCOMPARE(autoStart.count(), 1);
         QTRY_VERIFY(m_core->isSaved());
+        // The autostart entry follows a stored save, never the request.
+        QCOMPARE(autoStart.count(), 1);
         QCOMPARE(saved.count(), 1);
         QCOMPARE(written.count(), 1);
 
@@ -284,11 +285,13 @@ private slots:
         });
         const bool privacy = !m_core->getPrivacyMode();
         m_core->setPrivacyMode(privacy);
-        // A failed save is no save: nothing may answer it with "Saved".
+        // A failed save is no save: nothing may answer it with "Saved", nor write the autostart entry.
         QSignalSpy written(m_core.data(), &SettingsCore::saved);
+        QSignalSpy autoStart(m_core.data(), &SettingsCore::autoStartChanged);
         m_core->save();
         QTRY_COMPARE(m_window->property("popups").toList().size(), 1);
         QCOMPARE(written.count(), 0);
+        QCOMPARE(autoStart.count(), 0);
         const QVariantList popup = m_window->property("popups").toList().at(0).toList();
         QCOMPARE(popup.at(0).toString(), u"Settings could not be saved"_s);
         QCOMPARE(popup.at(1).toString(), u"Check that the profile is writable and try saving again."_s);

@@ -127,6 +127,29 @@ private slots:
         QTRY_COMPARE(callsNb(), 0);
     }
 
+    // The administrator's lock is the retention in force for the sweep too: the user's own
+    // "keep everything" does not keep an old call, and a locked "keep everything" keeps it
+    // against the user's 7 days.
+    void sweepHonoursTheLockedRetention() {
+        auto old = oldEndedCall("fay");
+        QVERIFY(inHistory(old->getCallId()));
+        inSdk([&] {
+            const auto config = m_core->getConfig();
+            config->setInt("ui", "call_history_retention_days", 7);
+            config->setInt("ui", "call_history_retention_days/readonly", 0);
+            m_model->sweepHistory();
+        });
+        QVERIFY(inHistory(old->getCallId()));
+        inSdk([&] {
+            const auto config = m_core->getConfig();
+            config->setInt("ui", "call_history_retention_days", 0);
+            config->setInt("ui", "call_history_retention_days/readonly", 7);
+            m_model->sweepHistory();
+        });
+        QVERIFY(!inHistory(old->getCallId()));
+        inSdk([&] { m_core->getConfig()->cleanEntry("ui", "call_history_retention_days/readonly"); });
+    }
+
     // The configured country follows the default account, and is cleared for one without an
     // international prefix before defaultAccountChanged is emitted.
     void countryFollowsTheDefaultAccount() {

@@ -52,6 +52,9 @@ private slots:
     void failedSyncKeepsMemoryAndFileOld();
     void failedReadBackRestoresMemoryAndFile();
     void failedConsentSaveRestoresAbsence();
+    void lockedValueIsInForce_data();
+    void lockedValueIsInForce();
+    void fileAgreesComparesTheFile();
 
 private:
     QString m_path;
@@ -217,6 +220,72 @@ void TestPrivacyConfig::failedConsentSaveRestoresAbsence() {
     layer->failReads = false;
     QCOMPARE(PrivacyConfig::crashReporterEnabled(m_config), true);
     QCOMPARE(PrivacyConfig::crashReporterEnabled(independent(m_path)), true);
+}
+
+void TestPrivacyConfig::lockedValueIsInForce_data() {
+    QTest::addColumn<QByteArray>("rc");
+    QTest::addColumn<bool>("privacy");
+    QTest::addColumn<int>("days");
+    QTest::addColumn<bool>("consent");
+    QTest::newRow("no lock") << QByteArray("[ui]\nprivacy_mode=1\ncall_history_retention_days=7\n") << true << 7 << false;
+    QTest::newRow("locks over the user's entries")
+        << QByteArray("[ui]\nprivacy_mode=0\nprivacy_mode/readonly=1\ncall_history_retention_days=7\n"
+                      "call_history_retention_days/readonly=30\nsend_crash_reports=1\nsend_crash_reports/readonly=0\n")
+        << true << 30 << false;
+    QTest::newRow("locks without entries")
+        << QByteArray("[ui]\nprivacy_mode/readonly=0\ncall_history_retention_days/readonly=1\nsend_crash_reports/readonly=1\n")
+        << false << 1 << true;
+    QTest::newRow("invalid locked retention keeps everything")
+        << QByteArray("[ui]\ncall_history_retention_days=7\ncall_history_retention_days/readonly=3\n") << false << 0 << false;
+    QTest::newRow("lock in another section is no lock")
+        << QByteArray("[ui]\nprivacy_mode=0\n[app]\nprivacy_mode/readonly=1\n") << false << 0 << false;
+}
+
+// Every reader outside the settings model (the history sweep, start-up's crash reporter) sees
+// the value the administrator locked, as the settings pages show it.
+void TestPrivacyConfig::lockedValueIsInForce() {
+    QFETCH(QByteArray, rc);
+    QFile file(m_path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(rc);
+    file.close();
+    QFETCH(bool, privacy);
+    QFETCH(int, days);
+    QFETCH(bool, consent);
+    const auto config = independent(m_path);
+    QCOMPARE(PrivacyConfig::privacyMode(config), privacy);
+    QCOMPARE(PrivacyConfig::retentionDays(config), days);
+    QCOMPARE(PrivacyConfig::crashReporterEnabled(config), consent);
+    // A save's plain writes never change what a lock decides.
+    const std::string before = config->dump();
+    PrivacyConfig::writePrivacyMode(config, !privacy);
+    PrivacyConfig::writeCrashReporterEnabled(config, !consent);
+    QVERIFY(PrivacyConfig::writeRetentionDays(config, days == 1 ? 7 : 1));
+    const bool privacyLocked = PrivacyConfig::isLocked(config, "privacy_mode");
+    const bool retentionLocked = PrivacyConfig::isLocked(config, "call_history_retention_days");
+    const bool consentLocked = PrivacyConfig::isLocked(config, "send_crash_reports");
+    QCOMPARE(PrivacyConfig::privacyMode(config), privacyLocked ? privacy : !privacy);
+    QCOMPARE(PrivacyConfig::crashReporterEnabled(config), consentLocked ? consent : !consent);
+    QCOMPARE(PrivacyConfig::retentionDays(config), retentionLocked ? days : (days == 1 ? 7 : 1));
+    if (privacyLocked && retentionLocked && consentLocked)
+        QCOMPARE(config->dump(), before);
+}
+
+// The check after a whole save: memory and file agree on the three entries, absence included.
+void TestPrivacyConfig::fileAgreesComparesTheFile() {
+    QVERIFY(m_config->sync() == 0);
+    QVERIFY(PrivacyConfig::fileAgrees(m_config));
+    PrivacyConfig::writePrivacyMode(m_config, true);
+    QVERIFY(!PrivacyConfig::fileAgrees(m_config));
+    QVERIFY(m_config->sync() == 0);
+    QVERIFY(PrivacyConfig::fileAgrees(m_config));
+    PrivacyConfig::writeCrashReporterEnabled(m_config, false); // absent before: now an entry
+    QVERIFY(!PrivacyConfig::fileAgrees(m_config));
+    QVERIFY(m_config->sync() == 0);
+    auto layer = std::make_shared<UnreadableFileLayer>();
+    tavrel::FileLayer::setInstance(layer);
+    QVERIFY(!PrivacyConfig::fileAgrees(m_config)); // an unreadable file confirms nothing
+    QVERIFY(!PrivacyConfig::fileAgrees(nullptr));
 }
 
 QTEST_GUILESS_MAIN(TestPrivacyConfig)

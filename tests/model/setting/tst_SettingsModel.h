@@ -134,6 +134,11 @@ private slots:
     void savedCallsFolder();
     void vfsWithoutCoreOwner();
 
+    void wholeSaveWritesEveryKeyOnceThenRunsEffects();
+    void wholeSaveFailureLeavesConfigurationAsItWas_data();
+    void wholeSaveFailureLeavesConfigurationAsItWas();
+    void wholeSaveLeavesLockedKeysAlone();
+
 private:
     std::shared_ptr<Config> reopen() const { return Factory::get()->createConfig(m_path.toStdString()); }
     void makeModel(const QByteArray &rc = QByteArray());

@@ -3,186 +3,12 @@
 // profile in the run's throw-away XDG folders: driven by object names, mouse and keys; checked
 // on disk (the configuration, the autostart entry, the log archive, the recordings folder), by
 // the toasts and questions of the window, and by renders.
-#include "app/App.h"
-#include "core/account/AccountCore.h"
-#include "core/account/AccountList.h"
-#include "core/setting/SettingsCore.h"
-#include "tests/support/AppOnPrivateBus.h"
-#include "tests/support/SignedInAppFixture.h"
-#include "tool/Utils.h"
-#include "sdk/Config.h"
-#include "sdk/Factory.h"
-
-#include <QDir>
-#include <QFile>
-#include <QQmlEngine>
-#include <QQuickItem>
-#include <QQuickWindow>
-#include <QStandardPaths>
-#include <QTemporaryDir>
-#include <QtEndian>
-#include <QtTest>
+#include "SettingsPagesDriver.h"
 
 using namespace Qt::StringLiterals;
 
-namespace {
-QByteArray profileRc(const QString &savedCalls) {
-    return "[sip]\ndefault_proxy=0\n"
-           "[proxy_0]\nreg_identity=\"Alice Smith\" <sip:1001@example.org>\n"
-           "reg_proxy=sip:example.org;transport=tls\nreg_sendregister=1\n"
-           "[ui]\nrc_version=10\ndisable_call_recordings_feature=0\nfull_logs_enabled/readonly=0\nsaved_calls_folder=" +
-           savedCalls.toUtf8() + "\n";
-}
-
-// A 16-bit mono 8 kHz WAV of silence, written byte by byte.
-bool writeWav(const QString &path, int durationMs) {
-    const quint32 dataBytes = quint32(16 * durationMs);
-    QByteArray bytes;
-    const auto u32 = [&](quint32 v) { char b[4]; qToLittleEndian(v, b); bytes.append(b, 4); };
-    const auto u16 = [&](quint16 v) { char b[2]; qToLittleEndian(v, b); bytes.append(b, 2); };
-    bytes.append("RIFF");
-    u32(36 + dataBytes);
-    bytes.append("WAVEfmt ");
-    u32(16); u16(1); u16(1); u32(8000); u32(16000); u16(2); u16(16);
-    bytes.append("data");
-    u32(dataBytes);
-    bytes.append(QByteArray(int(dataBytes), '\0'));
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-} // namespace
-
-class TestSettingsPages : public QObject, private SignedInAppFixture {
+class TestSettingsPages : public QObject, private SettingsPagesDriver {
     Q_OBJECT
-
-    QSharedPointer<App> m_app;
-    QQuickWindow *m_window = nullptr;
-    QPointer<QObject> m_layout;
-    QTemporaryDir m_root;
-    QString m_savedCalls;
-    const QString m_configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
-
-    SettingsCore *settings() { return m_app->getSettings().data(); }
-    // The value of a [ui] key as the file on disk holds it, read through a configuration of its
-    // own (the profile's files are encrypted at rest); "" when the key is absent.
-    QString storedUiValue(const QString &key) {
-        const std::string path = tavrelrcPath().toStdString();
-        return inSdk([&] {
-            const auto config = tavrel::Factory::get()->createConfig(path);
-            return config ? QString::fromStdString(config->getString("ui", key.toStdString(), "")) : u"<unreadable>"_s;
-        });
-    }
-
-    static QQuickItem *findVisual(QQuickItem *from, const QString &name) {
-        if (!from)
-            return nullptr;
-        if (from->objectName() == name && from->isVisible())
-            return from;
-        for (QQuickItem *child : from->childItems()) {
-            if (QQuickItem *found = findVisual(child, name))
-                return found;
-        }
-        return nullptr;
-    }
-    // The visible item of that name, searched from the window's root item so that popups in
-    // the overlay are found too.
-    QQuickItem *item(const QString &name) {
-        QQuickItem *root = m_window->contentItem();
-        while (root->parentItem())
-            root = root->parentItem();
-        return findVisual(root, name);
-    }
-    QQuickItem *itemIn(QQuickItem *from, const QString &name) { return findVisual(from, name); }
-    QString currentPage() {
-        auto *stack = m_layout ? itemIn(qobject_cast<QQuickItem *>(m_layout.data()), u"mainStackView"_s) : nullptr;
-        auto *top = stack ? stack->property("currentItem").value<QQuickItem *>() : nullptr;
-        return top ? top->objectName() : QString();
-    }
-    void clickItem(QQuickItem *target, QPointF at = QPointF(-1, -1)) {
-        QVERIFY(target);
-        QTRY_VERIFY(target->isVisible());
-        if (at.x() < 0)
-            at = QPointF(target->width() / 2, target->height() / 2);
-        QTest::mouseClick(m_window, Qt::LeftButton, {}, target->mapToScene(at).toPoint());
-    }
-    void click(const QString &name) {
-        QQuickItem *target = nullptr;
-        QTRY_VERIFY2((target = item(name)), qPrintable(u"no item "_s + name));
-        clickItem(target);
-    }
-    // The switch of a settings row.
-    void toggle(const QString &row) {
-        QQuickItem *setting = nullptr;
-        QTRY_VERIFY2((setting = item(row)), qPrintable(row));
-        clickItem(itemIn(setting, u"settingSwitch"_s));
-    }
-    QObject *popupLayout() { return m_window->property("popupLayout").value<QObject *>(); }
-    QVariantList toasts() { return popupLayout()->property("popupList").toList(); }
-    QVariantMap toast(int index) {
-        const QVariantList list = toasts();
-        if (index < 0 || index >= list.size())
-            return {};
-        QObject *popup = list.at(index).value<QObject *>();
-        return {{u"title"_s, popup->property("title")},
-                {u"description"_s, popup->property("description")},
-                {u"isSuccess"_s, popup->property("isSuccess")}};
-    }
-    void closeToasts() {
-        for (const QVariant &popup : toasts())
-            QMetaObject::invokeMethod(popup.value<QObject *>(), "close");
-        QTRY_COMPARE(toasts().size(), 0);
-    }
-    QObject *openQuestion() {
-        for (QObject *child : popupLayout()->children()) {
-            if (child->objectName() == u"confirmationPopup"_s && child->property("visible").toBool())
-                return child;
-        }
-        return nullptr;
-    }
-    // Clicks the accepting or the rejecting button of the open question.
-    void answer(bool accept) {
-        QObject *dialog = nullptr;
-        QTRY_VERIFY((dialog = openQuestion()));
-        const bool firstAccepts = dialog->property("firstButtonAccept").toBool();
-        auto *button = dialog->property(firstAccepts == accept ? "firstButton" : "secondButton").value<QQuickItem *>();
-        clickItem(button);
-        QTRY_VERIFY(!dialog->property("visible").toBool());
-    }
-    void render(const QString &name) {
-        const QString dir = QString::fromUtf8(RURU_RENDER_DIR) + u"/settingspages"_s;
-        QDir().mkpath(dir);
-        QTest::qWait(200);
-        const QImage image = m_window->grabWindow();
-        QVERIFY(!image.isNull());
-        QVERIFY(image.save(dir + u"/"_s + name + u".png"_s));
-    }
-    void leavePage() {
-        closeToasts();
-        while (QObject *dialog = openQuestion()) {
-            QMetaObject::invokeMethod(dialog, "close");
-            QTRY_VERIFY(!dialog->property("visible").toBool());
-        }
-        settings()->setIsSaved(true);
-        if (m_layout->property("contextualMenuOpenedComponent").value<QObject *>())
-            QMetaObject::invokeMethod(m_layout, "closeContextualMenuComponent");
-        QTRY_VERIFY(!m_layout->property("contextualMenuOpenedComponent").value<QObject *>());
-    }
-    void openSettings() {
-        QVERIFY(QMetaObject::invokeMethod(m_layout, "openSettingsPage"));
-        QTRY_COMPARE(currentPage(), u"settingsPage"_s);
-        QTRY_VERIFY(item(u"callSettingsLayout"_s));
-        QTRY_VERIFY(item(u"settingsFamily3"_s));
-    }
-    void openFamily(int index, const QString &layout) {
-        click(u"settingsFamily"_s + QString::number(index));
-        QTRY_VERIFY(item(layout));
-    }
-    void saveAndWait() {
-        click(u"settingsSaveButton"_s);
-        QTRY_VERIFY(settings()->isSaved());
-        waitSdkIdle();
-    }
 
 private slots:
     void initTestCase() {
@@ -456,6 +282,132 @@ private slots:
         QCOMPARE(storedUiValue(u"call_history_retention_days"_s), u"0"_s);
     }
 
+    // A configuration that cannot be written refuses the whole save: the failure toast, the
+    // settings still unsaved, the file byte for byte as it was and the values in force as they
+    // were; no autostart entry, no effect. Once writable again, the same edits save.
+    void unwritableConfiguration_data() {
+        QTest::addColumn<bool>("readOnly");
+        QTest::newRow("read-only configuration") << true;
+        QTest::newRow("write fails") << false;
+    }
+    void unwritableConfiguration() {
+        QFETCH(bool, readOnly);
+        const QString entry = m_configHome + u"/autostart/rururarezov.desktop"_s;
+        QFile::remove(entry);
+        openSettings();
+        openFamily(1, u"generalSettingsLayout"_s);
+        const bool privacy = settings()->getPrivacyMode();
+        const QString storedLogs = storedUiValue(u"logs_enabled"_s);
+        QVERIFY(inSdk([&] { return m_core->getConfig()->sync() == 0; }));
+        const QByteArray before = profileBytes();
+        const std::string inMemory = inSdk([&] { return m_core->getConfig()->dump(); });
+        const auto config = liveConfig();
+        inSdk([&] {
+            if (readOnly)
+                tavrel::TestControl::forceReadonly(config, true);
+            else
+                tavrel::TestControl::forceSyncFailure(config, true);
+        });
+        toggle(u"privacyModeSetting"_s);
+        toggle(u"logsEnabledSetting"_s);
+        toggle(u"autoStartSetting"_s);
+        item(u"retentionComboBox"_s)->setProperty("currentIndex", 3);
+        QTRY_COMPARE(settings()->getCallHistoryRetentionDays(), 30);
+        closeToasts();
+        click(u"settingsSaveButton"_s);
+        QTRY_COMPARE(toasts().size(), 1);
+        QCOMPARE(toast(0).value(u"title"_s).toString(), u"Settings could not be saved"_s);
+        QVERIFY(!toast(0).value(u"isSuccess"_s).toBool());
+        waitSdkIdle();
+        QVERIFY(!settings()->isSaved());
+        QCOMPARE(profileBytes(), before);
+        QCOMPARE(inSdk([&] { return m_core->getConfig()->dump(); }), inMemory);
+        QVERIFY(!QFile::exists(entry));
+        // The user's edits stay on the page, to be saved again.
+        QCOMPARE(settings()->getPrivacyMode(), !privacy);
+        render(readOnly ? u"general-save-failed"_s : u"general-save-failed-write"_s);
+
+        inSdk([&] {
+            tavrel::TestControl::forceReadonly(config, false);
+            tavrel::TestControl::forceSyncFailure(config, false);
+        });
+        closeToasts();
+        saveAndWait();
+        QCOMPARE(storedUiValue(u"privacy_mode"_s), privacy ? u"0"_s : u"1"_s);
+        QCOMPARE(storedUiValue(u"call_history_retention_days"_s), u"30"_s);
+        QVERIFY(storedUiValue(u"logs_enabled"_s) != storedLogs);
+        QTRY_VERIFY(QFile::exists(entry));
+        // Back as it was.
+        toggle(u"privacyModeSetting"_s);
+        toggle(u"logsEnabledSetting"_s);
+        toggle(u"autoStartSetting"_s);
+        item(u"retentionComboBox"_s)->setProperty("currentIndex", 0);
+        saveAndWait();
+        QTRY_VERIFY(!QFile::exists(entry));
+    }
+
+    // The retention on the page decides what history stays: "Do not save" deletes nothing, a
+    // failed save deletes nothing, a stored "After 7 days" deletes the older calls at once.
+    void retentionSweepFollowsSave() {
+        const time_t now = time(nullptr);
+        const std::string recent = inSdk([&] {
+            return tavrel::TestControl::addCallLog(m_core, tavrel::Call::Dir::Incoming, "sip:2001@example.org",
+                                                   tavrel::Call::Status::Success, now - 3 * 86400, 30);
+        });
+        const std::string old = inSdk([&] {
+            return tavrel::TestControl::addCallLog(m_core, tavrel::Call::Dir::Outgoing, "sip:2002@example.org",
+                                                   tavrel::Call::Status::Success, now - 10 * 86400, 30);
+        });
+        const std::string older = inSdk([&] {
+            return tavrel::TestControl::addCallLog(m_core, tavrel::Call::Dir::Incoming, "sip:2003@example.org",
+                                                   tavrel::Call::Status::Missed, now - 40 * 86400);
+        });
+        const QStringList seeded{QString::fromStdString(recent), QString::fromStdString(old),
+                                 QString::fromStdString(older)};
+        const auto holds = [&](const QStringList &ids) {
+            const QStringList history = historyIds();
+            for (const QString &id : ids)
+                if (!history.contains(id))
+                    return false;
+            return true;
+        };
+        QVERIFY(holds(seeded));
+
+        // Not saved.
+        openSettings();
+        openFamily(1, u"generalSettingsLayout"_s);
+        item(u"retentionComboBox"_s)->setProperty("currentIndex", 2);
+        QTRY_COMPARE(settings()->getCallHistoryRetentionDays(), 7);
+        click(u"settingsPageBackButton"_s);
+        answer(false);
+        waitSdkIdle();
+        QVERIFY(holds(seeded));
+        QCOMPARE(storedUiValue(u"call_history_retention_days"_s), u"0"_s);
+
+        // Saved, but the write fails.
+        openSettings();
+        openFamily(1, u"generalSettingsLayout"_s);
+        const auto config = liveConfig();
+        inSdk([&] { tavrel::TestControl::forceSyncFailure(config, true); });
+        item(u"retentionComboBox"_s)->setProperty("currentIndex", 2);
+        QTRY_COMPARE(settings()->getCallHistoryRetentionDays(), 7);
+        closeToasts();
+        click(u"settingsSaveButton"_s);
+        QTRY_COMPARE(toasts().size(), 1);
+        waitSdkIdle();
+        QVERIFY(holds(seeded));
+
+        // Saved.
+        inSdk([&] { tavrel::TestControl::forceSyncFailure(config, false); });
+        closeToasts();
+        saveAndWait();
+        QTRY_VERIFY(!historyIds().contains(QString::fromStdString(old)));
+        QVERIFY(!historyIds().contains(QString::fromStdString(older)));
+        QVERIFY(historyIds().contains(QString::fromStdString(recent)));
+        item(u"retentionComboBox"_s)->setProperty("currentIndex", 0);
+        saveAndWait();
+    }
+
     // The copy button follows the log switches, saved or not; a copy leaves one owner-only ZIP
     // archive on the desktop, or reports the log folder.
     void copyLogs() {
@@ -617,6 +569,78 @@ private slots:
         render(u"account-name-refused"_s);
     }
 
+    // My account with what the platform and the edge service report: the line's name, extension,
+    // numbers and caller ID as plain text, the copy button copying the first number, privacy
+    // masking the numbers; the edge lines connected (name, ping, encryption) and unavailable.
+    void myAccountWithLineData_data() {
+        QTest::addColumn<QString>("edge");
+        QTest::addColumn<int>("pingMs");
+        QTest::addColumn<bool>("encrypted");
+        QTest::addColumn<QString>("edgeText");
+        QTest::addColumn<QString>("pingText");
+        QTest::newRow("connected") << u"Frankfurt <b>2</b>"_s << 23 << true << u"Connected: Frankfurt <b>2</b>"_s << u"ping: 23 ms"_s;
+        QTest::newRow("unavailable") << QString() << -1 << false << u"Server unavailable"_s
+                                     << u"ping: measuring / unavailable"_s;
+    }
+    void myAccountWithLineData() {
+        QFETCH(QString, edge);
+        QFETCH(int, pingMs);
+        QFETCH(bool, encrypted);
+        QFETCH(QString, edgeText);
+        QFETCH(QString, pingText);
+        settings()->setPrivacyMode(false);
+        settings()->setIsSaved(true);
+        LineDetails line;
+        line.valid = true;
+        line.displayName = u"Desk <i>4</i>"_s;
+        line.extension = u"204"_s;
+        line.numbers = {LineNumber{u"+442071234567"_s, u"Main"_s, true}, LineNumber{u"+442071234999"_s, QString(), true}};
+        line.callerIds = {LineCallerId{u"+442071234568"_s, true}};
+        AccountGui *account = m_app->getCurrentAccount();
+        QVERIFY(account);
+        QVERIFY(QMetaObject::invokeMethod(m_layout, "openAccountSettings", Q_ARG(QVariant, QVariant::fromValue<QObject *>(account))));
+        QTRY_VERIFY(item(u"accountDetailsCard"_s));
+        waitSdkIdle();
+        m_app->lineDetails()->apply(line);
+        m_app->getEdgeStatus()->update(edge, encrypted, QString(), -1, pingMs);
+        QCOMPARE(item(u"accountEdgeName"_s)->property("text").toString(), edgeText);
+        QCOMPARE(item(u"accountEdgeName"_s)->property("textFormat").toInt(), int(Qt::PlainText));
+        QCOMPARE(item(u"accountEdgeRtt"_s)->property("text").toString(), pingText);
+        QCOMPARE(bool(item(u"accountEdgeEncrypted"_s)), encrypted);
+
+        const auto digits = [](QString text) { return text.remove(QRegularExpression(u"[^0-9*]"_s)); };
+        QQuickItem *name = item(u"accountDisplayNameValue"_s);
+        QCOMPARE(name->property("text").toString(), u"Desk <i>4</i>"_s);
+        QCOMPARE(name->property("textFormat").toInt(), int(Qt::PlainText));
+        QCOMPARE(item(u"accountExtensionValue"_s)->property("text").toString(), u"204"_s);
+        const QString numbers = item(u"accountIdentityValue"_s)->property("text").toString();
+        QVERIFY2(digits(numbers).contains(u"2071234567"_s) && digits(numbers).contains(u"2071234999"_s), qPrintable(numbers));
+        QVERIFY2(digits(item(u"accountCallerIdValue"_s)->property("text").toString()).contains(u"2071234568"_s),
+                 qPrintable(item(u"accountCallerIdValue"_s)->property("text").toString()));
+        QQuickItem *copy = item(u"accountCopyNumberButton"_s);
+        QVERIFY(copy->isEnabled());
+        QGuiApplication::clipboard()->clear();
+        closeToasts();
+        clickItem(copy);
+        QTRY_COMPARE(toasts().size(), 1);
+        QVERIFY(toast(0).value(u"isSuccess"_s).toBool());
+        QCOMPARE(digits(QGuiApplication::clipboard()->text()).right(10), u"2071234567"_s);
+        closeToasts();
+        m_app->getEdgeStatus()->update(edge, encrypted, QString(), -1, pingMs);
+        render(u"account-line-data-"_s + QString::fromLatin1(QTest::currentDataTag()));
+
+        settings()->setPrivacyMode(true);
+        QTRY_VERIFY(item(u"accountIdentityValue"_s)->property("text").toString().contains(u'*'));
+        QVERIFY(!digits(item(u"accountIdentityValue"_s)->property("text").toString()).contains(u"2071234567"_s));
+        QVERIFY(!digits(item(u"accountCallerIdValue"_s)->property("text").toString()).contains(u"2071234568"_s));
+        QCOMPARE(item(u"accountExtensionValue"_s)->property("text").toString(), u"204"_s);
+        m_app->getEdgeStatus()->update(edge, encrypted, QString(), -1, pingMs);
+        render(u"account-line-data-privacy-"_s + QString::fromLatin1(QTest::currentDataTag()));
+        settings()->setPrivacyMode(false);
+        settings()->setIsSaved(true);
+        m_app->lineDetails()->apply(LineDetails());
+    }
+
     // The recordings page over the profile's folder (its path has a blank and a "%"): empty
     // state, then listed rows newest first, selection loads the player, export to a path with
     // a blank and "%", delete declined then confirmed.
@@ -740,6 +764,69 @@ private slots:
         QCOMPARE(Utils::toLocalFile(QVariant(url.toString(QUrl::FullyEncoded))), path);
         QCOMPARE(Utils::toLocalFile(QVariant(path)), path);
         QCOMPARE(Utils::toLocalFile(QVariant(u"https://example.org/x.wav"_s)), QString());
+    }
+
+    // The sign-out latch on a second line, whose removal leaves the main window up: while the
+    // registrar leaves the un-REGISTER unanswered the latch lets go after its time (shortened
+    // here) with the page still open, and a second press latches again without a second
+    // removal; once the request fails with the network the removal completes.
+    void ySignOutLatchTimesOut() {
+        std::shared_ptr<tavrel::Account> second;
+        inSdk([&] {
+            auto params = m_core->createAccountParams();
+            params->setIdentityAddress(tavrel::Address::parse("sip:1002@example.org"));
+            params->setServerAddress(tavrel::Address::parse("sip:example.org;transport=tls"));
+            params->enableRegister(true);
+            second = m_core->createAccount(params);
+            m_core->addAccount(second);
+            m_core->setDefaultAccount(second);
+        });
+        QTRY_VERIFY(m_app->getCurrentAccount() &&
+                    m_app->getCurrentAccount()->getCore()->getIdentityAddress().contains(u"1002"_s));
+        QTRY_COMPARE(inSdk([&] { return second->getState(); }), tavrel::RegistrationState::Ok);
+        AccountGui *account = m_app->getCurrentAccount();
+        QVERIFY(QMetaObject::invokeMethod(m_layout, "openAccountSettings", Q_ARG(QVariant, QVariant::fromValue<QObject *>(account))));
+        QTRY_VERIFY(item(u"accountSignOutButton"_s));
+        QPointer<QQuickItem> button = item(u"accountSignOutButton"_s);
+        QPointer<QQuickItem> details = item(u"accountSettingsGeneralLayout"_s);
+        QVERIFY(details);
+        details->setProperty("signOutLatchTimeoutMs", 400);
+        inSdk([&] {
+            tavrel::SimulatedNetwork::RegistrarScript silent;
+            silent.answer = tavrel::SimulatedNetwork::Answer::NoAnswer;
+            tavrel::TestControl::network(m_core)->setScript("1002", silent);
+        });
+        // The REGISTERs of the second line the registrar saw.
+        const auto secondRegisters = [&] {
+            return inSdk([&] {
+                int count = 0;
+                for (const auto &request : tavrel::TestControl::network(m_core)->registerRequests())
+                    count += request.header("To").find("sip:1002@") != std::string::npos ? 1 : 0;
+                return count;
+            });
+        };
+        const int registersBefore = secondRegisters();
+        QVERIFY(QMetaObject::invokeMethod(button, "clicked"));
+        QVERIFY(!button->isEnabled()); // latched at once
+        QTRY_VERIFY2(button && button->isEnabled(),
+                     qPrintable(u"button %1, in flight %2, page %3"_s.arg(bool(button))
+                                    .arg(details ? details->property("signOutInFlight").toString() : u"gone"_s)
+                                    .arg(currentPage())));
+        QCOMPARE(currentPage(), u"accountSettingsPage"_s);
+        render(u"account-sign-out-released"_s);
+        QVERIFY(QMetaObject::invokeMethod(button, "clicked"));
+        QVERIFY(!button->isEnabled());
+        waitSdkIdle();
+        // One un-REGISTER for both presses.
+        QCOMPARE(secondRegisters(), registersBefore + 1);
+
+        inSdk([&] { tavrel::TestControl::setNetworkReachable(m_core, false); });
+        QTRY_VERIFY_WITH_TIMEOUT(!m_layout->property("contextualMenuOpenedComponent").value<QObject *>(), 15000);
+        inSdk([&] {
+            tavrel::TestControl::setNetworkReachable(m_core, true);
+            tavrel::TestControl::network(m_core)->setScript("1002", tavrel::SimulatedNetwork::RegistrarScript());
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(defaultAccountState(), tavrel::RegistrationState::Ok, 15000);
     }
 
     // Sign-out: the button latches, one removal is asked, and the removal closes the page and

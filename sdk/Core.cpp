@@ -142,6 +142,9 @@ void Core::removeFriendList(const std::shared_ptr<FriendList> &list) {
         return;
     m_friendLists.remove(list);
     list->m_onChanged = nullptr;
+    // A synchronisation still running ends with the list's place in the core.
+    list->m_sync.reset();
+    list->m_core.reset();
     saveFriends();
 }
 

@@ -34,6 +34,7 @@ void Core::loadFriends() {
 
 void Core::watchFriendList(const std::shared_ptr<FriendList> &list) {
     std::weak_ptr<Core> weak = selfAs<Core>();
+    list->m_core = weak;
     list->m_onChanged = [weak] {
         if (const auto self = weak.lock())
             self->saveFriends();

@@ -84,6 +84,7 @@ std::shared_ptr<Core> Core::create(const std::shared_ptr<Config> &config, std::u
                                  PayloadType::create("telephone-event", 8000, 1, true)};
     core->loadAudioCodecs();
     core->loadFriends();
+    core->loadRemoteDirectories();
     return core;
 }
 
@@ -198,12 +199,17 @@ std::shared_ptr<MagicSearch> Core::createMagicSearch() {
 
 void Core::addRemoteContactDirectory(const std::shared_ptr<RemoteContactDirectory> &directory) {
     if (directory &&
-        std::find(m_remoteDirectories.begin(), m_remoteDirectories.end(), directory) == m_remoteDirectories.end())
+        std::find(m_remoteDirectories.begin(), m_remoteDirectories.end(), directory) == m_remoteDirectories.end()) {
         m_remoteDirectories.push_back(directory);
+        saveRemoteDirectories();
+    }
 }
 
 void Core::removeRemoteContactDirectory(const std::shared_ptr<RemoteContactDirectory> &directory) {
+    const size_t before = m_remoteDirectories.size();
     m_remoteDirectories.remove(directory);
+    if (m_remoteDirectories.size() != before)
+        saveRemoteDirectories();
 }
 
 void Core::addListener(const std::shared_ptr<CoreListener> &listener) {
@@ -725,6 +731,7 @@ void Core::loadAudioCodecs() {
 
 void Core::setRootCa(const std::string &path) { m_config->setString("sip", "root_ca", path); }
 std::string Core::getRootCa() const { return m_config->getString("sip", "root_ca", ""); }
+std::string Core::getLdapRootCa() const { return m_config->getString("ldap", "root_ca", ""); }
 void Core::verifyServerCertificates(bool verify) { m_config->setBool("sip", "verify_server_certs", verify); }
 bool Core::isVerifyServerCertificates() const { return m_config->getBool("sip", "verify_server_certs", true); }
 void Core::verifyServerCn(bool verify) { m_config->setBool("sip", "verify_server_cn", verify); }

@@ -236,6 +236,8 @@ bool CoreModel::start() {
     // The address books' passwords are kept in the keychain only: back into their credentials.
     if (const int restored = DirectorySecrets::restoreCarddavPasswords(keyStore, m_core))
         qInfo().noquote() << log().arg(u"%1 address book password(s) restored from the keychain"_s.arg(restored));
+    if (const int restored = DirectorySecrets::restoreLdapPasswords(keyStore, m_core))
+        qInfo().noquote() << log().arg(u"%1 LDAP bind password(s) restored from the keychain"_s.arg(restored));
     if (SettingsModel::clearLocalLdapFriendsUponStartup(coreConfig)) {
         if (const auto ldapFriends = m_core->getFriendListByName("ldap_friends"))
             m_core->removeFriendList(ldapFriends);

@@ -43,4 +43,33 @@ int restoreCarddavPasswords(SecureKeyStore &store, const std::shared_ptr<tavrel:
     return restored;
 }
 
+QString ldapSecretKeyId(const QString &server, const QString &bindDn) {
+    return u"ldap-secret/"_s + bindDn + u'@' + server;
+}
+
+bool storeLdapPassword(SecureKeyStore &store, const QString &server, const QString &bindDn, const QString &password) {
+    if (store.write(ldapSecretKeyId(server, bindDn), password.toUtf8()) == SecureKeyStore::WriteStatus::Written)
+        return true;
+    qWarning().noquote() << u"[DirectorySecrets]: the LDAP bind password could not be kept in the keychain"_s;
+    return false;
+}
+
+int restoreLdapPasswords(SecureKeyStore &store, const std::shared_ptr<tavrel::Core> &core) {
+    if (!core)
+        return 0;
+    int restored = 0;
+    for (const auto &directory : core->getRemoteContactDirectories()) {
+        const auto params = directory->getLdapParams();
+        if (!params || params->getBindDn().empty() || !params->getPassword().empty())
+            continue;
+        const auto read = store.read(ldapSecretKeyId(QString::fromStdString(params->getServer()),
+                                                     QString::fromStdString(params->getBindDn())));
+        if (read.status != SecureKeyStore::Ok)
+            continue;
+        params->setPassword(read.bytes.toStdString());
+        ++restored;
+    }
+    return restored;
+}
+
 } // namespace DirectorySecrets

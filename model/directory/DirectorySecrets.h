@@ -22,4 +22,10 @@ bool storeCarddavPassword(SecureKeyStore &store, const QString &realm, const QSt
 // Gives every credential of the core without domain and password (a directory's) the password
 // the keychain holds for it; the others are left as they are. Returns how many were restored.
 int restoreCarddavPasswords(SecureKeyStore &store, const std::shared_ptr<tavrel::Core> &core);
+
+// An LDAP server's bind password, under ldapSecretKeyId(server, bind DN), the same way.
+QString ldapSecretKeyId(const QString &server, const QString &bindDn);
+bool storeLdapPassword(SecureKeyStore &store, const QString &server, const QString &bindDn, const QString &password);
+// Gives every LDAP directory of the core with a bind DN and no password the keychain's one.
+int restoreLdapPasswords(SecureKeyStore &store, const std::shared_ptr<tavrel::Core> &core);
 } // namespace DirectorySecrets

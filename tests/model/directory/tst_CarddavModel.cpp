@@ -164,8 +164,8 @@ private slots:
     }
 
     // A second synchronisation reads only what changed (ETags): a changed card updates its
-    // contact in place, a deleted card removes its contact, a new card adds one; success with
-    // the flag cleared empties the setting for new contacts.
+    // contact in place, a deleted card removes its contact, a new card adds one, an oversized
+    // one is skipped; success with the flag cleared empties the setting for new contacts.
     void resyncFollowsTheServer() {
         std::shared_ptr<CarddavModel> model;
         QVERIFY(saveAndWait(model, m_server.url(u"/alice/team/"_s), kPassword).success);
@@ -184,6 +184,12 @@ private slots:
         QCOMPARE(m_server.remove(u"/alice/team/bob.vcf"_s, kUser, kPassword, ca) / 100, 2);
         const QByteArray carl = "BEGIN:VCARD\r\nVERSION:4.0\r\nUID:carl-1\r\nFN:Carl\r\nIMPP:sip:carl@example.org\r\nEND:VCARD\r\n";
         QCOMPARE(m_server.put(u"/alice/team/carl.vcf"_s, kUser, kPassword, carl, ca) / 100, 2);
+        // A card over the size limit is skipped; the others are taken all the same.
+        QByteArray huge = "BEGIN:VCARD\r\nVERSION:4.0\r\nUID:huge-1\r\nFN:Huge\r\n";
+        for (int i = 0; i < 3000; ++i)
+            huge += "NOTE:" + QByteArray(70, 'x') + "\r\n";
+        huge += "END:VCARD\r\n";
+        QCOMPARE(m_server.put(u"/alice/team/huge.vcf"_s, kUser, kPassword, huge, ca) / 100, 2);
 
         const Outcome again = saveAndWait(model, m_server.url(u"/alice/team/"_s), kPassword, false);
         QVERIFY2(again.success, qPrintable(again.message));
@@ -199,6 +205,7 @@ private slots:
         QCOMPARE(m_server.put(u"/alice/team/ann.vcf"_s, kUser, kPassword, kAnn, ca) / 100, 2);
         QCOMPARE(m_server.put(u"/alice/team/bob.vcf"_s, kUser, kPassword, kBob, ca) / 100, 2);
         QCOMPARE(m_server.remove(u"/alice/team/carl.vcf"_s, kUser, kPassword, ca) / 100, 2);
+        QCOMPARE(m_server.remove(u"/alice/team/huge.vcf"_s, kUser, kPassword, ca) / 100, 2);
         inSdk([&] { model.reset(); });
     }
 

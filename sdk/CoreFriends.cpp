@@ -3,6 +3,7 @@
 
 #include "sdk/FriendStore.h"
 #include "sdk/LoggingService.h"
+#include "sdk/ldap/LdapSearch.h"
 
 namespace tavrel {
 
@@ -108,7 +109,8 @@ void Core::saveRemoteDirectories() {
         if (directory->getType() != RemoteContactDirectory::Type::Ldap || !params)
             continue;
         const std::string section = "ldap_" + std::to_string(index++);
-        m_config->setString(section, "server", params->getServer());
+        // A user name or password typed into the address never reaches the file.
+        m_config->setString(section, "server", LdapSearch::withoutUserInfo(params->getServer()));
         m_config->setString(section, "bind_dn", params->getBindDn());
         m_config->setInt(section, "auth_method", int(params->getAuthMethod()));
         m_config->setBool(section, "tls", params->tlsEnabled());

@@ -89,6 +89,18 @@ std::string LdapSearch::filterFor(const std::string &filterTemplate, const std::
     return out;
 }
 
+std::string LdapSearch::withoutUserInfo(const std::string &url) {
+    const size_t scheme = url.find("://");
+    if (scheme == std::string::npos)
+        return url;
+    const size_t start = scheme + 3;
+    const size_t end = std::min(url.find_first_of("/?#", start), url.size());
+    const size_t at = url.rfind('@', end == 0 ? 0 : end - 1);
+    if (at == std::string::npos || at < start)
+        return url;
+    return url.substr(0, start) + url.substr(at + 1);
+}
+
 std::vector<std::string> LdapSearch::attributeList(const std::string &names) {
     std::vector<std::string> out;
     size_t start = 0;
@@ -106,6 +118,10 @@ std::vector<std::string> LdapSearch::attributeList(const std::string &names) {
 
 LdapSearch::Answer LdapSearch::run(const Query &query) {
     Answer answer;
+    if (withoutUserInfo(query.server) != query.server) {
+        answer.error = "The server address must not hold a user name or password";
+        return answer;
+    }
     const bool ldaps = startsWithNoCase(query.server, "ldaps://");
     if (!ldaps && !startsWithNoCase(query.server, "ldap://")) {
         answer.error = "The server address is no ldap: or ldaps: URL";

@@ -50,6 +50,9 @@ public:
     // The filter with every %s replaced by the escaped text (wildcards next to an empty text
     // merged into one).
     static std::string filterFor(const std::string &filterTemplate, const std::string &text);
+    // The address without a user-info part ("ldap://user:secret@host/" -> "ldap://host/"): a
+    // secret typed into the address is never used, stored or logged.
+    static std::string withoutUserInfo(const std::string &url);
     // "a, b,c" -> {"a", "b", "c"}; blanks around names dropped, empty names skipped.
     static std::vector<std::string> attributeList(const std::string &names);
 };

@@ -39,12 +39,34 @@ private slots:
         QCOMPARE(list, (std::vector<std::string>{"mobile", "telephoneNumber", "sn"}));
     }
 
-    // An address that is no LDAP URL is refused before anything is sent.
-    void notAnLdapAddress() {
+    void withoutUserInfo_data() {
+        QTest::addColumn<QByteArray>("url");
+        QTest::addColumn<QByteArray>("kept");
+        QTest::newRow("plain") << QByteArray("ldaps://dir.example.org:636/") << QByteArray("ldaps://dir.example.org:636/");
+        QTest::newRow("user and password") << QByteArray("ldap://cn=x:s3cret@dir.example.org/o=x")
+                                           << QByteArray("ldap://dir.example.org/o=x");
+        QTest::newRow("@ in the path only") << QByteArray("ldap://dir.example.org/cn=a@b") << QByteArray("ldap://dir.example.org/cn=a@b");
+        QTest::newRow("no authority end") << QByteArray("ldaps://u:p@host") << QByteArray("ldaps://host");
+    }
+    void withoutUserInfo() {
+        QFETCH(QByteArray, url);
+        QFETCH(QByteArray, kept);
+        QCOMPARE(QByteArray::fromStdString(LdapSearch::withoutUserInfo(url.toStdString())), kept);
+    }
+
+    // An address that is no LDAP URL, or that holds credentials, is refused before anything is sent.
+    void refusedAddress_data() {
+        QTest::addColumn<QByteArray>("url");
+        QTest::newRow("https") << QByteArray("https://127.0.0.1:9");
+        QTest::newRow("user info") << QByteArray("ldaps://admin:pw@127.0.0.1:9");
+    }
+    void refusedAddress() {
+        QFETCH(QByteArray, url);
         LdapSearch::Query query;
-        query.server = "https://127.0.0.1:9";
+        query.server = url.toStdString();
         const auto answer = LdapSearch::run(query);
         QVERIFY(!answer.ok);
+        QVERIFY(!answer.error.empty());
         QVERIFY(answer.entries.empty());
     }
 };

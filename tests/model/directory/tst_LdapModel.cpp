@@ -260,6 +260,34 @@ private slots:
         inSdk([&] { model.reset(); });
     }
 
+    // A search typed over an earlier one still waiting for the server delivers its own answer
+    // only: the earlier one's is dropped.
+    void latestSearchWins() {
+        auto directory = savedDirectory(ldaps(), true, false);
+        auto model = inSdk([&] { return Utils::makeQObject_ptr<MagicSearchModel>(m_core->createMagicSearch()); });
+        QList<QStringList> deliveries;
+        inSdk([&] {
+            QObject::connect(model.get(), &MagicSearchModel::searchResultsReceived, model.get(),
+                             [&](const std::list<std::shared_ptr<tavrel::SearchResult>> &results) {
+                                 QStringList names;
+                                 for (const auto &result : results)
+                                     if (const auto contact = result->getFriend())
+                                         names << QString::fromStdString(contact->getName());
+                                 deliveries << names;
+                             });
+            model->search(u"Diaz"_s, 4, TavrelEnums::MagicSearchAggregation::Friend, -1);
+            model->search(u"Fox"_s, 4, TavrelEnums::MagicSearchAggregation::Friend, -1);
+        });
+        QTRY_COMPARE(inSdk([&] { return int(deliveries.size()); }), 1);
+        // A late answer of the first search would arrive by now as a second delivery.
+        QCOMPARE(ldapSearch(u"Eli"_s), (QStringList{u"Eli Diaz|sip:0102@example.org|0102"_s}));
+        QCOMPARE(inSdk([&] { return deliveries; }), (QList<QStringList>{{u"Finn Fox"_s}}));
+        inSdk([&] {
+            model.reset();
+            directory.reset();
+        });
+    }
+
     // remove() takes the directory out of the core; a later save() registers it again.
     void removeThenSave() {
         auto model = savedDirectory(ldaps(), true, false);

@@ -28,6 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     FUZZ_CHECK(again->getOrganization() == withoutCr(card->getOrganization()), "organisation survives writing");
     FUZZ_CHECK(again->getJobTitle() == withoutCr(card->getJobTitle()), "job title survives writing");
     FUZZ_CHECK(again->getPhoto().empty(), "a photo is never taken from outside text");
+    FUZZ_CHECK(again->getSipAddresses().size() <= Vcard::MaxRepeatedValues, "SIP addresses are bounded");
+    FUZZ_CHECK(again->getPhoneNumbers().size() <= Vcard::MaxRepeatedValues, "numbers are bounded");
+    FUZZ_CHECK(again->getUid() == withoutCr(card->getUid()), "the UID survives writing");
     FUZZ_CHECK(again->asVcard4String() == written, "writing is stable");
     return 0;
 }

@@ -61,6 +61,7 @@ std::shared_ptr<Core> Core::create(const std::shared_ptr<Config> &config, std::u
                                  PayloadType::create("telephone-event", 8000, 1, true)};
     core->loadAudioCodecs();
     core->loadFriends();
+    core->loadRemoteDirectories();
     return core;
 }
 

@@ -169,6 +169,14 @@ public:
     std::list<std::shared_ptr<RemoteContactDirectory>> getRemoteContactDirectories() const { return m_remoteDirectories; }
     void addRemoteContactDirectory(const std::shared_ptr<RemoteContactDirectory> &directory);
     void removeRemoteContactDirectory(const std::shared_ptr<RemoteContactDirectory> &directory);
+    // Parameters of a new LDAP server, and an LDAP directory over them (not added to the core).
+    std::shared_ptr<LdapParams> createLdapParams() const { return LdapParams::create(); }
+    std::shared_ptr<RemoteContactDirectory> createLdapRemoteContactDirectory(const std::shared_ptr<LdapParams> &params) const {
+        return RemoteContactDirectory::createLdap(params);
+    }
+    // The certificate authorities an LDAP server's certificate is verified against ([ldap]
+    // root_ca, a PEM file); empty: the LDAP library's default trust.
+    std::string getLdapRootCa() const;
 
     // --- Network
     // The application's view of the network; the engine's own reachability counts too.
@@ -449,6 +457,10 @@ private:
     // once for every change of the same turn of the loop (a bulk import writes once), and at
     // stop() and destruction at the latest.
     void loadFriends();
+    // The LDAP directories in the configuration's "ldap_<n>" sections, without bind password
+    // (the application keeps that in the keychain); written at every add and remove.
+    void loadRemoteDirectories();
+    void saveRemoteDirectories();
     void watchFriendList(const std::shared_ptr<FriendList> &list);
     void saveFriends();
     void flushFriends();

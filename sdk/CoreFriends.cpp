@@ -5,6 +5,7 @@
 #include "sdk/FriendStore.h"
 #include "sdk/LoggingService.h"
 #include "sdk/SdkHooks.h"
+#include "sdk/ldap/LdapSearch.h"
 
 #include <algorithm>
 
@@ -38,6 +39,7 @@ void Core::loadFriends() {
 
 void Core::watchFriendList(const std::shared_ptr<FriendList> &list) {
     std::weak_ptr<Core> weak = selfAs<Core>();
+    list->m_core = weak;
     list->m_onChanged = [weak] {
         if (const auto self = weak.lock())
             self->saveFriends();
@@ -94,6 +96,9 @@ void Core::removeFriendList(const std::shared_ptr<FriendList> &list) {
         return;
     m_friendLists.remove(list);
     list->m_onChanged = nullptr;
+    // A synchronisation still running ends with the list's place in the core.
+    list->m_sync.reset();
+    list->m_core.reset();
     saveFriends();
 }
 
@@ -147,11 +152,73 @@ std::shared_ptr<MagicSearch> Core::createMagicSearch() {
 
 void Core::addRemoteContactDirectory(const std::shared_ptr<RemoteContactDirectory> &directory) {
     if (directory &&
-        std::find(m_remoteDirectories.begin(), m_remoteDirectories.end(), directory) == m_remoteDirectories.end())
+        std::find(m_remoteDirectories.begin(), m_remoteDirectories.end(), directory) == m_remoteDirectories.end()) {
         m_remoteDirectories.push_back(directory);
+        saveRemoteDirectories();
+    }
 }
 
 void Core::removeRemoteContactDirectory(const std::shared_ptr<RemoteContactDirectory> &directory) {
+    const size_t before = m_remoteDirectories.size();
     m_remoteDirectories.remove(directory);
+    if (m_remoteDirectories.size() != before)
+        saveRemoteDirectories();
 }
+void Core::loadRemoteDirectories() {
+    for (int i = 0; m_config->hasSection("ldap_" + std::to_string(i)); ++i) {
+        const std::string section = "ldap_" + std::to_string(i);
+        auto params = LdapParams::create();
+        params->setServer(m_config->getString(section, "server", params->getServer()));
+        params->setBindDn(m_config->getString(section, "bind_dn", ""));
+        params->setAuthMethod(Ldap::AuthMethod(m_config->getInt(section, "auth_method", int(params->getAuthMethod()))));
+        params->enableTls(m_config->getBool(section, "tls", true));
+        params->setServerCertificatesVerificationMode(Ldap::CertVerificationMode(
+            m_config->getInt(section, "verify_server_certificates", int(params->getServerCertificatesVerificationMode()))));
+        params->setBaseObject(m_config->getString(section, "base_object", params->getBaseObject()));
+        params->setFilter(m_config->getString(section, "filter", params->getFilter()));
+        params->setNameAttribute(m_config->getString(section, "name_attribute", params->getNameAttribute()));
+        params->setSipAttribute(m_config->getString(section, "sip_attribute", params->getSipAttribute()));
+        params->setSipDomain(m_config->getString(section, "sip_domain", ""));
+        params->setDebugLevel(Ldap::DebugLevel(m_config->getInt(section, "debug", 0)));
+        params->setDelay(m_config->getInt(section, "delay", params->getDelay()));
+        params->setEnabled(m_config->getBool(section, "enabled", true));
+        auto directory = RemoteContactDirectory::createLdap(params);
+        directory->setLimit(static_cast<unsigned int>(m_config->getInt(section, "limit", 50)));
+        directory->setTimeout(static_cast<unsigned int>(m_config->getInt(section, "timeout", 5)));
+        directory->setMinCharacters(static_cast<unsigned int>(m_config->getInt(section, "min_characters", 0)));
+        m_remoteDirectories.push_back(directory);
+    }
+}
+
+void Core::saveRemoteDirectories() {
+    for (const auto &name : m_config->getSectionsNamesList()) {
+        if (isIndexedSection(name, "ldap_"))
+            m_config->cleanSection(name);
+    }
+    int index = 0;
+    for (const auto &directory : m_remoteDirectories) {
+        const auto params = directory->getLdapParams();
+        if (directory->getType() != RemoteContactDirectory::Type::Ldap || !params)
+            continue;
+        const std::string section = "ldap_" + std::to_string(index++);
+        // A user name or password typed into the address never reaches the file.
+        m_config->setString(section, "server", LdapSearch::withoutUserInfo(params->getServer()));
+        m_config->setString(section, "bind_dn", params->getBindDn());
+        m_config->setInt(section, "auth_method", int(params->getAuthMethod()));
+        m_config->setBool(section, "tls", params->tlsEnabled());
+        m_config->setInt(section, "verify_server_certificates", int(params->getServerCertificatesVerificationMode()));
+        m_config->setString(section, "base_object", params->getBaseObject());
+        m_config->setString(section, "filter", params->getFilter());
+        m_config->setString(section, "name_attribute", params->getNameAttribute());
+        m_config->setString(section, "sip_attribute", params->getSipAttribute());
+        m_config->setString(section, "sip_domain", params->getSipDomain());
+        m_config->setInt(section, "debug", int(params->getDebugLevel()));
+        m_config->setInt(section, "delay", params->getDelay());
+        m_config->setBool(section, "enabled", params->getEnabled());
+        m_config->setInt(section, "limit", int(directory->getLimit()));
+        m_config->setInt(section, "timeout", int(directory->getTimeout()));
+        m_config->setInt(section, "min_characters", int(directory->getMinCharacters()));
+    }
+}
+
 } // namespace tavrel

@@ -107,6 +107,7 @@ void Core::loadAudioCodecs() {
 
 void Core::setRootCa(const std::string &path) { m_config->setString("sip", "root_ca", path); }
 std::string Core::getRootCa() const { return m_config->getString("sip", "root_ca", ""); }
+std::string Core::getLdapRootCa() const { return m_config->getString("ldap", "root_ca", ""); }
 void Core::verifyServerCertificates(bool verify) { m_config->setBool("sip", "verify_server_certs", verify); }
 bool Core::isVerifyServerCertificates() const { return m_config->getBool("sip", "verify_server_certs", true); }
 void Core::verifyServerCn(bool verify) { m_config->setBool("sip", "verify_server_cn", verify); }

@@ -24,6 +24,14 @@ std::shared_ptr<Friend> Friend::createFromVcard(const std::shared_ptr<Vcard> &vc
     return contact;
 }
 
+void Friend::setRemoteCard(const std::string &href, const std::string &etag) {
+    if (href == m_remoteHref && etag == m_remoteEtag)
+        return;
+    m_remoteHref = href;
+    m_remoteEtag = etag;
+    changed();
+}
+
 void Friend::changed() {
     if (m_editDepth > 0) {
         m_changedInEdit = true;

@@ -81,6 +81,12 @@ public:
     std::string getPhoto() const { return m_photo; }
     void setPhoto(const std::string &uri);
 
+    // Where a CardDAV server keeps the contact's card (its path on the server) and the entity
+    // tag of the card as last read from there; both empty for a contact of no server.
+    std::string getRemoteHref() const { return m_remoteHref; }
+    std::string getRemoteEtag() const { return m_remoteEtag; }
+    void setRemoteCard(const std::string &href, const std::string &etag);
+
     // The devices end-to-end encryption learnt of, one per address with a learnt level, in the
     // order of the addresses; the display name is the contact's name.
     std::list<std::shared_ptr<FriendDevice>> getDevices() const;
@@ -124,6 +130,8 @@ private:
     std::list<std::shared_ptr<const Address>> m_addresses;
     std::list<std::shared_ptr<FriendPhoneNumber>> m_phoneNumbers;
     std::string m_photo;
+    std::string m_remoteHref;
+    std::string m_remoteEtag;
     bool m_starred = false;
     int m_editDepth = 0;
     bool m_changedInEdit = false;

@@ -1,6 +1,9 @@
 // A list of contacts.
 #include "sdk/FriendList.h"
 
+#include "sdk/Core.h"
+#include "sdk/dav/CardDavSync.h"
+
 #include <algorithm>
 
 namespace tavrel {
@@ -53,18 +56,49 @@ void FriendList::notifySync(SyncStatus status, const std::string &message) {
 }
 
 void FriendList::synchronizeFriendsFromServer() {
-    // PLACEHOLDER of the CardDAV client: until it is built every synchronisation fails with its
-    // reason, so nothing claims a success it did not have.
+    const auto core = m_core.lock();
+    if (!core || !m_post)
+        return;
     std::weak_ptr<FriendList> weak = selfAs<FriendList>();
-    auto run = [weak] {
-        if (auto self = weak.lock()) {
+    m_post([weak] {
+        if (const auto self = weak.lock())
             self->notifySync(SyncStatus::Started, "Synchronization started");
-            self->notifySync(SyncStatus::Failure,
-                             self->m_uri.empty() ? "No server address" : "CardDAV synchronization is not available");
+    });
+    std::weak_ptr<Core> weakCore = core;
+    auto credentials = [weakCore](const std::string &realm) -> std::shared_ptr<const AuthInfo> {
+        const auto owner = weakCore.lock();
+        if (!owner)
+            return nullptr;
+        std::shared_ptr<const AuthInfo> found;
+        for (const auto &info : owner->getAuthInfoList()) {
+            if (info->getRealm() != realm)
+                continue;
+            if (info->getDomain().empty())
+                return info;
+            if (!found)
+                found = info;
         }
+        return found;
     };
-    if (m_post)
-        m_post(run);
+    auto sync = std::make_shared<CardDavSync>(weak, core->getUserAgent(), std::move(credentials), nullptr);
+    std::weak_ptr<CardDavSync> weakSync = sync;
+    // The outcome is applied and told from iterate(), as every SDK event; the sync object goes
+    // there too, never from inside its own callback.
+    auto post = m_post;
+    sync->setFinished([weak, weakSync, post](bool success, const std::string &message) {
+        post([weak, weakSync, success, message] {
+            const auto self = weak.lock();
+            const auto running = weakSync.lock();
+            if (!self || !running || self->m_sync != running)
+                return; // replaced by a later request
+            if (success)
+                running->apply();
+            self->m_sync.reset();
+            self->notifySync(success ? SyncStatus::Successful : SyncStatus::Failure, message);
+        });
+    });
+    m_sync = sync;
+    sync->start();
 }
 
 void FriendList::setType(Type type) {

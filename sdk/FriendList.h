@@ -13,6 +13,9 @@
 
 namespace tavrel {
 
+class CardDavSync;
+class Core;
+
 class FriendList : public Object {
 public:
     // Numbers are part of the SDK contract; never renumber. A directory cache holds the
@@ -43,8 +46,11 @@ public:
     std::shared_ptr<Friend> findFriendByAddress(const std::shared_ptr<const Address> &address) const;
     // The first friend, in the order added, with a phone number of exactly that text.
     std::shared_ptr<Friend> findFriendByPhoneNumber(const std::string &number) const;
-    // Asks the list's server for its contacts; returns at once. Progress reaches the listeners
-    // from the core's iterate(): Started, then Successful or Failure with a message.
+    // Asks the list's CardDAV server for its contacts (CardDavSync: https only, the core's
+    // credentials for the server's realm); returns at once. Progress reaches the listeners from
+    // the core's iterate(): Started, then Successful (the list now holds the server's contacts)
+    // or Failure with the reason. A new request replaces one still running. A list of no core
+    // reports nothing.
     void synchronizeFriendsFromServer();
     void addListener(const std::shared_ptr<FriendListListener> &listener);
     void removeListener(const std::shared_ptr<FriendListListener> &listener);
@@ -65,6 +71,10 @@ private:
     friend class Core;
     FriendList() = default;
     void notifySync(SyncStatus status, const std::string &message);
+    // Set by the core holding the list: its credentials and user agent for the server.
+    std::weak_ptr<Core> m_core;
+    // The synchronisation running; released from the core's iterate() once it reported.
+    std::shared_ptr<CardDavSync> m_sync;
     std::string m_displayName;
     std::string m_uri;
     std::list<std::shared_ptr<FriendListListener>> m_listeners;

@@ -26,7 +26,10 @@ const char *kFriendSchema =
     "CREATE TABLE IF NOT EXISTS friend_card ("
     " friend_id INTEGER PRIMARY KEY, given_name TEXT NOT NULL, family_name TEXT NOT NULL,"
     " organization TEXT NOT NULL, job_title TEXT NOT NULL);"
-    "CREATE TABLE IF NOT EXISTS friend_list_uri (list_id INTEGER PRIMARY KEY, uri TEXT NOT NULL);";
+    "CREATE TABLE IF NOT EXISTS friend_list_uri (list_id INTEGER PRIMARY KEY, uri TEXT NOT NULL);"
+    // Where an address book's server keeps the card of a contact, and the card's entity tag.
+    "CREATE TABLE IF NOT EXISTS friend_remote ("
+    " friend_id INTEGER PRIMARY KEY, href TEXT NOT NULL, etag TEXT NOT NULL);";
 
 struct FriendStatement {
     sqlite3_stmt *handle = nullptr;
@@ -113,7 +116,9 @@ std::list<FriendStore::StoredList> FriendStore::load() const {
     FriendStatement phoneRows(m_db, "SELECT number, label FROM friend_phone WHERE friend_id = ?1 ORDER BY position");
     FriendStatement cardRows(m_db, "SELECT given_name, family_name, organization, job_title FROM friend_card"
                                    " WHERE friend_id = ?1");
-    while (friendRows && addressRows && phoneRows && cardRows && sqlite3_step(friendRows.handle) == SQLITE_ROW) {
+    FriendStatement remoteRows(m_db, "SELECT href, etag FROM friend_remote WHERE friend_id = ?1");
+    while (friendRows && addressRows && phoneRows && cardRows && remoteRows &&
+           sqlite3_step(friendRows.handle) == SQLITE_ROW) {
         const int64_t id = sqlite3_column_int64(friendRows.handle, 0);
         const auto list = listById.find(sqlite3_column_int64(friendRows.handle, 1));
         if (list == listById.end())
@@ -132,6 +137,10 @@ std::list<FriendStore::StoredList> FriendStore::load() const {
             contact->addPhoneNumberWithLabel(FriendPhoneNumber::create(friendColumnText(phoneRows.handle, 0),
                                                                        friendColumnText(phoneRows.handle, 1)));
         sqlite3_reset(phoneRows.handle);
+        sqlite3_bind_int64(remoteRows.handle, 1, id);
+        if (sqlite3_step(remoteRows.handle) == SQLITE_ROW)
+            contact->setRemoteCard(friendColumnText(remoteRows.handle, 0), friendColumnText(remoteRows.handle, 1));
+        sqlite3_reset(remoteRows.handle);
         if (sqlite3_column_int(friendRows.handle, 3) != 0) {
             auto vcard = Vcard::create();
             vcard->setFullName(friendColumnText(friendRows.handle, 4));
@@ -157,7 +166,7 @@ bool FriendStore::save(const std::list<std::shared_ptr<FriendList>> &lists) {
     if (!exec("BEGIN"))
         return false;
     bool ok = exec("DELETE FROM friend_list; DELETE FROM friend; DELETE FROM friend_address; DELETE FROM friend_phone;"
-                   " DELETE FROM friend_card; DELETE FROM friend_list_uri;");
+                   " DELETE FROM friend_card; DELETE FROM friend_list_uri; DELETE FROM friend_remote;");
     FriendStatement addList(m_db, "INSERT INTO friend_list (id, display_name, type, subscriptions) VALUES (?1, ?2, ?3, ?4)");
     FriendStatement addFriend(m_db, "INSERT INTO friend (id, list_id, name, vcard, full_name, starred, photo)"
                                     " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
@@ -166,7 +175,8 @@ bool FriendStore::save(const std::list<std::shared_ptr<FriendList>> &lists) {
     FriendStatement addCard(m_db, "INSERT INTO friend_card (friend_id, given_name, family_name, organization, job_title)"
                                   " VALUES (?1, ?2, ?3, ?4, ?5)");
     FriendStatement addUri(m_db, "INSERT INTO friend_list_uri (list_id, uri) VALUES (?1, ?2)");
-    ok = ok && addList && addFriend && addAddress && addPhone && addCard && addUri;
+    FriendStatement addRemote(m_db, "INSERT INTO friend_remote (friend_id, href, etag) VALUES (?1, ?2, ?3)");
+    ok = ok && addList && addFriend && addAddress && addPhone && addCard && addUri && addRemote;
     int64_t listId = 0, friendId = 0;
     for (const auto &list : lists) {
         if (!ok)
@@ -202,6 +212,12 @@ bool FriendStore::save(const std::list<std::shared_ptr<FriendList>> &lists) {
                 addCard.text(4, vcard->getOrganization());
                 addCard.text(5, vcard->getJobTitle());
                 ok = addCard.run();
+            }
+            if (ok && !contact->getRemoteHref().empty()) {
+                sqlite3_bind_int64(addRemote.handle, 1, friendId);
+                addRemote.text(2, contact->getRemoteHref());
+                addRemote.text(3, contact->getRemoteEtag());
+                ok = addRemote.run();
             }
             int position = 0;
             for (const auto &address : contact->getAddresses()) {

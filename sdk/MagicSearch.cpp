@@ -3,6 +3,10 @@
 #include "sdk/engine/AsciiText.h"
 
 #include "sdk/Core.h"
+#include "sdk/LoggingService.h"
+#include "sdk/ldap/LdapSearchJob.h"
+
+#include <QObject>
 
 #include <algorithm>
 #include <cctype>
@@ -31,6 +35,12 @@ bool matches(const std::shared_ptr<const Address> &address, const std::string &f
            lowerAscii(address->asStringUriOnly()).find(filter) != std::string::npos;
 }
 } // namespace
+
+MagicSearch::MagicSearch() : m_context(std::make_unique<QObject>()) {}
+
+MagicSearch::~MagicSearch() {
+    m_ldapJobs.clear();
+}
 
 std::shared_ptr<MagicSearch> MagicSearch::create(const std::shared_ptr<Core> &core) {
     auto search = std::shared_ptr<MagicSearch>(new MagicSearch());
@@ -107,6 +117,90 @@ void MagicSearch::getContactsListAsync(const std::string &filter, const std::str
             results.push_back(std::move(result));
         }
     }
+    // The LDAP servers asked for this text: each answers on its own; results go out once all did.
+    ++m_generation;
+    m_ldapPending = 0;
+    m_ldapFound.clear();
+    const std::string text = filter == "*" ? std::string() : filter;
+    if (sourceFlags & int(Source::LdapServers)) {
+        for (const auto &directory : core->getRemoteContactDirectories()) {
+            const auto params = directory->getLdapParams();
+            if (directory->getType() != RemoteContactDirectory::Type::Ldap || !params || !directory->enabled() ||
+                text.size() < directory->getMinCharacters())
+                continue;
+            LdapSearch::Query query;
+            query.server = params->getServer();
+            query.startTls = params->tlsEnabled();
+            query.caFile = core->getLdapRootCa();
+            query.bind = params->getAuthMethod() == Ldap::AuthMethod::Simple;
+            query.bindDn = params->getBindDn();
+            query.password = params->getPassword();
+            query.baseObject = params->getBaseObject();
+            query.filter = params->getFilter();
+            query.text = text;
+            query.nameAttributes = LdapSearch::attributeList(params->getNameAttribute());
+            query.sipAttributes = LdapSearch::attributeList(params->getSipAttribute());
+            query.sipDomain = params->getSipDomain();
+            query.limit = directory->getLimit();
+            query.timeoutSeconds = directory->getTimeout();
+            std::weak_ptr<MagicSearch> weak = selfAs<MagicSearch>();
+            const unsigned int generation = m_generation;
+            const unsigned int number = ++m_lastJob;
+            ++m_ldapPending;
+            auto job = std::make_shared<LdapSearchJob>(
+                m_context.get(), std::move(query), [weak, generation, number](const LdapSearch::Answer &answer) {
+                    const auto self = weak.lock();
+                    if (!self)
+                        return;
+                    std::list<std::shared_ptr<Friend>> found;
+                    if (!answer.ok)
+                        LoggingService::get()->write("tavrel", LogLevel::Warning, "LDAP search failed: " + answer.error);
+                    for (const auto &entry : answer.entries) {
+                        auto contact = Friend::create();
+                        contact->setName(entry.name);
+                        for (const auto &text : entry.addresses) {
+                            if (const auto address = Address::parse(text))
+                                contact->addAddress(address);
+                        }
+                        for (const auto &number : entry.numbers)
+                            contact->addPhoneNumber(number);
+                        found.push_back(std::move(contact));
+                    }
+                    self->ldapAnswered(number, generation, found);
+                });
+            m_ldapJobs.emplace_back(number, std::move(job));
+        }
+    }
+    if (m_ldapPending > 0) {
+        m_waitingResults = std::move(results);
+        return;
+    }
+    deliver(std::move(results));
+}
+
+void MagicSearch::ldapAnswered(unsigned int job, unsigned int generation, const std::list<std::shared_ptr<Friend>> &found) {
+    // The job that answered has handed its answer over: its thread ends at once (joined here).
+    m_ldapJobs.remove_if([job](const auto &entry) { return entry.first == job; });
+    if (generation != m_generation || m_ldapPending <= 0)
+        return;
+    m_ldapFound.insert(m_ldapFound.end(), found.begin(), found.end());
+    if (--m_ldapPending > 0)
+        return;
+    auto results = std::move(m_waitingResults);
+    m_waitingResults.clear();
+    for (const auto &contact : m_ldapFound) {
+        auto result = SearchResult::create(contact);
+        result->setSourceFlags(int(Source::LdapServers));
+        results.push_back(std::move(result));
+    }
+    m_ldapFound.clear();
+    deliver(std::move(results));
+}
+
+void MagicSearch::deliver(std::list<std::shared_ptr<SearchResult>> results) {
+    auto core = m_core.lock();
+    if (!core)
+        return;
     if (m_limited && results.size() > m_limit)
         results.resize(m_limit);
     std::weak_ptr<MagicSearch> weak = selfAs<MagicSearch>();

@@ -10,9 +10,12 @@
 #include <memory>
 #include <string>
 
+class QObject;
+
 namespace tavrel {
 
 class Core;
+class LdapSearchJob;
 
 // Made by Core::createMagicSearch. A search runs over the friends of the core's lists and, for
 // the directory sources (LDAP, remote CardDAV) when the core has a remote directory, over the
@@ -25,6 +28,8 @@ public:
     enum class Source { None = 0, Friends = 1, CallLogs = 2, LdapServers = 4, ChatRooms = 8, Request = 16, FavoriteFriends = 32, ConferencesInfo = 64, RemoteCardDAV = 128, All = -1 };
 
     static std::shared_ptr<MagicSearch> create(const std::shared_ptr<Core> &core);
+    // Ends the LDAP searches still running (waits for each, at most its timeout).
+    ~MagicSearch();
 
     void setLimitedSearch(bool limited) { m_limited = limited; }
     bool getLimitedSearch() const { return m_limited; }
@@ -42,14 +47,30 @@ public:
     // kinds of directory the core has, among the sources asked; a limited search keeps the
     // first getSearchLimit() results. The domain is not used. Results replace those
     // of the previous search when they are delivered.
+    //
+    // With the LdapServers source, every enabled LDAP directory of the core whose minimum
+    // length the filter reaches is asked too (LdapSearch, off the SDK thread); its entries come
+    // as contacts in no list after the others, with the LdapServers bit, and the results are
+    // delivered once every directory answered (one that fails adds nothing; the reason is
+    // logged). A later search drops the answers of an earlier one.
     void getContactsListAsync(const std::string &filter, const std::string &domain, int sourceFlags,
                               Aggregation aggregation);
     // The results of the latest delivered search, in list order.
     std::list<std::shared_ptr<SearchResult>> getLastSearch() const { return m_lastSearch; }
 
 private:
-    MagicSearch() = default;
+    MagicSearch();
+    void deliver(std::list<std::shared_ptr<SearchResult>> results);
+    void ldapAnswered(unsigned int job, unsigned int generation, const std::list<std::shared_ptr<Friend>> &found);
     std::weak_ptr<Core> m_core;
+    // Receives the LDAP answers in the SDK thread; declared before the jobs, which end first.
+    std::unique_ptr<QObject> m_context;
+    std::list<std::pair<unsigned int, std::shared_ptr<LdapSearchJob>>> m_ldapJobs; // by job number
+    unsigned int m_lastJob = 0;
+    unsigned int m_generation = 0;
+    int m_ldapPending = 0;
+    std::list<std::shared_ptr<SearchResult>> m_waitingResults;
+    std::list<std::shared_ptr<Friend>> m_ldapFound;
     bool m_limited = false;
     unsigned int m_limit = 30;
     std::list<std::shared_ptr<MagicSearchListener>> m_listeners;

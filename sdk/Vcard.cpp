@@ -119,6 +119,9 @@ std::string Vcard::asVcard4String() const {
     line("PHOTO", m_photo);
     for (const auto &number : m_phoneNumbers)
         line("TEL", number);
+    for (const auto &address : m_sipAddresses)
+        line("IMPP", address);
+    line("UID", m_uid);
     out += "END:VCARD\r\n";
     return out;
 }
@@ -141,18 +144,45 @@ std::shared_ptr<Vcard> Vcard::fromText(const std::string &text) {
             closed = true;
             break;
         }
-        if (name == "FN")
-            card->m_fullName = unescaped(value);
-        else if (name == "N") {
+        // Outside cards are bounded: a field whose text is oversized is not taken.
+        const auto fits = [](const std::string &field) { return field.size() <= MaxValueBytes; };
+        if (name == "FN") {
+            if (const std::string text = unescaped(value); fits(text))
+                card->m_fullName = text;
+        } else if (name == "N") {
             const auto parts = components(value);
-            card->m_familyName = parts[0];
-            card->m_givenName = parts.size() > 1 ? parts[1] : std::string();
-        } else if (name == "ORG")
-            card->m_organization = components(value)[0];
-        else if (name == "TITLE")
-            card->m_jobTitle = unescaped(value);
-        else if (name == "TEL" && !value.empty())
-            card->m_phoneNumbers.push_back(unescaped(value));
+            const std::string given = parts.size() > 1 ? parts[1] : std::string();
+            if (fits(parts[0]) && fits(given)) {
+                card->m_familyName = parts[0];
+                card->m_givenName = given;
+            }
+        } else if (name == "ORG") {
+            if (const std::string text = components(value)[0]; fits(text))
+                card->m_organization = text;
+        } else if (name == "TITLE") {
+            if (const std::string text = unescaped(value); fits(text))
+                card->m_jobTitle = text;
+        } else if (name == "TEL" && card->m_phoneNumbers.size() < MaxRepeatedValues) {
+            std::string number = unescaped(value);
+            // vCard 4.0 writes a number as a tel: URI (RFC 3966), parameters after ";".
+            while (upper(number.substr(0, 4)) == "TEL:") {
+                number = number.substr(4);
+                number = number.substr(0, number.find(';'));
+            }
+            if (!number.empty() && fits(number))
+                card->m_phoneNumbers.push_back(number);
+        } else if ((name == "IMPP" || name == "X-SIP") && card->m_sipAddresses.size() < MaxRepeatedValues) {
+            std::string address = unescaped(value);
+            // X-SIP may hold a bare user@host.
+            if (name == "X-SIP" && !address.empty() && upper(address.substr(0, 4)) != "SIP:" &&
+                upper(address.substr(0, 5)) != "SIPS:")
+                address = "sip:" + address;
+            if ((upper(address.substr(0, 4)) == "SIP:" || upper(address.substr(0, 5)) == "SIPS:") && fits(address))
+                card->m_sipAddresses.push_back(address);
+        } else if (name == "UID") {
+            if (const std::string text = unescaped(value); fits(text))
+                card->m_uid = text;
+        }
     }
     return closed ? card : nullptr;
 }

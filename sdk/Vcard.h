@@ -14,10 +14,15 @@ public:
     static std::shared_ptr<Vcard> create();
     // A card read from vCard 3.0 or 4.0 text (folded lines joined, the escapes "\\", "\,",
     // "\;" and "\n" read back); null when the text holds no BEGIN:VCARD ... END:VCARD block.
-    // FN, N (family and given name), ORG, TITLE and TEL are kept; other properties, and the
-    // parameters of a property, are skipped. A PHOTO is never taken from outside text: a
-    // picture reaches a contact only through the application's image intake.
+    // FN, N (family and given name), ORG, TITLE, TEL (a 4.0 "tel:" URI read as its number),
+    // UID and the SIP addresses (IMPP or X-SIP values with the sip: or sips: scheme) are kept;
+    // other properties, and the parameters of a property, are skipped. A value longer than
+    // MaxValueBytes is skipped as well, and at most MaxRepeatedValues numbers and addresses are
+    // kept: outside cards are bounded. A PHOTO is never taken from outside text: a picture
+    // reaches a contact only through the application's image intake.
     static std::shared_ptr<Vcard> fromText(const std::string &text);
+    static constexpr size_t MaxValueBytes = 4096;
+    static constexpr size_t MaxRepeatedValues = 64;
 
     // The FN property; empty when the card has none.
     std::string getFullName() const { return m_fullName; }
@@ -39,6 +44,12 @@ public:
     // The TEL properties in their order, as written.
     std::list<std::string> getPhoneNumbers() const { return m_phoneNumbers; }
     void addPhoneNumber(const std::string &number) { m_phoneNumbers.push_back(number); }
+    // The SIP addresses of the card (written as IMPP), as read.
+    std::list<std::string> getSipAddresses() const { return m_sipAddresses; }
+    void addSipAddress(const std::string &address) { m_sipAddresses.push_back(address); }
+    // The card's unique identifier (UID); empty when none.
+    std::string getUid() const { return m_uid; }
+    void setUid(const std::string &uid) { m_uid = uid; }
 
 private:
     Vcard() = default;
@@ -49,6 +60,8 @@ private:
     std::string m_jobTitle;
     std::string m_photo;
     std::list<std::string> m_phoneNumbers;
+    std::list<std::string> m_sipAddresses;
+    std::string m_uid;
 };
 
 } // namespace tavrel

@@ -6,6 +6,7 @@
 
 #include "model/account/AccountModel.h"
 #include "model/auth/NativeSecureKeyStore.h"
+#include "model/directory/DirectorySecrets.h"
 #include "model/auth/OIDCModel.h"
 #include "model/dnd/DndCallRouter.h"
 #include "model/dnd/FavoriteSnapshot.h"
@@ -232,6 +233,11 @@ bool CoreModel::start() {
     // 16-19.
     migrate();
     setPathAfterStart();
+    // The address books' passwords are kept in the keychain only: back into their credentials.
+    if (const int restored = DirectorySecrets::restoreCarddavPasswords(keyStore, m_core))
+        qInfo().noquote() << log().arg(u"%1 address book password(s) restored from the keychain"_s.arg(restored));
+    if (const int restored = DirectorySecrets::restoreLdapPasswords(keyStore, m_core))
+        qInfo().noquote() << log().arg(u"%1 LDAP bind password(s) restored from the keychain"_s.arg(restored));
     if (SettingsModel::clearLocalLdapFriendsUponStartup(coreConfig)) {
         if (const auto ldapFriends = m_core->getFriendListByName("ldap_friends"))
             m_core->removeFriendList(ldapFriends);

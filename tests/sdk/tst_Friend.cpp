@@ -93,6 +93,58 @@ private slots:
         QVERIFY(QString::fromStdString(card->asVcard4String()).startsWith(u"BEGIN:VCARD\r\nVERSION:4.0\r\n"_s));
     }
 
+    // What an address book's cards carry for calling: SIP addresses (IMPP, X-SIP), numbers
+    // (4.0 tel: URIs too) and the UID; other schemes and oversized values are not taken, repeats
+    // are capped; the card written as 4.0 reads back the same.
+    void vcardDirectoryFields_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QStringList>("addresses");
+        QTest::addColumn<int>("numberCount");
+        QTest::addColumn<QString>("firstNumber");
+        QTest::addColumn<QString>("uid");
+        QTest::addColumn<QString>("fullName");
+        QTest::newRow("3.0, bare X-SIP, typed TEL")
+            << QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nUID:u-1\r\nFN:Ann\r\nTEL;TYPE=WORK:+1 555\r\nX-SIP:ann@pbx\r\nEND:VCARD\r\n")
+            << QStringList{u"sip:ann@pbx"_s} << 1 << u"+1 555"_s << u"u-1"_s << u"Ann"_s;
+        QTest::newRow("4.0, IMPP and tel: URI with parameters")
+            << QByteArray("BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Bob\r\nTEL;VALUE=uri:tel:+1555;ext=2\r\n"
+                          "IMPP;PREF=1:sips:bob@pbx\r\nIMPP:xmpp:bob@chat\r\nEND:VCARD\r\n")
+            << QStringList{u"sips:bob@pbx"_s} << 1 << u"+1555"_s << QString() << u"Bob"_s;
+        QTest::newRow("oversized name skipped")
+            << QByteArray("BEGIN:VCARD\r\nFN:" + QByteArray(Vcard::MaxValueBytes + 1, 'x') + "\r\nIMPP:sip:c@pbx\r\nEND:VCARD\r\n")
+            << QStringList{u"sip:c@pbx"_s} << 0 << QString() << QString() << QString();
+        QByteArray many = "BEGIN:VCARD\r\nFN:Many\r\n";
+        for (int i = 0; i < 100; ++i)
+            many += "TEL:" + QByteArray::number(1000 + i) + "\r\n";
+        QTest::newRow("repeats capped") << (many + "END:VCARD\r\n") << QStringList() << int(Vcard::MaxRepeatedValues)
+                                        << u"1000"_s << QString() << u"Many"_s;
+    }
+    void vcardDirectoryFields() {
+        QFETCH(QByteArray, text);
+        QFETCH(QStringList, addresses);
+        QFETCH(int, numberCount);
+        QFETCH(QString, firstNumber);
+        QFETCH(QString, uid);
+        QFETCH(QString, fullName);
+        auto check = [&](const std::shared_ptr<Vcard> &card) {
+            QVERIFY(card);
+            QStringList sip;
+            for (const auto &address : card->getSipAddresses())
+                sip << QString::fromStdString(address);
+            QCOMPARE(sip, addresses);
+            QCOMPARE(int(card->getPhoneNumbers().size()), numberCount);
+            if (numberCount > 0)
+                QCOMPARE(QString::fromStdString(card->getPhoneNumbers().front()), firstNumber);
+            QCOMPARE(QString::fromStdString(card->getUid()), uid);
+            QCOMPARE(QString::fromStdString(card->getFullName()), fullName);
+        };
+        const auto card = Vcard::fromText(text.toStdString());
+        check(card);
+        if (QTest::currentTestFailed())
+            return;
+        check(Vcard::fromText(card->asVcard4String()));
+    }
+
     // A contact's own vCard is made once; labelled numbers are copies the caller cannot change
     // afterwards; setAddress makes an address the primary one, keeping the others.
     void vcardNumbersAndAddress() {

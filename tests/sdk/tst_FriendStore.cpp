@@ -40,7 +40,7 @@ public:
 };
 
 // One line per contact of every list:
-// "list[@uri]|name|fn|starred|numbers(label)|addresses[|given,family,organisation,job,photo]".
+// "list[@uri]|name|fn|starred|numbers(label)|addresses[|given,family,organisation,job,photo][#href=etag]".
 QStringList describe(const std::shared_ptr<tavrel::Core> &core) {
     QStringList out;
     for (const auto &list : core->getFriendsLists()) {
@@ -61,7 +61,10 @@ QStringList describe(const std::shared_ptr<tavrel::Core> &core) {
             out << QString::fromStdString(listName + "|" + contact->getName() + "|" +
                                           (vcard ? vcard->getFullName() : "-") + "|" +
                                           (contact->getStarred() ? "*" : "")) +
-                       u'|' + numbers.join(u',') + u'|' + addresses.join(u',') + card;
+                       u'|' + numbers.join(u',') + u'|' + addresses.join(u',') + card +
+                       (contact->getRemoteHref().empty()
+                            ? QString()
+                            : QString::fromStdString("#" + contact->getRemoteHref() + "=" + contact->getRemoteEtag()));
         }
     }
     return out;
@@ -97,6 +100,9 @@ class TestFriendStore : public QObject {
         contact->addPhoneNumberWithLabel(tavrel::Factory::get()->createFriendPhoneNumber(kNumber, "work"));
         contact->setAddress(core->interpretUrl("sip:zeb@example.com", false));
         contact->setStarred(true);
+        // Where the address book's server keeps the card: a later synchronisation reads only
+        // the cards whose tag changed, and updates this contact in place.
+        contact->setRemoteCard("/book/zeb.vcf", "W/etag-1");
         contact->done();
         QCOMPARE(list->addFriend(contact), 0);
         auto plain = core->createFriend();
@@ -107,7 +113,7 @@ class TestFriendStore : public QObject {
     const QStringList kFilled{u"|Plain|-||1234()|"_s,
                               u"app_friends@https://dav.example.com/book/|Marker Contact Zebulon|Marker Contact Zebulon|*|"
                               "+44 20 7946 0815(work)|sip:zeb@example.com|Zebulon,Marker,Quuxcorp,Fluteplayer,"
-                              "image://avatar/zebphoto.png"_s};
+                              "image://avatar/zebphoto.png#/book/zeb.vcf=W/etag-1"_s};
 
 private slots:
     void init() {
@@ -156,7 +162,8 @@ private slots:
         }
         const QString unstarred =
             u"app_friends@https://dav.example.com/book/|Marker Contact Zebulon|Marker Contact Zebulon||"
-            "+44 20 7946 0815(work)|sip:zeb@example.com|Zebulon,Marker,Quuxcorp,Fluteplayer,image://avatar/zebphoto.png"_s;
+            "+44 20 7946 0815(work)|sip:zeb@example.com|Zebulon,Marker,Quuxcorp,Fluteplayer,image://avatar/zebphoto.png"
+            "#/book/zeb.vcf=W/etag-1"_s;
         {
             auto core = makeCore();
             QCOMPARE(describe(core), (QStringList{kFilled.first(), unstarred}));

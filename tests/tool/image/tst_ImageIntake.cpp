@@ -1,5 +1,9 @@
 #include "tool/image/ImageIntake.h"
 
+#include "sdk/FileLayer.h"
+#include "sdk/vfs/VfsEncryption.h"
+#include "sdk/vfs/VxktFile.h"
+
 #include <QBuffer>
 #include <QImage>
 #include <QImageWriter>
@@ -69,6 +73,39 @@ private slots:
         QImage read(file, "PNG");
         QCOMPARE(read.size(), stored);
         QCOMPARE(QFile::permissions(file) & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup), QFile::Permissions());
+    }
+
+    // With an encrypted profile the stored picture is unreadable on disk (no PNG, none of its
+    // pixels' bytes) and reads back whole through the file layer.
+    void encryptedOnDisk() {
+        const QByteArray key(32, '\x5e');
+        vexkit::VfsEncryption::openCallbackSet([key](vexkit::VfsEncryption &file) {
+            if (file.encryptionSuiteGet() == vexkit::SuitePlain)
+                return;
+            file.encryptionSuiteSet(vexkit::SuiteChunkedAead);
+            file.secretMaterialSet(reinterpret_cast<const uint8_t *>(key.constData()), size_t(key.size()));
+        });
+        vxkt_vfs_set_default(vexkit::vxEncryptedVfs);
+        QImage picture(64, 64, QImage::Format_RGB32);
+        picture.fill(Qt::green);
+        const QString path = write(u"secret.png"_s, encoded(picture, "png"));
+        const QString uri = ImageIntake::fromFile(path);
+        const QString file = QDir(m_store).filePath(uri.mid(int(std::strlen("image://avatar/"))));
+        const auto decrypted = tavrel::FileLayer::instance()->read(file.toStdString());
+        vxkt_vfs_set_default(nullptr);
+        vexkit::VfsEncryption::openCallbackSet({});
+        QVERIFY2(uri.startsWith(u"image://avatar/"_s), qPrintable(uri));
+        QFile stored(file);
+        QVERIFY(stored.open(QIODevice::ReadOnly));
+        const QByteArray onDisk = stored.readAll();
+        QVERIFY(!onDisk.isEmpty());
+        QVERIFY(!onDisk.contains("PNG"));
+        QVERIFY(!onDisk.contains("IHDR"));
+        QVERIFY(decrypted);
+        QImage read;
+        QVERIFY(read.loadFromData(QByteArray::fromStdString(*decrypted), "PNG"));
+        QCOMPARE(read.size(), QSize(64, 64));
+        QCOMPARE(read.pixelColor(10, 10), QColor(Qt::green));
     }
 
     // Refused pictures store nothing, whatever their name says.

@@ -259,11 +259,14 @@ Basic.Pane {
                     }
                 }
             }
-            RowLayout {
+            // Wraps on a narrow dialog rather than running past its edge.
+            Flow {
                 Layout.fillWidth: true
                 spacing: 8
 
                 Basic.Label {
+                    height: slotBox.height
+                    verticalAlignment: Text.AlignVCenter
                     text: qsTr("Slot")
                 }
                 Basic.SpinBox {

@@ -392,6 +392,20 @@ private slots:
         QTRY_VERIFY(dialog("textDialog")->property("visible").toBool());
         QTRY_VERIFY_WITH_TIMEOUT(tts->voicesLoaded(), 20000); // loaded on opening
         QTRY_VERIFY(shown(u"ttsComposer"_s));
+        // An edit during the synthesis cancels it: the save is no longer tracked, no notice.
+        sim::SimAnswer slow;
+        slow.delayMs = 3000;
+        m_platform.script().add("POST", u"/api/phone/v1/tts/drop-message"_s, slow, 1, true);
+        tts->setText(u"A first text."_s);
+        click(u"createVoicemailSaveButton"_s);
+        QTRY_VERIFY(m_control->property("textSaveInFlight").toBool());
+        QVERIFY(tts->busy());
+        tts->setText(u"A first text, edited."_s);
+        QTRY_VERIFY(!m_control->property("textSaveInFlight").toBool());
+        QCOMPARE(textOf(u"voicemailNotice"_s), QString());
+        QCOMPARE(tts->notice(), u"Text changed. Preview again."_s);
+        QVERIFY(slotted(3).isEmpty());
+
         tts->setText(u"Sorry we missed you, we will call back."_s);
         QTRY_COMPARE(textOf(u"createVoicemailSaveButton"_s), u"Save to slot 3"_s);
         QTRY_VERIFY(enabled(u"createVoicemailSaveButton"_s));
@@ -403,7 +417,9 @@ private slots:
         QTRY_COMPARE(textOf(u"voicemailNotice"_s), u"Message saved to slot 3."_s);
         QTRY_VERIFY(!dialog("textDialog")->property("visible").toBool());
         QVERIFY(!m_control->property("textSaveInFlight").toBool());
-        QCOMPARE(m_platform.requestsTo(u"/api/phone/v1/tts/drop-message"_s).size(), 1);
+        // The cancelled synthesis and the saved one.
+        QTRY_COMPARE(m_platform.requestsTo(u"/api/phone/v1/tts/drop-message"_s).size(), 2);
+        QVERIFY(slotted(3).size() == 1);
         render(u"manage-saved"_s);
         QVERIFY(QMetaObject::invokeMethod(dialog("managementDialog"), "close"));
     }

@@ -460,9 +460,22 @@ private slots:
                      {}));
         QObject *control = m_screen->property("composerControl").value<QObject *>();
         QVERIFY(control);
-        control->setProperty("composer", QVariant::fromValue(static_cast<QObject *>(&core)));
         QQuickItem *editor = child(u"ttsText"_s);
         QVERIFY(editor);
+        // Without a core: every input off, nothing counted, no busy row.
+        for (const QString &name : {u"ttsText"_s, u"ttsLanguage"_s, u"ttsVoice"_s, u"ttsPreviewButton"_s})
+            QVERIFY2(!child(name)->isEnabled(), qPrintable(name));
+        QCOMPARE(child(u"ttsPreviewButton"_s)->opacity(), 0.5);
+        QCOMPARE(textOf(u"ttsCounter"_s), QString());
+        QVERIFY(!shown(u"ttsProgress"_s) && !shown(u"ttsStopPreviewButton"_s) && !shown(u"ttsError"_s));
+        // A core set later, or replaced, puts its text into the editor at once.
+        TtsComposerCore other(TtsComposerCore::Purpose::ForDropMessage, &api, nullptr);
+        other.setText(u"From the other core"_s);
+        control->setProperty("composer", QVariant::fromValue(static_cast<QObject *>(&other)));
+        QCOMPARE(editor->property("text").toString(), u"From the other core"_s);
+        control->setProperty("composer", QVariant::fromValue(static_cast<QObject *>(&core)));
+        QCOMPARE(editor->property("text").toString(), QString());
+        QCOMPARE(other.text(), u"From the other core"_s);
         QCOMPARE(textOf(u"ttsCounter"_s), u"0 / 600"_s);
         render(u"composer-idle"_s);
 
@@ -588,6 +601,21 @@ private slots:
         QTRY_VERIFY(shown(u"greetingRemoveButton"_s));
         render(u"greeting-applied"_s);
 
+        // A reload that fails keeps the state shown, says so after the notice and offers
+        // "Check again", whose good answer takes the sentence off again.
+        QTRY_VERIFY(!core.checkingState());
+        m_platform.script().next("GET", statePath, sim::SimAnswer::error(503, u"down"_s));
+        QVERIFY(core.load());
+        QTRY_VERIFY_WITH_TIMEOUT(core.staleState(), 20000);
+        QTRY_COMPARE(textOf(u"ttsNotice"_s), u"Greeting in use. The latest details could not be loaded."_s);
+        QTRY_VERIFY(shown(u"greetingCheckAgainButton"_s));
+        QVERIFY(textOf(u"greetingActive"_s).startsWith(u"Active now: custom AI voice"_s));
+        render(u"greeting-stale"_s);
+        click(u"greetingCheckAgainButton"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!core.staleState() && !core.checkingState(), 20000);
+        QTRY_COMPARE(textOf(u"ttsNotice"_s), u"Greeting in use."_s);
+        QTRY_VERIFY(!shown(u"greetingCheckAgainButton"_s));
+
         // Another type: the state is forgotten until the new one arrives; Apply needs a new preview.
         click(u"greetingTypebusy"_s);
         QCOMPARE(core.type(), u"busy"_s);
@@ -595,8 +623,16 @@ private slots:
         QTRY_VERIFY(child(u"greetingTypebusy"_s)->property("checked").toBool());
         QVERIFY(!child(u"greetingTypeunavailable"_s)->property("checked").toBool());
         QTRY_VERIFY_WITH_TIMEOUT(core.stateLoaded(), 20000);
-        closeScreen();
+
+        // Signing out: the line, the summary and the text go; the sign-in hint shows.
         core.setAvailable(false);
+        core.reset();
+        QTRY_VERIFY(shown(u"greetingUnavailableHint"_s));
+        QCOMPARE(textOf(u"greetingLine"_s), QString());
+        QCOMPARE(textOf(u"greetingActive"_s), u"Active greeting: not loaded yet."_s);
+        QCOMPARE(child(u"ttsText"_s)->property("text").toString(), QString());
+        QVERIFY(!shown(u"greetingRemoveButton"_s) && !shown(u"greetingRestoreButton"_s));
+        closeScreen();
     }
 };
 

@@ -1,13 +1,12 @@
 import QtQuick
 import Tavrel
-import "qrc:/qt/qml/Tavrel/view/Control/Tool/Helper/utils.js" as Utils
 
-// PLACEHOLDER of the voicemail greeting family: its section and no Save button; the greeting
-// pane itself comes with the voicemail screens' issue, which replaces this file.
+// The voicemail greeting family of the settings: one section holding the greeting pane over the
+// application's greeting core. Nothing in it goes through the settings object, so no Save button.
 AbstractSettingsLayout {
     id: root
 
-    width: parent ? parent.width : 0
+    width: parent ? parent.width : undefined
     objectName: "voicemailGreetingSettingsLayout"
     saveButtonVisible: false
     contentModel: [
@@ -21,9 +20,10 @@ AbstractSettingsLayout {
     Component {
         id: paneComponent
 
-        Item {
-            objectName: "voicemailGreetingPaneSlot"
-            implicitHeight: Utils.getSizeWithScreenRatio(49)
+        VoicemailGreetingPane {
+            width: parent ? parent.width : undefined
+            core: AppCpp.voicemailGreeting ?? null
+            privacyMask: SettingsCpp.privacyMode === true
         }
     }
 }

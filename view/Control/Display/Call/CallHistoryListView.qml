@@ -178,7 +178,10 @@ ListView {
 
         objectName: "callHistoryEntry"
         width: root.width
-        height: Utils.getSizeWithScreenRatio(outcomeRow ? 112 : 56)
+        // A party with its number line and date needs a little more than the standard row:
+        // the row grows to its texts rather than drawing them over its outline.
+        height: Math.max(Utils.getSizeWithScreenRatio(outcomeRow ? 112 : 56),
+                         textColumn.implicitHeight + Utils.getSizeWithScreenRatio(8))
         visible: !root.loading && !!historyCore
 
         Rectangle {

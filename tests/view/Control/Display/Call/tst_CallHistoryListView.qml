@@ -130,7 +130,12 @@ TestCase {
         compare(outcome.visible, data.outcome !== null)
         if (data.outcome !== null)
             compare(outcome.text, data.outcome)
-        compare(row(list, 1).height > row(list, 0).height, data.tall, "an outcome row has room for its outcome")
+        compare(row(list, 1).height > 1.5 * row(list, 0).height, data.tall, "an outcome row has room for its outcome")
+        // The texts stay inside the row's outline.
+        const column = part(list, 1, "historyPartyName").parent
+        const top = column.mapToItem(row(list, 1), 0, 0).y
+        verify(top >= 0 && top + column.height <= row(list, 1).height, "texts from " + top + " to " + (top + column.height)
+                                                                       + " in a row of " + row(list, 1).height)
         verify(part(list, 1, "historyAttemptTime").text !== "", "every row shows its date")
     }
 

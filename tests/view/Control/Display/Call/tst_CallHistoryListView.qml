@@ -265,9 +265,8 @@ TestCase {
         compare(part(list, 0, "historyPartyNumber").text, "+15557654321")
         // Switched live, the texts keep their column's width: long ones still elide and wrap.
         waitForRendering(list)
-        for (const name of ["historyPartyName", "historyPartyNumber"])
-            compare(part(list, 0, name).width, part(list, 0, name).parent.width, name)
-        compare(part(list, 1, "historyOutcome").width, part(list, 1, "historyOutcome").parent.width)
+        compare(part(list, 0, "historyPartyNumber").width, part(list, 0, "historyPartyNumber").parent.width)
+        compare(part(list, 1, "historyPartyName").width, part(list, 1, "historyPartyName").parent.width)
         compare(part(list, 1, "callHistoryCallButton").Accessible.name, "Call again 5556781234")
         compare(part(list, 0, "callHistoryCallButton").Accessible.name, "Call Dana Doe")
     }

@@ -55,8 +55,10 @@ inline int runSignedInBenchmarks(int argc, char **argv) {
     if (!bus.start() || !bus.startKeyring())
         return 1;
     bus.exportAddress();
-    App app(argc, argv);
+    // The benchmark's own flags (--benchmark_filter=...) are taken out before the application
+    // reads the command line, which refuses options it does not know.
     benchmark::Initialize(&argc, argv);
+    App app(argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -2,6 +2,7 @@
 
 #include "ImageDiff.h"
 #include "TestRole.h"
+#include "TestSettingsModel.h"
 
 #include "app/App.h"
 #include "core/setting/SettingsCore.h"
@@ -42,4 +43,6 @@ void QmlTestSetup::qmlEngineAvailable(QQmlEngine *engine) {
     // A settings object of the real class, without a settings model behind it, that the
     // settings-bound controls write into.
     engine->rootContext()->setContextProperty(u"testSettings"_qs, new SettingsCore(engine));
+    // Plays the settings model's part for the settings objects that ask it to.
+    engine->rootContext()->setContextProperty(u"testSettingsModel"_qs, new TestSettingsModel(engine));
 }

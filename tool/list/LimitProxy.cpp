@@ -46,6 +46,11 @@ void LimitProxy::setSourceModels(SortFilterProxy *sortFilterProxy) {
         connect(list, &QAbstractItemModel::rowsRemoved, this, &LimitProxy::onRemoved);
         connect(list, &QAbstractItemModel::modelReset, this, &LimitProxy::invalidate);
     }
+    // A new filter moves rows that were past the window to its front without this view
+    // looking at them again: the window is taken anew first, so that whoever hears of the
+    // new filter below sees its rows.
+    connect(sortFilterProxy, &SortFilterProxy::filterTextChanged, this, &LimitProxy::invalidateFilter);
+    connect(sortFilterProxy, &SortFilterProxy::filterTypeChanged, this, &LimitProxy::invalidateFilter);
     connect(sortFilterProxy, &SortFilterProxy::filterTextChanged, this,
             &LimitProxy::filterTextChanged);
     connect(sortFilterProxy, &SortFilterProxy::filterTypeChanged, this,

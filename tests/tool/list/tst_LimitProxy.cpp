@@ -332,6 +332,31 @@ private slots:
         QCOMPARE(limitSpy.count(), 1);
     }
 
+    // A new filter on a limited view fills the window with the rows that now pass, also those
+    // that were past it; listeners of the filter signal see them already.
+    void newFilterFillsTheWindow_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("text matching past the window") << u"item02"_qs << 0 << numbered(5, 20);
+        QTest::newRow("type keeping the last rows") << QString() << 1 << QStringList({u"zz1"_qs, u"zz2"_qs});
+    }
+    void newFilterFillsTheWindow() {
+        QFETCH(QString, text);
+        QFETCH(int, type);
+        QFETCH(QStringList, shown);
+        View v(numbered(30) + QStringList({u"zz1"_qs, u"zz2"_qs}));
+        v.limit.setInitialDisplayItems(5);
+        QCOMPARE(v.shown(), numbered(5));
+        int shownAtSignal = -1;
+        connect(&v.limit, &LimitProxy::filterTextChanged, this, [&] { shownAtSignal = v.limit.getCount(); });
+        connect(&v.limit, &LimitProxy::filterTypeChanged, this, [&] { shownAtSignal = v.limit.getCount(); });
+        v.limit.setFilterType(type);
+        v.limit.setFilterText(text);
+        QCOMPARE(v.shown(), shown);
+        QCOMPARE(shownAtSignal, shown.size());
+    }
+
     // The whole pattern as QML drives it: sort, filter, page, grow, refilter, reset the page.
     void sortedFilteredLimitedPaging() {
         View v({u"pear"_qs, u"kiwi"_qs, u"apple"_qs, u"cherry"_qs, u"banana"_qs, u"date"_qs,

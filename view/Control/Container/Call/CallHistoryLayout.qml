@@ -108,6 +108,9 @@ ColumnLayout {
                 objectName: "callDetailNumber"
                 visible: !root.isConference && !!root.historyCore && root.historyCore.remoteNumber !== ""
                 Layout.fillWidth: true
+                // The module's text follows its text's width when the text changes (privacy switched,
+                // presence), which the layout does not put right: it keeps the column's.
+                width: parent ? parent.width : 0
                 identityText: root.historyCore ? UtilsCpp.maskPhone(root.historyCore.remoteNumber, SettingsCpp.privacyMode) : ""
                 maximumLineCount: 1
                 elide: Text.ElideMiddle
@@ -118,8 +121,10 @@ ColumnLayout {
                 font.weight: Font.Normal
             }
             Text {
+                objectName: "callDetailPresence"
                 visible: !!root.contact
                 Layout.fillWidth: true
+                width: parent ? parent.width : 0
                 identityText: root.contact && root.contact.core ? (root.contact.core.presenceStatus ?? "") : ""
                 horizontalAlignment: Text.AlignHCenter
                 color: root.contact && root.contact.core && root.contact.core.presenceColor ? root.contact.core.presenceColor
@@ -130,6 +135,7 @@ ColumnLayout {
         }
     }
     MediumButton {
+        objectName: "callDetailJoinMeetingButton"
         visible: root.isConference && !SettingsCpp.disableMeetingsFeature && !meetingRow.visible
         Layout.alignment: Qt.AlignHCenter
         style: ButtonStyle.grey
@@ -145,6 +151,7 @@ ColumnLayout {
 
         LabelButton {
             label: Utils.textOr(qsTr("meeting_info_join_title"), "meeting_info_join_title", "Join meeting")
+            button.objectName: "callDetailMeetingJoinButton"
             button.icon.source: AppIcons.videoconference
             button.icon.width: Utils.getSizeWithScreenRatio(24)
             button.icon.height: Utils.getSizeWithScreenRatio(24)
@@ -153,6 +160,7 @@ ColumnLayout {
         LabelButton {
             visible: !SettingsCpp.disableChatFeature
             label: Utils.textOr(qsTr("contact_conversation_action"), "contact_conversation_action", "Conversation")
+            button.objectName: "callDetailConversationButton"
             button.icon.source: AppIcons.chatTeardropText
             button.icon.width: Utils.getSizeWithScreenRatio(24)
             button.icon.height: Utils.getSizeWithScreenRatio(24)
@@ -175,6 +183,7 @@ ColumnLayout {
         LabelButton {
             visible: !SettingsCpp.disableChatFeature
             label: Utils.textOr(qsTr("contact_message_action"), "contact_message_action", "Message")
+            button.objectName: "callDetailMessageButton"
             button.icon.source: AppIcons.chatTeardropText
             button.icon.width: Utils.getSizeWithScreenRatio(24)
             button.icon.height: Utils.getSizeWithScreenRatio(24)

@@ -65,7 +65,13 @@ ListView {
     Accessible.name: Utils.textOr(qsTr("call_history_list_accessible_name"), "call_history_list_accessible_name",
                                   "Call history")
     model: historyProxy
-    Component.onCompleted: cacheBuffer = Math.max(0, height)
+    Component.onCompleted: {
+        cacheBuffer = Math.max(0, height)
+        // A ListView makes its first row current by itself when rows arrive, unless it was
+        // told that none is.
+        if (!autoSelectFirst)
+            currentIndex = -1
+    }
 
     onCountChanged: {
         if (currentIndex < 0 && count > 0 && autoSelectFirst)
@@ -172,7 +178,10 @@ ListView {
 
         objectName: "callHistoryEntry"
         width: root.width
-        height: Utils.getSizeWithScreenRatio(outcomeRow ? 112 : 56)
+        // A party with its number line and date needs a little more than the standard row:
+        // the row grows to its texts rather than drawing them over its outline.
+        height: Math.max(Utils.getSizeWithScreenRatio(outcomeRow ? 112 : 56),
+                         textColumn.implicitHeight + Utils.getSizeWithScreenRatio(8))
         visible: !root.loading && !!historyCore
 
         Rectangle {
@@ -252,6 +261,10 @@ ListView {
                 Text {
                     objectName: "historyPartyName"
                     Layout.fillWidth: true
+                    // The module's text follows its text's width when the text changes (privacy
+                    // switched), which the layout does not put right: it keeps the column's, so that
+                    // long texts still elide and wrap.
+                    width: parent ? parent.width : 0
                     identityText: entry.maskedParty
                     maximumLineCount: 1
                     font.pixelSize: Typography.p1.pixelSize
@@ -262,6 +275,7 @@ ListView {
                     objectName: "historyPartyNumber"
                     visible: !entry.outcomeRow && !!entry.historyCore && entry.historyCore.remoteNumber !== ""
                     Layout.fillWidth: true
+                    width: parent ? parent.width : 0
                     identityText: entry.historyCore ? UtilsCpp.maskPhone(entry.historyCore.remoteNumber, SettingsCpp.privacyMode) : ""
                     maximumLineCount: 1
                     font.pixelSize: Typography.p2.pixelSize
@@ -272,6 +286,7 @@ ListView {
                     objectName: "historyOutcome"
                     visible: entry.outcomeRow
                     Layout.fillWidth: true
+                    width: parent ? parent.width : 0
                     identityText: !entry.historyCore ? "" : entry.historyCore.isNotConnected
                                   ? entry.reasonText + " · " + (entry.historyCore.attemptCount === 1
                                                                ? "1 attempt" : "%1 attempts".arg(entry.historyCore.attemptCount))

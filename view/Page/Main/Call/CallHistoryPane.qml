@@ -33,6 +33,19 @@ FocusScope {
             return null
         return historyListView.model.getAt(idx)
     }
+    // The history's refusals to delete calls, told in one toast per request: a removal
+    // reports each call the history kept, one after the other in the same turn.
+    property int refusedRemovals: 0
+    function reportRefusedRemovals(): void {
+        const refused = refusedRemovals
+        refusedRemovals = 0
+        if (refused === 0)
+            return
+        UtilsCpp.showInformationPopup(Utils.textOr(qsTr("information_popup_error_title"), "information_popup_error_title", "Error"),
+                                      refused === 1 ? "A call could not be deleted and stays in the history."
+                                                    : "%1 calls could not be deleted and stay in the history.".arg(refused),
+                                      false, root.Window.window)
+    }
     function dialSearch(): void {
         const q = UtilsCpp.getDialNumber(searchBar.rawText)
         if (q !== "" && /[0-9]/.test(q))
@@ -51,6 +64,14 @@ FocusScope {
         }
         function onListViewUpdated(): void {
             historyListView.model.reload()
+        }
+    }
+    Connections {
+        target: historyListView.model
+
+        function onRemoveFailed(callId: string): void {
+            root.refusedRemovals += 1
+            Qt.callLater(root.reportRefusedRemovals)
         }
     }
     Connections {

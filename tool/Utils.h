@@ -179,6 +179,9 @@ public:
     // account above; no value when none or while the SDK core is not On. Recomputed when a
     // contact with that address is created, changed or removed.
     Q_INVOKABLE static VariantObject *findFriendByAddress(const QString &address);
+    // PLACEHOLDER until the chat rooms land (chat is off by default): the one-to-one
+    // conversation with the address; always null, so a shared-files list has no chat.
+    Q_INVOKABLE static VariantObject *getChatForAddress(const QString &address);
     // The contact's picture URI; empty text when there is no contact, no value while the SDK
     // core is not On. Recomputed like findFriendByAddress.
     Q_INVOKABLE static VariantObject *findAvatarByAddress(const QString &address);

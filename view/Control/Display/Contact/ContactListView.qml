@@ -143,13 +143,14 @@ ListView {
         readonly property alias button: headerButton
 
         width: root.width
-        height: titleRow.height + (titleRow.visible ? Utils.getSizeWithScreenRatio(4) : 0)
+        // No rows: the title takes no height.
+        height: root.count > 0 ? titleRow.implicitHeight + Utils.getSizeWithScreenRatio(4) : 0
 
         RowLayout {
             id: titleRow
 
             width: parent.width
-            height: root.count > 0 ? implicitHeight : 0
+            height: implicitHeight
             visible: root.count > 0
 
             Text {

@@ -45,39 +45,40 @@ AbstractWindow {
     height: 700
     visible: true
 
-    RowLayout {
-        anchors.fill: parent
-        spacing: 0
+    color: DefaultStyle.surfaceCanvas
 
-        ColumnLayout {
-            objectName: "pickerColumn"
-            Layout.preferredWidth: 520
-            Layout.fillHeight: true
+    ColumnLayout {
+        objectName: "pickerColumn"
+        anchors.left: parent.left
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        width: 560
 
-            TextInput {
-                id: field
+        TextInput {
+            id: field
 
-                objectName: "pickerField"
-                Layout.fillWidth: true
-                color: "white"
-            }
-            AllContactListView {
-                id: picker
-
-                objectName: "pickerList"
-                Layout.fillWidth: true
-                Layout.fillHeight: true
-                showActions: true
-                searchBarText: field.text
-            }
+            objectName: "pickerField"
+            Layout.fillWidth: true
+            color: DefaultStyle.textPrimary
         }
-        Rectangle {
-            id: stage
+        AllContactListView {
+            id: picker
 
-            objectName: "stage"
+            objectName: "pickerList"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            color: DefaultStyle.grey_0
+            showActions: true
+            searchBarText: field.text
         }
+    }
+    // Single displays, shown over the picker while the test puts one there.
+    Rectangle {
+        id: stage
+
+        objectName: "stage"
+        anchors.fill: parent
+        z: 5
+        visible: children.length > 0
+        color: DefaultStyle.surfaceCanvas
     }
 }

@@ -147,7 +147,20 @@ class TestContactDisplays : public QObject, private SignedInAppFixture {
         QTRY_COMPARE(callsNb(), 0);
         waitSdkIdle();
     }
+    // Whether every avatar shown has built its face (they build in the background).
+    static bool avatarsReady(QQuickItem *from) {
+        if (!from || !from->isVisible())
+            return true;
+        if (from->property("haveAvatar").isValid() && from->property("status").toInt() != 1)
+            return false;
+        for (QQuickItem *child : from->childItems()) {
+            if (!avatarsReady(child))
+                return false;
+        }
+        return true;
+    }
     void render(QQuickWindow *window, const QString &name) {
+        QTRY_VERIFY(avatarsReady(rootOf(window)));
         const QString dir = QString::fromUtf8(RURU_RENDER_DIR) + u"/contactdisplays"_s;
         QDir().mkpath(dir);
         QTest::qWait(200);
@@ -185,6 +198,16 @@ class TestContactDisplays : public QObject, private SignedInAppFixture {
         }
         return nullptr;
     }
+    // The Contacts row of the address, loaded into the section if need be.
+    QQuickItem *contactRowFor(const QString &address) {
+        int index = -1;
+        QMetaObject::invokeMethod(picker(), "selectContact", Q_RETURN_ARG(int, index), Q_ARG(QString, address));
+        if (index < 0)
+            return nullptr;
+        QQuickItem *found = nullptr;
+        QTest::qWaitFor([&] { return (found = row(section(u"contactsList"_s), index)) != nullptr; }, 5000);
+        return found;
+    }
     // Every text and accessible name drawn under the item.
     static void texts(QQuickItem *from, QStringList &out) {
         if (!from || !from->isVisible())
@@ -211,6 +234,8 @@ class TestContactDisplays : public QObject, private SignedInAppFixture {
             auto add = [&](const QString &name, const QString &uri, const QString &number, bool starred,
                            const QString &photo) {
                 auto contact = tavrel::Friend::create();
+                // As the address book makes them: with a card.
+                contact->createVcard(name.toStdString());
                 contact->setName(name.toStdString());
                 if (!uri.isEmpty())
                     contact->addAddress(m_core->interpretUrl(uri.toStdString(), false));
@@ -238,12 +263,12 @@ class TestContactDisplays : public QObject, private SignedInAppFixture {
             add(u"Tim Timeout"_s, u"sip:5550216@example.org"_s, QString(), false, QString());
             add(u"Paul Plus"_s, QString(), u"+5550217"_s, false, QString());
             add(u"Priya Private"_s, u"sip:5550218@example.org"_s, u"+15550218"_s, false, QString());
-            add(u"Sam Share"_s, u"sip:5550219@example.org"_s, QString(), false, QString());
+            add(u"Sam Share"_s, u"sip:5550219@example.org"_s, u"+15550219"_s, false, QString());
             for (int i = 1; i <= 60; ++i)
                 add(u"Bulk %1"_s.arg(i, 3, 10, QChar(u'0')), u"sip:bulk%1@example.org"_s.arg(i), QString(), false, QString());
-            // Directory numbers that are no contact: the suggestions.
+            // Numbers of an address book that are no contact: the suggestions.
             m_core->addRemoteContactDirectory(tavrel::RemoteContactDirectory::create(
-                tavrel::RemoteContactDirectory::Type::Ldap, "ldaps://directory.example.com"));
+                tavrel::RemoteContactDirectory::Type::CardDav, "https://cards.example.com"));
             tavrel::TestControl::setDirectoryPhoneNumbers(m_core, {"5550301", "5550302", "5550303"});
         });
     }
@@ -297,6 +322,10 @@ private slots:
         m_picker->setProperty("toasts", QVariantList());
         m_mainWindow->setProperty("toasts", QVariantList());
         settings()->setPrivacyMode(false);
+        // Whatever a failed test left on the picker.
+        picker()->setProperty("multiSelectionEnabled", false);
+        picker()->setProperty("showActions", true);
+        picker()->setProperty("selectedContacts", QStringList());
     }
     void cleanup() { clearStage(); }
 
@@ -376,12 +405,10 @@ private slots:
         QTRY_VERIFY(favorites->property("count").toInt() >= 1);
         QQuickItem *favoriteRow = row(favorites, 0);
         QCOMPARE(nameOf(favoriteRow), u"Zoe Star"_s);
-        QQuickItem *contactRow = nullptr;
-        for (int i = 0; i < contacts->property("count").toInt() && !contactRow; ++i) {
-            if (QQuickItem *r = row(contacts, i); r && nameOf(r) == u"Zoe Star"_s)
-                contactRow = r;
-        }
+        QQuickItem *contactRow = contactRowFor(u"sip:5550201@example.org"_s);
         QVERIFY(contactRow);
+        QCOMPARE(nameOf(contactRow), u"Zoe Star"_s);
+        Q_UNUSED(contacts);
         const int before = invites(u"5550201"_s);
         {
             SdkGate held;
@@ -407,10 +434,10 @@ private slots:
         {
             SdkGate held;
             clickItem(m_mainWindow, part(row(popupContacts, 0), "callButton"));
-            QVariant placed;
-            QMetaObject::invokeMethod(m_layout, "dialFromScreen", Q_RETURN_ARG(QVariant, placed),
-                                      Q_ARG(QVariant, u"5550203"_s), Q_ARG(QVariant, QVariantMap()));
-            QCOMPARE(placed.toBool(), false);
+            bool placed = true;
+            QVERIFY(QMetaObject::invokeMethod(m_layout, "dialFromScreen", Q_RETURN_ARG(bool, placed),
+                                              Q_ARG(QString, u"5550203"_s), Q_ARG(QVariant, QVariantMap())));
+            QCOMPARE(placed, false);
             held.open();
         }
         waitSdkIdle();
@@ -474,27 +501,25 @@ private slots:
     void plainContactText_data() {
         QTest::addColumn<QString>("search");
         QTest::addColumn<QString>("name");
-        QTest::newRow("markup") << u"Walt"_s << u"Walt <b>Bold</b>"_s;
-        QTest::newRow("lt") << u"lt"_s << u"Walt <b>Bold</b>"_s;
-        QTest::newRow("entity") << u"Tom"_s << u"Tom &amp; Jerry"_s;
-        QTest::newRow("amp") << u"amp"_s << u"Tom &amp; Jerry"_s;
-        QTest::newRow("bracket") << u"<"_s << u"Walt <b>Bold</b>"_s;
-        QTest::newRow("override") << u"Evil"_s << Rlo + u"Evil Override"_s;
-        QTest::newRow("image") << u"img"_s << u"<img src=\""_s + u"LOOPBACK"_s + u"\">"_s;
+        QTest::addColumn<QString>("address");
+        QTest::newRow("markup") << u"Walt"_s << u"Walt <b>Bold</b>"_s << u"sip:5550204@example.org"_s;
+        QTest::newRow("lt") << u"lt"_s << u"Walt <b>Bold</b>"_s << u"sip:5550204@example.org"_s;
+        QTest::newRow("entity") << u"Tom"_s << u"Tom &amp; Jerry"_s << u"sip:5550205@example.org"_s;
+        // Every address of example.org holds "amp": the row is loaded into the section.
+        QTest::newRow("amp") << u"amp"_s << u"Tom &amp; Jerry"_s << u"sip:5550205@example.org"_s;
+        QTest::newRow("bracket") << u"<"_s << u"Walt <b>Bold</b>"_s << u"sip:5550204@example.org"_s;
+        QTest::newRow("override") << u"Evil"_s << Rlo + u"Evil Override"_s << u"sip:5550206@example.org"_s;
+        QTest::newRow("image") << u"img"_s << u"<img src=\""_s + u"LOOPBACK"_s + u"\">"_s << u"sip:5550207@example.org"_s;
     }
     void plainContactText() {
         QFETCH(QString, search);
         QFETCH(QString, name);
+        QFETCH(QString, address);
         name.replace(u"LOOPBACK"_s, loopback(u"name.png"_s));
         searchPicker(search);
-        QQuickItem *contacts = section(u"contactsList"_s);
-        QTRY_VERIFY(contacts->property("count").toInt() >= 1);
-        QQuickItem *r = nullptr;
-        for (int i = 0; i < contacts->property("count").toInt() && !r; ++i) {
-            if (QQuickItem *candidate = row(contacts, i); candidate && nameOf(candidate) == name)
-                r = candidate;
-        }
+        QQuickItem *r = contactRowFor(address);
         QVERIFY2(r, qPrintable(name));
+        QCOMPARE(nameOf(r), name);
         auto *text = findVisual(r, u"contactPresentationName"_s);
         QVERIFY(text);
         // What the styled-text item draws, read back as plain text, is the name itself.
@@ -562,10 +587,11 @@ private slots:
     void avatarFaces() {
         searchPicker(QString());
         struct Face {
-            QString name;
+            QString address;
             bool picture;
         };
-        const QList<Face> faces{{u"Pia Picture"_s, true}, {u"Fifi File"_s, false}, {u"Hugo Https"_s, false}};
+        const QList<Face> faces{{u"sip:5550211@example.org"_s, true}, {u"sip:5550212@example.org"_s, false},
+                                {u"sip:5550213@example.org"_s, false}};
         QByteArray qml = "RowLayout { spacing: 12;";
         for (int i = 0; i < faces.size(); ++i)
             qml += " Avatar { objectName: \"face" + QByteArray::number(i) + "\"; Layout.preferredWidth: 100; Layout.preferredHeight: 100; asynchronous: false }";
@@ -576,8 +602,9 @@ private slots:
         QQuickItem *rowOfFaces = stage(qml);
         QVERIFY(rowOfFaces);
         for (int i = 0; i < faces.size(); ++i) {
-            QObject *contact = contactNamed(faces[i].name);
-            QVERIFY2(contact, qPrintable(faces[i].name));
+            QQuickItem *contactRow = contactRowFor(faces[i].address);
+            QVERIFY2(contactRow, qPrintable(faces[i].address));
+            QObject *contact = contactRow->property("searchResultItem").value<QObject *>();
             QQuickItem *avatar = rowOfFaces->findChild<QQuickItem *>(u"face%1"_s.arg(i));
             avatar->setProperty("contact", QVariant::fromValue(contact));
             QTRY_COMPARE(avatar->property("haveAvatar").toBool(), faces[i].picture);
@@ -596,7 +623,7 @@ private slots:
         render(m_picker, u"avatar-faces"_s);
 
         // A picture cleared shows the initials at once, and back.
-        QObject *pia = contactNamed(u"Pia Picture"_s);
+        QObject *pia = contactRowFor(u"sip:5550211@example.org"_s)->property("searchResultItem").value<QObject *>();
         QObject *core = pia->property("core").value<QObject *>();
         QQuickItem *first = rowOfFaces->findChild<QQuickItem *>(u"face0"_s);
         core->setProperty("pictureUri", QString());
@@ -608,38 +635,62 @@ private slots:
     }
 
     // The sections: a starred contact in Favorites and Contacts on an empty field, in Contacts
-    // only after a key; the Contacts section's first page follows the height and grows by half
-    // again at each end of scrolling; suggestions come once the contacts have run out.
+    // only after a key; the Contacts section's first page follows the list's height and grows by
+    // half again at each end of scrolling; suggestions come once the contacts have run out. A
+    // list of its own, so that no earlier test has grown its pages.
+    void sections_data() {
+        QTest::addColumn<int>("height");
+        QTest::newRow("short") << 400;
+        QTest::newRow("tall") << 1600;
+    }
     void sections() {
-        searchPicker(QString());
-        QQuickItem *favorites = section(u"favoritesList"_s);
-        QQuickItem *contacts = section(u"contactsList"_s);
-        QQuickItem *suggestions = section(u"suggestionsList"_s);
+        QFETCH(int, height);
+        QQuickItem *list = stage("AllContactListView { width: 560; showActions: true }");
+        QVERIFY(list);
+        list->setHeight(height);
+        auto sectionOf = [list](const char *name) { return list->property(name).value<QQuickItem *>(); };
+        QQuickItem *favorites = sectionOf("favoritesList");
+        QQuickItem *contacts = sectionOf("contactsList");
+        QQuickItem *suggestions = sectionOf("suggestionsList");
+        QTRY_COMPARE(list->property("searchedText").toString(), u"*"_s);
         QTRY_COMPARE(favorites->property("count").toInt(), 1);
-        render(m_picker, u"sections-empty-field"_s);
-        const int firstPage = picker()->property("contactsInitialCount").toInt();
-        QVERIFY(firstPage >= 20);
+        const int firstPage = list->property("contactsInitialCount").toInt();
+        // Twice the height in rows of 63 design units, at least 20.
+        if (height == 400)
+            QCOMPARE(firstPage, 20);
+        else
+            QVERIFY2(firstPage > 40, qPrintable(QString::number(firstPage)));
         QTRY_COMPARE(contacts->property("count").toInt(), firstPage);
         QCOMPARE(suggestions->property("count").toInt(), 0);
-        auto *flick = picker()->property("flickable").value<QQuickItem *>();
+        if (height == 400)
+            render(m_picker, u"sections-empty-field"_s);
+        auto *flick = list->property("flickable").value<QQuickItem *>();
         const int step = firstPage * 3 / 2;
-        flick->setProperty("contentY", flick->property("contentHeight").toReal() - flick->height());
-        QTRY_COMPARE(contacts->property("count").toInt(), firstPage + step);
-        // Scrolled to the end until every contact shows; then the suggestions start.
-        for (int guard = 0; guard < 10 && suggestions->property("count").toInt() == 0; ++guard) {
+        const int total = 78; // the seeded contacts
+        auto toEnd = [flick] {
             flick->setProperty("contentY", 0);
             QTest::qWait(50);
             flick->setProperty("contentY", flick->property("contentHeight").toReal() - flick->height());
+        };
+        toEnd();
+        QTRY_COMPARE(contacts->property("count").toInt(), qMin(total, firstPage + step));
+        // Scrolled to the end until every contact shows; then the suggestions start.
+        for (int guard = 0; guard < 10 && suggestions->property("count").toInt() == 0; ++guard) {
+            toEnd();
             QTest::qWait(100);
         }
         QTRY_VERIFY(suggestions->property("count").toInt() > 0);
-        QVERIFY(!contacts->property("model").value<QObject *>()->property("haveMore").toBool());
-        render(m_picker, u"sections-suggestions"_s);
+        QCOMPARE(contacts->property("count").toInt(), total);
+        if (height == 400) {
+            toEnd();
+            render(m_picker, u"sections-suggestions"_s);
+        }
 
-        m_picker->setProperty("searchText", u"Z"_s);
         // Favorites go at the first key, before the search answers.
+        list->setProperty("searchBarText", u"Z"_s);
         QTRY_COMPARE(favorites->property("count").toInt(), 0);
-        searchPicker(u"Zoe"_s);
+        list->setProperty("searchBarText", u"Zoe"_s);
+        QTRY_COMPARE(list->property("searchedText").toString(), u"Zoe"_s);
         QTRY_COMPARE(contacts->property("count").toInt(), 1);
         QCOMPARE(favorites->property("count").toInt(), 0);
     }
@@ -678,16 +729,19 @@ private slots:
         render(m_picker, u"keyboard-row"_s);
 
         // A contact beyond the first page: rows load until it shows; the highlight follows.
-        QVariant index;
-        QMetaObject::invokeMethod(qobject_cast<QObject *>(picker()), "selectContact", Q_RETURN_ARG(QVariant, index),
-                                  Q_ARG(QVariant, u"sip:bulk055@example.org"_s));
-        QVERIFY(index.toInt() >= 0);
-        QTRY_COMPARE(contacts->property("currentIndex").toInt(), index.toInt());
-        QTRY_VERIFY(picker()->property("highlightedContact").value<QObject *>());
-        QCOMPARE(nameOf(row(contacts, index.toInt())), u"Bulk 055"_s);
-        QMetaObject::invokeMethod(qobject_cast<QObject *>(picker()), "selectContact", Q_RETURN_ARG(QVariant, index),
-                                  Q_ARG(QVariant, u"5550301"_s));
-        QCOMPARE(index.toInt(), -1);
+        int index = -1;
+        QVERIFY(QMetaObject::invokeMethod(picker(), "selectContact", Q_RETURN_ARG(int, index),
+                                          Q_ARG(QString, u"sip:bulk55@example.org"_s)));
+        QVERIFY2(index >= 0, qPrintable(picker()->property("searchedText").toString() + u" "_s +
+                                        QString::number(contacts->property("count").toInt())));
+        QTRY_COMPARE(contacts->property("currentIndex").toInt(), index);
+        QTRY_VERIFY(row(contacts, index));
+        QCOMPARE(nameOf(row(contacts, index)), u"Bulk 055"_s);
+        QTRY_COMPARE(picker()->property("highlightedContact").value<QObject *>()->property("core").value<QObject *>(),
+                     row(contacts, index)->property("searchResultItem").value<QObject *>()->property("core").value<QObject *>());
+        // A suggestion is no contact to select.
+        QVERIFY(QMetaObject::invokeMethod(picker(), "selectContact", Q_RETURN_ARG(int, index), Q_ARG(QString, u"5550301"_s)));
+        QCOMPARE(index, -1);
     }
 
     // Picker mode: a click toggles the contact's default address in the selection, with the
@@ -715,12 +769,9 @@ private slots:
         QCOMPARE(selected.count(), 2);
         QVERIFY(list->property("selectedContacts").toStringList().isEmpty());
         // Adding an address already selected does nothing.
-        QMetaObject::invokeMethod(list, "addContactToSelection", Q_ARG(QVariant, u"sip:a@example.org"_s));
-        QMetaObject::invokeMethod(list, "addContactToSelection", Q_ARG(QVariant, u"sip:a@example.org"_s));
+        QVERIFY(QMetaObject::invokeMethod(list, "addContactToSelection", Q_ARG(QString, u"sip:a@example.org"_s)));
+        QVERIFY(QMetaObject::invokeMethod(list, "addContactToSelection", Q_ARG(QString, u"sip:a@example.org"_s)));
         QCOMPARE(added.count(), 2);
-        list->setProperty("selectedContacts", QStringList());
-        list->setProperty("multiSelectionEnabled", false);
-        list->setProperty("showActions", true);
     }
 
     // Privacy on: no seeded number is drawn or named in clear; the call still goes to the raw
@@ -775,7 +826,8 @@ private slots:
                  QFile::Permissions());
         QVERIFY(file.open(QIODevice::ReadOnly));
         // The raw card, whatever privacy mode shows.
-        QVERIFY(file.readAll().contains("5550219"));
+        const QByteArray card = file.readAll();
+        QVERIFY2(card.contains("15550219"), card.constData());
         QMetaObject::invokeMethod(part(r, "friendPopup"), "close");
     }
 

@@ -1,6 +1,7 @@
 #include "Utils.h"
 
 #include "tool/IFacadePort.h"
+#include "tool/image/AvatarSource.h"
 #include "tool/image/ImageIntake.h"
 #include "tool/constants/Constants.h"
 #include "tool/desktop/DesktopTools.h"
@@ -10,6 +11,7 @@
 #include "tool/number/RemotePartyFormatter.h"
 #include "tool/paths/Paths.h"
 #include "tool/privacy/PrivacyPolicy.h"
+#include "tool/text/PlainHighlight.h"
 #include "tool/text/UriTools.h"
 #include "tool/thread/Thread.h"
 #include "tool/thread/VariantObject.h"
@@ -1238,6 +1240,14 @@ QString Utils::boldTextPart(const QString &text, const QString &regex) {
     if (regex.isEmpty() || !text.contains(regex, Qt::CaseInsensitive))
         return text;
     return text.split(regex, Qt::KeepEmptyParts, Qt::CaseInsensitive).join(u"<b>"_s + regex + u"</b>"_s);
+}
+
+QString Utils::boldEscapedTextPart(const QString &text, const QString &part) {
+    return PlainHighlight::bold(text, part);
+}
+
+QString Utils::avatarPictureSource(const QString &uri) {
+    return AvatarSource::pictureSource(uri);
 }
 
 QString Utils::getAddressToDisplay(const QVariantList &addressList, const QString &filter,

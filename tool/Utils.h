@@ -273,6 +273,10 @@ public:
     Q_INVOKABLE static QString getFamilyNameFromFullName(const QString &fullName);
     // Every case-insensitive occurrence of regex (a plain text) wrapped in <b></b>.
     Q_INVOKABLE static QString boldTextPart(const QString &text, const QString &regex);
+    // Contact text for a styled-text item: escaped, then part in bold (PlainHighlight).
+    Q_INVOKABLE static QString boldEscapedTextPart(const QString &text, const QString &part);
+    // The picture URI when it names a file of the avatars folder, else empty (AvatarSource).
+    Q_INVOKABLE static QString avatarPictureSource(const QString &uri);
     Q_INVOKABLE static QString getAddressToDisplay(const QVariantList &addressList, const QString &filter,
                                                    const QString &defaultAddress);
     Q_INVOKABLE static QVariantList append(const QVariantList &a, const QVariantList &b);

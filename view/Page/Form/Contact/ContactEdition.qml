@@ -24,7 +24,7 @@ MainRightPanel {
     property string conflictAddress: ""
     readonly property alias givenNameEdit: givenNameEdit
     readonly property alias givenNameItem: givenName
-    readonly property alias saveButton: saveButton
+    readonly property Item saveButton: contactLayout.button
     readonly property alias saveDelay: saveDelay
     readonly property alias listErrorText: listErrorText
     readonly property alias flickable: editionFlickable
@@ -33,6 +33,7 @@ MainRightPanel {
     // True once the form ended by Save or Close: the edits then belong to the contact.
     property bool _finished: false
     property bool _saveRequested: false
+    property bool _showEndPending: false
 
     signal closeEdition(string redirectAddress)
 
@@ -43,7 +44,7 @@ MainRightPanel {
         closeEdition(redirectAddress)
     }
     function requestSave(): void {
-        saveButton.forceActiveFocus()
+        contactLayout.button.forceActiveFocus()
         saveDelay.restart()
     }
     function checkAndSave(): void {
@@ -87,6 +88,9 @@ MainRightPanel {
         if (core && !core.isSaved)
             core.undo()
         finish(address)
+    }
+    function scrollToEnd(): void {
+        editionFlickable.contentY = Math.max(0, editionFlickable.contentHeight - editionFlickable.height)
     }
     function scrollToItem(item: var): void {
         if (item && Utils.isDescendant(item, editionFlickable.contentItem))
@@ -176,8 +180,7 @@ MainRightPanel {
         }
     }
 
-    // TODO(issue 53): the contact displays' ContactLayout takes this slot.
-    content: ContactFrameSlot {
+    content: ContactLayout {
         id: contactLayout
 
         anchors.fill: parent
@@ -226,17 +229,10 @@ MainRightPanel {
                 }
             }
         }
-        button: MediumButton {
-            id: saveButton
-
-            objectName: "contactEditionSaveButton"
-            style: ButtonStyle.main
-            text: root.saveButtonText
-            focusPolicy: Qt.StrongFocus
-            Accessible.name: text
-            KeyNavigation.up: newPhoneEdit
-            onClicked: root.requestSave()
-        }
+        button.objectName: "contactEditionSaveButton"
+        button.text: root.saveButtonText
+        button.focusPolicy: Qt.StrongFocus
+        button.onClicked: root.requestSave()
         content: Flickable {
             id: editionFlickable
 
@@ -246,6 +242,12 @@ MainRightPanel {
             Layout.fillHeight: true
             contentWidth: width
             contentHeight: formColumn.implicitHeight
+            onContentHeightChanged: {
+                if (root._showEndPending) {
+                    root._showEndPending = false
+                    root.scrollToEnd()
+                }
+            }
             boundsBehavior: Flickable.StopAtBounds
             Control.ScrollBar.vertical: ScrollBar {
                 policy: editionFlickable.contentHeight > editionFlickable.height ? Control.ScrollBar.AlwaysOn
@@ -492,8 +494,8 @@ MainRightPanel {
                             event.accepted = true
                         }
                         Keys.onDownPressed: event => {
-                            if (saveButton.enabled && saveButton.visible)
-                                saveButton.forceActiveFocus(Qt.TabFocusReason)
+                            if (root.saveButton.enabled && root.saveButton.visible)
+                                root.saveButton.forceActiveFocus(Qt.TabFocusReason)
                             else
                                 givenNameEdit.forceActiveFocus(Qt.TabFocusReason)
                             event.accepted = true
@@ -518,9 +520,13 @@ MainRightPanel {
                     font.weight: Typography.p2.weight
                     wrapMode: Text.WordWrap
                     Layout.fillWidth: true
-                    onTextChanged: function () {
-                        if (listErrorText.text.length > 0)
-                            Qt.callLater(root.scrollToItem, listErrorText)
+                    // The line sits at the form's end: the form shows its end, now and once the
+                    // line has made the form taller.
+                    onIsVisibleChanged: function () {
+                        if (!listErrorText.isVisible)
+                            return
+                        root._showEndPending = true
+                        Qt.callLater(root.scrollToEnd)
                     }
                 }
                 // A stored contact already holds one of the new addresses: nothing is written,

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Layouts
 import Tavrel
 import "qrc:/qt/qml/Tavrel/view/Control/Tool/Helper/utils.js" as Utils
 

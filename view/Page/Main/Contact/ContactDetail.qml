@@ -26,7 +26,7 @@ FocusScope {
     readonly property string contactName: core ? core.fullName : computedContactName
     readonly property bool editable: core !== null && core.isStored && !core.readOnly
     readonly property alias contactLayout: contactLayout
-    readonly property alias editButton: editButton
+    readonly property Item editButton: contactLayout.button
     readonly property alias scrollView: detailFlickable
 
     function tr(id: string, english: string): string {
@@ -36,7 +36,7 @@ FocusScope {
         return UtilsCpp.maskPhone(text, privacy)
     }
     function focusEditButton(): void {
-        editButton.forceActiveFocus(Qt.TabFocusReason)
+        contactLayout.button.forceActiveFocus(Qt.TabFocusReason)
     }
     function capitalized(text: string): string {
         return text.replace(/(^|\s)(\S)/g, (match, space, letter) => space + letter.toUpperCase())
@@ -81,63 +81,60 @@ FocusScope {
         }
     }
 
-    // TODO(issue 53): the contact displays' ContactLayout takes this slot.
-    ContactFrameSlot {
+    ContactLayout {
         id: contactLayout
 
         objectName: "contactDetailLayout"
         anchors.fill: parent
-        anchors.topMargin: Utils.getSizeWithScreenRatio(45)
-        anchors.leftMargin: Utils.getSizeWithScreenRatio(74)
-        anchors.rightMargin: Utils.getSizeWithScreenRatio(64)
         contact: root.contact
-        bannerContent: ColumnLayout {
-            spacing: Utils.getSizeWithScreenRatio(4)
+        bannerContent: RowLayout {
+            spacing: Utils.getSizeWithScreenRatio(24)
             Layout.fillWidth: true
 
-            Text {
-                objectName: "contactDetailName"
-                // Outside text: shown literally, each word capitalised, masked in privacy mode.
-                text: root.capitalized(root.masked(root.contactName))
-                textFormat: Text.PlainText
-                color: DefaultStyle.main2_900
-                maximumLineCount: 1
-                elide: Text.ElideRight
-                font.pixelSize: Typography.h2.pixelSize
-                font.weight: Typography.h2.weight
-                Accessible.role: Accessible.Heading
-                Accessible.name: root.masked(root.contactName)
+            ColumnLayout {
+                spacing: Utils.getSizeWithScreenRatio(4)
                 Layout.fillWidth: true
-            }
-            Text {
-                objectName: "contactDetailPresence"
-                visible: root.core !== null
-                text: root.core ? root.core.presenceStatus : ""
-                textFormat: Text.PlainText
-                color: root.core ? root.core.presenceColor : DefaultStyle.main2_600
-                font.pixelSize: Typography.p1.pixelSize
-                Layout.fillWidth: true
+                Layout.alignment: Qt.AlignVCenter
+
+                Text {
+                    objectName: "contactDetailName"
+                    // Outside text: shown literally, each word capitalised, masked in privacy mode.
+                    text: root.capitalized(root.masked(root.contactName))
+                    textFormat: Text.PlainText
+                    color: DefaultStyle.main2_900
+                    maximumLineCount: 1
+                    elide: Text.ElideRight
+                    font.pixelSize: Typography.h2.pixelSize
+                    font.weight: Typography.h2.weight
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: root.masked(root.contactName)
+                    Layout.fillWidth: true
+                }
+                Text {
+                    objectName: "contactDetailPresence"
+                    visible: root.core !== null
+                    text: root.core ? root.core.presenceStatus : ""
+                    textFormat: Text.PlainText
+                    color: root.core ? root.core.presenceColor : DefaultStyle.main2_600
+                    font.pixelSize: Typography.p1.pixelSize
+                    Layout.fillWidth: true
+                }
             }
             ActionsButtons {
                 objectName: "contactDetailActions"
                 visible: !contactLayout.useVerticalLayout
-                Layout.topMargin: Utils.getSizeWithScreenRatio(10)
+                Layout.alignment: Qt.AlignVCenter
             }
         }
         secondLineContent: ActionsButtons {
             objectName: "contactDetailActionsSecondLine"
         }
-        button: MediumButton {
-            id: editButton
-
-            objectName: "contactDetailEditButton"
-            visible: root.editable
-            style: ButtonStyle.tertiary
-            icon.source: AppIcons.pencil
-            text: root.tr("contact_details_edit", "Edit")
-            Accessible.name: text
-            onClicked: root.page.editContact(root.contact)
-        }
+        button.objectName: "contactDetailEditButton"
+        button.visible: root.editable
+        button.style: ButtonStyle.tertiary
+        button.icon.source: AppIcons.pencil
+        button.text: root.tr("contact_details_edit", "Edit")
+        button.onClicked: root.page.editContact(root.contact)
         content: Flickable {
             id: detailFlickable
 
@@ -452,7 +449,7 @@ FocusScope {
         spacing: Utils.getSizeWithScreenRatio(58)
 
         LabelButton {
-            objectName: "contactCallButton"
+            objectName: "contactDetailCallButton"
             label: root.tr("contact_call_action", "Call")
             button.icon.source: AppIcons.phone
             button.icon.width: Utils.getSizeWithScreenRatio(24)
@@ -460,7 +457,7 @@ FocusScope {
             button.onClicked: UtilsCpp.getMainWindow().startCallWithContact(root.contact, false, root.page)
         }
         LabelButton {
-            objectName: "contactMessageButton"
+            objectName: "contactDetailMessageButton"
             visible: !SettingsCpp.disableChatFeature
             label: root.tr("contact_message_action", "Message")
             button.icon.source: AppIcons.chatTeardropText
@@ -472,7 +469,7 @@ FocusScope {
             }
         }
         LabelButton {
-            objectName: "contactVideoCallButton"
+            objectName: "contactDetailVideoCallButton"
             visible: SettingsCpp.videoEnabled
             label: root.tr("contact_video_call_action", "Video call")
             button.icon.source: AppIcons.videoCamera

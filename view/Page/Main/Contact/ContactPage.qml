@@ -252,8 +252,7 @@ AbstractMainPage {
                     Layout.fillWidth: true
                     Layout.topMargin: Utils.getSizeWithScreenRatio(96)
                 }
-                // TODO(issue 53): the contact displays' AllContactListView takes this slot.
-                ContactListSlot {
+                AllContactListView {
                     id: contactList
 
                     objectName: "contactList"

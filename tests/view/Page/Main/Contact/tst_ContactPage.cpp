@@ -238,8 +238,12 @@ class TestContactPage : public QObject, private SignedInAppFixture {
     }
     QQuickItem *rowNamed(const QString &name) {
         for (QQuickItem *row : rows())
-            if (auto *gui = row->property("contact").value<FriendGui *>(); gui && gui->getCore()->getFullName() == name)
-                return row;
+            for (QQuickItem *up = row; up; up = up->parentItem())
+                if (auto *core = up->property("contactCore").value<FriendCore *>()) {
+                    if (core->getFullName() == name)
+                        return row;
+                    break;
+                }
         return nullptr;
     }
     FriendCore *editedCore() {
@@ -270,6 +274,8 @@ private slots:
         QTRY_COMPARE(callsNb(), 0);
         inWindow(u"dialLatch.release()"_s);
         settings()->setPrivacyMode(false);
+        // The toasts of a test would lie over the next test's buttons.
+        inWindow(u"while (popupLayout.popupList.length > 0) removeFromPopupLayout(0)"_s);
         waitSdkIdle();
     }
 
@@ -337,8 +343,9 @@ private slots:
         QTest::qWait(100);
         click(u"contactEditionSaveButton"_s);
         QTRY_COMPARE(storedNames(), QStringList({u"Bo Berg Ek"_s}));
-        // Closed on the save; with no SIP address there is no contact to show for it.
-        QTRY_COMPARE(rightPanel(), QString());
+        // Closed on the save; the list then shows the new contact.
+        QTRY_VERIFY(rightPanel() != u"contactEdition"_s);
+        QTRY_COMPARE(onPage(u"selectedContact ? selectedContact.core.fullName : \"\""_s).toString(), u"Bo Berg Ek"_s);
         QCOMPARE(saved.count(), 1);
         const QString numbers = inSdk([&] {
             const auto contacts = ToolModel::getAppFriendList()->getFriends();
@@ -451,7 +458,7 @@ private slots:
         QCOMPARE(anywhere(u"contactTrustProgress"_s)->property("value").toDouble(), 0.5);
         QVERIFY(!shown(u"contactNoDevice"_s));
         QVERIFY(!shown(u"contactMediasSection"_s));
-        QVERIFY(!shown(u"contactMessageButton"_s));
+        QVERIFY(!shown(u"contactDetailMessageButton"_s));
         QVERIFY(shown(u"contactActionDelete"_s));
         render(u"details_devices"_s);
         // Narrow: the actions get a line of their own.
@@ -481,9 +488,9 @@ private slots:
         QTest::addColumn<int>("calls");
         using D = PreDialGate::Decision;
         QTest::newRow("row phone button") << u"contactDetailCallAddressButton"_s << int(D::Allow) << 1;
-        QTest::newRow("call") << u"contactCallButton"_s << int(D::Allow) << 1;
+        QTest::newRow("call") << u"contactDetailCallButton"_s << int(D::Allow) << 1;
         QTest::newRow("row phone button, do-not-call") << u"contactDetailCallAddressButton"_s << int(D::BlockDnc) << 0;
-        QTest::newRow("call, do-not-call") << u"contactCallButton"_s << int(D::BlockDnc) << 0;
+        QTest::newRow("call, do-not-call") << u"contactDetailCallButton"_s << int(D::BlockDnc) << 0;
     }
     void dials() {
         QFETCH(QString, button);
@@ -678,8 +685,11 @@ private slots:
             QVERIFY2(!name.contains(u"5550"_s) && !name.contains(u"554433"_s), qPrintable(name));
         }
         render(u"privacy_details"_s);
+        const int toastsBefore = toastCount();
         clickItem(allShown(u"contactDetailCallAddressButton"_s).front());
-        QTRY_COMPARE(invites(user), 1);
+        QTRY_VERIFY2(invites(user) == 1, qPrintable(toastCount() > toastsBefore
+                                                        ? lastToast().value(u"description"_s).toString()
+                                                        : u"no toast"_s));
         click(u"contactDetailEditButton"_s);
         QTRY_COMPARE(rightPanel(), u"contactEdition"_s);
         render(u"privacy_editor"_s);
@@ -696,7 +706,7 @@ private slots:
         openContactsTab();
         selectRow(u"Ola"_s);
         QTRY_VERIFY(shown(u"contactMediasSection"_s));
-        QVERIFY(shown(u"contactMessageButton"_s));
+        QVERIFY(shown(u"contactDetailMessageButton"_s));
         click(u"contactShowDocumentsButton"_s);
         QTRY_COMPARE(stackDepth(), 2);
         QCOMPARE(anywhere(u"contactSharedFilesTitle"_s)->property("text").toString(), u"Shared documents"_s);

@@ -13,6 +13,7 @@
 #include "core/setting/SettingsCore.h"
 #include "core/call/CallGui.h"
 #include "core/chat/ChatGui.h"
+#include "core/chat/ChatMessageFileProxy.h"
 #include "core/phonenumber/PhoneNumber.h"
 #include "core/phonenumber/PhoneNumberProxy.h"
 #include "core/account/AccountCore.h"
@@ -232,6 +233,8 @@ void App::initCppInterfaces() {
     qmlRegisterType<FriendGui>(uri, 1, 0, "FriendGui");
     qmlRegisterUncreatableType<MagicSearchList>(uri, 1, 0, "MagicSearchList", uncreatable);
     qmlRegisterType<MagicSearchProxy>(uri, 1, 0, "MagicSearchProxy");
+    // The shared-files filter kinds the contact pages pass (the list is the chat's own).
+    qmlRegisterUncreatableType<ChatMessageFileProxy>(uri, 1, 0, "ChatMessageFileProxy", uncreatable);
     // Meetings reach QML only through the call window.
     qmlRegisterUncreatableType<ConferenceInfoGui>(uri, 1, 0, "ConferenceInfoGui", uncreatable);
     // The call window's video sources and the chat handle, made by C++ only until their

@@ -1,6 +1,7 @@
 #include "Utils.h"
 
 #include "tool/IFacadePort.h"
+#include "tool/image/AvatarSource.h"
 #include "tool/image/ImageIntake.h"
 #include "tool/constants/Constants.h"
 #include "tool/desktop/DesktopTools.h"
@@ -10,6 +11,7 @@
 #include "tool/number/RemotePartyFormatter.h"
 #include "tool/paths/Paths.h"
 #include "tool/privacy/PrivacyPolicy.h"
+#include "tool/text/PlainHighlight.h"
 #include "tool/text/UriTools.h"
 #include "tool/thread/Thread.h"
 #include "tool/thread/VariantObject.h"
@@ -692,6 +694,11 @@ VariantObject *Utils::findLocalAccountByAddress(const QString &address) {
     return data;
 }
 
+VariantObject *Utils::getChatForAddress(const QString &address) {
+    Q_UNUSED(address)
+    return nullptr;
+}
+
 VariantObject *Utils::findFriendByAddress(const QString &address) {
     if (!coreStarted())
         return nullptr;
@@ -857,21 +864,50 @@ QString Utils::getFileChecksum(const QString &filePath) {
     return QString::fromLatin1(hash.result().toHex());
 }
 
+// The stem comes from names other people give: it names one file inside the cards folder and
+// nothing else. Separators and control characters go, leading dots go (no hidden file, no
+// parent reference), and the stem is cut to fit a file name (255 bytes with ".vcf").
+static QString vCardFileStem(const QString &username) {
+    QString stem;
+    stem.reserve(username.size());
+    for (const QChar c : username) {
+        if (c == u'/' || c == u'\\' || c.category() == QChar::Other_Control || c.category() == QChar::Other_Format ||
+            c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            continue;
+        stem += c;
+    }
+    qsizetype firstKept = 0;
+    while (firstKept < stem.size() && stem.at(firstKept) == u'.')
+        ++firstKept;
+    stem.remove(0, firstKept);
+    constexpr qsizetype maxStemBytes = 200;
+    while (stem.toUtf8().size() > maxStemBytes) {
+        stem.chop(1);
+        if (!stem.isEmpty() && stem.back().isHighSurrogate())
+            stem.chop(1);
+    }
+    return stem;
+}
+
 QString Utils::createVCardFile(const QString &username, const QString &vcardAsString) {
-    QString name = username;
-    name.remove(u'/').remove(u'\\');
     QString directory = Paths::getVCardsPath();
+    if (directory.isEmpty())
+        return QString();
     if (!directory.endsWith(u'/'))
         directory += u'/';
-    const QString path = directory + name + u".vcf"_s;
-    // Replaced whole or left as it was: never a half-written card.
+    const QString path = directory + vCardFileStem(username) + u".vcf"_s;
+    // Replaced whole or left as it was: never a half-written card. The card is the one contact
+    // file left in the clear, so it is owner-only before it takes its name.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFile::ReadOwner | QFile::WriteOwner)) {
+        qWarning().noquote() << sLog().arg(u"vCard not written: %1"_s.arg(file.errorString()));
         return QString();
+    }
     file.write(vcardAsString.toUtf8());
-    if (!file.commit())
+    if (!file.commit()) {
+        qWarning().noquote() << sLog().arg(u"vCard not written: %1"_s.arg(file.errorString()));
         return QString();
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    }
     return path;
 }
 
@@ -1204,6 +1240,14 @@ QString Utils::boldTextPart(const QString &text, const QString &regex) {
     if (regex.isEmpty() || !text.contains(regex, Qt::CaseInsensitive))
         return text;
     return text.split(regex, Qt::KeepEmptyParts, Qt::CaseInsensitive).join(u"<b>"_s + regex + u"</b>"_s);
+}
+
+QString Utils::boldEscapedTextPart(const QString &text, const QString &part) {
+    return PlainHighlight::bold(text, part);
+}
+
+QString Utils::avatarPictureSource(const QString &uri) {
+    return AvatarSource::pictureSource(uri);
 }
 
 QString Utils::getAddressToDisplay(const QVariantList &addressList, const QString &filter,

@@ -179,6 +179,9 @@ public:
     // account above; no value when none or while the SDK core is not On. Recomputed when a
     // contact with that address is created, changed or removed.
     Q_INVOKABLE static VariantObject *findFriendByAddress(const QString &address);
+    // PLACEHOLDER until the chat rooms land (chat is off by default): the one-to-one
+    // conversation with the address; always null, so a shared-files list has no chat.
+    Q_INVOKABLE static VariantObject *getChatForAddress(const QString &address);
     // The contact's picture URI; empty text when there is no contact, no value while the SDK
     // core is not On. Recomputed like findFriendByAddress.
     Q_INVOKABLE static VariantObject *findAvatarByAddress(const QString &address);
@@ -270,6 +273,10 @@ public:
     Q_INVOKABLE static QString getFamilyNameFromFullName(const QString &fullName);
     // Every case-insensitive occurrence of regex (a plain text) wrapped in <b></b>.
     Q_INVOKABLE static QString boldTextPart(const QString &text, const QString &regex);
+    // Contact text for a styled-text item: escaped, then part in bold (PlainHighlight).
+    Q_INVOKABLE static QString boldEscapedTextPart(const QString &text, const QString &part);
+    // The picture URI when it names a file of the avatars folder, else empty (AvatarSource).
+    Q_INVOKABLE static QString avatarPictureSource(const QString &uri);
     Q_INVOKABLE static QString getAddressToDisplay(const QVariantList &addressList, const QString &filter,
                                                    const QString &defaultAddress);
     Q_INVOKABLE static QVariantList append(const QVariantList &a, const QVariantList &b);

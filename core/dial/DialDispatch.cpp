@@ -158,8 +158,16 @@ bool DialDispatch::apply(const Question &question, const QVariantMap &verdict) {
 bool DialDispatch::place(const Question &question) {
     if (question.latch && !question.latch->take(question.target))
         return false;
-    if (m_placesCalls)
-        Utils::createCall(question.target, question.options);
+    if (m_placesCalls) {
+        // The media encryption travels with the options (a device check asks for ZRTP); the SDK
+        // call options never see the key.
+        QVariantMap options = question.options;
+        const QVariant encryption = options.take(u"mediaEncryption"_s);
+        const auto mediaEncryption = encryption.isValid()
+                                         ? static_cast<TavrelEnums::MediaEncryption>(encryption.toInt())
+                                         : TavrelEnums::MediaEncryption::None;
+        Utils::createCall(question.target, options, mediaEncryption);
+    }
     emit dialled(question.target, question.options);
     return true;
 }

@@ -48,7 +48,8 @@ public:
     bool placesCalls() const { return m_placesCalls; }
     void setPlacesCalls(bool placesCalls);
 
-    // Asks the gate about the trimmed target and acts on its verdict. True only when a call
+    // Asks the gate about the trimmed target and acts on its verdict. The option
+    // "mediaEncryption" (a TavrelEnums::MediaEncryption) chooses the call's encryption. True only when a call
     // was requested now; a blank target or one the latch holds asks nothing. A stored address
     // (isAddress) with a dial number is dialled, latched and asked about as that number; one
     // without (a SIP user name) as the address.

@@ -122,6 +122,8 @@ private slots:
     void avatar();
     void checksum();
     void vcard();
+    void vcardNames_data();
+    void vcardNames();
     void image();
     void iconAsPng();
     void fileKinds_data();

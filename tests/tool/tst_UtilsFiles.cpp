@@ -70,10 +70,38 @@ void TestUtils::vcard() {
     QFile card(first);
     QVERIFY(card.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(card.readAll()), u"BEGIN:VCARD\nFN:Jö\nEND:VCARD\n"_s);
-    // Path separators in the name never leave the cards folder.
-    const QString escaped = Utils::createVCardFile(u"../..\\evil/name"_s, u"x"_s);
-    QCOMPARE(QFileInfo(escaped).absolutePath(), QFileInfo(first).absolutePath());
-    QCOMPARE(QFileInfo(escaped).fileName(), u"....evilname.vcf"_s);
+    // The one contact file in the clear: readable by its owner only.
+    QCOMPARE(QFileInfo(first).permissions() & ~(QFile::ReadUser | QFile::WriteUser),
+             QFile::ReadOwner | QFile::WriteOwner);
+}
+
+// Names come from other people: the stem names one file inside the cards folder, never a
+// hidden file, a parent folder or a name the file system refuses.
+void TestUtils::vcardNames_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("fileName");
+    QTest::newRow("empty") << QString() << u".vcf"_s;
+    QTest::newRow("separators") << u"../..\\evil/name"_s << u"evilname.vcf"_s;
+    QTest::newRow("parent only") << u".."_s << u".vcf"_s;
+    QTest::newRow("newline") << u"Ann\nBell"_s << u"AnnBell.vcf"_s;
+    QTest::newRow("controls") << u"A\tB"_s + QChar(7) + u"C"_s + QChar(0x200e) + u"D"_s << u"ABCD.vcf"_s;
+    QTest::newRow("inner dots kept") << u"J.R..Smith"_s << u"J.R..Smith.vcf"_s;
+    QTest::newRow("unicode") << u"Jürgen Ölmann"_s << u"Jürgen Ölmann.vcf"_s;
+    QTest::newRow("300 characters") << QString(300, u'a') << QString(200, u'a') + u".vcf"_s;
+    QTest::newRow("long two-byte") << QString(150, u'é') << QString(100, u'é') + u".vcf"_s;
+}
+
+void TestUtils::vcardNames() {
+    QFETCH(QString, name);
+    QFETCH(QString, fileName);
+    const QString folder = QFileInfo(Utils::createVCardFile(u"Folder"_s, u"x"_s)).absolutePath();
+    const QString path = Utils::createVCardFile(name, u"BEGIN:VCARD\nEND:VCARD\n"_s);
+    QVERIFY2(!path.isEmpty(), "the card could not be written");
+    QCOMPARE(QFileInfo(path).absolutePath(), folder);
+    QCOMPARE(QFileInfo(path).fileName(), fileName);
+    QVERIFY(QFileInfo(path).isFile());
+    QCOMPARE(QFileInfo(path).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+             QFileDevice::Permissions());
 }
 
 void TestUtils::image() {

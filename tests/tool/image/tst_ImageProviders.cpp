@@ -9,6 +9,7 @@
 #include "tool/IFacadePort.h"
 #include "tool/file/PlainCopyFolder.h"
 #include "tool/image/AvatarProvider.h"
+#include "tool/image/ImageIntake.h"
 #include "tool/image/CaptureProviders.h"
 #include "tool/image/EmojiProvider.h"
 #include "tool/image/ThumbnailAsyncImageResponse.h"
@@ -287,6 +288,8 @@ private slots:
         QTest::newRow("absolute") << u"%2Ftmp%2Foutside.png"_s << false;
         QTest::newRow("link") << u"link.png"_s << false;
         QTest::newRow("missing") << u"none.png"_s << false;
+        // Past the intake's side cap: put in the folder by other means, never decoded.
+        QTest::newRow("oversized") << u"huge.png"_s << false;
     }
     void avatars() {
         QFETCH(QString, id);
@@ -298,6 +301,9 @@ private slots:
         QVERIFY(picture.save(QDir(folder).filePath(u"1b4e28ba-2fa1-11d2-883f-0016d3cca427.png"_s)));
         QVERIFY(picture.save(m_dir.filePath(u"outside.png"_s)));
         QFile::link(m_dir.filePath(u"outside.png"_s), QDir(folder).filePath(u"link.png"_s));
+        QImage huge(ImageIntake::MaxSide + 1, 1, QImage::Format_Mono);
+        huge.fill(0);
+        QVERIFY(huge.save(QDir(folder).filePath(u"huge.png"_s)));
         AvatarProvider provider(folder);
         QSize size;
         const QImage image = provider.requestImage(id, &size, QSize(4, 4));

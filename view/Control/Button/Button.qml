@@ -136,7 +136,10 @@ Control.Button {
         id: iconTextLayout
         Item {
             readonly property bool textCut: label.item ? label.item.cut : false
-            implicitWidth: row.implicitWidth
+            // The whole text's width, not the row's: the row's label is capped by the button's
+            // own width, which follows this width, so a button laid out before it had a width
+            // kept its label at nothing.
+            implicitWidth: root.icon.width + root.spacing + (label.item ? label.item.implicitWidth : 0)
             implicitHeight: row.implicitHeight
             RowLayout {
                 id: row

@@ -1,59 +1,412 @@
 import QtQuick
+import QtQuick.Controls.Basic as Control
+import QtQuick.Layouts
+import SettingsCpp
+import UtilsCpp
 import Tavrel
+import "qrc:/qt/qml/Tavrel/view/Control/Tool/Helper/utils.js" as Utils
 
-// PLACEHOLDER of the contact-search result list: it takes the search settings and the text, and
-// lists nothing until the contact search is shown here. searchedText tells which text its rows
-// answer, so that no one acts on the rows of an earlier search.
+// The contact browser and picker: one search, 300 ms after the host's text last changed, shown
+// in the Favorites, Contacts and Suggestions sections of one scrolling area, paged as the user
+// scrolls to the end, with the keyboard moving between the sections and one highlighted contact
+// across them. It shows no text of its own when empty: hosts read loading, count, haveContacts.
 Item {
     id: root
 
-    property bool showInitials: true
-    property bool showContactMenu: true
-    property bool showActions: false
-    property bool showFavorites: true
-    property bool selectionEnabled: true
-    property bool searchOnEmpty: false
-    property real itemsRightMargin: 0
-    property real sectionsPixelSize: Typography.p2.pixelSize
-    property int sectionsWeight: Typography.p2.weight
-    property real sectionsSpacing: 0
     property string searchBarText: ""
-    readonly property string searchedText: ""
-    readonly property bool haveContacts: false
-    readonly property real contentHeight: emptyText.implicitHeight
-    // The selection and search state the contact search will fill: nothing highlighted, no
-    // rows, and the text searched 300 ms after its last change ("*" for an empty one).
-    readonly property var highlightedContact: null
-    readonly property bool loading: false
-    property string searchText: "*"
-    readonly property int count: 0
+    property string searchText: ""
+    // The text the shown rows answer: set when a search's results are in.
+    property string searchedText: ""
+    property bool searchOnEmpty: true
+    property bool loading: false
+    property string highlightText: searchText
+    property int sourceFlags: TavrelEnums.MagicSearchSource.All
+    property bool showMe: true
+    property bool showFavorites: true
+    property bool hideSuggestions: false
+    property bool showInitials: true
+    property bool showActions: false
+    property bool showContactMenu: true
+    property bool selectionEnabled: true
+    property bool multiSelectionEnabled: false
+    property var selectedContacts: []
+    property var highlightedContact: null
+    property var confInfoGui: null
+    property real sectionsPixelSize: Typography.h4.pixelSize
+    property real sectionsWeight: Typography.h4.weight
+    // Accepted from hosts; the layout does not use it.
+    property real sectionsSpacing: 18
+    property real busyIndicatorSize: 60
+    property real itemsRightMargin: 39
+    // The host's guarded dial for the rows' call buttons ({dial(address, options), latch});
+    // null: the hosting window's dispatch.
+    property var dialer: null
+    readonly property int count: favoritesList.count + contactsList.count + suggestionsList.count
+    readonly property bool haveContacts: count > 0
+    readonly property alias mainModel: allContactsProxy
+    readonly property real contentHeight: content.height
+    readonly property alias favoritesList: favoritesList
+    readonly property alias contactsList: contactsList
+    readonly property alias suggestionsList: suggestionsList
+    readonly property alias flickable: flick
+    readonly property bool realSearch: searchText !== "" && searchText !== "*"
+    readonly property int contactsInitialCount: Math.max(20, Math.round(2 * height / Utils.getSizeWithScreenRatio(63)))
 
     signal contactSelected(var contact)
+    signal contactDeletionRequested(var contact)
+    signal contactAddedToSelection(string address)
+    signal contactRemovedFromSelection(string address)
 
+    function selectContact(address: string): int {
+        const index = contactsProxy.loadUntil(address)
+        if (index !== -1)
+            contactsList.selectIndex(index)
+        return index
+    }
+    function addContactToSelection(address: string): void {
+        if (!multiSelectionEnabled || selectedContacts.indexOf(address) !== -1)
+            return
+        selectedContacts = selectedContacts.concat([address])
+        contactAddedToSelection(address)
+    }
+    function removeContactFromSelection(indexInSelection: int): void {
+        if (indexInSelection === -1 || indexInSelection >= selectedContacts.length)
+            return
+        const list = selectedContacts.slice()
+        const removed = list.splice(indexInSelection, 1)[0]
+        selectedContacts = list
+        contactRemovedFromSelection(removed)
+    }
+    function removeSelectedContactByAddress(address: string): void {
+        const index = selectedContacts.indexOf(address)
+        if (index !== -1)
+            removeContactFromSelection(index)
+    }
     function getFirstContact(): var {
+        const lists = []
+        if (showFavorites)
+            lists.push(favoritesList)
+        lists.push(contactsList)
+        if (!hideSuggestions)
+            lists.push(suggestionsList)
+        for (const list of lists) {
+            const row = list.itemAtIndex(0)
+            if (row)
+                return row
+        }
         return null
     }
     function resetSelections(): void {
+        highlightedContact = null
+        favoritesList.currentIndex = -1
+        contactsList.currentIndex = -1
+        suggestionsList.currentIndex = -1
+    }
+    function focusHighlightedContact(focusReason: var): bool {
+        for (const list of [favoritesList, contactsList, suggestionsList]) {
+            if (!list.visible || !list.expanded || list.currentIndex < 0)
+                continue
+            const row = list.itemAtIndex(list.currentIndex)
+            if (row && row.isSelected) {
+                list.selectIndex(list.currentIndex, focusReason)
+                return true
+            }
+        }
+        return false
+    }
+    // Brings the section's current row into view, animated.
+    function updatePosition(list: var): void {
+        const view = { "height": flick.height, "contentY": flick.contentY }
+        Utils.updatePosition(view, list)
+        if (!list.expanded)
+            view.contentY = 0
+        const target = Math.max(0, Math.min(view.contentY, Math.max(0, flick.contentHeight - flick.height)))
+        if (target !== flick.contentY)
+            scrollTo(target)
+    }
+    function scrollTo(y: real): void {
+        scrollAnimation.stop()
+        scrollAnimation.to = y
+        scrollAnimation.start()
+    }
+    function sectionHolding(item: var): var {
+        for (const list of [favoritesList, contactsList, suggestionsList]) {
+            if (item && (item === list || Utils.isDescendant(item, list)))
+                return list
+        }
+        return null
+    }
+    // Up or Down that no section took: to the neighbouring section with rows, round the cycle.
+    function moveBetweenSections(event: var): void {
+        const direction = event.key === Qt.Key_Up ? -1 : 1
+        const sections = [favoritesList, contactsList, suggestionsList]
+        const start = sectionHolding(root.Window.activeFocusItem)
+        let index = start ? sections.indexOf(start) : 2
+        for (let step = 0; step < 3; ++step) {
+            index = (index + direction + 3) % 3
+            const section = sections[index]
+            if (section.count <= 0)
+                continue
+            if (direction > 0)
+                section.selectIndex(-1, Qt.BacktabFocusReason)
+            else
+                section.selectIndex(section.count - 1, Qt.TabFocusReason)
+            event.accepted = true
+            return
+        }
     }
 
+    implicitHeight: content.height
+    activeFocusOnTab: false
+    Keys.onPressed: event => {
+        if (event.key === Qt.Key_Up || event.key === Qt.Key_Down)
+            moveBetweenSections(event)
+    }
     onSearchBarTextChanged: searchDelay.restart()
+    onSearchTextChanged: loading = true
+    onHighlightedContactChanged: {
+        for (const list of [favoritesList, contactsList, suggestionsList]) {
+            if (list.highlightedContact !== highlightedContact)
+                list.highlightedContact = highlightedContact
+        }
+    }
+    Component.onCompleted: {
+        if (confInfoGui && confInfoGui.core) {
+            const list = selectedContacts.slice()
+            for (let i = 0; i < confInfoGui.core.participants.length; ++i)
+                list.push(confInfoGui.core.getParticipantAddressAt(i))
+            selectedContacts = list
+        }
+    }
 
     Timer {
         id: searchDelay
 
         interval: 300
-        onTriggered: root.searchText = root.searchBarText === "" ? "*" : root.searchBarText
+        onTriggered: {
+            if (root.searchOnEmpty || root.searchBarText !== "")
+                root.searchText = root.searchBarText === "" ? "*" : root.searchBarText
+        }
+    }
+    Connections {
+        target: SettingsCpp
+
+        function onLdapConfigChanged(): void {
+            if (SettingsCpp.syncLdapContacts)
+                allContactsProxy.forceUpdate()
+        }
     }
 
-    implicitHeight: contentHeight
+    MagicSearchProxy {
+        id: allContactsProxy
 
-    Text {
-        id: emptyText
+        searchText: root.searchText
+        aggregationFlag: TavrelEnums.MagicSearchAggregation.Friend
+        sourceFlags: root.sourceFlags
+        onResultsProcessed: {
+            root.loading = false
+            // An empty text asks the sources as "*" does.
+            root.searchedText = searchText === "" ? "*" : searchText
+            root.scrollTo(0)
+        }
+        onModelReset: root.resetSelections()
+        onInitialized: {
+            if (root.searchOnEmpty || searchText !== "") {
+                root.loading = true
+                forceUpdate()
+            }
+        }
+    }
+    MagicSearchProxy {
+        id: favoritesProxy
 
-        objectName: "noContactFound"
-        width: parent.width
-        text: "No contact found"
-        color: DefaultStyle.textSecondary
-        font.pixelSize: Typography.p1.pixelSize
+        parentProxy: allContactsProxy
+        showMe: root.showMe
+        filterType: MagicSearchProxy.Favorites
+    }
+    MagicSearchProxy {
+        id: contactsProxy
+
+        parentProxy: allContactsProxy
+        filterType: MagicSearchProxy.App
+                    | ((root.realSearch || SettingsCpp.syncLdapContacts)
+                       ? (MagicSearchProxy.Ldap | MagicSearchProxy.CardDAV) : 0)
+        initialDisplayItems: root.contactsInitialCount
+        // Three halves of an odd count round down.
+        displayItemsStep: Math.floor(3 * initialDisplayItems / 2)
+        onLocalFriendCreated: index => contactsList.selectIndex(index)
+    }
+    MagicSearchProxy {
+        id: suggestionsProxy
+
+        parentProxy: allContactsProxy
+        filterType: root.hideSuggestions ? MagicSearchProxy.None : MagicSearchProxy.Other
+        initialDisplayItems: contactsProxy.haveMore && contactsList.expanded ? 0 : contactsProxy.initialDisplayItems
+        displayItemsStep: Math.floor(3 * initialDisplayItems / 2)
+        onInitialDisplayItemsChanged: maxDisplayItems = initialDisplayItems
+        onModelReset: maxDisplayItems = initialDisplayItems
+    }
+
+    Flickable {
+        id: flick
+
+        objectName: "allContactsFlickable"
+        anchors.fill: parent
+        contentHeight: content.height
+        contentWidth: width
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        Control.ScrollBar.vertical: scrollbar
+        onAtYEndChanged: {
+            if (!atYEnd || contentHeight <= height)
+                return
+            if (favoritesProxy.haveMore && favoritesList.expanded && root.showFavorites)
+                favoritesProxy.displayMore()
+            else if (contactsProxy.haveMore && contactsList.expanded)
+                contactsProxy.displayMore()
+            else
+                suggestionsProxy.displayMore()
+        }
+
+        NumberAnimation {
+            id: scrollAnimation
+
+            target: flick
+            property: "contentY"
+            duration: 500
+            easing.type: Easing.OutExpo
+        }
+
+        ColumnLayout {
+            id: content
+
+            width: flick.width
+            spacing: 0
+
+            BusyIndicator {
+                objectName: "contactsBusyIndicator"
+                visible: root.loading
+                Layout.preferredWidth: Utils.getSizeWithScreenRatio(root.busyIndicatorSize)
+                Layout.preferredHeight: visible ? Utils.getSizeWithScreenRatio(root.busyIndicatorSize) : 0
+                Layout.alignment: Qt.AlignHCenter
+            }
+            ContactListView {
+                id: favoritesList
+
+                objectName: "favoritesContactList"
+                title: Utils.textOr(qsTr("car_favorites_contacts_title"), "car_favorites_contacts_title", "Favorites")
+                showDefaultAddress: false
+                model: root.showFavorites && (root.searchBarText === "" || root.searchBarText === "*") ? favoritesProxy : []
+                visible: contentHeight > 0
+                Layout.fillWidth: true
+                Layout.preferredHeight: implicitHeight
+                interactive: false
+                highlightText: root.highlightText
+                showActions: root.showActions
+                showContactMenu: root.showContactMenu
+                showInitials: root.showInitials
+                selectionEnabled: root.selectionEnabled
+                multiSelectionEnabled: root.multiSelectionEnabled
+                selectedContacts: root.selectedContacts
+                itemsRightMargin: root.itemsRightMargin
+                sectionsPixelSize: root.sectionsPixelSize
+                sectionsWeight: root.sectionsWeight
+                mainModel: allContactsProxy
+                dialer: root.dialer
+                onHighlightedContactChanged: {
+                    if (root.highlightedContact !== highlightedContact)
+                        root.highlightedContact = highlightedContact
+                }
+                onContactSelected: contact => root.contactSelected(contact)
+                onContactDeletionRequested: contact => root.contactDeletionRequested(contact)
+                onUpdatePosition: root.updatePosition(favoritesList)
+                onAddContactToSelection: address => root.addContactToSelection(address)
+                onRemoveContactFromSelection: index => root.removeContactFromSelection(index)
+            }
+            ContactListView {
+                id: contactsList
+
+                objectName: "contactsContactList"
+                title: Utils.textOr(qsTr("generic_address_picker_contacts_list_title"), "generic_address_picker_contacts_list_title", "Contacts")
+                showDefaultAddress: false
+                model: contactsProxy
+                visible: contentHeight > 0
+                Layout.fillWidth: true
+                Layout.preferredHeight: implicitHeight
+                Layout.topMargin: favoritesList.height > 0 ? Utils.getSizeWithScreenRatio(4) : 0
+                interactive: false
+                highlightText: root.highlightText
+                showActions: root.showActions
+                showContactMenu: root.showContactMenu
+                showInitials: root.showInitials
+                selectionEnabled: root.selectionEnabled
+                multiSelectionEnabled: root.multiSelectionEnabled
+                selectedContacts: root.selectedContacts
+                itemsRightMargin: root.itemsRightMargin
+                sectionsPixelSize: root.sectionsPixelSize
+                sectionsWeight: root.sectionsWeight
+                mainModel: allContactsProxy
+                dialer: root.dialer
+                onHighlightedContactChanged: {
+                    if (root.highlightedContact !== highlightedContact)
+                        root.highlightedContact = highlightedContact
+                }
+                onContactSelected: contact => root.contactSelected(contact)
+                onContactDeletionRequested: contact => root.contactDeletionRequested(contact)
+                onUpdatePosition: root.updatePosition(contactsList)
+                onAddContactToSelection: address => root.addContactToSelection(address)
+                onRemoveContactFromSelection: index => root.removeContactFromSelection(index)
+            }
+            ContactListView {
+                id: suggestionsList
+
+                objectName: "suggestionsContactList"
+                title: Utils.textOr(qsTr("generic_address_picker_suggestions_list_title"), "generic_address_picker_suggestions_list_title", "Suggestions")
+                showInitials: false
+                showDisplayName: false
+                showDefaultAddress: true
+                model: suggestionsProxy
+                visible: contentHeight > 0
+                Layout.fillWidth: true
+                Layout.preferredHeight: implicitHeight
+                Layout.topMargin: favoritesList.height > 0 || contactsList.height > 0 ? Utils.getSizeWithScreenRatio(4) : 0
+                interactive: false
+                highlightText: root.highlightText
+                showActions: root.showActions
+                showContactMenu: root.showContactMenu
+                selectionEnabled: root.selectionEnabled
+                multiSelectionEnabled: root.multiSelectionEnabled
+                selectedContacts: root.selectedContacts
+                itemsRightMargin: root.itemsRightMargin
+                sectionsPixelSize: root.sectionsPixelSize
+                sectionsWeight: root.sectionsWeight
+                mainModel: allContactsProxy
+                dialer: root.dialer
+                onHighlightedContactChanged: {
+                    if (root.highlightedContact !== highlightedContact)
+                        root.highlightedContact = highlightedContact
+                }
+                onContactSelected: contact => root.contactSelected(contact)
+                onContactDeletionRequested: contact => root.contactDeletionRequested(contact)
+                onUpdatePosition: root.updatePosition(suggestionsList)
+                onAddContactToSelection: address => root.addContactToSelection(address)
+                onRemoveContactFromSelection: index => root.removeContactFromSelection(index)
+            }
+        }
+    }
+    ScrollBar {
+        id: scrollbar
+
+        objectName: "allContactsScrollBar"
+        z: 1
+        anchors.top: flick.top
+        anchors.bottom: flick.bottom
+        anchors.right: flick.right
+        topPadding: Utils.getSizeWithScreenRatio(24)
+        active: true
+        interactive: true
+        visible: flick.contentHeight > flick.height
+        policy: Control.ScrollBar.AsNeeded
+        orientation: Qt.Vertical
     }
 }

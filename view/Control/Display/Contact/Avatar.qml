@@ -1,56 +1,226 @@
 import QtQuick
+import Qt5Compat.GraphicalEffects
 import SettingsCpp
 import UtilsCpp
 import Tavrel
+import "qrc:/qt/qml/Tavrel/view/Control/Tool/Helper/utils.js" as Utils
 
-// MINIMAL PLACEHOLDER of the contact displays' avatar, for the notification windows until the
-// contact displays land: a disc with the initials of the (masked) name, the conference icon, or
-// the profile icon for a name made of digits and dialling signs. No picture, presence or
-// contact look-up; securityLevel stays None.
-Item {
+// The round picture of a person, an account or a call party: the picture when one is known,
+// else the initials, else a person or conference glyph; a presence or registration dot, a
+// security ring with its badge, and a soft shadow. The host gives a square size. A picture
+// shows only when it names a file of the avatars folder; any other URI shows the initials and
+// is never fetched.
+Loader {
     id: root
 
-    property var call: null
-    property var contact: null
-    property string displayNameVal: ""
-    property bool isConference: false
-    property bool secured: false
-    // Taken for the video tiles and lists; the placeholder draws no presence, picture or
-    // breach ring from them.
     property var account: null
-    property string _address: ""
-    property bool shadowEnabled: false
+    property var contact: null
+    property var call: null
+    property bool isConference: false
+    property bool shadowEnabled: true
     property bool displayPresence: true
-    property bool securityBreach: false
-    readonly property int securityLevel: TavrelEnums.SecurityLevel.None
 
+    readonly property var accountCore: account && account.core ? account.core : null
+    readonly property var contactCore: contact && contact.core ? contact.core : null
+    readonly property var callCore: call && call.core ? call.core : null
+
+    property string _address: accountCore ? (accountCore.identityAddress || "")
+                                          : callCore ? (callCore.remoteAddress || "")
+                                          : contactCore ? (contactCore.defaultAddress || "") : ""
+    property var displayNameObj: UtilsCpp.getDisplayName(_address)
+    property string displayNameVal: (accountCore && accountCore.displayName) || (contactCore && contactCore.fullName)
+                                    || (displayNameObj && displayNameObj.value ? String(displayNameObj.value) : "")
+    property var avatarObj: UtilsCpp.findAvatarByAddress(_address)
+    readonly property string computedAvatarUri: avatarObj && avatarObj.value ? String(avatarObj.value) : ""
+    // The picture the given party offers, before the avatars-folder check.
+    readonly property string offeredPictureUri: accountCore ? (accountCore.pictureUri || "")
+                                                : contactCore ? (contactCore.pictureUri || "") : computedAvatarUri
+    readonly property string pictureSource: UtilsCpp.avatarPictureSource(offeredPictureUri)
+    property bool haveAvatar: pictureSource !== ""
+
+    property var friendSecurityLevelObj: UtilsCpp.getFriendSecurityLevel(_address)
+    property var friendSecurityLevel: friendSecurityLevelObj ? friendSecurityLevelObj.value : TavrelEnums.SecurityLevel.None
+    property var securityLevelObj: UtilsCpp.getFriendAddressSecurityLevel(_address)
+    property var securityLevel: securityLevelObj ? securityLevelObj.value : TavrelEnums.SecurityLevel.None
+    property bool secured: callCore && callCore.encryption === TavrelEnums.MediaEncryption.Zrtp
+                           ? !!callCore.tokenVerified
+                           : contactCore ? (contactCore.devices || []).length > 0
+                                           && contactCore.verifiedDeviceCount === (contactCore.devices || []).length
+                                         : false
+    property bool securityBreach: securityLevel === TavrelEnums.SecurityLevel.Unsafe
     // Off for a name that is no number to hide (a meeting's subject).
     property bool maskIdentity: SettingsCpp.privacyMode
-    readonly property string maskedName: UtilsCpp.maskPhone(displayNameVal, maskIdentity)
-    readonly property bool numberOnly: /^[0-9\s+().\-\/*#•●xX]*$/.test(displayNameVal)
 
-    Rectangle {
-        objectName: "avatarDisc"
-        anchors.fill: parent
-        radius: width / 2
-        color: DefaultStyle.main2_200
-        border.color: DefaultStyle.main1_500_main
-        border.width: root.secured ? 2 : 0
+    readonly property url presenceSource: accountCore
+                                          ? (accountCore.registrationState !== TavrelEnums.RegistrationState.Ok
+                                             ? accountCore.registrationIcon : accountCore.presenceIcon)
+                                          : contactCore ? contactCore.presenceIcon : ""
+
+    // The letters for a name, or "" when the glyph stands alone: a conference, or a name made
+    // only of number characters (decided on the unmasked text; the letters on the masked one).
+    function initialsForName(name: var): string {
+        const text = String(name ?? "").trim()
+        if (isConference || /^[+0-9() .\-\/*#•●xX]+$/.test(text))
+            return ""
+        return UtilsCpp.getInitials(UtilsCpp.maskPhone(text, maskIdentity))
     }
-    Text {
-        objectName: "avatarInitials"
-        anchors.centerIn: parent
-        visible: !root.isConference && !root.numberOnly
-        text: UtilsCpp.getInitials(root.maskedName)
-        color: DefaultStyle.main2_900
-        font.pixelSize: Math.max(1, root.height / 3)
-    }
-    EffectImage {
-        anchors.centerIn: parent
-        width: root.width / 2
-        height: root.height / 2
-        visible: root.isConference || root.numberOnly
-        imageSource: root.isConference ? AppIcons.videoconference : AppIcons.profile
-        colorizationColor: DefaultStyle.main2_900
+
+    asynchronous: true
+    sourceComponent: Component {
+        Item {
+            id: stack
+
+            objectName: "avatarContent"
+            anchors.fill: parent
+
+            Item {
+                id: face
+
+                anchors.fill: parent
+                layer.enabled: root.shadowEnabled
+                layer.effect: DropShadow {
+                    radius: Math.max(1, stack.width * 0.1)
+                    samples: 9
+                    color: DefaultStyle.grey_1000
+                    opacity: 0.1
+                    transparentBorder: true
+                }
+
+                Loader {
+                    id: pictureLoader
+
+                    objectName: "avatarPicturePage"
+                    anchors.fill: parent
+                    active: root.haveAvatar
+                    sourceComponent: Item {
+                        Image {
+                            id: picture
+
+                            objectName: "avatarPicture"
+                            anchors.fill: parent
+                            visible: false
+                            layer.enabled: true
+                            source: root.pictureSource
+                            sourceSize.width: width
+                            sourceSize.height: height
+                            fillMode: Image.PreserveAspectCrop
+                            mipmap: true
+                        }
+                        ShaderEffect {
+                            anchors.fill: parent
+                            property variant src: picture
+                            property real edgeSoftness: 0.9
+                            property real radius: width / 2
+                            property real shadowSoftness: 0.5
+                            property real shadowOffset: 0.01
+                            fragmentShader: "qrc:/data/shaders/roundEffect.frag.qsb"
+                        }
+                    }
+                }
+                Item {
+                    id: initialsPage
+
+                    objectName: "avatarInitialsPage"
+                    anchors.fill: parent
+                    visible: !root.haveAvatar
+
+                    property string initials: root.initialsForName(root.displayNameVal)
+
+                    Rectangle {
+                        id: disc
+
+                        objectName: "avatarDisc"
+                        anchors.centerIn: parent
+                        height: parent.height
+                        width: height
+                        radius: width / 2
+                        color: DefaultStyle.main2_200
+                        layer.enabled: true
+                        layer.effect: DropShadow {
+                            radius: Math.max(1, disc.width * 0.1)
+                            samples: 9
+                            color: DefaultStyle.grey_1000
+                            opacity: 0.1
+                            transparentBorder: true
+                        }
+
+                        Text {
+                            objectName: "avatarInitials"
+                            anchors.fill: parent
+                            horizontalAlignment: Text.AlignHCenter
+                            verticalAlignment: Text.AlignVCenter
+                            wrapMode: Text.NoWrap
+                            elide: Text.ElideNone
+                            // The letters come from a name: plain text, never markup.
+                            textFormat: Text.PlainText
+                            identityText: initialsPage.initials
+                            font.pixelSize: Math.max(1, Math.floor(disc.height * 36 / 120))
+                            font.weight: Typography.h4.weight
+                            font.capitalization: Font.AllUppercase
+                        }
+                        EffectImage {
+                            objectName: "avatarGlyph"
+                            anchors.centerIn: parent
+                            width: stack.width / 2
+                            height: width
+                            visible: initialsPage.initials === "" || initialsPage.initials.startsWith("+")
+                            imageSource: root.isConference ? AppIcons.videoconference : AppIcons.profile
+                            colorizationColor: DefaultStyle.main2_600
+                        }
+                    }
+                    Connections {
+                        target: root.callCore
+                        ignoreUnknownSignals: true
+
+                        // From then on the call's own name feeds the letters.
+                        function onRemoteNameChanged(): void {
+                            initialsPage.initials = Qt.binding(() => root.initialsForName(root.callCore ? root.callCore.remoteName : ""))
+                        }
+                    }
+                }
+            }
+            Rectangle {
+                objectName: "avatarSecurityRing"
+                anchors.fill: parent
+                visible: root.secured || root.securityBreach
+                color: "transparent"
+                radius: stack.width / 2
+                border.width: Utils.getSizeWithScreenRatio(2)
+                border.color: root.secured ? DefaultStyle.info_500_main : DefaultStyle.danger_500_main
+
+                EffectImage {
+                    objectName: "avatarSecurityBadge"
+                    x: parent.width / 7
+                    anchors.bottom: parent.bottom
+                    width: parent.width / 4.5
+                    height: width
+                    imageSource: root.secured ? AppIcons.trusted : AppIcons.notTrusted
+                }
+            }
+            Image {
+                id: presenceDot
+
+                objectName: "avatarPresenceDot"
+                anchors.right: parent.right
+                anchors.rightMargin: stack.width / 15
+                anchors.bottom: parent.bottom
+                width: stack.width / 4.5
+                height: width
+                sourceSize.width: width
+                sourceSize.height: height
+                smooth: false
+                visible: root.displayPresence && String(source) !== ""
+                source: root.presenceSource
+
+                RotationAnimation on rotation {
+                    running: root.accountCore !== null && root.accountCore.registrationState === TavrelEnums.RegistrationState.Progress
+                    from: 0
+                    to: 360
+                    duration: 10000
+                    loops: Animation.Infinite
+                    direction: RotationAnimation.Clockwise
+                }
+            }
+        }
     }
 }

@@ -214,6 +214,8 @@ RowLayout {
         }
         popup.contentItem: AccountListView {
             popupId: avatarButton
+            // A card's voicemail button calls its line's own box as the top bar's does.
+            voicemailDialer: address => root.mainLayout.dialInternal(address, voicemailLatch)
             getPreviousItem: index => avatarButton.getPreviousItem(index)
             getNextItem: index => avatarButton.getNextItem(index)
             onAddAccountRequest: root.mainLayout.addAccountRequest()

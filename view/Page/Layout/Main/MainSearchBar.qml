@@ -156,6 +156,10 @@ SearchBar {
             sectionsWeight: Typography.p2.weight
             sectionsSpacing: 5
             searchBarText: root.text
+            // The rows' call buttons dial as the calls tab does: the layout's gate and its
+            // latch, which the dialer shares.
+            dialer: ({ "latch": root.mainLayout.callBackLatch,
+                       "dial": (address, options) => root.mainLayout.dialFromScreen(address, options) })
             Accessible.name: Utils.textOr(qsTr("searchbar_suggestions_accessible_name"), "searchbar_suggestions_accessible_name",
                                           "Searchbar suggestions")
         }

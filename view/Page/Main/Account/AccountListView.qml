@@ -17,6 +17,8 @@ FocusScope {
     required property var getPreviousItem
     required property var getNextItem
     property var popupId: null
+    // Dials a line's own voicemail box (an address) for the cards; null: the window's dispatch.
+    property var voicemailDialer: null
     readonly property real childrenWidth: Utils.getSizeWithScreenRatio(517)
     readonly property alias accounts: accountProxy
 
@@ -60,6 +62,7 @@ FocusScope {
 
                 objectName: "accountRow"
                 account: modelData
+                voicemailDialer: root.voicemailDialer
                 isSelected: accountProxy.defaultAccount !== null && modelData !== null
                             && accountProxy.defaultAccount.core === modelData.core
                 hoverEnabled: true

@@ -1,0 +1,879 @@
+// The contact displays over the real search on seeded contacts, the application object and the
+// simulated network: the all-contacts list in the main layout's search popup and in a picker
+// window, driven by object names, mouse and keys; checked by the INVITEs at the simulated
+// parties, the toasts and questions, the files written, and renders.
+#include "app/App.h"
+#include "core/call/CallList.h"
+#include "core/predial/PreDialCore.h"
+#include "core/setting/SettingsCore.h"
+#include "model/tool/ToolModel.h"
+#include "sdk/Friend.h"
+#include "sdk/FriendList.h"
+#include "sdk/TestControl.h"
+#include "tests/app/ScriptedGate.h"
+#include "tests/support/AppOnPrivateBus.h"
+#include "tests/support/SdkGate.h"
+#include "tests/support/SignedInAppFixture.h"
+#include "tool/paths/Paths.h"
+
+#include <QAccessible>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTcpServer>
+#include <QTextDocument>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const QByteArray Tavrelrc = "[sip]\ndefault_proxy=0\n"
+                            "[proxy_0]\nreg_identity=\"Alice Smith\" <sip:alice@example.org>\n"
+                            "reg_proxy=sip:example.org;transport=tls\nreg_sendregister=1\n"
+                            "[ui]\nrc_version=10\n";
+using Decision = PreDialGate::Decision;
+const QString Rlo = QString(QChar(0x202E));
+} // namespace
+
+// Catches the links the application hands to the desktop.
+class MailSink : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl &url) { urls << url; }
+};
+
+class TestContactDisplays : public QObject, private SignedInAppFixture {
+    Q_OBJECT
+
+    QSharedPointer<App> m_app;
+    QQuickWindow *m_mainWindow = nullptr;
+    QQuickWindow *m_picker = nullptr;
+    QObject *m_layout = nullptr;
+    std::shared_ptr<ScriptedGate> m_gate = std::make_shared<ScriptedGate>();
+    PreDialCore *m_preDial = nullptr;
+    // A loopback listener that pictures and names aim at: it must never be asked.
+    QTcpServer m_listener;
+    int m_requests = 0;
+    MailSink m_mail;
+    QList<QObject *> m_staged;
+
+    SettingsCore *settings() { return m_app->getSettings().data(); }
+    QString loopback(const QString &path) { return u"http://127.0.0.1:%1/%2"_s.arg(m_listener.serverPort()).arg(path); }
+
+    static QQuickItem *findVisual(QQuickItem *from, const QString &name) {
+        if (!from)
+            return nullptr;
+        if (from->objectName() == name && from->isVisible())
+            return from;
+        for (QQuickItem *child : from->childItems()) {
+            if (QQuickItem *found = findVisual(child, name))
+                return found;
+        }
+        return nullptr;
+    }
+    static void collect(QQuickItem *from, const QString &name, QList<QQuickItem *> &out) {
+        if (!from || !from->isVisible())
+            return;
+        if (from->objectName() == name)
+            out << from;
+        for (QQuickItem *child : from->childItems())
+            collect(child, name, out);
+    }
+    static QQuickItem *rootOf(QQuickWindow *window) {
+        QQuickItem *root = window->contentItem();
+        while (root->parentItem())
+            root = root->parentItem();
+        return root;
+    }
+    QQuickItem *item(QQuickWindow *window, const QString &name) { return findVisual(rootOf(window), name); }
+    QObject *picker() { return m_picker->property("picker").value<QObject *>(); }
+    QQuickItem *section(const QString &name) { return picker()->property(name.toUtf8()).value<QQuickItem *>(); }
+    static QQuickItem *row(QQuickItem *list, int index) {
+        QQuickItem *found = nullptr;
+        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, found), Q_ARG(int, index));
+        return found;
+    }
+    static QQuickItem *part(QQuickItem *row, const char *alias) { return row->property(alias).value<QQuickItem *>(); }
+    static QString nameOf(QQuickItem *row) {
+        QObject *contact = row->property("searchResultItem").value<QObject *>();
+        QObject *core = contact ? contact->property("core").value<QObject *>() : nullptr;
+        return core ? core->property("presentationName").toString() : QString();
+    }
+    bool activate(QQuickWindow *window) {
+        window->requestActivate();
+        return QTest::qWaitForWindowActive(window);
+    }
+    void clickItem(QQuickWindow *window, QQuickItem *target, Qt::MouseButton button = Qt::LeftButton) {
+        QVERIFY(target);
+        QTRY_VERIFY(target->isVisible());
+        const QPoint centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+        QTest::mouseClick(window, button, {}, centre);
+    }
+    // Types into the picker's field and waits for the search of that text to be shown.
+    void searchPicker(const QString &text) {
+        m_picker->setProperty("searchText", text);
+        const QString searched = text.isEmpty() ? u"*"_s : text;
+        QTRY_COMPARE(picker()->property("searchedText").toString(), searched);
+        QTRY_VERIFY(!picker()->property("loading").toBool());
+    }
+    void typeInSearchBar(const QString &text) {
+        QVERIFY(activate(m_mainWindow));
+        QQuickItem *field = item(m_mainWindow, u"magicSearchBarInput"_s);
+        QVERIFY(field);
+        field->forceActiveFocus(Qt::MouseFocusReason);
+        field->setProperty("text", QString());
+        for (const QChar c : text)
+            QTest::keyClick(m_mainWindow, c.toLatin1());
+        QTRY_COMPARE(field->property("text").toString(), text);
+    }
+    int toastCount(QQuickWindow *window) {
+        QVariant count;
+        QMetaObject::invokeMethod(window, "toastCount", Q_RETURN_ARG(QVariant, count));
+        return count.toInt();
+    }
+    QVariantMap lastToast(QQuickWindow *window) {
+        QVariant toast;
+        QMetaObject::invokeMethod(window, "lastToast", Q_RETURN_ARG(QVariant, toast));
+        return toast.toMap();
+    }
+    void endCalls() {
+        inSdk([&] { m_core->terminateAllCalls(); });
+        QTRY_COMPARE(callsNb(), 0);
+        waitSdkIdle();
+    }
+    // Whether every avatar shown has built its face (they build in the background).
+    static bool avatarsReady(QQuickItem *from) {
+        if (!from || !from->isVisible())
+            return true;
+        if (from->property("haveAvatar").isValid() && from->property("status").toInt() != 1)
+            return false;
+        for (QQuickItem *child : from->childItems()) {
+            if (!avatarsReady(child))
+                return false;
+        }
+        return true;
+    }
+    void render(QQuickWindow *window, const QString &name) {
+        QTRY_VERIFY(avatarsReady(rootOf(window)));
+        const QString dir = QString::fromUtf8(RURU_RENDER_DIR) + u"/contactdisplays"_s;
+        QDir().mkpath(dir);
+        QTest::qWait(200);
+        const QImage image = window->grabWindow();
+        QVERIFY(!image.isNull());
+        QVERIFY(image.save(dir + u"/"_s + name + u".png"_s));
+    }
+    // A display made on the picker window's stage from a QML snippet of the module.
+    QQuickItem *stage(const QByteArray &qml) {
+        QQmlComponent component(m_app->getEngine());
+        component.setData("import QtQuick\nimport QtQuick.Layouts\nimport Tavrel\n" + qml, QUrl(u"qrc:/test/staged.qml"_s));
+        QObject *made = component.create();
+        auto *shown = qobject_cast<QQuickItem *>(made);
+        if (!shown) {
+            qWarning() << component.errorString();
+            delete made;
+            return nullptr;
+        }
+        shown->setParentItem(m_picker->property("stage").value<QQuickItem *>());
+        m_staged << shown;
+        return shown;
+    }
+    void clearStage() {
+        qDeleteAll(m_staged);
+        m_staged.clear();
+    }
+    // A contact handle of the picker's search, found by its name.
+    QObject *contactNamed(const QString &name) {
+        for (const QString &list : {u"favoritesList"_s, u"contactsList"_s, u"suggestionsList"_s}) {
+            QQuickItem *view = section(list);
+            for (int i = 0; i < view->property("count").toInt(); ++i) {
+                if (QQuickItem *r = row(view, i); r && nameOf(r) == name)
+                    return r->property("searchResultItem").value<QObject *>();
+            }
+        }
+        return nullptr;
+    }
+    // The Contacts row of the address, loaded into the section if need be.
+    QQuickItem *contactRowFor(const QString &address) {
+        int index = -1;
+        QMetaObject::invokeMethod(picker(), "selectContact", Q_RETURN_ARG(int, index), Q_ARG(QString, address));
+        if (index < 0)
+            return nullptr;
+        QQuickItem *found = nullptr;
+        QTest::qWaitFor([&] { return (found = row(section(u"contactsList"_s), index)) != nullptr; }, 5000);
+        return found;
+    }
+    // Every text and accessible name drawn under the item.
+    static void texts(QQuickItem *from, QStringList &out) {
+        if (!from || !from->isVisible())
+            return;
+        const QVariant text = from->property("text");
+        if (text.isValid() && !text.toString().isEmpty())
+            out << text.toString();
+        if (QAccessibleInterface *access = QAccessible::queryAccessibleInterface(from))
+            out << access->text(QAccessible::Name);
+        for (QQuickItem *child : from->childItems())
+            texts(child, out);
+    }
+
+    void seed() {
+        const QString avatars = Paths::getAvatarsDirPath();
+        QDir().mkpath(avatars);
+        QImage face(64, 64, QImage::Format_RGB32);
+        face.fill(QColor(u"#3a7bd5"_s));
+        QVERIFY(face.save(QDir(avatars).filePath(u"pia.png"_s)));
+        const QString https = loopback(u"h.png"_s);
+        const QString img = u"<img src=\""_s + loopback(u"name.png"_s) + u"\">"_s;
+        inSdk([&] {
+            auto list = ToolModel::getAppFriendList();
+            auto add = [&](const QString &name, const QString &uri, const QString &number, bool starred,
+                           const QString &photo) {
+                auto contact = tavrel::Friend::create();
+                // As the address book makes them: with a card.
+                contact->createVcard(name.toStdString());
+                contact->setName(name.toStdString());
+                if (!uri.isEmpty())
+                    contact->addAddress(m_core->interpretUrl(uri.toStdString(), false));
+                if (!number.isEmpty())
+                    contact->addPhoneNumber(number.toStdString());
+                if (!photo.isEmpty())
+                    contact->setPhoto(photo.toStdString());
+                contact->setStarred(starred);
+                list->addFriend(contact);
+            };
+            add(u"Zoe Star"_s, u"sip:5550201@example.org"_s, QString(), true, QString());
+            add(u"Yann Phone"_s, QString(), u"+5550202"_s, false, QString());
+            add(u"Xena Video"_s, u"sip:5550203@example.org"_s, QString(), false, QString());
+            add(u"Walt <b>Bold</b>"_s, u"sip:5550204@example.org"_s, QString(), false, QString());
+            add(u"Tom &amp; Jerry"_s, u"sip:5550205@example.org"_s, QString(), false, QString());
+            add(Rlo + u"Evil Override"_s, u"sip:5550206@example.org"_s, QString(), false, QString());
+            add(img, u"sip:5550207@example.org"_s, QString(), false, QString());
+            add(u"Dina Blocked"_s, u"sip:5550208@example.org"_s, QString(), false, QString());
+            add(u"Carl Confirm"_s, u"sip:5550209@example.org"_s, QString(), false, QString());
+            add(u"Pia Picture"_s, u"sip:5550211@example.org"_s, QString(), false, u"image://avatar/pia.png"_s);
+            add(u"Fifi File"_s, u"sip:5550212@example.org"_s, QString(), false, u"file:///etc/hostname"_s);
+            add(u"Hugo Https"_s, u"sip:5550213@example.org"_s, QString(), false, https);
+            add(u"Lara Latch"_s, u"sip:5550214@example.org"_s, QString(), false, QString());
+            add(u"Fred Fail"_s, u"sip:5550215@example.org"_s, QString(), false, QString());
+            add(u"Tim Timeout"_s, u"sip:5550216@example.org"_s, QString(), false, QString());
+            add(u"Paul Plus"_s, QString(), u"+5550217"_s, false, QString());
+            add(u"Priya Private"_s, u"sip:5550218@example.org"_s, u"+15550218"_s, false, QString());
+            add(u"Sam Share"_s, u"sip:5550219@example.org"_s, u"+15550219"_s, false, QString());
+            for (int i = 1; i <= 60; ++i)
+                add(u"Bulk %1"_s.arg(i, 3, 10, QChar(u'0')), u"sip:bulk%1@example.org"_s.arg(i), QString(), false, QString());
+            // Numbers of an address book that are no contact: the suggestions.
+            m_core->addRemoteContactDirectory(tavrel::RemoteContactDirectory::create(
+                tavrel::RemoteContactDirectory::Type::CardDav, "https://cards.example.com"));
+            tavrel::TestControl::setDirectoryPhoneNumbers(m_core, {"5550301", "5550302", "5550303"});
+        });
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(m_listener.listen(QHostAddress::LocalHost));
+        connect(&m_listener, &QTcpServer::newConnection, this, [this] {
+            ++m_requests;
+            delete m_listener.nextPendingConnection();
+        });
+        QDesktopServices::setUrlHandler(u"mailto"_s, &m_mail, "open");
+        startSignedInApp(m_app, u"rurucontactdisplays"_s, Tavrelrc);
+        if (QTest::currentTestFailed())
+            return;
+        seed();
+        m_preDial = new PreDialCore(m_gate, nullptr, this);
+        PreDialGate::setShared(m_gate);
+
+        QQmlComponent mainComponent(m_app->getEngine(), QUrl(u"qrc:/test/MainLayoutTestWindow.qml"_s));
+        m_mainWindow = qobject_cast<QQuickWindow *>(mainComponent.create());
+        QVERIFY2(m_mainWindow, qPrintable(mainComponent.errorString()));
+        m_app->setMainWindow(m_mainWindow);
+        QVERIFY(QTest::qWaitForWindowExposed(m_mainWindow));
+        m_layout = item(m_mainWindow, u"mainPage"_s);
+        QVERIFY(m_layout);
+        m_layout->setProperty("preDial", QVariant::fromValue<QObject *>(m_preDial));
+
+        QQmlComponent pickerComponent(m_app->getEngine(), QUrl(u"qrc:/test/ContactDisplaysTestWindow.qml"_s));
+        m_picker = qobject_cast<QQuickWindow *>(pickerComponent.create());
+        QVERIFY2(m_picker, qPrintable(pickerComponent.errorString()));
+        m_picker->setProperty("preDial", QVariant::fromValue<QObject *>(m_preDial));
+        QVERIFY(QTest::qWaitForWindowExposed(m_picker));
+        searchPicker(QString());
+    }
+
+    void cleanupTestCase() {
+        clearStage();
+        delete m_picker;
+        delete m_mainWindow;
+        QDesktopServices::unsetUrlHandler(u"mailto"_s);
+        inSdk([&] { m_core->terminateAllCalls(); });
+        QTRY_COMPARE(callsNb(), 0);
+        waitSdkIdle();
+        stopCoreModel();
+        QCOMPARE(m_requests, 0);
+    }
+
+    void init() {
+        m_gate->decision = Decision::Allow;
+        m_picker->setProperty("toasts", QVariantList());
+        m_mainWindow->setProperty("toasts", QVariantList());
+        settings()->setPrivacyMode(false);
+        // Whatever a failed test left on the picker.
+        picker()->setProperty("multiSelectionEnabled", false);
+        picker()->setProperty("showActions", true);
+        picker()->setProperty("selectedContacts", QStringList());
+    }
+    void cleanup() { clearStage(); }
+
+    // The search popup under the main search bar: its rows' call and video-call buttons ask the
+    // gate and take the latch the calls tab's dialer shares. Both clicks land before the SDK
+    // thread places the first request.
+    void searchPopupDials_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("decision");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("party");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("double call") << u"Xena"_s << u"callButton"_s << int(Decision::Allow) << QString() << u"5550203"_s << 1;
+        QTest::newRow("double video call") << u"Xena"_s << u"videoCallButton"_s << int(Decision::Allow) << QString() << u"5550203"_s << 1;
+        QTest::newRow("do-not-call") << u"Dina"_s << u"callButton"_s << int(Decision::BlockDnc) << QString() << u"5550208"_s << 0;
+        QTest::newRow("confirm, call anyway") << u"Carl"_s << u"callButton"_s << int(Decision::Confirm) << u"accept"_s << u"5550209"_s << 1;
+        QTest::newRow("confirm, cancel") << u"Carl"_s << u"callButton"_s << int(Decision::Confirm) << u"reject"_s << u"5550209"_s << 0;
+    }
+    void searchPopupDials() {
+        QFETCH(QString, name);
+        QFETCH(QString, button);
+        QFETCH(int, decision);
+        QFETCH(QString, answer);
+        QFETCH(QString, party);
+        QFETCH(int, expected);
+        settings()->setVideoEnabled(true);
+        m_gate->decision = Decision(decision);
+        const int before = invites(party);
+        typeInSearchBar(name);
+        QObject *list = item(m_mainWindow, u"magicSearchBar"_s)->property("contactList").value<QObject *>();
+        QVERIFY(list);
+        QTRY_COMPARE(list->property("searchedText").toString(), name);
+        QQuickItem *contacts = list->property("contactsList").value<QQuickItem *>();
+        QTRY_COMPARE(contacts->property("count").toInt(), 1);
+        QQuickItem *r = row(contacts, 0);
+        QVERIFY(r);
+        QQuickItem *target = part(r, button.toUtf8().constData());
+        if (QTest::currentDataTag() == u"double call"_s)
+            render(m_mainWindow, u"search-popup"_s);
+        {
+            SdkGate held;
+            clickItem(m_mainWindow, target);
+            clickItem(m_mainWindow, target);
+            if (!answer.isEmpty()) {
+                QVariant count;
+                QTRY_VERIFY((QMetaObject::invokeMethod(m_mainWindow, "dialogCount", Q_RETURN_ARG(QVariant, count)), count.toInt() >= 1));
+                QObject *dialog = nullptr;
+                QVariant last;
+                QMetaObject::invokeMethod(m_mainWindow, "lastDialog", Q_RETURN_ARG(QVariant, last));
+                dialog = last.value<QObject *>();
+                QVERIFY(dialog);
+                QCOMPARE(dialog->property("title").toString(), u"Call anyway?"_s);
+                // The fixture's question hands its signal to the dispatch's callback.
+                QMetaObject::invokeMethod(dialog, answer == u"accept"_s ? "accepted" : "rejected");
+            }
+            held.open();
+        }
+        waitSdkIdle();
+        QTest::qWait(300);
+        waitSdkIdle();
+        QTRY_COMPARE(invites(party) - before, expected);
+        if (decision == int(Decision::BlockDnc)) {
+            QTRY_VERIFY(toastCount(m_mainWindow) > 0);
+            QCOMPARE(lastToast(m_mainWindow).value(u"description"_s).toString(),
+                     u"Not called: this number is on the do-not-call list."_s);
+        }
+        endCalls();
+    }
+
+    // One latch per target across rows and screens: the same contact in two sections of the
+    // picker, or a row and a second screen of the main layout, give one INVITE.
+    void oneLatchPerTarget() {
+        searchPicker(QString());
+        QQuickItem *favorites = section(u"favoritesList"_s);
+        QQuickItem *contacts = section(u"contactsList"_s);
+        QTRY_VERIFY(favorites->property("count").toInt() >= 1);
+        QQuickItem *favoriteRow = row(favorites, 0);
+        QCOMPARE(nameOf(favoriteRow), u"Zoe Star"_s);
+        QQuickItem *contactRow = contactRowFor(u"sip:5550201@example.org"_s);
+        QVERIFY(contactRow);
+        QCOMPARE(nameOf(contactRow), u"Zoe Star"_s);
+        Q_UNUSED(contacts);
+        const int before = invites(u"5550201"_s);
+        {
+            SdkGate held;
+            clickItem(m_picker, part(favoriteRow, "callButton"));
+            QVERIFY(!part(contactRow, "callButton")->isEnabled());
+            QCOMPARE(contactRow->property("inFlightDialTarget").toString(), u"5550201"_s);
+            // Disabled, yet a programmatic press must not dial either.
+            QMetaObject::invokeMethod(part(contactRow, "callButton"), "clicked");
+            held.open();
+        }
+        waitSdkIdle();
+        QTest::qWait(300);
+        QTRY_COMPARE(invites(u"5550201"_s) - before, 1);
+        endCalls();
+
+        // The search popup's row and the layout's dial of another screen on one number.
+        const int second = invites(u"5550203"_s);
+        typeInSearchBar(u"Xena"_s);
+        QObject *list = item(m_mainWindow, u"magicSearchBar"_s)->property("contactList").value<QObject *>();
+        QTRY_COMPARE(list->property("searchedText").toString(), u"Xena"_s);
+        QQuickItem *popupContacts = list->property("contactsList").value<QQuickItem *>();
+        QTRY_COMPARE(popupContacts->property("count").toInt(), 1);
+        {
+            SdkGate held;
+            clickItem(m_mainWindow, part(row(popupContacts, 0), "callButton"));
+            bool placed = true;
+            QVERIFY(QMetaObject::invokeMethod(m_layout, "dialFromScreen", Q_RETURN_ARG(bool, placed),
+                                              Q_ARG(QString, u"5550203"_s), Q_ARG(QVariant, QVariantMap())));
+            QCOMPARE(placed, false);
+            held.open();
+        }
+        waitSdkIdle();
+        QTest::qWait(300);
+        QTRY_COMPARE(invites(u"5550203"_s) - second, 1);
+        endCalls();
+    }
+
+    // The latch frees on a current call to the target (a "+" number reached as a sip: address),
+    // on a failed creation for it, and after its time-out; then the row dials again.
+    void latchReleases_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("party");
+        QTest::addColumn<QString>("release");
+        QTest::newRow("current call") << u"Paul Plus"_s << u"+5550217"_s << u"call"_s;
+        QTest::newRow("creation failed") << u"Fred Fail"_s << u"5550215"_s << u"failure"_s;
+        QTest::newRow("time-out") << u"Tim Timeout"_s << u"5550216"_s << u"time-out"_s;
+    }
+    void latchReleases() {
+        QFETCH(QString, name);
+        QFETCH(QString, party);
+        QFETCH(QString, release);
+        searchPicker(name);
+        QQuickItem *contacts = section(u"contactsList"_s);
+        QTRY_COMPARE(contacts->property("count").toInt(), 1);
+        QQuickItem *r = row(contacts, 0);
+        QObject *latch = m_picker->property("dialLatch").value<QObject *>();
+        QVERIFY(latch);
+        latch->setProperty("timeoutMs", release == u"time-out"_s ? 800 : 5000);
+        const int before = invites(party);
+        // The latch holds the target's dial number.
+        const QString key = party;
+        if (release == u"call"_s) {
+            clickItem(m_picker, part(r, "callButton"));
+            QTRY_COMPARE(invites(party) - before, 1);
+            QTRY_VERIFY(m_app->getCallList()->getCurrentCallCore());
+            QTRY_COMPARE(r->property("inFlightDialTarget").toString(), QString());
+            QVERIFY(part(r, "callButton")->isEnabled());
+            endCalls();
+        } else {
+            {
+                SdkGate held;
+                clickItem(m_picker, part(r, "callButton"));
+                QCOMPARE(r->property("inFlightDialTarget").toString(), key);
+                if (release == u"failure"_s)
+                    emit m_app->getCallList()->callCreateFailed(u"sip:"_s + party + u"@example.org"_s);
+                QTRY_COMPARE(r->property("inFlightDialTarget").toString(), QString());
+                clickItem(m_picker, part(r, "callButton"));
+                QCOMPARE(r->property("inFlightDialTarget").toString(), key);
+                held.open();
+            }
+            waitSdkIdle();
+            QTRY_COMPARE(invites(party) - before, 2);
+            endCalls();
+        }
+        latch->setProperty("timeoutMs", 5000);
+    }
+
+    // Names with markup, an entity, a right-to-left override and an image aimed at a loopback
+    // listener are shown as written and load nothing; searches for "lt", "amp" and "<" too.
+    void plainContactText_data() {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("address");
+        QTest::newRow("markup") << u"Walt"_s << u"Walt <b>Bold</b>"_s << u"sip:5550204@example.org"_s;
+        QTest::newRow("lt") << u"lt"_s << u"Walt <b>Bold</b>"_s << u"sip:5550204@example.org"_s;
+        QTest::newRow("entity") << u"Tom"_s << u"Tom &amp; Jerry"_s << u"sip:5550205@example.org"_s;
+        // Every address of example.org holds "amp": the row is loaded into the section.
+        QTest::newRow("amp") << u"amp"_s << u"Tom &amp; Jerry"_s << u"sip:5550205@example.org"_s;
+        QTest::newRow("bracket") << u"<"_s << u"Walt <b>Bold</b>"_s << u"sip:5550204@example.org"_s;
+        QTest::newRow("override") << u"Evil"_s << Rlo + u"Evil Override"_s << u"sip:5550206@example.org"_s;
+        QTest::newRow("image") << u"img"_s << u"<img src=\""_s + u"LOOPBACK"_s + u"\">"_s << u"sip:5550207@example.org"_s;
+    }
+    void plainContactText() {
+        QFETCH(QString, search);
+        QFETCH(QString, name);
+        QFETCH(QString, address);
+        name.replace(u"LOOPBACK"_s, loopback(u"name.png"_s));
+        searchPicker(search);
+        QQuickItem *r = contactRowFor(address);
+        QVERIFY2(r, qPrintable(name));
+        QCOMPARE(nameOf(r), name);
+        auto *text = findVisual(r, u"contactPresentationName"_s);
+        QVERIFY(text);
+        // What the styled-text item draws, read back as plain text, is the name itself.
+        QTextDocument drawn;
+        drawn.setHtml(text->property("text").toString());
+        QCOMPARE(drawn.toPlainText(), name);
+        QCOMPARE(QAccessible::queryAccessibleInterface(findVisual(r, u"contactRow"_s))->text(QAccessible::Name), name);
+        // The initial is plain text too.
+        auto *initial = findVisual(r, u"contactInitial"_s);
+        if (initial)
+            QCOMPARE(initial->property("textFormat").toInt(), int(Qt::PlainText));
+        QTest::qWait(100);
+        QCOMPARE(m_requests, 0);
+        render(m_picker, u"plain-text-"_s + QString::fromLatin1(QTest::currentDataTag()));
+    }
+
+    // Avatar letters and glyph, by name and privacy mode.
+    void avatarInitials_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("conference");
+        QTest::addColumn<bool>("privacy");
+        QTest::addColumn<QString>("initials");
+        QTest::addColumn<bool>("glyph");
+        QTest::newRow("two words") << u"Jane Doe"_s << false << false << u"JD"_s << false;
+        QTest::newRow("hyphen joins") << u"jean-pierre dupont"_s << false << false << u"JD"_s << false;
+        QTest::newRow("dot splits") << u"john.smith"_s << false << false << u"JS"_s << false;
+        QTest::newRow("one word") << u"Ann "_s << false << false << u"A"_s << false;
+        QTest::newRow("number") << u"+33 6 12 34 56 78"_s << false << false << QString() << true;
+        QTest::newRow("formatted number") << u"(555) 123-4567"_s << false << false << QString() << true;
+        QTest::newRow("service code") << u"*21#"_s << false << false << QString() << true;
+        QTest::newRow("extension") << u"x1234"_s << false << false << QString() << true;
+        QTest::newRow("bullets") << u"•••• 567"_s << false << false << QString() << true;
+        QTest::newRow("x name") << u"Xavier"_s << false << false << u"X"_s << false;
+        QTest::newRow("room number") << u"Room 42"_s << false << false << u"R4"_s << false;
+        QTest::newRow("plus words") << u"+Team Blue"_s << false << false << u"+B"_s << true;
+        QTest::newRow("blank") << u"   "_s << false << false << QString() << true;
+        QTest::newRow("conference") << u"Jane Doe"_s << true << false << QString() << true;
+        QTest::newRow("emoji") << u"\U0001F600 Smile"_s << false << false << u"\U0001F600"_s << false;
+        QTest::newRow("markup") << u"<b>Bob</b> Ray"_s << false << false << u"<R"_s << false;
+        // Privacy: the letters from the masked name, the glyph decision on the unmasked one.
+        QTest::newRow("private name with number") << u"5551234567 Desk"_s << false << true << u"*D"_s << false;
+    }
+    void avatarInitials() {
+        QFETCH(QString, name);
+        QFETCH(bool, conference);
+        QFETCH(bool, privacy);
+        QFETCH(QString, initials);
+        QFETCH(bool, glyph);
+        settings()->setPrivacyMode(privacy);
+        QQuickItem *avatar = stage("Avatar { width: 80; height: 80; asynchronous: false }");
+        QVERIFY(avatar);
+        avatar->setProperty("displayNameVal", name);
+        avatar->setProperty("isConference", conference);
+        QQuickItem *letters = nullptr;
+        QTRY_VERIFY((letters = findVisual(avatar, u"avatarInitials"_s)));
+        QTRY_COMPARE(letters->property("text").toString(), initials);
+        QCOMPARE(letters->property("textFormat").toInt(), int(Qt::PlainText));
+        QQuickItem *glyphItem = avatar->findChild<QQuickItem *>(u"avatarGlyph"_s);
+        QVERIFY(glyphItem);
+        QCOMPARE(glyphItem->isVisible(), glyph);
+    }
+
+    // The face: a picture only from the avatars folder; file:, https: and a picture cleared
+    // show initials; presence dot and rings.
+    void avatarFaces() {
+        searchPicker(QString());
+        struct Face {
+            QString address;
+            bool picture;
+        };
+        const QList<Face> faces{{u"sip:5550211@example.org"_s, true}, {u"sip:5550212@example.org"_s, false},
+                                {u"sip:5550213@example.org"_s, false}};
+        QByteArray qml = "RowLayout { spacing: 12;";
+        for (int i = 0; i < faces.size(); ++i)
+            qml += " Avatar { objectName: \"face" + QByteArray::number(i) + "\"; Layout.preferredWidth: 100; Layout.preferredHeight: 100; asynchronous: false }";
+        qml += " Avatar { objectName: \"secured\"; Layout.preferredWidth: 100; Layout.preferredHeight: 100; asynchronous: false; displayNameVal: \"Sec Ured\"; secured: true }";
+        qml += " Avatar { objectName: \"breach\"; Layout.preferredWidth: 100; Layout.preferredHeight: 100; asynchronous: false; displayNameVal: \"Bre Ach\"; securityBreach: true }";
+        qml += " Avatar { objectName: \"glyph\"; Layout.preferredWidth: 100; Layout.preferredHeight: 100; asynchronous: false; displayNameVal: \"+1 555 0100\" }";
+        qml += " }";
+        QQuickItem *rowOfFaces = stage(qml);
+        QVERIFY(rowOfFaces);
+        for (int i = 0; i < faces.size(); ++i) {
+            QQuickItem *contactRow = contactRowFor(faces[i].address);
+            QVERIFY2(contactRow, qPrintable(faces[i].address));
+            QObject *contact = contactRow->property("searchResultItem").value<QObject *>();
+            QQuickItem *avatar = rowOfFaces->findChild<QQuickItem *>(u"face%1"_s.arg(i));
+            avatar->setProperty("contact", QVariant::fromValue(contact));
+            QTRY_COMPARE(avatar->property("haveAvatar").toBool(), faces[i].picture);
+            QQuickItem *initialsPage = avatar->findChild<QQuickItem *>(u"avatarInitialsPage"_s);
+            QTRY_VERIFY(initialsPage);
+            QCOMPARE(initialsPage->isVisible(), !faces[i].picture);
+        }
+        QQuickItem *secured = rowOfFaces->findChild<QQuickItem *>(u"secured"_s);
+        QTRY_VERIFY(secured->findChild<QQuickItem *>(u"avatarSecurityRing"_s));
+        QVERIFY(secured->findChild<QQuickItem *>(u"avatarSecurityRing"_s)->isVisible());
+        QCOMPARE(secured->findChild<QQuickItem *>(u"avatarSecurityRing"_s)->property("border").value<QObject *>()
+                     ->property("color").value<QColor>(), QColor(u"#4AA8FF"_s));
+        QQuickItem *breach = rowOfFaces->findChild<QQuickItem *>(u"breach"_s);
+        QCOMPARE(breach->findChild<QQuickItem *>(u"avatarSecurityRing"_s)->property("border").value<QObject *>()
+                     ->property("color").value<QColor>(), QColor(u"#E53935"_s));
+        render(m_picker, u"avatar-faces"_s);
+
+        // A picture cleared shows the initials at once, and back.
+        QObject *pia = contactRowFor(u"sip:5550211@example.org"_s)->property("searchResultItem").value<QObject *>();
+        QObject *core = pia->property("core").value<QObject *>();
+        QQuickItem *first = rowOfFaces->findChild<QQuickItem *>(u"face0"_s);
+        core->setProperty("pictureUri", QString());
+        QTRY_VERIFY(!first->property("haveAvatar").toBool());
+        core->setProperty("pictureUri", u"image://avatar/pia.png"_s);
+        QTRY_VERIFY(first->property("haveAvatar").toBool());
+        QTest::qWait(100);
+        QCOMPARE(m_requests, 0);
+    }
+
+    // The sections: a starred contact in Favorites and Contacts on an empty field, in Contacts
+    // only after a key; the Contacts section's first page follows the list's height and grows by
+    // half again at each end of scrolling; suggestions come once the contacts have run out. A
+    // list of its own, so that no earlier test has grown its pages.
+    void sections_data() {
+        QTest::addColumn<int>("height");
+        QTest::newRow("short") << 400;
+        QTest::newRow("tall") << 1600;
+    }
+    void sections() {
+        QFETCH(int, height);
+        QQuickItem *list = stage("AllContactListView { width: 560; showActions: true }");
+        QVERIFY(list);
+        list->setHeight(height);
+        auto sectionOf = [list](const char *name) { return list->property(name).value<QQuickItem *>(); };
+        QQuickItem *favorites = sectionOf("favoritesList");
+        QQuickItem *contacts = sectionOf("contactsList");
+        QQuickItem *suggestions = sectionOf("suggestionsList");
+        QTRY_COMPARE(list->property("searchedText").toString(), u"*"_s);
+        QTRY_COMPARE(favorites->property("count").toInt(), 1);
+        const int firstPage = list->property("contactsInitialCount").toInt();
+        // Twice the height in rows of 63 design units, at least 20.
+        if (height == 400)
+            QCOMPARE(firstPage, 20);
+        else
+            QVERIFY2(firstPage > 40, qPrintable(QString::number(firstPage)));
+        QTRY_COMPARE(contacts->property("count").toInt(), firstPage);
+        QCOMPARE(suggestions->property("count").toInt(), 0);
+        if (height == 400)
+            render(m_picker, u"sections-empty-field"_s);
+        auto *flick = list->property("flickable").value<QQuickItem *>();
+        const int step = firstPage * 3 / 2;
+        const int total = 78; // the seeded contacts
+        auto toEnd = [flick] {
+            flick->setProperty("contentY", 0);
+            QTest::qWait(50);
+            flick->setProperty("contentY", flick->property("contentHeight").toReal() - flick->height());
+        };
+        toEnd();
+        QTRY_COMPARE(contacts->property("count").toInt(), qMin(total, firstPage + step));
+        // Scrolled to the end until every contact shows; then the suggestions start.
+        for (int guard = 0; guard < 10 && suggestions->property("count").toInt() == 0; ++guard) {
+            toEnd();
+            QTest::qWait(100);
+        }
+        QTRY_VERIFY(suggestions->property("count").toInt() > 0);
+        QCOMPARE(contacts->property("count").toInt(), total);
+        if (height == 400) {
+            toEnd();
+            render(m_picker, u"sections-suggestions"_s);
+        }
+
+        // Favorites go at the first key, before the search answers.
+        list->setProperty("searchBarText", u"Z"_s);
+        QTRY_COMPARE(favorites->property("count").toInt(), 0);
+        list->setProperty("searchBarText", u"Zoe"_s);
+        QTRY_COMPARE(list->property("searchedText").toString(), u"Zoe"_s);
+        QTRY_COMPARE(contacts->property("count").toInt(), 1);
+        QCOMPARE(favorites->property("count").toInt(), 0);
+    }
+
+    // Up and Down move through a section and across to the next with rows, round the cycle;
+    // selectContact loads rows until the address shows, and a suggestion gives -1.
+    void keysAndSelection() {
+        searchPicker(QString());
+        QVERIFY(activate(m_picker));
+        QQuickItem *favorites = section(u"favoritesList"_s);
+        QQuickItem *contacts = section(u"contactsList"_s);
+        QTRY_COMPARE(favorites->property("count").toInt(), 1);
+        picker()->setProperty("focus", true);
+        qobject_cast<QQuickItem *>(picker())->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(m_picker, Qt::Key_Down);
+        QTRY_VERIFY(favorites->property("headerButton").value<QQuickItem *>()->hasActiveFocus());
+        QTest::keyClick(m_picker, Qt::Key_Down);
+        QTRY_COMPARE(favorites->property("currentIndex").toInt(), 0);
+        QObject *highlighted = picker()->property("highlightedContact").value<QObject *>();
+        QVERIFY(highlighted);
+        // Down on the last favourite enters Contacts at its header, then its first row.
+        QTest::keyClick(m_picker, Qt::Key_Down);
+        QTRY_VERIFY(contacts->property("headerButton").value<QQuickItem *>()->hasActiveFocus());
+        QTest::keyClick(m_picker, Qt::Key_Down);
+        QTRY_COMPARE(contacts->property("currentIndex").toInt(), 0);
+        QTest::keyClick(m_picker, Qt::Key_Down);
+        QTRY_COMPARE(contacts->property("currentIndex").toInt(), 1);
+        QTest::keyClick(m_picker, Qt::Key_Up);
+        QTest::keyClick(m_picker, Qt::Key_Up);
+        QTRY_COMPARE(contacts->property("currentIndex").toInt(), -1);
+        QVERIFY(contacts->property("headerButton").value<QQuickItem *>()->hasActiveFocus());
+        QCOMPARE(picker()->property("highlightedContact").value<QObject *>(), nullptr);
+        // Up on the header goes to the last row of Favorites.
+        QTest::keyClick(m_picker, Qt::Key_Up);
+        QTRY_COMPARE(favorites->property("currentIndex").toInt(), 0);
+        render(m_picker, u"keyboard-row"_s);
+
+        // A contact beyond the first page: rows load until it shows; the highlight follows.
+        int index = -1;
+        QVERIFY(QMetaObject::invokeMethod(picker(), "selectContact", Q_RETURN_ARG(int, index),
+                                          Q_ARG(QString, u"sip:bulk55@example.org"_s)));
+        QVERIFY2(index >= 0, qPrintable(picker()->property("searchedText").toString() + u" "_s +
+                                        QString::number(contacts->property("count").toInt())));
+        QTRY_COMPARE(contacts->property("currentIndex").toInt(), index);
+        QTRY_VERIFY(row(contacts, index));
+        QCOMPARE(nameOf(row(contacts, index)), u"Bulk 055"_s);
+        QTRY_COMPARE(picker()->property("highlightedContact").value<QObject *>()->property("core").value<QObject *>(),
+                     row(contacts, index)->property("searchResultItem").value<QObject *>()->property("core").value<QObject *>());
+        // A suggestion is no contact to select.
+        QVERIFY(QMetaObject::invokeMethod(picker(), "selectContact", Q_RETURN_ARG(int, index), Q_ARG(QString, u"5550301"_s)));
+        QCOMPARE(index, -1);
+    }
+
+    // Picker mode: a click toggles the contact's default address in the selection, with the
+    // signals, and a tick on the row.
+    void multiSelection() {
+        searchPicker(u"Xena"_s);
+        QObject *list = picker();
+        list->setProperty("multiSelectionEnabled", true);
+        list->setProperty("showActions", false);
+        QSignalSpy added(list, SIGNAL(contactAddedToSelection(QString)));
+        QSignalSpy removed(list, SIGNAL(contactRemovedFromSelection(QString)));
+        QSignalSpy selected(list, SIGNAL(contactSelected(QVariant)));
+        QVERIFY(added.isValid() && removed.isValid() && selected.isValid());
+        QQuickItem *contacts = section(u"contactsList"_s);
+        QTRY_COMPARE(contacts->property("count").toInt(), 1);
+        QQuickItem *r = row(contacts, 0);
+        clickItem(m_picker, findVisual(r, u"contactRow"_s));
+        QTRY_COMPARE(added.count(), 1);
+        QCOMPARE(added.at(0).at(0).toString(), u"sip:5550203@example.org"_s);
+        QCOMPARE(list->property("selectedContacts").toStringList(), QStringList{u"sip:5550203@example.org"_s});
+        QTRY_VERIFY(findVisual(r, u"contactSelectionTick"_s));
+        render(m_picker, u"multi-selection"_s);
+        clickItem(m_picker, findVisual(r, u"contactRow"_s));
+        QTRY_COMPARE(removed.count(), 1);
+        QCOMPARE(selected.count(), 2);
+        QVERIFY(list->property("selectedContacts").toStringList().isEmpty());
+        // Adding an address already selected does nothing.
+        QVERIFY(QMetaObject::invokeMethod(list, "addContactToSelection", Q_ARG(QString, u"sip:a@example.org"_s)));
+        QVERIFY(QMetaObject::invokeMethod(list, "addContactToSelection", Q_ARG(QString, u"sip:a@example.org"_s)));
+        QCOMPARE(added.count(), 2);
+    }
+
+    // Privacy on: no seeded number is drawn or named in clear; the call still goes to the raw
+    // address.
+    void privacy() {
+        settings()->setPrivacyMode(true);
+        searchPicker(u"Priya"_s);
+        QQuickItem *contacts = section(u"contactsList"_s);
+        QTRY_COMPARE(contacts->property("count").toInt(), 1);
+        QStringList drawn;
+        texts(qobject_cast<QQuickItem *>(picker()), drawn);
+        QVERIFY(!drawn.isEmpty());
+        for (const QString &text : std::as_const(drawn)) {
+            QVERIFY2(!text.contains(u"5550218"_s), qPrintable(text));
+            QVERIFY2(!text.contains(u"15550218"_s), qPrintable(text));
+        }
+        render(m_picker, u"privacy-row"_s);
+        const int before = invites(u"5550218"_s);
+        clickItem(m_picker, part(row(contacts, 0), "callButton"));
+        QTRY_COMPARE(invites(u"5550218"_s) - before, 1);
+        endCalls();
+    }
+
+    // Share writes the raw vCard owner-only to the vCards folder and offers a mail link.
+    void share() {
+        settings()->setPrivacyMode(true);
+        searchPicker(u"Sam"_s);
+        QVERIFY(activate(m_picker));
+        QQuickItem *contacts = section(u"contactsList"_s);
+        QTRY_COMPARE(contacts->property("count").toInt(), 1);
+        QQuickItem *r = row(contacts, 0);
+        QQuickItem *area = findVisual(r, u"contactRow"_s);
+        clickItem(m_picker, area, Qt::RightButton);
+        QQuickItem *shareEntry = nullptr;
+        QTRY_VERIFY((shareEntry = item(m_picker, u"contactMenuShare"_s)));
+        render(m_picker, u"contact-menu"_s);
+        const int mails = m_mail.urls.size();
+        clickItem(m_picker, shareEntry);
+        QTRY_COMPARE(m_mail.urls.size(), mails + 1);
+        QVERIFY(m_mail.urls.last().toString().startsWith(u"mailto:"_s));
+        QTRY_VERIFY(toastCount(m_picker) > 0);
+        QCOMPARE(lastToast(m_picker).value(u"title"_s).toString(), u"VCard created"_s);
+        const QString description = lastToast(m_picker).value(u"description"_s).toString();
+        const QString prefix = u"VCard has been saved in "_s;
+        QVERIFY2(description.startsWith(prefix), qPrintable(description));
+        const QString path = description.mid(prefix.size());
+        QVERIFY(path.startsWith(Paths::getVCardsPath()));
+        QVERIFY(path.endsWith(u".vcf"_s));
+        QFile file(path);
+        QVERIFY2(file.exists(), qPrintable(path));
+        QCOMPARE(file.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+                 QFile::Permissions());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        // The raw card, whatever privacy mode shows.
+        const QByteArray card = file.readAll();
+        QVERIFY2(card.contains("15550219"), card.constData());
+        QMetaObject::invokeMethod(part(r, "friendPopup"), "close");
+    }
+
+    // The contact header, wide and narrow: the note shows once, in the strip or the banner.
+    void contactLayout_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("stacked");
+        QTest::newRow("wide") << 900 << false;
+        QTest::newRow("breakpoint") << 756 << false;
+        QTest::newRow("narrow") << 600 << true;
+    }
+    void contactLayout() {
+        QFETCH(int, width);
+        QFETCH(bool, stacked);
+        searchPicker(u"Zoe"_s);
+        QObject *zoe = contactNamed(u"Zoe Star"_s);
+        QVERIFY(zoe);
+        zoe->property("core").value<QObject *>()->setProperty("presenceNote", u"Back at 3 <b>pm</b>"_s);
+        QQuickItem *layout = stage("ContactLayout { height: 640; button.text: \"Edit\";"
+                                   " bannerContent: [Text { text: \"Zoe Star\"; color: \"white\"; font.pixelSize: 20 }]"
+                                   " secondLineContent: [Text { text: \"second line\"; color: \"white\" }]"
+                                   " content: [Rectangle { color: \"#202020\" }] }");
+        QVERIFY(layout);
+        layout->setWidth(width);
+        layout->setProperty("contact", QVariant::fromValue(zoe));
+        QTRY_COMPARE(layout->property("useVerticalLayout").toBool(), stacked);
+        auto *strip = layout->findChild<QQuickItem *>(u"presenceNoteStrip"_s);
+        auto *stackedNote = layout->findChild<QQuickItem *>(u"stackedPresenceNote"_s);
+        QVERIFY(strip && stackedNote);
+        QTRY_COMPARE(strip->isVisible(), !stacked);
+        QCOMPARE(stackedNote->isVisible(), stacked);
+        QCOMPARE(layout->findChild<QQuickItem *>(u"contactSecondLine"_s)->isVisible(), stacked);
+        auto *note = (stacked ? stackedNote : strip)->findChild<QQuickItem *>(u"presenceNoteText"_s);
+        QCOMPARE(note->property("text").toString(), u"Back at 3 <b>pm</b>"_s);
+        QCOMPARE(note->property("textFormat").toInt(), int(Qt::PlainText));
+        // The picker hides behind the stage's header in these renders.
+        m_picker->property("stage").value<QQuickItem *>()->setZ(10);
+        render(m_picker, u"contact-layout-"_s + QString::fromLatin1(QTest::currentDataTag()));
+        zoe->property("core").value<QObject *>()->setProperty("presenceNote", QString());
+        QTRY_VERIFY(!strip->isVisible() && !stackedNote->isVisible());
+        m_picker->property("stage").value<QQuickItem *>()->setZ(0);
+    }
+};
+
+int main(int argc, char *argv[]) {
+    return runWithAppOnPrivateBus<TestContactDisplays>(argc, argv);
+}
+
+#include "tst_ContactDisplays.moc"

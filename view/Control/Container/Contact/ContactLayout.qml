@@ -1,0 +1,135 @@
+import QtQuick
+import QtQuick.Controls.Basic as Control
+import QtQuick.Layouts
+import Tavrel
+import "qrc:/qt/qml/Tavrel/view/Control/Tool/Helper/utils.js" as Utils
+import "qrc:/qt/qml/Tavrel/view/Style/buttonStyle.js" as ButtonStyle
+
+// The frame of a contact's details or editor: a banner with the avatar and the page's items,
+// one main button and the contact's presence note over the page's body. Below 756 units of
+// width the header is stacked and the page's second line shows under the banner.
+ColumnLayout {
+    id: root
+
+    property var contact: null
+    property alias button: mainButton
+    property alias content: contentArea.data
+    property alias bannerContent: bannerRow.data
+    property alias secondLineContent: secondLine.data
+    property real minimumWidthForSwitchintToRowLayout: 756
+    property var useVerticalLayout: width < minimumWidthForSwitchintToRowLayout
+    readonly property string presenceNote: contact && contact.core ? (contact.core.presenceNote || "") : ""
+
+    spacing: Utils.getSizeWithScreenRatio(30)
+
+    GridLayout {
+        objectName: "contactHeaderGrid"
+        Layout.fillWidth: true
+        Layout.leftMargin: Utils.getSizeWithScreenRatio(64)
+        Layout.rightMargin: Utils.getSizeWithScreenRatio(64)
+        Layout.topMargin: Utils.getSizeWithScreenRatio(56)
+        columns: root.useVerticalLayout ? 1 : children.length
+        columnSpacing: Utils.getSizeWithScreenRatio(49)
+        rowSpacing: Utils.getSizeWithScreenRatio(27)
+
+        ColumnLayout {
+            spacing: Utils.getSizeWithScreenRatio(16)
+            Layout.preferredWidth: Utils.getSizeWithScreenRatio(341)
+            Layout.fillWidth: true
+
+            Control.Control {
+                id: banner
+
+                objectName: "contactBanner"
+                Layout.fillWidth: true
+                Layout.preferredWidth: Utils.getSizeWithScreenRatio(734)
+                Layout.preferredHeight: Utils.getSizeWithScreenRatio(100)
+                rightPadding: Utils.getSizeWithScreenRatio(21)
+                background: GradientRectangle {
+                    anchors.fill: parent
+                    anchors.leftMargin: avatar.width / 2
+                    radius: Utils.getSizeWithScreenRatio(15)
+                    borderGradient: Gradient {
+                        orientation: Gradient.Horizontal
+                        GradientStop { position: 0.0; color: DefaultStyle.grey_100 }
+                        GradientStop { position: 1.0; color: DefaultStyle.main2_200 }
+                    }
+                    gradient: Gradient {
+                        orientation: Gradient.Horizontal
+                        GradientStop { position: 0.0; color: DefaultStyle.grey_0 }
+                        GradientStop { position: 1.0; color: DefaultStyle.grey_100 }
+                    }
+                }
+                contentItem: RowLayout {
+                    spacing: Utils.getSizeWithScreenRatio(32)
+
+                    Avatar {
+                        id: avatar
+
+                        objectName: "contactHeaderAvatar"
+                        contact: root.contact
+                        Layout.preferredWidth: Utils.getSizeWithScreenRatio(100)
+                        Layout.preferredHeight: Utils.getSizeWithScreenRatio(100)
+                    }
+                    // The page's items, after the avatar.
+                    RowLayout {
+                        id: bannerRow
+
+                        Layout.fillWidth: true
+                        Layout.fillHeight: true
+                        spacing: Utils.getSizeWithScreenRatio(32)
+                    }
+                }
+            }
+            PresenceNoteLayout {
+                objectName: "stackedPresenceNote"
+                visible: root.useVerticalLayout && root.presenceNote !== ""
+                friendGui: root.contact
+                Layout.preferredWidth: Utils.getSizeWithScreenRatio(412)
+                Layout.preferredHeight: Utils.getSizeWithScreenRatio(85)
+            }
+        }
+        Item {
+            id: secondLine
+
+            objectName: "contactSecondLine"
+            visible: root.useVerticalLayout
+            Layout.alignment: Qt.AlignHCenter
+            implicitWidth: childrenRect.width
+            implicitHeight: childrenRect.height
+        }
+        MediumButton {
+            id: mainButton
+
+            Layout.alignment: Qt.AlignHCenter
+            style: ButtonStyle.main
+        }
+    }
+    Rectangle {
+        objectName: "presenceNoteStrip"
+        visible: !root.useVerticalLayout && root.contact !== null && root.presenceNote !== ""
+        Layout.fillWidth: true
+        Layout.preferredHeight: Utils.getSizeWithScreenRatio(79)
+        color: "transparent"
+
+        PresenceNoteLayout {
+            objectName: "rowPresenceNote"
+            anchors.centerIn: parent
+            width: Utils.getSizeWithScreenRatio(412)
+            height: Utils.getSizeWithScreenRatio(85)
+            friendGui: root.contact
+        }
+    }
+    StackLayout {
+        id: contentArea
+
+        objectName: "contactContent"
+        Layout.alignment: Qt.AlignHCenter
+        Layout.fillWidth: true
+        Layout.fillHeight: true
+        Layout.leftMargin: Utils.getSizeWithScreenRatio(64)
+        Layout.rightMargin: Utils.getSizeWithScreenRatio(64)
+        Layout.bottomMargin: Utils.getSizeWithScreenRatio(53)
+        Layout.topMargin: root.useVerticalLayout ? 0 : Utils.getSizeWithScreenRatio(30)
+    }
+}

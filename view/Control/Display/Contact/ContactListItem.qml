@@ -1,0 +1,467 @@
+import QtQuick
+import QtQuick.Layouts
+import CustomControls
+import SettingsCpp
+import UtilsCpp
+import Tavrel
+import "qrc:/qt/qml/Tavrel/view/Control/Tool/Helper/utils.js" as Utils
+import "qrc:/qt/qml/Tavrel/view/Style/buttonStyle.js" as ButtonStyle
+
+// One contact or suggestion of a contact list: initial, avatar, name and number with the search
+// text in bold, and as the host asks call, video-call and message buttons, the favourite star, a
+// selection tick and the contact menu. Contact text is escaped before the bold goes in, and
+// masked in privacy mode; dials go through the host's guarded dispatch and show its shared latch.
+FocusScope {
+    id: root
+
+    property var searchResultItem: null
+    property bool showInitials: true
+    property bool showDefaultAddress: true
+    property bool showDisplayName: true
+    property bool showActions: false
+    property bool showContactMenu: true
+    property string highlightText: ""
+    property bool displayNameCapitalization: true
+    property bool selectionEnabled: true
+    property bool multiSelectionEnabled: false
+    property var selectedContacts: []
+    property bool isSelected: false
+    property bool isLastHovered: false
+    property bool tabStop: false
+    property var previousInitial
+    property real itemsRightMargin: 39
+    // The guarded dial of the host: {dial(address, options): bool, latch: DialLatch}. Without
+    // one the hosting window's dispatch is used; a row never places a call by itself.
+    property var dialer: null
+
+    readonly property var contactCore: searchResultItem && searchResultItem.core ? searchResultItem.core : null
+    property var displayName: contactCore ? contactCore.presentationName : ""
+    readonly property string maskedName: UtilsCpp.maskPhone(String(displayName ?? ""), SettingsCpp.privacyMode)
+    readonly property string maskedNumber: contactCore ? UtilsCpp.maskPhone(contactCore.presentationNumber || "", SettingsCpp.privacyMode) : ""
+    // A contact without SIP address acts on its first phone number.
+    property string addressFromFilter: {
+        if (!contactCore)
+            return ""
+        const address = UtilsCpp.getAddressToDisplay(contactCore.addresses || [], highlightText, contactCore.defaultAddress || "")
+        if (address !== "")
+            return address
+        const numbers = contactCore.phoneNumbers || []
+        return numbers.length > 0 && numbers[0].address ? String(numbers[0].address) : ""
+    }
+    readonly property string appLocale: typeof AppCpp !== "undefined" && AppCpp && AppCpp.localeAsString ? AppCpp.localeAsString : ""
+    property string initial: {
+        if (maskedName === "")
+            return ""
+        const letter = UtilsCpp.getInitials(maskedName, 1)
+        return appLocale !== "" ? letter.toLocaleLowerCase(appLocale.replace("_", "-")) : letter.toLowerCase()
+    }
+    readonly property var activeCallsObj: typeof AppCpp !== "undefined" && AppCpp ? (AppCpp.calls ?? null) : null
+    readonly property var windowDialer: {
+        const w = root.Window.window
+        return w && typeof w.dialThroughGate === "function"
+               ? { "latch": w.dialLatch ?? null, "dial": (address, options) => w.dialThroughGate(address, options, false) } : null
+    }
+    readonly property var effectiveDialer: dialer ?? windowDialer
+    readonly property var dialLatch: effectiveDialer ? (effectiveDialer.latch ?? null) : null
+    // The shared latch: the key it holds (one per target, across rows and screens).
+    readonly property string inFlightDialTarget: dialLatch ? dialLatch.target : ""
+    readonly property int dialLatchTimeoutMs: dialLatch ? dialLatch.timeoutMs : 5000
+    readonly property bool callLatched: inFlightDialTarget !== "" && dialLatch.keyFor(addressFromFilter) === inFlightDialTarget
+    readonly property bool isTicked: multiSelectionEnabled && (selectedContacts || []).indexOf(addressFromFilter) !== -1
+    readonly property bool editable: contactCore !== null && contactCore.isStored && !contactCore.readOnly
+    readonly property bool hoveredRow: contactArea.containsMouse || isLastHovered
+    readonly property alias contactArea: contactArea
+    readonly property alias callButton: callButton
+    readonly property alias videoCallButton: videoCallButton
+    readonly property alias chatButton: chatButton
+    readonly property alias favoriteStar: favoriteStar
+    readonly property alias friendPopup: friendPopup
+
+    signal clicked(var mouse)
+    signal contactDeletionRequested(var contact)
+    signal containsMouseChanged(bool containsMouse)
+
+    // Whether the latched target is the call's party (same dial number, else same address).
+    function dialLatchMatchesCall(latched: string, call: var): bool {
+        if (latched === "" || !call || !call.core)
+            return false
+        const remote = String(call.core.remoteAddress ?? "")
+        const dial = UtilsCpp.getDialNumber(latched)
+        return dial !== "" ? dial === UtilsCpp.getDialNumber(remote) : latched === remote
+    }
+    function releaseDialLatchOnMatchingCall(): void {
+        if (dialLatch && activeCallsObj && activeCallsObj.currentCall && activeCallsObj.currentCall.core)
+            dialLatch.releaseIfCalling(activeCallsObj.currentCall.core.remoteAddress)
+    }
+    function clearDialLatchFor(target: string): void {
+        if (dialLatch)
+            dialLatch.releaseFailed(target)
+    }
+    function dial(options: var): bool {
+        const address = addressFromFilter
+        if (address === "" || !effectiveDialer) {
+            if (!effectiveDialer)
+                console.warn("[ContactListItem] no guarded dial in this host: nothing dialled")
+            return false
+        }
+        return effectiveDialer.dial(address, options)
+    }
+    function shareContact(): void {
+        if (!contactCore)
+            return
+        const vcard = contactCore.getVCard()
+        const path = UtilsCpp.createVCardFile((contactCore.givenName || "") + (contactCore.familyName || ""), vcard)
+        if (path === "") {
+            UtilsCpp.showInformationPopup(Utils.textOr(qsTr("information_popup_error_title"), "information_popup_error_title", "Error"),
+                                          Utils.textOr(qsTr("information_popup_vcard_creation_error"), "information_popup_vcard_creation_error",
+                                                       "VCard creation failed"), false)
+        } else {
+            const w = root.Window.window
+            const title = Utils.textOr(qsTr("information_popup_vcard_creation_title"), "information_popup_vcard_creation_title", "VCard created")
+            const text = Utils.textOr(qsTr("information_popup_vcard_creation_success"), "information_popup_vcard_creation_success",
+                                      "VCard has been saved in %1").arg(path)
+            if (w && typeof w.showInformationPopup === "function")
+                w.showInformationPopup(title, text, true)
+            else
+                UtilsCpp.showInformationPopup(title, text, true)
+        }
+        UtilsCpp.shareByEmail(Utils.textOr(qsTr("contact_sharing_email_title"), "contact_sharing_email_title", "Share contact"), vcard, path)
+    }
+    // Space, Enter and Return activate the row; the Menu key, Right and Shift+F10 open the menu
+    // while it is shown. Other keys pass on to the list.
+    function handleRowKey(event: var): void {
+        if (event.key === Qt.Key_Space || event.key === Qt.Key_Enter || event.key === Qt.Key_Return) {
+            root.clicked(undefined)
+            event.accepted = true
+        } else if (root.showContactMenu && (event.key === Qt.Key_Menu || event.key === Qt.Key_Right
+                                            || (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier)))) {
+            root.openMenuFromKeyboard()
+            event.accepted = true
+        }
+    }
+    function openMenuFromKeyboard(): void {
+        friendPopup.openedWithKeyboard = true
+        friendPopup.open()
+    }
+
+    height: visible ? Utils.getSizeWithScreenRatio(56) : 0
+    implicitHeight: Utils.getSizeWithScreenRatio(56)
+
+    Rectangle {
+        objectName: "contactHighlight"
+        anchors.fill: parent
+        radius: Utils.getSizeWithScreenRatio(8)
+        visible: root.isLastHovered || root.isSelected || friendPopup.hovered || contactArea.activeFocus
+        color: root.isSelected ? DefaultStyle.surfaceControl : DefaultStyle.surfaceHover
+        border.width: root.isSelected ? 1 : 0
+        border.color: DefaultStyle.borderDefault
+    }
+    Rectangle {
+        objectName: "contactFocusRing"
+        anchors.fill: parent
+        radius: Utils.getSizeWithScreenRatio(8)
+        visible: contactArea.activeFocus && contactArea.keyboardFocus
+        color: "transparent"
+        border.width: Utils.getSizeWithScreenRatio(2)
+        border.color: DefaultStyle.focusRingColor
+    }
+    MouseArea {
+        id: contactArea
+
+        readonly property bool keyboardFocus: FocusHelper.keyboardFocus
+
+        objectName: "contactRow"
+        anchors.fill: parent
+        enabled: root.selectionEnabled
+        hoverEnabled: root.selectionEnabled
+        focus: !root.showActions
+        activeFocusOnTab: root.tabStop && root.selectionEnabled
+        acceptedButtons: Qt.AllButtons
+        cursorShape: Qt.PointingHandCursor
+        onContainsMouseChanged: root.containsMouseChanged(containsMouse)
+        onClicked: mouse => {
+            forceActiveFocus(Qt.MouseFocusReason)
+            if (mouse.button === Qt.RightButton && root.showContactMenu)
+                friendPopup.open()
+            else
+                root.clicked(mouse)
+        }
+        Keys.onPressed: event => root.handleRowKey(event)
+
+        Accessible.role: Accessible.ListItem
+        Accessible.focusable: true
+        Accessible.name: root.maskedName
+        Accessible.selectable: true
+        Accessible.selected: root.isSelected
+        Accessible.checkable: root.multiSelectionEnabled
+        Accessible.checked: root.isTicked
+        Accessible.onPressAction: root.clicked(undefined)
+    }
+    // A key a focused button of the row does not use reaches the row's handling.
+    Keys.onPressed: event => {
+        if (!contactArea.activeFocus && root.selectionEnabled)
+            root.handleRowKey(event)
+    }
+
+    RowLayout {
+        anchors.fill: parent
+        anchors.rightMargin: Utils.getSizeWithScreenRatio(root.itemsRightMargin)
+        spacing: 0
+
+        Text {
+            objectName: "contactInitial"
+            visible: root.showInitials
+            Layout.preferredWidth: Utils.getSizeWithScreenRatio(20)
+            Layout.alignment: Qt.AlignVCenter
+            opacity: root.previousInitial === root.initial ? 0 : 1
+            textFormat: Text.PlainText
+            identityText: root.initial
+            color: DefaultStyle.textSecondary
+            font.pixelSize: Utils.getSizeWithScreenRatio(14)
+            font.weight: Font.DemiBold
+            font.capitalization: Font.AllUppercase
+            wrapMode: Text.NoWrap
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            spacing: Utils.getSizeWithScreenRatio(16)
+
+            Avatar {
+                objectName: "contactAvatar"
+                Layout.preferredWidth: Utils.getSizeWithScreenRatio(45)
+                Layout.preferredHeight: Utils.getSizeWithScreenRatio(45)
+                Layout.leftMargin: Utils.getSizeWithScreenRatio(5)
+                contact: root.searchResultItem
+                shadowEnabled: false
+            }
+            ColumnLayout {
+                Layout.fillWidth: true
+                Layout.preferredWidth: 0
+                Layout.alignment: Qt.AlignVCenter
+                spacing: 0
+
+                Text {
+                    id: displayNameText
+
+                    objectName: "contactPresentationName"
+                    visible: root.showDisplayName
+                    Layout.fillWidth: true
+                    maximumLineCount: 1
+                    wrapMode: Text.NoWrap
+                    // Escaped, then bolded: the name never adds markup of its own.
+                    textFormat: Text.StyledText
+                    identityText: UtilsCpp.boldEscapedTextPart(root.maskedName, root.highlightText)
+                    color: DefaultStyle.textIvory
+                    font.pixelSize: root.showDefaultAddress ? Typography.h4.pixelSize : Typography.p1.pixelSize
+                    font.weight: root.showDefaultAddress ? Typography.h4.weight : Typography.p1.weight
+                    font.capitalization: root.displayNameCapitalization ? Font.Capitalize : Font.MixedCase
+                    Accessible.name: root.maskedName
+                }
+                Text {
+                    objectName: "contactPresentationNumber"
+                    visible: root.showDefaultAddress && root.contactCore !== null && (root.contactCore.presentationNumber || "") !== ""
+                    Layout.fillWidth: true
+                    Layout.topMargin: Utils.getSizeWithScreenRatio(2)
+                    maximumLineCount: 1
+                    wrapMode: Text.NoWrap
+                    elide: Text.ElideRight
+                    textFormat: Text.StyledText
+                    identityText: UtilsCpp.boldEscapedTextPart(root.maskedNumber, root.highlightText)
+                    color: DefaultStyle.textSecondary
+                    font.pixelSize: Utils.getSizeWithScreenRatio(12)
+                    font.weight: Font.Normal
+                    Accessible.name: root.maskedNumber
+                }
+            }
+            RowLayout {
+                id: actionsRow
+
+                objectName: "contactActions"
+                visible: root.showActions || root.showContactMenu || root.multiSelectionEnabled
+                enabled: visible
+                Layout.rightMargin: Utils.getSizeWithScreenRatio(5)
+                spacing: visible ? Utils.getSizeWithScreenRatio(16) : 0
+
+                EffectImage {
+                    objectName: "contactSelectionTick"
+                    visible: root.isTicked
+                    Layout.preferredWidth: Utils.getSizeWithScreenRatio(24)
+                    Layout.preferredHeight: Utils.getSizeWithScreenRatio(24)
+                    imageSource: AppIcons.check
+                    colorizationColor: DefaultStyle.main2_900
+                }
+                RowLayout {
+                    visible: root.showActions
+                    spacing: Utils.getSizeWithScreenRatio(10)
+
+                    IconButton {
+                        id: callButton
+
+                        objectName: "contactCallButton"
+                        Layout.preferredWidth: Utils.getSizeWithScreenRatio(45)
+                        Layout.preferredHeight: Utils.getSizeWithScreenRatio(45)
+                        icon.source: AppIcons.phone
+                        icon.width: Utils.getSizeWithScreenRatio(24)
+                        icon.height: Utils.getSizeWithScreenRatio(24)
+                        radius: Utils.getSizeWithScreenRatio(40)
+                        style: ButtonStyle.grey
+                        focus: root.showActions
+                        enabled: !root.callLatched
+                        keyboardFocus: FocusHelper.keyboardFocus || FocusHelper.otherFocus
+                        Accessible.name: UtilsCpp.maskPhone(Utils.textOr(qsTr("call_with_contact_name_accessible_button"),
+                                                                         "call_with_contact_name_accessible_button", "Call %1")
+                                                            .arg(String(root.displayName ?? "")), SettingsCpp.privacyMode)
+                        KeyNavigation.right: videoCallButton.visible ? videoCallButton : chatButton.visible ? chatButton : null
+                        KeyNavigation.left: chatButton.visible ? chatButton : videoCallButton.visible ? videoCallButton : null
+                        onClicked: {
+                            if (!root.callLatched)
+                                root.dial({})
+                        }
+                    }
+                    IconButton {
+                        id: videoCallButton
+
+                        objectName: "contactVideoCallButton"
+                        visible: SettingsCpp.videoEnabled
+                        Layout.preferredWidth: Utils.getSizeWithScreenRatio(45)
+                        Layout.preferredHeight: Utils.getSizeWithScreenRatio(45)
+                        icon.source: AppIcons.videoCamera
+                        icon.width: Utils.getSizeWithScreenRatio(24)
+                        icon.height: Utils.getSizeWithScreenRatio(24)
+                        radius: Utils.getSizeWithScreenRatio(40)
+                        style: ButtonStyle.grey
+                        keyboardFocus: FocusHelper.keyboardFocus || FocusHelper.otherFocus
+                        Accessible.name: UtilsCpp.maskPhone(Utils.textOr(qsTr("video_call_with_contact_name_accessible_button"),
+                                                                         "video_call_with_contact_name_accessible_button", "Video call %1")
+                                                            .arg(String(root.displayName ?? "")), SettingsCpp.privacyMode)
+                        KeyNavigation.right: chatButton.visible ? chatButton : callButton
+                        KeyNavigation.left: callButton
+                        // The same guarded dial as the call button: gate, shared latch, question.
+                        onClicked: root.dial({ "localVideoEnabled": true })
+                    }
+                    IconButton {
+                        id: chatButton
+
+                        objectName: "contactChatButton"
+                        visible: !SettingsCpp.disableChatFeature
+                        Layout.preferredWidth: Utils.getSizeWithScreenRatio(45)
+                        Layout.preferredHeight: Utils.getSizeWithScreenRatio(45)
+                        icon.source: AppIcons.chatTeardropText
+                        icon.width: Utils.getSizeWithScreenRatio(24)
+                        icon.height: Utils.getSizeWithScreenRatio(24)
+                        radius: Utils.getSizeWithScreenRatio(40)
+                        style: ButtonStyle.grey
+                        keyboardFocus: FocusHelper.keyboardFocus || FocusHelper.otherFocus
+                        Accessible.name: UtilsCpp.maskPhone(Utils.textOr(qsTr("message_with_contact_name_accessible_button"),
+                                                                         "message_with_contact_name_accessible_button", "Message %1")
+                                                            .arg(String(root.displayName ?? "")), SettingsCpp.privacyMode)
+                        KeyNavigation.right: callButton
+                        KeyNavigation.left: videoCallButton.visible ? videoCallButton : callButton
+                        onClicked: {
+                            console.debug("[ContactListItem] Open conversation")
+                            const w = root.Window.window
+                            if (w && typeof w.displayChatPage === "function")
+                                w.displayChatPage(root.addressFromFilter)
+                        }
+                    }
+                }
+                IconButton {
+                    id: favoriteStar
+
+                    objectName: "contactFavoriteStar"
+                    visible: root.showContactMenu && root.editable
+                             && (root.contactCore.starred || root.hoveredRow || hovered || contactArea.activeFocus || activeFocus)
+                    Layout.preferredWidth: Utils.getSizeWithScreenRatio(28)
+                    Layout.preferredHeight: Utils.getSizeWithScreenRatio(28)
+                    activeFocusOnTab: false
+                    icon.source: root.contactCore && root.contactCore.starred ? AppIcons.starFill : AppIcons.star
+                    icon.width: Utils.getSizeWithScreenRatio(20)
+                    icon.height: Utils.getSizeWithScreenRatio(20)
+                    style: ButtonStyle.noBackground
+                    contentImageColor: hovered ? DefaultStyle.warning_700
+                                       : root.contactCore && root.contactCore.starred ? DefaultStyle.warning_500_main : DefaultStyle.main2_600
+                    Accessible.name: root.contactCore && root.contactCore.starred
+                                     ? Utils.textOr(qsTr("contact_details_remove_from_favourites"), "contact_details_remove_from_favourites", "Remove from favorites")
+                                     : Utils.textOr(qsTr("contact_details_add_to_favourites"), "contact_details_add_to_favourites", "Add to favorites")
+                    onClicked: root.contactCore.lSetStarred(!root.contactCore.starred)
+                }
+                PopupButton {
+                    id: friendPopup
+
+                    property bool menuHadFocus: false
+                    property bool keyboardDroveMenu: false
+
+                    objectName: "contactMenuButton"
+                    visible: root.showContactMenu && (root.hoveredRow || hovered || popup.visible || contactArea.activeFocus || activeFocus)
+                    enabled: visible
+                    activeFocusOnTab: false
+                    popup.x: 0
+                    popup.padding: Utils.getSizeWithScreenRatio(10)
+                    popUpTitle: UtilsCpp.maskPhone(Utils.textOr(qsTr("contact_options_accessible_name"), "contact_options_accessible_name",
+                                                                "Options for %1").arg(String(root.displayName ?? "")), SettingsCpp.privacyMode)
+                    popup.onAboutToHide: {
+                        const focused = root.Window.activeFocusItem
+                        menuHadFocus = !!focused && popup.contentItem !== null && (focused === popup.contentItem || Utils.isDescendant(focused, popup.contentItem))
+                        keyboardDroveMenu = restoreWithKeyboard
+                    }
+                    popup.onClosed: {
+                        const focused = root.Window.activeFocusItem
+                        const w = root.Window.window
+                        if (menuHadFocus && (!focused || focused === friendPopup || (w && focused === w.contentItem)))
+                            contactArea.forceActiveFocus(keyboardDroveMenu ? Qt.TabFocusReason : Qt.MouseFocusReason)
+                        menuHadFocus = false
+                    }
+                    popup.contentItem: ColumnLayout {
+                        spacing: 0
+
+                        IconLabelButton {
+                            objectName: "contactMenuFavorite"
+                            visible: root.editable
+                            Layout.fillWidth: true
+                            spacing: Utils.getSizeWithScreenRatio(10)
+                            style: ButtonStyle.noBackground
+                            icon.source: root.contactCore && root.contactCore.starred ? AppIcons.starFill : AppIcons.star
+                            text: root.contactCore && root.contactCore.starred
+                                  ? Utils.textOr(qsTr("contact_details_remove_from_favourites"), "contact_details_remove_from_favourites", "Remove from favorites")
+                                  : Utils.textOr(qsTr("contact_details_add_to_favourites"), "contact_details_add_to_favourites", "Add to favorites")
+                            textColor: DefaultStyle.main2_500_main
+                            contentImageColor: hovered ? DefaultStyle.warning_700
+                                               : root.contactCore && root.contactCore.starred ? DefaultStyle.warning_500_main : DefaultStyle.main2_600
+                            Accessible.name: text
+                            onClicked: {
+                                root.contactCore.lSetStarred(!root.contactCore.starred)
+                                friendPopup.close()
+                            }
+                        }
+                        IconLabelButton {
+                            objectName: "contactMenuShare"
+                            Layout.fillWidth: true
+                            spacing: Utils.getSizeWithScreenRatio(10)
+                            style: ButtonStyle.noBackground
+                            icon.source: AppIcons.shareNetwork
+                            text: Utils.textOr(qsTr("Share"), "Share", "Share")
+                            textColor: DefaultStyle.main2_500_main
+                            Accessible.name: text
+                            onClicked: root.shareContact()
+                        }
+                        IconLabelButton {
+                            objectName: "contactMenuDelete"
+                            visible: root.editable
+                            Layout.fillWidth: true
+                            spacing: Utils.getSizeWithScreenRatio(10)
+                            style: ButtonStyle.noBackgroundRed
+                            icon.source: AppIcons.trashCan
+                            text: Utils.textOr(qsTr("contact_details_delete"), "contact_details_delete", "Delete")
+                            Accessible.name: text
+                            onClicked: {
+                                root.contactDeletionRequested(root.searchResultItem)
+                                friendPopup.close()
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

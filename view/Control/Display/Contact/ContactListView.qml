@@ -1,0 +1,242 @@
+import QtQuick
+import QtQuick.Layouts
+import SettingsCpp
+import UtilsCpp
+import Tavrel
+import "qrc:/qt/qml/Tavrel/view/Control/Tool/Helper/utils.js" as Utils
+import "qrc:/qt/qml/Tavrel/view/Style/buttonStyle.js" as ButtonStyle
+
+// One titled, collapsible section of contacts over a contact search view: as tall as its rows
+// (its host scrolls), it keeps the highlighted contact, moves it with Up and Down, reports an
+// activated row, and in multi-selection mode asks its host to add or remove the address.
+ListView {
+    id: root
+
+    property string title: ""
+    property bool showInitials: true
+    property bool showDefaultAddress: true
+    property bool showDisplayName: true
+    property bool showActions: false
+    property bool showContactMenu: true
+    property string highlightText: ""
+    property bool displayNameCapitalization: true
+    property bool selectionEnabled: true
+    property bool multiSelectionEnabled: false
+    property var selectedContacts: []
+    property var highlightedContact: null
+    property real sectionsPixelSize: Typography.h4.pixelSize
+    property real sectionsWeight: Typography.h4.weight
+    property real itemsRightMargin: 39
+    property bool expanded: true
+    readonly property real headerHeight: headerItem ? headerItem.height : 0
+    property int lastMouseContainsIndex: -1
+    property bool _moveToIndex: false
+    // The host's search view, asked to search again when an address book changes.
+    property var mainModel: null
+    // The host's guarded dial, handed to the rows.
+    property var dialer: null
+    readonly property Item headerButton: headerItem ? headerItem.button : null
+
+    signal contactSelected(var contact)
+    signal contactDeletionRequested(var contact)
+    signal addContactToSelection(var address)
+    signal removeContactFromSelection(var indexInSelection)
+    signal updatePosition()
+
+    // The index letter of the row at that index, as the row makes it (for the row below it).
+    function initialAt(index: int): var {
+        const contact = model && typeof model.getAt === "function" ? model.getAt(index) : null
+        if (!contact || !contact.core)
+            return undefined
+        const name = UtilsCpp.maskPhone(String(contact.core.presentationName ?? ""), SettingsCpp.privacyMode)
+        if (name === "")
+            return ""
+        const letter = UtilsCpp.getInitials(name, 1)
+        const locale = typeof AppCpp !== "undefined" && AppCpp && AppCpp.localeAsString ? AppCpp.localeAsString : ""
+        return locale !== "" ? letter.toLocaleLowerCase(locale.replace("_", "-")) : letter.toLowerCase()
+    }
+    function selectIndex(index: int, focusReason: var): void {
+        const reason = focusReason === undefined ? Qt.OtherFocusReason : focusReason
+        if (expanded && index >= 0) {
+            const first = itemAtIndex(index)
+            if (first)
+                first.forceActiveFocus(reason)
+            currentIndex = index
+            const row = itemAtIndex(currentIndex)
+            if (row) {
+                highlightedContact = row.searchResultItem
+                row.forceActiveFocus(reason)
+                updatePosition()
+                _moveToIndex = false
+            } else {
+                _moveToIndex = visible
+            }
+        } else {
+            currentIndex = -1
+            highlightedContact = null
+            if (headerItem)
+                headerItem.button.forceActiveFocus(reason)
+            _moveToIndex = false
+        }
+    }
+
+    Accessible.role: Accessible.List
+    Accessible.name: title
+    clip: true
+    highlightFollowsCurrentItem: false
+    cacheBuffer: 400
+    implicitHeight: contentHeight
+    spacing: expanded ? Utils.getSizeWithScreenRatio(4) : 0
+    keyNavigationEnabled: false
+    currentIndex: -1
+
+    onYChanged: updatePosition()
+    onExpandedChanged: {
+        if (!expanded)
+            updatePosition()
+    }
+    onVisibleChanged: {
+        if (visible && !expanded)
+            expanded = true
+    }
+    Keys.onPressed: event => {
+        if (event.key === Qt.Key_Up) {
+            if (!(headerItem && headerItem.button.activeFocus) && currentIndex >= 0) {
+                selectIndex(currentIndex - 1, Qt.BacktabFocusReason)
+                event.accepted = true
+            }
+        } else if (event.key === Qt.Key_Down) {
+            if (expanded && currentIndex < count - 1) {
+                selectIndex(currentIndex + 1, Qt.TabFocusReason)
+                event.accepted = true
+            }
+        }
+    }
+
+    Timer {
+        interval: 100
+        running: root._moveToIndex
+        repeat: false
+        onTriggered: {
+            root._moveToIndex = false
+            if (root.count > root.currentIndex)
+                root.selectIndex(root.currentIndex)
+            else
+                root._moveToIndex = true
+        }
+    }
+    Connections {
+        target: SettingsCpp
+
+        function onLdapConfigChanged(): void {
+            if (SettingsCpp.syncLdapContacts && root.mainModel)
+                root.mainModel.forceUpdate()
+        }
+        function onCardDAVAddressBookSynchronized(): void {
+            console.log("card dav synchro update")
+            if (root.mainModel)
+                root.mainModel.forceUpdate()
+        }
+    }
+
+    header: FocusScope {
+        readonly property alias button: headerButton
+
+        width: root.width
+        // No rows: the title takes no height.
+        height: root.count > 0 ? titleRow.implicitHeight + Utils.getSizeWithScreenRatio(4) : 0
+
+        RowLayout {
+            id: titleRow
+
+            width: parent.width
+            height: implicitHeight
+            visible: root.count > 0
+
+            Text {
+                objectName: "contactSectionTitle"
+                Layout.fillWidth: true
+                identityText: root.title
+                font.pixelSize: root.sectionsPixelSize
+                font.weight: root.sectionsWeight
+                wrapMode: Text.NoWrap
+            }
+            RoundButton {
+                id: headerButton
+
+                objectName: "contactSectionToggle"
+                focus: true
+                Layout.rightMargin: Utils.getSizeWithScreenRatio(root.itemsRightMargin)
+                style: ButtonStyle.noBackground
+                icon.source: root.expanded ? AppIcons.upArrow : AppIcons.downArrow
+                color: activeFocus ? DefaultStyle.main2_200 : (ButtonStyle.noBackground.color ? ButtonStyle.noBackground.color.normal : "transparent")
+                Accessible.name: (root.expanded ? Utils.textOr(qsTr("shrink_accessible_name"), "shrink_accessible_name", "Shrink %1")
+                                                : Utils.textOr(qsTr("expand_accessible_name"), "expand_accessible_name", "Expand %1")).arg(root.title)
+                onClicked: root.expanded = !root.expanded
+            }
+        }
+    }
+
+    delegate: ContactListItem {
+        id: row
+
+        required property var model
+        required property int index
+        // The search rows carry their contact under "$modelData".
+        readonly property var modelData: model["$modelData"]
+
+        width: root.width
+        focus: true
+        visible: root.expanded
+        searchResultItem: modelData
+        showInitials: root.showInitials && modelData && modelData.core && modelData.core.isStored
+        showContactMenu: root.showContactMenu && modelData && modelData.core && modelData.core.isStored
+        showDefaultAddress: root.showDefaultAddress
+        showDisplayName: root.showDisplayName
+        showActions: root.showActions
+        highlightText: root.highlightText
+        displayNameCapitalization: root.displayNameCapitalization
+        selectionEnabled: root.selectionEnabled
+        multiSelectionEnabled: root.multiSelectionEnabled
+        selectedContacts: root.selectedContacts
+        itemsRightMargin: root.itemsRightMargin
+        dialer: root.dialer
+        isSelected: !!root.highlightedContact && !!modelData && root.highlightedContact.core === modelData.core
+        isLastHovered: root.lastMouseContainsIndex === index
+        tabStop: index === root.currentIndex || (index === 0 && root.currentIndex < 0)
+        previousInitial: index > 0 ? root.initialAt(index - 1) : undefined
+
+        onIsSelectedChanged: {
+            if (isSelected)
+                root.currentIndex = index
+        }
+        onActiveFocusChanged: {
+            if (activeFocus && root.currentIndex !== index) {
+                root.currentIndex = index
+                root.updatePosition()
+            }
+        }
+        onContainsMouseChanged: containsMouse => {
+            if (containsMouse)
+                root.lastMouseContainsIndex = index
+            else if (root.lastMouseContainsIndex === index)
+                root.lastMouseContainsIndex = -1
+        }
+        onContactDeletionRequested: contact => root.contactDeletionRequested(contact)
+        onClicked: mouse => {
+            if (mouse && mouse.button === Qt.RightButton)
+                return
+            row.forceActiveFocus()
+            root.highlightedContact = row.searchResultItem
+            if (root.multiSelectionEnabled) {
+                const address = row.searchResultItem && row.searchResultItem.core ? row.searchResultItem.core.defaultAddress : ""
+                const position = (root.selectedContacts || []).indexOf(address)
+                if (position === -1)
+                    root.addContactToSelection(address)
+                else
+                    root.removeContactFromSelection(position)
+            }
+            root.contactSelected(row.searchResultItem)
+        }
+    }
+}

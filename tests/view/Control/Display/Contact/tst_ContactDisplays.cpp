@@ -205,7 +205,8 @@ class TestContactDisplays : public QObject, private SignedInAppFixture {
         if (index < 0)
             return nullptr;
         QQuickItem *found = nullptr;
-        QTest::qWaitFor([&] { return (found = row(section(u"contactsList"_s), index)) != nullptr; }, 5000);
+        if (!QTest::qWaitFor([&] { return (found = row(section(u"contactsList"_s), index)) != nullptr; }, 5000))
+            return nullptr;
         return found;
     }
     // Every text and accessible name drawn under the item.

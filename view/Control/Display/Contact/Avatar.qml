@@ -51,6 +51,10 @@ Loader {
     // Off for a name that is no number to hide (a meeting's subject).
     property bool maskIdentity: SettingsCpp.privacyMode
 
+    readonly property color presenceColor: accountCore
+                                           ? (accountCore.registrationState !== TavrelEnums.RegistrationState.Ok
+                                              ? accountCore.registrationColor : accountCore.presenceColor)
+                                           : contactCore && contactCore.presenceColor ? contactCore.presenceColor : "transparent"
     readonly property url presenceSource: accountCore
                                           ? (accountCore.registrationState !== TavrelEnums.RegistrationState.Ok
                                              ? accountCore.registrationIcon : accountCore.presenceIcon)
@@ -197,7 +201,8 @@ Loader {
                     imageSource: root.secured ? AppIcons.trusted : AppIcons.notTrusted
                 }
             }
-            Image {
+            // The application's presence icons are glyphs: tinted with the presence colour.
+            EffectImage {
                 id: presenceDot
 
                 objectName: "avatarPresenceDot"
@@ -206,11 +211,9 @@ Loader {
                 anchors.bottom: parent.bottom
                 width: stack.width / 4.5
                 height: width
-                sourceSize.width: width
-                sourceSize.height: height
-                smooth: false
-                visible: root.displayPresence && String(source) !== ""
-                source: root.presenceSource
+                visible: root.displayPresence && String(imageSource) !== ""
+                imageSource: root.presenceSource
+                colorizationColor: root.presenceColor
 
                 RotationAnimation on rotation {
                     running: root.accountCore !== null && root.accountCore.registrationState === TavrelEnums.RegistrationState.Progress

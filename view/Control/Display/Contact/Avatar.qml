@@ -69,6 +69,10 @@ Loader {
         return UtilsCpp.getInitials(UtilsCpp.maskPhone(text, maskIdentity))
     }
 
+    // The software scene graph draws no shader effect: there the shadows are left out and the
+    // picture shows square, rather than the face not showing at all.
+    readonly property bool effectsDrawn: GraphicsInfo.api !== GraphicsInfo.Software
+
     asynchronous: true
     sourceComponent: Component {
         Item {
@@ -81,7 +85,7 @@ Loader {
                 id: face
 
                 anchors.fill: parent
-                layer.enabled: root.shadowEnabled
+                layer.enabled: root.shadowEnabled && root.effectsDrawn
                 layer.effect: DropShadow {
                     radius: Math.max(1, stack.width * 0.1)
                     samples: 9
@@ -102,8 +106,8 @@ Loader {
 
                             objectName: "avatarPicture"
                             anchors.fill: parent
-                            visible: false
-                            layer.enabled: true
+                            visible: !root.effectsDrawn
+                            layer.enabled: root.effectsDrawn
                             source: root.pictureSource
                             sourceSize.width: width
                             sourceSize.height: height
@@ -112,6 +116,7 @@ Loader {
                         }
                         ShaderEffect {
                             anchors.fill: parent
+                            visible: root.effectsDrawn
                             property variant src: picture
                             property real edgeSoftness: 0.9
                             property real radius: width / 2
@@ -139,7 +144,7 @@ Loader {
                         width: height
                         radius: width / 2
                         color: DefaultStyle.main2_200
-                        layer.enabled: true
+                        layer.enabled: root.effectsDrawn
                         layer.effect: DropShadow {
                             radius: Math.max(1, disc.width * 0.1)
                             samples: 9

@@ -249,6 +249,9 @@ ListView {
             Avatar {
                 Layout.preferredWidth: Utils.getSizeWithScreenRatio(45)
                 Layout.preferredHeight: Utils.getSizeWithScreenRatio(45)
+                // A long list: no outer shadow, and the face drawn with the row.
+                shadowEnabled: false
+                asynchronous: false
                 displayNameVal: entry.partyText
                 isConference: entry.isConference
             }

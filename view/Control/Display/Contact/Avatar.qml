@@ -51,6 +51,10 @@ Loader {
     // Off for a name that is no number to hide (a meeting's subject).
     property bool maskIdentity: SettingsCpp.privacyMode
 
+    readonly property color presenceColor: accountCore
+                                           ? (accountCore.registrationState !== TavrelEnums.RegistrationState.Ok
+                                              ? accountCore.registrationColor : accountCore.presenceColor)
+                                           : contactCore && contactCore.presenceColor ? contactCore.presenceColor : "transparent"
     readonly property url presenceSource: accountCore
                                           ? (accountCore.registrationState !== TavrelEnums.RegistrationState.Ok
                                              ? accountCore.registrationIcon : accountCore.presenceIcon)
@@ -65,6 +69,10 @@ Loader {
         return UtilsCpp.getInitials(UtilsCpp.maskPhone(text, maskIdentity))
     }
 
+    // The software scene graph draws no shader effect: there the shadows are left out and the
+    // picture shows square, rather than the face not showing at all.
+    readonly property bool effectsDrawn: GraphicsInfo.api !== GraphicsInfo.Software
+
     asynchronous: true
     sourceComponent: Component {
         Item {
@@ -77,7 +85,7 @@ Loader {
                 id: face
 
                 anchors.fill: parent
-                layer.enabled: root.shadowEnabled
+                layer.enabled: root.shadowEnabled && root.effectsDrawn
                 layer.effect: DropShadow {
                     radius: Math.max(1, stack.width * 0.1)
                     samples: 9
@@ -98,8 +106,8 @@ Loader {
 
                             objectName: "avatarPicture"
                             anchors.fill: parent
-                            visible: false
-                            layer.enabled: true
+                            visible: !root.effectsDrawn
+                            layer.enabled: root.effectsDrawn
                             source: root.pictureSource
                             sourceSize.width: width
                             sourceSize.height: height
@@ -108,6 +116,7 @@ Loader {
                         }
                         ShaderEffect {
                             anchors.fill: parent
+                            visible: root.effectsDrawn
                             property variant src: picture
                             property real edgeSoftness: 0.9
                             property real radius: width / 2
@@ -135,7 +144,7 @@ Loader {
                         width: height
                         radius: width / 2
                         color: DefaultStyle.main2_200
-                        layer.enabled: true
+                        layer.enabled: root.effectsDrawn
                         layer.effect: DropShadow {
                             radius: Math.max(1, disc.width * 0.1)
                             samples: 9
@@ -197,7 +206,8 @@ Loader {
                     imageSource: root.secured ? AppIcons.trusted : AppIcons.notTrusted
                 }
             }
-            Image {
+            // The application's presence icons are glyphs: tinted with the presence colour.
+            EffectImage {
                 id: presenceDot
 
                 objectName: "avatarPresenceDot"
@@ -206,11 +216,9 @@ Loader {
                 anchors.bottom: parent.bottom
                 width: stack.width / 4.5
                 height: width
-                sourceSize.width: width
-                sourceSize.height: height
-                smooth: false
-                visible: root.displayPresence && String(source) !== ""
-                source: root.presenceSource
+                visible: root.displayPresence && String(imageSource) !== ""
+                imageSource: root.presenceSource
+                colorizationColor: root.presenceColor
 
                 RotationAnimation on rotation {
                     running: root.accountCore !== null && root.accountCore.registrationState === TavrelEnums.RegistrationState.Progress

@@ -37,7 +37,10 @@ FocusScope {
     readonly property var contactCore: searchResultItem && searchResultItem.core ? searchResultItem.core : null
     property var displayName: contactCore ? contactCore.presentationName : ""
     readonly property string maskedName: UtilsCpp.maskPhone(String(displayName ?? ""), SettingsCpp.privacyMode)
-    readonly property string maskedNumber: contactCore ? UtilsCpp.maskPhone(contactCore.presentationNumber || "", SettingsCpp.privacyMode) : ""
+    // A suggestion that is only a number has it as its name: with the name line hidden, the
+    // number line shows it, so that no row is left blank.
+    readonly property string numberText: contactCore ? (contactCore.presentationNumber || (showDisplayName ? "" : String(displayName ?? ""))) : ""
+    readonly property string maskedNumber: UtilsCpp.maskPhone(numberText, SettingsCpp.privacyMode)
     // A contact without SIP address acts on its first phone number.
     property string addressFromFilter: {
         if (!contactCore)
@@ -260,7 +263,7 @@ FocusScope {
                 }
                 Text {
                     objectName: "contactPresentationNumber"
-                    visible: root.showDefaultAddress && root.contactCore !== null && (root.contactCore.presentationNumber || "") !== ""
+                    visible: root.showDefaultAddress && root.numberText !== ""
                     Layout.fillWidth: true
                     Layout.topMargin: Utils.getSizeWithScreenRatio(2)
                     maximumLineCount: 1

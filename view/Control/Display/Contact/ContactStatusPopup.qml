@@ -41,15 +41,14 @@ PopupButton {
     contentItem: RowLayout {
         spacing: Utils.getSizeWithScreenRatio(4)
 
-        Image {
+        // The presence and registration icons are glyphs: tinted like the text.
+        EffectImage {
             objectName: "statusPillIcon"
             Layout.leftMargin: Utils.getSizeWithScreenRatio(8)
             Layout.preferredWidth: Utils.getSizeWithScreenRatio(11)
             Layout.preferredHeight: Utils.getSizeWithScreenRatio(11)
-            sourceSize.width: Utils.getSizeWithScreenRatio(11)
-            sourceSize.height: Utils.getSizeWithScreenRatio(11)
-            smooth: false
-            source: !root.core ? "" : root.registered ? root.core.presenceIcon : root.core.registrationIcon
+            imageSource: !root.core ? "" : root.registered ? root.core.presenceIcon : root.core.registrationIcon
+            colorizationColor: statusText.color
 
             RotationAnimation on rotation {
                 running: root.core !== null && root.core.registrationState === TavrelEnums.RegistrationState.Progress

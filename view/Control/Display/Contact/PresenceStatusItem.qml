@@ -24,9 +24,10 @@ IconLabelButton {
     icon.source: UtilsCpp.getPresenceIcon(presence)
     icon.width: Utils.getSizeWithScreenRatio(11)
     icon.height: Utils.getSizeWithScreenRatio(11)
-    contentImageColor: undefined
-    hoveredImageColor: undefined
-    pressedImageColor: undefined
+    // The presence icons are glyphs: tinted with the row's colour.
+    contentImageColor: rowColor
+    hoveredImageColor: rowColor
+    pressedImageColor: rowColor
     textColor: rowColor
     hoveredTextColor: rowColor
     pressedTextColor: rowColor

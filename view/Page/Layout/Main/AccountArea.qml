@@ -199,8 +199,9 @@ RowLayout {
         popup.rightPadding: Utils.getSizeWithScreenRatio(24)
         contentItem: Item {
             Avatar {
+                objectName: "defaultAccountAvatar"
                 anchors.fill: parent
-                displayNameVal: root.defaultCore ? root.defaultCore.displayName : ""
+                account: root.accountProxy.defaultAccount ?? null
             }
             Rectangle {
                 objectName: "avatarFocusRing"

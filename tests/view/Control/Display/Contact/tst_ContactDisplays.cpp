@@ -3,6 +3,8 @@
 // window, driven by object names, mouse and keys; checked by the INVITEs at the simulated
 // parties, the toasts and questions, the files written, and renders.
 #include "app/App.h"
+#include "core/account/AccountCore.h"
+#include "core/account/AccountList.h"
 #include "core/call/CallList.h"
 #include "core/predial/PreDialCore.h"
 #include "core/setting/SettingsCore.h"
@@ -33,7 +35,7 @@ using namespace Qt::StringLiterals;
 namespace {
 const QByteArray Tavrelrc = "[sip]\ndefault_proxy=0\n"
                             "[proxy_0]\nreg_identity=\"Alice Smith\" <sip:alice@example.org>\n"
-                            "reg_proxy=sip:example.org;transport=tls\nreg_sendregister=1\n"
+                            "reg_proxy=sip:example.org;transport=tls\nreg_sendregister=1\npublish=1\n"
                             "[ui]\nrc_version=10\n";
 using Decision = PreDialGate::Decision;
 const QString Rlo = QString(QChar(0x202E));
@@ -205,7 +207,8 @@ class TestContactDisplays : public QObject, private SignedInAppFixture {
         if (index < 0)
             return nullptr;
         QQuickItem *found = nullptr;
-        QTest::qWaitFor([&] { return (found = row(section(u"contactsList"_s), index)) != nullptr; }, 5000);
+        if (!QTest::qWaitFor([&] { return (found = row(section(u"contactsList"_s), index)) != nullptr; }, 5000))
+            return nullptr;
         return found;
     }
     // Every text and accessible name drawn under the item.
@@ -381,6 +384,7 @@ private slots:
                 QCOMPARE(dialog->property("title").toString(), u"Call anyway?"_s);
                 // The fixture's question hands its signal to the dispatch's callback.
                 QMetaObject::invokeMethod(dialog, answer == u"accept"_s ? "accepted" : "rejected");
+                QMetaObject::invokeMethod(dialog, "close");
             }
             held.open();
         }
@@ -829,6 +833,87 @@ private slots:
         const QByteArray card = file.readAll();
         QVERIFY2(card.contains("15550219"), card.constData());
         QMetaObject::invokeMethod(part(r, "friendPopup"), "close");
+    }
+
+    // The account card in the account list: its unread counter and voicemail badge follow the
+    // account; its voicemail button calls the line's own box once for a double click, whatever
+    // the gate says; the presence editor keeps the note within the account's limit.
+    void accountCard() {
+        auto *account = m_app->getAccountList()->getDefaultAccountCore().data();
+        QVERIFY(account);
+        QVERIFY(activate(m_mainWindow));
+        QQuickItem *avatarButton = item(m_mainWindow, u"avatarButton"_s);
+        QMetaObject::invokeMethod(avatarButton, "open");
+        QQuickItem *card = nullptr;
+        QTRY_VERIFY((card = item(m_mainWindow, u"accountRow"_s)));
+        struct Unread {
+            int count;
+            QString shown;
+        };
+        for (const Unread &unread : {Unread{0, QString()}, Unread{5, u"5"_s}, Unread{99, u"99"_s}, Unread{100, u"99+"_s}}) {
+            account->setUnreadNotifications(unread.count);
+            QTRY_COMPARE(findVisual(card, u"accountUnreadSlot"_s) != nullptr, unread.count > 0);
+            if (unread.count > 0)
+                QCOMPARE(findVisual(card, u"accountUnreadCount"_s)->property("text").toString(), unread.shown);
+        }
+        // No address and no waiting message: no button.
+        QVERIFY(!findVisual(card, u"accountVoicemail"_s));
+        account->setProperty("showMwi", true);
+        account->setProperty("voicemailCount", 5);
+        QTRY_VERIFY(findVisual(card, u"accountVoicemail"_s));
+        QTRY_VERIFY(findVisual(findVisual(card, u"accountVoicemail"_s), u"voicemailBadge"_s));
+        render(m_mainWindow, u"account-card"_s);
+        // Waiting messages without an address: the user is told, nothing is dialled.
+        const int toasts = toastCount(m_mainWindow);
+        clickItem(m_mainWindow, findVisual(card, u"voicemailButton"_s));
+        QTRY_COMPARE(toastCount(m_mainWindow), toasts + 1);
+        QCOMPARE(lastToast(m_mainWindow).value(u"description"_s).toString(), u"The voicemail URI is not defined."_s);
+
+        account->setVoicemailAddress(u"sip:voicebox@example.org"_s);
+        m_gate->decision = Decision::BlockDnc;
+        const int before = invites(u"voicebox"_s);
+        {
+            SdkGate held;
+            clickItem(m_mainWindow, findVisual(card, u"voicemailButton"_s));
+            clickItem(m_mainWindow, findVisual(card, u"voicemailButton"_s));
+            held.open();
+        }
+        waitSdkIdle();
+        QTest::qWait(300);
+        QTRY_COMPARE(invites(u"voicebox"_s) - before, 1);
+        endCalls();
+        account->setVoicemailAddress(QString());
+        account->setProperty("showMwi", false);
+        account->setUnreadNotifications(0);
+
+        // The presence editor: 140 characters are kept, a 141st is refused; Save needs a text.
+        QMetaObject::invokeMethod(avatarButton, "open");
+        QTRY_VERIFY((card = item(m_mainWindow, u"accountRow"_s)));
+        QQuickItem *pill = findVisual(card, u"accountRegistration"_s);
+        QVERIFY(pill);
+        QTRY_VERIFY(pill->isEnabled());
+        QMetaObject::invokeMethod(pill, "open");
+        QTRY_VERIFY(item(m_mainWindow, u"presenceList"_s));
+        render(m_mainWindow, u"presence-list"_s);
+        pill->setProperty("editCustomStatus", true);
+        QQuickItem *field = nullptr;
+        QTRY_VERIFY((field = item(m_mainWindow, u"presenceNoteField"_s)));
+        field->setProperty("text", QString());
+        QVERIFY(!item(m_mainWindow, u"presenceNoteSave"_s)->isEnabled());
+        const QString full(140, u'a');
+        field->setProperty("text", full);
+        QCOMPARE(field->property("text").toString(), full);
+        QCOMPARE(item(m_mainWindow, u"presenceNoteCounter"_s)->property("text").toString(), u"140 / 140"_s);
+        field->setProperty("text", full + u"b"_s);
+        QCOMPARE(field->property("text").toString(), full);
+        // A long paste is refused whole.
+        field->setProperty("text", QString(500, u'c'));
+        QCOMPARE(field->property("text").toString(), full);
+        QVERIFY(item(m_mainWindow, u"presenceNoteSave"_s)->isEnabled());
+        render(m_mainWindow, u"presence-editor"_s);
+        QMetaObject::invokeMethod(pill, "close");
+        QTRY_COMPARE(pill->property("editCustomStatus").toBool(), false);
+        QMetaObject::invokeMethod(avatarButton, "close");
     }
 
     // The contact header, wide and narrow: the note shows once, in the strip or the banner.

@@ -1,0 +1,150 @@
+// The all-contacts list over 10,000 stored contacts, one in four with a picture, in a window of
+// its own under an X server (run it with xvfb-run): the time from the list's creation to the
+// frame that shows its first rows, and the frame times while it scrolls from the top to the
+// end, paging as it goes (median and 99th percentile). Aim: scrolling frames within 16.7 ms.
+#include "bench/SignedInBench.h"
+#include "model/tool/ToolModel.h"
+#include "sdk/Friend.h"
+#include "sdk/FriendList.h"
+#include "tool/paths/Paths.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+double percentileOf(std::vector<double> values, double p) {
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5))];
+}
+
+struct ListFigures {
+    double firstRowsMs = 0;
+    double scrollMedianMs = 0;
+    double scrollP99Ms = 0;
+    int rowsReached = 0;
+};
+
+class ContactListFrames : private SignedInBench {
+public:
+    bool run(int contacts, ListFigures *figures) {
+        if (!startApp(u"rurucontactlistbench"_s))
+            return false;
+        const QString avatars = Paths::getAvatarsDirPath();
+        QDir().mkpath(avatars);
+        for (int i = 0; i < 4; ++i) {
+            QImage face(256, 256, QImage::Format_RGB32);
+            face.fill(QColor::fromHsv(i * 80, 160, 200));
+            if (!face.save(QDir(avatars).filePath(u"face%1.png"_s.arg(i))))
+                return false;
+        }
+        inSdk([&] {
+            auto list = ToolModel::getAppFriendList();
+            for (int i = 0; i < contacts; ++i) {
+                auto contact = tavrel::Friend::create();
+                const std::string name = "Person " + std::to_string(100000 + i);
+                contact->createVcard(name);
+                contact->setName(name);
+                contact->addAddress(m_core->interpretUrl("sip:" + std::to_string(6000000 + i) + "@example.org", false));
+                if (i % 4 == 0)
+                    contact->setPhoto("image://avatar/face" + std::to_string(i / 4 % 4) + ".png");
+                list->addFriend(contact);
+            }
+        });
+        if (auto *mainWindow = qobject_cast<QWindow *>(m_app->getMainWindow()))
+            mainWindow->hide();
+        QTest::qWait(1000);
+
+        QElapsedTimer clock;
+        clock.start();
+        QQmlComponent component(m_app->getEngine());
+        component.setData("import QtQuick\nimport Tavrel\n"
+                          "Window { width: 600; height: 800; visible: true; color: DefaultStyle.surfaceCanvas\n"
+                          "  AllContactListView { objectName: \"list\"; anchors.fill: parent; showActions: true } }",
+                          QUrl(u"qrc:/bench/ContactListBench.qml"_s));
+        auto *window = qobject_cast<QQuickWindow *>(component.create());
+        if (!window)
+            return false;
+        QQuickItem *list = window->contentItem()->findChild<QQuickItem *>(u"list"_s);
+        if (!list)
+            return false;
+        auto *contactsSection = list->property("contactsList").value<QQuickItem *>();
+        bool rowsShown = false;
+        qint64 shownAt = -1;
+        QMetaObject::Connection swapped = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
+            if (!rowsShown && contactsSection->property("count").toInt() > 0)
+                rowsShown = true;
+            else if (rowsShown && shownAt < 0)
+                shownAt = clock.nsecsElapsed();
+        }, Qt::DirectConnection);
+        if (!QTest::qWaitFor([&] { return shownAt >= 0; }, 60000))
+            return false;
+        figures->firstRowsMs = shownAt / 1e6;
+        QObject::disconnect(swapped);
+        QTest::qWait(1000);
+
+        // Scrolling to the end, one step per frame; each end of scrolling pages in more rows.
+        auto *flick = list->property("flickable").value<QQuickItem *>();
+        std::vector<double> frames;
+        qint64 last = -1;
+        QElapsedTimer frameClock;
+        frameClock.start();
+        swapped = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
+            const qint64 now = frameClock.nsecsElapsed();
+            if (last >= 0)
+                frames.push_back((now - last) / 1e6);
+            last = now;
+        }, Qt::DirectConnection);
+        auto *proxy = contactsSection->property("model").value<QObject *>();
+        for (int step = 0; step < 2000; ++step) {
+            const qreal end = flick->property("contentHeight").toReal() - flick->height();
+            const qreal y = flick->property("contentY").toReal();
+            if (y >= end && !proxy->property("haveMore").toBool())
+                break;
+            flick->setProperty("contentY", std::min(end, y + 60));
+            window->requestUpdate();
+            QTest::qWait(16);
+        }
+        QObject::disconnect(swapped);
+        figures->scrollMedianMs = percentileOf(frames, 0.5);
+        figures->scrollP99Ms = percentileOf(frames, 0.99);
+        figures->rowsReached = contactsSection->property("count").toInt();
+        delete window;
+        stopApp();
+        return true;
+    }
+};
+
+void BM_ContactListFrames(benchmark::State &state) {
+    for (auto _ : state) {
+        ListFigures figures;
+        ContactListFrames bench;
+        if (!bench.run(int(state.range(0)), &figures)) {
+            state.SkipWithError("the application or the list could not be set up");
+            return;
+        }
+        state.counters["first_rows_ms"] = figures.firstRowsMs;
+        state.counters["scroll_frame_median_ms"] = figures.scrollMedianMs;
+        state.counters["scroll_frame_p99_ms"] = figures.scrollP99Ms;
+        state.counters["rows_reached"] = figures.rowsReached;
+    }
+}
+BENCHMARK(BM_ContactListFrames)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
+} // namespace
+
+int main(int argc, char **argv) {
+    return runSignedInBenchmarks(argc, argv);
+}

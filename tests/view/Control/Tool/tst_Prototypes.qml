@@ -22,6 +22,10 @@ TestCase {
         id: galleryComponent
         ItemsTest {}
     }
+    Component {
+        id: friendComponent
+        FriendPrototype {}
+    }
 
     // A still circle runs no timer; an animated one turns its dash; stopping stops the timer.
     function test_circle(): void {
@@ -50,5 +54,22 @@ TestCase {
         let saved = false
         gallery.contentItem.grabToImage(result => saved = result.saveToFile(renderDir + "/prototypes-gallery.png"))
         tryVerify(() => saved, 5000)
+    }
+
+    // The contacts window writes the typed name into its new contact as it changes, and "Get"
+    // asks the search list for every contact.
+    function test_friendWindow(): void {
+        const window = createTemporaryObject(friendComponent, null)
+        verify(window)
+        tryVerify(() => window.visible && window.width === 1000)
+        const name = findChild(window.contentItem, "friendPrototypeName")
+        verify(name)
+        name.text = "Ann"
+        compare(window.newContact.core.givenName, "Ann")
+        verify(!window.newContact.core.isSaved)
+        const get = findChild(window.contentItem, "friendPrototypeGet")
+        verify(get)
+        get.clicked()
+        compare(window.searchList.searchText, "*")
     }
 }

@@ -205,6 +205,10 @@ public:
     // conversation handle, emits messageOpen on its core and asks the main window to open it
     // (its QML function openChat).
     Q_INVOKABLE static void openChat(QObject *chat);
+    // PLACEHOLDER until the chat rooms land: the conversation of a call-history entry (its
+    // Gui handle), as a new look-up owned by QML whose value stays empty, since no chat room
+    // exists yet. The chat rooms' work fills it with the entry's conversation handle.
+    Q_INVOKABLE static VariantObject *getChatForCallLog(QObject *callLog);
 
     // --- Files, avatars and images (caller's thread)
     // The path when nothing exists there, else "dir/base (n).suffix" for the first free n up

@@ -109,6 +109,7 @@ FocusScope {
     CallHistoryLayout {
         id: contactDetail
 
+        objectName: "callDetailsHeader"
         visible: !!root.entry
         anchors.fill: parent
         anchors.topMargin: Utils.getSizeWithScreenRatio(45)
@@ -117,7 +118,7 @@ FocusScope {
         contact: root.contact
         specificAddress: root.historyUri
         dialGuard: (address, options) => root.page.dialStored(address, options)
-        onConferenceChatDisplayRequested: {}
+        onConferenceChatDisplayRequested: root.page.showHistoryChat(root.entry)
         buttonContent: PopupButton {
             id: detailOptions
 

@@ -115,6 +115,13 @@ AbstractMainPage {
         if (item && typeof item.focusDialer === "function")
             item.focusDialer(Qt.OtherFocusReason)
     }
+    // Shows the conversation of a history entry above its details; back returns to them. Only
+    // from the details, so a second press during the push cannot stack a second view.
+    function showHistoryChat(entry: var): void {
+        if (!detailsShown() || !entry)
+            return
+        rightPanelStackView.push(historyChatComp, { "callHistory": entry })
+    }
     function goToNewCall(): void {
         resetToDialer()
     }
@@ -317,6 +324,27 @@ AbstractMainPage {
 
         CallDetailsPane {
             page: root
+        }
+    }
+
+    Component {
+        id: historyChatComp
+
+        SelectedChatView {
+            id: historyChat
+
+            property var callHistory: null
+            // A new look-up for each entry; its value is the conversation once the chat rooms answer.
+            readonly property var chatLookup: callHistory ? UtilsCpp.getChatForCallLog(callHistory) : null
+
+            objectName: "historyChatView"
+            backButtonVisible: true
+            chat: chatLookup && chatLookup.value ? chatLookup.value : null
+            onBackButtonPressed: {
+                if (rightPanelStackView.currentItem === historyChat)
+                    rightPanelStackView.pop()
+            }
+            Control.StackView.onActivated: forceActiveFocus()
         }
     }
 

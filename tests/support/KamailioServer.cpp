@@ -91,6 +91,10 @@ bool KamailioServer::start(const QString &folder, const QList<User> &users, cons
                                .replace(u"@PORT@"_s, QString::number(m_port))
                                .replace(u"@TLSPORT@"_s, QString::number(m_port + 1))
                                .replace(u"@DIR@"_s, folder);
+    for (const QString &alias : std::as_const(m_aliases)) {
+        const QString tlsListen = u"listen=tls:127.0.0.1:%1\n"_s.arg(m_port + 1);
+        filledConfig.replace(tlsListen, tlsListen + u"alias="_s + alias + u"\n"_s);
+    }
     if (m_tcpLifetime > 0) {
         filledConfig.replace(u"tcp_children=2\n"_s, u"tcp_children=2\ntcp_connection_lifetime=%1\n"_s.arg(m_tcpLifetime));
         // A TLS connection's idle time is the tls module's own setting.

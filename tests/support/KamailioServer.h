@@ -36,6 +36,9 @@ public:
     // Before start(): kamailio closes a TCP or TLS connection idle for that many seconds (its
     // tcp_connection_lifetime; 0 keeps kamailio's default, 120 s).
     void setTcpConnectionLifetime(int seconds) { m_tcpLifetime = seconds; }
+    // Before start(): other names ("host" or "host:port") kamailio takes as its own, as the
+    // demo names its edges.
+    void setAliases(const QStringList &aliases) { m_aliases = aliases; }
 
     quint16 port() const { return m_port; }
     quint16 tlsPort() const { return quint16(m_port + 1); }
@@ -59,4 +62,5 @@ private:
     QString m_error;
     quint16 m_port = 0;
     int m_tcpLifetime = 0;
+    QStringList m_aliases;
 };

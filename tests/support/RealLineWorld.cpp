@@ -16,7 +16,7 @@ RealLineWorld::~RealLineWorld() {
     stop();
 }
 
-bool RealLineWorld::start(const QString &folder) {
+bool RealLineWorld::start(const QString &folder, const QList<KamailioServer::User> &parties) {
     const QString certificateFolder = folder + u"/certificates"_s;
     if (!QDir().mkpath(certificateFolder) || !m_certificates.make(certificateFolder)) {
         m_error = m_certificates.error();
@@ -27,8 +27,13 @@ bool RealLineWorld::start(const QString &folder) {
         m_error = u"cannot make "_s + kamailioFolder;
         return false;
     }
-    if (!m_kamailio.start(kamailioFolder, {{u"alice"_s, u"alicepw1"_s}, {u"bob"_s, bobPassword()}},
-                          m_certificates.serverChain(), m_certificates.serverKey())) {
+    // The line dials a number as user@127.0.0.1, without a port: for kamailio to look the
+    // party up rather than relay to port 5060, that address is its own too.
+    if (!parties.isEmpty())
+        m_kamailio.setAliases({u"127.0.0.1:5060"_s});
+    const QList<KamailioServer::User> users =
+        QList<KamailioServer::User>{{u"alice"_s, u"alicepw1"_s}, {u"bob"_s, bobPassword()}} + parties;
+    if (!m_kamailio.start(kamailioFolder, users, m_certificates.serverChain(), m_certificates.serverKey())) {
         m_error = m_kamailio.error();
         return false;
     }

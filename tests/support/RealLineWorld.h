@@ -25,8 +25,9 @@ class RealLineWorld {
 public:
     ~RealLineWorld();
     // False, with the reason in error(), when the certificates or kamailio cannot be had;
-    // folder must exist and stay until stop().
-    bool start(const QString &folder);
+    // folder must exist and stay until stop(). Kamailio knows the parties too: far ends that
+    // register under their user (a phone number, say) and are reached by it.
+    bool start(const QString &folder, const QList<KamailioServer::User> &parties = {});
     // Stops kamailio by its pid and gives the packaged CA back to the owner.
     void stop();
 

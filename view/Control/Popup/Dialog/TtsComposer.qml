@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import QtQuick.Controls.Basic as Basic
 import AnnouncerCpp
+import Tavrel
 
 // The text-to-speech composer shared by the drop dialog and the greeting pane: language and voice,
 // suggested texts, the text with its 600-character limit, Preview and Stop preview beside the
@@ -252,10 +253,16 @@ ColumnLayout {
         spacing: 8
         visible: root.busy
 
-        Basic.BusyIndicator {
-            implicitWidth: 20
-            implicitHeight: 20
-            running: root.busy
+        // The module's spinner in its accent: the basic style's draws in the palette's dark
+        // role, which hardly shows on the dark ground.
+        BusyIndicator {
+            objectName: "ttsBusyIndicator"
+            Layout.preferredWidth: 20
+            Layout.preferredHeight: 20
+            indicatorWidth: 20
+            indicatorHeight: 20
+            indicatorColor: DefaultStyle.main1_500_main
+            Accessible.role: Accessible.Animation
             Accessible.name: qsTr("Working")
         }
         Basic.ProgressBar {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import QtQuick.Controls.Basic as Basic
+import Tavrel
 
 // The voicemail greeting of the line: the active greeting per type, suggested texts, the composer
 // with "Use this greeting", restore and remove. It only asks: the greeting core decides.
@@ -118,10 +119,13 @@ Basic.Pane {
 
             Repeater {
                 model: root.c ? root.c.types : []
-                delegate: Basic.RadioButton {
+                // The module's radio choice, ring and dot in its accent: the basic style's fills
+                // the checked one with the text colour, a plain white disc on the dark ground.
+                delegate: RadioButton {
                     required property var modelData
 
                     objectName: "greetingType" + modelData.value
+                    color: DefaultStyle.main1_500_main
                     text: modelData.label
                     checked: root.c !== null && root.c.type === modelData.value
                     enabled: !!root.c && root.usable && !root.busy

@@ -4,6 +4,7 @@ import QtQuick.Controls.Basic as Basic
 import QtQuick.Dialogs as Dialogs
 import QtQuick.Templates as T
 import AnnouncerCpp
+import Tavrel
 
 // The voicemail-drop control: the message to drop, the drop button, the call's drop status, and the
 // manage dialog (campaign, five slots, upload, record, create from text). It only enables and
@@ -237,8 +238,10 @@ Basic.Pane {
                     objectName: "voicemailMessageRow" + modelData.slot
                     Layout.fillWidth: true
 
-                    Basic.RadioButton {
+                    // The module's radio choice in its accent, as the greeting types.
+                    RadioButton {
                         objectName: "voicemailMessageRadio" + modelData.slot
+                        color: DefaultStyle.main1_500_main
                         Layout.fillWidth: true
                         autoExclusive: false
                         text: modelData.label + " · " + Math.ceil(modelData.durationMs / 1000) + qsTr(" seconds")

@@ -14,6 +14,7 @@
 #include "sdk/TestControl.h"
 #include "tests/app/ScriptedGate.h"
 #include "tests/support/AppOnPrivateBus.h"
+#include "tests/support/KeyTyping.h"
 #include "tests/support/SdkGate.h"
 #include "tests/support/SignedInAppFixture.h"
 #include "tool/paths/Paths.h"
@@ -125,14 +126,10 @@ class TestContactDisplays : public QObject, private SignedInAppFixture {
         QTRY_VERIFY(!picker()->property("loading").toBool());
     }
     void typeInSearchBar(const QString &text) {
-        QVERIFY(activate(m_mainWindow));
         QQuickItem *field = item(m_mainWindow, u"magicSearchBarInput"_s);
         QVERIFY(field);
-        field->forceActiveFocus(Qt::MouseFocusReason);
-        field->setProperty("text", QString());
-        for (const QChar c : text)
-            QTest::keyClick(m_mainWindow, c.toLatin1());
-        QTRY_COMPARE(field->property("text").toString(), text);
+        typeIntoInput(m_mainWindow, field, text);
+        QCOMPARE(field->property("text").toString(), text);
     }
     int toastCount(QQuickWindow *window) {
         QVariant count;

@@ -10,6 +10,7 @@
 #include "core/setting/SettingsCore.h"
 #include "core/voicemail/VoicemailInboxCore.h"
 #include "platform/PhoneRoleClient.h"
+#include "tests/support/KeyTyping.h"
 #include "tests/support/RoleForTests.h"
 #include "sdk/TestControl.h"
 #include "sdk/engine/SimulatedCallParty.h"
@@ -100,16 +101,10 @@ class TestMainLayout : public QObject, private SignedInAppFixture {
         QTest::mouseClick(m_window, Qt::LeftButton, {}, centre);
     }
     void typeInSearch(const QString &text) {
-        QVERIFY(activate());
         QQuickItem *field = item(u"magicSearchBarInput"_s);
         QVERIFY(field);
-        field->forceActiveFocus(Qt::MouseFocusReason);
-        QTRY_VERIFY(field->hasActiveFocus());
-        field->setProperty("text", QString());
-        // Qt 6.4's Qt Test types into widgets only: one key press per character.
-        for (const QChar c : text)
-            QTest::keyClick(m_window, c.toLatin1());
-        QTRY_COMPARE(field->property("text").toString(), text);
+        typeIntoInput(m_window, field, text);
+        QCOMPARE(field->property("text").toString(), text);
     }
     void key(Qt::Key k) { QTest::keyClick(m_window, k); }
     int toastCount() {

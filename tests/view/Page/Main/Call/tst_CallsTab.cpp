@@ -13,6 +13,7 @@
 #include "sdk/engine/SimulatedCallParty.h"
 #include "tests/app/ScriptedGate.h"
 #include "tests/support/AppOnPrivateBus.h"
+#include "tests/support/KeyTyping.h"
 #include "tests/support/SignedInAppFixture.h"
 #include "tests/support/SdkGate.h"
 
@@ -25,6 +26,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QSortFilterProxyModel>
 #include <QtTest>
 #include <stdexcept>
@@ -139,19 +141,7 @@ class TestCallsTab : public QObject, private SignedInAppFixture {
     void typeInto(const QString &field, const QString &text) {
         QQuickItem *input = item(field);
         QVERIFY2(input, qPrintable(field));
-        // The calls window that a row before raised can take the activation late, in the middle
-        // of the typing (an X server without a window manager hands it over whenever asked): the
-        // text is then typed again into the window activated once more.
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            QVERIFY(activate());
-            input->forceActiveFocus(Qt::MouseFocusReason);
-            QTRY_VERIFY(input->hasActiveFocus());
-            input->setProperty("text", QString());
-            for (const QChar c : text)
-                QTest::keyClick(m_window, c.toLatin1());
-            if (QTest::qWaitFor([&] { return input->property("text").toString() == text; }, 2000))
-                return;
-        }
+        typeIntoInput(m_window, input, text);
         QCOMPARE(input->property("text").toString(), text);
     }
     int toastCount() {
@@ -572,8 +562,11 @@ private slots:
         static int next = 5554000;
         const QString number = u"+"_s + QString::number(++next);
         DialLatch *held = latch();
+        // Long enough for the click to take the latch on a slow machine, short beside the wait;
+        // put back whatever happens, so that a failed row does not shorten the next one.
         if (release == u"time-out"_s)
-            held->setTimeoutMs(700);
+            held->setTimeoutMs(3000);
+        const auto restoreTimeout = qScopeGuard([held] { held->setTimeoutMs(5000); });
         {
             SdkGate gate;
             QQuickItem *field = item(u"dialerNumberInput"_s);
@@ -597,7 +590,6 @@ private slots:
         } else {
             QTRY_COMPARE_WITH_TIMEOUT(held->target(), QString(), 20000);
         }
-        held->setTimeoutMs(5000);
         endCalls();
     }
 

@@ -451,6 +451,7 @@ IVoicemailPlayer *VoicemailInboxCore::player() {
     connect(p, &IVoicemailPlayer::finished, this, [this] {
         setPlaying(false);
         m_lastPositionMs = 0;
+        m_rewoundAtEnd = true;
         setPosition(0);
     });
     connect(p, &IVoicemailPlayer::errorOccurred, this, [this](const QString &) {
@@ -551,6 +552,7 @@ void VoicemailInboxCore::seek(qlonglong ms) {
     else if (m_duration > 0 && ms > m_duration)
         target = m_duration;
     m_lastPositionMs = target; // a jump is never counted as listening
+    m_rewoundAtEnd = false;
     if (m_playerObject && !m_loadedId.isEmpty())
         m_playerObject->seek(target);
     setPosition(target);
@@ -660,6 +662,11 @@ void VoicemailInboxCore::startClip(const Clip &c) {
 void VoicemailInboxCore::onPlayerPosition(qint64 ms) {
     if (m_loadedId.isEmpty())
         return;
+    // The player can report its last position after its end: the rewind holds until it plays
+    // or seeks again.
+    if (m_rewoundAtEnd && !m_playing)
+        return;
+    m_rewoundAtEnd = false;
     if (m_playing) {
         const qint64 step = ms - m_lastPositionMs;
         if (step >= 1 && step <= 2500)

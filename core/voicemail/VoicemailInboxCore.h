@@ -204,6 +204,7 @@ private:
     QString m_audioError;
     qint64 m_listenedMs = 0;
     qint64 m_lastPositionMs = 0;
+    bool m_rewoundAtEnd = false; // finished and rewound; late position reports are dropped
     bool m_privacyMode = false;
     int m_refreshCount = 0;
     int m_focusCount = 0;

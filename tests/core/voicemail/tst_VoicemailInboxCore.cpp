@@ -402,8 +402,13 @@ private slots:
         emit m_stub->finished();
         QCOMPARE(core->position(), 0);
         QVERIFY(!core->playing());
+        // A last position the player reports after its end does not undo the rewind.
+        emit m_stub->positionChanged(5900);
+        QCOMPARE(core->position(), 0);
         core->playPause();
         QVERIFY(core->playing());
+        emit m_stub->positionChanged(500);
+        QCOMPARE(core->position(), 500);
         QCOMPARE(requestsTo("GET", u"/api/phone/v1/voicemail/vm-1/audio"_s), 1);
     }
 

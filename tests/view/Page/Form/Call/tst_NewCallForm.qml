@@ -175,12 +175,14 @@ TestCase {
     function test_keys() {
         const form = make()
         const input = Finder.find(form.searchBar, "newCallSearchBarInput")
+        // The keys reach the window that is active: on a loaded machine it can take a while.
+        tryVerify(() => root.Window.window && root.Window.window.active, 5000)
         input.forceActiveFocus()
-        verify(input.activeFocus)
+        tryVerify(() => input.activeFocus)
         keyClick(Qt.Key_Down)
-        verify(Finder.find(form, "startGroupButton").activeFocus)
+        tryVerify(() => Finder.find(form, "startGroupButton").activeFocus)
         keyClick(Qt.Key_Up)
-        verify(form.searchBar.hasActiveFocus)
+        tryVerify(() => form.searchBar.hasActiveFocus)
     }
 
     // Hiding the form closes its numeric pad.

@@ -293,7 +293,8 @@ private slots:
 
         QVERIFY(QMetaObject::invokeMethod(m_layout, "displayContactPage", Q_ARG(QString, u"sip:bob@example.org"_s)));
         QTRY_COMPARE(currentPage(), u"contactPage"_s);
-        QCOMPARE(item(u"contactPage"_s)->property("selectedAddress").toString(), u"sip:bob@example.org"_s);
+        // No stored contact holds the address: the page keeps it until one is listed.
+        QCOMPARE(item(u"contactPage"_s)->property("initialFriendToDisplay").toString(), u"sip:bob@example.org"_s);
 
         QVERIFY(QMetaObject::invokeMethod(m_window, "callCreated"));
         QCOMPARE(currentPage(), u"contactPage"_s);

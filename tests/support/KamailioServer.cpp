@@ -1,6 +1,7 @@
 #include "tests/support/KamailioServer.h"
 
 #include "tests/support/ProcessStop.h"
+#include "tests/support/TestSupport.h"
 
 #include "sdk/Account.h"
 #include "sdk/AccountParams.h"
@@ -51,13 +52,6 @@ quint16 freePorts() {
     return 0;
 }
 
-bool accepts(quint16 port) {
-    QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, port);
-    const bool connected = socket.waitForConnected(500);
-    socket.abort();
-    return connected;
-}
 } // namespace
 
 KamailioServer::~KamailioServer() {
@@ -121,7 +115,7 @@ bool KamailioServer::start(const QString &folder, const QList<User> &users, cons
     for (int attempt = 0; attempt < 200; ++attempt) {
         if (m_process.state() != QProcess::Running)
             break;
-        if (accepts(m_port) && accepts(tlsPort()))
+        if (loopbackAccepts(m_port) && loopbackAccepts(tlsPort()))
             return true;
         QThread::msleep(50);
     }

@@ -1,6 +1,7 @@
 #include "tests/support/RadicaleServer.h"
 
 #include "tests/support/ProcessStop.h"
+#include "tests/support/TestSupport.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -16,26 +17,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-bool writeRadicaleFile(const QString &path, const QByteArray &bytes) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-quint16 radicaleFreePort() {
-    QTcpServer probe;
-    return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
-}
-
-bool radicaleAccepts(quint16 port) {
-    QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, port);
-    const bool connected = socket.waitForConnected(500);
-    socket.abort();
-    return connected;
-}
-} // namespace
-
 RadicaleServer::~RadicaleServer() {
     stop();
 }
@@ -46,10 +27,10 @@ bool RadicaleServer::seedAddressBook(const QString &folder, const QString &user,
     if (!QDir().mkpath(path))
         return false;
     const QByteArray props = R"({"tag": "VADDRESSBOOK", "D:displayname": ")" + displayName.toUtf8() + "\"}";
-    if (!writeRadicaleFile(path + u"/.Radicale.props"_s, props))
+    if (!writeFileBytes(path + u"/.Radicale.props"_s, props))
         return false;
     for (auto it = cards.begin(); it != cards.end(); ++it) {
-        if (!writeRadicaleFile(path + u'/' + it.key(), it.value()))
+        if (!writeFileBytes(path + u'/' + it.key(), it.value()))
             return false;
     }
     return true;
@@ -57,7 +38,7 @@ bool RadicaleServer::seedAddressBook(const QString &folder, const QString &user,
 
 bool RadicaleServer::start(const QString &folder, const QMap<QString, QString> &users, const QString &certificateChain,
                            const QString &privateKey) {
-    m_port = radicaleFreePort();
+    m_port = freeLoopbackTcpPort();
     if (!m_port) {
         m_error = u"no free port"_s;
         return false;
@@ -74,7 +55,7 @@ bool RadicaleServer::start(const QString &folder, const QMap<QString, QString> &
                            "[logging]\nlevel = info\nmask_passwords = True\n"_s.arg(m_port)
                                .arg(certificateChain, privateKey, folder, realm());
     QDir().mkpath(folder + u"/collections"_s);
-    if (!writeRadicaleFile(folder + u"/users"_s, htpasswd) || !writeRadicaleFile(folder + u"/config"_s, config.toUtf8())) {
+    if (!writeFileBytes(folder + u"/users"_s, htpasswd) || !writeFileBytes(folder + u"/config"_s, config.toUtf8())) {
         m_error = u"cannot write the configuration"_s;
         return false;
     }
@@ -89,7 +70,7 @@ bool RadicaleServer::start(const QString &folder, const QMap<QString, QString> &
     for (int attempt = 0; attempt < 300; ++attempt) {
         if (m_process.state() != QProcess::Running)
             break;
-        if (radicaleAccepts(m_port))
+        if (loopbackAccepts(m_port))
             return true;
         QThread::msleep(50);
     }

@@ -1,6 +1,7 @@
 #include "tests/support/SlapdServer.h"
 
 #include "tests/support/ProcessStop.h"
+#include "tests/support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,34 +11,14 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-bool writeSlapdFile(const QString &path, const QByteArray &bytes) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-quint16 slapdFreePort() {
-    QTcpServer probe;
-    return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
-}
-
-bool slapdAccepts(quint16 port) {
-    QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, port);
-    const bool connected = socket.waitForConnected(500);
-    socket.abort();
-    return connected;
-}
-} // namespace
-
 SlapdServer::~SlapdServer() {
     stop();
 }
 
 bool SlapdServer::start(const QString &folder, const QByteArray &ldif, const QString &certificate,
                         const QString &privateKey, const QString &caFile) {
-    m_port = slapdFreePort();
-    m_tlsPort = slapdFreePort();
+    m_port = freeLoopbackTcpPort();
+    m_tlsPort = freeLoopbackTcpPort();
     if (!m_port || !m_tlsPort || m_port == m_tlsPort) {
         m_error = u"no free ports"_s;
         return false;
@@ -53,7 +34,7 @@ bool SlapdServer::start(const QString &folder, const QByteArray &ldif, const QSt
                            "directory %1/db\n"
                            "access to * by * read\n"_s.arg(folder, certificate, privateKey, caFile, baseDn(), adminDn(),
                                                            adminPassword());
-    if (!writeSlapdFile(folder + u"/slapd.conf"_s, config.toUtf8()) || !writeSlapdFile(folder + u"/seed.ldif"_s, ldif)) {
+    if (!writeFileBytes(folder + u"/slapd.conf"_s, config.toUtf8()) || !writeFileBytes(folder + u"/seed.ldif"_s, ldif)) {
         m_error = u"cannot write the configuration"_s;
         return false;
     }
@@ -78,7 +59,7 @@ bool SlapdServer::start(const QString &folder, const QByteArray &ldif, const QSt
     for (int attempt = 0; attempt < 300; ++attempt) {
         if (m_process.state() != QProcess::Running)
             break;
-        if (slapdAccepts(m_port) && slapdAccepts(m_tlsPort))
+        if (loopbackAccepts(m_port) && loopbackAccepts(m_tlsPort))
             return true;
         QThread::msleep(50);
     }

@@ -317,7 +317,8 @@ private slots:
         QCOMPARE(core->selectedId(), u"vm-2"_s);
         core->markHeard(u"vm-1"_s); // shown heard: nothing more
         QTRY_VERIFY(!core->refreshing());
-        QCOMPARE(requestsTo("POST", u"/api/phone/v1/voicemail/vm-1/heard"_s), 1);
+        // The first mark's request can still be on its way when the refresh has answered.
+        QTRY_COMPARE(requestsTo("POST", u"/api/phone/v1/voicemail/vm-1/heard"_s), 1);
     }
 
     // No session token: polling stops and, without a known page, the inbox is unavailable;

@@ -308,7 +308,11 @@ private slots:
         QVERIFY(QMetaObject::invokeMethod(m_layout, "createContact", Q_ARG(QString, u"Bob"_s),
                                           Q_ARG(QString, u"sip:bob@example.org"_s)));
         QTRY_COMPARE(currentPage(), u"contactPage"_s);
-        QCOMPARE(item(u"contactPage"_s)->property("newContactRequest").toMap().value(u"name"_s).toString(), u"Bob"_s);
+        // The page opens its editor on a new contact holding the name.
+        QTRY_VERIFY(shown(u"contactEdition"_s));
+        QObject *edited = item(u"contactEdition"_s)->property("core").value<QObject *>();
+        QVERIFY(edited);
+        QCOMPARE(edited->property("givenName").toString(), u"Bob"_s);
         // Chat and meetings are off: their requests change nothing.
         QVERIFY(QMetaObject::invokeMethod(m_layout, "displayChatPage", Q_ARG(QString, u"sip:bob@example.org"_s)));
         QCOMPARE(currentPage(), u"contactPage"_s);

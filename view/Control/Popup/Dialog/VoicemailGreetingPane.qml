@@ -45,7 +45,6 @@ Basic.Pane {
     palette.text: "#f2f4f8"
     palette.highlight: "#4c89e8"
     palette.highlightedText: "#ffffff"
-    palette.placeholderText: "#c2c9d4"
     palette.light: "#aab4c2"
     palette.mid: "#3a4557"
     palette.dark: "#5c6878"

@@ -175,8 +175,13 @@ TestCase {
     function test_keys() {
         const form = make()
         const input = Finder.find(form.searchBar, "newCallSearchBarInput")
+        // The group button takes part only with meetings on (another case turns them off, and
+        // the setting reaches the form a moment later).
+        SettingsCpp.disableMeetingsFeature = false
+        tryVerify(() => Finder.find(form, "startGroupButton").visible, 5000)
         // The keys reach the window that is active: on a loaded machine it can take a while.
-        tryVerify(() => root.Window.window && root.Window.window.active, 5000)
+        root.Window.window.requestActivate()
+        tryVerify(() => root.Window.window.active, 5000)
         input.forceActiveFocus()
         tryVerify(() => input.activeFocus)
         keyClick(Qt.Key_Down)

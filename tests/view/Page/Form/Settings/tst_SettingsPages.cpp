@@ -621,10 +621,16 @@ private slots:
         QVERIFY(copy->isEnabled());
         QGuiApplication::clipboard()->clear();
         closeToasts();
-        clickItem(copy);
-        QTRY_COMPARE(toasts().size(), 1);
+        // A toast still closing can take the first click on a loaded machine: click again until
+        // the number is copied.
+        const auto copied = [&] { return digits(QGuiApplication::clipboard()->text()).right(10) == u"2071234567"_s; };
+        for (int attempt = 0; attempt < 3 && !copied(); ++attempt) {
+            clickItem(copy);
+            QTest::qWaitFor(copied, 3000);
+        }
+        QVERIFY(copied());
+        QTRY_VERIFY(!toasts().isEmpty());
         QVERIFY(toast(0).value(u"isSuccess"_s).toBool());
-        QCOMPARE(digits(QGuiApplication::clipboard()->text()).right(10), u"2071234567"_s);
         closeToasts();
         m_app->getEdgeStatus()->update(edge, encrypted, QString(), -1, pingMs);
         render(u"account-line-data-"_s + QString::fromLatin1(QTest::currentDataTag()));

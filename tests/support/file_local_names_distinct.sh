@@ -5,9 +5,14 @@
 # quietly become one overload set and a call in one file takes the other file's function. Which
 # files meet shifts as files are added, so the names are kept apart in the whole library.
 # Reads what the compiler kept: a name inlined everywhere leaves no symbol to compare.
+# Each argument is a file listing one library's object files, one a line; of those, the
+# precompiled header and the resource files Qt generates (each with the same helper names) are
+# not the library's own sources.
 status=0
-for archive in "$@"; do
-    clashes=$(nm -C --defined-only "$archive" | awk '
+for list in "$@"; do
+    library=$(basename "$list" .txt)
+    # shellcheck disable=SC2046 # object paths hold no spaces
+    clashes=$(nm -C --defined-only $(grep '\.o$' "$list" | grep -v '/\.rcc/') | awk '
         /^[^ ]+\.o:$/ { object = substr($0, 1, length($0) - 1); next }
         NF >= 3 {
             name = $0
@@ -19,7 +24,7 @@ for archive in "$@"; do
         }
         END { for (name in count) if (count[name] > 1) print name ":" files[name] }')
     if [ -n "$clashes" ]; then
-        echo "$archive: file-local names defined in more than one file:"
+        echo "$library: file-local names defined in more than one file:"
         echo "$clashes" | sed 's/^/  /'
         status=1
     fi

@@ -159,7 +159,8 @@ class TestContactDisplays : public QObject, private SignedInAppFixture {
         return true;
     }
     void render(QQuickWindow *window, const QString &name) {
-        QTRY_VERIFY(avatarsReady(rootOf(window)));
+        // Pictures decode off the GUI thread: under a loaded machine that took over seven seconds.
+        QTRY_VERIFY_WITH_TIMEOUT(avatarsReady(rootOf(window)), 30000);
         const QString dir = QString::fromUtf8(RURU_RENDER_DIR) + u"/contactdisplays"_s;
         QDir().mkpath(dir);
         QTest::qWait(200);

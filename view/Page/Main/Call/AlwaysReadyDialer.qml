@@ -140,9 +140,11 @@ FocusScope {
                                 horizontalAlignment: TextInput.AlignHCenter
                                 verticalAlignment: TextInput.AlignVCenter
                                 selectByMouse: true
-                                font.family: DefaultStyle.monoFont
-                                font.pixelSize: Typography.monoDialer.pixelSize
-                                font.weight: Typography.monoDialer.weight
+                                // The hint is a sentence: in the number's large figures it was cut
+                                // to "Enter or paste a …".
+                                font.family: text === "" ? DefaultStyle.defaultFont : DefaultStyle.monoFont
+                                font.pixelSize: text === "" ? Typography.p1b.pixelSize : Typography.monoDialer.pixelSize
+                                font.weight: text === "" ? Typography.p1b.weight : Typography.monoDialer.weight
                                 background: Item {}
                                 onTextChanged: {
                                     if (/sips?:|tel:|@/i.test(text)) {

@@ -159,6 +159,12 @@ FocusScope {
             color: root.errorColor
             wrapMode: Text.WordWrap
         }
+        // Without the list the column's spare height went between the header and the card,
+        // which floated in the middle of the page: it goes below them instead.
+        Item {
+            Layout.fillHeight: true
+            visible: !root.available
+        }
         Rectangle {
             objectName: "supervisorListCard"
             Layout.fillWidth: true

@@ -99,26 +99,15 @@ private slots:
         QVERIFY(QDir().mkpath(m_root.filePath(u"certificates"_s)));
         QVERIFY2(m_certificates.make(m_root.filePath(u"certificates"_s)), qPrintable(m_certificates.error()));
         QVERIFY(m_listener.start(TestCrashEndpoint::port(), m_certificates));
-        m_savedCalls = m_root.filePath(u"saved calls"_s);
-        QVERIFY(QDir().mkpath(m_savedCalls));
         // The user has switched crash reports on before.
-        startSignedInApp(m_app, u"rurusupportdiagnostics"_s, profileRc(m_savedCalls) + "send_crash_reports=1\n");
+        startMainWindow(u"rurusupportdiagnostics"_s, "send_crash_reports=1\n");
         if (QTest::currentTestFailed())
             return;
-        m_window = qobject_cast<QQuickWindow *>(m_app->getMainWindow());
-        QVERIFY(m_window);
-        m_window->resize(1600, 900);
-        QVERIFY(QTest::qWaitForWindowExposed(m_window));
-        QTRY_VERIFY((m_layout = item(u"mainPage"_s)));
         // The endpoint this program was linked with is the application's built-in one.
         QVERIFY(settings()->getCrashReportingAvailable());
         QVERIFY(settings()->getCrashReporterEnabled());
     }
-    void cleanupTestCase() {
-        m_layout = nullptr;
-        m_window = nullptr;
-        stopCoreModel();
-    }
+    void cleanupTestCase() { stopMainWindow(); }
     void cleanup() {
         if (m_layout)
             leavePage();

@@ -50,6 +50,7 @@ public:
 
     const AgentStats &stats() const { return m_stats; }
     const Options &options() const { return m_options; }
+    IAgentStatsSource *source() const { return m_source; }
     QString identity() const { return m_identity; }
 
     // The line whose figures are shown: the SIP user, "@" and the lower-case domain. A reply

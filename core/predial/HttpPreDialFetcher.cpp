@@ -1,5 +1,6 @@
 #include "HttpPreDialFetcher.h"
 
+#include "tool/network/NetworkTeardown.h"
 #include "tool/network/PlatformUrl.h"
 
 #include <QNetworkReply>
@@ -20,16 +21,8 @@ HttpPreDialFetcher::HttpPreDialFetcher(const QUrl &baseUrl, TokenFunction token,
 }
 
 HttpPreDialFetcher::~HttpPreDialFetcher() {
-    // Cut first: aborting a reply emits finished, and its callback must not run any more. The
-    // reply is deleted and the connection cache cleared while the manager is whole: a TLS
-    // connection cut short in its handshake otherwise stays allocated until the process ends.
-    const QList<QNetworkReply *> replies = m_network.findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly);
-    for (QNetworkReply *reply : replies) {
-        reply->disconnect(this);
-        reply->abort();
-        delete reply;
-    }
-    m_network.clearConnectionCache();
+    // Cut first: aborting a reply emits finished, and its callback must not run any more.
+    NetworkTeardown::endTransfers(m_network, this);
 }
 
 QUrl HttpPreDialFetcher::urlFor(const QString &number) const {

@@ -1,5 +1,6 @@
 #include "HttpTtsApi.h"
 
+#include "tool/network/NetworkTeardown.h"
 #include "tool/network/PlatformUrl.h"
 
 #include <QJsonDocument>
@@ -34,13 +35,9 @@ HttpTtsApi::HttpTtsApi(const QUrl &baseUrl, TokenFunction token, Options options
 }
 
 HttpTtsApi::~HttpTtsApi() {
-    // The replies go with the network manager; none may reach a handler of this half-destroyed
+    // The replies go before the network manager; none may reach a handler of this half-destroyed
     // object on its way out.
-    const auto replies = m_network.findChildren<QNetworkReply *>();
-    for (QNetworkReply *reply : replies) {
-        reply->disconnect(this);
-        reply->abort();
-    }
+    NetworkTeardown::endTransfers(m_network, this);
 }
 
 bool HttpTtsApi::isAllowedUrl(const QUrl &url) {

@@ -2,6 +2,7 @@
 
 #include "Contract.h"
 
+#include "tool/network/NetworkTeardown.h"
 #include "tool/network/PlatformUrl.h"
 
 #include <QNetworkReply>
@@ -36,6 +37,19 @@ HttpVoicemailApi::HttpVoicemailApi(const QUrl &baseUrl, std::function<QByteArray
 HttpVoicemailApi::HttpVoicemailApi(const QUrl &baseUrl, std::function<QByteArray()> token, Options options,
                                    QObject *parent)
     : QObject(parent), m_baseUrl(baseUrl), m_token(std::move(token)), m_options(std::move(options)) {
+}
+
+HttpVoicemailApi::~HttpVoicemailApi() {
+    // Answers still on their way are dropped (their callbacks belong to the inbox that is going),
+    // and the transfers and connections end while the access manager is whole.
+    NetworkTeardown::endTransfers(m_network, this);
+}
+
+int HttpVoicemailApi::pendingRequests() const {
+    int running = 0;
+    for (const QNetworkReply *reply : m_network.findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly))
+        running += reply->isRunning() ? 1 : 0;
+    return running;
 }
 
 bool HttpVoicemailApi::isAllowedUrl(const QUrl &url) {

@@ -32,6 +32,7 @@ public:
     HttpVoicemailApi(const QUrl &baseUrl, std::function<QByteArray()> token, QObject *parent = nullptr);
     HttpVoicemailApi(const QUrl &baseUrl, std::function<QByteArray()> token, Options options,
                      QObject *parent = nullptr);
+    ~HttpVoicemailApi() override;
     HttpVoicemailApi(const HttpVoicemailApi &) = delete;
     HttpVoicemailApi &operator=(const HttpVoicemailApi &) = delete;
 
@@ -45,6 +46,8 @@ public:
     void remove(const QString &id, Callback callback) override;
 
     QUrl baseUrl() const { return m_baseUrl; }
+    // Requests sent whose transfer has not ended yet.
+    int pendingRequests() const;
 
 private:
     // The reply, or null when the request was refused (the callback is then scheduled with

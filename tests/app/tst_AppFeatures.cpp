@@ -12,6 +12,8 @@
 #include "tool/predial/PreDialGate.h"
 #include "core/tts/HttpTtsApi.h"
 #include "core/tts/VoicemailGreetingCore.h"
+#include "core/voicemail/HttpVoicemailApi.h"
+#include "core/voicemail/VoicemailInboxCore.h"
 #include "core/voicemaildrop/VoicemailDropCore.h"
 #include "tool/number/ConfiguredCountry.h"
 #include "platform/PhoneRoleClient.h"
@@ -161,10 +163,16 @@ private slots:
 
     void cleanupTestCase() {
         app()->setCallList(nullptr);
-        // The features' own requests (a session change refreshes the bound line's details) end
-        // before the application object does.
-        QTRY_COMPARE_WITH_TIMEOUT(
-            dynamic_cast<PlatformHttpClient *>(app()->lineDetails()->source())->pendingRequests(), 0, 30000);
+        // The features' own requests (a session change refreshes the bound line's details, its
+        // statistics and its voicemail list) end against the running simulator before the
+        // application object does: a transfer still running when its client goes is aborted, and
+        // Qt's network thread, told to stop at once, could leave it half torn down at exit.
+        const auto *details = dynamic_cast<PlatformHttpClient *>(app()->lineDetails()->source());
+        const auto *stats = dynamic_cast<PlatformHttpClient *>(app()->agentStats()->source());
+        const auto *inbox = dynamic_cast<VoicemailInbox::HttpVoicemailApi *>(app()->voicemailInbox()->api());
+        QVERIFY(details && stats && inbox);
+        QTRY_COMPARE_WITH_TIMEOUT(details->pendingRequests() + stats->pendingRequests() + inbox->pendingRequests(), 0,
+                                  30000);
         m_platform.stop();
     }
 

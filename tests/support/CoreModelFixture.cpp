@@ -1,5 +1,7 @@
 #include "CoreModelFixture.h"
 
+#include "core/call/CallCore.h"
+#include "core/call/CallList.h"
 #include "sdk/TestControl.h"
 
 #include <QCoreApplication>
@@ -176,16 +178,40 @@ bool CoreModelFixture::inHistory(const std::string &callId) {
     });
 }
 
-std::shared_ptr<tavrel::Call> CoreModelFixture::connectedCall(const std::string &user, const std::string &domain) {
-    const auto call = inSdk([&] {
+std::shared_ptr<tavrel::Call> CoreModelFixture::inviteAnsweringParty(const std::string &user,
+                                                                     const std::string &domain) {
+    return inSdk([&] {
         auto party = tavrel::TestControl::party(m_core, user, domain);
         tavrel::SimulatedCallParty::Script script;
         script.onInvite = tavrel::SimulatedCallParty::OnInvite::Answer;
         party->setScript(script);
         return m_core->inviteAddress(m_core->interpretUrl("sip:" + user + "@" + domain, false));
     });
+}
+
+std::shared_ptr<tavrel::Call> CoreModelFixture::connectedCall(const std::string &user, const std::string &domain) {
+    const auto call = inviteAnsweringParty(user, domain);
     if (call)
         if (!QTest::qWaitFor([&] { return stateOf(call) == tavrel::Call::State::StreamsRunning; }))
             QTest::qFail("the answered call never ran its streams", __FILE__, __LINE__);
     return call;
+}
+
+QSharedPointer<CallCore> CoreModelFixture::answeredCallCore(const CallList &list, const std::string &user,
+                                                            const std::string &domain) {
+    if (!inviteAnsweringParty(user, domain))
+        return {};
+    const QString remote = QString::fromStdString(user);
+    QSharedPointer<CallCore> found;
+    // The core follows the SDK's call a few hops later, through the list's own events.
+    QTest::qWaitFor(
+        [&] {
+            for (const auto &call : list.getSharedList<CallCore>())
+                if (call && call->getRemoteAddress().contains(remote) &&
+                    call->getState() == TavrelEnums::CallState::StreamsRunning)
+                    found = call;
+            return !found.isNull();
+        },
+        20000);
+    return found;
 }

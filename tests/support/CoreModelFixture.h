@@ -4,7 +4,11 @@
 #include "app/App.h"
 #include "model/core/CoreModel.h"
 
+class CallCore;
+class CallList;
+
 #include <QByteArray>
+#include <QSharedPointer>
 #include <QString>
 #include <QTemporaryDir>
 #include <QThread>
@@ -96,6 +100,10 @@ protected:
     // null when it could not be placed. Callers check its state: the test macros cannot return
     // a value from here.
     std::shared_ptr<tavrel::Call> connectedCall(const std::string &user, const std::string &domain = "example.com");
+    // The same call as the GUI side holds it: its core in the list, waited for until the core
+    // too sees the streams run; null when it never does (the caller's first use fails).
+    QSharedPointer<CallCore> answeredCallCore(const CallList &list, const std::string &user,
+                                              const std::string &domain = "example.com");
 
     std::shared_ptr<CoreModel> m_model;
     std::shared_ptr<tavrel::Core> m_core;
@@ -104,6 +112,8 @@ protected:
 
 private:
     void runInSdk(const std::function<void()> &job);
+    // Scripts the simulated party to answer and invites it; the SDK's call, null when refused.
+    std::shared_ptr<tavrel::Call> inviteAnsweringParty(const std::string &user, const std::string &domain);
 
     std::unique_ptr<QTemporaryDir> m_root;
 };

@@ -1,10 +1,7 @@
 #include "TestPlatformOrigin.h"
 
 #include "app/DemoRun.h"
-
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include "tests/support/TestSupport.h"
 
 using namespace Qt::StringLiterals;
 
@@ -15,18 +12,8 @@ quint16 s_port = 0;
 namespace TestPlatformOrigin {
 
 bool reserve() {
-    // A port the kernel hands out is free now; the simulator binds it moments later.
-    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (socket < 0)
-        return false;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    const bool bound = ::bind(socket, reinterpret_cast<sockaddr *>(&address), sizeof(address)) == 0 &&
-                       ::getsockname(socket, reinterpret_cast<sockaddr *>(&address), &length) == 0;
-    ::close(socket);
-    s_port = bound ? ntohs(address.sin_port) : 0;
+    // The port is free now; the simulator binds it moments later.
+    s_port = freeLoopbackTcpPort();
     return s_port != 0;
 }
 

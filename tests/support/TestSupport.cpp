@@ -1,7 +1,6 @@
 #include "TestSupport.h"
 
 #include <QDir>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QDirIterator>
 #include <QFile>
@@ -9,6 +8,10 @@
 #include <QMutex>
 #include <QPair>
 #include <QVector>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 QMutex s_mutex;
@@ -74,8 +77,18 @@ bool writeFileBytes(const QString &path, const QByteArray &bytes) {
 }
 
 quint16 freeLoopbackTcpPort() {
-    QTcpServer probe;
-    return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
+    // A bare socket rather than a Qt server: usable before the application object exists.
+    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (probe < 0)
+        return 0;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    const bool bound = ::bind(probe, reinterpret_cast<sockaddr *>(&address), sizeof(address)) == 0 &&
+                       ::getsockname(probe, reinterpret_cast<sockaddr *>(&address), &length) == 0;
+    ::close(probe);
+    return bound ? ntohs(address.sin_port) : 0;
 }
 
 bool loopbackAccepts(quint16 port) {

@@ -28,6 +28,7 @@ QStringList filesContaining(const QString &folder, const QByteArray &text);
 // Replaces a file's bytes as they are, making its folder first; false on any failure.
 bool writeFileBytes(const QString &path, const QByteArray &bytes);
 // A TCP port free on the loopback address now (0 when none is); a server started next takes it.
+// Needs no application object: a program may choose its ports before it makes one.
 quint16 freeLoopbackTcpPort();
 // True when something takes TCP connections on the loopback port within half a second.
 bool loopbackAccepts(quint16 port);

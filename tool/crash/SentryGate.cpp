@@ -2,15 +2,8 @@
 
 #include <QString>
 
-// The endpoint is given at build time; builds without one never report crashes.
-#ifndef RURU_SENTRY_DSN
-#define RURU_SENTRY_DSN ""
-#endif
-
+// The built-in endpoint itself (SentryGate::compiledDsn) is read in SentryBuiltInDsn.cpp, a file
+// of its own, so that a test program can link an endpoint of its own in its place.
 bool SentryGate::compiledDsnPresent() {
     return !compiledDsn().isEmpty();
-}
-
-QString SentryGate::compiledDsn() {
-    return QString::fromUtf8(RURU_SENTRY_DSN).trimmed();
 }

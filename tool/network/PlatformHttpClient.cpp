@@ -1,4 +1,5 @@
 #include "PlatformHttpClient.h"
+#include "NetworkTeardown.h"
 #include "PlatformRedaction.h"
 #include "PlatformReply.h"
 #include "PlatformReplyCap.h"
@@ -20,19 +21,8 @@ PlatformHttpClient::PlatformHttpClient(const QUrl &baseUrl, TokenFunction token,
 }
 
 PlatformHttpClient::~PlatformHttpClient() {
-    // A reply still in flight is ended here rather than left to the access manager's teardown:
-    // its handlers are cut first (the owner they report to is going), then the transfer is
-    // aborted and the reply deleted. Clearing the connection cache then ends the connections
-    // and the network thread while the manager is whole: left to its destructor, the connection
-    // of a transfer cut short (a TLS session in the middle of its handshake) stayed allocated
-    // until the process ended.
-    const QList<QNetworkReply *> replies = m_network.findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly);
-    for (QNetworkReply *reply : replies) {
-        disconnect(reply, nullptr, this, nullptr);
-        reply->abort();
-        delete reply;
-    }
-    m_network.clearConnectionCache();
+    // A reply still in flight is ended here rather than left to the access manager's teardown.
+    NetworkTeardown::endTransfers(m_network, this);
 }
 
 QUrl PlatformHttpClient::urlFor(const QString &path, const QUrlQuery &query) const {

@@ -9,15 +9,12 @@
 #include "tests/support/CoreModelFixture.h"
 #include "tests/support/TestSupport.h"
 
-#include "sdk/TestControl.h"
-
 #include <QDirIterator>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
-using OnInvite = tavrel::SimulatedCallParty::OnInvite;
 
 // The screens' drop object over the real service in the SDK thread and calls of the simulated engine.
 class TestVoicemailDropCore : public QObject, private CoreModelFixture {
@@ -27,24 +24,6 @@ class TestVoicemailDropCore : public QObject, private CoreModelFixture {
 
     QString lineKey() {
         return inSdk([&] { return Voicemail::Service::accountKey(m_core->getDefaultAccount()); });
-    }
-    QSharedPointer<CallCore> liveCall(const std::string &user) {
-        inSdk([&] {
-            auto p = tavrel::TestControl::party(m_core, user, "example.com");
-            tavrel::SimulatedCallParty::Script script;
-            script.onInvite = OnInvite::Answer;
-            p->setScript(script);
-            m_core->inviteAddress(m_core->interpretUrl("sip:" + user + "@example.com", false));
-        });
-        QSharedPointer<CallCore> found;
-        QTest::qWaitFor([&] {
-            for (const auto &c : m_list->getSharedList<CallCore>())
-                if (c && c->getRemoteAddress().contains(QString::fromStdString(user)) &&
-                    c->getState() == TavrelEnums::CallState::StreamsRunning)
-                    found = c;
-            return !found.isNull();
-        }, 20000);
-        return found; // null fails the caller's first use
     }
     void endAll() {
         inSdk([&] { m_core->terminateAllCalls(); });
@@ -109,8 +88,8 @@ private slots:
     }
 
     void dropIntoTheCurrentCall() {
-        auto other = liveCall("bob");
-        auto call = liveCall("carol");
+        auto other = answeredCallCore(*m_list, "bob");
+        auto call = answeredCallCore(*m_list, "carol");
         QVERIFY(other && call);
         m_list->setCurrentCallCore(call);
         CallGui gui(call);
@@ -129,7 +108,7 @@ private slots:
 
     // The GUI-side checks refuse without touching the call.
     void refusedBeforeAsking() {
-        auto call = liveCall("dave");
+        auto call = answeredCallCore(*m_list, "dave");
         QVERIFY(call);
         inSdk([&] { call->getModel()->getCall()->pause(); });
         QTRY_COMPARE(call->getState(), TavrelEnums::CallState::Paused);
@@ -141,7 +120,7 @@ private slots:
 
     // A campaign change between the click and the service's handling refuses the drop.
     void campaignChangeAfterTheClick() {
-        auto call = liveCall("erin");
+        auto call = answeredCallCore(*m_list, "erin");
         QVERIFY(call);
         CallGui gui(call);
         auto gate = holdSdkThread();
@@ -220,8 +199,8 @@ private slots:
 
     // The keyboard hook finds a call by its Call-ID or by its reference, never by a stale address.
     void callReferences() {
-        auto first = liveCall("fred");
-        auto second = liveCall("gina");
+        auto first = answeredCallCore(*m_list, "fred");
+        auto second = answeredCallCore(*m_list, "gina");
         QVERIFY(first && second);
         QVERIFY(first->getCallReference() != second->getCallReference());
         QCOMPARE(callObjectKey(first.data()), first->getCallReference());

@@ -16,8 +16,6 @@
 #include "tests/support/CoreModelFixture.h"
 #include "tests/support/TestSupport.h"
 
-#include "sdk/TestControl.h"
-
 #include <QJSEngine>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -26,7 +24,6 @@
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
-using OnInvite = tavrel::SimulatedCallParty::OnInvite;
 
 namespace {
 // A stand-in of the drop object for a state the service never publishes while it holds messages
@@ -58,24 +55,6 @@ class TestVoicemailDropControl : public QObject, private CoreModelFixture {
 
     QString lineKey() {
         return inSdk([&] { return Voicemail::Service::accountKey(m_core->getDefaultAccount()); });
-    }
-    QSharedPointer<CallCore> liveCall(const std::string &user) {
-        inSdk([&] {
-            auto p = tavrel::TestControl::party(m_core, user, "example.com");
-            tavrel::SimulatedCallParty::Script script;
-            script.onInvite = OnInvite::Answer;
-            p->setScript(script);
-            m_core->inviteAddress(m_core->interpretUrl("sip:" + user + "@example.com", false));
-        });
-        QSharedPointer<CallCore> found;
-        QTest::qWaitFor([&] {
-            for (const auto &c : m_list->getSharedList<CallCore>())
-                if (c && c->getRemoteAddress().contains(QString::fromStdString(user)) &&
-                    c->getState() == TavrelEnums::CallState::StreamsRunning)
-                    found = c;
-            return !found.isNull();
-        }, 20000);
-        return found;
     }
     void endAll() {
         inSdk([&] { m_core->terminateAllCalls(); });
@@ -248,7 +227,7 @@ private slots:
             QVERIFY(make(standIn.get()));
         }
         if (situation != u"no call"_s) {
-            call = liveCall("bob");
+            call = answeredCallCore(*m_list, "bob");
             QVERIFY(call);
             m_list->setCurrentCallCore(call);
         }
@@ -288,7 +267,7 @@ private slots:
     // The status line follows the call's published drop state: "Preparing voicemail" at the
     // click, before any publication, and after it only texts the service published for the call.
     void statusFollowsTheStateMap() {
-        auto call = liveCall("carol");
+        auto call = answeredCallCore(*m_list, "carol");
         QVERIFY(call);
         m_list->setCurrentCallCore(call);
         const auto gui = handle(call);

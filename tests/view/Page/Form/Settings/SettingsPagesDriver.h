@@ -68,6 +68,28 @@ protected:
     QString m_savedCalls;
     const QString m_configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
 
+    // Signs the application in on the driver's profile, with the extra lines at the end of its
+    // [ui] section and the recordings in a folder of m_root named with a blank and a "%", and
+    // waits for the main window's layout. Callers return when the test has failed.
+    void startMainWindow(const QString &applicationName, const QByteArray &extraUi = {}) {
+        QVERIFY(m_root.isValid());
+        m_savedCalls = m_root.filePath(u"saved calls %1"_s);
+        QVERIFY(QDir().mkpath(m_savedCalls));
+        startSignedInApp(m_app, applicationName, profileRc(m_savedCalls) + extraUi);
+        if (QTest::currentTestFailed())
+            return;
+        m_window = qobject_cast<QQuickWindow *>(m_app->getMainWindow());
+        QVERIFY(m_window);
+        m_window->resize(1600, 900);
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        QTRY_VERIFY((m_layout = item(u"mainPage"_s)));
+    }
+    void stopMainWindow() {
+        m_layout = nullptr;
+        m_window = nullptr;
+        stopCoreModel();
+    }
+
     SettingsCore *settings() { return m_app->getSettings().data(); }
     // The value of a [ui] key as the file on disk holds it, read through a configuration of its
     // own (the profile's files are encrypted at rest); "" when the key is absent.

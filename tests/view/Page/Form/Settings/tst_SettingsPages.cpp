@@ -11,24 +11,8 @@ class TestSettingsPages : public QObject, private SettingsPagesDriver {
     Q_OBJECT
 
 private slots:
-    void initTestCase() {
-        QVERIFY(m_root.isValid());
-        m_savedCalls = m_root.filePath(u"saved calls %1"_s);
-        QVERIFY(QDir().mkpath(m_savedCalls));
-        startSignedInApp(m_app, u"rurusettingspages"_s, profileRc(m_savedCalls));
-        if (QTest::currentTestFailed())
-            return;
-        m_window = qobject_cast<QQuickWindow *>(m_app->getMainWindow());
-        QVERIFY(m_window);
-        m_window->resize(1600, 900);
-        QVERIFY(QTest::qWaitForWindowExposed(m_window));
-        QTRY_VERIFY((m_layout = item(u"mainPage"_s)));
-    }
-    void cleanupTestCase() {
-        m_layout = nullptr;
-        m_window = nullptr;
-        stopCoreModel();
-    }
+    void initTestCase() { startMainWindow(u"rurusettingspages"_s); }
+    void cleanupTestCase() { stopMainWindow(); }
     void cleanup() {
         if (m_layout)
             leavePage();

@@ -1,0 +1,170 @@
+// A diagnostics request from Help > Privacy in the real main window, with a crash-report endpoint
+// of the test's own on loopback: while the request is pending (the SDK thread held), closing and
+// reopening Help keeps it pending and its controls disabled; its answer comes once, shown on the
+// page whether Help was open or closed when it came; the endpoint receives a report exactly when
+// the answer says one was sent, and never a second.
+#include "tests/support/SdkGate.h"
+#include "tests/support/TestCertificates.h"
+#include "tests/support/TestCrashEndpoint.h"
+#include "tests/view/Page/Form/Settings/SettingsPagesDriver.h"
+
+#include <QSignalSpy>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+// The crash-report service on the reserved loopback port, over HTTPS: counts the whole HTTP
+// requests it is sent and answers each with 200 and an empty JSON object.
+class ReportListener : public QObject {
+public:
+    bool start(quint16 port, const TestCertificates &certificates) {
+        QFile keyFile(certificates.serverKey());
+        if (!keyFile.open(QIODevice::ReadOnly))
+            return false;
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Ec));
+        tls.setLocalCertificateChain(QSslCertificate::fromPath(certificates.serverChain()));
+        tls.setPeerVerifyMode(QSslSocket::VerifyNone);
+        m_server.setSslConfiguration(tls);
+        connect(&m_server, &QTcpServer::pendingConnectionAvailable, this, [this] {
+            while (auto *socket = qobject_cast<QSslSocket *>(m_server.nextPendingConnection()))
+                serve(socket);
+        });
+        return m_server.listen(QHostAddress::LocalHost, port);
+    }
+    int requests() const { return m_requests; }
+
+private:
+    void serve(QSslSocket *socket) {
+        socket->setParent(this);
+        auto buffer = std::make_shared<QByteArray>();
+        connect(socket, &QSslSocket::readyRead, this, [this, socket, buffer] {
+            buffer->append(socket->readAll());
+            const qsizetype headerEnd = buffer->indexOf("\r\n\r\n");
+            if (headerEnd < 0)
+                return;
+            qsizetype length = 0;
+            for (const QByteArray &line : buffer->left(headerEnd).split('\n'))
+                if (line.toLower().startsWith("content-length:"))
+                    length = line.mid(15).trimmed().toLongLong();
+            if (buffer->size() < headerEnd + 4 + length)
+                return;
+            ++m_requests;
+            buffer->clear();
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 2\r\n"
+                          "Connection: close\r\n\r\n{}");
+            socket->disconnectFromHost();
+        });
+        connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
+    }
+
+    QSslServer m_server;
+    int m_requests = 0;
+};
+} // namespace
+
+class TestSupportDiagnostics : public QObject, private SettingsPagesDriver {
+    Q_OBJECT
+
+    TestCertificates m_certificates;
+    ReportListener m_listener;
+
+    void openPrivacy() {
+        QVERIFY(QMetaObject::invokeMethod(m_layout, "openHelpPage"));
+        QTRY_COMPARE(currentPage(), u"helpPage"_s);
+        click(u"helpPrivacyEntry"_s);
+        QTRY_VERIFY(item(u"privacyPage"_s));
+    }
+    void closeHelp() {
+        leavePage();
+        QTRY_VERIFY(!item(u"privacyPage"_s));
+        QVERIFY(!item(u"helpList"_s));
+    }
+    QString feedback() { return item(u"diagnosticsFeedback"_s)->property("text").toString(); }
+    // The page as a pending request leaves it: both controls disabled, the progress line shown.
+    void checkPending() {
+        QVERIFY(!item(u"sendDiagnosticsButton"_s)->isEnabled());
+        QVERIFY(!item(u"crashReportSwitch"_s)->isEnabled());
+        QCOMPARE(feedback(), u"Processing diagnostics\u2026"_s);
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(m_root.isValid());
+        QVERIFY(QDir().mkpath(m_root.filePath(u"certificates"_s)));
+        QVERIFY2(m_certificates.make(m_root.filePath(u"certificates"_s)), qPrintable(m_certificates.error()));
+        QVERIFY(m_listener.start(TestCrashEndpoint::port(), m_certificates));
+        // The user has switched crash reports on before.
+        startMainWindow(u"rurusupportdiagnostics"_s, "send_crash_reports=1\n");
+        if (QTest::currentTestFailed())
+            return;
+        // The endpoint this program was linked with is the application's built-in one.
+        QVERIFY(settings()->getCrashReportingAvailable());
+        QVERIFY(settings()->getCrashReporterEnabled());
+    }
+    void cleanupTestCase() { stopMainWindow(); }
+    void cleanup() {
+        if (m_layout)
+            leavePage();
+    }
+
+    // The request is held in the SDK thread while Help closes and opens again; the answer is
+    // let through with Help reopened, or while it is closed and Help is reopened after it.
+    void pendingAcrossClosingHelp_data() {
+        QTest::addColumn<bool>("answerWhileOpen");
+        QTest::newRow("answer with Help reopened") << true;
+        QTest::newRow("answer while Help is closed") << false;
+    }
+    void pendingAcrossClosingHelp() {
+        QFETCH(bool, answerWhileOpen);
+        const int reportsBefore = m_listener.requests();
+        QSignalSpy answers(settings(), &SettingsCore::diagnosticsUploadTerminated);
+        openPrivacy();
+        QTRY_VERIFY(item(u"sendDiagnosticsButton"_s)->isEnabled());
+
+        auto gate = std::make_unique<SdkGate>();
+        click(u"sendDiagnosticsButton"_s);
+        QTRY_COMPARE(feedback(), u"Processing diagnostics\u2026"_s);
+        checkPending();
+        // A second click on the disabled button sends nothing more.
+        click(u"sendDiagnosticsButton"_s);
+
+        closeHelp();
+        if (answerWhileOpen) {
+            openPrivacy();
+            checkPending();
+            render(u"privacy-diagnostics-pending"_s);
+            gate->open();
+        } else {
+            gate->open();
+            QTRY_COMPARE_WITH_TIMEOUT(answers.size(), 1, 15000);
+            openPrivacy();
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(answers.size(), 1, 15000);
+        const bool sent = answers.first().at(0).toBool();
+        const QString message = answers.first().at(1).toString();
+        QVERIFY(!message.isEmpty());
+        QTRY_COMPARE(feedback(), message);
+        QTRY_VERIFY(item(u"sendDiagnosticsButton"_s)->isEnabled());
+        QVERIFY(item(u"crashReportSwitch"_s)->isEnabled());
+        // The upload answers only once its report was handed over (or given up): a sent report
+        // has reached the listener by now.
+        waitSdkIdle();
+        QCOMPARE(m_listener.requests() - reportsBefore, sent ? 1 : 0);
+        QCOMPARE(answers.size(), 1);
+        if (answerWhileOpen)
+            render(u"privacy-diagnostics-answered"_s);
+    }
+};
+
+int main(int argc, char *argv[]) {
+    if (!TestCrashEndpoint::reserve())
+        return 1;
+    return runWithAppOnPrivateBus<TestSupportDiagnostics>(argc, argv);
+}
+#include "tst_SupportDiagnostics.moc"

@@ -45,12 +45,17 @@ private slots:
         QVERIFY(!shown(u"createContactButton"_s));
         QVERIFY(!anywhere(u"contactLeftColumn"_s)->isEnabled());
         render(u"editor_new"_s);
+        // The new contact's avatar has no name to draw yet, then the name typed.
+        QQuickItem *avatar = findItem(onPage(u"currentStackItem"_s).value<QQuickItem *>(), u"contactHeaderAvatar"_s);
+        QVERIFY(avatar);
+        QCOMPARE(avatar->property("displayNameVal").toString(), QString());
 
         click(u"contactEditionSaveButton"_s);
         QTRY_VERIFY(shown(u"contactEditionGivenNameItem"_s));
         QTRY_COMPARE(onPage(u"currentStackItem.givenNameItem.errorMessage"_s).toString(),
                      u"Please enter a first name or a company name"_s);
         type(u"contactEditionGivenName"_s, u"Ann"_s);
+        QTRY_COMPARE(avatar->property("displayNameVal").toString(), u"Ann"_s);
         click(u"contactEditionSaveButton"_s);
         QTRY_COMPARE(onPage(u"currentStackItem.listErrorText.text"_s).toString(), u"Please enter a number"_s);
         render(u"editor_errors"_s);

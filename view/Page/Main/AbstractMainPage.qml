@@ -72,12 +72,12 @@ FocusScope {
                         Item {
                             Layout.fillHeight: true
                         }
-                        Image {
+                        // The icon's own black would not show on the dark ground: it is drawn in
+                        // the muted text colour (tinted by the provider on the software scene graph).
+                        EffectImage {
                             objectName: "noItemImage"
-                            source: AppIcons.noItemImage
-                            fillMode: Image.PreserveAspectFit
-                            sourceSize.width: Utils.getSizeWithScreenRatio(359)
-                            sourceSize.height: Utils.getSizeWithScreenRatio(314)
+                            imageSource: AppIcons.noItemImage
+                            colorizationColor: DefaultStyle.textMuted
                             Layout.preferredWidth: Utils.getSizeWithScreenRatio(359)
                             Layout.preferredHeight: Utils.getSizeWithScreenRatio(314)
                             Layout.alignment: Qt.AlignHCenter

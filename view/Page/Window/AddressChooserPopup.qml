@@ -112,7 +112,7 @@ Popup {
                     Text {
                         Layout.fillWidth: true
                         privacySensitive: true
-                        identityText: UtilsCpp.formatRemoteParty(row.modelData.address).primaryText
+                        identityText: Utils.storedAddressText(UtilsCpp.formatRemoteParty(row.modelData.address), row.modelData.address)
                         font: Typography.p1
                         color: DefaultStyle.main2_900
                     }

@@ -16,8 +16,21 @@ ColumnLayout {
     property alias content: contentArea.data
     property alias bannerContent: bannerRow.data
     property alias secondLineContent: secondLine.data
+    // Where Up from the main button goes (the page's last field), back to front; none: no move.
+    property Item buttonUpTarget: null
     property real minimumWidthForSwitchintToRowLayout: 756
-    property var useVerticalLayout: width < minimumWidthForSwitchintToRowLayout
+    // Follows the width after the layout pass that changed it: a switch made inside that pass
+    // was dropped by the header's grid, which kept the stacked form on a wide frame.
+    property bool useVerticalLayout: true
+
+    function updateLayoutForm(): void {
+        const vertical = width < minimumWidthForSwitchintToRowLayout
+        if (vertical !== useVerticalLayout)
+            useVerticalLayout = vertical
+    }
+    onWidthChanged: Qt.callLater(updateLayoutForm)
+    onMinimumWidthForSwitchintToRowLayoutChanged: Qt.callLater(updateLayoutForm)
+    Component.onCompleted: updateLayoutForm()
     readonly property string presenceNote: contact && contact.core ? (contact.core.presenceNote || "") : ""
 
     spacing: Utils.getSizeWithScreenRatio(30)
@@ -28,12 +41,16 @@ ColumnLayout {
         Layout.leftMargin: Utils.getSizeWithScreenRatio(64)
         Layout.rightMargin: Utils.getSizeWithScreenRatio(64)
         Layout.topMargin: Utils.getSizeWithScreenRatio(56)
-        columns: root.useVerticalLayout ? 1 : children.length
+        // Placed by row and column: wide, the banner and the button share the first row; narrow,
+        // the banner, the second line and the button are stacked in one column.
+        columns: root.useVerticalLayout ? 1 : 2
         columnSpacing: Utils.getSizeWithScreenRatio(49)
         rowSpacing: Utils.getSizeWithScreenRatio(27)
 
         ColumnLayout {
             spacing: Utils.getSizeWithScreenRatio(16)
+            Layout.row: 0
+            Layout.column: 0
             Layout.preferredWidth: Utils.getSizeWithScreenRatio(341)
             Layout.fillWidth: true
 
@@ -94,6 +111,8 @@ ColumnLayout {
 
             objectName: "contactSecondLine"
             visible: root.useVerticalLayout
+            Layout.row: 1
+            Layout.column: 0
             Layout.alignment: Qt.AlignHCenter
             implicitWidth: childrenRect.width
             implicitHeight: childrenRect.height
@@ -101,8 +120,16 @@ ColumnLayout {
         MediumButton {
             id: mainButton
 
-            Layout.alignment: Qt.AlignHCenter
+            Layout.row: root.useVerticalLayout ? 2 : 0
+            Layout.column: root.useVerticalLayout ? 0 : 1
+            Layout.alignment: Qt.AlignHCenter | Qt.AlignVCenter
             style: ButtonStyle.main
+            Keys.onUpPressed: event => {
+                if (!root.buttonUpTarget)
+                    return
+                root.buttonUpTarget.forceActiveFocus(Qt.BacktabFocusReason)
+                event.accepted = true
+            }
         }
     }
     Rectangle {

@@ -27,8 +27,13 @@ Loader {
     property string _address: accountCore ? (accountCore.identityAddress || "")
                                           : callCore ? (callCore.remoteAddress || "")
                                           : contactCore ? (contactCore.defaultAddress || "") : ""
-    property var displayNameObj: UtilsCpp.getDisplayName(_address)
-    property string displayNameVal: (accountCore && accountCore.displayName) || (contactCore && contactCore.fullName)
+    // No address, no look-up: its answer would be the withheld caller's "Private number".
+    property var displayNameObj: _address !== "" ? UtilsCpp.getDisplayName(_address) : null
+    // A contact being made has no full name until it is saved: the names typed so far stand in.
+    readonly property string contactTypedName: contactCore ? [contactCore.givenName || "", contactCore.familyName || ""]
+                                                             .join(" ").trim() : ""
+    property string displayNameVal: (accountCore && accountCore.displayName)
+                                    || (contactCore && (contactCore.fullName || contactTypedName))
                                     || (displayNameObj && displayNameObj.value ? String(displayNameObj.value) : "")
     property var avatarObj: UtilsCpp.findAvatarByAddress(_address)
     readonly property string computedAvatarUri: avatarObj && avatarObj.value ? String(avatarObj.value) : ""

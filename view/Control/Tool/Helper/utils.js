@@ -269,6 +269,16 @@ function removeScheme(url) {
     return String(url).replace(SCHEME_REGEX, "")
 }
 
+// The text of a contact's stored address from its presentation (UtilsCpp.formatRemoteParty): a
+// number as the number rules present it; an address whose user part is a name has no number to
+// present and shows as the address without its scheme ("gil@example.org"), not as a withheld
+// caller's "Private number".
+function storedAddressText(party, address) {
+    if (party && String(party.dialNumber || "") !== "")
+        return String(party.primaryText || "")
+    return String(address || "").replace(/^sips?:/i, "")
+}
+
 // Writing through the engine's XMLHttpRequest depends on QML_XHR_ALLOW_FILE_WRITE.
 function write(fileName, text) {
     var request = new XMLHttpRequest()

@@ -232,6 +232,7 @@ MainRightPanel {
         button.objectName: "contactEditionSaveButton"
         button.text: root.saveButtonText
         button.focusPolicy: Qt.StrongFocus
+        buttonUpTarget: newPhoneEdit
         button.onClicked: root.requestSave()
         content: Flickable {
             id: editionFlickable
@@ -606,7 +607,13 @@ MainRightPanel {
                     initialText: row.entryText
                     accessibleName: row.fieldAccessibleName
                     Layout.fillWidth: true
-                    KeyNavigation.right: removeButton
+                    // Right moves the cursor through the text, and from its end on to the row's
+                    // remove button.
+                    Keys.onRightPressed: event => {
+                        event.accepted = cursorPosition === length && selectedText.length === 0
+                        if (event.accepted)
+                            removeButton.forceActiveFocus(Qt.TabFocusReason)
+                    }
                     Keys.onUpPressed: event => { row.upRequested(); event.accepted = true }
                     Keys.onDownPressed: event => { row.downRequested(); event.accepted = true }
                     onEditingFinished: if (text.length > 0 && text !== row.entryText) row.committed(text)

@@ -179,7 +179,7 @@ FocusScope {
                                     required property var modelData
                                     required property int index
                                     readonly property string address: modelData.address ?? ""
-                                    readonly property string presented: root.masked(String(UtilsCpp.formatRemoteParty(address).primaryText ?? ""))
+                                    readonly property string presented: root.masked(Utils.storedAddressText(UtilsCpp.formatRemoteParty(address), address))
 
                                     objectName: "contactDetailAddressRow"
                                     spacing: Utils.getSizeWithScreenRatio(9)

@@ -2,35 +2,9 @@
 // simulated network, with contacts stored in the SDK: driven by object names, mouse and keys;
 // checked by what the SDK stores, the INVITEs that reach the simulated parties, the toasts and
 // questions of the window, the files written, and renders.
-#include "app/App.h"
-#include "core/friend/FriendCore.h"
-#include "core/friend/FriendGui.h"
-#include "core/predial/PreDialCore.h"
-#include "core/setting/SettingsCore.h"
-#include "model/tool/ToolModel.h"
-#include "sdk/FriendList.h"
-#include "sdk/TestControl.h"
-#include "tests/app/ScriptedGate.h"
-#include "tests/support/AppOnPrivateBus.h"
-#include "tests/support/SignedInAppFixture.h"
+#include "tests/view/Page/Main/Contact/ContactPageDriver.h"
 
 #include <QDesktopServices>
-#include <QDir>
-#include <QImage>
-#include <QQmlExpression>
-#include <QQuickItem>
-#include <QQuickWindow>
-#include <QStandardPaths>
-#include <QtTest>
-
-using namespace Qt::StringLiterals;
-
-namespace {
-const QByteArray Tavrelrc = "[sip]\ndefault_proxy=0\n"
-                            "[proxy_0]\nreg_identity=\"Alice Smith\" <sip:alice@example.org>\n"
-                            "reg_proxy=sip:example.org;transport=tls\nreg_sendregister=1\n"
-                            "[ui]\nrc_version=10\n";
-} // namespace
 
 // Receives the mail links the desktop would open.
 class MailSink : public QObject {
@@ -41,243 +15,13 @@ public slots:
     void open(const QUrl &url) { urls << url; }
 };
 
-class TestContactPage : public QObject, private SignedInAppFixture {
+class TestContactPage : public QObject, private ContactPageDriver {
     Q_OBJECT
 
-    QSharedPointer<App> m_app;
-    QString m_renders;
-    std::shared_ptr<ScriptedGate> m_gate = std::make_shared<ScriptedGate>();
-    PreDialCore *m_preDial = nullptr;
-
-    QQuickWindow *window() const { return qobject_cast<QQuickWindow *>(m_app->getMainWindow()); }
-    SettingsCore *settings() { return m_app->getSettings().data(); }
-
-    // Runs the JavaScript in the window document's own scope (its ids, its functions).
-    QVariant inWindow(const QString &script) {
-        QQmlExpression expression(qmlContext(window()), window(), script);
-        const QVariant result = expression.evaluate();
-        if (expression.hasError())
-            qWarning().noquote() << expression.error().toString();
-        return result;
-    }
-    QQuickItem *page() {
-        return inWindow(u"(p => p && p.mainStackLayout.children[1].item)(mainWindow.mainPage())"_s).value<QQuickItem *>();
-    }
-    QVariant onPage(const QString &script) {
-        QQuickItem *p = page();
-        if (!p)
-            return QVariant();
-        QQmlExpression expression(qmlContext(p), p, script);
-        const QVariant result = expression.evaluate();
-        if (expression.hasError())
-            qWarning().noquote() << expression.error().toString();
-        return result;
-    }
-    static QQuickItem *findItem(QQuickItem *root, const QString &name) {
-        if (!root)
-            return nullptr;
-        for (QQuickItem *child : root->childItems()) {
-            if (child->objectName() == name)
-                return child;
-            if (QQuickItem *found = findItem(child, name))
-                return found;
-        }
-        return nullptr;
-    }
-    static void findAll(QQuickItem *root, const QString &name, QList<QQuickItem *> &out) {
-        if (!root)
-            return;
-        for (QQuickItem *child : root->childItems()) {
-            if (child->objectName() == name && child->isVisible())
-                out << child;
-            findAll(child, name, out);
-        }
-    }
-    // Anywhere in the window, the popups' overlay included.
-    QQuickItem *anywhere(const QString &name) {
-        QQuickItem *root = window()->contentItem();
-        while (root->parentItem())
-            root = root->parentItem();
-        return findItem(root, name);
-    }
-    QList<QQuickItem *> allShown(const QString &name) {
-        QQuickItem *root = window()->contentItem();
-        while (root->parentItem())
-            root = root->parentItem();
-        QList<QQuickItem *> out;
-        findAll(root, name, out);
-        return out;
-    }
-    bool shown(const QString &name) {
-        QQuickItem *found = anywhere(name);
-        return found && found->isVisible();
-    }
-    // The objectName of the right-hand stack's current item ("" when empty).
-    QString rightPanel() { return onPage(u"currentStackItem ? currentStackItem.objectName : \"\""_s).toString(); }
-    int stackDepth() { return onPage(u"rightPanelStackView.depth"_s).toInt(); }
-    // Scrolls every flickable around the item so that the item shows, as a user would.
-    static void bringIntoView(QQuickItem *item) {
-        for (QQuickItem *up = item->parentItem(); up; up = up->parentItem()) {
-            if (!up->inherits("QQuickFlickable"))
-                continue;
-            auto *content = up->property("contentItem").value<QQuickItem *>();
-            if (!content)
-                continue;
-            const qreal top = item->mapToItem(content, QPointF(0, 0)).y();
-            const qreal y = up->property("contentY").toReal();
-            if (top < y)
-                up->setProperty("contentY", top);
-            else if (top + item->height() > y + up->height())
-                up->setProperty("contentY", top + item->height() - up->height());
-        }
-    }
-    void clickItem(QQuickItem *item) {
-        QVERIFY(item);
-        QTRY_VERIFY2(item->isVisible() && item->isEnabled(), qPrintable(item->objectName()));
-        bringIntoView(item);
-        QCoreApplication::processEvents();
-        QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier,
-                          item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
-    }
-    void click(const QString &name) {
-        QQuickItem *target = nullptr;
-        QTRY_VERIFY2((target = anywhere(name)) && target->isVisible(), qPrintable(name));
-        clickItem(target);
-    }
-    // Key by key into the field, as the keyboard delivers them to the window.
-    void type(const QString &field, const QString &text) {
-        QQuickItem *edit = anywhere(field);
-        QVERIFY2(edit, qPrintable(field));
-        edit->forceActiveFocus(Qt::TabFocusReason);
-        QTRY_VERIFY(edit->hasActiveFocus());
-        for (const QChar c : text)
-            QTest::keyClick(window(), c.toLatin1());
-        QTRY_COMPARE(edit->property("text").toString(), text);
-    }
-    void render(const QString &name) {
-        QCoreApplication::processEvents();
-        QTest::qWait(50);
-        const QImage image = window()->grabWindow();
-        QVERIFY(!image.isNull());
-        QVERIFY(image.save(m_renders + u"/ContactPage_"_s + name + u".png"_s));
-    }
-    int toastCount() { return inWindow(u"popupLayout.popupList.length"_s).toInt(); }
-    QVariantMap lastToast() {
-        return inWindow(u"(l => ({ title: l[l.length - 1].title, description: l[l.length - 1].description,"
-                        " isSuccess: l[l.length - 1].isSuccess }))(popupLayout.popupList)"_s)
-            .toMap();
-    }
-    QObject *openConfirmation() {
-        const auto popups = window()->findChildren<QObject *>(u"confirmationPopup"_s);
-        for (auto it = popups.crbegin(); it != popups.crend(); ++it)
-            if ((*it)->property("opened").toBool())
-                return *it;
-        return nullptr;
-    }
-    // The newest confirmation, answered by its role.
-    void answerConfirmation(bool accept) {
-        QObject *popup = nullptr;
-        QTRY_VERIFY((popup = openConfirmation()));
-        const bool firstAccepts = popup->property("firstButtonAccept").toBool();
-        auto *button = popup->property(accept == firstAccepts ? "firstButton" : "secondButton").value<QQuickItem *>();
-        QTest::qWait(100); // the popup is placed once its size is known
-        clickItem(button);
-        QTRY_VERIFY(!popup->property("opened").toBool());
-    }
-
-    std::shared_ptr<tavrel::FriendList> appList() {
-        return inSdk([&] { return ToolModel::getAppFriendList(); });
-    }
-    // Stores a contact in the application's list, as an earlier session left it.
-    std::shared_ptr<tavrel::Friend> storeContact(const QString &name, const QStringList &sipAddresses,
-                                                 const QStringList &phones = {}) {
-        return inSdk([&] {
-            auto contact = tavrel::Friend::create();
-            contact->createVcard(name.toStdString());
-            contact->setName(name.toStdString());
-            const qsizetype blank = name.indexOf(u' ');
-            contact->getVcard()->setGivenName((blank < 0 ? name : name.left(blank)).toStdString());
-            contact->getVcard()->setFamilyName((blank < 0 ? QString() : name.mid(blank + 1)).toStdString());
-            for (const auto &address : sipAddresses)
-                contact->addAddress(m_core->interpretUrl(address.toStdString(), false));
-            for (const auto &phone : phones)
-                contact->addPhoneNumber(phone.toStdString());
-            ToolModel::getAppFriendList()->addFriend(contact);
-            return contact;
-        });
-    }
-    QStringList storedNames() {
-        return inSdk([&] {
-            QStringList names;
-            for (const auto &contact : ToolModel::getAppFriendList()->getFriends())
-                names << QString::fromStdString(contact->getName());
-            return names;
-        });
-    }
-    void clearContacts() {
-        inSdk([&] {
-            const auto contacts = ToolModel::getAppFriendList()->getFriends();
-            for (const auto &contact : contacts)
-                contact->remove();
-        });
-    }
-    // The Contacts tab built anew (the tab is left and entered again).
-    void openContactsTab() {
-        inWindow(u"mainWindow.mainPage().tabbar.currentIndex = 0"_s);
-        QTRY_VERIFY(!page());
-        inWindow(u"mainWindow.mainPage().tabbar.currentIndex = 1"_s);
-        QTRY_VERIFY(page());
-        QTRY_VERIFY(!onPage(u"contactList.loading"_s).toBool());
-    }
-    QList<QQuickItem *> rows() { return allShown(u"contactRow"_s); }
-    void selectRow(const QString &name) {
-        QQuickItem *found = nullptr;
-        QTRY_VERIFY2((found = rowNamed(name)), qPrintable(name));
-        clickItem(found);
-        QTRY_COMPARE(rightPanel(), u"contactDetail"_s);
-    }
-    QQuickItem *rowNamed(const QString &name) {
-        for (QQuickItem *row : rows())
-            for (QQuickItem *up = row; up; up = up->parentItem())
-                if (auto *core = up->property("contactCore").value<FriendCore *>()) {
-                    if (core->getFullName() == name)
-                        return row;
-                    break;
-                }
-        return nullptr;
-    }
-    FriendCore *editedCore() {
-        auto *gui = onPage(u"currentStackItem && currentStackItem.contact"_s).value<FriendGui *>();
-        return gui ? gui->getCore() : nullptr;
-    }
-
 private slots:
-    void initTestCase() {
-        m_renders = QDir(QStringLiteral(RURU_RENDER_DIR)).absolutePath();
-        QDir().mkpath(m_renders);
-        startSignedInApp(m_app, u"rurucontactpage"_s, Tavrelrc);
-        QTRY_VERIFY(window()->isExposed());
-        m_preDial = new PreDialCore(m_gate, nullptr, window());
-        QVERIFY(window()->setProperty("preDial", QVariant::fromValue<QObject *>(m_preDial)));
-        PreDialGate::setShared(m_gate);
-        QTRY_VERIFY(inWindow(u"mainWindow.mainPage() !== null"_s).toBool());
-        settings()->setDisplayDeviceCheckConfirmation(true);
-    }
-    void cleanupTestCase() {
-        PreDialGate::setShared(m_app->preDialGate());
-        window()->setProperty("preDial", QVariant::fromValue<QObject *>(m_app->getPreDial()));
-        QVERIFY(releaseApp(m_app));
-    }
-    void cleanup() {
-        m_gate->decision = PreDialGate::Decision::Allow;
-        inSdk([&] { m_core->terminateAllCalls(); });
-        QTRY_COMPARE(callsNb(), 0);
-        inWindow(u"dialLatch.release()"_s);
-        settings()->setPrivacyMode(false);
-        // The toasts of a test would lie over the next test's buttons.
-        inWindow(u"while (popupLayout.popupList.length > 0) removeFromPopupLayout(0)"_s);
-        waitSdkIdle();
-    }
+    void initTestCase() { startContactPageApp(u"rurucontactpage"_s); }
+    void cleanupTestCase() { stopContactPageApp(); }
+    void cleanup() { resetBetweenTests(); }
 
     // No contact: the empty state, no search bar; "Add a contact" opens the editor; its two
     // checks keep the form open and store nothing; a name and a number typed and saved at once
@@ -288,6 +32,11 @@ private slots:
         QTRY_VERIFY(shown(u"emptyState"_s));
         QVERIFY(!shown(u"searchBar"_s));
         QVERIFY(shown(u"contactListEmptyText"_s));
+        // The empty state's picture draws on the dark ground: some of its pixels stand out.
+        QQuickItem *picture = anywhere(u"noItemImage"_s);
+        QVERIFY(picture && picture->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(lightPixels(picture) > 100, 10000);
+        QTRY_VERIFY(!onPage(u"contactList.loading"_s).toBool() && shown(u"contactListEmptyText"_s));
         render(u"empty"_s);
         click(u"noItemButton"_s);
         QTRY_COMPARE(rightPanel(), u"contactEdition"_s);
@@ -296,12 +45,17 @@ private slots:
         QVERIFY(!shown(u"createContactButton"_s));
         QVERIFY(!anywhere(u"contactLeftColumn"_s)->isEnabled());
         render(u"editor_new"_s);
+        // The new contact's avatar has no name to draw yet, then the name typed.
+        QQuickItem *avatar = findItem(onPage(u"currentStackItem"_s).value<QQuickItem *>(), u"contactHeaderAvatar"_s);
+        QVERIFY(avatar);
+        QCOMPARE(avatar->property("displayNameVal").toString(), QString());
 
         click(u"contactEditionSaveButton"_s);
         QTRY_VERIFY(shown(u"contactEditionGivenNameItem"_s));
         QTRY_COMPARE(onPage(u"currentStackItem.givenNameItem.errorMessage"_s).toString(),
                      u"Please enter a first name or a company name"_s);
         type(u"contactEditionGivenName"_s, u"Ann"_s);
+        QTRY_COMPARE(avatar->property("displayNameVal").toString(), u"Ann"_s);
         click(u"contactEditionSaveButton"_s);
         QTRY_COMPARE(onPage(u"currentStackItem.listErrorText.text"_s).toString(), u"Please enter a number"_s);
         render(u"editor_errors"_s);
@@ -451,6 +205,22 @@ private slots:
         openContactsTab();
         selectRow(u"Gil"_s);
         QTRY_COMPARE(allShown(u"contactDetailAddressRow"_s).size(), 3);
+        // A number shows as a number, an address with a name as the address, never as a
+        // withheld caller.
+        QStringList texts;
+        for (QQuickItem *text : allShown(u"contactDetailAddressText"_s))
+            texts << text->property("text").toString();
+        QVERIFY2(texts.size() == 3 && texts[1] == u"gil@example.org"_s && !texts.join(u'|').contains(u"Private"_s),
+                 qPrintable(texts.join(u'|')));
+        // Wide: Edit sits in the header's row, beside the banner, not on a row of its own.
+        const auto verticalSpan = [](QQuickItem *item) {
+            const QPointF top = item->mapToScene(QPointF(0, 0));
+            return std::make_pair(top.y(), top.y() + item->height());
+        };
+        const auto banner = verticalSpan(anywhere(u"contactBanner"_s));
+        const auto edit = verticalSpan(anywhere(u"contactDetailEditButton"_s));
+        QVERIFY2(edit.first >= banner.first && edit.second <= banner.second,
+                 qPrintable(u"banner %1-%2, edit %3-%4"_s.arg(banner.first).arg(banner.second).arg(edit.first).arg(edit.second)));
         QCOMPARE(anywhere(u"contactDetailCompany"_s)->isVisible(), true);
         QVERIFY(!shown(u"contactDetailJob"_s));
         QTRY_COMPARE(allShown(u"contactDeviceRow"_s).size(), 2);
@@ -465,6 +235,11 @@ private slots:
         window()->resize(900, window()->height());
         QTRY_VERIFY(shown(u"contactDetailActionsSecondLine"_s));
         QVERIFY(!shown(u"contactDetailActions"_s));
+        // Narrow: banner, actions and Edit stacked in that order.
+        QTRY_VERIFY(verticalSpan(anywhere(u"contactDetailActionsSecondLine"_s)).first
+                    >= verticalSpan(anywhere(u"contactBanner"_s)).second);
+        QVERIFY(verticalSpan(anywhere(u"contactDetailEditButton"_s)).first
+                >= verticalSpan(anywhere(u"contactDetailActionsSecondLine"_s)).second);
         render(u"details_narrow"_s);
         window()->resize(1400, window()->height());
         QTRY_VERIFY(shown(u"contactDetailActions"_s));

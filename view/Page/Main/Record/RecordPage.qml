@@ -170,11 +170,11 @@ AbstractMainPage {
             Layout.fillHeight: true
             Layout.rightMargin: Utils.getSizeWithScreenRatio(38)
 
-            Image {
-                source: AppIcons.noItemImage
-                fillMode: Image.PreserveAspectFit
-                sourceSize.width: Utils.getSizeWithScreenRatio(359)
-                sourceSize.height: Utils.getSizeWithScreenRatio(314)
+            // The icon's own black would not show on the dark ground, as on the other main pages.
+            EffectImage {
+                objectName: "recordEmptyImage"
+                imageSource: AppIcons.noItemImage
+                colorizationColor: DefaultStyle.textMuted
                 Layout.preferredWidth: Utils.getSizeWithScreenRatio(359)
                 Layout.preferredHeight: Utils.getSizeWithScreenRatio(314)
                 Layout.maximumWidth: parent.width

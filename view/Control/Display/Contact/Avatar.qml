@@ -67,9 +67,12 @@ Loader {
 
     // The letters for a name, or "" when the glyph stands alone: a conference, or a name made
     // only of number characters (decided on the unmasked text; the letters on the masked one).
+    // A withheld party (and a line without name or number) is presented as "Private number":
+    // the glyph, not "PN".
     function initialsForName(name: var): string {
         const text = String(name ?? "").trim()
-        if (isConference || /^[+0-9() .\-\/*#•●xX]+$/.test(text))
+        if (isConference || /^[+0-9() .\-\/*#•●xX]+$/.test(text)
+                || text === qsTranslate("RemotePartyFormatter", "Private number"))
             return ""
         return UtilsCpp.getInitials(UtilsCpp.maskPhone(text, maskIdentity))
     }

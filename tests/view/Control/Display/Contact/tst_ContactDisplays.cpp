@@ -558,6 +558,7 @@ private slots:
         QTest::newRow("room number") << u"Room 42"_s << false << false << u"R4"_s << false;
         QTest::newRow("plus words") << u"+Team Blue"_s << false << false << u"+B"_s << true;
         QTest::newRow("blank") << u"   "_s << false << false << QString() << true;
+        QTest::newRow("withheld party") << u"Private number"_s << false << false << QString() << true;
         QTest::newRow("conference") << u"Jane Doe"_s << true << false << QString() << true;
         QTest::newRow("emoji") << u"\U0001F600 Smile"_s << false << false << u"\U0001F600"_s << false;
         QTest::newRow("markup") << u"<b>Bob</b> Ray"_s << false << false << u"<R"_s << false;

@@ -4,6 +4,7 @@
 // on disk (the configuration, the autostart entry, the log archive, the recordings folder), by
 // the toasts and questions of the window, and by renders.
 #include "SettingsPagesDriver.h"
+#include "VideoRecordingFile.h"
 
 using namespace Qt::StringLiterals;
 
@@ -743,6 +744,65 @@ private slots:
         QTRY_VERIFY(!QFile::exists(older));
         QTRY_VERIFY(!item(u"recordPlayerPanel"_s));
         QTRY_COMPARE(list->property("count").toInt(), 1);
+    }
+
+    // A video call's recording (Matroska with a picture and a sound track, written here with
+    // FFmpeg's libraries, not the recorder): probed as video, its row carries the camera mark
+    // while a sound recording keeps the phone; selected, the video item takes the place of the
+    // sound picture above the same controls, and its sound plays.
+    void recordingsVideo() {
+        const QString video = QDir(m_savedCalls).filePath(u"%1_dave_.mkv"_s.arg(
+            QDateTime::currentDateTime().toString(u"yyyy-MM-dd_hh-mm-ss"_s)));
+        QVERIFY2(VideoRecordingFile::write(video, 2000), "FFmpeg's libraries wrote no VP8 recording");
+        QVERIFY(QMetaObject::invokeMethod(m_layout, "openRecordPage"));
+        QTRY_COMPARE(currentPage(), u"recordPage"_s);
+        QQuickItem *list = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((list = item(u"recordListView"_s)), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(list->property("count").toInt(), 2, 15000);
+        QTRY_VERIFY(!list->property("loading").toBool());
+        const auto coreOfRow = [&](int row) -> QObject * {
+            QQuickItem *rowItem = item(u"recordRow"_s + QString::number(row));
+            return rowItem ? rowItem->property("recordingCore").value<QObject *>() : nullptr;
+        };
+        QTRY_VERIFY(coreOfRow(0) && coreOfRow(1));
+        const int videoRow = coreOfRow(0)->property("fileName").toString() == QFileInfo(video).fileName() ? 0 : 1;
+        QCOMPARE(coreOfRow(videoRow)->property("fileName").toString(), QFileInfo(video).fileName());
+        QTRY_VERIFY(coreOfRow(videoRow)->property("isVideo").toBool());
+        QVERIFY(!coreOfRow(1 - videoRow)->property("isVideo").toBool());
+        const auto kindIcon = [&](int row) {
+            return itemIn(item(u"recordRow"_s + QString::number(row)), u"recordKindIcon"_s)->property("imageSource").toString();
+        };
+        QVERIFY2(kindIcon(videoRow).contains(u"video-camera"_s), qPrintable(kindIcon(videoRow)));
+        QVERIFY2(kindIcon(1 - videoRow).contains(u"phone"_s), qPrintable(kindIcon(1 - videoRow)));
+
+        clickItem(item(u"recordRow"_s + QString::number(videoRow))->findChild<QQuickItem *>(u"recordRowArea"_s));
+        QTRY_VERIFY(item(u"recordPlayerPanel"_s));
+        QQuickItem *page = item(u"recordPage"_s);
+        QTRY_COMPARE(page->property("selectedCore").value<QObject *>(), coreOfRow(videoRow));
+        QCOMPARE(item(u"recordPlayerName"_s)->property("text").toString(),
+                 itemIn(item(u"recordRow"_s + QString::number(videoRow)), u"recordName"_s)->property("text").toString());
+        QTRY_VERIFY(item(u"recordVideo"_s));
+        QQuickItem *area = item(u"recordMediaArea"_s);
+        QQuickItem *musicIcon = area->findChild<QQuickItem *>(u"recordMusicIcon"_s);
+        QVERIFY(musicIcon);
+        QVERIFY(!musicIcon->isVisible());
+        QQuickItem *videoItem = item(u"recordVideo"_s);
+        QQuickItem *transport = item(u"recordTransport"_s);
+        // The video fills the media area down to the controls, which stay on top of the panel.
+        QVERIFY(videoItem->width() > 0 && videoItem->height() > 0);
+        QCOMPARE(videoItem->mapToItem(area, QPointF(0, 0)), QPointF(0, 0));
+        QCOMPARE(videoItem->width(), area->width());
+        QVERIFY(videoItem->mapToItem(area, QPointF(0, videoItem->height())).y() <= transport->y() + 0.5);
+        QVERIFY(transport->isVisible() && item(u"recordPlayPause"_s)->isVisible());
+        QTRY_COMPARE(item(u"recordTimeLabel"_s)->property("text").toString(), u"00:02"_s);
+        QTRY_VERIFY(page->property("playerDuration").toInt() > 0);
+        render(u"records-video"_s);
+
+        click(u"recordPlayPause"_s);
+        QTRY_VERIFY(page->property("isPlaying").toBool());
+        QTRY_VERIFY(item(u"recordVideo"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(!page->property("isPlaying").toBool(), 10000);
+        QTRY_COMPARE(page->property("playerPosition").toInt(), 0);
     }
 
     // The file URLs of the dialogs: a blank and a "%" survive both ways.

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+// A recording with a video track, as a video call's recorder would leave it: Matroska holding a
+// VP8 picture track and a PCM sound track. Written with FFmpeg's libraries directly, never by the
+// application's own recorder (which writes sound only), so the probe and player read a file they
+// did not make.
+namespace VideoRecordingFile {
+// Writes `durationMs` of a 160x120 moving colour picture at 10 frames a second and a quiet 8 kHz
+// tone; false (and no file left) when the libraries lack the encoder or the file cannot be made.
+bool write(const QString &path, int durationMs);
+} // namespace VideoRecordingFile

@@ -115,6 +115,7 @@ public:
 private:
     friend class TestControl;
     friend class FriendList;
+    friend class FriendPresenceSubscriptions;
     Friend() = default;
     // Written by the encryption engine when it learns about the devices behind an address
     // (the test control face in the simulated network). An address the friend does not have

@@ -127,6 +127,9 @@ int FriendList::removeFriend(const std::shared_ptr<Friend> &contact) {
         return !list || list.get() == this;
     });
     contentChanged();
+    // A contact that left is no longer followed, unless another contact has its address.
+    if (const auto core = m_core.lock())
+        core->updatePresenceSubscriptions();
     return 0;
 }
 
@@ -141,8 +144,19 @@ std::shared_ptr<Friend> FriendList::findFriendByAddress(const std::shared_ptr<co
 }
 
 void FriendList::updateSubscriptions() {
-    if (m_subscriptions)
-        ++m_subscriptionUpdates;
+    if (!m_subscriptions)
+        return;
+    ++m_subscriptionUpdates;
+    if (const auto core = m_core.lock())
+        core->updatePresenceSubscriptions();
+}
+
+void FriendList::enableSubscriptions(bool enable) {
+    if (enable == m_subscriptions)
+        return;
+    m_subscriptions = enable;
+    if (const auto core = m_core.lock())
+        core->updatePresenceSubscriptions();
 }
 
 void FriendList::contentChanged() {

@@ -54,12 +54,13 @@ public:
     void synchronizeFriendsFromServer();
     void addListener(const std::shared_ptr<FriendListListener> &listener);
     void removeListener(const std::shared_ptr<FriendListListener> &listener);
-    // Whether the list follows the presence of its friends (on by default).
-    void enableSubscriptions(bool enable) { m_subscriptions = enable; }
+    // Whether the list follows the presence of its friends (on by default). Switching it
+    // subscribes to or withdraws from the presence of the list's friends at once.
+    void enableSubscriptions(bool enable);
     bool subscriptionsEnabled() const { return m_subscriptions; }
-    // Brings the presence subscriptions in line with the friends the list holds now. Presence
-    // of contacts is not subscribed by this layer yet: this counts the requests only, while
-    // subscriptions are enabled.
+    // Brings the presence subscriptions in line with the friends the list holds now
+    // (Core::updatePresenceSubscriptions), while subscriptions are enabled; each such request
+    // is counted. A list of no core subscribes to nothing.
     void updateSubscriptions();
     int subscriptionUpdates() const { return m_subscriptionUpdates; }
 

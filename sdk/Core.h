@@ -417,6 +417,9 @@ public:
     int64_t credentialsGeneration() const { return m_credentialsGeneration; }
     std::shared_ptr<AuthInfo> findAuthInfoFor(const std::string &realm, const std::string &username,
                                               const std::string &domain) const;
+    // The credential a directory server's challenge of that realm is answered with: the first of
+    // the realm without a domain, else the first of the realm; null when none.
+    std::shared_ptr<const AuthInfo> credentialForRealm(const std::string &realm) const;
     // Saves the accounts and credentials into the configuration (not synced).
     void saveAccounts();
     // For the contact search: a search starts (hooks may count it).

@@ -104,6 +104,19 @@ void Core::removeFriendList(const std::shared_ptr<FriendList> &list) {
     saveFriends();
 }
 
+std::shared_ptr<const AuthInfo> Core::credentialForRealm(const std::string &realm) const {
+    std::shared_ptr<const AuthInfo> found;
+    for (const auto &info : getAuthInfoList()) {
+        if (info->getRealm() != realm)
+            continue;
+        if (info->getDomain().empty())
+            return info;
+        if (!found)
+            found = info;
+    }
+    return found;
+}
+
 void Core::updatePresenceSubscriptions(bool retryEnded) {
     FriendPresenceSubscriptions::Wanted wanted;
     if (m_globalState == GlobalState::On) {

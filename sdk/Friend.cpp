@@ -37,9 +37,10 @@ void Friend::changed() {
         m_changedInEdit = true;
         return;
     }
-    for (const auto &weak : m_lists) {
+    const auto self = selfAs<Friend>();
+    for (const auto &weak : std::list(m_lists)) {
         if (const auto list = weak.lock())
-            list->contentChanged();
+            list->friendChanged(self);
     }
 }
 

@@ -85,6 +85,10 @@ void FriendList::synchronizeFriendsFromServer() {
                 running->apply();
             self->m_sync.reset();
             self->notifySync(success ? SyncStatus::Successful : SyncStatus::Failure, message);
+            // Changes made while it ran are written by one more (never after a failure, which
+            // would only meet the same refusal again).
+            if (success && (!self->pendingUploads().empty() || !self->m_pendingDeletions.empty()))
+                self->postPush();
         });
     });
     m_sync = sync;
@@ -118,11 +122,18 @@ void FriendList::friendChanged(const std::shared_ptr<Friend> &contact) {
 }
 
 void FriendList::markUpload(const std::shared_ptr<Friend> &contact) {
-    m_pendingUploads.remove_if([&contact](const std::weak_ptr<Friend> &weak) {
-        const auto held = weak.lock();
+    m_pendingUploads.remove_if([&contact](const auto &entry) {
+        const auto held = entry.first.lock();
         return !held || held == contact;
     });
-    m_pendingUploads.push_back(contact);
+    m_pendingUploads.emplace_back(contact, ++m_lastUploadMark);
+}
+
+unsigned int FriendList::uploadMark(const std::shared_ptr<Friend> &contact) const {
+    for (const auto &[weak, mark] : m_pendingUploads)
+        if (weak.lock() == contact)
+            return mark;
+    return 0;
 }
 
 void FriendList::postPush() {
@@ -143,16 +154,17 @@ void FriendList::postPush() {
 
 std::list<std::shared_ptr<Friend>> FriendList::pendingUploads() const {
     std::list<std::shared_ptr<Friend>> out;
-    for (const auto &weak : m_pendingUploads)
-        if (const auto contact = weak.lock(); contact && contact->isInFriendList(selfAs<const FriendList>()))
+    for (const auto &entry : m_pendingUploads)
+        if (const auto contact = entry.first.lock(); contact && contact->isInFriendList(selfAs<const FriendList>()))
             out.push_back(contact);
     return out;
 }
 
-void FriendList::uploadDone(const std::shared_ptr<Friend> &contact, const std::string &href, const std::string &etag) {
-    m_pendingUploads.remove_if([&contact](const std::weak_ptr<Friend> &weak) {
-        const auto held = weak.lock();
-        return !held || held == contact;
+void FriendList::uploadDone(const std::shared_ptr<Friend> &contact, unsigned int mark, const std::string &href,
+                            const std::string &etag) {
+    m_pendingUploads.remove_if([&contact, mark](const auto &entry) {
+        const auto held = entry.first.lock();
+        return !held || (held == contact && entry.second == mark);
     });
     m_applyingRemote = true;
     contact->setRemoteCard(href, etag);

@@ -84,9 +84,13 @@ public:
     };
     std::list<std::shared_ptr<Friend>> pendingUploads() const;
     std::list<PendingDeletion> pendingDeletions() const { return m_pendingDeletions; }
+    // Which change of the contact waits (0: none); a later change has a greater mark.
+    unsigned int uploadMark(const std::shared_ptr<Friend> &contact) const;
     // What the server took: the contact now has that card (its entity tag empty when the
-    // server gave none), or that card is gone.
-    void uploadDone(const std::shared_ptr<Friend> &contact, const std::string &href, const std::string &etag);
+    // server gave none), or that card is gone. A change made after the one written (mark) stays
+    // waiting.
+    void uploadDone(const std::shared_ptr<Friend> &contact, unsigned int mark, const std::string &href,
+                    const std::string &etag);
     void deletionDone(const std::string &href);
 
 private:
@@ -109,7 +113,8 @@ private:
     // Set by the core holding the list: writes its contacts.
     std::function<void()> m_onChanged;
     // CardDAV changes waiting for the server (see pendingUploads).
-    std::list<std::weak_ptr<Friend>> m_pendingUploads;
+    std::list<std::pair<std::weak_ptr<Friend>, unsigned int>> m_pendingUploads;
+    unsigned int m_lastUploadMark = 0;
     std::list<PendingDeletion> m_pendingDeletions;
     // While the server's cards are applied (or the store is read), changes are the server's own.
     bool m_applyingRemote = false;

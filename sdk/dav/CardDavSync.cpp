@@ -321,7 +321,7 @@ void CardDavSync::writeNext() {
         // Taken once, when the book is found.
         m_changesTaken = true;
         for (const auto &contact : list->pendingUploads())
-            m_uploads.push_back(contact);
+            m_uploads.emplace_back(contact, list->uploadMark(contact));
         for (const auto &deletion : list->pendingDeletions())
             m_deletions.push_back(deletion);
         std::reverse(m_uploads.begin(), m_uploads.end());
@@ -355,7 +355,7 @@ void CardDavSync::writeNext() {
         return;
     }
     if (!m_uploads.empty()) {
-        const auto contact = m_uploads.back();
+        const auto [contact, mark] = m_uploads.back();
         m_uploads.pop_back();
         std::string href = contact->getRemoteHref();
         QUrl url = href.empty() ? QUrl() : sameOrigin(QString::fromStdString(href));
@@ -372,7 +372,7 @@ void CardDavSync::writeNext() {
         }
         const bool known = !contact->getRemoteHref().empty() && !contact->getRemoteEtag().empty();
         Request request{"PUT", url, 0, QByteArray::fromStdString(cardOf(*contact, uid)),
-                        [this, contact, href](int status, const QByteArray &) {
+                        [this, contact = contact, mark = mark, href](int status, const QByteArray &) {
                             if (status == 412) {
                                 fail("The card of " + contact->getName() +
                                      " was changed on the server meanwhile: the changes made here are kept here");
@@ -382,7 +382,7 @@ void CardDavSync::writeNext() {
                                 fail("The server answered " + std::to_string(status) + " to a card written");
                                 return;
                             }
-                            m_written.push_back({contact, href, m_lastEtag.toStdString()});
+                            m_written.push_back({contact, mark, href, m_lastEtag.toStdString()});
                             writeNext();
                         }};
         request.contentType = QByteArrayLiteral("text/vcard; charset=utf-8");
@@ -427,7 +427,7 @@ void CardDavSync::applyWritten() {
         list->deletionDone(href);
     for (const auto &written : m_written)
         if (const auto contact = written.contact.lock())
-            list->uploadDone(contact, written.href, written.etag);
+            list->uploadDone(contact, written.mark, written.href, written.etag);
 }
 
 void CardDavSync::startQuery(const QUrl &addressBook, const QString &text, size_t limit) {

@@ -104,6 +104,7 @@ private:
     };
     struct Written {
         std::weak_ptr<Friend> contact;
+        unsigned int mark = 0; // the list's mark of the change written
         std::string href;
         std::string etag;
     };
@@ -140,7 +141,7 @@ private:
     size_t m_fetched = 0;
     std::vector<Card> m_cards;
     // The local changes taken when the address book was found, and what the server took.
-    std::vector<std::shared_ptr<Friend>> m_uploads;
+    std::vector<std::pair<std::shared_ptr<Friend>, unsigned int>> m_uploads; // with the change's mark
     std::vector<FriendList::PendingDeletion> m_deletions;
     std::vector<Written> m_written;
     std::vector<std::string> m_deleted;

@@ -438,6 +438,13 @@ private slots:
         QVERIFY(!cardsIn(bookFolder).contains(u"Erin Ember"_s));
         QCOMPARE(contactsOf(list).keys(), QStringList{u"Dan Dale-Duke"_s});
 
+        // A star is kept here only: nothing waits to be written.
+        QCOMPARE(inSdk([&] {
+                     danContact->setStarred(true);
+                     return int(list->pendingUploads().size());
+                 }),
+                 0);
+
         // Someone else changes Dan's card; the edit made here then meets the newer card.
         QByteArray theirs = dan;
         theirs.replace("FN:Dan Dale", "FN:Dan on the server");

@@ -105,8 +105,9 @@ int Account::setParams(const std::shared_ptr<const AccountParams> &params) {
             followMessageSummary();
         return 0;
     }
-    // The subscription speaks for the old registration: made again once the new one is up.
+    // The subscriptions speak for the old registration: made again once the new one is up.
     m_messageSummary.unsubscribe();
+    m_presenceSubscriptions.unsubscribeAll();
     if (!m_params->registerEnabled()) {
         unregister();
     } else {
@@ -270,6 +271,10 @@ void Account::handleResponse(const SipMessage &response, int64_t nowMs) {
         m_messageSummary.handleResponse(response, nowMs);
         return;
     }
+    if (m_presenceSubscriptions.ownsCallId(response.callId())) {
+        m_presenceSubscriptions.handleResponse(response, nowMs);
+        return;
+    }
     if (m_pager.ownsCallId(response.callId())) {
         m_pager.handleResponse(response);
         return;
@@ -296,6 +301,9 @@ void Account::handleResponse(const SipMessage &response, int64_t nowMs) {
         m_refreshAtMs = nowMs + std::max<int64_t>(1000, int64_t(expires) * 900);
         setState(RegistrationState::Ok, "Registration successful");
         followMessageSummary();
+        // Its own registration is when the default account tries refused subscriptions again.
+        if (auto core = getCore())
+            core->updatePresenceSubscriptions(core->getDefaultAccount().get() == this);
         return;
     }
     if (code == 401 || code == 407) {
@@ -454,6 +462,7 @@ void Account::clearRetry() {
 void Account::handleReachability(bool reachable) {
     if (!reachable) {
         m_messageSummary.forget();
+        m_presenceSubscriptions.forget();
         if (m_withdrawParams) {
             // The old binding cannot be reached now; the new one registers when the network returns.
             m_withdrawParams.reset();
@@ -478,6 +487,7 @@ void Account::handleReachability(bool reachable) {
 
 void Account::tick(int64_t nowMs) {
     m_messageSummary.tick(nowMs);
+    m_presenceSubscriptions.tick(nowMs);
     if (m_contactMoved && m_state == RegistrationState::Ok && !m_registration->inFlight() && !m_unregistering &&
         !m_withdrawParams) {
         // Refreshed in its dialog: the registration session withdraws the old Contact with it.
@@ -497,6 +507,7 @@ void Account::tick(int64_t nowMs) {
 void Account::unregister() {
     auto core = getCore();
     m_messageSummary.unsubscribe();
+    m_presenceSubscriptions.unsubscribeAll();
     m_withdrawParams.reset();
     clearRetry();
     const bool active = m_registration->inFlight() || m_state == RegistrationState::Ok ||
@@ -519,6 +530,10 @@ void Account::handleFailedRequest(const SipMessage &request, bool timeout) {
         m_messageSummary.handleRequestFailed(request);
         return;
     }
+    if (m_presenceSubscriptions.ownsCallId(request.callId())) {
+        m_presenceSubscriptions.handleRequestFailed(request);
+        return;
+    }
     if (m_pager.ownsCallId(request.callId())) {
         m_pager.handleRequestFailed(request);
         return;
@@ -528,7 +543,10 @@ void Account::handleFailedRequest(const SipMessage &request, bool timeout) {
 }
 
 void Account::handleRequest(const SipMessage &request, int64_t nowMs) {
-    m_messageSummary.handleRequest(request, nowMs);
+    if (m_presenceSubscriptions.ownsCallId(request.callId()))
+        m_presenceSubscriptions.handleRequest(request, nowMs);
+    else
+        m_messageSummary.handleRequest(request, nowMs);
 }
 
 void Account::followMessageSummary() {

@@ -6,6 +6,7 @@
 #include "sdk/AuthInfo.h"
 #include "sdk/Enums.h"
 #include "sdk/ErrorInfo.h"
+#include "sdk/FriendPresenceSubscriptions.h"
 #include "sdk/MessageSummarySubscription.h"
 #include "sdk/PagerMessages.h"
 #include "sdk/Object.h"
@@ -84,6 +85,7 @@ private:
     friend class ChatMessage;
     friend class ChatRoom;
     friend class Core;
+    friend class FriendPresenceSubscriptions;
     friend class MessageSummarySubscription;
     friend class PagerMessages;
     friend class TestControl;
@@ -105,7 +107,7 @@ private:
     void tick(int64_t nowMs);
     bool ownsCallId(const std::string &callId) const {
         return m_registration->owns(callId) || m_messageSummary.ownsCallId(callId) ||
-               m_pager.ownsCallId(callId);
+               m_presenceSubscriptions.ownsCallId(callId) || m_pager.ownsCallId(callId);
     }
     // A request of a failed transaction of this account's (no answer, transport error).
     void handleFailedRequest(const SipMessage &request, bool timeout);
@@ -175,6 +177,8 @@ private:
     // The expiry the REGISTER asks for: the account's, raised to the registrar's minimum.
     int requestedExpires() const;
     MessageSummarySubscription m_messageSummary{*this};
+    // The contacts' presence: followed by the core's default account while it is registered.
+    FriendPresenceSubscriptions m_presenceSubscriptions{*this};
     PagerMessages m_pager{*this};
 };
 

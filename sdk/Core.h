@@ -148,6 +148,13 @@ public:
     void addFriendList(const std::shared_ptr<FriendList> &list);
     // The default list is never removed.
     void removeFriendList(const std::shared_ptr<FriendList> &list);
+    // Brings the presence subscriptions in line with the contacts: while the core is on, its
+    // default account, once registered, follows the primary address of every contact of a list
+    // whose subscriptions are enabled (directory caches excepted); every other account follows
+    // none. Run at each registration of an account, by FriendList::updateSubscriptions, when a
+    // list's subscriptions are switched, a contact leaves a list or a list leaves the core.
+    // A refused or lost subscription is made again only when retryEnded (a registration).
+    void updatePresenceSubscriptions(bool retryEnded = false);
     // The first friend, list by list, with an address weakly equal to the address; null when none.
     std::shared_ptr<Friend> findFriend(const std::shared_ptr<const Address> &address) const;
     // A contact search over the core's friend lists.
@@ -410,6 +417,9 @@ public:
     int64_t credentialsGeneration() const { return m_credentialsGeneration; }
     std::shared_ptr<AuthInfo> findAuthInfoFor(const std::string &realm, const std::string &username,
                                               const std::string &domain) const;
+    // The credential a directory server's challenge of that realm is answered with: the first of
+    // the realm without a domain, else the first of the realm; null when none.
+    std::shared_ptr<const AuthInfo> credentialForRealm(const std::string &realm) const;
     // Saves the accounts and credentials into the configuration (not synced).
     void saveAccounts();
     // For the contact search: a search starts (hooks may count it).

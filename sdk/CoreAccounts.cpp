@@ -82,6 +82,7 @@ void Core::setDefaultAccount(const std::shared_ptr<Account> &account) {
         return;
     m_defaultAccount = account;
     saveAccounts();
+    updatePresenceSubscriptions();
     report([account](const std::shared_ptr<Core> &self, CoreListener &l) { l.onDefaultAccountChanged(self, account); });
 }
 

@@ -96,10 +96,43 @@ void Core::removeFriendList(const std::shared_ptr<FriendList> &list) {
         return;
     m_friendLists.remove(list);
     list->m_onChanged = nullptr;
+    // Its contacts' presence is no longer followed.
+    updatePresenceSubscriptions();
     // A synchronisation still running ends with the list's place in the core.
     list->m_sync.reset();
     list->m_core.reset();
     saveFriends();
+}
+
+std::shared_ptr<const AuthInfo> Core::credentialForRealm(const std::string &realm) const {
+    std::shared_ptr<const AuthInfo> found;
+    for (const auto &info : getAuthInfoList()) {
+        if (info->getRealm() != realm)
+            continue;
+        if (info->getDomain().empty())
+            return info;
+        if (!found)
+            found = info;
+    }
+    return found;
+}
+
+void Core::updatePresenceSubscriptions(bool retryEnded) {
+    FriendPresenceSubscriptions::Wanted wanted;
+    if (m_globalState == GlobalState::On) {
+        for (const auto &list : getFriendsLists()) {
+            if (!list->subscriptionsEnabled() || list->getType() == FriendList::Type::DirectoryCache)
+                continue;
+            for (const auto &contact : list->getFriends())
+                if (const auto address = contact->getAddress())
+                    wanted[address->asStringUriOnly()].push_back(contact);
+        }
+    }
+    static const FriendPresenceSubscriptions::Wanted none;
+    for (const auto &account : std::list(m_accounts)) {
+        const bool follows = account == m_defaultAccount && account->getState() == RegistrationState::Ok;
+        account->m_presenceSubscriptions.follow(follows ? wanted : none, retryEnded);
+    }
 }
 
 std::shared_ptr<Friend> Core::findFriend(const std::shared_ptr<const Address> &address) const {

@@ -29,17 +29,23 @@ void Friend::setRemoteCard(const std::string &href, const std::string &etag) {
         return;
     m_remoteHref = href;
     m_remoteEtag = etag;
-    changed();
+    changed(false);
 }
 
-void Friend::changed() {
+void Friend::changed(bool onCard) {
     if (m_editDepth > 0) {
         m_changedInEdit = true;
+        m_cardChangedInEdit = m_cardChangedInEdit || onCard;
         return;
     }
-    for (const auto &weak : m_lists) {
-        if (const auto list = weak.lock())
-            list->contentChanged();
+    const auto self = selfAs<Friend>();
+    for (const auto &weak : std::list(m_lists)) {
+        if (const auto list = weak.lock()) {
+            if (onCard)
+                list->friendChanged(self);
+            else
+                list->contentChanged();
+        }
     }
 }
 
@@ -51,8 +57,10 @@ void Friend::done() {
     if (m_editDepth == 0 || --m_editDepth > 0)
         return;
     if (m_changedInEdit) {
+        const bool onCard = m_cardChangedInEdit;
         m_changedInEdit = false;
-        changed();
+        m_cardChangedInEdit = false;
+        changed(onCard);
     }
 }
 
@@ -81,14 +89,14 @@ void Friend::setStarred(bool starred) {
     if (starred == m_starred)
         return;
     m_starred = starred;
-    changed();
+    changed(false); // the star is not on the card
 }
 
 void Friend::setPhoto(const std::string &uri) {
     if (uri == m_photo)
         return;
     m_photo = uri;
-    changed();
+    changed(false); // a local picture is not written to a server's card
 }
 
 void Friend::addAddress(const std::shared_ptr<const Address> &address) {

@@ -115,6 +115,7 @@ public:
 private:
     friend class TestControl;
     friend class FriendList;
+    friend class FriendPresenceSubscriptions;
     Friend() = default;
     // Written by the encryption engine when it learns about the devices behind an address
     // (the test control face in the simulated network). An address the friend does not have
@@ -124,7 +125,9 @@ private:
     void receivePresence(const std::shared_ptr<const PresenceModel> &presence);
     // Tells the lists holding the contact that it changed, or, inside a transaction, that
     // done() has to.
-    void changed();
+    // onCard: whether the change is one of what a server's card holds (names, numbers,
+    // addresses), which a CardDAV list writes back; a star or a picture is stored only.
+    void changed(bool onCard = true);
     std::string m_name;
     std::shared_ptr<Vcard> m_vcard;
     std::list<std::shared_ptr<const Address>> m_addresses;
@@ -135,6 +138,7 @@ private:
     bool m_starred = false;
     int m_editDepth = 0;
     bool m_changedInEdit = false;
+    bool m_cardChangedInEdit = false;
     // The lists the contact is in (set by FriendList), told of each change.
     std::list<std::weak_ptr<FriendList>> m_lists;
     // One entry per address of the friend that has a learnt level (the friend's own copy).

@@ -67,18 +67,7 @@ void FriendList::synchronizeFriendsFromServer() {
     std::weak_ptr<Core> weakCore = core;
     auto credentials = [weakCore](const std::string &realm) -> std::shared_ptr<const AuthInfo> {
         const auto owner = weakCore.lock();
-        if (!owner)
-            return nullptr;
-        std::shared_ptr<const AuthInfo> found;
-        for (const auto &info : owner->getAuthInfoList()) {
-            if (info->getRealm() != realm)
-                continue;
-            if (info->getDomain().empty())
-                return info;
-            if (!found)
-                found = info;
-        }
-        return found;
+        return owner ? owner->credentialForRealm(realm) : nullptr;
     };
     auto sync = std::make_shared<CardDavSync>(weak, core->getUserAgent(), std::move(credentials), nullptr);
     std::weak_ptr<CardDavSync> weakSync = sync;
@@ -91,10 +80,15 @@ void FriendList::synchronizeFriendsFromServer() {
             const auto running = weakSync.lock();
             if (!self || !running || self->m_sync != running)
                 return; // replaced by a later request
+            running->applyWritten();
             if (success)
                 running->apply();
             self->m_sync.reset();
             self->notifySync(success ? SyncStatus::Successful : SyncStatus::Failure, message);
+            // Changes made while it ran are written by one more (never after a failure, which
+            // would only meet the same refusal again).
+            if (success && (!self->pendingUploads().empty() || !self->m_pendingDeletions.empty()))
+                self->postPush();
         });
     });
     m_sync = sync;
@@ -113,8 +107,72 @@ int FriendList::addFriend(const std::shared_ptr<Friend> &contact) {
         return -1;
     m_friends.push_back(contact);
     contact->m_lists.push_back(selfAs<FriendList>());
+    if (!m_applyingRemote && m_core.lock() && writesToServer())
+        markUpload(contact);
     contentChanged();
     return 0;
+}
+
+void FriendList::friendChanged(const std::shared_ptr<Friend> &contact) {
+    if (contact && !m_applyingRemote && m_core.lock() && writesToServer()) {
+        markUpload(contact);
+        postPush();
+    }
+    contentChanged();
+}
+
+void FriendList::markUpload(const std::shared_ptr<Friend> &contact) {
+    m_pendingUploads.remove_if([&contact](const auto &entry) {
+        const auto held = entry.first.lock();
+        return !held || held == contact;
+    });
+    m_pendingUploads.emplace_back(contact, ++m_lastUploadMark);
+}
+
+unsigned int FriendList::uploadMark(const std::shared_ptr<Friend> &contact) const {
+    for (const auto &[weak, mark] : m_pendingUploads)
+        if (weak.lock() == contact)
+            return mark;
+    return 0;
+}
+
+void FriendList::postPush() {
+    if (m_pushPosted || !m_post)
+        return;
+    m_pushPosted = true;
+    std::weak_ptr<FriendList> weak = selfAs<FriendList>();
+    m_post([weak] {
+        const auto self = weak.lock();
+        if (!self)
+            return;
+        self->m_pushPosted = false;
+        // A synchronisation asked for meanwhile writes the change already.
+        if (!self->m_sync && (!self->pendingUploads().empty() || !self->m_pendingDeletions.empty()))
+            self->synchronizeFriendsFromServer();
+    });
+}
+
+std::list<std::shared_ptr<Friend>> FriendList::pendingUploads() const {
+    std::list<std::shared_ptr<Friend>> out;
+    for (const auto &entry : m_pendingUploads)
+        if (const auto contact = entry.first.lock(); contact && contact->isInFriendList(selfAs<const FriendList>()))
+            out.push_back(contact);
+    return out;
+}
+
+void FriendList::uploadDone(const std::shared_ptr<Friend> &contact, unsigned int mark, const std::string &href,
+                            const std::string &etag) {
+    m_pendingUploads.remove_if([&contact, mark](const auto &entry) {
+        const auto held = entry.first.lock();
+        return !held || (held == contact && entry.second == mark);
+    });
+    m_applyingRemote = true;
+    contact->setRemoteCard(href, etag);
+    m_applyingRemote = false;
+}
+
+void FriendList::deletionDone(const std::string &href) {
+    m_pendingDeletions.remove_if([&href](const PendingDeletion &deletion) { return deletion.href == href; });
 }
 
 int FriendList::removeFriend(const std::shared_ptr<Friend> &contact) {
@@ -126,7 +184,12 @@ int FriendList::removeFriend(const std::shared_ptr<Friend> &contact) {
         const auto list = weak.lock();
         return !list || list.get() == this;
     });
+    if (!m_applyingRemote && m_core.lock() && writesToServer() && !contact->getRemoteHref().empty())
+        m_pendingDeletions.push_back({contact->getRemoteHref(), contact->getRemoteEtag()});
     contentChanged();
+    // A contact that left is no longer followed, unless another contact has its address.
+    if (const auto core = m_core.lock())
+        core->updatePresenceSubscriptions();
     return 0;
 }
 
@@ -141,8 +204,19 @@ std::shared_ptr<Friend> FriendList::findFriendByAddress(const std::shared_ptr<co
 }
 
 void FriendList::updateSubscriptions() {
-    if (m_subscriptions)
-        ++m_subscriptionUpdates;
+    if (!m_subscriptions)
+        return;
+    ++m_subscriptionUpdates;
+    if (const auto core = m_core.lock())
+        core->updatePresenceSubscriptions();
+}
+
+void FriendList::enableSubscriptions(bool enable) {
+    if (enable == m_subscriptions)
+        return;
+    m_subscriptions = enable;
+    if (const auto core = m_core.lock())
+        core->updatePresenceSubscriptions();
 }
 
 void FriendList::contentChanged() {

@@ -54,18 +54,44 @@ public:
     void synchronizeFriendsFromServer();
     void addListener(const std::shared_ptr<FriendListListener> &listener);
     void removeListener(const std::shared_ptr<FriendListListener> &listener);
-    // Whether the list follows the presence of its friends (on by default).
-    void enableSubscriptions(bool enable) { m_subscriptions = enable; }
+    // Whether the list follows the presence of its friends (on by default). Switching it
+    // subscribes to or withdraws from the presence of the list's friends at once.
+    void enableSubscriptions(bool enable);
     bool subscriptionsEnabled() const { return m_subscriptions; }
-    // Brings the presence subscriptions in line with the friends the list holds now. Presence
-    // of contacts is not subscribed by this layer yet: this counts the requests only, while
-    // subscriptions are enabled.
+    // Brings the presence subscriptions in line with the friends the list holds now
+    // (Core::updatePresenceSubscriptions), while subscriptions are enabled; each such request
+    // is counted. A list of no core subscribes to nothing.
     void updateSubscriptions();
     int subscriptionUpdates() const { return m_subscriptionUpdates; }
 
     // Called by a friend of the list when it changed, and by the list itself when its own
     // content changed: the core's store writes the contacts (see Core).
     void contentChanged();
+    // Called by a friend of the list when it changed: in a CardDAV list the change waits to be
+    // written to the server (friendChanged marks it, a synchronisation writes it).
+    void friendChanged(const std::shared_ptr<Friend> &contact);
+
+    // --- Local changes of a CardDAV list waiting for the server. A contact added to the list,
+    // or changed in it, is written by the next synchronisation before the server's cards are
+    // read (PUT, If-Match with the card's entity tag, If-None-Match for a new card); a contact
+    // removed from it that has a card there has the card deleted (DELETE, If-Match). A change
+    // stays waiting until the server took it: a card the server changed meanwhile (412) fails
+    // the synchronisation, naming the contact, and the local change is kept. A change made here
+    // starts a synchronisation from the core's next iterate() when none is asked for by then.
+    struct PendingDeletion {
+        std::string href;
+        std::string etag;
+    };
+    std::list<std::shared_ptr<Friend>> pendingUploads() const;
+    std::list<PendingDeletion> pendingDeletions() const { return m_pendingDeletions; }
+    // Which change of the contact waits (0: none); a later change has a greater mark.
+    unsigned int uploadMark(const std::shared_ptr<Friend> &contact) const;
+    // What the server took: the contact now has that card (its entity tag empty when the
+    // server gave none), or that card is gone. A change made after the one written (mark) stays
+    // waiting.
+    void uploadDone(const std::shared_ptr<Friend> &contact, unsigned int mark, const std::string &href,
+                    const std::string &etag);
+    void deletionDone(const std::string &href);
 
 private:
     friend class Core;
@@ -86,6 +112,18 @@ private:
     int m_subscriptionUpdates = 0;
     // Set by the core holding the list: writes its contacts.
     std::function<void()> m_onChanged;
+    // CardDAV changes waiting for the server (see pendingUploads).
+    std::list<std::pair<std::weak_ptr<Friend>, unsigned int>> m_pendingUploads;
+    unsigned int m_lastUploadMark = 0;
+    std::list<PendingDeletion> m_pendingDeletions;
+    // While the server's cards are applied (or the store is read), changes are the server's own.
+    bool m_applyingRemote = false;
+    bool m_pushPosted = false;
+    void markUpload(const std::shared_ptr<Friend> &contact);
+    // Whether local changes go to a server: a CardDAV list with an address.
+    bool writesToServer() const { return m_type == Type::CardDav && !m_uri.empty(); }
+    void postPush();
+    friend class CardDavSync;
 };
 
 } // namespace tavrel

@@ -4,9 +4,11 @@
 
 #include "sdk/Core.h"
 #include "sdk/LoggingService.h"
+#include "sdk/dav/CardDavSync.h"
 #include "sdk/ldap/LdapSearchJob.h"
 
 #include <QObject>
+#include <QUrl>
 
 #include <algorithm>
 #include <cctype>
@@ -40,6 +42,7 @@ MagicSearch::MagicSearch() : m_context(std::make_unique<QObject>()) {}
 
 MagicSearch::~MagicSearch() {
     m_ldapJobs.clear();
+    m_davJobs.clear();
 }
 
 std::shared_ptr<MagicSearch> MagicSearch::create(const std::shared_ptr<Core> &core) {
@@ -120,7 +123,9 @@ void MagicSearch::getContactsListAsync(const std::string &filter, const std::str
     // The LDAP servers asked for this text: each answers on its own; results go out once all did.
     ++m_generation;
     m_ldapPending = 0;
-    m_ldapFound.clear();
+    m_remoteFound.clear();
+    // A query of an earlier search still running is dropped.
+    m_davJobs.clear();
     const std::string text = filter == "*" ? std::string() : filter;
     if (sourceFlags & int(Source::LdapServers)) {
         for (const auto &directory : core->getRemoteContactDirectories()) {
@@ -166,9 +171,50 @@ void MagicSearch::getContactsListAsync(const std::string &filter, const std::str
                             contact->addPhoneNumber(number);
                         found.push_back(std::move(contact));
                     }
-                    self->ldapAnswered(number, generation, found);
+                    self->remoteAnswered(number, generation, found, Source::LdapServers);
                 });
             m_ldapJobs.emplace_back(number, std::move(job));
+        }
+    }
+    if (sourceFlags & int(Source::RemoteCardDAV)) {
+        for (const auto &directory : core->getRemoteContactDirectories()) {
+            if (directory->getType() != RemoteContactDirectory::Type::CardDav || !directory->isQueried() ||
+                !directory->enabled() || text.size() < directory->getMinCharacters())
+                continue;
+            std::weak_ptr<Core> weakCore = core;
+            auto credentials = [weakCore](const std::string &realm) -> std::shared_ptr<const AuthInfo> {
+                const auto owner = weakCore.lock();
+                return owner ? owner->credentialForRealm(realm) : nullptr;
+            };
+            auto query = std::make_shared<CardDavSync>(std::weak_ptr<FriendList>(), core->getUserAgent(),
+                                                       std::move(credentials), nullptr);
+            std::weak_ptr<MagicSearch> weak = selfAs<MagicSearch>();
+            std::weak_ptr<CardDavSync> weakQuery = query;
+            const unsigned int generation = m_generation;
+            const unsigned int number = ++m_lastJob;
+            ++m_ldapPending;
+            // Taken from iterate(): the query is released there, never inside its own callback.
+            query->setFinished([weak, weakQuery, weakCore, generation, number](bool ok, const std::string &message) {
+                const auto owner = weakCore.lock();
+                if (!owner)
+                    return;
+                owner->post([weak, weakQuery, generation, number, ok, message] {
+                    const auto self = weak.lock();
+                    const auto running = weakQuery.lock();
+                    if (!self || !running)
+                        return;
+                    std::list<std::shared_ptr<Friend>> found;
+                    if (!ok)
+                        LoggingService::get()->write("tavrel", LogLevel::Warning, "CardDAV search failed: " + message);
+                    for (const auto &card : ok ? running->queried() : std::vector<std::shared_ptr<Vcard>>())
+                        if (auto contact = CardDavSync::contactOf(card))
+                            found.push_back(std::move(contact));
+                    self->remoteAnswered(number, generation, found, Source::RemoteCardDAV);
+                });
+            });
+            m_davJobs.emplace_back(number, query);
+            query->startQuery(QUrl(QString::fromStdString(directory->getServerUrl())), QString::fromStdString(text),
+                              directory->getLimit());
         }
     }
     if (m_ldapPending > 0) {
@@ -178,22 +224,31 @@ void MagicSearch::getContactsListAsync(const std::string &filter, const std::str
     deliver(std::move(results));
 }
 
-void MagicSearch::ldapAnswered(unsigned int job, unsigned int generation, const std::list<std::shared_ptr<Friend>> &found) {
-    // The job that answered has handed its answer over: its thread ends at once (joined here).
+void MagicSearch::remoteAnswered(unsigned int job, unsigned int generation,
+                                 const std::list<std::shared_ptr<Friend>> &found, Source source) {
+    // The job that answered has handed its answer over: an LDAP job's thread ends at once
+    // (joined here), a CardDAV query is released.
     m_ldapJobs.remove_if([job](const auto &entry) { return entry.first == job; });
+    m_davJobs.remove_if([job](const auto &entry) { return entry.first == job; });
     if (generation != m_generation || m_ldapPending <= 0)
         return;
-    m_ldapFound.insert(m_ldapFound.end(), found.begin(), found.end());
+    for (const auto &contact : found)
+        m_remoteFound.emplace_back(contact, source);
     if (--m_ldapPending > 0)
         return;
     auto results = std::move(m_waitingResults);
     m_waitingResults.clear();
-    for (const auto &contact : m_ldapFound) {
-        auto result = SearchResult::create(contact);
-        result->setSourceFlags(int(Source::LdapServers));
-        results.push_back(std::move(result));
+    // LDAP entries first, then the CardDAV cards, whichever answered first.
+    for (const Source wanted : {Source::LdapServers, Source::RemoteCardDAV}) {
+        for (const auto &[contact, from] : m_remoteFound) {
+            if (from != wanted)
+                continue;
+            auto result = SearchResult::create(contact);
+            result->setSourceFlags(int(from));
+            results.push_back(std::move(result));
+        }
     }
-    m_ldapFound.clear();
+    m_remoteFound.clear();
     deliver(std::move(results));
 }
 

@@ -14,6 +14,7 @@ class QObject;
 
 namespace tavrel {
 
+class CardDavSync;
 class Core;
 class LdapSearchJob;
 
@@ -53,6 +54,11 @@ public:
     // as contacts in no list after the others, with the LdapServers bit, and the results are
     // delivered once every directory answered (one that fails adds nothing; the reason is
     // logged). A later search drops the answers of an earlier one.
+    //
+    // With the RemoteCardDAV source, every enabled queried CardDAV directory of the core
+    // (RemoteContactDirectory::createCardDav) whose minimum length the filter reaches is asked
+    // the same way (CardDavSync::startQuery, at most its limit of cards): its cards come as
+    // contacts in no list with the RemoteCardDAV bit, after the LDAP entries.
     void getContactsListAsync(const std::string &filter, const std::string &domain, int sourceFlags,
                               Aggregation aggregation);
     // The results of the latest delivered search, in list order.
@@ -61,16 +67,19 @@ public:
 private:
     MagicSearch();
     void deliver(std::list<std::shared_ptr<SearchResult>> results);
-    void ldapAnswered(unsigned int job, unsigned int generation, const std::list<std::shared_ptr<Friend>> &found);
+    // A directory's answer to the search of that generation; its results carry the source bit.
+    void remoteAnswered(unsigned int job, unsigned int generation, const std::list<std::shared_ptr<Friend>> &found,
+                        Source source);
     std::weak_ptr<Core> m_core;
     // Receives the LDAP answers in the SDK thread; declared before the jobs, which end first.
     std::unique_ptr<QObject> m_context;
     std::list<std::pair<unsigned int, std::shared_ptr<LdapSearchJob>>> m_ldapJobs; // by job number
+    std::list<std::pair<unsigned int, std::shared_ptr<CardDavSync>>> m_davJobs;    // by job number
     unsigned int m_lastJob = 0;
     unsigned int m_generation = 0;
     int m_ldapPending = 0;
     std::list<std::shared_ptr<SearchResult>> m_waitingResults;
-    std::list<std::shared_ptr<Friend>> m_ldapFound;
+    std::list<std::pair<std::shared_ptr<Friend>, Source>> m_remoteFound;
     bool m_limited = false;
     unsigned int m_limit = 30;
     std::list<std::shared_ptr<MagicSearchListener>> m_listeners;

@@ -28,7 +28,11 @@ public:
     unsigned int getNbServices() const { return unsigned(m_services.size()); }
     // Null past the end.
     std::shared_ptr<PresenceService> getNthService(unsigned int index) const;
-    // The first note, over all services, in that language ("en"); null when none.
+    // Appends a service (a received document's notes); null is ignored.
+    void addService(const std::shared_ptr<PresenceService> &service);
+    // The first note, over all services, in that language ("en", which also matches "en-GB",
+    // ignoring case); else the first note that names no language, which speaks for every
+    // language; null when none.
     std::shared_ptr<PresenceNote> getNote(const std::string &lang) const;
 
 private:

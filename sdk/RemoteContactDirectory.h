@@ -10,7 +10,9 @@
 namespace tavrel {
 
 // An LDAP directory made over parameters (Core::createLdapRemoteContactDirectory) holds them and
-// is asked by the contact search's LDAP source; one made by create() holds its server only.
+// is asked by the contact search's LDAP source; a CardDAV one made by createCardDav() is asked
+// by its remote CardDAV source (an addressbook-query of the address book at its https address);
+// one made by create() holds its server only.
 class RemoteContactDirectory : public Object {
 public:
     // Numbers are part of the SDK contract; never renumber.
@@ -23,6 +25,14 @@ public:
         directory->m_serverUrl = serverUrl;
         return directory;
     }
+    // A CardDAV address book (its collection's https address) that the contact search asks.
+    static std::shared_ptr<RemoteContactDirectory> createCardDav(const std::string &addressBookUrl) {
+        auto directory = create(Type::CardDav, addressBookUrl);
+        directory->m_queried = true;
+        return directory;
+    }
+    // Whether the contact search asks the server itself (LDAP over parameters, createCardDav).
+    bool isQueried() const { return m_queried || m_ldap; }
     // An LDAP directory over the parameters: their server, delay and enabled state.
     static std::shared_ptr<RemoteContactDirectory> createLdap(const std::shared_ptr<LdapParams> &params) {
         auto directory = std::shared_ptr<RemoteContactDirectory>(new RemoteContactDirectory());
@@ -68,6 +78,7 @@ private:
     std::string m_serverUrl;
     std::shared_ptr<LdapParams> m_ldap;
     bool m_enabled = true;
+    bool m_queried = false;
     unsigned int m_limit = 50;
     unsigned int m_timeout = 5;
     int m_delay = 500;

@@ -131,8 +131,11 @@ void CardDavSync::send(Request request, const QByteArray &authorization, bool an
     out.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
     out.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     out.setHeader(QNetworkRequest::UserAgentHeader, QString::fromStdString(m_userAgent));
-    out.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/xml; charset=utf-8"));
-    out.setRawHeader("Depth", QByteArray::number(request.depth));
+    out.setHeader(QNetworkRequest::ContentTypeHeader, request.contentType);
+    if (request.method == "PROPFIND" || request.method == "REPORT")
+        out.setRawHeader("Depth", QByteArray::number(request.depth));
+    for (const auto &[name, value] : request.headers)
+        out.setRawHeader(name, value);
     if (!authorization.isEmpty())
         out.setRawHeader("Authorization", authorization);
     // The process's TLS trust; peers are always verified.
@@ -174,6 +177,11 @@ void CardDavSync::onReply(QNetworkReply *reply, Request request, bool answeredCh
             send(std::move(request), authorization, true);
             return;
         }
+    }
+    m_lastEtag = reply->rawHeader("ETag");
+    if (request.anyStatus && status >= 200) {
+        request.handler(status, {});
+        return;
     }
     if (status < 200 || status > 299) {
         const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
@@ -232,7 +240,7 @@ void CardDavSync::discover(const QUrl &url, int hops) {
               const DavResource *own = resources->empty() ? nullptr : &resources->front();
               if (own && own->isAddressBook) {
                   m_book = url;
-                  listMembers();
+                  writeNext();
                   return;
               }
               if (own && !own->addressBookHomeHref.isEmpty()) {
@@ -261,7 +269,7 @@ void CardDavSync::findAddressBook(const QUrl &home) {
                   const QUrl url = sameOrigin(resource.href);
                   if (resource.found && resource.isAddressBook && url.isValid()) {
                       m_book = url;
-                      listMembers();
+                      writeNext();
                       return;
                   }
               }
@@ -303,6 +311,181 @@ void CardDavSync::listMembers() {
               }
               fetchNext();
           }});
+}
+
+void CardDavSync::writeNext() {
+    const auto list = m_list.lock();
+    if (!list)
+        return;
+    if (!m_changesTaken) {
+        // Taken once, when the book is found.
+        m_changesTaken = true;
+        for (const auto &contact : list->pendingUploads())
+            m_uploads.emplace_back(contact, list->uploadMark(contact));
+        for (const auto &deletion : list->pendingDeletions())
+            m_deletions.push_back(deletion);
+        std::reverse(m_uploads.begin(), m_uploads.end());
+        std::reverse(m_deletions.begin(), m_deletions.end());
+    }
+    if (!m_deletions.empty()) {
+        const auto deletion = m_deletions.back();
+        m_deletions.pop_back();
+        const QUrl url = sameOrigin(QString::fromStdString(deletion.href));
+        if (!url.isValid()) {
+            m_deleted.push_back(deletion.href); // never ours to delete
+            writeNext();
+            return;
+        }
+        Request request{"DELETE", url, 0, {}, [this, href = deletion.href](int status, const QByteArray &) {
+                            if (status == 412) {
+                                fail("A removed contact's card was changed on the server meanwhile: it was kept there");
+                                return;
+                            }
+                            if (status / 100 != 2 && status != 404 && status != 410) {
+                                fail("The server answered " + std::to_string(status) + " to a removal");
+                                return;
+                            }
+                            m_deleted.push_back(href);
+                            writeNext();
+                        }};
+        if (!deletion.etag.empty())
+            request.headers.push_back({"If-Match", QByteArray::fromStdString(deletion.etag)});
+        request.anyStatus = true;
+        send(std::move(request));
+        return;
+    }
+    if (!m_uploads.empty()) {
+        const auto [contact, mark] = m_uploads.back();
+        m_uploads.pop_back();
+        std::string href = contact->getRemoteHref();
+        QUrl url = href.empty() ? QUrl() : sameOrigin(QString::fromStdString(href));
+        const std::string uid = randomHex(16);
+        if (!url.isValid()) {
+            // A new card: named after its new UID inside the book.
+            QUrl book = m_book;
+            QString path = book.path();
+            if (!path.endsWith(QLatin1Char('/')))
+                path += QLatin1Char('/');
+            book.setPath(path + QString::fromStdString(uid) + QStringLiteral(".vcf"));
+            url = book;
+            href = url.path(QUrl::FullyEncoded).toStdString();
+        }
+        const bool known = !contact->getRemoteHref().empty() && !contact->getRemoteEtag().empty();
+        Request request{"PUT", url, 0, QByteArray::fromStdString(cardOf(*contact, uid)),
+                        [this, contact = contact, mark = mark, href](int status, const QByteArray &) {
+                            if (status == 412) {
+                                fail("The card of " + contact->getName() +
+                                     " was changed on the server meanwhile: the changes made here are kept here");
+                                return;
+                            }
+                            if (status / 100 != 2) {
+                                fail("The server answered " + std::to_string(status) + " to a card written");
+                                return;
+                            }
+                            m_written.push_back({contact, mark, href, m_lastEtag.toStdString()});
+                            writeNext();
+                        }};
+        request.contentType = QByteArrayLiteral("text/vcard; charset=utf-8");
+        if (known)
+            request.headers.push_back({"If-Match", QByteArray::fromStdString(contact->getRemoteEtag())});
+        else
+            request.headers.push_back({"If-None-Match", "*"});
+        request.anyStatus = true;
+        send(std::move(request));
+        return;
+    }
+    listMembers();
+}
+
+std::string CardDavSync::cardOf(const Friend &contact, const std::string &uid) {
+    auto card = Vcard::create();
+    if (const auto own = contact.getVcard()) {
+        card->setFullName(own->getFullName());
+        card->setGivenName(own->getGivenName());
+        card->setFamilyName(own->getFamilyName());
+        card->setOrganization(own->getOrganization());
+        card->setJobTitle(own->getJobTitle());
+        card->setUid(own->getUid());
+    }
+    if (!contact.getName().empty())
+        card->setFullName(contact.getName());
+    if (card->getUid().empty())
+        card->setUid(uid);
+    for (const auto &number : contact.getPhoneNumbers())
+        card->addPhoneNumber(number);
+    for (const auto &address : contact.getAddresses())
+        if (address)
+            card->addSipAddress(address->asStringUriOnly());
+    return card->asVcard4String();
+}
+
+void CardDavSync::applyWritten() {
+    const auto list = m_list.lock();
+    if (!list)
+        return;
+    for (const auto &href : m_deleted)
+        list->deletionDone(href);
+    for (const auto &written : m_written)
+        if (const auto contact = written.contact.lock())
+            list->uploadDone(contact, written.mark, written.href, written.etag);
+}
+
+void CardDavSync::startQuery(const QUrl &addressBook, const QString &text, size_t limit) {
+    if (!usableAddress(addressBook)) {
+        fail("Only https address books without credentials in the address are asked");
+        return;
+    }
+    m_origin = addressBook.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment);
+    m_book = addressBook;
+    const QByteArray wanted = text.toHtmlEscaped().toUtf8();
+    QByteArray body = "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+                      "<c:addressbook-query xmlns:d=\"DAV:\" xmlns:c=\"urn:ietf:params:xml:ns:carddav\">"
+                      "<d:prop><d:getetag/><c:address-data/></d:prop>";
+    if (wanted.isEmpty()) {
+        body += "<c:filter/>";
+    } else {
+        body += "<c:filter test=\"anyof\">";
+        for (const char *property : {"FN", "TEL", "IMPP"})
+            body += QByteArray("<c:prop-filter name=\"") + property +
+                    "\"><c:text-match collation=\"i;unicode-casemap\" match-type=\"contains\">" + wanted +
+                    "</c:text-match></c:prop-filter>";
+        body += "</c:filter>";
+    }
+    body += "<c:limit><c:nresults>" + QByteArray::number(qulonglong(limit)) + "</c:nresults></c:limit>"
+            "</c:addressbook-query>";
+    send({"REPORT", m_book, 1, body, [this, limit](int status, const QByteArray &answer) {
+              const auto resources = multistatus(status, answer, m_limits.maxCards);
+              if (!resources)
+                  return;
+              for (const auto &resource : *resources) {
+                  if (m_cards.size() >= limit)
+                      break;
+                  if (!resource.found || resource.addressData.isEmpty())
+                      continue;
+                  if (resource.addressData.size() > m_limits.maxCardBytes) {
+                      davLog(LogLevel::Warning, "a card over the size limit is skipped");
+                      continue;
+                  }
+                  m_cards.push_back({resource.href, resource.etag, resource.addressData});
+              }
+              succeed();
+          }});
+}
+
+std::vector<std::shared_ptr<Vcard>> CardDavSync::queried() const {
+    std::vector<std::shared_ptr<Vcard>> out;
+    for (const auto &card : m_cards)
+        if (auto vcard = Vcard::fromText(card.text.toStdString()))
+            out.push_back(std::move(vcard));
+    return out;
+}
+
+std::shared_ptr<Friend> CardDavSync::contactOf(const std::shared_ptr<Vcard> &card) {
+    if (!card)
+        return nullptr;
+    auto contact = Friend::create();
+    fillFromCard(*contact, card, {}, {});
+    return contact;
 }
 
 void CardDavSync::fetchNext() {
@@ -351,6 +534,12 @@ void CardDavSync::apply() {
     const auto list = m_list.lock();
     if (!list)
         return;
+    // The server's own changes: nothing of them waits to be written back.
+    list->m_applyingRemote = true;
+    struct Restore {
+        FriendList &list;
+        ~Restore() { list.m_applyingRemote = false; }
+    } restore{*list};
     std::map<std::string, std::shared_ptr<Friend>> byHref;
     for (const auto &contact : list->getFriends()) {
         if (!contact->getRemoteHref().empty())

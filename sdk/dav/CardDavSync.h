@@ -1,6 +1,7 @@
 // One synchronisation of a CardDAV address book with its server over verified HTTPS; SDK thread.
 #pragma once
 
+#include "sdk/FriendList.h"
 #include "sdk/dav/DavMultistatus.h"
 
 #include <QByteArray>
@@ -19,14 +20,18 @@ class QNetworkReply;
 namespace tavrel {
 
 class AuthInfo;
-class FriendList;
+class Friend;
+class Vcard;
 
 // Discovery (RFC 6352 section 6 and RFC 5397: the address itself when it is an address book,
 // else its principal's addressbook-home-set, then the first address book there), the members'
 // entity tags (PROPFIND, depth 1), the new and changed cards (addressbook-multiget REPORT, in
 // batches), then the list brought in line: changed contacts updated in place, new ones added,
-// those the server no longer has removed. Contacts made here without a card on the server are
-// left as they are.
+// those the server no longer has removed. Before the cards are read, the list's local changes
+// are written (FriendList::pendingUploads and pendingDeletions): each card PUT with If-Match
+// (If-None-Match: * for a new one, under a new UID), each removed card DELETEd with If-Match; a
+// 412 fails the synchronisation as a conflict and keeps the local change, a card already gone
+// counts as deleted. What the server took is applied by applyWritten(), also after a failure.
 //
 // Only https addresses are used, the peer verified against the process's TLS trust; requests
 // stay on the address book's own origin (hrefs and redirects elsewhere are not followed, so
@@ -58,6 +63,22 @@ public:
     void start();
     // Brings the list in line with what was read; call after a successful outcome.
     void apply();
+    // Gives the list what the server took of its local changes; call after any outcome.
+    void applyWritten();
+    // The card written for a contact: its vCard's names, organisation and title, the contact's
+    // name, numbers and SIP addresses, and the UID (the card's own, else the one given). No
+    // picture: a local image address means nothing to the server.
+    static std::string cardOf(const Friend &contact, const std::string &uid);
+
+    // One query instead of a synchronisation (no list is touched): the cards of the address book
+    // at that address (no discovery) whose full name, number or SIP address (TEL, IMPP) contains
+    // the text, ignoring case (addressbook-query REPORT, RFC 6352 section 8.6; every card for an
+    // empty text), the server asked for at most limit; a longer answer is cut to limit, an
+    // oversized card skipped. finished reports the outcome, queried() then gives the cards.
+    void startQuery(const QUrl &addressBook, const QString &text, size_t limit);
+    std::vector<std::shared_ptr<Vcard>> queried() const;
+    // A contact in no list holding what the card says: name, card, SIP addresses, numbers.
+    static std::shared_ptr<Friend> contactOf(const std::shared_ptr<Vcard> &card);
 
     // Whether the address is one a synchronisation can use (https with a host).
     static bool usableAddress(const QUrl &url);
@@ -76,6 +97,16 @@ private:
         int depth = 0;
         QByteArray body;
         Handler handler;
+        // A card's write: its own type and preconditions, and every final status to the handler.
+        QByteArray contentType = QByteArrayLiteral("application/xml; charset=utf-8");
+        std::vector<std::pair<QByteArray, QByteArray>> headers;
+        bool anyStatus = false;
+    };
+    struct Written {
+        std::weak_ptr<Friend> contact;
+        unsigned int mark = 0; // the list's mark of the change written
+        std::string href;
+        std::string etag;
     };
     void send(Request request, const QByteArray &authorization, bool answeredChallenge);
     void send(Request request) { send(std::move(request), m_basic, false); }
@@ -85,6 +116,8 @@ private:
     void discover(const QUrl &url, int hops);
     void findAddressBook(const QUrl &home);
     void listMembers();
+    // Writes the next local change, then lists the members.
+    void writeNext();
     void fetchNext();
     void fail(const std::string &message);
     void succeed();
@@ -107,6 +140,14 @@ private:
     std::vector<QString> m_toFetch;
     size_t m_fetched = 0;
     std::vector<Card> m_cards;
+    // The local changes taken when the address book was found, and what the server took.
+    std::vector<std::pair<std::shared_ptr<Friend>, unsigned int>> m_uploads; // with the change's mark
+    std::vector<FriendList::PendingDeletion> m_deletions;
+    std::vector<Written> m_written;
+    std::vector<std::string> m_deleted;
+    // The ETag header of the last answer.
+    QByteArray m_lastEtag;
+    bool m_changesTaken = false;
     bool m_done = false;
 };
 

@@ -1,4 +1,6 @@
 #include "sdk/Factory.h"
+#include "sdk/FriendList.h"
+#include "sdk/engine/SimulatedCallParty.h"
 #include "sdk/LoggingService.h"
 #include "sdk/MessageWaitingIndication.h"
 #include "sdk/TestControl.h"
@@ -107,6 +109,7 @@ private slots:
     void disablingRegistrationUnregisters();
     void listenerRemovedStopsEvents();
     void messageWaiting();
+    void contactPresenceSubscriptions();
     void intervalTooBriefRaisesExpiry();
     void tlsCertificateCheck_data();
     void tlsCertificateCheck();
@@ -629,6 +632,73 @@ void TestAccount::listenerRemovedStopsEvents() {
     iterate();
     QVERIFY(states(m_journal.entries).empty());
     QVERIFY(std::find(m_journal.entries.begin(), m_journal.entries.end(), "core 2") != m_journal.entries.end());
+}
+
+// Who is followed: the default account, once registered, subscribes to the primary address of
+// each contact of a list that follows presence, once per address; directory caches, a list
+// switched off and accounts that are not the default send nothing. The simulated parties refuse
+// (no dialog): a refusal is not repeated by list edits, only at the next registration.
+void TestAccount::contactPresenceSubscriptions() {
+    auto subscribes = [this](const char *user) {
+        int count = 0;
+        for (const auto &request : TestControl::party(m_core, user, "example.org")->requests())
+            if (request.method() == "SUBSCRIBE" && request.header("Event") == "presence" &&
+                request.header("Accept") == "application/pidf+xml" && request.header("Expires") == "3600")
+                ++count;
+        return count;
+    };
+    auto contact = [](const char *name, std::initializer_list<const char *> addresses) {
+        auto made = Friend::create();
+        made->setName(name);
+        for (const char *address : addresses)
+            made->addAddress(Address::parse(address));
+        return made;
+    };
+    auto book = m_core->getDefaultFriendList();
+    QCOMPARE(book->addFriend(contact("Bob", {"sip:bob@example.org", "sip:carol@example.org"})), 0);
+    QCOMPARE(book->addFriend(contact("Bobby", {"<sip:bob@example.org>"})), 0);
+    auto cache = m_core->createFriendList();
+    cache->setType(FriendList::Type::DirectoryCache);
+    QCOMPARE(cache->addFriend(contact("Dave", {"sip:dave@example.org"})), 0);
+    m_core->addFriendList(cache);
+    auto quiet = m_core->createFriendList();
+    quiet->setDisplayName("quiet");
+    quiet->enableSubscriptions(false);
+    QCOMPARE(quiet->addFriend(contact("Erin", {"sip:erin@example.org"})), 0);
+    m_core->addFriendList(quiet);
+    book->updateSubscriptions();
+    settle();
+    QCOMPARE(subscribes("bob"), 0); // no account yet
+
+    auto account = addAccount();
+    settle();
+    QCOMPARE(account->getState(), RegistrationState::Ok);
+    QCOMPARE(subscribes("bob"), 1);
+    QCOMPARE(subscribes("carol"), 0); // not the primary address
+    QCOMPARE(subscribes("dave"), 0);
+    QCOMPARE(subscribes("erin"), 0);
+
+    book->updateSubscriptions();
+    settle();
+    QCOMPARE(subscribes("bob"), 1);
+    account->refreshRegister();
+    settle();
+    QCOMPARE(subscribes("bob"), 2);
+
+    quiet->enableSubscriptions(true);
+    settle();
+    QCOMPARE(subscribes("erin"), 1);
+
+    // Another default account takes the following over; the first one follows nobody.
+    auto second = addAccount("zoe");
+    settle();
+    QCOMPARE(second->getState(), RegistrationState::Ok);
+    QCOMPARE(subscribes("bob"), 2);
+    m_core->setDefaultAccount(second);
+    settle();
+    QCOMPARE(subscribes("bob"), 3);
+    const auto last = TestControl::party(m_core, "bob", "example.org")->requests().back();
+    QVERIFY(last.header("From").find("sip:zoe@example.org") != std::string::npos);
 }
 
 void TestAccount::messageWaiting() {

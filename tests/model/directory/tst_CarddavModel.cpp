@@ -9,7 +9,10 @@
 #include "tests/support/TestSupport.h"
 
 #include "sdk/Factory.h"
+#include "sdk/MagicSearch.h"
+#include "sdk/RemoteContactDirectory.h"
 
+#include <QMutex>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QTemporaryDir>
@@ -26,6 +29,71 @@ const QByteArray kAnn = "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:ann-1\r\nFN:Ann Arche
                         "TEL;TYPE=WORK:+1 555 0001\r\nX-SIP:ann@example.org\r\nEND:VCARD\r\n";
 const QByteArray kBob = "BEGIN:VCARD\r\nVERSION:4.0\r\nUID:bob-1\r\nFN:Bob Baker\r\n"
                         "TEL;VALUE=uri;TYPE=cell:tel:+15550002\r\nIMPP:sip:bob@example.org\r\nEND:VCARD\r\n";
+// Counts the searches answered; written in the SDK thread.
+struct SearchWatch : tavrel::MagicSearchListener {
+    void onSearchResultsReceived(const std::shared_ptr<tavrel::MagicSearch> &) override { answered.fetchAndAddRelease(1); }
+    QAtomicInt answered;
+};
+
+// Follows one synchronisation of a list to its end; written in the SDK thread, read in the test's.
+struct SyncWatch : tavrel::FriendListListener {
+    void onSyncStatusChanged(const std::shared_ptr<tavrel::FriendList> &, tavrel::FriendListSyncStatus status,
+                             const std::string &message) override {
+        if (status == tavrel::FriendListSyncStatus::Started)
+            return;
+        QMutexLocker lock(&mutex);
+        last = QString::fromStdString(message);
+        end = int(status);
+    }
+    void reset() {
+        QMutexLocker lock(&mutex);
+        end = -1;
+        last.clear();
+    }
+    int waitEnd() {
+        QTest::qWaitFor([this] { QMutexLocker lock(&mutex); return end >= 0; }, 60000);
+        QMutexLocker lock(&mutex);
+        return end;
+    }
+    QString text() {
+        QMutexLocker lock(&mutex);
+        return last;
+    }
+    QMutex mutex;
+    int end = -1;
+    QString last;
+};
+
+// FN -> "TEL values|SIP addresses (IMPP or X-SIP)" of the cards radicale keeps in the folder,
+// read from its files with a reader of the test's own (unfolded lines, parameters dropped).
+QMap<QString, QString> cardsIn(const QString &folder) {
+    QMap<QString, QString> out;
+    const QDir dir(folder);
+    for (const QString &name : dir.entryList({u"*.vcf"_s}, QDir::Files)) {
+        QFile file(dir.filePath(name));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        QString text = QString::fromUtf8(file.readAll());
+        text.replace(u"\r\n "_s, QString()).replace(u"\r\n\t"_s, QString());
+        QString fullName;
+        QStringList numbers, addresses;
+        for (const QString &line : text.split(u"\r\n"_s)) {
+            const qsizetype colon = line.indexOf(u':');
+            if (colon < 0)
+                continue;
+            const QString property = line.left(colon).section(u';', 0, 0).toUpper();
+            const QString value = line.mid(colon + 1);
+            if (property == u"FN"_s)
+                fullName = value;
+            else if (property == u"TEL"_s)
+                numbers << value;
+            else if (property == u"IMPP"_s || property == u"X-SIP"_s)
+                addresses << value;
+        }
+        out[fullName] = numbers.join(u',') + u'|' + addresses.join(u',');
+    }
+    return out;
+}
 } // namespace
 
 // An address book on a real CardDAV server (radicale, TLS with the test's CA) saved and
@@ -301,6 +369,175 @@ private slots:
 
     // Saving a book's credential replaces only the book's own record: a line's credential of
     // the same user (other realm, or a domain) stays.
+    // Local changes of a book reach the server before its cards are read: a new contact is PUT
+    // as a new card, an edit over its card with the card's ETag (started by the edit itself), a
+    // removal DELETEs the card; a card changed on the server meanwhile fails the synchronisation
+    // as a conflict naming the contact, and the edit made here is kept, here and still waiting.
+    // The cards are read back from radicale's own files.
+    void localChangesReachTheServer() {
+        RadicaleServer desk;
+        const QString data = m_folder.path() + u"/desk"_s;
+        const QByteArray dan = "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:dan-1\r\nFN:Dan Dale\r\n"
+                               "TEL;TYPE=WORK:+1 555 0004\r\nX-SIP:dan@example.org\r\nEND:VCARD\r\n";
+        QVERIFY(desk.seedAddressBook(data, kUser, u"desk"_s, u"Desk"_s, {{u"dan.vcf"_s, dan}}));
+        QVERIFY2(desk.start(data, {{kUser, kPassword}}, m_certificates.serverChain(), m_certificates.serverKey()),
+                 qPrintable(desk.error()));
+        const QString bookFolder = data + u"/collections/collection-root/alice/desk"_s;
+        std::shared_ptr<CarddavModel> model;
+        QVERIFY(saveAndWait(model, desk.url(u"/alice/desk/"_s), kPassword, false).success);
+        const auto list = inSdk([&] { return model->getFriendList(); });
+        QVERIFY(list);
+        auto watch = std::make_shared<SyncWatch>();
+        inSdk([&] { list->addListener(watch); });
+        const auto findContact = [&](const char *name) {
+            return inSdk([&] {
+                for (const auto &contact : list->getFriends())
+                    if (contact->getName() == name)
+                        return contact;
+                return std::shared_ptr<tavrel::Friend>();
+            });
+        };
+
+        QCOMPARE(inSdk([&] {
+                     watch->reset();
+                     auto made = m_core->createFriend();
+                     made->setName("Erin Ember");
+                     made->addAddress(tavrel::Address::parse("sip:erin@example.org"));
+                     made->addPhoneNumber("+1 555 0005");
+                     const int added = list->addFriend(made);
+                     list->synchronizeFriendsFromServer();
+                     return added;
+                 }),
+                 0);
+        QVERIFY2(watch->waitEnd() == int(tavrel::FriendListSyncStatus::Successful), qPrintable(watch->text()));
+        QCOMPARE(cardsIn(bookFolder), (QMap<QString, QString>{{u"Dan Dale"_s, u"+1 555 0004|dan@example.org"_s},
+                                                              {u"Erin Ember"_s, u"+1 555 0005|sip:erin@example.org"_s}}));
+        QCOMPARE(contactsOf(list).size(), 2); // the card written is not taken in twice
+        const auto erin = findContact("Erin Ember");
+        QVERIFY(erin);
+        QVERIFY(inSdk([&] { return !erin->getRemoteHref().empty(); }));
+
+        const auto danContact = findContact("Dan Dale");
+        QVERIFY(danContact);
+        inSdk([&] {
+            watch->reset();
+            danContact->setName("Dan Dale-Duke");
+        });
+        QVERIFY2(watch->waitEnd() == int(tavrel::FriendListSyncStatus::Successful), qPrintable(watch->text()));
+        QCOMPARE(cardsIn(bookFolder).value(u"Dan Dale-Duke"_s), u"+1 555 0004|sip:dan@example.org"_s);
+        QVERIFY(!cardsIn(bookFolder).contains(u"Dan Dale"_s));
+
+        QCOMPARE(inSdk([&] {
+                     watch->reset();
+                     const int removed = list->removeFriend(erin);
+                     list->synchronizeFriendsFromServer();
+                     return removed;
+                 }),
+                 0);
+        QVERIFY2(watch->waitEnd() == int(tavrel::FriendListSyncStatus::Successful), qPrintable(watch->text()));
+        QVERIFY(!cardsIn(bookFolder).contains(u"Erin Ember"_s));
+        QCOMPARE(contactsOf(list).keys(), QStringList{u"Dan Dale-Duke"_s});
+
+        // A star is kept here only: nothing waits to be written.
+        QCOMPARE(inSdk([&] {
+                     danContact->setStarred(true);
+                     return int(list->pendingUploads().size());
+                 }),
+                 0);
+
+        // Someone else changes Dan's card; the edit made here then meets the newer card.
+        QByteArray theirs = dan;
+        theirs.replace("FN:Dan Dale", "FN:Dan on the server");
+        QCOMPARE(desk.put(u"/alice/desk/dan.vcf"_s, kUser, kPassword, theirs, m_certificates.caFile()) / 100, 2);
+        inSdk([&] {
+            watch->reset();
+            danContact->setName("Dan edited here");
+        });
+        QCOMPARE(watch->waitEnd(), int(tavrel::FriendListSyncStatus::Failure));
+        QVERIFY2(watch->text().contains(u"Dan edited here"_s) && watch->text().contains(u"changed on the server"_s),
+                 qPrintable(watch->text()));
+        QVERIFY(cardsIn(bookFolder).contains(u"Dan on the server"_s));
+        QCOMPARE(contactsOf(list).keys(), QStringList{u"Dan edited here"_s});
+        QCOMPARE(inSdk([&] { return int(list->pendingUploads().size()); }), 1);
+        inSdk([&] { list->removeListener(watch); model.reset(); });
+        desk.stop();
+    }
+
+    // A search with the remote CardDAV source asks a CardDAV directory's address book with an
+    // addressbook-query: the cards that match come as contacts in no list with that bit, at most
+    // the directory's limit of them; a text shorter than its minimum, or a search without the
+    // bit, asks nothing.
+    void searchQueriesTheAddressBook_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("sources");
+        QTest::addColumn<unsigned int>("limit");
+        QTest::addColumn<unsigned int>("minCharacters");
+        QTest::addColumn<QStringList>("found"); // names, sorted
+        const int remote = int(tavrel::MagicSearch::Source::RemoteCardDAV);
+        QTest::newRow("by name") << u"baker"_s << remote << 10u << 0u << QStringList{u"Fay Baker"_s, u"Gus Baker"_s};
+        QTest::newRow("by address") << u"sip:hal@"_s << remote << 10u << 0u << QStringList{u"Hal Hunt"_s};
+        QTest::newRow("by number") << u"0009"_s << remote << 10u << 0u << QStringList{u"Hal Hunt"_s};
+        QTest::newRow("no match") << u"zebra"_s << remote << 10u << 0u << QStringList();
+        QTest::newRow("bounded by the limit") << u"a"_s << remote << 2u << 0u << QStringList{u"*"_s, u"*"_s};
+        QTest::newRow("shorter than the minimum") << u"ba"_s << remote << 10u << 3u << QStringList();
+        QTest::newRow("without the source") << u"baker"_s << int(tavrel::MagicSearch::Source::LdapServers) << 10u << 0u
+                                            << QStringList();
+    }
+    void searchQueriesTheAddressBook() {
+        QFETCH(QString, text);
+        QFETCH(int, sources);
+        QFETCH(unsigned int, limit);
+        QFETCH(unsigned int, minCharacters);
+        QFETCH(QStringList, found);
+        RadicaleServer people;
+        const QString data = m_folder.path() + u"/people-"_s + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-');
+        const auto card = [](const char *name, const char *number, const char *sip) {
+            return QByteArray("BEGIN:VCARD\r\nVERSION:4.0\r\nUID:") + sip + "\r\nFN:" + name + "\r\nTEL:" + number +
+                   "\r\nIMPP:sip:" + sip + "@example.org\r\nEND:VCARD\r\n";
+        };
+        QVERIFY(people.seedAddressBook(data, kUser, u"people"_s, u"People"_s,
+                                       {{u"fay.vcf"_s, card("Fay Baker", "+1 555 0007", "fay")},
+                                        {u"gus.vcf"_s, card("Gus Baker", "+1 555 0008", "gus")},
+                                        {u"hal.vcf"_s, card("Hal Hunt", "+1 555 0009", "hal")}}));
+        QVERIFY2(people.start(data, {{kUser, kPassword}}, m_certificates.serverChain(), m_certificates.serverKey()),
+                 qPrintable(people.error()));
+        auto listener = std::make_shared<SearchWatch>();
+        auto search = inSdk([&] {
+            m_core->addAuthInfo(tavrel::Factory::get()->createAuthInfo(kUser.toStdString(), "", kPassword.toStdString(),
+                                                                       "", people.realm().toStdString(), ""));
+            auto directory = tavrel::RemoteContactDirectory::createCardDav(people.url(u"/alice/people/"_s).toStdString());
+            directory->setLimit(limit);
+            directory->setMinCharacters(minCharacters);
+            m_core->addRemoteContactDirectory(directory);
+            auto made = m_core->createMagicSearch();
+            made->addListener(listener);
+            made->getContactsListAsync(text.toStdString(), "", sources, tavrel::MagicSearch::Aggregation::Friend);
+            return made;
+        });
+        QVERIFY(QTest::qWaitFor([&] { return listener->answered.loadAcquire() > 0; }, 60000));
+        const auto [names, flags, inLists] = inSdk([&] {
+            QStringList names;
+            int flags = 0;
+            bool inLists = false;
+            for (const auto &result : search->getLastSearch()) {
+                const auto contact = result->getFriend();
+                names << (limit < 3 ? u"*"_s : QString::fromStdString(contact ? contact->getName() : std::string()));
+                flags |= result->getSourceFlags();
+                inLists = inLists || (contact && contact->getFriendList());
+            }
+            names.sort();
+            search->removeListener(listener);
+            for (const auto &directory : m_core->getRemoteContactDirectories())
+                m_core->removeRemoteContactDirectory(directory);
+            return std::make_tuple(names, flags, inLists);
+        });
+        QCOMPARE(names, found);
+        QCOMPARE(flags, found.isEmpty() ? 0 : int(tavrel::MagicSearch::Source::RemoteCardDAV));
+        QVERIFY(!inLists);
+        inSdk([&] { search.reset(); }); // released where it runs
+        people.stop();
+    }
+
     void lineCredentialKept() {
         inSdk([&] {
             m_core->addAuthInfo(tavrel::Factory::get()->createAuthInfo(kUser.toStdString(), "", "linepw", "", "",

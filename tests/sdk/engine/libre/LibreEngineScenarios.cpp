@@ -243,6 +243,111 @@ Voice-Message: 2/8 (0/2)
 )"_s;
 }
 
+namespace {
+// One NOTIFY of presence in the dialog the SUBSCRIBE made, with that body, and the 200 to it.
+QString presenceNotify(int cseq, const QString &body) {
+    return uR"(  <send retrans="500"><![CDATA[
+NOTIFY [next_url] SIP/2.0
+Via: SIP/2.0/[transport] [local_ip]:[local_port];branch=[branch]
+From: <sip:bob@[local_ip]:[local_port]>;tag=[pid]SIPpTag01[call_number]
+To: [$subscriber]
+Call-ID: [call_id]
+CSeq: )"_s + QString::number(cseq) + uR"( NOTIFY
+Max-Forwards: 70
+Contact: <sip:bob@[local_ip]:[local_port];transport=[transport]>
+Event: presence
+Subscription-State: active;expires=3600
+Content-Type: application/pidf+xml
+Content-Length: [len]
+
+)"_s + body + uR"(]]></send>
+  <recv response="200"/>
+)"_s;
+}
+} // namespace
+
+QString presentityScenario() {
+    // RFC 3863 section 4.4.
+    const QString extended = uR"(<?xml version="1.0" encoding="UTF-8"?>
+<impp:presence xmlns:impp="urn:ietf:params:xml:ns:pidf"
+    xmlns:myex="http://id.example.com/presence/"
+    entity="pres:someone@example.com">
+  <impp:tuple id="ck38g9">
+    <impp:status>
+      <impp:basic>open</impp:basic>
+    </impp:status>
+    <myex:mytupletag>Extended value in tuple</myex:mytupletag>
+    <impp:contact priority="0.65">tel:+09012345678</impp:contact>
+  </impp:tuple>
+  <impp:tuple id="md66je">
+    <impp:status>
+      <impp:basic>open</impp:basic>
+    </impp:status>
+    <impp:contact priority="1.0">im:someone@mobilecarrier.net</impp:contact>
+    <impp:note xml:lang="en">Don't Disturb Me!</impp:note>
+    <impp:note xml:lang="fr">Ne derangez pas, s'il vous plait</impp:note>
+    <impp:timestamp>2001-10-27T16:49:29Z</impp:timestamp>
+  </impp:tuple>
+  <impp:note xml:lang="en">I'll be in Tokyo next week</impp:note>
+</impp:presence>
+)"_s;
+    // An entity no document type declares (sipp's own parser takes no declaration in a scenario).
+    const QString hostile = uR"(<?xml version="1.0"?>
+<presence xmlns="urn:ietf:params:xml:ns:pidf" entity="pres:someone@example.com">
+  <tuple id="t"><status><basic>closed</basic></status><note>&xxe;</note></tuple>
+</presence>
+)"_s;
+    // RFC 4480 section 4, shortened to its tuple and person.
+    const QString rpid = uR"(<?xml version="1.0" encoding="UTF-8"?>
+<presence xmlns="urn:ietf:params:xml:ns:pidf"
+ xmlns:dm="urn:ietf:params:xml:ns:pidf:data-model"
+ xmlns:r="urn:ietf:params:xml:ns:pidf:rpid"
+ entity="pres:someone@example.com">
+ <tuple id="bs35r9">
+   <status>
+     <basic>open</basic>
+   </status>
+   <dm:deviceID>urn:device:0003ba4811e3</dm:deviceID>
+   <r:relationship><r:self/></r:relationship>
+   <contact priority="0.8">im:someone@mobile.example.net</contact>
+   <note xml:lang="en">Don't Disturb Me!</note>
+   <timestamp>2005-10-27T16:49:29Z</timestamp>
+ </tuple>
+ <dm:person id="p1">
+   <r:activities from="2005-05-30T12:00:00+05:00" until="2005-05-30T17:00:00+05:00">
+     <r:note>Far away</r:note>
+     <r:away/>
+   </r:activities>
+   <r:mood><r:angry/><r:other>brooding</r:other></r:mood>
+   <r:status-icon>http://example.com/play.gif</r:status-icon>
+   <dm:note>Scoring 120</dm:note>
+ </dm:person>
+</presence>
+)"_s;
+    return uR"(<?xml version="1.0" encoding="ISO-8859-1" ?>
+<scenario name="presentity">
+  <recv request="SUBSCRIBE" rrs="true">
+    <action>
+      <ereg regexp="^ *presence" search_in="hdr" header="Event:" check_it="true" assign_to="event"/>
+      <ereg regexp="application/pidf\+xml" search_in="hdr" header="Accept:" check_it="true" assign_to="accept"/>
+      <ereg regexp="sip:bob@127.0.0.1" search_in="hdr" header="To:" check_it="true" assign_to="to"/>
+      <ereg regexp=".*" search_in="hdr" header="From:" assign_to="subscriber"/>
+    </action>
+  </recv>
+  <Reference variables="event,accept,to"/>
+)"_s + echoed(u"200 OK"_s, true, u"Contact: <sip:bob@[local_ip]:[local_port];transport=[transport]>\nExpires: 3600\n"_s) +
+           presenceNotify(1, extended) + presenceNotify(2, hostile) + presenceNotify(3, rpid) + uR"(
+  <recv request="SUBSCRIBE">
+    <action>
+      <ereg regexp="Expires: *0[^0-9]" search_in="msg" check_it="true" assign_to="withdrawn"/>
+      <ereg regexp="^ *presence" search_in="hdr" header="Event:" check_it="true" assign_to="event2"/>
+    </action>
+  </recv>
+  <Reference variables="withdrawn,event2"/>
+)"_s + echoed(u"200 OK"_s, false, u"Expires: 0\n"_s) + uR"(</scenario>
+)"_s;
+}
+
 QString pagerRecipientScenario() {
     return uR"(<?xml version="1.0" encoding="ISO-8859-1" ?>
 <scenario name="pager-recipient">

@@ -27,6 +27,12 @@ QString crossedScenario();
 // subscription's dialog, and takes the withdrawal (Expires 0).
 QString mailboxScenario();
 
+// A presentity's notifier (RFC 3856): accepts the SUBSCRIBE for presence in PIDF, notifies the
+// RFC 3863 extended example (open, notes in two languages), then a document naming an
+// undeclared entity (to be ignored), then the RFC 4480 example (away), and
+// takes the withdrawal (Expires 0).
+QString presentityScenario();
+
 // A recipient of one instant message: checks its type, text and sender, and that it opens no
 // dialog (no Contact), then accepts it.
 QString pagerRecipientScenario();

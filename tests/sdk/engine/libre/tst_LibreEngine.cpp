@@ -7,6 +7,8 @@
 #include "sdk/Factory.h"
 #include "sdk/PayloadType.h"
 #include "sdk/MessageWaitingIndication.h"
+#include "sdk/Friend.h"
+#include "sdk/FriendList.h"
 #include "sdk/TestControl.h"
 #include "sdk/TlsCertificateCheck.h"
 #include "sdk/engine/libre/LibreEngineOptions.h"
@@ -63,6 +65,19 @@ struct MailboxListener : AccountListener {
     }
     std::vector<std::shared_ptr<const MessageWaitingIndication>> indications;
 };
+
+// Keeps the presence models a contact receives.
+struct PresenceJournal : FriendListener {
+    void onPresenceReceived(const std::shared_ptr<Friend> &contact) override {
+        models.push_back(contact->getPresenceModel());
+    }
+    std::vector<std::shared_ptr<const PresenceModel>> models;
+};
+
+QString noteOf(const std::shared_ptr<const PresenceModel> &model, const char *lang) {
+    const auto note = model ? model->getNote(lang) : nullptr;
+    return note ? QString::fromStdString(note->getContent()) : QString();
+}
 
 // The messages of sipp's message file, each with whether sipp received it.
 struct SippEntry {
@@ -133,6 +148,7 @@ private slots:
     void unacknowledgedAnswerEndsTheCall();
     void retransmittedAnswerAcknowledgedAgain();
     void messageSummaryNotification();
+    void contactPresenceFollowed();
     void instantMessageSentThroughProxy();
     void instantMessageReceivedThroughProxy();
 
@@ -595,6 +611,49 @@ void TestLibreEngine::messageSummaryNotification() {
     QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), !sipp.isRunning()), 30000);
     QVERIFY2(sipp.finishedWithSuccess(), qPrintable(sipp.output() + sipp.messages()));
     account->removeListener(mailbox);
+}
+
+// A contact of the address book is followed once the account is registered: sipp's PIDF
+// notifications become the contact's presence (an entity-declaring document changes nothing),
+// and the subscription is withdrawn when the contact is removed.
+void TestLibreEngine::contactPresenceFollowed() {
+    SippPeer sipp;
+    const QString folder = m_folder.path() + u"/sipp-presentity"_s;
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY2(sipp.start(folder, presentityScenario()), qPrintable(sipp.error()));
+    m_core = m_journal->startedCore(m_certificates.caFile());
+    QVERIFY(m_core);
+    auto account = addAccount(u"udp"_s, u"alicepw1"_s);
+    QVERIFY(account);
+    QTRY_VERIFY_WITH_TIMEOUT(registered(account), 30000);
+
+    auto bob = m_core->createFriend();
+    bob->setName("Bob");
+    bob->addAddress(Address::parse("sip:bob@127.0.0.1:" + std::to_string(sipp.port())));
+    auto presence = std::make_shared<PresenceJournal>();
+    bob->addListener(presence);
+    auto list = m_core->getDefaultFriendList();
+    QCOMPARE(list->addFriend(bob), 0);
+    list->updateSubscriptions();
+    QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), presence->models.size() >= 2), 30000);
+    const auto first = presence->models[0];
+    QCOMPARE(first->getBasicStatus(), PresenceBasicStatus::Open);
+    QVERIFY(!first->getActivity());
+    QCOMPARE(noteOf(first, "en"), u"I'll be in Tokyo next week"_s);
+    QCOMPARE(noteOf(first, "fr"), u"Ne derangez pas, s'il vous plait"_s);
+    const auto second = presence->models[1];
+    QCOMPARE(second->getBasicStatus(), PresenceBasicStatus::Open);
+    QVERIFY(second->getActivity());
+    QCOMPARE(second->getActivity()->getType(), PresenceActivity::Type::Away);
+    QCOMPARE(noteOf(second, "en"), u"Don't Disturb Me!"_s);
+    QCOMPARE(noteOf(second, "de"), u"Scoring 120"_s);
+    QCOMPARE(bob->getPresenceModel(), second);
+
+    bob->remove();
+    QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), !sipp.isRunning()), 30000);
+    QVERIFY2(sipp.finishedWithSuccess(), qPrintable(sipp.output() + sipp.messages()));
+    QCOMPARE(int(presence->models.size()), 2); // the hostile document was answered, not read
+    bob->removeListener(presence);
 }
 
 // An instant message to sipp through the proxy, which challenges it: answered with the

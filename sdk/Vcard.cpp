@@ -164,6 +164,9 @@ std::shared_ptr<Vcard> Vcard::fromText(const std::string &text) {
                 card->m_jobTitle = text;
         } else if (name == "TEL" && card->m_phoneNumbers.size() < MaxRepeatedValues) {
             std::string number = unescaped(value);
+            // Carriage returns go first, as writing drops them: one between prefixes would
+            // otherwise hide a second "tel:" until the card was written and read again.
+            number.erase(std::remove(number.begin(), number.end(), '\r'), number.end());
             // vCard 4.0 writes a number as a tel: URI (RFC 3966), parameters after ";".
             while (upper(number.substr(0, 4)) == "TEL:") {
                 number = number.substr(4);

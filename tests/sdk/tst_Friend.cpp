@@ -110,6 +110,9 @@ private slots:
             << QByteArray("BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Bob\r\nTEL;VALUE=uri:tel:+1555;ext=2\r\n"
                           "IMPP;PREF=1:sips:bob@pbx\r\nIMPP:xmpp:bob@chat\r\nEND:VCARD\r\n")
             << QStringList{u"sips:bob@pbx"_s} << 1 << u"+1555"_s << QString() << u"Bob"_s;
+        QTest::newRow("tel: URI behind carriage returns")
+            << QByteArray("BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Cy\r\nTEL;VALUE=uri:tel:\r\r\rtel:+1555\r\nEND:VCARD\r\n")
+            << QStringList() << 1 << u"+1555"_s << QString() << u"Cy"_s;
         QTest::newRow("oversized name skipped")
             << QByteArray("BEGIN:VCARD\r\nFN:" + QByteArray(Vcard::MaxValueBytes + 1, 'x') + "\r\nIMPP:sip:c@pbx\r\nEND:VCARD\r\n")
             << QStringList{u"sip:c@pbx"_s} << 0 << QString() << QString() << QString();

@@ -26,7 +26,7 @@ QSharedPointer<ConferenceCore> ConferenceCore::create(const std::shared_ptr<tavr
     if (conference) {
         core->m_subject = Utils::coreStringToAppString(conference->getSubject());
         core->m_recording = conference->isRecording();
-        core->m_me = ParticipantCore::create(conference->getMe());
+        core->m_me = ParticipantCore::create(conference->getMe(), true);
         core->m_participants = participantsOf(conference);
         core->m_conference = conference;
     }

@@ -10,17 +10,18 @@ using namespace Qt::StringLiterals;
 
 DEFINE_ABSTRACT_OBJECT(ParticipantCore)
 
-QSharedPointer<ParticipantCore> ParticipantCore::create(const std::shared_ptr<tavrel::Participant> &participant) {
+QSharedPointer<ParticipantCore> ParticipantCore::create(const std::shared_ptr<tavrel::Participant> &participant,
+                                                        bool isLocal) {
     if (!participant)
         return nullptr;
     Thread::mustBeInTavrelThread(u"ParticipantCore::create"_s);
     QString sipAddress, username, displayName;
-    bool isMe = false;
+    bool isMe = isLocal;
     if (const auto address = participant->getAddress()) {
         sipAddress = Utils::coreStringToAppString(address->asStringUriOnly());
         username = Utils::coreStringToAppString(address->getUsername());
         displayName = ToolModel::getDisplayName(address);
-        isMe = ToolModel::isMe(address);
+        isMe = isLocal || ToolModel::isMe(address);
     }
     return create(sipAddress, displayName, username, isMe, participant->isAdmin());
 }

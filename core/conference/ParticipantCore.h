@@ -26,7 +26,9 @@ class ParticipantCore : public QObject, public AbstractObject {
 
 public:
     // SDK thread; null for a null participant. The object is moved to the application's thread.
-    static QSharedPointer<ParticipantCore> create(const std::shared_ptr<tavrel::Participant> &participant);
+    // The conference's own local participant is the local user whatever its address says.
+    static QSharedPointer<ParticipantCore> create(const std::shared_ptr<tavrel::Participant> &participant,
+                                                  bool isLocal = false);
     // Any thread: a participant known only by its address (a pending invitation, a stand-in).
     static QSharedPointer<ParticipantCore> create(const QString &sipAddress, const QString &displayName,
                                                   const QString &username, bool isMe, bool isAdmin);

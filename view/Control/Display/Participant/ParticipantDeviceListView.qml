@@ -17,7 +17,7 @@ ListView {
     currentIndex: -1
     height: contentHeight
     implicitHeight: contentHeight
-    visible: contentHeight > 0
+    visible: count > 0
 
     model: ParticipantDeviceProxy {
         currentCall: root.call
@@ -40,10 +40,13 @@ ListView {
             spacing: Utils.getSizeWithScreenRatio(10)
 
             Avatar {
+                objectName: "participantDeviceAvatar"
                 Layout.alignment: Qt.AlignVCenter
                 Layout.preferredWidth: Utils.getSizeWithScreenRatio(45)
                 Layout.preferredHeight: Utils.getSizeWithScreenRatio(45)
                 _address: deviceRow.deviceCore ? String(deviceRow.deviceCore.address ?? "") : ""
+                // The letters of the name the row shows.
+                displayNameVal: deviceRow.deviceCore ? String(deviceRow.deviceCore.displayName ?? "") : ""
                 shadowEnabled: false
                 secured: securityLevel === TavrelEnums.SecurityLevel.EndToEndEncryptedAndVerified
             }

@@ -49,9 +49,12 @@ ListView {
             spacing: Utils.getSizeWithScreenRatio(10)
 
             Avatar {
+                objectName: "participantInfoAvatar"
                 Layout.preferredWidth: Utils.getSizeWithScreenRatio(45)
                 Layout.preferredHeight: Utils.getSizeWithScreenRatio(45)
                 _address: infoRow.participantCore ? String(infoRow.participantCore.sipAddress ?? "") : ""
+                // The letters of the name the row shows.
+                displayNameVal: infoRow.participantCore ? String(infoRow.participantCore.displayName ?? "") : ""
                 shadowEnabled: false
             }
             Text {

@@ -16,19 +16,24 @@ ListView {
     property var call: null
     // The local participant: the conference's own at first, then the latest row made for it,
     // so that its admin flag follows the conference's reports.
-    property var me: call && call.core && call.core.conference && call.core.conference.core
-                     ? call.core.conference.core.me : null
+    property var me: conferenceMe()
+    function conferenceMe(): var {
+        return call && call.core && call.core.conference && call.core.conference.core ? call.core.conference.core.me : null
+    }
     readonly property bool isMeAdmin: me && me.core ? me.core.isAdmin : false
     property bool displayNameCapitalization: true
 
     signal addParticipantRequested()
+
+    // Another call starts again from its conference's local participant, not the last call's.
+    onCallChanged: me = Qt.binding(() => conferenceMe())
 
     objectName: "participantListView"
     spacing: Utils.getSizeWithScreenRatio(8)
     rightMargin: Utils.getSizeWithScreenRatio(5)
     clip: true
     currentIndex: -1
-    visible: contentHeight > 0
+    visible: count > 0
     Accessible.role: Accessible.List
     Accessible.name: Utils.textOr(qsTr("participant_list_accessible_name"), "participant_list_accessible_name", "Participants")
 
@@ -63,8 +68,20 @@ ListView {
         height: Utils.getSizeWithScreenRatio(56)
         width: root.width
 
-        onIsMeChanged: if (isMe) root.me = modelData
-        Component.onCompleted: if (isMe) root.me = modelData
+        // After the rows' bindings settle: their controls read the flag that this changes.
+        function takeMe(): void {
+            if (!isMe)
+                return
+            // Held by the closure: a rebuild may have destroyed this row by then.
+            const list = root
+            const participant = modelData
+            Qt.callLater(() => {
+                if (participant)
+                    list.me = participant
+            })
+        }
+        onIsMeChanged: takeMe()
+        Component.onCompleted: takeMe()
 
         RowLayout {
             anchors.fill: parent
@@ -78,6 +95,8 @@ ListView {
                 Layout.preferredWidth: Utils.getSizeWithScreenRatio(45)
                 Layout.preferredHeight: Utils.getSizeWithScreenRatio(45)
                 _address: participantRow.participantCore ? String(participantRow.participantCore.sipAddress ?? "") : ""
+                // The letters of the name the row shows.
+                displayNameVal: participantRow.displayName
                 shadowEnabled: false
                 secured: friendSecurityLevel === TavrelEnums.SecurityLevel.EndToEndEncryptedAndVerified
             }

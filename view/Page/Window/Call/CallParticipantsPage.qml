@@ -155,7 +155,7 @@ Control.Control {
             // Closed without an answer (Escape): that invitee is dropped and the others go on.
             if (popup)
                 popup.closed.connect(() => Qt.callLater(() => {
-                    if (dispatch && dispatch.pending.id === questionId)
+                    if (dispatch && dispatch.pending && dispatch.pending.id === questionId)
                         dispatch.dropPending()
                 }))
         }

@@ -401,12 +401,20 @@ private slots:
         QTRY_VERIFY(callsWindow->isVisible());
         callsWindow->setProperty("preDial", QVariant::fromValue<QObject *>(m_preDial));
         QTRY_VERIFY(evalIn(callsWindow, u"conference !== null"_s).toBool());
-        evalIn(callsWindow, u"rightPanel.visible = true, rightPanel.replace(participantListPanel)"_s);
+        // The participants page, opened again should the window have reloaded it.
         QPointer<QQuickItem> page;
-        QTRY_VERIFY((page = find(callsWindow->contentItem()->parentItem() ? callsWindow->contentItem()->parentItem()
-                                                                          : callsWindow->contentItem(),
-                                 u"participantListPanel"_s)));
-        QQuickItem *view = find(page, u"participantListView"_s);
+        QPointer<QQuickItem> view;
+        const auto openPage = [&] {
+            if (page)
+                return;
+            evalIn(callsWindow, u"rightPanel.visible = true, rightPanel.replace(participantListPanel)"_s);
+            QTRY_VERIFY((page = find(callsWindow->contentItem()->parentItem() ? callsWindow->contentItem()->parentItem()
+                                                                              : callsWindow->contentItem(),
+                                     u"participantListPanel"_s)));
+            view = find(page, u"participantListView"_s);
+        };
+        openPage();
+        QVERIFY(page && view);
         QTRY_COMPARE(count(view), 3);
 
         const QString allowed = u"+33611111111"_s, blocked = u"+33622222222"_s, asked = u"+33633333333"_s;
@@ -418,15 +426,20 @@ private slots:
         const int toastsBefore = evalIn(callsWindow, u"popupLayout.popupList.length"_s).toInt();
         const auto address = [](const QString &number) { return u"sip:"_s + number + u"@example.org"_s; };
         // The user answers each question the moment it is asked, as the popup's buttons would.
-        QObject *dispatch = page->findChild<QObject *>(u"participantInviteDispatch"_s);
-        QVERIFY(dispatch);
         bool answerYes = false;
         int questions = 0;
-        const QMetaObject::Connection answering = QObject::connect(static_cast<DialDispatch *>(dispatch), &DialDispatch::confirmationRequested, this,
-                                     [&](int questionId) {
-                                         ++questions;
-                                         static_cast<DialDispatch *>(dispatch)->answer(questionId, answerYes);
-                                     });
+        QObject answerContext; // the answers end with this test function
+        QMetaObject::Connection answering;
+        const auto answerEachQuestion = [&] {
+            disconnect(answering);
+            auto *dispatch = page->findChild<DialDispatch *>(u"participantInviteDispatch"_s);
+            QVERIFY(dispatch);
+            answering = QObject::connect(dispatch, &DialDispatch::confirmationRequested, &answerContext, [&, dispatch](int questionId) {
+                ++questions;
+                dispatch->answer(questionId, answerYes);
+            });
+        };
+        answerEachQuestion();
         // The questions first: an invitation that leaves switches the window to its call.
         QMetaObject::invokeMethod(page, "inviteThroughGate", Q_ARG(QVariant, QVariant(QStringList{address(blocked), address(asked)})));
         QTRY_VERIFY(evalIn(callsWindow, u"popupLayout.popupList.length"_s).toInt() > toastsBefore);
@@ -440,6 +453,8 @@ private slots:
 
         // Yes to the question, then the allowed one in turn: both called, each once.
         answerYes = true;
+        openPage();
+        answerEachQuestion();
         QMetaObject::invokeMethod(page, "inviteThroughGate", Q_ARG(QVariant, QVariant(QStringList{address(asked), address(allowed)})));
         QTRY_COMPARE(questions, 2);
         QTRY_COMPARE(invites(asked), 1);

@@ -57,6 +57,10 @@
 #include "core/conference/ConferenceGui.h"
 #include "core/conference/ConferenceInfoGui.h"
 #include "core/conference/ParticipantDeviceGui.h"
+#include "core/conference/ParticipantDeviceProxy.h"
+#include "core/conference/ParticipantGui.h"
+#include "core/conference/ParticipantInfoProxy.h"
+#include "core/conference/ParticipantProxy.h"
 #include "core/media/PayloadTypeGui.h"
 #include "core/media/DownloadablePayloadTypeCore.h"
 #include "core/media/PayloadTypeProxy.h"
@@ -257,6 +261,12 @@ void App::initCppInterfaces() {
     qmlRegisterType<ScreenProxy>(uri, 1, 0, "ScreenProxy");
     qmlRegisterUncreatableType<ScreenList>(uri, 1, 0, "ScreenList", uncreatable);
     qmlRegisterUncreatableType<ChatGui>(uri, 1, 0, "ChatGui", uncreatable);
+    // The participant lists make their proxies; participants are made by C++ only.
+    qmlRegisterType<ParticipantProxy>(uri, 1, 0, "ParticipantProxy");
+    qmlRegisterType<ParticipantInfoProxy>(uri, 1, 0, "ParticipantInfoProxy");
+    qmlRegisterType<ParticipantDeviceProxy>(uri, 1, 0, "ParticipantDeviceProxy");
+    qmlRegisterUncreatableType<ParticipantGui>(uri, 1, 0, "ParticipantGui", uncreatable);
+    qmlRegisterUncreatableType<ParticipantCore>(uri, 1, 0, "ParticipantCore", uncreatable);
     // Known to the meta-type system only: nothing creates or installs the filter.
     qRegisterMetaType<LockEventFilter *>("LockEventFilter*");
 

@@ -36,20 +36,28 @@ struct ListFigures {
     double scrollMedianMs = 0;
     double scrollP99Ms = 0;
     int rowsReached = 0;
+    bool reachedEnd = false;
+    int frames = 0;
 };
+constexpr qint64 ScrollBudgetMs = 180000;
 
 class ContactListFrames : private SignedInBench {
+    static bool fail(const char *why) {
+        qCritical("contact list bench: %s", why);
+        return false;
+    }
+
 public:
     bool run(int contacts, ListFigures *figures) {
         if (!startApp(u"rurucontactlistbench"_s))
-            return false;
+            return fail("the application did not start");
         const QString avatars = Paths::getAvatarsDirPath();
         QDir().mkpath(avatars);
         for (int i = 0; i < 4; ++i) {
             QImage face(256, 256, QImage::Format_RGB32);
             face.fill(QColor::fromHsv(i * 80, 160, 200));
             if (!face.save(QDir(avatars).filePath(u"face%1.png"_s.arg(i))))
-                return false;
+                return fail("a picture could not be written");
         }
         inSdk([&] {
             auto list = ToolModel::getAppFriendList();
@@ -77,10 +85,10 @@ public:
                           QUrl(u"qrc:/bench/ContactListBench.qml"_s));
         auto *window = qobject_cast<QQuickWindow *>(component.create());
         if (!window)
-            return false;
-        QQuickItem *list = window->contentItem()->findChild<QQuickItem *>(u"list"_s);
+            return fail(qPrintable(component.errorString()));
+        QQuickItem *list = window->findChild<QQuickItem *>(u"list"_s);
         if (!list)
-            return false;
+            return fail("no list in the window");
         auto *contactsSection = list->property("contactsList").value<QQuickItem *>();
         bool rowsShown = false;
         qint64 shownAt = -1;
@@ -91,7 +99,7 @@ public:
                 shownAt = clock.nsecsElapsed();
         }, Qt::DirectConnection);
         if (!QTest::qWaitFor([&] { return shownAt >= 0; }, 60000))
-            return false;
+            return fail("no rows shown within a minute");
         figures->firstRowsMs = shownAt / 1e6;
         QObject::disconnect(swapped);
         QTest::qWait(1000);
@@ -109,10 +117,18 @@ public:
             last = now;
         }, Qt::DirectConnection);
         auto *proxy = contactsSection->property("model").value<QObject *>();
+        // A list that slows down as it pages still gives its figures: the scroll stops after
+        // ScrollBudgetMs and says how far it got.
+        QElapsedTimer budget;
+        budget.start();
         for (int step = 0; step < 2000; ++step) {
             const qreal end = flick->property("contentHeight").toReal() - flick->height();
             const qreal y = flick->property("contentY").toReal();
-            if (y >= end && !proxy->property("haveMore").toBool())
+            if (y >= end && !proxy->property("haveMore").toBool()) {
+                figures->reachedEnd = true;
+                break;
+            }
+            if (budget.elapsed() > ScrollBudgetMs)
                 break;
             flick->setProperty("contentY", std::min(end, y + 60));
             window->requestUpdate();
@@ -122,6 +138,7 @@ public:
         figures->scrollMedianMs = percentileOf(frames, 0.5);
         figures->scrollP99Ms = percentileOf(frames, 0.99);
         figures->rowsReached = contactsSection->property("count").toInt();
+        figures->frames = int(frames.size());
         delete window;
         stopApp();
         return true;
@@ -140,9 +157,11 @@ void BM_ContactListFrames(benchmark::State &state) {
         state.counters["scroll_frame_median_ms"] = figures.scrollMedianMs;
         state.counters["scroll_frame_p99_ms"] = figures.scrollP99Ms;
         state.counters["rows_reached"] = figures.rowsReached;
+        state.counters["reached_end"] = figures.reachedEnd ? 1 : 0;
+        state.counters["frames"] = figures.frames;
     }
 }
-BENCHMARK(BM_ContactListFrames)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ContactListFrames)->Arg(1000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char **argv) {

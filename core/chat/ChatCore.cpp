@@ -15,3 +15,8 @@ QSharedPointer<ChatCore> ChatCore::create(const std::shared_ptr<tavrel::ChatRoom
 ChatCore::ChatCore(const std::shared_ptr<tavrel::ChatRoom> &room)
     : m_room(room), m_identifier(QString::number(quintptr(room.get()), 16)) {
 }
+
+void ChatCore::setParticipants(const QList<QSharedPointer<ParticipantCore>> &participants) {
+    m_participants = participants;
+    emit participantsChanged();
+}

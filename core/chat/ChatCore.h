@@ -1,6 +1,9 @@
 // One conversation for the UI; GUI thread.
 #pragma once
 
+#include "core/conference/ParticipantCore.h"
+
+#include <QList>
 #include <QObject>
 #include <QSharedPointer>
 #include <QString>
@@ -11,7 +14,8 @@ class ChatRoom;
 }
 
 // PLACEHOLDER of the chat rooms' conversation object: it only keeps its SDK room and an
-// identifier; the messages, participants and their model come with the chat subsystem.
+// identifier, and the participants that its owner sets; the messages, the participants read
+// from the room and their model come with the chat subsystem.
 class ChatCore : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString identifier READ identifier CONSTANT)
@@ -23,8 +27,15 @@ public:
 
     QString identifier() const { return m_identifier; }
     std::shared_ptr<tavrel::ChatRoom> room() const { return m_room.lock(); }
+    // The conversation's participants, the local participant last.
+    QList<QSharedPointer<ParticipantCore>> getParticipants() const { return m_participants; }
+    void setParticipants(const QList<QSharedPointer<ParticipantCore>> &participants);
+
+signals:
+    void participantsChanged();
 
 private:
     std::weak_ptr<tavrel::ChatRoom> m_room;
     QString m_identifier;
+    QList<QSharedPointer<ParticipantCore>> m_participants;
 };

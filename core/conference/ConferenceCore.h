@@ -1,10 +1,12 @@
 // A conference a call belongs to, as the UI sees it: subject, recording and the local participant; GUI thread.
 // MINIMAL PLACEHOLDER of the conferences issue: a snapshot taken in the SDK thread at creation,
-// changed afterwards only through its setters. The conferences issue completes it behind the
-// same operations.
+// changed afterwards only through its setters; its participant operations run on the SDK
+// conference and read its participants again after each. The conferences issue completes it
+// behind the same operations.
 #pragma once
 
 #include "core/conference/ParticipantCore.h"
+#include "core/conference/ParticipantGui.h"
 #include "tool/thread/AbstractObject.h"
 
 #include "sdk/Conference.h"
@@ -12,7 +14,9 @@
 #include <QObject>
 #include <QSharedPointer>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
+#include <functional>
 #include <memory>
 
 class ConferenceCore : public QObject, public AbstractObject {
@@ -28,6 +32,8 @@ class ConferenceCore : public QObject, public AbstractObject {
     Q_PROPERTY(QObject *activeSpeakerDevice READ getActiveSpeakerDevice NOTIFY activeSpeakerDeviceChanged)
     Q_PROPERTY(bool isLocalScreenSharing READ isLocalScreenSharing NOTIFY isLocalScreenSharingChanged)
     Q_PROPERTY(bool isScreenSharingEnabled READ isScreenSharingEnabled NOTIFY isScreenSharingEnabledChanged)
+    // The local participant as made with the conference object: its flags are those of then.
+    Q_PROPERTY(ParticipantGui *me READ getMeGui CONSTANT)
 
 public:
     // SDK thread; never null for a conference. Moved to the application's thread.
@@ -54,6 +60,21 @@ public:
     Q_INVOKABLE void lToggleScreenSharing() { emit screenSharingToggleRequested(); }
     // The local participant; null when the conference has none.
     QSharedPointer<ParticipantCore> getMe() const { return m_me; }
+    ParticipantGui *getMeGui() const { return m_meGui; }
+    // The other participants, in the conference's order; the local one is getMe().
+    QList<QSharedPointer<ParticipantCore>> getParticipants() const { return m_participants; }
+    // Set by the SDK side after each report, and by stand-in conferences in tests.
+    void setParticipants(const QList<QSharedPointer<ParticipantCore>> &participants);
+
+    // Requests carried to the SDK conference; the participants change only when it reports.
+    // Invites each address (already through the dial gate) into the conference.
+    void inviteAddresses(const QStringList &addresses);
+    void removeParticipant(const QString &sipAddress);
+    // An invitation still unanswered is withdrawn (its call ended); a participant who joined stays.
+    void withdrawInvitation(const QString &address);
+    // Reads the participants again from the SDK conference.
+    void refreshParticipants();
+    void setParticipantAdminStatus(const QString &sipAddress, bool admin);
 
 signals:
     void subjectChanged();
@@ -65,13 +86,25 @@ signals:
     void isLocalScreenSharingChanged();
     void isScreenSharingEnabledChanged();
     void screenSharingToggleRequested();
+    // A participant was added or removed, or an administrator flag changed.
+    void participantsChanged();
+    // Emitted for every request, carried out or not: stand-in conferences act on them.
+    void participantInviteRequested(const QString &address);
+    void participantRemovalRequested(const QString &sipAddress);
+    void participantAdminStatusRequested(const QString &sipAddress, bool admin);
 
 private:
-    ConferenceCore() = default;
+    ConferenceCore();
+    // Runs the job on the SDK conference in the SDK thread, then (reread) reads its participants again.
+    void onConference(std::function<void(const std::shared_ptr<tavrel::Conference> &)> job, bool reread = true);
+    static QList<QSharedPointer<ParticipantCore>> participantsOf(const std::shared_ptr<tavrel::Conference> &conference);
 
     QString m_subject;
     bool m_recording = false;
     QSharedPointer<ParticipantCore> m_me;
+    ParticipantGui *m_meGui = nullptr; // child of this
+    QList<QSharedPointer<ParticipantCore>> m_participants;
+    std::weak_ptr<tavrel::Conference> m_conference; // SDK thread only
     QString m_uri;
     QList<QSharedPointer<QObject>> m_devices;
     QSharedPointer<QObject> m_activeSpeaker;

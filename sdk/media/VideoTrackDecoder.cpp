@@ -213,8 +213,11 @@ void VideoTrackDecoder::run() {
             target = m_targetMs;
             m_hasTarget = false;
         }
-        // Backward: from the key picture before the position.
+        // Backward, or far ahead (a seek): from the key picture before the position. Ahead,
+        // decoding on from here still gets there when the file cannot seek.
         bool broken = target < stream.shownMs && !stream.seekTo(target);
+        if (!broken && target > std::max(stream.shownMs, stream.pending ? stream.pendingMs : -1) + kSeekAheadMs)
+            stream.seekTo(target);
         while (!broken) {
             if (stream.pending && stream.pendingMs <= target) {
                 stream.shownMs = stream.pendingMs;

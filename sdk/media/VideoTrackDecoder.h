@@ -18,6 +18,8 @@ class VideoTrackDecoder {
 public:
     // Pictures larger than this in either direction are refused: the stream stops there.
     static constexpr int kMaxSide = 4096;
+    // A position further ahead than this of the picture on show is sought, not decoded up to.
+    static constexpr int64_t kSeekAheadMs = 1000;
 
     // Null when the file has no video track the libraries can decode (Matroska only). The
     // pictures go to `source`, which the player keeps across files so a renderer holding it

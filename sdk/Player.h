@@ -1,4 +1,4 @@
-// Plays a WAV file to a sound card or into a call, with pause, seek and end-of-file; SDK thread.
+// Plays a WAV or Matroska file to a sound card or into a call, with pause, seek and end-of-file, and shows a recording's video; SDK thread.
 #pragma once
 
 #include "sdk/Object.h"

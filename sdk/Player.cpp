@@ -11,6 +11,7 @@
 #include "sdk/engine/audio/PlayedFile.h"
 #include "sdk/engine/audio/Resampler.h"
 #include "sdk/media/MediaFactory.h"
+#include "sdk/media/VideoTrackDecoder.h"
 
 #include <algorithm>
 
@@ -34,6 +35,24 @@ std::shared_ptr<Player> Player::createForCall(const std::shared_ptr<Core> &core,
 
 Player::~Player() {
     stopSound();
+    m_video.reset(); // joins the decoding thread
+}
+
+std::shared_ptr<VideoPattern> Player::getVideoSource() const {
+    return m_hasVideo ? m_videoSource : nullptr;
+}
+
+uint64_t Player::getDecodedVideoFrames() const {
+    return m_video ? m_video->decodedPictures() : 0;
+}
+
+bool Player::isVideoStopped() const {
+    return m_video && m_video->stopped();
+}
+
+void Player::showVideoAt(int64_t positionMs) {
+    if (m_video)
+        m_video->showAt(positionMs);
 }
 
 std::shared_ptr<SoundCard> Player::soundCard() const {
@@ -119,9 +138,23 @@ int Player::open(const std::string &path) {
     m_path = path;
     m_durationMs = audio->durationMs();
     m_hasVideo = audio->hasVideo;
+    m_video.reset();
+    if (m_hasVideo) {
+        if (!m_videoSource)
+            m_videoSource = VideoPattern::fed("player");
+        // The sound plays even when its picture cannot be decoded: the video stays black.
+        m_video = VideoTrackDecoder::open(path, m_videoSource);
+        if (!m_video) {
+            m_videoSource->show(nullptr);
+            LoggingService::get()->write("kavodel", LogLevel::Warning, "Player: the recording's video cannot be decoded");
+        }
+    } else if (m_videoSource) {
+        m_videoSource->show(nullptr);
+    }
     m_positionMs = 0;
     m_startedAtMs = -1;
     m_state = State::Paused;
+    showVideoAt(0);
     return 0;
 }
 
@@ -159,6 +192,7 @@ int Player::start() {
     }
     m_startedAtMs = nowMs();
     m_state = State::Playing;
+    showVideoAt(m_positionMs);
     return 0;
 }
 
@@ -170,6 +204,7 @@ int Player::pause() {
         stopSound();
         m_startedAtMs = -1;
         m_state = State::Paused;
+        showVideoAt(m_positionMs);
     }
     return 0;
 }
@@ -178,6 +213,7 @@ int Player::seek(int timeMs) {
     if (m_state == State::Closed || timeMs < 0 || timeMs > m_durationMs)
         return -1;
     m_positionMs = timeMs;
+    showVideoAt(timeMs);
     if (soundRuns()) {
         // The sound moves the position itself: restart it from the new one.
         stopSound();
@@ -191,6 +227,10 @@ int Player::seek(int timeMs) {
 
 void Player::close() {
     stopSound();
+    m_video.reset();
+    if (m_videoSource)
+        m_videoSource->show(nullptr);
+    m_hasVideo = false;
     m_file.reset();
     m_state = State::Closed;
     m_path.clear();
@@ -219,6 +259,7 @@ void Player::removeListener(const std::shared_ptr<PlayerListener> &listener) {
 void Player::tick(int64_t now) {
     if (m_state != State::Playing)
         return;
+    showVideoAt(getCurrentPosition());
     // Heard, the end is when the last sample was handed over; otherwise the clock says.
     if (soundRuns() && m_file ? !m_file->ended() : m_positionMs + (now - m_startedAtMs) < m_durationMs)
         return;
@@ -226,6 +267,7 @@ void Player::tick(int64_t now) {
     m_positionMs = m_durationMs;
     m_startedAtMs = -1;
     m_state = State::Paused;
+    showVideoAt(m_durationMs);
     auto core = m_core.lock();
     if (!core)
         return;

@@ -1,4 +1,4 @@
-// Plays a WAV file to a sound card or into a call, with pause, seek and end-of-file; SDK thread.
+// Plays a WAV or Matroska file to a sound card or into a call, with pause, seek and end-of-file, and shows a recording's video; SDK thread.
 #pragma once
 
 #include "sdk/Object.h"
@@ -17,6 +17,8 @@ class LocalAudio;
 class PlayedFile;
 class PlayerListener;
 class SoundCard;
+class VideoPattern;
+class VideoTrackDecoder;
 
 // The position moves with the core's clock while playing; reaching the end pauses the
 // player at the end and reports onEofReached from the next Core::iterate(). On a sound
@@ -50,10 +52,19 @@ public:
     std::string getSoundCardId() const { return m_cardId; }
     std::shared_ptr<Call> getCall() const { return m_call.lock(); }
     bool isForCall() const { return m_forCall; }
-    // Whether the open file has a video track (its sound alone is played).
+    // Whether the open file has a video track.
     bool getIsVideoAvailable() const { return m_hasVideo; }
+    // The open file's video as the video items draw a call's: a fed source showing the picture
+    // due at the position, decoded on a thread of its own (null without a video track). The same
+    // source across files, black while closed; a stream that cannot be decoded further keeps
+    // its last picture while the sound plays on.
+    std::shared_ptr<VideoPattern> getVideoSource() const;
+    // Pictures decoded from the open file's video so far (0 without one), and whether its
+    // decoding stopped on a corrupt or oversized picture.
+    uint64_t getDecodedVideoFrames() const;
+    bool isVideoStopped() const;
 
-    // Video output is not supported by the simulated engine: no window.
+    // The engines draw into no window id: the picture comes through getVideoSource().
     void *createWindowId() { return nullptr; }
     void setWindowId(void *) {}
 
@@ -72,6 +83,8 @@ private:
     bool realSound() const;
     bool soundRuns() const { return m_audio || m_intoCall; }
     void stopSound();
+    // The video follows the position: at open, start, pause, seek, each tick and the end.
+    void showVideoAt(int64_t positionMs);
 
     std::weak_ptr<Core> m_core;
     std::weak_ptr<Call> m_call;
@@ -89,6 +102,9 @@ private:
     std::shared_ptr<PlayedFile> m_file;
     std::unique_ptr<LocalAudio> m_audio;
     bool m_intoCall = false;
+
+    std::shared_ptr<VideoPattern> m_videoSource;
+    std::unique_ptr<VideoTrackDecoder> m_video;
 };
 
 } // namespace tavrel

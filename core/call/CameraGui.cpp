@@ -87,8 +87,9 @@ QQuickFramebufferObject::Renderer *CameraGui::createRenderer() const {
     const auto playerModel = m_playerModel;
     const WindowIdLocation location = m_windowIdLocation;
     // The engines of this SDK draw no video into a window id: the simulated one offers a test
-    // pattern for the source instead, drawn by a renderer of our own; the real one offers none,
-    // and the item falls back to the empty renderer below.
+    // pattern for the source instead, and the player its recording's decoded pictures, drawn by
+    // a renderer of our own; the real engine offers none for calls, and the item falls back to
+    // the empty renderer below.
     std::shared_ptr<tavrel::VideoPattern> pattern;
     inSdkAndWait([location, name, model, deviceModel, playerModel, &renderer, &pattern]() {
         if (location == CorePreview) {
@@ -113,6 +114,8 @@ QQuickFramebufferObject::Renderer *CameraGui::createRenderer() const {
             if (const auto player = playerModel.lock()) {
                 qInfo().noquote() << "[Camera] (" << name << ") Camera create from SoundPlayerModel";
                 renderer = static_cast<QQuickFramebufferObject::Renderer *>(player->createWindowId());
+                if (!renderer)
+                    pattern = player->getVideoSource();
             }
         }
     });

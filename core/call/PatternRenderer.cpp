@@ -4,6 +4,19 @@
 #include <QPainter>
 
 QImage PatternRenderer::frameImage(tavrel::VideoPattern &pattern, uint64_t frame) {
+    if (pattern.isFed()) {
+        // A decoded picture at its own size; black until the source has one.
+        const auto picture = pattern.shownPicture();
+        if (!picture || picture->width < 1 || picture->height < 1 ||
+            picture->rgba.size() < size_t(picture->width) * size_t(picture->height) * 4) {
+            QImage black(kFrameWidth, kFrameHeight, QImage::Format_RGBA8888);
+            black.fill(Qt::black);
+            return black;
+        }
+        const QImage image(picture->rgba.data(), picture->width, picture->height, picture->width * 4,
+                           QImage::Format_RGBA8888);
+        return image.copy(); // detached from the picture, which the source may drop after this scope
+    }
     const std::vector<uint8_t> pixels = pattern.render(frame, kFrameWidth, kFrameHeight);
     QImage image(pixels.data(), kFrameWidth, kFrameHeight, kFrameWidth * 4, QImage::Format_RGBA8888);
     return image.copy(); // detached from the buffer, which goes at the end of this scope
@@ -22,6 +35,13 @@ void PatternRenderer::render() {
     QPainter painter(&device);
     // The painter draws into the framebuffer top-down; the item's vertical mirroring, made for
     // the SDK's bottom-up renderers, then shows it upright.
-    painter.drawImage(QRect(QPoint(0, 0), fbo->size()), frame);
+    QRect target(QPoint(0, 0), fbo->size());
+    if (m_pattern->isFed() && !frame.isNull()) {
+        // A recording's picture keeps its proportions, centred on black.
+        painter.fillRect(target, Qt::black);
+        const QSize fitted = frame.size().scaled(target.size(), Qt::KeepAspectRatio);
+        target = QRect(QPoint((target.width() - fitted.width()) / 2, (target.height() - fitted.height()) / 2), fitted);
+    }
+    painter.drawImage(target, frame);
     painter.end(); // the next frame comes with the item's own repaint timer
 }

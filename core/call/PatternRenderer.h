@@ -18,7 +18,8 @@ public:
     QOpenGLFramebufferObject *createFramebufferObject(const QSize &size) override;
     void synchronize(QQuickFramebufferObject *) override {}
 
-    // The frame as shown, upright, at the pattern's own size: for tests and the log.
+    // The frame as shown, upright, at the pattern's own size (a fed source's: its picture's): for
+    // tests and the log.
     static QImage frameImage(tavrel::VideoPattern &pattern, uint64_t frame);
     static constexpr int kFrameWidth = 320;
     static constexpr int kFrameHeight = 180;

@@ -1,5 +1,6 @@
 #include "SoundPlayerModel.h"
 
+#include "sdk/engine/VideoPattern.h"
 #include "tool/Utils.h"
 #include "tool/thread/Thread.h"
 
@@ -146,6 +147,10 @@ bool SoundPlayerModel::hasVideo() const {
 
 void *SoundPlayerModel::createWindowId() {
     return m_monitor ? m_monitor->createWindowId() : nullptr;
+}
+
+std::shared_ptr<tavrel::VideoPattern> SoundPlayerModel::getVideoSource() const {
+    return m_monitor ? m_monitor->getVideoSource() : nullptr;
 }
 
 void SoundPlayerModel::setWindowId(void *windowId) {

@@ -43,6 +43,8 @@ public:
 
     // The player's video window (a renderer when not null); null without a player.
     void *createWindowId();
+    // The open file's video as a frame source, drawn like a call's (null without video).
+    std::shared_ptr<tavrel::VideoPattern> getVideoSource() const;
     // Hands the window id (a renderer or null) to the player; nothing without one.
     void setWindowId(void *windowId);
 

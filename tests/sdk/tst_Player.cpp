@@ -3,10 +3,17 @@
 #include "sdk/TestControl.h"
 #include "sdk/WavFile.h"
 #include "sdk/FileLayer.h"
+#include "sdk/engine/VideoPattern.h"
+
+#include "VideoRecordingFile.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
 
 using namespace tavrel;
 
@@ -20,6 +27,31 @@ public:
     int count = 0;
     Player::State stateAtEof = Player::State::Closed;
 };
+
+// The writer's picture `frame` at (x, y) (luma x + y + 6 per frame, chroma by position), as
+// RGB by the BT.601 studio-range formula in floating point.
+std::array<int, 3> writtenColour(int frame, int x, int y) {
+    const double luma = 1.164 * (((x + y + 6 * frame) & 0xFF) - 16);
+    const double u = 160 + (y / 2) / 2 - 128, v = 100 + (x / 2) / 2 - 128;
+    const auto byte = [](double value) { return int(std::lround(std::clamp(value, 0.0, 255.0))); };
+    return {byte(luma + 1.596 * v), byte(luma - 0.392 * u - 0.813 * v), byte(luma + 2.017 * u)};
+}
+
+// Whether the shown picture is the writer's picture `frame`, within the lossy codec's error, at
+// points away from the gradient's wrap.
+bool showsWrittenFrame(const VideoPattern &source, int frame) {
+    const auto picture = source.shownPicture();
+    if (!picture || picture->width != 160 || picture->height != 120)
+        return false;
+    for (const auto &[x, y] : {std::pair{40, 30}, std::pair{60, 20}, std::pair{20, 50}}) {
+        const auto expected = writtenColour(frame, x, y);
+        const uint8_t *pixel = picture->rgba.data() + (size_t(y) * 160 + size_t(x)) * 4;
+        for (int c = 0; c < 3; ++c)
+            if (std::abs(int(pixel[c]) - expected[size_t(c)]) > 16)
+                return false;
+    }
+    return true;
+}
 
 std::shared_ptr<Core> startedCore() {
     auto core = Factory::get()->createCoreWithConfig(Factory::get()->createConfig(""), nullptr);
@@ -44,6 +76,8 @@ private slots:
     void containerFollowsName();
     void callFilePlayer();
     void playLocalOnRingingDevice();
+    void showsVideoAtPosition();
+    void oversizedVideoStopsSoundPlaysOn();
 
 private:
     QTemporaryDir m_dir;
@@ -277,4 +311,77 @@ void TestPlayer::callFilePlayer() {
 }
 
 QTEST_GUILESS_MAIN(TestPlayer)
+// A video call's recording (VP8 in Matroska, written by FFmpeg's libraries here): the player
+// decodes its picture track on a thread of its own and shows the picture due at the position:
+// the first at open, the one of the second while playing, the one sought to, the last at the end.
+void TestPlayer::showsVideoAtPosition() {
+    auto core = startedCore();
+    const QString file = m_dir.path() + "/video.mkv";
+    QVERIFY(VideoRecordingFile::write(file, 2000));
+    auto player = core->createLocalPlayer("", "", nullptr);
+    auto eof = std::make_shared<EofCounter>();
+    player->addListener(eof);
+    QCOMPARE(player->open(file.toStdString()), 0);
+    QVERIFY(player->getIsVideoAvailable());
+    const auto source = player->getVideoSource();
+    QVERIFY(source && source->isFed());
+    QTRY_VERIFY(showsWrittenFrame(*source, 0));
+    QCOMPARE(source->shownPicture()->rgba.size(), size_t(160 * 120 * 4));
+
+    QCOMPARE(player->start(), 0);
+    TestControl::advanceClock(core, 1000);
+    core->iterate();
+    QTRY_VERIFY(showsWrittenFrame(*source, 10));
+    // Decoded in step: up to the picture due and at most the next one, not the whole track.
+    QVERIFY2(player->getDecodedVideoFrames() <= 12, qPrintable(QString::number(player->getDecodedVideoFrames())));
+
+    QCOMPARE(player->pause(), 0);
+    QCOMPARE(player->seek(0), 0);
+    QTRY_VERIFY(showsWrittenFrame(*source, 0));
+    QCOMPARE(player->seek(1500), 0);
+    QTRY_VERIFY(showsWrittenFrame(*source, 15));
+
+    QCOMPARE(player->start(), 0);
+    TestControl::advanceClock(core, 500);
+    core->iterate();
+    core->iterate();
+    QCOMPARE(eof->count, 1);
+    QTRY_VERIFY(showsWrittenFrame(*source, 19));
+    QVERIFY(!player->isVideoStopped());
+
+    // Closed, the same source turns black (a renderer may still hold it); a sound file has none.
+    player->close();
+    QVERIFY(!source->shownPicture());
+    QVERIFY(!player->getVideoSource());
+    const std::string wav = (m_dir.path() + "/sound.wav").toStdString();
+    QVERIFY(WavFile::writeSilence(wav, 300));
+    QCOMPARE(player->open(wav), 0);
+    QVERIFY(!player->getIsVideoAvailable());
+    QVERIFY(!player->getVideoSource());
+    player->removeListener(eof);
+}
+
+// A picture wider than the player takes stops the video: nothing is shown, and the sound still
+// plays to its end.
+void TestPlayer::oversizedVideoStopsSoundPlaysOn() {
+    auto core = startedCore();
+    const QString file = m_dir.path() + "/wide.mkv";
+    QVERIFY(VideoRecordingFile::write(file, 500, QSize(4112, 16)));
+    auto player = core->createLocalPlayer("", "", nullptr);
+    auto eof = std::make_shared<EofCounter>();
+    player->addListener(eof);
+    QCOMPARE(player->open(file.toStdString()), 0);
+    QCOMPARE(player->getDuration(), 500);
+    QTRY_VERIFY(player->isVideoStopped());
+    QVERIFY(player->getVideoSource());
+    QVERIFY(!player->getVideoSource()->shownPicture());
+    QCOMPARE(player->start(), 0);
+    TestControl::advanceClock(core, 500);
+    core->iterate();
+    core->iterate();
+    QCOMPARE(eof->count, 1);
+    QCOMPARE(player->getCurrentPosition(), 500);
+    player->removeListener(eof);
+}
+
 #include "tst_Player.moc"

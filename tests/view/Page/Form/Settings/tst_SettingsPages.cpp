@@ -6,6 +6,8 @@
 #include "SettingsPagesDriver.h"
 #include "VideoRecordingFile.h"
 
+#include <QSet>
+
 using namespace Qt::StringLiterals;
 
 class TestSettingsPages : public QObject, private SettingsPagesDriver {
@@ -798,9 +800,49 @@ private slots:
         QTRY_VERIFY(page->property("playerDuration").toInt() > 0);
         render(u"records-video"_s);
 
+        // Playing, the video item shows the file's moving gradient: bright, many colours, and a
+        // later picture differs from an earlier one.
         click(u"recordPlayPause"_s);
         QTRY_VERIFY(page->property("isPlaying").toBool());
         QTRY_VERIFY(item(u"recordVideo"_s));
+        const auto videoShot = [&]() {
+            QQuickItem *shown = item(u"recordVideo"_s);
+            if (!shown)
+                return QImage();
+            const QImage window = m_window->grabWindow();
+            const qreal ratio = window.devicePixelRatio();
+            const QRectF scene = shown->mapRectToScene(QRectF(0, 0, shown->width(), shown->height()));
+            return window.copy(QRectF(scene.topLeft() * ratio, scene.size() * ratio).toRect());
+        };
+        const auto showsGradient = [](const QImage &shot) {
+            if (shot.width() < 8 || shot.height() < 8)
+                return false;
+            int samples = 0, lit = 0;
+            QSet<QRgb> colours;
+            for (int y = 2; y < shot.height() - 2; y += 4)
+                for (int x = 2; x < shot.width() - 2; x += 4) {
+                    const QColor colour = shot.pixelColor(x, y);
+                    ++samples;
+                    lit += colour.red() + colour.green() + colour.blue() > 120;
+                    colours.insert(colour.rgb());
+                }
+            return lit * 2 > samples && colours.size() > 30;
+        };
+        QImage early;
+        QTRY_VERIFY_WITH_TIMEOUT(showsGradient(early = videoShot()), 5000);
+        // The 4:3 picture keeps its proportions in the wider area: black bands left and right.
+        // (The item was made anew when playing started.)
+        QQuickItem *playingVideo = item(u"recordVideo"_s);
+        QVERIFY(playingVideo);
+        if (playingVideo->width() > playingVideo->height() * 4 / 3 + 8) {
+            const int middle = early.height() / 2;
+            QCOMPARE(early.pixelColor(1, middle), QColor(Qt::black));
+            QCOMPARE(early.pixelColor(early.width() - 2, middle), QColor(Qt::black));
+            QVERIFY(early.pixelColor(early.width() / 2, middle) != QColor(Qt::black));
+        }
+        render(u"records-video-playing"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(videoShot() != early || !page->property("isPlaying").toBool(), 5000);
+        QVERIFY2(page->property("isPlaying").toBool(), "the picture did not move while the recording played");
         QTRY_VERIFY_WITH_TIMEOUT(!page->property("isPlaying").toBool(), 10000);
         QTRY_COMPARE(page->property("playerPosition").toInt(), 0);
     }

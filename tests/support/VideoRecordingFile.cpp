@@ -49,7 +49,7 @@ bool encode(AVFormatContext *output, AVCodecContext *encoder, AVStream *stream, 
     }
 }
 
-bool writeFile(const QByteArray &path, int durationMs) {
+bool writeFile(const QByteArray &path, int durationMs, QSize pictureSize) {
     av_log_set_level(AV_LOG_ERROR);
     AVFormatContext *raw = nullptr;
     if (avformat_alloc_output_context2(&raw, nullptr, "matroska", path.constData()) < 0 || !raw)
@@ -69,8 +69,8 @@ bool writeFile(const QByteArray &path, int durationMs) {
     AVStream *audioStream = avformat_new_stream(output.get(), nullptr);
     if (!video || !audio || !videoStream || !audioStream)
         return false;
-    video->width = 160;
-    video->height = 120;
+    video->width = pictureSize.width();
+    video->height = pictureSize.height();
     video->pix_fmt = AV_PIX_FMT_YUV420P;
     video->time_base = AVRational{1, fps};
     video->framerate = AVRational{fps, 1};
@@ -140,10 +140,10 @@ bool writeFile(const QByteArray &path, int durationMs) {
 
 } // namespace
 
-bool VideoRecordingFile::write(const QString &path, int durationMs) {
+bool VideoRecordingFile::write(const QString &path, int durationMs, QSize pictureSize) {
     // Written under another name and moved in whole: the folder's watcher never sees half a file.
     const QString staging = path + QStringLiteral(".part");
-    if (!writeFile(QFile::encodeName(staging), durationMs) || !QFile::rename(staging, path)) {
+    if (!writeFile(QFile::encodeName(staging), durationMs, pictureSize) || !QFile::rename(staging, path)) {
         QFile::remove(staging);
         return false;
     }

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <unordered_set>
 
 namespace tavrel {
 
@@ -68,10 +69,10 @@ void MagicSearch::getContactsListAsync(const std::string &filter, const std::str
     core->contactSearchStarted();
     const std::string wanted = lowerAscii(filter);
     std::list<std::shared_ptr<SearchResult>> results;
-    auto alreadyFound = [&results](const std::shared_ptr<Friend> &contact) {
-        return std::any_of(results.begin(), results.end(),
-                           [&contact](const auto &result) { return result->getFriend() == contact; });
-    };
+    // The contacts already among the results (a contact may be in several lists): a set, as a
+    // walk of the results per contact would make the search quadratic in the contacts.
+    std::unordered_set<const Friend *> found;
+    auto alreadyFound = [&found](const std::shared_ptr<Friend> &contact) { return found.count(contact.get()) != 0; };
     const bool friends = sourceFlags & int(Source::Friends);
     const bool favourites = sourceFlags & int(Source::FavoriteFriends);
     if (friends || favourites) {
@@ -83,6 +84,7 @@ void MagicSearch::getContactsListAsync(const std::string &filter, const std::str
                                   (favourites && contact->getStarred() ? int(Source::FavoriteFriends) : 0);
                 if (flags == 0)
                     continue;
+                found.insert(contact.get());
                 auto result = SearchResult::create(contact);
                 result->setSourceFlags(flags);
                 results.push_back(std::move(result));
@@ -101,6 +103,7 @@ void MagicSearch::getContactsListAsync(const std::string &filter, const std::str
         for (const auto &contact : core->directoryContacts()) {
             if (!matches(contact, wanted) || alreadyFound(contact))
                 continue;
+            found.insert(contact.get());
             auto result = SearchResult::create(contact);
             result->setSourceFlags(directoryFlags);
             results.push_back(std::move(result));
@@ -259,11 +262,13 @@ void MagicSearch::deliver(std::list<std::shared_ptr<SearchResult>> results) {
     if (m_limited && results.size() > m_limit)
         results.resize(m_limit);
     std::weak_ptr<MagicSearch> weak = selfAs<MagicSearch>();
-    core->post([weak, results]() {
+    const unsigned int number = m_generation;
+    core->post([weak, results, number]() {
         auto search = weak.lock();
         if (!search)
             return;
         search->m_lastSearch = results;
+        search->m_lastSearchNumber = number;
         for (const auto &listener : std::list(search->m_listeners)) {
             if (std::find(search->m_listeners.begin(), search->m_listeners.end(), listener) != search->m_listeners.end())
                 listener->onSearchResultsReceived(search);

@@ -63,6 +63,11 @@ public:
                               Aggregation aggregation);
     // The results of the latest delivered search, in list order.
     std::list<std::shared_ptr<SearchResult>> getLastSearch() const { return m_lastSearch; }
+    // Each search started gets the next number (from 1): the number of the latest search
+    // started, and that of the search whose results getLastSearch() holds (0 before any). A
+    // search replaced before it answered never delivers, so a caller matches answers by number.
+    unsigned int getSearchNumber() const { return m_generation; }
+    unsigned int getLastSearchNumber() const { return m_lastSearchNumber; }
 
 private:
     MagicSearch();
@@ -84,6 +89,7 @@ private:
     unsigned int m_limit = 30;
     std::list<std::shared_ptr<MagicSearchListener>> m_listeners;
     std::list<std::shared_ptr<SearchResult>> m_lastSearch;
+    unsigned int m_lastSearchNumber = 0;
 };
 
 } // namespace tavrel

@@ -71,10 +71,11 @@ FriendCore::FriendCore(const std::shared_ptr<tavrel::Friend> &contact, bool isSt
     if (contact) {
         Thread::mustBeInTavrelThread(getClassName());
         m_model = FriendModel::create(contact);
-        const TavrelEnums::Presence presence = FriendModel::getPresence(contact);
-        const QString note = FriendModel::getPresenceNote(contact);
-        // Applied once the object lives in the GUI thread; the event moves with it.
-        QMetaObject::invokeMethod(this, [this, presence, note] { setPresence(presence, note); }, Qt::QueuedConnection);
+        // Known from the start, so nothing reads a contact without it. Set here rather than
+        // through an event queued to the object: moving an object to the GUI thread walks every
+        // event posted in this thread, and a search builds thousands of contacts in a row.
+        m_presence = FriendModel::getPresence(contact);
+        m_presenceNote = FriendModel::getPresenceNote(contact);
         m_pictureUri = friendCoreText(contact->getPhoto());
         m_fullName = m_model->getFullName();
         auto primary = contact->getAddress();

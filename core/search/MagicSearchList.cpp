@@ -75,19 +75,25 @@ void MagicSearchList::setSelf(QSharedPointer<MagicSearchList> me) {
             connect(this, &MagicSearchList::lSearch, this,
                     [this, searchLink, model](const QString &filter, int flags,
                                               TavrelEnums::MagicSearchAggregation aggregation, int maxResults) {
-                        ++m_searchesAsked;
+                        const int request = ++m_searchesAsked;
                         const bool showMe = m_showMe;
                         ListProxy::resetData();
-                        searchLink->invokeToModel([this, model, filter, flags, aggregation, maxResults, showMe] {
-                            m_showMeInSdk = showMe;
-                            model->search(filter, flags, aggregation, maxResults);
-                        });
+                        searchLink->invokeToModel(
+                            [this, model, filter, flags, aggregation, maxResults, showMe, request] {
+                                m_showMeInSdk = showMe;
+                                m_requestInSdk = request;
+                                m_sdkSearchNumber = model->search(filter, flags, aggregation, maxResults);
+                            });
                     },
                     Qt::DirectConnection);
             searchLink->connectFromModel(
                 &MagicSearchModel::searchResultsReceived,
-                [this, searchLink](const std::list<std::shared_ptr<tavrel::SearchResult>> &results) {
-                    const int answer = ++m_answersReceived;
+                [this, searchLink, answering = model.get()](
+                    const std::list<std::shared_ptr<tavrel::SearchResult>> &results) {
+                    // Sent by the model itself, which is alive meanwhile.
+                    if (m_sdkSearchNumber == 0 || answering->getAnsweredSearchNumber() != m_sdkSearchNumber)
+                        return; // the answer to a search replaced since
+                    const int answer = m_requestInSdk;
                     qInfo().noquote() << log().arg(u"Search result received : Safe Connection = %1 this = %2"_s.arg(
                         quintptr(searchLink.data()), 0, 16).arg(quintptr(this), 0, 16));
                     const auto contacts = buildContacts(results, m_showMeInSdk);

@@ -83,11 +83,14 @@ private:
     QString m_searchText = QStringLiteral("*");
     int m_maxResults = -1;
     bool m_showMe = false;
-    // Searches asked on the GUI side; the rows take only the answer to the latest one.
+    // Searches asked on the GUI side, an emptied text counting as one; the rows take only the
+    // answer to the latest one.
     int m_searchesAsked = 0;
-    // SDK thread only: answers received, in the order of the searches, and the show-me flag
-    // of the latest search started.
-    int m_answersReceived = 0;
+    // SDK thread only: the latest search started, as the GUI's number and the SDK's, and its
+    // show-me flag. An answer is matched by the SDK's number, as the SDK delivers no answer
+    // for a search that a later one replaced while it waited for its directories.
+    int m_requestInSdk = 0;
+    unsigned int m_sdkSearchNumber = 0;
     bool m_showMeInSdk = false;
     std::shared_ptr<MagicSearchModel> m_searchModel;
     QSharedPointer<SafeConnection<MagicSearchList, MagicSearchModel>> m_searchLink;

@@ -45,7 +45,7 @@ int MagicSearchModel::adjustedSourceFlags(const QString &lowerFilter, int source
     return sourceFlags;
 }
 
-void MagicSearchModel::search(const QString &filter, int sourceFlags, TavrelEnums::MagicSearchAggregation aggregation,
+unsigned int MagicSearchModel::search(const QString &filter, int sourceFlags, TavrelEnums::MagicSearchAggregation aggregation,
                               int maxResults) {
     Thread::mustBeInTavrelThread(log().arg(u"void MagicSearchModel::search()"_s));
     m_lastSearch = filter.toLower();
@@ -57,10 +57,13 @@ void MagicSearchModel::search(const QString &filter, int sourceFlags, TavrelEnum
     qInfo().noquote() << log().arg(
         u"Searching %1 from %2 with limit %3"_s.arg(PrivacyPolicy::redactLog(m_lastSearch)).arg(flags).arg(maxResults));
     if (!m_monitor)
-        return;
+        return 0;
+    const unsigned int before = m_monitor->getSearchNumber();
     m_monitor->getContactsListAsync(
         m_lastSearch == u"*"_s ? std::string() : Utils::appStringToCoreString(m_lastSearch), std::string(), flags,
         TavrelEnums::toTavrel(aggregation));
+    const unsigned int started = m_monitor->getSearchNumber();
+    return started != before ? started : 0;
 }
 
 int MagicSearchModel::getMaxResults() const {
@@ -88,6 +91,7 @@ void MagicSearchModel::setMaxResults(int maxResults) {
 
 void MagicSearchModel::onSearchResultsReceived(const std::shared_ptr<tavrel::MagicSearch> &search) {
     const auto results = search ? search->getLastSearch() : std::list<std::shared_ptr<tavrel::SearchResult>>();
+    m_answeredSearchNumber = search ? search->getLastSearchNumber() : 0;
     qInfo().noquote() << log().arg(u"SDK send callback: onSearchResultsReceived : %1 results."_s.arg(results.size()));
     const auto appList = ToolModel::getAppFriendList();
     const auto ldapList = ToolModel::getLdapFriendList();

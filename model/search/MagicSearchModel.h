@@ -29,7 +29,8 @@ public:
 
     // Starts the SDK search with the filter in lower case, the sources adjusted by the LDAP
     // synchronisation and CardDAV minimum-length settings, and the limit (below 1: none).
-    void search(const QString &filter, int sourceFlags, TavrelEnums::MagicSearchAggregation aggregation,
+    // Returns the SDK's number of the search started (0: none started).
+    unsigned int search(const QString &filter, int sourceFlags, TavrelEnums::MagicSearchAggregation aggregation,
                 int maxResults);
     // The lower-cased filter of the latest search ("*" stays "*").
     QString getLastSearch() const { return m_lastSearch; }
@@ -43,6 +44,9 @@ public:
     void updateFriendListWithFriend(const std::shared_ptr<tavrel::Friend> &contact,
                                     std::shared_ptr<tavrel::FriendList> list);
 
+    // The SDK's number of the search whose results were received last (see searchResultsReceived).
+    unsigned int getAnsweredSearchNumber() const { return m_answeredSearchNumber; }
+
     void onSearchResultsReceived(const std::shared_ptr<tavrel::MagicSearch> &search) override;
 
 signals:
@@ -53,4 +57,5 @@ signals:
 
 private:
     QString m_lastSearch;
+    unsigned int m_answeredSearchNumber = 0;
 };

@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <vector>
+
 using namespace tavrel;
 
 namespace {
@@ -44,6 +46,17 @@ public:
     }
     QStringList answers;
     int deliveries = 0;
+};
+
+class SearchNumbers : public MagicSearchListener {
+public:
+    explicit SearchNumbers(std::vector<unsigned int> &numbers) : m_numbers(numbers) {}
+    void onSearchResultsReceived(const std::shared_ptr<MagicSearch> &search) override {
+        m_numbers.push_back(search->getLastSearchNumber());
+    }
+
+private:
+    std::vector<unsigned int> &m_numbers;
 };
 
 std::shared_ptr<Account> makeAccount(const std::shared_ptr<Core> &core, const std::string &user) {
@@ -469,7 +482,15 @@ void TestCore::contactSearchResults_data() {
     QTest::newRow("other kind of directory") << "dora" << cardDav << true << QStringList{};
     QTest::newRow("directory contact before bare address")
         << "example.org" << ldap << true
-        << QStringList{"Eve | sip:eve@example.org | ", "- | sip:dora@example.org | Dora Directory"};
+        << QStringList{"Eve | sip:eve@example.org | ", "Carol | sip:carol@example.org | ",
+                       "- | sip:dora@example.org | Dora Directory"};
+    // Carol is in two lists and in the directory: she comes once, from the first source asking her.
+    QTest::newRow("contact of several lists and the directory once")
+        << "carol" << (friends | ldap) << true << QStringList{"Carol | sip:carol@example.org | "};
+    // Not starred, so not a favourite; the directory still gives her.
+    QTest::newRow("contact left out as favourite found in the directory")
+        << "carol" << (int(MagicSearch::Source::FavoriteFriends) | ldap) << true
+        << QStringList{"Carol | sip:carol@example.org | "};
     QTest::newRow("no remote directory") << "dora" << ldap << false << QStringList{};
     QTest::newRow("directory source not asked") << "dora" << friends << true << QStringList{};
 }
@@ -489,13 +510,16 @@ void TestCore::contactSearchResults() {
     nameless->setName("Nameless");
     core->getDefaultFriendList()->addFriend(carol);
     core->getDefaultFriendList()->addFriend(nameless);
+    auto team = core->createFriendList();
+    core->addFriendList(team);
+    team->addFriend(carol);
     if (directory)
         core->addRemoteContactDirectory(
             RemoteContactDirectory::create(RemoteContactDirectory::Type::Ldap, "ldaps://directory.example.org"));
     auto eve = Friend::create();
     eve->setName("Eve");
     eve->addAddress(Address::parse("sip:eve@example.org"));
-    TestControl::setDirectoryContacts(core, {eve});
+    TestControl::setDirectoryContacts(core, {eve, carol});
     auto dora = Address::parse("\"Dora Directory\" <sip:dora@example.org>");
     QVERIFY(dora);
     TestControl::setDirectoryAddresses(core, {dora});
@@ -510,6 +534,19 @@ void TestCore::contactSearchResults() {
     QCOMPARE(listener->deliveries, 1);
     QCOMPARE(listener->answers, answers);
     QCOMPARE(search->getLastSearch().size(), size_t(answers.size()));
+    QCOMPARE(search->getLastSearchNumber(), 1u);
+
+    // Two searches before either answer is served: each answer carries its search's number.
+    std::vector<unsigned int> numbers;
+    auto numbering = std::make_shared<SearchNumbers>(numbers);
+    search->addListener(numbering);
+    search->getContactsListAsync("x", std::string(), sources, MagicSearch::Aggregation::Friend);
+    search->getContactsListAsync(filter.toStdString(), std::string(), sources, MagicSearch::Aggregation::Friend);
+    QCOMPARE(search->getSearchNumber(), 3u);
+    core->iterate();
+    QCOMPARE(numbers, (std::vector<unsigned int>{2, 3}));
+    search->removeListener(numbering);
+    search->removeListener(listener);
 }
 
 QTEST_GUILESS_MAIN(TestCore)

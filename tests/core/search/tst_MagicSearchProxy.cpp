@@ -236,6 +236,42 @@ private slots:
         waitSdkIdle();
         QCOMPARE(processed.count(), 1);
     }
+
+    // Typing, emptying the text and typing again answers every keystroke of every round, also
+    // when the text is emptied while an answer is still on its way.
+    void typeClearAndTypeAgain_data() {
+        QTest::addColumn<bool>("clearBeforeAnswer");
+        QTest::newRow("cleared after the answer") << false;
+        QTest::newRow("cleared before the answer") << true;
+    }
+    void typeClearAndTypeAgain() {
+        QFETCH(bool, clearBeforeAnswer);
+        makeFriend("Marta Kowal", "sip:marta@example.org", true);
+        makeFriend("Mark Ode", "sip:mark@example.org", true);
+        MagicSearchProxy proxy;
+        QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::Warning);
+        proxy.setFilterType(MagicSearchProxy::App);
+        QTRY_VERIFY(proxy.getList()->isInitialized());
+        const QList<QPair<QString, QStringList>> keystrokes{{u"m"_s, {u"Mark Ode"_s, u"Marta Kowal"_s}},
+                                                            {u"mar"_s, {u"Mark Ode"_s, u"Marta Kowal"_s}},
+                                                            {u"mart"_s, {u"Marta Kowal"_s}}};
+        for (int round = 0; round < 3; ++round) {
+            for (const auto &[text, expected] : keystrokes) {
+                QVERIFY2(search(proxy, text), qPrintable(u"round %1, \"%2\""_s.arg(round).arg(text)));
+                QCOMPARE(names(&proxy), expected);
+            }
+            QSignalSpy processed(&proxy, &MagicSearchProxy::resultsProcessed);
+            if (clearBeforeAnswer)
+                proxy.setSearchText(u"mark"_s);
+            proxy.setSearchText(QString());
+            QCOMPARE(proxy.rowCount(), 0);
+            waitSdkIdle();
+            QCoreApplication::processEvents();
+            // The answer to a search the emptied text replaced installs nothing.
+            QCOMPARE(processed.count(), 0);
+            QCOMPARE(proxy.rowCount(), 0);
+        }
+    }
 };
 
 int main(int argc, char *argv[]) {

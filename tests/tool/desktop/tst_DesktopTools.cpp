@@ -174,7 +174,9 @@ private slots:
             tools.setScreenSaverStatus(false);
             QTRY_COMPARE(m_service->held.size(), 1);
         }
-        QTRY_VERIFY(m_service->held.isEmpty());
+        // The hand-back is a call on the bus the object sends as it goes: on a loaded machine its
+        // arrival took longer than the default five seconds.
+        QTRY_VERIFY_WITH_TIMEOUT(m_service->held.isEmpty(), 20000);
         QCOMPARE(m_service->uninhibits, m_service->inhibits);
     }
 

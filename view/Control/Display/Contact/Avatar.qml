@@ -27,10 +27,13 @@ Loader {
     property string _address: accountCore ? (accountCore.identityAddress || "")
                                           : callCore ? (callCore.remoteAddress || "")
                                           : contactCore ? (contactCore.defaultAddress || "") : ""
-    property var displayNameObj: UtilsCpp.getDisplayName(_address)
-    property string displayNameVal: (accountCore && accountCore.displayName) || (contactCore && contactCore.fullName)
-                                    || (displayNameObj && displayNameObj.value ? String(displayNameObj.value) : "")
-    property var avatarObj: UtilsCpp.findAvatarByAddress(_address)
+    // The name and picture the party gives itself: a look-up by address (a round trip to the
+    // engine, following every contact change) only for a party that brings none, so that a
+    // list of contacts starts none.
+    readonly property string ownName: (accountCore && accountCore.displayName) || (contactCore && contactCore.fullName) || ""
+    property var displayNameObj: ownName === "" ? UtilsCpp.getDisplayName(_address) : null
+    property string displayNameVal: ownName || (displayNameObj && displayNameObj.value ? String(displayNameObj.value) : "")
+    property var avatarObj: accountCore || contactCore ? null : UtilsCpp.findAvatarByAddress(_address)
     readonly property string computedAvatarUri: avatarObj && avatarObj.value ? String(avatarObj.value) : ""
     // The picture the given party offers, before the avatars-folder check.
     readonly property string offeredPictureUri: accountCore ? (accountCore.pictureUri || "")

@@ -189,7 +189,9 @@ ListView {
         readonly property var modelData: model["$modelData"]
 
         width: root.width
-        focus: true
+        // Only the current row holds the section's focus: a row made as the list scrolls must
+        // not take it (and the current index with it) from the row the user is on.
+        focus: index === root.currentIndex
         visible: root.expanded
         searchResultItem: modelData
         showInitials: root.showInitials && modelData && modelData.core && modelData.core.isStored

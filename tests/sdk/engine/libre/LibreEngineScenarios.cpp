@@ -1,6 +1,8 @@
 // The sipp scenarios of the real engine's interop test, and the message pieces they share.
 #include "LibreEngineScenarios.h"
 
+#include "tests/sdk/engine/PidfExamples.h"
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -268,29 +270,7 @@ Content-Length: [len]
 
 QString presentityScenario() {
     // RFC 3863 section 4.4.
-    const QString extended = uR"(<?xml version="1.0" encoding="UTF-8"?>
-<impp:presence xmlns:impp="urn:ietf:params:xml:ns:pidf"
-    xmlns:myex="http://id.example.com/presence/"
-    entity="pres:someone@example.com">
-  <impp:tuple id="ck38g9">
-    <impp:status>
-      <impp:basic>open</impp:basic>
-    </impp:status>
-    <myex:mytupletag>Extended value in tuple</myex:mytupletag>
-    <impp:contact priority="0.65">tel:+09012345678</impp:contact>
-  </impp:tuple>
-  <impp:tuple id="md66je">
-    <impp:status>
-      <impp:basic>open</impp:basic>
-    </impp:status>
-    <impp:contact priority="1.0">im:someone@mobilecarrier.net</impp:contact>
-    <impp:note xml:lang="en">Don't Disturb Me!</impp:note>
-    <impp:note xml:lang="fr">Ne derangez pas, s'il vous plait</impp:note>
-    <impp:timestamp>2001-10-27T16:49:29Z</impp:timestamp>
-  </impp:tuple>
-  <impp:note xml:lang="en">I'll be in Tokyo next week</impp:note>
-</impp:presence>
-)"_s;
+    const QString extended = QString::fromUtf8(PidfExamples::kRfc3863Extended);
     // An entity no document type declares (sipp's own parser takes no declaration in a scenario).
     const QString hostile = uR"(<?xml version="1.0"?>
 <presence xmlns="urn:ietf:params:xml:ns:pidf" entity="pres:someone@example.com">

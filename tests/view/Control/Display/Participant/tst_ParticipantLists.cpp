@@ -456,10 +456,12 @@ private slots:
         openPage();
         answerEachQuestion();
         QMetaObject::invokeMethod(page, "inviteThroughGate", Q_ARG(QVariant, QVariant(QStringList{address(asked), address(allowed)})));
-        QTRY_COMPARE(questions, 2);
-        QTRY_COMPARE(invites(asked), 1);
-        QTRY_COMPARE(invites(allowed), 1);
-        QTRY_COMPARE(handedOn.count(), 2);
+        // Each invitation goes through the SDK thread to the party: on a loaded machine that took
+        // longer than the default five seconds.
+        QTRY_COMPARE_WITH_TIMEOUT(questions, 2, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(invites(asked), 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(invites(allowed), 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(handedOn.count(), 2, 20000);
         QCOMPARE(handedOn.at(0).first().toString(), address(asked));
         QCOMPARE(handedOn.at(1).first().toString(), address(allowed));
         disconnect(answering);

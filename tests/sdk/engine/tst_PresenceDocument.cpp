@@ -36,7 +36,6 @@ const char *const kRfc3863Basic = R"(<?xml version="1.0" encoding="UTF-8"?>
 </presence>
 )";
 
-using PidfExamples::kRfc3863Extended;
 
 // RFC 4480 section 4 (the example), with a device note, a mood's "other", an activities
 // note and URLs that are never fetched.
@@ -129,7 +128,7 @@ void TestPresenceDocument::parse_data() {
     QTest::newRow("RFC 3863 basic") << QByteArray(kRfc3863Basic) << true << true << QString() << QString()
                                     << QStringList();
     QTest::newRow("RFC 3863 extended, prefixed")
-        << QByteArray(kRfc3863Extended) << true << true << QString() << QString()
+        << QByteArray(PidfExamples::kRfc3863Extended) << true << true << QString() << QString()
         << QStringList{u"en:I'll be in Tokyo next week"_s, u"en:Don't Disturb Me!"_s,
                        u"fr:Ne derangez pas, s'il vous plait"_s};
     // The person's activity, not the mood's "other" nor the activities' note; device notes

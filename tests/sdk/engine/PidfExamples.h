@@ -1,11 +1,11 @@
 // Example presence documents of RFC 3863, read by the presence tests and sent by the SIP
 // peers of the engine's tests.
 #pragma once
-
-namespace PidfExamples {
+// At file scope: moc, reading this header, loses count of a namespace around raw text with
+// apostrophes.
 
 // RFC 3863 section 4.4: a prefixed namespace, an extension namespace, notes with languages.
-inline constexpr char kRfc3863Extended[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+inline constexpr char kPidfRfc3863Extended[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 <impp:presence xmlns:impp="urn:ietf:params:xml:ns:pidf"
     xmlns:myex="http://id.example.com/presence/"
     entity="pres:someone@example.com">
@@ -29,5 +29,3 @@ inline constexpr char kRfc3863Extended[] = R"(<?xml version="1.0" encoding="UTF-
   <impp:note xml:lang="en">I'll be in Tokyo next week</impp:note>
 </impp:presence>
 )";
-
-} // namespace PidfExamples

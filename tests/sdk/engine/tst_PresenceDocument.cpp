@@ -128,7 +128,7 @@ void TestPresenceDocument::parse_data() {
     QTest::newRow("RFC 3863 basic") << QByteArray(kRfc3863Basic) << true << true << QString() << QString()
                                     << QStringList();
     QTest::newRow("RFC 3863 extended, prefixed")
-        << QByteArray(PidfExamples::kRfc3863Extended) << true << true << QString() << QString()
+        << QByteArray(kPidfRfc3863Extended) << true << true << QString() << QString()
         << QStringList{u"en:I'll be in Tokyo next week"_s, u"en:Don't Disturb Me!"_s,
                        u"fr:Ne derangez pas, s'il vous plait"_s};
     // The person's activity, not the mood's "other" nor the activities' note; device notes

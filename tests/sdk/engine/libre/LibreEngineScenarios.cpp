@@ -270,7 +270,7 @@ Content-Length: [len]
 
 QString presentityScenario() {
     // RFC 3863 section 4.4.
-    const QString extended = QString::fromUtf8(PidfExamples::kRfc3863Extended);
+    const QString extended = QString::fromUtf8(kPidfRfc3863Extended);
     // An entity no document type declares (sipp's own parser takes no declaration in a scenario).
     const QString hostile = uR"(<?xml version="1.0"?>
 <presence xmlns="urn:ietf:params:xml:ns:pidf" entity="pres:someone@example.com">

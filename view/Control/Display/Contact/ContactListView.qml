@@ -42,8 +42,6 @@ ListView {
     signal addContactToSelection(var address)
     signal removeContactFromSelection(var indexInSelection)
     signal updatePosition()
-    // A row to select that is not made yet: the host brings its place into view.
-    signal rowWanted(int index)
 
     // The index letter of the row at that index, as the row makes it (for the row below it).
     function initialAt(index: int): var {
@@ -72,8 +70,6 @@ ListView {
                 _moveToIndex = false
             } else {
                 _moveToIndex = visible
-                if (visible)
-                    rowWanted(index)
             }
         } else {
             currentIndex = -1
@@ -94,6 +90,7 @@ ListView {
     keyNavigationEnabled: false
     currentIndex: -1
 
+    onYChanged: updatePosition()
     onExpandedChanged: {
         if (!expanded)
             updatePosition()
@@ -189,9 +186,7 @@ ListView {
         readonly property var modelData: model["$modelData"]
 
         width: root.width
-        // Only the current row holds the section's focus: a row made as the list scrolls must
-        // not take it (and the current index with it) from the row the user is on.
-        focus: index === root.currentIndex
+        focus: true
         visible: root.expanded
         searchResultItem: modelData
         showInitials: root.showInitials && modelData && modelData.core && modelData.core.isStored

@@ -1,5 +1,6 @@
 #include "SignalAnalysis.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -30,6 +31,15 @@ double tonePower(const int16_t *samples, size_t count, double frequency, int sam
 
 double tonePower(const std::vector<int16_t> &samples, double frequency, int sampleRate) {
     return tonePower(samples.data(), samples.size(), frequency, sampleRate);
+}
+
+double windowedTonePower(const std::vector<int16_t> &samples, double frequency, int sampleRate, size_t skip) {
+    const size_t window = size_t(std::max(sampleRate / 50, 1));
+    double sum = 0.0;
+    size_t windows = 0;
+    for (size_t at = skip; at + window <= samples.size(); at += window, ++windows)
+        sum += tonePower(samples.data() + at, window, frequency, sampleRate);
+    return windows ? sum / double(windows) : 0.0;
 }
 
 double meanPower(const int16_t *samples, size_t count) {

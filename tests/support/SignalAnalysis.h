@@ -13,6 +13,11 @@ std::vector<int16_t> sine(double frequency, int sampleRate, size_t count, double
 // of amplitude A gives A*A/4 whatever the length.
 double tonePower(const int16_t *samples, size_t count, double frequency, int sampleRate);
 double tonePower(const std::vector<int16_t> &samples, double frequency, int sampleRate);
+// The tone's power averaged over consecutive 20 ms windows, from sample `skip` on. Audio that
+// crossed a loaded machine has gaps and cut samples, each a jump in the tone's phase: one
+// Goertzel over seconds adds the pieces out of phase and can find little of a tone that is
+// plainly there, where each short window holds a piece whole.
+double windowedTonePower(const std::vector<int16_t> &samples, double frequency, int sampleRate, size_t skip = 0);
 // The mean power of all the samples.
 double meanPower(const int16_t *samples, size_t count);
 // 10 log10 of reference power over error power, the error being degraded minus reference

@@ -78,8 +78,8 @@ std::vector<int16_t> samplesOf(const QByteArray &raw) {
 // (the first half second may hold the stream's start).
 double dominanceDb(const std::vector<int16_t> &samples, int rate, double tone, double other) {
     const size_t skip = std::min(samples.size(), size_t(rate / 2));
-    const double wanted = SignalAnalysis::tonePower(samples.data() + skip, samples.size() - skip, tone, rate);
-    const double unwanted = SignalAnalysis::tonePower(samples.data() + skip, samples.size() - skip, other, rate);
+    const double wanted = SignalAnalysis::windowedTonePower(samples, tone, rate, skip);
+    const double unwanted = SignalAnalysis::windowedTonePower(samples, other, rate, skip);
     return 10.0 * std::log10((wanted + 1e-9) / (unwanted + 1e-9));
 }
 
@@ -254,8 +254,9 @@ void TestPulseCallAudio::toneBothWays() {
     QVERIFY2(heard.size() >= 8000, qPrintable(u"%1 samples played"_s.arg(heard.size())));
     const double ours = dominanceDb(heard, 8000, kPeerTone, kOurTone);
     QVERIFY2(ours > 20.0, qPrintable(u"peer tone %1 dB over ours at our speaker"_s.arg(ours)));
-    QVERIFY2(SignalAnalysis::tonePower(heard, kPeerTone, 8000) > 1000.0, "the peer's tone is too faint");
+    QVERIFY2(SignalAnalysis::windowedTonePower(heard, kPeerTone, 8000) > 1000.0, "the peer's tone is too faint");
 
+    const auto sent = counters(call).packetsSent; // a released call's counters are gone
     QCOMPARE(call->terminate(), 0);
     QTRY_VERIFY_WITH_TIMEOUT(reached(Call::State::Released), 30000);
     // baresip writes its files when the call ends.
@@ -269,11 +270,11 @@ void TestPulseCallAudio::toneBothWays() {
                                        "samples of %7; %8 packets sent)"_s.arg(theirs)
                                            .arg(kOurTone)
                                            .arg(kPeerTone)
-                                           .arg(SignalAnalysis::tonePower(received, kOurTone, rate))
-                                           .arg(SignalAnalysis::tonePower(received, kPeerTone, rate))
+                                           .arg(SignalAnalysis::windowedTonePower(received, kOurTone, rate))
+                                           .arg(SignalAnalysis::windowedTonePower(received, kPeerTone, rate))
                                            .arg(received.size())
                                            .arg(peer.decodedFiles().join(u", "_s))
-                                           .arg(counters(call).packetsSent)));
+                                           .arg(sent)));
 
     // The call's recording holds both tones, each clearly above the noise between them, and
     // lasts as long as the call ran (three seconds and more).
@@ -343,7 +344,8 @@ void TestPulseCallAudio::filePlayedIntoCall() {
             ++windows;
     QVERIFY2(windows >= 85 && windows <= 110, qPrintable(QString::number(windows)));
     // Our microphone went on beside it.
-    QVERIFY(SignalAnalysis::tonePower(received, kOurTone, rate) > 1000.0);
+    const double ours = SignalAnalysis::windowedTonePower(received, kOurTone, rate);
+    QVERIFY2(ours > 1000.0, qPrintable(QString::number(ours)));
 }
 
 QTEST_GUILESS_MAIN(TestPulseCallAudio)

@@ -46,6 +46,13 @@ const QByteArray Tavrelrc = "[sip]\ndefault_proxy=0\n"
                             "reg_proxy=sip:example.org;transport=tls\nreg_sendregister=1\n"
                             "[ui]\nrc_version=10\n";
 const QString Remote = u"+33612345678"_s;
+#ifdef RURU_REAL_ENGINE
+// Real peers while the rest of the suite runs beside them: long waits, each over as soon as its
+// condition holds.
+constexpr int kWait = 30000;
+#else
+constexpr int kWait = 10000;
+#endif
 } // namespace
 
 class TestCallsWindow : public QObject, private SignedInAppFixture {
@@ -128,7 +135,7 @@ class TestCallsWindow : public QObject, private SignedInAppFixture {
     void click(const QString &name) {
         QQuickItem *target = item(name);
         QVERIFY2(target, qPrintable(u"no item "_s + name));
-        QTRY_VERIFY2(target->isVisible() && target->isEnabled(), qPrintable(name));
+        QTRY_VERIFY2_WITH_TIMEOUT(target->isVisible() && target->isEnabled(), qPrintable(name), kWait);
         const QPoint centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
         QTest::mouseClick(window(), Qt::LeftButton, {}, centre);
     }
@@ -141,10 +148,10 @@ class TestCallsWindow : public QObject, private SignedInAppFixture {
         QQuickItem *input = item(field);
         QVERIFY2(input, qPrintable(field));
         input->forceActiveFocus(Qt::MouseFocusReason);
-        QTRY_VERIFY(input->hasActiveFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(input->hasActiveFocus(), kWait);
         for (const QChar c : typed)
             QTest::keyClick(window(), c.toLatin1());
-        QTRY_COMPARE(input->property("text").toString(), typed);
+        QTRY_COMPARE_WITH_TIMEOUT(input->property("text").toString(), typed, kWait);
     }
     void render(const QString &name) {
         const QString dir = QString::fromUtf8(RURU_RENDER_DIR) + u"/callswindow"_s;
@@ -174,16 +181,16 @@ class TestCallsWindow : public QObject, private SignedInAppFixture {
     void answer(const QString &user, const QSharedPointer<CallCore> &core) {
         auto p = party(user);
         inSdk([&] { p->answer(); });
-        QTRY_COMPARE(core->getState(), State::StreamsRunning);
+        QTRY_COMPARE_WITH_TIMEOUT(core->getState(), State::StreamsRunning, kWait);
     }
     void endAll() {
         if (m_app->getCallList()->rowCount() > 0) {
             inSdk([&] { m_core->terminateAllCalls(); });
-            QTRY_COMPARE(callsNb(), 0);
-            QTRY_COMPARE(m_app->getCallList()->rowCount(), 0);
+            QTRY_COMPARE_WITH_TIMEOUT(callsNb(), 0, kWait);
+            QTRY_COMPARE_WITH_TIMEOUT(m_app->getCallList()->rowCount(), 0, kWait);
         }
         // The window closes itself once the list is empty.
-        QTRY_VERIFY_WITH_TIMEOUT(!m_app->getCallsWindow(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_app->getCallsWindow(), kWait);
         waitSdkIdle();
     }
     // The window's latch times, short for the tests that wait them out.
@@ -243,58 +250,63 @@ private slots:
         const QString folder = m_dir.filePath(u"number"_s);
         QVERIFY(QDir().mkpath(folder));
         SippPeer number;
-        const QString scenario = demoScenario(u"demo-number.xml"_s);
+        QString scenario = demoScenario(u"demo-number.xml"_s);
         QVERIFY(!scenario.isEmpty());
+        // The number answers after a ring of 1.5 s, less than a loaded machine may take to open
+        // the window: here it rings long enough for the ringing window to be seen.
+        const QString demoRing = u"<pause milliseconds=\"1500\"/>"_s;
+        QVERIFY(scenario.contains(demoRing));
+        scenario.replace(demoRing, u"<pause milliseconds=\"8000\"/>"_s);
         QVERIFY2(number.start(folder, scenario, {}, QStringList{u"-s"_s, u"bob"_s} + rtpEchoArguments(freeUdpPort())),
                  qPrintable(number.error()));
         const std::string far = RealLineWorld::farAddress(number.port()).toStdString();
         inSdk([&] { m_core->inviteAddress(m_core->interpretUrl(far, false)); });
-        QTRY_COMPARE_WITH_TIMEOUT(m_app->getCallList()->rowCount(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_app->getCallList()->rowCount(), 1, kWait);
         const auto core = coreAt(0);
-        QTRY_VERIFY_WITH_TIMEOUT(window() && window()->isVisible(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(window() && window()->isVisible(), kWait);
         useGate();
-        QTRY_COMPARE_WITH_TIMEOUT(core->getState(), State::OutgoingRinging, 10000);
-        QTRY_COMPARE(text(u"callStatusText"_s), u"Outgoing call"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(core->getState(), State::OutgoingRinging, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(text(u"callStatusText"_s), u"Outgoing call"_s, kWait);
         QVERIFY(shown(u"endCallButton"_s));
-        QTRY_VERIFY_WITH_TIMEOUT(shown(u"activeSpeakerView"_s), 10000); // the centre, built asynchronously
+        QTRY_VERIFY_WITH_TIMEOUT(shown(u"activeSpeakerView"_s), kWait); // the centre, built asynchronously
         render(u"interop-ringing-out"_s);
 
-        QTRY_COMPARE_WITH_TIMEOUT(core->getState(), State::StreamsRunning, 15000);
-        QTRY_VERIFY(shown(u"connectedCallButtons"_s));
-        QTRY_COMPARE(text(u"encryptionStatusText"_s), u"Encrypted connection"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(core->getState(), State::StreamsRunning, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(u"connectedCallButtons"_s), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(text(u"encryptionStatusText"_s), u"Encrypted connection"_s, kWait);
         render(u"interop-connected"_s);
 
         click(u"pauseButton"_s);
-        QTRY_COMPARE_WITH_TIMEOUT(core->getState(), State::Paused, 10000);
-        QTRY_COMPARE(text(u"callStatusText"_s), u"Call paused"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(core->getState(), State::Paused, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(text(u"callStatusText"_s), u"Call paused"_s, kWait);
         render(u"interop-on-hold"_s);
         click(u"pauseButton"_s);
-        QTRY_COMPARE_WITH_TIMEOUT(core->getState(), State::StreamsRunning, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(core->getState(), State::StreamsRunning, kWait);
         // The first INVITE, the hold (sendonly) and the resume.
-        QTRY_VERIFY_WITH_TIMEOUT(received(number.messages(), u"INVITE"_s) >= 3, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(received(number.messages(), u"INVITE"_s) >= 3, kWait);
         QVERIFY2(number.messages().contains(u"a=sendonly"_s), qPrintable(number.messages()));
 
         click(u"dtmfPadButton"_s);
-        QTRY_VERIFY(eval(u"callControlDock.dtmfPadPopup.opened"_s).toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(eval(u"callControlDock.dtmfPadPopup.opened"_s).toBool(), kWait);
         click(u"numericPadKey1"_s);
-        QTRY_COMPARE_WITH_TIMEOUT(received(number.messages(), u"INFO"_s), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(received(number.messages(), u"INFO"_s), 1, kWait);
         click(u"dtmfPadButton"_s);
-        QTRY_VERIFY(!eval(u"callControlDock.dtmfPadPopup.visible"_s).toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(!eval(u"callControlDock.dtmfPadPopup.visible"_s).toBool(), kWait);
         activate();
         item(u"endCallButton"_s)->forceActiveFocus();
         QTest::keyClick(window(), Qt::Key_4);
         QTest::keyClick(window(), Qt::Key_NumberSign, Qt::ControlModifier | Qt::AltModifier);
-        QTRY_COMPARE_WITH_TIMEOUT(received(number.messages(), u"INFO"_s), 3, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(received(number.messages(), u"INFO"_s), 3, kWait);
         const QString trace = number.messages();
         for (const QString &signal : {u"Signal=1"_s, u"Signal=4"_s, u"Signal=#"_s})
             QVERIFY2(trace.contains(signal), qPrintable(signal));
 
         click(u"transferCallButton"_s);
-        QTRY_COMPARE(loadedPage(), u"callTransferPanel"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(loadedPage(), u"callTransferPanel"_s, kWait);
         typeInto(u"transferTargetInput"_s, u"1002"_s);
-        QTRY_VERIFY(item(u"blindTransferNowButton"_s)->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(item(u"blindTransferNowButton"_s)->isEnabled(), kWait);
         click(u"blindTransferNowButton"_s);
-        QTRY_COMPARE_WITH_TIMEOUT(received(number.messages(), u"REFER"_s), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(received(number.messages(), u"REFER"_s), 1, kWait);
         QVERIFY(QRegularExpression(u"Refer-To: *<?sips?:1002@"_s).match(number.messages()).hasMatch());
         auto *mainWindow = qobject_cast<QQuickWindow *>(m_app->getMainWindow());
         QVERIFY(mainWindow);
@@ -302,11 +314,11 @@ private slots:
                                                 u"popupLayout.popupList.some(p => p.title === \"Call forwarded\")"_s)
                                      .evaluate()
                                      .toBool(),
-                                 15000);
+                                 kWait);
 
         if (m_app->getCallList()->rowCount() > 0 && window() && item(u"endCallButton"_s)->isEnabled())
             click(u"endCallButton"_s);
-        QTRY_COMPARE_WITH_TIMEOUT(m_app->getCallList()->rowCount(), 0, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_app->getCallList()->rowCount(), 0, kWait);
         QVERIFY2(number.finishedWithSuccess(), qPrintable(number.output()));
         QCOMPARE(received(number.messages(), u"BYE"_s), 1);
     }
@@ -322,21 +334,21 @@ private slots:
         QVERIFY2(caller.start(folder, scenario, m_world.kamailioUdpAddress(),
                               m_world.callerArguments() + rtpEchoArguments(freeUdpPort())),
                  qPrintable(caller.error()));
-        QTRY_COMPARE_WITH_TIMEOUT(m_app->getCallList()->rowCount(), 1, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_app->getCallList()->rowCount(), 1, kWait);
         const auto core = coreAt(0);
-        QTRY_COMPARE_WITH_TIMEOUT(core->getState(), State::IncomingReceived, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(core->getState(), State::IncomingReceived, kWait);
         Utils::openCallsWindow(new CallGui(core));
-        QTRY_VERIFY(window() && window()->isVisible());
-        QTRY_VERIFY(shown(u"acceptCallButton"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(window() && window()->isVisible(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(u"acceptCallButton"_s), kWait);
         QCOMPARE(text(u"callStatusText"_s), u"Incoming call"_s);
-        QTRY_VERIFY_WITH_TIMEOUT(shown(u"activeSpeakerView"_s), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(u"activeSpeakerView"_s), kWait);
         render(u"interop-incoming"_s);
         click(u"acceptCallButton"_s);
-        QTRY_COMPARE_WITH_TIMEOUT(core->getState(), State::StreamsRunning, 15000);
-        QTRY_VERIFY(shown(u"connectedCallButtons"_s));
+        QTRY_COMPARE_WITH_TIMEOUT(core->getState(), State::StreamsRunning, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(u"connectedCallButtons"_s), kWait);
         render(u"interop-incoming-connected"_s);
         click(u"endCallButton"_s);
-        QTRY_COMPARE_WITH_TIMEOUT(m_app->getCallList()->rowCount(), 0, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_app->getCallList()->rowCount(), 0, kWait);
         QVERIFY2(caller.finishedWithSuccess(), qPrintable(caller.output()));
         const QString trace = caller.messages();
         QVERIFY2(QRegularExpression(u"SIP/2.0 200 OK[\\s\\S]*a=crypto:"_s).match(trace).hasMatch(), qPrintable(trace));

@@ -175,9 +175,10 @@ AbstractMainPage {
                 objectName: "recordEmptyImage"
                 imageSource: AppIcons.noItemImage
                 colorizationColor: DefaultStyle.textMuted
-                Layout.preferredWidth: Utils.getSizeWithScreenRatio(359)
-                Layout.preferredHeight: Utils.getSizeWithScreenRatio(314)
-                Layout.maximumWidth: parent.width
+                // As wide as the panel allows up to its own size, its proportions kept.
+                Layout.fillWidth: true
+                Layout.maximumWidth: Utils.getSizeWithScreenRatio(359)
+                Layout.preferredHeight: width * 314 / 359
                 Layout.topMargin: Utils.getSizeWithScreenRatio(46)
                 Layout.alignment: Qt.AlignHCenter
             }
@@ -187,8 +188,10 @@ AbstractMainPage {
                                             : Utils.textOr(qsTr("record_list_empty"), "record_list_empty", "No record")
                 font: Typography.h4
                 color: DefaultStyle.main2_700
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.WordWrap
+                Layout.fillWidth: true
                 Layout.topMargin: Utils.getSizeWithScreenRatio(39)
-                Layout.alignment: Qt.AlignHCenter
             }
             Item {
                 Layout.fillHeight: true

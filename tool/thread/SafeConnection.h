@@ -24,8 +24,9 @@
 //
 // Owned by a QSharedPointer whose deleter is deleteLater (see create()): the last reference may
 // be dropped in either thread by a call in flight; once the thread it was made in has ended
-// (a connection made in the SDK thread, released after the core stopped), it goes at once. A template cannot carry Q_OBJECT, so this
-// QObject has no meta-object of its own; it only needs deleteLater and a thread affinity.
+// (a connection made in the SDK thread, released after the core stopped), it goes at once.
+// A template cannot carry Q_OBJECT, so this QObject has no meta-object of its own; it only
+// needs deleteLater and a thread affinity.
 template <class A, class B>
 class SafeConnection : public QObject {
 public:

@@ -29,9 +29,10 @@ QStringList rowNames(QAbstractItemModel *model) {
     return out;
 }
 
-// The keystrokes of one search typed in a row, and the rows the last one answers.
-const QStringList kKeystrokes{u"m"_s, u"ma"_s, u"mar"_s};
-const QStringList kLastAnswer{u"Mark Ode"_s, u"Marta Kowal"_s};
+// The keystrokes of one search typed in a row, and the rows the last one answers (the earlier
+// ones also find Mark Ode).
+const QStringList kKeystrokes{u"m"_s, u"ma"_s, u"mart"_s};
+const QStringList kLastAnswer{u"Marta Kowal"_s};
 
 // Forgets that the contact was found, so that answeredWithout can tell the next answer.
 void forgetFound(QObject *inSdkThread, const QString &uri) {
@@ -305,18 +306,18 @@ private slots:
             std::optional<SdkGate> busy;
             QObject *sdk = App::getTavrelThread()->getThreadId();
             if (answerWaiting)
-                forgetFound(sdk, u"sip:mark@example.org"_s);
+                forgetFound(sdk, u"sip:marta@example.org"_s);
             else
                 busy.emplace();
             for (const QString &text : kKeystrokes)
                 proxy->setSearchText(text);
             if (answerWaiting)
-                QVERIFY(answerHandedOn(sdk, u"sip:mark@example.org"_s));
+                QVERIFY(answerHandedOn(sdk, u"sip:marta@example.org"_s));
             proxy.reset();
         }
         QTRY_VERIFY(list.isNull());
         waitSdkIdle();
-        QVERIFY(search(other, u"mar"_s));
+        QVERIFY(search(other, u"mart"_s));
         QCOMPARE(rowNames(&other), kLastAnswer);
     }
 
@@ -439,9 +440,9 @@ private slots:
         }
         case SearchStop::AnswerWaitingOnGui: {
             QObject *sdk = m_ownModel.lock().get();
-            forgetFound(sdk, u"sip:mark@example.org"_s);
+            forgetFound(sdk, u"sip:marta@example.org"_s);
             type();
-            QVERIFY(answerHandedOn(sdk, u"sip:mark@example.org"_s));
+            QVERIFY(answerHandedOn(sdk, u"sip:marta@example.org"_s));
             break;
         }
         case SearchStop::AfterTheStop:

@@ -274,8 +274,7 @@ QString Utils::sLog() {
 }
 
 void Utils::deleteLaterDeleter(QObject *object) {
-    if (object)
-        object->deleteLater();
+    Thread::deleteInOwnThread(object);
 }
 
 // --- Numbers, parties and SDK strings

@@ -591,7 +591,7 @@ void FriendCore::save() {
     QSharedPointer<FriendCore> copy(new FriendCore(*this), &QObject::deleteLater);
     auto link = m_coreLink;
     const auto model = m_model;
-    link->invokeToModel([this, link, copy, model] {
+    const bool asked = link->invokeToModel([this, link, copy, model] {
         Thread::mustBeInTavrelThread(getClassName() + u"::save()"_s);
         const auto contact = model ? model->getFriend() : nullptr;
         if (model && !contact) {
@@ -607,6 +607,11 @@ void FriendCore::save() {
         // A new contact, or one in no list yet (a search suggestion, a refused add).
         saveNewContact(copy.data(), model, link);
     });
+    if (!asked) {
+        // The core has stopped (the application is quitting): nothing was written.
+        qWarning().noquote() << log().arg(u"save failed: the core is not running"_s);
+        emit saveFailed(u"contact_not_saved"_s, QString());
+    }
 }
 
 void FriendCore::saveNewContact(FriendCore *copy, std::shared_ptr<FriendModel> model,
@@ -625,8 +630,10 @@ void FriendCore::saveNewContact(FriendCore *copy, std::shared_ptr<FriendModel> m
     }
     const auto coreModel = CoreModel::getInstance();
     const auto core = coreModel ? coreModel->getCore() : nullptr;
-    if (!core)
+    if (!core) {
+        link->invokeToCore([this] { emit saveFailed(u"contact_not_saved"_s, QString()); });
         return;
+    }
     if (!model)
         model = FriendModel::create(core->createFriend());
     const auto contact = model->getFriend();

@@ -398,6 +398,12 @@ void CoreModel::setPathAfterStart() {
 }
 
 void CoreModel::onSdkThreadFinished() {
+    // The requests posted to the SDK thread before its loop ended (a contact saved, a search
+    // typed just before the application quit) run now, while the core still runs: each then
+    // answers, and releases the two ends its crossing holds. Left in the queue, they would
+    // never run nor go, and the ends they hold (this object among them) would stay forever.
+    // Requests posted from now on are refused (SafeConnection: the thread has ended).
+    QCoreApplication::sendPostedEvents();
     shutdownVoicemail();
     m_dndRouter.reset();
     if (m_core && m_core->getGlobalState() == tavrel::GlobalState::On)

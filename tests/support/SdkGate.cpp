@@ -2,11 +2,14 @@
 
 #include "app/App.h"
 
-SdkGate::SdkGate() {
+SdkGate::SdkGate() : SdkGate(App::getTavrelThread()->getThreadId()) {
+}
+
+SdkGate::SdkGate(QObject *inSdkThread) {
     auto entered = m_entered;
     auto open = m_open;
     QMetaObject::invokeMethod(
-        App::getTavrelThread()->getThreadId(),
+        inSdkThread,
         [entered, open]() {
             entered->release();
             open->acquire();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "tool/thread/SafeSharedPointer.h"
+#include "tool/thread/Thread.h"
 
 #include <QMetaObject>
 #include <QMutex>
@@ -9,6 +10,7 @@
 #include <QObject>
 #include <QSharedPointer>
 #include <QString>
+#include <QThread>
 #include <QTimer>
 #include <QWeakPointer>
 #include <functional>
@@ -21,8 +23,10 @@
 // thread and unlocks both once it has run. A call towards an end that is gone is dropped.
 //
 // Owned by a QSharedPointer whose deleter is deleteLater (see create()): the last reference may
-// be dropped in either thread by a call in flight. A template cannot carry Q_OBJECT, so this
-// QObject has no meta-object of its own; it only needs deleteLater and a thread affinity.
+// be dropped in either thread by a call in flight; once the thread it was made in has ended
+// (a connection made in the SDK thread, released after the core stopped), it goes at once.
+// A template cannot carry Q_OBJECT, so this QObject has no meta-object of its own; it only
+// needs deleteLater and a thread affinity.
 template <class A, class B>
 class SafeConnection : public QObject {
 public:
@@ -78,11 +82,15 @@ public:
     }
 
     // Runs the callable in the model end's thread while both ends are locked; at once when
-    // called in that thread, else queued. Dropped silently when an end is gone.
-    void invokeToModel(std::function<void()> callable) { invokeIn(&SafeConnection::m_model, std::move(callable)); }
+    // called in that thread, else queued. Dropped when an end is gone or the end's thread has
+    // ended (nothing would ever run it there): false then, for callers whose request must be
+    // answered either way.
+    bool invokeToModel(std::function<void()> callable) {
+        return invokeIn(&SafeConnection::m_model, std::move(callable));
+    }
 
     // The mirror of invokeToModel, towards the core end's thread.
-    void invokeToCore(std::function<void()> callable) { invokeIn(&SafeConnection::m_core, std::move(callable)); }
+    bool invokeToCore(std::function<void()> callable) { return invokeIn(&SafeConnection::m_core, std::move(callable)); }
 
     // Direct connection from a core signal, with the model object as context: the callable runs
     // in the emitting thread (it reaches the model only through invokeToModel) and is never
@@ -115,16 +123,25 @@ private:
     // Posts to the end's object a wrapper that runs the callable there (at once when already in
     // that thread) and then releases the lock taken here.
     template <typename End>
-    void invokeIn(End SafeConnection::*end, std::function<void()> callable) {
+    bool invokeIn(End SafeConnection::*end, std::function<void()> callable) {
         if (!tryLock())
-            return;
+            return false;
         QSharedPointer<SafeConnection> self = m_self.toStrongRef();
         if (!self) {
             // Only while the connection itself is being released: nothing may outlive it.
             unlock();
-            return;
+            return false;
         }
         QObject *target = (this->*end).get();
+        // A wrapper posted to a thread that has ended is never run nor freed, and the locks it
+        // holds would keep both ends alive for good. (The SDK thread's owner runs what was
+        // posted to it before, as the thread ends.) Once that thread's QThread is deleted too,
+        // the end has no thread at all.
+        QThread *targetThread = target->thread();
+        if (!targetThread || (targetThread != QThread::currentThread() && targetThread->isFinished())) {
+            unlock();
+            return false;
+        }
         QMetaObject::invokeMethod(
             target,
             [self, target, callable = std::move(callable)]() {
@@ -132,6 +149,7 @@ private:
                 self->unlock();
             },
             Qt::AutoConnection);
+        return true;
     }
 
     template <typename CorePointer, typename ModelPointer>
@@ -140,7 +158,7 @@ private:
     }
 
     static QSharedPointer<SafeConnection> adopt(SafeConnection *connection) {
-        QSharedPointer<SafeConnection> shared(connection, &QObject::deleteLater);
+        QSharedPointer<SafeConnection> shared(connection, &Thread::deleteInOwnThread);
         connection->m_self = shared.toWeakRef();
         return shared;
     }

@@ -1,6 +1,7 @@
 #include "Thread.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDebug>
 #include <clocale>
 
@@ -71,6 +72,25 @@ QThread *Thread::getApplicationThread() {
 bool Thread::isInTavrelThread() {
     QThread *sdkThread = s_tavrelThread.load();
     return sdkThread && QThread::currentThread() == sdkThread;
+}
+
+void Thread::deleteInOwnThread(QObject *object) {
+    if (!object)
+        return;
+    // An object of a thread that has ended (an SDK-thread object released on the GUI side
+    // after the core stopped) would wait for its deferred deletion forever. The thread touches
+    // nothing of it now, so it goes at once, here. Once that thread's QThread is deleted too, the
+    // object has no thread at all. Not once the application object is gone (process-wide
+    // objects released at exit): Qt and the logging the destructors reach are being torn down
+    // then, and the process frees everything anyway.
+    QThread *thread = object->thread();
+    const bool threadEnded =
+        !thread || (thread != QThread::currentThread() && thread->isFinished() && thread->wait(QDeadlineTimer(0)));
+    if (threadEnded && QCoreApplication::instance()) {
+        delete object;
+        return;
+    }
+    object->deleteLater();
 }
 
 bool Thread::mustBeInTavrelThread(const QString &context) {

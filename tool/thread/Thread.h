@@ -29,6 +29,10 @@ public:
     static QThread *getApplicationThread();
 
     static bool isInTavrelThread();
+    // The deleter of shared objects that may be released in another thread than their own:
+    // deleteLater, or at once when the object's thread has ended (no event loop would ever
+    // serve a deferred deletion there) while the application object still exists. Any thread.
+    static void deleteInOwnThread(QObject *object);
     // Both checks only log (critical) when called from the wrong thread; callers go on. Without
     // a registered application object the SDK-thread check passes.
     static bool mustBeInTavrelThread(const QString &context);

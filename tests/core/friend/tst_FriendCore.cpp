@@ -5,6 +5,8 @@
 #include "model/friend/FriendModel.h"
 #include "model/tool/ToolModel.h"
 #include "tests/support/CoreModelFixture.h"
+#include "tests/support/SdkGate.h"
+#include "tool/thread/Thread.h"
 
 #include "sdk/TestControl.h"
 
@@ -348,10 +350,127 @@ private slots:
     }
 };
 
+// When a contact request is in flight as the core stops.
+enum class StopMoment {
+    QueuedBehindBusySdk, // asked while the SDK thread is busy; the stop comes before it is served
+    AnswerWaitingOnGui,  // served in the SDK thread; its answer waits for the GUI thread
+    AfterTheStop,        // asked once the core owner's thread has ended
+};
+Q_DECLARE_METATYPE(StopMoment)
+
+// A save or a star change in flight while the core stops, as it does when the application
+// quits. Each case runs a core owner of its own in a thread of its own, which the case ends.
+// What the user relies on: no crash, the star shown is the one stored, a save is either stored
+// whole and reported saved or reported failed (never reported saved and lost, never silent),
+// and nothing in flight keeps the stopped core owner alive.
+class TestFriendCoreStop : public QObject, private CoreModelFixture {
+    Q_OBJECT
+
+private slots:
+    void init() {
+        // A failed init skips cleanup: what an earlier case left goes first.
+        QVERIFY(stopOwnThread());
+        QVERIFY(makeProfile(u"rurufriendstop"_s, "[ui]\nrc_version=10\n"));
+        // The owner's thread is the SDK thread while the case runs, from the owner's start on.
+        auto model = createInOwnThread();
+        Thread::registerApplication(m_ownThread.get());
+        bool started = false;
+        inSdk([&] {
+            started = model->start();
+            m_core = model->getCore();
+        });
+        model.reset(); // the owner goes with its thread
+        QVERIFY(started);
+    }
+    void cleanup() {
+        QVERIFY(stopOwnThread());
+        m_core.reset();
+        Thread::registerApplication(App::getTavrelThread());
+    }
+
+    void requestRacingTheStop_data() {
+        QTest::addColumn<bool>("save");
+        QTest::addColumn<StopMoment>("moment");
+        for (const bool save : {true, false}) {
+            const char *action = save ? "save" : "star";
+            QTest::addRow("%s queued behind a busy SDK thread", action) << save << StopMoment::QueuedBehindBusySdk;
+            QTest::addRow("%s answer waiting on the GUI thread", action) << save << StopMoment::AnswerWaitingOnGui;
+            QTest::addRow("%s asked after the stop", action) << save << StopMoment::AfterTheStop;
+        }
+    }
+    void requestRacingTheStop() {
+        QFETCH(bool, save);
+        QFETCH(StopMoment, moment);
+        auto contact = inSdk([&] {
+            auto made = tavrel::Friend::create();
+            made->setName("Before");
+            made->addAddress(m_core->interpretUrl("sip:stopping@example.org", false));
+            ToolModel::getAppFriendList()->addFriend(made);
+            return made;
+        });
+        auto core = inSdk([&] { return FriendCore::create(contact, true, 0); });
+        QSignalSpy saved(core.data(), &FriendCore::saved);
+        QSignalSpy failed(core.data(), &FriendCore::saveFailed);
+        QSignalSpy starred(core.data(), &FriendCore::starredChanged);
+        core->setGivenName(u"After"_s);
+        const auto ask = [&] {
+            if (save)
+                core->save();
+            else
+                emit core->lSetStarred(true);
+        };
+        switch (moment) {
+        case StopMoment::QueuedBehindBusySdk: {
+            SdkGate busy(m_ownModel.lock().get());
+            ask();
+            // The event loop ends as soon as the busy job returns, before the request is served.
+            m_ownThread->quit();
+            busy.open();
+            break;
+        }
+        case StopMoment::AnswerWaitingOnGui:
+            ask();
+            inSdk([] {}); // the request has run; its answer is queued to this thread
+            break;
+        case StopMoment::AfterTheStop:
+            QVERIFY(stopOwnThread());
+            ask();
+            break;
+        }
+        QVERIFY(stopOwnThread());
+        // The SDK thread has ended: its objects are read here from now on.
+        if (save) {
+            QTRY_COMPARE(saved.count() + failed.count(), 1);
+            if (saved.count()) {
+                QVERIFY(core->getIsSaved());
+                QCOMPARE(QString::fromStdString(contact->getName()), u"After"_s);
+            } else {
+                QVERIFY(!core->getIsSaved());
+                QCOMPARE(QString::fromStdString(contact->getName()), u"Before"_s);
+            }
+        } else {
+            // The star shows only what the contact stored.
+            QTRY_COMPARE(core->getStarred(), contact->getStarred());
+            QCOMPARE(starred.count(), contact->getStarred() ? 1 : 0);
+            QCOMPARE(saved.count() + failed.count(), 0);
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(saved.count() + failed.count(), save ? 1 : 0);
+        // Nothing still in flight holds the stopped owner, and with it the SDK core.
+        QTRY_VERIFY(m_ownModel.expired());
+        QVERIFY(!CoreModel::getInstance());
+    }
+};
+
 int main(int argc, char *argv[]) {
     App app(argc, argv);
+    // The stop cases first: each makes and ends a core owner of its own, which the other cases'
+    // owner (in the application's SDK thread, kept to the end) would stand in the way of.
+    TestFriendCoreStop stop;
+    int status = QTest::qExec(&stop, argc, argv);
     TestFriendCore test;
-    return QTest::qExec(&test, argc, argv);
+    status |= QTest::qExec(&test, argc, argv);
+    return status;
 }
 
 #include "tst_FriendCore.moc"

@@ -3,15 +3,61 @@
 #include "core/search/MagicSearchProxy.h"
 #include "model/core/CoreModel.h"
 #include "model/tool/ToolModel.h"
+#include "model/friend/FriendsManager.h"
 #include "tests/support/CoreModelFixture.h"
+#include "tests/support/SdkGate.h"
 #include "tests/support/TestSupport.h"
+#include "tool/thread/Thread.h"
 
 #include "sdk/TestControl.h"
 
 #include <QAbstractItemModelTester>
+#include <QDeadlineTimer>
+#include <optional>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+// Names of the rows a view shows, in its order.
+QStringList rowNames(QAbstractItemModel *model) {
+    QStringList out;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        std::unique_ptr<FriendGui> gui(model->data(model->index(row, 0)).value<FriendGui *>());
+        out << (gui ? gui->getCore()->getFullName() : u"?"_s);
+    }
+    return out;
+}
+
+// The keystrokes of one search typed in a row, and the rows the last one answers (the earlier
+// ones also find Mark Ode).
+const QStringList kKeystrokes{u"m"_s, u"ma"_s, u"mart"_s};
+const QStringList kLastAnswer{u"Marta Kowal"_s};
+
+// Forgets that the contact was found, so that answeredWithout can tell the next answer.
+void forgetFound(QObject *inSdkThread, const QString &uri) {
+    QMetaObject::invokeMethod(
+        inSdkThread, [&] { FriendsManager::getInstance()->removeUnknownFriend(uri); }, Qt::BlockingQueuedConnection);
+}
+
+// Waits until a search answer that finds the contact has been handed on to the GUI thread (the
+// search model files the contacts found right after), without serving this thread's events:
+// the answer is then still waiting here. False after 20 s.
+bool answerHandedOn(QObject *inSdkThread, const QString &uri) {
+    QDeadlineTimer deadline(20000);
+    for (;;) {
+        bool filed = false;
+        QMetaObject::invokeMethod(
+            inSdkThread, [&] { filed = FriendsManager::getInstance()->isInUnknownFriends(uri); },
+            Qt::BlockingQueuedConnection);
+        if (filed)
+            return true;
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(5); // the SDK's next iterate delivers; nothing here can wake on it
+    }
+}
+} // namespace
 
 // The contact search list and its views over the real core owner and the simulated SDK search.
 // The contacts of each case are in "app_friends" (stored) or given by a directory (suggestions).
@@ -237,6 +283,44 @@ private slots:
         QCOMPARE(processed.count(), 1);
     }
 
+    // A search whose view goes (the page closed) while the search is still running or its answer
+    // is on its way: the answer reaches no destroyed object, the list and its SDK search go
+    // once it has been served, and another view's searches still answer.
+    void answerAfterTheViewWent_data() {
+        QTest::addColumn<bool>("answerWaiting");
+        QTest::newRow("search still in the SDK thread") << false;
+        QTest::newRow("answer waiting on the GUI thread") << true;
+    }
+    void answerAfterTheViewWent() {
+        QFETCH(bool, answerWaiting);
+        makeFriend("Marta Kowal", "sip:marta@example.org", true);
+        makeFriend("Mark Ode", "sip:mark@example.org", true);
+        MagicSearchProxy other;
+        other.setFilterType(MagicSearchProxy::App);
+        auto proxy = std::make_unique<MagicSearchProxy>();
+        proxy->setFilterType(MagicSearchProxy::App);
+        QTRY_VERIFY(proxy->getList()->isInitialized());
+        QTRY_VERIFY(other.getList()->isInitialized());
+        const QWeakPointer<MagicSearchList> list = proxy->getList();
+        {
+            std::optional<SdkGate> busy;
+            QObject *sdk = App::getTavrelThread()->getThreadId();
+            if (answerWaiting)
+                forgetFound(sdk, u"sip:marta@example.org"_s);
+            else
+                busy.emplace();
+            for (const QString &text : kKeystrokes)
+                proxy->setSearchText(text);
+            if (answerWaiting)
+                QVERIFY(answerHandedOn(sdk, u"sip:marta@example.org"_s));
+            proxy.reset();
+        }
+        QTRY_VERIFY(list.isNull());
+        waitSdkIdle();
+        QVERIFY(search(other, u"mart"_s));
+        QCOMPARE(rowNames(&other), kLastAnswer);
+    }
+
     // Typing, emptying the text and typing again answers every keystroke of every round, also
     // when the text is emptied while an answer is still on its way.
     void typeClearAndTypeAgain_data() {
@@ -274,10 +358,126 @@ private slots:
     }
 };
 
+// When a search is in flight as the core stops.
+enum class SearchStop {
+    QueuedBehindBusySdk, // typed while the SDK thread is busy; the stop comes before it is served
+    AnswerWaitingOnGui,  // answered in the SDK thread; the answer waits for the GUI thread
+    AfterTheStop,        // typed once the core owner's thread has ended
+};
+Q_DECLARE_METATYPE(SearchStop)
+
+// A search typed key by key while the core stops, as it does when the application quits; the
+// view either stays (a window still open) or goes first (the application closes its windows
+// before it stops the core). Each case runs a core owner of its own in a thread of its own.
+// What the user relies on: no crash, the rows shown answer the latest keystroke or are empty,
+// and nothing in flight keeps the stopped core owner, the list or its SDK search alive.
+class TestMagicSearchProxyStop : public QObject, private CoreModelFixture {
+    Q_OBJECT
+
+private slots:
+    void init() {
+        // A failed init skips cleanup: what an earlier case left goes first.
+        QVERIFY(stopOwnThread());
+        QVERIFY(makeProfile(u"rurusearchstop"_s, "[ui]\nrc_version=10\n"));
+        // The owner's thread is the SDK thread while the case runs, from the owner's start on.
+        auto model = createInOwnThread();
+        Thread::registerApplication(m_ownThread.get());
+        bool started = false;
+        inSdk([&] {
+            started = model->start();
+            m_core = model->getCore();
+        });
+        model.reset(); // the owner goes with its thread
+        QVERIFY(started);
+        inSdk([&] {
+            for (const auto &[name, uri] : {std::pair{"Marta Kowal", "sip:marta@example.org"},
+                                            std::pair{"Mark Ode", "sip:mark@example.org"}}) {
+                auto contact = tavrel::Friend::create();
+                contact->setName(name);
+                contact->addAddress(m_core->interpretUrl(uri, false));
+                ToolModel::getAppFriendList()->addFriend(contact);
+            }
+        });
+    }
+    void cleanup() {
+        QVERIFY(stopOwnThread());
+        m_core.reset();
+        Thread::registerApplication(App::getTavrelThread());
+    }
+
+    void searchRacingTheStop_data() {
+        QTest::addColumn<SearchStop>("moment");
+        QTest::addColumn<bool>("viewStays");
+        for (const bool stays : {true, false}) {
+            const char *view = stays ? "view stays" : "view goes first";
+            QTest::addRow("queued behind a busy SDK thread, %s", view) << SearchStop::QueuedBehindBusySdk << stays;
+            QTest::addRow("answer waiting on the GUI thread, %s", view) << SearchStop::AnswerWaitingOnGui << stays;
+            QTest::addRow("typed after the stop, %s", view) << SearchStop::AfterTheStop << stays;
+        }
+    }
+    void searchRacingTheStop() {
+        QFETCH(SearchStop, moment);
+        QFETCH(bool, viewStays);
+        auto proxy = std::make_unique<MagicSearchProxy>();
+        QAbstractItemModelTester tester(proxy.get(), QAbstractItemModelTester::FailureReportingMode::Warning);
+        proxy->setFilterType(MagicSearchProxy::App);
+        QTRY_VERIFY(proxy->getList()->isInitialized());
+        const QWeakPointer<MagicSearchList> list = proxy->getList();
+        QSignalSpy processed(proxy.get(), &MagicSearchProxy::resultsProcessed);
+        const auto type = [&] {
+            for (const QString &text : kKeystrokes)
+                proxy->setSearchText(text);
+            if (!viewStays)
+                proxy.reset();
+        };
+        switch (moment) {
+        case SearchStop::QueuedBehindBusySdk: {
+            SdkGate busy(m_ownModel.lock().get());
+            type();
+            m_ownThread->quit();
+            busy.open();
+            break;
+        }
+        case SearchStop::AnswerWaitingOnGui: {
+            QObject *sdk = m_ownModel.lock().get();
+            forgetFound(sdk, u"sip:marta@example.org"_s);
+            type();
+            QVERIFY(answerHandedOn(sdk, u"sip:marta@example.org"_s));
+            break;
+        }
+        case SearchStop::AfterTheStop:
+            QVERIFY(stopOwnThread());
+            type();
+            break;
+        }
+        QVERIFY(stopOwnThread());
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (proxy) {
+            // The latest keystroke's answer, or none at all; never an earlier keystroke's.
+            const QStringList shown = rowNames(proxy.get());
+            QVERIFY2(shown.isEmpty() || shown == kLastAnswer, qPrintable(shown.join(u", "_s)));
+            if (!shown.isEmpty())
+                QTRY_COMPARE(processed.count(), 1); // the view hears of it queued
+            QCoreApplication::processEvents();
+            QCOMPARE(processed.count(), shown.isEmpty() ? 0 : 1);
+            proxy.reset();
+        }
+        QTRY_VERIFY(list.isNull());
+        QTRY_VERIFY(m_ownModel.expired());
+        QVERIFY(!CoreModel::getInstance());
+    }
+};
+
 int main(int argc, char *argv[]) {
     App app(argc, argv);
+    // The stop cases first: each makes and ends a core owner of its own, which the other cases'
+    // owner (in the application's SDK thread, kept to the end) would stand in the way of.
+    TestMagicSearchProxyStop stop;
+    int status = QTest::qExec(&stop, argc, argv);
     TestMagicSearchProxy test;
-    return QTest::qExec(&test, argc, argv);
+    status |= QTest::qExec(&test, argc, argv);
+    return status;
 }
 
 #include "tst_MagicSearchProxy.moc"

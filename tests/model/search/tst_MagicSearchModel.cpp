@@ -5,10 +5,14 @@
 #include "model/tool/ToolModel.h"
 #include "tests/support/CoreModelFixture.h"
 #include "tool/Utils.h"
+#include "tool/thread/Thread.h"
 
+#include "sdk/LdapParams.h"
 #include "sdk/TestControl.h"
 
+#include <QTcpServer>
 #include <QtTest>
+#include <atomic>
 
 using namespace Qt::StringLiterals;
 
@@ -185,10 +189,91 @@ private slots:
     }
 };
 
+// A search still waiting for its directory when the core stops, as it does when the
+// application quits: the search model either stays with its owner on the GUI side past the
+// stop, or goes just before it. Each case runs a core owner of its own in a thread of its own.
+// The directory is a loopback port that takes the connection and never answers, so the LDAP
+// search is still running off the SDK thread when the stop comes. What the user relies on: no
+// crash, no answer delivered once the core has stopped, and the model, its SDK search and the
+// directory's search thread all go.
+class TestMagicSearchModelStop : public QObject, private CoreModelFixture {
+    Q_OBJECT
+
+    QTcpServer m_silentDirectory;
+
+private slots:
+    void initTestCase() { QVERIFY(m_silentDirectory.listen(QHostAddress::LocalHost)); }
+    void init() {
+        // A failed init skips cleanup: what an earlier case left goes first.
+        QVERIFY(stopOwnThread());
+        QVERIFY(makeProfile(u"rurusearchmodelstop"_s, "[ui]\nrc_version=10\n"));
+        auto model = createInOwnThread();
+        Thread::registerApplication(m_ownThread.get());
+        bool started = false;
+        inSdk([&] {
+            started = model->start();
+            m_core = model->getCore();
+        });
+        model.reset(); // the owner goes with its thread
+        QVERIFY(started);
+    }
+    void cleanup() {
+        QVERIFY(stopOwnThread());
+        m_core.reset();
+        Thread::registerApplication(App::getTavrelThread());
+    }
+
+    void searchWaitingForItsDirectory_data() {
+        QTest::addColumn<bool>("modelStays");
+        QTest::newRow("model kept past the stop") << true;
+        QTest::newRow("model released just before the stop") << false;
+    }
+    void searchWaitingForItsDirectory() {
+        QFETCH(bool, modelStays);
+        std::atomic<int> answers{0};
+        std::weak_ptr<tavrel::MagicSearch> search;
+        auto model = inSdk([&] {
+            auto params = tavrel::LdapParams::create();
+            params->setServer("ldap://127.0.0.1:" + std::to_string(m_silentDirectory.serverPort()));
+            params->setEnabled(true);
+            auto directory = tavrel::RemoteContactDirectory::createLdap(params);
+            directory->setTimeout(2);
+            directory->setMinCharacters(0);
+            m_core->addRemoteContactDirectory(directory);
+            auto sdkSearch = m_core->createMagicSearch();
+            search = sdkSearch;
+            auto made = Utils::makeQObject_ptr<MagicSearchModel>(sdkSearch);
+            QObject::connect(made.get(), &MagicSearchModel::searchResultsReceived, made.get(),
+                             [&answers] { ++answers; });
+            made->search(u"mar"_s, int(TavrelEnums::MagicSearchSource::LdapServers),
+                         TavrelEnums::MagicSearchAggregation::Friend, -1);
+            return made;
+        });
+        // The directory has the connection: the search waits for its answer.
+        QVERIFY(m_silentDirectory.waitForNewConnection(20000));
+        if (!modelStays)
+            inSdk([&] { model.reset(); });
+        QVERIFY(stopOwnThread());
+        QCOMPARE(answers.load(), 0);
+        model.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(search.expired());
+        QTRY_VERIFY(m_ownModel.expired());
+        QCOMPARE(answers.load(), 0);
+        while (QTcpSocket *socket = m_silentDirectory.nextPendingConnection())
+            delete socket;
+    }
+};
+
 int main(int argc, char *argv[]) {
     App app(argc, argv);
+    // The stop cases first: each makes and ends a core owner of its own, which the other cases'
+    // owner (in the application's SDK thread, kept to the end) would stand in the way of.
+    TestMagicSearchModelStop stop;
+    int status = QTest::qExec(&stop, argc, argv);
     TestMagicSearchModel test;
-    return QTest::qExec(&test, argc, argv);
+    status |= QTest::qExec(&test, argc, argv);
+    return status;
 }
 
 #include "tst_MagicSearchModel.moc"

@@ -57,11 +57,48 @@ class FriendCore : public QObject, public AbstractObject {
     Q_PROPERTY(bool isCardDAV READ isCardDAV CONSTANT)
 
 public:
+    // What a contact object starts from, read from its model in the SDK thread: plain values,
+    // so that one batch of them crosses to the GUI thread, where the objects are made.
+    struct Fields {
+        TavrelEnums::Presence presence = TavrelEnums::Presence::Undefined;
+        QString presenceNote = QLatin1String("");
+        QString givenName;
+        QString familyName;
+        QString fullName;
+        QString organization;
+        QString job;
+        bool starred = false;
+        QList<QVariant> phoneNumbers;
+        QList<QVariant> addresses;
+        QList<QVariant> devices;
+        QString defaultAddress;
+        QString defaultFullAddress;
+        QString pictureUri;
+        bool isSaved = false;
+        bool isStored = false;
+        QString vcard;
+        bool isLdap = false;
+        bool isCardDAV = false;
+        bool isAppFriend = false;
+    };
+    // What changes on a contact without an edit: its presence and devices; SDK thread.
+    struct LiveState {
+        TavrelEnums::Presence presence = TavrelEnums::Presence::Undefined;
+        QString presenceNote;
+        QList<QVariant> devices;
+    };
+
     // SDK thread for a contact, any thread for an empty new one. isStored: the contact is in
     // one of the user's lists; sourceFlags: the search sources that found it (0 for none).
     static QSharedPointer<FriendCore> create(const std::shared_ptr<tavrel::Friend> &contact, bool isStored = true,
                                              int sourceFlags = 0);
+    // Made in the calling thread (no move) from fields read off the model, which it then owns.
+    static QSharedPointer<FriendCore> create(const Fields &fields, std::shared_ptr<FriendModel> model);
+    // SDK thread: the fields of the model's contact.
+    static Fields readFields(const std::shared_ptr<FriendModel> &model, bool isStored, int sourceFlags);
+    static LiveState readLiveState(const std::shared_ptr<FriendModel> &model);
     FriendCore(const std::shared_ptr<tavrel::Friend> &contact, bool isStored, int sourceFlags);
+    FriendCore(const Fields &fields, std::shared_ptr<FriendModel> model);
     // A detached snapshot: the editable fields and the flags; no model, links, devices, presence
     // or vCard.
     FriendCore(const FriendCore &other);
@@ -102,6 +139,8 @@ public:
     QColor getPresenceColor() const;
     QString getPresenceStatus() const;
     void setPresence(TavrelEnums::Presence presence, const QString &note);
+    // GUI thread: the state read since the fields were, for a contact made from fields.
+    void applyLiveState(const LiveState &state);
     bool getIsSaved() const { return m_isSaved; }
     void setIsSaved(bool saved);
     bool getIsStored() const { return m_isStored; }
@@ -174,6 +213,7 @@ signals:
     void saveFailed(QString reason, QString address);
 
 private:
+    void assign(const Fields &fields);
     // SDK thread: the entries of the model's current lists.
     static QList<QVariant> addressEntries(const std::shared_ptr<FriendModel> &model);
     static QList<QVariant> deviceEntries(const std::shared_ptr<FriendModel> &model);

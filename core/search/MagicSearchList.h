@@ -1,4 +1,4 @@
-// The rows of one contact search: one contact object per result, installed in one reset per search; GUI thread.
+// The rows of one contact search: one contact object per result, kept from answer to answer; GUI thread.
 #pragma once
 
 #include "core/friend/FriendCore.h"
@@ -10,17 +10,29 @@
 
 #include "sdk/SearchResult.h"
 
+#include <QHash>
 #include <QSharedPointer>
 #include <list>
 #include <memory>
+#include <unordered_map>
+#include <utility>
 
 class CoreModel;
+class FriendModel;
 class MagicSearchModel;
 
-// Owns one SDK search (through its MagicSearchModel). A search empties the rows at once and
-// installs its results when they arrive; results of a search that a later one replaced are
-// dropped, so the rows always answer the latest search. Also follows contacts created
+// Owns one SDK search (through its MagicSearchModel). The rows of a search stay until its
+// answer arrives, which installs the results in one reset (none when they are the rows shown);
+// results of a search that a later one replaced are dropped, so the rows always answer the
+// latest search, and an empty text empties the rows at once. Also follows contacts created
 // elsewhere, removed contacts and star changes of its rows.
+//
+// An answer crosses from the SDK thread as one list of values (SearchRow). A contact already
+// in the previous answer keeps its model there and its contact object here: the SDK side
+// remembers the models of the latest answer it sent (weakly), this side holds the contact
+// objects of the latest answer it received (m_keptByModel), and answers arrive in the order
+// they were sent, so a model the SDK side reuses always has its object here. Only contacts new
+// to an answer get a model, their fields read, and an object made, in the GUI thread.
 class MagicSearchList : public ListProxy, public AbstractObject {
     Q_OBJECT
     DECLARE_ABSTRACT_OBJECT
@@ -54,7 +66,8 @@ public:
     void setResults(const QList<QSharedPointer<FriendCore>> &contacts);
     void add(QSharedPointer<FriendCore> contact);
     void connectContact(FriendCore *contact);
-    // The first row whose contact lists the address among allAddresses (exact comparison).
+    // The first row whose contact lists the address among allAddresses (exact comparison);
+    // answered from an index made again after the rows or an address of theirs changed.
     QSharedPointer<FriendCore> findFriendByAddress(const QString &address) const;
     int findFriendIndexByAddress(const QString &address) const;
 
@@ -73,10 +86,36 @@ signals:
     void initialized();
 
 private:
-    // SDK thread: the contact objects of one result set, in the SDK's order.
-    static QList<QSharedPointer<FriendCore>> buildContacts(const std::list<std::shared_ptr<tavrel::SearchResult>> &results,
-                                                           bool showMe);
+    // One result as it crosses from the SDK thread: the contact's model and, for a model new to
+    // this answer (fresh), the fields its object starts from. A bare address or number found by
+    // a directory has a contact of its own, named here as the row shows it.
+    struct SearchRow {
+        enum class Kind { Contact, Address, Number };
+        Kind kind = Kind::Contact;
+        std::shared_ptr<FriendModel> model;
+        bool fresh = true;
+        FriendCore::Fields fields;
+        QString givenName;
+        QString familyName;
+        QString uri;
+        QString number;
+    };
+    // A contact found, with what its object's constant flags depend on: the same contact found
+    // as stored or from another kind of directory is another row object.
+    using ModelKey = std::pair<const tavrel::Friend *, int>;
+    struct ModelKeyHash {
+        size_t operator()(const ModelKey &key) const noexcept {
+            return std::hash<const void *>()(key.first) ^ (size_t(key.second) << 1);
+        }
+    };
+
+    // SDK thread: the rows of one result set, in the SDK's order.
+    QList<SearchRow> buildRows(const std::list<std::shared_ptr<tavrel::SearchResult>> &results, bool showMe);
+    // GUI thread: takes the objects of an answer, and shows them when it answers the latest search.
+    void installAnswer(const QList<SearchRow> &rows, bool latest);
+    QSharedPointer<FriendCore> makeContact(const SearchRow &row);
     void onFriendCreated(const QSharedPointer<FriendCore> &contact);
+    void rebuildAddressIndex() const;
 
     int m_sourceFlags = int(TavrelEnums::MagicSearchSource::Friends) | int(TavrelEnums::MagicSearchSource::LdapServers);
     TavrelEnums::MagicSearchAggregation m_aggregationFlag = TavrelEnums::MagicSearchAggregation::Friend;
@@ -92,6 +131,15 @@ private:
     int m_requestInSdk = 0;
     unsigned int m_sdkSearchNumber = 0;
     bool m_showMeInSdk = false;
+    // SDK thread only: the models of the latest answer sent, by contact; never dereferenced
+    // through the key.
+    std::unordered_map<ModelKey, std::weak_ptr<FriendModel>, ModelKeyHash> m_modelsInSdk;
+    // GUI thread: the objects of the latest answer received, by model (a key only, never
+    // dereferenced here).
+    QHash<const FriendModel *, QSharedPointer<FriendCore>> m_keptByModel;
+    // Address -> first row holding it; made again when stale.
+    mutable QHash<QString, int> m_rowByAddress;
+    mutable bool m_addressIndexStale = true;
     std::shared_ptr<MagicSearchModel> m_searchModel;
     QSharedPointer<SafeConnection<MagicSearchList, MagicSearchModel>> m_searchLink;
     QSharedPointer<SafeConnection<MagicSearchList, CoreModel>> m_coreLink;

@@ -55,6 +55,8 @@ MagicSearchList::MagicSearchList(QObject *parent) : ListProxy(parent) {
 
 MagicSearchList::~MagicSearchList() {
     Thread::mustBeInMainThread(u"~"_s + getClassName());
+    // The base's destructor still resets the rows: nothing of this class may hear it.
+    disconnect(this, nullptr, this, nullptr);
     m_coreLink.reset();
     m_searchLink.reset();
     m_searchModel.reset();
@@ -127,8 +129,10 @@ MagicSearchList::buildRows(const std::list<std::shared_ptr<tavrel::SearchResult>
     QList<SearchRow> rows;
     const auto coreModel = CoreModel::getInstance();
     const auto core = coreModel ? coreModel->getCore() : nullptr;
-    if (!core)
+    if (!core) {
+        m_modelsInSdk.clear(); // the GUI side keeps nothing of an empty answer either
         return rows;
+    }
     rows.reserve(qsizetype(results.size()));
     const auto ldapList = ToolModel::getLdapFriendList();
     std::shared_ptr<const tavrel::Address> own;

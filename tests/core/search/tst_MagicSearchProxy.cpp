@@ -6,9 +6,12 @@
 #include "tests/support/CoreModelFixture.h"
 #include "tests/support/TestSupport.h"
 
+#include "sdk/PresenceModel.h"
 #include "sdk/TestControl.h"
+#include "tool/Utils.h"
 
 #include <QAbstractItemModelTester>
+#include <QPointer>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -235,6 +238,93 @@ private slots:
         QCOMPARE(proxy.rowCount(), 0);
         waitSdkIdle();
         QCOMPARE(processed.count(), 1);
+    }
+
+    // A contact in consecutive answers keeps its row object: an unchanged answer tells the views
+    // nothing, a narrower one installs the kept objects; kept objects and the objects of contacts
+    // new to an answer both follow their contacts (presence, star) and keep the address lookup
+    // in step with their addresses.
+    void rowsKeptBetweenKeystrokes() {
+        auto marta = makeFriend("Marta Kowal", "sip:marta@example.org", true);
+        auto mark = makeFriend("Mark Ode", "sip:mark@example.org", true);
+        MagicSearchProxy proxy;
+        QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::Warning);
+        proxy.setFilterType(MagicSearchProxy::App);
+        const auto list = proxy.getList();
+        QTRY_VERIFY(list->isInitialized());
+        QVERIFY(search(proxy, u"m"_s));
+        const auto martaRow = list->findFriendByAddress(u"sip:marta@example.org"_s);
+        const auto markRow = list->findFriendByAddress(u"sip:mark@example.org"_s);
+        QVERIFY(martaRow && markRow);
+        QSignalSpy resets(list.data(), &QAbstractItemModel::modelReset);
+        QVERIFY(search(proxy, u"mar"_s));
+        QCOMPARE(resets.count(), 0);
+        QCOMPARE(list->findFriendByAddress(u"sip:marta@example.org"_s), martaRow);
+        QCOMPARE(list->findFriendByAddress(u"sip:mark@example.org"_s), markRow);
+        QCOMPARE(names(&proxy), (QStringList{u"Mark Ode"_s, u"Marta Kowal"_s}));
+        QVERIFY(search(proxy, u"mart"_s));
+        QCOMPARE(resets.count(), 1);
+        QCOMPARE(names(&proxy), QStringList{u"Marta Kowal"_s});
+        QCOMPARE(list->findFriendByAddress(u"sip:marta@example.org"_s), martaRow);
+        QCOMPARE(list->findFriendIndexByAddress(u"sip:mark@example.org"_s), -1);
+
+        const auto busy = [&](const std::shared_ptr<tavrel::Friend> &contact) {
+            inSdk([&] {
+                auto presence = tavrel::PresenceModel::create();
+                presence->setActivity(tavrel::PresenceActivity::Type::Busy, "");
+                tavrel::TestControl::receiveFriendPresence(contact, presence);
+            });
+        };
+        busy(marta);
+        QTRY_COMPARE(int(martaRow->getPresence()), int(TavrelEnums::Presence::Busy));
+
+        // Widened again, Mark is new to this answer: an object of its own, wired as well.
+        QVERIFY(search(proxy, u"m"_s));
+        QCOMPARE(names(&proxy), (QStringList{u"Mark Ode"_s, u"Marta Kowal"_s}));
+        QCOMPARE(list->findFriendByAddress(u"sip:marta@example.org"_s), martaRow);
+        const auto markAgain = list->findFriendByAddress(u"sip:mark@example.org"_s);
+        QVERIFY(markAgain);
+        QCOMPARE(markAgain->getFullName(), u"Mark Ode"_s);
+        busy(mark);
+        QTRY_COMPARE(int(markAgain->getPresence()), int(TavrelEnums::Presence::Busy));
+        QSignalSpy starred(markAgain.data(), &FriendCore::starredChanged);
+        emit markAgain->lSetStarred(true);
+        QVERIFY(starred.wait());
+        QVERIFY(inSdk([&] { return mark->getStarred(); }));
+
+        // The lookup follows a row's addresses.
+        const int row = list->findFriendIndexByAddress(u"sip:marta@example.org"_s);
+        QVERIFY(row >= 0);
+        martaRow->resetAddresses({Utils::createFriendAddressVariant(u"Number"_s, u"sip:kowal@example.org"_s)});
+        QCOMPARE(list->findFriendIndexByAddress(u"sip:kowal@example.org"_s), row);
+        QCOMPARE(list->findFriendIndexByAddress(u"sip:marta@example.org"_s), -1);
+    }
+
+    // A list that goes while an answer, or the second reading of its new rows, is on its way
+    // is not reached by either.
+    void listGoneWhileAnswering_data() {
+        QTest::addColumn<bool>("afterAnswer");
+        QTest::newRow("before the answer") << false;
+        QTest::newRow("after the answer") << true;
+    }
+    void listGoneWhileAnswering() {
+        QFETCH(bool, afterAnswer);
+        for (int i = 0; i < 20; ++i)
+            makeFriend(("Gone " + QByteArray::number(i)).constData(),
+                       ("sip:gone" + QByteArray::number(i) + "@example.org").constData(), true);
+        QPointer<MagicSearchList> watched;
+        {
+            MagicSearchProxy proxy;
+            proxy.setFilterType(MagicSearchProxy::App);
+            QTRY_VERIFY(proxy.getList()->isInitialized());
+            watched = proxy.getList().data();
+            proxy.setSearchText(u"gone"_s);
+            if (afterAnswer)
+                QTRY_VERIFY(proxy.getList()->rowCount() == 20);
+        }
+        waitSdkIdle();
+        QTRY_VERIFY(!watched);
+        waitSdkIdle();
     }
 
     // Typing, emptying the text and typing again answers every keystroke of every round, also

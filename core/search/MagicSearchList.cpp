@@ -116,7 +116,7 @@ void MagicSearchList::setSelf(QSharedPointer<MagicSearchList> me) {
                     // One crossing for the whole answer; an answer to a search that a later one
                     // replaced still hands its objects over, to keep both sides' memory of
                     // the latest answer in step, but changes no row.
-                    searchLink->invokeToCore([this, rows, answer] { installAnswer(rows, answer == m_searchesAsked); });
+                    searchLink->invokeToCore([this, rows, answer] { installAnswer(rows, answer); });
                 });
             qDebug().noquote() << log().arg(u"Initialized"_s);
             emit initialized();
@@ -239,35 +239,70 @@ QSharedPointer<FriendCore> MagicSearchList::makeContact(const SearchRow &row) {
     return contact;
 }
 
-void MagicSearchList::installAnswer(const QList<SearchRow> &rows, bool latest) {
-    QHash<const FriendModel *, QSharedPointer<FriendCore>> kept;
-    kept.reserve(rows.size());
-    QList<QSharedPointer<FriendCore>> contacts;
-    contacts.reserve(rows.size());
-    QList<QPair<QWeakPointer<FriendCore>, std::shared_ptr<FriendModel>>> made;
-    for (const auto &row : rows) {
-        QSharedPointer<FriendCore> contact = kept.value(row.model.get());
+namespace {
+// New objects made, and objects released, per pass of the event loop: a few milliseconds each.
+constexpr int kContactsPerSlice = 128;
+constexpr int kReleasesPerSlice = 512;
+} // namespace
+
+void MagicSearchList::installAnswer(const QList<SearchRow> &rows, int answer) {
+    if (m_pending)
+        continueAnswer(true);
+    m_pending = std::make_unique<PendingAnswer>();
+    m_pending->rows = rows;
+    m_pending->answer = answer;
+    m_pending->kept.reserve(rows.size());
+    m_pending->contacts.reserve(rows.size());
+    ++m_pendingNumber;
+    continueAnswer(false);
+}
+
+void MagicSearchList::continueAnswer(bool whole) {
+    PendingAnswer &pending = *m_pending;
+    int made = 0;
+    while (pending.next < pending.rows.size() && (whole || made < kContactsPerSlice)) {
+        const SearchRow &row = pending.rows[pending.next++];
+        QSharedPointer<FriendCore> contact = pending.kept.value(row.model.get());
         if (!contact && !row.fresh)
             contact = m_keptByModel.value(row.model.get());
         if (!contact) {
             if (!row.fresh)
                 qWarning().noquote() << log().arg(u"a contact of the previous answer has no object"_s);
             contact = makeContact(row);
-            made.append({contact.toWeakRef(), row.model});
+            pending.made.append({contact.toWeakRef(), row.model});
+            ++made;
         }
-        kept.insert(row.model.get(), contact);
-        contacts << contact;
+        pending.kept.insert(row.model.get(), contact);
+        pending.contacts << contact;
     }
+    if (pending.next < pending.rows.size()) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, number = m_pendingNumber] {
+                if (m_pending && number == m_pendingNumber)
+                    continueAnswer(false);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    finishAnswer();
+}
+
+void MagicSearchList::finishAnswer() {
+    const std::unique_ptr<PendingAnswer> pending = std::move(m_pending);
+    const bool latest = pending->answer == m_searchesAsked;
     QSet<const QObject *> before;
     before.reserve(m_keptByModel.size() + m_list.size());
     for (const auto &contact : std::as_const(m_keptByModel))
         before.insert(contact.data());
     for (const auto &item : std::as_const(m_list))
         before.insert(item.data());
-    const auto previousKept = std::exchange(m_keptByModel, kept);
-    const auto previousRows = m_list;
+    QList<QSharedPointer<FriendCore>> previous = m_keptByModel.values();
+    for (const auto &item : std::as_const(m_list))
+        previous << item.objectCast<FriendCore>();
+    m_keptByModel = pending->kept;
     if (latest)
-        setResults(contacts);
+        setResults(pending->contacts);
     // Objects neither kept nor shown any more no longer reach this list; they go with their
     // last handle.
     QSet<const QObject *> after;
@@ -276,17 +311,23 @@ void MagicSearchList::installAnswer(const QList<SearchRow> &rows, bool latest) {
         after.insert(contact.data());
     for (const auto &item : std::as_const(m_list))
         after.insert(item.data());
-    for (const QObject *contact : std::as_const(before))
-        if (!after.contains(contact))
-            disconnect(contact, nullptr, this, nullptr);
+    QList<QSharedPointer<FriendCore>> released;
+    for (const auto &contact : std::as_const(previous)) {
+        if (!contact || after.contains(contact.data()) || !before.remove(contact.data()))
+            continue;
+        disconnect(contact.data(), nullptr, this, nullptr);
+        released << contact;
+    }
+    previous.clear();
+    releaseLater(released);
     if (latest)
         emit resultsProcessed();
-    if (made.isEmpty() || !m_searchLink)
+    if (pending->made.isEmpty() || !m_searchLink)
         return;
     // A contact's presence or devices may have changed between the reading of its fields and
     // the wiring of its object: read once more, for the whole answer in one crossing.
     auto link = m_searchLink;
-    link->invokeToModel([link, made] {
+    link->invokeToModel([link, made = pending->made] {
         QList<FriendCore::LiveState> states;
         states.reserve(made.size());
         for (const auto &[contact, model] : made)
@@ -297,6 +338,26 @@ void MagicSearchList::installAnswer(const QList<SearchRow> &rows, bool latest) {
                     contact->applyLiveState(states[i]);
         });
     });
+}
+
+void MagicSearchList::releaseLater(const QList<QSharedPointer<FriendCore>> &contacts) {
+    if (contacts.isEmpty())
+        return;
+    m_releasing << contacts;
+    if (m_releaseQueued)
+        return;
+    m_releaseQueued = true;
+    QMetaObject::invokeMethod(this, [this] { releaseSlice(); }, Qt::QueuedConnection);
+}
+
+void MagicSearchList::releaseSlice() {
+    m_releaseQueued = false;
+    const qsizetype count = std::min<qsizetype>(kReleasesPerSlice, m_releasing.size());
+    m_releasing.remove(m_releasing.size() - count, count);
+    if (m_releasing.isEmpty())
+        return;
+    m_releaseQueued = true;
+    QMetaObject::invokeMethod(this, [this] { releaseSlice(); }, Qt::QueuedConnection);
 }
 
 void MagicSearchList::setSearch(const QString &search) {

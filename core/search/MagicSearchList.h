@@ -47,6 +47,7 @@ public:
     void setSelf(QSharedPointer<MagicSearchList> me);
 
     QString getSearch() const { return m_searchText; }
+    const QString &getSearchRef() const { return m_searchText; }
     // Searches for the text; an empty text only empties the rows.
     void setSearch(const QString &search);
     int getSourceFlags() const { return m_sourceFlags; }
@@ -111,8 +112,27 @@ private:
 
     // SDK thread: the rows of one result set, in the SDK's order.
     QList<SearchRow> buildRows(const std::list<std::shared_ptr<tavrel::SearchResult>> &results, bool showMe);
-    // GUI thread: takes the objects of an answer, and shows them when it answers the latest search.
-    void installAnswer(const QList<SearchRow> &rows, bool latest);
+    // An answer being taken over in the GUI thread, a slice of new objects per pass of the
+    // event loop so that a large answer never holds the thread for long.
+    struct PendingAnswer {
+        QList<SearchRow> rows;
+        int answer = 0;
+        qsizetype next = 0;
+        QHash<const FriendModel *, QSharedPointer<FriendCore>> kept;
+        QList<QSharedPointer<FriendCore>> contacts;
+        QList<QPair<QWeakPointer<FriendCore>, std::shared_ptr<FriendModel>>> made;
+    };
+    // GUI thread: takes the objects of an answer, and shows them when it still answers the latest
+    // search once they are all made. An answer still being taken over is finished first, so that
+    // answers are taken over whole and in order.
+    void installAnswer(const QList<SearchRow> &rows, int answer);
+    // Makes the objects of the next slice (all when whole), then finishes the answer or comes
+    // back in the next pass.
+    void continueAnswer(bool whole);
+    void finishAnswer();
+    // Objects let go of are released a slice per pass: each release frees a contact's links.
+    void releaseLater(const QList<QSharedPointer<FriendCore>> &contacts);
+    void releaseSlice();
     QSharedPointer<FriendCore> makeContact(const SearchRow &row);
     void onFriendCreated(const QSharedPointer<FriendCore> &contact);
     void rebuildAddressIndex() const;
@@ -137,6 +157,11 @@ private:
     // GUI thread: the objects of the latest answer received, by model (a key only, never
     // dereferenced here).
     QHash<const FriendModel *, QSharedPointer<FriendCore>> m_keptByModel;
+    std::unique_ptr<PendingAnswer> m_pending;
+    // Counts the answers taken over, so a pass queued for an answer finished since does nothing.
+    int m_pendingNumber = 0;
+    QList<QSharedPointer<FriendCore>> m_releasing;
+    bool m_releaseQueued = false;
     // Address -> first row holding it; made again when stale.
     mutable QHash<QString, int> m_rowByAddress;
     mutable bool m_addressIndexStale = true;

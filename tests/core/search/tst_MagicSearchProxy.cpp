@@ -300,6 +300,50 @@ private slots:
         QCOMPARE(list->findFriendIndexByAddress(u"sip:marta@example.org"_s), -1);
     }
 
+    // An answer larger than one slice of new objects is taken over across passes of the event
+    // loop: every row is there and named, kept objects stay kept, and an answer arriving while
+    // another is taken over waits for it, so that the latest search still wins.
+    void largeAnswerInSlices() {
+        const int count = 300;
+        inSdk([&] {
+            for (int i = 0; i < count; ++i) {
+                auto contact = tavrel::Friend::create();
+                const std::string name = "Bulk " + std::to_string(i);
+                contact->setName(name);
+                contact->createVcard(name);
+                contact->addAddress(m_core->interpretUrl("sip:bulk" + std::to_string(i) + "@example.org", false));
+                ToolModel::getAppFriendList()->addFriend(contact);
+            }
+        });
+        MagicSearchProxy proxy;
+        QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::Warning);
+        proxy.setFilterType(MagicSearchProxy::App);
+        const auto list = proxy.getList();
+        QTRY_VERIFY(list->isInitialized());
+        const auto allNamed = [&](int expected) {
+            if (proxy.rowCount() != expected)
+                return false;
+            const QStringList shown = names(&proxy);
+            return std::all_of(shown.cbegin(), shown.cend(),
+                               [](const QString &name) { return name.startsWith(u"Bulk "_s); });
+        };
+        QVERIFY(search(proxy, u"bulk"_s));
+        QVERIFY(allNamed(count));
+        const auto bulk150 = list->findFriendByAddress(u"sip:bulk150@example.org"_s);
+        QVERIFY(bulk150);
+        QVERIFY(search(proxy, u"bulk 1"_s));
+        QVERIFY(allNamed(111));
+        QCOMPARE(list->findFriendByAddress(u"sip:bulk150@example.org"_s), bulk150);
+        QSignalSpy processed(&proxy, &MagicSearchProxy::resultsProcessed);
+        proxy.setSearchText(u"bulk 2"_s);
+        proxy.setSearchText(u"bulk"_s);
+        QVERIFY(processed.wait());
+        waitSdkIdle();
+        QTRY_VERIFY(allNamed(count));
+        QCOMPARE(processed.count(), 1);
+        QCOMPARE(list->findFriendByAddress(u"sip:bulk150@example.org"_s), bulk150);
+    }
+
     // A list that goes while an answer, or the second reading of its new rows, is on its way
     // is not reached by either.
     void listGoneWhileAnswering_data() {

@@ -153,6 +153,7 @@ void FriendCore::assign(const Fields &fields) {
     m_givenName = fields.givenName;
     m_familyName = fields.familyName;
     m_fullName = fields.fullName;
+    m_sortName = m_fullName.toLower();
     m_organization = fields.organization;
     m_job = fields.job;
     m_starred = fields.starred;
@@ -185,7 +186,7 @@ void FriendCore::applyLiveState(const LiveState &state) {
 
 FriendCore::FriendCore(const FriendCore &other)
     : QObject(), AbstractObject(), m_givenName(other.m_givenName), m_familyName(other.m_familyName),
-      m_fullName(other.m_fullName), m_organization(other.m_organization), m_job(other.m_job),
+      m_fullName(other.m_fullName), m_sortName(other.m_sortName), m_organization(other.m_organization), m_job(other.m_job),
       m_phoneNumbers(other.m_phoneNumbers), m_addresses(other.m_addresses), m_defaultAddress(other.m_defaultAddress),
       m_defaultFullAddress(other.m_defaultFullAddress), m_pictureUri(other.m_pictureUri), m_isSaved(other.m_isSaved),
       m_isStored(other.m_isStored), m_isLdap(other.m_isLdap), m_isCardDAV(other.m_isCardDAV),
@@ -365,6 +366,7 @@ void FriendCore::setFullName(const QString &name) {
     if (name == m_fullName)
         return;
     m_fullName = name.simplified();
+    m_sortName = m_fullName.toLower();
     emit fullNameChanged(name);
     emit presentationChanged();
     setIsSaved(false);

@@ -121,6 +121,8 @@ public:
     void setFamilyName(const QString &name);
     QString getFullName() const { return m_fullName; }
     void setFullName(const QString &name);
+    // The full name in lower case, kept with it: the search views compare it for every sort.
+    const QString &getSortName() const { return m_sortName; }
     QString getPresentationName() const;
     QString getPresentationNumber() const;
     QString getOrganization() const { return m_organization; }
@@ -229,6 +231,7 @@ private:
     QString m_givenName;
     QString m_familyName;
     QString m_fullName;
+    QString m_sortName;
     QString m_organization;
     QString m_job;
     bool m_starred = false;

@@ -56,10 +56,12 @@ bool MagicSearchProxy::SortFilterList::lessThan(const QModelIndex &left, const Q
     const bool bFirst = b->getIsStored() || b->isLdap() || b->isCardDAV();
     if (aFirst != bFirst)
         return aFirst;
-    const QString aName = a->getFullName().toLower();
-    const QString bName = b->getFullName().toLower();
+    // References, not copies: a sort of thousands of rows compares them many times over.
+    const QString &aName = a->getSortName();
+    const QString &bName = b->getSortName();
     const auto *list = qobject_cast<const MagicSearchList *>(sourceModel());
-    const QString search = list ? list->getSearch() : QString();
+    static const QString noSearch;
+    const QString &search = list ? list->getSearchRef() : noSearch;
     if (aName == search)
         return true;
     if (bName == search)

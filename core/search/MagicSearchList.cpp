@@ -93,7 +93,9 @@ void MagicSearchList::setSelf(QSharedPointer<MagicSearchList> me) {
                                               TavrelEnums::MagicSearchAggregation aggregation, int maxResults) {
                         const int request = ++m_searchesAsked;
                         const bool showMe = m_showMe;
-                        // The rows shown stay until the answer replaces them.
+                        // The rows go at once (their objects stay kept for the answer): a view
+                        // never shows, nor lets anyone press, a row of the text before.
+                        ListProxy::resetData();
                         searchLink->invokeToModel(
                             [this, model, filter, flags, aggregation, maxResults, showMe, request] {
                                 m_showMeInSdk = showMe;

@@ -21,11 +21,10 @@ class CoreModel;
 class FriendModel;
 class MagicSearchModel;
 
-// Owns one SDK search (through its MagicSearchModel). The rows of a search stay until its
-// answer arrives, which installs the results in one reset (none when they are the rows shown);
-// results of a search that a later one replaced are dropped, so the rows always answer the
-// latest search, and an empty text empties the rows at once. Also follows contacts created
-// elsewhere, removed contacts and star changes of its rows.
+// Owns one SDK search (through its MagicSearchModel). A search empties the rows at once and
+// installs its results when they arrive, in one reset; results of a search that a later one
+// replaced are dropped, so the rows always answer the latest search. Also follows contacts
+// created elsewhere, removed contacts and star changes of its rows.
 //
 // An answer crosses from the SDK thread as one list of values (SearchRow). A contact already
 // in the previous answer keeps its model there and its contact object here: the SDK side

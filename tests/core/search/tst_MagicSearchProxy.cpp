@@ -240,10 +240,9 @@ private slots:
         QCOMPARE(processed.count(), 1);
     }
 
-    // A contact in consecutive answers keeps its row object: an unchanged answer tells the views
-    // nothing, a narrower one installs the kept objects; kept objects and the objects of contacts
-    // new to an answer both follow their contacts (presence, star) and keep the address lookup
-    // in step with their addresses.
+    // A contact in consecutive answers keeps its row object, in an unchanged answer as in a
+    // narrower one; kept objects and the objects of contacts new to an answer both follow their
+    // contacts (presence, star) and keep the address lookup in step with their addresses.
     void rowsKeptBetweenKeystrokes() {
         auto marta = makeFriend("Marta Kowal", "sip:marta@example.org", true);
         auto mark = makeFriend("Mark Ode", "sip:mark@example.org", true);
@@ -256,14 +255,11 @@ private slots:
         const auto martaRow = list->findFriendByAddress(u"sip:marta@example.org"_s);
         const auto markRow = list->findFriendByAddress(u"sip:mark@example.org"_s);
         QVERIFY(martaRow && markRow);
-        QSignalSpy resets(list.data(), &QAbstractItemModel::modelReset);
         QVERIFY(search(proxy, u"mar"_s));
-        QCOMPARE(resets.count(), 0);
         QCOMPARE(list->findFriendByAddress(u"sip:marta@example.org"_s), martaRow);
         QCOMPARE(list->findFriendByAddress(u"sip:mark@example.org"_s), markRow);
         QCOMPARE(names(&proxy), (QStringList{u"Mark Ode"_s, u"Marta Kowal"_s}));
         QVERIFY(search(proxy, u"mart"_s));
-        QCOMPARE(resets.count(), 1);
         QCOMPARE(names(&proxy), QStringList{u"Marta Kowal"_s});
         QCOMPARE(list->findFriendByAddress(u"sip:marta@example.org"_s), martaRow);
         QCOMPARE(list->findFriendIndexByAddress(u"sip:mark@example.org"_s), -1);

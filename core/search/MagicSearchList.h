@@ -59,9 +59,11 @@ public:
     void setShowMe(bool showMe);
     bool isInitialized() const { return m_searchModel != nullptr; }
 
-    // The contact of a row, or null outside the rows; constant time (sorting reads it often).
+    // The contact of a row, or null outside the rows; constant time and no cast (sorting reads it
+    // for every comparison): every row is a FriendCore, as rows go in only through
+    // setResults and add.
     FriendCore *contactAt(int row) const {
-        return row >= 0 && row < m_list.size() ? qobject_cast<FriendCore *>(m_list[row].data()) : nullptr;
+        return row >= 0 && row < m_list.size() ? static_cast<FriendCore *>(m_list[row].data()) : nullptr;
     }
     void setResults(const QList<QSharedPointer<FriendCore>> &contacts);
     void add(QSharedPointer<FriendCore> contact);

@@ -8,10 +8,10 @@
 #include "tests/support/CoreModelFixture.h"
 #include "tests/support/PrivateSessionBus.h"
 
-#include <QAbstractEventDispatcher>
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -30,20 +30,31 @@ int setting(const char *name, int fallback) {
     return ok && value > 0 ? value : fallback;
 }
 
-// The longest stretch the GUI thread spent between two waits for events.
+// The longest stretch the GUI thread spent away from its event loop: a precise 1 ms timer on
+// that thread, and the longest gap between two of its ticks (less the tick itself). The
+// dispatcher's awake/aboutToBlock pair is no measure: the GLib dispatcher signals awake once per
+// source it serves, so work done before the last source of a pass went unseen.
 class BusySlices : public QObject {
 public:
-    explicit BusySlices(QAbstractEventDispatcher *dispatcher) {
-        connect(dispatcher, &QAbstractEventDispatcher::awake, this, [this] { m_clock.start(); });
-        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+    BusySlices() {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(1);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
             if (m_clock.isValid())
-                m_longestMs = std::max(m_longestMs, m_clock.nsecsElapsed() / 1e6);
+                m_longestMs = std::max(m_longestMs, m_clock.nsecsElapsed() / 1e6 - 1.0);
+            m_clock.start();
         });
+        m_timer.start();
     }
-    void reset() { m_longestMs = 0; }
-    double longestMs() const { return m_longestMs; }
+    void reset() {
+        m_longestMs = 0;
+        m_clock.start();
+    }
+    // With the stretch still running since the last tick.
+    double longestMs() const { return std::max(m_longestMs, m_clock.nsecsElapsed() / 1e6 - 1.0); }
 
 private:
+    QTimer m_timer;
     QElapsedTimer m_clock;
     double m_longestMs = 0;
 };
@@ -83,7 +94,7 @@ public:
             std::fprintf(stderr, "the search list never became ready\n");
             return false;
         }
-        BusySlices slices(QAbstractEventDispatcher::instance());
+        BusySlices slices;
         std::vector<double> answers;
         std::vector<double> longest;
         const QString typed = u"marker contact 4711"_s;

@@ -66,6 +66,66 @@ QSharedPointer<FriendCore> FriendCore::create(const std::shared_ptr<tavrel::Frie
     return core;
 }
 
+QSharedPointer<FriendCore> FriendCore::create(const Fields &fields, std::shared_ptr<FriendModel> model) {
+    QSharedPointer<FriendCore> core(new FriendCore(fields, std::move(model)), &QObject::deleteLater);
+    core->setSelf(core);
+    return core;
+}
+
+FriendCore::Fields FriendCore::readFields(const std::shared_ptr<FriendModel> &model, bool isStored, int sourceFlags) {
+    Fields fields;
+    const auto contact = model ? model->getFriend() : nullptr;
+    if (!contact)
+        return fields;
+    fields.presence = FriendModel::getPresence(contact);
+    fields.presenceNote = FriendModel::getPresenceNote(contact);
+    fields.pictureUri = friendCoreText(contact->getPhoto());
+    fields.fullName = model->getFullName();
+    auto primary = contact->getAddress();
+    if (!primary)
+        for (const auto &address : contact->getAddresses())
+            if (address) {
+                primary = address;
+                break;
+            }
+    if (const auto vcard = contact->getVcard()) {
+        fields.organization = friendCoreText(vcard->getOrganization());
+        fields.job = friendCoreText(vcard->getJobTitle());
+        fields.givenName = friendCoreText(vcard->getGivenName());
+        fields.familyName = friendCoreText(vcard->getFamilyName());
+        fields.vcard = model->getVCardAsString();
+    }
+    fields.addresses = addressEntries(model);
+    if (primary) {
+        fields.defaultAddress = friendCoreText(primary->asStringUriOnly());
+        fields.defaultFullAddress = friendCoreText(primary->asString());
+    }
+    fields.phoneNumbers = phoneEntries(contact->getPhoneNumbersWithLabel(), true);
+    for (auto &entry : fields.phoneNumbers)
+        if (entryLabel(entry).isEmpty())
+            entry = Utils::createFriendAddressVariant(phoneLabel(), entryAddress(entry));
+    fields.devices = deviceEntries(model);
+    fields.starred = contact->getStarred();
+    fields.isSaved = true;
+    fields.isStored = isStored;
+    fields.isLdap = ToolModel::friendIsInFriendList(ToolModel::getLdapFriendList(), contact) ||
+                    (sourceFlags & int(TavrelEnums::MagicSearchSource::LdapServers));
+    fields.isCardDAV = sourceFlags & int(TavrelEnums::MagicSearchSource::RemoteCardDAV);
+    fields.isAppFriend = ToolModel::friendIsInFriendList(ToolModel::getAppFriendList(), contact);
+    return fields;
+}
+
+FriendCore::LiveState FriendCore::readLiveState(const std::shared_ptr<FriendModel> &model) {
+    LiveState state;
+    const auto contact = model ? model->getFriend() : nullptr;
+    if (!contact)
+        return state;
+    state.presence = FriendModel::getPresence(contact);
+    state.presenceNote = FriendModel::getPresenceNote(contact);
+    state.devices = deviceEntries(model);
+    return state;
+}
+
 FriendCore::FriendCore(const std::shared_ptr<tavrel::Friend> &contact, bool isStored, int sourceFlags) {
     QQmlEngine::setObjectOwnership(this, QQmlEngine::CppOwnership);
     if (contact) {
@@ -74,50 +134,59 @@ FriendCore::FriendCore(const std::shared_ptr<tavrel::Friend> &contact, bool isSt
         // Known from the start, so nothing reads a contact without it. Set here rather than
         // through an event queued to the object: moving an object to the GUI thread walks every
         // event posted in this thread, and a search builds thousands of contacts in a row.
-        m_presence = FriendModel::getPresence(contact);
-        m_presenceNote = FriendModel::getPresenceNote(contact);
-        m_pictureUri = friendCoreText(contact->getPhoto());
-        m_fullName = m_model->getFullName();
-        auto primary = contact->getAddress();
-        if (!primary)
-            for (const auto &address : contact->getAddresses())
-                if (address) {
-                    primary = address;
-                    break;
-                }
-        if (const auto vcard = contact->getVcard()) {
-            m_organization = friendCoreText(vcard->getOrganization());
-            m_job = friendCoreText(vcard->getJobTitle());
-            m_givenName = friendCoreText(vcard->getGivenName());
-            m_familyName = friendCoreText(vcard->getFamilyName());
-            m_vcard = m_model->getVCardAsString();
-        }
-        m_addresses = addressEntries(m_model);
-        if (primary) {
-            m_defaultAddress = friendCoreText(primary->asStringUriOnly());
-            m_defaultFullAddress = friendCoreText(primary->asString());
-        }
-        m_phoneNumbers = phoneEntries(contact->getPhoneNumbersWithLabel(), true);
-        for (auto &entry : m_phoneNumbers)
-            if (entryLabel(entry).isEmpty())
-                entry = Utils::createFriendAddressVariant(phoneLabel(), entryAddress(entry));
-        m_devices = deviceEntries(m_model);
-        updateVerifiedDevicesCount();
-        m_starred = contact->getStarred();
-        m_isSaved = true;
-        m_isStored = isStored;
-        m_isLdap = ToolModel::friendIsInFriendList(ToolModel::getLdapFriendList(), contact) ||
-                   (sourceFlags & int(TavrelEnums::MagicSearchSource::LdapServers));
-        m_isCardDAV = sourceFlags & int(TavrelEnums::MagicSearchSource::RemoteCardDAV);
-        m_isAppFriend = ToolModel::friendIsInFriendList(ToolModel::getAppFriendList(), contact);
+        assign(readFields(m_model, isStored, sourceFlags));
     }
     connect(this, &FriendCore::addressChanged, this, &FriendCore::allAddressesChanged, Qt::DirectConnection);
     connect(this, &FriendCore::phoneNumberChanged, this, &FriendCore::allAddressesChanged, Qt::DirectConnection);
 }
 
+FriendCore::FriendCore(const Fields &fields, std::shared_ptr<FriendModel> model) : m_model(std::move(model)) {
+    QQmlEngine::setObjectOwnership(this, QQmlEngine::CppOwnership);
+    assign(fields);
+    connect(this, &FriendCore::addressChanged, this, &FriendCore::allAddressesChanged, Qt::DirectConnection);
+    connect(this, &FriendCore::phoneNumberChanged, this, &FriendCore::allAddressesChanged, Qt::DirectConnection);
+}
+
+void FriendCore::assign(const Fields &fields) {
+    m_presence = fields.presence;
+    m_presenceNote = fields.presenceNote;
+    m_givenName = fields.givenName;
+    m_familyName = fields.familyName;
+    m_fullName = fields.fullName;
+    m_sortName = m_fullName.toLower();
+    m_organization = fields.organization;
+    m_job = fields.job;
+    m_starred = fields.starred;
+    m_phoneNumbers = fields.phoneNumbers;
+    m_addresses = fields.addresses;
+    m_devices = fields.devices;
+    m_defaultAddress = fields.defaultAddress;
+    m_defaultFullAddress = fields.defaultFullAddress;
+    m_pictureUri = fields.pictureUri;
+    m_isSaved = fields.isSaved;
+    m_isStored = fields.isStored;
+    m_vcard = fields.vcard;
+    m_isLdap = fields.isLdap;
+    m_isCardDAV = fields.isCardDAV;
+    m_isAppFriend = fields.isAppFriend;
+    m_verifiedDeviceCount = 0;
+    for (const auto &device : m_devices)
+        if (device.toMap().value(u"securityLevel"_s).value<TavrelEnums::SecurityLevel>() ==
+            TavrelEnums::SecurityLevel::EndToEndEncryptedAndVerified)
+            ++m_verifiedDeviceCount;
+}
+
+void FriendCore::applyLiveState(const LiveState &state) {
+    setPresence(state.presence, state.presenceNote);
+    if (state.devices == m_devices)
+        return;
+    setDevices(state.devices);
+    updateVerifiedDevicesCount();
+}
+
 FriendCore::FriendCore(const FriendCore &other)
     : QObject(), AbstractObject(), m_givenName(other.m_givenName), m_familyName(other.m_familyName),
-      m_fullName(other.m_fullName), m_organization(other.m_organization), m_job(other.m_job),
+      m_fullName(other.m_fullName), m_sortName(other.m_sortName), m_organization(other.m_organization), m_job(other.m_job),
       m_phoneNumbers(other.m_phoneNumbers), m_addresses(other.m_addresses), m_defaultAddress(other.m_defaultAddress),
       m_defaultFullAddress(other.m_defaultFullAddress), m_pictureUri(other.m_pictureUri), m_isSaved(other.m_isSaved),
       m_isStored(other.m_isStored), m_isLdap(other.m_isLdap), m_isCardDAV(other.m_isCardDAV),
@@ -297,6 +366,7 @@ void FriendCore::setFullName(const QString &name) {
     if (name == m_fullName)
         return;
     m_fullName = name.simplified();
+    m_sortName = m_fullName.toLower();
     emit fullNameChanged(name);
     emit presentationChanged();
     setIsSaved(false);

@@ -57,11 +57,48 @@ class FriendCore : public QObject, public AbstractObject {
     Q_PROPERTY(bool isCardDAV READ isCardDAV CONSTANT)
 
 public:
+    // What a contact object starts from, read from its model in the SDK thread: plain values,
+    // so that one batch of them crosses to the GUI thread, where the objects are made.
+    struct Fields {
+        TavrelEnums::Presence presence = TavrelEnums::Presence::Undefined;
+        QString presenceNote = QLatin1String("");
+        QString givenName;
+        QString familyName;
+        QString fullName;
+        QString organization;
+        QString job;
+        bool starred = false;
+        QList<QVariant> phoneNumbers;
+        QList<QVariant> addresses;
+        QList<QVariant> devices;
+        QString defaultAddress;
+        QString defaultFullAddress;
+        QString pictureUri;
+        bool isSaved = false;
+        bool isStored = false;
+        QString vcard;
+        bool isLdap = false;
+        bool isCardDAV = false;
+        bool isAppFriend = false;
+    };
+    // What changes on a contact without an edit: its presence and devices; SDK thread.
+    struct LiveState {
+        TavrelEnums::Presence presence = TavrelEnums::Presence::Undefined;
+        QString presenceNote;
+        QList<QVariant> devices;
+    };
+
     // SDK thread for a contact, any thread for an empty new one. isStored: the contact is in
     // one of the user's lists; sourceFlags: the search sources that found it (0 for none).
     static QSharedPointer<FriendCore> create(const std::shared_ptr<tavrel::Friend> &contact, bool isStored = true,
                                              int sourceFlags = 0);
+    // Made in the calling thread (no move) from fields read off the model, which it then owns.
+    static QSharedPointer<FriendCore> create(const Fields &fields, std::shared_ptr<FriendModel> model);
+    // SDK thread: the fields of the model's contact.
+    static Fields readFields(const std::shared_ptr<FriendModel> &model, bool isStored, int sourceFlags);
+    static LiveState readLiveState(const std::shared_ptr<FriendModel> &model);
     FriendCore(const std::shared_ptr<tavrel::Friend> &contact, bool isStored, int sourceFlags);
+    FriendCore(const Fields &fields, std::shared_ptr<FriendModel> model);
     // A detached snapshot: the editable fields and the flags; no model, links, devices, presence
     // or vCard.
     FriendCore(const FriendCore &other);
@@ -84,6 +121,8 @@ public:
     void setFamilyName(const QString &name);
     QString getFullName() const { return m_fullName; }
     void setFullName(const QString &name);
+    // The full name in lower case, kept with it: the search views compare it for every sort.
+    const QString &getSortName() const { return m_sortName; }
     QString getPresentationName() const;
     QString getPresentationNumber() const;
     QString getOrganization() const { return m_organization; }
@@ -102,6 +141,8 @@ public:
     QColor getPresenceColor() const;
     QString getPresenceStatus() const;
     void setPresence(TavrelEnums::Presence presence, const QString &note);
+    // GUI thread: the state read since the fields were, for a contact made from fields.
+    void applyLiveState(const LiveState &state);
     bool getIsSaved() const { return m_isSaved; }
     void setIsSaved(bool saved);
     bool getIsStored() const { return m_isStored; }
@@ -174,6 +215,7 @@ signals:
     void saveFailed(QString reason, QString address);
 
 private:
+    void assign(const Fields &fields);
     // SDK thread: the entries of the model's current lists.
     static QList<QVariant> addressEntries(const std::shared_ptr<FriendModel> &model);
     static QList<QVariant> deviceEntries(const std::shared_ptr<FriendModel> &model);
@@ -189,6 +231,7 @@ private:
     QString m_givenName;
     QString m_familyName;
     QString m_fullName;
+    QString m_sortName;
     QString m_organization;
     QString m_job;
     bool m_starred = false;

@@ -14,6 +14,10 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QQmlEngine>
+#include <QSet>
+
+#include <algorithm>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -37,10 +41,22 @@ QSharedPointer<MagicSearchList> MagicSearchList::create() {
 MagicSearchList::MagicSearchList(QObject *parent) : ListProxy(parent) {
     Thread::mustBeInMainThread(getClassName());
     QQmlEngine::setObjectOwnership(this, QQmlEngine::CppOwnership);
+    // Connected before any view is, so the index is stale before a view asks it anything.
+    const auto stale = [this] { m_addressIndexStale = true; };
+    connect(this, &QAbstractItemModel::modelAboutToBeReset, this, stale);
+    connect(this, &QAbstractItemModel::modelReset, this, stale);
+    connect(this, &QAbstractItemModel::rowsAboutToBeInserted, this, stale);
+    connect(this, &QAbstractItemModel::rowsInserted, this, stale);
+    connect(this, &QAbstractItemModel::rowsAboutToBeRemoved, this, stale);
+    connect(this, &QAbstractItemModel::rowsRemoved, this, stale);
+    connect(this, &QAbstractItemModel::rowsMoved, this, stale);
+    connect(this, &QAbstractItemModel::layoutChanged, this, stale);
 }
 
 MagicSearchList::~MagicSearchList() {
     Thread::mustBeInMainThread(u"~"_s + getClassName());
+    // The base's destructor still resets the rows: nothing of this class may hear it.
+    disconnect(this, nullptr, this, nullptr);
     m_coreLink.reset();
     m_searchLink.reset();
     m_searchModel.reset();
@@ -77,6 +93,8 @@ void MagicSearchList::setSelf(QSharedPointer<MagicSearchList> me) {
                                               TavrelEnums::MagicSearchAggregation aggregation, int maxResults) {
                         const int request = ++m_searchesAsked;
                         const bool showMe = m_showMe;
+                        // The rows go at once (their objects stay kept for the answer): a view
+                        // never shows, nor lets anyone press, a row of the text before.
                         ListProxy::resetData();
                         searchLink->invokeToModel(
                             [this, model, filter, flags, aggregation, maxResults, showMe, request] {
@@ -96,14 +114,11 @@ void MagicSearchList::setSelf(QSharedPointer<MagicSearchList> me) {
                     const int answer = m_requestInSdk;
                     qInfo().noquote() << log().arg(u"Search result received : Safe Connection = %1 this = %2"_s.arg(
                         quintptr(searchLink.data()), 0, 16).arg(quintptr(this), 0, 16));
-                    const auto contacts = buildContacts(results, m_showMeInSdk);
-                    searchLink->invokeToCore([this, contacts, answer] {
-                        // An answer to a search that a later one replaced changes nothing.
-                        if (answer != m_searchesAsked)
-                            return;
-                        setResults(contacts);
-                        emit resultsProcessed();
-                    });
+                    const auto rows = buildRows(results, m_showMeInSdk);
+                    // One crossing for the whole answer; an answer to a search that a later one
+                    // replaced still hands its objects over, to keep both sides' memory of
+                    // the latest answer in step, but changes no row.
+                    searchLink->invokeToCore([this, rows, answer] { installAnswer(rows, answer); });
                 });
             qDebug().noquote() << log().arg(u"Initialized"_s);
             emit initialized();
@@ -111,69 +126,240 @@ void MagicSearchList::setSelf(QSharedPointer<MagicSearchList> me) {
     });
 }
 
-QList<QSharedPointer<FriendCore>>
-MagicSearchList::buildContacts(const std::list<std::shared_ptr<tavrel::SearchResult>> &results, bool showMe) {
-    QList<QSharedPointer<FriendCore>> contacts;
+QList<MagicSearchList::SearchRow>
+MagicSearchList::buildRows(const std::list<std::shared_ptr<tavrel::SearchResult>> &results, bool showMe) {
+    QList<SearchRow> rows;
     const auto coreModel = CoreModel::getInstance();
     const auto core = coreModel ? coreModel->getCore() : nullptr;
-    if (!core)
-        return contacts;
+    if (!core) {
+        m_modelsInSdk.clear(); // the GUI side keeps nothing of an empty answer either
+        return rows;
+    }
+    rows.reserve(qsizetype(results.size()));
     const auto ldapList = ToolModel::getLdapFriendList();
     std::shared_ptr<const tavrel::Address> own;
     if (const auto account = core->getDefaultAccount())
         if (const auto params = account->getParams())
             own = params->getIdentityAddress();
-    const auto isOwn = [&own, showMe](const std::shared_ptr<const tavrel::Address> &address) {
+    bool ownLeftOut = false;
+    const auto isOwn = [&own, &ownLeftOut, showMe](const std::shared_ptr<const tavrel::Address> &address) {
         if (showMe || !own || !address || !own->weakEqual(address))
             return false;
-        qWarning() << "do not show my own address in this contact list";
+        ownLeftOut = true;
         return true;
     };
+    const int directoryBits =
+        int(TavrelEnums::MagicSearchSource::LdapServers) | int(TavrelEnums::MagicSearchSource::RemoteCardDAV);
     const QString country = Utils::getConfiguredCountryCode();
+    decltype(m_modelsInSdk) models;
+    models.reserve(results.size());
     for (const auto &result : results) {
         if (!result)
             continue;
+        SearchRow row;
         if (const auto contact = result->getFriend()) {
             const auto address = contact->getAddress();
             if (isOwn(address))
                 continue;
-            const bool stored = !(ldapList && address && ldapList->findFriendByAddress(address) == contact);
-            contacts << FriendCore::create(contact, stored, result->getSourceFlags());
+            // Asked of the contact first: a walk of the directory list for every result would
+            // make a search quadratic in the contacts.
+            const bool stored = !(ldapList && address && contact->isInFriendList(ldapList) &&
+                                  ldapList->findFriendByAddress(address) == contact);
+            const ModelKey key{contact.get(), (result->getSourceFlags() & directoryBits) | (stored ? 1 << 30 : 0)};
+            std::shared_ptr<FriendModel> model;
+            if (const auto known = models.find(key); known != models.end())
+                model = known->second.lock();
+            else if (const auto previous = m_modelsInSdk.find(key); previous != m_modelsInSdk.end())
+                model = previous->second.lock();
+            // A model whose contact was removed holds none.
+            if (model && model->getFriend() == contact) {
+                row.fresh = false;
+            } else {
+                model = FriendModel::create(contact);
+                row.fields = FriendCore::readFields(model, stored, result->getSourceFlags());
+            }
+            models[key] = model;
+            row.model = std::move(model);
         } else if (const auto address = result->getAddress()) {
             if (isOwn(address))
                 continue;
             auto contact = core->createFriend();
             contact->setAddress(address);
-            auto created = FriendCore::create(contact, false, result->getSourceFlags());
-            const QString uri = Utils::coreStringToAppString(address->asStringUriOnly());
+            row.kind = SearchRow::Kind::Address;
+            row.model = FriendModel::create(contact);
+            row.fields = FriendCore::readFields(row.model, false, result->getSourceFlags());
+            row.uri = Utils::coreStringToAppString(address->asStringUriOnly());
             const QString name = RemotePartyFormatter::format(
-                                     uri, Utils::coreStringToAppString(address->getDisplayName()), QString(), country)
+                                     row.uri, Utils::coreStringToAppString(address->getDisplayName()), QString(), country)
                                      .primaryText;
             if (!name.isEmpty()) {
                 QStringList parts = name.split(u' ');
-                created->setGivenName(parts.takeFirst());
-                created->setFamilyName(parts.join(u' '));
+                row.givenName = parts.takeFirst();
+                row.familyName = parts.join(u' ');
             } else {
-                created->setGivenName(RemotePartyFormatter::format(uri, QString(), QString(), country).primaryText);
+                row.givenName = RemotePartyFormatter::format(row.uri, QString(), QString(), country).primaryText;
             }
-            created->setDefaultFullAddress(uri);
-            created->setDefaultAddress(uri);
-            contacts << created;
         } else {
-            const QString number = Utils::coreStringToAppString(result->getPhoneNumber());
-            if (number.isEmpty())
+            row.number = Utils::coreStringToAppString(result->getPhoneNumber());
+            if (row.number.isEmpty())
                 continue;
             auto contact = core->createFriend();
             contact->addPhoneNumber(result->getPhoneNumber());
-            auto created = FriendCore::create(contact, false, result->getSourceFlags());
-            created->setGivenName(RemotePartyFormatter::format(number, QString(), QString(), country).primaryText);
-            // The SDK entry and this one: the number shows once, under the label "Phone".
-            created->resetPhoneNumbers({});
-            created->appendPhoneNumber(searchListText("device_id", "Phone"), number);
-            contacts << created;
+            row.kind = SearchRow::Kind::Number;
+            row.model = FriendModel::create(contact);
+            row.fields = FriendCore::readFields(row.model, false, result->getSourceFlags());
+            row.givenName = RemotePartyFormatter::format(row.number, QString(), QString(), country).primaryText;
         }
+        rows << std::move(row);
     }
-    return contacts;
+    // Once per answer, not per row.
+    if (ownLeftOut)
+        qWarning() << "do not show my own address in this contact list";
+    m_modelsInSdk = std::move(models);
+    return rows;
+}
+
+QSharedPointer<FriendCore> MagicSearchList::makeContact(const SearchRow &row) {
+    auto contact = FriendCore::create(row.fields, row.model);
+    switch (row.kind) {
+    case SearchRow::Kind::Contact:
+        break;
+    case SearchRow::Kind::Address:
+        contact->setGivenName(row.givenName);
+        contact->setFamilyName(row.familyName);
+        contact->setDefaultFullAddress(row.uri);
+        contact->setDefaultAddress(row.uri);
+        break;
+    case SearchRow::Kind::Number:
+        contact->setGivenName(row.givenName);
+        // The SDK entry and this one: the number shows once, under the label "Phone".
+        contact->resetPhoneNumbers({});
+        contact->appendPhoneNumber(searchListText("device_id", "Phone"), row.number);
+        break;
+    }
+    connectContact(contact.data());
+    return contact;
+}
+
+namespace {
+// New objects made, and objects released, per pass of the event loop: a few milliseconds each.
+constexpr int kContactsPerSlice = 128;
+constexpr int kReleasesPerSlice = 512;
+} // namespace
+
+void MagicSearchList::installAnswer(const QList<SearchRow> &rows, int answer) {
+    if (m_pending)
+        continueAnswer(true);
+    m_pending = std::make_unique<PendingAnswer>();
+    m_pending->rows = rows;
+    m_pending->answer = answer;
+    m_pending->kept.reserve(rows.size());
+    m_pending->contacts.reserve(rows.size());
+    ++m_pendingNumber;
+    continueAnswer(false);
+}
+
+void MagicSearchList::continueAnswer(bool whole) {
+    PendingAnswer &pending = *m_pending;
+    int made = 0;
+    while (pending.next < pending.rows.size() && (whole || made < kContactsPerSlice)) {
+        const SearchRow &row = pending.rows[pending.next++];
+        QSharedPointer<FriendCore> contact = pending.kept.value(row.model.get());
+        if (!contact && !row.fresh)
+            contact = m_keptByModel.value(row.model.get());
+        if (!contact) {
+            if (!row.fresh)
+                qWarning().noquote() << log().arg(u"a contact of the previous answer has no object"_s);
+            contact = makeContact(row);
+            pending.made.append({contact.toWeakRef(), row.model});
+            ++made;
+        }
+        pending.kept.insert(row.model.get(), contact);
+        pending.contacts << contact;
+    }
+    if (pending.next < pending.rows.size()) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, number = m_pendingNumber] {
+                if (m_pending && number == m_pendingNumber)
+                    continueAnswer(false);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    finishAnswer();
+}
+
+void MagicSearchList::finishAnswer() {
+    const std::unique_ptr<PendingAnswer> pending = std::move(m_pending);
+    const bool latest = pending->answer == m_searchesAsked;
+    QSet<const QObject *> before;
+    before.reserve(m_keptByModel.size() + m_list.size());
+    for (const auto &contact : std::as_const(m_keptByModel))
+        before.insert(contact.data());
+    for (const auto &item : std::as_const(m_list))
+        before.insert(item.data());
+    QList<QSharedPointer<FriendCore>> previous = m_keptByModel.values();
+    for (const auto &item : std::as_const(m_list))
+        previous << item.objectCast<FriendCore>();
+    m_keptByModel = pending->kept;
+    if (latest)
+        setResults(pending->contacts);
+    // Objects neither kept nor shown any more no longer reach this list; they go with their
+    // last handle.
+    QSet<const QObject *> after;
+    after.reserve(m_keptByModel.size() + m_list.size());
+    for (const auto &contact : std::as_const(m_keptByModel))
+        after.insert(contact.data());
+    for (const auto &item : std::as_const(m_list))
+        after.insert(item.data());
+    QList<QSharedPointer<FriendCore>> released;
+    for (const auto &contact : std::as_const(previous)) {
+        if (!contact || after.contains(contact.data()) || !before.remove(contact.data()))
+            continue;
+        disconnect(contact.data(), nullptr, this, nullptr);
+        released << contact;
+    }
+    previous.clear();
+    releaseLater(released);
+    if (latest)
+        emit resultsProcessed();
+    if (pending->made.isEmpty() || !m_searchLink)
+        return;
+    // A contact's presence or devices may have changed between the reading of its fields and
+    // the wiring of its object: read once more, for the whole answer in one crossing.
+    auto link = m_searchLink;
+    link->invokeToModel([link, made = pending->made] {
+        QList<FriendCore::LiveState> states;
+        states.reserve(made.size());
+        for (const auto &[contact, model] : made)
+            states << FriendCore::readLiveState(model);
+        link->invokeToCore([made, states] {
+            for (qsizetype i = 0; i < made.size(); ++i)
+                if (const auto contact = made[i].first.toStrongRef())
+                    contact->applyLiveState(states[i]);
+        });
+    });
+}
+
+void MagicSearchList::releaseLater(const QList<QSharedPointer<FriendCore>> &contacts) {
+    if (contacts.isEmpty())
+        return;
+    m_releasing << contacts;
+    if (m_releaseQueued)
+        return;
+    m_releaseQueued = true;
+    QMetaObject::invokeMethod(this, [this] { releaseSlice(); }, Qt::QueuedConnection);
+}
+
+void MagicSearchList::releaseSlice() {
+    m_releaseQueued = false;
+    const qsizetype count = std::min<qsizetype>(kReleasesPerSlice, m_releasing.size());
+    m_releasing.remove(m_releasing.size() - count, count);
+    if (m_releasing.isEmpty())
+        return;
+    m_releaseQueued = true;
+    QMetaObject::invokeMethod(this, [this] { releaseSlice(); }, Qt::QueuedConnection);
 }
 
 void MagicSearchList::setSearch(const QString &search) {
@@ -215,13 +401,13 @@ void MagicSearchList::setShowMe(bool showMe) {
 }
 
 void MagicSearchList::setResults(const QList<QSharedPointer<FriendCore>> &contacts) {
-    for (const auto &row : getSharedList<FriendCore>())
-        if (row)
-            disconnect(row.data(), nullptr, this, nullptr);
+    // The same objects in the same order: nothing for the views to do again.
+    if (contacts.size() == m_list.size() &&
+        std::equal(contacts.cbegin(), contacts.cend(), m_list.cbegin(),
+                   [](const QSharedPointer<FriendCore> &a, const QSharedPointer<QObject> &b) { return a.data() == b.data(); }))
+        return;
     qDebug().noquote() << log().arg(u"SetResults: %1"_s.arg(contacts.size()));
     ListProxy::resetData<FriendCore>(contacts);
-    for (const auto &contact : contacts)
-        connectContact(contact.data());
 }
 
 void MagicSearchList::add(QSharedPointer<FriendCore> contact) {
@@ -234,6 +420,7 @@ void MagicSearchList::add(QSharedPointer<FriendCore> contact) {
 void MagicSearchList::connectContact(FriendCore *contact) {
     connect(contact, &FriendCore::removed, this, qOverload<QObject *>(&MagicSearchList::remove));
     connect(contact, &FriendCore::starredChanged, this, &MagicSearchList::friendStarredChanged);
+    connect(contact, &FriendCore::allAddressesChanged, this, [this] { m_addressIndexStale = true; });
 }
 
 void MagicSearchList::onFriendCreated(const QSharedPointer<FriendCore> &contact) {
@@ -262,15 +449,24 @@ QSharedPointer<FriendCore> MagicSearchList::findFriendByAddress(const QString &a
 }
 
 int MagicSearchList::findFriendIndexByAddress(const QString &address) const {
+    if (m_addressIndexStale)
+        rebuildAddressIndex();
+    return m_rowByAddress.value(address, -1);
+}
+
+void MagicSearchList::rebuildAddressIndex() const {
+    m_rowByAddress.clear();
     for (int i = 0; i < m_list.size(); ++i) {
         const FriendCore *contact = contactAt(i);
         if (!contact)
             continue;
-        for (const auto &entry : contact->getAllAddresses())
-            if (entry.toMap().value(u"address"_s).toString() == address)
-                return i;
+        for (const auto &entry : contact->getAllAddresses()) {
+            const QString address = entry.toMap().value(u"address"_s).toString();
+            if (!m_rowByAddress.contains(address))
+                m_rowByAddress.insert(address, i);
+        }
     }
-    return -1;
+    m_addressIndexStale = false;
 }
 
 QHash<int, QByteArray> MagicSearchList::roleNames() const {

@@ -1,4 +1,4 @@
-// The rows of one contact search: one contact object per result, installed in one reset per search; GUI thread.
+// The rows of one contact search: one contact object per result, kept from answer to answer; GUI thread.
 #pragma once
 
 #include "core/friend/FriendCore.h"
@@ -10,17 +10,28 @@
 
 #include "sdk/SearchResult.h"
 
+#include <QHash>
 #include <QSharedPointer>
 #include <list>
 #include <memory>
+#include <unordered_map>
+#include <utility>
 
 class CoreModel;
+class FriendModel;
 class MagicSearchModel;
 
 // Owns one SDK search (through its MagicSearchModel). A search empties the rows at once and
-// installs its results when they arrive; results of a search that a later one replaced are
-// dropped, so the rows always answer the latest search. Also follows contacts created
-// elsewhere, removed contacts and star changes of its rows.
+// installs its results when they arrive, in one reset; results of a search that a later one
+// replaced are dropped, so the rows always answer the latest search. Also follows contacts
+// created elsewhere, removed contacts and star changes of its rows.
+//
+// An answer crosses from the SDK thread as one list of values (SearchRow). A contact already
+// in the previous answer keeps its model there and its contact object here: the SDK side
+// remembers the models of the latest answer it sent (weakly), this side holds the contact
+// objects of the latest answer it received (m_keptByModel), and answers arrive in the order
+// they were sent, so a model the SDK side reuses always has its object here. Only contacts new
+// to an answer get a model, their fields read, and an object made, in the GUI thread.
 class MagicSearchList : public ListProxy, public AbstractObject {
     Q_OBJECT
     DECLARE_ABSTRACT_OBJECT
@@ -35,6 +46,7 @@ public:
     void setSelf(QSharedPointer<MagicSearchList> me);
 
     QString getSearch() const { return m_searchText; }
+    const QString &getSearchRef() const { return m_searchText; }
     // Searches for the text; an empty text only empties the rows.
     void setSearch(const QString &search);
     int getSourceFlags() const { return m_sourceFlags; }
@@ -47,14 +59,17 @@ public:
     void setShowMe(bool showMe);
     bool isInitialized() const { return m_searchModel != nullptr; }
 
-    // The contact of a row, or null outside the rows; constant time (sorting reads it often).
+    // The contact of a row, or null outside the rows; constant time and no cast (sorting reads it
+    // for every comparison): every row is a FriendCore, as rows go in only through
+    // setResults and add.
     FriendCore *contactAt(int row) const {
-        return row >= 0 && row < m_list.size() ? qobject_cast<FriendCore *>(m_list[row].data()) : nullptr;
+        return row >= 0 && row < m_list.size() ? static_cast<FriendCore *>(m_list[row].data()) : nullptr;
     }
     void setResults(const QList<QSharedPointer<FriendCore>> &contacts);
     void add(QSharedPointer<FriendCore> contact);
     void connectContact(FriendCore *contact);
-    // The first row whose contact lists the address among allAddresses (exact comparison).
+    // The first row whose contact lists the address among allAddresses (exact comparison);
+    // answered from an index made again after the rows or an address of theirs changed.
     QSharedPointer<FriendCore> findFriendByAddress(const QString &address) const;
     int findFriendIndexByAddress(const QString &address) const;
 
@@ -73,10 +88,55 @@ signals:
     void initialized();
 
 private:
-    // SDK thread: the contact objects of one result set, in the SDK's order.
-    static QList<QSharedPointer<FriendCore>> buildContacts(const std::list<std::shared_ptr<tavrel::SearchResult>> &results,
-                                                           bool showMe);
+    // One result as it crosses from the SDK thread: the contact's model and, for a model new to
+    // this answer (fresh), the fields its object starts from. A bare address or number found by
+    // a directory has a contact of its own, named here as the row shows it.
+    struct SearchRow {
+        enum class Kind { Contact, Address, Number };
+        Kind kind = Kind::Contact;
+        std::shared_ptr<FriendModel> model;
+        bool fresh = true;
+        FriendCore::Fields fields;
+        QString givenName;
+        QString familyName;
+        QString uri;
+        QString number;
+    };
+    // A contact found, with what its object's constant flags depend on: the same contact found
+    // as stored or from another kind of directory is another row object.
+    using ModelKey = std::pair<const tavrel::Friend *, int>;
+    struct ModelKeyHash {
+        size_t operator()(const ModelKey &key) const noexcept {
+            return std::hash<const void *>()(key.first) ^ (size_t(key.second) << 1);
+        }
+    };
+
+    // SDK thread: the rows of one result set, in the SDK's order.
+    QList<SearchRow> buildRows(const std::list<std::shared_ptr<tavrel::SearchResult>> &results, bool showMe);
+    // An answer being taken over in the GUI thread, a slice of new objects per pass of the
+    // event loop so that a large answer never holds the thread for long.
+    struct PendingAnswer {
+        QList<SearchRow> rows;
+        int answer = 0;
+        qsizetype next = 0;
+        QHash<const FriendModel *, QSharedPointer<FriendCore>> kept;
+        QList<QSharedPointer<FriendCore>> contacts;
+        QList<QPair<QWeakPointer<FriendCore>, std::shared_ptr<FriendModel>>> made;
+    };
+    // GUI thread: takes the objects of an answer, and shows them when it still answers the latest
+    // search once they are all made. An answer still being taken over is finished first, so that
+    // answers are taken over whole and in order.
+    void installAnswer(const QList<SearchRow> &rows, int answer);
+    // Makes the objects of the next slice (all when whole), then finishes the answer or comes
+    // back in the next pass.
+    void continueAnswer(bool whole);
+    void finishAnswer();
+    // Objects let go of are released a slice per pass: each release frees a contact's links.
+    void releaseLater(const QList<QSharedPointer<FriendCore>> &contacts);
+    void releaseSlice();
+    QSharedPointer<FriendCore> makeContact(const SearchRow &row);
     void onFriendCreated(const QSharedPointer<FriendCore> &contact);
+    void rebuildAddressIndex() const;
 
     int m_sourceFlags = int(TavrelEnums::MagicSearchSource::Friends) | int(TavrelEnums::MagicSearchSource::LdapServers);
     TavrelEnums::MagicSearchAggregation m_aggregationFlag = TavrelEnums::MagicSearchAggregation::Friend;
@@ -92,6 +152,20 @@ private:
     int m_requestInSdk = 0;
     unsigned int m_sdkSearchNumber = 0;
     bool m_showMeInSdk = false;
+    // SDK thread only: the models of the latest answer sent, by contact; never dereferenced
+    // through the key.
+    std::unordered_map<ModelKey, std::weak_ptr<FriendModel>, ModelKeyHash> m_modelsInSdk;
+    // GUI thread: the objects of the latest answer received, by model (a key only, never
+    // dereferenced here).
+    QHash<const FriendModel *, QSharedPointer<FriendCore>> m_keptByModel;
+    std::unique_ptr<PendingAnswer> m_pending;
+    // Counts the answers taken over, so a pass queued for an answer finished since does nothing.
+    int m_pendingNumber = 0;
+    QList<QSharedPointer<FriendCore>> m_releasing;
+    bool m_releaseQueued = false;
+    // Address -> first row holding it; made again when stale.
+    mutable QHash<QString, int> m_rowByAddress;
+    mutable bool m_addressIndexStale = true;
     std::shared_ptr<MagicSearchModel> m_searchModel;
     QSharedPointer<SafeConnection<MagicSearchList, MagicSearchModel>> m_searchLink;
     QSharedPointer<SafeConnection<MagicSearchList, CoreModel>> m_coreLink;

@@ -4,22 +4,13 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-FriendCore *searchRowContact(const QAbstractItemModel *model, const QModelIndex &index) {
-    const auto *list = qobject_cast<const MagicSearchList *>(model);
-    if (!list || !index.isValid())
-        return nullptr;
-    return list->contactAt(index.row());
-}
-} // namespace
-
-MagicSearchProxy::SortFilterList::SortFilterList(QAbstractItemModel *list, Qt::SortOrder order)
-    : SortFilterProxy(list, order) {
+MagicSearchProxy::SortFilterList::SortFilterList(MagicSearchList *list, Qt::SortOrder order)
+    : SortFilterProxy(list, order), m_list(list) {
     setDynamicSortFilter(true);
 }
 
 bool MagicSearchProxy::SortFilterList::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const {
-    const FriendCore *contact = searchRowContact(sourceModel(), sourceModel()->index(sourceRow, 0, sourceParent));
+    const FriendCore *contact = sourceParent.isValid() ? nullptr : contactAt(sourceRow);
     const int type = m_filterType;
     if (!contact || type == None)
         return false;
@@ -48,18 +39,18 @@ bool MagicSearchProxy::SortFilterList::filterAcceptsRow(int sourceRow, const QMo
 }
 
 bool MagicSearchProxy::SortFilterList::lessThan(const QModelIndex &left, const QModelIndex &right) const {
-    const FriendCore *a = searchRowContact(sourceModel(), left);
-    const FriendCore *b = searchRowContact(sourceModel(), right);
+    const FriendCore *a = left.isValid() ? contactAt(left.row()) : nullptr;
+    const FriendCore *b = right.isValid() ? contactAt(right.row()) : nullptr;
     if (!a || !b)
         return true;
     const bool aFirst = a->getIsStored() || a->isLdap() || a->isCardDAV();
     const bool bFirst = b->getIsStored() || b->isLdap() || b->isCardDAV();
     if (aFirst != bFirst)
         return aFirst;
-    const QString aName = a->getFullName().toLower();
-    const QString bName = b->getFullName().toLower();
-    const auto *list = qobject_cast<const MagicSearchList *>(sourceModel());
-    const QString search = list ? list->getSearch() : QString();
+    // References, not copies: a sort of thousands of rows compares them many times over.
+    const QString &aName = a->getSortName();
+    const QString &bName = b->getSortName();
+    const QString &search = m_list->getSearchRef();
     if (aName == search)
         return true;
     if (bName == search)
@@ -114,7 +105,7 @@ void MagicSearchProxy::setList(QSharedPointer<MagicSearchList> list) {
             return;
         current->invalidateFilter();
         const QModelIndex listIndex = m_list->index(index, 0);
-        const FriendCore *contact = searchRowContact(m_list.data(), listIndex);
+        const FriendCore *contact = m_list->contactAt(listIndex.row());
         if (contact && !contact->isLdap() && !contact->isCardDAV())
             emit localFriendCreated(current->mapFromSource(listIndex).row());
     }, Qt::QueuedConnection);

@@ -31,12 +31,20 @@ public:
     // search text first. Rows pass by the filter-type bits and the hide-list proxy.
     class SortFilterList : public SortFilterProxy {
     public:
-        SortFilterList(QAbstractItemModel *list, Qt::SortOrder order);
+        SortFilterList(MagicSearchList *list, Qt::SortOrder order);
         MagicSearchProxy *m_hideListProxy = nullptr;
 
     protected:
         bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
         bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
+
+    private:
+        // The contact of a source row, or null; asked for every comparison of a sort, so
+        // without a cast of the list or of the row.
+        FriendCore *contactAt(int sourceRow) const {
+            return sourceModel() == m_list ? m_list->contactAt(sourceRow) : nullptr;
+        }
+        const MagicSearchList *m_list;
     };
 
     explicit MagicSearchProxy(QObject *parent = nullptr);

@@ -91,10 +91,9 @@ void FriendsManager::appendKnownFriend(const std::shared_ptr<const tavrel::Addre
 void FriendsManager::appendUnknownFriend(const std::shared_ptr<const tavrel::Address> &address,
                                          const std::shared_ptr<tavrel::Friend> &contact) {
     const QString key = friendsManagerKey(address);
-    if (m_unknownFriends.contains(key)) {
-        qDebug() << "friend is already in unkonwn list, return";
+    // Asked for every search result: no log line here.
+    if (m_unknownFriends.contains(key))
         return;
-    }
     m_unknownFriends.insert(key, QVariant::fromValue(contact));
 }
 

@@ -102,7 +102,6 @@ void MagicSearchModel::onSearchResultsReceived(const std::shared_ptr<tavrel::Mag
         if (!contact)
             continue;
         if (const auto address = contact->getAddress()) {
-            qDebug().noquote() << log().arg(u"friend exists, append to unknown map"_s);
             manager->appendUnknownFriend(address, contact);
             const QString uri = Utils::coreStringToAppString(address->asStringUriOnly());
             if (manager->isInOtherAddresses(uri))

@@ -8,6 +8,7 @@
 #include "tests/support/SdkGate.h"
 #include "tool/thread/Thread.h"
 
+#include "sdk/FriendPhoneNumber.h"
 #include "sdk/TestControl.h"
 
 #include <QQmlEngine>
@@ -90,6 +91,46 @@ private slots:
         QCOMPARE(core->isAppFriend(), appFriend);
         QCOMPARE(core->getReadOnly(), ldap || cardDav);
         removeFromLists(contact);
+    }
+
+    // An object made in the GUI thread from the fields read in the SDK thread is the one made
+    // there from the contact, and it follows its model as that one does.
+    void madeFromFields() {
+        auto contact = inSdk([&] {
+            auto made = tavrel::Friend::create();
+            made->createVcard("Ada Byron");
+            made->getVcard()->setGivenName("Ada");
+            made->getVcard()->setFamilyName("Byron");
+            made->getVcard()->setOrganization("Engines");
+            made->getVcard()->setJobTitle("Analyst");
+            made->setName("Ada Byron");
+            made->addAddress(m_core->interpretUrl("sip:ada@example.org", false));
+            made->addPhoneNumberWithLabel(tavrel::FriendPhoneNumber::create("+441234", "work"));
+            made->setStarred(true);
+            ToolModel::getAppFriendList()->addFriend(made);
+            return made;
+        });
+        const auto direct = coreOf(contact, true, 4);
+        const auto fields = inSdk([&] { return FriendCore::readFields(FriendModel::create(contact), true, 4); });
+        auto model = inSdk([&] { return FriendModel::create(contact); });
+        const auto made = FriendCore::create(fields, model);
+        QCOMPARE(made->thread(), QThread::currentThread());
+        const char *properties[] = {"givenName",    "familyName",     "fullName",  "organization", "job",
+                                    "addresses",    "phoneNumbers",   "allAddresses", "defaultAddress",
+                                    "defaultFullAddress", "presence", "isSaved",   "isStored",     "pictureUri",
+                                    "starred",      "readOnly",       "isLdap",    "isAppFriend",  "isCardDAV",
+                                    "verifiedDeviceCount"};
+        for (const char *name : properties)
+            QVERIFY2(made->property(name) == direct->property(name), name);
+        QCOMPARE(made->getVCard(), direct->getVCard());
+        QCOMPARE(made->getGivenName(), u"Ada"_s);
+        // Wired to its model: a star change goes to the contact and comes back.
+        QSignalSpy starred(made.data(), &FriendCore::starredChanged);
+        emit made->lSetStarred(false);
+        QVERIFY(starred.wait());
+        QVERIFY(!inSdk([&] { return contact->getStarred(); }));
+        removeFromLists(contact);
+        model.reset();
     }
 
     // An empty contact: nothing set, unsaved and unstored, presented as a private number.

@@ -9,10 +9,13 @@
 #include "tests/support/TestSupport.h"
 #include "tool/thread/Thread.h"
 
+#include "sdk/PresenceModel.h"
 #include "sdk/TestControl.h"
+#include "tool/Utils.h"
 
 #include <QAbstractItemModelTester>
 #include <QDeadlineTimer>
+#include <QPointer>
 #include <optional>
 #include <QtTest>
 
@@ -319,6 +322,133 @@ private slots:
         waitSdkIdle();
         QVERIFY(search(other, u"mart"_s));
         QCOMPARE(rowNames(&other), kLastAnswer);
+    }
+
+    // A contact in consecutive answers keeps its row object, in an unchanged answer as in a
+    // narrower one; kept objects and the objects of contacts new to an answer both follow their
+    // contacts (presence, star) and keep the address lookup in step with their addresses.
+    void rowsKeptBetweenKeystrokes() {
+        auto marta = makeFriend("Marta Kowal", "sip:marta@example.org", true);
+        auto mark = makeFriend("Mark Ode", "sip:mark@example.org", true);
+        MagicSearchProxy proxy;
+        QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::Warning);
+        proxy.setFilterType(MagicSearchProxy::App);
+        const auto list = proxy.getList();
+        QTRY_VERIFY(list->isInitialized());
+        QVERIFY(search(proxy, u"m"_s));
+        const auto martaRow = list->findFriendByAddress(u"sip:marta@example.org"_s);
+        const auto markRow = list->findFriendByAddress(u"sip:mark@example.org"_s);
+        QVERIFY(martaRow && markRow);
+        QVERIFY(search(proxy, u"mar"_s));
+        QCOMPARE(list->findFriendByAddress(u"sip:marta@example.org"_s), martaRow);
+        QCOMPARE(list->findFriendByAddress(u"sip:mark@example.org"_s), markRow);
+        QCOMPARE(names(&proxy), (QStringList{u"Mark Ode"_s, u"Marta Kowal"_s}));
+        QVERIFY(search(proxy, u"mart"_s));
+        QCOMPARE(names(&proxy), QStringList{u"Marta Kowal"_s});
+        QCOMPARE(list->findFriendByAddress(u"sip:marta@example.org"_s), martaRow);
+        QCOMPARE(list->findFriendIndexByAddress(u"sip:mark@example.org"_s), -1);
+
+        const auto busy = [&](const std::shared_ptr<tavrel::Friend> &contact) {
+            inSdk([&] {
+                auto presence = tavrel::PresenceModel::create();
+                presence->setActivity(tavrel::PresenceActivity::Type::Busy, "");
+                tavrel::TestControl::receiveFriendPresence(contact, presence);
+            });
+        };
+        busy(marta);
+        QTRY_COMPARE(int(martaRow->getPresence()), int(TavrelEnums::Presence::Busy));
+
+        // Widened again, Mark is new to this answer: an object of its own, wired as well.
+        QVERIFY(search(proxy, u"m"_s));
+        QCOMPARE(names(&proxy), (QStringList{u"Mark Ode"_s, u"Marta Kowal"_s}));
+        QCOMPARE(list->findFriendByAddress(u"sip:marta@example.org"_s), martaRow);
+        const auto markAgain = list->findFriendByAddress(u"sip:mark@example.org"_s);
+        QVERIFY(markAgain);
+        QCOMPARE(markAgain->getFullName(), u"Mark Ode"_s);
+        busy(mark);
+        QTRY_COMPARE(int(markAgain->getPresence()), int(TavrelEnums::Presence::Busy));
+        QSignalSpy starred(markAgain.data(), &FriendCore::starredChanged);
+        emit markAgain->lSetStarred(true);
+        QVERIFY(starred.wait());
+        QVERIFY(inSdk([&] { return mark->getStarred(); }));
+
+        // The lookup follows a row's addresses.
+        const int row = list->findFriendIndexByAddress(u"sip:marta@example.org"_s);
+        QVERIFY(row >= 0);
+        martaRow->resetAddresses({Utils::createFriendAddressVariant(u"Number"_s, u"sip:kowal@example.org"_s)});
+        QCOMPARE(list->findFriendIndexByAddress(u"sip:kowal@example.org"_s), row);
+        QCOMPARE(list->findFriendIndexByAddress(u"sip:marta@example.org"_s), -1);
+    }
+
+    // An answer larger than one slice of new objects is taken over across passes of the event
+    // loop: every row is there and named, kept objects stay kept, and an answer arriving while
+    // another is taken over waits for it, so that the latest search still wins.
+    void largeAnswerInSlices() {
+        const int count = 300;
+        inSdk([&] {
+            for (int i = 0; i < count; ++i) {
+                auto contact = tavrel::Friend::create();
+                const std::string name = "Bulk " + std::to_string(i);
+                contact->setName(name);
+                contact->createVcard(name);
+                contact->addAddress(m_core->interpretUrl("sip:bulk" + std::to_string(i) + "@example.org", false));
+                ToolModel::getAppFriendList()->addFriend(contact);
+            }
+        });
+        MagicSearchProxy proxy;
+        QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::Warning);
+        proxy.setFilterType(MagicSearchProxy::App);
+        const auto list = proxy.getList();
+        QTRY_VERIFY(list->isInitialized());
+        const auto allNamed = [&](int expected) {
+            if (proxy.rowCount() != expected)
+                return false;
+            const QStringList shown = names(&proxy);
+            return std::all_of(shown.cbegin(), shown.cend(),
+                               [](const QString &name) { return name.startsWith(u"Bulk "_s); });
+        };
+        QVERIFY(search(proxy, u"bulk"_s));
+        QVERIFY(allNamed(count));
+        const auto bulk150 = list->findFriendByAddress(u"sip:bulk150@example.org"_s);
+        QVERIFY(bulk150);
+        QVERIFY(search(proxy, u"bulk 1"_s));
+        QVERIFY(allNamed(111));
+        QCOMPARE(list->findFriendByAddress(u"sip:bulk150@example.org"_s), bulk150);
+        QSignalSpy processed(&proxy, &MagicSearchProxy::resultsProcessed);
+        proxy.setSearchText(u"bulk 2"_s);
+        proxy.setSearchText(u"bulk"_s);
+        QVERIFY(processed.wait());
+        waitSdkIdle();
+        QTRY_VERIFY(allNamed(count));
+        QCOMPARE(processed.count(), 1);
+        QCOMPARE(list->findFriendByAddress(u"sip:bulk150@example.org"_s), bulk150);
+    }
+
+    // A list that goes while an answer, or the second reading of its new rows, is on its way
+    // is not reached by either.
+    void listGoneWhileAnswering_data() {
+        QTest::addColumn<bool>("afterAnswer");
+        QTest::newRow("before the answer") << false;
+        QTest::newRow("after the answer") << true;
+    }
+    void listGoneWhileAnswering() {
+        QFETCH(bool, afterAnswer);
+        for (int i = 0; i < 20; ++i)
+            makeFriend(("Gone " + QByteArray::number(i)).constData(),
+                       ("sip:gone" + QByteArray::number(i) + "@example.org").constData(), true);
+        QPointer<MagicSearchList> watched;
+        {
+            MagicSearchProxy proxy;
+            proxy.setFilterType(MagicSearchProxy::App);
+            QTRY_VERIFY(proxy.getList()->isInitialized());
+            watched = proxy.getList().data();
+            proxy.setSearchText(u"gone"_s);
+            if (afterAnswer)
+                QTRY_VERIFY(proxy.getList()->rowCount() == 20);
+        }
+        waitSdkIdle();
+        QTRY_VERIFY(!watched);
+        waitSdkIdle();
     }
 
     // Typing, emptying the text and typing again answers every keystroke of every round, also

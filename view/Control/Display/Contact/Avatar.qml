@@ -119,9 +119,12 @@ Loader {
                             anchors.fill: parent
                             visible: !root.effectsDrawn
                             layer.enabled: root.effectsDrawn
-                            source: root.pictureSource
-                            sourceSize.width: width
-                            sourceSize.height: height
+                            // Decoded off the GUI thread, at the drawn size only: no picture is
+                            // read before the avatar has its size, nor at its full size.
+                            asynchronous: true
+                            source: width > 0 && height > 0 ? root.pictureSource : ""
+                            sourceSize.width: Math.ceil(width)
+                            sourceSize.height: Math.ceil(height)
                             fillMode: Image.PreserveAspectCrop
                             mipmap: true
                         }

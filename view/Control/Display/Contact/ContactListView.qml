@@ -89,6 +89,9 @@ ListView {
     clip: true
     highlightFollowsCurrentItem: false
     cacheBuffer: 400
+    // Rows leaving the view wait in a pool and come back for the rows entering it: scrolling
+    // rebinds a row instead of making one (a row is the heaviest thing the list makes).
+    reuseItems: true
     implicitHeight: contentHeight
     spacing: expanded ? Utils.getSizeWithScreenRatio(4) : 0
     keyNavigationEnabled: false
@@ -214,6 +217,12 @@ ListView {
         onIsSelectedChanged: {
             if (isSelected)
                 root.currentIndex = index
+        }
+        // A pooled row keeps no state of the row it showed: its menu closes, its hover goes.
+        ListView.onPooled: {
+            row.resetTransientState()
+            if (root.lastMouseContainsIndex === index)
+                root.lastMouseContainsIndex = -1
         }
         onActiveFocusChanged: {
             if (activeFocus && root.currentIndex !== index) {

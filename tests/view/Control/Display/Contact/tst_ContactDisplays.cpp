@@ -148,6 +148,11 @@ class TestContactDisplays : public QObject, private SignedInAppFixture {
     }
     // Whether every avatar shown has built its face (they build in the background).
     static bool avatarsReady(QQuickItem *from) {
+        // A picture decodes in the background too; drawn through its effect, the image itself
+        // is hidden while its face shows.
+        if (from && from->objectName() == u"avatarPicture"_s && from->parentItem() && from->parentItem()->isVisible()
+            && !from->property("source").toUrl().isEmpty() && from->property("status").toInt() != 1)
+            return false;
         if (!from || !from->isVisible())
             return true;
         if (from->property("haveAvatar").isValid() && from->property("status").toInt() != 1)

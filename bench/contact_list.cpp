@@ -1,7 +1,8 @@
 // The all-contacts list over 10,000 stored contacts, one in four with a picture, in a window of
 // its own under an X server (run it with xvfb-run): the time from the list's creation to the
 // frame that shows its first rows, and the frame times while it scrolls from the top to the
-// end, paging as it goes (median and 99th percentile). Aim: scrolling frames within 16.7 ms.
+// end, paging as it goes (median and 99th percentile), and the process's resident memory once
+// it has scrolled there. Aim: scrolling frames within 16.7 ms.
 #include "bench/SignedInBench.h"
 #include "model/tool/ToolModel.h"
 #include "sdk/Friend.h"
@@ -10,6 +11,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
@@ -30,6 +32,16 @@ double percentileOf(std::vector<double> values, double p) {
     std::sort(values.begin(), values.end());
     return values[std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5))];
 }
+// The process's resident set now, in MB (Linux: VmRSS of /proc/self/status); 0 unknown.
+double residentMb() {
+    QFile status(u"/proc/self/status"_s);
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return 0;
+}
 
 struct ListFigures {
     double firstRowsMs = 0;
@@ -38,6 +50,7 @@ struct ListFigures {
     int rowsReached = 0;
     bool reachedEnd = false;
     int frames = 0;
+    double residentMb = 0;
 };
 constexpr qint64 ScrollBudgetMs = 180000;
 
@@ -139,6 +152,7 @@ public:
         figures->scrollP99Ms = percentileOf(frames, 0.99);
         figures->rowsReached = contactsSection->property("count").toInt();
         figures->frames = int(frames.size());
+        figures->residentMb = residentMb();
         delete window;
         stopApp();
         return true;
@@ -159,6 +173,7 @@ void BM_ContactListFrames(benchmark::State &state) {
         state.counters["rows_reached"] = figures.rowsReached;
         state.counters["reached_end"] = figures.reachedEnd ? 1 : 0;
         state.counters["frames"] = figures.frames;
+        state.counters["resident_mb"] = figures.residentMb;
     }
 }
 BENCHMARK(BM_ContactListFrames)->Arg(1000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -68,7 +68,7 @@ public:
 
     // Requests carried to the SDK conference; the participants change only when it reports.
     // Invites each address (already through the dial gate) into the conference.
-    void inviteAddresses(const QStringList &addresses);
+    Q_INVOKABLE void inviteAddresses(const QStringList &addresses);
     void removeParticipant(const QString &sipAddress);
     // An invitation still unanswered is withdrawn (its call ended); a participant who joined stays.
     void withdrawInvitation(const QString &address);

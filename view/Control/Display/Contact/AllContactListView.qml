@@ -115,14 +115,43 @@ Item {
         return false
     }
     // Brings the section's current row into view, animated.
-    function updatePosition(list: var): void {
+    function updatePosition(list: var, slot: var): void {
         const view = { "height": flick.height, "contentY": flick.contentY }
-        Utils.updatePosition(view, list)
+        // The section's rows as placed in the scrolling area: the section is a window that
+        // follows the scroll, so a row sits at its slot's place plus its own.
+        const placed = {
+            "currentIndex": list.currentIndex,
+            "currentItem": list.currentItem,
+            "expanded": list.expanded,
+            "headerHeight": list.headerHeight,
+            "y": slot.y + list.y - list.contentY - list.headerHeight,
+            "itemAtIndex": index => list.itemAtIndex(index)
+        }
+        Utils.updatePosition(view, placed)
         if (!list.expanded)
             view.contentY = 0
         const target = Math.max(0, Math.min(view.contentY, Math.max(0, flick.contentHeight - flick.height)))
         if (target !== flick.contentY)
             scrollTo(target)
+    }
+    // A row the section wants (a key, a selection) that is not made yet: the area scrolls to
+    // where the row will be, the section makes it and selects it.
+    function revealRow(list: var, slot: var, index: int): void {
+        if (list.count <= 0 || index < 0 || index >= list.count)
+            return
+        const pitch = (list.contentHeight - list.headerHeight + list.spacing) / list.count
+        const top = slot.y + list.headerHeight + index * pitch
+        if (top >= flick.contentY && top + pitch <= flick.contentY + flick.height)
+            return
+        scrollAnimation.stop()
+        flick.contentY = Math.max(0, Math.min(top - (flick.height - pitch) / 2, Math.max(0, flick.contentHeight - flick.height)))
+    }
+    // A section's own scroll is its place in the area: whatever moves it (the view making rows,
+    // a model reset) is put back, so that its rows stay where the area shows them.
+    function keepWindow(list: var): void {
+        const wanted = list.originY + list.y
+        if (list.contentY !== wanted)
+            list.contentY = wanted
     }
     function scrollTo(y: real): void {
         scrollAnimation.stop()
@@ -290,107 +319,152 @@ Item {
                 Layout.preferredHeight: visible ? Utils.getSizeWithScreenRatio(root.busyIndicatorSize) : 0
                 Layout.alignment: Qt.AlignHCenter
             }
-            ContactListView {
-                id: favoritesList
+            Item {
+                id: favoritesSlot
 
-                objectName: "favoritesContactList"
-                title: Utils.textOr(qsTr("car_favorites_contacts_title"), "car_favorites_contacts_title", "Favorites")
-                showDefaultAddress: false
-                model: root.showFavorites && (root.searchBarText === "" || root.searchBarText === "*") ? favoritesProxy : []
-                visible: contentHeight > 0
                 Layout.fillWidth: true
-                Layout.preferredHeight: implicitHeight
-                interactive: false
-                highlightText: root.highlightText
-                showActions: root.showActions
-                showContactMenu: root.showContactMenu
-                showInitials: root.showInitials
-                selectionEnabled: root.selectionEnabled
-                multiSelectionEnabled: root.multiSelectionEnabled
-                selectedContacts: root.selectedContacts
-                itemsRightMargin: root.itemsRightMargin
-                sectionsPixelSize: root.sectionsPixelSize
-                sectionsWeight: root.sectionsWeight
-                mainModel: allContactsProxy
-                dialer: root.dialer
-                onHighlightedContactChanged: {
-                    if (root.highlightedContact !== highlightedContact)
-                        root.highlightedContact = highlightedContact
+                Layout.preferredHeight: favoritesList.contentHeight
+                visible: favoritesList.contentHeight > 0
+                onYChanged: root.updatePosition(favoritesList, favoritesSlot)
+
+                ContactListView {
+                    id: favoritesList
+
+                    objectName: "favoritesContactList"
+                    title: Utils.textOr(qsTr("car_favorites_contacts_title"), "car_favorites_contacts_title", "Favorites")
+                    showDefaultAddress: false
+                    model: root.showFavorites && (root.searchBarText === "" || root.searchBarText === "*") ? favoritesProxy : []
+                    // A window onto the section as tall as the scrolling area, kept in view:
+                    // only the rows shown (and its cache) are made, however many it holds.
+                    width: favoritesSlot.width
+                    y: Math.max(0, Math.min(flick.contentY - favoritesSlot.y, favoritesSlot.height - flick.height))
+                    height: Math.max(1, Math.min(favoritesSlot.height, flick.height))
+                    onYChanged: root.keepWindow(favoritesList)
+                    onOriginYChanged: root.keepWindow(favoritesList)
+                    onContentYChanged: root.keepWindow(favoritesList)
+                    interactive: false
+                    highlightText: root.highlightText
+                    showActions: root.showActions
+                    showContactMenu: root.showContactMenu
+                    showInitials: root.showInitials
+                    selectionEnabled: root.selectionEnabled
+                    multiSelectionEnabled: root.multiSelectionEnabled
+                    selectedContacts: root.selectedContacts
+                    itemsRightMargin: root.itemsRightMargin
+                    sectionsPixelSize: root.sectionsPixelSize
+                    sectionsWeight: root.sectionsWeight
+                    mainModel: allContactsProxy
+                    dialer: root.dialer
+                    onHighlightedContactChanged: {
+                        if (root.highlightedContact !== highlightedContact)
+                            root.highlightedContact = highlightedContact
+                    }
+                    onContactSelected: contact => root.contactSelected(contact)
+                    onContactDeletionRequested: contact => root.contactDeletionRequested(contact)
+                    onUpdatePosition: root.updatePosition(favoritesList, favoritesSlot)
+                    onRowWanted: index => root.revealRow(favoritesList, favoritesSlot, index)
+                    onAddContactToSelection: address => root.addContactToSelection(address)
+                    onRemoveContactFromSelection: index => root.removeContactFromSelection(index)
                 }
-                onContactSelected: contact => root.contactSelected(contact)
-                onContactDeletionRequested: contact => root.contactDeletionRequested(contact)
-                onUpdatePosition: root.updatePosition(favoritesList)
-                onAddContactToSelection: address => root.addContactToSelection(address)
-                onRemoveContactFromSelection: index => root.removeContactFromSelection(index)
             }
-            ContactListView {
-                id: contactsList
+            Item {
+                id: contactsSlot
 
-                objectName: "contactsContactList"
-                title: Utils.textOr(qsTr("generic_address_picker_contacts_list_title"), "generic_address_picker_contacts_list_title", "Contacts")
-                showDefaultAddress: false
-                model: contactsProxy
-                visible: contentHeight > 0
                 Layout.fillWidth: true
-                Layout.preferredHeight: implicitHeight
-                Layout.topMargin: favoritesList.height > 0 ? Utils.getSizeWithScreenRatio(4) : 0
-                interactive: false
-                highlightText: root.highlightText
-                showActions: root.showActions
-                showContactMenu: root.showContactMenu
-                showInitials: root.showInitials
-                selectionEnabled: root.selectionEnabled
-                multiSelectionEnabled: root.multiSelectionEnabled
-                selectedContacts: root.selectedContacts
-                itemsRightMargin: root.itemsRightMargin
-                sectionsPixelSize: root.sectionsPixelSize
-                sectionsWeight: root.sectionsWeight
-                mainModel: allContactsProxy
-                dialer: root.dialer
-                onHighlightedContactChanged: {
-                    if (root.highlightedContact !== highlightedContact)
-                        root.highlightedContact = highlightedContact
+                Layout.preferredHeight: contactsList.contentHeight
+                Layout.topMargin: favoritesSlot.height > 0 ? Utils.getSizeWithScreenRatio(4) : 0
+                visible: contactsList.contentHeight > 0
+                onYChanged: root.updatePosition(contactsList, contactsSlot)
+
+                ContactListView {
+                    id: contactsList
+
+                    objectName: "contactsContactList"
+                    title: Utils.textOr(qsTr("generic_address_picker_contacts_list_title"), "generic_address_picker_contacts_list_title", "Contacts")
+                    showDefaultAddress: false
+                    model: contactsProxy
+                    // A window onto the section as tall as the scrolling area, kept in view:
+                    // only the rows shown (and its cache) are made, however many it holds.
+                    width: contactsSlot.width
+                    y: Math.max(0, Math.min(flick.contentY - contactsSlot.y, contactsSlot.height - flick.height))
+                    height: Math.max(1, Math.min(contactsSlot.height, flick.height))
+                    onYChanged: root.keepWindow(contactsList)
+                    onOriginYChanged: root.keepWindow(contactsList)
+                    onContentYChanged: root.keepWindow(contactsList)
+                    interactive: false
+                    highlightText: root.highlightText
+                    showActions: root.showActions
+                    showContactMenu: root.showContactMenu
+                    showInitials: root.showInitials
+                    selectionEnabled: root.selectionEnabled
+                    multiSelectionEnabled: root.multiSelectionEnabled
+                    selectedContacts: root.selectedContacts
+                    itemsRightMargin: root.itemsRightMargin
+                    sectionsPixelSize: root.sectionsPixelSize
+                    sectionsWeight: root.sectionsWeight
+                    mainModel: allContactsProxy
+                    dialer: root.dialer
+                    onHighlightedContactChanged: {
+                        if (root.highlightedContact !== highlightedContact)
+                            root.highlightedContact = highlightedContact
+                    }
+                    onContactSelected: contact => root.contactSelected(contact)
+                    onContactDeletionRequested: contact => root.contactDeletionRequested(contact)
+                    onUpdatePosition: root.updatePosition(contactsList, contactsSlot)
+                    onRowWanted: index => root.revealRow(contactsList, contactsSlot, index)
+                    onAddContactToSelection: address => root.addContactToSelection(address)
+                    onRemoveContactFromSelection: index => root.removeContactFromSelection(index)
                 }
-                onContactSelected: contact => root.contactSelected(contact)
-                onContactDeletionRequested: contact => root.contactDeletionRequested(contact)
-                onUpdatePosition: root.updatePosition(contactsList)
-                onAddContactToSelection: address => root.addContactToSelection(address)
-                onRemoveContactFromSelection: index => root.removeContactFromSelection(index)
             }
-            ContactListView {
-                id: suggestionsList
+            Item {
+                id: suggestionsSlot
 
-                objectName: "suggestionsContactList"
-                title: Utils.textOr(qsTr("generic_address_picker_suggestions_list_title"), "generic_address_picker_suggestions_list_title", "Suggestions")
-                showInitials: false
-                showDisplayName: false
-                showDefaultAddress: true
-                model: suggestionsProxy
-                visible: contentHeight > 0
                 Layout.fillWidth: true
-                Layout.preferredHeight: implicitHeight
-                Layout.topMargin: favoritesList.height > 0 || contactsList.height > 0 ? Utils.getSizeWithScreenRatio(4) : 0
-                interactive: false
-                highlightText: root.highlightText
-                showActions: root.showActions
-                showContactMenu: root.showContactMenu
-                selectionEnabled: root.selectionEnabled
-                multiSelectionEnabled: root.multiSelectionEnabled
-                selectedContacts: root.selectedContacts
-                itemsRightMargin: root.itemsRightMargin
-                sectionsPixelSize: root.sectionsPixelSize
-                sectionsWeight: root.sectionsWeight
-                mainModel: allContactsProxy
-                dialer: root.dialer
-                onHighlightedContactChanged: {
-                    if (root.highlightedContact !== highlightedContact)
-                        root.highlightedContact = highlightedContact
+                Layout.preferredHeight: suggestionsList.contentHeight
+                Layout.topMargin: favoritesSlot.height > 0 || contactsSlot.height > 0 ? Utils.getSizeWithScreenRatio(4) : 0
+                visible: suggestionsList.contentHeight > 0
+                onYChanged: root.updatePosition(suggestionsList, suggestionsSlot)
+
+                ContactListView {
+                    id: suggestionsList
+
+                    objectName: "suggestionsContactList"
+                    title: Utils.textOr(qsTr("generic_address_picker_suggestions_list_title"), "generic_address_picker_suggestions_list_title", "Suggestions")
+                    showInitials: false
+                    showDisplayName: false
+                    showDefaultAddress: true
+                    model: suggestionsProxy
+                    // A window onto the section as tall as the scrolling area, kept in view:
+                    // only the rows shown (and its cache) are made, however many it holds.
+                    width: suggestionsSlot.width
+                    y: Math.max(0, Math.min(flick.contentY - suggestionsSlot.y, suggestionsSlot.height - flick.height))
+                    height: Math.max(1, Math.min(suggestionsSlot.height, flick.height))
+                    onYChanged: root.keepWindow(suggestionsList)
+                    onOriginYChanged: root.keepWindow(suggestionsList)
+                    onContentYChanged: root.keepWindow(suggestionsList)
+                    interactive: false
+                    highlightText: root.highlightText
+                    showActions: root.showActions
+                    showContactMenu: root.showContactMenu
+                    selectionEnabled: root.selectionEnabled
+                    multiSelectionEnabled: root.multiSelectionEnabled
+                    selectedContacts: root.selectedContacts
+                    itemsRightMargin: root.itemsRightMargin
+                    sectionsPixelSize: root.sectionsPixelSize
+                    sectionsWeight: root.sectionsWeight
+                    mainModel: allContactsProxy
+                    dialer: root.dialer
+                    onHighlightedContactChanged: {
+                        if (root.highlightedContact !== highlightedContact)
+                            root.highlightedContact = highlightedContact
+                    }
+                    onContactSelected: contact => root.contactSelected(contact)
+                    onContactDeletionRequested: contact => root.contactDeletionRequested(contact)
+                    onUpdatePosition: root.updatePosition(suggestionsList, suggestionsSlot)
+                    onRowWanted: index => root.revealRow(suggestionsList, suggestionsSlot, index)
+                    onAddContactToSelection: address => root.addContactToSelection(address)
+                    onRemoveContactFromSelection: index => root.removeContactFromSelection(index)
                 }
-                onContactSelected: contact => root.contactSelected(contact)
-                onContactDeletionRequested: contact => root.contactDeletionRequested(contact)
-                onUpdatePosition: root.updatePosition(suggestionsList)
-                onAddContactToSelection: address => root.addContactToSelection(address)
-                onRemoveContactFromSelection: index => root.removeContactFromSelection(index)
             }
         }
     }

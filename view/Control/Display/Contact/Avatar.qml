@@ -27,15 +27,18 @@ Loader {
     property string _address: accountCore ? (accountCore.identityAddress || "")
                                           : callCore ? (callCore.remoteAddress || "")
                                           : contactCore ? (contactCore.defaultAddress || "") : ""
-    // No address, no look-up: its answer would be the withheld caller's "Private number".
-    property var displayNameObj: _address !== "" ? UtilsCpp.getDisplayName(_address) : null
-    // A contact being made has no full name until it is saved: the names typed so far stand in.
+    // The name and picture the party gives itself: a look-up by address (a round trip to the
+    // engine, following every contact change) only for a party that brings none, so that a
+    // list of contacts starts none. A contact being made has no full name until it is saved:
+    // the names typed so far stand in. No address, no look-up: its answer would be the
+    // withheld caller's "Private number".
     readonly property string contactTypedName: contactCore ? [contactCore.givenName || "", contactCore.familyName || ""]
                                                              .join(" ").trim() : ""
-    property string displayNameVal: (accountCore && accountCore.displayName)
-                                    || (contactCore && (contactCore.fullName || contactTypedName))
-                                    || (displayNameObj && displayNameObj.value ? String(displayNameObj.value) : "")
-    property var avatarObj: UtilsCpp.findAvatarByAddress(_address)
+    readonly property string ownName: (accountCore && accountCore.displayName)
+                                      || (contactCore && (contactCore.fullName || contactTypedName)) || ""
+    property var displayNameObj: ownName === "" && _address !== "" ? UtilsCpp.getDisplayName(_address) : null
+    property string displayNameVal: ownName || (displayNameObj && displayNameObj.value ? String(displayNameObj.value) : "")
+    property var avatarObj: accountCore || contactCore ? null : UtilsCpp.findAvatarByAddress(_address)
     readonly property string computedAvatarUri: avatarObj && avatarObj.value ? String(avatarObj.value) : ""
     // The picture the given party offers, before the avatars-folder check.
     readonly property string offeredPictureUri: accountCore ? (accountCore.pictureUri || "")
@@ -116,9 +119,12 @@ Loader {
                             anchors.fill: parent
                             visible: !root.effectsDrawn
                             layer.enabled: root.effectsDrawn
-                            source: root.pictureSource
-                            sourceSize.width: width
-                            sourceSize.height: height
+                            // Decoded off the GUI thread, at the drawn size only: no picture is
+                            // read before the avatar has its size, nor at its full size.
+                            asynchronous: true
+                            source: width > 0 && height > 0 ? root.pictureSource : ""
+                            sourceSize.width: Math.ceil(width)
+                            sourceSize.height: Math.ceil(height)
                             fillMode: Image.PreserveAspectCrop
                             mipmap: true
                         }

@@ -142,6 +142,14 @@ FocusScope {
             event.accepted = true
         }
     }
+    // A row the list puts aside for reuse: what the user opened on it does not follow it to
+    // the contact it shows next.
+    function resetTransientState(): void {
+        friendPopup.close()
+        friendPopup.openedWithKeyboard = false
+        friendPopup.menuHadFocus = false
+        friendPopup.keyboardDroveMenu = false
+    }
     function openMenuFromKeyboard(): void {
         friendPopup.openedWithKeyboard = true
         friendPopup.open()

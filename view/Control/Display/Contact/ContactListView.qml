@@ -42,6 +42,8 @@ ListView {
     signal addContactToSelection(var address)
     signal removeContactFromSelection(var indexInSelection)
     signal updatePosition()
+    // A row to select that is not made yet: the host brings its place into view.
+    signal rowWanted(int index)
 
     // The index letter of the row at that index, as the row makes it (for the row below it).
     function initialAt(index: int): var {
@@ -70,6 +72,8 @@ ListView {
                 _moveToIndex = false
             } else {
                 _moveToIndex = visible
+                if (visible)
+                    rowWanted(index)
             }
         } else {
             currentIndex = -1
@@ -85,12 +89,14 @@ ListView {
     clip: true
     highlightFollowsCurrentItem: false
     cacheBuffer: 400
+    // Rows leaving the view wait in a pool and come back for the rows entering it: scrolling
+    // rebinds a row instead of making one (a row is the heaviest thing the list makes).
+    reuseItems: true
     implicitHeight: contentHeight
     spacing: expanded ? Utils.getSizeWithScreenRatio(4) : 0
     keyNavigationEnabled: false
     currentIndex: -1
 
-    onYChanged: updatePosition()
     onExpandedChanged: {
         if (!expanded)
             updatePosition()
@@ -186,7 +192,9 @@ ListView {
         readonly property var modelData: model["$modelData"]
 
         width: root.width
-        focus: true
+        // Only the current row holds the section's focus: a row made as the list scrolls must
+        // not take it (and the current index with it) from the row the user is on.
+        focus: index === root.currentIndex
         visible: root.expanded
         searchResultItem: modelData
         showInitials: root.showInitials && modelData && modelData.core && modelData.core.isStored
@@ -209,6 +217,12 @@ ListView {
         onIsSelectedChanged: {
             if (isSelected)
                 root.currentIndex = index
+        }
+        // A pooled row keeps no state of the row it showed: its menu closes, its hover goes.
+        ListView.onPooled: {
+            row.resetTransientState()
+            if (root.lastMouseContainsIndex === index)
+                root.lastMouseContainsIndex = -1
         }
         onActiveFocusChanged: {
             if (activeFocus && root.currentIndex !== index) {

@@ -33,35 +33,10 @@ Control.Control {
                                                          "Error copying number"), false)
     }
 
-    // Invitees wait here for the pre-dial gate, one at a time: an invitation calls the address
-    // on our behalf, so a refused one is not invited and one to confirm waits for the answer.
-    property var inviteQueue: []
-    property string invitee: ""
-    property bool inviting: false
-
+    // The invitees go to the window, which puts each to the pre-dial gate in turn: the page
+    // closes when the window moves to an invited party's call, the invitations go on.
     function inviteThroughGate(addresses: var): void {
-        const queue = inviteQueue.slice()
-        for (let i = 0; i < (addresses ? addresses.length : 0); ++i)
-            if (String(addresses[i]).trim() !== "")
-                queue.push(String(addresses[i]).trim())
-        inviteQueue = queue
-        inviteNext()
-    }
-    function inviteNext(): void {
-        if (inviting || inviteDispatch.pending.id !== undefined)
-            return
-        inviting = true
-        while (inviteQueue.length > 0) {
-            const queue = inviteQueue.slice()
-            invitee = queue.shift()
-            inviteQueue = queue
-            inviteDispatch.dial(invitee, true, {})
-            if (inviteDispatch.pending.id !== undefined)
-                break
-        }
-        if (inviteDispatch.pending.id === undefined)
-            invitee = ""
-        inviting = false
+        mainWindow.invitations.inviteThroughGate(addresses, mainWindow.call)
     }
 
     objectName: "participantListPanel"
@@ -124,42 +99,13 @@ Control.Control {
             }
             onCountChanged: participantControl.panel.headerTitleText = participantControl.listTitle()
             onAddParticipantRequested: participantsStack.push(addParticipantComponent)
+            // While the page is open its rows show the invitations the window makes.
+            Component.onCompleted: mainWindow.invitations.shownList = model
+            Component.onDestruction: {
+                if (mainWindow.invitations.shownList === model)
+                    mainWindow.invitations.shownList = null
+            }
         }
-    }
-    DialGuard {
-        id: inviteGuard
-
-        preDial: mainWindow.preDial
-    }
-    DialDispatch {
-        id: inviteDispatch
-
-        objectName: "participantInviteDispatch"
-        guard: inviteGuard
-        placesCalls: false
-        onDialled: target => {
-            if (participantControl.invitee !== "" && participantList.model)
-                participantList.model.addAddresses([participantControl.invitee])
-        }
-        // A question answered, decided or dropped: the next invitee's turn.
-        onPendingChanged: {
-            if (pending.id === undefined && !participantControl.inviting)
-                Qt.callLater(participantControl.inviteNext)
-        }
-        onConfirmationRequested: (questionId, title, text, acceptText, rejectText) => {
-            const dispatch = inviteDispatch
-            const popup = mainWindow.showConfirmationLambdaPopup(title, text, "", answer => {
-                if (dispatch)
-                    dispatch.answer(questionId, answer === 1)
-            }, rejectText, acceptText)
-            // Closed without an answer (Escape): that invitee is dropped and the others go on.
-            if (popup)
-                popup.closed.connect(() => Qt.callLater(() => {
-                    if (dispatch && dispatch.pending && dispatch.pending.id === questionId)
-                        dispatch.dropPending()
-                }))
-        }
-        onRefused: (title, text, retry) => mainWindow.showInformationPopup(title, text, false)
     }
     Component {
         id: addParticipantComponent

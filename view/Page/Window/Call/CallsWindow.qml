@@ -100,6 +100,7 @@ AbstractWindow {
     readonly property alias settingsPanel: settingsPanel
     readonly property alias screencastPanel: screencastPanel
     readonly property alias participantListPanel: participantListPanel
+    readonly property alias invitations: invitations
     readonly property alias encryptionPanel: encryptionPanel
     readonly property alias statsPanel: statsPanel
     readonly property alias agentModePanel: agentModePanel
@@ -378,6 +379,12 @@ AbstractWindow {
         onRowsInserted: mainWindow.refreshCallCount()
         onRowsRemoved: mainWindow.refreshCallCount()
         onModelReset: mainWindow.refreshCallCount()
+    }
+    CallInvitations {
+        id: invitations
+
+        objectName: "callInvitations"
+        window: mainWindow
     }
     CallProxy {
         id: callsModel

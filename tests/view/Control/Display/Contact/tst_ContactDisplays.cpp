@@ -148,6 +148,11 @@ class TestContactDisplays : public QObject, private SignedInAppFixture {
     }
     // Whether every avatar shown has built its face (they build in the background).
     static bool avatarsReady(QQuickItem *from) {
+        // A picture decodes in the background too; drawn through its effect, the image itself
+        // is hidden while its face shows.
+        if (from && from->objectName() == u"avatarPicture"_s && from->parentItem() && from->parentItem()->isVisible()
+            && !from->property("source").toUrl().isEmpty() && from->property("status").toInt() != 1)
+            return false;
         if (!from || !from->isVisible())
             return true;
         if (from->property("haveAvatar").isValid() && from->property("status").toInt() != 1)
@@ -411,10 +416,18 @@ private slots:
         QVERIFY(contactRow);
         QCOMPARE(nameOf(contactRow), u"Zoe Star"_s);
         Q_UNUSED(contacts);
+        // Back to the top, where the favourite's row is made again.
+        picker()->property("flickable").value<QObject *>()->setProperty("contentY", 0);
+        QTRY_VERIFY((favoriteRow = row(favorites, 0)) != nullptr);
+        QCOMPARE(nameOf(favoriteRow), u"Zoe Star"_s);
         const int before = invites(u"5550201"_s);
         {
             SdkGate held;
             clickItem(m_picker, part(favoriteRow, "callButton"));
+            // The list makes only the rows in view: the contact's row, scrolled to again, shows
+            // the latch the favourite's row took.
+            contactRow = contactRowFor(u"sip:5550201@example.org"_s);
+            QVERIFY(contactRow);
             QVERIFY(!part(contactRow, "callButton")->isEnabled());
             QCOMPARE(contactRow->property("inFlightDialTarget").toString(), u"5550201"_s);
             // Disabled, yet a programmatic press must not dial either.

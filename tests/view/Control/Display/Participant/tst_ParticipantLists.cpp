@@ -391,7 +391,9 @@ private slots:
 
     // The call window's participants page puts each invitee to the gate before the list invites
     // it: an allowed number is called, one on the do-not-call list is not (and the user is
-    // told), one to confirm waits for the answer: no means no call, yes a call.
+    // told), one to confirm waits for the answer given in the window's question popup: no means
+    // no call, yes a call. An invitation that leaves moves the window to its call and closes the
+    // page: the invitees still waiting, and the question on screen, go on all the same.
     void invitationsPassTheGate() {
         const auto shown = mergedConference();
         QVERIFY(shown);
@@ -400,73 +402,97 @@ private slots:
         auto *callsWindow = qobject_cast<QQuickWindow *>(m_app->getCallsWindow());
         QTRY_VERIFY(callsWindow->isVisible());
         callsWindow->setProperty("preDial", QVariant::fromValue<QObject *>(m_preDial));
-        QTRY_VERIFY(evalIn(callsWindow, u"conference !== null"_s).toBool());
-        // The participants page, opened again should the window have reloaded it.
+        // The participants page, opened again should the window have lost its conference call
+        // for a moment meanwhile (the page closes without a conference).
         QPointer<QQuickItem> page;
         QPointer<QQuickItem> view;
         const auto openPage = [&] {
             if (page)
                 return;
+            QTRY_VERIFY(evalIn(callsWindow, u"conference !== null"_s).toBool());
             evalIn(callsWindow, u"rightPanel.visible = true, rightPanel.replace(participantListPanel)"_s);
             QTRY_VERIFY((page = find(callsWindow->contentItem()->parentItem() ? callsWindow->contentItem()->parentItem()
                                                                               : callsWindow->contentItem(),
                                      u"participantListPanel"_s)));
             view = find(page, u"participantListView"_s);
+            QVERIFY(view);
+            QTRY_COMPARE(count(view), 3);
         };
         openPage();
         QVERIFY(page && view);
-        QTRY_COMPARE(count(view), 3);
+        auto *invitations = callsWindow->findChild<QObject *>(u"callInvitations"_s);
+        QVERIFY(invitations);
+        auto *dispatch = invitations->findChild<DialDispatch *>(u"participantInviteDispatch"_s);
+        QVERIFY(dispatch);
 
-        const QString allowed = u"+33611111111"_s, blocked = u"+33622222222"_s, asked = u"+33633333333"_s;
-        m_gate->setRules({{blocked, Decision::BlockDnc}, {asked, Decision::Confirm}});
-        for (const QString &user : {allowed, blocked, asked})
+        const QString allowed = u"+33611111111"_s, blocked = u"+33622222222"_s, asked = u"+33633333333"_s,
+                      askedToo = u"+33655555555"_s;
+        m_gate->setRules({{blocked, Decision::BlockDnc}, {asked, Decision::Confirm}, {askedToo, Decision::Confirm}});
+        for (const QString &user : {allowed, blocked, asked, askedToo})
             party(user);
         QSignalSpy handedOn(shown->getConferenceCore().data(), &ConferenceCore::participantInviteRequested);
-        QVERIFY(handedOn.isValid());
+        QSignalSpy questions(dispatch, &DialDispatch::confirmationRequested);
+        QVERIFY(handedOn.isValid() && questions.isValid());
         const int toastsBefore = evalIn(callsWindow, u"popupLayout.popupList.length"_s).toInt();
         const auto address = [](const QString &number) { return u"sip:"_s + number + u"@example.org"_s; };
-        // The user answers each question the moment it is asked, as the popup's buttons would.
-        bool answerYes = false;
-        int questions = 0;
-        QObject answerContext; // the answers end with this test function
-        QMetaObject::Connection answering;
-        const auto answerEachQuestion = [&] {
-            disconnect(answering);
-            auto *dispatch = page->findChild<DialDispatch *>(u"participantInviteDispatch"_s);
-            QVERIFY(dispatch);
-            answering = QObject::connect(dispatch, &DialDispatch::confirmationRequested, &answerContext, [&, dispatch](int questionId) {
-                ++questions;
-                dispatch->answer(questionId, answerYes);
-            });
+        // The question on screen, answered with its own button as the user would.
+        const auto answerOnScreen = [&](bool yes) {
+            QPointer<QObject> popup;
+            QTRY_VERIFY([&] {
+                for (QObject *candidate : callsWindow->findChildren<QObject *>(u"confirmationPopup"_s))
+                    if (candidate->property("opened").toBool())
+                        popup = candidate;
+                return popup != nullptr;
+            }());
+            // Its buttons read "no" then "yes".
+            click(popup->property(yes ? "secondButton" : "firstButton").value<QQuickItem *>());
+            QTRY_VERIFY(!popup || !popup->property("visible").toBool());
         };
-        answerEachQuestion();
-        // The questions first: an invitation that leaves switches the window to its call.
-        QMetaObject::invokeMethod(page, "inviteThroughGate", Q_ARG(QVariant, QVariant(QStringList{address(blocked), address(asked)})));
+        // Through the page, as its Add button does.
+        const auto invite = [&](const QStringList &numbers) {
+            openPage();
+            QVERIFY(page);
+            QStringList addresses;
+            for (const QString &number : numbers)
+                addresses << address(number);
+            QMetaObject::invokeMethod(page, "inviteThroughGate", Q_ARG(QVariant, QVariant(addresses)));
+        };
+
+        // The refused one is told; the question is answered no.
+        invite({blocked, asked});
         QTRY_VERIFY(evalIn(callsWindow, u"popupLayout.popupList.length"_s).toInt() > toastsBefore);
-        QTRY_COMPARE(questions, 1);
-        QVERIFY2(page, "the participants page closed");
-        QTRY_COMPARE(page->property("invitee").toString(), QString());
+        QTRY_COMPARE(questions.count(), 1);
+        render(callsWindow, u"calls-window-invitation-question"_s);
+        answerOnScreen(false);
+        QTRY_COMPARE(invitations->property("invitee").toString(), QString());
         QCOMPARE(handedOn.count(), 0);
-        QVERIFY(!rowOf(view, address(blocked)));
-        QVERIFY(!rowOf(view, address(asked)));
+        if (view) {
+            QVERIFY(!rowOf(view, address(blocked)));
+            QVERIFY(!rowOf(view, address(asked)));
+        }
         render(callsWindow, u"calls-window-participants"_s);
 
-        // Yes to the question, then the allowed one in turn: both called, each once.
-        answerYes = true;
-        openPage();
-        answerEachQuestion();
-        QMetaObject::invokeMethod(page, "inviteThroughGate", Q_ARG(QVariant, QVariant(QStringList{address(asked), address(allowed)})));
+        // Yes to the first question: that invitation leaves, the allowed one after it; the
+        // second question is asked and answered yes whatever became of the page meanwhile.
+        invite({asked, allowed, askedToo});
+        QTRY_COMPARE(questions.count(), 2);
+        answerOnScreen(true);
         // Each invitation goes through the SDK thread to the party: on a loaded machine that took
         // longer than the default five seconds.
-        QTRY_COMPARE_WITH_TIMEOUT(questions, 2, 20000);
         QTRY_COMPARE_WITH_TIMEOUT(invites(asked), 1, 20000);
         QTRY_COMPARE_WITH_TIMEOUT(invites(allowed), 1, 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(handedOn.count(), 2, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(questions.count(), 3, 20000);
+        answerOnScreen(true);
+        QTRY_COMPARE_WITH_TIMEOUT(invites(askedToo), 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(handedOn.count(), 3, 20000);
         QCOMPARE(handedOn.at(0).first().toString(), address(asked));
         QCOMPARE(handedOn.at(1).first().toString(), address(allowed));
-        disconnect(answering);
-        // The refused number was never called, nor handed to the list.
+        QCOMPARE(handedOn.at(2).first().toString(), address(askedToo));
+        QTRY_COMPARE(invitations->property("invitee").toString(), QString());
+        // The refused number was never called, nor handed to the list; each other one once.
         QCOMPARE(invites(blocked), 0);
+        QCOMPARE(invites(asked), 1);
+        QCOMPARE(invites(allowed), 1);
     }
 
     // A dial in flight holds its latch while a call comes in: only its own call, a failure or

@@ -106,9 +106,14 @@ void MagicSearchList::setSelf(QSharedPointer<MagicSearchList> me) {
                     Qt::DirectConnection);
             searchLink->connectFromModel(
                 &MagicSearchModel::searchResultsReceived,
-                [this, searchLink, answering = model.get()](
+                [this, searchLink, weakMe, answering = model.get()](
                     const std::list<std::shared_ptr<tavrel::SearchResult>> &results) {
-                    // Sent by the model itself, which is alive meanwhile.
+                    // Sent by the model itself, which is alive meanwhile. The list may be going
+                    // on the GUI thread right now: held here while its fields are read (its
+                    // last holder only posts its deletion to the GUI thread).
+                    const auto self = weakMe.toStrongRef();
+                    if (!self)
+                        return;
                     if (m_sdkSearchNumber == 0 || answering->getAnsweredSearchNumber() != m_sdkSearchNumber)
                         return; // the answer to a search replaced since
                     const int answer = m_requestInSdk;

@@ -3,6 +3,7 @@
 #include "core/call/CallCore.h"
 #include "core/call/CallList.h"
 #include "sdk/TestControl.h"
+#include "tool/thread/Thread.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -126,6 +127,28 @@ bool CoreModelFixture::startInOwnThread() {
         m_core = model->getCore();
     });
     return started;
+}
+
+bool CoreModelFixture::startOwnSdkThread(const QString &applicationName) {
+    if (!stopOwnThread() || !makeProfile(applicationName, "[ui]\nrc_version=10\n"))
+        return false;
+    // The owner's thread is the SDK thread from the owner's start on; the only strong reference
+    // ends with this function, so the owner goes with its thread.
+    auto model = createInOwnThread();
+    Thread::registerApplication(m_ownThread.get());
+    bool started = false;
+    inSdk([&] {
+        started = model->start();
+        m_core = model->getCore();
+    });
+    return started;
+}
+
+bool CoreModelFixture::endOwnSdkThread() {
+    const bool ended = stopOwnThread();
+    m_core.reset();
+    Thread::registerApplication(App::getTavrelThread());
+    return ended;
 }
 
 bool CoreModelFixture::stopOwnThread() {

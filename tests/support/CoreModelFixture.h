@@ -74,6 +74,12 @@ protected:
     // Ends the own thread, which releases the owner there, and waits for it. True when there
     // is no such thread; false, with a warning, when it did not end in time.
     bool stopOwnThread();
+    // For cases that stop the core as the application does when it quits: a fresh profile
+    // (what an earlier case left goes first: a failed init skips cleanup) and the owner started
+    // in a thread of its own that stands as the SDK thread meanwhile, as the application's does.
+    // endOwnSdkThread ends that thread and gives the SDK thread's place back to the application's.
+    bool startOwnSdkThread(const QString &applicationName);
+    bool endOwnSdkThread();
 
     // Runs the callable in the SDK thread (the own thread when there is one), waits for it, and
     // returns what it returns. With an own thread whose owner is gone it fails the test.

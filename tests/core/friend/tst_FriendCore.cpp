@@ -5,6 +5,7 @@
 #include "model/friend/FriendModel.h"
 #include "model/tool/ToolModel.h"
 #include "tests/support/CoreModelFixture.h"
+#include "tests/support/StopCases.h"
 #include "tests/support/SdkGate.h"
 #include "tool/thread/Thread.h"
 
@@ -391,14 +392,6 @@ private slots:
     }
 };
 
-// When a contact request is in flight as the core stops.
-enum class StopMoment {
-    QueuedBehindBusySdk, // asked while the SDK thread is busy; the stop comes before it is served
-    AnswerWaitingOnGui,  // served in the SDK thread; its answer waits for the GUI thread
-    AfterTheStop,        // asked once the core owner's thread has ended
-};
-Q_DECLARE_METATYPE(StopMoment)
-
 // A save or a star change in flight while the core stops, as it does when the application
 // quits. Each case runs a core owner of its own in a thread of its own, which the case ends.
 // What the user relies on: no crash, the star shown is the one stored, a save is either stored
@@ -409,25 +402,9 @@ class TestFriendCoreStop : public QObject, private CoreModelFixture {
 
 private slots:
     void init() {
-        // A failed init skips cleanup: what an earlier case left goes first.
-        QVERIFY(stopOwnThread());
-        QVERIFY(makeProfile(u"rurufriendstop"_s, "[ui]\nrc_version=10\n"));
-        // The owner's thread is the SDK thread while the case runs, from the owner's start on.
-        auto model = createInOwnThread();
-        Thread::registerApplication(m_ownThread.get());
-        bool started = false;
-        inSdk([&] {
-            started = model->start();
-            m_core = model->getCore();
-        });
-        model.reset(); // the owner goes with its thread
-        QVERIFY(started);
+        QVERIFY(startOwnSdkThread(u"rurufriendstop"_s));
     }
-    void cleanup() {
-        QVERIFY(stopOwnThread());
-        m_core.reset();
-        Thread::registerApplication(App::getTavrelThread());
-    }
+    void cleanup() { QVERIFY(endOwnSdkThread()); }
 
     void requestRacingTheStop_data() {
         QTest::addColumn<bool>("save");
@@ -504,14 +481,7 @@ private slots:
 };
 
 int main(int argc, char *argv[]) {
-    App app(argc, argv);
-    // The stop cases first: each makes and ends a core owner of its own, which the other cases'
-    // owner (in the application's SDK thread, kept to the end) would stand in the way of.
-    TestFriendCoreStop stop;
-    int status = QTest::qExec(&stop, argc, argv);
-    TestFriendCore test;
-    status |= QTest::qExec(&test, argc, argv);
-    return status;
+    return runStopCasesFirst<TestFriendCoreStop, TestFriendCore>(argc, argv);
 }
 
 #include "tst_FriendCore.moc"

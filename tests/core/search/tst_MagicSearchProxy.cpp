@@ -5,6 +5,7 @@
 #include "model/tool/ToolModel.h"
 #include "model/friend/FriendsManager.h"
 #include "tests/support/CoreModelFixture.h"
+#include "tests/support/StopCases.h"
 #include "tests/support/SdkGate.h"
 #include "tests/support/TestSupport.h"
 #include "tool/thread/Thread.h"
@@ -488,14 +489,6 @@ private slots:
     }
 };
 
-// When a search is in flight as the core stops.
-enum class SearchStop {
-    QueuedBehindBusySdk, // typed while the SDK thread is busy; the stop comes before it is served
-    AnswerWaitingOnGui,  // answered in the SDK thread; the answer waits for the GUI thread
-    AfterTheStop,        // typed once the core owner's thread has ended
-};
-Q_DECLARE_METATYPE(SearchStop)
-
 // A search typed key by key while the core stops, as it does when the application quits; the
 // view either stays (a window still open) or goes first (the application closes its windows
 // before it stops the core). Each case runs a core owner of its own in a thread of its own.
@@ -506,19 +499,7 @@ class TestMagicSearchProxyStop : public QObject, private CoreModelFixture {
 
 private slots:
     void init() {
-        // A failed init skips cleanup: what an earlier case left goes first.
-        QVERIFY(stopOwnThread());
-        QVERIFY(makeProfile(u"rurusearchstop"_s, "[ui]\nrc_version=10\n"));
-        // The owner's thread is the SDK thread while the case runs, from the owner's start on.
-        auto model = createInOwnThread();
-        Thread::registerApplication(m_ownThread.get());
-        bool started = false;
-        inSdk([&] {
-            started = model->start();
-            m_core = model->getCore();
-        });
-        model.reset(); // the owner goes with its thread
-        QVERIFY(started);
+        QVERIFY(startOwnSdkThread(u"rurusearchstop"_s));
         inSdk([&] {
             for (const auto &[name, uri] : {std::pair{"Marta Kowal", "sip:marta@example.org"},
                                             std::pair{"Mark Ode", "sip:mark@example.org"}}) {
@@ -529,24 +510,20 @@ private slots:
             }
         });
     }
-    void cleanup() {
-        QVERIFY(stopOwnThread());
-        m_core.reset();
-        Thread::registerApplication(App::getTavrelThread());
-    }
+    void cleanup() { QVERIFY(endOwnSdkThread()); }
 
     void searchRacingTheStop_data() {
-        QTest::addColumn<SearchStop>("moment");
+        QTest::addColumn<StopMoment>("moment");
         QTest::addColumn<bool>("viewStays");
         for (const bool stays : {true, false}) {
             const char *view = stays ? "view stays" : "view goes first";
-            QTest::addRow("queued behind a busy SDK thread, %s", view) << SearchStop::QueuedBehindBusySdk << stays;
-            QTest::addRow("answer waiting on the GUI thread, %s", view) << SearchStop::AnswerWaitingOnGui << stays;
-            QTest::addRow("typed after the stop, %s", view) << SearchStop::AfterTheStop << stays;
+            QTest::addRow("queued behind a busy SDK thread, %s", view) << StopMoment::QueuedBehindBusySdk << stays;
+            QTest::addRow("answer waiting on the GUI thread, %s", view) << StopMoment::AnswerWaitingOnGui << stays;
+            QTest::addRow("typed after the stop, %s", view) << StopMoment::AfterTheStop << stays;
         }
     }
     void searchRacingTheStop() {
-        QFETCH(SearchStop, moment);
+        QFETCH(StopMoment, moment);
         QFETCH(bool, viewStays);
         auto proxy = std::make_unique<MagicSearchProxy>();
         QAbstractItemModelTester tester(proxy.get(), QAbstractItemModelTester::FailureReportingMode::Warning);
@@ -561,21 +538,21 @@ private slots:
                 proxy.reset();
         };
         switch (moment) {
-        case SearchStop::QueuedBehindBusySdk: {
+        case StopMoment::QueuedBehindBusySdk: {
             SdkGate busy(m_ownModel.lock().get());
             type();
             m_ownThread->quit();
             busy.open();
             break;
         }
-        case SearchStop::AnswerWaitingOnGui: {
+        case StopMoment::AnswerWaitingOnGui: {
             QObject *sdk = m_ownModel.lock().get();
             forgetFound(sdk, u"sip:marta@example.org"_s);
             type();
             QVERIFY(answerHandedOn(sdk, u"sip:marta@example.org"_s));
             break;
         }
-        case SearchStop::AfterTheStop:
+        case StopMoment::AfterTheStop:
             QVERIFY(stopOwnThread());
             type();
             break;
@@ -600,14 +577,7 @@ private slots:
 };
 
 int main(int argc, char *argv[]) {
-    App app(argc, argv);
-    // The stop cases first: each makes and ends a core owner of its own, which the other cases'
-    // owner (in the application's SDK thread, kept to the end) would stand in the way of.
-    TestMagicSearchProxyStop stop;
-    int status = QTest::qExec(&stop, argc, argv);
-    TestMagicSearchProxy test;
-    status |= QTest::qExec(&test, argc, argv);
-    return status;
+    return runStopCasesFirst<TestMagicSearchProxyStop, TestMagicSearchProxy>(argc, argv);
 }
 
 #include "tst_MagicSearchProxy.moc"

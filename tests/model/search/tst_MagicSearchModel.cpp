@@ -4,6 +4,7 @@
 #include "model/search/MagicSearchModel.h"
 #include "model/tool/ToolModel.h"
 #include "tests/support/CoreModelFixture.h"
+#include "tests/support/StopCases.h"
 #include "tool/Utils.h"
 #include "tool/thread/Thread.h"
 
@@ -204,24 +205,9 @@ class TestMagicSearchModelStop : public QObject, private CoreModelFixture {
 private slots:
     void initTestCase() { QVERIFY(m_silentDirectory.listen(QHostAddress::LocalHost)); }
     void init() {
-        // A failed init skips cleanup: what an earlier case left goes first.
-        QVERIFY(stopOwnThread());
-        QVERIFY(makeProfile(u"rurusearchmodelstop"_s, "[ui]\nrc_version=10\n"));
-        auto model = createInOwnThread();
-        Thread::registerApplication(m_ownThread.get());
-        bool started = false;
-        inSdk([&] {
-            started = model->start();
-            m_core = model->getCore();
-        });
-        model.reset(); // the owner goes with its thread
-        QVERIFY(started);
+        QVERIFY(startOwnSdkThread(u"rurusearchmodelstop"_s));
     }
-    void cleanup() {
-        QVERIFY(stopOwnThread());
-        m_core.reset();
-        Thread::registerApplication(App::getTavrelThread());
-    }
+    void cleanup() { QVERIFY(endOwnSdkThread()); }
 
     void searchWaitingForItsDirectory_data() {
         QTest::addColumn<bool>("modelStays");
@@ -266,14 +252,7 @@ private slots:
 };
 
 int main(int argc, char *argv[]) {
-    App app(argc, argv);
-    // The stop cases first: each makes and ends a core owner of its own, which the other cases'
-    // owner (in the application's SDK thread, kept to the end) would stand in the way of.
-    TestMagicSearchModelStop stop;
-    int status = QTest::qExec(&stop, argc, argv);
-    TestMagicSearchModel test;
-    status |= QTest::qExec(&test, argc, argv);
-    return status;
+    return runStopCasesFirst<TestMagicSearchModelStop, TestMagicSearchModel>(argc, argv);
 }
 
 #include "tst_MagicSearchModel.moc"

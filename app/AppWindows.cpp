@@ -188,7 +188,9 @@ QObject *App::getOrCreateCallsWindow(const QVariant &call) {
     QObject *handle = call.isValid() && !call.isNull() ? call.value<QObject *>() : nullptr;
     if (window && handle) {
         const QPointer<QObject> previous = window->property("call").value<QObject *>();
-        window->setProperty("call", call);
+        // Through the window's own function: a var property written from C++ keeps watching the
+        // object it held before and turns null when that one is deleted.
+        QMetaObject::invokeMethod(window, "showCall", Q_ARG(QVariant, call));
         // The window owns the call handles it is given (QML's collector leaves an object that
         // has a parent alone); the one it showed before, if it owned it, goes once replaced.
         if (qobject_cast<CallGui *>(handle) && !handle->parent())

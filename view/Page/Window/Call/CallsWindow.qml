@@ -145,6 +145,13 @@ AbstractWindow {
         }
         return false
     }
+    // Shows a call the application hands over. The application calls this rather than writing
+    // the property from C++: such a write leaves the property watching the object it held before
+    // (here a handle written in QML), and the collector deleting that handle later would empty
+    // the property while the call goes on.
+    function showCall(handle: var): void {
+        call = handle
+    }
     // The call to show while calls remain: the list's current call while it is live, else the
     // first watched call that is, so that no request goes to a call already gone.
     function liveCall(): var {

@@ -467,6 +467,24 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!m_app->getCallsWindow(), 6000);
     }
 
+    // A call the application hands over stays shown once the handle the window showed before
+    // (its own current call, written in QML) is deleted, as the collector does when nothing else
+    // holds that handle: the window keeps its call while the call goes on.
+    void handedOverCallOutlivesTheHandleShownBefore() {
+        const auto core = callOut(u"bob"_s);
+        QVERIFY(core);
+        // The window's own current call, written in QML as the window does when it follows the list.
+        QTRY_VERIFY(eval(u"callsModel.currentCall !== null"_s).toBool());
+        QVERIFY(eval(u"(call = callsModel.currentCall) !== null"_s).toBool());
+        const QPointer<QObject> shownBefore = window()->property("call").value<QObject *>();
+        QVERIFY(shownBefore && !shownBefore->parent());
+        auto *handedOver = new CallGui(core);
+        QCOMPARE(m_app->getOrCreateCallsWindow(QVariant::fromValue(handedOver)), window());
+        QCOMPARE(window()->property("call").value<QObject *>(), handedOver);
+        delete shownBefore.data();
+        QCOMPARE(window()->property("call").value<QObject *>(), handedOver);
+        QVERIFY(eval(u"callCore !== null && callCore.state === TavrelEnums.CallState.OutgoingRinging"_s).toBool());
+    }
     // The latches' releases that do not wait for an answer: an accept that is never answered
     // frees Accept again after its time-out, and another handle of the shown call frees both.
     void latchesReleaseThemselves() {

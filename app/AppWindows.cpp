@@ -190,7 +190,11 @@ QObject *App::getOrCreateCallsWindow(const QVariant &call) {
         const QPointer<QObject> previous = window->property("call").value<QObject *>();
         // Through the window's own function: a var property written from C++ keeps watching the
         // object it held before and turns null when that one is deleted.
-        QMetaObject::invokeMethod(window, "showCall", Q_ARG(QVariant, call));
+        // A host window without that function (a stand-in of the tests) has its property written.
+        if (window->metaObject()->indexOfMethod("showCall(QVariant)") >= 0)
+            QMetaObject::invokeMethod(window, "showCall", Q_ARG(QVariant, call));
+        else
+            window->setProperty("call", call);
         // The window owns the call handles it is given (QML's collector leaves an object that
         // has a parent alone); the one it showed before, if it owned it, goes once replaced.
         if (qobject_cast<CallGui *>(handle) && !handle->parent())

@@ -15,6 +15,7 @@
 #include "core/setting/SettingsCore.h"
 #include "model/auth/SignInOutcome.h"
 #include "platform/PhoneRoleClient.h"
+#include "tests/support/KeyTyping.h"
 #include "tests/support/RoleForTests.h"
 #include "sdk/TestControl.h"
 #include "sdk/engine/SimulatedCallParty.h"
@@ -144,13 +145,7 @@ class TestMainWindow : public QObject, private CoreModelFixture {
     void type(const QString &field, const QString &text) {
         QQuickItem *edit = control(field);
         QVERIFY(edit);
-        edit->forceActiveFocus(Qt::TabFocusReason);
-        QTRY_VERIFY(edit->hasActiveFocus());
-        QTest::keyClick(window(), Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(window(), Qt::Key_Delete);
-        for (const QChar c : text)
-            QTest::keyClick(window(), c.toLatin1());
-        QCOMPARE(edit->property("text").toString(), text);
+        QVERIFY(typeIntoInput(window(), edit, text));
     }
     void click(const QString &name) {
         QQuickItem *button = control(name);

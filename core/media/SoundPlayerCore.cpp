@@ -63,16 +63,24 @@ void SoundPlayerCore::setSelf(const QSharedPointer<SoundPlayerCore> &me) {
     connect(this, &SoundPlayerCore::lStop, this, [this](bool force) {
         if (!force && m_playbackState == TavrelEnums::PlaybackState::StoppedState)
             return;
+        ++m_positionEpoch;
         toModel([force](SoundPlayerModel &model) { model.stop(force); });
     });
     connect(this, &SoundPlayerCore::lSeek, this, [this](int offsetMs) {
+        ++m_positionEpoch;
         toModel([source = m_source, offsetMs](SoundPlayerModel &model) { model.seek(source, offsetMs); });
     });
     connect(this, &SoundPlayerCore::lRefreshPosition, this, [this]() {
-        toModel([this](SoundPlayerModel &model) {
+        // An answer read before a stop, a seek or the end of the file arrives after it: it
+        // would put the bar back where playing was, so it is dropped.
+        const quint64 asked = m_positionEpoch;
+        toModel([this, asked](SoundPlayerModel &model) {
             const int position = model.getPosition();
             if (const auto [current, link] = this->current(); link)
-                link->invokeToCore([this, position]() { setPosition(position); });
+                link->invokeToCore([this, asked, position]() {
+                    if (asked == m_positionEpoch)
+                        setPosition(position);
+                });
         });
     });
 }
@@ -240,6 +248,9 @@ void SoundPlayerCore::setError(const QString &error) {
 }
 
 void SoundPlayerCore::handleEof() {
+    // The player closes the file at its end: the next play starts from the beginning.
     emit lStop(false);
+    ++m_positionEpoch;
+    setPosition(0);
     emit eofReached();
 }

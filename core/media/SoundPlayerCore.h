@@ -103,6 +103,9 @@ private:
     std::atomic<bool> m_isRinger = false;
     bool m_hasVideo = false;
     int m_position = 0;
+    // GUI thread: counts stops, seeks and ends of file, so that a position answer asked for
+    // before one of them is recognised when it arrives after it.
+    quint64 m_positionEpoch = 0;
     int m_duration = 0;
     QString m_error;
 

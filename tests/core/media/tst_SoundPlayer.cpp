@@ -173,6 +173,26 @@ private slots:
             QCOMPARE(errors.first().first().toString(), error.arg(path));
     }
 
+    // A position asked for as the file ends is read at its end and answered behind the end's
+    // report: the player stays at the start, where the end left it, instead of jumping back.
+    void positionAskedAtTheEnd() {
+        auto core = player(m_short);
+        QVERIFY(core);
+        QSignalSpy eof(core.data(), &SoundPlayerCore::eofReached);
+        emit core->lPlay();
+        QTRY_COMPARE(core->getPlaybackState(), State::PlayingState);
+        // The test's thread is held past the end: the end's report waits in its queue, and the
+        // position asked for now is answered after it.
+        QThread::msleep(1500);
+        emit core->lRefreshPosition();
+        QTRY_COMPARE_WITH_TIMEOUT(eof.count(), 1, 15000);
+        waitSdkIdle();
+        QCOMPARE(core->getPosition(), 0);
+        QTRY_COMPARE(core->getPlaybackState(), State::StoppedState);
+        // Asked again once stopped, it is answered as usual.
+        QCOMPARE(refreshedPosition(core), 0);
+    }
+
     // A new source stops what plays, builds a new SDK player and resets what the old file told;
     // the same source again changes nothing.
     void sourceChange() {

@@ -1,5 +1,6 @@
 import QtQuick
 import Tavrel
+import SettingsCpp
 
 // The voicemail greeting family of the settings: one section holding the greeting pane over the
 // application's greeting core. Nothing in it goes through the settings object, so no Save button.

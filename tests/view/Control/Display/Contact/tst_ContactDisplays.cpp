@@ -118,6 +118,20 @@ class TestContactDisplays : public QObject, private SignedInAppFixture {
         const QPoint centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
         QTest::mouseClick(window, button, {}, centre);
     }
+    // Clicks a row of the picker's list until one click lands: a list still laying itself out
+    // on a loaded machine can move the row from under the pointer between the look-up and the
+    // click. Delivery is synchronous, so a click that landed is counted before the next is sent.
+    void clickPickerRow(QQuickItem *list, int index, const QSignalSpy &landed) {
+        const qsizetype before = landed.count();
+        for (int attempt = 0; attempt < 5 && landed.count() == before; ++attempt) {
+            if (attempt > 0)
+                QTest::qWait(200);
+            QQuickItem *found = nullptr;
+            QTRY_VERIFY((found = row(list, index)));
+            clickItem(m_picker, findVisual(found, u"contactRow"_s));
+        }
+        QCOMPARE(landed.count(), before + 1);
+    }
     // Types into the picker's field and waits for the search of that text to be shown.
     void searchPicker(const QString &text) {
         m_picker->setProperty("searchText", text);
@@ -773,15 +787,14 @@ private slots:
         QVERIFY(added.isValid() && removed.isValid() && selected.isValid());
         QQuickItem *contacts = section(u"contactsList"_s);
         QTRY_COMPARE(contacts->property("count").toInt(), 1);
-        QQuickItem *r = row(contacts, 0);
-        clickItem(m_picker, findVisual(r, u"contactRow"_s));
-        QTRY_COMPARE(added.count(), 1);
+        clickPickerRow(contacts, 0, selected);
+        QCOMPARE(added.count(), 1);
         QCOMPARE(added.at(0).at(0).toString(), u"sip:5550203@example.org"_s);
         QCOMPARE(list->property("selectedContacts").toStringList(), QStringList{u"sip:5550203@example.org"_s});
-        QTRY_VERIFY(findVisual(r, u"contactSelectionTick"_s));
+        QTRY_VERIFY(findVisual(row(contacts, 0), u"contactSelectionTick"_s));
         render(m_picker, u"multi-selection"_s);
-        clickItem(m_picker, findVisual(r, u"contactRow"_s));
-        QTRY_COMPARE(removed.count(), 1);
+        clickPickerRow(contacts, 0, selected);
+        QCOMPARE(removed.count(), 1);
         QCOMPARE(selected.count(), 2);
         QVERIFY(list->property("selectedContacts").toStringList().isEmpty());
         // Adding an address already selected does nothing.

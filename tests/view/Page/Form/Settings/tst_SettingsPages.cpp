@@ -94,6 +94,23 @@ private slots:
         render(QString::fromLatin1(QTest::currentDataTag()) + u"-narrow"_s);
     }
 
+    // The greeting family hands the privacy mode to its pane and the pane to the greeting core,
+    // which masks the line's number: at once when the page opens, and as the mode changes.
+    void greetingFollowsPrivacyMode() {
+        const bool privacy = settings()->getPrivacyMode();
+        openSettings();
+        openFamily(2, u"voicemailGreetingSettingsLayout"_s);
+        QQuickItem *pane = item(u"voicemailGreetingPane"_s);
+        QVERIFY(pane);
+        QObject *core = pane->property("core").value<QObject *>();
+        QVERIFY(core);
+        for (const bool on : {privacy, !privacy, privacy}) {
+            settings()->setPrivacyMode(on);
+            QTRY_COMPARE(pane->property("privacyMask").toBool(), on);
+            QTRY_COMPARE(core->property("privacyMode").toBool(), on);
+        }
+    }
+
     // An edit on a page marks the settings unsaved; Save writes the key; "Do not save" on
     // leaving reverts the value and leaves the file as it was.
     void saveWritesKeys_data() {
@@ -654,7 +671,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT((list = item(u"recordListView"_s)), 15000);
         QTRY_COMPARE(list->property("count").toInt(), 2);
         QTRY_VERIFY(!list->property("loading").toBool());
-        QTRY_VERIFY(item(u"recordRow0"_s));
+        QTRY_VERIFY(item(u"recordRow0"_s) && item(u"recordRow1"_s));
         const auto fileOfRow = [&](int row) {
             QObject *core = item(u"recordRow"_s + QString::number(row))->property("recordingCore").value<QObject *>();
             return core ? core->property("fileName").toString() : QString();

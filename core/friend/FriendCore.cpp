@@ -77,8 +77,10 @@ FriendCore::Fields FriendCore::readFields(const std::shared_ptr<FriendModel> &mo
     const auto contact = model ? model->getFriend() : nullptr;
     if (!contact)
         return fields;
-    fields.presence = FriendModel::getPresence(contact);
-    fields.presenceNote = FriendModel::getPresenceNote(contact);
+    const LiveState live = readLiveState(model);
+    fields.presence = live.presence;
+    fields.presenceNote = live.presenceNote;
+    fields.devices = live.devices;
     fields.pictureUri = friendCoreText(contact->getPhoto());
     fields.fullName = model->getFullName();
     auto primary = contact->getAddress();
@@ -104,7 +106,6 @@ FriendCore::Fields FriendCore::readFields(const std::shared_ptr<FriendModel> &mo
     for (auto &entry : fields.phoneNumbers)
         if (entryLabel(entry).isEmpty())
             entry = Utils::createFriendAddressVariant(phoneLabel(), entryAddress(entry));
-    fields.devices = deviceEntries(model);
     fields.starred = contact->getStarred();
     fields.isSaved = true;
     fields.isStored = isStored;

@@ -295,15 +295,20 @@ void MagicSearchList::continueAnswer(bool whole) {
     finishAnswer();
 }
 
+QSet<const QObject *> MagicSearchList::reachedObjects() const {
+    QSet<const QObject *> reached;
+    reached.reserve(m_keptByModel.size() + m_list.size());
+    for (const auto &contact : std::as_const(m_keptByModel))
+        reached.insert(contact.data());
+    for (const auto &item : std::as_const(m_list))
+        reached.insert(item.data());
+    return reached;
+}
+
 void MagicSearchList::finishAnswer() {
     const std::unique_ptr<PendingAnswer> pending = std::move(m_pending);
     const bool latest = pending->answer == m_searchesAsked;
-    QSet<const QObject *> before;
-    before.reserve(m_keptByModel.size() + m_list.size());
-    for (const auto &contact : std::as_const(m_keptByModel))
-        before.insert(contact.data());
-    for (const auto &item : std::as_const(m_list))
-        before.insert(item.data());
+    QSet<const QObject *> before = reachedObjects();
     QList<QSharedPointer<FriendCore>> previous = m_keptByModel.values();
     for (const auto &item : std::as_const(m_list))
         previous << item.objectCast<FriendCore>();
@@ -312,12 +317,7 @@ void MagicSearchList::finishAnswer() {
         setResults(pending->contacts);
     // Objects neither kept nor shown any more no longer reach this list; they go with their
     // last handle.
-    QSet<const QObject *> after;
-    after.reserve(m_keptByModel.size() + m_list.size());
-    for (const auto &contact : std::as_const(m_keptByModel))
-        after.insert(contact.data());
-    for (const auto &item : std::as_const(m_list))
-        after.insert(item.data());
+    const QSet<const QObject *> after = reachedObjects();
     QList<QSharedPointer<FriendCore>> released;
     for (const auto &contact : std::as_const(previous)) {
         if (!contact || after.contains(contact.data()) || !before.remove(contact.data()))

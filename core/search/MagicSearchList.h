@@ -11,6 +11,7 @@
 #include "sdk/SearchResult.h"
 
 #include <QHash>
+#include <QSet>
 #include <QSharedPointer>
 #include <list>
 #include <memory>
@@ -131,6 +132,8 @@ private:
     // back in the next pass.
     void continueAnswer(bool whole);
     void finishAnswer();
+    // The contact objects this list holds: kept for the next answers or shown.
+    QSet<const QObject *> reachedObjects() const;
     // Objects let go of are released a slice per pass: each release frees a contact's links.
     void releaseLater(const QList<QSharedPointer<FriendCore>> &contacts);
     void releaseSlice();

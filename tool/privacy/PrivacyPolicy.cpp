@@ -561,10 +561,14 @@ QString redactFileRules(const QString &input) {
     // A "[redacted]" already in the text is no value of its own: what follows it is redacted
     // as any other value. Redacting the output again still changes nothing, because a quoted
     // value keeps its quotes and a value ended by "}" keeps the "}" (group 2), so the second
-    // run finds the same shape it replaced the first time.
+    // run finds the same shape it replaced the first time. A quoted value holds no digest
+    // parameter or credential key: a quote closing on that key's own quote
+    // ('Authorization:"7 cnonce = "x"') would take the key and leave its value outside; the
+    // value then runs to the "}" or the end of the line instead.
     static const LazyExpression authHeader =
         compile(uR"re(\b((?:proxy-)?authorization)\"?[ \t]*:[ \t]*(?:)re"_s + notACredentialKey()
-                    + uR"re((\")(?:\\.|[^\"\\])*\"|[^\n\r}]*(\})|[^\n\r]*(?:\r?\n[ \t]+[^\n\r]*)*))re"_s,
+                    + uR"re((\")(?:\\.|(?!)re"_s + DigestParameterKey + u"|"_s + CredentialKeyWithSeparator
+                    + uR"re()[^\"\\])*\"|[^\n\r}]*(\})|[^\n\r]*(?:\r?\n[ \t]+[^\n\r]*)*))re"_s,
                 CI | ML);
     // A quoted value holds no other digest parameter or credential key: a quote left open before one
     // ('response="66 cnonce = "x"') would otherwise close on that parameter's own quote and leave

@@ -215,6 +215,9 @@ private slots:
         m_app->preDial()->showNumber(QString());
         auto dave = inSdk([&] { return tavrel::TestControl::party(m_core, "+15550123002", "example.org"); });
         inSdk([&] { dave->call("alice", "example.org"); });
+        // His call rings here first: the outgoing call's core may still be the current one,
+        // and a late INVITE would ring in the next case.
+        QTRY_VERIFY(snapshots().size() == 1 && snapshots().at(0).state == 1);
         QTRY_VERIFY(m_app->getCallList()->getCurrentCallCore());
         QCOMPARE(m_app->preDial()->currentNumber(), QString());
         inSdk([&] { m_core->terminateAllCalls(); });

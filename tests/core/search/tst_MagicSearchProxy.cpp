@@ -382,8 +382,8 @@ private slots:
     }
 
     // An answer larger than one slice of new objects is taken over across passes of the event
-    // loop: every row is there and named, kept objects stay kept, and an answer arriving while
-    // another is taken over waits for it, so that the latest search still wins.
+    // loop: every row is there and named, kept objects stay kept, and of two keystrokes reaching
+    // the SDK thread together only the latest is answered.
     void largeAnswerInSlices() {
         const int count = 300;
         inSdk([&] {
@@ -416,8 +416,13 @@ private slots:
         QVERIFY(allNamed(111));
         QCOMPARE(list->findFriendByAddress(u"sip:bulk150@example.org"_s), bulk150);
         QSignalSpy processed(&proxy, &MagicSearchProxy::resultsProcessed);
-        proxy.setSearchText(u"bulk 2"_s);
-        proxy.setSearchText(u"bulk"_s);
+        {
+            // Held, so that the SDK thread cannot answer the first keystroke before it has the
+            // second: an answer of "bulk 2" would rightly let bulk150's object go.
+            SdkGate busy;
+            proxy.setSearchText(u"bulk 2"_s);
+            proxy.setSearchText(u"bulk"_s);
+        }
         QVERIFY(processed.wait());
         waitSdkIdle();
         QTRY_VERIFY(allNamed(count));

@@ -159,6 +159,7 @@ private slots:
 
         tools.setCallActive(true);
         QTRY_COMPARE(m_service->held.size(), 1);
+        QTRY_VERIFY(!tools.getScreenSaverStatus()); // the cookie has arrived
         tools.setCallActive(false);
         tools.setCallActive(true);
         QTRY_COMPARE(m_service->inhibits.size(), 3);

@@ -153,9 +153,14 @@ private slots:
         agent->setBearerToken(m_token);
         agent->startCall(u"call-18"_s);
         QTRY_VERIFY_WITH_TIMEOUT(agent->ready(), 20000);
-        relay.cutTunnels();
-        // The client sees its kept-alive connection close, so the change needs a new one.
-        QTest::qWait(500);
+        // Cut again while the relay took a new connection during the wait: a connection the
+        // client was still setting up at the cut would carry the change.
+        for (qsizetype seen = -1; seen != relay.connectTargets().size();) {
+            seen = relay.connectTargets().size();
+            relay.cutTunnels();
+            // The client sees its kept-alive connection close, so the change needs a new one.
+            QTest::qWait(500);
+        }
         const qsizetype before = relay.connectTargets().size();
         relay.refuseNext(1);
         QSignalSpy errors(agent.get(), &AgentModeClient::errorOccurred);
@@ -165,7 +170,8 @@ private slots:
         QCOMPARE(agent->callTag(), Tag::Ftd);
         QVERIFY(!agent->mutationUnknown());
         QCOMPARE(m_platform.requestsTo(u"/api/agent/calls/call-18/tag"_s).size(), 1);
-        QVERIFY(relay.connectTargets().size() >= before + 2);
+        QVERIFY2(relay.connectTargets().size() >= before + 2,
+                 qPrintable(u"%1 connections before the change, %2 after"_s.arg(before).arg(relay.connectTargets().size())));
     }
 
     // Changes asked while one is out, before the state has loaded or with a name outside the

@@ -52,7 +52,9 @@ struct ListFigures {
     int frames = 0;
     double residentMb = 0;
 };
-constexpr qint64 ScrollBudgetMs = 180000;
+// Long enough for 10,000 contacts end to end at a frame a step; a list that stalls still stops.
+constexpr qint64 ScrollBudgetMs = 900000;
+constexpr int ScrollStepLimit = 20000;
 
 class ContactListFrames : private SignedInBench {
     static bool fail(const char *why) {
@@ -134,7 +136,7 @@ public:
         // ScrollBudgetMs and says how far it got.
         QElapsedTimer budget;
         budget.start();
-        for (int step = 0; step < 2000; ++step) {
+        for (int step = 0; step < ScrollStepLimit; ++step) {
             const qreal end = flick->property("contentHeight").toReal() - flick->height();
             const qreal y = flick->property("contentY").toReal();
             if (y >= end && !proxy->property("haveMore").toBool()) {

@@ -34,8 +34,9 @@ private:
             call->terminate();
         });
         const std::string id = log->getCallId();
-        // A value-returning helper cannot use QVERIFY: the failure is recorded all the same.
-        if (!QTest::qWaitFor([&] { return inHistory(id); }))
+        // A value-returning helper cannot use QVERIFY: the failure is recorded all the same. The
+        // call must be gone from the core's calls too: a sweep leaves the log of a live call.
+        if (!QTest::qWaitFor([&] { return inHistory(id) && callsNb() == 0; }))
             QTest::qFail("the ended call never reached the history", __FILE__, __LINE__);
         inSdk([&] {
             tavrel::TestControl::setCallLogStartDate(m_core, id, QDateTime::currentSecsSinceEpoch() - 10 * 86400);

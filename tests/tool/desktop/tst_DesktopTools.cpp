@@ -174,6 +174,7 @@ private slots:
             DesktopTools tools(nullptr, clientBus());
             tools.setScreenSaverStatus(false);
             QTRY_COMPARE(m_service->held.size(), 1);
+            QTRY_VERIFY(!tools.getScreenSaverStatus()); // the cookie has arrived
         }
         // The hand-back is a call on the bus the object sends as it goes: on a loaded machine its
         // arrival took longer than the default five seconds.

@@ -220,7 +220,8 @@ void TestPulseCallAudio::toneBothWays() {
     }
     // An INVITE that comes while it still loads its modules is retransmitted, and baresip
     // 1.0 takes the copy for a second call (486): call once it says it is ready.
-    QTRY_VERIFY_WITH_TIMEOUT(peer.log().contains(u"baresip is ready"_s), 30000);
+    QTRY_VERIFY2_WITH_TIMEOUT(peer.log().contains(u"baresip is ready"_s),
+                              qPrintable(u"baresip did not get ready; it said:\n"_s + peer.log().right(4000)), 30000);
     // Our side's devices are the test server's: the sine source and the null sink.
     QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), m_core->getExtendedAudioDevices().size() >= 2), 10000);
     // Two steady tones and no echo path are the worst case for an adaptive echo canceller

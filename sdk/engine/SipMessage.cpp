@@ -41,6 +41,14 @@ std::string trimHeaderText(const std::string &s) {
     const auto e = s.find_last_not_of(" \t\r");
     return s.substr(b, e - b + 1);
 }
+// A method is a token (RFC 3261 section 25.1): "SIP/2.0<tab>200 ..." is no request, nor a status
+// line, and written out again it would read as one.
+bool isMethodToken(const std::string &method) {
+    static const std::string marks = "-.!%*_+`'~";
+    return !method.empty() && std::all_of(method.cbegin(), method.cend(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || marks.find(c) != std::string::npos;
+    });
+}
 } // namespace
 
 SipMessage SipMessage::request(const std::string &method, const std::string &requestUri) {
@@ -86,7 +94,7 @@ std::optional<SipMessage> SipMessage::parse(const std::string &text) {
     } else {
         std::istringstream start(line);
         std::string version;
-        if (!(start >> m.m_method >> m.m_requestUri >> version) || version != "SIP/2.0")
+        if (!(start >> m.m_method >> m.m_requestUri >> version) || version != "SIP/2.0" || !isMethodToken(m.m_method))
             return std::nullopt;
     }
     while (std::getline(in, line)) {

@@ -93,6 +93,22 @@ private slots:
     void foldedFirstLineIsRefused() {
         QVERIFY(!SipMessage::parse("OPTIONS sip:a@x SIP/2.0\r\n folded: x\r\n\r\n"));
     }
+
+    // A request's method is a token: a status line with a tab for its blank reads as no request
+    // (written out again it would be a response).
+    void methodIsAToken_data() {
+        QTest::addColumn<QByteArray>("startLine");
+        QTest::addColumn<bool>("parsed");
+        QTest::newRow("method") << QByteArray("OPTIONS sip:a@x SIP/2.0") << true;
+        QTest::newRow("extension method with marks") << QByteArray("X-Ping.1~ sip:a@x SIP/2.0") << true;
+        QTest::newRow("version as a method") << QByteArray("SIP/2.0\t200OK sip:a@x SIP/2.0") << false;
+        QTest::newRow("separator in a method") << QByteArray("INV@ITE sip:a@x SIP/2.0") << false;
+    }
+    void methodIsAToken() {
+        QFETCH(QByteArray, startLine);
+        QFETCH(bool, parsed);
+        QCOMPARE(SipMessage::parse(startLine.toStdString() + "\r\nMax-Forwards: 70\r\n\r\n").has_value(), parsed);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSipMessage)

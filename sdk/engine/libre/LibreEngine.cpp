@@ -7,6 +7,7 @@
 #include "sdk/engine/libre/LibreLog.h"
 #include "sdk/engine/libre/LibreLoop.h"
 #include "sdk/engine/libre/LibreMediaStream.h"
+#include "sdk/engine/HeaderSyntax.h"
 #include "sdk/engine/RequestCheck.h"
 #include "sdk/engine/Sdp.h"
 #include "sdk/engine/libre/LibreSrtp.h"
@@ -201,9 +202,15 @@ struct LibreEngineCallbacks {
             sip_reply(engine->m_sip.get(), msg, 400, "Bad Request");
             return true;
         }
-        if (const std::string defect = requestDefect(*message); !defect.empty()) {
+        if (std::string defect = requestDefect(*message); !defect.empty() ||
+                                                         !(defect = headerSyntaxDefect(*message)).empty()) {
             if (message->method() != "ACK")
                 sip_reply(engine->m_sip.get(), msg, 400, defect.c_str());
+            return true;
+        }
+        if (!servedRequestUriScheme(*message)) {
+            if (message->method() != "ACK")
+                sip_reply(engine->m_sip.get(), msg, 416, "Unsupported URI Scheme");
             return true;
         }
         const std::string method = message->method();

@@ -7,24 +7,24 @@
 namespace tavrel {
 
 namespace {
-bool isBlank(char c) {
+bool isSyntaxBlank(char c) {
     return c == ' ' || c == '\t';
 }
-bool isTokenChar(char c) {
+bool isSyntaxTokenChar(char c) {
     return std::isalnum(static_cast<unsigned char>(c)) || std::string_view("-.!%*_+`'~").find(c) != std::string_view::npos;
 }
 
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && isBlank(text.front()))
+std::string_view blanksCut(std::string_view text) {
+    while (!text.empty() && isSyntaxBlank(text.front()))
         text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back()))
+    while (!text.empty() && isSyntaxBlank(text.back()))
         text.remove_suffix(1);
     return text;
 }
 
 // The URI scheme (ALPHA *(ALPHA / DIGIT / "+" / "-" / ".") ":"), lower case; empty when the
 // text does not start with one.
-std::string schemeOf(std::string_view uri) {
+std::string uriSchemeOf(std::string_view uri) {
     const auto colon = uri.find(':');
     if (colon == 0 || colon == std::string_view::npos || !std::isalpha(static_cast<unsigned char>(uri.front())))
         return {};
@@ -36,7 +36,7 @@ std::string schemeOf(std::string_view uri) {
 
 // name-addr / addr-spec of From and To: the display name and the angle brackets.
 bool addressWellFormed(std::string_view value) {
-    value = trimmed(value);
+    value = blanksCut(value);
     if (value.empty())
         return false;
     size_t langle = std::string_view::npos;
@@ -56,24 +56,24 @@ bool addressWellFormed(std::string_view value) {
             return value.find('>') == std::string_view::npos; // an addr-spec
         // display-name = *(token LWS)
         for (const char c : value.substr(0, langle))
-            if (!isTokenChar(c) && !isBlank(c))
+            if (!isSyntaxTokenChar(c) && !isSyntaxBlank(c))
                 return false;
     }
     return value.find('>', langle) != std::string_view::npos;
 }
 
 // One Via value: sent-protocol LWS sent-by *( SEMI via-params ), none of them empty.
-bool viaWellFormed(std::string_view value) {
-    value = trimmed(value);
+bool viaValueWellFormed(std::string_view value) {
+    value = blanksCut(value);
     if (value.empty())
         return false;
     size_t start = value.find(';');
-    if (trimmed(value.substr(0, start)).empty())
+    if (blanksCut(value.substr(0, start)).empty())
         return false;
     while (start != std::string_view::npos) {
         const size_t end = value.find(';', start + 1);
-        const auto param = trimmed(value.substr(start + 1, end == std::string_view::npos ? end : end - start - 1));
-        if (param.empty() || !isTokenChar(param.front()))
+        const auto param = blanksCut(value.substr(start + 1, end == std::string_view::npos ? end : end - start - 1));
+        if (param.empty() || !isSyntaxTokenChar(param.front()))
             return false;
         start = end;
     }
@@ -81,7 +81,7 @@ bool viaWellFormed(std::string_view value) {
 }
 
 // The values of a comma-separated header line, empty ones kept (listValues drops them).
-std::vector<std::string_view> commaSeparated(std::string_view line) {
+std::vector<std::string_view> commaSeparatedKeepingEmpty(std::string_view line) {
     std::vector<std::string_view> out;
     bool quoted = false;
     size_t start = 0;
@@ -98,11 +98,11 @@ std::vector<std::string_view> commaSeparated(std::string_view line) {
 } // namespace
 
 std::string headerSyntaxDefect(const SipMessage &request) {
-    if (schemeOf(request.requestUri()).empty())
+    if (uriSchemeOf(request.requestUri()).empty())
         return "Malformed Request-URI";
     for (const auto &line : request.headers("Via"))
-        for (const auto value : commaSeparated(line))
-            if (!viaWellFormed(value))
+        for (const auto value : commaSeparatedKeepingEmpty(line))
+            if (!viaValueWellFormed(value))
                 return "Malformed Via";
     for (const char *name : {"From", "To"})
         if (!addressWellFormed(request.header(name)))
@@ -111,7 +111,7 @@ std::string headerSyntaxDefect(const SipMessage &request) {
 }
 
 bool servedRequestUriScheme(const SipMessage &request) {
-    const std::string scheme = schemeOf(request.requestUri());
+    const std::string scheme = uriSchemeOf(request.requestUri());
     return scheme == "sip" || scheme == "sips" || scheme == "tel";
 }
 

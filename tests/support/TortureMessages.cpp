@@ -107,8 +107,8 @@ To: sip:user@example.edu;tag=2229
 Content-Length: 0
 
 )"_s, 0},
-    // 3.1.2.1: an extraneous header field separator (invalid). libre's decoder refuses the
-    // empty parameters of the top Via itself: the datagram is dropped before the engine sees it.
+    // 3.1.2.1: an extraneous header field separator (invalid). libre's decoder cannot read the
+    // top Via (empty parameters, no branch): the pre-decoder answers from what can be read.
     {"badinv01", uR"(INVITE sip:user@{engine} SIP/2.0
 To: sip:j.user@example.com
 From: sip:caller@example.net;tag=134161461246
@@ -120,8 +120,8 @@ Contact: "Joe" <sip:joe@example.org>;;;;
 Content-Length: 0
 Content-Type: application/sdp
 
-)"_s, -1},
-    // The same empty parameters in a Via below the top one, which libre leaves unread: 400.
+)"_s, 400},
+    // The same empty parameters in a Via below the top one, which libre reads past: 400 too.
     {"badvia2", uR"(OPTIONS sip:user@{engine} SIP/2.0
 Via: SIP/2.0/UDP {peer};branch=z9hG4bK-badvia2
 Via: SIP/2.0/UDP 192.0.2.15;;,;,,
@@ -212,8 +212,8 @@ Contact: <sip:caller@host1.example.net>
 Content-Type: application/sdp
 Content-Length: 0
 
-)"_s, -1},
-    // 3.1.2.16: an unknown protocol version (invalid).
+)"_s, 400},
+    // 3.1.2.16: an unknown protocol version (invalid): 505.
     {"badvers", uR"(OPTIONS sip:t.watson@{engine} SIP/7.0
 Via:     SIP/7.0/UDP {peer};branch=z9hG4bKkdjuw
 Max-Forwards:     70
@@ -223,7 +223,7 @@ Call-ID:       badvers.2398f@192.0.2.15
 CSeq:     77 OPTIONS
 l: 0
 
-)"_s, -1},
+)"_s, 505},
     // 3.1.2.17: the CSeq method does not match the request's (invalid).
     {"mismatch01", uR"(OPTIONS sip:user@{engine} SIP/2.0
 To: sip:j.user@example.com
@@ -310,7 +310,7 @@ l: 0
                              "Accept: application/sdp\n"
                              "CSeq: 238923 OPTIONS\n"
                              "Content-Length: 0\n"
-                             "\n"_s, -1},
+                             "\n"_s, 400},
     // 3.1.2.19: a status code beyond three digits (invalid): dropped.
     {"bigcode", u"SIP/2.0 4294967301 better not break the receiver\n"
                                 "Via: SIP/2.0/UDP {engine};branch=z9hG4bK-none3\n"
@@ -352,6 +352,33 @@ To:      Watson, Thomas <sip:t.watson@example.org>
 Call-ID: baddn.31415@c.example.com
 Accept: application/sdp
 CSeq:    3923239935 OPTIONS
+l: 0
+
+)"_s, 400},
+    // 3.1.2.9: more than one blank between the parts of the request line (invalid).
+    {"lwsstart", uR"(INVITE  sip:user@{engine}  SIP/2.0
+Max-Forwards: 8
+To: sip:user@example.com
+From: sip:caller@example.net;tag=8814
+Call-ID: lwsstart.dfknq234oi243099adsdfnawe3@example.com
+CSeq: 1893884 INVITE
+Via: SIP/2.0/UDP {peer};branch=z9hG4bKkdjuw3923
+Contact: <sip:caller@host1.example.net>
+Content-Type: application/sdp
+Content-Length: 0
+
+)"_s, 400},
+    // 3.3.4: URI schemes libre cannot read in To and From (valid, RFC 3261 allows any absolute
+    // URI). Our stack cannot carry an http: From: refused 400 from what can be read, never
+    // left unanswered.
+    {"unksm2", uR"(REGISTER sip:{engine} SIP/2.0
+To: isbn:2983792873
+From: <http://www.example.com>;tag=3234233
+Call-ID: unksch.fk34fdsl4l@example.com
+CSeq: 2983 REGISTER
+Max-Forwards: 70
+Via: SIP/2.0/UDP {peer};branch=z9hG4bKkdjuw
+Contact: <name@example.com>
 l: 0
 
 )"_s, 400},

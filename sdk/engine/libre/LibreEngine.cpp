@@ -7,6 +7,7 @@
 #include "sdk/engine/libre/LibreLog.h"
 #include "sdk/engine/libre/LibreLoop.h"
 #include "sdk/engine/libre/LibreMediaStream.h"
+#include "sdk/engine/libre/LibrePreDecoder.h"
 #include "sdk/engine/HeaderSyntax.h"
 #include "sdk/engine/RequestCheck.h"
 #include "sdk/engine/Sdp.h"
@@ -415,6 +416,9 @@ bool LibreEngine::setUp(const Options &options) {
             return;
         }
         sip_set_trace_handler(m_sip.get(), &LibreEngineCallbacks::onTrace);
+        if (!LibrePreDecoder::inPlace())
+            LibreLog::write(LogLevel::Warning, "Messages libre cannot read are not screened: its socket calls do not "
+                                               "reach the pre-decoder");
         m_bindAddress = options.bindAddress;
         struct sa parsed;
         if (!m_bindAddress.empty() && sa_set_str(&parsed, m_bindAddress.c_str(), 0) != 0) {
@@ -479,6 +483,7 @@ void LibreEngine::tearDown() {
         if (m_sip)
             sip_close(m_sip.get(), true);
         m_sip.reset();
+        LibrePreDecoder::sweep();
         m_ackHops.clear();
         m_tls.reset();
         m_dns.reset();
@@ -493,6 +498,7 @@ void LibreEngine::queue(Item item) {
 }
 
 void LibreEngine::sweep() {
+    LibrePreDecoder::sweep();
     std::erase_if(m_clients, [](const auto &client) { return client->done && !client->request; });
     const auto now = std::chrono::steady_clock::now();
     std::erase_if(m_sentAcks, [now](const SentAck &sent) { return sent.until <= now; });

@@ -4,6 +4,7 @@
 #include "sdk/Address.h"
 #include "sdk/LoggingService.h"
 #include "sdk/engine/libre/LibreHeaders.h"
+#include "sdk/engine/libre/LibreFlowPinger.h"
 #include "sdk/engine/libre/LibreLog.h"
 #include "sdk/engine/libre/LibreLoop.h"
 #include "sdk/engine/libre/LibreMediaStream.h"
@@ -44,6 +45,7 @@ struct LibreEngine::Flow {
     LibreEngine *engine = nullptr;
     std::string callId;
     struct sip_keepalive *keepAlive = nullptr;
+    std::unique_ptr<LibreFlowPinger> pinger; // in place of libre's below its shortest interval
     bool lost = false;
     ~Flow() { mem_deref(keepAlive); }
 };
@@ -670,6 +672,16 @@ void LibreEngine::keepFlowAlive(const SipMessage &request, const struct sip_msg 
     auto flow = std::make_unique<Flow>();
     flow->engine = this;
     flow->callId = callId;
+    if (reliable && interval < LibreFlowPinger::kLibreShortest) {
+        // libre would ping every 20 s at least: a shorter Flow-Timer is kept here.
+        flow->pinger = LibreFlowPinger::start(&ok->src, interval, &LibreEngineCallbacks::onFlowLost, flow.get());
+        if (flow->pinger) {
+            m_flows.push_back(std::move(flow));
+            return;
+        }
+        LibreLog::write(LogLevel::Warning, "The flow of registration " + callId +
+                                               " is not screened: kept alive at libre's shortest interval");
+    }
     if (const int err = sip_keepalive_start(&flow->keepAlive, m_sip.get(), ok, interval,
                                             &LibreEngineCallbacks::onFlowLost, flow.get())) {
         LibreLog::write(LogLevel::Warning, "No keep-alive on the flow of registration " + callId + ": " + std::to_string(err));

@@ -7,6 +7,7 @@
 #include "sdk/engine/libre/LibreLog.h"
 
 #include <dlfcn.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <list>
@@ -28,14 +29,25 @@ thread_local int t_bindingSipSockets = 0;
 // helper is held here as well as by libre's socket; once libre has closed the socket, ours is
 // the only reference left and the entry goes (sweep()).
 struct ScreenTap {
+    uint64_t id = 0;
     void *helper = nullptr;       // struct udp_helper or tcp_helper
     struct udp_sock *udp = nullptr;
     struct tcp_conn *tcp = nullptr;
     std::string pending;          // a stream's bytes after the last whole message
+    uint64_t lineBreaks = 0;      // CR and LF bytes outside messages (keep-alive pings and pongs)
 };
+uint64_t s_lastTapId = 0;
 std::list<ScreenTap> &screenTaps() {
     static std::list<ScreenTap> list; // libre's loop thread only
     return list;
+}
+
+// The screened connection of that id while it is open; null otherwise.
+ScreenTap *openConnection(uint64_t id) {
+    for (auto &tap : screenTaps())
+        if (tap.id == id && tap.tcp)
+            return mem_nrefs(tap.helper) > 1 ? &tap : nullptr;
+    return nullptr;
 }
 
 bool isStartLineTokenChar(char c) {
@@ -164,6 +176,7 @@ bool screenStream(int *err, struct mbuf *mb, bool *, void *arg) {
     std::string &pending = tap->pending;
     while (at < pending.size()) {
         if (pending[at] == '\r' || pending[at] == '\n') {
+            ++tap->lineBreaks;
             forward += pending[at++]; // pings and pongs are libre's
             continue;
         }
@@ -214,6 +227,7 @@ bool screenStream(int *err, struct mbuf *mb, bool *, void *arg) {
 
 void screenConnection(struct tcp_conn *connection) {
     ScreenTap &tap = screenTaps().emplace_back();
+    tap.id = ++s_lastTapId;
     tap.tcp = connection;
     struct tcp_helper *helper = nullptr;
     if (tcp_register_helper(&helper, connection, kScreenLayer, nullptr, nullptr, &screenStream, &tap) != 0) {
@@ -250,6 +264,43 @@ void LibrePreDecoder::sweep() {
         mem_deref(tap.helper);
         return true;
     });
+}
+
+uint64_t LibrePreDecoder::connectionTo(const struct sa *peer) {
+    for (auto &tap : screenTaps()) {
+        struct sa address;
+        if (tap.tcp && mem_nrefs(tap.helper) > 1 && tcp_conn_peer_get(tap.tcp, &address) == 0 &&
+            sa_cmp(&address, peer, SA_ALL))
+            return tap.id;
+    }
+    return 0;
+}
+
+bool LibrePreDecoder::open(uint64_t connection) {
+    return openConnection(connection) != nullptr;
+}
+
+uint64_t LibrePreDecoder::lineBreaksReceived(uint64_t connection) {
+    const ScreenTap *tap = openConnection(connection);
+    return tap ? tap->lineBreaks : 0;
+}
+
+bool LibrePreDecoder::ping(uint64_t connection) {
+    ScreenTap *tap = openConnection(connection);
+    if (!tap)
+        return false;
+    static const uint8_t kPing[] = {'\r', '\n', '\r', '\n'};
+    struct mbuf *out = mbuf_alloc(sizeof kPing);
+    mbuf_write_mem(out, kPing, sizeof kPing);
+    out->pos = 0;
+    const int err = tcp_send_helper(tap->tcp, out, static_cast<struct tcp_helper *>(tap->helper));
+    mem_deref(out);
+    return err == 0;
+}
+
+void LibrePreDecoder::shut(uint64_t connection) {
+    if (ScreenTap *tap = openConnection(connection))
+        ::shutdown(tcp_conn_fd(tap->tcp), SHUT_RDWR);
 }
 
 LibrePreDecoder::Verdict LibrePreDecoder::screen(const std::string &head, std::string &reason) {

@@ -1,7 +1,10 @@
 // Screens what peers send before libre's SIP decoder reads it; libre's loop thread.
 #pragma once
 
+#include <cstdint>
 #include <string>
+
+struct sa;
 
 namespace tavrel {
 
@@ -36,6 +39,19 @@ public:
     static bool inPlace();
     // Under the loop lock: forgets the helpers of sockets and connections libre has closed.
     static void sweep();
+
+    // The connections screened, for the flow keep-alive of RFC 5626 section 4.4.1 when it has to
+    // be shorter than libre's (which raises any interval below 20 s): under the loop lock.
+    // The connection to the peer address (an id; 0 when none is screened).
+    static uint64_t connectionTo(const struct sa *peer);
+    // Whether the connection is still open.
+    static bool open(uint64_t connection);
+    // How many CR or LF bytes came on it outside messages so far (pongs, the peer's pings).
+    static uint64_t lineBreaksReceived(uint64_t connection);
+    // Sends a CRLF ping on it; false when it is gone or the send failed.
+    static bool ping(uint64_t connection);
+    // Ends the connection (libre sees it closed and gives it up).
+    static void shut(uint64_t connection);
 
     enum class Verdict {
         Pass,   // the decoder reads it

@@ -54,9 +54,10 @@ bool addressWellFormed(std::string_view value) {
         langle = value.find('<');
         if (langle == std::string_view::npos)
             return value.find('>') == std::string_view::npos; // an addr-spec
-        // display-name = *(token LWS)
+        // display-name = *(token LWS). Bytes of UTF-8 are let through: peers write names so,
+        // and they cannot be read as a separator.
         for (const char c : value.substr(0, langle))
-            if (!isSyntaxTokenChar(c) && !isSyntaxBlank(c))
+            if (!isSyntaxTokenChar(c) && !isSyntaxBlank(c) && static_cast<unsigned char>(c) < 0x80)
                 return false;
     }
     return value.find('>', langle) != std::string_view::npos;

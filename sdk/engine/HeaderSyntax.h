@@ -13,7 +13,8 @@ namespace tavrel {
 // - a Request-URI whose scheme is no token followed by ':' (a URI in angle brackets);
 // - a Via value that is empty, or a Via parameter that is (";;,;,,");
 // - a From or To whose display name is an unterminated quoted string, or an unquoted one that
-//   is not a run of tokens (a comma in "Bell, Alexander"), or whose '<' has no '>'.
+//   is not a run of tokens (a comma in "Bell, Alexander"; UTF-8 letters are let through), or
+//   whose '<' has no '>'.
 // Any URI scheme is well-formed here: a From of another scheme (RFC 3261 allows any absolute
 // URI) is no defect.
 std::string headerSyntaxDefect(const SipMessage &request);

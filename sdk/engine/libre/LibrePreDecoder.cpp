@@ -57,8 +57,9 @@ bool isStartLineTokenChar(char c) {
 bool isSipVersionText(std::string_view text, bool exactly20) {
     if (text.size() < 7 || lowerAscii(std::string(text.substr(0, 4))) != "sip/")
         return false;
+    // libre compares the version as it is written: "sip/2.0" is no request to it.
     if (exactly20)
-        return text.substr(4) == "2.0";
+        return text == "SIP/2.0";
     const auto dot = text.find('.', 4);
     auto digits = [](std::string_view part) {
         return !part.empty() && std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -99,16 +100,22 @@ std::optional<std::string> rawHeaderValue(std::string_view head, std::string_vie
     return std::nullopt;
 }
 
-// The first value of a comma-separated header (libre decodes the top Via alone).
+// The first value of a comma-separated header, blanks after it cut (libre decodes the top Via
+// alone).
 std::string firstViaValue(const std::string &value) {
     bool quoted = false;
+    size_t end = value.size();
     for (size_t i = 0; i < value.size(); ++i) {
-        if (value[i] == '"')
+        if (value[i] == '"') {
             quoted = !quoted;
-        else if (value[i] == ',' && !quoted)
-            return value.substr(0, i);
+        } else if (value[i] == ',' && !quoted) {
+            end = i;
+            break;
+        }
     }
-    return value;
+    while (end > 0 && std::string_view(" \t\r\n").find(value[end - 1]) != std::string_view::npos)
+        --end;
+    return value.substr(0, end);
 }
 
 struct pl plOfText(const std::string &text) {

@@ -39,6 +39,8 @@ void TestHeaderSyntax::defects_data() {
                                               << "\"J Rosenberg \\\\\\\"\" <sip:j@example.com>;tag=9" << to << "";
     QTest::newRow("token display name") << "sip:user@example.com" << via << "caller<sip:caller@example.net>;tag=3"
                                         << to << "";
+    QTest::newRow("UTF-8 unquoted name") << "sip:user@example.com" << via << "J\u00fcrgen <sip:j@example.com>;tag=6"
+                                         << to << "";
     QTest::newRow("tel From of a gateway") << "sip:user@example.com" << via << "\"+1 555\" <tel:+1555>;tag=4" << to
                                            << "";
     QTest::newRow("http From is no defect") << "sip:user@example.com" << via << "<http://www.example.com>;tag=5"

@@ -1,5 +1,6 @@
-// SIP addresses from peers, links and the dial field: parsing never crashes, what is written
-// parses back to an equal address, and no written form carries a line break into a header.
+// SIP addresses from peers, links and the dial field, and the tel: numbers gateways send:
+// parsing never crashes, what is written parses back to an equal address (a number stays a tel:
+// number), and no written form carries a line break into a header.
 #include "fuzz/FuzzCheck.h"
 #include "sdk/Address.h"
 
@@ -15,6 +16,8 @@ void checkWritten(const std::shared_ptr<Address> &address) {
     FUZZ_CHECK(address->equal(again) && again->equal(address), "written address parses back equal");
     FUZZ_CHECK(again->getDisplayName() == address->getDisplayName(), "display name survives writing");
     FUZZ_CHECK(again->asString() == written, "writing is stable");
+    FUZZ_CHECK(again->isTel() == address->isTel() && again->getUsername() == address->getUsername(),
+               "a tel: number stays that number");
     const auto uriOnly = Address::parse(address->asStringUriOnly());
     FUZZ_CHECK(uriOnly && address->equal(uriOnly), "URI-only form parses back equal");
 }
@@ -35,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const auto named = address->clone();
     named->setDisplayName(value);
     checkWritten(named);
-    if (!value.empty()) {
+    // A tel: URI's user part is its number, which only digits and a few signs make up.
+    if (!value.empty() && !address->isTel()) {
         const auto user = address->clone();
         user->setUsername(value);
         const auto again = Address::parse(user->asString());

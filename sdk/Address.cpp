@@ -221,6 +221,8 @@ bool Address::parseUri(const std::string &text, Address &out) {
     if (colon == std::string::npos)
         return false;
     const std::string scheme = lowerAscii(text.substr(0, colon));
+    if (scheme == "tel")
+        return parseTelUri(std::string_view(text).substr(colon + 1), out);
     if (scheme == "sips")
         out.m_secure = true;
     else if (scheme != "sip")
@@ -304,6 +306,41 @@ bool Address::parseUri(const std::string &text, Address &out) {
     if (semicolon != std::string_view::npos && !parseParams(params, ';', isParamChar, out.m_uriParams, false))
         return false;
     if (!headers.empty() && !parseParams(headers, '&', isHeaderChar, out.m_headers, true))
+        return false;
+    return true;
+}
+
+namespace {
+bool isVisualSeparator(char c) { return c == '-' || c == '.' || c == '(' || c == ')'; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+} // namespace
+
+// telephone-subscriber of RFC 3966 section 3: a global number ("+" and digits) or a local one
+// (hex digits, "*" and "#"), visual separators between, then ";" parameters (ext, isub,
+// phone-context and others). A local number without phone-context is taken too: gateways send
+// them so.
+bool Address::parseTelUri(std::string_view text, Address &out) {
+    const auto semicolon = text.find(';');
+    std::string written;
+    if (!unescape(text.substr(0, semicolon),
+                  [](char c) { return isHex(c) || isVisualSeparator(c) || c == '+' || c == '*' || c == '#'; }, written))
+        return false;
+    std::string number;
+    for (size_t i = 0; i < written.size(); ++i) {
+        const char c = written[i];
+        if (isVisualSeparator(c))
+            continue;
+        if (c == '+' && i != 0)
+            return false;
+        number += c;
+    }
+    const bool global = !number.empty() && number.front() == '+';
+    if (global ? !std::all_of(number.begin() + 1, number.end(), isDigit) || number.size() < 2
+               : number.empty())
+        return false;
+    out.m_tel = true;
+    out.m_user = number;
+    if (semicolon != std::string_view::npos && !parseParams(text.substr(semicolon + 1), ';', isParamChar, out.m_uriParams, false))
         return false;
     return true;
 }
@@ -513,15 +550,20 @@ void Address::clean() {
 
 std::string Address::asStringUriOnly() const {
     std::string out = getScheme() + ':';
-    if (!m_user.empty()) {
+    if (m_tel) {
+        // '#' would start a fragment: it goes out escaped (RFC 3966 section 5.1.5).
+        out += escape(m_user, [](char c) { return isHex(c) || c == '+' || c == '*'; });
+    } else if (!m_user.empty()) {
         out += escape(m_user, [](char c) { return isUnreserved(c) || isUserUnreserved(c); });
         if (!m_password.empty())
             out += ':' + escape(m_password, isPasswordChar);
         out += '@';
     }
-    out += m_ipv6 ? '[' + m_host + ']' : m_host;
-    if (m_port > 0)
-        out += ':' + std::to_string(m_port);
+    if (!m_tel) {
+        out += m_ipv6 ? '[' + m_host + ']' : m_host;
+        if (m_port > 0)
+            out += ':' + std::to_string(m_port);
+    }
     for (const auto &p : m_uriParams) {
         out += ';' + escape(p.first, isParamChar);
         if (!p.second.empty())
@@ -577,7 +619,7 @@ bool Address::weakEqual(const std::shared_ptr<const Address> &other) const {
 bool Address::equal(const std::shared_ptr<const Address> &other) const {
     if (!other)
         return false;
-    if (m_secure != other->m_secure || m_user != other->m_user || m_password != other->m_password ||
+    if (m_tel != other->m_tel || m_secure != other->m_secure || m_user != other->m_user || m_password != other->m_password ||
         lowerAscii(m_host) != lowerAscii(other->m_host) || m_port != other->m_port)
         return false;
     // Parameters present in both must agree (values ignoring case, a repeated parameter value by

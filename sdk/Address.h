@@ -1,4 +1,5 @@
-// A SIP address: an optional display name and a sip:/sips: URI with its parameters; SDK thread.
+// A SIP address: an optional display name and a sip:/sips: URI, or a tel: URI (RFC 3966), with
+// its parameters; SDK thread.
 #pragma once
 
 #include "sdk/Enums.h"
@@ -6,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -14,13 +16,18 @@ namespace tavrel {
 class Address : public Object {
 public:
     // Parses a name-addr ("Name" <sip:user@host;p=v?h=v>;tag=x) or an addr-spec
-    // (sip:user@host:port;p=v?h=v). Null on text that is no valid SIP address.
+    // (sip:user@host:port;p=v?h=v). A tel: URI stands where RFC 3261 allows any absolute URI
+    // (From, To, Contact of a gateway's request): its number is the user part, kept without
+    // visual separators (RFC 3966 section 5.1.1: they carry no meaning), its parameters are
+    // the URI's, and it has no host. Null on text that is no valid SIP or tel address.
     static std::shared_ptr<Address> parse(const std::string &text);
 
     std::shared_ptr<Address> clone() const;
 
-    bool isValid() const { return !m_host.empty(); }
-    std::string getScheme() const { return m_secure ? "sips" : "sip"; }
+    bool isValid() const { return !m_host.empty() || (m_tel && !m_user.empty()); }
+    std::string getScheme() const { return m_tel ? "tel" : m_secure ? "sips" : "sip"; }
+    // Whether the URI is a tel: one (a number, no host to send to).
+    bool isTel() const { return m_tel; }
     bool getSecure() const { return m_secure; }
     void setSecure(bool secure) { m_secure = secure; }
     // Display name, user and password are kept unescaped.
@@ -73,9 +80,11 @@ private:
     Address() = default;
     using Params = std::vector<std::pair<std::string, std::string>>;
     static bool parseUri(const std::string &text, Address &out);
+    static bool parseTelUri(std::string_view text, Address &out);
 
     std::string m_displayName;
     bool m_secure = false;
+    bool m_tel = false;
     std::string m_user;
     std::string m_password;
     std::string m_host;

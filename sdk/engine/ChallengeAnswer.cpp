@@ -60,7 +60,20 @@ std::vector<DigestAuth::Challenge> ChallengeAnswer::strongestPerRealm(const SipM
     return out;
 }
 
-ChallengeAnswer::Outcome ChallengeAnswer::take(const SipMessage &response, const Keyring &keyring) {
+namespace {
+// Whether the request carries an answer to the realm in a header of that kind.
+bool carriesAnswer(const SipMessage &request, bool proxy, const std::string &realm) {
+    for (const auto &value : request.headers(proxy ? "Proxy-Authorization" : "Authorization")) {
+        const auto params = DigestAuth::parseAuthorization(value);
+        if (const auto it = params.find("realm"); it != params.end() && it->second == realm)
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+ChallengeAnswer::Outcome ChallengeAnswer::take(const SipMessage &response, const Keyring &keyring,
+                                               const SipMessage *challenged) {
     const bool proxy = response.statusCode() == 407;
     const auto offered = strongestPerRealm(response);
     if (offered.empty())
@@ -75,9 +88,12 @@ ChallengeAnswer::Outcome ChallengeAnswer::take(const SipMessage &response, const
                                   [&](const Realm &kept) { return kept.challenge.realm == challenge.realm; });
         if (realm == k.realms.end())
             realm = k.realms.insert(k.realms.end(), Realm{challenge});
-        const int64_t answeredWith = realm->answeredWith;
+        const int64_t answeredWith =
+            !challenged || carriesAnswer(*challenged, proxy, challenge.realm) ? realm->answeredWith : -1;
+        // The count belongs to the nonce: it starts again only with a new one.
+        if (realm->challenge.nonce != challenge.nonce)
+            realm->nc = 0;
         realm->challenge = challenge;
-        realm->nc = 0;
         bool refused = !choose(keyring, challenge);
         // The challenged request carried this store's answer to the realm: the secret was wrong,
         // unless the server only found the nonce stale.

@@ -60,8 +60,11 @@ public:
 
     // Takes a 401 or 407 final answer to a request of the series and tells what to do next:
     // Answer when every challenge in it has a credential and none was refused already (the
-    // request carried this secret's answer to it and the nonce was not stale).
-    Outcome take(const SipMessage &response, const Keyring &keyring);
+    // request carried this secret's answer to it and the nonce was not stale). Whether the
+    // request carried an answer to a realm is read from the challenged request itself when it
+    // is given (requests of a dialog go out without answers and several at a time); without
+    // it, from the series' last request, which authorize() answered.
+    Outcome take(const SipMessage &response, const Keyring &keyring, const SipMessage *challenged = nullptr);
     // The challenges of a 401's WWW-Authenticate or a 407's Proxy-Authenticate headers that we
     // can answer, the strongest algorithm per realm (SHA-256 before MD5), in the order written.
     static std::vector<DigestAuth::Challenge> strongestPerRealm(const SipMessage &response);
@@ -69,7 +72,9 @@ public:
     // may have added one since take() said Exhausted).
     bool canAnswer(const Keyring &keyring) const;
     // Adds the answer to each challenge kept to the request (its method and request URI are
-    // the digest's), each with the next nonce count. Requests before any challenge get none.
+    // the digest's), each with the next nonce count: a nonce a new challenge repeats goes on
+    // counting, since a server refuses a count it has seen (RFC 7616 section 3.4). Requests
+    // before any challenge get none.
     void authorize(SipMessage &request, const Keyring &keyring);
     // A request of the series succeeded: stale nonces may be retried again.
     void succeeded() { m_staleRetries = 0; }

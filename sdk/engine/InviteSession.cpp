@@ -360,7 +360,7 @@ bool InviteSession::answerChallenge(const SipMessage &response, const ChallengeA
         return false;
     SipMessage request = initial ? *m_invite : *challenged;
     // Not answered: the challenge is the request's final answer (see receiveResponse()).
-    if (m_auth.take(response, keyring) != ChallengeAnswer::Outcome::Answer)
+    if (m_auth.take(response, keyring, &request) != ChallengeAnswer::Outcome::Answer)
         return false;
     if (challenged != m_inFlight.end())
         m_inFlight.erase(challenged);

@@ -62,6 +62,18 @@ void TestAddress::parse_data() {
     QTest::newRow("upper case scheme") << "SIP:Alice@Atlanta.COM" << "" << "Alice" << "Atlanta.COM" << 0
                                        << "sip:Alice@Atlanta.COM";
     QTest::newRow("white space around") << "  sip:a@b.c  " << "" << "a" << "b.c" << 0 << "sip:a@b.c";
+    // RFC 3966: a gateway's calling number. The number is the user part, without the visual
+    // separators that carry no meaning; there is no host.
+    QTest::newRow("tel global") << "tel:+15551234567" << "" << "+15551234567" << "" << 0 << "tel:+15551234567";
+    QTest::newRow("tel name-addr") << "\"+1 555 123 4567\" <tel:+15551234567>;tag=gw7" << "+1 555 123 4567"
+                                   << "+15551234567" << "" << 0 << "tel:+15551234567";
+    QTest::newRow("tel separators and ext") << "<TEL:+1-212-555-0100;ext=12>" << "" << "+12125550100" << "" << 0
+                                            << "tel:+12125550100;ext=12";
+    QTest::newRow("tel escaped plus") << "tel:%2B33612345678" << "" << "+33612345678" << "" << 0 << "tel:+33612345678";
+    QTest::newRow("tel local with context") << "tel:7042;phone-context=example.com" << "" << "7042" << "" << 0
+                                            << "tel:7042;phone-context=example.com";
+    QTest::newRow("tel service code") << "tel:*21#;phone-context=+49" << "" << "*21#" << "" << 0
+                                      << "tel:*21%23;phone-context=+49";
 }
 
 void TestAddress::parse() {
@@ -80,7 +92,12 @@ void TestAddress::invalid_data() {
     QTest::newRow("empty") << "";
     QTest::newRow("no scheme") << "alice@atlanta.com";
     QTest::newRow("other scheme") << "http://atlanta.com";
-    QTest::newRow("tel") << "tel:+12125551212";
+    QTest::newRow("tel without number") << "tel:";
+    QTest::newRow("tel plus alone") << "tel:+";
+    QTest::newRow("tel plus inside") << "tel:1+2";
+    QTest::newRow("tel letters in global number") << "tel:+1555CALLME";
+    QTest::newRow("tel with host") << "tel:+15551234567@gw.example.com";
+    QTest::newRow("tel empty parameter") << "tel:+1555;;ext=1";
     QTest::newRow("no host") << "sip:alice@";
     QTest::newRow("empty user") << "sip:@atlanta.com";
     QTest::newRow("bad escape") << "sip:al%zzice@atlanta.com";
@@ -166,6 +183,8 @@ void TestAddress::comparison_data() {
         << "sip:a@b.example;x=1;x=2" << "sip:a@b.example;x=1;x=3" << true << false;
     QTest::newRow("repeated parameter, case of value") << "sip:a@b.example;x=A;x=b" << "sip:a@b.example;x=a;x=B" << true << true;
     QTest::newRow("repeated header") << "sip:a@b.example?h=1&h=2" << "sip:a@b.example?h=1&h=2" << true << true;
+    QTest::newRow("tel separators ignored") << "tel:+1-555-0100" << "tel:+15550100" << true << true;
+    QTest::newRow("tel is no sip number") << "tel:+15550100" << "sip:+15550100@gw.example.com" << false << false;
     QTest::newRow("repeated header, other order") << "sip:a@b.example?h=1&h=2" << "sip:a@b.example?h=2&h=1" << true << false;
 }
 

@@ -161,7 +161,11 @@ std::shared_ptr<tavrel::Account> KamailioServer::addLine(tavrel::Core &core, con
     params->setExpires(expires);
     params->enableRegister(true);
     if (proxyRoute)
-        params->setRoutesAddresses({Address::parse("sip:127.0.0.1:" + port + ";lr")});
+        // The route names the transport too: it is the first hop of every request.
+        params->setRoutesAddresses({Address::parse("sip:127.0.0.1:" + port +
+                                                   (transport == QStringLiteral("udp") ? std::string()
+                                                                                        : ";transport=" + transport.toStdString()) +
+                                                   ";lr")});
     core.addAuthInfo(tavrel::Factory::get()->createAuthInfo("alice", authUserId.toStdString(),
                                                             password.toStdString(), "", "", "127.0.0.1"));
     auto account = core.createAccount(params);

@@ -47,7 +47,7 @@ a=rtpmap:31 LPC
     // 3.1.1.2: wide range of valid characters (an unknown method here: not implemented).
     {"intmeth", uR"(!interesting-Method0123456789_*+`.%indeed'~ sip:1_unusual.URI~(to-be!sure)&isn't+it$/crazy?,/;;*:&it+has=1,weird!*pas$wo~d_too.(doesn't-it)@{engine} SIP/2.0
 Via: SIP/2.0/UDP {peer};branch=z9hG4bK-.!%66*_+`'~
-To: "BEL:\ NUL:\  DEL:\" <sip:1_unusual.URI~(to-be!sure)&isn't+it$/crazy?,/;;*@example.com>
+To: "BEL:\)"_s + QChar(0x07) + uR"( NUL:\)"_s + QChar(0x00) + uR"( DEL:\)"_s + QChar(0x7f) + uR"(" <sip:1_unusual.URI~(to-be!sure)&isn't+it$/crazy?,/;;*@example.com>
 From: token1~` token2'+_ token3*%!.- <sip:mundane@example.com>;fromParam''~+*_!.-%="Ñ€Ð°Ð±Ð¾Ñ‚Ð°ÑŽÑ‰Ð¸Ð¹";tag=_token~1'+`*%!-.
 Call-ID: intmeth.word%ZK-!.*_+'@word`~)(><:\/"][?}{
 CSeq: 139122385 !interesting-Method0123456789_*+`.%indeed'~
@@ -107,7 +107,8 @@ To: sip:user@example.edu;tag=2229
 Content-Length: 0
 
 )"_s, 0},
-    // 3.1.2.1: an extraneous header field separator (invalid).
+    // 3.1.2.1: an extraneous header field separator (invalid). libre's decoder cannot read the
+    // top Via (empty parameters, no branch): the pre-decoder answers from what can be read.
     {"badinv01", uR"(INVITE sip:user@{engine} SIP/2.0
 To: sip:j.user@example.com
 From: sip:caller@example.net;tag=134161461246
@@ -119,7 +120,19 @@ Contact: "Joe" <sip:joe@example.org>;;;;
 Content-Length: 0
 Content-Type: application/sdp
 
-)"_s, -1},
+)"_s, 400},
+    // The same empty parameters in a Via below the top one, which libre reads past: 400 too.
+    {"badvia2", uR"(OPTIONS sip:user@{engine} SIP/2.0
+Via: SIP/2.0/UDP {peer};branch=z9hG4bK-badvia2
+Via: SIP/2.0/UDP 192.0.2.15;;,;,,
+To: sip:user@example.com
+From: sip:caller@example.net;tag=134161461247
+Max-Forwards: 7
+Call-ID: badvia2.0ha0isndaksdjasdf3234nas
+CSeq: 8 OPTIONS
+Content-Length: 0
+
+)"_s, 400},
     // 3.1.2.2: a Content-Length larger than the message (invalid over UDP): refused as malformed
     // before its offer is read.
     {"clerr", uR"(INVITE sip:user@{engine} SIP/2.0
@@ -173,7 +186,7 @@ Via: SIP/2.0/UDP {peer};branch=z9hG4bKkdjuw
 Content-Type: application/sdp
 Content-Length: 0
 
-)"_s, -1},
+)"_s, 400},
     // 3.1.2.7: a request URI in angle brackets (invalid).
     {"ltgtruri", uR"(INVITE <sip:user@{engine}> SIP/2.0
 To: sip:user@example.com
@@ -186,7 +199,7 @@ Contact: <sip:caller@host5.example.net>
 Content-Type: application/sdp
 Content-Length: 0
 
-)"_s, -1},
+)"_s, 400},
     // 3.1.2.8: white space inside the request URI (invalid).
     {"lwsruri", uR"(INVITE sip:user@{engine}; lr SIP/2.0
 To: sip:user@example.com;tag=3xfe-9921883-z9f
@@ -199,8 +212,8 @@ Contact: <sip:caller@host1.example.net>
 Content-Type: application/sdp
 Content-Length: 0
 
-)"_s, -1},
-    // 3.1.2.13: an unknown protocol version (invalid).
+)"_s, 400},
+    // 3.1.2.16: an unknown protocol version (invalid): 505.
     {"badvers", uR"(OPTIONS sip:t.watson@{engine} SIP/7.0
 Via:     SIP/7.0/UDP {peer};branch=z9hG4bKkdjuw
 Max-Forwards:     70
@@ -210,8 +223,8 @@ Call-ID:       badvers.2398f@192.0.2.15
 CSeq:     77 OPTIONS
 l: 0
 
-)"_s, -1},
-    // 3.1.2.14: the CSeq method does not match the request's (invalid).
+)"_s, 505},
+    // 3.1.2.17: the CSeq method does not match the request's (invalid).
     {"mismatch01", uR"(OPTIONS sip:user@{engine} SIP/2.0
 To: sip:j.user@example.com
 From: sip:caller@example.net;tag=34525
@@ -222,7 +235,7 @@ Via: SIP/2.0/UDP {peer};branch=z9hG4bKkdjuw
 l: 0
 
 )"_s, -1},
-    // 3.1.2.17: a request without a Call-ID or CSeq (invalid: missing mandatory headers).
+    // 3.3.1: a request without a Call-ID or CSeq (invalid: missing mandatory headers).
     {"insuf", uR"(INVITE sip:user@{engine} SIP/2.0
 Via: SIP/2.0/UDP {peer};branch=z9hG4bKkdjuw
 l: 0
@@ -297,8 +310,8 @@ l: 0
                              "Accept: application/sdp\n"
                              "CSeq: 238923 OPTIONS\n"
                              "Content-Length: 0\n"
-                             "\n"_s, -1},
-    // 3.1.2.16: a status code beyond three digits (invalid): dropped.
+                             "\n"_s, 400},
+    // 3.1.2.19: a status code beyond three digits (invalid): dropped.
     {"bigcode", u"SIP/2.0 4294967301 better not break the receiver\n"
                                 "Via: SIP/2.0/UDP {engine};branch=z9hG4bK-none3\n"
                                 "Call-ID: bigcode.asdof3uj203asdnf3429uasdhfas3ehjasdfas9i\n"
@@ -307,17 +320,68 @@ l: 0
                                 "To: <sip:user@example.edu>;tag=902jndnke3\n"
                                 "Content-Length: 0\n"
                                 "\n"_s, 0},
-    // 3.3.15-like: a To with a URI scheme we do not know (valid: OPTIONS is answered).
+    // 3.3.2: a Request-URI of a scheme we do not know (RFC 3261 section 8.2.2.1: 416). Its Via
+    // names UDP here, the transport the test listens on (the RFC's names TCP).
     {"unkscm", uR"(OPTIONS nobodyKnowsThisScheme:totallyopaquecontent SIP/2.0
 To: nobodyKnowsThisScheme:totallyopaquecontent
 From: sip:user@example.com;tag=384
 Max-Forwards: 3
 Call-ID: unkscm.nasdfasser0q239nwsdfasdkl34
 CSeq: 3923423 OPTIONS
-Via: SIP/2.0/TCP {peer};branch=z9hG4bKkdjuw
+Via: SIP/2.0/UDP {peer};branch=z9hG4bKkdjuw
 Content-Length: 0
 
-)"_s, -2},
+)"_s, 416},
+    // 3.3.3: a Request-URI of a known but atypical scheme: not one we serve (416).
+    {"novelsc", uR"(OPTIONS soap.beep://192.0.2.103:3002 SIP/2.0
+To: sip:user@example.com
+From: sip:caller@example.net;tag=384
+Max-Forwards: 3
+Call-ID: novelsc.asdfasser0q239nwsdfasdkl34
+CSeq: 3923423 OPTIONS
+Via: SIP/2.0/UDP {peer};branch=z9hG4bKkdjuw
+Content-Length: 0
+
+)"_s, 416},
+    // 3.1.2.15: non-token characters in an unquoted display name (invalid).
+    {"baddn", uR"(OPTIONS sip:t.watson@{engine} SIP/2.0
+Via:     SIP/2.0/UDP {peer};branch=z9hG4bKkdjuw
+Max-Forwards:      70
+From:    Bell, Alexander <sip:a.g.bell@example.com>;tag=43
+To:      Watson, Thomas <sip:t.watson@example.org>
+Call-ID: baddn.31415@c.example.com
+Accept: application/sdp
+CSeq:    3923239935 OPTIONS
+l: 0
+
+)"_s, 400},
+    // 3.1.2.9: more than one blank between the parts of the request line (invalid).
+    {"lwsstart", uR"(INVITE  sip:user@{engine}  SIP/2.0
+Max-Forwards: 8
+To: sip:user@example.com
+From: sip:caller@example.net;tag=8814
+Call-ID: lwsstart.dfknq234oi243099adsdfnawe3@example.com
+CSeq: 1893884 INVITE
+Via: SIP/2.0/UDP {peer};branch=z9hG4bKkdjuw3923
+Contact: <sip:caller@host1.example.net>
+Content-Type: application/sdp
+Content-Length: 0
+
+)"_s, 400},
+    // 3.3.4: URI schemes libre cannot read in To and From (valid, RFC 3261 allows any absolute
+    // URI). Our stack cannot carry an http: From: refused 400 from what can be read, never
+    // left unanswered.
+    {"unksm2", uR"(REGISTER sip:{engine} SIP/2.0
+To: isbn:2983792873
+From: <http://www.example.com>;tag=3234233
+Call-ID: unksch.fk34fdsl4l@example.com
+CSeq: 2983 REGISTER
+Max-Forwards: 70
+Via: SIP/2.0/UDP {peer};branch=z9hG4bKkdjuw
+Contact: <name@example.com>
+l: 0
+
+)"_s, 400},
     // A header line without a colon: not a message.
     {"nocolon", uR"(OPTIONS sip:user@{engine} SIP/2.0
 Via: SIP/2.0/UDP {peer};branch=z9hG4bKkdjuw

@@ -4,9 +4,12 @@
 #include "sdk/Address.h"
 #include "sdk/LoggingService.h"
 #include "sdk/engine/libre/LibreHeaders.h"
+#include "sdk/engine/libre/LibreFlowPinger.h"
 #include "sdk/engine/libre/LibreLog.h"
 #include "sdk/engine/libre/LibreLoop.h"
 #include "sdk/engine/libre/LibreMediaStream.h"
+#include "sdk/engine/libre/LibrePreDecoder.h"
+#include "sdk/engine/HeaderSyntax.h"
 #include "sdk/engine/RequestCheck.h"
 #include "sdk/engine/Sdp.h"
 #include "sdk/engine/libre/LibreSrtp.h"
@@ -42,6 +45,7 @@ struct LibreEngine::Flow {
     LibreEngine *engine = nullptr;
     std::string callId;
     struct sip_keepalive *keepAlive = nullptr;
+    std::unique_ptr<LibreFlowPinger> pinger; // in place of libre's below its shortest interval
     bool lost = false;
     ~Flow() { mem_deref(keepAlive); }
 };
@@ -201,9 +205,15 @@ struct LibreEngineCallbacks {
             sip_reply(engine->m_sip.get(), msg, 400, "Bad Request");
             return true;
         }
-        if (const std::string defect = requestDefect(*message); !defect.empty()) {
+        if (std::string defect = requestDefect(*message); !defect.empty() ||
+                                                         !(defect = headerSyntaxDefect(*message)).empty()) {
             if (message->method() != "ACK")
                 sip_reply(engine->m_sip.get(), msg, 400, defect.c_str());
+            return true;
+        }
+        if (!servedRequestUriScheme(*message)) {
+            if (message->method() != "ACK")
+                sip_reply(engine->m_sip.get(), msg, 416, "Unsupported URI Scheme");
             return true;
         }
         const std::string method = message->method();
@@ -408,6 +418,9 @@ bool LibreEngine::setUp(const Options &options) {
             return;
         }
         sip_set_trace_handler(m_sip.get(), &LibreEngineCallbacks::onTrace);
+        if (!LibrePreDecoder::inPlace())
+            LibreLog::write(LogLevel::Warning, "Messages libre cannot read are not screened: its socket calls do not "
+                                               "reach the pre-decoder");
         m_bindAddress = options.bindAddress;
         struct sa parsed;
         if (!m_bindAddress.empty() && sa_set_str(&parsed, m_bindAddress.c_str(), 0) != 0) {
@@ -472,6 +485,7 @@ void LibreEngine::tearDown() {
         if (m_sip)
             sip_close(m_sip.get(), true);
         m_sip.reset();
+        LibrePreDecoder::sweep();
         m_ackHops.clear();
         m_tls.reset();
         m_dns.reset();
@@ -486,6 +500,7 @@ void LibreEngine::queue(Item item) {
 }
 
 void LibreEngine::sweep() {
+    LibrePreDecoder::sweep();
     std::erase_if(m_clients, [](const auto &client) { return client->done && !client->request; });
     const auto now = std::chrono::steady_clock::now();
     std::erase_if(m_sentAcks, [now](const SentAck &sent) { return sent.until <= now; });
@@ -657,6 +672,16 @@ void LibreEngine::keepFlowAlive(const SipMessage &request, const struct sip_msg 
     auto flow = std::make_unique<Flow>();
     flow->engine = this;
     flow->callId = callId;
+    if (reliable && interval < LibreFlowPinger::kLibreShortest) {
+        // libre would ping every 20 s at least: a shorter Flow-Timer is kept here.
+        flow->pinger = LibreFlowPinger::start(&ok->src, interval, &LibreEngineCallbacks::onFlowLost, flow.get());
+        if (flow->pinger) {
+            m_flows.push_back(std::move(flow));
+            return;
+        }
+        LibreLog::write(LogLevel::Warning, "The flow of registration " + callId +
+                                               " is not screened: kept alive at libre's shortest interval");
+    }
     if (const int err = sip_keepalive_start(&flow->keepAlive, m_sip.get(), ok, interval,
                                             &LibreEngineCallbacks::onFlowLost, flow.get())) {
         LibreLog::write(LogLevel::Warning, "No keep-alive on the flow of registration " + callId + ": " + std::to_string(err));

@@ -5,6 +5,7 @@
 #include "sdk/engine/libre/LibreHeaders.h"
 #include "sdk/engine/libre/LibreLog.h"
 #include "sdk/engine/libre/LibreLoop.h"
+#include "sdk/engine/libre/LibrePreDecoder.h"
 #include "sdk/engine/libre/LibreTls.h"
 
 namespace tavrel {
@@ -56,6 +57,8 @@ bool LibreEngine::bindTransports(const std::string &address) {
     sip_transp_flush(m_sip.get());
     m_address = address;
     m_mediaAddress = !m_bindAddress.empty() ? address : sa_af(&local) == AF_INET6 ? "::" : "0.0.0.0";
+    // The sockets made now are SIP ones: the pre-decoder screens what comes in on them.
+    const LibrePreDecoder::Binding binding;
     static const char *const names[] = {"udp", "tcp", "tls"};
     static const enum sip_transp kinds[] = {SIP_TRANSP_UDP, SIP_TRANSP_TCP, SIP_TRANSP_TLS};
     bool any = false;

@@ -74,6 +74,7 @@ private slots:
     void everyChallengeAnswered_data();
     void everyChallengeAnswered();
     void secondProxyJoinsTheFirst();
+    void dialogRequestsAnswerTheirOwnChallenge();
 };
 
 void TestChallengeAnswer::rfcVectors_data() {
@@ -349,6 +350,50 @@ void TestChallengeAnswer::secondProxyJoinsTheFirst() {
     QCOMPARE(auth.take(challenge(407, std::vector<std::string>{R"(Digest realm="core.example.net", nonce="c2")",
                                                            R"(Digest realm="edge.example.net", nonce="e2")"}),
                        keyring),
+             ChallengeAnswer::Outcome::Exhausted);
+}
+
+// The requests of a call's dialog go out without answers once the INVITE was answered: a BYE
+// challenged with a new nonce never carried this secret and is answered, and a re-INVITE
+// challenged with the nonce already answered goes on counting (a server refuses a count it has
+// seen, RFC 7616 section 3.4). Only a request that carried the answer and is challenged again
+// means a wrong secret.
+void TestChallengeAnswer::dialogRequestsAnswerTheirOwnChallenge() {
+    ChallengeAnswer auth;
+    const auto keyring = alicesKeyring();
+    auto request = [](const std::string &method, int cseq) {
+        return *SipMessage::parse(method + " sip:bob@192.0.2.20 SIP/2.0\r\n"
+                                  "Via: SIP/2.0/UDP 192.0.2.10:5060;branch=z9hG4bK" + std::to_string(cseq) + "\r\n"
+                                  "From: <sip:alice@example.org>;tag=1928301774\r\n"
+                                  "To: <sip:bob@example.org>;tag=b0b\r\n"
+                                  "Call-ID: dialog@pc33.example.org\r\n"
+                                  "CSeq: " + std::to_string(cseq) + ' ' + method + "\r\n"
+                                  "Content-Length: 0\r\n\r\n");
+    };
+    const char *first = R"(Digest realm="proxy.example.net", nonce="p1", qop="auth")";
+    const char *second = R"(Digest realm="proxy.example.net", nonce="p2", qop="auth")";
+    const SipMessage invite = request("INVITE", 1);
+    QCOMPARE(auth.take(challenge(407, first), keyring, &invite), ChallengeAnswer::Outcome::Answer);
+    SipMessage answered = request("INVITE", 2);
+    auth.authorize(answered, keyring);
+    QCOMPARE(param(answered.header("Proxy-Authorization"), "nc"), std::string("00000001"));
+
+    const SipMessage bye = request("BYE", 3);
+    QCOMPARE(auth.take(challenge(407, second), keyring, &bye), ChallengeAnswer::Outcome::Answer);
+    SipMessage byeAnswered = request("BYE", 4);
+    auth.authorize(byeAnswered, keyring);
+    QCOMPARE(param(byeAnswered.header("Proxy-Authorization"), "nonce"), std::string("p2"));
+    QCOMPARE(param(byeAnswered.header("Proxy-Authorization"), "nc"), std::string("00000001"));
+
+    const SipMessage hold = request("INVITE", 5);
+    QCOMPARE(auth.take(challenge(407, second), keyring, &hold), ChallengeAnswer::Outcome::Answer);
+    SipMessage holdAnswered = request("INVITE", 6);
+    auth.authorize(holdAnswered, keyring);
+    QCOMPARE(param(holdAnswered.header("Proxy-Authorization"), "nonce"), std::string("p2"));
+    QCOMPARE(param(holdAnswered.header("Proxy-Authorization"), "nc"), std::string("00000002"));
+
+    // The answered BYE challenged again, not stale: the secret was refused.
+    QCOMPARE(auth.take(challenge(407, R"(Digest realm="proxy.example.net", nonce="p3")"), keyring, &byeAnswered),
              ChallengeAnswer::Outcome::Exhausted);
 }
 

@@ -1,0 +1,420 @@
+#include "sdk/engine/libre/LibrePreDecoder.h"
+
+#include "sdk/engine/AsciiText.h"
+#include "sdk/engine/RandomToken.h"
+#include "sdk/engine/SipMessage.h"
+#include "sdk/engine/libre/LibreHeaders.h"
+#include "sdk/engine/libre/LibreLog.h"
+
+#include <dlfcn.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <list>
+#include <optional>
+#include <string_view>
+
+namespace tavrel {
+
+namespace {
+// Above TLS (layer 0 in libre's SIP transport), so a TLS connection is screened in the clear.
+constexpr int kScreenLayer = 100;
+// libre gives a connection up past 64 KB waiting in its buffer; so does the screen.
+constexpr size_t kScreenMaxPending = 65536;
+
+// Whether libre's SIP transport is binding its sockets now (LibrePreDecoder::Binding).
+thread_local int t_bindingSipSockets = 0;
+
+// The helper on one socket or connection and what it holds of a message not complete yet. The
+// helper is held here as well as by libre's socket; once libre has closed the socket, ours is
+// the only reference left and the entry goes (sweep()).
+struct ScreenTap {
+    uint64_t id = 0;
+    void *helper = nullptr;       // struct udp_helper or tcp_helper
+    struct udp_sock *udp = nullptr;
+    struct tcp_conn *tcp = nullptr;
+    std::string pending;          // a stream's bytes after the last whole message
+    uint64_t lineBreaks = 0;      // CR and LF bytes outside messages (keep-alive pings and pongs)
+};
+uint64_t s_lastTapId = 0;
+std::list<ScreenTap> &screenTaps() {
+    static std::list<ScreenTap> list; // libre's loop thread only
+    return list;
+}
+
+// The screened connection of that id while it is open; null otherwise.
+ScreenTap *openConnection(uint64_t id) {
+    for (auto &tap : screenTaps())
+        if (tap.id == id && tap.tcp)
+            return mem_nrefs(tap.helper) > 1 ? &tap : nullptr;
+    return nullptr;
+}
+
+bool isStartLineTokenChar(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || std::string_view("-.!%*_+`'~").find(c) != std::string_view::npos;
+}
+
+bool isSipVersionText(std::string_view text, bool exactly20) {
+    if (text.size() < 7 || lowerAscii(std::string(text.substr(0, 4))) != "sip/")
+        return false;
+    // libre compares the version as it is written: "sip/2.0" is no request to it.
+    if (exactly20)
+        return text == "SIP/2.0";
+    const auto dot = text.find('.', 4);
+    auto digits = [](std::string_view part) {
+        return !part.empty() && std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    return dot != std::string_view::npos && digits(text.substr(4, dot - 4)) && digits(text.substr(dot + 1));
+}
+
+// The value of the first header of that name (long or compact), folding undone; nullopt when
+// there is none.
+std::optional<std::string> rawHeaderValue(std::string_view head, std::string_view name, char compact) {
+    size_t lineStart = head.find("\r\n");
+    while (lineStart != std::string_view::npos && lineStart + 2 < head.size()) {
+        lineStart += 2;
+        size_t end = head.find("\r\n", lineStart);
+        while (end != std::string_view::npos && end + 2 < head.size() && (head[end + 2] == ' ' || head[end + 2] == '\t'))
+            end = head.find("\r\n", end + 2);
+        if (end == std::string_view::npos)
+            end = head.size();
+        const auto line = head.substr(lineStart, end - lineStart);
+        const auto colon = line.find(':');
+        if (colon != std::string_view::npos) {
+            std::string field(line.substr(0, colon));
+            while (!field.empty() && (field.back() == ' ' || field.back() == '\t'))
+                field.pop_back();
+            field = lowerAscii(field);
+            if (field == lowerAscii(std::string(name)) || (field.size() == 1 && field[0] == compact)) {
+                // As libre's decoder hands it on: line breaks of folding kept, blanks around cut.
+                auto value = line.substr(colon + 1);
+                const auto begin = value.find_first_not_of(" \t\r\n");
+                if (begin == std::string_view::npos)
+                    return std::string();
+                value = value.substr(begin, value.find_last_not_of(" \t\r\n") - begin + 1);
+                return std::string(value);
+            }
+        }
+        lineStart = end;
+    }
+    return std::nullopt;
+}
+
+// The first value of a comma-separated header, blanks after it cut (libre decodes the top Via
+// alone).
+std::string firstViaValue(const std::string &value) {
+    bool quoted = false;
+    size_t end = value.size();
+    for (size_t i = 0; i < value.size(); ++i) {
+        if (value[i] == '"') {
+            quoted = !quoted;
+        } else if (value[i] == ',' && !quoted) {
+            end = i;
+            break;
+        }
+    }
+    while (end > 0 && std::string_view(" \t\r\n").find(value[end - 1]) != std::string_view::npos)
+        --end;
+    return value.substr(0, end);
+}
+
+struct pl plOfText(const std::string &text) {
+    struct pl pl;
+    pl.p = text.data();
+    pl.l = text.size();
+    return pl;
+}
+
+// Content-Length of a head; 0 without one (libre refuses such a stream message itself).
+size_t streamDeclaredLength(std::string_view head) {
+    const auto value = rawHeaderValue(head, "Content-Length", 'l');
+    if (!value)
+        return 0;
+    const auto first = value->find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return 0;
+    size_t length = 0;
+    for (size_t i = first; i < value->size() && (*value)[i] >= '0' && (*value)[i] <= '9'; ++i) {
+        length = length * 10 + size_t((*value)[i] - '0');
+        if (length > kScreenMaxPending)
+            return kScreenMaxPending + 1;
+    }
+    return length;
+}
+
+void logScreenRefusal(const std::string &reason, const char *transport) {
+    LibreLog::write(LogLevel::Warning, std::string("A message libre cannot read came over ") + transport + ": " + reason);
+}
+
+// A datagram of libre's SIP socket: refused ones are answered to their source and taken.
+bool screenDatagram(struct sa *source, struct mbuf *mb, void *arg) {
+    auto *tap = static_cast<ScreenTap *>(arg);
+    const std::string_view datagram(reinterpret_cast<const char *>(mbuf_buf(mb)), mbuf_get_left(mb));
+    // STUN, keep-alives and what is not SIP text are libre's as they come.
+    if (datagram.size() <= 4 || static_cast<unsigned char>(datagram.front()) < 0x20)
+        return false;
+    const auto end = datagram.find("\r\n\r\n");
+    const std::string head(datagram.substr(0, end == std::string_view::npos ? datagram.size() : end + 4));
+    std::string reason;
+    const auto verdict = LibrePreDecoder::screen(head, reason);
+    if (verdict == LibrePreDecoder::Verdict::Pass)
+        return false;
+    if (verdict == LibrePreDecoder::Verdict::Refuse) {
+        logScreenRefusal(reason, "udp");
+        const std::string answer = LibrePreDecoder::refusal(head, reason);
+        if (!answer.empty()) {
+            struct mbuf *out = mbuf_alloc(answer.size());
+            mbuf_write_mem(out, reinterpret_cast<const uint8_t *>(answer.data()), answer.size());
+            out->pos = 0;
+            udp_send_helper(tap->udp, source, out, static_cast<struct udp_helper *>(tap->helper));
+            mem_deref(out);
+        }
+    }
+    return true;
+}
+
+// Bytes of a SIP connection, in the clear: whole sound messages (and CRLF keep-alives) go on to
+// libre in order; a refused one is answered on the connection and cut out.
+bool screenStream(int *err, struct mbuf *mb, bool *, void *arg) {
+    auto *tap = static_cast<ScreenTap *>(arg);
+    tap->pending.append(reinterpret_cast<const char *>(mbuf_buf(mb)), mbuf_get_left(mb));
+    std::string forward;
+    size_t at = 0;
+    std::string &pending = tap->pending;
+    while (at < pending.size()) {
+        if (pending[at] == '\r' || pending[at] == '\n') {
+            ++tap->lineBreaks;
+            forward += pending[at++]; // pings and pongs are libre's
+            continue;
+        }
+        const auto end = pending.find("\r\n\r\n", at);
+        if (end == std::string::npos) {
+            if (pending.size() - at > kScreenMaxPending) {
+                // As libre would do: a head that never ends gives the connection up.
+                *err = EOVERFLOW;
+                return true;
+            }
+            break;
+        }
+        const std::string head = pending.substr(at, end + 4 - at);
+        const size_t length = streamDeclaredLength(head);
+        if (length > kScreenMaxPending) {
+            *err = EOVERFLOW;
+            return true;
+        }
+        if (pending.size() < end + 4 + length)
+            break;
+        std::string reason;
+        const auto verdict = LibrePreDecoder::screen(head, reason);
+        if (verdict == LibrePreDecoder::Verdict::Pass) {
+            forward.append(pending, at, end + 4 + length - at);
+        } else if (verdict == LibrePreDecoder::Verdict::Refuse) {
+            logScreenRefusal(reason, "a connection");
+            const std::string answer = LibrePreDecoder::refusal(head, reason);
+            if (answer.empty()) {
+                *err = EBADMSG; // nothing to answer to: the connection is given up
+                return true;
+            }
+            struct mbuf *out = mbuf_alloc(answer.size());
+            mbuf_write_mem(out, reinterpret_cast<const uint8_t *>(answer.data()), answer.size());
+            out->pos = 0;
+            tcp_send_helper(tap->tcp, out, static_cast<struct tcp_helper *>(tap->helper));
+            mem_deref(out);
+        }
+        at = end + 4 + length;
+    }
+    pending.erase(0, at);
+    if (forward.empty())
+        return true;
+    mbuf_rewind(mb);
+    mbuf_write_mem(mb, reinterpret_cast<const uint8_t *>(forward.data()), forward.size());
+    mb->pos = 0;
+    return false;
+}
+
+void screenConnection(struct tcp_conn *connection) {
+    ScreenTap &tap = screenTaps().emplace_back();
+    tap.id = ++s_lastTapId;
+    tap.tcp = connection;
+    struct tcp_helper *helper = nullptr;
+    if (tcp_register_helper(&helper, connection, kScreenLayer, nullptr, nullptr, &screenStream, &tap) != 0) {
+        screenTaps().pop_back();
+        LibreLog::write(LogLevel::Warning, "A SIP connection could not be screened");
+        return;
+    }
+    tap.helper = mem_ref(helper);
+}
+
+template <typename Function>
+Function *libreOwnDefinition(const char *name) {
+    return reinterpret_cast<Function *>(dlsym(RTLD_NEXT, name));
+}
+} // namespace
+
+LibrePreDecoder::Binding::Binding() {
+    ++t_bindingSipSockets;
+}
+
+LibrePreDecoder::Binding::~Binding() {
+    --t_bindingSipSockets;
+}
+
+bool LibrePreDecoder::inPlace() {
+    return dlsym(RTLD_DEFAULT, "tcp_accept") == reinterpret_cast<void *>(&::tcp_accept) &&
+           dlsym(RTLD_DEFAULT, "udp_listen") == reinterpret_cast<void *>(&::udp_listen);
+}
+
+void LibrePreDecoder::sweep() {
+    screenTaps().remove_if([](ScreenTap &tap) {
+        if (mem_nrefs(tap.helper) > 1)
+            return false;
+        mem_deref(tap.helper);
+        return true;
+    });
+}
+
+uint64_t LibrePreDecoder::connectionTo(const struct sa *peer) {
+    for (auto &tap : screenTaps()) {
+        struct sa address;
+        if (tap.tcp && mem_nrefs(tap.helper) > 1 && tcp_conn_peer_get(tap.tcp, &address) == 0 &&
+            sa_cmp(&address, peer, SA_ALL))
+            return tap.id;
+    }
+    return 0;
+}
+
+bool LibrePreDecoder::open(uint64_t connection) {
+    return openConnection(connection) != nullptr;
+}
+
+uint64_t LibrePreDecoder::lineBreaksReceived(uint64_t connection) {
+    const ScreenTap *tap = openConnection(connection);
+    return tap ? tap->lineBreaks : 0;
+}
+
+bool LibrePreDecoder::ping(uint64_t connection) {
+    ScreenTap *tap = openConnection(connection);
+    if (!tap)
+        return false;
+    static const uint8_t kPing[] = {'\r', '\n', '\r', '\n'};
+    struct mbuf *out = mbuf_alloc(sizeof kPing);
+    mbuf_write_mem(out, kPing, sizeof kPing);
+    out->pos = 0;
+    const int err = tcp_send_helper(tap->tcp, out, static_cast<struct tcp_helper *>(tap->helper));
+    mem_deref(out);
+    return err == 0;
+}
+
+void LibrePreDecoder::shut(uint64_t connection) {
+    if (ScreenTap *tap = openConnection(connection))
+        ::shutdown(tcp_conn_fd(tap->tcp), SHUT_RDWR);
+}
+
+LibrePreDecoder::Verdict LibrePreDecoder::screen(const std::string &head, std::string &reason) {
+    const auto lineEnd = head.find("\r\n");
+    const std::string_view line = std::string_view(head).substr(0, lineEnd);
+    const auto first = line.find(' ');
+    const auto last = line.rfind(' ');
+    if (line.substr(0, 4) == "SIP/") {
+        // A response: libre reads "SIP/2.0 ddd reason"; what else comes is for no transaction.
+        const bool sound = line.size() >= 12 && line.substr(0, 8) == "SIP/2.0 " &&
+                           std::all_of(line.begin() + 8, line.begin() + 11, [](char c) { return c >= '0' && c <= '9'; }) &&
+                           line[11] == ' ';
+        return sound ? Verdict::Pass : Verdict::Drop;
+    }
+    // Request-Line = Method SP Request-URI SP SIP-Version CRLF (RFC 3261 section 25.1).
+    const std::string_view method = line.substr(0, first);
+    const bool ack = method == "ACK";
+    auto refuse = [&](const char *why) {
+        reason = why;
+        return ack ? Verdict::Drop : Verdict::Refuse;
+    };
+    if (lineEnd == std::string::npos || first == std::string_view::npos || first == last || method.empty() ||
+        !std::all_of(method.begin(), method.end(), isStartLineTokenChar))
+        return refuse("Malformed Request-Line");
+    const std::string_view uri = line.substr(first + 1, last - first - 1);
+    const std::string_view version = line.substr(last + 1);
+    if (uri.empty() || uri.find_first_of(" \t") != std::string_view::npos || !isSipVersionText(version, false))
+        return refuse("Malformed Request-Line");
+    if (!isSipVersionText(version, true))
+        return refuse("Version Not Supported");
+    // What libre's decoder reads and refuses the whole message for.
+    if (const auto via = rawHeaderValue(head, "Via", 'v')) {
+        const std::string top = firstViaValue(*via);
+        struct pl text = plOfText(top);
+        struct sip_via decoded;
+        if (sip_via_decode(&decoded, &text) != 0)
+            return refuse("Malformed Via");
+    }
+    for (const auto &[name, compact] : {std::pair<const char *, char>{"From", 'f'}, {"To", 't'}}) {
+        if (const auto value = rawHeaderValue(head, name, compact)) {
+            struct pl text = plOfText(*value);
+            struct sip_addr decoded;
+            if (sip_addr_decode(&decoded, &text) != 0)
+                return refuse(name == std::string("From") ? "Unreadable From" : "Unreadable To");
+        }
+    }
+    if (const auto cseq = rawHeaderValue(head, "CSeq", '\0')) {
+        struct pl text = plOfText(*cseq);
+        struct sip_cseq decoded;
+        if (sip_cseq_decode(&decoded, &text) != 0)
+            return refuse("Bad CSeq");
+    }
+    return Verdict::Pass;
+}
+
+std::string LibrePreDecoder::refusal(const std::string &head, const std::string &reason) {
+    // The start line is what could not be read: the headers are read under one that can be.
+    const auto lineEnd = head.find("\r\n");
+    if (lineEnd == std::string::npos)
+        return {};
+    const auto request = SipMessage::parse("OPTIONS sip:invalid SIP/2.0" + head.substr(lineEnd));
+    if (!request || request->header("Via").empty() || request->header("Call-ID").empty() ||
+        request->header("CSeq").empty() || request->header("From").empty() || request->header("To").empty())
+        return {};
+    const int code = reason == "Version Not Supported" ? 505 : 400;
+    return SipMessage::response(*request, code, reason, randomHex(10)).toString();
+}
+
+} // namespace tavrel
+
+// libre's own entry points, reached before libre's definitions (see the header): each calls
+// libre's and puts the screen on what it made.
+extern "C" {
+
+int tcp_accept(struct tcp_conn **tcp, struct tcp_sock *ts, tcp_estab_h *eh, tcp_recv_h *rh, tcp_close_h *ch,
+               void *arg) {
+    static auto *const libre = tavrel::libreOwnDefinition<decltype(::tcp_accept)>("tcp_accept");
+    const int err = libre(tcp, ts, eh, rh, ch, arg);
+    if (!err && tcp && *tcp)
+        tavrel::screenConnection(*tcp);
+    return err;
+}
+
+int tcp_connect(struct tcp_conn **tcp, const struct sa *peer, tcp_estab_h *eh, tcp_recv_h *rh, tcp_close_h *ch,
+                void *arg) {
+    static auto *const libre = tavrel::libreOwnDefinition<decltype(::tcp_connect)>("tcp_connect");
+    const int err = libre(tcp, peer, eh, rh, ch, arg);
+    if (!err && tcp && *tcp)
+        tavrel::screenConnection(*tcp);
+    return err;
+}
+
+int udp_listen(struct udp_sock **usp, const struct sa *local, udp_recv_h *rh, void *arg) {
+    static auto *const libre = tavrel::libreOwnDefinition<decltype(::udp_listen)>("udp_listen");
+    const int err = libre(usp, local, rh, arg);
+    if (err || !usp || !*usp || tavrel::t_bindingSipSockets == 0)
+        return err;
+    tavrel::ScreenTap &tap = tavrel::screenTaps().emplace_back();
+    tap.udp = *usp;
+    struct udp_helper *helper = nullptr;
+    if (udp_register_helper(&helper, *usp, tavrel::kScreenLayer, nullptr, &tavrel::screenDatagram, &tap) != 0) {
+        tavrel::screenTaps().pop_back();
+        tavrel::LibreLog::write(tavrel::LogLevel::Warning, "The SIP UDP socket could not be screened");
+        return err;
+    }
+    tap.helper = mem_ref(helper);
+    return err;
+}
+
+} // extern "C"

@@ -1,0 +1,71 @@
+// Screens what peers send before libre's SIP decoder reads it; libre's loop thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct sa;
+
+namespace tavrel {
+
+// libre 1.1.0's decoder cannot say "400" for a message it cannot read, and some it cannot read
+// stall a whole connection: a start line its pattern does not match (doubled blanks) makes it
+// wait for more bytes, up to 8 KB or the 900 s idle time, and every later message on that
+// connection waits behind it; a From or To whose URI it cannot read (an http: one, which RFC
+// 3261 allows) or a top Via it cannot read is dropped over UDP and closes a TCP connection. A
+// helper of libre's own socket API sits on each SIP socket and connection, below the decoder
+// and above TLS: every message is framed here first, and one the decoder would choke on is
+// answered 400 from what can be read (its Via, From, To, Call-ID and CSeq) and never handed to
+// libre; the messages after it are.
+//
+// libre 1.1.0 lets no caller reach the sockets and connections of its SIP transport, so the
+// engine takes them where libre makes them: this file defines libre's tcp_accept, tcp_connect
+// and udp_listen, which libre's own calls reach first (they go through the dynamic symbol
+// table), calls libre's definitions and puts the helper on what they made. A UDP socket gets it
+// only while the engine binds its SIP transports (bind()); the media sockets never do.
+class LibrePreDecoder {
+public:
+    // Under the loop lock: the UDP sockets libre makes until the scope ends are SIP ones.
+    class Binding {
+    public:
+        Binding();
+        ~Binding();
+        Binding(const Binding &) = delete;
+        Binding &operator=(const Binding &) = delete;
+    };
+
+    // Whether libre's calls reach the definitions here (they do unless another library
+    // before ours defines the same names); the engine logs it once when not.
+    static bool inPlace();
+    // Under the loop lock: forgets the helpers of sockets and connections libre has closed.
+    static void sweep();
+
+    // The connections screened, for the flow keep-alive of RFC 5626 section 4.4.1 when it has to
+    // be shorter than libre's (which raises any interval below 20 s): under the loop lock.
+    // The connection to the peer address (an id; 0 when none is screened).
+    static uint64_t connectionTo(const struct sa *peer);
+    // Whether the connection is still open.
+    static bool open(uint64_t connection);
+    // How many CR or LF bytes came on it outside messages so far (pongs, the peer's pings).
+    static uint64_t lineBreaksReceived(uint64_t connection);
+    // Sends a CRLF ping on it; false when it is gone or the send failed.
+    static bool ping(uint64_t connection);
+    // Ends the connection (libre sees it closed and gives it up).
+    static void shut(uint64_t connection);
+
+    enum class Verdict {
+        Pass,   // the decoder reads it
+        Refuse, // answered 400 with the reason, not handed on
+        Drop    // a response or an ACK libre could not read: not handed on, not answered
+    };
+    // What becomes of a message whose header part (up to and with the blank line) is head;
+    // reason is the 400's phrase. The start line must follow RFC 3261 section 25.1 (a single
+    // blank between its parts, none at the end); From, To and the top Via must be what libre's
+    // own decoder reads.
+    static Verdict screen(const std::string &head, std::string &reason);
+    // The 400 answering the head, with its Via, From, To, Call-ID and CSeq; empty when those
+    // cannot be read.
+    static std::string refusal(const std::string &head, const std::string &reason);
+};
+
+} // namespace tavrel

@@ -15,7 +15,7 @@ namespace tavrel {
 
 namespace {
 
-void logError(const std::string &text) {
+void logStoreError(const std::string &text) {
     LoggingService::get()->write("tavrel", LogLevel::Error, text);
 }
 
@@ -23,7 +23,7 @@ void logError(const std::string &text) {
 // "<file>.refused-<UTC time>" beside it: the file may open later with the right key or be
 // restored, so it is kept, owner-only, and never removed by the program. Gives the new name,
 // or empty when the file could not be moved.
-std::string moveAside(const std::string &path, const std::string &label, const std::string &why) {
+std::string moveStoreAside(const std::string &path, const std::string &label, const std::string &why) {
     const QString file = QString::fromStdString(path);
     const QString stem =
         file + QStringLiteral(".refused-") + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
@@ -31,7 +31,7 @@ std::string moveAside(const std::string &path, const std::string &label, const s
     for (int n = 2; QFile::exists(aside) || QFile::exists(aside + QStringLiteral("-journal")); ++n)
         aside = stem + u'-' + QString::number(n);
     if (!QFile::rename(file, aside)) {
-        logError(label + " " + why + " and could not be moved aside: " + path);
+        logStoreError(label + " " + why + " and could not be moved aside: " + path);
         return {};
     }
     QFile::setPermissions(aside, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -39,22 +39,22 @@ std::string moveAside(const std::string &path, const std::string &label, const s
     const QString journal = file + QStringLiteral("-journal");
     if (QFile::exists(journal) && QFile::rename(journal, aside + QStringLiteral("-journal")))
         QFile::setPermissions(aside + QStringLiteral("-journal"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    logError(label + " " + why + ", file moved aside to " + aside.toStdString() + "; a fresh one is started");
+    logStoreError(label + " " + why + ", file moved aside to " + aside.toStdString() + "; a fresh one is started");
     return aside.toStdString();
 }
 
 // Puts a moved file back when a fresh database could not be made either: the fault then lies
 // not with the file.
-void moveBack(const std::string &aside, const std::string &path, const std::string &label) {
+void moveStoreBack(const std::string &aside, const std::string &path, const std::string &label) {
     const QString file = QString::fromStdString(path);
     QFile::remove(file);
     QFile::remove(file + QStringLiteral("-journal"));
     QFile::rename(QString::fromStdString(aside), file);
     QFile::rename(QString::fromStdString(aside) + QStringLiteral("-journal"), file + QStringLiteral("-journal"));
-    logError(label + " file put back: " + path);
+    logStoreError(label + " file put back: " + path);
 }
 
-bool exec(sqlite3 *db, const char *sql) {
+bool runStatement(sqlite3 *db, const char *sql) {
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
@@ -93,8 +93,8 @@ std::optional<SqliteProfileFile> SqliteProfileFile::open(const std::string &path
         return sqlite3_open_v2(":memory:", &store.m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK;
     };
     auto keepFile = [&store, &path, &label, &openMemory](const char *why) {
-        if (moveAside(path, label, std::string("file ") + why).empty()) {
-            logError(label + " " + why + ", file kept and data kept in memory: " + path);
+        if (moveStoreAside(path, label, std::string("file ") + why).empty()) {
+            logStoreError(label + " " + why + ", file kept and data kept in memory: " + path);
             store.m_path.clear();
         }
         return openMemory();
@@ -111,8 +111,8 @@ std::optional<SqliteProfileFile> SqliteProfileFile::open(const std::string &path
             return std::nullopt;
         }
     }
-    if (!exec(store.m_db, schema)) {
-        if (!keepFile("of another schema") || !exec(store.m_db, schema))
+    if (!runStatement(store.m_db, schema)) {
+        if (!keepFile("of another schema") || !runStatement(store.m_db, schema))
             return std::nullopt;
     }
     return store;
@@ -125,13 +125,13 @@ std::optional<SqliteProfileFile> SqliteProfileFile::openOnFile(const std::string
     LoggingService::get()->write("tavrel", LogLevel::Warning, label + " file not opened: " + why);
     if (why.empty() || !FileLayer::instance()->exists(path))
         return std::nullopt;
-    const std::string aside = moveAside(path, label, "file refused (" + why + ")");
+    const std::string aside = moveStoreAside(path, label, "file refused (" + why + ")");
     if (aside.empty())
         return std::nullopt;
     if (auto fresh = openOnFile(path, schema, &why))
         return fresh;
     LoggingService::get()->write("tavrel", LogLevel::Warning, "Fresh " + label + " file not opened either: " + why);
-    moveBack(aside, path, label);
+    moveStoreBack(aside, path, label);
     return std::nullopt;
 }
 
@@ -143,7 +143,7 @@ std::optional<SqliteProfileFile> SqliteProfileFile::openOnFile(const std::string
         return std::nullopt;
     }
     const bool opened = sqlite3_open_v2(path.c_str(), &store.m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, vfs) == SQLITE_OK;
-    if (opened && exec(store.m_db, schema)) {
+    if (opened && runStatement(store.m_db, schema)) {
         store.m_path = path;
         store.m_onFile = true;
         return store;

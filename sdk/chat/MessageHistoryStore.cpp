@@ -15,7 +15,7 @@ namespace tavrel {
 
 namespace {
 
-const char *kSchema =
+const char *kHistorySchema =
     "CREATE TABLE IF NOT EXISTS chat_room ("
     " id INTEGER PRIMARY KEY AUTOINCREMENT, identifier TEXT NOT NULL UNIQUE, local_address TEXT NOT NULL,"
     " peer_address TEXT NOT NULL, capabilities INTEGER NOT NULL, state INTEGER NOT NULL, subject TEXT NOT NULL,"
@@ -36,10 +36,10 @@ const char *kSchema =
 // Bits of chat_message.flags.
 enum Flag { Forward = 1, Edited = 2, Retracted = 4, WantsDelivery = 8, WantsDisplay = 16, DisplaySent = 32 };
 
-struct Statement {
+struct HistoryStatement {
     sqlite3_stmt *handle = nullptr;
-    Statement(sqlite3 *db, const char *sql) { sqlite3_prepare_v2(db, sql, -1, &handle, nullptr); }
-    ~Statement() { sqlite3_finalize(handle); }
+    HistoryStatement(sqlite3 *db, const char *sql) { sqlite3_prepare_v2(db, sql, -1, &handle, nullptr); }
+    ~HistoryStatement() { sqlite3_finalize(handle); }
     explicit operator bool() const { return handle != nullptr; }
     void text(int i, const std::string &v) { sqlite3_bind_text(handle, i, v.c_str(), int(v.size()), SQLITE_TRANSIENT); }
     void integer(int i, int64_t v) { sqlite3_bind_int64(handle, i, v); }
@@ -52,18 +52,18 @@ struct Statement {
     int64_t intAt(int c) { return sqlite3_column_int64(handle, c); }
 };
 
-std::string addressText(const std::shared_ptr<const Address> &address) {
+std::string historyAddressText(const std::shared_ptr<const Address> &address) {
     return address ? address->asString() : std::string();
 }
 
-std::shared_ptr<const Address> addressOf(const std::string &text) {
+std::shared_ptr<const Address> historyAddressOf(const std::string &text) {
     return text.empty() ? nullptr : Address::parse(text);
 }
 
 } // namespace
 
 std::unique_ptr<MessageHistoryStore> MessageHistoryStore::open(const std::string &path) {
-    auto file = SqliteProfileFile::open(path, "Message history", kSchema);
+    auto file = SqliteProfileFile::open(path, "Message history", kHistorySchema);
     if (!file)
         return nullptr;
     return std::unique_ptr<MessageHistoryStore>(new MessageHistoryStore(std::move(*file)));
@@ -77,14 +77,14 @@ std::list<std::shared_ptr<ChatRoom>> MessageHistoryStore::load() {
     std::list<std::shared_ptr<ChatRoom>> rooms;
     std::map<int64_t, std::shared_ptr<ChatRoom>> byId;
     {
-        Statement s(m_file.db(), "SELECT id, identifier, local_address, peer_address, capabilities, state, subject, last_update,"
+        HistoryStatement s(m_file.db(), "SELECT id, identifier, local_address, peer_address, capabilities, state, subject, last_update,"
                                  " unread, muted, ephemeral_lifetime, ephemeral_not_read, me_admin FROM chat_room ORDER BY id");
         while (s && s.row()) {
             std::shared_ptr<ChatRoom> room(new ChatRoom);
             room->m_storageId = s.intAt(0);
             room->m_identifier = s.textAt(1);
-            room->m_localAddress = addressOf(s.textAt(2));
-            room->m_peerAddress = addressOf(s.textAt(3));
+            room->m_localAddress = historyAddressOf(s.textAt(2));
+            room->m_peerAddress = historyAddressOf(s.textAt(3));
             room->m_capabilities = int(s.intAt(4));
             const int state = int(s.intAt(5));
             room->m_state = state >= 0 && state <= 8 ? ChatRoom::State(state) : ChatRoom::State::Created;
@@ -101,17 +101,17 @@ std::list<std::shared_ptr<ChatRoom>> MessageHistoryStore::load() {
         }
     }
     {
-        Statement s(m_file.db(), "SELECT room_id, address, admin FROM chat_room_participant ORDER BY room_id, position");
+        HistoryStatement s(m_file.db(), "SELECT room_id, address, admin FROM chat_room_participant ORDER BY room_id, position");
         while (s && s.row()) {
             const auto room = byId.find(s.intAt(0));
-            const auto address = addressOf(s.textAt(1));
+            const auto address = historyAddressOf(s.textAt(1));
             if (room != byId.end() && address)
                 room->second->m_participants.push_back(Participant::create(address, s.intAt(2) != 0));
         }
     }
     std::map<int64_t, std::shared_ptr<EventLog>> events;
     {
-        Statement s(m_file.db(), "SELECT id, room_id, type, creation_time, participant_address, subject, lifetime FROM event ORDER BY id");
+        HistoryStatement s(m_file.db(), "SELECT id, room_id, type, creation_time, participant_address, subject, lifetime FROM event ORDER BY id");
         while (s && s.row()) {
             const auto room = byId.find(s.intAt(1));
             if (room == byId.end())
@@ -120,7 +120,7 @@ std::list<std::shared_ptr<ChatRoom>> MessageHistoryStore::load() {
             event->m_storageId = s.intAt(0);
             event->m_type = EventLog::Type(s.intAt(2));
             event->m_time = time_t(s.intAt(3));
-            event->m_participant = addressOf(s.textAt(4));
+            event->m_participant = historyAddressOf(s.textAt(4));
             event->m_subject = s.textAt(5);
             event->m_lifetime = long(s.intAt(6));
             event->m_room = room->second;
@@ -129,7 +129,7 @@ std::list<std::shared_ptr<ChatRoom>> MessageHistoryStore::load() {
         }
     }
     {
-        Statement s(m_file.db(), "SELECT event_id, message_id, outgoing, from_address, to_address, time, state, text, is_read,"
+        HistoryStatement s(m_file.db(), "SELECT event_id, message_id, outgoing, from_address, to_address, time, state, text, is_read,"
                                  " reply_to, replaces, flags, ephemeral_lifetime, ephemeral_expire FROM chat_message");
         while (s && s.row()) {
             const auto event = events.find(s.intAt(0));
@@ -139,8 +139,8 @@ std::list<std::shared_ptr<ChatRoom>> MessageHistoryStore::load() {
             message->m_storageId = event->first;
             message->m_messageId = s.textAt(1);
             message->m_outgoing = s.intAt(2) != 0;
-            message->m_fromAddress = addressOf(s.textAt(3));
-            message->m_toAddress = addressOf(s.textAt(4));
+            message->m_fromAddress = historyAddressOf(s.textAt(3));
+            message->m_toAddress = historyAddressOf(s.textAt(4));
             message->m_time = time_t(s.intAt(5));
             int state = int(s.intAt(6));
             // A message whose answer was still awaited when the program stopped never gets it.
@@ -166,13 +166,13 @@ std::list<std::shared_ptr<ChatRoom>> MessageHistoryStore::load() {
         }
     }
     {
-        Statement s(m_file.db(), "SELECT event_id, from_address, body FROM chat_reaction ORDER BY rowid");
+        HistoryStatement s(m_file.db(), "SELECT event_id, from_address, body FROM chat_reaction ORDER BY rowid");
         while (s && s.row()) {
             const auto event = events.find(s.intAt(0));
             if (event == events.end() || !event->second->m_message)
                 continue;
             std::shared_ptr<ChatMessageReaction> reaction(new ChatMessageReaction);
-            reaction->m_fromAddress = addressOf(s.textAt(1));
+            reaction->m_fromAddress = historyAddressOf(s.textAt(1));
             reaction->m_body = s.textAt(2);
             reaction->m_message = event->second->m_message;
             event->second->m_message->m_reactions.push_back(reaction);
@@ -187,7 +187,7 @@ std::list<std::shared_ptr<ChatRoom>> MessageHistoryStore::load() {
 }
 
 bool MessageHistoryStore::saveParticipants(const ChatRoom &room) {
-    Statement clear(m_file.db(), "DELETE FROM chat_room_participant WHERE room_id = ?1");
+    HistoryStatement clear(m_file.db(), "DELETE FROM chat_room_participant WHERE room_id = ?1");
     if (!clear)
         return false;
     clear.integer(1, room.m_storageId);
@@ -195,12 +195,12 @@ bool MessageHistoryStore::saveParticipants(const ChatRoom &room) {
         return false;
     int position = 0;
     for (const auto &participant : room.m_participants) {
-        Statement s(m_file.db(), "INSERT INTO chat_room_participant (room_id, position, address, admin) VALUES (?1, ?2, ?3, ?4)");
+        HistoryStatement s(m_file.db(), "INSERT INTO chat_room_participant (room_id, position, address, admin) VALUES (?1, ?2, ?3, ?4)");
         if (!s)
             return false;
         s.integer(1, room.m_storageId);
         s.integer(2, position++);
-        s.text(3, addressText(participant->getAddress()));
+        s.text(3, historyAddressText(participant->getAddress()));
         s.integer(4, participant->isAdmin() ? 1 : 0);
         if (!s.run())
             return false;
@@ -213,7 +213,7 @@ bool MessageHistoryStore::saveRoom(ChatRoom &room) {
         return false;
     bool ok = false;
     {
-        Statement s(m_file.db(), room.m_storageId
+        HistoryStatement s(m_file.db(), room.m_storageId
                                      ? "UPDATE chat_room SET identifier = ?1, local_address = ?2, peer_address = ?3, capabilities = ?4,"
                                        " state = ?5, subject = ?6, last_update = ?7, unread = ?8, muted = ?9, ephemeral_lifetime = ?10,"
                                        " ephemeral_not_read = ?11, me_admin = ?12 WHERE id = ?13"
@@ -222,8 +222,8 @@ bool MessageHistoryStore::saveRoom(ChatRoom &room) {
                                        " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)");
         if (s) {
             s.text(1, room.m_identifier);
-            s.text(2, addressText(room.m_localAddress));
-            s.text(3, addressText(room.m_peerAddress));
+            s.text(2, historyAddressText(room.m_localAddress));
+            s.text(3, historyAddressText(room.m_peerAddress));
             s.integer(4, room.m_capabilities);
             s.integer(5, int(room.m_state));
             s.text(6, room.m_subject);
@@ -256,14 +256,14 @@ bool MessageHistoryStore::saveEvent(ChatRoom &room, EventLog &event) {
         return false;
     if (event.m_storageId)
         return true;
-    Statement s(m_file.db(), "INSERT INTO event (room_id, type, creation_time, participant_address, subject, lifetime)"
+    HistoryStatement s(m_file.db(), "INSERT INTO event (room_id, type, creation_time, participant_address, subject, lifetime)"
                              " VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
     if (!s)
         return false;
     s.integer(1, room.m_storageId);
     s.integer(2, int(event.m_type));
     s.integer(3, int64_t(event.m_time));
-    s.text(4, addressText(event.m_participant));
+    s.text(4, historyAddressText(event.m_participant));
     s.text(5, event.m_subject);
     s.integer(6, event.m_lifetime);
     if (!s.run())
@@ -277,18 +277,18 @@ bool MessageHistoryStore::saveEvent(ChatRoom &room, EventLog &event) {
 }
 
 bool MessageHistoryStore::saveReactions(const ChatMessage &message, int64_t eventId) {
-    Statement clear(m_file.db(), "DELETE FROM chat_reaction WHERE event_id = ?1");
+    HistoryStatement clear(m_file.db(), "DELETE FROM chat_reaction WHERE event_id = ?1");
     if (!clear)
         return false;
     clear.integer(1, eventId);
     if (!clear.run())
         return false;
     for (const auto &reaction : message.m_reactions) {
-        Statement s(m_file.db(), "INSERT INTO chat_reaction (event_id, from_address, body) VALUES (?1, ?2, ?3)");
+        HistoryStatement s(m_file.db(), "INSERT INTO chat_reaction (event_id, from_address, body) VALUES (?1, ?2, ?3)");
         if (!s)
             return false;
         s.integer(1, eventId);
-        s.text(2, addressText(reaction->getFromAddress()));
+        s.text(2, historyAddressText(reaction->getFromAddress()));
         s.text(3, reaction->getBody());
         if (!s.run())
             return false;
@@ -303,7 +303,7 @@ bool MessageHistoryStore::saveMessage(ChatMessage &message) {
         return false;
     bool ok = false;
     {
-        Statement s(m_file.db(), "INSERT OR REPLACE INTO chat_message (event_id, message_id, outgoing, from_address, to_address, time,"
+        HistoryStatement s(m_file.db(), "INSERT OR REPLACE INTO chat_message (event_id, message_id, outgoing, from_address, to_address, time,"
                                  " state, text, is_read, reply_to, replaces, flags, ephemeral_lifetime, ephemeral_expire)"
                                  " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)");
         if (s) {
@@ -313,8 +313,8 @@ bool MessageHistoryStore::saveMessage(ChatMessage &message) {
             s.integer(1, message.m_storageId);
             s.text(2, message.m_messageId);
             s.integer(3, message.m_outgoing ? 1 : 0);
-            s.text(4, addressText(message.m_fromAddress));
-            s.text(5, addressText(message.m_toAddress));
+            s.text(4, historyAddressText(message.m_fromAddress));
+            s.text(5, historyAddressText(message.m_toAddress));
             s.integer(6, int64_t(message.m_time));
             s.integer(7, int(message.m_state));
             s.text(8, message.m_text);
@@ -341,7 +341,7 @@ bool MessageHistoryStore::removeEvent(const EventLog &event) {
         return true;
     for (const char *sql : {"DELETE FROM chat_reaction WHERE event_id = ?1", "DELETE FROM chat_message WHERE event_id = ?1",
                             "DELETE FROM event WHERE id = ?1"}) {
-        Statement s(m_file.db(), sql);
+        HistoryStatement s(m_file.db(), sql);
         if (!s)
             return false;
         s.integer(1, event.m_storageId);
@@ -361,7 +361,7 @@ bool MessageHistoryStore::removeRoom(const ChatRoom &room) {
                             "DELETE FROM chat_message WHERE event_id IN (SELECT id FROM event WHERE room_id = ?1)",
                             "DELETE FROM event WHERE room_id = ?1", "DELETE FROM chat_room_participant WHERE room_id = ?1",
                             "DELETE FROM chat_room WHERE id = ?1"}) {
-        Statement s(m_file.db(), sql);
+        HistoryStatement s(m_file.db(), sql);
         ok = ok && s;
         if (ok) {
             s.integer(1, room.m_storageId);

@@ -59,6 +59,15 @@ ChatCore::ChatCore(const std::shared_ptr<tavrel::ChatRoom> &chatRoom) {
     qDebug() << "[ChatCore] new" << this;
     Thread::mustBeInTavrelThread(getClassName());
     QJSEngine::setObjectOwnership(this, QJSEngine::CppOwnership);
+    connect(this, &ChatCore::unreadMessagesCountChanged, this, [this](int count) {
+        if (count == 0)
+            emit lMarkAsRead();
+    });
+    connect(this, &ChatCore::eventsInserted, this, [this]() { emit lUpdateLastMessage(); });
+    connect(this, &ChatCore::participantsChanged, this, [this]() { setIsSecured(computeSecuredStatus()); });
+    // A conversation without a room (a stand-in of the participant lists) stays empty.
+    if (!chatRoom)
+        return;
     m_lastUpdatedTime = QDateTime::fromSecsSinceEpoch(qint64(chatRoom->getLastUpdateTime()));
     // A room without a peer address (a group whose server gave none) has an empty one.
     const auto peer = chatRoom->getPeerAddress();
@@ -83,10 +92,6 @@ ChatCore::ChatCore(const std::shared_ptr<tavrel::ChatRoom> &chatRoom) {
         }
     }
     m_unreadMessagesCount = chatRoom->getUnreadMessagesCount();
-    connect(this, &ChatCore::unreadMessagesCountChanged, this, [this](int count) {
-        if (count == 0)
-            emit lMarkAsRead();
-    });
     m_chatModel = Utils::makeQObject_ptr<ChatModel>(chatRoom);
     m_chatModel->setSelf(m_chatModel);
     if (const auto last = chatRoom->getLastMessageInHistory())
@@ -98,12 +103,10 @@ ChatCore::ChatCore(const std::shared_ptr<tavrel::ChatRoom> &chatRoom) {
     m_localAddress = chatUriOnly(chatRoom->getLocalAddress());
     const auto params = account ? account->getParams() : nullptr;
     m_isReadOnly = chatRoom->isReadOnly() || (!m_isEncrypted && params && params->getInstantMessagingEncryptionMandatory());
-    connect(this, &ChatCore::eventsInserted, this, [this]() { emit lUpdateLastMessage(); });
     m_ephemeralEnabled = chatRoom->ephemeralEnabled();
     m_ephemeralLifetime = m_ephemeralEnabled ? int(chatRoom->getEphemeralLifetime()) : 0;
     m_muted = chatRoom->getMuted();
     m_participants = buildParticipants(chatRoom);
-    connect(this, &ChatCore::participantsChanged, this, [this]() { setIsSecured(computeSecuredStatus()); });
     m_isSecured = computeSecuredStatus();
 }
 
@@ -220,11 +223,13 @@ void ChatCore::updateInfo(const std::shared_ptr<tavrel::Friend> &contact, bool r
     const auto addresses = contact->getAddresses();
     if (std::none_of(addresses.begin(), addresses.end(), [&address](const auto &a) { return a && a->weakEqual(address); }))
         return;
-    const auto room = m_chatModel->getMonitor();
+    const auto room = m_chatModel ? m_chatModel->getMonitor() : nullptr;
+    if (!room)
+        return;
     QString title;
     if (room->hasCapability(int(Caps::OneToOne)) && !room->hasCapability(int(Caps::Basic)) && room->getParticipants().empty())
         return;
-    if (!titleOf(room, title))
+    if (!room || !titleOf(room, title))
         return;
     if (m_chatModelConnection)
         m_chatModelConnection->invokeToCore([this, title]() {

@@ -35,6 +35,8 @@ bool adminOf(const std::shared_ptr<tavrel::ChatRoom> &room) {
 } // namespace
 
 void ChatCore::markAsReadWhenActive() {
+    if (!m_chatModelConnection)
+        return;
     auto *window = qobject_cast<QWindow *>(Utils::getLastActiveWindow());
     if (!window)
         return;
@@ -56,6 +58,8 @@ void ChatCore::markAsReadWhenActive() {
 }
 
 void ChatCore::setSelf(const QSharedPointer<ChatCore> &self) {
+    if (!m_chatModel)
+        return;
     m_chatModelConnection = ModelLink::create(self, m_chatModel);
     auto link = m_chatModelConnection;
     ChatModel *model = m_chatModel.get();

@@ -4,7 +4,13 @@
 #include "core/account/AccountCore.h"
 #include "core/account/AccountGui.h"
 #include "core/call/CallFailureNotifier.h"
+#include "core/call/CallGui.h"
 #include "core/call/CallList.h"
+#include "core/chat/ChatGui.h"
+#include "core/chat/ChatList.h"
+#include "core/history/CallHistoryGui.h"
+#include "model/history/CallHistoryModel.h"
+#include "sdk/ChatRoom.h"
 #include "core/friend/FriendCore.h"
 #include "core/friend/FriendGui.h"
 #include "core/setting/SettingsCore.h"
@@ -215,4 +221,114 @@ QVariant AppFacadePort::contactSecurityLevel(const QString &address, bool forAdd
         return QVariant();
     const auto level = forAddress ? contact->getSecurityLevelForAddress(interpreted) : contact->getSecurityLevel();
     return QVariant::fromValue(TavrelEnums::fromTavrel(level));
+}
+
+// --- Conversations (SDK thread)
+
+namespace {
+// The application's conversation object for the room, or a new one; as a new handle.
+QVariant chatValue(App *app, const std::shared_ptr<tavrel::ChatRoom> &room, const char *missing) {
+    if (!room)
+        return QVariant();
+    const auto list = app ? app->getChatList() : nullptr;
+    QSharedPointer<ChatCore> chat = list ? list->findChatById(Utils::coreStringToAppString(room->getIdentifier())) : nullptr;
+    if (!chat) {
+        qWarning().noquote() << QString::fromLatin1(missing);
+        chat = ChatCore::create(room);
+    }
+    return chat ? VariantObject::ownedValue(new ChatGui(chat)) : QVariant();
+}
+
+QString chatAddressUri(const std::shared_ptr<const tavrel::Address> &address) {
+    return address ? Utils::coreStringToAppString(address->asStringUriOnly()) : QString();
+}
+
+// Chat is off by default: then no conversation is looked up or made, and none is stored.
+bool chatOff() {
+    const auto settings = SettingsModel::getInstance();
+    return !settings || settings->getDisableChatFeature();
+}
+} // namespace
+
+QVariant AppFacadePort::chatForAddress(const QString &text) {
+    if (chatOff())
+        return QVariant();
+    auto address = ToolModel::interpretUrl(text);
+    if (!address)
+        return QVariant();
+    address->clean();
+    if (const auto room = ToolModel::lookupChatForAddress(address->clone()))
+        return chatValue(&m_app, room, "Utils::getChatForAddress : chat was not found in chat list, create one");
+    qInfo().noquote() << u"[Utils] Did not find existing chat room, create one"_s;
+    const auto room = ToolModel::createChatForAddress(address);
+    if (!room) {
+        qWarning().noquote() << u"[Utils] Failed to create 1-1 conversation with"_s << chatAddressUri(address) << "!";
+        const QString uri = chatAddressUri(address);
+        QMetaObject::invokeMethod(&m_app, [uri]() {
+            const QString title = QCoreApplication::translate("Utils", "information_popup_error_title");
+            QString text = QCoreApplication::translate("Utils", "information_popup_chatroom_creation_error_message");
+            if (text == u"information_popup_chatroom_creation_error_message"_s)
+                text = u"Failed to create 1-1 conversation with %1 !"_s;
+            Utils::showInformationPopup(title == u"information_popup_error_title"_s ? u"Error"_s : title, text.arg(uri), false,
+                                        Utils::getOrCreateCallsWindow(nullptr));
+        });
+        return QVariant();
+    }
+    qInfo().noquote() << u"[Utils] Chatroom created with"_s << chatAddressUri(address);
+    return chatValue(&m_app, room, "Utils::getChatForAddress : chat was not found in chat list, create one");
+}
+
+QVariant AppFacadePort::chatForCallLog(QObject *callLog) {
+    if (chatOff())
+        return QVariant();
+    auto *gui = qobject_cast<CallHistoryGui *>(callLog);
+    const auto model = gui && gui->getCore() ? gui->getCore()->getModel() : nullptr;
+    if (!model)
+        return QVariant();
+    return chatValue(&m_app, model->getChatRoom(), "Utils::getChatForCallLog : chat was not found in chat list, create one");
+}
+
+QVariant AppFacadePort::currentCallChat(QObject *call) {
+    if (chatOff())
+        return QVariant();
+    auto *gui = qobject_cast<CallGui *>(call);
+    const auto model = gui && gui->getCore() ? gui->getCore()->getModel() : nullptr;
+    if (!model)
+        return QVariant();
+    auto room = ToolModel::lookupCurrentCallChat(model);
+    if (!room && !model->getConference()) {
+        qInfo().noquote() << u"[Utils] Did not find existing chat room, create one"_s;
+        room = ToolModel::createCurrentCallChat(model);
+    }
+    if (!room) {
+        qWarning().noquote() << u"[Utils] Failed to create 1-1 conversation with"_s << chatAddressUri(model->getRemoteAddress()) << "!";
+        return QVariant();
+    }
+    qInfo().noquote() << u"[Utils] Chatroom created with"_s << chatAddressUri(model->getRemoteAddress());
+    return chatValue(&m_app, room, "Utils::getCurrentCallChat : chat was not found in chat list, create one");
+}
+
+QVariant AppFacadePort::createGroupChat(const QString &subject, const QStringList &participantAddresses) {
+    if (chatOff())
+        return QVariant();
+    std::list<std::shared_ptr<tavrel::Address>> addresses;
+    for (const QString &text : participantAddresses) {
+        if (auto address = ToolModel::interpretUrl(text))
+            addresses.push_back(address);
+        else
+            qWarning().noquote() << u"Could not interpret address"_s << text;
+    }
+    const auto room = ToolModel::createGroupChatRoom(subject, addresses);
+    if (room && room->getState() == tavrel::ChatRoom::State::CreationFailed) {
+        // The group could not be made (no conference server): the user is told why.
+        QMetaObject::invokeMethod(&m_app, []() {
+            QString text = QCoreApplication::translate("Utils", "chat_creation_failed_toast");
+            if (text == u"chat_creation_failed_toast"_s)
+                text = u"Chat room creation failed !"_s;
+            const QString title = QCoreApplication::translate("Utils", "information_popup_error_title");
+            Utils::showInformationPopup(title == u"information_popup_error_title"_s ? u"Error"_s : title, text, false);
+        });
+        return QVariant();
+    }
+    return chatValue(&m_app, room, "Utils::createGroupChat : chat was not found in chat list, create one");
 }

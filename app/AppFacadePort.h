@@ -44,6 +44,10 @@ public:
     QVariant contact(const QString &address) override;
     QVariant contactAvatar(const QString &address) override;
     QVariant contactSecurityLevel(const QString &address, bool forAddress) override;
+    QVariant chatForAddress(const QString &address) override;
+    QVariant chatForCallLog(QObject *callLog) override;
+    QVariant currentCallChat(QObject *call) override;
+    QVariant createGroupChat(const QString &subject, const QStringList &participantAddresses) override;
 
 private:
     App &m_app;

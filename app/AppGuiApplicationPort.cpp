@@ -1,5 +1,7 @@
 #include "AppGuiApplicationPort.h"
 
+#include "core/setting/SettingsCore.h"
+
 #include "app/App.h"
 #include "core/account/AccountList.h"
 #include "core/call/CallList.h"
@@ -35,4 +37,8 @@ void AppGuiApplicationPort::setCallHistoryList(QSharedPointer<CallHistoryList> l
 
 QMetaObject::Connection AppGuiApplicationPort::onCurrentDateChanged(QObject *context, std::function<void()> step) {
     return QObject::connect(&m_app, &App::currentDateChanged, context, std::move(step));
+}
+
+QSharedPointer<SettingsCore> AppGuiApplicationPort::getSettings() const {
+    return m_app.getSettings();
 }

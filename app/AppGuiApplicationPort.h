@@ -18,6 +18,7 @@ public:
     QSharedPointer<CallHistoryList> getCallHistoryList() const override;
     void setCallHistoryList(QSharedPointer<CallHistoryList> list) override;
     QMetaObject::Connection onCurrentDateChanged(QObject *context, std::function<void()> step) override;
+    QSharedPointer<SettingsCore> getSettings() const override;
 
 private:
     App &m_app;

@@ -115,12 +115,12 @@ void AppNotifierPort::playMessageSound() {
 bool AppNotifierPort::chatOnScreen(const std::shared_ptr<tavrel::ChatRoom> &room) {
     const ChatGui *current = m_app->getCurrentChat();
     const auto *window = qobject_cast<QWindow *>(m_app->getMainWindow());
-    return current && current->getCore() && window && window->isActive() && current->getCore()->room() == room;
+    return current && current->getCore() && window && window->isActive() && room && current->getCore()->getIdentifier() == QString::fromStdString(room->getIdentifier());
 }
 
 INotifierPort::Conversation AppNotifierPort::conversation(const std::shared_ptr<tavrel::ChatRoom> &room) {
     const auto list = m_app->getChatList();
-    QSharedPointer<ChatCore> chat = list ? list->findChatById(QString::number(quintptr(room.get()), 16)) : nullptr;
+    QSharedPointer<ChatCore> chat = list ? list->findChatById(QString::fromStdString(room->getIdentifier())) : nullptr;
     if (!chat) {
         qWarning().noquote() << u"[Notifier] chat was not found in chat list, create one"_s;
         chat = ChatCore::create(room);

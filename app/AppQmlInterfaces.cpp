@@ -13,6 +13,11 @@
 #include "core/setting/SettingsCore.h"
 #include "core/call/CallGui.h"
 #include "core/chat/ChatGui.h"
+#include "core/chat/ChatProxy.h"
+#include "core/carddav/CarddavGui.h"
+#include "core/carddav/CarddavProxy.h"
+#include "core/ldap/LdapGui.h"
+#include "core/ldap/LdapProxy.h"
 #include "core/chat/ChatMessageFileProxy.h"
 #include "core/phonenumber/PhoneNumber.h"
 #include "core/phonenumber/PhoneNumberProxy.h"
@@ -260,7 +265,14 @@ void App::initCppInterfaces() {
     // The screen-sharing picker makes its proxies; the list is known for its modes.
     qmlRegisterType<ScreenProxy>(uri, 1, 0, "ScreenProxy");
     qmlRegisterUncreatableType<ScreenList>(uri, 1, 0, "ScreenList", uncreatable);
+    // Conversations: the list views make their proxies; handles come from C++ only.
     qmlRegisterUncreatableType<ChatGui>(uri, 1, 0, "ChatGui", uncreatable);
+    qmlRegisterType<ChatProxy>(uri, 1, 0, "ChatProxy");
+    // Address-book servers: offered to a settings form, placed on no screen.
+    qmlRegisterType<LdapGui>(uri, 1, 0, "LdapGui");
+    qmlRegisterType<LdapProxy>(uri, 1, 0, "LdapProxy");
+    qmlRegisterType<CarddavGui>(uri, 1, 0, "CarddavGui");
+    qmlRegisterType<CarddavProxy>(uri, 1, 0, "CarddavProxy");
     // The participant lists make their proxies; participants are made by C++ only.
     qmlRegisterType<ParticipantProxy>(uri, 1, 0, "ParticipantProxy");
     qmlRegisterType<ParticipantInfoProxy>(uri, 1, 0, "ParticipantInfoProxy");

@@ -12,6 +12,7 @@
 class AccountList;
 class CallHistoryList;
 class CallList;
+class SettingsCore;
 class QObject;
 
 // The cores depend downwards only: they reach the application through this port, never through
@@ -41,6 +42,8 @@ public:
     // Calls the step in the context's thread each time the local date changes; the connection
     // ends with the context.
     virtual QMetaObject::Connection onCurrentDateChanged(QObject *context, std::function<void()> step) = 0;
+    // The application's settings object; null before it is made and after it is dropped.
+    virtual QSharedPointer<SettingsCore> getSettings() const { return {}; }
 
 private:
     static std::atomic<IGuiApplicationPort *> s_instance;

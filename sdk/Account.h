@@ -74,6 +74,9 @@ public:
     int getUnreadChatMessageCount() const { return m_unreadChatMessages; }
     // The chat rooms of this account, in the order they came.
     std::list<std::shared_ptr<ChatRoom>> getChatRooms() const { return m_chatRooms; }
+    // The rooms whose subject, peer or a participant holds the text (any case; all for an
+    // empty text), most recently active first.
+    std::list<std::shared_ptr<ChatRoom>> filterChatRooms(const std::string &filter) const;
     // Whether the account's calls offer AVPF: its parameters' mode, Default counting as off.
     bool avpfEnabled() const { return m_params && m_params->getAvpfMode() == AVPFMode::Enabled; }
 
@@ -83,6 +86,8 @@ public:
 private:
     friend class Call;
     friend class ChatMessage;
+    friend class ChatMessageReaction;
+    friend class ChatRooms;
     friend class ChatRoom;
     friend class Core;
     friend class FriendPresenceSubscriptions;

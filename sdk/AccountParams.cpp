@@ -49,6 +49,7 @@ std::shared_ptr<AccountParams> AccountParams::fromConfig(const Config &config, c
     params->m_avpf = AVPFMode(config.getInt(section, "avpf", int(params->m_avpf)));
     params->m_rtpBundle = config.getBool(section, "rtp_bundle", params->m_rtpBundle);
     params->m_cpim = config.getBool(section, "cpim_in_basic_chat_rooms_enabled", params->m_cpim);
+    params->m_imEncryptionMandatory = config.getBool(section, "im_encryption_mandatory", params->m_imEncryptionMandatory);
     params->m_dialEscapePlus = config.getBool(section, "dial_escape_plus", params->m_dialEscapePlus);
     params->m_realm = config.getString(section, "realm", "");
     params->m_conferenceFactory = parsed(config, section, "conference_factory_uri");
@@ -100,6 +101,11 @@ void AccountParams::toConfig(Config &config, const std::string &section, const s
     config.setInt(section, "avpf", int(m_avpf));
     config.setBool(section, "rtp_bundle", m_rtpBundle);
     config.setBool(section, "cpim_in_basic_chat_rooms_enabled", m_cpim);
+    // Written only when set: the default leaves older sections as they were.
+    if (m_imEncryptionMandatory)
+        config.setBool(section, "im_encryption_mandatory", true);
+    else
+        config.cleanEntry(section, "im_encryption_mandatory");
     config.setBool(section, "dial_escape_plus", m_dialEscapePlus);
     config.setString(section, "realm", m_realm);
     setAddress("conference_factory_uri", m_conferenceFactory);

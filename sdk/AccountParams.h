@@ -60,6 +60,10 @@ public:
     void enableRtpBundle(bool enable) { m_rtpBundle = enable; }
     bool cpimInBasicChatRoomEnabled() const { return m_cpim; }
     void enableCpimInBasicChatRoom(bool enable) { m_cpim = enable; }
+    // Whether the account's instant messages must be end-to-end encrypted (an unencrypted room
+    // is then read-only); off by default.
+    bool getInstantMessagingEncryptionMandatory() const { return m_imEncryptionMandatory; }
+    void setInstantMessagingEncryptionMandatory(bool mandatory) { m_imEncryptionMandatory = mandatory; }
     bool dialEscapePlusEnabled() const { return m_dialEscapePlus; }
     void enableDialEscapePlus(bool enable) { m_dialEscapePlus = enable; }
     std::string getRealm() const { return m_realm; }
@@ -115,6 +119,7 @@ private:
     AVPFMode m_avpf = AVPFMode::Default;
     bool m_rtpBundle = false;
     bool m_cpim = false;
+    bool m_imEncryptionMandatory = false;
     bool m_dialEscapePlus = false;
     std::string m_realm;
     std::shared_ptr<NatPolicy> m_natPolicy;

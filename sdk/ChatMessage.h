@@ -1,54 +1,118 @@
-// The SDK's chat message: its state, its two addresses, its direction and its text; SDK thread.
+// The SDK's chat message: its state, addresses, direction, contents, reactions, its relation to
+// other messages (reply, edit, retraction) and its listeners; SDK thread.
 #pragma once
 
 #include "sdk/Address.h"
 #include "sdk/Content.h"
 #include "sdk/Object.h"
 
+#include <ctime>
+#include <functional>
 #include <list>
 #include <memory>
 #include <string>
 
 namespace tavrel {
 
+class ChatMessageListener;
+class ChatMessageReaction;
 class ChatRoom;
+class EventLog;
+class Participant;
 
-// Only what the core's events carry so far; messages are made by the core (and the test
-// control face) once the chat area exists (see sdk/README.md).
 class ChatMessage : public Object {
 public:
     enum class State { Idle = 0, InProgress = 1, Delivered = 2, NotDelivered = 3, FileTransferError = 4, FileTransferDone = 5, DeliveredToUser = 6, Displayed = 7, FileTransferInProgress = 8, PendingDelivery = 9, FileTransferCancelling = 10, Queued = 11 };
 
     State getState() const { return m_state; }
+    // The identifier both sides know the message by (imdn.Message-ID); given when it is sent
+    // or received, empty before.
+    std::string getMessageId() const { return m_messageId; }
+    // Seconds since the epoch: when sent, or the sender's DateTime for a received message.
+    time_t getTime() const { return m_time; }
     // Null only for a message made without addresses.
     std::shared_ptr<const Address> getFromAddress() const { return m_fromAddress; }
     std::shared_ptr<const Address> getToAddress() const { return m_toAddress; }
+    // The other end: To of an outgoing message, From of a received one.
+    std::shared_ptr<const Address> getPeerAddress() const { return m_outgoing ? m_toAddress : m_fromAddress; }
+    std::shared_ptr<const Address> getLocalAddress() const { return m_outgoing ? m_fromAddress : m_toAddress; }
     // True for a message this side sent (also one sent from another device of the same account).
     bool isOutgoing() const { return m_outgoing; }
     // The text body, UTF-8; empty for a message without text.
     std::string getUtf8Text() const { return m_text; }
+    std::string getTextContent() const { return m_text; }
+    void addUtf8TextContent(const std::string &text) { m_text = text; }
+    void addFileContent(const std::shared_ptr<Content> &content);
+    void addContent(const std::shared_ptr<Content> &content) { addFileContent(content); }
     // The message's contents in order: its text body as a text content (when it has one), then
-    // the contents the chat area adds (files, voice recordings, meeting invitations).
+    // the other contents (files, voice recordings, meeting invitations).
     std::list<std::shared_ptr<Content>> getContents() const;
     // The first content sent by upload (a file or a voice recording), null without one.
     std::shared_ptr<Content> getFileTransferInformation() const;
     // Whether one of the contents is a meeting invitation (an iCalendar content).
     bool hasConferenceInvitationContent() const;
-    // Whether the user has read it (read by the desktop notifier); outgoing messages are read.
+    // Whether the user has read it; outgoing messages are read.
     bool isRead() const { return m_read || m_outgoing; }
+    // Marks this message read (the room's unread count drops; a "displayed" notification goes
+    // back when the sender asked for one).
+    void markAsRead();
     // Sends an outgoing message of a room that belongs to an account: one MESSAGE request to the
-    // room's peer (InProgress, then Delivered or NotDelivered once the answer is in). A message
-    // already sent, an incoming one, or one whose room has no account becomes NotDelivered or
-    // stays as it is; nothing is sent twice.
+    // room's peer (InProgress, then Delivered on a 2xx, DeliveredToUser and Displayed as the
+    // peer's notifications arrive, NotDelivered on a refusal or a failure notification). A
+    // message already sent, an incoming one, or one whose room has no account stays as it is
+    // or becomes NotDelivered; nothing is sent twice.
     void send();
+    std::shared_ptr<ChatRoom> getChatRoom() const { return m_room.lock(); }
+    // The history event of the message; null before it is in a room's history.
+    std::shared_ptr<EventLog> getEventLog() const { return m_event.lock(); }
+
+    // --- Relations.
+    bool isReply() const { return !m_replyTo.empty(); }
+    std::string getReplyMessageId() const { return m_replyTo; }
+    // The message replied to, when the room still has it.
+    std::shared_ptr<ChatMessage> getReplyMessage() const;
+    bool isForward() const { return m_forward; }
+    std::string getForwardInfo() const { return m_forward ? "forwarded" : ""; }
+    bool isEdited() const { return m_edited; }
+    bool isEditable() const { return m_outgoing && !m_retracted && m_state != State::NotDelivered; }
+    bool isRetracted() const { return m_retracted; }
+    bool isRetractable() const { return m_outgoing && !m_retracted; }
+    // --- Ephemeral messages: lifetime in seconds, expiry in seconds since the epoch (0 until
+    // the countdown starts, when the message is read).
+    bool isEphemeral() const { return m_ephemeralLifetime > 0; }
+    long getEphemeralLifetime() const { return m_ephemeralLifetime; }
+    time_t getEphemeralExpireTime() const { return m_ephemeralExpire; }
+
+    // --- Reactions: one per sender, the newest kept.
+    std::shared_ptr<ChatMessageReaction> createReaction(const std::string &utf8Reaction);
+    std::shared_ptr<const ChatMessageReaction> getOwnReaction() const;
+    std::list<std::shared_ptr<const ChatMessageReaction>> getReactions() const { return m_reactions; }
+
+    // --- Files by upload are not carried by these engines.
+    bool downloadContent(const std::shared_ptr<Content> &content) { return false; }
+    void cancelFileTransfer() {}
+    // The participants whose delivery state is the given one: the peer of a one-to-one room.
+    std::list<std::shared_ptr<Participant>> getParticipantsByImdnState(State state) const;
+
+    void addListener(const std::shared_ptr<ChatMessageListener> &listener);
+    void removeListener(const std::shared_ptr<ChatMessageListener> &listener);
 
 private:
+    friend class ChatMessageReaction;
     friend class ChatRoom;
+    friend class ChatRooms;
+    friend class MessageHistoryStore;
     friend class PagerMessages;
     friend class TestControl;
     ChatMessage() = default;
 
+    void setState(State state);
+    void notify(std::function<void(const std::shared_ptr<ChatMessage> &, ChatMessageListener &)> fn);
+    void save();
+
     State m_state = State::Idle;
+    std::string m_messageId;
+    time_t m_time = 0;
     std::shared_ptr<const Address> m_fromAddress;
     std::shared_ptr<const Address> m_toAddress;
     bool m_outgoing = false;
@@ -56,6 +120,22 @@ private:
     std::string m_text;
     std::list<std::shared_ptr<Content>> m_contents;
     std::weak_ptr<ChatRoom> m_room;
+    std::weak_ptr<EventLog> m_event;
+    std::string m_replyTo;
+    // The message an edit replaces (sent as a new message that names it).
+    std::string m_replaces;
+    bool m_forward = false;
+    bool m_edited = false;
+    bool m_retracted = false;
+    // Whether the sender asked for delivery and display notifications.
+    bool m_wantsDelivery = false;
+    bool m_wantsDisplay = false;
+    bool m_displaySent = false;
+    long m_ephemeralLifetime = 0;
+    time_t m_ephemeralExpire = 0;
+    std::list<std::shared_ptr<const ChatMessageReaction>> m_reactions;
+    std::list<std::shared_ptr<ChatMessageListener>> m_listeners;
+    int64_t m_storageId = 0;
 };
 
 } // namespace tavrel

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "sdk/Address.h"
+#include "sdk/ChatParams.h"
 #include "sdk/Conference.h"
 #include "sdk/Object.h"
 
@@ -15,7 +16,11 @@ class Account;
 class ConferenceParams : public Object {
 public:
     static std::shared_ptr<ConferenceParams> create();
-    std::shared_ptr<ConferenceParams> clone() const { return std::shared_ptr<ConferenceParams>(new ConferenceParams(*this)); }
+    std::shared_ptr<ConferenceParams> clone() const {
+        std::shared_ptr<ConferenceParams> copy(new ConferenceParams(*this));
+        copy->m_chatParams = m_chatParams->clone();
+        return copy;
+    }
 
     void enableVideo(bool enable) { m_video = enable; }
     bool videoEnabled() const { return m_video; }
@@ -33,6 +38,11 @@ public:
     void setConferenceFactoryAddress(const std::shared_ptr<const Address> &address) { m_factory = address; }
     std::shared_ptr<const Address> getConferenceFactoryAddress() const { return m_factory; }
     void enableLocalParticipant(bool enable) { m_localParticipant = enable; }
+    // A chat room of several participants (on a conference server) rather than one-to-one.
+    void enableGroup(bool enable) { m_group = enable; }
+    bool isGroupEnabled() const { return m_group; }
+    // The chat part; never null.
+    std::shared_ptr<ChatParams> getChatParams() const { return m_chatParams; }
     bool localParticipantEnabled() const { return m_localParticipant; }
 
 private:
@@ -45,6 +55,8 @@ private:
     std::shared_ptr<Account> m_account;
     std::shared_ptr<const Address> m_factory;
     bool m_localParticipant = true;
+    bool m_group = false;
+    std::shared_ptr<ChatParams> m_chatParams = ChatParams::create();
 };
 
 } // namespace tavrel

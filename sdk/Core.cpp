@@ -8,6 +8,7 @@
 #include "sdk/ConferenceParams.h"
 #include "sdk/FriendStore.h"
 #include "sdk/SdkHooks.h"
+#include "sdk/chat/ChatRooms.h"
 #include "sdk/engine/DialogMatch.h"
 #include "sdk/engine/MediaEngine.h"
 #include "sdk/engine/SipCapabilities.h"
@@ -114,6 +115,8 @@ int Core::start() {
         return -1;
     setGlobalState(GlobalState::Startup, "Starting up");
     loadAccounts();
+    // The stored chat rooms come back to their accounts.
+    chatRooms().all();
     setGlobalState(GlobalState::Configuring, "Configuring");
     // No remote provisioning in this layer: an address to fetch from is reported as failed.
     const bool remote = !m_config->getString("misc", "config-uri", "").empty();

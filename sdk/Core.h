@@ -43,6 +43,8 @@
 
 namespace tavrel {
 
+class ChatRooms;
+
 class AccountManagerServices;
 class CallLogStore;
 class FriendStore;
@@ -300,6 +302,22 @@ public:
     int getIncTimeout() const;
     void setIncTimeout(int seconds);
 
+    // --- Chat rooms ([storage] uri names the message history file; empty: memory). Rooms,
+    // their events and messages come back after a restart (sdk/README.md, Chat).
+    // A room as the parameters say: one-to-one (one participant) or a group on the account's
+    // conference server; null when the parameters make none.
+    std::shared_ptr<ChatRoom> createChatRoom(const std::shared_ptr<const ConferenceParams> &params,
+                                             const std::list<std::shared_ptr<Address>> &participants);
+    // The one-to-one room of the local address (the params' account's identity when null)
+    // with the one participant; remote is not used (rooms have no address of their own here).
+    std::shared_ptr<ChatRoom> searchChatRoom(const std::shared_ptr<const ConferenceParams> &params,
+                                             const std::shared_ptr<const Address> &local,
+                                             const std::shared_ptr<const Address> &remote,
+                                             const std::list<std::shared_ptr<Address>> &participants);
+    // The room, its events and messages leave the history; the room becomes Deleted.
+    void deleteChatRoom(const std::shared_ptr<ChatRoom> &room);
+    std::list<std::shared_ptr<ChatRoom>> getChatRooms();
+
     // --- Call history ([storage] call_logs_db_uri names the database file; empty: memory)
     // Newest first, at most getMaxCallLogs() of them.
     std::list<std::shared_ptr<CallLog>> getCallLogs() const;
@@ -411,6 +429,8 @@ public:
     // instead of being kept alive by its own queue.
     void report(std::function<void(const std::shared_ptr<Core> &self, CoreListener &)> fn);
     Engine &engine() { return *m_engine; }
+    // The rooms and their history store, loaded at first use.
+    ChatRooms &chatRooms();
     int64_t nowMs() const { return m_clock->nowMs(); }
     // Increases with every addAuthInfo: lets a challenged account tell new credentials from
     // the ones it already tried.
@@ -529,6 +549,7 @@ private:
     std::list<std::shared_ptr<Call>> m_calls;
     std::weak_ptr<Call> m_currentCall;
     mutable std::shared_ptr<CallLogStore> m_callLogStore;
+    std::unique_ptr<ChatRooms> m_chatRooms;
     char m_playingDtmf = 0;        // the local tone playing, 0 none
     int64_t m_dtmfToneEndMs = -1;  // -1: plays until stopDtmf
 

@@ -30,6 +30,7 @@ int Core::addAccount(const std::shared_ptr<Account> &account) {
     loadAccounts();
     m_leaving.remove(account);
     m_accounts.push_back(account);
+    chatRooms().attach(account);
     saveAccounts();
     report([account](const std::shared_ptr<Core> &self, CoreListener &l) { l.onAccountAdded(self, account); });
     if (!m_defaultAccount)
@@ -47,6 +48,7 @@ void Core::removeAccount(const std::shared_ptr<Account> &account) {
     if (m_defaultAccount == account)
         m_defaultAccount.reset();
     account->m_pager.abandon();
+    chatRooms().detach(account);
     account->unregister();
     if (account->m_unregistering)
         m_leaving.push_back(account);

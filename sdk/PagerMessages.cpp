@@ -2,21 +2,32 @@
 
 #include "sdk/Account.h"
 #include "sdk/ChatMessage.h"
+#include "sdk/ChatMessageListener.h"
+#include "sdk/ChatMessageReaction.h"
 #include "sdk/ChatRoom.h"
+#include "sdk/ChatRoomListener.h"
 #include "sdk/Core.h"
 #include "sdk/CoreListener.h"
+#include "sdk/EventLog.h"
 #include "sdk/LoggingService.h"
+#include "sdk/chat/ChatRooms.h"
+#include "sdk/chat/CpimMessage.h"
+#include "sdk/chat/ImdnDocument.h"
+#include "sdk/chat/IsComposingDocument.h"
 #include "sdk/engine/AsciiText.h"
 #include "sdk/engine/RandomToken.h"
 #include "sdk/engine/SipMessage.h"
 
 #include <algorithm>
+#include <ctime>
 
 namespace tavrel {
 
 namespace {
 
 constexpr size_t kSeenKept = 64;
+constexpr const char *kPlainText = "text/plain;charset=UTF-8";
+constexpr const char *kAccepted = "text/plain, message/cpim, application/im-iscomposing+xml";
 
 void logPager(LogLevel level, const std::string &text) {
     LoggingService::get()->write("tavrel", level, text);
@@ -30,7 +41,29 @@ std::string mediaTypeOf(const std::string &contentType) {
     return lowerAscii(type);
 }
 
+std::string angle(const std::string &uri) {
+    return '<' + uri + '>';
+}
+
+// The sender's message time: its DateTime when it reads and is not far in the future, else now.
+time_t messageTime(const CpimMessage *cpim) {
+    const time_t now = std::time(nullptr);
+    if (!cpim)
+        return now;
+    const long long sent = CpimMessage::secondsOf(cpim->dateTime);
+    return sent > 0 && sent <= now + 86400 ? time_t(sent) : now;
+}
+
 } // namespace
+
+bool PagerMessages::cpimEnabled() const {
+    return m_account.m_params && m_account.m_params->cpimInBasicChatRoomEnabled();
+}
+
+std::string PagerMessages::ourUri() const {
+    const auto identity = m_account.m_params ? m_account.m_params->getIdentityAddress() : nullptr;
+    return identity ? identity->asStringUriOnly() : std::string();
+}
 
 bool PagerMessages::send(const std::shared_ptr<ChatMessage> &message, const std::string &peerUri) {
     if (!message)
@@ -39,18 +72,112 @@ bool PagerMessages::send(const std::shared_ptr<ChatMessage> &message, const std:
     const auto peer = Address::parse(peerUri);
     if (!core || !m_account.m_params || !m_account.m_params->getIdentityAddress() || !peer) {
         logPager(LogLevel::Warning, "Message not sent: no account or no valid recipient");
-        message->m_state = ChatMessage::State::NotDelivered;
+        message->setState(ChatMessage::State::NotDelivered);
         return false;
     }
+    if (message->m_messageId.empty())
+        message->m_messageId = randomHex(12);
+    const std::string target = peer->asStringUriOnly();
+    message->setState(ChatMessage::State::InProgress);
+    if (!cpimEnabled()) {
+        queue(target, kPlainText, message->m_text, message, false);
+        return true;
+    }
+    CpimMessage cpim;
+    cpim.from = angle(ourUri());
+    cpim.to = angle(target);
+    cpim.dateTime = CpimMessage::dateTimeOf(message->m_time ? message->m_time : std::time(nullptr));
+    cpim.messageId = message->m_messageId;
+    cpim.dispositionNotification = "positive-delivery, display";
+    cpim.replyTo = message->m_replyTo;
+    cpim.replaces = message->m_replaces;
+    cpim.ephemeralLifetime = int(message->m_ephemeralLifetime);
+    cpim.body = message->m_text;
+    queue(target, "message/cpim", cpim.toString(), message, true);
+    return true;
+}
+
+void PagerMessages::sendNotification(const std::shared_ptr<ChatRoom> &room, const std::shared_ptr<ChatMessage> &message,
+                                     bool displayed) {
+    if (!room || !room->getPeerAddress() || !message || message->m_messageId.empty())
+        return;
+    const std::string target = room->getPeerAddress()->asStringUriOnly();
+    ImdnDocument imdn;
+    imdn.messageId = message->m_messageId;
+    imdn.dateTime = CpimMessage::dateTimeOf(std::time(nullptr));
+    imdn.recipientUri = ourUri();
+    imdn.notification = displayed ? ImdnDocument::Notification::Display : ImdnDocument::Notification::Delivery;
+    imdn.status = displayed ? ImdnDocument::Status::Displayed : ImdnDocument::Status::Delivered;
+    CpimMessage cpim;
+    cpim.from = angle(ourUri());
+    cpim.to = angle(target);
+    cpim.dateTime = imdn.dateTime;
+    cpim.messageId = randomHex(12);
+    cpim.contentType = ImdnDocument::kMediaType;
+    cpim.contentDisposition = "notification";
+    cpim.body = imdn.toXml();
+    queue(target, "message/cpim", cpim.toString(), nullptr, false);
+}
+
+void PagerMessages::sendComposing(const std::shared_ptr<ChatRoom> &room, bool active, int refresh) {
+    if (!room || !room->getPeerAddress())
+        return;
+    IsComposingDocument composing;
+    composing.active = active;
+    composing.refresh = refresh;
+    queue(room->getPeerAddress()->asStringUriOnly(), IsComposingDocument::kMediaType, composing.toXml(), nullptr, false);
+}
+
+void PagerMessages::sendReaction(const std::shared_ptr<ChatRoom> &room, const std::shared_ptr<ChatMessage> &message,
+                                 const std::string &body) {
+    if (!room || !room->getPeerAddress() || !message || message->m_messageId.empty())
+        return;
+    if (!cpimEnabled()) {
+        logPager(LogLevel::Message, "Reaction kept here only: the account sends plain text");
+        return;
+    }
+    const std::string target = room->getPeerAddress()->asStringUriOnly();
+    CpimMessage cpim;
+    cpim.from = angle(ourUri());
+    cpim.to = angle(target);
+    cpim.dateTime = CpimMessage::dateTimeOf(std::time(nullptr));
+    cpim.messageId = randomHex(12);
+    cpim.reactionTo = message->m_messageId;
+    cpim.body = body;
+    queue(target, "message/cpim", cpim.toString(), nullptr, false);
+}
+
+void PagerMessages::sendRetraction(const std::shared_ptr<ChatRoom> &room, const std::string &messageId) {
+    if (!room || !room->getPeerAddress() || messageId.empty())
+        return;
+    if (!cpimEnabled()) {
+        logPager(LogLevel::Message, "Retraction kept here only: the account sends plain text");
+        return;
+    }
+    const std::string target = room->getPeerAddress()->asStringUriOnly();
+    CpimMessage cpim;
+    cpim.from = angle(ourUri());
+    cpim.to = angle(target);
+    cpim.dateTime = CpimMessage::dateTimeOf(std::time(nullptr));
+    cpim.messageId = randomHex(12);
+    cpim.retracts = messageId;
+    queue(target, "message/cpim", cpim.toString(), nullptr, false);
+}
+
+void PagerMessages::queue(const std::string &target, const std::string &contentType, std::string body,
+                          const std::shared_ptr<ChatMessage> &message, bool cpimText) {
+    if (!m_account.getCore())
+        return;
     Outgoing outgoing;
     outgoing.message = message;
-    outgoing.target = peer->asStringUriOnly();
+    outgoing.target = target;
     outgoing.callId = randomHex(20);
     outgoing.fromTag = randomHex(10);
-    message->m_state = ChatMessage::State::InProgress;
+    outgoing.contentType = contentType;
+    outgoing.body = std::move(body);
+    outgoing.cpimText = cpimText;
     m_outgoing.push_back(std::move(outgoing));
     sendRequest(m_outgoing.back());
-    return true;
 }
 
 void PagerMessages::sendRequest(Outgoing &outgoing) {
@@ -58,12 +185,12 @@ void PagerMessages::sendRequest(Outgoing &outgoing) {
     if (!core)
         return;
     std::string contactUri; // a MESSAGE carries no Contact (RFC 3428 section 4)
-    SipMessage request = m_account.newRequest("MESSAGE", outgoing.target, '<' + outgoing.target + '>',
-                                              outgoing.callId, outgoing.fromTag, ++outgoing.cseq, contactUri);
+    SipMessage request = m_account.newRequest("MESSAGE", outgoing.target, angle(outgoing.target), outgoing.callId,
+                                              outgoing.fromTag, ++outgoing.cseq, contactUri);
     request.addHeader("User-Agent", core->getUserAgent());
     outgoing.auth.authorize(request, m_account.keyring());
-    request.addHeader("Content-Type", "text/plain;charset=UTF-8");
-    request.setBody(outgoing.message->m_text);
+    request.addHeader("Content-Type", outgoing.contentType);
+    request.setBody(outgoing.body);
     core->engine().sendRequest(request);
 }
 
@@ -87,6 +214,15 @@ void PagerMessages::handleResponse(const SipMessage &response) {
         sendRequest(*it);
         return;
     }
+    if (code == 415 && it->cpimText && it->message) {
+        // The peer takes no CPIM: the text once more as plain text, without notifications.
+        logPager(LogLevel::Message, "Message refused as CPIM (415): sent again as plain text");
+        it->cpimText = false;
+        it->contentType = kPlainText;
+        it->body = it->message->m_text;
+        sendRequest(*it);
+        return;
+    }
     logPager(LogLevel::Warning, "Message not delivered: " + std::to_string(code) + ' ' + response.reasonPhrase());
     finish(it, false);
 }
@@ -104,52 +240,63 @@ void PagerMessages::handleRequestFailed(const SipMessage &request) {
 void PagerMessages::abandon() {
     if (m_outgoing.empty())
         return;
-    logPager(LogLevel::Warning, "Message not delivered: the account or its core went away before the answer");
+    if (std::any_of(m_outgoing.begin(), m_outgoing.end(), [](const Outgoing &o) { return o.message != nullptr; }))
+        logPager(LogLevel::Warning, "Message not delivered: the account or its core went away before the answer");
     while (!m_outgoing.empty())
         finish(m_outgoing.begin(), false);
 }
 
 void PagerMessages::finish(std::list<Outgoing>::iterator it, bool delivered) {
-    it->message->m_state = delivered ? ChatMessage::State::Delivered : ChatMessage::State::NotDelivered;
+    const auto message = it->message;
     m_outgoing.erase(it);
+    if (!message)
+        return;
+    if (!delivered)
+        message->setState(ChatMessage::State::NotDelivered);
+    else if (message->m_state == ChatMessage::State::InProgress)
+        message->setState(ChatMessage::State::Delivered);
 }
 
-std::shared_ptr<ChatRoom> PagerMessages::roomFor(const std::string &peerUri) {
-    const auto peer = Address::parse(peerUri);
-    if (!peer)
-        return nullptr;
-    for (const auto &room : m_account.m_chatRooms)
-        if (room->getPeerAddress() && room->getPeerAddress()->weakEqual(peer))
-            return room;
-    std::shared_ptr<ChatRoom> room(new ChatRoom);
-    auto bare = peer->clone();
-    bare->clean();
-    room->m_peerAddress = bare;
-    if (const auto identity = m_account.m_params ? m_account.m_params->getIdentityAddress() : nullptr)
-        room->m_localAddress = identity->clone();
-    room->m_state = ChatRoom::State::Created;
-    room->m_account = m_account.selfAs<Account>();
-    m_account.m_chatRooms.push_back(room);
-    return room;
+void PagerMessages::answer(const SipMessage &request, int code, const std::string &phrase, const char *accept) {
+    auto core = m_account.getCore();
+    if (!core)
+        return;
+    SipMessage response = SipMessage::response(request, code, phrase, randomHex(10));
+    if (accept)
+        response.addHeader("Accept", accept);
+    core->engine().sendResponse(response);
 }
 
 void PagerMessages::receive(const SipMessage &request) {
     auto core = m_account.getCore();
     if (!core)
         return;
-    const std::string contentType = request.header("Content-Type");
-    if (!request.body().empty() && mediaTypeOf(contentType) != "text/plain") {
-        SipMessage refusal = SipMessage::response(request, 415, "Unsupported Media Type", randomHex(10));
-        refusal.addHeader("Accept", "text/plain");
-        core->engine().sendResponse(refusal);
+    if (!core->chatEnabled()) {
+        // Chat is off: the sender learns it, and nothing of the message is kept.
+        answer(request, 603, "Decline");
         return;
     }
     const auto from = Address::parse(request.header("From"));
     if (!from) {
-        core->engine().sendResponse(SipMessage::response(request, 400, "Bad From", randomHex(10)));
+        answer(request, 400, "Bad From");
         return;
     }
-    core->engine().sendResponse(SipMessage::response(request, 200, "OK", randomHex(10)));
+    const std::string type = request.body().empty() ? std::string("text/plain") : mediaTypeOf(request.header("Content-Type"));
+    std::optional<CpimMessage> cpim;
+    std::string inner = type;
+    if (type == "message/cpim") {
+        cpim = CpimMessage::parse(request.body());
+        if (!cpim) {
+            answer(request, 400, "Bad CPIM Body");
+            return;
+        }
+        inner = cpim->mediaType();
+    }
+    if (inner != "text/plain" && inner != ImdnDocument::kMediaType && inner != IsComposingDocument::kMediaType) {
+        answer(request, 415, "Unsupported Media Type", kAccepted);
+        return;
+    }
+    answer(request, 200, "OK");
 
     const std::string key = request.callId() + ' ' + std::to_string(request.cseqNumber());
     if (std::find(m_seen.begin(), m_seen.end(), key) != m_seen.end())
@@ -158,23 +305,153 @@ void PagerMessages::receive(const SipMessage &request) {
     if (m_seen.size() > kSeenKept)
         m_seen.pop_front();
 
-    const auto room = roomFor(from->asStringUriOnly());
-    if (!room)
-        return;
-    std::shared_ptr<ChatMessage> message(new ChatMessage);
     auto sender = from->clone();
     sender->clean();
-    message->m_fromAddress = sender;
+    const std::string &body = cpim ? cpim->body : request.body();
+    if (inner == ImdnDocument::kMediaType)
+        takeNotification(sender, body);
+    else if (inner == IsComposingDocument::kMediaType)
+        takeComposing(sender, body);
+    else
+        takeText(request, sender, cpim ? &*cpim : nullptr, body);
+}
+
+void PagerMessages::takeNotification(const std::shared_ptr<const Address> &from, const std::string &xml) {
+    const auto imdn = ImdnDocument::parse(xml);
+    if (!imdn) {
+        logPager(LogLevel::Warning, "Disposition notification ignored: it does not read");
+        return;
+    }
+    // Only the peer of the room a message went to can tell of it.
+    std::shared_ptr<ChatMessage> message;
+    for (const auto &room : m_account.m_chatRooms)
+        if (room->getPeerAddress() && room->getPeerAddress()->weakEqual(from))
+            if (auto found = room->findMessage(imdn->messageId); found && found->isOutgoing())
+                message = found;
+    if (!message)
+        return;
+    using State = ChatMessage::State;
+    const State now = message->getState();
+    if (!imdn->positive()) {
+        if (now != State::Displayed)
+            message->setState(State::NotDelivered);
+    } else if (imdn->status == ImdnDocument::Status::Displayed) {
+        message->setState(State::Displayed);
+    } else if (now == State::InProgress || now == State::Delivered) {
+        message->setState(State::DeliveredToUser);
+    }
+}
+
+void PagerMessages::takeComposing(const std::shared_ptr<const Address> &from, const std::string &xml) {
+    const auto composing = IsComposingDocument::parse(xml);
+    auto core = m_account.getCore();
+    if (!composing || !core)
+        return;
+    // A composing indication makes no room.
+    for (const auto &room : m_account.m_chatRooms) {
+        if (!room->getPeerAddress() || !room->getPeerAddress()->weakEqual(from))
+            continue;
+        const bool active = composing->active;
+        room->notify([from, active](const std::shared_ptr<ChatRoom> &r, ChatRoomListener &l) { l.onIsComposingReceived(r, from, active); });
+        core->report([room](const std::shared_ptr<Core> &self, CoreListener &l) { l.onIsComposingReceived(self, room); });
+        return;
+    }
+}
+
+void PagerMessages::takeText(const SipMessage &, const std::shared_ptr<const Address> &from, const CpimMessage *cpim,
+                             const std::string &text) {
+    auto core = m_account.getCore();
+    const auto room = core ? core->chatRooms().basicRoom(m_account.selfAs<Account>(), from) : nullptr;
+    if (!room)
+        return;
+    // The sender's withdrawal, reaction or edit of its own earlier message.
+    if (cpim && !cpim->retracts.empty()) {
+        const auto target = room->findMessage(cpim->retracts);
+        if (!target || target->isOutgoing())
+            return;
+        target->m_retracted = true;
+        target->m_text.clear();
+        target->m_contents.clear();
+        target->save();
+        target->notify([](const std::shared_ptr<ChatMessage> &m, ChatMessageListener &l) { l.onRetracted(m); });
+        room->notify([target](const std::shared_ptr<ChatRoom> &r, ChatRoomListener &l) { l.onMessageRetracted(r, target); });
+        return;
+    }
+    if (cpim && !cpim->reactionTo.empty()) {
+        const auto target = room->findMessage(cpim->reactionTo);
+        if (!target)
+            return;
+        target->m_reactions.remove_if([&from](const std::shared_ptr<const ChatMessageReaction> &r) {
+            return r->getFromAddress() && r->getFromAddress()->weakEqual(from);
+        });
+        if (text.empty()) {
+            target->save();
+            target->notify([from](const std::shared_ptr<ChatMessage> &m, ChatMessageListener &l) { l.onReactionRemoved(m, from); });
+            core->report([room, target, from](const std::shared_ptr<Core> &self, CoreListener &l) {
+                l.onReactionRemoved(self, room, target, from);
+            });
+            return;
+        }
+        std::shared_ptr<ChatMessageReaction> reaction(new ChatMessageReaction);
+        reaction->m_body = text;
+        reaction->m_fromAddress = from;
+        reaction->m_message = target;
+        target->m_reactions.push_back(reaction);
+        target->save();
+        std::shared_ptr<const ChatMessageReaction> shown = reaction;
+        target->notify([shown](const std::shared_ptr<ChatMessage> &m, ChatMessageListener &l) { l.onNewMessageReaction(m, shown); });
+        room->notify([target, shown](const std::shared_ptr<ChatRoom> &r, ChatRoomListener &l) { l.onNewMessageReaction(r, target, shown); });
+        core->report([room, target, shown](const std::shared_ptr<Core> &self, CoreListener &l) {
+            l.onNewMessageReaction(self, room, target, shown);
+        });
+        return;
+    }
+    if (cpim && !cpim->replaces.empty()) {
+        if (const auto target = room->findMessage(cpim->replaces); target && !target->isOutgoing() && !target->isRetracted()) {
+            target->m_text = text;
+            target->m_edited = true;
+            target->save();
+            target->notify([](const std::shared_ptr<ChatMessage> &m, ChatMessageListener &l) { l.onContentEdited(m); });
+            room->notify([target](const std::shared_ptr<ChatRoom> &r, ChatRoomListener &l) { l.onMessageContentEdited(r, target); });
+            return;
+        }
+        // The edited message is not here: the new text is shown as a message of its own.
+    }
+
+    std::shared_ptr<ChatMessage> message(new ChatMessage);
+    message->m_fromAddress = from;
     message->m_toAddress = room->getLocalAddress();
     message->m_outgoing = false;
-    message->m_text = request.body();
+    message->m_text = text;
     message->m_state = ChatMessage::State::Delivered;
     message->m_room = room;
+    message->m_time = messageTime(cpim);
+    message->m_messageId = cpim && !cpim->messageId.empty() ? cpim->messageId : randomHex(12);
+    if (cpim) {
+        message->m_replyTo = cpim->replyTo;
+        message->m_ephemeralLifetime = cpim->ephemeralLifetime;
+        message->m_wantsDelivery = cpim->asksDelivery() && !cpim->messageId.empty();
+        message->m_wantsDisplay = cpim->asksDisplay() && !cpim->messageId.empty();
+    }
+    std::shared_ptr<EventLog> event(new EventLog);
+    event->m_type = EventLog::Type::ConferenceChatMessage;
+    event->m_time = message->m_time;
+    event->m_message = message;
+    message->m_event = event;
     ++room->m_unread;
     ++m_account.m_unreadChatMessages;
-    core->report([room, message](const std::shared_ptr<Core> &self, CoreListener &l) {
-        l.onMessageReceived(self, room, message);
+    room->append(event);
+    room->save();
+    if (message->m_wantsDelivery)
+        sendNotification(room, message, false);
+
+    std::shared_ptr<const EventLog> shown = event;
+    room->notify([message, shown, event](const std::shared_ptr<ChatRoom> &r, ChatRoomListener &l) {
+        l.onMessageReceived(r, message);
+        l.onChatMessageReceived(r, shown);
+        l.onChatMessagesReceived(r, {event});
     });
+    core->report([room, message](const std::shared_ptr<Core> &self, CoreListener &l) { l.onMessageReceived(self, room, message); });
 }
 
 } // namespace tavrel

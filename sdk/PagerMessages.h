@@ -1,4 +1,6 @@
-// An account's instant messages outside any dialog (RFC 3428 pager mode), both ways; SDK thread.
+// An account's instant messages outside any dialog (RFC 3428 pager mode), both ways: texts as
+// CPIM (RFC 3862) with disposition notifications (RFC 5438) or as text/plain, composing
+// indications (RFC 3994); SDK thread.
 #pragma once
 
 #include "sdk/engine/ChallengeAnswer.h"
@@ -12,27 +14,48 @@
 namespace tavrel {
 
 class Account;
+class Address;
 class ChatMessage;
 class ChatRoom;
 class SipMessage;
+struct CpimMessage;
 
-// Each outgoing message is one MESSAGE request of its own (new Call-ID, no Contact), sent through
-// the account's routes; a 401 or 407 is answered with the account's credential (ChallengeAnswer:
-// once per kind unless the nonce was stale), in the same Call-ID with the next CSeq. A 2xx makes
-// the message Delivered, any other final answer, a time-out or a transport error NotDelivered;
-// so does the account leaving its core or the core stopping before the answer came (abandon()). An incoming MESSAGE with a text/plain
-// body (or none) is answered 200 and reaches the core's listeners in the one-to-one room of its
-// sender, made on the first message; other bodies are answered 415. A retransmission of a
-// MESSAGE already taken is answered 200 again and reported once.
+// Each outgoing request is one MESSAGE of its own (new Call-ID, no Contact), sent through the
+// account's routes; a 401 or 407 is answered with the account's credential (ChallengeAnswer:
+// once per kind unless the nonce was stale), in the same Call-ID with the next CSeq.
+//
+// A text goes as CPIM with imdn.Message-ID, DateTime and "Disposition-Notification:
+// positive-delivery, display" when the account's cpimInBasicChatRoomEnabled is on, as
+// text/plain otherwise. A 2xx makes it Delivered; the peer's notifications make it
+// DeliveredToUser, then Displayed (never back), a failure notification NotDelivered. A 415 to a
+// CPIM text sends the text again once as text/plain (its notifications are then lost); any other
+// final answer, a time-out or a transport error makes it NotDelivered, as does the account
+// leaving its core or the core stopping before the answer came (abandon()).
+//
+// Incoming: while the core's chat is off every MESSAGE is answered 603 and nothing is kept.
+// Otherwise text/plain (or an empty body) and CPIM carrying text/plain are answered 200 and
+// reach the one-to-one room of the sender (the SIP From, which the proxy vouches for; the CPIM
+// From is not trusted), a "delivered" notification going back at once when the sender asks for
+// one; notifications move the state of our message of that Message-ID in the sender's room only;
+// composing indications reach the room's listeners; other bodies are answered 415 with Accept.
+// A retransmission of a MESSAGE already taken is answered again and reported once.
 class PagerMessages {
 public:
     explicit PagerMessages(Account &account) : m_account(account) {}
     // Messages still waiting for their answer cannot get one any more.
     ~PagerMessages() { abandon(); }
 
-    // Sends the text of the message to the peer's URI; false (and the message NotDelivered)
-    // when the account cannot send.
+    // Sends the message to the peer's URI; false (and the message NotDelivered) when the
+    // account cannot send.
     bool send(const std::shared_ptr<ChatMessage> &message, const std::string &peerUri);
+    // A "delivered" or "displayed" notification of a received message to its sender.
+    void sendNotification(const std::shared_ptr<ChatRoom> &room, const std::shared_ptr<ChatMessage> &message, bool displayed);
+    void sendComposing(const std::shared_ptr<ChatRoom> &room, bool active, int refresh);
+    // Our reaction to a message (empty withdraws ours), and the withdrawal of one of our
+    // messages: CPIM only (our headers), so nothing goes while the account sends text/plain.
+    void sendReaction(const std::shared_ptr<ChatRoom> &room, const std::shared_ptr<ChatMessage> &message, const std::string &body);
+    void sendRetraction(const std::shared_ptr<ChatRoom> &room, const std::string &messageId);
+
     bool ownsCallId(const std::string &callId) const;
     void handleResponse(const SipMessage &response);
     void handleRequestFailed(const SipMessage &request);
@@ -44,15 +67,25 @@ public:
 
 private:
     struct Outgoing {
-        std::shared_ptr<ChatMessage> message;
-        std::string target; // the request URI
+        std::shared_ptr<ChatMessage> message; // null for notifications, composing, reactions
+        std::string target;                   // the request URI
         std::string callId, fromTag;
         unsigned int cseq = 0;
         ChallengeAnswer auth;
+        std::string contentType, body;
+        bool cpimText = false; // a text as CPIM, which a 415 sends again as text/plain
     };
+    bool cpimEnabled() const;
+    std::string ourUri() const;
+    void queue(const std::string &target, const std::string &contentType, std::string body,
+               const std::shared_ptr<ChatMessage> &message, bool cpimText);
     void sendRequest(Outgoing &outgoing);
     void finish(std::list<Outgoing>::iterator it, bool delivered);
-    std::shared_ptr<ChatRoom> roomFor(const std::string &peerUri);
+    void answer(const SipMessage &request, int code, const std::string &phrase, const char *accept = nullptr);
+    void takeNotification(const std::shared_ptr<const Address> &from, const std::string &xml);
+    void takeComposing(const std::shared_ptr<const Address> &from, const std::string &xml);
+    void takeText(const SipMessage &request, const std::shared_ptr<const Address> &from, const CpimMessage *cpim,
+                  const std::string &text);
 
     Account &m_account;
     std::list<Outgoing> m_outgoing;

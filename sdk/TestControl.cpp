@@ -1,4 +1,5 @@
 #include "sdk/TestControl.h"
+#include "sdk/engine/RandomToken.h"
 
 #include <algorithm>
 
@@ -116,6 +117,7 @@ void TestControl::injectLogCollectionUploadState(const std::shared_ptr<Core> &co
 std::shared_ptr<ChatRoom> TestControl::createChatRoom(const std::shared_ptr<const Address> &local,
                                                       const std::shared_ptr<const Address> &peer) {
     std::shared_ptr<ChatRoom> room(new ChatRoom);
+    room->m_identifier = randomHex(16);
     room->m_localAddress = local;
     room->m_peerAddress = peer;
     return room;
@@ -251,6 +253,7 @@ void TestControl::addChatRoom(const std::shared_ptr<Account> &account, const std
     if (!account || !room)
         return;
     room->m_account = account;
+    room->m_core = account->getCore();
     room->m_unread = std::max(unread, 0);
     account->m_unreadChatMessages += room->m_unread;
     account->m_chatRooms.push_back(room);

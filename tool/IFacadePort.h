@@ -86,6 +86,14 @@ public:
     virtual QVariant contactAvatar(const QString &address) = 0;
     // The contact's overall security level, or its level for that address; no value without one.
     virtual QVariant contactSecurityLevel(const QString &address, bool forAddress) = 0;
+    // Conversations, each a new conversation handle (a ChatGui) as the look-up's value, or no
+    // value: the one-to-one room with the address (made when there is none); the room of a call
+    // history entry or of a call (handles of the application's own types, as QObjects); a new
+    // group. The default answers none (no chat area behind the port).
+    virtual QVariant chatForAddress(const QString &address) { return {}; }
+    virtual QVariant chatForCallLog(QObject *callLog) { return {}; }
+    virtual QVariant currentCallChat(QObject *call) { return {}; }
+    virtual QVariant createGroupChat(const QString &subject, const QStringList &participantAddresses) { return {}; }
 
 private:
     static std::atomic<IFacadePort *> s_instance;

@@ -699,11 +699,6 @@ VariantObject *Utils::findLocalAccountByAddress(const QString &address) {
     return data;
 }
 
-VariantObject *Utils::getChatForAddress(const QString &address) {
-    Q_UNUSED(address)
-    return nullptr;
-}
-
 VariantObject *Utils::findFriendByAddress(const QString &address) {
     if (!coreStarted())
         return nullptr;

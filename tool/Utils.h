@@ -179,9 +179,14 @@ public:
     // account above; no value when none or while the SDK core is not On. Recomputed when a
     // contact with that address is created, changed or removed.
     Q_INVOKABLE static VariantObject *findFriendByAddress(const QString &address);
-    // PLACEHOLDER until the chat rooms land (chat is off by default): the one-to-one
-    // conversation with the address; always null, so a shared-files list has no chat.
+    // The one-to-one conversation (a ChatGui) with the address, made when there is none; null
+    // before the core has started. A room that cannot be made gives no value and an error popup.
     Q_INVOKABLE static VariantObject *getChatForAddress(const QString &address);
+    // The conversation of a call (a CallGui): the one-to-one room with its remote party, made
+    // when there is none; null before the core has started or without a call.
+    Q_INVOKABLE static VariantObject *getCurrentCallChat(QObject *call);
+    // A new group conversation; a group that cannot be made gives no value and an error toast.
+    Q_INVOKABLE static VariantObject *createGroupChat(const QString &subject, const QStringList &participantAddresses);
     // The contact's picture URI; empty text when there is no contact, no value while the SDK
     // core is not On. Recomputed like findFriendByAddress.
     Q_INVOKABLE static VariantObject *findAvatarByAddress(const QString &address);
@@ -205,15 +210,16 @@ public:
     // conversation handle, emits messageOpen on its core and asks the main window to open it
     // (its QML function openChat).
     Q_INVOKABLE static void openChat(QObject *chat);
-    // PLACEHOLDER until the chat rooms land: the conversation of a call-history entry (its
-    // Gui handle), as a new look-up owned by QML whose value stays empty, since no chat room
-    // exists yet. The chat rooms' work fills it with the entry's conversation handle.
+    // The conversation of a call-history entry (its Gui handle); never makes a room. Null before
+    // the core has started or without an entry.
     Q_INVOKABLE static VariantObject *getChatForCallLog(QObject *callLog);
 
     // --- Files, avatars and images (caller's thread)
     // The path when nothing exists there, else "dir/base (n).suffix" for the first free n up
     // to 99; empty (and *success false) when all are taken.
     static QString getSafeFilePath(const QString &filePath, bool *success = nullptr);
+    // Whether a message text is empty once white space is trimmed (nothing to send).
+    static bool isEmptyMessage(const QString &text) { return text.trimmed().isEmpty(); }
     // "%1_%2_%3": the local date and time as "yyyy-MM-dd_hh-mm-ss", then both names, each
     // with every run of < > : " / \\ ? * + | _ - removed.
     static QString generateSavedFilename(const QString &name1, const QString &name2);

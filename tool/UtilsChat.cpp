@@ -1,13 +1,56 @@
-// The facade's look-ups of the chat pages, placeholders until the chat rooms land.
+// The facade's conversation look-ups: the conversation with an address, of a call, of a call
+// history entry, and a new group; values computed in the SDK thread behind the facade's port.
 #include "Utils.h"
 
+#include "tool/IFacadePort.h"
 #include "tool/thread/VariantObject.h"
+
+#include <QPointer>
 
 using namespace Qt::StringLiterals;
 
+namespace {
+bool chatCoreStarted() {
+    const IFacadePort *port = IFacadePort::instance();
+    return port && port->coreStarted();
+}
+
+VariantObject *chatLookUp(const QString &label, std::function<QVariant(IFacadePort *)> ask) {
+    auto *data = new VariantObject(label);
+    data->makeRequest([ask]() -> QVariant {
+        IFacadePort *port = IFacadePort::instance();
+        return port ? ask(port) : QVariant();
+    });
+    data->requestValue();
+    return data;
+}
+} // namespace
+
+VariantObject *Utils::getChatForAddress(const QString &address) {
+    if (!chatCoreStarted())
+        return nullptr;
+    return chatLookUp(u"getChatForAddress"_s, [address](IFacadePort *port) { return port->chatForAddress(address); });
+}
+
 VariantObject *Utils::getChatForCallLog(QObject *callLog) {
-    // No chat room exists to look up: the answer is "no conversation" for every entry, so no
-    // computation is registered and the value never arrives.
-    Q_UNUSED(callLog)
-    return new VariantObject(u"getChatForCallLog"_s);
+    if (!chatCoreStarted() || !callLog || !callLog->property("core").value<QObject *>())
+        return nullptr;
+    // The handle is the caller's: the SDK-thread step holds it only while it lives.
+    QPointer<QObject> entry = callLog;
+    return chatLookUp(u"getChatForCallLog"_s, [entry](IFacadePort *port) { return entry ? port->chatForCallLog(entry) : QVariant(); });
+}
+
+VariantObject *Utils::getCurrentCallChat(QObject *call) {
+    if (!chatCoreStarted() || !call || !call->property("core").value<QObject *>())
+        return nullptr;
+    QPointer<QObject> handle = call;
+    return chatLookUp(u"getCurrentCallChat"_s, [handle](IFacadePort *port) { return handle ? port->currentCallChat(handle) : QVariant(); });
+}
+
+VariantObject *Utils::createGroupChat(const QString &subject, const QStringList &participantAddresses) {
+    if (!chatCoreStarted())
+        return nullptr;
+    return chatLookUp(u"createGroupChat"_s, [subject, participantAddresses](IFacadePort *port) {
+        return port->createGroupChat(subject, participantAddresses);
+    });
 }

@@ -2,16 +2,20 @@
 #pragma once
 
 #include "core/chat/ChatCore.h"
+#include "tool/thread/AbstractObject.h"
 
 #include <QObject>
 #include <QSharedPointer>
 
-class ChatGui : public QObject {
+class ChatGui : public QObject, public AbstractObject {
     Q_OBJECT
+    DECLARE_ABSTRACT_OBJECT
     Q_PROPERTY(ChatCore *core READ getCore CONSTANT)
 
 public:
+    // Moved to the application's thread when made in the SDK thread.
     explicit ChatGui(QSharedPointer<ChatCore> core, QObject *parent = nullptr);
+    ~ChatGui() override;
 
     ChatCore *getCore() const { return m_core.data(); }
     QSharedPointer<ChatCore> getSharedCore() const { return m_core; }

@@ -196,6 +196,9 @@ bool CoreModel::start() {
     // The call history too: without a file the SDK keeps it in memory and loses it at every stop.
     if (config->getString("storage", "call_logs_db_uri", "").empty())
         config->setString("storage", "call_logs_db_uri", sdk(Paths::getCallHistoryFilePath()));
+    // The chat rooms and their messages too, in the profile, encrypted with it.
+    if (config->getString("storage", "uri", "").empty())
+        config->setString("storage", "uri", sdk(Paths::getMessageHistoryFilePath()));
     m_core = factory->createCoreWithConfig(config, nullptr);
 
     // 8-9. Policy, pin state, listener.

@@ -60,6 +60,9 @@ public:
     static std::shared_ptr<CoreModel> create(const QString &configPath, QThread *sdkThread);
     // Any thread; empty before create() and after the SDK thread has finished.
     static std::shared_ptr<CoreModel> getInstance();
+    // The room this client last asked the SDK to create (the room-creation helpers set it; the
+    // conversation list announces it once Created and clears it). SDK thread only.
+    std::shared_ptr<tavrel::ChatRoom> lastCreatedChatRoom;
 
     CoreModel(PrivateTag, const QString &configPath, QThread *sdkThread);
     ~CoreModel() override;
@@ -85,6 +88,8 @@ public:
     void lockConfigBeforeCoreCreation(const std::shared_ptr<tavrel::Config> &config);
     // Applies the security policy to the running core and rewrites every account breaking it.
     void enforceSecurityPolicy();
+    // Chat on or off in the SDK core as [ui] disable_chat_feature says (off by default).
+    void applyChatFeature();
     // Brings configurations of older versions to the current layout ([ui] rc_version).
     void migrate();
 

@@ -63,6 +63,16 @@ void CoreModel::lockConfigBeforeCoreCreation(const std::shared_ptr<tavrel::Confi
     config->sync();
 }
 
+void CoreModel::applyChatFeature() {
+    if (!m_core)
+        return;
+    // While chat is off the SDK refuses every MESSAGE (603) and keeps nothing of it.
+    if (chatFeatureDisabled(m_core))
+        m_core->disableChat(tavrel::Reason::Declined);
+    else
+        m_core->enableChat();
+}
+
 void CoreModel::enforceSecurityPolicy() {
     if (!m_core)
         return;
@@ -105,7 +115,7 @@ void CoreModel::enforceSecurityPolicy() {
 
     m_core->enableVideoCapture(false);
     m_core->enableVideoDisplay(false);
-    m_core->disableChat(tavrel::Reason::Declined);
+    applyChatFeature();
     m_core->enableFriendListSubscription(false);
     m_core->setLogCollectionUploadServerUrl("");
 

@@ -1,6 +1,8 @@
 #include "CallHistoryModel.h"
 
 #include "model/core/CoreModel.h"
+#include "sdk/ChatRoom.h"
+#include "sdk/Core.h"
 #include "model/voicemail/Service.h"
 #include "tool/Utils.h"
 #include "tool/thread/Thread.h"
@@ -35,4 +37,14 @@ bool CallHistoryModel::removeCallHistory() {
     if (const auto voicemail = coreModel->getVoicemailService())
         voicemail->removeOutcome(Utils::coreStringToAppString(callId));
     return true;
+}
+
+std::shared_ptr<tavrel::ChatRoom> CallHistoryModel::getChatRoom() const {
+    const auto coreModel = CoreModel::getInstance();
+    const auto core = coreModel ? coreModel->getCore() : nullptr;
+    if (!core || !m_callLog || !m_callLog->getRemoteAddress())
+        return nullptr;
+    auto remote = m_callLog->getRemoteAddress()->clone();
+    remote->clean();
+    return core->searchChatRoom(nullptr, m_callLog->getLocalAddress(), nullptr, {remote});
 }

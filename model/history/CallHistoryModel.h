@@ -1,6 +1,10 @@
 // Holds one SDK call log of the history and removes it with what is stored about the call; SDK thread.
 #pragma once
 
+namespace tavrel {
+class ChatRoom;
+}
+
 #include "sdk/CallLog.h"
 #include "tool/thread/AbstractObject.h"
 
@@ -13,6 +17,8 @@ public:
     explicit CallHistoryModel(const std::shared_ptr<tavrel::CallLog> &callLog, QObject *parent = nullptr);
 
     std::shared_ptr<tavrel::CallLog> getCallLog() const { return m_callLog; }
+    // The one-to-one room between the log's two parties, when there is one; never made here.
+    std::shared_ptr<tavrel::ChatRoom> getChatRoom() const;
 
     // Removes the call log from the core, then lets the history sweep delete the call's stored
     // outcome and the voicemail service the call's drop journal. True only when the log is gone:

@@ -115,6 +115,11 @@ void SettingsModel::connectCoreModel() {
     emit disableMeetingsFeatureChanged();
     if (!coreModel)
         return;
+    // The core refuses instant messages while chat is off, and takes them once it is on.
+    connect(this, &SettingsModel::disableChatFeatureChanged, coreModel.get(), [](bool) {
+        if (const auto coreModel = CoreModel::getInstance())
+            coreModel->applyChatFeature();
+    });
     connect(coreModel.get(), &CoreModel::firstCallStarted, this, &SettingsModel::handleFirstCallStarted);
     connect(coreModel.get(), &CoreModel::lastCallEnded, this, &SettingsModel::handleLastCallEnded);
     connect(coreModel.get(), &CoreModel::audioDevicesListUpdated, this,

@@ -26,6 +26,12 @@
 #include <string>
 
 class CodecDigestList;
+class CallModel;
+namespace tavrel {
+class ChatMessage;
+class ChatRoom;
+class ConferenceParams;
+} // namespace tavrel
 
 // No state: every function is static and runs in the SDK thread, against the core that
 // CoreModel owns. Functions that can fail return false or null; where the caller passes an
@@ -106,6 +112,28 @@ public:
     static QString getMessageFromContent(const std::list<std::shared_ptr<tavrel::Content>> &contents);
     // The same tests over one content; empty for a content of no known kind.
     static QString getMessageFromContent(const std::shared_ptr<tavrel::Content> &content);
+    // A message's one-line summary: the deleted-message label for a withdrawn one (ours or the
+    // peer's), else the summary of its contents.
+    static QString getMessageFromMessage(const std::shared_ptr<tavrel::ChatMessage> &message);
+
+    // --- Chat rooms (SDK thread). Each room made here is recorded as
+    // CoreModel::lastCreatedChatRoom.
+    // An end-to-end capable setup: the core exchanges keys, the default account names a key
+    // server and a conference factory.
+    static bool isEndToEndEncryptedChatAvailable();
+    // The parameters of a one-to-one room for the call (may be null) or the remote address;
+    // null when no room may be made (no account, or an encryption-bound account and another domain).
+    static std::shared_ptr<tavrel::ConferenceParams> getChatRoomParams(const std::shared_ptr<tavrel::Call> &call,
+                                                                       const std::shared_ptr<tavrel::Address> &remoteAddress);
+    // The call's room: the conference's for a conference call (none here: conferences carry
+    // no chat), else the one-to-one room with the remote party. Null when none; a room left
+    // CreationFailed is deleted and counts as none.
+    static std::shared_ptr<tavrel::ChatRoom> lookupCurrentCallChat(const std::shared_ptr<CallModel> &callModel);
+    static std::shared_ptr<tavrel::ChatRoom> createCurrentCallChat(const std::shared_ptr<CallModel> &callModel);
+    static std::shared_ptr<tavrel::ChatRoom> lookupChatForAddress(const std::shared_ptr<tavrel::Address> &address);
+    static std::shared_ptr<tavrel::ChatRoom> createChatForAddress(const std::shared_ptr<tavrel::Address> &address);
+    static std::shared_ptr<tavrel::ChatRoom> createGroupChatRoom(const QString &subject,
+                                                                 const std::list<std::shared_ptr<tavrel::Address>> &participants);
     // "proxy_" and the account's 0-based position in the core's list; "account" when it is
     // not in the list.
     static std::string configAccountSection(const std::shared_ptr<tavrel::Account> &account);

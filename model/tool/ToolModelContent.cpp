@@ -1,6 +1,7 @@
 // The previews of chat contents that notifications and conversation lists show; SDK thread.
 #include "ToolModel.h"
 
+#include "sdk/ChatMessage.h"
 #include "sdk/Factory.h"
 #include "tool/Utils.h"
 #include "tool/thread/Thread.h"
@@ -78,4 +79,15 @@ QString ToolModel::getMessageFromContent(const std::shared_ptr<tavrel::Content> 
     if (content->isIcalendar())
         return meetingText(content);
     return {};
+}
+
+QString ToolModel::getMessageFromMessage(const std::shared_ptr<tavrel::ChatMessage> &message) {
+    Thread::mustBeInTavrelThread(sLog().arg(Q_FUNC_INFO));
+    if (!message)
+        return {};
+    if (message->isRetracted())
+        return message->isOutgoing()
+                   ? previewText("conversation_message_content_deleted_by_us_label", u"<i>You have deleted this message</i>"_s)
+                   : previewText("conversation_message_content_deleted_label", u"<i>This message has been deleted</i>"_s);
+    return getMessageFromContent(message->getContents());
 }

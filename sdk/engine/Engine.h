@@ -56,6 +56,9 @@ public:
     // The video shown for a named source (the local preview, a call's or a device's party):
     // null on an engine without video. The simulated engine draws a test pattern instead.
     virtual std::shared_ptr<VideoPattern> videoSource(const std::string &name) { return nullptr; }
+    // Whether the network behind the engine serves group chat rooms (a conference server with
+    // participant, admin and subject events): only the simulated network plays one.
+    virtual bool hostsGroupChat() const { return false; }
     // The INVITE dialog of one call: outgoing from the setup's addresses, incoming from its
     // INVITE; null only when that INVITE's From or To does not parse. The default is the session
     // that builds SIP text and sends it through sendRequest()/sendResponse(); an engine with a

@@ -31,6 +31,7 @@ public:
     bool sendTelephoneEvent(const std::string &callId, char digit) override;
     // One pattern per name, kept for the engine's life so that its counter runs on.
     std::shared_ptr<VideoPattern> videoSource(const std::string &name) override;
+    bool hostsGroupChat() const override { return true; }
 
 private:
     bool tlsRefused(const SipMessage &request) const;

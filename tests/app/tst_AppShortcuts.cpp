@@ -93,14 +93,14 @@ private slots:
             return tavrel::TestControl::createChatRoom(m_core->interpretUrl("sip:alice@example.org", false),
                                                        m_core->interpretUrl("sip:bob@example.org", false));
         });
-        QVERIFY(!ChatCore::create(nullptr));
+        QVERIFY(!inSdk([&] { return ChatCore::create(nullptr); }));
         {
-            ChatGui chat(ChatCore::create(room));
+            ChatGui chat(inSdk([&] { return ChatCore::create(room); }));
             m_app->setCurrentChat(&chat);
             m_app->setCurrentChat(&chat);
             QCOMPARE(current.count(), 1);
             QCOMPARE(m_app->getCurrentChat(), &chat);
-            QCOMPARE(chat.getCore()->room(), room);
+            QCOMPARE(chat.getCore()->getIdentifier(), QString::fromStdString(room->getIdentifier()));
         }
         // A shown chat that went away reads null.
         QVERIFY(!m_app->getCurrentChat());

@@ -9,6 +9,7 @@
 #include "sdk/Factory.h"
 #include "sdk/TestControl.h"
 #include "tool/network/NetworkReachabilityWatch.h"
+#include "tool/paths/Paths.h"
 
 #include <QtTest>
 
@@ -125,6 +126,21 @@ private slots:
             QCOMPARE(params->getServerAddress()->getTransport(), tavrel::TransportType::Tls);
             const auto nat = params->getNatPolicy();
             QVERIFY(!nat || (nat->getStunServer().empty() && !nat->stunEnabled() && !nat->iceEnabled()));
+        });
+    }
+
+    // Chat follows [ui] disable_chat_feature (off unless set to 0): while off the core refuses
+    // every MESSAGE. The rooms and messages are kept in the profile's message history.
+    void chatFollowsItsSetting() {
+        QVERIFY(writeTavrelrc(providerAccount() + "[ui]\nrc_version=10\ndisable_chat_feature=0\n"));
+        QVERIFY(startInOwnThread());
+        inSdk([&] {
+            QVERIFY(m_core->chatEnabled());
+            QCOMPARE(QString::fromStdString(m_core->getConfig()->getString("storage", "uri", "")),
+                     Paths::getMessageHistoryFilePath());
+            m_core->getConfig()->setInt("ui", "disable_chat_feature", 1);
+            CoreModel::getInstance()->applyChatFeature();
+            QVERIFY(!m_core->chatEnabled());
         });
     }
 

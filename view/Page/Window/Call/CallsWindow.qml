@@ -335,8 +335,8 @@ AbstractWindow {
                     && (!callCore.tokenVerified || callCore.isMismatch))
                 zrtpValidation.open()
         } else if (callState === TavrelEnums.CallState.StreamsRunning) {
-            // The conversation comes with the chat rooms; until then there is none to ask for.
-            if (!chat && (!conference || conference.core.isChatEnabled) && typeof UtilsCpp.getCurrentCallChat === "function")
+            // No value while chat is off (the default): the facade makes no room then.
+            if (!chat && (!conference || conference.core.isChatEnabled))
                 chatObj = UtilsCpp.getCurrentCallChat(call)
         } else if (callState === TavrelEnums.CallState.Error || callState === TavrelEnums.CallState.End) {
             zrtpValidation.close()

@@ -1,0 +1,55 @@
+// The core's chat rooms (sdk/chat/ChatRooms keeps them).
+#include "sdk/ChatRoom.h"
+#include "sdk/Core.h"
+#include "sdk/chat/ChatRooms.h"
+
+#include <QString>
+
+#include <algorithm>
+
+namespace tavrel {
+
+ChatRooms &Core::chatRooms() {
+    if (!m_chatRooms)
+        m_chatRooms = std::make_unique<ChatRooms>(*this);
+    return *m_chatRooms;
+}
+
+std::shared_ptr<ChatRoom> Core::createChatRoom(const std::shared_ptr<const ConferenceParams> &params,
+                                               const std::list<std::shared_ptr<Address>> &participants) {
+    return chatRooms().create(params, participants);
+}
+
+std::shared_ptr<ChatRoom> Core::searchChatRoom(const std::shared_ptr<const ConferenceParams> &params,
+                                               const std::shared_ptr<const Address> &local, const std::shared_ptr<const Address> &,
+                                               const std::list<std::shared_ptr<Address>> &participants) {
+    return chatRooms().search(params, local, participants);
+}
+
+void Core::deleteChatRoom(const std::shared_ptr<ChatRoom> &room) {
+    chatRooms().remove(room);
+}
+
+std::list<std::shared_ptr<ChatRoom>> Core::getChatRooms() {
+    return chatRooms().all();
+}
+
+std::list<std::shared_ptr<ChatRoom>> Account::filterChatRooms(const std::string &filter) const {
+    const QString wanted = QString::fromStdString(filter).trimmed();
+    std::list<std::shared_ptr<ChatRoom>> rooms;
+    auto holds = [&wanted](const std::string &text) { return QString::fromStdString(text).contains(wanted, Qt::CaseInsensitive); };
+    for (const auto &room : m_chatRooms) {
+        bool match = wanted.isEmpty() || holds(room->getSubject()) ||
+                     (room->getPeerAddress() && (holds(room->getPeerAddress()->asStringUriOnly()) ||
+                                                 holds(room->getPeerAddress()->getDisplayName())));
+        for (const auto &participant : room->getParticipants())
+            match = match || (participant->getAddress() && (holds(participant->getAddress()->asStringUriOnly()) ||
+                                                            holds(participant->getAddress()->getDisplayName())));
+        if (match)
+            rooms.push_back(room);
+    }
+    rooms.sort([](const auto &a, const auto &b) { return a->getLastUpdateTime() > b->getLastUpdateTime(); });
+    return rooms;
+}
+
+} // namespace tavrel

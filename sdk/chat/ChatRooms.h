@@ -1,0 +1,63 @@
+// The core's chat rooms: kept in the message history, given to their accounts, made, found and
+// deleted; SDK thread.
+#pragma once
+
+#include <list>
+#include <memory>
+#include <string>
+
+namespace tavrel {
+
+class Account;
+class Address;
+class ChatMessage;
+class ChatRoom;
+class ConferenceParams;
+class Core;
+class EventLog;
+class MessageHistoryStore;
+
+// Loaded from [storage] uri at first use; a room whose local address is an account's identity
+// belongs to that account (its rooms and unread count). One-to-one rooms are identified by
+// their two addresses (compared weakly); group rooms by the identifier they were made with.
+class ChatRooms {
+public:
+    explicit ChatRooms(Core &core);
+    ~ChatRooms();
+
+    std::list<std::shared_ptr<ChatRoom>> all();
+    // Gives the account the stored rooms of its identity.
+    void attach(const std::shared_ptr<Account> &account);
+    void detach(const std::shared_ptr<Account> &account);
+    // A new room as the parameters say, with the participants (one for a one-to-one room);
+    // null when the parameters cannot make a room. A group room starts CreationPending and is
+    // Created or CreationFailed from iterate().
+    std::shared_ptr<ChatRoom> create(const std::shared_ptr<const ConferenceParams> &params,
+                                     const std::list<std::shared_ptr<Address>> &participants);
+    // The one-to-one room of the local address (the params' account's identity when null) with
+    // the one participant; null when none.
+    std::shared_ptr<ChatRoom> search(const std::shared_ptr<const ConferenceParams> &params,
+                                     const std::shared_ptr<const Address> &local,
+                                     const std::list<std::shared_ptr<Address>> &participants);
+    // The account's one-to-one room with the peer, made (Created) on first use.
+    std::shared_ptr<ChatRoom> basicRoom(const std::shared_ptr<Account> &account, const std::shared_ptr<const Address> &peer);
+    void remove(const std::shared_ptr<ChatRoom> &room);
+
+    // For rooms and messages: write their change through.
+    void saveRoom(ChatRoom &room);
+    void saveEvent(ChatRoom &room, EventLog &event);
+    void saveMessage(ChatMessage &message);
+    void removeEvent(const EventLog &event);
+
+private:
+    void load();
+    std::shared_ptr<Core> coreSelf() const;
+    std::shared_ptr<ChatRoom> makeRoom(const std::shared_ptr<Account> &account, int capabilities);
+
+    Core &m_core;
+    bool m_loaded = false;
+    std::unique_ptr<MessageHistoryStore> m_store;
+    std::list<std::shared_ptr<ChatRoom>> m_rooms;
+};
+
+} // namespace tavrel

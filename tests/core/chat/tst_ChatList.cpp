@@ -1,0 +1,229 @@
+// Conversations on the GUI side over the real core owner and the simulated network: the list's
+// admission of rooms with activity, its reloads, the proxy's order, a conversation's events
+// (one insertion per received batch, deletion announced first) and look-ups from the SDK thread.
+#include "app/App.h"
+#include "core/chat/ChatCore.h"
+#include "core/chat/ChatGui.h"
+#include "core/chat/ChatList.h"
+#include "core/chat/ChatProxy.h"
+#include "model/core/CoreModel.h"
+#include "model/tool/ToolModel.h"
+#include "tests/support/CoreModelFixture.h"
+
+#include "sdk/ChatRoom.h"
+#include "sdk/ConferenceParams.h"
+#include "sdk/TestControl.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <atomic>
+
+using namespace Qt::StringLiterals;
+
+class TestChatList : public QObject, private CoreModelFixture {
+    Q_OBJECT
+
+    void say(const std::string &user, const std::string &text) {
+        inSdk([&] { tavrel::TestControl::party(m_core, user, "example.com")->sendMessage("alice", "example.com", text); });
+    }
+    QStringList titles(const QAbstractItemModel &model) const {
+        QStringList out;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            auto *chat = model.data(model.index(row, 0), 0).value<ChatGui *>();
+            out << (chat && chat->getCore() ? chat->getCore()->getChatRoomAddress() : u"?"_s);
+            delete chat;
+        }
+        return out;
+    }
+    void dropRooms() {
+        inSdk([&] {
+            for (const auto &room : m_core->getChatRooms())
+                m_core->deleteChatRoom(room);
+        });
+        waitSdkIdle();
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(startCoreModel(u"ruruchatlist"_s, "[proxy_0]\nreg_identity=sip:alice@example.com\n"
+                                                  "reg_proxy=sip:example.com;transport=tls\nreg_sendregister=1\n"
+                                                  "[ui]\nrc_version=10\ndisable_chat_feature=0\n"));
+        QTRY_COMPARE(defaultAccountState(), tavrel::RegistrationState::Ok);
+    }
+    void cleanupTestCase() { stopCoreModel(); }
+    void cleanup() {
+        dropRooms();
+        waitSdkIdle();
+    }
+
+    // Rooms join as their first message arrives; the proxy puts the latest activity first,
+    // keeps the list's order while a search text is set, and the search reaches the SDK's filter.
+    void admissionAndOrder() {
+        ChatProxy proxy;
+        QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::Warning);
+        QTRY_COMPARE(proxy.rowCount(), 0);
+        say("carol", "one");
+        QTRY_COMPARE(proxy.rowCount(), 1);
+        QTest::qWait(1100); // last-update times are whole seconds
+        say("bob", "two");
+        QTRY_COMPARE(proxy.rowCount(), 2);
+        QTRY_COMPARE(titles(proxy), (QStringList{u"sip:bob@example.com"_s, u"sip:carol@example.com"_s}));
+        QTest::qWait(1100);
+        say("carol", "three");
+        QTRY_COMPARE(titles(proxy), (QStringList{u"sip:carol@example.com"_s, u"sip:bob@example.com"_s}));
+        proxy.setFilterText(u"bob"_s);
+        QTRY_COMPARE(titles(proxy), (QStringList{u"sip:bob@example.com"_s}));
+        proxy.setFilterText(QString());
+        QTRY_COMPARE(proxy.rowCount(), 2);
+        // A handle of a listed room is found; adding it again adds nothing.
+        auto *first = proxy.data(proxy.index(0, 0), 0).value<ChatGui *>();
+        QVERIFY(first);
+        QCOMPARE(proxy.findChatIndex(first), 0);
+        QSignalSpy added(&proxy, &ChatProxy::chatAdded);
+        QVERIFY(!proxy.addChatInList(first));
+        QVERIFY(!proxy.addChatInList(nullptr));
+        QCOMPARE(added.count(), 0);
+        delete first;
+    }
+
+    // Asks made during a reload give exactly one more reload, once the first is applied.
+    void reloadDuringReload() {
+        auto list = ChatList::create();
+        QSignalSpy resets(list.data(), &QAbstractItemModel::modelReset);
+        emit list->lUpdate();
+        emit list->lUpdate();
+        emit list->lUpdate();
+        QTRY_COMPARE(resets.count(), 2);
+        waitSdkIdle();
+        QTest::qWait(100);
+        QCOMPARE(resets.count(), 2);
+    }
+
+    // A received batch is one insertion and one refresh; a deleted room says so before its state
+    // changes, and leaves the list.
+    void eventsOfAConversation() {
+        auto list = ChatList::create();
+        say("dave", "hello");
+        QTRY_COMPARE(list->rowCount(), 1);
+        const auto chat = list->getSharedList<ChatCore>().front();
+        QCOMPARE(chat->getLastMessageText(), u"hello"_s);
+        QCOMPARE(chat->getUnreadMessagesCount(), 1);
+        QSignalSpy inserted(chat.data(), &ChatCore::eventsInserted);
+        say("dave", "again");
+        QTRY_COMPARE(inserted.count(), 1);
+        QCOMPARE(inserted.at(0).at(0).value<QList<QSharedPointer<EventLogCore>>>().size(), 1);
+        QTRY_COMPARE(chat->getLastMessageText(), u"again"_s);
+        QTRY_COMPARE(chat->getUnreadMessagesCount(), 2);
+        QStringList order;
+        connect(chat.data(), &ChatCore::deleted, this, [&]() { order << u"deleted:"_s + QString::number(int(chat->getChatRoomState())); });
+        connect(chat.data(), &ChatCore::chatRoomStateChanged, this, [&]() { order << u"state:"_s + QString::number(int(chat->getChatRoomState())); });
+        emit chat->lDelete();
+        QTRY_COMPARE(list->rowCount(), 0);
+        QTRY_COMPARE(order, (QStringList{u"deleted:3"_s, u"state:8"_s}));
+        disconnect(chat.data(), nullptr, this, nullptr);
+    }
+
+
+    // One-to-one parameters of an ordinary account: chat on, no group, no media, basic backend
+    // without encryption; a found room left CreationFailed is deleted and made again.
+    void roomParametersAndLookUps() {
+        inSdk([&] {
+            const auto params = ToolModel::getChatRoomParams(nullptr, tavrel::Address::parse("sip:fay@example.com"));
+            QVERIFY(params);
+            QVERIFY(params->chatEnabled());
+            QVERIFY(!params->isGroupEnabled());
+            QVERIFY(!params->audioEnabled() && !params->videoEnabled());
+            QCOMPARE(params->getSubject(), std::string("Dummy subject"));
+            QCOMPARE(params->getChatParams()->getBackend(), tavrel::ChatParams::Backend::Basic);
+            QCOMPARE(params->getSecurityLevel(), tavrel::Conference::SecurityLevel::None);
+            QCOMPARE(params->getChatParams()->getEphemeralLifetime(), 0L);
+            QVERIFY(!ToolModel::isEndToEndEncryptedChatAvailable());
+            QVERIFY(!ToolModel::lookupChatForAddress(tavrel::Address::parse("sip:fay@example.com")));
+            const auto made = ToolModel::createChatForAddress(tavrel::Address::parse("sip:fay@example.com"));
+            QVERIFY(made);
+            QCOMPARE(CoreModel::getInstance()->lastCreatedChatRoom, made);
+            QCOMPARE(ToolModel::lookupChatForAddress(tavrel::Address::parse("sip:fay@example.com")), made);
+            tavrel::TestControl::injectChatRoomStateChanged(m_core, made, tavrel::ChatRoom::State::CreationFailed);
+            m_core->iterate();
+            QVERIFY(!ToolModel::lookupChatForAddress(tavrel::Address::parse("sip:fay@example.com")));
+            const auto again = ToolModel::createChatForAddress(tavrel::Address::parse("sip:fay@example.com"));
+            QVERIFY(again && again != made);
+            QCOMPARE(again->getState(), tavrel::ChatRoom::State::Created);
+        });
+    }
+
+    // A group conversation: made on the simulated server, its subject, participants, admins and
+    // leaving followed on the GUI side; without a conference server it fails.
+    void groupConversation() {
+        const auto room = inSdk([&] {
+            auto account = m_core->getDefaultAccount();
+            auto params = account->getParams()->clone();
+            params->setConferenceFactoryAddress(tavrel::Address::parse("sip:factory@example.com"));
+            account->setParams(params);
+            return ToolModel::createGroupChatRoom(u"Team"_s, {tavrel::Address::parse("sip:gus@example.com"),
+                                                              tavrel::Address::parse("sip:hal@example.com")});
+        });
+        QVERIFY(room);
+        const auto chat = inSdk([&] { return ChatCore::create(room); });
+        QVERIFY(chat->isGroupChat());
+        QCOMPARE(chat->getTitle(), u"Team"_s);
+        QTRY_COMPARE(chat->getChatRoomState(), TavrelEnums::ChatRoomState::Created);
+        QTRY_VERIFY(chat->getMeAdmin());
+        QCOMPARE(chat->getParticipants().size(), 3); // the two and ourselves, last
+        QVERIFY(chat->getParticipants().last()->isMe());
+        emit chat->lSetSubject(u"Team two"_s);
+        QTRY_COMPARE(chat->getTitle(), u"Team two"_s);
+        QSignalSpy changed(chat.data(), &ChatCore::participantAddressesChanged);
+        chat->setProperty("participantsAddresses", QStringList{u"sip:gus@example.com"_s, u"sip:ivy@example.com"_s});
+        QTRY_COMPARE(changed.count(), 1);
+        QVERIFY(changed.at(0).at(0).toBool());
+        QTRY_COMPARE(chat->getParticipantsAddresses(),
+                     (QStringList{u"sip:gus@example.com"_s, u"sip:ivy@example.com"_s, u"sip:alice@example.com"_s}));
+        emit chat->lToggleParticipantAdminStatus(u"sip:gus@example.com"_s);
+        QTRY_VERIFY(chat->getParticipants().first()->isAdmin());
+        emit chat->lLeave();
+        QTRY_VERIFY(chat->getIsReadOnly());
+        QCOMPARE(chat->getChatRoomState(), TavrelEnums::ChatRoomState::Terminated);
+
+        const auto failed = inSdk([&] {
+            auto account = m_core->getDefaultAccount();
+            auto params = account->getParams()->clone();
+            params->setConferenceFactoryAddress(nullptr);
+            account->setParams(params);
+            return ToolModel::createGroupChatRoom(u"Nobody"_s, {tavrel::Address::parse("sip:gus@example.com")});
+        });
+        QVERIFY(failed);
+        QCOMPARE(inSdk([&] { return failed->getState(); }), tavrel::ChatRoom::State::CreationFailed);
+    }
+
+    // The SDK thread looks rooms up while the GUI thread reloads: it reads a published copy.
+    void lookUpDuringReloads() {
+        auto list = ChatList::create();
+        say("erin", "hi");
+        QTRY_COMPARE(list->rowCount(), 1);
+        const QString id = list->getSharedList<ChatCore>().front()->getIdentifier();
+        std::atomic<int> found{0};
+        for (int i = 0; i < 20; ++i) {
+            emit list->lUpdate();
+            QMetaObject::invokeMethod(CoreModel::getInstance().get(), [&found, list, id]() {
+                if (list->findChatById(id))
+                    ++found;
+            });
+            QCoreApplication::processEvents();
+        }
+        waitSdkIdle();
+        QTRY_VERIFY(!list->isUpdating());
+        QVERIFY(found.load() > 0);
+        QVERIFY(list->findChatById(id));
+    }
+};
+
+int main(int argc, char *argv[]) {
+    App app(argc, argv);
+    TestChatList test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_ChatList.moc"

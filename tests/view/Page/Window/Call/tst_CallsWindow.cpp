@@ -856,6 +856,39 @@ private slots:
         QTRY_VERIFY(core->getTransferState() == State::Connected || m_app->getCallList()->rowCount() == 0);
     }
 
+    // In full screen, Escape and Return leave it and still reach the focused control: Escape
+    // closes the side page, Return in the transfer field transfers.
+    void fullScreenKeysGoOn() {
+        const auto core = callOut(Remote);
+        QVERIFY(core);
+        answer(Remote, core);
+        party(u"1002"_s);
+        click(u"audioDevicesButton"_s);
+        QTRY_COMPARE(loadedPage(), u"settingsPanel"_s);
+        window()->showFullScreen();
+        QTRY_COMPARE(window()->visibility(), QWindow::FullScreen);
+        activate();
+        QTRY_VERIFY(eval(u"rightPanel.isInside(activeFocusItem)"_s).toBool());
+        QTest::keyClick(window(), Qt::Key_Escape);
+        QTRY_VERIFY(window()->visibility() != QWindow::FullScreen);
+        QTRY_VERIFY(!panelVisible());
+
+        click(u"transferCallButton"_s);
+        QTRY_COMPARE(loadedPage(), u"callTransferPanel"_s);
+        typeInto(u"transferTargetInput"_s, u"1002"_s);
+        QTRY_VERIFY(item(u"blindTransferNowButton"_s)->isEnabled());
+        window()->showFullScreen();
+        QTRY_COMPARE(window()->visibility(), QWindow::FullScreen);
+        activate();
+        QTRY_VERIFY(item(u"transferTargetInput"_s)->hasActiveFocus());
+        auto p = party(Remote);
+        const size_t refersBefore = inSdk([&] { return p->referTargets().size(); });
+        QTest::keyClick(window(), Qt::Key_Return);
+        QTRY_VERIFY(window()->visibility() != QWindow::FullScreen);
+        QTRY_COMPARE(inSdk([&] { return p->referTargets().size(); }), refersBefore + 1);
+        QVERIFY(QString::fromStdString(inSdk([&] { return p->referTargets().back(); })).contains(u"1002"_s));
+    }
+
     void consultCallFirst() {
         const auto core = callOut(Remote);
         QVERIFY(core);

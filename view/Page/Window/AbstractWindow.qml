@@ -17,6 +17,9 @@ Control.ApplicationWindow {
 
     readonly property bool isFullscreen: visibility === Window.FullScreen
     readonly property alias popupLayout: popupLayout
+    // A card at the bottom right that toasts stack above rather than cover (its buttons stay
+    // in reach); none by default.
+    property Item toastsKeepClearOf: null
     readonly property alias loadingPopup: loadingPopup
     // The pre-dial object every dial of the window asks; the application's one by default.
     property var preDial: AppCpp.preDial ?? null
@@ -32,7 +35,10 @@ Control.ApplicationWindow {
             title: String(title ?? ""),
             description: String(description ?? ""),
             isSuccess: isSuccess === undefined ? true : !!isSuccess,
-            index: popupLayout.popupList.length
+            index: popupLayout.popupList.length,
+            // The card it keeps clear of keeps the keyboard too: an agent picking an outcome
+            // by its digit is not cut off by a toast.
+            focus: !(toastsKeepClearOf && toastsKeepClearOf.visible)
         })
         if (!popup)
             return
@@ -218,6 +224,9 @@ Control.ApplicationWindow {
         // would be pushed up onto the next one), each newer one 15 pixels above the one before.
         function placePopups(): void {
             let bottom = mainWindow.height
+            const clear = mainWindow.toastsKeepClearOf
+            if (clear && clear.visible && clear.height > 0)
+                bottom = Math.min(bottom, clear.mapToItem(popupLayout, 0, 0).y)
             let first = true
             for (let i = 0; i < popupList.length; ++i) {
                 const popup = popupList[i]
@@ -235,6 +244,14 @@ Control.ApplicationWindow {
 
         anchors.fill: parent
         onPopupCountChanged: placePopups()
+        onHeightChanged: placePopups()
+    }
+    Connections {
+        target: mainWindow.toastsKeepClearOf
+
+        function onVisibleChanged(): void { popupLayout.placePopups() }
+        function onHeightChanged(): void { popupLayout.placePopups() }
+        function onYChanged(): void { popupLayout.placePopups() }
     }
 
     LoadingPopup {

@@ -22,6 +22,9 @@ Item {
     property int contextualReturnTabIndex: 0
     // The pre-dial object every manual dial of this layout asks.
     property var preDial: AppCpp.preDial ?? null
+    // Width kept free at the right edge for a card of the window that floats there (the
+    // after-call form): the pages and the statistics strip end before it.
+    property real rightReserve: 0
     readonly property alias tabbar: rail.tabbar
     readonly property alias magicSearchBar: topArea.searchBar
     readonly property alias settingsMenuButton: topArea.settingsMenuButton
@@ -247,6 +250,7 @@ Item {
 
     RowLayout {
         anchors.fill: parent
+        anchors.rightMargin: root.rightReserve
         spacing: 0
 
         NavigationRail {

@@ -18,6 +18,8 @@ AbstractWindow {
     // The after-call outcome panel's place; it stays empty until that panel exists.
     readonly property alias afterCallPanel: afterCallPanel
 
+    toastsKeepClearOf: afterCallPanel
+
     // A new outgoing call became current (its call window is open).
     signal callCreated()
 
@@ -289,7 +291,8 @@ AbstractWindow {
     }
 
     // The after-call outcome card: above the page stack, the splash and the sign-in overlay,
-    // and in this window rather than the call window, which closes with the call.
+    // and in this window rather than the call window, which closes with the call. The main
+    // layout keeps its column free, and toasts stack above it.
     AfterCallPanel {
         id: afterCallPanel
 
@@ -313,6 +316,9 @@ AbstractWindow {
 
         MainLayout {
             objectName: "mainPage"
+            // The after-call form takes a column of its own: it covers no key, button or
+            // figure of the page.
+            rightReserve: afterCallPanel.shown ? afterCallPanel.width + 2 * afterCallPanel.anchors.rightMargin : 0
             onAddAccountRequest: mainWindow.goToLogin()
             onAccountRemoved: Qt.callLater(mainWindow.initStackViewItem)
         }

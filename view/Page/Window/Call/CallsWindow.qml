@@ -614,6 +614,9 @@ AbstractWindow {
                 id: callCenterStrip
 
                 Layout.alignment: Qt.AlignHCenter
+                // Room for the dock's tooltips, which open above their controls: none is laid
+                // over the big timer.
+                Layout.bottomMargin: Utils.getSizeWithScreenRatio(28)
             }
             CallControlDock {
                 id: callControlDock

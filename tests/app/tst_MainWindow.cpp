@@ -666,13 +666,13 @@ private slots:
         const auto rectOf = [](QQuickItem *item) { return QRectF(item->mapToScene(QPointF(0, 0)), item->size()); };
         QTRY_VERIFY(anywhere(u"dialerCallButton"_s) && anywhere(u"dialerCallButton"_s)->isVisible());
         const QRectF card = rectOf(panel);
-        render(u"after-call-form-open"_s);
         QVERIFY2(QRectF(QPointF(0, 0), window()->size()).contains(card), "the form lies whole in the window");
         for (const QString &name : {u"dialCard"_s, u"dialerNumberInput"_s, u"embeddedNumericPad"_s, u"dialerCallButton"_s,
                                     u"agentStatsStrip"_s}) {
             QQuickItem *covered = anywhere(name);
             QVERIFY2(covered && covered->isVisible(), qPrintable(name));
-            QVERIFY2(!rectOf(covered).intersects(card),
+            // Laid out again once the form shows: the page gives up the form's column.
+            QTRY_VERIFY2(!rectOf(covered).intersects(card),
                      qPrintable(u"%1 at %2,%3 %4x%5; the form at %6,%7 %8x%9"_s.arg(name)
                                     .arg(rectOf(covered).x()).arg(rectOf(covered).y()).arg(rectOf(covered).width())
                                     .arg(rectOf(covered).height()).arg(card.x()).arg(card.y()).arg(card.width()).arg(card.height())));
@@ -681,8 +681,10 @@ private slots:
                                           Q_ARG(QVariant, u"Changes have been saved"_s), Q_ARG(QVariant, true)));
         QTRY_COMPARE(toastCount(), 1);
         QTRY_VERIFY(inWindow(u"popupLayout.popupList[0].opened"_s).toBool());
-        const QRectF toast = inWindow(u"(p => Qt.rect(p.x, p.y, p.width, p.height))(popupLayout.popupList[0])"_s).toRectF();
-        QVERIFY2(!toast.intersects(card), qPrintable(u"toast %1,%2 %3x%4"_s.arg(toast.x()).arg(toast.y()).arg(toast.width()).arg(toast.height())));
+        const auto toast = [&] { return inWindow(u"(p => Qt.rect(p.x, p.y, p.width, p.height))(popupLayout.popupList[0])"_s).toRectF(); };
+        QTRY_VERIFY2(!toast().intersects(card),
+                     qPrintable(u"toast %1,%2 %3x%4"_s.arg(toast().x()).arg(toast().y()).arg(toast().width()).arg(toast().height())));
+        QVERIFY(panel->hasActiveFocus()); // the toast left the form the keyboard
         render(u"after-call-form"_s);
 
         QTest::keyClick(window(), Qt::Key_2);

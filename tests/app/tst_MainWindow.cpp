@@ -633,10 +633,23 @@ private slots:
         m_app->getSettings()->setIsSaved(true);
     }
 
-    // The after-call form has a column of its own beside the calls page: it covers none of the
-    // dialer's field, keys and Call button, nor the statistics strip; a toast stacks above it
-    // and leaves its Save button free; digits pick, Enter saves and the outcome is posted.
+    // The after-call form covers none of the dialer's field, keys and Call button, nor the
+    // statistics strip: beside the page in a column of its own when the window is wide, over the
+    // lists when it is narrow. A toast stacks above it and leaves it its Save button and the
+    // keyboard; digits pick, Enter saves and the outcome is posted.
+    void afterCallFormKeepsClear_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("beside");
+        QTest::newRow("wide") << 1400 << true;
+        QTest::newRow("narrowest") << 0 << false; // the window's minimum width
+    }
     void afterCallFormKeepsClear() {
+        QFETCH(int, width);
+        QFETCH(bool, beside);
+        const QSize before = window()->size();
+        const auto resize = qScopeGuard([&] { window()->resize(before); });
+        window()->resize(width > 0 ? width : window()->minimumWidth(), qMax(window()->minimumHeight(), 820));
+        QTRY_COMPARE(window()->width(), width > 0 ? width : window()->minimumWidth());
         if (inSdk([&] { return int(m_core->getAccountList().size()); }) == 0) {
             const auto line = addLine("fay");
             QVERIFY(line);
@@ -685,7 +698,8 @@ private slots:
         QTRY_VERIFY2(!toast().intersects(card),
                      qPrintable(u"toast %1,%2 %3x%4"_s.arg(toast().x()).arg(toast().y()).arg(toast().width()).arg(toast().height())));
         QVERIFY(panel->hasActiveFocus()); // the toast left the form the keyboard
-        render(u"after-call-form"_s);
+        QCOMPARE(inWindow(u"afterCallBeside"_s).toBool(), beside);
+        render(u"after-call-form-"_s + QString::fromLatin1(QTest::currentDataTag()));
 
         QTest::keyClick(window(), Qt::Key_2);
         QTRY_COMPARE(form.selectedIndex(), 1);

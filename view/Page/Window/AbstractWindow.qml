@@ -46,6 +46,7 @@ Control.ApplicationWindow {
         // A description that wraps makes the toast taller once it is laid out: the stack is
         // placed again, so that it never grows over the one above.
         popup.heightChanged.connect(popupLayout.placePopups)
+        popup.widthChanged.connect(popupLayout.placePopups)
         popupLayout.popupList.push(popup)
         popupLayout.popupListChanged()
         popup.open()
@@ -224,9 +225,12 @@ Control.ApplicationWindow {
         // would be pushed up onto the next one), each newer one 15 pixels above the one before.
         function placePopups(): void {
             let bottom = mainWindow.height
+            // Kept clear of: the toasts stack above the card, right-aligned with it.
             const clear = mainWindow.toastsKeepClearOf
-            if (clear && clear.visible && clear.height > 0)
-                bottom = Math.min(bottom, clear.mapToItem(popupLayout, 0, 0).y)
+            const clearing = !!clear && clear.visible && clear.height > 0
+            const clearAt = clearing ? clear.mapToItem(popupLayout, 0, 0) : Qt.point(0, 0)
+            if (clearing)
+                bottom = Math.min(bottom, clearAt.y)
             let first = true
             for (let i = 0; i < popupList.length; ++i) {
                 const popup = popupList[i]
@@ -236,6 +240,8 @@ Control.ApplicationWindow {
                     bottom -= Math.max(popup.bottomMargin, 0)
                 first = false
                 popup.y = bottom - popup.height
+                popup.x = clearing ? Math.max(0, clearAt.x + clear.width - popup.width)
+                                   : popupLayout.width - popup.width
                 popup.index = i
                 bottom = popup.y - 15
             }
@@ -245,6 +251,7 @@ Control.ApplicationWindow {
         anchors.fill: parent
         onPopupCountChanged: placePopups()
         onHeightChanged: placePopups()
+        onWidthChanged: placePopups()
     }
     Connections {
         target: mainWindow.toastsKeepClearOf
@@ -252,6 +259,7 @@ Control.ApplicationWindow {
         function onVisibleChanged(): void { popupLayout.placePopups() }
         function onHeightChanged(): void { popupLayout.placePopups() }
         function onYChanged(): void { popupLayout.placePopups() }
+        function onXChanged(): void { popupLayout.placePopups() }
     }
 
     LoadingPopup {

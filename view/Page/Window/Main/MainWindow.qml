@@ -19,6 +19,11 @@ AbstractWindow {
     readonly property alias afterCallPanel: afterCallPanel
 
     toastsKeepClearOf: afterCallPanel
+    // The after-call form's place: a column of its own beside the page when the window leaves
+    // the page room enough, else over the left of the page (the lists), above the statistics
+    // strip; either way clear of the dialer's field, keys and Call button.
+    readonly property real afterCallColumnWidth: afterCallPanel.width + 2 * 24
+    readonly property bool afterCallBeside: width - afterCallColumnWidth >= Utils.getSizeWithScreenRatio(820)
 
     // A new outgoing call became current (its call window is open).
     signal callCreated()
@@ -297,10 +302,12 @@ AbstractWindow {
         id: afterCallPanel
 
         core: AppCpp.afterCallOutcome ?? null
-        anchors.right: parent.right
+        anchors.right: mainWindow.afterCallBeside ? parent.right : undefined
+        anchors.left: mainWindow.afterCallBeside ? undefined : parent.left
         anchors.bottom: parent.bottom
         anchors.rightMargin: 24
-        anchors.bottomMargin: 24
+        anchors.leftMargin: 24 + (mainWindow.mainPage() ? mainWindow.mainPage().contentLeft : 0)
+        anchors.bottomMargin: 24 + (!mainWindow.afterCallBeside && mainWindow.mainPage() ? mainWindow.mainPage().bottomBandHeight : 0)
         z: 100
     }
 
@@ -318,7 +325,7 @@ AbstractWindow {
             objectName: "mainPage"
             // The after-call form takes a column of its own: it covers no key, button or
             // figure of the page.
-            rightReserve: afterCallPanel.shown ? afterCallPanel.width + 2 * afterCallPanel.anchors.rightMargin : 0
+            rightReserve: afterCallPanel.shown && mainWindow.afterCallBeside ? mainWindow.afterCallColumnWidth : 0
             onAddAccountRequest: mainWindow.goToLogin()
             onAccountRemoved: Qt.callLater(mainWindow.initStackViewItem)
         }

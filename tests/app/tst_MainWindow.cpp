@@ -641,15 +641,16 @@ private slots:
         QTest::addColumn<int>("width");
         QTest::addColumn<bool>("beside");
         QTest::newRow("wide") << 1400 << true;
-        QTest::newRow("narrowest") << 0 << false; // the window's minimum width
+        // Too narrow for a column of its own beside the calls page, as a small laptop's window.
+        QTest::newRow("narrow") << 1000 << false;
     }
     void afterCallFormKeepsClear() {
         QFETCH(int, width);
         QFETCH(bool, beside);
         const QSize before = window()->size();
         const auto resize = qScopeGuard([&] { window()->resize(before); });
-        window()->resize(width > 0 ? width : window()->minimumWidth(), qMax(window()->minimumHeight(), 820));
-        QTRY_COMPARE(window()->width(), width > 0 ? width : window()->minimumWidth());
+        window()->resize(width, qMax(window()->minimumHeight(), 820));
+        QTRY_COMPARE(window()->width(), width);
         if (inSdk([&] { return int(m_core->getAccountList().size()); }) == 0) {
             const auto line = addLine("fay");
             QVERIFY(line);

@@ -302,11 +302,11 @@ AbstractWindow {
         id: afterCallPanel
 
         core: AppCpp.afterCallOutcome ?? null
-        anchors.right: mainWindow.afterCallBeside ? parent.right : undefined
-        anchors.left: mainWindow.afterCallBeside ? undefined : parent.left
+        // Placed by x rather than by swapping a left and a right anchor: both at once, even for
+        // a moment, would stretch the card and leave it stretched.
+        x: mainWindow.afterCallBeside ? parent.width - width - 24
+                                      : 24 + (mainWindow.mainPage() ? mainWindow.mainPage().contentLeft : 0)
         anchors.bottom: parent.bottom
-        anchors.rightMargin: 24
-        anchors.leftMargin: 24 + (mainWindow.mainPage() ? mainWindow.mainPage().contentLeft : 0)
         anchors.bottomMargin: 24 + (!mainWindow.afterCallBeside && mainWindow.mainPage() ? mainWindow.mainPage().bottomBandHeight : 0)
         z: 100
     }

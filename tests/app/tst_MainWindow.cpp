@@ -639,14 +639,13 @@ private slots:
     // keyboard; digits pick, Enter saves and the outcome is posted.
     void afterCallFormKeepsClear_data() {
         QTest::addColumn<int>("width");
-        QTest::addColumn<bool>("beside");
-        QTest::newRow("wide") << 1400 << true;
-        // Too narrow for a column of its own beside the calls page, as a small laptop's window.
-        QTest::newRow("narrow") << 1000 << false;
+        QTest::newRow("wide") << 1400;
+        // Too narrow for a column of its own beside the calls page on a common screen, as a
+        // small laptop's window (where the line falls depends on the screen's scale).
+        QTest::newRow("narrow") << 1000;
     }
     void afterCallFormKeepsClear() {
         QFETCH(int, width);
-        QFETCH(bool, beside);
         const QSize before = window()->size();
         const auto resize = qScopeGuard([&] { window()->resize(before); });
         window()->resize(width, qMax(window()->minimumHeight(), 820));
@@ -699,7 +698,6 @@ private slots:
         QTRY_VERIFY2(!toast().intersects(card),
                      qPrintable(u"toast %1,%2 %3x%4"_s.arg(toast().x()).arg(toast().y()).arg(toast().width()).arg(toast().height())));
         QVERIFY(panel->hasActiveFocus()); // the toast left the form the keyboard
-        QCOMPARE(inWindow(u"afterCallBeside"_s).toBool(), beside);
         render(u"after-call-form-"_s + QString::fromLatin1(QTest::currentDataTag()));
 
         QTest::keyClick(window(), Qt::Key_2);

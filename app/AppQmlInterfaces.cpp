@@ -48,6 +48,7 @@
 #include "tool/accessibility/Announcer.h"
 #include "tool/enum/TavrelEnums.h"
 #include "tool/focus/FocusHelper.h"
+#include "tool/focus/WindowKeyWatcher.h"
 #include "tool/focus/FocusNavigator.h"
 #include "core/call/DtmfPadText.h"
 #include "core/conference/ParticipantDeviceCore.h"
@@ -212,6 +213,7 @@ void App::initCppInterfaces() {
     const QString uncreatable = u"Uncreatable"_s;
     qmlRegisterType<FPSCounter>(uri, 1, 0, "FPSCounter");
     qmlRegisterType<DashRectangle>(uri, 1, 0, "DashRectangle");
+    qmlRegisterType<WindowKeyWatcher>(uri, 1, 0, "WindowKeyWatcher");
     // Known to the documents; made only by program code.
     qmlRegisterUncreatableType<RequestDialog>(uri, 1, 0, "RequestDialog", uncreatable);
     qmlRegisterType<PhoneNumberProxy>(uri, 1, 0, "PhoneNumberProxy");

@@ -476,8 +476,8 @@ void Call::tick(int64_t nowMs) {
         route.captureDevice = m_input ? m_input->getDeviceName() : std::string();
         route.playbackDevice = m_output ? m_output->getDeviceName() : std::string();
         route.muted = m_micMuted;
-        route.microphoneGainDb = m_micGain;
-        route.speakerGainDb = m_speakerGain;
+        route.microphoneGainDb = MediaEngine::linearGainToDb(m_micGain);
+        route.speakerGainDb = MediaEngine::linearGainToDb(m_speakerGain);
         route.echoCancellation = getCore()->echoCancellationEnabled();
         route.noiseSuppression = getCore()->noiseSuppressionEnabled();
         media->setAudioRoute(m_callId, route);

@@ -112,6 +112,7 @@ public:
     bool getMicrophoneMuted() const { return m_micMuted; }
     void setSpeakerMuted(bool muted) { m_speakerMuted = muted; }
     bool getSpeakerMuted() const { return m_speakerMuted; }
+    // Linear volume gains: 1 leaves the sound as it is, 0 silences it.
     void setMicrophoneVolumeGain(float gain) { m_micGain = gain; }
     float getMicrophoneVolumeGain() const { return m_micGain; }
     void setSpeakerVolumeGain(float gain) { m_speakerGain = gain; }
@@ -276,8 +277,8 @@ private:
 
     bool m_micMuted = false;
     bool m_speakerMuted = false;
-    float m_micGain = 0.0f;
-    float m_speakerGain = 0.0f;
+    float m_micGain = 1.0f;
+    float m_speakerGain = 1.0f;
     std::shared_ptr<AudioDevice> m_input, m_output;
     std::shared_ptr<Player> m_player;
     int64_t m_recordingSinceMs = -1;

@@ -134,22 +134,20 @@ void CallHistoryList::setSelf(QSharedPointer<CallHistoryList> me) {
             const auto coreModel = CoreModel::getInstance();
             const auto core = coreModel ? coreModel->getCore() : nullptr;
             const auto account = core ? core->getDefaultAccount() : nullptr;
-            if (!account)
+            if (!account) {
+                qWarning().noquote() << log().arg(u"no line to clear the history of: the history is kept"_s);
+                connection->invokeToCore([this]() { keepAfterClearing(std::nullopt); });
                 return;
+            }
             account->clearCallLogs();
             coreModel->sweepHistory();
-            // What the SDK kept comes back as rows, each reported.
-            QStringList kept;
+            // The rows follow what the SDK holds once it has acted: what it kept stays listed.
+            QSet<QString> kept;
             for (const auto &callLog : account->getCallLogs())
                 kept << Utils::coreStringToAppString(callLog->getCallId());
-            if (kept.isEmpty())
-                return;
-            qWarning().noquote() << log().arg(u"%1 call logs stayed in the history after it was cleared"_s.arg(kept.size()));
-            connection->invokeToCore([this, kept]() {
-                for (const QString &callId : kept)
-                    emit removeFailed(callId);
-                emit lUpdate(false);
-            });
+            if (!kept.isEmpty())
+                qWarning().noquote() << log().arg(u"%1 call logs stayed in the history after it was cleared"_s.arg(kept.size()));
+            connection->invokeToCore([this, kept]() { keepAfterClearing(kept); });
         });
     });
     emit lUpdate(true);
@@ -220,11 +218,30 @@ void CallHistoryList::removeEntriesWithFilter(const QString &filter) {
 
 void CallHistoryList::removeAllEntries() {
     Thread::mustBeInMainThread(log().arg(u"removeAllEntries"_s));
-    beginResetModel();
-    m_list.clear();
-    updateOutcomeCounts();
-    endResetModel();
+    // The rows stay until the SDK has cleared the logs: a history it kept is never shown gone.
     emit lRemoveAllEntries();
+}
+
+void CallHistoryList::keepAfterClearing(const std::optional<QSet<QString>> &kept) {
+    Thread::mustBeInMainThread(log().arg(u"keepAfterClearing"_s));
+    if (kept && kept->isEmpty()) {
+        beginResetModel();
+        m_list.clear();
+        updateOutcomeCounts();
+        endResetModel();
+        return;
+    }
+    QStringList gone;
+    QStringList refused;
+    for (const auto &item : std::as_const(m_list)) {
+        const auto *entry = qobject_cast<CallHistoryCore *>(item.data());
+        if (!entry)
+            continue;
+        (kept && !kept->contains(entry->callId()) ? gone : refused) << entry->callId();
+    }
+    dropEntries(gone);
+    for (const QString &callId : std::as_const(refused))
+        emit removeFailed(callId);
 }
 
 void CallHistoryList::dropEntries(const QStringList &callIds) {

@@ -9,8 +9,10 @@
 
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QSharedPointer>
 #include <QString>
+#include <optional>
 
 class CallHistoryGui;
 class CoreModel;
@@ -44,7 +46,8 @@ public:
     // Removes the history of one party: the call logs whose remote address weakly equals the
     // address the text gives. An empty text, or one that gives no address, removes nothing.
     void removeEntriesWithFilter(const QString &filter);
-    // Empties the list and clears the account's call logs.
+    // Clears the account's call logs; the rows go once the SDK has cleared them, and each call
+    // it kept stays listed and is reported by removeFailed.
     void removeAllEntries();
 
     // SDK thread.
@@ -64,6 +67,9 @@ signals:
 private:
     void setEntries(const QList<QSharedPointer<CallHistoryCore>> &entries);
     void dropEntries(const QStringList &callIds);
+    // After a clearing: the calls the SDK kept stay, the others go; nullopt when nothing was
+    // cleared (no line), which keeps every row.
+    void keepAfterClearing(const std::optional<QSet<QString>> &kept);
 
     int m_notConnectedToday = 0;
     QSharedPointer<SafeConnection<CallHistoryList, CoreModel>> m_modelConnection;

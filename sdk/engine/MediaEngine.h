@@ -3,6 +3,7 @@
 
 #include "sdk/Enums.h"
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -54,12 +55,19 @@ public:
         std::string captureDevice;  // the device names users see; empty: the server's default
         std::string playbackDevice;
         bool muted = false;
-        float microphoneGainDb = 0.0f;
+        float microphoneGainDb = 0.0f; // at or below kSilenceGainDb the sound is silenced
         float speakerGainDb = 0.0f;
         bool echoCancellation = false;
         bool noiseSuppression = false;
         bool operator==(const AudioRoute &) const = default;
     };
+
+    // The gain of a route that silences its sound.
+    static constexpr float kSilenceGainDb = -120.0f;
+    // A linear volume gain (1 as it is, 0 silent) as the route's decibels.
+    static float linearGainToDb(float gain) {
+        return gain > 0.0f ? float(20.0 * std::log10(double(gain))) : kSilenceGainDb;
+    }
 
     virtual ~MediaEngine() = default;
     // Whether the stream can run the encryption: an engine never offers one it cannot run.

@@ -10,6 +10,10 @@
 #include "sdk/AccountParams.h"
 #include "tool/predial/PreDialGate.h"
 #include "core/login/LoginPage.h"
+#include "core/outcome/AfterCallOutcomeCore.h"
+#include "core/outcome/IContextFetcher.h"
+#include "core/outcome/IOutcomeSender.h"
+#include "core/outcome/OutcomeQueue.h"
 #include "core/call/CallList.h"
 #include "core/predial/PreDialCore.h"
 #include "core/setting/SettingsCore.h"
@@ -33,7 +37,10 @@
 #include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <atomic>
@@ -62,6 +69,26 @@ QStringList takeNavLines() {
     QMutexLocker lock(&navMutex);
     return std::exchange(navLines, {});
 }
+
+// The platform's side of the after-call form, behind its two ports: the context of every
+// ended call offers three outcomes, and each outcome posted is kept.
+class ThreeOutcomes : public IContextFetcher {
+public:
+    void fetch(const QString &, Completion done) override {
+        QTimer::singleShot(0, [done] {
+            done(true, R"({"outcomes":[{"id":"sale","label":"Sale"},{"id":"callback","label":"Call back later"},)"
+                       R"({"id":"no-answer","label":"No answer"}],"destinationTimeZone":"Europe/Paris"})");
+        });
+    }
+};
+class PostedOutcomes : public IOutcomeSender {
+public:
+    QList<QByteArray> bodies;
+    void send(const QString &, const QByteArray &body, const QByteArray &, Completion done) override {
+        bodies << body;
+        QTimer::singleShot(0, [done] { done(200); });
+    }
+};
 } // namespace
 
 class TestMainWindow : public QObject, private CoreModelFixture {
@@ -607,6 +634,87 @@ private slots:
         QVERIFY(RoleForTests::showRole(u"agent"_s));
         m_app->getSettings()->setDisableCallRecordings(true);
         m_app->getSettings()->setIsSaved(true);
+    }
+
+    // The after-call form covers none of the dialer's field, keys and Call button, nor the
+    // statistics strip: beside the page in a column of its own when the window is wide, over the
+    // lists when it is narrow. A toast stacks above it and leaves it its Save button and the
+    // keyboard; digits pick, Enter saves and the outcome is posted.
+    void afterCallFormKeepsClear_data() {
+        QTest::addColumn<int>("width");
+        QTest::newRow("wide") << 1400;
+        // Too narrow for a column of its own beside the calls page on a common screen, as a
+        // small laptop's window (where the line falls depends on the screen's scale).
+        QTest::newRow("narrow") << 1000;
+    }
+    void afterCallFormKeepsClear() {
+        QFETCH(int, width);
+        const QSize before = window()->size();
+        const auto resize = qScopeGuard([&] { window()->resize(before); });
+        window()->resize(width, qMax(window()->minimumHeight(), 820));
+        QTRY_COMPARE(window()->width(), width);
+        if (inSdk([&] { return int(m_core->getAccountList().size()); }) == 0) {
+            const auto line = addLine("fay");
+            QVERIFY(line);
+            QTRY_COMPARE_WITH_TIMEOUT(inSdk([&] { return line->getState(); }), tavrel::RegistrationState::Ok, 20000);
+        }
+        QVERIFY(QMetaObject::invokeMethod(window(), "showPage", Q_ARG(QString, u"mainPage"_s)));
+        clickAnywhere(u"mainTab0"_s);
+        QTRY_COMPARE(innerPage(), u"callsPage"_s);
+        inWindow(u"for (const toast of popupLayout.popupList.slice()) toast.close()"_s);
+        QTRY_COMPARE(toastCount(), 0);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        ThreeOutcomes contexts;
+        PostedOutcomes posted;
+        OutcomeQueue queue(&posted, dir.filePath(u"pending.json"_s));
+        AfterCallOutcomeCore form(&contexts, &queue);
+        auto *panel = window()->property("afterCallPanel").value<QQuickItem *>();
+        QVERIFY(panel);
+        panel->setProperty("core", QVariant::fromValue<QObject *>(&form));
+        const auto restore = qScopeGuard([&] { panel->setProperty("core", QVariant::fromValue<QObject *>(m_app->getAfterCallOutcome())); });
+        window()->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window()));
+        form.onCallEnded(u"call-after"_s, true);
+        QTRY_VERIFY(panel->isVisible());
+        QTRY_VERIFY(panel->hasActiveFocus());
+
+        const auto rectOf = [](QQuickItem *item) { return QRectF(item->mapToScene(QPointF(0, 0)), item->size()); };
+        QTRY_VERIFY(anywhere(u"dialerCallButton"_s) && anywhere(u"dialerCallButton"_s)->isVisible());
+        const QRectF card = rectOf(panel);
+        QVERIFY2(QRectF(QPointF(0, 0), window()->size()).contains(card), "the form lies whole in the window");
+        for (const QString &name : {u"dialCard"_s, u"dialerNumberInput"_s, u"embeddedNumericPad"_s, u"dialerCallButton"_s,
+                                    u"agentStatsStrip"_s}) {
+            QQuickItem *covered = anywhere(name);
+            QVERIFY2(covered && covered->isVisible(), qPrintable(name));
+            // Laid out again once the form shows: the page gives up the form's column.
+            QTRY_VERIFY2(!rectOf(covered).intersects(card),
+                     qPrintable(u"%1 at %2,%3 %4x%5; the form at %6,%7 %8x%9"_s.arg(name)
+                                    .arg(rectOf(covered).x()).arg(rectOf(covered).y()).arg(rectOf(covered).width())
+                                    .arg(rectOf(covered).height()).arg(card.x()).arg(card.y()).arg(card.width()).arg(card.height())));
+        }
+        QVERIFY(QMetaObject::invokeMethod(window(), "showInformationPopup", Q_ARG(QVariant, u"Saved"_s),
+                                          Q_ARG(QVariant, u"Changes have been saved"_s), Q_ARG(QVariant, true)));
+        QTRY_COMPARE(toastCount(), 1);
+        QTRY_VERIFY(inWindow(u"popupLayout.popupList[0].opened"_s).toBool());
+        const auto toast = [&] { return inWindow(u"(p => Qt.rect(p.x, p.y, p.width, p.height))(popupLayout.popupList[0])"_s).toRectF(); };
+        QTRY_VERIFY2(!toast().intersects(card),
+                     qPrintable(u"toast %1,%2 %3x%4"_s.arg(toast().x()).arg(toast().y()).arg(toast().width()).arg(toast().height())));
+        QVERIFY(panel->hasActiveFocus()); // the toast left the form the keyboard
+        render(u"after-call-form-"_s + QString::fromLatin1(QTest::currentDataTag()));
+
+        QTest::keyClick(window(), Qt::Key_2);
+        QTRY_COMPARE(form.selectedIndex(), 1);
+        QSignalSpy saved(&form, &AfterCallOutcomeCore::saved);
+        QVERIFY(saved.isValid());
+        QTest::keyClick(window(), Qt::Key_Return);
+        QTRY_COMPARE(saved.count(), 1);
+        QTRY_VERIFY(!panel->isVisible());
+        QTRY_COMPARE(posted.bodies.size(), 1);
+        QVERIFY2(posted.bodies.first().contains("callback"), posted.bodies.first().constData());
+        // The column goes with the form: the page takes the width back.
+        QTRY_COMPARE(inWindow(u"mainWindow.mainPage().rightReserve"_s).toReal(), 0.0);
+        inWindow(u"for (const toast of popupLayout.popupList.slice()) toast.close()"_s);
     }
 
     // The banner of a call in progress over the signed-in window; its click brings the calls

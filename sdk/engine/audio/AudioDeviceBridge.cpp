@@ -32,6 +32,11 @@ float AudioDeviceBridge::levelDb(const int16_t *pcm, size_t count) {
 void AudioDeviceBridge::applyGain(int16_t *pcm, size_t count, float db) {
     if (db == 0.0f || std::isnan(db))
         return;
+    // A volume set to nothing is silence, not the quietest scaling.
+    if (db <= kSilenceDb) {
+        std::fill(pcm, pcm + count, int16_t(0));
+        return;
+    }
     const double factor = std::pow(10.0, std::clamp(db, -kMaxGainDb, kMaxGainDb) / 20.0);
     for (size_t i = 0; i < count; ++i)
         pcm[i] = int16_t(std::clamp(std::lround(pcm[i] * factor), -32768L, 32767L));

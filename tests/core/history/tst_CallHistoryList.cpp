@@ -376,19 +376,41 @@ private slots:
         }
     }
 
-    // Clearing empties the list at once and the SDK's logs with it.
+    // Clearing empties the SDK's logs, and the rows go once it has: a history the SDK kept
+    // stays listed, never shown gone, and each kept call is reported.
     void removeAll() {
         seed("sip:5550166777@example.com", Dir::Outgoing, Status::Declined, 60, 0, 486);
         seed("sip:5550166888@example.com", Dir::Incoming, Status::Success, 30, 20);
         rebuild();
         QCOMPARE(m_list->notConnectedTodayCount(), 1);
+        QSignalSpy failed(m_list.data(), &CallHistoryList::removeFailed);
+        QVERIFY(failed.isValid());
+        QSignalSpy reset(m_list.data(), &QAbstractItemModel::modelReset);
+        QVERIFY(reset.isValid());
+
+        inSdk([&] { tavrel::TestControl::refuseCallLogRemoval(m_core, true); });
+        m_list->removeAllEntries();
+        QCOMPARE(m_list->rowCount(), 2);
+        QTRY_COMPARE(failed.count(), 2);
+        waitSdkIdle();
+        QCoreApplication::processEvents();
+        QCOMPARE(m_list->rowCount(), 2);
+        QCOMPARE(reset.count(), 0);
+        QCOMPARE(m_list->notConnectedTodayCount(), 1);
+        QCOMPARE(inSdk([&] { return int(m_core->getCallLogs().size()); }), 2);
+        inSdk([&] { tavrel::TestControl::refuseCallLogRemoval(m_core, false); });
+
+        failed.clear();
         QSignalSpy count(m_list.data(), &CallHistoryList::notConnectedTodayCountChanged);
         QVERIFY(count.isValid());
         m_list->removeAllEntries();
-        QCOMPARE(m_list->rowCount(), 0);
+        QCOMPARE(m_list->rowCount(), 2);
+        QTRY_COMPARE(m_list->rowCount(), 0);
+        QCOMPARE(reset.count(), 1);
         QCOMPARE(m_list->notConnectedTodayCount(), 0);
         QCOMPARE(count.count(), 1);
-        QTRY_COMPARE(inSdk([&] { return int(m_core->getCallLogs().size()); }), 0);
+        QCOMPARE(inSdk([&] { return int(m_core->getCallLogs().size()); }), 0);
+        QCOMPARE(failed.count(), 0);
     }
 
     // The proxy shows the list newest first, by kind and by a literal text in any case; an

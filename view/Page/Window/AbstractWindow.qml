@@ -17,6 +17,9 @@ Control.ApplicationWindow {
 
     readonly property bool isFullscreen: visibility === Window.FullScreen
     readonly property alias popupLayout: popupLayout
+    // A card at the bottom right that toasts stack above rather than cover (its buttons stay
+    // in reach); none by default.
+    property Item toastsKeepClearOf: null
     readonly property alias loadingPopup: loadingPopup
     // The pre-dial object every dial of the window asks; the application's one by default.
     property var preDial: AppCpp.preDial ?? null
@@ -32,7 +35,10 @@ Control.ApplicationWindow {
             title: String(title ?? ""),
             description: String(description ?? ""),
             isSuccess: isSuccess === undefined ? true : !!isSuccess,
-            index: popupLayout.popupList.length
+            index: popupLayout.popupList.length,
+            // The card it keeps clear of keeps the keyboard too: an agent picking an outcome
+            // by its digit is not cut off by a toast.
+            focus: !(toastsKeepClearOf && toastsKeepClearOf.visible)
         })
         if (!popup)
             return
@@ -40,6 +46,7 @@ Control.ApplicationWindow {
         // A description that wraps makes the toast taller once it is laid out: the stack is
         // placed again, so that it never grows over the one above.
         popup.heightChanged.connect(popupLayout.placePopups)
+        popup.widthChanged.connect(popupLayout.placePopups)
         popupLayout.popupList.push(popup)
         popupLayout.popupListChanged()
         popup.open()
@@ -218,6 +225,12 @@ Control.ApplicationWindow {
         // would be pushed up onto the next one), each newer one 15 pixels above the one before.
         function placePopups(): void {
             let bottom = mainWindow.height
+            // Kept clear of: the toasts stack above the card, right-aligned with it.
+            const clear = mainWindow.toastsKeepClearOf
+            const clearing = !!clear && clear.visible && clear.height > 0
+            const clearAt = clearing ? clear.mapToItem(popupLayout, 0, 0) : Qt.point(0, 0)
+            if (clearing)
+                bottom = Math.min(bottom, clearAt.y)
             let first = true
             for (let i = 0; i < popupList.length; ++i) {
                 const popup = popupList[i]
@@ -227,6 +240,8 @@ Control.ApplicationWindow {
                     bottom -= Math.max(popup.bottomMargin, 0)
                 first = false
                 popup.y = bottom - popup.height
+                popup.x = clearing ? Math.max(0, clearAt.x + clear.width - popup.width)
+                                   : popupLayout.width - popup.width
                 popup.index = i
                 bottom = popup.y - 15
             }
@@ -235,6 +250,16 @@ Control.ApplicationWindow {
 
         anchors.fill: parent
         onPopupCountChanged: placePopups()
+        onHeightChanged: placePopups()
+        onWidthChanged: placePopups()
+    }
+    Connections {
+        target: mainWindow.toastsKeepClearOf
+
+        function onVisibleChanged(): void { popupLayout.placePopups() }
+        function onHeightChanged(): void { popupLayout.placePopups() }
+        function onYChanged(): void { popupLayout.placePopups() }
+        function onXChanged(): void { popupLayout.placePopups() }
     }
 
     LoadingPopup {

@@ -2,6 +2,7 @@
 // and speaker gains in dB, mute, and the levels the meters read. The device is a port, so a
 // device of the test stands in: a sine generator on capture, a collector on playback.
 #include "sdk/engine/audio/AudioDeviceBridge.h"
+#include "sdk/engine/MediaEngine.h"
 
 #include "SignalAnalysis.h"
 
@@ -109,6 +110,11 @@ void TestAudioDeviceBridge::gains_data() {
     QTest::newRow("+20 dB clips low") << 20.0f << -10000 << -32768;
     QTest::newRow("beyond the range is held at 40 dB") << 90.0f << 1 << 100;
     QTest::newRow("not a number leaves it") << std::nanf("") << 1234 << 1234;
+    QTest::newRow("below the range is still sound") << -60.0f << 10000 << 100;
+    // A volume of nothing (a linear gain of 0) reaches the stream as the silence gain.
+    QTest::newRow("the silence gain silences") << MediaEngine::linearGainToDb(0.0f) << 10000 << 0;
+    QTest::newRow("a linear gain of 1 leaves it") << MediaEngine::linearGainToDb(1.0f) << 1234 << 1234;
+    QTest::newRow("a linear gain of 0.5 halves") << MediaEngine::linearGainToDb(0.5f) << 1000 << 500;
 }
 
 void TestAudioDeviceBridge::gains() {

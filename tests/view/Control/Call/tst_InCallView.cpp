@@ -456,7 +456,27 @@ private slots:
             if (devices.at(i).toMap().value(u"id"_s).toString() != before)
                 other = i;
         QVERIFY(other >= 0);
+        // The call's own volumes: a new call plays and picks up at full volume, and a slider
+        // moved sets the call's gain.
+        auto *speakerSlider = item(u"speakerVolumeSlider"_s);
+        auto *micSlider = item(u"microphoneVolumeSlider"_s);
+        QVERIFY(speakerSlider && micSlider);
+        QTRY_COMPARE(speakerSlider->property("value").toDouble(), 100.0);
+        QTRY_COMPARE(micSlider->property("value").toDouble(), 100.0);
         render(u"media-settings"_s);
+        m_window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        speakerSlider->forceActiveFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(speakerSlider->hasActiveFocus());
+        QTest::keyClick(m_window, Qt::Key_Left);
+        QTRY_COMPARE(inSdk([&] { return m_core->getCurrentCall()->getSpeakerVolumeGain(); }), 0.95f);
+        QTRY_COMPARE(m_app->getSettings()->getPlaybackGain(), 0.95f);
+        QCOMPARE(speakerSlider->property("value").toDouble(), 95.0);
+        micSlider->forceActiveFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(micSlider->hasActiveFocus());
+        QTest::keyClick(m_window, Qt::Key_Home);
+        QTRY_COMPARE(inSdk([&] { return m_core->getCurrentCall()->getMicrophoneVolumeGain(); }), 0.0f);
+        QCOMPARE(micSlider->property("value").toDouble(), 0.0);
         combo->setProperty("userPicked", true);
         combo->setProperty("currentIndex", other);
         const QString picked = devices.at(other).toMap().value(u"id"_s).toString();

@@ -221,7 +221,7 @@ private slots:
     }
 
     // Keys on the card: digits pick within the list and travel on beyond it, the picked digit
-    // again is still handled, Esc closes, Ctrl+Return and Ctrl+Enter save.
+    // again is still handled, Esc closes, Return and Enter save, with Control too.
     void afterCallKeys_data() {
         QTest::addColumn<int>("key");
         QTest::addColumn<int>("modifiers");
@@ -238,7 +238,10 @@ private slots:
         QTest::newRow("Esc") << int(Qt::Key_Escape) << 0 << -1 << false << false << 0;
         QTest::newRow("Ctrl+Return") << int(Qt::Key_Return) << int(Qt::ControlModifier) << -1 << false << false << 1;
         QTest::newRow("Ctrl+Enter") << int(Qt::Key_Enter) << int(Qt::ControlModifier | Qt::KeypadModifier) << -1 << false << false << 1;
-        QTest::newRow("Return alone") << int(Qt::Key_Return) << 0 << 1 << true << true << 0;
+        // Enter saves a form that may be saved, as Save does; Shift+Return is no save.
+        QTest::newRow("Return alone") << int(Qt::Key_Return) << 0 << -1 << false << false << 1;
+        QTest::newRow("Enter alone") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << -1 << false << false << 1;
+        QTest::newRow("Shift+Return") << int(Qt::Key_Return) << int(Qt::ShiftModifier) << 1 << true << true << 0;
     }
     void afterCallKeys() {
         QFETCH(int, key);
@@ -264,7 +267,7 @@ private slots:
     }
 
     // Typing in each field: digits go into the field and pick nothing; Esc in a field closes the
-    // card; Ctrl+Return in the notes saves, without a new line, with the notes trimmed.
+    // card; Shift+Return in the notes adds a line, Return saves, with the notes trimmed.
     void afterCallFields() {
         openForm();
         QQuickItem *notes = child(u"afterCallNotes"_s);
@@ -281,11 +284,15 @@ private slots:
         QCOMPARE(m_form->selectedIndex(), 1);
         QCOMPARE(m_form->notes(), u"  rang 3 times  4"_s);
         QSignalSpy saved(m_form.get(), &AfterCallOutcomeCore::saved);
-        QTest::keyClick(m_window.get(), Qt::Key_Return, Qt::ControlModifier);
+        QTest::keyClick(m_window.get(), Qt::Key_Return, Qt::ShiftModifier);
+        typeText(u"busy"_s);
+        QCOMPARE(m_form->notes(), u"  rang 3 times  4\nbusy"_s);
+        QCOMPARE(saved.size(), 0);
+        QTest::keyClick(m_window.get(), Qt::Key_Return);
         QCOMPARE(saved.size(), 1);
         const QString callId = saved.at(0).at(0).toString();
         QTRY_VERIFY_WITH_TIMEOUT(m_platform.world().call(callId).outcome.has_value(), 20000);
-        QCOMPARE(m_platform.world().call(callId).outcome->value(u"notes"_s).toString(), u"rang 3 times  4"_s);
+        QCOMPARE(m_platform.world().call(callId).outcome->value(u"notes"_s).toString(), u"rang 3 times  4\nbusy"_s);
         QCOMPARE(m_platform.world().call(callId).outcome->value(u"outcomeId"_s).toString(), u"callback"_s);
         // The next form starts empty, the field too (no write-back of the cleared text).
         openForm();

@@ -27,6 +27,9 @@ Rectangle {
     }
     Control.ToolTip {
         id: qualityTooltip
+        // Beside the light, level with it: above it, the tooltip lay over the call timer next to it.
+        x: light.width + 8
+        y: (light.height - height) / 2
         visible: hoverHandler.hovered
         delay: 200
         text: light.tooltipText

@@ -22,6 +22,14 @@ Item {
     property int contextualReturnTabIndex: 0
     // The pre-dial object every manual dial of this layout asks.
     property var preDial: AppCpp.preDial ?? null
+    // Width kept free at the right edge for a card of the window that floats there (the
+    // after-call form): the pages and the statistics strip end before it.
+    property real rightReserve: 0
+    // Where a card floating over the layout stays clear of it: right of the rail, above the
+    // statistics strip.
+    readonly property real contentLeft: rail.width
+    readonly property real bottomBandHeight: agentStatsStrip.visible
+                                             ? agentStatsStrip.height + agentStatsStrip.Layout.topMargin + agentStatsStrip.Layout.bottomMargin : 0
     readonly property alias tabbar: rail.tabbar
     readonly property alias magicSearchBar: topArea.searchBar
     readonly property alias settingsMenuButton: topArea.settingsMenuButton
@@ -247,6 +255,7 @@ Item {
 
     RowLayout {
         anchors.fill: parent
+        anchors.rightMargin: root.rightReserve
         spacing: 0
 
         NavigationRail {
@@ -283,6 +292,8 @@ Item {
                 popExit: Transition { PropertyAnimation { property: "opacity"; from: 1; to: 1; duration: 0 } }
             }
             AgentStatsStrip {
+                id: agentStatsStrip
+
                 readonly property var defaultCore: accountProxy.defaultAccount ? accountProxy.defaultAccount.core : null
 
                 stats: AppCpp.agentStats ?? null

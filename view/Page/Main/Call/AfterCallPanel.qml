@@ -25,14 +25,18 @@ Item {
         return key >= Qt.Key_1 && key <= Qt.Key_9 ? key - Qt.Key_0 : 0
     }
 
-    // Ctrl+Return or Ctrl+Enter in a text field saves, as it does on the panel itself; the
-    // field's own handler would otherwise take the key first.
-    function saveOnControlReturn(event: var): void {
-        if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter) && (event.modifiers & Qt.ControlModifier)) {
-            if (root.core)
-                root.core.save()
-            event.accepted = true
-        }
+    // Return or Enter saves a form that may be saved, with or without Control, on the panel and
+    // in its fields; Shift+Return in the notes adds a line. The key is taken either way, so a
+    // form not ready yet is not saved by a later, stray Enter.
+    function isSaveKey(event: var): bool {
+        return (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) && !(event.modifiers & Qt.ShiftModifier)
+    }
+    function saveOnReturn(event: var): void {
+        if (!isSaveKey(event))
+            return
+        if (root.core && root.core.canSave === true)
+            root.core.save()
+        event.accepted = true
     }
 
     objectName: "afterCallPanel"
@@ -63,9 +67,8 @@ Item {
             event.accepted = true
             return
         }
-        if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter) && (event.modifiers & Qt.ControlModifier)) {
-            root.core.save()
-            event.accepted = true
+        if (root.isSaveKey(event)) {
+            root.saveOnReturn(event)
             return
         }
         event.accepted = false
@@ -204,8 +207,16 @@ Item {
                         root.core.dismiss()
                     event.accepted = true
                 }
-                // Ctrl+Return saves, as in the rest of the panel, instead of adding a line.
-                Keys.onPressed: event => root.saveOnControlReturn(event)
+                // Return saves, as in the rest of the panel; Shift+Return adds a line.
+                Keys.onPressed: event => {
+                    if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter) && (event.modifiers & Qt.ShiftModifier)) {
+                        notesField.remove(notesField.selectionStart, notesField.selectionEnd)
+                        notesField.insert(notesField.cursorPosition, "\n")
+                        event.accepted = true
+                        return
+                    }
+                    root.saveOnReturn(event)
+                }
             }
             Basic.Switch {
                 id: callbackSwitch
@@ -331,6 +342,6 @@ Item {
                 root.core.dismiss()
             event.accepted = true
         }
-        Keys.onPressed: event => root.saveOnControlReturn(event)
+        Keys.onPressed: event => root.saveOnReturn(event)
     }
 }

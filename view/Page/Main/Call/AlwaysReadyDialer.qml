@@ -19,6 +19,9 @@ FocusScope {
     property string dialledTarget: ""
     readonly property string dialable: dialableNumber(dialerInput.text)
     readonly property alias numberField: dialerInput
+    // Why the typed text cannot be dialled, said under the number; empty while it can, and while
+    // it is the start of a number or code still being typed.
+    readonly property string undialableReason: undialableHint(dialerInput.text)
 
     function dialableNumber(raw: var): string {
         const text = String(raw ?? "").trim()
@@ -29,6 +32,14 @@ FocusScope {
             return ""
         const dial = UtilsCpp.getDialNumber(text)
         return dial !== "" && /[0-9]/.test(dial) ? dial : ""
+    }
+    function undialableHint(raw: var): string {
+        const text = String(raw ?? "").trim()
+        if (text === "" || dialableNumber(text) !== "" || /^\+?[0-9]*$/.test(text) || /^[*#][0-9]*#?$/.test(text))
+            return ""
+        if (/[A-Za-z]/.test(text))
+            return "Letters cannot be dialled: enter digits."
+        return "This cannot be dialled: enter digits, with + only at the start, or a code such as *21#."
     }
     function appendDialCharacter(ch: string): void {
         dialerInput.insert(dialerInput.length, ch)
@@ -82,7 +93,7 @@ FocusScope {
 
         anchors.fill: parent
         contentWidth: width
-        contentHeight: Math.max(height, dialerStack.implicitHeight + Utils.getSizeWithScreenRatio(48))
+        contentHeight: Math.max(height, dialerStack.y + dialerStack.implicitHeight + Utils.getSizeWithScreenRatio(24))
         boundsBehavior: Flickable.StopAtBounds
         clip: true
         interactive: contentHeight > height
@@ -92,15 +103,29 @@ FocusScope {
 
             width: Math.min(dialerFlick.width - Utils.getSizeWithScreenRatio(48), Utils.getSizeWithScreenRatio(360))
             x: (dialerFlick.width - width) / 2
-            y: Math.max(Utils.getSizeWithScreenRatio(24), (dialerFlick.height - implicitHeight) / 2)
+            // Where the card rests does not depend on what shows up under the field (a notice,
+            // the pre-dial card): that grows the stack downwards and never moves the field or the
+            // keys. With a pre-dial object the card sits at the top, leaving the room below for
+            // the pre-dial card; without one it is centred.
+            y: root.page.preDialCore ? Utils.getSizeWithScreenRatio(24)
+                                     : Math.max(Utils.getSizeWithScreenRatio(24), (dialerFlick.height - dialCard.restingHeight) / 2)
             spacing: Utils.getSizeWithScreenRatio(16)
 
             RoundedPane {
+                id: dialCard
+
+                readonly property real restingHeight: implicitHeight
+                    - (root.undialableReason !== "" ? numberHint.implicitHeight + numberHint.Layout.topMargin + dialCardColumn.spacing : 0)
+                    - (dialNotices.visible ? dialNotices.implicitHeight + dialCardColumn.spacing : 0)
+
+                objectName: "dialCard"
                 Layout.fillWidth: true
                 padding: Utils.getSizeWithScreenRatio(24)
                 backgroundColor: DefaultStyle.surfaceCard
                 borderColor: DefaultStyle.borderDefault
                 contentItem: ColumnLayout {
+                    id: dialCardColumn
+
                     spacing: Utils.getSizeWithScreenRatio(18)
 
                     Text {
@@ -116,8 +141,9 @@ FocusScope {
                         Layout.preferredHeight: Utils.getSizeWithScreenRatio(54)
                         radius: Utils.getSizeWithScreenRatio(DefaultStyle.radius)
                         color: DefaultStyle.surfaceControl
-                        border.color: dialerInput.activeFocus ? DefaultStyle.accent : DefaultStyle.borderDefault
-                        border.width: dialerInput.activeFocus ? 2 : 1
+                        border.color: root.undialableReason !== "" ? DefaultStyle.danger_500_main
+                                    : dialerInput.activeFocus ? DefaultStyle.accent : DefaultStyle.borderDefault
+                        border.width: dialerInput.activeFocus || root.undialableReason !== "" ? 2 : 1
 
                         RowLayout {
                             anchors.fill: parent
@@ -185,6 +211,21 @@ FocusScope {
                             }
                         }
                     }
+                    Text {
+                        id: numberHint
+
+                        objectName: "dialerNumberHint"
+                        visible: root.undialableReason !== ""
+                        Layout.fillWidth: true
+                        Layout.topMargin: -Utils.getSizeWithScreenRatio(8)
+                        identityText: root.undialableReason
+                        color: DefaultStyle.danger_500_main
+                        font.pixelSize: Typography.p2.pixelSize
+                        wrapMode: Text.WordWrap
+                        horizontalAlignment: Text.AlignHCenter
+                        Accessible.role: Accessible.AlertMessage
+                        Accessible.name: text
+                    }
                     HideMyNumberSwitch {
                         id: dialerHideMyNumber
 
@@ -214,33 +255,49 @@ FocusScope {
                         enabled: root.dialable !== "" && !(root.page.inFlightDialTarget !== "" && root.page.dialLatch.holds(root.dialable))
                         onClicked: root.launchDialerCall()
                     }
-                    Text {
-                        objectName: "preDialBlockNotice"
-                        visible: root.page.preDialBlockReason !== ""
+                    ColumnLayout {
+                        id: dialNotices
+
+                        objectName: "dialNotices"
+                        // From the conditions: a child reads as hidden while this column is.
+                        visible: root.page.preDialBlockReason !== "" || root.page.preDialRetryOffered || root.page.preDialWaiting
                         Layout.fillWidth: true
-                        identityText: root.page.preDialBlockReason
-                        color: DefaultStyle.danger_500_main
-                        font.pixelSize: Typography.p2.pixelSize
-                        wrapMode: Text.WordWrap
-                        horizontalAlignment: Text.AlignHCenter
-                    }
-                    MediumButton {
-                        objectName: "preDialRetryButton"
-                        visible: root.page.preDialRetryOffered
-                        Layout.alignment: Qt.AlignHCenter
-                        style: ButtonStyle.secondary
-                        text: "Retry"
-                        onClicked: root.page.retryRefusedDial()
-                    }
-                    Text {
-                        objectName: "preDialCheckingNotice"
-                        visible: root.page.preDialWaiting
-                        Layout.fillWidth: true
-                        identityText: "Checking the number before dialling…"
-                        color: DefaultStyle.textSecondary
-                        font.pixelSize: Typography.p2.pixelSize
-                        wrapMode: Text.WordWrap
-                        horizontalAlignment: Text.AlignHCenter
+                        spacing: dialCardColumn.spacing
+
+                        Text {
+                            id: blockNotice
+
+                            objectName: "preDialBlockNotice"
+                            visible: root.page.preDialBlockReason !== ""
+                            Layout.fillWidth: true
+                            identityText: root.page.preDialBlockReason
+                            color: DefaultStyle.danger_500_main
+                            font.pixelSize: Typography.p2.pixelSize
+                            wrapMode: Text.WordWrap
+                            horizontalAlignment: Text.AlignHCenter
+                        }
+                        MediumButton {
+                            id: retryButton
+
+                            objectName: "preDialRetryButton"
+                            visible: root.page.preDialRetryOffered
+                            Layout.alignment: Qt.AlignHCenter
+                            style: ButtonStyle.secondary
+                            text: "Retry"
+                            onClicked: root.page.retryRefusedDial()
+                        }
+                        Text {
+                            id: checkingNotice
+
+                            objectName: "preDialCheckingNotice"
+                            visible: root.page.preDialWaiting
+                            Layout.fillWidth: true
+                            identityText: "Checking the number before dialling…"
+                            color: DefaultStyle.textSecondary
+                            font.pixelSize: Typography.p2.pixelSize
+                            wrapMode: Text.WordWrap
+                            horizontalAlignment: Text.AlignHCenter
+                        }
                     }
                 }
             }

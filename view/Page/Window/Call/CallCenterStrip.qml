@@ -59,6 +59,11 @@ Rectangle {
         }
         CallQualityLight {
             objectName: "callQualityIndicator"
+            // Shown once the call has a rating: a ringing or held call has none, and a red
+            // "poor" light there would be a false alarm.
+            visible: root.callCore !== null && (mainWindow.callState === TavrelEnums.CallState.Connected
+                                                 || mainWindow.callState === TavrelEnums.CallState.StreamsRunning)
+                     && root.callCore.quality >= 1
             qualityLevel: root.callCore ? root.callCore.qualityLevel : 0
             mediaRttMs: root.callCore && root.callCore.mediaRttMs !== undefined ? root.callCore.mediaRttMs : -1
         }

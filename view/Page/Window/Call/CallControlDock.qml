@@ -188,7 +188,8 @@ Rectangle {
                 checked: dtmfPadPopup.visible
                 iconUrl: AppIcons.dialer
                 caption: qsTr("Keypad")
-                toolTipText: Utils.textOr(qsTr("call_action_show_dialer"), "call_action_show_dialer", "Dialer")
+                // Named as its caption: it opens the tone keypad, not the dialer of new calls.
+                toolTipText: qsTr("Keypad")
                 Accessible.name: toolTipText
                 onVisibleChanged: {
                     if (!visible)

@@ -247,8 +247,12 @@ Rectangle {
                         imageSource: securityStateLayout.row.icon
                         colorizationColor: securityStateLayout.row.iconColor
                     }
+                    // One "Encrypted connection" in the header: on a live SRTP call the security
+                    // text is drawn as the edge badge (its pill and tooltip), not beside a second one.
                     Text {
                         id: encryptionStatusText
+
+                        readonly property bool asBadge: mainWindow.encryptedLive
 
                         function toggleEncryptionPanel(): void {
                             root.togglePage("encryptionPanel", mainWindow.encryptionPanel)
@@ -256,9 +260,14 @@ Rectangle {
 
                         objectName: "encryptionStatusText"
                         text: securityStateLayout.row.text
-                        color: securityStateLayout.row.textColor
-                        font.pixelSize: Utils.getSizeWithScreenRatio(12)
-                        font.weight: 400
+                        color: asBadge ? DefaultStyle.accent : securityStateLayout.row.textColor
+                        font.family: asBadge ? DefaultStyle.monoFont : DefaultStyle.defaultFont
+                        font.pixelSize: Utils.getSizeWithScreenRatio(asBadge ? 11 : 12)
+                        font.weight: asBadge ? Font.Normal : 400
+                        leftPadding: asBadge ? Utils.getSizeWithScreenRatio(10) : 0
+                        rightPadding: leftPadding
+                        topPadding: asBadge ? Utils.getSizeWithScreenRatio(4) : 0
+                        bottomPadding: topPadding
                         activeFocusOnTab: securityStateLayout.visible
                         KeyNavigation.tab: openStatisticPanelButton
                         KeyNavigation.backtab: mainWindow.lastButtonInBottomTab ?? null
@@ -270,8 +279,34 @@ Rectangle {
                         }
                         Accessible.role: Accessible.Button
                         Accessible.name: text
+                        Accessible.description: asBadge ? encryptedEdgeBadge.edgeTooltipText : ""
                         Accessible.onPressAction: toggleEncryptionPanel()
 
+                        Rectangle {
+                            id: encryptedEdgeBadge
+
+                            readonly property string edgeTooltipText: "Encrypted with TLS + SRTP to our servers"
+
+                            objectName: "encryptedEdgeBadge"
+                            visible: encryptionStatusText.asBadge
+                            anchors.fill: parent
+                            z: -1
+                            radius: Utils.getSizeWithScreenRatio(DefaultStyle.radiusPill)
+                            color: DefaultStyle.surfaceCard
+                            border.width: 1
+                            border.color: DefaultStyle.accent
+                            // Read by the security text, which carries the description.
+                            Accessible.ignored: true
+
+                            ToolTip {
+                                id: encryptedEdgeToolTip
+
+                                objectName: "encryptedEdgeToolTip"
+                                delay: 200
+                                visible: badgeHover.containsMouse && mainWindow.encryptedLive
+                                text: encryptedEdgeBadge.edgeTooltipText
+                            }
+                        }
                         Rectangle {
                             objectName: "encryptionFocusFrame"
                             visible: encryptionStatusText.activeFocus
@@ -283,7 +318,10 @@ Rectangle {
                             border.color: DefaultStyle.focusRingColor
                         }
                         MouseArea {
+                            id: badgeHover
+
                             anchors.fill: parent
+                            hoverEnabled: true
                             cursorShape: Qt.PointingHandCursor
                             onClicked: encryptionStatusText.toggleEncryptionPanel()
                         }
@@ -294,48 +332,6 @@ Rectangle {
                 }
             }
         }
-        Rectangle {
-            id: encryptedEdgeBadge
-
-            readonly property string edgeTooltipText: "Encrypted with TLS + SRTP to our servers"
-
-            objectName: "encryptedEdgeBadge"
-            visible: mainWindow.encryptedLive
-            implicitWidth: badgeText.implicitWidth + Utils.getSizeWithScreenRatio(20)
-            implicitHeight: badgeText.implicitHeight + Utils.getSizeWithScreenRatio(8)
-            radius: Utils.getSizeWithScreenRatio(DefaultStyle.radiusPill)
-            color: DefaultStyle.surfaceCard
-            border.width: 1
-            border.color: DefaultStyle.accent
-            Accessible.role: Accessible.StaticText
-            Accessible.name: badgeText.text
-            Accessible.description: edgeTooltipText
-
-            Text {
-                id: badgeText
-
-                anchors.centerIn: parent
-                text: qsTr("Encrypted connection")
-                color: DefaultStyle.accent
-                font.family: DefaultStyle.monoFont
-                font.pixelSize: Utils.getSizeWithScreenRatio(11)
-                font.weight: Font.Normal
-            }
-            MouseArea {
-                id: badgeHover
-
-                anchors.fill: parent
-                hoverEnabled: true
-            }
-            ToolTip {
-                id: encryptedEdgeToolTip
-
-                objectName: "encryptedEdgeToolTip"
-                delay: 200
-                visible: badgeHover.containsMouse && mainWindow.encryptedLive
-                text: encryptedEdgeBadge.edgeTooltipText
-            }
-        }
         Item {
             Layout.fillWidth: true
         }
@@ -343,13 +339,18 @@ Rectangle {
             id: openStatisticPanelButton
 
             readonly property int quality: root.callCore ? Math.trunc(root.callCore.quality) : 0
-            readonly property color tint: quality >= 2 ? DefaultStyle.main2_900 : DefaultStyle.danger_500_main
+            // A call is rated (from 1 up) only while its media runs: before that (ringing, on
+            // hold, no call) nothing is known, which is no bad news.
+            readonly property bool rated: root.connectedNow && quality >= 1
+            readonly property color tint: !rated ? DefaultStyle.textDisabled
+                                        : quality >= 2 ? DefaultStyle.main2_900 : DefaultStyle.danger_500_main
 
             objectName: "openStatisticPanelButton"
             Layout.preferredWidth: Utils.getSizeWithScreenRatio(40)
             Layout.preferredHeight: Utils.getSizeWithScreenRatio(40)
             style: ButtonStyle.noBackgroundLightBorder
-            icon.source: quality >= 4 ? AppIcons.cellSignalFull : quality === 3 ? AppIcons.cellSignalMedium
+            // Unrated, the bars show greyed out: the no-signal glyph alone reads as a stray dot.
+            icon.source: !rated || quality >= 4 ? AppIcons.cellSignalFull : quality === 3 ? AppIcons.cellSignalMedium
                        : quality === 2 ? AppIcons.cellSignalLow : AppIcons.cellSignalNone
             icon.width: Utils.getSizeWithScreenRatio(32)
             icon.height: Utils.getSizeWithScreenRatio(32)

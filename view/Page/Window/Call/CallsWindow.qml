@@ -489,22 +489,13 @@ AbstractWindow {
                      || mainWindow.callState === TavrelEnums.CallState.Paused)
         onActivated: mainWindow.callCore.lSetPaused(!mainWindow.callCore.paused)
     }
-    // Escape or Return leaves full screen; Return still presses the focused button.
-    Shortcut {
-        sequence: "Escape"
-        context: Qt.WindowShortcut
-        enabled: mainWindow.visibility === Window.FullScreen
-        onActivated: mainWindow.showNormal()
-    }
-    Shortcut {
-        sequence: "Return"
-        context: Qt.WindowShortcut
-        enabled: mainWindow.visibility === Window.FullScreen
-        onActivated: {
-            mainWindow.showNormal()
-            const focused = mainWindow.activeFocusItem
-            if (focused && focused.enabled && focused.visible && typeof focused.clicked === "function")
-                focused.clicked()
+    // Escape or Return leaves full screen, and the press still goes on to the focused control
+    // (Escape closes a side page, Return acts in the transfer field or presses a button).
+    WindowKeyWatcher {
+        window: mainWindow
+        onPressed: (key, modifiers) => {
+            if ((key === Qt.Key_Escape || key === Qt.Key_Return) && mainWindow.visibility === Window.FullScreen)
+                mainWindow.showNormal()
         }
     }
 
@@ -623,6 +614,9 @@ AbstractWindow {
                 id: callCenterStrip
 
                 Layout.alignment: Qt.AlignHCenter
+                // Room for the dock's tooltips, which open above their controls: none is laid
+                // over the big timer.
+                Layout.bottomMargin: Utils.getSizeWithScreenRatio(28)
             }
             CallControlDock {
                 id: callControlDock

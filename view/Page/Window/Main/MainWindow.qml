@@ -18,6 +18,13 @@ AbstractWindow {
     // The after-call outcome panel's place; it stays empty until that panel exists.
     readonly property alias afterCallPanel: afterCallPanel
 
+    toastsKeepClearOf: afterCallPanel
+    // The after-call form's place: a column of its own beside the page when the window leaves
+    // the page room enough, else over the left of the page (the lists), above the statistics
+    // strip; either way clear of the dialer's field, keys and Call button.
+    readonly property real afterCallColumnWidth: afterCallPanel.width + 2 * 24
+    readonly property bool afterCallBeside: width - afterCallColumnWidth >= Utils.getSizeWithScreenRatio(820)
+
     // A new outgoing call became current (its call window is open).
     signal callCreated()
 
@@ -289,15 +296,18 @@ AbstractWindow {
     }
 
     // The after-call outcome card: above the page stack, the splash and the sign-in overlay,
-    // and in this window rather than the call window, which closes with the call.
+    // and in this window rather than the call window, which closes with the call. The main
+    // layout keeps its column free, and toasts stack above it.
     AfterCallPanel {
         id: afterCallPanel
 
         core: AppCpp.afterCallOutcome ?? null
-        anchors.right: parent.right
+        // Placed by x rather than by swapping a left and a right anchor: both at once, even for
+        // a moment, would stretch the card and leave it stretched.
+        x: mainWindow.afterCallBeside ? parent.width - width - 24
+                                      : 24 + (mainWindow.mainPage() ? mainWindow.mainPage().contentLeft : 0)
         anchors.bottom: parent.bottom
-        anchors.rightMargin: 24
-        anchors.bottomMargin: 24
+        anchors.bottomMargin: 24 + (!mainWindow.afterCallBeside && mainWindow.mainPage() ? mainWindow.mainPage().bottomBandHeight : 0)
         z: 100
     }
 
@@ -313,6 +323,9 @@ AbstractWindow {
 
         MainLayout {
             objectName: "mainPage"
+            // The after-call form takes a column of its own: it covers no key, button or
+            // figure of the page.
+            rightReserve: afterCallPanel.shown && mainWindow.afterCallBeside ? mainWindow.afterCallColumnWidth : 0
             onAddAccountRequest: mainWindow.goToLogin()
             onAccountRemoved: Qt.callLater(mainWindow.initStackViewItem)
         }

@@ -716,6 +716,48 @@ private slots:
         reloadHistory();
     }
 
+    // What the user aims at stays where it is while the dialer grows under it: the number
+    // field and the keys do not move when the pre-dial card or a notice appears. Text the field
+    // cannot dial is said under it, and Call stays disabled; the start of a number or code
+    // being typed says nothing.
+    void dialerStaysPutAndSaysWhy_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("hint");
+        QTest::newRow("a number with its card") << u"+442079460123"_s << QString();
+        QTest::newRow("letters") << u"hello world!!"_s << u"Letters cannot be dialled: enter digits."_s;
+        QTest::newRow("spaces") << u"01 23 45"_s
+                                << u"This cannot be dialled: enter digits, with + only at the start, or a code such as *21#."_s;
+        QTest::newRow("a plus being typed") << u"+"_s << QString();
+        QTest::newRow("a code being typed") << u"*21"_s << QString();
+    }
+    void dialerStaysPutAndSaysWhy() {
+        QFETCH(QString, typed);
+        QFETCH(QString, hint);
+        QVERIFY(activate());
+        QQuickItem *field = item(u"dialerNumberInput"_s);
+        QQuickItem *key = item(u"numericPadKey5"_s);
+        QVERIFY(field && key);
+        QTRY_VERIFY(field->hasActiveFocus());
+        const QPointF fieldAt = field->mapToScene(QPointF(0, 0));
+        const QPointF keyAt = key->mapToScene(QPointF(0, 0));
+        typeInto(u"dialerNumberInput"_s, typed);
+        if (typed.startsWith(u"+44"_s))
+            QTRY_VERIFY(shown(u"dialerPreDialPanel"_s));
+        QTRY_COMPARE(shown(u"dialerNumberHint"_s), !hint.isEmpty());
+        if (!hint.isEmpty()) {
+            QCOMPARE(item(u"dialerNumberHint"_s)->property("text").toString(), hint);
+            QVERIFY(!item(u"dialerCallButton"_s)->isEnabled());
+            // Said where the user looks: right under the field.
+            const qreal gap = item(u"dialerNumberHint"_s)->mapToScene(QPointF(0, 0)).y() - field->mapToScene(QPointF(0, field->height())).y();
+            QVERIFY2(gap >= 0 && gap < 40, qPrintable(QString::number(gap)));
+        }
+        QTest::qWait(400); // the card's quiet period and layout
+        QCOMPARE(field->mapToScene(QPointF(0, 0)), fieldAt);
+        if (hint.isEmpty())
+            QCOMPARE(key->mapToScene(QPointF(0, 0)), keyAt);
+        render(u"dialer-"_s + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
+    }
+
     // Renders of the tab's main states for a person to look at.
     void renders() {
         clearHistory();

@@ -587,6 +587,72 @@ private slots:
         QTRY_VERIFY(!shown(u"screenSharingOrRecordBanner"_s));
     }
 
+    // The small things of the window a user notices: no red "poor" mark before the call has been
+    // rated (ringing, on hold), one "Encrypted connection" in the header, the keypad named as
+    // its caption, and no tooltip laid over the big timer.
+    void detailsOfTheScreens() {
+        const auto core = callOut(Remote);
+        QVERIFY(core);
+        const auto noPoorMark = [&]() -> bool {
+            const QColor tint = item(u"openStatisticPanelButton"_s)->property("contentImageColor").value<QColor>();
+            return !shown(u"callQualityIndicator"_s) && tint != QColor(eval(u"DefaultStyle.danger_500_main"_s).value<QColor>());
+        };
+        QTRY_VERIFY(shown(u"callCenterStrip"_s));
+        QVERIFY2(noPoorMark(), "ringing");
+        answer(Remote, core);
+        QTRY_VERIFY(shown(u"connectedCallButtons"_s));
+        QTRY_COMPARE(text(u"encryptionStatusText"_s), u"Encrypted connection"_s);
+        QTRY_VERIFY(shown(u"encryptedEdgeBadge"_s));
+        QList<QQuickItem *> all;
+        std::function<void(QQuickItem *)> walk = [&](QQuickItem *i) {
+            if (!i->isVisible())
+                return;
+            all << i;
+            for (QQuickItem *c : i->childItems())
+                walk(c);
+        };
+        walk(item(u"headerItem"_s));
+        int encrypted = 0;
+        for (QQuickItem *i : std::as_const(all))
+            encrypted += i->property("text").toString() == u"Encrypted connection"_s ? 1 : 0;
+        QCOMPARE(encrypted, 1);
+        QCOMPARE(item(u"dtmfPadButton"_s)->property("toolTipText").toString(), u"Keypad"_s);
+
+        // Each tooltip under the pointer stays off the big timer.
+        activate();
+        const auto rectOf = [](QQuickItem *i) { return QRectF(i->mapToScene(QPointF(0, 0)), i->size()); };
+        const QRectF timer = rectOf(item(u"bigCallTimer"_s));
+        for (const QString &hovered : {u"audioMicrophoneButton"_s, u"dtmfPadButton"_s, u"audioDevicesButton"_s,
+                                       u"pauseButton"_s, u"transferCallButton"_s, u"endCallButton"_s, u"callQualityIndicator"_s}) {
+            QQuickItem *target = item(hovered);
+            QVERIFY2(target && target->isVisible(), qPrintable(hovered));
+            QTest::mouseMove(window(), target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
+            // The tooltip shown for the control, where it is drawn (its background in the overlay).
+            const auto shownTip = [&]() -> QRectF {
+                for (QObject *child : target->findChildren<QObject *>()) {
+                    if (!child->inherits("QQuickToolTip") || !child->property("opened").toBool())
+                        continue;
+                    auto *drawn = child->property("background").value<QQuickItem *>();
+                    if (drawn && drawn->width() > 0)
+                        return rectOf(drawn);
+                }
+                return {};
+            };
+            QTRY_VERIFY2_WITH_TIMEOUT(!shownTip().isNull(), qPrintable(hovered), 3000);
+            QTest::qWait(100); // placed once its size is known
+            QVERIFY2(!shownTip().intersects(timer), qPrintable(hovered));
+            if (hovered == u"callQualityIndicator"_s)
+                render(u"quality-tooltip"_s);
+            QTest::mouseMove(window(), QPoint(5, window()->height() / 2));
+            QTRY_VERIFY(shownTip().isNull());
+        }
+
+        click(u"pauseButton"_s);
+        QTRY_COMPARE(core->getState(), State::Paused);
+        QTRY_VERIFY2(noPoorMark(), "on hold");
+        render(u"details-on-hold"_s);
+    }
+
     // A meeting joined through the waiting room with an empty address: the error names it and no
     // call starts; closing the window from the waiting room with no call is accepted and brings
     // the in-call view back for the next showing.
@@ -854,6 +920,39 @@ private slots:
         const QString target = QString::fromStdString(inSdk([&] { return p->referTargets().back(); }));
         QVERIFY2(target.contains(referred), qPrintable(target));
         QTRY_VERIFY(core->getTransferState() == State::Connected || m_app->getCallList()->rowCount() == 0);
+    }
+
+    // In full screen, Escape and Return leave it and still reach the focused control: Escape
+    // closes the side page, Return in the transfer field transfers.
+    void fullScreenKeysGoOn() {
+        const auto core = callOut(Remote);
+        QVERIFY(core);
+        answer(Remote, core);
+        party(u"1002"_s);
+        click(u"audioDevicesButton"_s);
+        QTRY_COMPARE(loadedPage(), u"settingsPanel"_s);
+        window()->showFullScreen();
+        QTRY_COMPARE(window()->visibility(), QWindow::FullScreen);
+        activate();
+        QTRY_VERIFY(eval(u"rightPanel.isInside(activeFocusItem)"_s).toBool());
+        QTest::keyClick(window(), Qt::Key_Escape);
+        QTRY_VERIFY(window()->visibility() != QWindow::FullScreen);
+        QTRY_VERIFY(!panelVisible());
+
+        click(u"transferCallButton"_s);
+        QTRY_COMPARE(loadedPage(), u"callTransferPanel"_s);
+        typeInto(u"transferTargetInput"_s, u"1002"_s);
+        QTRY_VERIFY(item(u"blindTransferNowButton"_s)->isEnabled());
+        window()->showFullScreen();
+        QTRY_COMPARE(window()->visibility(), QWindow::FullScreen);
+        activate();
+        QTRY_VERIFY(item(u"transferTargetInput"_s)->hasActiveFocus());
+        auto p = party(Remote);
+        const size_t refersBefore = inSdk([&] { return p->referTargets().size(); });
+        QTest::keyClick(window(), Qt::Key_Return);
+        QTRY_VERIFY(window()->visibility() != QWindow::FullScreen);
+        QTRY_COMPARE(inSdk([&] { return p->referTargets().size(); }), refersBefore + 1);
+        QVERIFY(QString::fromStdString(inSdk([&] { return p->referTargets().back(); })).contains(u"1002"_s));
     }
 
     void consultCallFirst() {

@@ -143,11 +143,11 @@ private slots:
         QTest::addColumn<int>("dir");
         QTest::addColumn<bool>("manual");
         QTest::newRow("outgoing answered") << u"answered"_s << QList<int>{3, 4, 5, 7, 8, 14, 19} << QString() << 0 << true;
-        QTest::newRow("outgoing busy") << u"busy"_s << QList<int>{3, 4, 5, 13, 19} << u"Number busy"_s << 0 << true;
-        QTest::newRow("outgoing declined") << u"declined"_s << QList<int>{3, 4, 5, 13, 19} << u"Call failed"_s << 0 << true;
+        QTest::newRow("outgoing busy") << u"busy"_s << QList<int>{3, 4, 5, 13, 19} << u"Busy"_s << 0 << true;
+        QTest::newRow("outgoing declined") << u"declined"_s << QList<int>{3, 4, 5, 13, 19} << u"Rejected"_s << 0 << true;
         QTest::newRow("outgoing no answer") << u"noanswer"_s << QList<int>{3, 4, 5, 13, 19} << u"No answer"_s << 0 << true;
         QTest::newRow("incoming accepted") << u"accepted"_s << QList<int>{1, 7, 8, 14, 19} << QString() << 1 << false;
-        QTest::newRow("incoming declined") << u"rejected"_s << QList<int>{1, 14, 19} << u"Call failed"_s << 1 << false;
+        QTest::newRow("incoming declined") << u"rejected"_s << QList<int>{1, 14, 19} << u"Rejected"_s << 1 << false;
         QTest::newRow("incoming missed") << u"missed"_s << QList<int>{1, 14, 19} << QString() << 1 << false;
         QTest::newRow("hold and resume here") << u"hold"_s << QList<int>{3, 4, 5, 7, 8, 9, 10, 11, 8, 14, 19} << QString() << 0 << true;
         QTest::newRow("hold and resume there") << u"remotehold"_s << QList<int>{3, 4, 5, 7, 8, 15, 16, 8, 14, 19} << QString() << 0 << true;

@@ -278,7 +278,9 @@ AbstractWindow {
     function canStartTransferOn(sourceCall: var): bool { return latches.canStartTransferOn(sourceCall) }
     function initiateBlindTransfer(sourceCall: var, address: var): bool { return latches.initiateBlindTransfer(sourceCall, address) }
     function initiateAttendedTransfer(sourceCall: var, destCall: var): bool { return latches.initiateAttendedTransfer(sourceCall, destCall) }
-    function transferThroughGate(sourceCall: var, target: string): bool { return latches.transferThroughGate(sourceCall, target) }
+    function transferThroughGate(sourceCall: var, target: string, isAddress: var): bool {
+        return latches.transferThroughGate(sourceCall, target, isAddress)
+    }
     function initiateMergeCalls(): bool { return latches.initiateMergeCalls() }
     function releaseMergeLatch(): void { latches.releaseMergeLatch() }
 

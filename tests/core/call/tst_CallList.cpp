@@ -315,6 +315,28 @@ private slots:
         QVERIFY(!m_list->getHaveCall());
     }
 
+    // An attempt that never connects (a consult call the far end refuses) hands nothing back:
+    // the held call becomes current again but stays on hold, for the user to resume.
+    void failedAttemptLeavesTheHeldCallHeld() {
+        party("lena", OnInvite::Answer);
+        party("mats", OnInvite::Refuse, 480);
+        dial("lena");
+        QTRY_COMPARE(m_list->rowCount(), 1);
+        const auto first = row(0);
+        QTRY_COMPARE(first->getState(), State::StreamsRunning);
+        inSdk([&] { first->getModel()->getCall()->pause(); });
+        QTRY_COMPARE(first->getState(), State::Paused);
+        dial("mats");
+        QTRY_COMPARE(m_list->rowCount(), 2);
+        QTRY_COMPARE(m_list->rowCount(), 1);
+        QCOMPARE(m_list->getCurrentCallCore(), first);
+        waitSdkIdle();
+        QTest::qWait(300);
+        QCOMPARE(first->getState(), State::Paused);
+        endAll();
+        QVERIFY(!m_list->getHaveCall());
+    }
+
     // A merge is refused while a voicemail drop plays into one of the calls: the failure is
     // signalled and shown on the call window, and the calls stay as they are.
     void mergeRefusedDuringDrop() {

@@ -228,6 +228,15 @@ AbstractWindow {
         const next = liveCall()
         if (next)
             call = next
+        // A second call that failed (a consult call nobody took) leaves the window at once: its
+        // reason is told here, and the call on hold stays on hold and shown.
+        if (callFailed(endedCall) && endedCall !== call) {
+            const party = UtilsCpp.maskPhone(endedCall.core.remoteName, SettingsCpp.privacyMode)
+            const held = next && next.core && next.core.paused === true
+            showInformationPopup(qsTr("Call failed"),
+                                 qsTr("%1: %2.").arg(party).arg(endedCall.core.lastErrorMessage)
+                                 + (held ? " " + qsTr("Your other call is still on hold.") : ""), false)
+        }
     }
     function setupConference(conferenceInfo: var): void {
         joiningConferenceInfo = conferenceInfo

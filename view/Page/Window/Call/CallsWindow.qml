@@ -232,7 +232,8 @@ AbstractWindow {
         // reason is told here, and the call on hold stays on hold and shown.
         if (callFailed(endedCall) && endedCall !== call) {
             const party = UtilsCpp.maskPhone(endedCall.core.remoteName, SettingsCpp.privacyMode)
-            const held = next && next.core && next.core.paused === true
+            const held = next && next.core && (next.core.paused === true || next.core.state === TavrelEnums.CallState.Paused
+                                               || next.core.state === TavrelEnums.CallState.Pausing)
             showInformationPopup(qsTr("Call failed"),
                                  qsTr("%1: %2.").arg(party).arg(endedCall.core.lastErrorMessage)
                                  + (held ? " " + qsTr("Your other call is still on hold.") : ""), false)

@@ -398,6 +398,53 @@ private slots:
         QCOMPARE(received(number.messages(), u"BYE"_s), 1);
     }
 
+    // A far party behind kamailio that refuses with 486: the window gives the reason that
+    // answer carried, in the history's words, and keeps it in view.
+    void refusedCallGivesItsReason() {
+        const QString folder = m_dir.filePath(u"refusing"_s);
+        QVERIFY(QDir().mkpath(folder));
+        const QString scenario = uR"(<?xml version="1.0" encoding="ISO-8859-1" ?>
+<scenario name="busy">
+  <recv request="INVITE" crlf="true"/>
+  <send><![CDATA[
+SIP/2.0 180 Ringing
+[last_Via:]
+[last_From:]
+[last_To:];tag=[pid]SIPpTag01[call_number]
+[last_Call-ID:]
+[last_CSeq:]
+Contact: <sip:far@[local_ip]:[local_port]>
+Content-Length: 0
+
+]]></send>
+  <pause milliseconds="1500"/>
+  <send><![CDATA[
+SIP/2.0 486 Busy Here
+[last_Via:]
+[last_From:]
+[last_To:];tag=[pid]SIPpTag01[call_number]
+[last_Call-ID:]
+[last_CSeq:]
+Content-Length: 0
+
+]]></send>
+  <recv request="ACK"/>
+</scenario>
+)"_s;
+        SippPeer far;
+        QVERIFY2(far.start(folder, scenario, {}, {}), qPrintable(far.error()));
+        const std::string address = RealLineWorld::farAddress(far.port()).toStdString();
+        inSdk([&] { m_core->inviteAddress(m_core->interpretUrl(address, false)); });
+        QTRY_VERIFY_WITH_TIMEOUT(window() && window()->isVisible(), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(text(u"callTerminatedText"_s), u"Busy"_s, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(text(u"callStatusText"_s), u"Call failed"_s, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(eval(u"autoCloseWindow.running"_s).toBool(), kWait);
+        QCOMPARE(eval(u"autoCloseWindow.interval"_s).toInt(), eval(u"failedCallCloseMs"_s).toInt());
+        render(u"interop-failed-busy"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(m_app->getCallList()->rowCount(), 0, kWait);
+        QVERIFY2(far.finishedWithSuccess(), qPrintable(far.output()));
+    }
+
     // The demo's caller calling the line: the call is accepted in the window, connects with its
     // SRTP, and End in the window hangs up (sipp's call ends with success).
     void callFromTheDemoCaller() {
@@ -1080,6 +1127,9 @@ private slots:
         click(u"attendedCallFirstButton"_s);
         QTRY_COMPARE(invites(u"1006"_s), 1);
         QTRY_COMPARE(m_app->getCallList()->rowCount(), 2);
+        // Held while the consult call rings: its party does not hear it.
+        QTRY_COMPARE(core->getState(), State::Paused);
+        QTRY_VERIFY(inSdk([&] { return party(Remote)->heldByClient(); }));
         QTRY_COMPARE_WITH_TIMEOUT(m_app->getCallList()->rowCount(), 1, kWait);
         // Told why, on the window that stays open with the first call.
         QTRY_VERIFY(toasts() > toastsBefore);

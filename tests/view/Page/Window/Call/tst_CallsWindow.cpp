@@ -997,21 +997,24 @@ Content-Length: 0
             tavrel::SimulatedCallParty::Script script;
             script.onInvite = tavrel::SimulatedCallParty::OnInvite::Refuse;
             script.refuseCode = code;
-            script.delayMs = 1500;
+            script.delayMs = 3000;
             p->setScript(script);
         });
-        const auto core = callOut(user);
-        QVERIFY(core);
+        // Placed below the screens: the refusal may come before the first window is drawn.
+        inSdk([&] { m_core->inviteAddress(m_core->interpretUrl("sip:" + user.toStdString() + "@example.org", false)); });
+        QTRY_VERIFY_WITH_TIMEOUT(window() && window()->isVisible(), kWait);
         QTRY_COMPARE_WITH_TIMEOUT(m_app->getCallList()->rowCount(), 0, kWait);
         QVERIFY(window());
-        QTRY_COMPARE(text(u"callStatusText"_s), u"Call failed"_s);
-        QTRY_COMPARE(text(u"callTerminatedText"_s), reason);
+        // The centre is built asynchronously, slowly on a loaded machine.
+        QTRY_COMPARE_WITH_TIMEOUT(text(u"callTerminatedText"_s), reason, kWait);
+        QCOMPARE(text(u"callStatusText"_s), u"Call failed"_s);
         QTRY_VERIFY(eval(u"autoCloseWindow.running"_s).toBool());
+        // Longer than a normal end's 2.5 s, so that the reason can be read.
         QCOMPARE(eval(u"autoCloseWindow.interval"_s).toInt(), eval(u"failedCallCloseMs"_s).toInt());
         QVERIFY(eval(u"failedCallCloseMs"_s).toInt() > 2500);
         if (code == 486)
             render(u"failed-busy"_s);
-        QTRY_VERIFY_WITH_TIMEOUT(!m_app->getCallsWindow(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_app->getCallsWindow(), 2 * kWait);
 
         // The history, on the calls tab of the main window: the row's reason and the tab.
         evalMain(u"mainWindow.mainPage().tabbar.currentIndex = 0"_s);

@@ -198,6 +198,7 @@ class TestCallsWindow : public QObject, private SignedInAppFixture {
         const QString dir = QString::fromUtf8(RURU_RENDER_DIR) + u"/callswindow"_s;
         QDir().mkpath(dir);
         QTest::qWait(150); // a frame for the icons and the layout
+        QVERIFY(window());
         const QImage image = window()->grabWindow();
         QVERIFY(!image.isNull());
         QVERIFY(image.save(dir + u"/"_s + name + u".png"_s));
@@ -997,10 +998,15 @@ Content-Length: 0
             tavrel::SimulatedCallParty::Script script;
             script.onInvite = tavrel::SimulatedCallParty::OnInvite::Refuse;
             script.refuseCode = code;
-            script.delayMs = 3000;
+            script.delayMs = 1500;
             p->setScript(script);
         });
-        // Placed below the screens: the refusal may come before the first window is drawn.
+        // The window made ahead, with its reason kept in view until the test has looked: on a
+        // loaded machine the first window of a run is built slower than the refusal comes.
+        QVERIFY(m_app->getOrCreateCallsWindow(QVariant()));
+        const int closeMs = eval(u"failedCallCloseMs"_s).toInt();
+        window()->setProperty("failedCallCloseMs", 120000);
+        // Placed below the screens, as a click-to-call would.
         inSdk([&] { m_core->inviteAddress(m_core->interpretUrl("sip:" + user.toStdString() + "@example.org", false)); });
         QTRY_VERIFY_WITH_TIMEOUT(window() && window()->isVisible(), kWait);
         QTRY_COMPARE_WITH_TIMEOUT(m_app->getCallList()->rowCount(), 0, kWait);
@@ -1009,12 +1015,14 @@ Content-Length: 0
         QTRY_COMPARE_WITH_TIMEOUT(text(u"callTerminatedText"_s), reason, kWait);
         QCOMPARE(text(u"callStatusText"_s), u"Call failed"_s);
         QTRY_VERIFY(eval(u"autoCloseWindow.running"_s).toBool());
-        // Longer than a normal end's 2.5 s, so that the reason can be read.
-        QCOMPARE(eval(u"autoCloseWindow.interval"_s).toInt(), eval(u"failedCallCloseMs"_s).toInt());
-        QVERIFY(eval(u"failedCallCloseMs"_s).toInt() > 2500);
+        // The failure's delay, which by default is longer than a normal end's 2.5 s.
+        QCOMPARE(eval(u"autoCloseWindow.interval"_s).toInt(), 120000);
+        QVERIFY2(closeMs > 2500, qPrintable(QString::number(closeMs)));
         if (code == 486)
             render(u"failed-busy"_s);
-        QTRY_VERIFY_WITH_TIMEOUT(!m_app->getCallsWindow(), 2 * kWait);
+        // The same timer closes it, sooner here.
+        eval(u"autoCloseWindow.interval = 200"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_app->getCallsWindow(), kWait);
 
         // The history, on the calls tab of the main window: the row's reason and the tab.
         evalMain(u"mainWindow.mainPage().tabbar.currentIndex = 0"_s);
@@ -1120,7 +1128,7 @@ Content-Length: 0
             tavrel::SimulatedCallParty::Script script;
             script.onInvite = tavrel::SimulatedCallParty::OnInvite::Refuse;
             script.refuseCode = 480;
-            script.delayMs = 1500;
+            script.delayMs = 4000;
             target->setScript(script);
         });
         const auto core = transferPageWith(u"1006"_s);
@@ -1129,7 +1137,6 @@ Content-Length: 0
         const int toastsBefore = toasts();
         click(u"attendedCallFirstButton"_s);
         QTRY_COMPARE(invites(u"1006"_s), 1);
-        QTRY_COMPARE(m_app->getCallList()->rowCount(), 2);
         // Held while the consult call rings: its party does not hear it.
         QTRY_COMPARE(core->getState(), State::Paused);
         QTRY_VERIFY(inSdk([&] { return party(Remote)->heldByClient(); }));

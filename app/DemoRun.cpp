@@ -9,6 +9,7 @@
 #include "model/edge/EdgeListSigningKey.h"
 #include "tool/Utils.h"
 #include "tool/demo/DemoSimulator.h"
+#include "tool/notification/Notifier.h"
 
 #include <QFile>
 #include <QQuickItem>
@@ -174,41 +175,31 @@ void DemoIncomingCalls::start(App *app) {
 }
 
 DemoIncomingCalls::DemoIncomingCalls(App *app) : QObject(app), m_app(app) {
-    connect(app, &App::callsChanged, this, &DemoIncomingCalls::followList);
-    followList();
+    if (Notifier *notifier = app->getNotifier())
+        connect(notifier, &Notifier::callAnnounced, this, [this](const QString &callId) { showAnnounced(callId, 20); });
+    else
+        qWarning().noquote() << LogPrefix + u"no notifier: incoming calls are not shown in the calls window"_s;
 }
 
-void DemoIncomingCalls::followList() {
-    if (m_list)
-        disconnect(m_list, nullptr, this, nullptr);
-    m_list = m_app->getCallList().data();
-    if (!m_list)
+void DemoIncomingCalls::showAnnounced(const QString &callId, int triesLeft) {
+    if (callId.isEmpty() || m_shown.contains(callId))
         return;
-    connect(m_list, &QAbstractItemModel::rowsInserted, this, &DemoIncomingCalls::showRinging);
-    connect(m_list, &CallList::currentCallChanged, this, &DemoIncomingCalls::showRinging);
-    showRinging();
-}
-
-void DemoIncomingCalls::showRinging() {
-    if (!m_list)
+    const auto list = m_app->getCallList();
+    const auto call = list ? list->findCallByCallId(callId) : nullptr;
+    if (!call) {
+        if (triesLeft > 0)
+            QTimer::singleShot(50, this, [this, callId, triesLeft] { showAnnounced(callId, triesLeft - 1); });
         return;
-    for (const auto &call : m_list->getSharedList<CallCore>()) {
-        if (!call || call->getDir() != TavrelEnums::CallDir::Incoming)
-            continue;
-        // A call may come in the list before it rings.
-        connect(call.get(), &CallCore::stateChanged, this, &DemoIncomingCalls::showRinging, Qt::UniqueConnection);
-        if (call->getState() != TavrelEnums::CallState::IncomingReceived || m_shown.contains(call.get()))
-            continue;
-        m_shown.insert(call.get());
-        const QObject *key = call.get();
-        connect(call.get(), &QObject::destroyed, this, [this, key] { m_shown.remove(key); });
-        auto *handle = new CallGui(call);
-        QObject *window = m_app->getOrCreateCallsWindow(QVariant::fromValue(handle));
-        if (!window) {
-            delete handle;
-            continue;
-        }
-        qInfo().noquote() << LogPrefix + u"an incoming call rings: shown in the calls window"_s;
-        Utils::showCallsWindow(window);
     }
+    if (call->getDir() != TavrelEnums::CallDir::Incoming || call->getState() != TavrelEnums::CallState::IncomingReceived)
+        return;
+    m_shown.insert(callId);
+    auto *handle = new CallGui(call);
+    QObject *window = m_app->getOrCreateCallsWindow(QVariant::fromValue(handle));
+    if (!window) {
+        delete handle;
+        return;
+    }
+    qInfo().noquote() << LogPrefix + u"an incoming call rings: shown in the calls window"_s;
+    Utils::showCallsWindow(window);
 }

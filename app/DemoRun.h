@@ -71,22 +71,22 @@ private:
 class App;
 class CallList;
 
-// Shows each incoming call that rings in the calls window, with its Answer and Decline: until the
-// desktop announces incoming calls, a person trying the demo has no other way to take one.
+// Shows each incoming call the desktop announces in the calls window, with its Answer and
+// Decline, so that a person trying the demo can take it wherever the notification shows. Only an
+// announced call: one that do-not-disturb turns away is never announced, and opens nothing.
 class DemoIncomingCalls : public QObject {
     Q_OBJECT
 
 public:
-    // Parented to the application; follows its call list as it is made and remade.
+    // Parented to the application; follows its notifier's announcements.
     static void start(App *app);
 
 private:
     explicit DemoIncomingCalls(App *app);
-    void followList();
-    void showRinging();
+    // The announcement may come before the call list holds the call: asked again a few times.
+    void showAnnounced(const QString &callId, int triesLeft);
 
     App *m_app;
-    QPointer<CallList> m_list;
     // The calls already shown: each is shown once.
-    QSet<const QObject *> m_shown;
+    QSet<QString> m_shown;
 };

@@ -300,6 +300,10 @@ QString Utils::sanitizeDialInput(const QString &raw) {
     return DialTarget::fromText(raw);
 }
 
+QString Utils::dialAddressInput(const QString &raw) {
+    return DialTarget::addressFromText(raw);
+}
+
 QString Utils::getUsername(const QString &address) {
     return RemotePartyFormatter::rawUsername(address);
 }

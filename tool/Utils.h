@@ -69,6 +69,9 @@ public:
     // The number or service code a typed text names for a dial or transfer, in dialable form;
     // empty for a name or an address with letters in its user part.
     Q_INVOKABLE static QString sanitizeDialInput(const QString &raw);
+    // The extension or SIP address a transfer field names when it names no number ("agent2",
+    // "agent2@host"), or "".
+    Q_INVOKABLE static QString dialAddressInput(const QString &raw);
     // The user part of an address without its scheme.
     Q_INVOKABLE static QString getUsername(const QString &address);
     // The configured country's ISO code; empty until the SDK thread stored one.

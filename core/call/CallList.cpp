@@ -278,7 +278,11 @@ void CallList::applyState(CallCore *sender) {
         disconnect(sender, nullptr, this, nullptr);
         if (held == m_currentCall) {
             const auto next = getNextCall();
-            if (next && next->getState() == State::Paused)
+            // An attempt that never connected (a consult call nobody took) hands nothing back:
+            // the held party stays on hold until the user, told why the attempt failed, resumes.
+            const bool failedAttempt = held->getDir() == TavrelEnums::CallDir::Outgoing && !held->getIsStarted() &&
+                                       !held->getLastErrorMessage().isEmpty();
+            if (next && next->getState() == State::Paused && !failedAttempt)
                 emit next->lResumeIfPaused();
             setCurrentCallCore(next);
         }

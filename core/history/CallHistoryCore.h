@@ -51,6 +51,9 @@ class CallHistoryCore : public QObject, public AbstractObject {
     Q_PROPERTY(bool isNotConnected READ isNotConnected CONSTANT)
     Q_PROPERTY(bool invalidNumber READ invalidNumber CONSTANT)
     Q_PROPERTY(int outcomeReason READ outcomeReason CONSTANT)
+    // The words for why the attempt failed ("Busy", "Not found", "Invalid number" ...), as the call
+    // window gave them; "" for any other entry.
+    Q_PROPERTY(QString outcomeText READ outcomeText CONSTANT)
     Q_PROPERTY(int attemptCount READ attemptCount WRITE setAttemptCount NOTIFY attemptCountChanged)
 
 public:
@@ -88,6 +91,9 @@ public:
     bool isNotConnected() const { return m_classification.notConnected; }
     bool invalidNumber() const { return m_classification.invalidNumber; }
     int outcomeReason() const { return int(m_classification.outcomeReason); }
+    QString outcomeText() const {
+        return CallHistory::reasonText(m_classification.outcomeReason, m_classification.invalidNumber);
+    }
     // An entry that shows a failed attempt (its dialled number, never a contact's name).
     bool isOutcomeRow() const { return m_classification.notConnected || m_classification.invalidNumber; }
     const CallHistory::Snapshot &snapshot() const { return m_snapshot; }

@@ -40,7 +40,8 @@ bool CallHistoryProxy::SortFilterList::filterAcceptsRow(int sourceRow, const QMo
         return false;
     if (m_rowFilter.filterType() != m_filterType || m_rowFilter.text() != m_filterText)
         m_rowFilter = CallHistory::RowFilter(m_filterType, m_filterText);
-    return m_rowFilter.accepts(entry->isMissed(), entry->isNotConnected(), entry->displayName(),
+    // The "Not connected" list shows every failed attempt, an invalid number too, as its count does.
+    return m_rowFilter.accepts(entry->isMissed(), entry->isOutcomeRow(), entry->displayName(),
                                entry->remoteAddress());
 }
 

@@ -1,5 +1,7 @@
 #include "CallModel.h"
 
+#include "model/history/CallAttempts.h"
+
 #include "model/core/IApplicationPort.h"
 #include "model/core/CoreModel.h"
 #include "model/media/VideoSourceDescriptorModel.h"
@@ -653,17 +655,35 @@ QString CallModel::errorTextForReason(tavrel::Reason reason) {
     case tavrel::Reason::NoResponse:
     case tavrel::Reason::NotAnswered:
     case tavrel::Reason::ServerTimeout:
+    case tavrel::Reason::TemporarilyUnavailable:
         return u"No answer"_s;
     case tavrel::Reason::Busy:
-        return u"Number busy"_s;
+        return u"Busy"_s;
+    case tavrel::Reason::Declined:
+        return u"Rejected"_s;
+    case tavrel::Reason::NotFound:
+        return u"Not found"_s;
+    case tavrel::Reason::IOError:
+        return u"Unreachable"_s;
     default:
         return u"Call failed"_s;
     }
 }
 
-void CallModel::updateCallErrorFromReason(tavrel::Reason reason) {
-    qDebug().noquote() << log().arg(u"call Error reason %1"_s.arg(int(reason)));
-    const QString text = errorTextForReason(reason);
+QString CallModel::errorTextForAnswer(tavrel::Reason reason, int sipCode) {
+    // The final answer's code, read as the history reads it, so that both say the same.
+    if (sipCode >= 300) {
+        const QString text = CallHistory::reasonText(CallHistory::reasonOfAnswer(sipCode, CallHistory::EndStatus::Other),
+                                                     CallHistory::isInvalidNumberCode(sipCode));
+        if (!text.isEmpty())
+            return text;
+    }
+    return errorTextForReason(reason);
+}
+
+void CallModel::updateCallErrorFromReason(tavrel::Reason reason, int sipCode) {
+    qDebug().noquote() << log().arg(u"call Error reason %1 (%2)"_s.arg(int(reason)).arg(sipCode));
+    const QString text = errorTextForAnswer(reason, sipCode);
     if (!text.isEmpty())
         qInfo().noquote() << log().arg(u"Call terminated with error (%1):"_s.arg(text)) << this;
     emit errorMessageChanged(text);
@@ -688,7 +708,8 @@ void CallModel::onStateChanged(const std::shared_ptr<tavrel::Call> &call, tavrel
         if (state == State::Error || state == State::End) {
             m_durationTimer.stop();
             m_dtmfQueue.failAll();
-            updateCallErrorFromReason(call ? call->getReason() : tavrel::Reason::None);
+            const auto error = call ? call->getErrorInfo() : nullptr;
+            updateCallErrorFromReason(call ? call->getReason() : tavrel::Reason::None, error ? error->getProtocolCode() : 0);
         }
     } else {
         setConference(call ? call->getConference() : nullptr);

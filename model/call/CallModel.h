@@ -136,9 +136,12 @@ public:
     std::shared_ptr<const tavrel::CallStats> getVideoStats() const;
     std::shared_ptr<const tavrel::CallStats> getTextStats() const;
 
-    // The plain text shown for a failed call's reason: empty, "No answer", "Number busy" or
-    // "Call failed".
+    // The plain text shown for a failed call's reason: empty, "No answer", "Busy", "Rejected",
+    // "Not found", "Unreachable" or "Call failed".
     static QString errorTextForReason(tavrel::Reason reason);
+    // The text of a call's end from its final SIP code when it has one (the words the history
+    // gives the attempt), else from the SDK's reason.
+    static QString errorTextForAnswer(tavrel::Reason reason, int sipCode);
 
     // --- tavrel::CallListener
     void onDtmfReceived(const std::shared_ptr<tavrel::Call> &call, int dtmf) override;
@@ -232,7 +235,7 @@ signals:
     void headsetResumeCallRequested();
 
 private:
-    void updateCallErrorFromReason(tavrel::Reason reason);
+    void updateCallErrorFromReason(tavrel::Reason reason, int sipCode);
     // New parameters for an update of this call, made by the core that owns the call.
     std::shared_ptr<tavrel::CallParams> newParams() const;
 

@@ -31,6 +31,15 @@ std::optional<OutcomeReason> reasonOfCode(int code) {
         return OutcomeReason::Rejected;
     case 487:
         return OutcomeReason::Cancelled;
+    // The number is well formed but nobody answers to it there: not an invalid number.
+    case 404:
+    case 410:
+        return OutcomeReason::NotFound;
+    // The network could not carry the call to the party.
+    case 502:
+    case 503:
+    case 504:
+        return OutcomeReason::Unreachable;
     default:
         return std::nullopt;
     }
@@ -53,21 +62,61 @@ bool countsAsAttempt(const Snapshot &entry, const QString &account) {
     return entry.localAddress == account && classify(entry).notConnected;
 }
 
+bool countsAsFailedCall(const Snapshot &entry, const QString &account) {
+    if (entry.localAddress != account)
+        return false;
+    const Classification classification = classify(entry);
+    return classification.notConnected || classification.invalidNumber;
+}
+
 } // namespace
+
+OutcomeReason reasonOfAnswer(int sipCode, EndStatus status) {
+    if (const auto reason = reasonOfCode(sipCode))
+        return *reason;
+    if (const auto reason = reasonOfStatus(status))
+        return *reason;
+    return OutcomeReason::None;
+}
+
+bool isInvalidNumberCode(int sipCode) {
+    return sipCode == 484 || sipCode == 604;
+}
+
+QString reasonText(OutcomeReason reason, bool invalidNumber) {
+    if (invalidNumber)
+        return u"Invalid number"_s;
+    switch (reason) {
+    case OutcomeReason::NoAnswer:
+        return u"No answer"_s;
+    case OutcomeReason::Busy:
+        return u"Busy"_s;
+    case OutcomeReason::Rejected:
+        return u"Rejected"_s;
+    case OutcomeReason::Cancelled:
+        return u"Cancelled"_s;
+    case OutcomeReason::NotFound:
+        return u"Not found"_s;
+    case OutcomeReason::Unreachable:
+        return u"Unreachable"_s;
+    case OutcomeReason::None:
+        break;
+    }
+    return {};
+}
 
 Classification classify(const Snapshot &s) {
     if (!s.outgoing || s.connected || s.duration > 0 || s.status == EndStatus::Completed || s.conference)
         return {};
     // Before the number test: a wrong SIP address is an invalid number too.
-    if (s.sipCode == 404 || s.sipCode == 484 || s.sipCode == 604)
+    if (isInvalidNumberCode(s.sipCode))
         return {false, true, OutcomeReason::None};
     if (!isAttemptNumber(s.number))
         return {};
     // A listed code wins over the status.
-    if (const auto reason = reasonOfCode(s.sipCode))
-        return {true, false, *reason};
-    if (const auto reason = reasonOfStatus(s.status))
-        return {true, false, *reason};
+    const OutcomeReason reason = reasonOfAnswer(s.sipCode, s.status);
+    if (reason != OutcomeReason::None)
+        return {true, false, reason};
     return {};
 }
 
@@ -80,12 +129,11 @@ AttemptCounts countAttempts(const QList<Snapshot> &entries, const QString &accou
     for (const Snapshot &entry : entries) {
         const bool counted = countsAsAttempt(entry, account);
         qualifies.append(counted);
-        if (!counted)
-            continue;
         const QDate localDay = entry.start.toLocalTime().date();
-        ++groups[GroupKey{entry.localAddress, entry.number, localDay}];
-        if (localDay == day)
+        if (localDay == day && countsAsFailedCall(entry, account))
             ++counts.today;
+        if (counted)
+            ++groups[GroupKey{entry.localAddress, entry.number, localDay}];
     }
     counts.perEntry.reserve(entries.size());
     for (qsizetype i = 0; i < entries.size(); ++i) {

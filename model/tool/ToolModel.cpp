@@ -239,9 +239,19 @@ bool ToolModel::createCall(const QString &sipAddress, const QVariantMap &options
         setError(errorMessage, kNotSupported);
         return false;
     }
-    if (!core->inviteAddressWithParams(address, params)) {
+    const auto placed = core->inviteAddressWithParams(address, params);
+    if (!placed) {
         setError(errorMessage, QObject::tr("Call failed"));
         return false;
+    }
+    // A conversation going on is put on hold by the new call (a consult call, a second call of
+    // the window), so that its party does not hear it; the call list brings it back when the
+    // new call ends after a talk, and leaves it held when the new call never connected.
+    for (const auto &other : core->getCalls()) {
+        if (other && other != placed && other->getState() == tavrel::Call::State::StreamsRunning && !other->getConference()) {
+            qInfo().noquote() << u"[ToolModel] the call going on is held for the new call"_s;
+            other->pause();
+        }
     }
     return true;
 }

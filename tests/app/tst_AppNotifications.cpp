@@ -16,11 +16,15 @@
 #include "core/setting/SettingsCore.h"
 #include "tool/notification/NotificationBackend.h"
 #include "tool/notification/Notifier.h"
+#include "model/tool/ToolModel.h"
+#include "sdk/Friend.h"
+#include "sdk/FriendList.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -263,6 +267,60 @@ private slots:
         QVERIFY(inSdk([&] { return !frank->inCall(); }));
         QCOMPARE(callsNb(), 1);
         QDBusConnection::disconnectFromBus(u"look-alike"_s);
+        choose("decline");
+        QTRY_COMPARE(callsNb(), 0);
+    }
+
+    // Do-not-disturb: a stranger's call is turned away with 486 without a word to the user (no
+    // notification, no announcement, so nothing opens a window for it) and stays in the log with
+    // the do-not-disturb mark; a favourite's call is announced and rings on.
+    void doNotDisturbAnnouncesFavouritesOnly() {
+        QVERIFY(backend()->offersActions());
+        // The window of an earlier test's call closes on its own first.
+        QTRY_VERIFY_WITH_TIMEOUT(!m_app->getCallsWindow(), 10000);
+        // Off again however this ends: the later tests expect calls and messages announced.
+        const auto dndOff = qScopeGuard([&] {
+            inSdk([&] { SettingsModel::getInstance()->enableDnd(false); });
+            QTRY_VERIFY(!m_app->getSettings()->dndEnabled());
+        });
+        inSdk([&] {
+            auto favourite = tavrel::Friend::create();
+            favourite->createVcard("Fay Vourite");
+            favourite->setName("Fay Vourite");
+            favourite->addPhoneNumber("+15550123077");
+            favourite->setStarred(true);
+            ToolModel::getAppFriendList()->addFriend(favourite);
+            SettingsModel::getInstance()->enableDnd(true);
+        });
+        QTRY_VERIFY(m_app->getSettings()->dndEnabled());
+        QSignalSpy announced(notifier(), &Notifier::callAnnounced);
+        QSignalSpy posted(backend(), &NotificationBackend::notificationPosted);
+        QVERIFY(announced.isValid() && posted.isValid());
+
+        auto stranger = ringFrom("+15550123078");
+        QTRY_VERIFY(inSdk([&] { return stranger->lastFinalResponse() == 486; }));
+        QTRY_COMPARE(callsNb(), 0);
+        waitSdkIdle();
+        QCoreApplication::processEvents();
+        QCOMPARE(announced.count(), 0);
+        QCOMPARE(posted.count(), 0);
+        QVERIFY(!m_app->getCallsWindow());
+        const bool marked = inSdk([&] {
+            for (const auto &log : m_core->getCallLogs())
+                if (log->getRemoteAddress() && log->getRemoteAddress()->asStringUriOnly().find("0123078") != std::string::npos)
+                    return log->getRefKey() == "rururarezov-dnd";
+            return false;
+        });
+        QVERIFY(marked);
+
+        auto fay = ringFrom("+15550123077");
+        QTRY_COMPARE(announced.count(), 1);
+        QCOMPARE(posted.count(), 1);
+        const auto ringing = m_app->getCallList()->getCurrentCallCore();
+        QVERIFY(ringing);
+        QCOMPARE(announced.first().first().toString(), ringing->getCallId());
+        QVERIFY(inSdk([&] { return fay->lastFinalResponse() < 300; }));
+        QCOMPARE(callsNb(), 1);
         choose("decline");
         QTRY_COMPARE(callsNb(), 0);
     }

@@ -5,6 +5,8 @@
 #include "tool/privacy/PrivacyPolicy.h"
 #include "tool/thread/Thread.h"
 
+#include "sdk/CallLog.h"
+
 #include <QGuiApplication>
 #include <QMutexLocker>
 #include <QQmlComponent>
@@ -73,9 +75,13 @@ void Notifier::notifyReceivedCall(const std::shared_ptr<tavrel::Call> &call) {
     std::optional<INotifierPort::IncomingCall> prepared = m_port->prepareIncomingCall(call);
     if (!prepared)
         return;
-    m_port->postToGui([self = QPointer<Notifier>(this), announcement = std::move(*prepared)] {
-        if (self)
-            self->announceCall(announcement);
+    const auto callLog = call->getCallLog();
+    const QString callId = callLog ? QString::fromStdString(callLog->getCallId()) : QString();
+    m_port->postToGui([self = QPointer<Notifier>(this), announcement = std::move(*prepared), callId] {
+        if (!self)
+            return;
+        self->announceCall(announcement);
+        emit self->callAnnounced(callId);
     });
 }
 

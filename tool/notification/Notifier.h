@@ -84,6 +84,9 @@ private slots:
 signals:
     // A window was placed and shown (tests, renders).
     void notificationShown(QQuickWindow *window);
+    // An incoming call was announced to the user (by popup or desktop notification): a call the
+    // do-not-disturb routing turned away never is. The call's SIP Call-ID.
+    void callAnnounced(const QString &callId);
 
 private:
     void place(QObject *object, QScreen *screen, NotificationType type);

@@ -2,6 +2,8 @@
 
 #include "tool/number/RemotePartyFormatter.h"
 
+#include <QRegularExpression>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -49,4 +51,22 @@ QString DialTarget::fromText(const QString &raw) {
     if (!rest.isEmpty() && std::all_of(rest.cbegin(), rest.cend(), isDialCharacter))
         return compact;
     return {};
+}
+
+QString DialTarget::addressFromText(const QString &raw) {
+    QString text = raw.trimmed();
+    if (text.startsWith("sips:"_L1, Qt::CaseInsensitive))
+        text = text.mid(5);
+    else
+        text = withoutScheme(text, "sip:"_L1);
+    if (text.isEmpty() || !fromText(text).isEmpty() || !holdsAsciiLetter(text))
+        return {};
+    // A user part of name characters, and an optional host of labels (or an address) with a port.
+    static const QRegularExpression address = [] {
+        QRegularExpression expression(QRegularExpression::anchoredPattern(
+            uR"([A-Za-z0-9+_.\-]+(@[A-Za-z0-9](?:[A-Za-z0-9.\-]*[A-Za-z0-9])?(:[0-9]{1,5})?)?)"_s));
+        expression.optimize();
+        return expression;
+    }();
+    return address.match(text).hasMatch() ? text : QString();
 }

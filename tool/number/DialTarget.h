@@ -11,4 +11,10 @@ class DialTarget {
 public:
     // The dial target of the text, or "" when it names none.
     static QString fromText(const QString &raw);
+    // The extension of the line ("agent2") or the SIP address ("agent2@host") that a text names
+    // when it names no dial target: trimmed, without a "sip:" or "sips:" scheme, for the SDK to
+    // interpret as every dial does (a user name alone is taken on the line's own domain). "" for
+    // a text that is a number, holds a space or a character no SIP user or host part carries
+    // here, or has no letter at all.
+    static QString addressFromText(const QString &raw);
 };

@@ -143,11 +143,11 @@ private slots:
         QTest::addColumn<int>("dir");
         QTest::addColumn<bool>("manual");
         QTest::newRow("outgoing answered") << u"answered"_s << QList<int>{3, 4, 5, 7, 8, 14, 19} << QString() << 0 << true;
-        QTest::newRow("outgoing busy") << u"busy"_s << QList<int>{3, 4, 5, 13, 19} << u"Number busy"_s << 0 << true;
-        QTest::newRow("outgoing declined") << u"declined"_s << QList<int>{3, 4, 5, 13, 19} << u"Call failed"_s << 0 << true;
+        QTest::newRow("outgoing busy") << u"busy"_s << QList<int>{3, 4, 5, 13, 19} << u"Busy"_s << 0 << true;
+        QTest::newRow("outgoing declined") << u"declined"_s << QList<int>{3, 4, 5, 13, 19} << u"Rejected"_s << 0 << true;
         QTest::newRow("outgoing no answer") << u"noanswer"_s << QList<int>{3, 4, 5, 13, 19} << u"No answer"_s << 0 << true;
         QTest::newRow("incoming accepted") << u"accepted"_s << QList<int>{1, 7, 8, 14, 19} << QString() << 1 << false;
-        QTest::newRow("incoming declined") << u"rejected"_s << QList<int>{1, 14, 19} << u"Call failed"_s << 1 << false;
+        QTest::newRow("incoming declined") << u"rejected"_s << QList<int>{1, 14, 19} << u"Rejected"_s << 1 << false;
         QTest::newRow("incoming missed") << u"missed"_s << QList<int>{1, 14, 19} << QString() << 1 << false;
         QTest::newRow("hold and resume here") << u"hold"_s << QList<int>{3, 4, 5, 7, 8, 9, 10, 11, 8, 14, 19} << QString() << 0 << true;
         QTest::newRow("hold and resume there") << u"remotehold"_s << QList<int>{3, 4, 5, 7, 8, 15, 16, 8, 14, 19} << QString() << 0 << true;
@@ -311,6 +311,28 @@ private slots:
         QTRY_COMPARE(m_list->rowCount(), 1);
         QCOMPARE(m_list->getCurrentCallCore(), first);
         QTRY_COMPARE(first->getState(), State::StreamsRunning); // resumed automatically
+        endAll();
+        QVERIFY(!m_list->getHaveCall());
+    }
+
+    // An attempt that never connects (a consult call the far end refuses) hands nothing back:
+    // the held call becomes current again but stays on hold, for the user to resume.
+    void failedAttemptLeavesTheHeldCallHeld() {
+        party("lena", OnInvite::Answer);
+        party("mats", OnInvite::Refuse, 480);
+        dial("lena");
+        QTRY_COMPARE(m_list->rowCount(), 1);
+        const auto first = row(0);
+        QTRY_COMPARE(first->getState(), State::StreamsRunning);
+        inSdk([&] { first->getModel()->getCall()->pause(); });
+        QTRY_COMPARE(first->getState(), State::Paused);
+        dial("mats");
+        QTRY_COMPARE(m_list->rowCount(), 2);
+        QTRY_COMPARE(m_list->rowCount(), 1);
+        QCOMPARE(m_list->getCurrentCallCore(), first);
+        waitSdkIdle();
+        QTest::qWait(300);
+        QCOMPARE(first->getState(), State::Paused);
         endAll();
         QVERIFY(!m_list->getHaveCall());
     }

@@ -50,7 +50,8 @@ Content-Length: 0
 </scenario>
 )"_s;
     const QHash<int, QString> phrases{{404, u"404 Not Found"_s}, {480, u"480 Temporarily Unavailable"_s},
-                                      {486, u"486 Busy Here"_s}, {487, u"487 Request Terminated"_s},
+                                      {484, u"484 Address Incomplete"_s}, {486, u"486 Busy Here"_s},
+                                      {487, u"487 Request Terminated"_s}, {502, u"502 Bad Gateway"_s},
                                       {603, u"603 Decline"_s}};
     QString scenario = head;
     if (code == 487) {
@@ -127,27 +128,33 @@ private slots:
             qWarning().noquote() << m_world.kamailio().output();
     }
 
-    // Each far answer gives its row: the reason, the number shown, and the outcome kept in the
-    // store, so that a rebuild reads the same; two refusals of one number count two attempts.
+    // Each far answer gives its row: the reason and its words, the number shown, and the outcome
+    // kept in the store, so that a rebuild reads the same; two refusals of one number count two
+    // attempts, and the day's count of failed calls is what the "Not connected" list shows.
     void rowsOfRealCalls_data() {
         QTest::addColumn<int>("code");
         QTest::addColumn<bool>("notConnected");
         QTest::addColumn<bool>("invalidNumber");
         QTest::addColumn<int>("reason");
-        QTest::newRow("486") << 486 << true << false << 2;
-        QTest::newRow("404") << 404 << false << true << 0;
-        QTest::newRow("480") << 480 << true << false << 1;
-        QTest::newRow("603") << 603 << true << false << 3;
+        QTest::addColumn<QString>("words");
+        QTest::newRow("486") << 486 << true << false << 2 << u"Busy"_s;
+        // A well-formed number nobody answers to: not found, not an invalid number.
+        QTest::newRow("404") << 404 << true << false << 5 << u"Not found"_s;
+        QTest::newRow("484") << 484 << false << true << 0 << u"Invalid number"_s;
+        QTest::newRow("480") << 480 << true << false << 1 << u"No answer"_s;
+        QTest::newRow("502") << 502 << true << false << 6 << u"Unreachable"_s;
+        QTest::newRow("603") << 603 << true << false << 3 << u"Rejected"_s;
         // Hung up by us while it rang: the engine ends the call at once as aborted, before the
         // far end's 487 comes, so nobody answered.
-        QTest::newRow("cancelled by us") << 487 << true << false << 1;
-        QTest::newRow("answered") << 200 << false << false << 0;
+        QTest::newRow("cancelled by us") << 487 << true << false << 1 << u"No answer"_s;
+        QTest::newRow("answered") << 200 << false << false << 0 << QString();
     }
     void rowsOfRealCalls() {
         QFETCH(int, code);
         QFETCH(bool, notConnected);
         QFETCH(bool, invalidNumber);
         QFETCH(int, reason);
+        QFETCH(QString, words);
         const QString number = u"55501%1"_s.arg(code);
         QStringList ids;
         for (int attempt = 0; attempt < (notConnected ? 2 : 1); ++attempt) {
@@ -180,11 +187,19 @@ private slots:
                 QCOMPARE(entry->isNotConnected(), notConnected);
                 QCOMPARE(entry->invalidNumber(), invalidNumber);
                 QCOMPARE(entry->outcomeReason(), reason);
+                QCOMPARE(entry->outcomeText(), words);
                 QCOMPARE(entry->attemptCount(), notConnected ? 2 : 0);
                 if (notConnected || invalidNumber)
                     QCOMPARE(entry->displayName(), number);
             }
         }
+        // Every failed call of today is counted by the tab that lists it.
+        int failedToday = 0;
+        for (int row = 0; row < m_list->rowCount(); ++row)
+            if (const auto entry = m_list->entryAt(row);
+                entry && entry->isOutcomeRow() && entry->date().toLocalTime().date() == QDate::currentDate())
+                ++failedToday;
+        QCOMPARE(m_list->notConnectedTodayCount(), failedToday);
         // The final code and the connected flag were kept for the call, under its key only.
         const auto stored = inSdk([&] {
             const auto log = m_core->findCallLogFromCallId(ids.first().toStdString());

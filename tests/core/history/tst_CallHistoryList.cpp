@@ -146,6 +146,7 @@ private slots:
     void realCallsGiveReasonsAndAttempts() {
         setParty("5550100486", OnInvite::Refuse, 486);
         setParty("5550100404", OnInvite::Refuse, 404);
+        setParty("5550100484", OnInvite::Refuse, 484);
         setParty("5550100480", OnInvite::Refuse, 480);
         setParty("5550100603", OnInvite::Refuse, 603);
         setParty("5550100487", OnInvite::Refuse, 487);
@@ -160,13 +161,15 @@ private slots:
         QList<Expected> calls;
         calls.append({callAndWait("5550100486"), true, false, 2});
         calls.append({callAndWait("5550100486"), true, false, 2});
-        calls.append({callAndWait("5550100404"), false, true, 0});
+        // Nobody answers to that number there: not found, an attempt like the others.
+        calls.append({callAndWait("5550100404"), true, false, 5});
         calls.append({callAndWait("5550100480"), true, false, 1});
         calls.append({callAndWait("5550100603"), true, false, 3});
         calls.append({callAndWait("5550100487"), true, false, 4});
         // Hung up by us while it rang: nobody answered.
         calls.append({callAndWait("5550100999", true), true, false, 1});
         calls.append({callAndWait("5550100200"), false, false, 0});
+        calls.append({callAndWait("5550100484"), false, true, 0});
         for (const auto &call : calls)
             QVERIFY(!call.id.empty());
 
@@ -185,11 +188,14 @@ private slots:
             }
             QCOMPARE(entryOf(calls[0].id)->attemptCount(), 2);
             QCOMPARE(entryOf(calls[1].id)->attemptCount(), 2);
-            QCOMPARE(entryOf(calls[2].id)->attemptCount(), 0);
+            QCOMPARE(entryOf(calls[2].id)->attemptCount(), 1);
             QCOMPARE(entryOf(calls[3].id)->attemptCount(), 1);
             QCOMPARE(entryOf(calls[6].id)->attemptCount(), 1);
+            QCOMPARE(entryOf(calls[7].id)->attemptCount(), 0);
+            // The invalid number has no attempts, but the day's count holds it: the "Not
+            // connected" list shows it with the seven attempts.
             QCOMPARE(entryOf(calls.last().id)->attemptCount(), 0);
-            QCOMPARE(m_list->notConnectedTodayCount(), 6);
+            QCOMPARE(m_list->notConnectedTodayCount(), 8);
         }
         // The list holds the SDK's newest-first order reversed; the views turn it back.
         QCOMPARE(m_list->entryAt(m_list->rowCount() - 1)->callId(), QString::fromStdString(calls.last().id));
@@ -205,7 +211,7 @@ private slots:
         QTest::addColumn<bool>("notConnected");
         QTest::addColumn<int>("reason");
         QTest::newRow("log lost 486") << 0 << 486 << false << true << 2;
-        QTest::newRow("log 404 stays") << 404 << 486 << false << false << 0;
+        QTest::newRow("log 484 stays") << 484 << 486 << false << false << 0;
         QTest::newRow("connected 487") << 487 << 487 << true << false << 0;
         QTest::newRow("nothing stored") << 0 << 0 << false << true << 1;
     }
@@ -413,18 +419,20 @@ private slots:
         QCOMPARE(failed.count(), 0);
     }
 
-    // The proxy shows the list newest first, by kind and by a literal text in any case; an
-    // unknown kind shows nothing.
+    // The proxy shows the list newest first, by kind and by a literal text in any case (the
+    // "Not connected" kind with the call to an invalid number, as its count has it); an unknown
+    // kind shows nothing.
     void proxyFilters_data() {
         QTest::addColumn<int>("type");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("shown");
         const QString a = u"sip:5550177001@example.com"_s, b = u"sip:5550177002@example.com"_s,
-                      c = u"sip:dot.user@example.com"_s, d = u"sip:dotXuser@example.com"_s;
-        QTest::newRow("all") << 0 << QString() << QStringList{d, c, b, a};
-        QTest::newRow("star") << 0 << u"*"_s << QStringList{d, c, b, a};
+                      c = u"sip:dot.user@example.com"_s, d = u"sip:dotXuser@example.com"_s,
+                      e = u"sip:5550177003@example.com"_s;
+        QTest::newRow("all") << 0 << QString() << QStringList{d, c, b, e, a};
+        QTest::newRow("star") << 0 << u"*"_s << QStringList{d, c, b, e, a};
         QTest::newRow("missed") << 1 << QString() << QStringList{b};
-        QTest::newRow("not connected") << 2 << QString() << QStringList{a};
+        QTest::newRow("not connected") << 2 << QString() << QStringList{e, a};
         QTest::newRow("dot is literal") << 0 << u"dot.user"_s << QStringList{c};
         QTest::newRow("other case") << 0 << u"DOTXUSER"_s << QStringList{d};
         QTest::newRow("missed with text") << 1 << u"77001"_s << QStringList();
@@ -436,6 +444,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QStringList, shown);
         seed("sip:5550177001@example.com", Dir::Outgoing, Status::Declined, 40, 0, 486);
+        seed("sip:5550177003@example.com", Dir::Outgoing, Status::Aborted, 35, 0, 484);
         seed("sip:5550177002@example.com", Dir::Incoming, Status::Missed, 30);
         seed("sip:dot.user@example.com", Dir::Incoming, Status::Success, 20, 10);
         seed("sip:dotXuser@example.com", Dir::Incoming, Status::Success, 10, 10);

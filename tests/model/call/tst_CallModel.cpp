@@ -100,13 +100,18 @@ private slots:
     void cleanupTestCase() { stopCoreModel(); }
     void init() { m_events.clear(); }
 
-    // A refused call ends with its error text before the End state, once.
+    // A refused call ends with its error text before the End state, once: the reason its answer
+    // carries, in the words the history uses for it.
     void refusedCall_data() {
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("text");
-        QTest::newRow("busy") << 486 << u"Number busy"_s;
-        QTest::newRow("declined") << 603 << u"Call failed"_s;
-        QTest::newRow("not found") << 404 << u"Call failed"_s;
+        QTest::newRow("busy") << 486 << u"Busy"_s;
+        QTest::newRow("declined") << 603 << u"Rejected"_s;
+        QTest::newRow("not found") << 404 << u"Not found"_s;
+        QTest::newRow("unavailable") << 480 << u"No answer"_s;
+        QTest::newRow("unreachable") << 503 << u"Unreachable"_s;
+        QTest::newRow("incomplete number") << 484 << u"Invalid number"_s;
+        QTest::newRow("unlisted code") << 488 << u"Call failed"_s;
     }
     void refusedCall() {
         QFETCH(int, code);
@@ -135,8 +140,10 @@ private slots:
         QTest::newRow("no response") << int(tavrel::Reason::NoResponse) << u"No answer"_s;
         QTest::newRow("not answered") << int(tavrel::Reason::NotAnswered) << u"No answer"_s;
         QTest::newRow("server timeout") << int(tavrel::Reason::ServerTimeout) << u"No answer"_s;
-        QTest::newRow("busy") << int(tavrel::Reason::Busy) << u"Number busy"_s;
-        QTest::newRow("declined") << int(tavrel::Reason::Declined) << u"Call failed"_s;
+        QTest::newRow("busy") << int(tavrel::Reason::Busy) << u"Busy"_s;
+        QTest::newRow("declined") << int(tavrel::Reason::Declined) << u"Rejected"_s;
+        QTest::newRow("not found") << int(tavrel::Reason::NotFound) << u"Not found"_s;
+        QTest::newRow("network") << int(tavrel::Reason::IOError) << u"Unreachable"_s;
         QTest::newRow("unknown") << int(tavrel::Reason::Unknown) << u"Call failed"_s;
         QTest::newRow("out of range") << 40 << u"Call failed"_s;
     }

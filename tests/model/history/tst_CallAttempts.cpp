@@ -48,7 +48,12 @@ private slots:
         // clang-format off
         QTest::newRow("486 busy")            << true  << false << false << E::Aborted  << 486 << 0 << plus << true  << false << R::Busy;
         QTest::newRow("600 busy")            << true  << false << false << E::Declined << 600 << 0 << plus << true  << false << R::Busy;
-        QTest::newRow("404 invalid")         << true  << false << false << E::Declined << 404 << 0 << plus << false << true  << R::None;
+        // A well-formed number nobody answers to there is not an invalid number.
+        QTest::newRow("404 not found")       << true  << false << false << E::Aborted  << 404 << 0 << plus << true  << false << R::NotFound;
+        QTest::newRow("410 not found")       << true  << false << false << E::Aborted  << 410 << 0 << plus << true  << false << R::NotFound;
+        QTest::newRow("404 on a name")       << true  << false << false << E::Aborted  << 404 << 0 << u"bob"_s << false << false << R::None;
+        QTest::newRow("503 unreachable")     << true  << false << false << E::Aborted  << 503 << 0 << plus << true  << false << R::Unreachable;
+        QTest::newRow("504 beats declined")  << true  << false << false << E::Declined << 504 << 0 << plus << true  << false << R::Unreachable;
         QTest::newRow("604 invalid")         << true  << false << false << E::Declined << 604 << 0 << plus << false << true  << R::None;
         QTest::newRow("484 on a name")       << true  << false << false << E::Aborted  << 484 << 0 << u"bob"_s << false << true << R::None;
         QTest::newRow("408 no answer")       << true  << false << false << E::Other    << 408 << 0 << plus << true  << false << R::NoAnswer;
@@ -95,6 +100,30 @@ private slots:
         QCOMPARE(c.outcomeReason, reason);
     }
 
+    // The one reading of an answer that the call window and the history share, and its words.
+    void reasonOfAnswerAndText_data() {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<EndStatus>("status");
+        QTest::addColumn<QString>("text");
+        using E = EndStatus;
+        QTest::newRow("busy") << 486 << E::Aborted << u"Busy"_s;
+        QTest::newRow("declined") << 603 << E::Declined << u"Rejected"_s;
+        QTest::newRow("not found") << 404 << E::Aborted << u"Not found"_s;
+        QTest::newRow("unavailable") << 480 << E::Aborted << u"No answer"_s;
+        QTest::newRow("timeout") << 408 << E::Aborted << u"No answer"_s;
+        QTest::newRow("unreachable") << 503 << E::Aborted << u"Unreachable"_s;
+        QTest::newRow("code unlisted, declined") << 403 << E::Declined << u"Rejected"_s;
+        QTest::newRow("no code, other") << 0 << E::Other << QString();
+    }
+    void reasonOfAnswerAndText() {
+        QFETCH(int, code);
+        QFETCH(EndStatus, status);
+        QFETCH(QString, text);
+        QCOMPARE(reasonText(reasonOfAnswer(code, status)), text);
+        QCOMPARE(reasonText(OutcomeReason::Busy, true), u"Invalid number"_s);
+        QVERIFY(isInvalidNumberCode(484) && isInvalidNumberCode(604) && !isInvalidNumberCode(404));
+    }
+
     void countsPerNumberAccountAndLocalDay() {
         const QDate day(2026, 1, 9);
         const QDateTime morning(day, QTime(9, 0));
@@ -103,7 +132,7 @@ private slots:
         QCOMPARE(afterLocalMidnight.toUTC().date(), day);
 
         Snapshot invalid = attempt(u"0601"_s, morning);
-        invalid.sipCode = 404;
+        invalid.sipCode = 484;
         Snapshot connected = attempt(u"0601"_s, morning);
         connected.connected = true;
         const QList<Snapshot> entries{
@@ -118,7 +147,9 @@ private slots:
         };
         const AttemptCounts alice = countAttempts(entries, kAlice, day);
         QCOMPARE(alice.perEntry, (QList<int>{3, 1, 3, 0, 1, 0, 0, 3}));
-        QCOMPARE(alice.today, 4);
+        // The invalid number has no attempt count but is one of the day's failed calls, as the
+        // "Not connected" list shows it.
+        QCOMPARE(alice.today, 5);
         QCOMPARE(countAttempts(entries, kAlice, day.addDays(1)).today, 1);
 
         const AttemptCounts bob = countAttempts(entries, u"sip:bob@example.com"_s, day);

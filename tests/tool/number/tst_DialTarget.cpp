@@ -1,5 +1,6 @@
 // The dial target a transfer or dial field reads from a typed text: a number, a service code or
-// a compact run of tone characters, never a name or an address with letters.
+// a compact run of tone characters, never a name or an address with letters; and, beside it, the
+// extension or address such a text names.
 #include "tool/number/DialTarget.h"
 
 #include <QtTest>
@@ -48,6 +49,38 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, target);
         QCOMPARE(DialTarget::fromText(text), target);
+    }
+
+    // An extension or an address is what a transfer field reaches beside numbers: a name of the
+    // line alone, or a user at a host, as the SDK interprets every dialled address.
+    void addressFromText_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("address");
+        QTest::newRow("extension") << u"agent2"_s << u"agent2"_s;
+        QTest::newRow("extension spaced") << u"  agent2 "_s << u"agent2"_s;
+        QTest::newRow("address") << u"agent2@example.org"_s << u"agent2@example.org"_s;
+        QTest::newRow("address with port") << u"agent2@127.0.0.1:5061"_s << u"agent2@127.0.0.1:5061"_s;
+        QTest::newRow("sip scheme cut") << u"sip:agent2@example.org"_s << u"agent2@example.org"_s;
+        QTest::newRow("sips upper case cut") << u"SIPS:agent.two@example.org"_s << u"agent.two@example.org"_s;
+        // A number stays a number: its dial target decides, not its host.
+        QTest::newRow("number") << u"1002"_s << QString();
+        QTest::newRow("number at host") << u"1002@example.org"_s << QString();
+        QTest::newRow("service code") << u"*72#"_s << QString();
+        // No address.
+        QTest::newRow("no letter") << u"1:2:3"_s << QString();
+        QTest::newRow("name with a space") << u"Alice Smith"_s << QString();
+        QTest::newRow("empty user") << u"@example.org"_s << QString();
+        QTest::newRow("empty host") << u"agent2@"_s << QString();
+        QTest::newRow("two hosts") << u"agent2@a@b"_s << QString();
+        QTest::newRow("parameter") << u"agent2@example.org;transport=tls"_s << QString();
+        QTest::newRow("markup") << u"<b>agent2</b>"_s << QString();
+        QTest::newRow("scheme only") << u"sip:"_s << QString();
+        QTest::newRow("empty") << QString() << QString();
+    }
+    void addressFromText() {
+        QFETCH(QString, text);
+        QFETCH(QString, address);
+        QCOMPARE(DialTarget::addressFromText(text), address);
     }
 };
 

@@ -20,6 +20,9 @@ QtObject {
     property bool isNotConnected: false
     property bool invalidNumber: false
     property int outcomeReason: 0
+    // The words the history's core gives the reason.
+    property string outcomeText: invalidNumber ? "Invalid number"
+                                               : (["", "No answer", "Busy", "Rejected", "Cancelled", "Not found", "Unreachable"][outcomeReason] ?? "")
     property int attemptCount: 0
     property var favoriteRequests: []
 

@@ -15,11 +15,16 @@ Rectangle {
     readonly property string dash: "\u2014"
     property string presenceText: ""
     property color presenceColor: mutedColor
+    // Do-not-disturb turns callers away whatever the platform reports: it is the status shown.
+    property bool dndActive: false
+    property string dndText: "Do not disturb"
+    property color dndColor: "#E53935"
     readonly property string consoleStatusWord: has && stats.status ? String(stats.status) : ""
     readonly property string consoleStatusText: has && consoleStatusWord !== "" && stats.statusText ? String(stats.statusText) : ""
-    readonly property string statusWord: consoleStatusWord !== "" ? consoleStatusWord : presenceText !== "" ? "presence" : ""
-    readonly property string statusLabel: consoleStatusText !== "" ? consoleStatusText : presenceText
-    readonly property color statusColor: consoleStatusWord === "available" ? availableColor
+    readonly property string statusWord: dndActive ? "dnd" : consoleStatusWord !== "" ? consoleStatusWord : presenceText !== "" ? "presence" : ""
+    readonly property string statusLabel: dndActive ? dndText : consoleStatusText !== "" ? consoleStatusText : presenceText
+    readonly property color statusColor: dndActive ? dndColor
+                                       : consoleStatusWord === "available" ? availableColor
                                        : consoleStatusWord === "wrap_up" ? wrapUpColor
                                        : consoleStatusWord === "break" ? breakColor
                                        : presenceText !== "" ? presenceColor : mutedColor

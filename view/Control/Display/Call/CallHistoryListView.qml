@@ -167,8 +167,7 @@ ListView {
         readonly property string numericTarget: historyCore ? UtilsCpp.getDialNumber(historyCore.remoteAddress) : ""
         readonly property string partyText: !historyCore ? "" : outcomeRow ? (numericTarget !== "" ? numericTarget : "Unknown number")
                                                                            : historyCore.displayName
-        readonly property string reasonText: !historyCore ? "" : historyCore.invalidNumber ? "Invalid number"
-                                             : ["", "No answer", "Busy", "Rejected", "Cancelled"][historyCore.outcomeReason] ?? ""
+        readonly property string reasonText: historyCore ? historyCore.outcomeText : ""
         readonly property bool isConference: !!historyCore && historyCore.isConference
         readonly property string maskedParty: UtilsCpp.maskPhone(partyText, SettingsCpp.privacyMode && !isConference)
         readonly property bool refused: !!historyCore && [TavrelEnums.CallStatus.Declined, TavrelEnums.CallStatus.DeclinedElsewhere,

@@ -88,22 +88,29 @@ RowLayout {
 
         readonly property bool online: root.defaultCore !== null
                                        && root.defaultCore.registrationState === TavrelEnums.RegistrationState.Ok
+        // Reachable but turning callers away: the dot takes the do-not-disturb colour and the
+        // indicator beside it says so; "Online" in green would contradict it.
+        readonly property bool dnd: online && SettingsCpp.dnd
         readonly property string label: online ? "Online" : "Connecting"
 
         objectName: "presenceStatus"
         visible: root.accountProxy.haveAccount
         spacing: Utils.getSizeWithScreenRatio(4)
         Accessible.role: Accessible.StaticText
-        Accessible.name: label
+        Accessible.name: dnd ? Utils.textOr(qsTr("do_not_disturb_accessible_name"), "do_not_disturb_accessible_name", "Do not disturb")
+                             : label
 
         Rectangle {
+            objectName: "presenceStatusDot"
             implicitWidth: Utils.getSizeWithScreenRatio(8)
             implicitHeight: Utils.getSizeWithScreenRatio(8)
             radius: width / 2
-            color: presenceStatus.online ? DefaultStyle.success_500_main : DefaultStyle.main2_500_main
+            color: presenceStatus.dnd ? DefaultStyle.danger_500_main
+                 : presenceStatus.online ? DefaultStyle.success_500_main : DefaultStyle.main2_500_main
         }
         Text {
             objectName: "presenceStatusText"
+            visible: !presenceStatus.dnd
             text: presenceStatus.label
             color: DefaultStyle.main2_600
             font.pixelSize: Typography.p2.pixelSize

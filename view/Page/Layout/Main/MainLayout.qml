@@ -299,6 +299,9 @@ Item {
                 stats: AppCpp.agentStats ?? null
                 presenceText: defaultCore && defaultCore.presenceStatus ? defaultCore.presenceStatus : ""
                 presenceColor: defaultCore ? defaultCore.presenceColor : mutedColor
+                dndActive: SettingsCpp.dnd
+                dndText: Utils.textOr(qsTr("do_not_disturb_accessible_name"), "do_not_disturb_accessible_name", "Do not disturb")
+                dndColor: DefaultStyle.danger_500_main
                 Layout.fillWidth: true
                 Layout.leftMargin: Utils.getSizeWithScreenRatio(32)
                 Layout.rightMargin: Utils.getSizeWithScreenRatio(32)

@@ -105,13 +105,17 @@ Item {
         return true
     }
     // A blind transfer to an outside number asks the pre-dial gate first, as a call would: the
-    // transferee calls the target on our behalf. A block sends nothing.
+    // transferee calls the target on our behalf. A block sends nothing. An extension or address
+    // (isAddress) is asked about as a stored address: by its number when it holds one.
     property var pendingTransferSource: null
-    function transferThroughGate(sourceCall: var, target: string): bool {
+    function transferThroughGate(sourceCall: var, target: string, isAddress: var): bool {
         if (!target || target === "" || !canStartTransferOn(sourceCall))
             return false
+        // The line's own voicemail box is internal: no gate to ask.
+        if (mainWindow.isOwnVoicemailBox(target))
+            return initiateBlindTransfer(sourceCall, target)
         pendingTransferSource = sourceCall
-        return transferDispatch.dial(target, false, {}) && transferCall === sourceCall
+        return transferDispatch.dial(target, isAddress === true, {}) && transferCall === sourceCall
     }
     function initiateMergeCalls(): bool {
         if (mergeInFlight)

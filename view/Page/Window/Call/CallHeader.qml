@@ -149,7 +149,8 @@ Rectangle {
                             const core = root.callCore
                             if (core && (root.callState === TavrelEnums.CallState.End
                                          || root.callState === TavrelEnums.CallState.Released))
-                                return Utils.textOr(qsTr("call_ended"), "call_ended", "Call ended")
+                                return mainWindow.callFailed(mainWindow.call) ? qsTr("Call failed")
+                                                                              : Utils.textOr(qsTr("call_ended"), "call_ended", "Call ended")
                             if (core && core.paused) {
                                 if (mainWindow.conference)
                                     return Utils.textOr(qsTr("conference_paused"), "conference_paused", "Meeting paused")

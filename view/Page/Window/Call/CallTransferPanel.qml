@@ -16,38 +16,65 @@ Control.Control {
 
     property bool programmaticTransferTextChange: false
     readonly property string dialTarget: sanitizeDialInput(transferSearchBar.rawText)
-    readonly property bool hasDialTarget: dialTarget !== "" && /[0-9*#]/.test(dialTarget)
+    readonly property bool hasNumberTarget: dialTarget !== "" && /[0-9*#]/.test(dialTarget)
+    // An extension of the line ("agent2") or an address ("agent2@host"), when no number is typed.
+    readonly property string typedAddress: hasNumberTarget ? "" : UtilsCpp.dialAddressInput(transferSearchBar.rawText)
+    // The contact list has searched the settled text of the field.
+    readonly property bool contactSearchSettled: !transferContactList.loading
+                                                 && transferContactList.searchText === transferSearchBar.text
+                                                 && transferSearchBar.text === transferSearchBar.rawText
+    // A word alone may be a contact's name: it is taken as an extension only once the contacts
+    // have been searched for it and none was found.
+    readonly property string addressTarget: typedAddress === "" ? ""
+                                            : typedAddress.indexOf("@") >= 0 || (contactSearchSettled && transferContactList.count === 0)
+                                              ? typedAddress : ""
+    readonly property bool hasDialTarget: hasNumberTarget || addressTarget !== ""
+    // What a transfer goes to now: the typed number, else the contact the list settles on, else
+    // the typed extension or address.
+    readonly property string contactTarget: hasNumberTarget ? "" : resolveUnambiguousContactTarget()
+    readonly property string transferTarget: hasNumberTarget ? dialTarget : contactTarget !== "" ? contactTarget : addressTarget
+    readonly property bool hasTransferTarget: transferTarget !== ""
+    // Typed text that reaches nobody: the hint says what the field takes.
+    readonly property bool targetUnreadable: transferSearchBar.rawText.trim() !== "" && !hasTransferTarget
+                                             && contactSearchSettled && transferContactList.count === 0
+    readonly property bool severalContacts: !hasTransferTarget && contactSearchSettled && transferContactList.count > 1
+                                            && transferSearchBar.rawText.trim() !== ""
     // The consult latch is the window's dial latch, shared with every other dial of the window.
     readonly property var consultLatch: mainWindow.dialLatch
-    readonly property bool consultHeld: consultLatch.target !== "" && consultLatch.holds(dialTarget)
+    readonly property bool consultHeld: consultLatch.target !== "" && consultLatch.holds(transferTarget)
     readonly property bool transferLatched: mainWindow.transferCall !== null && mainWindow.transferCall !== undefined
 
     function sanitizeDialInput(raw: string): string {
         return UtilsCpp.sanitizeDialInput(raw)
     }
+    // A number or service code goes to the gate as a number; an extension or address as an
+    // address (one that holds a number is judged by that number).
+    function isNumberTarget(target: string): bool {
+        return sanitizeDialInput(target) !== ""
+    }
     function triggerBlindTransfer(): bool {
-        if (!mainWindow.call || transferLatched)
+        if (!mainWindow.call || transferLatched || !hasTransferTarget)
             return false
-        if (hasDialTarget)
-            return mainWindow.transferThroughGate(mainWindow.call, dialTarget)
-        const contactTarget = resolveUnambiguousContactTarget()
-        if (contactTarget !== "")
-            return mainWindow.transferThroughGate(mainWindow.call, contactTarget)
-        return false
+        return mainWindow.transferThroughGate(mainWindow.call, transferTarget, !isNumberTarget(transferTarget))
     }
     // The consult call: a call of its own, through the gate and the shared dial latch.
     function triggerConsultCall(): bool {
-        if (!hasDialTarget || transferLatched || consultHeld)
+        if (!hasTransferTarget || transferLatched || consultHeld)
             return false
-        return mainWindow.dialFromWindow(dialTarget, {})
+        return mainWindow.dialFromWindow(transferTarget, {})
     }
+    // A contact's number, else its address: a colleague known by an extension is reached there.
     function resolveContactDialTarget(contact: var): string {
         if (!contact || !contact.core)
             return ""
-        const fromAddress = sanitizeDialInput(contact.core.defaultAddress ? String(contact.core.defaultAddress) : "")
+        const address = contact.core.defaultAddress ? String(contact.core.defaultAddress) : ""
+        const fromAddress = sanitizeDialInput(address)
         if (fromAddress !== "")
             return fromAddress
-        return sanitizeDialInput(contact.core.presentationNumber ? String(contact.core.presentationNumber) : "")
+        const fromNumber = sanitizeDialInput(contact.core.presentationNumber ? String(contact.core.presentationNumber) : "")
+        if (fromNumber !== "")
+            return fromNumber
+        return UtilsCpp.dialAddressInput(address)
     }
     function resolveUnambiguousContactTarget(): string {
         if (transferContactList.highlightedContact)
@@ -104,7 +131,9 @@ Control.Control {
             if (!callTransferControl.programmaticTransferTextChange)
                 transferContactList.resetSelections()
             if (callTransferControl.consultLatch.target !== "")
-                callTransferControl.consultLatch.followText(callTransferControl.dialTarget)
+                callTransferControl.consultLatch.followText(callTransferControl.hasNumberTarget
+                                                                    ? callTransferControl.dialTarget
+                                                                    : callTransferControl.typedAddress)
         }
     }
 
@@ -239,7 +268,7 @@ Control.Control {
                     icon.source: AppIcons.transferCall
                     text: qsTr("Transfer now")
                     Accessible.name: text
-                    enabled: callTransferControl.hasDialTarget && !callTransferControl.transferLatched
+                    enabled: callTransferControl.hasTransferTarget && !callTransferControl.transferLatched
                     KeyNavigation.up: transferSearchBar
                     KeyNavigation.right: attendedCallFirstButton
                     onClicked: callTransferControl.triggerBlindTransfer()
@@ -253,7 +282,7 @@ Control.Control {
                     icon.source: AppIcons.phone
                     text: qsTr("Call first")
                     Accessible.name: text
-                    enabled: callTransferControl.hasDialTarget && !callTransferControl.transferLatched
+                    enabled: callTransferControl.hasTransferTarget && !callTransferControl.transferLatched
                              && !callTransferControl.consultHeld
                     KeyNavigation.up: transferSearchBar
                     KeyNavigation.left: blindTransferNowButton
@@ -265,8 +294,12 @@ Control.Control {
                 Layout.fillWidth: true
                 wrapMode: Text.WordWrap
                 text: callTransferControl.transferLatched ? qsTr("Transferring call…")
+                      : callTransferControl.targetUnreadable
+                        ? qsTr("No number, extension or contact matches. Type a number, an extension (agent2), an address (agent2@host) or pick a contact.")
+                      : callTransferControl.severalContacts ? qsTr("Several contacts match: pick one from the list.")
                       : qsTr("Press Enter to transfer now, or click Call first to speak privately before completing.")
-                color: callTransferControl.transferLatched ? DefaultStyle.accent : DefaultStyle.textSecondary
+                color: callTransferControl.transferLatched ? DefaultStyle.accent
+                       : callTransferControl.targetUnreadable ? DefaultStyle.warning_600 : DefaultStyle.textSecondary
                 font.pixelSize: Typography.p4.pixelSize
                 font.weight: Typography.p4.weight
             }

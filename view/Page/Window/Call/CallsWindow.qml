@@ -30,6 +30,8 @@ AbstractWindow {
     property var chat: chatObj && chatObj.value ? chatObj.value : null
     property bool cameraEnabled: callCore ? callCore.cameraEnabled === true : false
     property bool callTerminatedByUser: false
+    // How long the reason of a failed call stays in view before the window closes.
+    property int failedCallCloseMs: 6000
     property int callState: callCore ? callCore.state : TavrelEnums.CallState.Idle
     property bool startingCall: isStartingState(callState)
     property bool isLocalConference: conference !== null && conference !== undefined
@@ -115,6 +117,13 @@ AbstractWindow {
     function isFinishedState(state: int): bool {
         return state === TavrelEnums.CallState.End || state === TavrelEnums.CallState.Error
             || state === TavrelEnums.CallState.Released
+    }
+    // An outgoing call that ended before it connected, with the reason its answer gave: the
+    // window keeps that reason in view longer before it closes.
+    function callFailed(handle: var): bool {
+        const core = handle && handle.core ? handle.core : null
+        return core !== null && core.dir === TavrelEnums.CallDir.Outgoing && core.isStarted !== true
+            && (core.lastErrorMessage ?? "") !== ""
     }
     function middleItemName(): string {
         return middleItemStackView.currentItem ? middleItemStackView.currentItem.objectName : ""
@@ -209,7 +218,7 @@ AbstractWindow {
                 UtilsCpp.closeCallsWindow()
             } else {
                 callControlDock.setButtonsEnabled(false)
-                autoCloseWindow.interval = callTerminatedByUser ? 1500 : 2500
+                autoCloseWindow.interval = callTerminatedByUser ? 1500 : callFailed(endedCall ?? call) ? failedCallCloseMs : 2500
                 autoCloseWindow.restart()
             }
             return
@@ -219,6 +228,16 @@ AbstractWindow {
         const next = liveCall()
         if (next)
             call = next
+        // A second call that failed (a consult call nobody took) leaves the window at once: its
+        // reason is told here, and the call on hold stays on hold and shown.
+        if (callFailed(endedCall) && endedCall !== call) {
+            const party = UtilsCpp.maskPhone(endedCall.core.remoteName, SettingsCpp.privacyMode)
+            const held = next && next.core && (next.core.paused === true || next.core.state === TavrelEnums.CallState.Paused
+                                               || next.core.state === TavrelEnums.CallState.Pausing)
+            showInformationPopup(qsTr("Call failed"),
+                                 qsTr("%1: %2.").arg(party).arg(endedCall.core.lastErrorMessage)
+                                 + (held ? " " + qsTr("Your other call is still on hold.") : ""), false)
+        }
     }
     function setupConference(conferenceInfo: var): void {
         joiningConferenceInfo = conferenceInfo
@@ -269,7 +288,9 @@ AbstractWindow {
     function canStartTransferOn(sourceCall: var): bool { return latches.canStartTransferOn(sourceCall) }
     function initiateBlindTransfer(sourceCall: var, address: var): bool { return latches.initiateBlindTransfer(sourceCall, address) }
     function initiateAttendedTransfer(sourceCall: var, destCall: var): bool { return latches.initiateAttendedTransfer(sourceCall, destCall) }
-    function transferThroughGate(sourceCall: var, target: string): bool { return latches.transferThroughGate(sourceCall, target) }
+    function transferThroughGate(sourceCall: var, target: string, isAddress: var): bool {
+        return latches.transferThroughGate(sourceCall, target, isAddress)
+    }
     function initiateMergeCalls(): bool { return latches.initiateMergeCalls() }
     function releaseMergeLatch(): void { latches.releaseMergeLatch() }
 

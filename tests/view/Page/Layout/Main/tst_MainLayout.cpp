@@ -586,21 +586,34 @@ private slots:
         QTRY_VERIFY(item(u"mainOptionsButton"_s)->hasActiveFocus());
     }
 
-    // Do-not-disturb from the menu shows its indicator and bell; the bell's entry turns it off.
+    // Do-not-disturb from the menu shows its indicator and bell, and nothing beside them still
+    // says the agent can be reached: no green "Online", no "Available" in the strip; the bell's
+    // entry turns it off and both come back.
     void doNotDisturb() {
         backToCalls();
         QVERIFY(!settings()->dndEnabled());
+        QTRY_VERIFY(shown(u"presenceStatusText"_s));
+        const QColor online = item(u"presenceStatusDot"_s)->property("color").value<QColor>();
+        const QString availableStatus = item(u"agentStatsStatus"_s)->property("text").toString();
         click(u"mainOptionsButton"_s);
         QTRY_COMPARE(item(u"dndButton"_s)->property("text").toString(), u"Enable do not disturb"_s);
         click(u"dndButton"_s);
         QTRY_VERIFY(shown(u"dndFavoritesIndicator"_s));
         QVERIFY(shown(u"deactivateDndButton"_s));
+        QTRY_VERIFY(!shown(u"presenceStatusText"_s));
+        QVERIFY(item(u"presenceStatusDot"_s)->property("color").value<QColor>() != online);
+        QTRY_COMPARE(item(u"agentStatsStatus"_s)->property("text").toString(), u"Do not disturb"_s);
+        QVERIFY(shown(u"agentStatsStatus"_s));
         render(u"do-not-disturb"_s);
         QCOMPARE(item(u"dndButton"_s)->property("text").toString(), u"Disable do not disturb"_s);
         click(u"deactivateDndButton"_s);
         click(u"disableDndButton"_s);
         QTRY_VERIFY(!shown(u"dndFavoritesIndicator"_s));
         QVERIFY(!settings()->dndEnabled());
+        QTRY_VERIFY(shown(u"presenceStatusText"_s));
+        QCOMPARE(item(u"presenceStatusText"_s)->property("text").toString(), u"Online"_s);
+        QCOMPARE(item(u"presenceStatusDot"_s)->property("color").value<QColor>(), online);
+        QTRY_COMPARE(item(u"agentStatsStatus"_s)->property("text").toString(), availableStatus);
     }
 
     // The account list: the one line, selected; no add entry at the limit of one line; a

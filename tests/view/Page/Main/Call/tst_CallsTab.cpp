@@ -768,7 +768,7 @@ private slots:
         seed(u"\"Dana Doe\" <sip:+15557654321@example.org>"_s, tavrel::Call::Dir::Incoming, tavrel::Call::Status::Success, 300);
         seed(u"sip:5556781234@example.org"_s, tavrel::Call::Dir::Outgoing, tavrel::Call::Status::Aborted, 200, 480);
         seed(u"sip:5556781234@example.org"_s, tavrel::Call::Dir::Outgoing, tavrel::Call::Status::Declined, 100, 486);
-        seed(u"sip:5551110000@example.org"_s, tavrel::Call::Dir::Outgoing, tavrel::Call::Status::Aborted, 90, 404);
+        seed(u"sip:5551110000@example.org"_s, tavrel::Call::Dir::Outgoing, tavrel::Call::Status::Aborted, 90, 484);
         seed(u"sip:5552223333@example.org"_s, tavrel::Call::Dir::Incoming, tavrel::Call::Status::Missed, 50);
         reloadHistory();
         QTRY_COMPARE(historyList()->property("count").toInt(), 5);

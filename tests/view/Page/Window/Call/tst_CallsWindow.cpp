@@ -12,6 +12,9 @@
 #include "core/predial/PreDialCore.h"
 #include "core/setting/SettingsCore.h"
 #include "core/supervisor/SupervisorCore.h"
+#include "model/tool/ToolModel.h"
+#include "sdk/Friend.h"
+#include "sdk/FriendList.h"
 #include "sdk/TestControl.h"
 #include "sdk/engine/SimulatedCallParty.h"
 #include "tests/app/ScriptedGate.h"
@@ -27,6 +30,7 @@
 #include "tool/Utils.h"
 
 #include <QDir>
+#include <functional>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QGuiApplication>
@@ -112,6 +116,8 @@ class TestCallsWindow : public QObject, private SignedInAppFixture {
         return found && found->isVisible();
     }
     QVariant eval(const QString &expression) {
+        if (!window())
+            return {};
         QQmlExpression e(qmlContext(window()), window(), expression);
         const QVariant value = e.evaluate();
         if (e.hasError())
@@ -121,6 +127,41 @@ class TestCallsWindow : public QObject, private SignedInAppFixture {
     QString text(const QString &name) {
         QQuickItem *found = item(name);
         return found ? found->property("text").toString() : QString();
+    }
+    // The shown item of that name in the main window, else a hidden one.
+    QQuickItem *mainItem(const QString &name) {
+        auto *main = qobject_cast<QQuickWindow *>(m_app->getMainWindow());
+        if (!main)
+            return nullptr;
+        QQuickItem *root = main->contentItem();
+        while (root->parentItem())
+            root = root->parentItem();
+        QQuickItem *hidden = nullptr;
+        QQuickItem *found = findIn(root, name, &hidden);
+        return found ? found : hidden;
+    }
+    // The reason lines of the history rows shown in the main window.
+    QStringList mainOutcomes() {
+        QStringList texts;
+        auto *main = qobject_cast<QQuickWindow *>(m_app->getMainWindow());
+        if (!main)
+            return texts;
+        std::function<void(QQuickItem *)> walk = [&](QQuickItem *at) {
+            if (at->objectName() == u"historyOutcome"_s && at->isVisible())
+                texts << at->property("text").toString();
+            for (QQuickItem *child : at->childItems())
+                walk(child);
+        };
+        walk(main->contentItem());
+        return texts;
+    }
+    QVariant evalMain(const QString &expression) {
+        auto *main = qobject_cast<QQuickWindow *>(m_app->getMainWindow());
+        QQmlExpression e(qmlContext(main), main, expression);
+        const QVariant value = e.evaluate();
+        if (e.hasError())
+            qWarning() << e.error().toString();
+        return value;
     }
     int toasts() { return eval(u"popupLayout.popupList.length"_s).toInt(); }
     static QString digits(const QString &text) {
@@ -157,6 +198,7 @@ class TestCallsWindow : public QObject, private SignedInAppFixture {
         const QString dir = QString::fromUtf8(RURU_RENDER_DIR) + u"/callswindow"_s;
         QDir().mkpath(dir);
         QTest::qWait(150); // a frame for the icons and the layout
+        QVERIFY(window());
         const QImage image = window()->grabWindow();
         QVERIFY(!image.isNull());
         QVERIFY(image.save(dir + u"/"_s + name + u".png"_s));
@@ -200,6 +242,40 @@ class TestCallsWindow : public QObject, private SignedInAppFixture {
         window()->setProperty("pendingActionNoticeMs", 600);
     }
     void useGate() { window()->setProperty("preDial", QVariant::fromValue<QObject *>(m_preDial)); }
+    // A contact of the application's list, as an earlier session left it.
+    void storeContact(const QString &name, const QString &sipAddress, const QString &phone = {}) {
+        inSdk([&] {
+            auto contact = tavrel::Friend::create();
+            contact->createVcard(name.toStdString());
+            contact->setName(name.toStdString());
+            contact->getVcard()->setGivenName(name.section(u' ', 0, 0).toStdString());
+            contact->getVcard()->setFamilyName(name.section(u' ', 1).toStdString());
+            contact->addAddress(m_core->interpretUrl(sipAddress.toStdString(), false));
+            if (!phone.isEmpty())
+                contact->addPhoneNumber(phone.toStdString());
+            ToolModel::getAppFriendList()->addFriend(contact);
+        });
+    }
+    void clearContacts() {
+        inSdk([&] {
+            const auto contacts = ToolModel::getAppFriendList()->getFriends();
+            for (const auto &contact : contacts)
+                contact->remove();
+        });
+    }
+    // Opens the transfer page on a connected call to Remote and types the text into its field.
+    QSharedPointer<CallCore> transferPageWith(const QString &typed) {
+        const auto core = callOut(Remote);
+        if (!core)
+            return nullptr;
+        answer(Remote, core);
+        useGate();
+        click(u"transferCallButton"_s);
+        if (!QTest::qWaitFor([&] { return loadedPage() == u"callTransferPanel"_s; }, kWait))
+            return nullptr;
+        typeInto(u"transferTargetInput"_s, typed);
+        return core;
+    }
 
 private slots:
     void initTestCase() {
@@ -321,6 +397,53 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(m_app->getCallList()->rowCount(), 0, kWait);
         QVERIFY2(number.finishedWithSuccess(), qPrintable(number.output()));
         QCOMPARE(received(number.messages(), u"BYE"_s), 1);
+    }
+
+    // A far party behind kamailio that refuses with 486: the window gives the reason that
+    // answer carried, in the history's words, and keeps it in view.
+    void refusedCallGivesItsReason() {
+        const QString folder = m_dir.filePath(u"refusing"_s);
+        QVERIFY(QDir().mkpath(folder));
+        const QString scenario = uR"(<?xml version="1.0" encoding="ISO-8859-1" ?>
+<scenario name="busy">
+  <recv request="INVITE" crlf="true"/>
+  <send><![CDATA[
+SIP/2.0 180 Ringing
+[last_Via:]
+[last_From:]
+[last_To:];tag=[pid]SIPpTag01[call_number]
+[last_Call-ID:]
+[last_CSeq:]
+Contact: <sip:far@[local_ip]:[local_port]>
+Content-Length: 0
+
+]]></send>
+  <pause milliseconds="1500"/>
+  <send><![CDATA[
+SIP/2.0 486 Busy Here
+[last_Via:]
+[last_From:]
+[last_To:];tag=[pid]SIPpTag01[call_number]
+[last_Call-ID:]
+[last_CSeq:]
+Content-Length: 0
+
+]]></send>
+  <recv request="ACK"/>
+</scenario>
+)"_s;
+        SippPeer far;
+        QVERIFY2(far.start(folder, scenario, {}, {}), qPrintable(far.error()));
+        const std::string address = RealLineWorld::farAddress(far.port()).toStdString();
+        inSdk([&] { m_core->inviteAddress(m_core->interpretUrl(address, false)); });
+        QTRY_VERIFY_WITH_TIMEOUT(window() && window()->isVisible(), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(text(u"callTerminatedText"_s), u"Busy"_s, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(text(u"callStatusText"_s), u"Call failed"_s, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(eval(u"autoCloseWindow.running"_s).toBool(), kWait);
+        QCOMPARE(eval(u"autoCloseWindow.interval"_s).toInt(), eval(u"failedCallCloseMs"_s).toInt());
+        render(u"interop-failed-busy"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(m_app->getCallList()->rowCount(), 0, kWait);
+        QVERIFY2(far.finishedWithSuccess(), qPrintable(far.output()));
     }
 
     // The demo's caller calling the line: the call is accepted in the window, connects with its
@@ -953,6 +1076,183 @@ private slots:
         QTRY_VERIFY(window()->visibility() != QWindow::FullScreen);
         QTRY_COMPARE(inSdk([&] { return p->referTargets().size(); }), refersBefore + 1);
         QVERIFY(QString::fromStdString(inSdk([&] { return p->referTargets().back(); })).contains(u"1002"_s));
+    }
+
+    // A call the far end refuses says why, in the window and in the history's words, and the
+    // window keeps the reason in view longer than a normal end; the history row gives the same
+    // reason, and the "Not connected" tab counts and lists it.
+    void failedCallGivesItsReason_data() {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("busy") << 486 << u"Busy"_s;
+        QTest::newRow("declined") << 603 << u"Rejected"_s;
+        QTest::newRow("not found") << 404 << u"Not found"_s;
+    }
+    void failedCallGivesItsReason() {
+        QFETCH(int, code);
+        QFETCH(QString, reason);
+        const QString user = u"+3361000%1"_s.arg(code);
+        auto p = party(user);
+        inSdk([&] {
+            tavrel::SimulatedCallParty::Script script;
+            script.onInvite = tavrel::SimulatedCallParty::OnInvite::Refuse;
+            script.refuseCode = code;
+            script.delayMs = 1500;
+            p->setScript(script);
+        });
+        // The window made ahead, with its reason kept in view until the test has looked: on a
+        // loaded machine the first window of a run is built slower than the refusal comes.
+        QVERIFY(m_app->getOrCreateCallsWindow(QVariant()));
+        const int closeMs = eval(u"failedCallCloseMs"_s).toInt();
+        window()->setProperty("failedCallCloseMs", 120000);
+        // Placed below the screens, as a click-to-call would.
+        inSdk([&] { m_core->inviteAddress(m_core->interpretUrl("sip:" + user.toStdString() + "@example.org", false)); });
+        QTRY_VERIFY_WITH_TIMEOUT(window() && window()->isVisible(), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(m_app->getCallList()->rowCount(), 0, kWait);
+        QVERIFY(window());
+        // The centre is built asynchronously, slowly on a loaded machine.
+        QTRY_COMPARE_WITH_TIMEOUT(text(u"callTerminatedText"_s), reason, kWait);
+        QCOMPARE(text(u"callStatusText"_s), u"Call failed"_s);
+        QTRY_VERIFY(eval(u"autoCloseWindow.running"_s).toBool());
+        // The failure's delay, which by default is longer than a normal end's 2.5 s.
+        QCOMPARE(eval(u"autoCloseWindow.interval"_s).toInt(), 120000);
+        QVERIFY2(closeMs > 2500, qPrintable(QString::number(closeMs)));
+        if (code == 486)
+            render(u"failed-busy"_s);
+        // The same timer closes it, sooner here.
+        eval(u"autoCloseWindow.interval = 200"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_app->getCallsWindow(), kWait);
+
+        // The history, on the calls tab of the main window: the row's reason and the tab.
+        evalMain(u"mainWindow.mainPage().tabbar.currentIndex = 0"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(mainItem(u"historyNotConnectedTab"_s), kWait);
+        QTRY_VERIFY2_WITH_TIMEOUT(mainOutcomes().filter(QRegularExpression(u"^"_s + reason)).size() > 0,
+                                  qPrintable(mainOutcomes().join(u" | "_s)), kWait);
+        const QString tab = mainItem(u"historyNotConnectedTab"_s)->property("text").toString();
+        QVERIFY2(!tab.endsWith(u"(0)"_s), qPrintable(tab));
+        QQuickItem *notConnected = mainItem(u"historyNotConnectedTab"_s);
+        const QPoint centre = notConnected->mapToScene(QPointF(notConnected->width() / 2, notConnected->height() / 2)).toPoint();
+        QTest::mouseClick(qobject_cast<QQuickWindow *>(m_app->getMainWindow()), Qt::LeftButton, {}, centre);
+        QTRY_VERIFY2_WITH_TIMEOUT(mainOutcomes().filter(QRegularExpression(u"^"_s + reason)).size() > 0,
+                                  qPrintable(mainOutcomes().join(u" | "_s)), kWait);
+        if (code == 404) {
+            auto *main = qobject_cast<QQuickWindow *>(m_app->getMainWindow());
+            const QString dir = QString::fromUtf8(RURU_RENDER_DIR) + u"/callswindow"_s;
+            QTest::qWait(150);
+            QVERIFY(main->grabWindow().save(dir + u"/history-not-connected.png"_s));
+        }
+        evalMain(u"mainWindow.mainPage().tabbar.currentIndex = 0"_s);
+    }
+
+    // Beside a number, the transfer page reaches what the other dials reach: an extension of the
+    // line, an address, and a contact (by its number, else by its address); each through the
+    // gate, as the blocked number shows. Text that reaches nobody says so and sends nothing.
+    void transferToExtensionAddressOrContact_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("pickContact"); // click the contact's row instead of Return
+        QTest::addColumn<int>("decision");
+        QTest::addColumn<QString>("referred"); // empty: nothing is sent
+        QTest::newRow("extension") << u"agent2"_s << false << int(Decision::Allow) << u"sip:agent2@example.org"_s;
+        QTest::newRow("address") << u"agent2@example.org"_s << false << int(Decision::Allow) << u"sip:agent2@example.org"_s;
+        QTest::newRow("contact by name, address only") << u"Dana"_s << false << int(Decision::Allow)
+                                                       << u"sip:dana.desk@example.org"_s;
+        QTest::newRow("contact picked, address only") << u"Dana"_s << true << int(Decision::Allow)
+                                                      << u"sip:dana.desk@example.org"_s;
+        QTest::newRow("contact picked, number") << u"Erin"_s << true << int(Decision::Allow) << u"1004"_s;
+        QTest::newRow("contact's number blocked") << u"Erin"_s << true << int(Decision::BlockDnc) << QString();
+        QTest::newRow("number at the line's host blocked") << u"1002@example.org"_s << false << int(Decision::BlockDnc)
+                                                           << QString();
+        QTest::newRow("nobody") << u"hello world!!"_s << false << int(Decision::Allow) << QString();
+    }
+    void transferToExtensionAddressOrContact() {
+        QFETCH(QString, typed);
+        QFETCH(bool, pickContact);
+        QFETCH(int, decision);
+        QFETCH(QString, referred);
+        clearContacts();
+        storeContact(u"Dana Desk"_s, u"sip:dana.desk@example.org"_s);
+        storeContact(u"Erin Field"_s, u"sip:erin@example.org"_s, u"1004"_s);
+        for (const QString &user : {u"agent2"_s, u"dana.desk"_s, u"1004"_s, u"1002"_s})
+            party(user);
+        const auto core = transferPageWith(typed);
+        QVERIFY(core);
+        m_gate->decision = Decision(decision);
+        auto p = party(Remote);
+        const size_t refersBefore = inSdk([&] { return p->referTargets().size(); });
+        const int toastsBefore = toasts();
+        if (typed == u"hello world!!"_s) {
+            // Said where the user looks, and nothing to press.
+            QTRY_VERIFY(text(u"transferHint"_s).startsWith(u"No number, extension or contact matches"_s));
+            QVERIFY(!item(u"blindTransferNowButton"_s)->isEnabled());
+            QVERIFY(!item(u"attendedCallFirstButton"_s)->isEnabled());
+            render(u"page-transfer-nobody"_s);
+            QTest::keyClick(window(), Qt::Key_Return);
+            QTest::qWait(300);
+            QCOMPARE(inSdk([&] { return p->referTargets().size(); }), refersBefore);
+            return;
+        }
+        if (pickContact) {
+            // The one contact found, clicked: its number or address fills the field.
+            QTRY_VERIFY(eval(u"rightPanel.contentLoader.item.contactSearchSettled"
+                             " && rightPanel.contentLoader.item.contactTarget !== \"\""_s).toBool());
+            QTRY_VERIFY(shown(u"contactPresentationName"_s));
+            click(u"contactPresentationName"_s);
+            QTRY_VERIFY(!text(u"transferTargetInput"_s).contains(u"Dana"_s) && !text(u"transferTargetInput"_s).contains(u"Erin"_s));
+        }
+        QTRY_VERIFY(item(u"blindTransferNowButton"_s)->isEnabled());
+        QVERIFY(item(u"attendedCallFirstButton"_s)->isEnabled());
+        if (QTest::currentDataTag() == QByteArray("extension"))
+            render(u"page-transfer-extension"_s);
+        if (pickContact)
+            click(u"blindTransferNowButton"_s);
+        else
+            QTest::keyClick(window(), Qt::Key_Return);
+        if (referred.isEmpty()) {
+            QTRY_VERIFY(toasts() > toastsBefore);
+            QTest::qWait(300);
+            QCOMPARE(inSdk([&] { return p->referTargets().size(); }), refersBefore);
+            return;
+        }
+        QTRY_COMPARE(inSdk([&] { return p->referTargets().size(); }), refersBefore + 1);
+        const QString target = QString::fromStdString(inSdk([&] { return p->referTargets().back(); }));
+        QVERIFY2(target.contains(referred), qPrintable(target));
+        QTRY_VERIFY(core->getTransferState() == State::Connected || m_app->getCallList()->rowCount() == 0);
+    }
+
+    // "Call first" to a number that does not answer: the window says why, and the first call
+    // stays on hold, shown, and is resumed by the user's own click.
+    void consultCallNotAnswered() {
+        auto target = party(u"1006"_s);
+        inSdk([&] {
+            tavrel::SimulatedCallParty::Script script;
+            script.onInvite = tavrel::SimulatedCallParty::OnInvite::Refuse;
+            script.refuseCode = 480;
+            script.delayMs = 4000;
+            target->setScript(script);
+        });
+        const auto core = transferPageWith(u"1006"_s);
+        QVERIFY(core);
+        QTRY_VERIFY(item(u"attendedCallFirstButton"_s)->isEnabled());
+        const int toastsBefore = toasts();
+        click(u"attendedCallFirstButton"_s);
+        QTRY_COMPARE(invites(u"1006"_s), 1);
+        // Held while the consult call rings: its party does not hear it.
+        QTRY_COMPARE(core->getState(), State::Paused);
+        QTRY_VERIFY(inSdk([&] { return party(Remote)->heldByClient(); }));
+        QTRY_COMPARE_WITH_TIMEOUT(m_app->getCallList()->rowCount(), 1, kWait);
+        // Told why, on the window that stays open with the first call.
+        QTRY_VERIFY(toasts() > toastsBefore);
+        const QString told = eval(u"popupLayout.popupList[popupLayout.popupList.length - 1].description"_s).toString();
+        QVERIFY2(told.contains(u"No answer"_s) && told.contains(u"still on hold"_s), qPrintable(told));
+        QTRY_COMPARE(eval(u"callCore ? callCore.callId : \"\""_s).toString(), core->getCallId());
+        QCOMPARE(core->getState(), State::Paused);
+        QTest::qWait(1000); // nothing resumes it behind the user's back
+        QCOMPARE(core->getState(), State::Paused);
+        QVERIFY(window()->isVisible());
+        QTRY_COMPARE(text(u"pauseButtonCaption"_s), u"Resume"_s);
+        render(u"consult-not-answered"_s);
+        click(u"pauseButton"_s);
+        QTRY_COMPARE(core->getState(), State::StreamsRunning);
     }
 
     void consultCallFirst() {

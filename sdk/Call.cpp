@@ -166,6 +166,8 @@ void Call::notifyListeners(const std::function<void(CallListener &)> &fn) {
 
 void Call::setState(State state, const std::string &message) {
     m_state = state;
+    if (auto conference = m_conference.lock())
+        conference->callStateChanged(selfAs<Call>());
     auto core = getCore();
     if (!core)
         return;

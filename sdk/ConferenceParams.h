@@ -21,6 +21,9 @@ public:
     bool videoEnabled() const { return m_video; }
     void enableAudio(bool enable) { m_audio = enable; }
     bool audioEnabled() const { return m_audio; }
+    // A conference of several participants (not a one-to-one meeting).
+    void enableGroup(bool enable) { m_group = enable; }
+    bool groupEnabled() const { return m_group; }
     void enableChat(bool enable) { m_chat = enable; }
     bool chatEnabled() const { return m_chat; }
     void setSubject(const std::string &subject) { m_subject = subject; }
@@ -40,6 +43,7 @@ private:
     bool m_video = false;
     bool m_audio = true;
     bool m_chat = false;
+    bool m_group = true;
     std::string m_subject;
     Conference::SecurityLevel m_security = Conference::SecurityLevel::None;
     std::shared_ptr<Account> m_account;

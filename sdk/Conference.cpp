@@ -9,6 +9,7 @@
 #include "sdk/ParticipantDevice.h"
 #include "sdk/conference/FocusSession.h"
 #include "sdk/conference/SpeakingTracker.h"
+#include "sdk/engine/MediaEngine.h"
 
 #include <algorithm>
 #include <ctime>
@@ -16,14 +17,14 @@
 namespace tavrel {
 
 namespace {
-bool isEstablished(Call::State state) {
+bool conferenceCallEstablished(Call::State state) {
     return state == Call::State::StreamsRunning || state == Call::State::Paused ||
            state == Call::State::PausedByRemote || state == Call::State::Connected ||
            state == Call::State::Pausing || state == Call::State::Resuming || state == Call::State::Updating ||
            state == Call::State::UpdatedByRemote;
 }
 
-bool isHeld(Call::State state) {
+bool conferenceCallHeld(Call::State state) {
     return state == Call::State::Pausing || state == Call::State::Paused || state == Call::State::PausedByRemote;
 }
 } // namespace
@@ -353,7 +354,7 @@ int Conference::addParticipant(const std::shared_ptr<Call> &call) {
     if (std::find(m_calls.begin(), m_calls.end(), call) != m_calls.end())
         return 0;
     const auto state = call->getState();
-    if (!isEstablished(state))
+    if (!conferenceCallEstablished(state))
         return -1;
     call->m_conference = selfAs<Conference>();
     call->m_log->m_conference = true;
@@ -362,7 +363,7 @@ int Conference::addParticipant(const std::shared_ptr<Call> &call) {
     auto participant = admit(remote, call, remote ? remote->asString() : std::string(),
                              remote ? remote->getDisplayName() : std::string());
     if (auto device = deviceOfCall(call))
-        setDeviceState(device, int(isHeld(state) && state != Call::State::Paused ? ParticipantDevice::State::OnHold
+        setDeviceState(device, int(conferenceCallHeld(state) && state != Call::State::Paused ? ParticipantDevice::State::OnHold
                                                                                    : ParticipantDevice::State::Present));
     // Either way the call reports a state now, so its listeners learn that it is in the
     // conference (getConference()).
@@ -370,6 +371,7 @@ int Conference::addParticipant(const std::shared_ptr<Call> &call) {
         call->resume();
     else
         call->setState(state, "Joined the conference");
+    syncMix();
     return 0;
 }
 
@@ -425,10 +427,13 @@ void Conference::callStateChanged(const std::shared_ptr<Call> &call) {
     if (!device || call->isEnded())
         return;
     const auto state = call->getState();
-    if (isHeld(state))
+    const auto before = device->getState();
+    if (conferenceCallHeld(state))
         setDeviceState(device, int(ParticipantDevice::State::OnHold));
     else if (state == Call::State::StreamsRunning)
         setDeviceState(device, int(ParticipantDevice::State::Present));
+    if (device->getState() != before)
+        syncMix();
 }
 
 int Conference::removeParticipant(const std::shared_ptr<Participant> &participant) {
@@ -450,6 +455,7 @@ int Conference::removeParticipant(const std::shared_ptr<Call> &call) {
     m_calls.erase(it);
     if (auto participant = participantOfCall(call))
         dropParticipant(participant);
+    syncMix();
     call->terminate();
     return 0;
 }
@@ -475,6 +481,7 @@ void Conference::callEnded(const std::shared_ptr<Call> &call) {
     m_invited.remove_if([&](const std::weak_ptr<Call> &c) { return c.expired() || c.lock() == call; });
     if (auto participant = participantOfCall(call))
         dropParticipant(participant);
+    syncMix();
 }
 
 int Conference::leave() {
@@ -484,6 +491,7 @@ int Conference::leave() {
     if (m_focus)
         m_focus->hold(true);
     setDeviceState(m_meDevice, int(ParticipantDevice::State::Left));
+    syncMix();
     return 0;
 }
 
@@ -494,6 +502,7 @@ int Conference::enter() {
     if (m_focus)
         m_focus->hold(false);
     setDeviceState(m_meDevice, int(ParticipantDevice::State::Present));
+    syncMix();
     return 0;
 }
 
@@ -508,6 +517,8 @@ int Conference::terminate() {
     setState(State::TerminationPending);
     if (m_focus)
         m_focus->leave();
+    // The mix ends before its calls do: none of them plays into a stream being torn down.
+    syncMix();
     for (const auto &call : std::list(m_calls))
         call->terminate();
     m_calls.clear();
@@ -521,6 +532,40 @@ int Conference::terminate() {
     if (auto core = getCore())
         core->conferenceTerminated(selfAs<Conference>());
     return 0;
+}
+
+void Conference::syncMix() {
+    if (m_focus)
+        return;
+    auto *media = Call::mediaOf(getCore());
+    if (!media)
+        return;
+    std::vector<MediaEngine::MixMember> members;
+    if (m_state == State::Created)
+        for (const auto &call : m_calls) {
+            if (call->isEnded())
+                continue;
+            auto device = deviceOfCall(call);
+            members.push_back({call->callId(), device && device->getState() == ParticipantDevice::State::OnHold});
+        }
+    media->setLocalMix(members, m_in);
+}
+
+void Conference::tick(int64_t nowMs) {
+    if (m_focus || m_state != State::Created || m_calls.empty())
+        return;
+    if (m_levelsReadMs >= 0 && nowMs - m_levelsReadMs < 20)
+        return;
+    m_levelsReadMs = nowMs;
+    auto *media = Call::mediaOf(getCore());
+    if (!media)
+        return;
+    const auto levels = media->localMixLevels();
+    for (const auto &call : m_calls)
+        if (auto it = levels.find(call->callId()); it != levels.end())
+            reportLevel(deviceOfCall(call), it->second, nowMs);
+    if (auto it = levels.find(""); it != levels.end())
+        reportLevel(m_meDevice, it->second, nowMs);
 }
 
 } // namespace tavrel

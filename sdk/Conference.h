@@ -111,6 +111,8 @@ public:
     void callEnded(const std::shared_ptr<Call> &call);
     void callAnswered(const std::shared_ptr<Call> &call);
     void callStateChanged(const std::shared_ptr<Call> &call);
+    // Reads the mix's levels (at most once a frame) into who speaks and the active speaker.
+    void tick(int64_t nowMs);
     // The measured level of a device's sound (dBFS) at the time: it decides who speaks and who
     // is the active speaker. Local: the device of a member call, or ours for the microphone.
     void reportLevel(const std::shared_ptr<ParticipantDevice> &device, float dbfs, int64_t nowMs);
@@ -142,6 +144,8 @@ private:
     void setAdmin(const std::shared_ptr<Participant> &participant, bool admin);
     void changeSubject(const std::string &subject);
     std::shared_ptr<Participant> participantOfCall(const std::shared_ptr<const Call> &call) const;
+    // Hands the engine the member calls to mix (a local conference on an engine with sound).
+    void syncMix();
 
     std::weak_ptr<Core> m_core;
     std::shared_ptr<ConferenceParams> m_params;
@@ -158,6 +162,7 @@ private:
     State m_state = State::None;
     bool m_in = true;
     bool m_micMuted = false;
+    int64_t m_levelsReadMs = -1;
 };
 
 } // namespace tavrel

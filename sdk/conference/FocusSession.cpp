@@ -20,7 +20,7 @@ void logFocus(LogLevel level, const std::string &text) {
 }
 
 // Section 5.7.2's endpoint status as a device state; connected when not given.
-ParticipantDevice::State stateOf(const Doc::Endpoint &endpoint) {
+ParticipantDevice::State focusDeviceState(const Doc::Endpoint &endpoint) {
     const std::string status = endpoint.status.value_or("connected");
     if (status == "connected")
         return ParticipantDevice::State::Present;
@@ -39,13 +39,13 @@ ParticipantDevice::State stateOf(const Doc::Endpoint &endpoint) {
     return ParticipantDevice::State::Left;
 }
 
-bool sharesScreen(const Doc::Endpoint &endpoint) {
+bool focusSharesScreen(const Doc::Endpoint &endpoint) {
     return std::any_of(endpoint.media.begin(), endpoint.media.end(), [](const Doc::Media &m) {
         return m.type == "video" && m.label == "slides" && m.status != "inactive" && m.status != "recvonly";
     });
 }
 
-MediaDirection directionOf(const std::string &status) {
+MediaDirection focusDirection(const std::string &status) {
     if (status == "sendonly")
         return MediaDirection::SendOnly;
     if (status == "recvonly")
@@ -55,7 +55,7 @@ MediaDirection directionOf(const std::string &status) {
     return MediaDirection::SendRecv;
 }
 
-bool isAdmin(const Doc::User &user) {
+bool focusUserIsAdmin(const Doc::User &user) {
     return user.roles && std::find(user.roles->begin(), user.roles->end(), "admin") != user.roles->end();
 }
 } // namespace
@@ -146,7 +146,7 @@ void FocusSession::mirror(bool full) {
                 participant = c.admit(address, nullptr, std::string(), user.displayText.value_or(std::string()));
         }
         seen.push_back(participant);
-        c.setAdmin(participant, isAdmin(user));
+        c.setAdmin(participant, focusUserIsAdmin(user));
         // Devices: the focus's endpoints. Ours is our own device, whatever the focus calls it.
         std::list<std::shared_ptr<ParticipantDevice>> kept;
         for (const auto &endpoint : user.endpoints) {
@@ -166,12 +166,12 @@ void FocusSession::mirror(bool full) {
             }
             kept.push_back(device);
             if (!isMe)
-                c.setDeviceState(device, int(stateOf(endpoint)));
+                c.setDeviceState(device, int(focusDeviceState(endpoint)));
             for (const auto &media : endpoint.media) {
                 const StreamType type = media.type == "video" ? StreamType::Video : StreamType::Audio;
                 if (media.type == "video" && media.label == "slides")
                     continue;
-                if (device->setStream(type, media.status != "inactive", directionOf(media.status))) {
+                if (device->setStream(type, media.status != "inactive", focusDirection(media.status))) {
                     std::shared_ptr<const ParticipantDevice> changed = device;
                     c.report([changed](ConferenceListener &l, const auto &self) {
                         l.onParticipantDeviceMediaAvailabilityChanged(self, changed);
@@ -179,7 +179,7 @@ void FocusSession::mirror(bool full) {
                     });
                 }
             }
-            c.setDeviceScreenSharing(device, sharesScreen(endpoint));
+            c.setDeviceScreenSharing(device, focusSharesScreen(endpoint));
             const bool speaking = endpoint.speaking.value_or(false) && device->isInConference();
             c.setDeviceSpeaking(device, speaking);
             if (speaking && !speaker)

@@ -10,7 +10,7 @@ namespace {
 
 using Doc = ConferenceEventDocument;
 
-std::string boundedText(const QString &text) {
+std::string conferenceInfoText(const QString &text) {
     QByteArray utf8 = text.trimmed().toUtf8();
     if (size_t(utf8.size()) > Doc::kMaxTextBytes) {
         qsizetype cut = qsizetype(Doc::kMaxTextBytes);
@@ -23,9 +23,9 @@ std::string boundedText(const QString &text) {
 
 // A small recursive-descent reader over the stream: each function is entered at a start
 // element and returns after its end element, or false when the document is refused.
-class Reader {
+class ConferenceInfoReader {
 public:
-    explicit Reader(const std::string &body)
+    explicit ConferenceInfoReader(const std::string &body)
         : m_xml(QByteArray::fromRawData(body.data(), qsizetype(body.size()))) {}
 
     std::optional<Doc> read() {
@@ -35,7 +35,7 @@ public:
             return std::nullopt;
         Doc doc;
         const auto attributes = m_xml.attributes();
-        doc.entity = boundedText(attributes.value(QStringLiteral("entity")).toString());
+        doc.entity = conferenceInfoText(attributes.value(QStringLiteral("entity")).toString());
         bool ok = false;
         const auto versionText = attributes.value(QStringLiteral("version"));
         doc.version = versionText.toULong(&ok);
@@ -127,7 +127,7 @@ private:
         const QString value = m_xml.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
         if (m_xml.hasError())
             return false;
-        out = boundedText(value);
+        out = conferenceInfoText(value);
         return true;
     }
 
@@ -162,7 +162,7 @@ private:
 
     bool readUser(Doc::User &user, int depth) {
         const auto attributes = m_xml.attributes();
-        user.entity = boundedText(attributes.value(QStringLiteral("entity")).toString());
+        user.entity = conferenceInfoText(attributes.value(QStringLiteral("entity")).toString());
         auto part = partOf(attributes);
         if (user.entity.empty() || !part)
             return false;
@@ -206,7 +206,7 @@ private:
 
     bool readEndpoint(Doc::Endpoint &endpoint, int depth) {
         const auto attributes = m_xml.attributes();
-        endpoint.entity = boundedText(attributes.value(QStringLiteral("entity")).toString());
+        endpoint.entity = conferenceInfoText(attributes.value(QStringLiteral("entity")).toString());
         auto part = partOf(attributes);
         if (endpoint.entity.empty() || !part)
             return false;
@@ -238,7 +238,7 @@ private:
                 if (endpoint.media.size() >= Doc::kMaxMedia)
                     return false;
                 Doc::Media media;
-                media.id = boundedText(m_xml.attributes().value(QStringLiteral("id")).toString());
+                media.id = conferenceInfoText(m_xml.attributes().value(QStringLiteral("id")).toString());
                 if (!children(d, [&](int dd) {
                         std::string *field = isOurs("type")     ? &media.type
                                              : isOurs("label")  ? &media.label
@@ -265,7 +265,7 @@ private:
 std::optional<ConferenceEventDocument> ConferenceEventDocument::parse(const std::string &body) {
     if (body.empty() || body.size() > kMaxBytes)
         return std::nullopt;
-    return Reader(body).read();
+    return ConferenceInfoReader(body).read();
 }
 
 } // namespace tavrel

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <deque>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -19,11 +20,13 @@ class Resampler;
 // every member. A held member is neither heard nor fed (it gets silence); once we leave, the
 // members still hear each other, but not our microphone, and our speaker gets nothing.
 //
-// Every party's frame is converted to kRate as it comes (its codec's rate, or the device's),
-// kept as that party's latest frame, and summed for the others at kRate, then converted to
-// the rate the asking party wants. The parties run on their own 20 ms grids; a frame older
-// than kStaleMs (a stream that stopped) is no longer heard. Each port's converters are used by
-// its own thread only; the latest frames are guarded by one short lock.
+// Every party's frame is converted to kRate as it comes (its codec's rate, or the device's)
+// and queued as that party's; each listener takes every other party's frames in order, one per
+// frame of its own, a frame behind the newest (the parties run on their own 20 ms grids, so a
+// listener that took only the newest would now repeat, now skip one). The sum is converted to
+// the rate the listener wants; a sum past the ceiling is turned down, never clipped. A party
+// that wrote nothing for kStaleMs (a stream that stopped) is no longer heard. Each port's
+// converters are used by its own thread only; the queues by one short lock.
 class ConferenceMix {
 public:
     static constexpr int kRate = 48000;
@@ -59,22 +62,29 @@ private:
         Port();
         ~Port();
         std::atomic<bool> held{false};
-        std::vector<int16_t> latest; // kFrame samples at kRate
+        uint64_t id = 0;
+        // The party's last frames (kFrame samples at kRate each), the first numbered firstSeq.
+        std::deque<std::vector<int16_t>> frames;
+        uint64_t firstSeq = 0;
         Clock::time_point at{};
+        // As a listener: the number of the next frame to take of each other party, by its id.
+        std::map<uint64_t, uint64_t> next;
         float levelDb = -120.0f;
         // Converters, each used on the port's own thread only.
         std::unique_ptr<Resampler> in, out;
         std::vector<int16_t> inCarry; // converted input not yet a whole frame
+        float gain = 1.0f;            // what the port's mix is turned down by, to stay in range
     };
     void store(Port &port, const int16_t *pcm, size_t count, int rate);
-    // The sum at kRate of every fresh party but the one excluded (null: ours excluded).
-    void sumFor(const Port *exclude, bool withLocal, std::vector<int32_t> &sum) const;
+    // The sum at kRate of every fresh party but the listener itself (ours only withLocal).
+    void sumFor(Port &listener, bool withLocal, std::vector<int32_t> &sum) const;
     static void deliver(Port &port, const std::vector<int32_t> &sum, int16_t *pcm, size_t count, int rate);
     std::shared_ptr<Port> port(const std::string &id) const;
 
     mutable std::mutex m_mutex;
     std::map<std::string, std::shared_ptr<Port>> m_members;
     std::shared_ptr<Port> m_local;
+    uint64_t m_nextPortId = 1;
     std::atomic<bool> m_localIn{true};
 };
 

@@ -66,6 +66,7 @@ private slots:
     void whoHearsWhom_data();
     void whoHearsWhom();
     void levelsFollowTheParties();
+    void loudSumTurnedDownNotClipped();
 };
 
 void TestConferenceMix::whoHearsWhom_data() {
@@ -133,6 +134,29 @@ void TestConferenceMix::levelsFollowTheParties() {
     std::vector<int16_t> out(160, 1);
     mix.memberSends("bob", out.data(), out.size(), 8000);
     QVERIFY(std::all_of(out.begin(), out.end(), [](int16_t s) { return s == 0; }));
+}
+
+// Two members near full scale: the third hears both tones, and none of the frequencies that
+// clipping their sum would make (2*700-440, 2*440-700).
+void TestConferenceMix::loudSumTurnedDownNotClipped() {
+    ConferenceMix mix;
+    for (const char *id : {"bob", "carol", "dave"})
+        mix.addMember(id);
+    const auto bob = SignalAnalysis::sine(440, 48000, 960 * 100, 24000.0);
+    const auto carol = SignalAnalysis::sine(700, 48000, 960 * 100, 24000.0);
+    std::vector<int16_t> heard;
+    for (size_t at = 0; at < bob.size(); at += 960) {
+        mix.memberHeard("bob", bob.data() + at, 960, 48000);
+        mix.memberHeard("carol", carol.data() + at, 960, 48000);
+        std::vector<int16_t> out(960);
+        mix.memberSends("dave", out.data(), out.size(), 48000);
+        heard.insert(heard.end(), out.begin(), out.end());
+    }
+    const size_t skip = 48000 / 5;
+    auto power = [&](double f) { return SignalAnalysis::tonePower(heard.data() + skip, heard.size() - skip, f, 48000); };
+    QVERIFY(power(440) > 1e7 && power(700) > 1e7);
+    for (const double product : {960.0, 180.0, 1140.0})
+        QVERIFY2(power(product) < power(440) / 1e5, qPrintable(QString::number(product)));
 }
 
 QTEST_GUILESS_MAIN(TestConferenceMix)

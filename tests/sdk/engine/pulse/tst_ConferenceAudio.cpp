@@ -120,6 +120,7 @@ private slots:
     void cleanupTestCase();
     void whoHearsWhom_data();
     void whoHearsWhom();
+    void memberHangsUp();
 
 private:
     // Empty once the three answer calls; else what went wrong.
@@ -279,6 +280,26 @@ void TestConferenceAudio::whoHearsWhom() {
     const auto powers = tonePowers(speaker, 8000, double(speaker.size()) / 8000, 0.0);
     const QString fault = checkHeard(powers, heard[3]);
     QVERIFY2(fault.isEmpty(), qPrintable(u"our speaker: "_s + fault + u" ("_s + describe(powers) + u")"_s));
+}
+
+// A peer that goes away hangs up its call: its participant and device leave the conference,
+// the others stay in the mix.
+void TestConferenceAudio::memberHangsUp() {
+    const QString started = startPeers(u"hang-up"_s);
+    QVERIFY2(started.isEmpty(), qPrintable(started));
+    QVERIFY2(placeCalls(), qPrintable(m_peers[0]->log().right(2000)));
+    auto conference = m_core->createConferenceWithParams(m_core->createConferenceParams(nullptr));
+    QCOMPARE(conference->addParticipants({m_calls.begin(), m_calls.end()}), 0);
+    m_core->iterate();
+    QVERIFY(runFor(25));
+    m_peers[2]->stop(); // baresip hangs up as it ends
+    QVERIFY2(QTest::qWaitFor([&] { return m_core->iterate(), conference->getParticipantCount() == 2; }, 15000),
+             qPrintable(m_peers[2]->log().right(2000)));
+    QCOMPARE(conference->getParticipantDeviceList().size(), size_t(3));
+    QVERIFY(!conference->deviceOfCall(m_calls[2]));
+    QCOMPARE(m_calls[0]->getState(), Call::State::StreamsRunning);
+    QVERIFY(runFor(25));
+    QCOMPARE(conference->terminate(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestConferenceAudio)

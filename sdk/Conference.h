@@ -23,11 +23,10 @@ class Participant;
 class ParticipantDevice;
 class SpeakingTracker;
 
-// Made by Core::createConferenceWithParams: without a conference factory in the parameters
-// the conference is hosted here and the local user is its admin (getMe); with one, the core
-// asks the factory for a conference (an INVITE) and joins what it allocates. A call to a
-// conference address whose answer names a focus (isfocus) gets a conference of that focus
-// too (Call::getConference).
+// Core::createConferenceWithParams makes one hosted here, whose admin is the local user
+// (getMe). createForFocus makes the conference of a focus elsewhere, whose participants come
+// from the focus's notifications (FocusSession); asking a factory or a focus for one over SIP
+// (INVITE with isfocus, SUBSCRIBE, REFER) is not built yet: see docs/conferences.md.
 //
 // Local: adding a call merges it: the call's getConference() names this conference, and the
 // call reports it with a state change (a paused call is resumed; any other reports its state

@@ -216,6 +216,9 @@ void TestConferenceAudio::whoHearsWhom_data() {
     QTest::newRow("we left") << u"leave"_s << QList<QList<int>>{{700, 1300}, {440, 1300}, {440, 700}, {}};
     QTest::newRow("left and back") << u"leave enter"_s
                                    << QList<QList<int>>{{700, 1000, 1300}, {440, 1000, 1300}, {440, 700, 1000}, {440, 700, 1300}};
+    // Only carol is heard, far louder than our microphone: she is the active speaker.
+    QTest::newRow("bob and dave held") << u"hold bob hold dave"_s
+                                       << QList<QList<int>>{{-1}, {1000}, {-1}, {700}};
 }
 
 void TestConferenceAudio::whoHearsWhom() {
@@ -232,10 +235,12 @@ void TestConferenceAudio::whoHearsWhom() {
     QCOMPARE(conference->addParticipants({m_calls.begin(), m_calls.end()}), 0);
     m_core->iterate();
     QCOMPARE(conference->getParticipantDeviceList().size(), size_t(4));
-    if (action.contains(u"hold carol"_s)) {
-        QCOMPARE(m_calls[1]->pause(), 0);
-        QVERIFY(QTest::qWaitFor([&] { return m_core->iterate(), m_calls[1]->getState() == Call::State::Paused; }, 10000));
-        QCOMPARE(conference->deviceOfCall(m_calls[1])->getState(), ParticipantDevice::State::OnHold);
+    for (size_t i = 0; i < m_peers.size(); ++i) {
+        if (!action.contains(u"hold "_s + QLatin1String(kPeers[i].user)))
+            continue;
+        QCOMPARE(m_calls[i]->pause(), 0);
+        QVERIFY(QTest::qWaitFor([&] { return m_core->iterate(), m_calls[i]->getState() == Call::State::Paused; }, 10000));
+        QCOMPARE(conference->deviceOfCall(m_calls[i])->getState(), ParticipantDevice::State::OnHold);
     }
     if (action.contains(u"leave"_s)) {
         QVERIFY(runFor(50));
@@ -254,8 +259,11 @@ void TestConferenceAudio::whoHearsWhom() {
     // Someone who is heard is the active speaker, never a held member.
     const auto active = conference->getActiveSpeakerParticipantDevice();
     QVERIFY(active);
-    if (action.contains(u"hold carol"_s))
-        QVERIFY(active->getAddress()->getUsername() != "carol");
+    for (const auto &setup : kPeers)
+        if (action.contains(u"hold "_s + QLatin1String(setup.user)))
+            QVERIFY(active->getAddress()->getUsername() != setup.user);
+    if (action == u"hold bob hold dave"_s)
+        QCOMPARE(QString::fromStdString(active->getAddress()->getUsername()), u"carol"_s);
     QVERIFY(watch->actives.size() >= 1);
 
     QCOMPARE(conference->terminate(), 0);

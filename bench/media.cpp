@@ -238,6 +238,7 @@ void BM_ConferenceMix(benchmark::State &state) {
     const auto mic = speech(tavrel::ConferenceMix::kFrame * 50, tavrel::ConferenceMix::kRate);
     std::vector<int16_t> out(frame), speaker(tavrel::ConferenceMix::kFrame);
     size_t at = 0, micAt = 0;
+    const auto started = std::chrono::steady_clock::now();
     for (auto _ : state) {
         for (const auto &id : ids)
             mix.memberHeard(id, voice.data() + at, frame, rate);
@@ -252,9 +253,8 @@ void BM_ConferenceMix(benchmark::State &state) {
         micAt = (micAt + tavrel::ConferenceMix::kFrame) % mic.size();
     }
     // Seconds of work over seconds of sound, per member, in percent of one core.
-    state.counters["core_percent_per_member"] =
-        benchmark::Counter(double(state.iterations()) * 0.020 * members / 100.0,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    const double worked = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    state.counters["core_percent_per_member"] = worked * 100.0 / (double(state.iterations()) * 0.020 * members);
 }
 BENCHMARK(BM_ConferenceMix)->ArgNames({"members", "rate"})->Args({3, 8000})->Args({3, 48000});
 BENCHMARK(BM_MediaQueryWaitDuringCalls)->ArgName("calls")->Arg(1)->Arg(8)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -179,7 +179,13 @@ void FocusSession::mirror(bool full) {
                     });
                 }
             }
-            c.setDeviceScreenSharing(device, focusSharesScreen(endpoint));
+            const bool sharing = focusSharesScreen(endpoint);
+            // A shared screen shows as the engine's picture of it: the test pattern "Screen" on
+            // the simulated engine, none on an engine without video.
+            if (sharing && !device->getVideoPattern())
+                if (auto core = c.getCore())
+                    device->setVideoPattern(core->engine().videoSource("Screen"));
+            c.setDeviceScreenSharing(device, sharing);
             const bool speaking = endpoint.speaking.value_or(false) && device->isInConference();
             c.setDeviceSpeaking(device, speaking);
             if (speaking && !speaker)

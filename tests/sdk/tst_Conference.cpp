@@ -482,6 +482,13 @@ void TestConference::focusNotifications() {
     QCOMPARE(gotAdmins, admins);
     const auto sharer = conference->getScreenSharingParticipant();
     QCOMPARE(QString::fromStdString(sharer ? ConferenceEvents::who(sharer) : std::string()), sharing);
+    if (sharer) {
+        // The shared screen shows as the simulated engine's test pattern.
+        const auto device = conference->getScreenSharingParticipantDevice();
+        QVERIFY(device->getVideoPattern());
+        QCOMPARE(device->getVideoPattern(), TestControl::videoPattern(bench.core, "Screen"));
+        QVERIFY(device->screenSharingEnabled());
+    }
     const auto speaker = conference->getActiveSpeakerParticipantDevice();
     QCOMPARE(QString::fromStdString(speaker ? ConferenceEvents::who(speaker) : std::string()), active);
     QCOMPARE(QString::fromStdString(conference->getSubject()), subject);

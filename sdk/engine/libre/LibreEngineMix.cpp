@@ -23,11 +23,12 @@ void LibreEngine::setLocalMix(const std::vector<MixMember> &members, bool localI
         if (!m_mix)
             m_mix = std::make_shared<ConferenceMix>();
         m_mix->setLocalIn(localIn);
-        for (auto &[callId, media] : m_media) {
+        for (auto &entry : m_media) {
+            const std::string &callId = entry.first;
             const bool listed = std::any_of(members.begin(), members.end(),
-                                            [&](const MixMember &m) { return m.callId == callId; });
-            if (media.mixed && !listed)
-                mixOut(callId, media);
+                                            [&callId](const MixMember &m) { return m.callId == callId; });
+            if (entry.second.mixed && !listed)
+                mixOut(callId, entry.second);
         }
         for (const auto &member : members) {
             auto it = m_media.find(member.callId);

@@ -2,18 +2,27 @@
 
 #include "tests/support/ProcessStop.h"
 
+#include <QTest>
+
 #include <QDir>
 #include <QFile>
+#include <QTcpServer>
 #include <QUdpSocket>
 #include <QtEndian>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-quint16 freeUdpPort() {
-    QUdpSocket probe;
-    probe.bind(QHostAddress::LocalHost, 0, QAbstractSocket::DontShareAddress);
-    return probe.localPort();
+// A port free for UDP and for TCP: baresip listens on both.
+quint16 freeSipPort() {
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        QUdpSocket udp;
+        udp.bind(QHostAddress::LocalHost, 0, QAbstractSocket::DontShareAddress);
+        QTcpServer tcp;
+        if (tcp.listen(QHostAddress::LocalHost, udp.localPort()))
+            return udp.localPort();
+    }
+    return 0;
 }
 } // namespace
 
@@ -25,7 +34,7 @@ bool BaresipPeer::start(const QString &folder, const QString &codecModule, int t
                         const QString &user) {
     m_folder = folder;
     m_user = user;
-    m_port = freeUdpPort();
+    m_port = freeSipPort();
     QDir().mkpath(folder + u"/snd"_s);
     QFile config(folder + u"/config"_s);
     if (!config.open(QIODevice::WriteOnly))
@@ -51,6 +60,24 @@ bool BaresipPeer::start(const QString &folder, const QString &codecModule, int t
     endWithStartingThread(m_process);
     m_process.start(u"baresip"_s, {u"-f"_s, folder});
     return m_process.waitForStarted();
+}
+
+bool BaresipPeer::startedAndReady(const QString &folder, const QString &codecModule, int toneHz, bool srtp, int ptime,
+                                  const QString &user, int timeoutMs) {
+    // The port may be taken between the probe and baresip's bind (another test's server):
+    // baresip then says so and never gets ready, and goes again on another port.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (!start(folder + u"-"_s + QString::number(attempt), codecModule, toneHz, srtp, ptime, user))
+            return false;
+        const bool ready = QTest::qWaitFor([&] { return isReady() || log().contains(u"Address already in use"_s); },
+                                           timeoutMs);
+        if (ready && isReady())
+            return true;
+        if (!log().contains(u"Address already in use"_s))
+            return false;
+        stop();
+    }
+    return false;
 }
 
 QString BaresipPeer::uri() const {

@@ -18,6 +18,10 @@ public:
     // reads its configuration up to the first). The user answers as sip:user@127.0.0.1.
     bool start(const QString &folder, const QString &codecModule, int toneHz, bool srtp = false, int ptime = 0,
                const QString &user = QStringLiteral("bob"));
+    // start() in a folder named after the folder and the attempt, then waits until it is
+    // ready; a port taken by then is given up for another, twice at most.
+    bool startedAndReady(const QString &folder, const QString &codecModule, int toneHz, bool srtp, int ptime,
+                         const QString &user, int timeoutMs);
     quint16 port() const { return m_port; }
     QString uri() const;
     // Stopped by its pid; a peer stopped so hangs up its calls first.

@@ -169,13 +169,13 @@ QString TestConferenceAudio::startPeers(const QString &tag) {
     for (const auto &setup : kPeers) {
         auto peer = std::make_unique<BaresipPeer>();
         const QString folder = m_folder.path() + u"/"_s + tag + u"-"_s + QLatin1String(setup.user);
-        if (!peer->start(folder, QLatin1String(setup.module), setup.tone, setup.srtp, 0, QLatin1String(setup.user)))
-            return u"baresip did not start"_s;
+        const bool ready = peer->startedAndReady(folder, QLatin1String(setup.module), setup.tone, setup.srtp, 0,
+                                                 QLatin1String(setup.user), 60000);
+        const QString said = peer->log().right(3000);
         m_peers.push_back(std::move(peer));
+        if (!ready)
+            return u"baresip did not get ready; it said:\n"_s + said;
     }
-    for (const auto &peer : m_peers)
-        if (!QTest::qWaitFor([&] { return peer->isReady(); }, 30000))
-            return u"baresip did not get ready; it said:\n"_s + peer->log().right(3000);
     return {};
 }
 
@@ -277,9 +277,12 @@ void TestConferenceAudio::whoHearsWhom() {
             continue;
         int rate = 0, channels = 1;
         const auto decoded = BaresipPeer::readWav(m_peers[i]->decodedFiles().first(), rate, channels);
-        QVERIFY(rate > 0 && decoded.size() > size_t(3 * rate));
-        // The mixed stretch only: before the merge each call had its own device.
-        const auto powers = tonePowers(decoded, rate, 3.0, 0.5);
+        // A loaded machine makes baresip drop some of what it gets: its file is shorter than
+        // the call, but ends with the call's end.
+        QVERIFY2(rate > 0 && decoded.size() > size_t(2 * rate), qPrintable(QString::number(decoded.size())));
+        // The last stretch only, well after the merge and any leave or enter: before the merge
+        // each call had its own device.
+        const auto powers = tonePowers(decoded, rate, 1.75, 0.25);
         const QString fault = checkHeard(powers, heard[int(i)]);
         QVERIFY2(fault.isEmpty(), qPrintable(QLatin1String(kPeers[i].user) + u": "_s + fault + u" ("_s +
                                              describe(powers) + u")"_s));

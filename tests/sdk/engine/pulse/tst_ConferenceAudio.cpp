@@ -81,10 +81,13 @@ QString describe(const std::map<int, double> &powers) {
     return parts.join(u", "_s);
 }
 
-// The tones heard must stand out; every other one must be 30 dB below the loudest heard and
-// 10 dB below the faintest (codecs and converters leave a trace at every frequency, some 40 dB
-// down, and our microphone's tone is some 20 dB fainter than the peers'), or below a floor of
-// silence when none is to be heard.
+// A peer's tone as another party gets it (amplitude about 11000).
+constexpr double kPeerTonePower = 3e7;
+
+// The tones heard must stand out; every other one must be 30 dB below the loudest heard (or
+// below a peer's tone as heard, when only our fainter microphone is) and 10 dB below the
+// faintest heard, or below a floor of silence when none is to be heard. What is absent still
+// leaves a trace some 38 to 45 dB below the peers' tones (codecs and converters).
 QString checkHeard(const std::map<int, double> &powers, const QList<int> &heard) {
     double faintest = 1e15, loudest = 0;
     for (const int tone : heard) {
@@ -93,7 +96,7 @@ QString checkHeard(const std::map<int, double> &powers, const QList<int> &heard)
         faintest = std::min(faintest, powers.at(tone));
         loudest = std::max(loudest, powers.at(tone));
     }
-    const double ceiling = heard.isEmpty() ? 100.0 : std::min(loudest / 1e3, faintest / 10.0);
+    const double ceiling = heard.isEmpty() ? 100.0 : std::min(std::max(loudest, kPeerTonePower) / 1e3, faintest / 10.0);
     for (const int tone : kTones)
         if (!heard.contains(tone) && powers.at(tone) > ceiling)
             return u"%1 Hz should be absent"_s.arg(tone);

@@ -1,8 +1,10 @@
 // Cost of the audio of one call, per 20 ms frame in each direction: encode, decode, jitter
 // buffer and SRTP, for G.711 and Opus. Divide the time per frame by 20 ms for the share of
 // one core a call takes. Also the delay the jitter buffer adds when packets come evenly, and
-// how long a volume or quality query waits while calls run on the real engine.
+// how long a volume or quality query waits while calls run on the real engine, and what a
+// conference hosted here adds to its members' media threads and our device's.
 #include "sdk/engine/audio/AudioCodec.h"
+#include "sdk/engine/audio/ConferenceMix.h"
 #include "sdk/engine/audio/JitterBuffer.h"
 #include "sdk/engine/audio/Resampler.h"
 #include "sdk/engine/audio/VoiceProcessor.h"
@@ -217,6 +219,44 @@ void BM_MediaQueryWaitDuringCalls(benchmark::State &state) {
 
 } // namespace
 
+// One 20 ms frame of a conference hosted here with `members` member calls at the rate (8000
+// for G.711, 48000 for Opus) beside our device at 48 kHz: each member's decoded frame in and
+// its mix out, our microphone in and our speaker's mix out, conversions included. This is
+// what the mix adds to the media threads on top of each call's own work (BM_CallFrame); the
+// share of a core per member is 100 % * (time per frame / 20 ms) / members.
+void BM_ConferenceMix(benchmark::State &state) {
+    const int members = int(state.range(0));
+    const int rate = int(state.range(1));
+    tavrel::ConferenceMix mix;
+    std::vector<std::string> ids;
+    for (int i = 0; i < members; ++i) {
+        ids.push_back("call-" + std::to_string(i));
+        mix.addMember(ids.back());
+    }
+    const size_t frame = size_t(rate / 50);
+    const auto voice = speech(frame * 50, rate);
+    const auto mic = speech(tavrel::ConferenceMix::kFrame * 50, tavrel::ConferenceMix::kRate);
+    std::vector<int16_t> out(frame), speaker(tavrel::ConferenceMix::kFrame);
+    size_t at = 0, micAt = 0;
+    const auto started = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        for (const auto &id : ids)
+            mix.memberHeard(id, voice.data() + at, frame, rate);
+        mix.localCaptured(mic.data() + micAt, tavrel::ConferenceMix::kFrame, tavrel::ConferenceMix::kRate);
+        for (const auto &id : ids) {
+            mix.memberSends(id, out.data(), frame, rate);
+            benchmark::DoNotOptimize(out.data());
+        }
+        mix.localPlays(speaker.data(), speaker.size(), tavrel::ConferenceMix::kRate);
+        benchmark::DoNotOptimize(speaker.data());
+        at = (at + frame) % voice.size();
+        micAt = (micAt + tavrel::ConferenceMix::kFrame) % mic.size();
+    }
+    // Seconds of work over seconds of sound, per member, in percent of one core.
+    const double worked = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    state.counters["core_percent_per_member"] = worked * 100.0 / (double(state.iterations()) * 0.020 * members);
+}
+BENCHMARK(BM_ConferenceMix)->ArgNames({"members", "rate"})->Args({3, 8000})->Args({3, 48000});
 BENCHMARK(BM_MediaQueryWaitDuringCalls)->ArgName("calls")->Arg(1)->Arg(8)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VoiceProcessor)->ArgNames({"rate", "noise"})->Args({8000, 0})->Args({16000, 0})->Args({48000, 0})->Args({48000, 1});
 BENCHMARK(BM_ResamplerBothWays)->ArgName("codec_rate")->Arg(8000)->Arg(48000);

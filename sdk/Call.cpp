@@ -166,6 +166,8 @@ void Call::notifyListeners(const std::function<void(CallListener &)> &fn) {
 
 void Call::setState(State state, const std::string &message) {
     m_state = state;
+    if (auto conference = m_conference.lock())
+        conference->callStateChanged(selfAs<Call>());
     auto core = getCore();
     if (!core)
         return;
@@ -469,6 +471,8 @@ int Call::transferToAnother(const std::shared_ptr<Call> &dest) {
 }
 
 void Call::tick(int64_t nowMs) {
+    if (auto conference = m_conference.lock())
+        conference->tick(nowMs);
     // The devices, mute and gains of the call follow to its audio stream (the engine passes
     // on changes only).
     if (auto *media = mediaOf(getCore()); media && !isEnded()) {

@@ -38,7 +38,8 @@ public:
     void setConferenceFactoryAddress(const std::shared_ptr<const Address> &address) { m_factory = address; }
     std::shared_ptr<const Address> getConferenceFactoryAddress() const { return m_factory; }
     void enableLocalParticipant(bool enable) { m_localParticipant = enable; }
-    // A chat room of several participants (on a conference server) rather than one-to-one.
+    // Several participants (a group chat room on a conference server, a conference of many)
+    // rather than one-to-one.
     void enableGroup(bool enable) { m_group = enable; }
     bool isGroupEnabled() const { return m_group; }
     // The chat part; never null.

@@ -1,14 +1,62 @@
-// The SDK's the scheduler of conferences: for now only its enumerations, whose numbers are part of the SDK contract; SDK thread.
+// Creates, updates and cancels a meeting on the conference server and sends its invitations; SDK thread.
 #pragma once
 
 #include "sdk/Object.h"
 
+#include <functional>
+#include <list>
+#include <memory>
+#include <string>
+
 namespace tavrel {
 
-// The object itself is added by the issue that builds this area (see sdk/README.md).
+class Account;
+class Address;
+class ConferenceInfo;
+class ConferenceParams;
+class ConferenceSchedulerListener;
+class Core;
+
+// Made by Core::createConferenceScheduler. setInfo with a meeting that has no address asks
+// the account's conference factory for one (AllocationPending, then Ready with the address in
+// getInfo(), or Error); with one it updates the meeting (Updating, then Ready). cancelConference
+// marks the meeting Cancelled the same way. States and invitation outcomes are reported from
+// Core::iterate(), never inside the call that caused them.
 class ConferenceScheduler : public Object {
 public:
     enum class State { Idle = 0, Error = 1, AllocationPending = 2, Ready = 3, Updating = 4 };
+
+    static std::shared_ptr<ConferenceScheduler> create(const std::shared_ptr<Core> &core);
+
+    State getState() const { return m_state; }
+    // The meeting it works on (a copy of what setInfo was given, with what the server set);
+    // null before setInfo.
+    std::shared_ptr<const ConferenceInfo> getInfo() const { return m_info; }
+    void setInfo(const std::shared_ptr<const ConferenceInfo> &info);
+    void cancelConference(const std::shared_ptr<const ConferenceInfo> &info);
+    std::shared_ptr<Account> getAccount() const { return m_account; }
+    void setAccount(const std::shared_ptr<Account> &account) { m_account = account; }
+    // Sends the ready meeting's invitations to its participants with the parameters (a chat
+    // message each). The transport of invitations is not part of this SDK yet: every
+    // participant is reported as failed, none is claimed sent.
+    void sendInvitations(const std::shared_ptr<const ConferenceParams> &params);
+
+    void addListener(const std::shared_ptr<ConferenceSchedulerListener> &listener);
+    void removeListener(const std::shared_ptr<ConferenceSchedulerListener> &listener);
+
+private:
+    ConferenceScheduler() = default;
+    void setState(State state);
+    void later(std::function<void(ConferenceScheduler &)> fn);
+    void report(std::function<void(ConferenceSchedulerListener &, const std::shared_ptr<ConferenceScheduler> &)> fn);
+    std::shared_ptr<const Address> factoryAddress() const;
+
+    std::weak_ptr<Core> m_core;
+    std::shared_ptr<Account> m_account;
+    std::shared_ptr<ConferenceInfo> m_info;
+    State m_state = State::Idle;
+    std::list<std::shared_ptr<ConferenceSchedulerListener>> m_listeners;
+    unsigned m_allocated = 0;
 };
 
 } // namespace tavrel

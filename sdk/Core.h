@@ -49,6 +49,7 @@ class AccountManagerServices;
 class CallLogStore;
 class FriendStore;
 class ConferenceParams;
+class ConferenceScheduler;
 class MediaFactory;
 class Player;
 class Recorder;
@@ -410,6 +411,8 @@ public:
     std::shared_ptr<ConferenceParams> createConferenceParams(const std::shared_ptr<Conference> &conference);
     // Hosts a conference here; null when the core is not On.
     std::shared_ptr<Conference> createConferenceWithParams(const std::shared_ptr<const ConferenceParams> &params);
+    // A scheduler of meetings for the default account (ConferenceScheduler).
+    std::shared_ptr<ConferenceScheduler> createConferenceScheduler();
     // The local conference not yet terminated, or null.
     std::shared_ptr<Conference> getConference() const { return m_conference; }
     // The stored meeting whose address weakly equals the address; null when none.

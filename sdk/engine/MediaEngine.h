@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -100,6 +101,19 @@ public:
     // Mixes the file's sound into what the call sends, from the file's position on (null
     // stops it); false when the call has no stream here or the engine carries no sound.
     virtual bool setPlayedFile(const std::string &callId, std::shared_ptr<PlayedFile> file) { return false; }
+
+    // --- A conference hosted here: its calls' streams mixed on the media threads.
+    struct MixMember {
+        std::string callId;
+        bool held = false; // neither heard nor fed
+    };
+    // The member calls (any other call keeps its own device) and whether our sound device
+    // takes part (false once we left). Each member hears our microphone and the others, never
+    // itself; our speaker plays every member. An empty list ends the mix and gives each call
+    // its own device again. Engines without sound ignore it.
+    virtual void setLocalMix(const std::vector<MixMember> &members, bool localIn) {}
+    // The level (dBFS) of each member's sound by Call-ID, and of our microphone under "".
+    virtual std::map<std::string, float> localMixLevels() const { return {}; }
 };
 
 } // namespace tavrel

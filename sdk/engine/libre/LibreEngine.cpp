@@ -466,6 +466,7 @@ void LibreEngine::tearDown() {
     if (!m_loop)
         return;
     m_loop->run([&] {
+        endMix();
         m_media.clear();
         m_sentAnswers.clear();
         m_sentAcks.clear();
@@ -891,6 +892,12 @@ void LibreEngine::setAudioRoute(const std::string &callId, const AudioRoute &rou
 void LibreEngine::routeAudio(CallMedia &media) {
     if (!media.stream)
         return;
+    // A member of the conference mix plays and captures through the mix's device.
+    if (media.mixed) {
+        if (m_mixAudio)
+            m_mixAudio->setMuted(media.route.muted);
+        return;
+    }
     // Without a sound server the stream sends silence and drops what it receives.
     if (!media.audio && m_sound) {
         if (auto device = PulseCallAudio::open(m_userAgent, media.route.captureDevice, media.route.playbackDevice)) {

@@ -25,6 +25,8 @@ class LibreTls;
 class AudioDeviceBridge;
 class CallRecording;
 class MediaCounterBoard;
+class ConferenceMix;
+class FramePump;
 
 // The core builds the messages; libre carries them over UDP, TCP or TLS and owns the
 // transactions (retransmission, Timer F, the ACK of a refused INVITE, CANCEL matching); what
@@ -70,6 +72,8 @@ public:
     bool pollSoundDevices(std::vector<Device> &devices) override;
     std::unique_ptr<AudioDeviceIo> openDeviceAudio(const std::string &name, bool capture) override;
     bool setPlayedFile(const std::string &callId, std::shared_ptr<PlayedFile> file) override;
+    void setLocalMix(const std::vector<MixMember> &members, bool localIn) override;
+    std::map<std::string, float> localMixLevels() const override;
 
 private:
     struct Hop;
@@ -156,6 +160,7 @@ private:
         std::string local, remote;
         AudioRoute route; // with the server's device names
         std::shared_ptr<CallRecording> recording; // once the call was recorded
+        bool mixed = false; // its sound goes through the conference mix, not its own device
     };
     std::map<std::string, CallMedia> m_media;
     // Each stream's counters by call, read from any thread without the loop lock; the map is
@@ -172,6 +177,15 @@ private:
 
     std::mutex m_queueMutex;
     std::vector<Item> m_queue;
+
+    // The conference mix (LibreEngineMix.cpp), under the loop lock: the mix, our device in it
+    // and the pump that drives that device (stopped first).
+    void mixIn(const std::string &callId, CallMedia &media);
+    void mixOut(const std::string &callId, CallMedia &media);
+    void endMix();
+    std::shared_ptr<ConferenceMix> m_mix;
+    std::shared_ptr<AudioDeviceBridge> m_mixAudio;
+    std::unique_ptr<FramePump> m_mixPump;
 };
 
 } // namespace tavrel

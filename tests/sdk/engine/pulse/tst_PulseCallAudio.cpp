@@ -8,6 +8,7 @@
 #include "sdk/Player.h"
 #include "sdk/PlayerListener.h"
 #include "sdk/WavFile.h"
+#include "tests/support/BaresipPeer.h"
 #include "tests/support/EngineJournal.h"
 #include "tests/support/ProcessStop.h"
 #include "tests/support/SignalAnalysis.h"
@@ -15,10 +16,8 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QUdpSocket>
 #include <QtEndian>
 
 using namespace tavrel;
@@ -34,38 +33,6 @@ public:
     void onEofReached(const std::shared_ptr<Player> &) override { ++count; }
     int count = 0;
 };
-
-quint16 freeUdpPort() {
-    QUdpSocket probe;
-    probe.bind(QHostAddress::LocalHost, 0, QAbstractSocket::DontShareAddress);
-    return probe.localPort();
-}
-
-// The samples of a 16-bit PCM WAV file, after RIFF's chunk layout; empty when it is none.
-std::vector<int16_t> readWav(const QString &path, int &rate, int &channels) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray data = file.readAll();
-    if (data.size() < 12 || !data.startsWith("RIFF") || data.mid(8, 4) != "WAVE")
-        return {};
-    std::vector<int16_t> out;
-    for (qsizetype at = 12; at + 8 <= data.size();) {
-        const QByteArray id = data.mid(at, 4);
-        const quint32 size = qFromLittleEndian<quint32>(data.constData() + at + 4);
-        const qsizetype body = at + 8;
-        if (id == "fmt " && size >= 16) {
-            channels = qFromLittleEndian<quint16>(data.constData() + body + 2);
-            rate = int(qFromLittleEndian<quint32>(data.constData() + body + 4));
-        } else if (id == "data") {
-            const qsizetype bytes = std::min<qsizetype>(size, data.size() - body);
-            for (qsizetype i = 0; i + 1 < bytes; i += 2 * std::max(channels, 1))
-                out.push_back(qFromLittleEndian<qint16>(data.constData() + body + i));
-        }
-        at = body + size + (size & 1);
-    }
-    return out;
-}
 
 std::vector<int16_t> samplesOf(const QByteArray &raw) {
     std::vector<int16_t> out(size_t(raw.size() / 2));
@@ -83,62 +50,6 @@ double dominanceDb(const std::vector<int16_t> &samples, int rate, double tone, d
     return 10.0 * std::log10((wanted + 1e-9) / (unwanted + 1e-9));
 }
 
-// baresip answering every call at once, sending a sine and writing what it decodes
-// (sndfile) into its folder. Its sine source runs at 48 kHz stereo only: baresip resamples
-// it for the codec.
-class Baresip {
-public:
-    ~Baresip() { stopProcess(m_process); }
-    // With srtp, baresip takes only SRTP with SDES keys (RTP/SAVP and a=crypto); ptime is its
-    // packet time in ms (0: its default of 20).
-    bool start(const QString &folder, const QString &codecModule, bool srtp = false, int ptime = 0) {
-        m_folder = folder;
-        m_port = freeUdpPort();
-        QDir().mkpath(folder + u"/snd"_s);
-        QFile config(folder + u"/config"_s);
-        if (!config.open(QIODevice::WriteOnly))
-            return false;
-        config.write(u"poll_method epoll\nsip_listen 127.0.0.1:%1\naudio_player aubridge,nowhere\n"
-                     "audio_source ausine,%2\naudio_alert aubridge,nowhere\nmodule_path /usr/lib/baresip/modules\n"
-                     "module %3\nmodule ausine.so\nmodule aubridge.so\nmodule sndfile.so\nmodule_tmp account.so\n"
-                     "snd_path %4/snd\nrtp_ports 20000-40000\nausrc_srate 48000\nausrc_channels 2\nauplay_srate 48000\n%5"_s
-                         .arg(m_port)
-                         .arg(kPeerTone)
-                         .arg(codecModule, folder, srtp ? u"module srtp.so\n"_s : QString())
-                         .toUtf8());
-        config.close();
-        QFile accounts(folder + u"/accounts"_s);
-        if (!accounts.open(QIODevice::WriteOnly))
-            return false;
-        accounts.write(QByteArray("<sip:bob@127.0.0.1>;regint=0;answermode=auto") +
-                       (srtp ? ";mediaenc=srtp-mand" : "") + (ptime > 0 ? ";ptime=" + QByteArray::number(ptime) : "") +
-                       "\n");
-        accounts.close();
-        m_process.setProcessChannelMode(QProcess::MergedChannels);
-        m_process.setStandardOutputFile(folder + u"/baresip.log"_s);
-        endWithStartingThread(m_process);
-        m_process.start(u"baresip"_s, {u"-f"_s, folder});
-        return m_process.waitForStarted();
-    }
-    quint16 port() const { return m_port; }
-    void stop() { stopProcess(m_process); }
-    QString log() const {
-        QFile file(m_folder + u"/baresip.log"_s);
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    }
-    // What it decoded from us: the files sndfile wrote for the decoding side.
-    QStringList decodedFiles() const {
-        QStringList out;
-        for (const auto &name : QDir(m_folder + u"/snd"_s).entryList({u"*dec*.wav"_s}, QDir::Files))
-            out << m_folder + u"/snd/"_s + name;
-        return out;
-    }
-
-private:
-    QProcess m_process;
-    QString m_folder;
-    quint16 m_port = 0;
-};
 } // namespace
 
 class TestPulseCallAudio : public QObject {
@@ -212,8 +123,8 @@ void TestPulseCallAudio::toneBothWays() {
     // baresip reads its configuration up to the first blank: the folder has none.
     const QString folder =
         m_folder.path() + u"/baresip-"_s + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-');
-    Baresip peer;
-    QVERIFY(peer.start(folder, module, srtp, ptime));
+    BaresipPeer peer;
+    QVERIFY(peer.start(folder, module, kPeerTone, srtp, ptime));
     if (srtp) {
         m_core->setMediaEncryption(MediaEncryption::SRTP);
         m_core->setMediaEncryptionMandatory(true);
@@ -264,7 +175,7 @@ void TestPulseCallAudio::toneBothWays() {
     QTRY_VERIFY2_WITH_TIMEOUT(!peer.decodedFiles().isEmpty(), qPrintable(peer.log()), 10000);
     peer.stop();
     int rate = 0, channels = 1;
-    const auto received = readWav(peer.decodedFiles().first(), rate, channels);
+    const auto received = BaresipPeer::readWav(peer.decodedFiles().first(), rate, channels);
     QVERIFY2(rate > 0 && received.size() >= size_t(rate), qPrintable(peer.decodedFiles().first()));
     const double theirs = dominanceDb(received, rate, kOurTone, kPeerTone);
     QVERIFY2(theirs > 20.0, qPrintable(u"our tone %1 dB over the peer's at baresip (%2 and %3 Hz at %4 and %5 in %6 "
@@ -280,7 +191,7 @@ void TestPulseCallAudio::toneBothWays() {
     // The call's recording holds both tones, each clearly above the noise between them, and
     // lasts as long as the call ran (three seconds and more).
     int recordedRate = 0, recordedChannels = 1;
-    const auto recorded = readWav(recording, recordedRate, recordedChannels);
+    const auto recorded = BaresipPeer::readWav(recording, recordedRate, recordedChannels);
     QCOMPARE(recordedChannels, 1);
     QVERIFY2(recordedRate > 0 && recorded.size() >= size_t(3 * recordedRate), qPrintable(QString::number(recorded.size())));
     // A loaded machine leaves gaps in the capture, whose clicks spread over every frequency:
@@ -296,8 +207,8 @@ void TestPulseCallAudio::toneBothWays() {
 // beside our microphone's tone, for as long as the file lasts; its end is reported once.
 void TestPulseCallAudio::filePlayedIntoCall() {
     const QString folder = m_folder.path() + u"/baresip-file"_s;
-    Baresip peer;
-    QVERIFY(peer.start(folder, u"g711.so"_s));
+    BaresipPeer peer;
+    QVERIFY(peer.start(folder, u"g711.so"_s, kPeerTone));
     QTRY_VERIFY_WITH_TIMEOUT(peer.log().contains(u"baresip is ready"_s), 30000);
     QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), m_core->getExtendedAudioDevices().size() >= 2), 10000);
     m_core->enableEchoCancellation(false);
@@ -334,7 +245,7 @@ void TestPulseCallAudio::filePlayedIntoCall() {
     QTRY_VERIFY_WITH_TIMEOUT(!peer.decodedFiles().isEmpty(), 10000);
     peer.stop();
     int rate = 0, channels = 1;
-    const auto received = readWav(peer.decodedFiles().first(), rate, channels);
+    const auto received = BaresipPeer::readWav(peer.decodedFiles().first(), rate, channels);
     QVERIFY2(rate > 0 && received.size() >= size_t(3 * rate), qPrintable(peer.decodedFiles().first()));
     // 20 ms windows where the file's tone is clear: about the file's two seconds, not more.
     const size_t window = size_t(rate / 50);

@@ -1,0 +1,134 @@
+#include "sdk/ConferenceScheduler.h"
+
+#include "sdk/Account.h"
+#include "sdk/AccountParams.h"
+#include "sdk/ConferenceInfo.h"
+#include "sdk/ConferenceParams.h"
+#include "sdk/ConferenceSchedulerListener.h"
+#include "sdk/Core.h"
+#include "sdk/LoggingService.h"
+#include "sdk/engine/RandomToken.h"
+
+#include <algorithm>
+
+namespace tavrel {
+
+namespace {
+void logScheduler(LogLevel level, const std::string &text) {
+    LoggingService::get()->write("tavrel", level, "Conference scheduler: " + text);
+}
+} // namespace
+
+std::shared_ptr<ConferenceScheduler> Core::createConferenceScheduler() {
+    return ConferenceScheduler::create(selfAs<Core>());
+}
+
+std::shared_ptr<ConferenceScheduler> ConferenceScheduler::create(const std::shared_ptr<Core> &core) {
+    auto scheduler = std::shared_ptr<ConferenceScheduler>(new ConferenceScheduler());
+    scheduler->m_core = core;
+    scheduler->m_account = core ? core->getDefaultAccount() : nullptr;
+    return scheduler;
+}
+
+void ConferenceScheduler::addListener(const std::shared_ptr<ConferenceSchedulerListener> &listener) {
+    if (listener && std::find(m_listeners.begin(), m_listeners.end(), listener) == m_listeners.end())
+        m_listeners.push_back(listener);
+}
+
+void ConferenceScheduler::removeListener(const std::shared_ptr<ConferenceSchedulerListener> &listener) {
+    m_listeners.remove(listener);
+}
+
+void ConferenceScheduler::later(std::function<void(ConferenceScheduler &)> fn) {
+    auto core = m_core.lock();
+    if (!core)
+        return;
+    std::weak_ptr<ConferenceScheduler> weak = selfAs<ConferenceScheduler>();
+    core->post([weak, fn = std::move(fn)]() {
+        if (auto self = weak.lock())
+            fn(*self);
+    });
+}
+
+void ConferenceScheduler::report(
+    std::function<void(ConferenceSchedulerListener &, const std::shared_ptr<ConferenceScheduler> &)> fn) {
+    later([fn = std::move(fn)](ConferenceScheduler &self) {
+        auto shared = self.selfAs<ConferenceScheduler>();
+        for (const auto &listener : std::list(self.m_listeners))
+            if (std::find(self.m_listeners.begin(), self.m_listeners.end(), listener) != self.m_listeners.end())
+                fn(*listener, shared);
+    });
+}
+
+void ConferenceScheduler::setState(State state) {
+    m_state = state;
+    report([state](ConferenceSchedulerListener &l, const auto &self) { l.onStateChanged(self, state); });
+}
+
+std::shared_ptr<const Address> ConferenceScheduler::factoryAddress() const {
+    if (!m_account || !m_account->getParams())
+        return nullptr;
+    return m_account->getParams()->getConferenceFactoryAddress();
+}
+
+void ConferenceScheduler::setInfo(const std::shared_ptr<const ConferenceInfo> &info) {
+    if (!info) {
+        logScheduler(LogLevel::Warning, "no meeting to schedule");
+        setState(State::Error);
+        return;
+    }
+    m_info = info->clone();
+    if (m_info->getUri()) {
+        // The meeting exists: the server takes the new description.
+        m_info->setState(ConferenceInfo::State::Updated);
+        setState(State::Updating);
+        later([](ConferenceScheduler &self) { self.setState(State::Ready); });
+        return;
+    }
+    const auto factory = factoryAddress();
+    if (!factory || !factory->isValid()) {
+        logScheduler(LogLevel::Warning, "the account has no conference factory: no meeting address");
+        setState(State::AllocationPending);
+        later([](ConferenceScheduler &self) { self.setState(State::Error); });
+        return;
+    }
+    setState(State::AllocationPending);
+    // The factory's allocation: a fresh conference user at the factory's domain.
+    const std::string user = "conf-" + randomHex(16);
+    auto uri = Address::parse("sip:" + user + "@" + factory->getDomain());
+    ++m_allocated;
+    later([uri](ConferenceScheduler &self) {
+        if (!self.m_info)
+            return;
+        self.m_info->setUri(uri);
+        self.m_info->setState(ConferenceInfo::State::New);
+        self.setState(State::Ready);
+    });
+}
+
+void ConferenceScheduler::cancelConference(const std::shared_ptr<const ConferenceInfo> &info) {
+    if (!info || !info->getUri()) {
+        logScheduler(LogLevel::Warning, "only a meeting with an address can be cancelled");
+        setState(State::Error);
+        return;
+    }
+    m_info = info->clone();
+    m_info->setState(ConferenceInfo::State::Cancelled);
+    setState(State::Updating);
+    later([](ConferenceScheduler &self) { self.setState(State::Ready); });
+}
+
+void ConferenceScheduler::sendInvitations(const std::shared_ptr<const ConferenceParams> &params) {
+    std::list<std::shared_ptr<Address>> failed;
+    if (m_info)
+        for (const auto &participant : m_info->getParticipantInfos())
+            if (participant && participant->getAddress())
+                failed.push_back(participant->getAddress()->clone());
+    if (m_state != State::Ready || !params)
+        logScheduler(LogLevel::Warning, "invitations asked of a meeting that is not ready");
+    else if (!failed.empty())
+        logScheduler(LogLevel::Warning, std::to_string(failed.size()) + " invitations not sent: no invitation transport");
+    report([failed](ConferenceSchedulerListener &l, const auto &self) { l.onInvitationsSent(self, failed); });
+}
+
+} // namespace tavrel

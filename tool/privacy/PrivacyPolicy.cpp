@@ -1,5 +1,6 @@
 #include "tool/privacy/PrivacyPolicy.h"
 
+#include "tool/privacy/NumberSeparators.h"
 #include "tool/privacy/PercentEscape.h"
 
 #include <QByteArray>
@@ -303,8 +304,10 @@ QString maskKeepLastFour(const QString &text) {
 }
 
 QString maskIdentity(const QString &user) {
-    // A "%" stays from an escape whose digits were masked ("+**%****%*****4567").
-    static const LazyExpression maskedNumber = compile(uR"re(\A\+?[*\d \t().#%-]*\*[*\d \t().#%-]*\z)re"_s);
+    // A "%" stays from an escape whose digits were masked ("+**%****%*****4567"), with the hex
+    // letter of the escape ("%*B**********6789" was "%2B4930123456789").
+    static const LazyExpression maskedNumber =
+        compile(uR"re(\A\+?(?:[*\d \t().#-]|%[*\dA-Fa-f]{2})*\*(?:[*\d \t().#-]|%[*\dA-Fa-f]{2})*\z)re"_s);
     if (!user.isEmpty() && user.contains(u':'))
         return u"[user]"_s;
     // A masked number may carry URI parameters ("+*******5678;phone-context=..."); only the
@@ -337,34 +340,63 @@ bool isHostRunChar(char16_t c) {
 }
 
 // Whether a whole run of host-run characters is a name the resolver would look up:
-// "localhost", or dot-separated labels of ASCII letters, digits and "-", at least two, one of
-// them starting with a letter. Labels may start or end with "-" ("a-.example.com") and the
-// last may start with a digit ("media.1x"). Dotted digits ("6.4.2", "1.0-2") and a version
-// written with a "v" ("v2.14.1") are no names. One pass.
+// "localhost", or dot-separated labels of ASCII letters, digits and "-", at least two, with a
+// letter somewhere. Labels may start or end with "-" ("a-.example.com", "-bad.1x") and the
+// last may start with a digit ("media.1x"). What a log names that way and is no host stays:
+// - a version, digits and dots with an optional "v" and tag ("6.4.2", "1.0-2", "v1.2.3-rc.1");
+// - a top-level label of digits only: a codec or standard ("G.711", "H.264", "T.38", "Q.850");
+// - up to three labels of one letter each, an abbreviation ("i.e", "e.g", "U.S.A");
+// - a recommendation's number with a letter after it ("G.729a");
+// - a QML enum name ("Text.PlainText", "Qt.Horizontal"): no top-level label is camel-cased.
+// One pass over the run, then a few checks of its first and last label.
+constexpr int MaxAbbreviationLetters = 3;
 bool isHostName(QStringView run) {
     if (run.compare(u"localhost", Qt::CaseInsensitive) == 0)
         return true;
     int labels = 0;
-    bool letterLabel = false;  // a label starts with a letter
-    bool versionShape = run.size() > 1 && (run.front() == u'v' || run.front() == u'V');
+    bool letter = false;
+    bool singleLetters = true;
     qsizetype labelStart = 0;
+    QStringView first;
+    QStringView top;
     for (qsizetype i = 0; i <= run.size(); ++i) {
         if (i < run.size() && run.at(i) != u'.') {
             const char16_t c = run.at(i).unicode();
             if (!isAsciiAlnum(c) && c != '-')
                 return false;
-            if (i > 0 && !(c >= '0' && c <= '9'))
-                versionShape = false;
+            letter = letter || isAsciiLetter(c);
             continue;
         }
         const QStringView label = run.mid(labelStart, i - labelStart);
         if (label.isEmpty())
             return false;
-        letterLabel = letterLabel || isAsciiLetter(label.front().unicode());
+        singleLetters = singleLetters && label.size() == 1 && isAsciiLetter(label.front().unicode());
+        if (labels == 0)
+            first = label;
+        top = label;
         ++labels;
         labelStart = i + 1;
     }
-    return labels >= 2 && letterLabel && !versionShape;
+    if (labels < 2 || !letter || (singleLetters && labels <= MaxAbbreviationLetters))
+        return false;
+    const auto allDigits = [](QStringView label) {
+        return std::all_of(label.begin(), label.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    };
+    if (allDigits(top))
+        return false;
+    static const LazyExpression version = compile(uR"re(\A[vV]?[0-9]+(?:\.[0-9]+)+(?:-[0-9A-Za-z.-]*)?\z)re"_s);
+    static const LazyExpression recommendation = compile(uR"re(\A[A-Za-z](?:\.[0-9]+[A-Za-z]{0,2})+\z)re"_s);
+    const QString whole = run.toString();
+    if (version.get().match(whole).hasMatch() || recommendation.get().match(whole).hasMatch())
+        return false;
+    const bool camelTop = [&top] {
+        for (qsizetype i = 1; i < top.size(); ++i)
+            if (top.at(i - 1).isLower() && top.at(i).isUpper())
+                return true;
+        return false;
+    }();
+    const bool qtEnum = labels == 2 && first == u"Qt" && top.front().isUpper();
+    return !(labels == 2 && top.front().isUpper() && camelTop) && !qtEnum;
 }
 
 // A file name at the end of a path is not a host.
@@ -452,10 +484,31 @@ QString redactEndpoints(QString text, bool keepPercentEscapes) {
     return text;
 }
 
+// The separators of a phone number's groups in the file rules: a dot, blanks of any width and
+// dashes ("+33\u00a06\u00a012..." is as much a number as "+33 6 12...").
+const QString PhoneSeparator = uR"re([.\p{Zs}\p{Pd}])re"_s;
+const QString PhoneBlank = uR"re(\p{Zs})re"_s;
+
 const QString &phoneShape() {
-    static const QString shape = uR"re((?:[*#]\d{1,3}[*#]?)?(?:(?:\+?1[ .-]?)?(?:\(\d{3}\)[ ]?|\d{3}[ .-])\d{3}[ .-]\d{4}|\+\d{1,3}[ ](?:\(0\))?\d(?:[ .-]\d{2}){4}|\+\d{1,3}[ .-]\(\d{2,4}\)[ .-](?:\d{3}[ .-]\d{2}[ .-]\d{2}|\d{3,4}[ .-]\d{4})|\+\d{1,3}[ .-]\d{2,4}[ .-]\d{3}[ .-]\d{2}[ .-]\d{2}|\+\d{1,3}[ .-]\d{2,4}[ .-]\d{3,4}[ .-]\d{3,4}|\+\d{1,3}[ ]\d{2,4}[ ]\d{4,8}|(?:0\d{1,4}|\(0\d{1,4}\))(?:[ .-]\d{3,4}[ .-]\d{3,4}|[ .-]\d{6,8}|(?:[ .-]\d{2}){3,4})|\+?\d{7,}))re"_s;
+    static const QString shape = [] {
+        QString text = uR"re((?:[*#]\d{1,3}[*#]?)?(?:(?:\+?1[ .-]?)?(?:\(\d{3}\)[ ]?|\d{3}[ .-])\d{3}[ .-]\d{4}|\+\d{1,3}[ ](?:\(0\))?\d(?:[ .-]\d{2}){4}|\+\d{1,3}[ .-]\(\d{2,4}\)[ .-](?:\d{3}[ .-]\d{2}[ .-]\d{2}|\d{3,4}[ .-]\d{4})|\+\d{1,3}[ .-]\d{2,4}[ .-]\d{3}[ .-]\d{2}[ .-]\d{2}|\+\d{1,3}[ .-]\d{2,4}[ .-]\d{3,4}[ .-]\d{3,4}|\+\d{1,3}[ ]\d{2,4}[ ]\d{4,8}|(?:0\d{1,4}|\(0\d{1,4}\))(?:[ .-]\d{3,4}[ .-]\d{3,4}|[ .-]\d{6,8}|(?:[ .-]\d{2}){3,4})|\+?\d{7,}))re"_s;
+        text.replace(u"[ .-]"_s, PhoneSeparator);
+        text.replace(u"[ ]"_s, PhoneBlank);
+        return text;
+    }();
     return shape;
 }
+
+// Blanks of any width between a key, its separator and its value ("password\u00a0=\u00a0x").
+const QString Blank = uR"re([\t\p{Zs}])re"_s;
+// What follows a key's separator: blanks, and the value may start on the next line
+// ("password:\nhunter2").
+const QString AfterSeparator = Blank + uR"re(*(?:\r?\n)re"_s + Blank + uR"re(*)?)re"_s;
+// In any letter case also inside an expression that is not case-insensitive as a whole.
+const QString CredentialKeys = uR"re((?i:password|passwd|secret|token|api[_-]?key|credential|ha1))re"_s;
+const QString DigestKeys = uR"re((?i:response|cnonce|nonce|opaque))re"_s;
+// A simple value after a key: quoted in either quote, a marker a pass wrote, or a word.
+const QString SimpleValue = uR"re((?:\"(?:\\.|[^\"\\])*\"|'(?:\\.|[^'\\])*'|\[redacted\]|[^\s,;}\"]+))re"_s;
 
 // Put in front of a value: the value is not itself a credential key with its ":" or "=" and a
 // value after it ("nonce= password: x", or a quoted JSON key: secret: "password":"x"). Such a
@@ -466,10 +519,42 @@ const QString &phoneShape() {
 // rule would redact what follows. A key glued to a quoted or bracketed value ("password=[...")
 // is a key too: the value's quote or bracket would end this rule's value and leave the rest.
 const QString &notACredentialKey() {
-    static const QString ahead =
-        uR"re((?!(?:[^\s,;}\"=:]*[._-])?(?:password|passwd|secret|token|api[_-]?key|credential|ha1)[ \t]*[:=](?![^\s,;}\"'\[{])[ \t]*(?=[^\s,;}]))(?![\"'](?:[^\s\"']*[._-])?(?:password|passwd|secret|token|api[_-]?key|credential|ha1)[\"'][ \t]*[:=][ \t]*(?=[^\s,;}])))re"_s;
+    static const QString ahead = u"(?!(?:[^\\s,;}\\\"=:]*[._-])?"_s + CredentialKeys + Blank + uR"re(*[:=](?![^\s\p{Zs},;}\"'\[{]))re"_s
+        + AfterSeparator + uR"re((?=[^\s,;}]))(?![\"'](?:[^\s\"']*[._-])?)re"_s + CredentialKeys + uR"re([\"'])re"_s + Blank
+        + u"*[:=]"_s + AfterSeparator + uR"re((?=[^\s,;}])))re"_s;
     return ahead;
 }
+
+// A value that ends in a credential key with its separator and a value of its own
+// ("mypassword: mypassword: x", "password=mytoken= x"): the key word may be key material's
+// tail or the next key, and either way what follows it is a secret. Taken as one value, the
+// two go together.
+const QString &gluedKeysWithValue() {
+    static const QString value = uR"re((?:[^\s,;}\"]*?)re"_s + CredentialKeys + u"['\\\"]?"_s + Blank + u"*[:=]"_s
+        + AfterSeparator + u")+"_s + SimpleValue;
+    return value;
+}
+
+// The same for a value of a digest parameter, which may also end in another digest keyword
+// ("cnonce=x-opaque = y", "nonce=mypassword=\"y\"").
+const QString &gluedDigestKeysWithValue() {
+    static const QString value = uR"re((?:[^\s,;\"]*?(?:)re"_s + CredentialKeys + u"['\\\"]?"_s + Blank + u"*[:=]|"_s
+        + DigestKeys + Blank + u"*=)"_s + AfterSeparator + u")+"_s + SimpleValue;
+    return value;
+}
+
+// A call id that ends in a credential key with a value after it is no call id: the key's own
+// rule redacts that value ("Call-ID: mypassword: x").
+const QString &notAGluedCredentialKey() {
+    static const QString ahead = uR"re((?![^\s,;}\"<>]*?)re"_s + CredentialKeys + u"['\\\"]?"_s + Blank + u"*[:=]"_s
+        + AfterSeparator + uR"re((?=[^\s,;}])))re"_s;
+    return ahead;
+}
+
+// The Basic or Bearer scheme with its credential, as a value: the word alone is no value, the
+// credential after it would stay ("token: Bearer x").
+const QString SchemeWithValue =
+    u"(?i:bearer|basic)"_s + Blank + uR"re(+(?:\[redacted\]|[^\s,;\"'{}\[\]]+))re"_s;
 
 // The same for a digest parameter and for the Basic and Bearer schemes: a value that repeats
 // the keyword with a value of its own ("response=(response = x", "basic basic x") leaves it to
@@ -477,13 +562,13 @@ const QString &notACredentialKey() {
 // response=(response = x"). A "[redacted]" after the repeated keyword counts as its value, so
 // a second pass finds the shape the first one wrote.
 const QString &notARepeatedDigestKey() {
-    static const QString ahead =
-        uR"re((?![(\[{<'\"]*(?:response|cnonce|nonce|opaque)[ \t]*=[ \t]*(?=[^\s,;])))re"_s;
+    static const QString ahead = uR"re((?![(\[{<'\"]*)re"_s + DigestKeys + Blank + u"*="_s + Blank + uR"re(*(?=[^\s,;])))re"_s;
     return ahead;
 }
 
 const QString &notARepeatedScheme() {
-    static const QString ahead = uR"re((?!(?:bearer|basic)[ \t]+(?:\[redacted\]|[^\s,;\"'{}\[\]])))re"_s;
+    static const QString ahead =
+        u"(?!(?i:bearer|basic)"_s + Blank + uR"re(+(?:\[redacted\]|[^\s,;\"'{}\[\]])))re"_s;
     return ahead;
 }
 
@@ -498,21 +583,23 @@ const QString &bracketedValue() {
 }
 
 // Ranges of numbers that are timestamps, protocol counters or SDP fields and must not be
-// masked as phone numbers. In pattern order, then match order; not sorted or merged.
+// masked as phone numbers. In pattern order, then match order; not sorted or merged. A key
+// after a written "\r" starts where it would after the carriage return it stands for, so a
+// second pass protects what the first one did.
 SpanList diagnosticSpans(const QString &text) {
     static const LazyExpression patterns[] = {
-        compile(uR"re(\b(?:cseq|ssrc|rtpmap|fmtp|epoch(?:_(?:s|sec|ms|us|ns))?|timestamp(?:_(?:s|sec|ms|us|ns))?|bytes|packets|rtp_packets)["']?[ \t]*[:=][ \t]*["']?(\d+(?:\.\d+)?(?:-\d+)?))re"_s, CI),
-        compile(uR"re(\b(?:ts|time|time_t|mtime|ctime|atime|btime|iat|exp|nbf|auth_time|date|(?:created|updated|started|ended|expires|expired|issued|sent|received|logged)(?:[_-]?(?:at|utc))?|(?:start|end|call|connect|event|log|send|recv|now)[_-]?(?:time|timestamp|epoch|utc))(?:_(?:s|sec|ms|us|ns))?["']?[ \t]*[:=][ \t]*["']?([12]\d{9}(?:\.\d+)?|[12]\d{12})(?![\w*+]|\.\d))re"_s, CI),
-        compile(uR"re(\b(?:epoch|timestamp|ts|time|utc|since|until|(?:logged|created|updated|started|ended|expired|expires|sent|received|captured|recorded|failed|crashed|connected|registered|disconnected)[ \t]+at)[ \t]+([12]\d{9}(?:\.\d+)?)(?![\w*+]|\.\d))re"_s, CI),
-        compile(uR"re((?<!\bcall[ \t])(?<!\bdial[ \t])\bat[ \t]+(1\d{9}(?:\.\d+)?)(?![\w*+-]|\.\d))re"_s, CI),
-        compile(uR"re((?<![\w.+*-])([12]\d{9}(?:\.\d+)?)(?:[ \t]+(?:utc|gmt|epoch)\b|Z\b))re"_s, CI),
+        compile(uR"re((?:\b|(?<=\\r))(?:cseq|ssrc|rtpmap|fmtp|epoch(?:_(?:s|sec|ms|us|ns))?|timestamp(?:_(?:s|sec|ms|us|ns))?|bytes|packets|rtp_packets)["']?[ \t]*[:=][ \t]*["']?(\d+(?:\.\d+)?(?:-\d+)?))re"_s, CI),
+        compile(uR"re((?:\b|(?<=\\r))(?:ts|time|time_t|mtime|ctime|atime|btime|iat|exp|nbf|auth_time|date|(?:created|updated|started|ended|expires|expired|issued|sent|received|logged)(?:[_-]?(?:at|utc))?|(?:start|end|call|connect|event|log|send|recv|now)[_-]?(?:time|timestamp|epoch|utc))(?:_(?:s|sec|ms|us|ns))?["']?[ \t]*[:=][ \t]*["']?([12]\d{9}(?:\.\d+)?|[12]\d{12})(?![\w*+]|\.\d))re"_s, CI),
+        compile(uR"re((?:\b|(?<=\\r))(?:epoch|timestamp|ts|time|utc|since|until|(?:logged|created|updated|started|ended|expired|expires|sent|received|captured|recorded|failed|crashed|connected|registered|disconnected)[ \t]+at)[ \t]+([12]\d{9}(?:\.\d+)?)(?![\w*+]|\.\d))re"_s, CI),
+        compile(uR"re((?<!\bcall[ \t])(?<!\bdial[ \t])(?:\b|(?<=\\r))at[ \t]+(1\d{9}(?:\.\d+)?)(?![\w*+-]|\.\d))re"_s, CI),
+        compile(uR"re((?:(?<![\w.+*-])|(?<=\\r))([12]\d{9}(?:\.\d+)?)(?:[ \t]+(?:utc|gmt|epoch)\b|Z\b))re"_s, CI),
         compile(uR"re(\[([12]\d{9}(?:\.\d{1,9})?)\])re"_s),
-        compile(uR"re((?<![\w.+*-])([12]\d{9}\.\d{1,9})(?![\w.]))re"_s),
-        compile(uR"re(^[ \t]*([12]\d{9})(?=[ \t]*[|:](?:[ \t]|$)|[ \t]+(?:TRACE|DEBUG|INFO|NOTICE|MESSAGE|WARN(?:ING)?|ERR(?:OR)?|CRIT(?:ICAL)?|FATAL)\b))re"_s, CI | ML),
-        compile(uR"re((?<![\w])o=[^\s]+[ \t]+(\d+[ \t]+\d+))re"_s),
-        compile(uR"re((?<![\w])t=(\d+[ \t]+\d+))re"_s),
-        compile(uR"re((?<![\w])m=[a-z]+[ \t]+(\d+(?:/\d+)?))re"_s, CI),
-        compile(uR"re((?<![\w])a=candidate:[^\s]+[ \t]+\d{1,5}[ \t]+[A-Za-z][A-Za-z0-9._-]*[ \t]+(\d{1,10})(?![\w.*+-]))re"_s, CI),
+        compile(uR"re((?:(?<![\w.+*-])|(?<=\\r))([12]\d{9}\.\d{1,9})(?![\w.]))re"_s),
+        compile(uR"re((?:^|(?<=\\r))[ \t]*([12]\d{9})(?=[ \t]*[|:](?:[ \t]|$)|[ \t]+(?:TRACE|DEBUG|INFO|NOTICE|MESSAGE|WARN(?:ING)?|ERR(?:OR)?|CRIT(?:ICAL)?|FATAL)\b))re"_s, CI | ML),
+        compile(uR"re((?:(?<![\w])|(?<=\\r))o=[^\s]+[ \t]+(\d+[ \t]+\d+))re"_s),
+        compile(uR"re((?:(?<![\w])|(?<=\\r))t=(\d+[ \t]+\d+))re"_s),
+        compile(uR"re((?:(?<![\w])|(?<=\\r))m=[a-z]+[ \t]+(\d+(?:/\d+)?))re"_s, CI),
+        compile(uR"re((?:(?<![\w])|(?<=\\r))a=candidate:[^\s]+[ \t]+\d{1,5}[ \t]+[A-Za-z][A-Za-z0-9._-]*[ \t]+(\d{1,10})(?![\w.*+-]))re"_s, CI),
     };
     SpanList spans;
     for (const LazyExpression &re : patterns) {
@@ -537,12 +624,11 @@ SpanList originUserSpans(const QString &text) {
 }
 
 // A credential key and its separator, as the credential rule finds them.
-const QString CredentialKeyWithSeparator =
-    uR"re((?:password|passwd|secret|token|api[_-]?key|credential|ha1)\"?[ \t]*[:=])re"_s;
+const QString CredentialKeyWithSeparator = CredentialKeys + u"['\\\"]?"_s + Blank + u"*[:=]"_s;
 
 // A digest parameter's name with its "=": a call id ends before one, whose own rule then
 // redacts its value ("Call-ID cnonce=(cnonce = x").
-const QString DigestParameterKey = uR"re((?<![\w])(?:response|cnonce|nonce|opaque)[ \t]*=)re"_s;
+const QString DigestParameterKey = uR"re((?<![\w]))re"_s + DigestKeys + Blank + u"*="_s;
 
 // A call-id token already written is the whole value: what is glued to it (an escaped "\r"
 // and the next header, on a second pass) is no part of the identifier. Put first among a
@@ -552,12 +638,13 @@ const QString CallIdTokenValue = uR"re(\[callid-[0-9a-f]{8}\]|)re"_s;
 QString redactFileRules(const QString &input) {
     static const LazyExpression callIdHeader =
         compile(uR"re(\b(call-?id|call_id)([ \t]*[:=][ \t]*|[ \t]+)(<[^\s>]*>|)re"_s + CallIdTokenValue + notACredentialKey()
-                    + uR"re((?:(?!)re"_s + DigestParameterKey + uR"re()[^\s,;}"<>])+))re"_s,
+                    + notAGluedCredentialKey() + notARepeatedScheme() + uR"re((?:(?!)re"_s + DigestParameterKey + uR"re()[^\s,;}"<>])+))re"_s,
                 CI);
     static const LazyExpression replacesId =
-        compile(uR"re(\b(replaces)([ \t]*[:=][ \t]*)()re"_s + CallIdTokenValue + notACredentialKey() + uR"re((?:(?!%3b)[^\s;,&"<>])+))re"_s, CI);
+        compile(uR"re(\b(replaces)([ \t]*[:=][ \t]*)()re"_s + CallIdTokenValue + notACredentialKey() + notAGluedCredentialKey() + notARepeatedScheme() + uR"re((?:(?!%3b)[^\s;,&"<>])+))re"_s, CI);
     static const LazyExpression callIdCompact =
-        compile(uR"re((?:^|(?<=\s))i:([ \t]*)(<[^\s>]+>|)re"_s + CallIdTokenValue + notACredentialKey() + uR"re([^\s,;}"<>]{4,}))re"_s, ML);
+        compile(uR"re((?:^|(?<=\s))i:([ \t]*)(<[^\s>]+>|)re"_s + CallIdTokenValue + notACredentialKey() + notAGluedCredentialKey() + notARepeatedScheme()
+                    + uR"re([^\s,;}"<>]{4,}))re"_s, ML);
     // A "[redacted]" already in the text is no value of its own: what follows it is redacted
     // as any other value. Redacting the output again still changes nothing, because a quoted
     // value keeps its quotes and a value ended by "}" keeps the "}" (group 2), so the second
@@ -566,17 +653,17 @@ QString redactFileRules(const QString &input) {
     // ('Authorization:"7 cnonce = "x"') would take the key and leave its value outside; the
     // value then runs to the "}" or the end of the line instead.
     static const LazyExpression authHeader =
-        compile(uR"re(\b((?:proxy-)?authorization)\"?[ \t]*:[ \t]*(?:)re"_s + notACredentialKey()
+        compile(uR"re(\b((?:proxy-)?authorization)['\"]?)re"_s + Blank + u"*[:=]"_s + Blank + u"*(?:"_s + notACredentialKey()
                     + uR"re((\")(?:\\.|(?!)re"_s + DigestParameterKey + u"|"_s + CredentialKeyWithSeparator
-                    + uR"re()[^\"\\])*\"|[^\n\r}]*(\})|[^\n\r]*(?:\r?\n[ \t]+[^\n\r]*)*))re"_s,
+                    + uR"re()[^\"\\])*\"|(?:(?!\\r)[^\n\r}])*(\})|(?:(?!\\r)[^\n\r])*(?:\r?\n[ \t]+(?:(?!\\r)[^\n\r])*)*))re"_s,
                 CI | ML);
     // A quoted value holds no other digest parameter or credential key: a quote left open before one
     // ('response="66 cnonce = "x"') would otherwise close on that parameter's own quote and leave
     // its value outside. Such an open quote takes its word only.
     static const LazyExpression digestParam =
-        compile(uR"re(\b(response|cnonce|nonce|opaque)[ \t]*=[ \t]*)re"_s + notACredentialKey() + notARepeatedDigestKey()
-                    + uR"re((?:"(?:\\.|(?!)re"_s + DigestParameterKey + u"|"_s + CredentialKeyWithSeparator
-                    + uR"re()[^"\\])*"|"?[^\s,;"]+))re"_s,
+        compile(u"\\b("_s + DigestKeys + u")"_s + Blank + u"*="_s + Blank + u"*"_s + notACredentialKey() + notARepeatedDigestKey()
+                    + u"(?:"_s + gluedDigestKeysWithValue() + uR"re(|"(?:\\.|(?!)re"_s + DigestParameterKey + u"|"_s
+                    + CredentialKeyWithSeparator + uR"re()[^"\\])*"|"?[^\s,;"]+))re"_s,
                 CI);
     // Nor does a digest uri hold a credential key: that key's own rule redacts its value.
     static const LazyExpression digestUri = compile(
@@ -590,14 +677,16 @@ QString redactFileRules(const QString &input) {
     // of it, its value is a credential. A bare word that is itself such a key with its ":" or
     // "=" ("password: password: x") is no value: the rule then starts again at that key.
     static const LazyExpression credentialValue = compile(
-        uR"re((password|passwd|secret|token|api[_-]?key|credential|ha1)(\"?[ \t]*[:=][ \t]*)()re"_s
-            + notACredentialKey() + uR"re((?:\"(?:\\.|(?!)re"_s + CredentialKeyWithSeparator + uR"re()[^\"\\])*\")re"_s
+        u"("_s + CredentialKeys + u")(['\\\"]?"_s + Blank + u"*[:=]"_s + AfterSeparator + u")("_s + notACredentialKey() + u"(?:"_s
+            + SchemeWithValue + u"|"_s + gluedKeysWithValue()
+            + uR"re(|\"(?:\\.|(?!)re"_s + CredentialKeyWithSeparator + uR"re()[^\"\\])*\")re"_s
             + uR"re(|'(?:\\.|[^'\\])*'|)re"_s + bracketedValue() + uR"re(|\"?[^\s,;}\"]+)))re"_s,
         CI);
     static const LazyExpression bearerBasic =
-        compile(uR"re(\b(bearer|basic)[ \t]+)re"_s + notACredentialKey() + notARepeatedScheme() + uR"re([^\s,;\"'{}\[\]]+)re"_s, CI);
+        compile(u"\\b(bearer|basic)("_s + Blank + u"*[:=]"_s + Blank + u"*|"_s + Blank + u"+)"_s + notACredentialKey()
+                    + notARepeatedScheme() + uR"re([^\s,;\"'{}\[\]]+)re"_s, CI);
     static const LazyExpression mediaKey =
-        compile(uR"re(\b(inline|ice-pwd)[ \t]*:[ \t]*)re"_s + notACredentialKey() + uR"re([^\s\",;]+)re"_s, CI);
+        compile(u"\\b(inline|ice-pwd)"_s + Blank + u"*:"_s + Blank + u"*"_s + notACredentialKey() + uR"re([^\s\",;]+)re"_s, CI);
     static const LazyExpression displayName =
         compile(uR"re(\b(from|to|contact|remote-party-id|p-asserted-identity|p-preferred-identity|diversion|referred-by)([ \t]*:[ \t]*)("(?:\\.|[^"\\])*\p{Nd}(?:\\.|[^"\\])*"|[^"<>\r\n,;:]*\p{Nd}[^"<>\r\n,;:]*?(?=[ \t]*<)))re"_s, CI);
     static const LazyExpression quotedAddrDisplayName =
@@ -606,7 +695,8 @@ QString redactFileRules(const QString &input) {
     static const LazyExpression telNumber = compile(uR"re(\btel:([^\s<>\"]+))re"_s, CI);
     static const LazyExpression origin = compile(uR"re((?<![\w])(o=)([^\s]+)(?=[ \t]+\d+[ \t]+\d+))re"_s);
     static const LazyExpression phoneField = compile(
-        uR"re(\b(?:phone(?:[_-]?number)?|number|caller|callee|dial|dialed)("?[ \t]*[:=][ \t]*["']?)()re"_s
+        uR"re(\b(?:phone(?:[_-]?number)?|number|caller|callee|dial|dialed)(['"]?)re"_s + Blank + u"*[:=]"_s + Blank
+            + uR"re(*["']?)()re"_s
             + phoneShape() + uR"re()(?![\w*]|\.\d))re"_s,
         CI);
     static const LazyExpression freeNumber =
@@ -615,6 +705,15 @@ QString redactFileRules(const QString &input) {
     QString text = input;
     Probe probe(text);
 
+    // The Basic and Bearer credentials go first: a rule that takes the scheme's word as its own
+    // value ("token: Bearer x", "Call-ID: Bearer x", "username=bob1&Bearer x") would leave the
+    // credential after it.
+    if (probe.anyWord("bearer", "basic"))
+        runPass(text, probe, bearerBasic, [](const QRegularExpressionMatch &m) {
+            const QString separator = m.captured(2);
+            const bool keyed = separator.contains(u':') || separator.contains(u'=');
+            return m.captured(1) + (keyed ? separator : u" "_s) + u"[redacted]"_s;
+        });
     if (probe.word("call"))
         runPass(text, probe, callIdHeader, [](const QRegularExpressionMatch &m) {
             return m.captured(1) + m.captured(2) + callIdToken(m.captured(3));
@@ -662,9 +761,6 @@ QString redactFileRules(const QString &input) {
                 return m.captured();
             return m.captured(1) + m.captured(2) + maskNameWithDigits(value);
         });
-    if (probe.anyWord("bearer", "basic"))
-        runPass(text, probe, bearerBasic,
-                [](const QRegularExpressionMatch &m) { return m.captured(1) + u" [redacted]"_s; });
     if (probe.anyWord("inline", "ice-pwd"))
         runPass(text, probe, mediaKey,
                 [](const QRegularExpressionMatch &m) { return m.captured(1) + u":[redacted]"_s; });
@@ -719,8 +815,9 @@ QString redactFileRules(const QString &input) {
         runPass(text, probe, freeNumber, [&](const QRegularExpressionMatch &m) {
             const QString g = m.captured(1);
             const int digits = digitCount(g);
-            const bool localShaped = (g.startsWith(u'0') || g.startsWith(u"(0"_s))
-                && (g.contains(u' ') || g.contains(u'-') || g.contains(u'.'));
+            const bool localShaped = (g.startsWith(u'0') || g.startsWith(u"(0"_s)) && std::any_of(g.cbegin(), g.cend(), [](QChar c) {
+                return c == u'.' || c.category() == QChar::Separator_Space || c.category() == QChar::Punctuation_Dash;
+            });
             int threshold = 10;
             if (g.startsWith(u'+') || g.startsWith(u'*') || g.startsWith(u'#'))
                 threshold = 7;
@@ -741,9 +838,18 @@ QString redactFileRules(const QString &input) {
     return text;
 }
 
-// A run of digits as the console sees it: a "+", digits, and blanks, brackets, dots and
-// hyphens between them ("+1 (555) 010-4477" is one run); a single digit is a run too.
-const QString ConsoleNumberRun = uR"re(\+?\p{Nd}[\p{Nd} \t().-]*\p{Nd}|\p{Nd})re"_s;
+// A run of digits as the console sees it: a "+" (also with blanks after it), digits, and
+// between them whatever display masking reads as the separators of one number: blanks of any
+// width, brackets, dashes and punctuation ("+1 (555) 010-4477", "06:12:34:56:78" and
+// "030/123/456" are one run each); a single digit is a run too.
+const QString &consoleNumberRun() {
+    static const QString run = [] {
+        const QString joins = u"[\\p{Nd}"_s + NumberSeparators::separatorClass() + u"]"_s;
+        const QString sign = uR"re(\+[\t\p{Zs}]*)re"_s;
+        return u"(?:"_s + sign + u")?\\p{Nd}"_s + joins + u"*\\p{Nd}|"_s + sign + u"\\p{Nd}|\\p{Nd}"_s;
+    }();
+    return run;
+}
 
 // The shapes of the console that carry no phone number, each standing alone: nothing of a
 // word, no digit, "." or "+" in front (a version's "v" apart) and no letter behind. A clock
@@ -769,6 +875,9 @@ const QString SuiteName =
 // A control character's escape, which the decoding leaves in place ("%0D%0A"): its digits
 // are the escape's, not a number's.
 const QString ConsoleControlEscape = uR"re(%(?:[01][0-9A-Fa-f]|7[Ff]))re"_s;
+// Any other escape still there after decoding was encoded twice ("%2566" is "%66" once
+// decoded): the digits it is written with are masked, as decoding it once more would show them.
+const QString ConsoleEncodedEscape = uR"re(%[0-9A-Fa-f]{2})re"_s;
 
 // How many digits a readable version may hold before its tag, and in any run of its tag: more
 // is as long as a phone number and is masked like one.
@@ -798,6 +907,27 @@ bool isWordCharacter(QChar c) {
     return c.isLetter() || c.isMark() || c == u'_';
 }
 
+// A user name with a digit or two at its end ("agent1", "Bob12"): at least three ASCII letters,
+// all in lower case after an optional capital, then the digits, standing alone. Such a name is
+// no phone number; digits inside a word or after mixed case ("Zq7KxW", "ab12") still are a
+// token's or a secret's.
+bool endsUserName(const QString &text, qsizetype start, qsizetype end) {
+    if (end - start > 2 || (end < text.size() && (isWordCharacter(text.at(end)) || text.at(end).isDigit())))
+        return false;
+    for (qsizetype i = start; i < end; ++i)
+        if (text.at(i) < u'0' || text.at(i) > u'9')
+            return false;
+    qsizetype letters = start;
+    while (letters > 0 && isAsciiLetter(text.at(letters - 1).unicode()))
+        --letters;
+    if (start - letters < 3 || (letters > 0 && (isWordCharacter(text.at(letters - 1)) || text.at(letters - 1).isDigit())))
+        return false;
+    for (qsizetype i = letters + 1; i < start; ++i)
+        if (text.at(i).isUpper())
+            return false;
+    return true;
+}
+
 // Console number masking: every digit run becomes "[number]" unless it is one of the readable
 // shapes above or a plain run of at most three digits standing alone ("12 items", "(3)"); the
 // digits of a word are masked however few they are. What an expression could not look at is
@@ -805,13 +935,14 @@ bool isWordCharacter(QChar c) {
 // mayNameSuite: the text may hold a suite name, whose digits stay (only then is the longer
 // expression used).
 QString redactConsoleNumbers(const QString &text, bool mayNameSuite) {
-    static const LazyExpression readableOrNumberPlain = compile(u"(?<escape>"_s + ConsoleControlEscape + u")|(?<readable>"_s +
-                                                                ConsoleReadableShape + u")|"_s + ConsoleNumberRun);
-    static const LazyExpression readableOrNumberWithSuites =
-        compile(u"(?<escape>"_s + ConsoleControlEscape + u")|(?i:(?<suite>"_s + SuiteName + u"))|(?<readable>"_s +
-                ConsoleReadableShape + u")|"_s + ConsoleNumberRun);
+    static const QString escapes =
+        u"(?<escape>"_s + ConsoleControlEscape + u")|(?<encoded>"_s + ConsoleEncodedEscape + u")|"_s;
+    static const LazyExpression readableOrNumberPlain =
+        compile(escapes + u"(?<readable>"_s + ConsoleReadableShape + u")|"_s + consoleNumberRun());
+    static const LazyExpression readableOrNumberWithSuites = compile(
+        escapes + u"(?i:(?<suite>"_s + SuiteName + u"))|(?<readable>"_s + ConsoleReadableShape + u")|"_s + consoleNumberRun());
     const LazyExpression &readableOrNumber = mayNameSuite ? readableOrNumberWithSuites : readableOrNumberPlain;
-    static const LazyExpression numberRun = compile(ConsoleNumberRun);
+    static const LazyExpression numberRun = compile(consoleNumberRun());
     const auto maskRuns = [](const QString &part) {
         return mapMatches(part, numberRun, [](const QRegularExpressionMatch &) { return u"[number]"_s; });
     };
@@ -823,12 +954,15 @@ QString redactConsoleNumbers(const QString &text, bool mayNameSuite) {
         const QString run = m.captured();
         if (m.capturedStart(u"escape") >= 0 || m.capturedStart(u"suite") >= 0)
             return run;
+        if (m.capturedStart(u"encoded") >= 0)
+            return maskRuns(run);
         if (m.capturedStart(u"readable") >= 0) {
             const bool version = run.contains(u'.') && !run.contains(u':');
             return !version || isReadableVersion(run) ? run : maskRuns(run);
         }
         const bool readable = !run.startsWith(u'+') && digitCount(run) <= MaxReadableRunDigits &&
-                              standsAlone(m.capturedStart(), m.capturedEnd());
+                              (standsAlone(m.capturedStart(), m.capturedEnd()) ||
+                               endsUserName(text, m.capturedStart(), m.capturedEnd()));
         return readable ? run : u"[number]"_s;
     });
 }
@@ -885,7 +1019,10 @@ QString PrivacyPolicy::redactLogForFile(const QString &text) {
 
     static const LazyExpression separatorEscape = compile(uR"re(%(?:2e|2d|5f))re"_s, CI);
 
-    QString r = redactEndpoints(redactFileRules(withoutLoneSurrogates(text)), true);
+    // The percent runs are read before the endpoint pass: a host name in front of an escape
+    // ("cfg.password%3Dhunter2") would otherwise take the key with it, and the decoded run would
+    // hold nothing the rules know.
+    QString r = redactFileRules(withoutLoneSurrogates(text));
     if (r.contains(u'%')) {
         r = mapMatches(r, percentRun, [](const QRegularExpressionMatch &m) {
             const QString run = m.captured();
@@ -909,6 +1046,7 @@ QString PrivacyPolicy::redactLogForFile(const QString &text) {
             return run;
         });
     }
+    r = redactEndpoints(std::move(r), true);
     if (r.contains(u'\r')) {
         r.replace(u"\r\n"_s, u"\n"_s);
         r.replace(u'\r', u"\\r"_s);

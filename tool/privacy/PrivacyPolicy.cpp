@@ -209,6 +209,27 @@ QString withoutLoneSurrogates(const QString &text) {
     return out;
 }
 
+// The file rules write a lone carriage return as the two characters "\r"; read back, such a
+// "\r" is the line break it stands for, so that a second pass sees where the first one's values
+// and keys ended ("Authorization: [redacted]\rnext: 1" keeps "next: 1"). One before a line feed
+// stays as written: the rules never wrote it, and it comes out the same either way.
+QString withWrittenCarriageReturns(const QString &text) {
+    if (!text.contains(u"\\r"_s))
+        return text;
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == u'\\' && i + 1 < text.size() && text.at(i + 1) == u'r'
+            && !(i + 2 < text.size() && text.at(i + 2) == u'\n')) {
+            out.append(u'\r');
+            ++i;
+            continue;
+        }
+        out.append(text.at(i));
+    }
+    return out;
+}
+
 QString callIdToken(const QString &id) {
     static const LazyExpression hashed = compile(uR"re(\A\[callid-[0-9a-f]{8}\]\z)re"_s);
     if (hashed.get().match(id).hasMatch())
@@ -441,7 +462,10 @@ QString redactHostNames(const QString &text, bool keepPercentEscapes) {
             continue;
         if (!isHostName(run))
             continue;
-        if (start > 0 && (text.at(start - 1) == u'/' || text.at(start - 1) == u'\\') && isSourceFileName(run))
+        // A carriage return there is the file rules' reading of a written "\r", as in a path
+        // "C:\app\readme.txt".
+        if (start > 0 && (text.at(start - 1) == u'/' || text.at(start - 1) == u'\\' || text.at(start - 1) == u'\r')
+            && isSourceFileName(run))
             continue;
         out.append(QStringView(text).mid(copied, start - copied));
         out.append(u"[endpoint]"_s);
@@ -468,19 +492,30 @@ QString redactEndpoints(QString text, bool keepPercentEscapes) {
     static const LazyExpression ipv4Guarded = compile(uR"re((?<![\w.]))re"_s + escapeGuard + ipv4Body);
 
     Probe probe(text);
-    if (probe.colons() >= 2) {
-        runPass(text, probe, keepPercentEscapes ? ipv6Guarded : ipv6, [](const QRegularExpressionMatch &m) {
-            const QString found = m.captured();
-            if (found.contains(u"::"_s) || found.count(u':') >= 7)
-                return u"[endpoint]"_s;
-            return found; // clock times such as 12:30:45
-        });
+    const auto addressPasses = [&] {
+        if (probe.colons() >= 2) {
+            runPass(text, probe, keepPercentEscapes ? ipv6Guarded : ipv6, [](const QRegularExpressionMatch &m) {
+                const QString found = m.captured();
+                if (found.contains(u"::"_s) || found.count(u':') >= 7)
+                    return u"[endpoint]"_s;
+                return found; // clock times such as 12:30:45
+            });
+        }
+        if (probe.has('.') && probe.asciiDigits() >= 4)
+            runPass(text, probe, keepPercentEscapes ? ipv4Guarded : ipv4,
+                    [](const QRegularExpressionMatch &) { return u"[endpoint]"_s; });
+    };
+    addressPasses();
+    if (probe.has('.') || probe.word("localhost")) {
+        QString named = redactHostNames(text, keepPercentEscapes);
+        // An address glued to a host name ("pbx.example::1") stood after a word until the name
+        // went; looked at again now, as a second pass would.
+        if (named.constData() != text.constData()) {
+            text = std::move(named);
+            probe.reset(text);
+            addressPasses();
+        }
     }
-    if (probe.has('.') && probe.asciiDigits() >= 4)
-        runPass(text, probe, keepPercentEscapes ? ipv4Guarded : ipv4,
-                [](const QRegularExpressionMatch &) { return u"[endpoint]"_s; });
-    if (probe.has('.') || probe.word("localhost"))
-        text = redactHostNames(text, keepPercentEscapes);
     return text;
 }
 
@@ -528,18 +563,19 @@ const QString &notACredentialKey() {
 // A value that ends in a credential key with its separator and a value of its own
 // ("mypassword: mypassword: x", "password=mytoken= x"): the key word may be key material's
 // tail or the next key, and either way what follows it is a secret. Taken as one value, the
-// two go together.
+// two go together. Each key is taken at its first end and never given back (atomic groups), so
+// a run of many glued keys cannot make the match try every way of splitting it.
 const QString &gluedKeysWithValue() {
-    static const QString value = uR"re((?:[^\s,;}\"]*?)re"_s + CredentialKeys + u"['\\\"]?"_s + Blank + u"*[:=]"_s
-        + AfterSeparator + u")+"_s + SimpleValue;
+    static const QString value = uR"re((?>(?>[^\s,;}\"]*?)re"_s + CredentialKeys + u"['\\\"]?"_s + Blank + u"*[:=]"_s
+        + AfterSeparator + u")+)"_s + SimpleValue;
     return value;
 }
 
 // The same for a value of a digest parameter, which may also end in another digest keyword
 // ("cnonce=x-opaque = y", "nonce=mypassword=\"y\"").
 const QString &gluedDigestKeysWithValue() {
-    static const QString value = uR"re((?:[^\s,;\"]*?(?:)re"_s + CredentialKeys + u"['\\\"]?"_s + Blank + u"*[:=]|"_s
-        + DigestKeys + Blank + u"*=)"_s + AfterSeparator + u")+"_s + SimpleValue;
+    static const QString value = uR"re((?>(?>[^\s,;\"]*?(?:)re"_s + CredentialKeys + u"['\\\"]?"_s + Blank + u"*[:=]|"_s
+        + DigestKeys + Blank + u"*=)"_s + AfterSeparator + u")+)"_s + SimpleValue;
     return value;
 }
 
@@ -583,23 +619,21 @@ const QString &bracketedValue() {
 }
 
 // Ranges of numbers that are timestamps, protocol counters or SDP fields and must not be
-// masked as phone numbers. In pattern order, then match order; not sorted or merged. A key
-// after a written "\r" starts where it would after the carriage return it stands for, so a
-// second pass protects what the first one did.
+// masked as phone numbers. In pattern order, then match order; not sorted or merged.
 SpanList diagnosticSpans(const QString &text) {
     static const LazyExpression patterns[] = {
-        compile(uR"re((?:\b|(?<=\\r))(?:cseq|ssrc|rtpmap|fmtp|epoch(?:_(?:s|sec|ms|us|ns))?|timestamp(?:_(?:s|sec|ms|us|ns))?|bytes|packets|rtp_packets)["']?[ \t]*[:=][ \t]*["']?(\d+(?:\.\d+)?(?:-\d+)?))re"_s, CI),
-        compile(uR"re((?:\b|(?<=\\r))(?:ts|time|time_t|mtime|ctime|atime|btime|iat|exp|nbf|auth_time|date|(?:created|updated|started|ended|expires|expired|issued|sent|received|logged)(?:[_-]?(?:at|utc))?|(?:start|end|call|connect|event|log|send|recv|now)[_-]?(?:time|timestamp|epoch|utc))(?:_(?:s|sec|ms|us|ns))?["']?[ \t]*[:=][ \t]*["']?([12]\d{9}(?:\.\d+)?|[12]\d{12})(?![\w*+]|\.\d))re"_s, CI),
-        compile(uR"re((?:\b|(?<=\\r))(?:epoch|timestamp|ts|time|utc|since|until|(?:logged|created|updated|started|ended|expired|expires|sent|received|captured|recorded|failed|crashed|connected|registered|disconnected)[ \t]+at)[ \t]+([12]\d{9}(?:\.\d+)?)(?![\w*+]|\.\d))re"_s, CI),
-        compile(uR"re((?<!\bcall[ \t])(?<!\bdial[ \t])(?:\b|(?<=\\r))at[ \t]+(1\d{9}(?:\.\d+)?)(?![\w*+-]|\.\d))re"_s, CI),
-        compile(uR"re((?:(?<![\w.+*-])|(?<=\\r))([12]\d{9}(?:\.\d+)?)(?:[ \t]+(?:utc|gmt|epoch)\b|Z\b))re"_s, CI),
+        compile(uR"re(\b(?:cseq|ssrc|rtpmap|fmtp|epoch(?:_(?:s|sec|ms|us|ns))?|timestamp(?:_(?:s|sec|ms|us|ns))?|bytes|packets|rtp_packets)["']?[ \t]*[:=][ \t]*["']?(\d+(?:\.\d+)?(?:-\d+)?))re"_s, CI),
+        compile(uR"re(\b(?:ts|time|time_t|mtime|ctime|atime|btime|iat|exp|nbf|auth_time|date|(?:created|updated|started|ended|expires|expired|issued|sent|received|logged)(?:[_-]?(?:at|utc))?|(?:start|end|call|connect|event|log|send|recv|now)[_-]?(?:time|timestamp|epoch|utc))(?:_(?:s|sec|ms|us|ns))?["']?[ \t]*[:=][ \t]*["']?([12]\d{9}(?:\.\d+)?|[12]\d{12})(?![\w*+]|\.\d))re"_s, CI),
+        compile(uR"re(\b(?:epoch|timestamp|ts|time|utc|since|until|(?:logged|created|updated|started|ended|expired|expires|sent|received|captured|recorded|failed|crashed|connected|registered|disconnected)[ \t]+at)[ \t]+([12]\d{9}(?:\.\d+)?)(?![\w*+]|\.\d))re"_s, CI),
+        compile(uR"re((?<!\bcall[ \t])(?<!\bdial[ \t])\bat[ \t]+(1\d{9}(?:\.\d+)?)(?![\w*+-]|\.\d))re"_s, CI),
+        compile(uR"re((?<![\w.+*-])([12]\d{9}(?:\.\d+)?)(?:[ \t]+(?:utc|gmt|epoch)\b|Z\b))re"_s, CI),
         compile(uR"re(\[([12]\d{9}(?:\.\d{1,9})?)\])re"_s),
-        compile(uR"re((?:(?<![\w.+*-])|(?<=\\r))([12]\d{9}\.\d{1,9})(?![\w.]))re"_s),
-        compile(uR"re((?:^|(?<=\\r))[ \t]*([12]\d{9})(?=[ \t]*[|:](?:[ \t]|$)|[ \t]+(?:TRACE|DEBUG|INFO|NOTICE|MESSAGE|WARN(?:ING)?|ERR(?:OR)?|CRIT(?:ICAL)?|FATAL)\b))re"_s, CI | ML),
-        compile(uR"re((?:(?<![\w])|(?<=\\r))o=[^\s]+[ \t]+(\d+[ \t]+\d+))re"_s),
-        compile(uR"re((?:(?<![\w])|(?<=\\r))t=(\d+[ \t]+\d+))re"_s),
-        compile(uR"re((?:(?<![\w])|(?<=\\r))m=[a-z]+[ \t]+(\d+(?:/\d+)?))re"_s, CI),
-        compile(uR"re((?:(?<![\w])|(?<=\\r))a=candidate:[^\s]+[ \t]+\d{1,5}[ \t]+[A-Za-z][A-Za-z0-9._-]*[ \t]+(\d{1,10})(?![\w.*+-]))re"_s, CI),
+        compile(uR"re((?<![\w.+*-])([12]\d{9}\.\d{1,9})(?![\w.]))re"_s),
+        compile(uR"re(^[ \t]*([12]\d{9})(?=[ \t]*[|:](?:[ \t]|$)|[ \t]+(?:TRACE|DEBUG|INFO|NOTICE|MESSAGE|WARN(?:ING)?|ERR(?:OR)?|CRIT(?:ICAL)?|FATAL)\b))re"_s, CI | ML),
+        compile(uR"re((?<![\w])o=[^\s]+[ \t]+(\d+[ \t]+\d+))re"_s),
+        compile(uR"re((?<![\w])t=(\d+[ \t]+\d+))re"_s),
+        compile(uR"re((?<![\w])m=[a-z]+[ \t]+(\d+(?:/\d+)?))re"_s, CI),
+        compile(uR"re((?<![\w])a=candidate:[^\s]+[ \t]+\d{1,5}[ \t]+[A-Za-z][A-Za-z0-9._-]*[ \t]+(\d{1,10})(?![\w.*+-]))re"_s, CI),
     };
     SpanList spans;
     for (const LazyExpression &re : patterns) {
@@ -655,7 +689,7 @@ QString redactFileRules(const QString &input) {
     static const LazyExpression authHeader =
         compile(uR"re(\b((?:proxy-)?authorization)['\"]?)re"_s + Blank + u"*[:=]"_s + Blank + u"*(?:"_s + notACredentialKey()
                     + uR"re((\")(?:\\.|(?!)re"_s + DigestParameterKey + u"|"_s + CredentialKeyWithSeparator
-                    + uR"re()[^\"\\])*\"|(?:(?!\\r)[^\n\r}])*(\})|(?:(?!\\r)[^\n\r])*(?:\r?\n[ \t]+(?:(?!\\r)[^\n\r])*)*))re"_s,
+                    + uR"re()[^\"\\])*\"|[^\n\r}]*(\})|[^\n\r]*(?:\r?\n[ \t]+[^\n\r]*)*))re"_s,
                 CI | ML);
     // A quoted value holds no other digest parameter or credential key: a quote left open before one
     // ('response="66 cnonce = "x"') would otherwise close on that parameter's own quote and leave
@@ -682,9 +716,12 @@ QString redactFileRules(const QString &input) {
             + uR"re(|\"(?:\\.|(?!)re"_s + CredentialKeyWithSeparator + uR"re()[^\"\\])*\")re"_s
             + uR"re(|'(?:\\.|[^'\\])*'|)re"_s + bracketedValue() + uR"re(|\"?[^\s,;}\"]+)))re"_s,
         CI);
+    // The scheme may be followed by blanks or by a ":" or "=" ("Bearer: x"); a value never starts
+    // with a separator, or a second pass would read "Bearer :[redacted]" as the scheme, a blank
+    // and the value ":".
     static const LazyExpression bearerBasic =
         compile(u"\\b(bearer|basic)("_s + Blank + u"*[:=]"_s + Blank + u"*|"_s + Blank + u"+)"_s + notACredentialKey()
-                    + notARepeatedScheme() + uR"re([^\s,;\"'{}\[\]]+)re"_s, CI);
+                    + notARepeatedScheme() + uR"re((?![:=])[^\s,;\"'{}\[\]]+)re"_s, CI);
     static const LazyExpression mediaKey =
         compile(u"\\b(inline|ice-pwd)"_s + Blank + u"*:"_s + Blank + u"*"_s + notACredentialKey() + uR"re([^\s\",;]+)re"_s, CI);
     static const LazyExpression displayName =
@@ -866,6 +903,12 @@ const QString ConsoleReadableShape = uR"re((?:(?<![\p{L}\p{M}\p{N}_.+])|(?<=(?<!
     uR"re((?:[-+~][0-9A-Za-z]+(?:[.+~-][0-9A-Za-z]+)*)?(?!\.?[0-9])(?![\p{L}\p{M}_]))re"
     uR"re())re"_s;
 
+// A line and column after a source file's name ("Main.qml:123:45: Unable to assign"): joined
+// by the ":" they would be one run as long as a PIN. A line number of seven or more digits is
+// masked as any other run.
+const QString ConsoleSourcePosition =
+    uR"re((?<=\.qml:|\.js:|\.cpp:|\.hpp:|\.h:)[0-9]{1,6}(?::[0-9]{1,4})?(?![0-9\p{L}\p{M}_]|:[0-9]))re"_s;
+
 // The name of a crypto suite or hash algorithm holding "SHA1" ("AES_CM_128_HMAC_SHA1_80",
 // "hmac-sha1"): no credential and no number, though it ends in "ha1" and holds digits. Only the
 // known parts of suite names are taken, so "password_sha1" is no such name.
@@ -935,8 +978,8 @@ bool endsUserName(const QString &text, qsizetype start, qsizetype end) {
 // mayNameSuite: the text may hold a suite name, whose digits stay (only then is the longer
 // expression used).
 QString redactConsoleNumbers(const QString &text, bool mayNameSuite) {
-    static const QString escapes =
-        u"(?<escape>"_s + ConsoleControlEscape + u")|(?<encoded>"_s + ConsoleEncodedEscape + u")|"_s;
+    static const QString escapes = u"(?<escape>"_s + ConsoleControlEscape + u")|(?<encoded>"_s + ConsoleEncodedEscape
+                                   + u")|(?<position>"_s + ConsoleSourcePosition + u")|"_s;
     static const LazyExpression readableOrNumberPlain =
         compile(escapes + u"(?<readable>"_s + ConsoleReadableShape + u")|"_s + consoleNumberRun());
     static const LazyExpression readableOrNumberWithSuites = compile(
@@ -952,7 +995,7 @@ QString redactConsoleNumbers(const QString &text, bool mayNameSuite) {
     };
     return mapMatches(text, readableOrNumber, [&](const QRegularExpressionMatch &m) {
         const QString run = m.captured();
-        if (m.capturedStart(u"escape") >= 0 || m.capturedStart(u"suite") >= 0)
+        if (m.capturedStart(u"escape") >= 0 || m.capturedStart(u"suite") >= 0 || m.capturedStart(u"position") >= 0)
             return run;
         if (m.capturedStart(u"encoded") >= 0)
             return maskRuns(run);
@@ -1001,17 +1044,26 @@ QString PrivacyPolicy::redactLog(const QString &text) {
         withoutSuites.replace(suiteName.get(), u" "_s);
         return mentions(credentials, withoutSuites);
     };
-    Probe probe(decoded);
-    if (namesCredential(decoded) || (probe.word("basic") && mentions(basicCredentials, decoded))
-        || (probe.anyWord("response", "cnonce") && probe.has('=') && mentions(digestValue, decoded)))
+    const auto sensitive = [&](const QString &line) {
+        const Probe lineProbe(line);
+        return namesCredential(line) || (lineProbe.word("basic") && mentions(basicCredentials, line))
+            || (lineProbe.anyWord("response", "cnonce") && lineProbe.has('=') && mentions(digestValue, line));
+    };
+    if (sensitive(decoded))
         return u"[sensitive log omitted]"_s;
     QString e = redactEndpoints(decoded);
-    probe.reset(e);
+    Probe probe(e);
     if (probe.colons() > 0)
         runPass(e, probe, identity, [](const QRegularExpressionMatch &) { return u"[identity]"_s; });
     if (probe.maybeDigit())
         e = redactConsoleNumbers(e, probe.word("sha"));
-    return redactEndpoints(std::move(e));
+    e = redactEndpoints(std::move(e));
+    // A marker written in place of a word's digits or of a host can set a credential word
+    // apart ("word0cnonce=x" becomes "word[number]cnonce=x"): the line is looked at again as a
+    // second pass would.
+    if (e.constData() != decoded.constData() && sensitive(e))
+        return u"[sensitive log omitted]"_s;
+    return e;
 }
 
 QString PrivacyPolicy::redactLogForFile(const QString &text) {
@@ -1022,7 +1074,7 @@ QString PrivacyPolicy::redactLogForFile(const QString &text) {
     // The percent runs are read before the endpoint pass: a host name in front of an escape
     // ("cfg.password%3Dhunter2") would otherwise take the key with it, and the decoded run would
     // hold nothing the rules know.
-    QString r = redactFileRules(withoutLoneSurrogates(text));
+    QString r = redactFileRules(withWrittenCarriageReturns(withoutLoneSurrogates(text)));
     if (r.contains(u'%')) {
         r = mapMatches(r, percentRun, [](const QRegularExpressionMatch &m) {
             const QString run = m.captured();

@@ -228,6 +228,7 @@ QList<RedactCase> fileCases() {
         {"clock time survives", u"at 12:30:45 ok"_s, u"at 12:30:45 ok"_s},
         {"file name after a path", u"loading /usr/share/app/Main.qml"_s, u"loading /usr/share/app/Main.qml"_s},
         {"file name after a backslash", u"C:\\app\\config.ini read"_s, u"C:\\app\\config.ini read"_s},
+        {"file name after a backslash and an r", u"C:\\app\\readme.txt read"_s, u"C:\\app\\readme.txt read"_s},
         {"bare file name at start", u"Main.qml:12: warning"_s, u"[endpoint]:12: warning"_s},
         {"host name", u"host myhost.lan up"_s, u"host [endpoint] up"_s},
         {"host after a path slash", u"GET https://api.example.com/v1"_s, u"GET https://[endpoint]/v1"_s},
@@ -281,6 +282,8 @@ QList<RedactCase> fileCases() {
         {"masked number with an escaped plus", u"sip:%2B4930123456789@pbx"_s, u"sip:%*B*********6789@pbx"_s},
         {"authorization before an escaped cr", u"Authorization: Digest abc\rnext: 1"_s, u"Authorization: [redacted]\\rnext: 1"_s},
         {"counter after an escaped cr", u"x\rCSeq: 1234567890 INVITE"_s, u"x\\rCSeq: 1234567890 INVITE"_s},
+        {"digest value before an escaped cr", u"nonce=abc\r@pbx.example.com x"_s, u"nonce=[redacted]\\r@[endpoint] x"_s},
+        {"written cr before a line feed stays", u"a\\r\nb"_s, u"a\\r\nb"_s},
         {"sdp origin after an escaped cr", u"v=0\ro=alice 2890844526 2890842807 IN IP4 host"_s,
          u"v=0\\ro=alice 2890844526 2890842807 IN IP4 host"_s},
         {"line feed kept", u"a\nb"_s, u"a\nb"_s},
@@ -393,6 +396,9 @@ QList<RedactCase> consoleCases() {
         {"version with pre-release and build", u"lib v1.2.3-rc.1+build.5 loaded"_s, u"lib v1.2.3-rc.1+build.5 loaded"_s},
         {"qml enum name", u"Unable to assign Text.PlainText"_s, u"Unable to assign Text.PlainText"_s},
         {"user names with a digit or two", u"agent1 and Bob12 signed in"_s, u"agent1 and Bob12 signed in"_s},
+        {"line and column of a source file", u"qrc:/qt/qml/App/Main.qml:123:45: Unable to assign"_s,
+         u"qrc:/qt/qml/App/Main.qml:123:45: Unable to assign"_s},
+        {"line number as long as a phone number", u"/app/Main.qml:0612345678: x"_s, u"/app/Main.qml:[number]: x"_s},
         // A key with a host-like prefix still names a credential.
         {"password key with a prefix", u"cfg.password=hunter"_s, u"[sensitive log omitted]"_s},
         {"token key with a host prefix", u"db.example.org.token: abc"_s, u"[sensitive log omitted]"_s},
@@ -570,6 +576,12 @@ private slots:
         QTest::newRow("many short numbers") << digits << digits << digits;
         QTest::newRow("many phone numbers") << u"x 0612345678 "_s.repeated(8000) << u"x ******5678 "_s.repeated(8000)
                                             << u"x [number] "_s.repeated(8000);
+        // A value of many glued keys with nothing after the last: each split of it is tried once.
+        QTest::newRow("many glued digest keywords") << u"nonce="_s + u"xnonce="_s.repeated(20000) + u" ;"_s
+                                                    << u"nonce=[redacted] ;"_s
+                                                    << u"nonce="_s + u"xnonce="_s.repeated(20000) + u" ;"_s;
+        QTest::newRow("many glued credential keys") << u"password="_s + u"xtoken="_s.repeated(20000) + u" ;"_s
+                                                    << u"password=[redacted] ;"_s << u"[sensitive log omitted]"_s;
     }
     void longInputs() {
         QFETCH(QString, input);

@@ -232,8 +232,8 @@ QString withWrittenCarriageReturns(const QString &text) {
 
 QString callIdToken(const QString &id) {
     static const LazyExpression hashed = compile(uR"re(\A\[callid-[0-9a-f]{8}\]\z)re"_s);
-    if (hashed.get().match(id).hasMatch())
-        return id; // already a token: tokenising is idempotent
+    if (hashed.get().match(id).hasMatch() || id == u"[redacted]"_s)
+        return id; // already a token or redacted: tokenising is idempotent
     const QByteArray digest = QCryptographicHash::hash(id.toUtf8(), QCryptographicHash::Sha256).toHex();
     return u"[callid-%1]"_s.arg(QString::fromLatin1(digest.left(8)));
 }
@@ -325,17 +325,23 @@ QString maskKeepLastFour(const QString &text) {
 }
 
 QString maskIdentity(const QString &user) {
-    // A "%" stays from an escape whose digits were masked ("+**%****%*****4567"), with the hex
-    // letter of the escape ("%*B**********6789" was "%2B4930123456789").
+    // What the masking leaves of a number: digits, "*", the visual separators, and escapes
+    // whose digits were masked ("%*B*********6789" was "%2B4930123456789").
     static const LazyExpression maskedNumber =
-        compile(uR"re(\A\+?(?:[*\d \t().#-]|%[*\dA-Fa-f]{2})*\*(?:[*\d \t().#-]|%[*\dA-Fa-f]{2})*\z)re"_s);
+        compile(uR"re(\A\+?(?:[*\p{Nd} \t().#-]|%[*\dA-Fa-f]{2})*\*(?:[*\p{Nd} \t().#-]|%[*\dA-Fa-f]{2})*\z)re"_s);
+    // A phone number as a user: digits, the visual separators, "*" and "#", and escapes. A user
+    // with letters ("agent0612345678", "+4nonce=930123457") is a name, replaced whole: its
+    // digits masked one by one would leave a word a second pass reads as a key.
+    static const LazyExpression numberUser =
+        compile(uR"re(\A\+?(?:[\p{Nd} \t().#*-]|%[0-9A-Fa-f]{2})*\z)re"_s);
     if (!user.isEmpty() && user.contains(u':'))
         return u"[user]"_s;
     // A masked number may carry URI parameters ("+*******5678;phone-context=..."); only the
     // number in front of them has to look masked, or the second run would replace it.
-    if (isAlreadyMasked(user) && maskedNumber.get().match(QStringView(user).left(user.indexOf(u';'))).hasMatch())
+    const QStringView number = QStringView(user).left(user.indexOf(u';'));
+    if (isAlreadyMasked(user) && maskedNumber.get().match(number).hasMatch())
         return user;
-    if (digitCount(user) > 6)
+    if (digitCount(user) > 6 && numberUser.get().match(number).hasMatch())
         return maskDigits(user, 4);
     return u"[user]"_s;
 }
@@ -542,8 +548,10 @@ const QString AfterSeparator = Blank + uR"re(*(?:\r?\n)re"_s + Blank + uR"re(*)?
 // In any letter case also inside an expression that is not case-insensitive as a whole.
 const QString CredentialKeys = uR"re((?i:password|passwd|secret|token|api[_-]?key|credential|ha1))re"_s;
 const QString DigestKeys = uR"re((?i:response|cnonce|nonce|opaque))re"_s;
-// A simple value after a key: quoted in either quote, a marker a pass wrote, or a word.
-const QString SimpleValue = uR"re((?:\"(?:\\.|[^\"\\])*\"|'(?:\\.|[^'\\])*'|\[redacted\]|[^\s,;}\"]+))re"_s;
+// A simple value after a key: quoted in either quote, a marker a pass wrote, or a word. What is
+// glued to a closing quote goes with the value: left behind, a second pass would read it as
+// part of the "[redacted]" the first one wrote and take it then.
+const QString SimpleValue = uR"re((?:\"(?:\\.|[^\"\\])*\"[^\s,;}\"]*|'(?:\\.|[^'\\])*'[^\s,;}\"]*|\[redacted\]|[^\s,;}\"]+))re"_s;
 
 // Put in front of a value: the value is not itself a credential key with its ":" or "=" and a
 // value after it ("nonce= password: x", or a quoted JSON key: secret: "password":"x"). Such a
@@ -563,10 +571,10 @@ const QString &notACredentialKey() {
 // A value that ends in a credential key with its separator and a value of its own
 // ("mypassword: mypassword: x", "password=mytoken= x"): the key word may be key material's
 // tail or the next key, and either way what follows it is a secret. Taken as one value, the
-// two go together. Each key is taken at its first end and never given back (atomic groups), so
+// two go together; a key may be quoted ("x'password': \"password\":\"y\""). Each key is taken at its first end and never given back (atomic groups), so
 // a run of many glued keys cannot make the match try every way of splitting it.
 const QString &gluedKeysWithValue() {
-    static const QString value = uR"re((?>(?>[^\s,;}\"]*?)re"_s + CredentialKeys + u"['\\\"]?"_s + Blank + u"*[:=]"_s
+    static const QString value = uR"re((?>(?>[^\s,;}\"]*?['\"]?)re"_s + CredentialKeys + u"['\\\"]?"_s + Blank + u"*[:=]"_s
         + AfterSeparator + u")+)"_s + SimpleValue;
     return value;
 }
@@ -574,7 +582,7 @@ const QString &gluedKeysWithValue() {
 // The same for a value of a digest parameter, which may also end in another digest keyword
 // ("cnonce=x-opaque = y", "nonce=mypassword=\"y\"").
 const QString &gluedDigestKeysWithValue() {
-    static const QString value = uR"re((?>(?>[^\s,;\"]*?(?:)re"_s + CredentialKeys + u"['\\\"]?"_s + Blank + u"*[:=]|"_s
+    static const QString value = uR"re((?>(?>[^\s,;\"]*?['\"]?(?:)re"_s + CredentialKeys + u"['\\\"]?"_s + Blank + u"*[:=]|"_s
         + DigestKeys + Blank + u"*=)"_s + AfterSeparator + u")+)"_s + SimpleValue;
     return value;
 }
@@ -665,9 +673,10 @@ const QString CredentialKeyWithSeparator = CredentialKeys + u"['\\\"]?"_s + Blan
 const QString DigestParameterKey = uR"re((?<![\w]))re"_s + DigestKeys + Blank + u"*="_s;
 
 // A call-id token already written is the whole value: what is glued to it (an escaped "\r"
-// and the next header, on a second pass) is no part of the identifier. Put first among a
-// call id's value alternatives.
-const QString CallIdTokenValue = uR"re(\[callid-[0-9a-f]{8}\]|)re"_s;
+// and the next header, on a second pass) is no part of the identifier. So is a "[redacted]"
+// standing alone, what a percent run holding the identifier became: hashed on a second pass,
+// it would turn into a token. Put first among a call id's value alternatives.
+const QString CallIdTokenValue = uR"re(\[callid-[0-9a-f]{8}\]|\[redacted\](?![^\s,;}"<>])|)re"_s;
 
 QString redactFileRules(const QString &input) {
     static const LazyExpression callIdHeader =
@@ -693,17 +702,20 @@ QString redactFileRules(const QString &input) {
                 CI | ML);
     // A quoted value holds no other digest parameter or credential key: a quote left open before one
     // ('response="66 cnonce = "x"') would otherwise close on that parameter's own quote and leave
-    // its value outside. Such an open quote takes its word only.
+    // its value outside. Such an open quote takes its word only. What is glued to a closing
+    // quote goes with the value, as for the credential values below.
     static const LazyExpression digestParam =
         compile(u"\\b("_s + DigestKeys + u")"_s + Blank + u"*="_s + Blank + u"*"_s + notACredentialKey() + notARepeatedDigestKey()
                     + u"(?:"_s + gluedDigestKeysWithValue() + uR"re(|"(?:\\.|(?!)re"_s + DigestParameterKey + u"|"_s
-                    + CredentialKeyWithSeparator + uR"re()[^"\\])*"|"?[^\s,;"]+))re"_s,
+                    + CredentialKeyWithSeparator + uR"re()[^"\\])*"[^\s,;"]*|"?[^\s,;"]+))re"_s,
                 CI);
     // Nor does a digest uri hold a credential key: that key's own rule redacts its value.
     static const LazyExpression digestUri = compile(
         uR"re(\b(uri)[ \t]*=[ \t]*"(?:sips?|tel):(?:(?!)re"_s + CredentialKeyWithSeparator + uR"re()[^"])*")re"_s, CI);
+    // What is glued to a quoted user name's closing quote goes with it, as for the values below;
+    // like a display name, a user name ends with its line.
     static const LazyExpression digestUsername =
-        compile(uR"re(\b(username)([ \t]*=[ \t]*)()re"_s + notACredentialKey() + uR"re((?:"(?:\\.|[^"\\])*"|[^\s,;}"]+)))re"_s, CI);
+        compile(uR"re(\b(username)([ \t]*=[ \t]*)()re"_s + notACredentialKey() + uR"re((?:"(?:\\[^\r\n]|[^"\\\r\n])*"[^\s,;}"]*|[^\s,;}"]+)))re"_s, CI);
     // A quoted value holds no other key with its separator: a quote left open before one
     // ('password":"p@ss token="x"') would otherwise close on that key's own quote and leave its
     // value outside. Such an open quote takes its word only.
@@ -713,21 +725,27 @@ QString redactFileRules(const QString &input) {
     static const LazyExpression credentialValue = compile(
         u"("_s + CredentialKeys + u")(['\\\"]?"_s + Blank + u"*[:=]"_s + AfterSeparator + u")("_s + notACredentialKey() + u"(?:"_s
             + SchemeWithValue + u"|"_s + gluedKeysWithValue()
-            + uR"re(|\"(?:\\.|(?!)re"_s + CredentialKeyWithSeparator + uR"re()[^\"\\])*\")re"_s
-            + uR"re(|'(?:\\.|[^'\\])*'|)re"_s + bracketedValue() + uR"re(|\"?[^\s,;}\"]+)))re"_s,
+            + uR"re(|\"(?:\\.|(?!)re"_s + CredentialKeyWithSeparator + uR"re()[^\"\\])*\"[^\s,;}\"]*)re"_s
+            + uR"re(|'(?:\\.|[^'\\])*'[^\s,;}\"]*|)re"_s + bracketedValue() + uR"re(|\"?[^\s,;}\"]+)))re"_s,
         CI);
     // The scheme may be followed by blanks or by a ":" or "=" ("Bearer: x"); a value never starts
     // with a separator, or a second pass would read "Bearer :[redacted]" as the scheme, a blank
-    // and the value ":".
+    // and the value ":". Running first, it takes a digest parameter or key glued into its value
+    // together with that one's value ("Bearer response=(response = x").
     static const LazyExpression bearerBasic =
         compile(u"\\b(bearer|basic)("_s + Blank + u"*[:=]"_s + Blank + u"*|"_s + Blank + u"+)"_s + notACredentialKey()
-                    + notARepeatedScheme() + uR"re((?![:=])[^\s,;\"'{}\[\]]+)re"_s, CI);
+                    + notARepeatedScheme() + u"(?:"_s + gluedDigestKeysWithValue() + uR"re(|(?![:=])[^\s,;\"'{}\[\]]+))re"_s, CI);
     static const LazyExpression mediaKey =
         compile(u"\\b(inline|ice-pwd)"_s + Blank + u"*:"_s + Blank + u"*"_s + notACredentialKey() + uR"re([^\s\",;]+)re"_s, CI);
+    // A display name ends with its line: a quote left open would otherwise run into the next
+    // header and mask the digits of what stands there (a call-id token among them).
     static const LazyExpression displayName =
-        compile(uR"re(\b(from|to|contact|remote-party-id|p-asserted-identity|p-preferred-identity|diversion|referred-by)([ \t]*:[ \t]*)("(?:\\.|[^"\\])*\p{Nd}(?:\\.|[^"\\])*"|[^"<>\r\n,;:]*\p{Nd}[^"<>\r\n,;:]*?(?=[ \t]*<)))re"_s, CI);
+        compile(uR"re(\b(from|to|contact|remote-party-id|p-asserted-identity|p-preferred-identity|diversion|referred-by)([ \t]*:[ \t]*)("(?:\\[^\r\n]|[^"\\\r\n])*\p{Nd}(?:\\[^\r\n]|[^"\\\r\n])*"|[^"<>\r\n,;:]*\p{Nd}[^"<>\r\n,;:]*?(?=[ \t]*<)))re"_s, CI);
+    // Every quoted name before an address is taken whole, also one without a digit, which stays:
+    // its closing quote is never read as the opening quote of another name (a "[redacted]"
+    // written by the first pass would otherwise lend its quote to what follows it).
     static const LazyExpression quotedAddrDisplayName =
-        compile(uR"re("((?:\\.|[^"\\])*\p{Nd}(?:\\.|[^"\\])*)"(?=[ \t]*<[ \t]*(?:sips?|tel):))re"_s, CI);
+        compile(uR"re("((?:\\[^\r\n]|[^"\\\r\n])*)"(?=[ \t]*<[ \t]*(?:sips?|tel):))re"_s, CI);
     static const LazyExpression userinfo = compile(uR"re(\b((?:sips?|tel):)([^\s<>@\"]+)@)re"_s, CI);
     static const LazyExpression telNumber = compile(uR"re(\btel:([^\s<>\"]+))re"_s, CI);
     static const LazyExpression origin = compile(uR"re((?<![\w])(o=)([^\s]+)(?=[ \t]+\d+[ \t]+\d+))re"_s);
@@ -811,7 +829,7 @@ QString redactFileRules(const QString &input) {
     if (probe.maybeDigit() && probe.has('"') && probe.has('<'))
         runPass(text, probe, quotedAddrDisplayName, [](const QRegularExpressionMatch &m) {
             const QString name = m.captured(1);
-            if (isAlreadyMasked(name))
+            if (digitCount(name) == 0 || isAlreadyMasked(name))
                 return m.captured();
             return u"\""_s + maskNameWithDigits(name) + u"\""_s;
         });

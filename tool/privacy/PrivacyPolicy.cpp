@@ -824,6 +824,10 @@ QString redactFileRules(const QString &input) {
             const QString name = m.captured(3);
             if (isAlreadyMasked(name))
                 return m.captured();
+            // A quoted name keeps its quotes, as before an address: without them a second pass
+            // would read "[redacted]" and what follows up to a "<" as an unquoted name.
+            if (name.startsWith(u'"') && digitCount(name) < 7)
+                return m.captured(1) + m.captured(2) + u"\"[redacted]\""_s;
             return m.captured(1) + m.captured(2) + maskNameWithDigits(name);
         });
     if (probe.maybeDigit() && probe.has('"') && probe.has('<'))

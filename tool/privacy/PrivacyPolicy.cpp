@@ -941,7 +941,8 @@ const QString SuiteName =
 // are the escape's, not a number's.
 const QString ConsoleControlEscape = uR"re(%(?:[01][0-9A-Fa-f]|7[Ff]))re"_s;
 // Any other escape still there after decoding was encoded twice ("%2566" is "%66" once
-// decoded): the digits it is written with are masked, as decoding it once more would show them.
+// decoded): it is masked whole, digits and hex letters, as decoding it once more (a reader,
+// or a second pass) would show what it stands for.
 const QString ConsoleEncodedEscape = uR"re(%[0-9A-Fa-f]{2})re"_s;
 
 // How many digits a readable version may hold before its tag, and in any run of its tag: more
@@ -1020,7 +1021,7 @@ QString redactConsoleNumbers(const QString &text, bool mayNameSuite) {
         if (m.capturedStart(u"escape") >= 0 || m.capturedStart(u"suite") >= 0 || m.capturedStart(u"position") >= 0)
             return run;
         if (m.capturedStart(u"encoded") >= 0)
-            return maskRuns(run);
+            return u"%[number]"_s;
         if (m.capturedStart(u"readable") >= 0) {
             const bool version = run.contains(u'.') && !run.contains(u':');
             return !version || isReadableVersion(run) ? run : maskRuns(run);
@@ -1032,9 +1033,7 @@ QString redactConsoleNumbers(const QString &text, bool mayNameSuite) {
     });
 }
 
-} // namespace
-
-QString PrivacyPolicy::redactLog(const QString &text) {
+QString redactConsoleOnce(const QString &text) {
     // Besides the credential words, any mention of a token, an API key, a digest HA1, an SRTP
     // inline key or an ICE password drops the line: the console shows no secret value.
     static const LazyExpression credentials = compile(
@@ -1077,7 +1076,7 @@ QString PrivacyPolicy::redactLog(const QString &text) {
     Probe probe(e);
     if (probe.colons() > 0)
         runPass(e, probe, identity, [](const QRegularExpressionMatch &) { return u"[identity]"_s; });
-    if (probe.maybeDigit())
+    if (probe.maybeDigit() || probe.has('%'))
         e = redactConsoleNumbers(e, probe.word("sha"));
     e = redactEndpoints(std::move(e));
     // A marker written in place of a word's digits or of a host can set a credential word
@@ -1088,7 +1087,7 @@ QString PrivacyPolicy::redactLog(const QString &text) {
     return e;
 }
 
-QString PrivacyPolicy::redactLogForFile(const QString &text) {
+QString redactFileOnce(const QString &text) {
     static const LazyExpression percentRun = compile(uR"re([^\s]*%[0-9A-Fa-f]{2}[^\s]*)re"_s);
 
     static const LazyExpression separatorEscape = compile(uR"re(%(?:2e|2d|5f))re"_s, CI);
@@ -1126,6 +1125,35 @@ QString PrivacyPolicy::redactLogForFile(const QString &text) {
         r.replace(u'\r', u"\\r"_s);
     }
     return r;
+}
+
+// A marker one rule writes can set apart a word another rule looks for ("501response=x" is no
+// key until "[endpoint]response=x"), so a pass may leave work for the next. The rules run again
+// on their own output until it stays the same, so that redacting twice gives what redacting
+// once did; the bound keeps a line's cost fixed, and a line every pass changes is rare enough
+// never to reach it.
+constexpr int MaxRedactionPasses = 4;
+
+template <typename Pass>
+QString untilUnchanged(const QString &text, Pass &&pass) {
+    QString out = pass(text);
+    for (int n = 1; n < MaxRedactionPasses && out != text; ++n) {
+        QString again = pass(out);
+        if (again == out)
+            break;
+        out = std::move(again);
+    }
+    return out;
+}
+
+} // namespace
+
+QString PrivacyPolicy::redactLog(const QString &text) {
+    return untilUnchanged(text, redactConsoleOnce);
+}
+
+QString PrivacyPolicy::redactLogForFile(const QString &text) {
+    return untilUnchanged(text, redactFileOnce);
 }
 
 bool PrivacyPolicy::validRetentionDays(int days) {

@@ -375,6 +375,7 @@ QList<RedactCase> consoleCases() {
         {"mac address", u"mac 00:11:22:33:44:55 up"_s, u"mac [number] up"_s},
         {"plus and a blank before the digits", u"prefix + 49"_s, u"prefix [number]"_s},
         {"escape encoded twice", u"code=%2566%2569%2578"_s, u"code=%[number]%[number]%[number]"_s},
+        {"escape of hex letters encoded twice", u"x%25CAy"_s, u"x%[number]y"_s},
         // Digits inside a word may be a token's or a secret's: masked however few.
         {"digit inside a token", u"WWW-Authenticate: Digest nonce=\"Zq7KxWvMpQrT\""_s,
          u"WWW-Authenticate: Digest nonce=\"Zq[number]KxWvMpQrT\""_s},

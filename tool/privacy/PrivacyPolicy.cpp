@@ -238,7 +238,16 @@ QString callIdToken(const QString &id) {
     return u"[callid-%1]"_s.arg(QString::fromLatin1(digest.left(8)));
 }
 
-int digitCount(const QString &text) {
+// The text with its call-id tokens taken out: their hex digits are no number's.
+QString withoutCallIdTokens(const QString &text) {
+    static const LazyExpression token = compile(uR"re(\[callid-[0-9a-f]{8}\])re"_s);
+    QString out = text;
+    out.remove(token.get());
+    return out;
+}
+
+int digitCount(const QString &input) {
+    const QString text = input.contains(u"[callid-"_s) ? withoutCallIdTokens(input) : input;
     if (isAscii(text)) {
         int n = 0;
         for (const QChar c : text)
@@ -268,7 +277,8 @@ bool isIpv4(const QString &text) {
 }
 
 // Already-masked test: exactly four digits left, and at least three ASCII "*" before the first.
-bool isAlreadyMasked(const QString &text) {
+bool isAlreadyMasked(const QString &input) {
+    const QString text = input.contains(u"[callid-"_s) ? withoutCallIdTokens(input) : input;
     if (digitCount(text) != 4)
         return false;
     int stars = 0;
@@ -306,6 +316,16 @@ QString maskDigits(QString text, int keep) {
         for (QRegularExpressionMatchIterator it = digit.get().globalMatch(text); it.hasNext();) {
             const QRegularExpressionMatch m = it.next();
             digits.append({m.capturedStart(), m.capturedLength()});
+        }
+    }
+    // A call-id token is no number: its hex digits stay, or a second pass would hash it anew.
+    if (text.contains(u"[callid-"_s)) {
+        static const LazyExpression token = compile(uR"re(\[callid-[0-9a-f]{8}\])re"_s);
+        for (QRegularExpressionMatchIterator it = token.get().globalMatch(text); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            digits.removeIf([&m](const QPair<qsizetype, qsizetype> &d) {
+                return d.first >= m.capturedStart() && d.first < m.capturedEnd();
+            });
         }
     }
     const qsizetype n = digits.size();

@@ -172,6 +172,8 @@ QList<RedactCase> fileCases() {
         {"display name without digits stays", u"To: Alice <sip:alice@pbx>"_s, u"To: Alice <sip:[user]@pbx>"_s},
         {"quoted short display name keeps its quotes", u"From: \"Agent 2\" x8 y<sip:a@pbx>"_s,
          u"From: \"[redacted]\" x8 y<sip:[user]@pbx>"_s},
+        {"call-id token inside a quoted name", u"X: \" Call-ID: abc123xyz 0612345678\" <sip:a@pbx>"_s,
+         u"X: \" Call-ID: "_s + tokenAbc + u" ******5678\" <sip:[user]@pbx>"_s},
         {"open quote of a display name ends with its line", u"From: \"Agent <sip:a@pbx>;tag=1774\nCall-ID: abc123xyz\nX: \"5\""_s,
          u"From: \"Agent <sip:[user]@pbx>;tag=1774\nCall-ID: "_s + tokenAbc + u"\nX: \"5\""_s},
         {"already masked display name", u"From: \"***5678\" <sip:[user]@pbx>"_s, u"From: \"***5678\" <sip:[user]@pbx>"_s},

@@ -49,17 +49,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     int shownInStretch = 0;
     bool digitInStretch = false;
     bool extension = false;
+    // The two characters after a "%" may be an escape's hex digits, which the masking hides
+    // and never reads as a number's: they end the stretch too.
+    int escapeLeft = 0;
     for (qsizetype i = 0; i < in.size(); ++i) {
         const uint c = in.at(i);
+        const bool inEscape = escapeLeft > 0;
+        escapeLeft = c == '%' ? 2 : qMax(0, escapeLeft - 1);
         const bool digit = isDigitCodePoint(c);
-        if (!digit && !isSeparator(c)) {
+        if (inEscape || (!digit && !isSeparator(c))) {
             shownInStretch = 0;
             digitInStretch = false;
             extension = false;
         }
         if (digitInStretch && (c == '#' || c == ';' || c == 0xFF03 || c == 0xFF1B))
             extension = true;
-        digitInStretch = digitInStretch || digit;
+        digitInStretch = digitInStretch || (digit && !inEscape);
         if (c == out.at(i)) {
             if (digit)
                 ++shownInStretch;

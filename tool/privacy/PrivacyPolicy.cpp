@@ -570,8 +570,9 @@ const QString CredentialKeys = uR"re((?i:password|passwd|secret|token|api[_-]?ke
 const QString DigestKeys = uR"re((?i:response|cnonce|nonce|opaque))re"_s;
 // A simple value after a key: quoted in either quote, a marker a pass wrote, or a word. What is
 // glued to a closing quote goes with the value: left behind, a second pass would read it as
-// part of the "[redacted]" the first one wrote and take it then.
-const QString SimpleValue = uR"re((?:\"(?:\\.|[^\"\\])*\"[^\s,;}\"]*|'(?:\\.|[^'\\])*'[^\s,;}\"]*|\[redacted\]|[^\s,;}\"]+))re"_s;
+// part of the "[redacted]" the first one wrote and take it then. A bracketed value takes the
+// rest of the entry (its brackets are matched only where a key's value is read directly).
+const QString SimpleValue = uR"re((?:\"(?:\\.|[^\"\\])*\"[^\s,;}\"]*|'(?:\\.|[^'\\])*'[^\s,;}\"]*|\[redacted\]|[\[{][\s\S]*|[^\s,;}\"]+))re"_s;
 
 // Put in front of a value: the value is not itself a credential key with its ":" or "=" and a
 // value after it ("nonce= password: x", or a quoted JSON key: secret: "password":"x"). Such a
@@ -744,9 +745,10 @@ QString redactFileRules(const QString &input) {
     // "=" ("password: password: x") is no value: the rule then starts again at that key.
     static const LazyExpression credentialValue = compile(
         u"("_s + CredentialKeys + u")(['\\\"]?"_s + Blank + u"*[:=]"_s + AfterSeparator + u")("_s + notACredentialKey() + u"(?:"_s
-            + SchemeWithValue + u"|"_s + gluedKeysWithValue()
+            + SchemeWithValue
             + uR"re(|\"(?:\\.|(?!)re"_s + CredentialKeyWithSeparator + uR"re()[^\"\\])*\"[^\s,;}\"]*)re"_s
-            + uR"re(|'(?:\\.|[^'\\])*'[^\s,;}\"]*|)re"_s + bracketedValue() + uR"re(|\"?[^\s,;}\"]+)))re"_s,
+            + uR"re(|'(?:\\.|[^'\\])*'[^\s,;}\"]*|)re"_s + bracketedValue() + u"|"_s + gluedKeysWithValue()
+            + uR"re(|\"?[^\s,;}\"]+)))re"_s,
         CI);
     // The scheme may be followed by blanks or by a ":" or "=" ("Bearer: x"); a value never starts
     // with a separator, or a second pass would read "Bearer :[redacted]" as the scheme, a blank

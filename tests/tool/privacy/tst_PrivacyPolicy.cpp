@@ -145,6 +145,7 @@ QList<RedactCase> fileCases() {
         {"digest keyword glued inside a cnonce", u"cnonce=x-opaque = ZqSECRET"_s, u"cnonce=[redacted]"_s},
         {"digest keyword glued inside a nonce", u"nonce=a-response = ZqSECRET"_s, u"nonce=[redacted]"_s},
         {"glued key as a call id", u"Call-ID: mypassword: ZqXabc"_s, u"Call-ID: mypassword: [redacted]"_s},
+        {"glued key before a json value", u"mypassword: {\"password\": [\"ZqXabc\"]} x"_s, u"mypassword: [redacted] x"_s},
         // However the key is quoted or separated, its value goes.
         {"single-quoted key", u"'password': 'hunter2'"_s, u"'password': [redacted]"_s},
         {"single-quoted key in a body", u"body: {'api_key': 'Zq7KxW'}"_s, u"body: {'api_key': [redacted]}"_s},

@@ -633,7 +633,7 @@ const QString &notARepeatedDigestKey() {
 
 const QString &notARepeatedScheme() {
     static const QString ahead =
-        u"(?!(?i:bearer|basic)"_s + Blank + uR"re(+(?:\[redacted\]|[^\s,;\"'{}\[\]])))re"_s;
+        u"(?!(?i:bearer|basic)(?:"_s + Blank + u"*[:=]"_s + Blank + u"*|"_s + Blank + uR"re(+)(?:\[redacted\]|[^\s,;\"'{}\[\]])))re"_s;
     return ahead;
 }
 

@@ -572,7 +572,11 @@ const QString DigestKeys = uR"re((?i:response|cnonce|nonce|opaque))re"_s;
 // glued to a closing quote goes with the value: left behind, a second pass would read it as
 // part of the "[redacted]" the first one wrote and take it then. A bracketed value takes the
 // rest of the entry (its brackets are matched only where a key's value is read directly).
-const QString SimpleValue = uR"re((?:\"(?:\\.|[^\"\\])*\"[^\s,;}\"]*|'(?:\\.|[^'\\])*'[^\s,;}\"]*|\[redacted\]|[\[{][\s\S]*|[^\s,;}\"]+))re"_s;
+// What is glued to a closing quote, up to a credential key with its separator: that key's own
+// value is read on its own ("x\" password\":\"y\"").
+const QString QuoteTail = u"(?:(?!"_s + CredentialKeys + u"['\\\"]?"_s + Blank + uR"re(*[:=])[^\s,;}\"])*)re"_s;
+const QString SimpleValue = uR"re((?:\"(?:\\.|[^\"\\])*\")re"_s + QuoteTail + uR"re(|'(?:\\.|[^'\\])*')re"_s + QuoteTail
+    + uR"re(|\[redacted\]|[\[{][\s\S]*|[^\s,;}\"]+))re"_s;
 
 // Put in front of a value: the value is not itself a credential key with its ":" or "=" and a
 // value after it ("nonce= password: x", or a quoted JSON key: secret: "password":"x"). Such a
@@ -728,7 +732,8 @@ QString redactFileRules(const QString &input) {
     static const LazyExpression digestParam =
         compile(u"\\b("_s + DigestKeys + u")"_s + Blank + u"*="_s + Blank + u"*"_s + notACredentialKey() + notARepeatedDigestKey()
                     + u"(?:"_s + gluedDigestKeysWithValue() + uR"re(|"(?:\\.|(?!)re"_s + DigestParameterKey + u"|"_s
-                    + CredentialKeyWithSeparator + uR"re()[^"\\])*"[^\s,;"]*|"?[^\s,;"]+))re"_s,
+                    + CredentialKeyWithSeparator + uR"re()[^"\\])*"(?:(?!)re"_s + DigestParameterKey + u"|"_s
+                    + CredentialKeyWithSeparator + uR"re()[^\s,;"])*|"?[^\s,;"]+))re"_s,
                 CI);
     // Nor does a digest uri hold a credential key: that key's own rule redacts its value.
     static const LazyExpression digestUri = compile(
@@ -736,7 +741,7 @@ QString redactFileRules(const QString &input) {
     // What is glued to a quoted user name's closing quote goes with it, as for the values below;
     // like a display name, a user name ends with its line.
     static const LazyExpression digestUsername =
-        compile(uR"re(\b(username)([ \t]*=[ \t]*)()re"_s + notACredentialKey() + uR"re((?:"(?:\\[^\r\n]|[^"\\\r\n])*"[^\s,;}"]*|[^\s,;}"]+)))re"_s, CI);
+        compile(uR"re(\b(username)([ \t]*=[ \t]*)()re"_s + notACredentialKey() + uR"re((?:"(?:\\[^\r\n]|[^"\\\r\n])*")re"_s + QuoteTail + uR"re(|[^\s,;}"]+)))re"_s, CI);
     // A quoted value holds no other key with its separator: a quote left open before one
     // ('password":"p@ss token="x"') would otherwise close on that key's own quote and leave its
     // value outside. Such an open quote takes its word only.
@@ -746,8 +751,8 @@ QString redactFileRules(const QString &input) {
     static const LazyExpression credentialValue = compile(
         u"("_s + CredentialKeys + u")(['\\\"]?"_s + Blank + u"*[:=]"_s + AfterSeparator + u")("_s + notACredentialKey() + u"(?:"_s
             + SchemeWithValue
-            + uR"re(|\"(?:\\.|(?!)re"_s + CredentialKeyWithSeparator + uR"re()[^\"\\])*\"[^\s,;}\"]*)re"_s
-            + uR"re(|'(?:\\.|[^'\\])*'[^\s,;}\"]*|)re"_s + bracketedValue() + u"|"_s + gluedKeysWithValue()
+            + uR"re(|\"(?:\\.|(?!)re"_s + CredentialKeyWithSeparator + uR"re()[^\"\\])*\")re"_s + QuoteTail
+            + uR"re(|'(?:\\.|[^'\\])*')re"_s + QuoteTail + u"|"_s + bracketedValue() + u"|"_s + gluedKeysWithValue()
             + uR"re(|\"?[^\s,;}\"]+)))re"_s,
         CI);
     // The scheme may be followed by blanks or by a ":" or "=" ("Bearer: x"); a value never starts

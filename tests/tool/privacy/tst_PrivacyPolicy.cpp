@@ -294,6 +294,8 @@ QList<RedactCase> fileCases() {
         {"user with a key word and many digits", u"<sip:+4nonce=930123457@pbx>"_s, u"<sip:[user]@pbx>"_s},
         {"text glued to a quoted nonce", u"nonce=\"dcd4 x=\"agent\", realm=\"pbx\""_s, u"nonce=[redacted]\", realm=\"pbx\""_s},
         {"text glued to a quoted password", u"password=\"a b\"x, y"_s, u"password=[redacted], y"_s},
+        {"key glued to a quoted value keeps its own value", u"passwd:\" x \"password\":\"Zq7KxW\""_s,
+         u"passwd:[redacted]\":[redacted]"_s},
         {"authorization before an escaped cr", u"Authorization: Digest abc\rnext: 1"_s, u"Authorization: [redacted]\\rnext: 1"_s},
         {"counter after an escaped cr", u"x\rCSeq: 1234567890 INVITE"_s, u"x\\rCSeq: 1234567890 INVITE"_s},
         {"digest value before an escaped cr", u"nonce=abc\r@pbx.example.com x"_s, u"nonce=[redacted]\\r@[endpoint] x"_s},

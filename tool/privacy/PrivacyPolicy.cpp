@@ -635,6 +635,14 @@ const QString &notARepeatedDigestKey() {
     return ahead;
 }
 
+// A Basic or Bearer glued into another scheme's value ("Basic i:Basic x"), with its own value:
+// the two go together. Atomic groups as for glued keys.
+const QString &gluedSchemesWithValue() {
+    static const QString value = uR"re((?>(?>[^\s,;\"'{}\[\]]*?(?i:bearer|basic)(?:)re"_s + Blank + u"*[:=]"_s + Blank
+        + u"*|"_s + Blank + uR"re(+))+)(?:\[redacted\]|[^\s,;\"'{}\[\]]+))re"_s;
+    return value;
+}
+
 const QString &notARepeatedScheme() {
     static const QString ahead =
         u"(?!(?i:bearer|basic)(?:"_s + Blank + u"*[:=]"_s + Blank + u"*|"_s + Blank + uR"re(+)(?:\[redacted\]|[^\s,;\"'{}\[\]])))re"_s;
@@ -761,7 +769,8 @@ QString redactFileRules(const QString &input) {
     // together with that one's value ("Bearer response=(response = x").
     static const LazyExpression bearerBasic =
         compile(u"\\b(bearer|basic)("_s + Blank + u"*[:=]"_s + Blank + u"*|"_s + Blank + u"+)"_s + notACredentialKey()
-                    + notARepeatedScheme() + u"(?:"_s + gluedDigestKeysWithValue() + uR"re(|(?![:=])[^\s,;\"'{}\[\]]+))re"_s, CI);
+                    + notARepeatedScheme() + u"(?:"_s + gluedDigestKeysWithValue() + u"|"_s + gluedSchemesWithValue()
+                    + uR"re(|(?![:=])[^\s,;\"'{}\[\]]+))re"_s, CI);
     static const LazyExpression mediaKey =
         compile(u"\\b(inline|ice-pwd)"_s + Blank + u"*:"_s + Blank + u"*"_s + notACredentialKey() + uR"re([^\s\",;]+)re"_s, CI);
     // A display name ends with its line: a quote left open would otherwise run into the next

@@ -130,6 +130,7 @@ QList<RedactCase> fileCases() {
         {"repeated basic", u"basic basic ZqahzVVV"_s, u"basic basic [redacted]"_s},
         {"repeated bearer", u"Bearer bearer ZqahzVVV"_s, u"Bearer bearer [redacted]"_s},
         {"repeated scheme with a colon", u"Basic  Bearer: ZqahzVVV"_s, u"Basic  Bearer: [redacted]"_s},
+        {"scheme glued into a scheme's value", u"BASIc  i:BASIc ZqahzVVV e"_s, u"BASIc [redacted] e"_s},
         {"repeated response", u"response=(response = ZqSECRET"_s, u"response=(response=[redacted]"_s},
         {"open quote before a digest parameter", u"response=\"6629f cnonce = \"ZqSECRET\""_s,
          u"response=[redacted] cnonce=[redacted]"_s},

@@ -639,7 +639,8 @@ const QString &notARepeatedDigestKey() {
 // the two go together. Atomic groups as for glued keys.
 const QString &gluedSchemesWithValue() {
     static const QString value = uR"re((?>(?>[^\s,;\"'{}\[\]]*?(?i:bearer|basic)(?:)re"_s + Blank + u"*[:=]"_s + Blank
-        + u"*|"_s + Blank + uR"re(+))+))re"_s + notACredentialKey() + uR"re((?:\[redacted\]|[^\s,;\"'{}\[\]]+))re"_s;
+        + u"*|"_s + Blank + uR"re(+))+))re"_s + notACredentialKey() + u"(?:"_s + gluedDigestKeysWithValue()
+        + uR"re(|\[redacted\]|[^\s,;\"'{}\[\]]+))re"_s;
     return value;
 }
 

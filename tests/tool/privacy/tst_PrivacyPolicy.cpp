@@ -131,6 +131,7 @@ QList<RedactCase> fileCases() {
         {"repeated bearer", u"Bearer bearer ZqahzVVV"_s, u"Bearer bearer [redacted]"_s},
         {"repeated scheme with a colon", u"Basic  Bearer: ZqahzVVV"_s, u"Basic  Bearer: [redacted]"_s},
         {"scheme glued into a scheme's value", u"BASIc  i:BASIc ZqahzVVV e"_s, u"BASIc [redacted] e"_s},
+        {"digest parameter after a glued scheme", u"Basic x-Basic  response=(response = ZqSECRET e"_s, u"Basic [redacted] e"_s},
         {"repeated response", u"response=(response = ZqSECRET"_s, u"response=(response=[redacted]"_s},
         {"open quote before a digest parameter", u"response=\"6629f cnonce = \"ZqSECRET\""_s,
          u"response=[redacted] cnonce=[redacted]"_s},

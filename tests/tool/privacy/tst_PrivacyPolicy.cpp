@@ -155,6 +155,8 @@ QList<RedactCase> fileCases() {
         {"authorization with an equals sign", u"authorization=Zq7KxW&x=1"_s, u"authorization: [redacted]"_s},
         {"no-break spaces around the separator", u"password\u00A0=\u00A0hunter2"_s, u"password\u00A0=\u00A0[redacted]"_s},
         {"value on the next line", u"password:\nhunter2"_s, u"password:\n[redacted]"_s},
+        {"value on the next line after authorization", u"Authorization: \"85 password:\nhunter2 x"_s,
+         u"Authorization: [redacted]password:\n[redacted] x"_s},
         {"escaped separator after a dotted key", u"cfg.password%3Dhunter2"_s, u"[redacted]"_s},
         // The Basic and Bearer schemes take their credential with them, wherever they stand.
         {"bearer with a colon", u"Bearer: Zq7KxW"_s, u"Bearer: [redacted]"_s},

@@ -1,6 +1,7 @@
 // Display masking of remote names and numbers: with privacy off the text is shown as it is;
 // with privacy on only digits change, each into the mask character, and a number shows at
-// most three digits, whatever separators stand between its runs.
+// most three digits, whatever separators stand between its runs, and none after a "#" or ";"
+// inside it.
 #include "fuzz/FuzzCheck.h"
 #include "tool/privacy/PrivacyPolicy.h"
 
@@ -14,13 +15,21 @@ bool isDigitCodePoint(char32_t c) {
     return QChar::isDigit(c) || (c >= U'0' && c <= U'9');
 }
 
-// What people write between the runs of one number: blanks of any width, dashes, brackets and
-// the punctuation "./\\_,:;|#".
+// What people write between the runs of one number: blanks of any width, dashes, brackets,
+// invisible formatting characters, the punctuation "./\\_,:;|#'*~" and its fullwidth forms, the
+// dots of other scripts, apostrophes, primes, the minus sign and slashes.
 bool isSeparator(uint c) {
+    const auto ascii = [](uint a) { return a == ' ' || a == '\t' || (a != 0 && std::strchr("()./\\-_,:;|#'*~", int(a)) != nullptr); };
     if (c < 0x80)
-        return c == ' ' || c == '\t' || (c != 0 && std::strchr("()./\\-_,:;|#", int(c)) != nullptr);
+        return ascii(c);
+    if (c >= 0xFF01 && c <= 0xFF5E && ascii(c - 0xFEE0))
+        return true;
+    static const char32_t others[] = {0x00B7, 0x30FB, 0x2027, 0x2212, 0x2018, 0x2019, 0x02BC, 0x2032, 0x2215, 0x2044};
+    for (const char32_t o : others)
+        if (c == o)
+            return true;
     const QChar::Category category = QChar::category(char32_t(c));
-    return category == QChar::Separator_Space || category == QChar::Punctuation_Dash;
+    return category == QChar::Separator_Space || category == QChar::Punctuation_Dash || category == QChar::Other_Format;
 }
 
 } // namespace
@@ -36,15 +45,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     FUZZ_CHECK(in.size() == out.size(), "masking keeps the number of characters");
     // A stretch of digits and separators in the given text is at most one number: an escape's
     // "%" or any other character ends it, which can only make the stretch shorter.
+    // A "#" or ";" after a digit of the stretch starts the number's extension or parameters.
     int shownInStretch = 0;
+    bool digitInStretch = false;
+    bool extension = false;
+    // The two characters after a "%" may be an escape's hex digits, which the masking hides
+    // and never reads as a number's: they end the stretch too.
+    int escapeLeft = 0;
     for (qsizetype i = 0; i < in.size(); ++i) {
-        const bool digit = isDigitCodePoint(in.at(i));
-        if (!digit && !isSeparator(in.at(i)))
+        const uint c = in.at(i);
+        const bool inEscape = escapeLeft > 0;
+        escapeLeft = c == '%' ? 2 : qMax(0, escapeLeft - 1);
+        const bool digit = isDigitCodePoint(c);
+        if (inEscape || (!digit && !isSeparator(c))) {
             shownInStretch = 0;
-        if (in.at(i) == out.at(i)) {
+            digitInStretch = false;
+            extension = false;
+        }
+        if (digitInStretch && (c == '#' || c == ';' || c == 0xFF03 || c == 0xFF1B))
+            extension = true;
+        digitInStretch = digitInStretch || (digit && !inEscape);
+        if (c == out.at(i)) {
             if (digit)
                 ++shownInStretch;
             FUZZ_CHECK(shownInStretch <= 3, "a number shows at most three digits");
+            FUZZ_CHECK(!digit || !extension, "no digit of an extension shows");
             continue;
         }
         FUZZ_CHECK(isDigitCodePoint(in.at(i)) && out.at(i) == u'*', "masking replaces digits only");

@@ -1,6 +1,7 @@
 // Log lines to redact, from every part of the program and its peers: a secret planted in any
-// credential form (also inside brackets, shaped like a key, or as a host name before a full
-// stop) never survives either rule set, no rule adds a line, and no line grows without bound.
+// credential form (also inside brackets, shaped like a key, glued to another key, after a
+// Basic or Bearer scheme, or as a host name before a full stop) never survives either rule
+// set, no rule adds a line, no line grows without bound, and a second pass changes nothing.
 #include "fuzz/FuzzCheck.h"
 #include "tool/privacy/PrivacyPolicy.h"
 
@@ -39,6 +40,28 @@ const QStringList &credentialForms() {
         QStringLiteral("sip:alice@%1.example.net."),
         QStringLiteral("via %1-.corp.local"),
         QStringLiteral("o=192.168.72.247token= 0 1 IN IP4 %1.example.org"),
+        // Keys quoted with a single quote, separated by no-break spaces or by a line break.
+        QStringLiteral("'password': '%1'"),
+        QStringLiteral("{'api_key': '%1'}"),
+        QStringLiteral("password\u00A0=\u00A0%1"),
+        QStringLiteral("password:\n%1"),
+        QStringLiteral("authorization=%1"),
+        QStringLiteral("cfg.password%3D%1"),
+        // Keys glued to other words or inside another parameter's value.
+        QStringLiteral("mypassword: mypassword: %1"),
+        QStringLiteral("accessToken: accessToken: %1"),
+        QStringLiteral("Call-ID: mypassword: %1"),
+        QStringLiteral("nonce=mypassword=\"%1\""),
+        QStringLiteral("cnonce=x-opaque = %1"),
+        // The Basic and Bearer schemes as the value of another key.
+        QStringLiteral("Bearer: %1"),
+        QStringLiteral("token: Bearer %1"),
+        QStringLiteral("X-Auth-Token: Bearer %1"),
+        QStringLiteral("password=Basic %1"),
+        QStringLiteral("Call-ID: Bearer %1"),
+        QStringLiteral("username=bob1&Bearer %1"),
+        QStringLiteral("i:BASIc %1"),
+        QStringLiteral("ha1=baSic %1"),
     };
     return forms;
 }
@@ -67,8 +90,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
     const QString file = PrivacyPolicy::redactLogForFile(text);
     checkBounded(text, file, "file rules add no line break", "file rules keep lines bounded");
+    FUZZ_CHECK(PrivacyPolicy::redactLogForFile(file) == file, "file rules change nothing on a second pass");
     const QString console = PrivacyPolicy::redactLog(text);
     checkBounded(text, console, "console rules add no line break", "console rules keep lines bounded");
+    FUZZ_CHECK(PrivacyPolicy::redactLog(console) == console, "console rules change nothing on a second pass");
 
     if (text.contains(kSecret))
         return 0;

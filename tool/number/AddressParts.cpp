@@ -30,23 +30,40 @@ qsizetype openingBracket(const QString &text, bool *balanced) {
     return open;
 }
 
+// Whether what follows a name-addr's ">" is header parameters only (";tag=abc"), or nothing.
+bool onlyParametersFollow(QStringView rest) {
+    if (rest.isEmpty())
+        return true;
+    if (rest.front() != u';')
+        return false;
+    for (const QChar c : rest)
+        if (c == u'"' || c == u'<' || c == u'>')
+            return false;
+    return true;
+}
+
 // The text between the brackets of a name-addr, the text itself when it has none, or empty
-// when it holds no address: with unbalanced quotes only a last "<...>" that closes the text is
-// the URI, whichever quote was meant to end the name.
+// when it holds no address: with unbalanced quotes only a last "<...>" that ends the text, or
+// is followed by header parameters only, is the URI, whichever quote was meant to end the name.
+// A ">" that ends a text with no "<" is the close of a name-addr whose "<" was lost
+// ("sip:+4930123456@pbx>"): the address is what stands before it.
 QString addressText(const QString &text) {
     bool balanced = true;
     const qsizetype open = openingBracket(text, &balanced);
     if (!balanced) {
-        if (!text.endsWith(u'>'))
+        const qsizetype last = text.lastIndexOf(u'<');
+        const qsizetype close = last < 0 ? -1 : text.indexOf(u'>', last + 1);
+        if (close < 0 || !onlyParametersFollow(QStringView(text).mid(close + 1)))
             return {};
-        const qsizetype last = text.lastIndexOf(u'<', -2);
-        return last < 0 ? QString() : text.mid(last + 1, text.size() - last - 2);
+        return text.mid(last + 1, close - last - 1);
     }
     if (open >= 0) {
         const qsizetype close = text.indexOf(u'>', open + 1);
         if (close > open)
             return text.mid(open + 1, close - open - 1);
     }
+    if (text.endsWith(u'>') && !text.contains(u'"'))
+        return text.left(text.size() - 1);
     return text;
 }
 

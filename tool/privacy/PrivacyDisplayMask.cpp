@@ -1,4 +1,5 @@
 // Privacy mode's masking of numbers in shown text.
+#include "tool/privacy/NumberSeparators.h"
 #include "tool/privacy/PercentEscape.h"
 #include "tool/privacy/PrivacyPolicy.h"
 
@@ -29,23 +30,19 @@ bool isDecimalDigit(char32_t code) {
     return QChar::category(code) == QChar::Number_DecimalDigit;
 }
 
-// What a number may hold between its digits: blanks of any width, brackets, dashes and the
-// punctuation people write between the runs of one number ("0151/23456789", "0151\23456789",
-// "0151_23456789", "0151 23456789" with a no-break space). Any of them keeps the runs one
-// number, so privacy mode never shows the last digits of each run.
+// What a number may hold between its digits: blanks of any width, brackets, dashes, invisible
+// formatting characters and the punctuation people write between the groups of one number, in
+// ASCII or fullwidth ("0151/23456789", "0151'23456789", "0151\u00B723456789", "0151 23456789"
+// with a no-break space). Any of them keeps the groups one number, so privacy mode never shows
+// the last digits of each group.
 bool isNumberChar(char32_t code) {
-    if (code < 0x80) {
-        switch (code) {
-        case ' ': case '\t': case '(': case ')': case '.': case '/': case '\\': case '-': case '_':
-        case ',': case ':': case ';': case '|': case '#':
-            return true;
-        default:
-            return code >= '0' && code <= '9';
-        }
-    }
-    const QChar::Category category = QChar::category(code);
-    return category == QChar::Number_DecimalDigit || category == QChar::Separator_Space
-        || category == QChar::Punctuation_Dash;
+    return isDecimalDigit(code) || NumberSeparators::isSeparator(code);
+}
+
+// A "#" or ";" inside a number starts its extension or its URI parameters: the digits after it
+// are no part of the digits the number may show.
+bool isExtensionMark(char32_t code) {
+    return code == '#' || code == ';' || code == 0xFF03 || code == 0xFF1B;
 }
 
 // Blanks as \s has them without Unicode properties.
@@ -200,16 +197,26 @@ QString PrivacyPolicy::maskDisplay(const QString &text, bool enabled) {
         for (qsizetype k = last + 1; k < chars.size() && isNumberChar(chars.at(k).code); ++k)
             if (isDecimalDigit(chars.at(k).code))
                 last = k;
+        // The digits after an extension mark inside the number are all hidden; the number shows
+        // at most three of the digits before it ("0612345678 #123" shows 678 only).
+        qsizetype mark = last + 1;
+        for (qsizetype k = start; k <= last; ++k) {
+            if (isExtensionMark(chars.at(k).code)) {
+                mark = k;
+                break;
+            }
+        }
         context.advanceTo(chars, start);
         const int keep = context.keepsNoDigit() || endsWithExtensionMarker(chars, start) ? 0 : 3;
         qsizetype digits = 0;
-        for (qsizetype k = start; k <= last; ++k)
+        for (qsizetype k = start; k < mark; ++k)
             digits += isDecimalDigit(chars.at(k).code) ? 1 : 0;
         qsizetype toHide = keep < digits ? digits - keep : digits;
-        for (qsizetype k = start; k <= last && toHide > 0; ++k) {
-            if (isDecimalDigit(chars.at(k).code)) {
+        for (qsizetype k = start; k <= last; ++k) {
+            if (isDecimalDigit(chars.at(k).code) && (k > mark || toHide > 0)) {
                 hidden[k] = true;
-                --toHide;
+                if (k < mark)
+                    --toHide;
             }
         }
         i = last + 1;

@@ -1,5 +1,6 @@
 #include "tool/privacy/PrivacyPolicy.h"
 
+#include "tool/privacy/NumberSeparators.h"
 #include "tool/privacy/PercentEscape.h"
 
 #include <QByteArray>
@@ -208,15 +209,45 @@ QString withoutLoneSurrogates(const QString &text) {
     return out;
 }
 
+// The file rules write a lone carriage return as the two characters "\r"; read back, such a
+// "\r" is the line break it stands for, so that a second pass sees where the first one's values
+// and keys ended ("Authorization: [redacted]\rnext: 1" keeps "next: 1"). One before a line feed
+// stays as written: the rules never wrote it, and it comes out the same either way.
+QString withWrittenCarriageReturns(const QString &text) {
+    if (!text.contains(u"\\r"_s))
+        return text;
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == u'\\' && i + 1 < text.size() && text.at(i + 1) == u'r'
+            && !(i + 2 < text.size() && text.at(i + 2) == u'\n')) {
+            out.append(u'\r');
+            ++i;
+            continue;
+        }
+        out.append(text.at(i));
+    }
+    return out;
+}
+
 QString callIdToken(const QString &id) {
     static const LazyExpression hashed = compile(uR"re(\A\[callid-[0-9a-f]{8}\]\z)re"_s);
-    if (hashed.get().match(id).hasMatch())
-        return id; // already a token: tokenising is idempotent
+    if (hashed.get().match(id).hasMatch() || id == u"[redacted]"_s)
+        return id; // already a token or redacted: tokenising is idempotent
     const QByteArray digest = QCryptographicHash::hash(id.toUtf8(), QCryptographicHash::Sha256).toHex();
     return u"[callid-%1]"_s.arg(QString::fromLatin1(digest.left(8)));
 }
 
-int digitCount(const QString &text) {
+// The text with its call-id tokens taken out: their hex digits are no number's.
+QString withoutCallIdTokens(const QString &text) {
+    static const LazyExpression token = compile(uR"re(\[callid-[0-9a-f]{8}\])re"_s);
+    QString out = text;
+    out.remove(token.get());
+    return out;
+}
+
+int digitCount(const QString &input) {
+    const QString text = input.contains(u"[callid-"_s) ? withoutCallIdTokens(input) : input;
     if (isAscii(text)) {
         int n = 0;
         for (const QChar c : text)
@@ -246,7 +277,8 @@ bool isIpv4(const QString &text) {
 }
 
 // Already-masked test: exactly four digits left, and at least three ASCII "*" before the first.
-bool isAlreadyMasked(const QString &text) {
+bool isAlreadyMasked(const QString &input) {
+    const QString text = input.contains(u"[callid-"_s) ? withoutCallIdTokens(input) : input;
     if (digitCount(text) != 4)
         return false;
     int stars = 0;
@@ -286,6 +318,16 @@ QString maskDigits(QString text, int keep) {
             digits.append({m.capturedStart(), m.capturedLength()});
         }
     }
+    // A call-id token is no number: its hex digits stay, or a second pass would hash it anew.
+    if (text.contains(u"[callid-"_s)) {
+        static const LazyExpression token = compile(uR"re(\[callid-[0-9a-f]{8}\])re"_s);
+        for (QRegularExpressionMatchIterator it = token.get().globalMatch(text); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            digits.removeIf([&m](const QPair<qsizetype, qsizetype> &d) {
+                return d.first >= m.capturedStart() && d.first < m.capturedEnd();
+            });
+        }
+    }
     const qsizetype n = digits.size();
     if (n == 0)
         return text;
@@ -303,15 +345,23 @@ QString maskKeepLastFour(const QString &text) {
 }
 
 QString maskIdentity(const QString &user) {
-    // A "%" stays from an escape whose digits were masked ("+**%****%*****4567").
-    static const LazyExpression maskedNumber = compile(uR"re(\A\+?[*\d \t().#%-]*\*[*\d \t().#%-]*\z)re"_s);
+    // What the masking leaves of a number: digits, "*", the visual separators, and escapes
+    // whose digits were masked ("%*B*********6789" was "%2B4930123456789").
+    static const LazyExpression maskedNumber =
+        compile(uR"re(\A\+?(?:[*\p{Nd} \t().#-]|%[*\dA-Fa-f]{2})*\*(?:[*\p{Nd} \t().#-]|%[*\dA-Fa-f]{2})*\z)re"_s);
+    // A phone number as a user: digits, the visual separators, "*" and "#", and escapes. A user
+    // with letters ("agent0612345678", "+4nonce=930123457") is a name, replaced whole: its
+    // digits masked one by one would leave a word a second pass reads as a key.
+    static const LazyExpression numberUser =
+        compile(uR"re(\A\+?(?:[\p{Nd} \t().#*-]|%[0-9A-Fa-f]{2})*\z)re"_s);
     if (!user.isEmpty() && user.contains(u':'))
         return u"[user]"_s;
     // A masked number may carry URI parameters ("+*******5678;phone-context=..."); only the
     // number in front of them has to look masked, or the second run would replace it.
-    if (isAlreadyMasked(user) && maskedNumber.get().match(QStringView(user).left(user.indexOf(u';'))).hasMatch())
+    const QStringView number = QStringView(user).left(user.indexOf(u';'));
+    if (isAlreadyMasked(user) && maskedNumber.get().match(number).hasMatch())
         return user;
-    if (digitCount(user) > 6)
+    if (digitCount(user) > 6 && numberUser.get().match(number).hasMatch())
         return maskDigits(user, 4);
     return u"[user]"_s;
 }
@@ -337,34 +387,63 @@ bool isHostRunChar(char16_t c) {
 }
 
 // Whether a whole run of host-run characters is a name the resolver would look up:
-// "localhost", or dot-separated labels of ASCII letters, digits and "-", at least two, one of
-// them starting with a letter. Labels may start or end with "-" ("a-.example.com") and the
-// last may start with a digit ("media.1x"). Dotted digits ("6.4.2", "1.0-2") and a version
-// written with a "v" ("v2.14.1") are no names. One pass.
+// "localhost", or dot-separated labels of ASCII letters, digits and "-", at least two, with a
+// letter somewhere. Labels may start or end with "-" ("a-.example.com", "-bad.1x") and the
+// last may start with a digit ("media.1x"). What a log names that way and is no host stays:
+// - a version, digits and dots with an optional "v" and tag ("6.4.2", "1.0-2", "v1.2.3-rc.1");
+// - a top-level label of digits only: a codec or standard ("G.711", "H.264", "T.38", "Q.850");
+// - up to three labels of one letter each, an abbreviation ("i.e", "e.g", "U.S.A");
+// - a recommendation's number with a letter after it ("G.729a");
+// - a QML enum name ("Text.PlainText", "Qt.Horizontal"): no top-level label is camel-cased.
+// One pass over the run, then a few checks of its first and last label.
+constexpr int MaxAbbreviationLetters = 3;
 bool isHostName(QStringView run) {
     if (run.compare(u"localhost", Qt::CaseInsensitive) == 0)
         return true;
     int labels = 0;
-    bool letterLabel = false;  // a label starts with a letter
-    bool versionShape = run.size() > 1 && (run.front() == u'v' || run.front() == u'V');
+    bool letter = false;
+    bool singleLetters = true;
     qsizetype labelStart = 0;
+    QStringView first;
+    QStringView top;
     for (qsizetype i = 0; i <= run.size(); ++i) {
         if (i < run.size() && run.at(i) != u'.') {
             const char16_t c = run.at(i).unicode();
             if (!isAsciiAlnum(c) && c != '-')
                 return false;
-            if (i > 0 && !(c >= '0' && c <= '9'))
-                versionShape = false;
+            letter = letter || isAsciiLetter(c);
             continue;
         }
         const QStringView label = run.mid(labelStart, i - labelStart);
         if (label.isEmpty())
             return false;
-        letterLabel = letterLabel || isAsciiLetter(label.front().unicode());
+        singleLetters = singleLetters && label.size() == 1 && isAsciiLetter(label.front().unicode());
+        if (labels == 0)
+            first = label;
+        top = label;
         ++labels;
         labelStart = i + 1;
     }
-    return labels >= 2 && letterLabel && !versionShape;
+    if (labels < 2 || !letter || (singleLetters && labels <= MaxAbbreviationLetters))
+        return false;
+    const auto allDigits = [](QStringView label) {
+        return std::all_of(label.begin(), label.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    };
+    if (allDigits(top))
+        return false;
+    static const LazyExpression version = compile(uR"re(\A[vV]?[0-9]+(?:\.[0-9]+)+(?:-[0-9A-Za-z.-]*)?\z)re"_s);
+    static const LazyExpression recommendation = compile(uR"re(\A[A-Za-z](?:\.[0-9]+[A-Za-z]{0,2})+\z)re"_s);
+    const QString whole = run.toString();
+    if (version.get().match(whole).hasMatch() || recommendation.get().match(whole).hasMatch())
+        return false;
+    const bool camelTop = [&top] {
+        for (qsizetype i = 1; i < top.size(); ++i)
+            if (top.at(i - 1).isLower() && top.at(i).isUpper())
+                return true;
+        return false;
+    }();
+    const bool qtEnum = labels == 2 && first == u"Qt" && top.front().isUpper();
+    return !(labels == 2 && top.front().isUpper() && camelTop) && !qtEnum;
 }
 
 // A file name at the end of a path is not a host.
@@ -409,7 +488,10 @@ QString redactHostNames(const QString &text, bool keepPercentEscapes) {
             continue;
         if (!isHostName(run))
             continue;
-        if (start > 0 && (text.at(start - 1) == u'/' || text.at(start - 1) == u'\\') && isSourceFileName(run))
+        // A carriage return there is the file rules' reading of a written "\r", as in a path
+        // "C:\app\readme.txt".
+        if (start > 0 && (text.at(start - 1) == u'/' || text.at(start - 1) == u'\\' || text.at(start - 1) == u'\r')
+            && isSourceFileName(run))
             continue;
         out.append(QStringView(text).mid(copied, start - copied));
         out.append(u"[endpoint]"_s);
@@ -436,26 +518,65 @@ QString redactEndpoints(QString text, bool keepPercentEscapes) {
     static const LazyExpression ipv4Guarded = compile(uR"re((?<![\w.]))re"_s + escapeGuard + ipv4Body);
 
     Probe probe(text);
-    if (probe.colons() >= 2) {
-        runPass(text, probe, keepPercentEscapes ? ipv6Guarded : ipv6, [](const QRegularExpressionMatch &m) {
-            const QString found = m.captured();
-            if (found.contains(u"::"_s) || found.count(u':') >= 7)
-                return u"[endpoint]"_s;
-            return found; // clock times such as 12:30:45
-        });
+    const auto addressPasses = [&] {
+        if (probe.colons() >= 2) {
+            runPass(text, probe, keepPercentEscapes ? ipv6Guarded : ipv6, [](const QRegularExpressionMatch &m) {
+                const QString found = m.captured();
+                if (found.contains(u"::"_s) || found.count(u':') >= 7)
+                    return u"[endpoint]"_s;
+                return found; // clock times such as 12:30:45
+            });
+        }
+        if (probe.has('.') && probe.asciiDigits() >= 4)
+            runPass(text, probe, keepPercentEscapes ? ipv4Guarded : ipv4,
+                    [](const QRegularExpressionMatch &) { return u"[endpoint]"_s; });
+    };
+    addressPasses();
+    if (probe.has('.') || probe.word("localhost")) {
+        QString named = redactHostNames(text, keepPercentEscapes);
+        // An address glued to a host name ("pbx.example::1") stood after a word until the name
+        // went; looked at again now, as a second pass would.
+        if (named.constData() != text.constData()) {
+            text = std::move(named);
+            probe.reset(text);
+            addressPasses();
+        }
     }
-    if (probe.has('.') && probe.asciiDigits() >= 4)
-        runPass(text, probe, keepPercentEscapes ? ipv4Guarded : ipv4,
-                [](const QRegularExpressionMatch &) { return u"[endpoint]"_s; });
-    if (probe.has('.') || probe.word("localhost"))
-        text = redactHostNames(text, keepPercentEscapes);
     return text;
 }
 
+// The separators of a phone number's groups in the file rules: a dot, blanks of any width and
+// dashes ("+33\u00a06\u00a012..." is as much a number as "+33 6 12...").
+const QString PhoneSeparator = uR"re([.\p{Zs}\p{Pd}])re"_s;
+const QString PhoneBlank = uR"re(\p{Zs})re"_s;
+
 const QString &phoneShape() {
-    static const QString shape = uR"re((?:[*#]\d{1,3}[*#]?)?(?:(?:\+?1[ .-]?)?(?:\(\d{3}\)[ ]?|\d{3}[ .-])\d{3}[ .-]\d{4}|\+\d{1,3}[ ](?:\(0\))?\d(?:[ .-]\d{2}){4}|\+\d{1,3}[ .-]\(\d{2,4}\)[ .-](?:\d{3}[ .-]\d{2}[ .-]\d{2}|\d{3,4}[ .-]\d{4})|\+\d{1,3}[ .-]\d{2,4}[ .-]\d{3}[ .-]\d{2}[ .-]\d{2}|\+\d{1,3}[ .-]\d{2,4}[ .-]\d{3,4}[ .-]\d{3,4}|\+\d{1,3}[ ]\d{2,4}[ ]\d{4,8}|(?:0\d{1,4}|\(0\d{1,4}\))(?:[ .-]\d{3,4}[ .-]\d{3,4}|[ .-]\d{6,8}|(?:[ .-]\d{2}){3,4})|\+?\d{7,}))re"_s;
+    static const QString shape = [] {
+        QString text = uR"re((?:[*#]\d{1,3}[*#]?)?(?:(?:\+?1[ .-]?)?(?:\(\d{3}\)[ ]?|\d{3}[ .-])\d{3}[ .-]\d{4}|\+\d{1,3}[ ](?:\(0\))?\d(?:[ .-]\d{2}){4}|\+\d{1,3}[ .-]\(\d{2,4}\)[ .-](?:\d{3}[ .-]\d{2}[ .-]\d{2}|\d{3,4}[ .-]\d{4})|\+\d{1,3}[ .-]\d{2,4}[ .-]\d{3}[ .-]\d{2}[ .-]\d{2}|\+\d{1,3}[ .-]\d{2,4}[ .-]\d{3,4}[ .-]\d{3,4}|\+\d{1,3}[ ]\d{2,4}[ ]\d{4,8}|(?:0\d{1,4}|\(0\d{1,4}\))(?:[ .-]\d{3,4}[ .-]\d{3,4}|[ .-]\d{6,8}|(?:[ .-]\d{2}){3,4})|\+?\d{7,}))re"_s;
+        text.replace(u"[ .-]"_s, PhoneSeparator);
+        text.replace(u"[ ]"_s, PhoneBlank);
+        return text;
+    }();
     return shape;
 }
+
+// Blanks of any width between a key, its separator and its value ("password\u00a0=\u00a0x").
+const QString Blank = uR"re([\t\p{Zs}])re"_s;
+// What follows a key's separator: blanks, and the value may start on the next line
+// ("password:\nhunter2").
+const QString AfterSeparator = Blank + uR"re(*(?:\r?\n)re"_s + Blank + uR"re(*)?)re"_s;
+// In any letter case also inside an expression that is not case-insensitive as a whole.
+const QString CredentialKeys = uR"re((?i:password|passwd|secret|token|api[_-]?key|credential|ha1))re"_s;
+const QString DigestKeys = uR"re((?i:response|cnonce|nonce|opaque))re"_s;
+// A simple value after a key: quoted in either quote, a marker a pass wrote, or a word. What is
+// glued to a closing quote goes with the value: left behind, a second pass would read it as
+// part of the "[redacted]" the first one wrote and take it then. A bracketed value takes the
+// rest of the entry (its brackets are matched only where a key's value is read directly).
+// What is glued to a closing quote, up to a credential key with its separator: that key's own
+// value is read on its own ("x\" password\":\"y\"").
+const QString QuoteTail = u"(?:(?!"_s + CredentialKeys + u"['\\\"]?"_s + Blank + uR"re(*[:=])[^\s,;}\"])*)re"_s;
+const QString SimpleValue = uR"re((?:\"(?:\\.|[^\"\\])*\")re"_s + QuoteTail + uR"re(|'(?:\\.|[^'\\])*')re"_s + QuoteTail
+    + uR"re(|\[redacted\]|[\[{][\s\S]*|[^\s,;}\"]+))re"_s;
 
 // Put in front of a value: the value is not itself a credential key with its ":" or "=" and a
 // value after it ("nonce= password: x", or a quoted JSON key: secret: "password":"x"). Such a
@@ -466,10 +587,43 @@ const QString &phoneShape() {
 // rule would redact what follows. A key glued to a quoted or bracketed value ("password=[...")
 // is a key too: the value's quote or bracket would end this rule's value and leave the rest.
 const QString &notACredentialKey() {
-    static const QString ahead =
-        uR"re((?!(?:[^\s,;}\"=:]*[._-])?(?:password|passwd|secret|token|api[_-]?key|credential|ha1)[ \t]*[:=](?![^\s,;}\"'\[{])[ \t]*(?=[^\s,;}]))(?![\"'](?:[^\s\"']*[._-])?(?:password|passwd|secret|token|api[_-]?key|credential|ha1)[\"'][ \t]*[:=][ \t]*(?=[^\s,;}])))re"_s;
+    static const QString ahead = u"(?!(?:[^\\s,;}\\\"=:]*[._-])?"_s + CredentialKeys + Blank + uR"re(*[:=](?![^\s\p{Zs},;}\"'\[{]))re"_s
+        + AfterSeparator + uR"re((?=[^\s,;}]))(?![\"'](?:[^\s\"']*[._-])?)re"_s + CredentialKeys + uR"re([\"'])re"_s + Blank
+        + u"*[:=]"_s + AfterSeparator + uR"re((?=[^\s,;}])))re"_s;
     return ahead;
 }
+
+// A value that ends in a credential key with its separator and a value of its own
+// ("mypassword: mypassword: x", "password=mytoken= x"): the key word may be key material's
+// tail or the next key, and either way what follows it is a secret. Taken as one value, the
+// two go together; a key may be quoted ("x'password': \"password\":\"y\""). Each key is taken at its first end and never given back (atomic groups), so
+// a run of many glued keys cannot make the match try every way of splitting it.
+const QString &gluedKeysWithValue() {
+    static const QString value = uR"re((?>(?>[^\s,;}\"]*?['\"]?)re"_s + CredentialKeys + u"['\\\"]?"_s + Blank + u"*[:=]"_s
+        + AfterSeparator + u")+)"_s + SimpleValue;
+    return value;
+}
+
+// The same for a value of a digest parameter, which may also end in another digest keyword
+// ("cnonce=x-opaque = y", "nonce=mypassword=\"y\"").
+const QString &gluedDigestKeysWithValue() {
+    static const QString value = uR"re((?>(?>[^\s,;\"]*?['\"]?(?:)re"_s + CredentialKeys + u"['\\\"]?"_s + Blank + u"*[:=]|"_s
+        + DigestKeys + Blank + u"*=)"_s + AfterSeparator + u")+)"_s + SimpleValue;
+    return value;
+}
+
+// A call id that ends in a credential key with a value after it is no call id: the key's own
+// rule redacts that value ("Call-ID: mypassword: x").
+const QString &notAGluedCredentialKey() {
+    static const QString ahead = uR"re((?![^\s,;}\"<>]*?)re"_s + CredentialKeys + u"['\\\"]?"_s + Blank + u"*[:=]"_s
+        + AfterSeparator + uR"re((?=[^\s,;}])))re"_s;
+    return ahead;
+}
+
+// The Basic or Bearer scheme with its credential, as a value: the word alone is no value, the
+// credential after it would stay ("token: Bearer x").
+const QString SchemeWithValue =
+    u"(?i:bearer|basic)"_s + Blank + uR"re(+(?:\[redacted\]|[^\s,;\"'{}\[\]]+))re"_s;
 
 // The same for a digest parameter and for the Basic and Bearer schemes: a value that repeats
 // the keyword with a value of its own ("response=(response = x", "basic basic x") leaves it to
@@ -477,13 +631,22 @@ const QString &notACredentialKey() {
 // response=(response = x"). A "[redacted]" after the repeated keyword counts as its value, so
 // a second pass finds the shape the first one wrote.
 const QString &notARepeatedDigestKey() {
-    static const QString ahead =
-        uR"re((?![(\[{<'\"]*(?:response|cnonce|nonce|opaque)[ \t]*=[ \t]*(?=[^\s,;])))re"_s;
+    static const QString ahead = uR"re((?![(\[{<'\"]*)re"_s + DigestKeys + Blank + u"*="_s + Blank + uR"re(*(?=[^\s,;])))re"_s;
     return ahead;
 }
 
+// A Basic or Bearer glued into another scheme's value ("Basic i:Basic x"), with its own value:
+// the two go together. Atomic groups as for glued keys.
+const QString &gluedSchemesWithValue() {
+    static const QString value = uR"re((?>(?>[^\s,;\"'{}\[\]]*?(?i:bearer|basic)(?:)re"_s + Blank + u"*[:=]"_s + Blank
+        + u"*|"_s + Blank + uR"re(+))+))re"_s + notACredentialKey() + u"(?:"_s + gluedDigestKeysWithValue()
+        + uR"re(|\[redacted\]|[^\s,;\"'{}\[\]]+))re"_s;
+    return value;
+}
+
 const QString &notARepeatedScheme() {
-    static const QString ahead = uR"re((?!(?:bearer|basic)[ \t]+(?:\[redacted\]|[^\s,;\"'{}\[\]])))re"_s;
+    static const QString ahead =
+        u"(?!(?i:bearer|basic)(?:"_s + Blank + u"*[:=]"_s + Blank + u"*|"_s + Blank + uR"re(+)(?:\[redacted\]|[^\s,;\"'{}\[\]])))re"_s;
     return ahead;
 }
 
@@ -537,27 +700,28 @@ SpanList originUserSpans(const QString &text) {
 }
 
 // A credential key and its separator, as the credential rule finds them.
-const QString CredentialKeyWithSeparator =
-    uR"re((?:password|passwd|secret|token|api[_-]?key|credential|ha1)\"?[ \t]*[:=])re"_s;
+const QString CredentialKeyWithSeparator = CredentialKeys + u"['\\\"]?"_s + Blank + u"*[:=]"_s;
 
 // A digest parameter's name with its "=": a call id ends before one, whose own rule then
 // redacts its value ("Call-ID cnonce=(cnonce = x").
-const QString DigestParameterKey = uR"re((?<![\w])(?:response|cnonce|nonce|opaque)[ \t]*=)re"_s;
+const QString DigestParameterKey = uR"re((?<![\w]))re"_s + DigestKeys + Blank + u"*="_s;
 
 // A call-id token already written is the whole value: what is glued to it (an escaped "\r"
-// and the next header, on a second pass) is no part of the identifier. Put first among a
-// call id's value alternatives.
-const QString CallIdTokenValue = uR"re(\[callid-[0-9a-f]{8}\]|)re"_s;
+// and the next header, on a second pass) is no part of the identifier. So is a "[redacted]"
+// standing alone, what a percent run holding the identifier became: hashed on a second pass,
+// it would turn into a token. Put first among a call id's value alternatives.
+const QString CallIdTokenValue = uR"re(\[callid-[0-9a-f]{8}\]|\[redacted\](?![^\s,;}"<>])|)re"_s;
 
 QString redactFileRules(const QString &input) {
     static const LazyExpression callIdHeader =
         compile(uR"re(\b(call-?id|call_id)([ \t]*[:=][ \t]*|[ \t]+)(<[^\s>]*>|)re"_s + CallIdTokenValue + notACredentialKey()
-                    + uR"re((?:(?!)re"_s + DigestParameterKey + uR"re()[^\s,;}"<>])+))re"_s,
+                    + notAGluedCredentialKey() + notARepeatedScheme() + uR"re((?:(?!)re"_s + DigestParameterKey + uR"re()[^\s,;}"<>])+))re"_s,
                 CI);
     static const LazyExpression replacesId =
-        compile(uR"re(\b(replaces)([ \t]*[:=][ \t]*)()re"_s + CallIdTokenValue + notACredentialKey() + uR"re((?:(?!%3b)[^\s;,&"<>])+))re"_s, CI);
+        compile(uR"re(\b(replaces)([ \t]*[:=][ \t]*)()re"_s + CallIdTokenValue + notACredentialKey() + notAGluedCredentialKey() + notARepeatedScheme() + uR"re((?:(?!%3b)[^\s;,&"<>])+))re"_s, CI);
     static const LazyExpression callIdCompact =
-        compile(uR"re((?:^|(?<=\s))i:([ \t]*)(<[^\s>]+>|)re"_s + CallIdTokenValue + notACredentialKey() + uR"re([^\s,;}"<>]{4,}))re"_s, ML);
+        compile(uR"re((?:^|(?<=\s))i:([ \t]*)(<[^\s>]+>|)re"_s + CallIdTokenValue + notACredentialKey() + notAGluedCredentialKey() + notARepeatedScheme()
+                    + uR"re([^\s,;}"<>]{4,}))re"_s, ML);
     // A "[redacted]" already in the text is no value of its own: what follows it is redacted
     // as any other value. Redacting the output again still changes nothing, because a quoted
     // value keeps its quotes and a value ended by "}" keeps the "}" (group 2), so the second
@@ -565,24 +729,32 @@ QString redactFileRules(const QString &input) {
     // parameter or credential key: a quote closing on that key's own quote
     // ('Authorization:"7 cnonce = "x"') would take the key and leave its value outside; the
     // value then runs to the "}" or the end of the line instead.
+    // The rest of the line stops before a credential key with its separator at the end of the
+    // line: that key's value stands on the next line ("Authorization: x password:\ny"), where
+    // its own rule finds it.
     static const LazyExpression authHeader =
-        compile(uR"re(\b((?:proxy-)?authorization)\"?[ \t]*:[ \t]*(?:)re"_s + notACredentialKey()
+        compile(uR"re(\b((?:proxy-)?authorization)['\"]?)re"_s + Blank + u"*[:=]"_s + Blank + u"*(?:"_s + notACredentialKey()
                     + uR"re((\")(?:\\.|(?!)re"_s + DigestParameterKey + u"|"_s + CredentialKeyWithSeparator
-                    + uR"re()[^\"\\])*\"|[^\n\r}]*(\})|[^\n\r]*(?:\r?\n[ \t]+[^\n\r]*)*))re"_s,
+                    + uR"re()[^\"\\])*\"|[^\n\r}]*(\})|(?:(?!)re"_s + CredentialKeyWithSeparator
+                    + uR"re([ \t]*\r?\n)[^\n\r])*(?:\r?\n[ \t]+[^\n\r]*)*))re"_s,
                 CI | ML);
     // A quoted value holds no other digest parameter or credential key: a quote left open before one
     // ('response="66 cnonce = "x"') would otherwise close on that parameter's own quote and leave
-    // its value outside. Such an open quote takes its word only.
+    // its value outside. Such an open quote takes its word only. What is glued to a closing
+    // quote goes with the value, as for the credential values below.
     static const LazyExpression digestParam =
-        compile(uR"re(\b(response|cnonce|nonce|opaque)[ \t]*=[ \t]*)re"_s + notACredentialKey() + notARepeatedDigestKey()
-                    + uR"re((?:"(?:\\.|(?!)re"_s + DigestParameterKey + u"|"_s + CredentialKeyWithSeparator
-                    + uR"re()[^"\\])*"|"?[^\s,;"]+))re"_s,
+        compile(u"\\b("_s + DigestKeys + u")"_s + Blank + u"*="_s + Blank + u"*"_s + notACredentialKey() + notARepeatedDigestKey()
+                    + u"(?:"_s + gluedDigestKeysWithValue() + uR"re(|"(?:\\.|(?!)re"_s + DigestParameterKey + u"|"_s
+                    + CredentialKeyWithSeparator + uR"re()[^"\\])*"(?:(?!)re"_s + DigestParameterKey + u"|"_s
+                    + CredentialKeyWithSeparator + uR"re()[^\s,;"])*|"?[^\s,;"]+))re"_s,
                 CI);
     // Nor does a digest uri hold a credential key: that key's own rule redacts its value.
     static const LazyExpression digestUri = compile(
         uR"re(\b(uri)[ \t]*=[ \t]*"(?:sips?|tel):(?:(?!)re"_s + CredentialKeyWithSeparator + uR"re()[^"])*")re"_s, CI);
+    // What is glued to a quoted user name's closing quote goes with it, as for the values below;
+    // like a display name, a user name ends with its line.
     static const LazyExpression digestUsername =
-        compile(uR"re(\b(username)([ \t]*=[ \t]*)()re"_s + notACredentialKey() + uR"re((?:"(?:\\.|[^"\\])*"|[^\s,;}"]+)))re"_s, CI);
+        compile(uR"re(\b(username)([ \t]*=[ \t]*)()re"_s + notACredentialKey() + uR"re((?:"(?:\\[^\r\n]|[^"\\\r\n])*")re"_s + QuoteTail + uR"re(|[^\s,;}"]+)))re"_s, CI);
     // A quoted value holds no other key with its separator: a quote left open before one
     // ('password":"p@ss token="x"') would otherwise close on that key's own quote and leave its
     // value outside. Such an open quote takes its word only.
@@ -590,23 +762,37 @@ QString redactFileRules(const QString &input) {
     // of it, its value is a credential. A bare word that is itself such a key with its ":" or
     // "=" ("password: password: x") is no value: the rule then starts again at that key.
     static const LazyExpression credentialValue = compile(
-        uR"re((password|passwd|secret|token|api[_-]?key|credential|ha1)(\"?[ \t]*[:=][ \t]*)()re"_s
-            + notACredentialKey() + uR"re((?:\"(?:\\.|(?!)re"_s + CredentialKeyWithSeparator + uR"re()[^\"\\])*\")re"_s
-            + uR"re(|'(?:\\.|[^'\\])*'|)re"_s + bracketedValue() + uR"re(|\"?[^\s,;}\"]+)))re"_s,
+        u"("_s + CredentialKeys + u")(['\\\"]?"_s + Blank + u"*[:=]"_s + AfterSeparator + u")("_s + notACredentialKey() + u"(?:"_s
+            + SchemeWithValue
+            + uR"re(|\"(?:\\.|(?!)re"_s + CredentialKeyWithSeparator + uR"re()[^\"\\])*\")re"_s + QuoteTail
+            + uR"re(|'(?:\\.|[^'\\])*')re"_s + QuoteTail + u"|"_s + bracketedValue() + u"|"_s + gluedKeysWithValue()
+            + uR"re(|\"?[^\s,;}\"]+)))re"_s,
         CI);
+    // The scheme may be followed by blanks or by a ":" or "=" ("Bearer: x"); a value never starts
+    // with a separator, or a second pass would read "Bearer :[redacted]" as the scheme, a blank
+    // and the value ":". Running first, it takes a digest parameter or key glued into its value
+    // together with that one's value ("Bearer response=(response = x").
     static const LazyExpression bearerBasic =
-        compile(uR"re(\b(bearer|basic)[ \t]+)re"_s + notACredentialKey() + notARepeatedScheme() + uR"re([^\s,;\"'{}\[\]]+)re"_s, CI);
+        compile(u"\\b(bearer|basic)("_s + Blank + u"*[:=]"_s + Blank + u"*|"_s + Blank + u"+)"_s + notACredentialKey()
+                    + notARepeatedScheme() + u"(?:"_s + gluedDigestKeysWithValue() + u"|"_s + gluedSchemesWithValue()
+                    + uR"re(|(?![:=])[^\s,;\"'{}\[\]]+))re"_s, CI);
     static const LazyExpression mediaKey =
-        compile(uR"re(\b(inline|ice-pwd)[ \t]*:[ \t]*)re"_s + notACredentialKey() + uR"re([^\s\",;]+)re"_s, CI);
+        compile(u"\\b(inline|ice-pwd)"_s + Blank + u"*:"_s + Blank + u"*"_s + notACredentialKey() + uR"re([^\s\",;]+)re"_s, CI);
+    // A display name ends with its line: a quote left open would otherwise run into the next
+    // header and mask the digits of what stands there (a call-id token among them).
     static const LazyExpression displayName =
-        compile(uR"re(\b(from|to|contact|remote-party-id|p-asserted-identity|p-preferred-identity|diversion|referred-by)([ \t]*:[ \t]*)("(?:\\.|[^"\\])*\p{Nd}(?:\\.|[^"\\])*"|[^"<>\r\n,;:]*\p{Nd}[^"<>\r\n,;:]*?(?=[ \t]*<)))re"_s, CI);
+        compile(uR"re(\b(from|to|contact|remote-party-id|p-asserted-identity|p-preferred-identity|diversion|referred-by)([ \t]*:[ \t]*)("(?:\\[^\r\n]|[^"\\\r\n])*\p{Nd}(?:\\[^\r\n]|[^"\\\r\n])*"|[^"<>\r\n,;:]*\p{Nd}[^"<>\r\n,;:]*?(?=[ \t]*<)))re"_s, CI);
+    // Every quoted name before an address is taken whole, also one without a digit, which stays:
+    // its closing quote is never read as the opening quote of another name (a "[redacted]"
+    // written by the first pass would otherwise lend its quote to what follows it).
     static const LazyExpression quotedAddrDisplayName =
-        compile(uR"re("((?:\\.|[^"\\])*\p{Nd}(?:\\.|[^"\\])*)"(?=[ \t]*<[ \t]*(?:sips?|tel):))re"_s, CI);
+        compile(uR"re("((?:\\[^\r\n]|[^"\\\r\n])*)"(?=[ \t]*<[ \t]*(?:sips?|tel):))re"_s, CI);
     static const LazyExpression userinfo = compile(uR"re(\b((?:sips?|tel):)([^\s<>@\"]+)@)re"_s, CI);
     static const LazyExpression telNumber = compile(uR"re(\btel:([^\s<>\"]+))re"_s, CI);
     static const LazyExpression origin = compile(uR"re((?<![\w])(o=)([^\s]+)(?=[ \t]+\d+[ \t]+\d+))re"_s);
     static const LazyExpression phoneField = compile(
-        uR"re(\b(?:phone(?:[_-]?number)?|number|caller|callee|dial|dialed)("?[ \t]*[:=][ \t]*["']?)()re"_s
+        uR"re(\b(?:phone(?:[_-]?number)?|number|caller|callee|dial|dialed)(['"]?)re"_s + Blank + u"*[:=]"_s + Blank
+            + uR"re(*["']?)()re"_s
             + phoneShape() + uR"re()(?![\w*]|\.\d))re"_s,
         CI);
     static const LazyExpression freeNumber =
@@ -615,6 +801,15 @@ QString redactFileRules(const QString &input) {
     QString text = input;
     Probe probe(text);
 
+    // The Basic and Bearer credentials go first: a rule that takes the scheme's word as its own
+    // value ("token: Bearer x", "Call-ID: Bearer x", "username=bob1&Bearer x") would leave the
+    // credential after it.
+    if (probe.anyWord("bearer", "basic"))
+        runPass(text, probe, bearerBasic, [](const QRegularExpressionMatch &m) {
+            const QString separator = m.captured(2);
+            const bool keyed = separator.contains(u':') || separator.contains(u'=');
+            return m.captured(1) + (keyed ? separator : u" "_s) + u"[redacted]"_s;
+        });
     if (probe.word("call"))
         runPass(text, probe, callIdHeader, [](const QRegularExpressionMatch &m) {
             return m.captured(1) + m.captured(2) + callIdToken(m.captured(3));
@@ -662,9 +857,6 @@ QString redactFileRules(const QString &input) {
                 return m.captured();
             return m.captured(1) + m.captured(2) + maskNameWithDigits(value);
         });
-    if (probe.anyWord("bearer", "basic"))
-        runPass(text, probe, bearerBasic,
-                [](const QRegularExpressionMatch &m) { return m.captured(1) + u" [redacted]"_s; });
     if (probe.anyWord("inline", "ice-pwd"))
         runPass(text, probe, mediaKey,
                 [](const QRegularExpressionMatch &m) { return m.captured(1) + u":[redacted]"_s; });
@@ -673,12 +865,16 @@ QString redactFileRules(const QString &input) {
             const QString name = m.captured(3);
             if (isAlreadyMasked(name))
                 return m.captured();
+            // A quoted name keeps its quotes, as before an address: without them a second pass
+            // would read "[redacted]" and what follows up to a "<" as an unquoted name.
+            if (name.startsWith(u'"') && digitCount(name) < 7)
+                return m.captured(1) + m.captured(2) + u"\"[redacted]\""_s;
             return m.captured(1) + m.captured(2) + maskNameWithDigits(name);
         });
     if (probe.maybeDigit() && probe.has('"') && probe.has('<'))
         runPass(text, probe, quotedAddrDisplayName, [](const QRegularExpressionMatch &m) {
             const QString name = m.captured(1);
-            if (isAlreadyMasked(name))
+            if (digitCount(name) == 0 || isAlreadyMasked(name))
                 return m.captured();
             return u"\""_s + maskNameWithDigits(name) + u"\""_s;
         });
@@ -719,8 +915,9 @@ QString redactFileRules(const QString &input) {
         runPass(text, probe, freeNumber, [&](const QRegularExpressionMatch &m) {
             const QString g = m.captured(1);
             const int digits = digitCount(g);
-            const bool localShaped = (g.startsWith(u'0') || g.startsWith(u"(0"_s))
-                && (g.contains(u' ') || g.contains(u'-') || g.contains(u'.'));
+            const bool localShaped = (g.startsWith(u'0') || g.startsWith(u"(0"_s)) && std::any_of(g.cbegin(), g.cend(), [](QChar c) {
+                return c == u'.' || c.category() == QChar::Separator_Space || c.category() == QChar::Punctuation_Dash;
+            });
             int threshold = 10;
             if (g.startsWith(u'+') || g.startsWith(u'*') || g.startsWith(u'#'))
                 threshold = 7;
@@ -741,9 +938,18 @@ QString redactFileRules(const QString &input) {
     return text;
 }
 
-// A run of digits as the console sees it: a "+", digits, and blanks, brackets, dots and
-// hyphens between them ("+1 (555) 010-4477" is one run); a single digit is a run too.
-const QString ConsoleNumberRun = uR"re(\+?\p{Nd}[\p{Nd} \t().-]*\p{Nd}|\p{Nd})re"_s;
+// A run of digits as the console sees it: a "+" (also with blanks after it), digits, and
+// between them whatever display masking reads as the separators of one number: blanks of any
+// width, brackets, dashes and punctuation ("+1 (555) 010-4477", "06:12:34:56:78" and
+// "030/123/456" are one run each); a single digit is a run too.
+const QString &consoleNumberRun() {
+    static const QString run = [] {
+        const QString joins = u"[\\p{Nd}"_s + NumberSeparators::separatorClass() + u"]"_s;
+        const QString sign = uR"re(\+[\t\p{Zs}]*)re"_s;
+        return u"(?:"_s + sign + u")?\\p{Nd}"_s + joins + u"*\\p{Nd}|"_s + sign + u"\\p{Nd}|\\p{Nd}"_s;
+    }();
+    return run;
+}
 
 // The shapes of the console that carry no phone number, each standing alone: nothing of a
 // word, no digit, "." or "+" in front (a version's "v" apart) and no letter behind. A clock
@@ -760,6 +966,12 @@ const QString ConsoleReadableShape = uR"re((?:(?<![\p{L}\p{M}\p{N}_.+])|(?<=(?<!
     uR"re((?:[-+~][0-9A-Za-z]+(?:[.+~-][0-9A-Za-z]+)*)?(?!\.?[0-9])(?![\p{L}\p{M}_]))re"
     uR"re())re"_s;
 
+// A line and column after a source file's name ("Main.qml:123:45: Unable to assign"): joined
+// by the ":" they would be one run as long as a PIN. A line number of seven or more digits is
+// masked as any other run.
+const QString ConsoleSourcePosition =
+    uR"re((?<=\.qml:|\.js:|\.cpp:|\.hpp:|\.h:)[0-9]{1,6}(?::[0-9]{1,4})?(?![0-9\p{L}\p{M}_]|:[0-9]))re"_s;
+
 // The name of a crypto suite or hash algorithm holding "SHA1" ("AES_CM_128_HMAC_SHA1_80",
 // "hmac-sha1"): no credential and no number, though it ends in "ha1" and holds digits. Only the
 // known parts of suite names are taken, so "password_sha1" is no such name.
@@ -769,6 +981,10 @@ const QString SuiteName =
 // A control character's escape, which the decoding leaves in place ("%0D%0A"): its digits
 // are the escape's, not a number's.
 const QString ConsoleControlEscape = uR"re(%(?:[01][0-9A-Fa-f]|7[Ff]))re"_s;
+// Any other escape still there after decoding was encoded twice ("%2566" is "%66" once
+// decoded): it is masked whole, digits and hex letters, as decoding it once more (a reader,
+// or a second pass) would show what it stands for.
+const QString ConsoleEncodedEscape = uR"re(%[0-9A-Fa-f]{2})re"_s;
 
 // How many digits a readable version may hold before its tag, and in any run of its tag: more
 // is as long as a phone number and is masked like one.
@@ -798,6 +1014,27 @@ bool isWordCharacter(QChar c) {
     return c.isLetter() || c.isMark() || c == u'_';
 }
 
+// A user name with a digit or two at its end ("agent1", "Bob12"): at least three ASCII letters,
+// all in lower case after an optional capital, then the digits, standing alone. Such a name is
+// no phone number; digits inside a word or after mixed case ("Zq7KxW", "ab12") still are a
+// token's or a secret's.
+bool endsUserName(const QString &text, qsizetype start, qsizetype end) {
+    if (end - start > 2 || (end < text.size() && (isWordCharacter(text.at(end)) || text.at(end).isDigit())))
+        return false;
+    for (qsizetype i = start; i < end; ++i)
+        if (text.at(i) < u'0' || text.at(i) > u'9')
+            return false;
+    qsizetype letters = start;
+    while (letters > 0 && isAsciiLetter(text.at(letters - 1).unicode()))
+        --letters;
+    if (start - letters < 3 || (letters > 0 && (isWordCharacter(text.at(letters - 1)) || text.at(letters - 1).isDigit())))
+        return false;
+    for (qsizetype i = letters + 1; i < start; ++i)
+        if (text.at(i).isUpper())
+            return false;
+    return true;
+}
+
 // Console number masking: every digit run becomes "[number]" unless it is one of the readable
 // shapes above or a plain run of at most three digits standing alone ("12 items", "(3)"); the
 // digits of a word are masked however few they are. What an expression could not look at is
@@ -805,13 +1042,14 @@ bool isWordCharacter(QChar c) {
 // mayNameSuite: the text may hold a suite name, whose digits stay (only then is the longer
 // expression used).
 QString redactConsoleNumbers(const QString &text, bool mayNameSuite) {
-    static const LazyExpression readableOrNumberPlain = compile(u"(?<escape>"_s + ConsoleControlEscape + u")|(?<readable>"_s +
-                                                                ConsoleReadableShape + u")|"_s + ConsoleNumberRun);
-    static const LazyExpression readableOrNumberWithSuites =
-        compile(u"(?<escape>"_s + ConsoleControlEscape + u")|(?i:(?<suite>"_s + SuiteName + u"))|(?<readable>"_s +
-                ConsoleReadableShape + u")|"_s + ConsoleNumberRun);
+    static const QString escapes = u"(?<escape>"_s + ConsoleControlEscape + u")|(?<encoded>"_s + ConsoleEncodedEscape
+                                   + u")|(?<position>"_s + ConsoleSourcePosition + u")|"_s;
+    static const LazyExpression readableOrNumberPlain =
+        compile(escapes + u"(?<readable>"_s + ConsoleReadableShape + u")|"_s + consoleNumberRun());
+    static const LazyExpression readableOrNumberWithSuites = compile(
+        escapes + u"(?i:(?<suite>"_s + SuiteName + u"))|(?<readable>"_s + ConsoleReadableShape + u")|"_s + consoleNumberRun());
     const LazyExpression &readableOrNumber = mayNameSuite ? readableOrNumberWithSuites : readableOrNumberPlain;
-    static const LazyExpression numberRun = compile(ConsoleNumberRun);
+    static const LazyExpression numberRun = compile(consoleNumberRun());
     const auto maskRuns = [](const QString &part) {
         return mapMatches(part, numberRun, [](const QRegularExpressionMatch &) { return u"[number]"_s; });
     };
@@ -821,21 +1059,22 @@ QString redactConsoleNumbers(const QString &text, bool mayNameSuite) {
     };
     return mapMatches(text, readableOrNumber, [&](const QRegularExpressionMatch &m) {
         const QString run = m.captured();
-        if (m.capturedStart(u"escape") >= 0 || m.capturedStart(u"suite") >= 0)
+        if (m.capturedStart(u"escape") >= 0 || m.capturedStart(u"suite") >= 0 || m.capturedStart(u"position") >= 0)
             return run;
+        if (m.capturedStart(u"encoded") >= 0)
+            return u"%[number]"_s;
         if (m.capturedStart(u"readable") >= 0) {
             const bool version = run.contains(u'.') && !run.contains(u':');
             return !version || isReadableVersion(run) ? run : maskRuns(run);
         }
         const bool readable = !run.startsWith(u'+') && digitCount(run) <= MaxReadableRunDigits &&
-                              standsAlone(m.capturedStart(), m.capturedEnd());
+                              (standsAlone(m.capturedStart(), m.capturedEnd()) ||
+                               endsUserName(text, m.capturedStart(), m.capturedEnd()));
         return readable ? run : u"[number]"_s;
     });
 }
 
-} // namespace
-
-QString PrivacyPolicy::redactLog(const QString &text) {
+QString redactConsoleOnce(const QString &text) {
     // Besides the credential words, any mention of a token, an API key, a digest HA1, an SRTP
     // inline key or an ICE password drops the line: the console shows no secret value.
     static const LazyExpression credentials = compile(
@@ -867,25 +1106,37 @@ QString PrivacyPolicy::redactLog(const QString &text) {
         withoutSuites.replace(suiteName.get(), u" "_s);
         return mentions(credentials, withoutSuites);
     };
-    Probe probe(decoded);
-    if (namesCredential(decoded) || (probe.word("basic") && mentions(basicCredentials, decoded))
-        || (probe.anyWord("response", "cnonce") && probe.has('=') && mentions(digestValue, decoded)))
+    const auto sensitive = [&](const QString &line) {
+        const Probe lineProbe(line);
+        return namesCredential(line) || (lineProbe.word("basic") && mentions(basicCredentials, line))
+            || (lineProbe.anyWord("response", "cnonce") && lineProbe.has('=') && mentions(digestValue, line));
+    };
+    if (sensitive(decoded))
         return u"[sensitive log omitted]"_s;
     QString e = redactEndpoints(decoded);
-    probe.reset(e);
+    Probe probe(e);
     if (probe.colons() > 0)
         runPass(e, probe, identity, [](const QRegularExpressionMatch &) { return u"[identity]"_s; });
-    if (probe.maybeDigit())
+    if (probe.maybeDigit() || probe.has('%'))
         e = redactConsoleNumbers(e, probe.word("sha"));
-    return redactEndpoints(std::move(e));
+    e = redactEndpoints(std::move(e));
+    // A marker written in place of a word's digits or of a host can set a credential word
+    // apart ("word0cnonce=x" becomes "word[number]cnonce=x"): the line is looked at again as a
+    // second pass would.
+    if (e.constData() != decoded.constData() && sensitive(e))
+        return u"[sensitive log omitted]"_s;
+    return e;
 }
 
-QString PrivacyPolicy::redactLogForFile(const QString &text) {
+QString redactFileOnce(const QString &text) {
     static const LazyExpression percentRun = compile(uR"re([^\s]*%[0-9A-Fa-f]{2}[^\s]*)re"_s);
 
     static const LazyExpression separatorEscape = compile(uR"re(%(?:2e|2d|5f))re"_s, CI);
 
-    QString r = redactEndpoints(redactFileRules(withoutLoneSurrogates(text)), true);
+    // The percent runs are read before the endpoint pass: a host name in front of an escape
+    // ("cfg.password%3Dhunter2") would otherwise take the key with it, and the decoded run would
+    // hold nothing the rules know.
+    QString r = redactFileRules(withWrittenCarriageReturns(withoutLoneSurrogates(text)));
     if (r.contains(u'%')) {
         r = mapMatches(r, percentRun, [](const QRegularExpressionMatch &m) {
             const QString run = m.captured();
@@ -909,11 +1160,41 @@ QString PrivacyPolicy::redactLogForFile(const QString &text) {
             return run;
         });
     }
+    r = redactEndpoints(std::move(r), true);
     if (r.contains(u'\r')) {
         r.replace(u"\r\n"_s, u"\n"_s);
         r.replace(u'\r', u"\\r"_s);
     }
     return r;
+}
+
+// A marker one rule writes can set apart a word another rule looks for ("501response=x" is no
+// key until "[endpoint]response=x"), so a pass may leave work for the next. The rules run again
+// on their own output until it stays the same, so that redacting twice gives what redacting
+// once did; the bound keeps a line's cost fixed, and a line every pass changes is rare enough
+// never to reach it.
+constexpr int MaxRedactionPasses = 4;
+
+template <typename Pass>
+QString untilUnchanged(const QString &text, Pass &&pass) {
+    QString out = pass(text);
+    for (int n = 1; n < MaxRedactionPasses && out != text; ++n) {
+        QString again = pass(out);
+        if (again == out)
+            break;
+        out = std::move(again);
+    }
+    return out;
+}
+
+} // namespace
+
+QString PrivacyPolicy::redactLog(const QString &text) {
+    return untilUnchanged(text, redactConsoleOnce);
+}
+
+QString PrivacyPolicy::redactLogForFile(const QString &text) {
+    return untilUnchanged(text, redactFileOnce);
 }
 
 bool PrivacyPolicy::validRetentionDays(int days) {

@@ -39,6 +39,11 @@ private slots:
             << u"\"a <sip:+1999@evil> x"_s << QString();
         QTest::newRow("unclosed quote, escaped at the end")
             << u"\"a\\\" <sip:+1999@evil>"_s << u"+1999"_s;
+        QTest::newRow("unclosed quote, parameters after the uri")
+            << u"\"Bob\"\" <sip:+4930123@pbx>;tag=abc"_s << u"+4930123"_s;
+        QTest::newRow("unclosed quote, more than parameters after the uri")
+            << u"\"Bob\"\" <sip:+4930123@pbx>;tag=\"x\""_s << QString();
+        QTest::newRow("stray closing bracket at the end") << u"sip:+4930123@pbx>"_s << u"+4930123"_s;
     }
     void rawUserPart() {
         QFETCH(QString, text);
@@ -143,7 +148,7 @@ private slots:
         // A host never ends in ">", also when the quotes do not balance.
         QTest::newRow("unclosed quote") << u"\"a <sip:bob@pbx>"_s << u"pbx"_s;
         QTest::newRow("one quote in the name") << u"a\"b <sip:04340940@192.168.1.20>"_s << u"192.168.1.20"_s;
-        QTest::newRow("stray closing bracket") << u"sip:bob@pbx>"_s << QString();
+        QTest::newRow("stray closing bracket") << u"sip:bob@pbx>"_s << u"pbx"_s;
     }
     void hostPart() {
         QFETCH(QString, text);

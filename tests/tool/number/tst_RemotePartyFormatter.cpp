@@ -110,6 +110,13 @@ private slots:
         QTest::newRow("three quotes in the display name")
             << u"\"a\"b\" <sip:00654234784@pbx.example>"_s << QString() << QString() << u"DE"_s << u"00654234784"_s
             << QString() << u"00654234784"_s;
+        QTest::newRow("odd quotes before a uri with parameters")
+            << u"\"Bob\"\" <sip:+4930123456@pbx>;tag=abc"_s << QString() << QString() << u"DE"_s << u"030 123456"_s
+            << QString() << u"+4930123456"_s;
+        // A ">" after the address is what is left of a lost "<": the number stays.
+        QTest::newRow("stray bracket after the address")
+            << u"sip:+4930123456@pbx>"_s << QString() << QString() << u"DE"_s << u"030 123456"_s << QString()
+            << u"+4930123456"_s;
     }
     void presentParty() {
         QFETCH(QString, address);

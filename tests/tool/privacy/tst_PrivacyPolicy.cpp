@@ -35,6 +35,7 @@ QList<RedactCase> fileCases() {
          u"{\"callid\":\"x\"} callid "_s + tokenAbc},
         {"call-id in angle brackets", u"callid <abc@host>"_s, u"callid "_s + tokenAngle},
         {"call-id token is kept", u"Call-ID: [callid-0123abcd]"_s, u"Call-ID: [callid-0123abcd]"_s},
+        {"call id inside a redacted percent run", u"Call-ID: abc\"x=%2Eexample.com"_s, u"Call-ID: [redacted]"_s},
         {"replaces decoded, stops at %3B", u"Replaces: 12345%40host.example%3Bto-tag%3D7743"_s,
          u"Replaces: "_s + tokenReplaces + u"%3Bto-tag%3D7743"_s},
         {"compact call-id at line start", u"i: 843817637684230@998sdasdh09"_s, u"i: "_s + tokenCompact},
@@ -123,11 +124,14 @@ QList<RedactCase> fileCases() {
         {"digest parameter as a call id", u"Call-ID cnonce=(cnonce = \"Zq7KxW\""_s, u"Call-ID cnonce=(cnonce=[redacted]"_s},
         // Only a key standing alone, with a value after it, is no value of the key before it.
         {"key ending a value", u"password=Xsecret="_s, u"password=[redacted]"_s},
-        {"key ending a value before a word", u"password=mytoken= next"_s, u"password=[redacted] next"_s},
+        {"key ending a value before a word", u"password=mytoken= next"_s, u"password=[redacted]"_s},
         {"key ending a media key", u"inline:WVNfX19zZW1jdGwgKCkgtoken="_s, u"inline:[redacted]"_s},
         {"key without a value after it", u"password: token:"_s, u"password: [redacted]"_s},
         {"repeated basic", u"basic basic ZqahzVVV"_s, u"basic basic [redacted]"_s},
         {"repeated bearer", u"Bearer bearer ZqahzVVV"_s, u"Bearer bearer [redacted]"_s},
+        {"repeated scheme with a colon", u"Basic  Bearer: ZqahzVVV"_s, u"Basic  Bearer: [redacted]"_s},
+        {"scheme glued into a scheme's value", u"BASIc  i:BASIc ZqahzVVV e"_s, u"BASIc [redacted] e"_s},
+        {"digest parameter after a glued scheme", u"Basic x-Basic  response=(response = ZqSECRET e"_s, u"Basic [redacted] e"_s},
         {"repeated response", u"response=(response = ZqSECRET"_s, u"response=(response=[redacted]"_s},
         {"open quote before a digest parameter", u"response=\"6629f cnonce = \"ZqSECRET\""_s,
          u"response=[redacted] cnonce=[redacted]"_s},
@@ -137,6 +141,33 @@ QList<RedactCase> fileCases() {
         {"repeated opaque", u"opaque=(opaque = ZqSECRET, x"_s, u"opaque=(opaque=[redacted], x"_s},
         {"digest parameter glued to its value after another", u"nonce=  response=(response = ZqSECRET"_s,
          u"nonce=  response=(response=[redacted]"_s},
+        // A value ending in a key with a value of its own takes that value along.
+        {"longer-word key repeated", u"mypassword: mypassword: hunter2"_s, u"mypassword: [redacted]"_s},
+        {"camel-case key repeated", u"accessToken: accessToken: Zq7KxW"_s, u"accessToken: [redacted]"_s},
+        {"credential key glued inside a nonce", u"nonce=mypassword=\"ZqXabc\""_s, u"nonce=[redacted]"_s},
+        {"digest keyword glued inside a cnonce", u"cnonce=x-opaque = ZqSECRET"_s, u"cnonce=[redacted]"_s},
+        {"digest keyword glued inside a nonce", u"nonce=a-response = ZqSECRET"_s, u"nonce=[redacted]"_s},
+        {"glued key as a call id", u"Call-ID: mypassword: ZqXabc"_s, u"Call-ID: mypassword: [redacted]"_s},
+        {"glued key before a json value", u"mypassword: {\"password\": [\"ZqXabc\"]} x"_s, u"mypassword: [redacted] x"_s},
+        // However the key is quoted or separated, its value goes.
+        {"single-quoted key", u"'password': 'hunter2'"_s, u"'password': [redacted]"_s},
+        {"single-quoted key in a body", u"body: {'api_key': 'Zq7KxW'}"_s, u"body: {'api_key': [redacted]}"_s},
+        {"authorization with an equals sign", u"authorization=Zq7KxW&x=1"_s, u"authorization: [redacted]"_s},
+        {"no-break spaces around the separator", u"password\u00A0=\u00A0hunter2"_s, u"password\u00A0=\u00A0[redacted]"_s},
+        {"value on the next line", u"password:\nhunter2"_s, u"password:\n[redacted]"_s},
+        {"value on the next line after authorization", u"Authorization: \"85 password:\nhunter2 x"_s,
+         u"Authorization: [redacted]password:\n[redacted] x"_s},
+        {"escaped separator after a dotted key", u"cfg.password%3Dhunter2"_s, u"[redacted]"_s},
+        // The Basic and Bearer schemes take their credential with them, wherever they stand.
+        {"bearer with a colon", u"Bearer: Zq7KxW"_s, u"Bearer: [redacted]"_s},
+        {"bearer as a token value", u"token: Bearer ZqXabc"_s, u"token: [redacted]"_s},
+        {"bearer as a header value", u"X-Auth-Token: Bearer ZqXabc"_s, u"X-Auth-Token: [redacted]"_s},
+        {"basic as a password value", u"password=Basic ZqXabc"_s, u"password=[redacted]"_s},
+        {"mixed-case basic as an ha1 value", u"ha1=baSic ZqaamJaa"_s, u"ha1=[redacted]"_s},
+        {"bearer as a call id", u"Call-ID: Bearer ZqXabc"_s, u"Call-ID: Bearer [redacted]"_s},
+        {"mixed-case basic as a compact call id", u"i:BASIc ZqWTiajb"_s, u"i:BASIc [redacted]"_s},
+        {"bearer glued to a user name", u"username=bob1&Bearer ZqXabc"_s, u"username=[redacted] [redacted]"_s},
+        {"repeated response after bearer", u"&Bearer  response=(response = ZqSECRET"_s, u"&Bearer [redacted]"_s},
 
         // Identities
         {"from with numeric display name",
@@ -145,6 +176,12 @@ QList<RedactCase> fileCases() {
         {"to with short unquoted display name", u"To: 4711 <sip:4711@pbx.local>"_s,
          u"To: [redacted] <sip:[user]@[endpoint]>"_s},
         {"display name without digits stays", u"To: Alice <sip:alice@pbx>"_s, u"To: Alice <sip:[user]@pbx>"_s},
+        {"quoted short display name keeps its quotes", u"From: \"Agent 2\" x8 y<sip:a@pbx>"_s,
+         u"From: \"[redacted]\" x8 y<sip:[user]@pbx>"_s},
+        {"call-id token inside a quoted name", u"X: \" Call-ID: abc123xyz 0612345678\" <sip:a@pbx>"_s,
+         u"X: \" Call-ID: "_s + tokenAbc + u" ******5678\" <sip:[user]@pbx>"_s},
+        {"open quote of a display name ends with its line", u"From: \"Agent <sip:a@pbx>;tag=1774\nCall-ID: abc123xyz\nX: \"5\""_s,
+         u"From: \"Agent <sip:[user]@pbx>;tag=1774\nCall-ID: "_s + tokenAbc + u"\nX: \"5\""_s},
         {"already masked display name", u"From: \"***5678\" <sip:[user]@pbx>"_s, u"From: \"***5678\" <sip:[user]@pbx>"_s},
         {"quoted name before address", u"X-Caller: \"Front desk 12\" <sips:desk@pbx>"_s,
          u"X-Caller: \"[redacted]\" <sips:[user]@pbx>"_s},
@@ -181,6 +218,9 @@ QList<RedactCase> fileCases() {
         {"local number with space", u"030 1234567"_s, u"*** ***4567"_s},
         {"local number in pairs", u"06 12 34 56 78"_s, u"** ** ** 56 78"_s},
         {"service prefix", u"call *31#0612345678"_s, u"call ***#******5678"_s},
+        {"groups split by no-break spaces", u"call +33\u00A06\u00A012\u00A034\u00A056\u00A078"_s,
+         u"call +**\u00A0*\u00A0**\u00A0**\u00A056\u00A078"_s},
+        {"local groups split by no-break spaces", u"call 030\u00A01234567"_s, u"call ***\u00A0***4567"_s},
         {"number glued to a word stays", u"x0612345678"_s, u"x0612345678"_s},
         {"number before decimal stays", u"v 1234567890.5"_s, u"v 1234567890.5"_s},
         {"timestamp field protected", u"ts=1700000000"_s, u"ts=1700000000"_s},
@@ -202,6 +242,7 @@ QList<RedactCase> fileCases() {
         {"clock time survives", u"at 12:30:45 ok"_s, u"at 12:30:45 ok"_s},
         {"file name after a path", u"loading /usr/share/app/Main.qml"_s, u"loading /usr/share/app/Main.qml"_s},
         {"file name after a backslash", u"C:\\app\\config.ini read"_s, u"C:\\app\\config.ini read"_s},
+        {"file name after a backslash and an r", u"C:\\app\\readme.txt read"_s, u"C:\\app\\readme.txt read"_s},
         {"bare file name at start", u"Main.qml:12: warning"_s, u"[endpoint]:12: warning"_s},
         {"host name", u"host myhost.lan up"_s, u"host [endpoint] up"_s},
         {"host after a path slash", u"GET https://api.example.com/v1"_s, u"GET https://[endpoint]/v1"_s},
@@ -212,6 +253,7 @@ QList<RedactCase> fileCases() {
         {"localhost", u"bind localhost:5060"_s, u"bind [endpoint]:5060"_s},
         {"odd host in a sip uri", u"sip:alice@a-.example.com;transport=tls"_s, u"sip:[user]@[endpoint];transport=tls"_s},
         {"odd host after a tel number", u"tel:+4930123456789@media.1x"_s, u"tel:+*********6789@[endpoint]"_s},
+        {"host without a label starting with a letter", u"tel:+15551234567@-bad.1x"_s, u"tel:+*******4567@[endpoint]"_s},
         {"host before a full stop", u"connect to pbx.example.com."_s, u"connect to [endpoint]."_s},
         {"host before a full stop and more", u"Registered at pbx.example.com. Next"_s, u"Registered at [endpoint]. Next"_s},
         {"address before a full stop", u"from 192.168.1.20. Retrying"_s, u"from [endpoint]. Retrying"_s},
@@ -222,6 +264,13 @@ QList<RedactCase> fileCases() {
         {"digits only", u"1.2.3"_s, u"1.2.3"_s},
         {"dotted run with an empty label", u"a..example.com"_s, u"a..example.com"_s},
         {"non-ascii letter ends a host", u"m\u00FCnchen.de"_s, u"m\u00FC[endpoint]"_s},
+        // Codecs, standards, abbreviations, versions and enum names are no hosts.
+        {"codecs and standards", u"codec G.711 then H.264, fax T.38, G.729a"_s, u"codec G.711 then H.264, fax T.38, G.729a"_s},
+        {"cause of a release", u"Reason: Q.850;cause=16"_s, u"Reason: Q.850;cause=16"_s},
+        {"abbreviations", u"a codec, i.e. G.722, e.g. in UTF-8"_s, u"a codec, i.e. G.722, e.g. in UTF-8"_s},
+        {"version with pre-release and build", u"lib v1.2.3-rc.1+build.5 loaded"_s, u"lib v1.2.3-rc.1+build.5 loaded"_s},
+        {"qml enum names", u"Unable to assign Text.PlainText or Qt.Horizontal"_s,
+         u"Unable to assign Text.PlainText or Qt.Horizontal"_s},
 
         // Percent-encoded runs
         {"encoded identity", u"REGISTER sip:alice%40example.com SIP/2.0"_s, u"REGISTER [redacted] SIP/2.0"_s},
@@ -244,6 +293,19 @@ QList<RedactCase> fileCases() {
         // A second pass keeps what the first one wrote.
         {"call id before an escaped cr", u"Call-ID: abc123\rContact: x"_s, u"Call-ID: [callid-6ca13d52]\\rContact: x"_s},
         {"masked number with escapes", u"sip:+49%2030%201234567@pbx"_s, u"sip:+**%****%*****4567@pbx"_s},
+        {"masked number with an escaped plus", u"sip:%2B4930123456789@pbx"_s, u"sip:%*B*********6789@pbx"_s},
+        {"user with letters and many digits", u"sip:agent0612345678@pbx"_s, u"sip:[user]@pbx"_s},
+        {"user with a key word and many digits", u"<sip:+4nonce=930123457@pbx>"_s, u"<sip:[user]@pbx>"_s},
+        {"text glued to a quoted nonce", u"nonce=\"dcd4 x=\"agent\", realm=\"pbx\""_s, u"nonce=[redacted]\", realm=\"pbx\""_s},
+        {"text glued to a quoted password", u"password=\"a b\"x, y"_s, u"password=[redacted], y"_s},
+        {"key glued to a quoted value keeps its own value", u"passwd:\" x \"password\":\"Zq7KxW\""_s,
+         u"passwd:[redacted]\":[redacted]"_s},
+        {"authorization before an escaped cr", u"Authorization: Digest abc\rnext: 1"_s, u"Authorization: [redacted]\\rnext: 1"_s},
+        {"counter after an escaped cr", u"x\rCSeq: 1234567890 INVITE"_s, u"x\\rCSeq: 1234567890 INVITE"_s},
+        {"digest value before an escaped cr", u"nonce=abc\r@pbx.example.com x"_s, u"nonce=[redacted]\\r@[endpoint] x"_s},
+        {"written cr before a line feed stays", u"a\\r\nb"_s, u"a\\r\nb"_s},
+        {"sdp origin after an escaped cr", u"v=0\ro=alice 2890844526 2890842807 IN IP4 host"_s,
+         u"v=0\\ro=alice 2890844526 2890842807 IN IP4 host"_s},
         {"line feed kept", u"a\nb"_s, u"a\nb"_s},
 
         // Untouched
@@ -313,13 +375,24 @@ QList<RedactCase> consoleCases() {
         {"number in a version tag", u"build 1.0-0612345678"_s, u"build [number]"_s},
         {"number after a time", u"12:30 0612345678"_s, u"12:30 [number]"_s},
         {"unicode digits", u"n \u0660\u0661\u0662\u0663"_s, u"n [number]"_s},
+        // Whatever display masking reads as one number is one run here too.
+        {"groups split by no-break spaces", u"call 06\u00A012\u00A034\u00A056\u00A078 now"_s, u"call [number] now"_s},
+        {"groups split by slashes", u"call 030/123/456"_s, u"call [number]"_s},
+        {"groups split by colons", u"call 06:12:34:56:78"_s, u"call [number]"_s},
+        {"groups split by commas", u"call 06,12,34,56,78"_s, u"call [number]"_s},
+        {"international groups split by no-break spaces", u"values: +7\u00A0495\u00A0779\u00A086\u00A036"_s,
+         u"values: [number]"_s},
+        {"mac address", u"mac 00:11:22:33:44:55 up"_s, u"mac [number] up"_s},
+        {"plus and a blank before the digits", u"prefix + 49"_s, u"prefix [number]"_s},
+        {"escape encoded twice", u"code=%2566%2569%2578"_s, u"code=%[number]%[number]%[number]"_s},
+        {"escape of hex letters encoded twice", u"x%25CAy"_s, u"x%[number]y"_s},
         // Digits inside a word may be a token's or a secret's: masked however few.
         {"digit inside a token", u"WWW-Authenticate: Digest nonce=\"Zq7KxWvMpQrT\""_s,
          u"WWW-Authenticate: Digest nonce=\"Zq[number]KxWvMpQrT\""_s},
         {"short run glued to letters", u"id 12ab, ab12"_s, u"id [number]ab, ab[number]"_s},
-        {"digits inside an underscored word", u"id Zq7_1Kx"_s, u"id Zq[number]_[number]Kx"_s},
+        {"digits inside an underscored word", u"id Zq7_1Kx"_s, u"id Zq[number]Kx"_s},
         {"dotted word is a name", u"id Zq7.1Kx"_s, u"id [endpoint]"_s},
-        {"time glued to letters", u"at 12:30ab"_s, u"at 12:[number]ab"_s},
+        {"time glued to letters", u"at 12:30ab"_s, u"at [number]ab"_s},
 
         // Versions, counts, codes and times name nobody and stay readable.
         {"start banner",
@@ -338,6 +411,15 @@ QList<RedactCase> consoleCases() {
         {"date and time", u"expires 2026-12-18T10:00:00Z"_s, u"expires 2026-12-18T10:00:00Z"_s},
         {"date, blank, time and zone", u"at 2026-12-18 10:00:00+01:00 ok"_s, u"at 2026-12-18 10:00:00+01:00 ok"_s},
         {"short unicode digits", u"n \u0660\u0661"_s, u"n \u0660\u0661"_s},
+        {"codecs and standards", u"codec G.711 then H.264, fax T.38"_s, u"codec G.711 then H.264, fax T.38"_s},
+        {"cause of a release", u"Reason: Q.850;cause=16"_s, u"Reason: Q.850;cause=16"_s},
+        {"abbreviations and a charset", u"i.e. G.722, e.g. in UTF-8"_s, u"i.e. G.722, e.g. in UTF-8"_s},
+        {"version with pre-release and build", u"lib v1.2.3-rc.1+build.5 loaded"_s, u"lib v1.2.3-rc.1+build.5 loaded"_s},
+        {"qml enum name", u"Unable to assign Text.PlainText"_s, u"Unable to assign Text.PlainText"_s},
+        {"user names with a digit or two", u"agent1 and Bob12 signed in"_s, u"agent1 and Bob12 signed in"_s},
+        {"line and column of a source file", u"qrc:/qt/qml/App/Main.qml:123:45: Unable to assign"_s,
+         u"qrc:/qt/qml/App/Main.qml:123:45: Unable to assign"_s},
+        {"line number as long as a phone number", u"/app/Main.qml:0612345678: x"_s, u"/app/Main.qml:[number]: x"_s},
         // A key with a host-like prefix still names a credential.
         {"password key with a prefix", u"cfg.password=hunter"_s, u"[sensitive log omitted]"_s},
         {"token key with a host prefix", u"db.example.org.token: abc"_s, u"[sensitive log omitted]"_s},
@@ -377,10 +459,19 @@ QList<MaskCase> maskCases() {
         {"underscore joins a number", u"0151_23456789"_s, true, u"****_*****789"_s},
         {"comma joins a number", u"0151,23456789"_s, true, u"****,*****789"_s},
         {"colon joins a number", u"0151:23456789"_s, true, u"****:*****789"_s},
-        {"semicolon joins a number", u"0151;23456789"_s, true, u"****;*****789"_s},
+        {"semicolon joins a number", u"0151;23456789"_s, true, u"*151;********"_s},
         {"bar joins a number", u"0151|23456789"_s, true, u"****|*****789"_s},
-        {"hash joins a number", u"0151#23456789"_s, true, u"****#*****789"_s},
-        {"mixed separators join a number", u"+49 (0) 151 | 234_567#89"_s, true, u"+** (*) *** | ***_**7#89"_s},
+        {"hash joins a number", u"0151#23456789"_s, true, u"*151#********"_s},
+        {"mixed separators join a number", u"+49 (0) 151 | 234_567#89"_s, true, u"+** (*) *** | ***_567#**"_s},
+        {"apostrophe joins a number", u"0151'23456789"_s, true, u"****'*****789"_s},
+        {"dots of other scripts join a number", u"0151\u00B7234\u30FB56789"_s, true, u"****\u00B7***\u30FB**789"_s},
+        {"fullwidth separators join a number", u"0151\uFF0F234\uFF0E56789"_s, true, u"****\uFF0F***\uFF0E**789"_s},
+        {"invisible characters join a number", u"0151\u200B234\u2060567\u00AD89"_s, true,
+         u"****\u200B***\u2060**7\u00AD89"_s},
+        {"signs join a number", u"0151*234~567\u221289"_s, true, u"********~**7\u221289"_s},
+        // Digits after a "#" or ";" inside a number are its extension or parameters: none shows.
+        {"extension after a hash", u"0612345678 #123"_s, true, u"*******678 #***"_s},
+        {"digits after a semicolon", u"0612345678;123"_s, true, u"*******678;***"_s},
         {"unicode digits", u"\u0660\u0666\u0661\u0662\u0663\u0664\u0665\u0666\u0667\u0668"_s, true,
          u"*******\u0666\u0667\u0668"_s},
         {"name without digits", u"Alice Martin"_s, true, u"Alice Martin"_s},
@@ -506,6 +597,12 @@ private slots:
         QTest::newRow("many short numbers") << digits << digits << digits;
         QTest::newRow("many phone numbers") << u"x 0612345678 "_s.repeated(8000) << u"x ******5678 "_s.repeated(8000)
                                             << u"x [number] "_s.repeated(8000);
+        // A value of many glued keys with nothing after the last: each split of it is tried once.
+        QTest::newRow("many glued digest keywords") << u"nonce="_s + u"xnonce="_s.repeated(20000) + u" ;"_s
+                                                    << u"nonce=[redacted] ;"_s
+                                                    << u"nonce="_s + u"xnonce="_s.repeated(20000) + u" ;"_s;
+        QTest::newRow("many glued credential keys") << u"password="_s + u"xtoken="_s.repeated(20000) + u" ;"_s
+                                                    << u"password=[redacted] ;"_s << u"[sensitive log omitted]"_s;
     }
     void longInputs() {
         QFETCH(QString, input);

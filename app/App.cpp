@@ -596,6 +596,7 @@ void App::onMainWindowCreated(QObject *window) {
     DemoSignIn::startIfAsked(m_engine, qobject_cast<QQuickWindow *>(window), this);
     DemoCommands::startIfAsked(this);
     DemoIncomingCalls::start(this);
+    DemoRun::startInspectorIfAsked(this);
     if (QSystemTrayIcon::isSystemTrayAvailable())
         setSysTrayIcon();
     else

@@ -1,4 +1,5 @@
 #include "DemoRun.h"
+#include "DemoInspector.h"
 
 #include "app/App.h"
 #include "app/CliModel.h"
@@ -58,6 +59,10 @@ void prepare() {
 QUrl platformBaseUrl(const QUrl &fallback) {
     const auto &simulator = DemoSimulator::servers();
     return simulator ? simulator->platform : fallback;
+}
+
+void startInspectorIfAsked(QObject *parent) {
+    DemoInspector::startIfAsked(parent);
 }
 
 } // namespace DemoRun

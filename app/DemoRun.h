@@ -21,6 +21,9 @@ namespace DemoRun {
 void prepare();
 // The simulator's platform origin, else the fallback.
 QUrl platformBaseUrl(const QUrl &fallback);
+// The screens' inspection channel of a scripted run, when the launcher asked for one
+// (DemoInspector.h); parented to the application.
+void startInspectorIfAsked(QObject *parent);
 
 } // namespace DemoRun
 

@@ -11,6 +11,8 @@ QUrl platformBaseUrl(const QUrl &fallback) {
     return fallback;
 }
 
+void startInspectorIfAsked(QObject *) {}
+
 } // namespace DemoRun
 
 void DemoSignIn::startIfAsked(QQmlEngine *, QQuickWindow *, QObject *) {}

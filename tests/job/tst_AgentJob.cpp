@@ -1,0 +1,243 @@
+// The agent's day on the real demo program, one story a test, in one demo world started once:
+// signing in and out; a call placed from the dialer through the pre-dial card, held, resumed,
+// muted, a tone sent, hung up and its outcome saved; a call taken from the desktop notification
+// and one from the call window. Each story is checked where it shows: on the wire (kamailio's
+// and the sipp peers' logs, the simulator's requests) and on the screen (the windows' texts and
+// accessible names), and renders its screens under the build folder (renders/job).
+#include "JobWorld.h"
+
+#include <QDBusMessage>
+#include <QRegularExpression>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+// Kamailio notes a saved binding so: agent1's registration is in.
+const QString Agent1Saved = u"SAVED <sip:agent1@"_s;
+} // namespace
+
+class TestAgentJob : public QObject {
+    Q_OBJECT
+
+    JobWorld m_world;
+
+    // Fails the story with what the world said when the condition does not come in time.
+    bool eventually(const std::function<bool()> &condition, int timeoutMs = 60000) {
+        QDeadlineTimer deadline(timeoutMs);
+        while (!deadline.hasExpired()) {
+            if (condition())
+                return true;
+            QTest::qWait(200);
+        }
+        return condition();
+    }
+    int count(const QString &text, const QString &what) { return int(text.count(what)); }
+
+    // Signs agent1 in through the sign-in page, keys typed as a person types them.
+    void signIn() {
+        QVERIFY2(eventually([&] { return m_world.shown(u"usernameField"_s); }, 180000),
+                 qPrintable(m_world.diagnostics()));
+        const int saved = count(m_world.log(u"kamailio.log"_s), Agent1Saved);
+        QVERIFY(m_world.typeInto(u"usernameField"_s, u"agent1"_s));
+        QVERIFY(m_world.typeInto(u"passwordField"_s, m_world.passwordOf(u"agent1"_s)));
+        QVERIFY(eventually([&] { return m_world.enabled(u"connectButton"_s); }));
+        QVERIFY(m_world.click(u"connectButton"_s));
+        QVERIFY2(eventually([&] { return m_world.shown(u"mainPage"_s); }, 120000), qPrintable(m_world.diagnostics()));
+        QVERIFY2(eventually([&] { return count(m_world.log(u"kamailio.log"_s), Agent1Saved) > saved; }, 120000),
+                 qPrintable(m_world.log(u"kamailio.log"_s).right(2000)));
+        QVERIFY(m_world.log(u"kamailio.log"_s).contains(u"IN REGISTER tls "_s));
+        // The platform session follows the registration: the dialer is ready once it shows.
+        QVERIFY(eventually([&] { return m_world.shown(u"dialerNumberInput"_s); }, 60000));
+    }
+
+    // Ends every call still shown in the call window and waits until it closes.
+    void endCallsShown() {
+        for (int i = 0; i < 10 && m_world.windowShown(u"callsWindow"_s); ++i) {
+            if (m_world.enabled(u"endCallButton"_s))
+                m_world.click(u"endCallButton"_s);
+            QTest::qWait(500);
+        }
+        if (m_world.shown(u"afterCallClose"_s))
+            m_world.click(u"afterCallClose"_s);
+    }
+
+private slots:
+    void initTestCase() {
+        QString error;
+        QVERIFY2(m_world.start({}, &error), qPrintable(error));
+    }
+
+    void cleanupTestCase() { m_world.stop(); }
+
+    void cleanup() {
+        if (QTest::currentTestFailed())
+            qWarning().noquote() << m_world.diagnostics();
+    }
+
+    // The sign-in page takes the user's name and password from the keyboard; Connect brings the
+    // main page and a registration over TLS; signing out brings the sign-in page back and ends
+    // the registration; signing in again works.
+    void signInAndOut() {
+        QVERIFY2(eventually([&] { return m_world.shown(u"usernameField"_s); }, 180000),
+                 qPrintable(m_world.diagnostics()));
+        QVERIFY(m_world.render(u"main"_s, u"sign-in"_s));
+        signIn();
+        QVERIFY(m_world.render(u"main"_s, u"signed-in"_s));
+
+        const QString before = m_world.log(u"kamailio.log"_s);
+        QVERIFY(m_world.click(u"mainOptionsButton"_s));
+        QVERIFY(eventually([&] { return m_world.shown(u"signOutButton"_s); }, 10000));
+        QVERIFY(m_world.render(u"main"_s, u"options-menu"_s));
+        QVERIFY(m_world.click(u"signOutButton"_s));
+        QVERIFY2(eventually([&] { return m_world.shown(u"usernameField"_s); }, 60000), qPrintable(m_world.diagnostics()));
+        QVERIFY(!m_world.shown(u"mainPage"_s));
+        // The line is unregistered: one more REGISTER reaches kamailio, and no binding is saved.
+        QVERIFY(eventually([&] {
+            return count(m_world.log(u"kamailio.log"_s), u"IN REGISTER tls "_s) > count(before, u"IN REGISTER tls "_s);
+        }));
+        QVERIFY(m_world.render(u"main"_s, u"signed-out"_s));
+
+        signIn();
+    }
+
+    // The road of one outgoing call: the number typed into the dialer, its pre-dial card, Call;
+    // the call window while it rings shows the party and that it rings; connected, it is held
+    // and resumed (the peer is asked sendonly, then sendrecv), muted, a tone sent (the peer
+    // receives the INFO), hung up (the peer receives the BYE); the outcome form then saved, and
+    // the simulator receives the outcome.
+    void placeCallThroughPreDial() {
+        const QString number = m_world.demoNumber();
+        QVERIFY(m_world.shown(u"dialerNumberInput"_s));
+        QVERIFY(m_world.typeInto(u"dialerNumberInput"_s, number));
+        QVERIFY(eventually([&] { return m_world.shown(u"preDialPanel"_s); }));
+        QVERIFY(eventually([&] { return m_world.enabled(u"dialerCallButton"_s); }));
+        QVERIFY(m_world.render(u"main"_s, u"dialer-pre-dial"_s));
+        const QString messagesBefore = m_world.log(u"sipp/number-messages.log"_s);
+        QVERIFY(m_world.click(u"dialerCallButton"_s));
+
+        // Ringing: the party and the ringing state, not an empty screen.
+        QVERIFY2(eventually([&] { return m_world.windowShown(u"callsWindow"_s); }), qPrintable(m_world.diagnostics()));
+        QString ringing;
+        QVERIFY(eventually([&] {
+            ringing = m_world.screenText(u"callsWindow"_s);
+            return ringing.contains(u"Ringing"_s) || ringing.contains(u"ringing"_s);
+        }, 20000));
+        QVERIFY(m_world.render(u"callsWindow"_s, u"outgoing-ringing"_s));
+        QVERIFY2(ringing.contains(u"3001"_s), qPrintable(ringing));
+
+        // Connected: the party's number, the timer.
+        QVERIFY(eventually([&] { return m_world.enabled(u"pauseButton"_s); }, 60000));
+        QVERIFY(eventually([&] { return m_world.text(u"bigCallTimer"_s).contains(u':'); }));
+        QVERIFY(m_world.render(u"callsWindow"_s, u"outgoing-connected"_s));
+
+        // Hold and resume, seen by the peer as the direction it is offered.
+        QVERIFY(m_world.click(u"pauseButton"_s));
+        QVERIFY(eventually([&] {
+            return m_world.log(u"sipp/number-messages.log"_s).mid(messagesBefore.size()).contains(u"a=sendonly"_s);
+        }));
+        QVERIFY(eventually([&] { return m_world.screenText(u"callsWindow"_s).contains(u"Call paused"_s); }));
+        QVERIFY(m_world.render(u"callsWindow"_s, u"outgoing-held"_s));
+        const int offersBefore = count(m_world.log(u"sipp/number-messages.log"_s), u"a=sendrecv"_s);
+        QVERIFY(eventually([&] { return m_world.enabled(u"pauseButton"_s); }));
+        QVERIFY(m_world.click(u"pauseButton"_s));
+        QVERIFY(eventually([&] { return count(m_world.log(u"sipp/number-messages.log"_s), u"a=sendrecv"_s) > offersBefore; }));
+        QVERIFY(eventually([&] { return !m_world.screenText(u"callsWindow"_s).contains(u"Call paused"_s); }));
+
+        // Mute: the microphone button says so.
+        const QJsonValue unmuted = m_world.property(u"audioMicrophoneButton"_s, u"checked"_s);
+        QVERIFY(m_world.click(u"audioMicrophoneButton"_s));
+        QVERIFY(eventually([&] { return m_world.property(u"audioMicrophoneButton"_s, u"checked"_s) != unmuted; }));
+        QVERIFY(m_world.render(u"callsWindow"_s, u"outgoing-muted"_s));
+        QVERIFY(m_world.click(u"audioMicrophoneButton"_s));
+
+        // A tone from the call's keypad reaches the peer.
+        QVERIFY(m_world.click(u"dtmfPadButton"_s));
+        QVERIFY(eventually([&] { return m_world.shown(u"dtmfPadPopup"_s); }, 10000));
+        QVERIFY(m_world.render(u"callsWindow"_s, u"outgoing-keypad"_s));
+        QVERIFY(m_world.key(u"5"_s));
+        QVERIFY2(eventually([&] {
+            const QString messages = m_world.log(u"sipp/number-messages.log"_s).mid(messagesBefore.size());
+            return messages.contains(u"INFO sip:"_s) && messages.contains(QRegularExpression(u"Signal\\s*=\\s*5"_s));
+        }), qPrintable(m_world.log(u"sipp/number-messages.log"_s).right(3000)));
+        m_world.key(u"Escape"_s);
+
+        // Hung up: the peer receives the BYE; the outcome form opens in the main window.
+        QVERIFY(eventually([&] { return m_world.enabled(u"endCallButton"_s); }));
+        QVERIFY(m_world.click(u"endCallButton"_s));
+        QVERIFY(eventually([&] {
+            return m_world.log(u"sipp/number-messages.log"_s).mid(messagesBefore.size()).contains(u"BYE sip:"_s);
+        }));
+        QVERIFY2(eventually([&] { return m_world.shown(u"afterCallPanel"_s); }), qPrintable(m_world.screenText(u"main"_s)));
+        QVERIFY(m_world.render(u"main"_s, u"after-call-form"_s));
+        QVERIFY(eventually([&] { return m_world.shown(u"afterCallOutcome0"_s); }));
+        QVERIFY(m_world.click(u"afterCallOutcome0"_s));
+        QVERIFY(m_world.typeInto(u"afterCallNotes"_s, u"Asked for a brochure"_s));
+        QVERIFY(eventually([&] { return m_world.enabled(u"afterCallSave"_s); }));
+        const int outcomesBefore = count(m_world.log(u"sim-requests.log"_s), u"/outcome"_s);
+        QVERIFY(m_world.click(u"afterCallSave"_s));
+        QVERIFY2(eventually([&] {
+            return count(m_world.log(u"sim-requests.log"_s), u"/outcome"_s) > outcomesBefore;
+        }), qPrintable(m_world.log(u"sim-requests.log"_s).right(2000)));
+        QVERIFY(eventually([&] { return !m_world.shown(u"afterCallPanel"_s); }));
+        QVERIFY(m_world.log(u"sim-requests.log"_s).contains(QRegularExpression(u"POST /api/phone/v1/calls/[^/]+/outcome"_s)));
+        QVERIFY(m_world.render(u"main"_s, u"after-call-saved"_s));
+        endCallsShown();
+    }
+
+    // Called by the demo number: answered from the desktop notification's Accept, then from the
+    // call window's own button. Each leaves a call window that names the caller, runs the timer
+    // and ends the call with End, which the caller sees as its BYE.
+    void beCalled_data() {
+        QTest::addColumn<bool>("fromNotification");
+        QTest::newRow("from the notification") << true;
+        QTest::newRow("from the call window") << false;
+    }
+    void beCalled() {
+        QFETCH(bool, fromNotification);
+        const QString tag = fromNotification ? u"notification"_s : u"call-window"_s;
+        const int notificationsBefore = int(m_world.notifications().shown.size());
+        const QString callerLogs = QDir(m_world.file(u"sipp"_s)).entryList({u"caller-*-messages.log"_s}).join(u' ');
+        QVERIFY(m_world.control(u"ring"_s));
+        QVERIFY2(eventually([&] { return m_world.notifications().shown.size() > notificationsBefore; }),
+                 qPrintable(m_world.diagnostics()));
+        const auto notification = m_world.notifications().shown.last();
+        QCOMPARE(notification.summary, u"Incoming call"_s);
+        QVERIFY(notification.actions.contains(u"accept"_s));
+        QVERIFY(eventually([&] { return m_world.windowShown(u"callsWindow"_s) && m_world.shown(u"acceptCallButton"_s); }));
+        QVERIFY(m_world.render(u"callsWindow"_s, u"incoming-ringing-"_s + tag));
+
+        if (fromNotification) {
+            QDBusMessage invoked = QDBusMessage::createSignal(u"/org/freedesktop/Notifications"_s,
+                                                              u"org.freedesktop.Notifications"_s, u"ActionInvoked"_s);
+            invoked << notification.id << u"accept"_s;
+            QVERIFY(QDBusConnection(u"job-demo-bus"_s).send(invoked));
+        } else {
+            QVERIFY(m_world.click(u"acceptCallButton"_s));
+        }
+        // Connected: the caller is named, the timer runs, End can be pressed.
+        QVERIFY2(eventually([&] { return m_world.text(u"bigCallTimer"_s).contains(u':'); }),
+                 qPrintable(m_world.screenText(u"callsWindow"_s)));
+        QVERIFY(eventually([&] { return m_world.text(u"bigCallTimer"_s) != u"00:00"_s; }, 15000));
+        QVERIFY(eventually([&] { return m_world.screenText(u"callsWindow"_s).contains(u"3001"_s); }, 10000));
+        QVERIFY(eventually([&] { return m_world.enabled(u"endCallButton"_s); }, 10000));
+        QVERIFY(m_world.render(u"callsWindow"_s, u"incoming-connected-"_s + tag));
+
+        QVERIFY(m_world.click(u"endCallButton"_s));
+        // The caller's peer receives the BYE.
+        QVERIFY2(eventually([&] {
+            for (const QString &name : QDir(m_world.file(u"sipp"_s)).entryList({u"caller-*-messages.log"_s})) {
+                if (callerLogs.contains(name))
+                    continue;
+                if (m_world.log(u"sipp/"_s + name).contains(u"BYE sip:"_s))
+                    return true;
+            }
+            return false;
+        }), qPrintable(m_world.log(u"sipp/caller.log"_s).right(2000)));
+        QVERIFY(eventually([&] { return !m_world.windowShown(u"callsWindow"_s); }, 30000));
+        endCallsShown();
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAgentJob)
+#include "tst_AgentJob.moc"

@@ -1,7 +1,7 @@
-// The agent's day on the real demo program, one story a test, in one demo world started once:
-// signing in and out; a call placed from the dialer through the pre-dial card, held, resumed,
-// muted, a tone sent, hung up and its outcome saved; a call taken from the desktop notification
-// and one from the call window. Each story is checked where it shows: on the wire (kamailio's
+// The agent's day on the real demo program, one story a test, in one demo world started once and
+// taken in order: signing in; a call placed from the dialer through the pre-dial card, held,
+// resumed, muted, a tone sent, hung up and its outcome saved; a call taken from the desktop
+// notification and one from the call window; the next call placed; signing out and in again. Each story is checked where it shows: on the wire (kamailio's
 // and the sipp peers' logs, the simulator's requests) and on the screen (the windows' texts and
 // accessible names), and renders its screens under the build folder (renders/job).
 #include "JobWorld.h"
@@ -39,6 +39,7 @@ class TestAgentJob : public QObject {
         QVERIFY2(eventually([&] { return m_world.shown(u"usernameField"_s); }, 180000),
                  qPrintable(m_world.diagnostics()));
         const int saved = count(m_world.log(u"kamailio.log"_s), Agent1Saved);
+        const int sessions = count(m_world.log(u"sim-requests.log"_s), u"POST /api/phone/session"_s);
         QVERIFY(m_world.typeInto(u"usernameField"_s, u"agent1"_s));
         QVERIFY(m_world.typeInto(u"passwordField"_s, m_world.passwordOf(u"agent1"_s)));
         QVERIFY(eventually([&] { return m_world.enabled(u"connectButton"_s); }));
@@ -47,8 +48,41 @@ class TestAgentJob : public QObject {
         QVERIFY2(eventually([&] { return count(m_world.log(u"kamailio.log"_s), Agent1Saved) > saved; }, 120000),
                  qPrintable(m_world.log(u"kamailio.log"_s).right(2000)));
         QVERIFY(m_world.log(u"kamailio.log"_s).contains(u"IN REGISTER tls "_s));
-        // The platform session follows the registration: the dialer is ready once it shows.
+        // The platform session follows the registration; numbers are looked up once it is in.
+        QVERIFY2(eventually([&] {
+            return count(m_world.log(u"sim-requests.log"_s), u"POST /api/phone/session"_s) > sessions;
+        }, 120000), qPrintable(m_world.log(u"sim-requests.log"_s).right(2000)));
         QVERIFY(eventually([&] { return m_world.shown(u"dialerNumberInput"_s); }, 60000));
+    }
+
+    // The call window of an outgoing call that rings: the header says so, the party's tile
+    // names the party and turns its ringing indicator.
+    void checkRingingScreen(const QString &render) {
+        QVERIFY2(eventually([&] { return m_world.windowShown(u"callsWindow"_s); }), qPrintable(m_world.diagnostics()));
+        QString ringing;
+        QVERIFY2(eventually([&] {
+            ringing = m_world.screenText(u"callsWindow"_s);
+            return m_world.shown(u"ringingIndicator"_s) && ringing.contains(u"012-3001"_s) &&
+                   m_world.text(u"callStatusText"_s) == u"Outgoing call"_s;
+        }, 20000), qPrintable(ringing));
+        QVERIFY(m_world.render(u"callsWindow"_s, render));
+    }
+
+    // Empties the dialer's field with the keys a person would use.
+    void clearDialer() {
+        QVERIFY(m_world.key(u"Ctrl+A"_s, u"dialerNumberInput"_s));
+        QVERIFY(m_world.key(u"Backspace"_s, u"dialerNumberInput"_s));
+        QVERIFY2(eventually([&] { return m_world.text(u"dialerNumberInput"_s).isEmpty(); }, 10000),
+                 qPrintable(m_world.text(u"dialerNumberInput"_s)));
+    }
+
+    // Dials the demo number from the dialer and waits for the peer to receive the INVITE.
+    void dialDemoNumber() {
+        QVERIFY(m_world.shown(u"dialerNumberInput"_s));
+        clearDialer();
+        QVERIFY(m_world.typeInto(u"dialerNumberInput"_s, m_world.demoNumber()));
+        QVERIFY(eventually([&] { return m_world.enabled(u"dialerCallButton"_s); }));
+        QVERIFY(m_world.click(u"dialerCallButton"_s));
     }
 
     // Ends every call still shown in the call window and waits until it closes.
@@ -73,32 +107,18 @@ private slots:
     void cleanup() {
         if (QTest::currentTestFailed())
             qWarning().noquote() << m_world.diagnostics();
+        // A story that failed half-way leaves its calls: the next one starts without them.
+        endCallsShown();
     }
 
     // The sign-in page takes the user's name and password from the keyboard; Connect brings the
-    // main page and a registration over TLS; signing out brings the sign-in page back and ends
-    // the registration; signing in again works.
-    void signInAndOut() {
+    // main page and a registration over TLS.
+    void signInWithTheKeyboard() {
         QVERIFY2(eventually([&] { return m_world.shown(u"usernameField"_s); }, 180000),
                  qPrintable(m_world.diagnostics()));
         QVERIFY(m_world.render(u"main"_s, u"sign-in"_s));
         signIn();
         QVERIFY(m_world.render(u"main"_s, u"signed-in"_s));
-
-        const QString before = m_world.log(u"kamailio.log"_s);
-        QVERIFY(m_world.click(u"mainOptionsButton"_s));
-        QVERIFY(eventually([&] { return m_world.shown(u"signOutButton"_s); }, 10000));
-        QVERIFY(m_world.render(u"main"_s, u"options-menu"_s));
-        QVERIFY(m_world.click(u"signOutButton"_s));
-        QVERIFY2(eventually([&] { return m_world.shown(u"usernameField"_s); }, 60000), qPrintable(m_world.diagnostics()));
-        QVERIFY(!m_world.shown(u"mainPage"_s));
-        // The line is unregistered: one more REGISTER reaches kamailio, and no binding is saved.
-        QVERIFY(eventually([&] {
-            return count(m_world.log(u"kamailio.log"_s), u"IN REGISTER tls "_s) > count(before, u"IN REGISTER tls "_s);
-        }));
-        QVERIFY(m_world.render(u"main"_s, u"signed-out"_s));
-
-        signIn();
     }
 
     // The road of one outgoing call: the number typed into the dialer, its pre-dial card, Call;
@@ -109,8 +129,12 @@ private slots:
     void placeCallThroughPreDial() {
         const QString number = m_world.demoNumber();
         QVERIFY(m_world.shown(u"dialerNumberInput"_s));
+        clearDialer();
         QVERIFY(m_world.typeInto(u"dialerNumberInput"_s, number));
-        QVERIFY(eventually([&] { return m_world.shown(u"preDialPanel"_s); }));
+        QVERIFY2(eventually([&] { return m_world.text(u"dialerNumberInput"_s).contains(u"5550123001"_s); }, 10000),
+                 qPrintable(m_world.text(u"dialerNumberInput"_s)));
+        QVERIFY2(eventually([&] { return m_world.shown(u"dialerPreDialPanel"_s); }),
+                 qPrintable(m_world.log(u"sim-requests.log"_s).right(1500)));
         QVERIFY(eventually([&] { return m_world.enabled(u"dialerCallButton"_s); }));
         QVERIFY(m_world.render(u"main"_s, u"dialer-pre-dial"_s));
         const QString messagesBefore = m_world.log(u"sipp/number-messages.log"_s);
@@ -118,13 +142,9 @@ private slots:
 
         // Ringing: the party and the ringing state, not an empty screen.
         QVERIFY2(eventually([&] { return m_world.windowShown(u"callsWindow"_s); }), qPrintable(m_world.diagnostics()));
-        QString ringing;
-        QVERIFY(eventually([&] {
-            ringing = m_world.screenText(u"callsWindow"_s);
-            return ringing.contains(u"Ringing"_s) || ringing.contains(u"ringing"_s);
-        }, 20000));
-        QVERIFY(m_world.render(u"callsWindow"_s, u"outgoing-ringing"_s));
-        QVERIFY2(ringing.contains(u"3001"_s), qPrintable(ringing));
+        checkRingingScreen(u"outgoing-ringing"_s);
+        if (QTest::currentTestFailed())
+            return;
 
         // Connected: the party's number, the timer.
         QVERIFY(eventually([&] { return m_world.enabled(u"pauseButton"_s); }, 60000));
@@ -153,14 +173,14 @@ private slots:
 
         // A tone from the call's keypad reaches the peer.
         QVERIFY(m_world.click(u"dtmfPadButton"_s));
-        QVERIFY(eventually([&] { return m_world.shown(u"dtmfPadPopup"_s); }, 10000));
+        QVERIFY(eventually([&] { return m_world.shown(u"dtmfPadPanel"_s); }, 10000));
         QVERIFY(m_world.render(u"callsWindow"_s, u"outgoing-keypad"_s));
-        QVERIFY(m_world.key(u"5"_s));
+        QVERIFY(m_world.key(u"5"_s, u"dtmfPadPanel"_s));
         QVERIFY2(eventually([&] {
             const QString messages = m_world.log(u"sipp/number-messages.log"_s).mid(messagesBefore.size());
             return messages.contains(u"INFO sip:"_s) && messages.contains(QRegularExpression(u"Signal\\s*=\\s*5"_s));
         }), qPrintable(m_world.log(u"sipp/number-messages.log"_s).right(3000)));
-        m_world.key(u"Escape"_s);
+        m_world.key(u"Escape"_s, u"dtmfPadPanel"_s);
 
         // Hung up: the peer receives the BYE; the outcome form opens in the main window.
         QVERIFY(eventually([&] { return m_world.enabled(u"endCallButton"_s); }));
@@ -236,6 +256,53 @@ private slots:
         }), qPrintable(m_world.log(u"sipp/caller.log"_s).right(2000)));
         QVERIFY(eventually([&] { return !m_world.windowShown(u"callsWindow"_s); }, 30000));
         endCallsShown();
+    }
+
+    // After calls taken, the next call placed rings on a screen that names the party again.
+    void placeCallAfterBeingCalled() {
+        QVERIFY(eventually([&] { return !m_world.windowShown(u"callsWindow"_s); }, 30000));
+        const QString messagesBefore = m_world.log(u"sipp/number-messages.log"_s);
+        dialDemoNumber();
+        if (QTest::currentTestFailed())
+            return;
+        checkRingingScreen(u"outgoing-ringing-again"_s);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(eventually([&] { return m_world.enabled(u"pauseButton"_s); }, 60000));
+        QVERIFY(m_world.click(u"endCallButton"_s));
+        QVERIFY(eventually([&] {
+            return m_world.log(u"sipp/number-messages.log"_s).mid(messagesBefore.size()).contains(u"BYE sip:"_s);
+        }));
+        QVERIFY(eventually([&] { return m_world.shown(u"afterCallPanel"_s); }));
+        QVERIFY(m_world.click(u"afterCallClose"_s));
+    }
+
+    // Signing out brings the sign-in page back and ends the registration; signed in again, the
+    // dialer looks numbers up again (the pre-dial card comes for a number typed).
+    void signOutAndInAgain() {
+        const QString before = m_world.log(u"kamailio.log"_s);
+        QVERIFY(m_world.click(u"mainOptionsButton"_s));
+        QVERIFY(eventually([&] { return m_world.shown(u"signOutButton"_s); }, 10000));
+        QVERIFY(m_world.render(u"main"_s, u"options-menu"_s));
+        QVERIFY(m_world.click(u"signOutButton"_s));
+        QVERIFY2(eventually([&] { return m_world.shown(u"usernameField"_s); }, 60000), qPrintable(m_world.diagnostics()));
+        QVERIFY(!m_world.shown(u"mainPage"_s));
+        // The line is unregistered: one more REGISTER reaches kamailio.
+        QVERIFY(eventually([&] {
+            return count(m_world.log(u"kamailio.log"_s), u"IN REGISTER tls "_s) > count(before, u"IN REGISTER tls "_s);
+        }));
+        QVERIFY(m_world.render(u"main"_s, u"signed-out"_s));
+
+        signIn();
+        if (QTest::currentTestFailed())
+            return;
+        const int lookups = count(m_world.log(u"sim-requests.log"_s), u"/context?number="_s);
+        clearDialer();
+        QVERIFY(m_world.typeInto(u"dialerNumberInput"_s, m_world.demoNumber()));
+        const bool card = eventually([&] { return m_world.shown(u"dialerPreDialPanel"_s); });
+        QVERIFY(m_world.render(u"main"_s, u"dialer-after-sign-in-again"_s));
+        QVERIFY2(card && count(m_world.log(u"sim-requests.log"_s), u"/context?number="_s) > lookups,
+                 qPrintable(m_world.log(u"sim-requests.log"_s).right(1500)));
     }
 };
 

@@ -597,6 +597,7 @@ void App::onMainWindowCreated(QObject *window) {
     DemoCommands::startIfAsked(this);
     DemoIncomingCalls::start(this);
     DemoRun::startInspectorIfAsked(this);
+    DemoRun::sendTonesByInfo(this);
     if (QSystemTrayIcon::isSystemTrayAvailable())
         setSysTrayIcon();
     else

@@ -74,10 +74,13 @@ QList<QQuickItem *> itemsOf(QQuickWindow *window) {
     return items;
 }
 
-// The item of that objectName, a shown one before one that is not.
-QQuickItem *itemNamed(const QString &name) {
+// The item of that objectName, a shown one before one that is not; in the named window only
+// when one is named (two windows can show items of the same name: each window's keypad).
+QQuickItem *itemNamed(const QString &name, const QString &windowName = {}) {
     QQuickItem *hidden = nullptr;
     for (QQuickWindow *window : quickWindows()) {
+        if (!windowName.isEmpty() && windowNamed(windowName) != window)
+            continue;
         for (QQuickItem *item : itemsOf(window)) {
             if (item->objectName() != name)
                 continue;
@@ -159,9 +162,9 @@ void sendKey(QQuickWindow *window, int key, Qt::KeyboardModifiers modifiers, con
 
 // The window keys go to: that of the named item, else the one the system gave the focus, else
 // the first shown.
-QQuickWindow *keyWindow(const QString &name, QString *error) {
+QQuickWindow *keyWindow(const QString &name, const QString &windowName, QString *error) {
     if (!name.isEmpty()) {
-        QQuickItem *item = itemNamed(name);
+        QQuickItem *item = itemNamed(name, windowName);
         if (!item || !shown(item)) {
             *error = u"no shown item %1"_s.arg(name);
             return nullptr;
@@ -226,6 +229,7 @@ void DemoInspector::readRequests(QLocalSocket *socket) {
 QJsonObject DemoInspector::answer(const QJsonObject &request) {
     const QString op = request.value(u"op"_s).toString();
     const QString name = request.value(u"name"_s).toString();
+    m_window = request.value(u"window"_s).toString();
     if (op == u"windows"_s)
         return windows();
     if (op == u"find"_s)
@@ -261,7 +265,7 @@ QJsonObject DemoInspector::windows() const {
 }
 
 QJsonObject DemoInspector::find(const QString &name) const {
-    QQuickItem *item = itemNamed(name);
+    QQuickItem *item = itemNamed(name, m_window);
     if (!item)
         return success({{u"found"_s, false}});
     const auto [accessibleName, description] = accessibleOf(item);
@@ -280,7 +284,7 @@ QJsonObject DemoInspector::find(const QString &name) const {
 }
 
 QJsonObject DemoInspector::click(const QString &name) {
-    QQuickItem *item = itemNamed(name);
+    QQuickItem *item = itemNamed(name, m_window);
     if (!item || !shown(item))
         return failure(u"no shown item %1"_s.arg(name));
     if (!item->isEnabled())
@@ -305,7 +309,7 @@ QJsonObject DemoInspector::click(const QString &name) {
 
 QJsonObject DemoInspector::focus(const QString &name) {
     QString error;
-    QQuickWindow *window = keyWindow(name, &error);
+    QQuickWindow *window = keyWindow(name, m_window, &error);
     if (!window)
         return failure(error);
     window->requestActivate();
@@ -314,7 +318,7 @@ QJsonObject DemoInspector::focus(const QString &name) {
 
 QJsonObject DemoInspector::type(const QString &text, const QString &name) {
     QString error;
-    QQuickWindow *window = keyWindow(name, &error);
+    QQuickWindow *window = keyWindow(name, m_window, &error);
     if (!window)
         return failure(error);
     for (const QChar character : text) {
@@ -329,7 +333,7 @@ QJsonObject DemoInspector::key(const QString &sequence, const QString &name) {
     if (keys.isEmpty())
         return failure(u"no key sequence %1"_s.arg(sequence));
     QString error;
-    QQuickWindow *window = keyWindow(name, &error);
+    QQuickWindow *window = keyWindow(name, m_window, &error);
     if (!window)
         return failure(error);
     const QKeyCombination combination = keys[0];
@@ -371,7 +375,7 @@ QJsonObject DemoInspector::grab(const QString &windowName, const QString &file) 
 }
 
 QJsonObject DemoInspector::property(const QString &name, const QString &property) const {
-    QQuickItem *item = itemNamed(name);
+    QQuickItem *item = itemNamed(name, m_window);
     if (!item)
         return failure(u"no item %1"_s.arg(name));
     return success({{u"value"_s, jsonOf(item->property(property.toUtf8().constData()))}});

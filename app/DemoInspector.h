@@ -7,8 +7,9 @@
 // One request a line, a JSON object with "op"; one answer a line, a JSON object with "ok" and,
 // when false, "error". Ops: "windows"; "find" {name}; "click" {name}; "focus" {name};
 // "type" {text[, name]}; "key" {key[, name]} (a key sequence such as "Return" or "Ctrl+Shift+H");
-// "texts" {window}; "grab" {window, file}; "property" {name, property}. A window is named by
-// its objectName, else by its title.
+// "texts" {window}; "grab" {window, file}; "property" {name, property}. An item request may
+// name a window, to look there only. A window is named by its objectName, else by its title
+// ("main" is the main window).
 #pragma once
 
 #include <QJsonObject>
@@ -43,4 +44,6 @@ private:
     QJsonObject property(const QString &name, const QString &property) const;
 
     QLocalServer m_server;
+    // The window the request names, when it names one: items are looked for there only.
+    QString m_window;
 };

@@ -13,6 +13,8 @@ QUrl platformBaseUrl(const QUrl &fallback) {
 
 void startInspectorIfAsked(QObject *) {}
 
+void sendTonesByInfo(App *) {}
+
 } // namespace DemoRun
 
 void DemoSignIn::startIfAsked(QQmlEngine *, QQuickWindow *, QObject *) {}

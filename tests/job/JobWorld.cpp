@@ -109,7 +109,7 @@ bool JobWorld::start(const QString &signInUser, QString *error) {
     environment.remove(u"WAYLAND_DISPLAY"_s);
     environment.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
     // Drawn by the software renderer: a window renders without OpenGL on the X server.
-    environment.insert(u"QT_QUICK_BACKEND"_s, u"software"_s);
+    environment.insert(u"QT_QUICK_BACKEND"_s, qEnvironmentVariable("RURU_JOB_QUICK_BACKEND", u"software"_s));
     environment.insert(u"RURU_DEMO_BUILD"_s, QStringLiteral(RURU_BUILD_DIR));
     m_launcher.setProcessEnvironment(environment);
     m_launcher.setProcessChannelMode(QProcess::MergedChannels);
@@ -260,8 +260,11 @@ QJsonValue JobWorld::property(const QString &name, const QString &property) {
     return ask({{u"op"_s, u"property"_s}, {u"name"_s, name}, {u"property"_s, property}}).value(u"value"_s);
 }
 
-bool JobWorld::click(const QString &name) {
-    return ask({{u"op"_s, u"click"_s}, {u"name"_s, name}}).value(u"ok"_s).toBool();
+bool JobWorld::click(const QString &name, const QString &window) {
+    QJsonObject request{{u"op"_s, u"click"_s}, {u"name"_s, name}};
+    if (!window.isEmpty())
+        request.insert(u"window"_s, window);
+    return ask(request).value(u"ok"_s).toBool();
 }
 
 bool JobWorld::typeInto(const QString &name, const QString &text) {

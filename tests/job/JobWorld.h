@@ -75,7 +75,8 @@ public:
     bool enabled(const QString &name);
     QString text(const QString &name);
     QJsonValue property(const QString &name, const QString &property);
-    bool click(const QString &name);
+    // Clicks the item's centre; in that window only when one is named.
+    bool click(const QString &name, const QString &window = {});
     // Focuses the input and types the text, one key press a character.
     bool typeInto(const QString &name, const QString &text);
     bool key(const QString &sequence, const QString &name = {});

@@ -68,6 +68,13 @@ class TestAgentJob : public QObject {
         QVERIFY(m_world.render(u"callsWindow"_s, render));
     }
 
+    // The pre-dial card shows the number's line type as the platform gave it.
+    bool preDialCardFilled() {
+        const QString lineType = m_world.text(u"preDialValue_lineType"_s);
+        return m_world.shown(u"preDialValue_lineType"_s) && !lineType.isEmpty() && lineType != u"Unavailable"_s &&
+               lineType != u"Not known"_s;
+    }
+
     // Empties the dialer's field with the keys a person would use.
     void clearDialer() {
         QVERIFY(m_world.key(u"Ctrl+A"_s, u"dialerNumberInput"_s));
@@ -135,6 +142,8 @@ private slots:
                  qPrintable(m_world.text(u"dialerNumberInput"_s)));
         QVERIFY2(eventually([&] { return m_world.shown(u"dialerPreDialPanel"_s); }),
                  qPrintable(m_world.log(u"sim-requests.log"_s).right(1500)));
+        // The card shows what the platform knows of the number.
+        QVERIFY2(eventually([&] { return preDialCardFilled(); }, 30000), qPrintable(m_world.screenText(u"main"_s)));
         QVERIFY(eventually([&] { return m_world.enabled(u"dialerCallButton"_s); }));
         QVERIFY(m_world.render(u"main"_s, u"dialer-pre-dial"_s));
         const QString messagesBefore = m_world.log(u"sipp/number-messages.log"_s);
@@ -175,7 +184,8 @@ private slots:
         QVERIFY(m_world.click(u"dtmfPadButton"_s));
         QVERIFY(eventually([&] { return m_world.shown(u"dtmfPadPanel"_s); }, 10000));
         QVERIFY(m_world.render(u"callsWindow"_s, u"outgoing-keypad"_s));
-        QVERIFY(m_world.key(u"5"_s, u"dtmfPadPanel"_s));
+        QVERIFY(m_world.click(u"numericPadKey5"_s, u"callsWindow"_s));
+        QVERIFY(eventually([&] { return m_world.text(u"dtmfHistoryText"_s).contains(u'5'); }, 10000));
         QVERIFY2(eventually([&] {
             const QString messages = m_world.log(u"sipp/number-messages.log"_s).mid(messagesBefore.size());
             return messages.contains(u"INFO sip:"_s) && messages.contains(QRegularExpression(u"Signal\\s*=\\s*5"_s));
@@ -190,8 +200,8 @@ private slots:
         }));
         QVERIFY2(eventually([&] { return m_world.shown(u"afterCallPanel"_s); }), qPrintable(m_world.screenText(u"main"_s)));
         QVERIFY(m_world.render(u"main"_s, u"after-call-form"_s));
-        QVERIFY(eventually([&] { return m_world.shown(u"afterCallOutcome0"_s); }));
-        QVERIFY(m_world.click(u"afterCallOutcome0"_s));
+        QVERIFY(eventually([&] { return m_world.shown(u"afterCallOutcome1"_s); }));
+        QVERIFY(m_world.click(u"afterCallOutcome1"_s));
         QVERIFY(m_world.typeInto(u"afterCallNotes"_s, u"Asked for a brochure"_s));
         QVERIFY(eventually([&] { return m_world.enabled(u"afterCallSave"_s); }));
         const int outcomesBefore = count(m_world.log(u"sim-requests.log"_s), u"/outcome"_s);
@@ -299,10 +309,13 @@ private slots:
         const int lookups = count(m_world.log(u"sim-requests.log"_s), u"/context?number="_s);
         clearDialer();
         QVERIFY(m_world.typeInto(u"dialerNumberInput"_s, m_world.demoNumber()));
-        const bool card = eventually([&] { return m_world.shown(u"dialerPreDialPanel"_s); });
-        QVERIFY(m_world.render(u"main"_s, u"dialer-after-sign-in-again"_s));
-        QVERIFY2(card && count(m_world.log(u"sim-requests.log"_s), u"/context?number="_s) > lookups,
+        QVERIFY(eventually([&] { return m_world.shown(u"dialerPreDialPanel"_s); }));
+        // Looked up under the new session (the card asks once the typing pauses).
+        QVERIFY2(eventually([&] { return count(m_world.log(u"sim-requests.log"_s), u"/context?number="_s) > lookups; }),
                  qPrintable(m_world.log(u"sim-requests.log"_s).right(1500)));
+        QVERIFY(eventually([&] { return preDialCardFilled(); }, 30000));
+        QVERIFY(m_world.render(u"main"_s, u"dialer-after-sign-in-again"_s));
+        clearDialer();
     }
 };
 

@@ -222,7 +222,10 @@ bool JobWorld::control(const QString &line) {
 
 QString JobWorld::diagnostics() const {
     QString logs = readAll(file(u"program.log"_s));
-    return u"--- launcher\n%1\n--- program.log (tail)\n%2"_s.arg(m_output.right(2000), logs.right(4000));
+    QString peers;
+    for (const QString &name : QDir(file(u"sipp"_s)).entryList({u"*-messages.log"_s, u"*-errors.log"_s}))
+        peers += u"--- sipp/%1 (tail)\n%2\n"_s.arg(name, readAll(file(u"sipp/"_s + name)).right(1200));
+    return u"--- launcher\n%1\n--- program.log (tail)\n%2\n%3"_s.arg(m_output.right(2000), logs.right(4000), peers);
 }
 
 QJsonObject JobWorld::ask(const QJsonObject &request) {

@@ -40,6 +40,7 @@ class TestAgentJob : public QObject {
                  qPrintable(m_world.diagnostics()));
         const int saved = count(m_world.log(u"kamailio.log"_s), Agent1Saved);
         const int sessions = count(m_world.log(u"sim-requests.log"_s), u"POST /api/phone/session"_s);
+        const int lines = count(m_world.log(u"sim-requests.log"_s), u"GET /api/phone/v1/me/line"_s);
         QVERIFY(m_world.typeInto(u"usernameField"_s, u"agent1"_s));
         QVERIFY(m_world.typeInto(u"passwordField"_s, m_world.passwordOf(u"agent1"_s)));
         QVERIFY(eventually([&] { return m_world.enabled(u"connectButton"_s); }));
@@ -52,6 +53,8 @@ class TestAgentJob : public QObject {
         QVERIFY2(eventually([&] {
             return count(m_world.log(u"sim-requests.log"_s), u"POST /api/phone/session"_s) > sessions;
         }, 120000), qPrintable(m_world.log(u"sim-requests.log"_s).right(2000)));
+        // The session's first use (the line's details) says the program holds it.
+        QVERIFY(eventually([&] { return count(m_world.log(u"sim-requests.log"_s), u"GET /api/phone/v1/me/line"_s) > lines; }));
         QVERIFY(eventually([&] { return m_world.shown(u"dialerNumberInput"_s); }, 60000));
     }
 
@@ -59,12 +62,12 @@ class TestAgentJob : public QObject {
     // names the party and turns its ringing indicator.
     void checkRingingScreen(const QString &render) {
         QVERIFY2(eventually([&] { return m_world.windowShown(u"callsWindow"_s); }), qPrintable(m_world.diagnostics()));
-        QString ringing;
+        // Light polls while it rings (the peer answers after a few seconds): the header's state,
+        // the tile's ringing indicator and the party's name on it.
         QVERIFY2(eventually([&] {
-            ringing = m_world.screenText(u"callsWindow"_s);
-            return m_world.shown(u"ringingIndicator"_s) && ringing.contains(u"012-3001"_s) &&
-                   m_world.text(u"callStatusText"_s) == u"Outgoing call"_s;
-        }, 20000), qPrintable(ringing));
+            return m_world.text(u"callStatusText"_s) == u"Outgoing call"_s && m_world.shown(u"ringingIndicator"_s) &&
+                   m_world.text(u"remotePartyName"_s).contains(u"012-3001"_s);
+        }, 20000), qPrintable(m_world.screenText(u"callsWindow"_s)));
         QVERIFY(m_world.render(u"callsWindow"_s, render));
     }
 
@@ -285,6 +288,59 @@ private slots:
         }));
         QVERIFY(eventually([&] { return m_world.shown(u"afterCallPanel"_s); }));
         QVERIFY(m_world.click(u"afterCallClose"_s));
+    }
+
+    // A call that fails gives its reason where the agent looks: on the call's screen and in the
+    // history, where the "Not connected" tab counts it and lists it with the same reason as
+    // "All calls".
+    void failedCall_data() {
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("onScreen");
+        QTest::addColumn<QString>("inHistory");
+        QTest::newRow("busy") << u"+15550123486"_s << u"Number busy"_s << u"Busy"_s;
+        QTest::newRow("declined") << u"+15550123603"_s << u"Declined"_s << u"Rejected"_s;
+        QTest::newRow("not found") << u"+15550123404"_s << u"Not found"_s << u"Not found"_s;
+    }
+    void failedCall() {
+        QFETCH(QString, number);
+        QFETCH(QString, onScreen);
+        QFETCH(QString, inHistory);
+        const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-');
+        const QRegularExpression notConnected(u"Not connected \\((\\d+)\\)"_s);
+        const auto notConnectedCount = [&] {
+            const auto match = notConnected.match(m_world.screenText(u"main"_s));
+            return match.hasMatch() ? match.captured(1).toInt() : -1;
+        };
+        QVERIFY(eventually([&] { return notConnectedCount() >= 0; }, 10000));
+        const int before = notConnectedCount();
+        QVERIFY(m_world.shown(u"dialerNumberInput"_s));
+        clearDialer();
+        QVERIFY(m_world.typeInto(u"dialerNumberInput"_s, number));
+        QVERIFY(eventually([&] { return m_world.enabled(u"dialerCallButton"_s); }));
+        QVERIFY(m_world.click(u"dialerCallButton"_s));
+
+        // The reason, on the call's screen while it shows the end.
+        QString seen;
+        QVERIFY2(eventually([&] {
+            seen = m_world.screenText(u"callsWindow"_s) + u'\n' + m_world.screenText(u"main"_s);
+            return seen.contains(onScreen, Qt::CaseInsensitive);
+        }, 30000), qPrintable(seen));
+        m_world.render(u"callsWindow"_s, u"failed-"_s + tag);
+        QVERIFY(eventually([&] { return !m_world.windowShown(u"callsWindow"_s) || !m_world.enabled(u"endCallButton"_s); }, 30000));
+        endCallsShown();
+
+        // The history: counted as not connected, and the reason on its row in every list.
+        QVERIFY2(eventually([&] { return notConnectedCount() == before + 1; }, 30000),
+                 qPrintable(m_world.screenText(u"main"_s)));
+        QVERIFY2(eventually([&] { return m_world.text(u"historyOutcome"_s).startsWith(inHistory); }, 10000),
+                 qPrintable(m_world.text(u"historyOutcome"_s)));
+        QVERIFY(m_world.render(u"main"_s, u"failed-history-"_s + tag));
+        QVERIFY(m_world.click(u"historyNotConnectedTab"_s));
+        QVERIFY2(eventually([&] { return m_world.text(u"historyOutcome"_s).startsWith(inHistory); }, 10000),
+                 qPrintable(m_world.screenText(u"main"_s)));
+        QVERIFY(m_world.render(u"main"_s, u"failed-not-connected-"_s + tag));
+        QVERIFY(!m_world.shown(u"historyEmptyState"_s));
+        QVERIFY(m_world.click(u"historyAllCallsTab"_s));
     }
 
     // Signing out brings the sign-in page back and ends the registration; signed in again, the

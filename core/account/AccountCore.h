@@ -28,6 +28,9 @@ class CoreModel;
 // here until save() writes them; undo() reads them back from the model.
 class AccountCore : public QObject, public AbstractObject {
     Q_OBJECT
+    // Its TavrelEnums properties bring that namespace's enums into this type's QML scope: scoped
+    // only, else their values (None, Error, ...) clash there by name.
+    Q_CLASSINFO("RegisterEnumClassesUnscoped", "false")
     DECLARE_ABSTRACT_OBJECT
 
     Q_PROPERTY(QString contactAddress READ getContactAddress CONSTANT)

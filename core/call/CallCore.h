@@ -94,6 +94,9 @@ public:
 // the model's report. Owned by a QSharedPointer whose deleter is deleteLater.
 class CallCore : public QObject, public AbstractObject {
     Q_OBJECT
+    // Its TavrelEnums properties bring that namespace's enums into this type's QML scope: scoped
+    // only, else their values (None, Error, ...) clash there by name.
+    Q_CLASSINFO("RegisterEnumClassesUnscoped", "false")
     DECLARE_ABSTRACT_OBJECT
 
     Q_PROPERTY(TavrelEnums::CallStatus status READ getStatus NOTIFY statusChanged)

@@ -30,6 +30,9 @@ class FriendModel;
 
 class CallHistoryCore : public QObject, public AbstractObject {
     Q_OBJECT
+    // Its TavrelEnums properties bring that namespace's enums into this type's QML scope: scoped
+    // only, else their values (None, Error, ...) clash there by name.
+    Q_CLASSINFO("RegisterEnumClassesUnscoped", "false")
     DECLARE_ABSTRACT_OBJECT
     Q_PROPERTY(QString displayName READ displayName WRITE setDisplayName NOTIFY displayNameChanged)
     Q_PROPERTY(QString remoteNumber READ remoteNumber WRITE setRemoteNumber NOTIFY displayNameChanged)

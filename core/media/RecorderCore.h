@@ -18,6 +18,9 @@ class RecorderModel;
 // model are built in the SDK thread after creation; requests before ready reach nothing.
 class RecorderCore : public QObject, public AbstractObject {
     Q_OBJECT
+    // Its TavrelEnums properties bring that namespace's enums into this type's QML scope: scoped
+    // only, else their values (None, Error, ...) clash there by name.
+    Q_CLASSINFO("RegisterEnumClassesUnscoped", "false")
     DECLARE_ABSTRACT_OBJECT
 
     Q_PROPERTY(TavrelEnums::RecorderState state READ getState NOTIFY stateChanged)

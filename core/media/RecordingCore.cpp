@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJSEngine>
+#include <QTemporaryFile>
 #include <QTimeZone>
 #include <cstdio>
 
@@ -111,14 +112,22 @@ bool RecordingCore::exportTo(const QString &destinationPath) {
     if (!ownCanonical.isEmpty() && QFileInfo(target).canonicalFilePath() == ownCanonical)
         return true;
     // Staged beside the target so that the rename stays on one file system; a failure at any
-    // step leaves the old target as it was.
-    const QString staging = target + u".export.tmp"_s;
-    QFile::remove(staging);
-    bool copied = QFile::copy(m_filePath, staging) &&
-                  QFile::setPermissions(staging, QFile::ReadOwner | QFile::WriteOwner) &&
-                  std::rename(QFile::encodeName(staging).constData(), QFile::encodeName(target).constData()) == 0;
+    // step leaves the old target as it was. The staging file is made under a name nobody else
+    // picked, owner-only from its creation: a link or file planted under a fixed name is never
+    // written through.
+    QTemporaryFile staging(QFileInfo(target).absolutePath() + u"/.XXXXXX.export.tmp"_s);
+    staging.setAutoRemove(true);
+    QFile source(m_filePath);
+    bool copied = staging.open() && source.open(QIODevice::ReadOnly);
+    while (copied && !source.atEnd()) {
+        const QByteArray chunk = source.read(1 << 16);
+        copied = !chunk.isEmpty() && staging.write(chunk) == chunk.size();
+    }
+    copied = copied && staging.flush() &&
+             std::rename(QFile::encodeName(staging.fileName()).constData(), QFile::encodeName(target).constData()) == 0;
+    if (copied)
+        staging.setAutoRemove(false);
     if (!copied) {
-        QFile::remove(staging);
         qWarning().noquote() << log().arg(u"Unable to export %1 to %2"_s.arg(m_filePath, target));
         emit exportFailed(m_filePath);
         return false;

@@ -23,6 +23,9 @@ class SoundPlayerModel;
 // the source and state of the moment it was made.
 class SoundPlayerCore : public QObject, public AbstractObject {
     Q_OBJECT
+    // Its TavrelEnums properties bring that namespace's enums into this type's QML scope: scoped
+    // only, else their values (None, Error, ...) clash there by name.
+    Q_CLASSINFO("RegisterEnumClassesUnscoped", "false")
     DECLARE_ABSTRACT_OBJECT
 
     Q_PROPERTY(QString source READ getSource WRITE setSource NOTIFY sourceChanged)

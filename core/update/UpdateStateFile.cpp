@@ -90,7 +90,7 @@ UpdateState UpdateStateFile::load() {
     state.attemptedVersion = object.value(u"attemptedVersion"_s).toString();
     state.attemptedAtUtc = readUtc(object.value(u"attemptedAtUtc"_s));
     const QJsonObject sequences = object.value(u"highestSequence"_s).toObject();
-    for (const QString channel : {u"beta"_s, u"stable"_s}) {
+    for (const QString &channel : {u"beta"_s, u"stable"_s}) {
         const double value = sequences.value(channel).toDouble(0.0);
         if (value >= 1.0 && value <= UpdateManifest::MaxSequence && value == std::trunc(value))
             state.highestSequence.insert(channel, qint64(value));

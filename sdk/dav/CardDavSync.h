@@ -99,7 +99,7 @@ private:
         Handler handler;
         // A card's write: its own type and preconditions, and every final status to the handler.
         QByteArray contentType = QByteArrayLiteral("application/xml; charset=utf-8");
-        std::vector<std::pair<QByteArray, QByteArray>> headers;
+        std::vector<std::pair<QByteArray, QByteArray>> headers{};
         bool anyStatus = false;
     };
     struct Written {

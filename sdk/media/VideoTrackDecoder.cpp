@@ -12,7 +12,9 @@ extern "C" {
 
 namespace tavrel {
 
-namespace {
+// The stream's deleters have linkage of their own: a member of the named Stream may not use a
+// type of the unnamed namespace.
+namespace videodecode {
 struct VideoInputClose {
     void operator()(AVFormatContext *context) const { avformat_close_input(&context); }
 };
@@ -25,6 +27,9 @@ struct VideoFrameFree {
 struct VideoPacketFree {
     void operator()(AVPacket *packet) const { av_packet_free(&packet); }
 };
+} // namespace videodecode
+
+namespace {
 
 uint8_t clampByte(int value) {
     return uint8_t(std::clamp(value, 0, 255));
@@ -71,10 +76,10 @@ std::shared_ptr<VideoPattern::Picture> rgbaOf(const AVFrame *frame) {
 } // namespace
 
 struct VideoTrackDecoder::Stream {
-    std::unique_ptr<AVFormatContext, VideoInputClose> input;
-    std::unique_ptr<AVCodecContext, VideoDecoderFree> decoder;
-    std::unique_ptr<AVPacket, VideoPacketFree> packet;
-    std::unique_ptr<AVFrame, VideoFrameFree> frame;
+    std::unique_ptr<AVFormatContext, videodecode::VideoInputClose> input;
+    std::unique_ptr<AVCodecContext, videodecode::VideoDecoderFree> decoder;
+    std::unique_ptr<AVPacket, videodecode::VideoPacketFree> packet;
+    std::unique_ptr<AVFrame, videodecode::VideoFrameFree> frame;
     int index = -1;
     AVRational timeBase{1, 1000};
     bool draining = false; // the file is read to its end, the decoder gives what it holds

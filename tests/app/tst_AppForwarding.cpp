@@ -185,7 +185,7 @@ private slots:
         QVERIFY2(!after.contains(u"Refused a text that is neither"_s), qPrintable(after.right(4000)));
         for (const QChar c : after)
             QVERIFY2(c.unicode() >= 0x20 || c == u'\n' || c == u'\t' || c == u'\r',
-                     qPrintable(u"a control character 0x%1 on the console"_s.arg(c.unicode(), 2, 16, u'0')));
+                     qPrintable(u"a control character 0x%1 on the console"_s.arg(int(c.unicode()), 2, 16, QChar(u'0'))));
         QCOMPARE(m_primary.state(), QProcess::Running);
     }
 

@@ -10,6 +10,8 @@
 #include <QQmlEngine>
 #include <QAbstractItemModel>
 #include <QGuiApplication>
+#include <QFile>
+#include <QRegularExpression>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -140,7 +142,7 @@ private slots:
         QVERIFY2(probe, qPrintable(errors));
         QVERIFY(probe->property("listen").toBool());
         QVERIFY(probe->property("idle").toBool());
-        for (const QByteArray type : {QByteArray("SupervisorMode"), QByteArray("SupervisorCallSession")}) {
+        for (const QByteArray &type : {QByteArray("SupervisorMode"), QByteArray("SupervisorCallSession")}) {
             QVERIFY(!create("import QtQuick\nimport RururarEzov.Supervisor\n" + type + " {}", &errors));
             QVERIFY2(errors.contains(u"belongs to"_s), qPrintable(errors));
         }
@@ -231,6 +233,35 @@ private slots:
         QCOMPARE(probe->property("wiredAction").toString(), u"wait"_s);
         QCOMPARE(probe->property("addressAction").toString(), u"dial"_s);
         QCOMPARE(probe->property("bareAction").toString(), u"refuse"_s);
+    }
+
+    // Every type the application registers builds its enum scope without a name clash: a type
+    // whose properties use TavrelEnums would otherwise take in that namespace's values unscoped,
+    // and "None" or "Error" would mean whichever enum was read last.
+    void enumScopesWithoutClash_data() {
+        QTest::addColumn<QString>("type");
+        QFile source(QStringLiteral(RURU_QML_REGISTRATIONS));
+        QVERIFY2(source.open(QIODevice::ReadOnly), qPrintable(source.fileName()));
+        static const QRegularExpression registration(uR"re(qmlRegister\w*Type<[\w:]+>\(\s*\w+\s*,\s*1\s*,\s*0\s*,\s*"(\w+)")re"_s);
+        auto it = registration.globalMatch(QString::fromUtf8(source.readAll()));
+        QSet<QString> seen;
+        while (it.hasNext()) {
+            const QString type = it.next().captured(1);
+            if (!seen.contains(type))
+                QTest::newRow(qPrintable(type)) << type;
+            seen.insert(type);
+        }
+        QVERIFY(seen.contains(u"MagicSearchProxy"_s));
+    }
+    void enumScopesWithoutClash() {
+        QFETCH(QString, type);
+        QTest::failOnWarning(QRegularExpression(u"name clash|conflicting items"_s));
+        QString errors;
+        const QByteArray qml = "import QtQuick\nimport Tavrel\nimport CustomControls\nQtObject { property var probe: typeof "
+                               + type.toUtf8() + ".NoSuchValue }";
+        QObject *probe = create(qml, &errors);
+        // Singletons of modules of their own are not in scope here; the read itself is what counts.
+        Q_UNUSED(probe);
     }
 
     // Property types and enums read from documents: a CallGui-typed property, a call state.

@@ -103,10 +103,10 @@ private slots:
         QCOMPARE(sections(reread), left);
         // The moved secrets are gone from the file, and no log line ever held one.
         const QByteArray onDisk = readFileBytes(m_dir.filePath(u"move"_s));
-        for (const QByteArray secret : {"s3cret"_ba, "0123abcd"_ba, "last"_ba})
+        for (const QByteArray &secret : {"s3cret"_ba, "0123abcd"_ba, "last"_ba})
             QVERIFY2(!onDisk.contains(secret), secret.constData());
         for (const QString &line : logs.lines())
-            for (const QString secret : {u"s3cret"_s, u"0123abcd"_s})
+            for (const QString &secret : {u"s3cret"_s, u"0123abcd"_s})
                 QVERIFY2(!line.contains(secret), qPrintable(line));
     }
 

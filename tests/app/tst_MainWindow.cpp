@@ -247,6 +247,7 @@ class TestMainWindow : public QObject, private CoreModelFixture {
 private slots:
     void initTestCase() {
         previousHandler = qInstallMessageHandler(keepNavLines);
+        QTest::failOnWarning(QRegularExpression(u"name clash"_s));
         m_renders = QDir(QStringLiteral(RURU_RENDER_DIR)).absolutePath();
         QDir().mkpath(m_renders);
         const auto online = m_online;
@@ -266,6 +267,8 @@ private slots:
         qInstallMessageHandler(previousHandler);
         QVERIFY(releaseApp(m_app));
     }
+    // A QML enum that two scopes register by one name means whichever was read last.
+    void init() { QTest::failOnWarning(QRegularExpression(u"name clash"_s)); }
     void cleanup() {
         waitSdkIdle();
         m_online->store(true);

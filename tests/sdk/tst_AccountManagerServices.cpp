@@ -97,7 +97,7 @@ class TestAccountManagerServices : public QObject {
         tls.addCaCertificates(m_sim.caCertificates());
         request.setSslConfiguration(tls);
         QNetworkReply *reply = nam.get(request);
-        QTest::qWaitFor([&] { return reply->isFinished(); }, 60000);
+        (void)QTest::qWaitFor([&] { return reply->isFinished(); }, 60000);
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         delete reply;
         return status;

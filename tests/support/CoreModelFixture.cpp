@@ -227,7 +227,7 @@ QSharedPointer<CallCore> CoreModelFixture::answeredCallCore(const CallList &list
     const QString remote = QString::fromStdString(user);
     QSharedPointer<CallCore> found;
     // The core follows the SDK's call a few hops later, through the list's own events.
-    QTest::qWaitFor(
+    (void)QTest::qWaitFor(
         [&] {
             for (const auto &call : list.getSharedList<CallCore>())
                 if (call && call->getRemoteAddress().contains(remote) &&

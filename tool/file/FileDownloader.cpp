@@ -90,8 +90,9 @@ QString FileDownloader::fileNameOf(const QUrl &url) {
 QString FileDownloader::chooseDestination(const QString &folderPart) const {
     const QString name = fileNameOf(m_url);
     QString destination = folderPart + name;
-    if (m_overwriteFile && QFileInfo::exists(destination))
-        QFile::remove(destination);
+    // A file to replace stays until the new one is renamed over it: a failed download keeps it.
+    if (m_overwriteFile)
+        return destination;
     if (!QFileInfo::exists(destination) && !QFileInfo(destination).isSymLink())
         return destination;
     const QFileInfo info(name);

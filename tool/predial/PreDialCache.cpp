@@ -43,12 +43,18 @@ QString PreDialCache::etagFor(const QString &number) const {
     return it == m_entries.cend() ? QString() : it->etag;
 }
 
-PreDialContext PreDialCache::store(const QString &number, const QByteArray &body, const QString &etag) {
+std::optional<PreDialContext> PreDialCache::store(const QString &number, const QByteArray &body,
+                                                 const QString &etag) {
     // Parsed before the lock: a large body never holds up the other thread's dial.
-    const PreDialContext context = PreDialContext::parse(body);
+    const std::optional<PreDialContext> context = PreDialContext::parse(body);
     QMutexLocker locker(&m_mutex);
+    if (!context) {
+        // An answer that cannot be read replaces what was known: the number is unchecked again.
+        m_entries.remove(number);
+        return std::nullopt;
+    }
     Entry &entry = m_entries[number];
-    entry.context = context;
+    entry.context = *context;
     entry.etag = etag;
     entry.storedAt = m_clock();
     stampUse(entry);

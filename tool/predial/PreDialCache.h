@@ -42,8 +42,9 @@ public:
     std::optional<PreDialContext> revalidated(const QString &number);
     // The stored ETag, fresh or stale; empty without an entry. Not a use.
     QString etagFor(const QString &number) const;
-    // A 200 answer: the body parsed (an unusable body stores an empty context) and kept.
-    PreDialContext store(const QString &number, const QByteArray &body, const QString &etag);
+    // A 200 answer: the body parsed and kept. An unusable body keeps nothing and drops what was
+    // kept for the number: it stays unverified until a readable answer comes.
+    std::optional<PreDialContext> store(const QString &number, const QByteArray &body, const QString &etag);
     void clear();
     int size() const;
 

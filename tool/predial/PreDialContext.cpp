@@ -66,14 +66,14 @@ void pcSetWindow(PreDialField<CallingHours::Window> &field, const QJsonObject &h
 }
 } // namespace
 
-PreDialContext PreDialContext::parse(const QByteArray &body) {
+std::optional<PreDialContext> PreDialContext::parse(const QByteArray &body) {
     PreDialContext c;
     if (body.isEmpty() || body.size() > MaxBodyBytes)
-        return c;
+        return std::nullopt;
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(body, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
-        return c;
+        return std::nullopt;
     const QJsonObject o = document.object();
     pcSetEnum(c.lineType, o.value(u"lineType"_s), {u"mobile"_s, u"landline"_s, u"invalid"_s, u"unknown"_s});
     if (const QJsonValue history = o.value(u"history"_s); history.isObject()) {

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 template<typename T>
 struct PreDialField {
     bool present = false; // the field arrived well-formed
@@ -15,7 +17,8 @@ struct PreDialField {
 };
 
 // Every field is optional and independent: a missing, null, mistyped or malformed one is simply
-// not present. Only an empty, oversized or non-object body yields nothing at all.
+// not present. An empty, oversized or non-object body (a proxy's error page, say) is no context
+// at all: it says nothing about the number, least of all that it may be dialled.
 struct PreDialContext {
     // The largest body parse accepts; the client reads one byte more so a longer one is refused.
     static constexpr qsizetype MaxBodyBytes = 65536;
@@ -30,7 +33,7 @@ struct PreDialContext {
     PreDialField<QString> outgoingHealth; // "good", "fair", "poor"
     PreDialField<CallingHours::Window> callingHours;
 
-    static PreDialContext parse(const QByteArray &body);
+    static std::optional<PreDialContext> parse(const QByteArray &body);
     bool anyPresent() const;
 };
 

@@ -56,7 +56,7 @@ class TestCallHistoryList : public QObject, private CoreModelFixture {
                 return {};
             inSdk([&] { call->terminate(); });
         } else if (stateOf(call) != tavrel::Call::State::End) {
-            QTest::qWaitFor([&] { return stateOf(call) == tavrel::Call::State::StreamsRunning || inHistory(id); });
+            (void)QTest::qWaitFor([&] { return stateOf(call) == tavrel::Call::State::StreamsRunning || inHistory(id); });
             inSdk([&] { m_core->terminateAllCalls(); });
         }
         if (!QTest::qWaitFor([&] { return inHistory(id) && callsNb() == 0; }))

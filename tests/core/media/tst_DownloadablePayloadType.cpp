@@ -92,7 +92,7 @@ class TestDownloadablePayloadType : public QObject, private CoreModelFixture {
         QSignalSpy success(&core, &DownloadablePayloadTypeCore::extractSuccess);
         QSignalSpy loaded(&core, &DownloadablePayloadTypeCore::loaded);
         core.downloadAndExtract(isUpdate);
-        QTest::qWaitFor([&] { return download.count() + extract.count() + loaded.count() > 0; }, 60000);
+        (void)QTest::qWaitFor([&] { return download.count() + extract.count() + loaded.count() > 0; }, 60000);
         waitSdkIdle();
         QCoreApplication::processEvents();
         result.downloadErrors = int(download.count());

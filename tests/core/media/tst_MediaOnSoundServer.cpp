@@ -126,7 +126,7 @@ class TestMediaOnSoundServer : public QObject, private CoreModelFixture {
             return {};
         // The sink's last samples reach the monitor a little later.
         const qint64 end = m_sound.recordedBytes();
-        QTest::qWaitFor([&] { return m_sound.recordedBytes() >= end + kRate; }, 30000);
+        (void)QTest::qWaitFor([&] { return m_sound.recordedBytes() >= end + kRate; }, 30000);
         return {m_sound.stopRecording(), m_sound.stopSecondRecording()};
     }
 

@@ -168,7 +168,17 @@ private slots:
         const bool gone = destination.startsWith(u"locked"_s);
         if (gone)
             QVERIFY(QFile::remove(path));
+        // Whatever sits under a name a staging file could be guessed by is neither used nor
+        // removed, and does not stop the export.
+        const QString planted = target + u".export.tmp"_s;
+        const bool plant = !target.isEmpty() && QFileInfo(QFileInfo(target).absolutePath()).isDir();
+        if (plant)
+            QVERIFY(QDir().mkdir(planted));
         QCOMPARE(core.exportTo(target), ok);
+        if (plant) {
+            QVERIFY(QFileInfo(planted).isDir());
+            QVERIFY(QDir().rmdir(planted));
+        }
         QCOMPARE(failed.count(), !ok && !destination.isEmpty() ? 1 : 0);
         if (!gone)
             QCOMPARE(QFileInfo(path).size(), qint64(44 + 3200)); // the recording itself is untouched
@@ -181,8 +191,8 @@ private slots:
         QVERIFY(locked.open(QIODevice::ReadOnly));
         QCOMPARE(locked.readAll(), old);
         // No staging file is left anywhere.
-        QCOMPARE(QDir(root.filePath(u"out"_s)).entryList(QDir::Files).filter(u"tmp"_s), QStringList());
-        QCOMPARE(QDir(root.filePath(u"locked"_s)).entryList(QDir::Files), QStringList{u"old.wav"_s});
+        QCOMPARE(QDir(root.filePath(u"out"_s)).entryList(QDir::Files | QDir::Hidden).filter(u"tmp"_s), QStringList());
+        QCOMPARE(QDir(root.filePath(u"locked"_s)).entryList(QDir::Files | QDir::Hidden), QStringList{u"old.wav"_s});
     }
 
     // The scan keeps the playable regular files, newest first by name date; a file still

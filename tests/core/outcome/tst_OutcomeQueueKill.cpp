@@ -158,7 +158,7 @@ private slots:
                         acknowledged.insert(parts.value(1), parts.value(2));
                 }
             };
-            if (moment == 0 && !encrypted || moment == 1) {
+            if ((moment == 0 && !encrypted) || moment == 1) {
                 QTRY_VERIFY_WITH_TIMEOUT(helper.has(u"stopped"_s) || helper.count(u"delivered "_s) >= perRun, 60000);
             } else if (moment == 2) {
                 const int before = m_platform.requests().size();

@@ -215,7 +215,10 @@ private slots:
         QTest::newRow("unreachable") << 0 << QByteArray() << u"block-unverified"_s << unreachable;
         QTest::newRow("server error") << 503 << QByteArray() << u"block-unverified"_s << unreachable;
         QTest::newRow("304 for nothing cached") << 304 << QByteArray() << u"block-unverified"_s << unreachable;
-        QTest::newRow("unparsable body") << 200 << QByteArray("oops") << u"allow"_s << QString();
+        // A 200 that cannot be read (a proxy's page) is no answer: the gate stays closed.
+        QTest::newRow("unparsable body") << 200 << QByteArray("oops") << u"block-unverified"_s << unreachable;
+        QTest::newRow("a proxy's page") << 200 << QByteArray("<html><body>Bad Gateway</body></html>")
+                                        << u"block-unverified"_s << unreachable;
     }
     void check() {
         QFETCH(int, status);

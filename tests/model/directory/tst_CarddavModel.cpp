@@ -51,7 +51,7 @@ struct SyncWatch : tavrel::FriendListListener {
         last.clear();
     }
     int waitEnd() {
-        QTest::qWaitFor([this] { QMutexLocker lock(&mutex); return end >= 0; }, 60000);
+        (void)QTest::qWaitFor([this] { QMutexLocker lock(&mutex); return end >= 0; }, 60000);
         QMutexLocker lock(&mutex);
         return end;
     }

@@ -105,7 +105,7 @@ private slots:
         QCOMPARE(old.readAll(), QByteArray("new"));
     }
 
-    // Every failure leaves the folder as it was: no partial, no temporary.
+    // Every failure leaves the folder as it was: no partial, no temporary, a replaced file kept.
     void failures_data() {
         QTest::addColumn<sim::SimAnswer>("answer");
         QTest::addColumn<QString>("checksum");
@@ -135,6 +135,16 @@ private slots:
         d->setMaxBytes(cap);
         QCOMPARE(run(*d), QString());
         QCOMPARE(folder(), QStringList());
+        // A download meant to replace a file keeps the old one until the new one is whole.
+        QFile old(m_dir->filePath(u"codec.bz2"_s));
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old");
+        old.close();
+        d->setOverwriteFile(true);
+        QCOMPARE(run(*d), QString());
+        QCOMPARE(folder(), QStringList{u"codec.bz2"_s});
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("old"));
     }
 
     // The right checksum and a body at the cap pass, announced or not.

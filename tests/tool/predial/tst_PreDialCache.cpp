@@ -69,9 +69,11 @@ private slots:
         QCOMPARE(cache.fresh(u"+1"_s)->dnc.value, false);
         // An empty ETag replaces the previous one.
         QCOMPARE(cache.etagFor(u"+1"_s), QString());
-        // An unparsable body is stored as a context with nothing in it.
-        cache.store(u"+2"_s, "not json", u"\"v2\""_s);
-        QVERIFY(!cache.fresh(u"+2"_s)->anyPresent());
+        // An unparsable body keeps nothing, and what was kept for the number goes with it.
+        QVERIFY(!cache.store(u"+2"_s, "not json", u"\"v2\""_s));
+        QVERIFY(!cache.fresh(u"+2"_s));
+        QCOMPARE(cache.etagFor(u"+2"_s), QString());
+        QCOMPARE(cache.size(), 1);
     }
 
     // Least recently used goes first: a fresh hit keeps an old entry, a stale look-up or an

@@ -15,27 +15,33 @@ class TestPreDialContext : public QObject {
 private slots:
     void wholeBody_data() {
         QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("readable"); // a context at all: an object within the size
         QTest::addColumn<bool>("anyPresent");
         QByteArray padded = json(u"\"bestTime\":\"mornings\",\"pad\":\""_s);
         padded += QByteArray(PreDialContext::MaxBodyBytes - padded.size() - 2, 'x') + "\"}";
         QCOMPARE(padded.size(), PreDialContext::MaxBodyBytes);
-        QTest::newRow("65536 bytes") << padded << true;
-        QTest::newRow("65537 bytes") << QByteArray(padded).insert(1, ' ') << false;
-        QTest::newRow("empty") << QByteArray() << false;
-        QTest::newRow("null") << QByteArray("null") << false;
-        QTest::newRow("array") << QByteArray("[{\"dnc\":true}]") << false;
-        QTest::newRow("truncated") << QByteArray("{\"dnc\":tr") << false;
-        QTest::newRow("only bestTime") << json(u"\"bestTime\":\"after 6pm\""_s) << true;
-        QTest::newRow("nothing usable") << json(u"\"dnc\":\"true\",\"lineType\":\"cell\",\"other\":1"_s) << false;
+        QTest::newRow("65536 bytes") << padded << true << true;
+        QTest::newRow("65537 bytes") << QByteArray(padded).insert(1, ' ') << false << false;
+        QTest::newRow("empty") << QByteArray() << false << false;
+        QTest::newRow("null") << QByteArray("null") << false << false;
+        QTest::newRow("array") << QByteArray("[{\"dnc\":true}]") << false << false;
+        QTest::newRow("truncated") << QByteArray("{\"dnc\":tr") << false << false;
+        QTest::newRow("a proxy's page") << QByteArray("<html><body>Gateway Timeout</body></html>") << false << false;
+        QTest::newRow("empty object") << QByteArray("{}") << true << false;
+        QTest::newRow("only bestTime") << json(u"\"bestTime\":\"after 6pm\""_s) << true << true;
+        QTest::newRow("nothing usable") << json(u"\"dnc\":\"true\",\"lineType\":\"cell\",\"other\":1"_s) << true << false;
     }
     void wholeBody() {
         QFETCH(QByteArray, body);
+        QFETCH(bool, readable);
         QFETCH(bool, anyPresent);
-        QCOMPARE(PreDialContext::parse(body).anyPresent(), anyPresent);
+        const std::optional<PreDialContext> context = PreDialContext::parse(body);
+        QCOMPARE(context.has_value(), readable);
+        QCOMPARE(context && context->anyPresent(), anyPresent);
     }
 
     void fields() {
-        const PreDialContext c = PreDialContext::parse(json(
+        const PreDialContext c = *PreDialContext::parse(json(
             u"\"lineType\":\"  MOBILE \",\"dnc\":false,\"outgoingHealth\":\"Fair\",\"bestTime\":\" evenings \","
             u"\"history\":{\"lastCallAt\":\"2025-03-01T14:05:00+02:00\",\"callbackAt\":\"2025-03-02T09:00:00.250Z\","
             u"\"attemptsToday\":2.0,\"lastOutcome\":\"%1\"},"
@@ -79,7 +85,7 @@ private slots:
     void malformedField() {
         QFETCH(QString, member);
         QFETCH(QString, field);
-        const PreDialContext c = PreDialContext::parse(json(member + u",\"dnc\":true"_s));
+        const PreDialContext c = *PreDialContext::parse(json(member + u",\"dnc\":true"_s));
         QVERIFY(c.dnc.present && c.dnc.value);
         const QHash<QString, bool> present = {
             {u"lineType"_s, c.lineType.present},     {u"lastCall"_s, c.lastCallAt.present},
@@ -91,17 +97,17 @@ private slots:
     }
 
     void boundaryValues() {
-        QCOMPARE(PreDialContext::parse(json(u"\"history\":{\"attemptsToday\":0}"_s)).attemptsToday.present, true);
-        QCOMPARE(PreDialContext::parse(json(u"\"history\":{\"attemptsToday\":10000}"_s)).attemptsToday.value, 10000);
-        QCOMPARE(PreDialContext::parse(json(u"\"dnc\":\"true\""_s)).dnc.present, false);
-        QCOMPARE(PreDialContext::parse(json(u"\"dnc\":null"_s)).dnc.present, false);
-        const auto noOverride = PreDialContext::parse(
+        QCOMPARE(PreDialContext::parse(json(u"\"history\":{\"attemptsToday\":0}"_s))->attemptsToday.present, true);
+        QCOMPARE(PreDialContext::parse(json(u"\"history\":{\"attemptsToday\":10000}"_s))->attemptsToday.value, 10000);
+        QCOMPARE(PreDialContext::parse(json(u"\"dnc\":\"true\""_s))->dnc.present, false);
+        QCOMPARE(PreDialContext::parse(json(u"\"dnc\":null"_s))->dnc.present, false);
+        const auto noOverride = *PreDialContext::parse(
             json(u"\"callingHours\":{\"start\":\"8:00\",\"end\":\"20:00\",\"allowOverride\":false}"_s));
         QCOMPARE(noOverride.callingHours.value.allowOverride, false);
-        const auto textOverride = PreDialContext::parse(
+        const auto textOverride = *PreDialContext::parse(
             json(u"\"callingHours\":{\"start\":\"8:00\",\"end\":\"20:00\",\"allowOverride\":\"no\"}"_s));
         QCOMPARE(textOverride.callingHours.value.allowOverride, true);
-        QCOMPARE(PreDialContext::parse(json(u"\"lineType\":\"unknown\""_s)).lineType.value, u"unknown"_s);
+        QCOMPARE(PreDialContext::parse(json(u"\"lineType\":\"unknown\""_s))->lineType.value, u"unknown"_s);
     }
 
     void fieldKeysAndStamp() {

@@ -47,7 +47,9 @@ private slots:
         QTest::newRow("inside the window") << ny << hours9to17 << qint64(0) << u"US"_s << D::Allow;
         QTest::newRow("outside, override allowed") << ny << hours9to12 << qint64(0) << u"US"_s << D::Confirm;
         QTest::newRow("outside, no override") << ny << hours9to12Strict << qint64(0) << u"US"_s << D::BlockHours;
-        QTest::newRow("unparsable body") << ny << QByteArray("<html>") << qint64(0) << u"US"_s << D::Allow;
+        // An answer that cannot be read says nothing of the do-not-call list: unverified, never allowed.
+        QTest::newRow("unparsable body") << ny << QByteArray("<html>") << qint64(0) << u"US"_s << D::Unverified;
+        QTest::newRow("oversized body") << ny << QByteArray(PreDialContext::MaxBodyBytes + 1, ' ') << qint64(0) << u"US"_s << D::Unverified;
         QTest::newRow("uncached") << ny << QByteArray() << qint64(0) << u"US"_s << D::Unverified;
         QTest::newRow("stale") << ny << QByteArray("{\"dnc\":false}") << qint64(600000) << u"US"_s << D::Unverified;
         QTest::newRow("stale do-not-call is not allowed either") << ny << QByteArray("{\"dnc\":true}") << qint64(600000) << u"US"_s << D::Unverified;

@@ -630,7 +630,7 @@ private slots:
         const auto copied = [&] { return digits(QGuiApplication::clipboard()->text()).right(10) == u"2071234567"_s; };
         for (int attempt = 0; attempt < 3 && !copied(); ++attempt) {
             clickItem(copy);
-            QTest::qWaitFor(copied, 3000);
+            (void)QTest::qWaitFor(copied, 3000);
         }
         QVERIFY(copied());
         QTRY_VERIFY(!toasts().isEmpty());

@@ -371,7 +371,7 @@ private slots:
                                     {"gate throws", "throws", "", 0, unchecked},
                                     {"no gate", "none", "", 0, unchecked}};
         int number = 5551000;
-        for (const QString path : {u"dialer"_s, u"dialer-return"_s, u"pad"_s, u"search"_s, u"row"_s, u"details"_s, u"form"_s}) {
+        for (const QString &path : {u"dialer"_s, u"dialer-return"_s, u"pad"_s, u"search"_s, u"row"_s, u"details"_s, u"form"_s}) {
             for (const Answer &a : answers) {
                 // The full set on the dialer; the main answers on every other path.
                 const QString name = QString::fromLatin1(a.name);

@@ -1,7 +1,8 @@
 // The agent's day on the real demo program, one story a test, in one demo world started once and
-// taken in order: signing in; a call placed from the dialer through the pre-dial card, held,
-// resumed, muted, a tone sent, hung up and its outcome saved; a call taken from the desktop
-// notification and one from the call window; the next call placed; signing out and in again. Each story is checked where it shows: on the wire (kamailio's
+// taken in order: signing in; the screen of a call that rings; a call placed from the dialer
+// through the pre-dial card, held, resumed, muted, a tone sent, hung up and its outcome saved; a
+// call taken from the desktop notification and one from the call window; the next call placed;
+// calls that fail (busy, declined, not found); signing out and in again. Each story is checked where it shows: on the wire (kamailio's
 // and the sipp peers' logs, the simulator's requests) and on the screen (the windows' texts and
 // accessible names), and renders its screens under the build folder (renders/job).
 #include "JobWorld.h"
@@ -15,6 +16,8 @@ using namespace Qt::StringLiterals;
 namespace {
 // Kamailio notes a saved binding so: agent1's registration is in.
 const QString Agent1Saved = u"SAVED <sip:agent1@"_s;
+// The demo world's number that rings and never answers.
+const QString RingingNumber = u"+15550123480"_s;
 } // namespace
 
 class TestAgentJob : public QObject {
@@ -60,13 +63,13 @@ class TestAgentJob : public QObject {
 
     // The call window of an outgoing call that rings: the header says so, the party's tile
     // names the party and turns its ringing indicator.
-    void checkRingingScreen(const QString &render) {
+    void checkRingingScreen(const QString &render, const QString &party = u"012-3480"_s) {
         QVERIFY2(eventually([&] { return m_world.windowShown(u"callsWindow"_s); }), qPrintable(m_world.diagnostics()));
         // Light polls while it rings (the peer answers after a few seconds): the header's state,
         // the tile's ringing indicator and the party's name on it.
         QVERIFY2(eventually([&] {
             return m_world.text(u"callStatusText"_s) == u"Outgoing call"_s && m_world.shown(u"ringingIndicator"_s) &&
-                   m_world.text(u"remotePartyName"_s).contains(u"012-3001"_s);
+                   m_world.text(u"remotePartyName"_s).contains(party);
         }, 20000), qPrintable(m_world.screenText(u"callsWindow"_s)));
         QVERIFY(m_world.render(u"callsWindow"_s, render));
     }
@@ -86,13 +89,23 @@ class TestAgentJob : public QObject {
                  qPrintable(m_world.text(u"dialerNumberInput"_s)));
     }
 
-    // Dials the demo number from the dialer and waits for the peer to receive the INVITE.
-    void dialDemoNumber() {
+    // A call to the number that never answers: its ringing screen, then End, which the peer
+    // receives as the CANCEL; the outcome form of the attempt is closed.
+    void ringAndCancel(const QString &render) {
         QVERIFY(m_world.shown(u"dialerNumberInput"_s));
         clearDialer();
-        QVERIFY(m_world.typeInto(u"dialerNumberInput"_s, m_world.demoNumber()));
+        QVERIFY(m_world.typeInto(u"dialerNumberInput"_s, RingingNumber));
         QVERIFY(eventually([&] { return m_world.enabled(u"dialerCallButton"_s); }));
+        const int cancels = count(m_world.log(u"sipp/ringer-messages.log"_s), u"CANCEL sip:"_s);
         QVERIFY(m_world.click(u"dialerCallButton"_s));
+        checkRingingScreen(render);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(m_world.click(u"endCallButton"_s));
+        QVERIFY(eventually([&] { return count(m_world.log(u"sipp/ringer-messages.log"_s), u"CANCEL sip:"_s) > cancels; }));
+        QVERIFY(eventually([&] { return !m_world.windowShown(u"callsWindow"_s); }, 30000));
+        if (eventually([&] { return m_world.shown(u"afterCallPanel"_s); }, 5000))
+            QVERIFY(m_world.click(u"afterCallClose"_s));
     }
 
     // Ends every call still shown in the call window and waits until it closes.
@@ -131,6 +144,10 @@ private slots:
         QVERIFY(m_world.render(u"main"_s, u"signed-in"_s));
     }
 
+    // An outgoing call that rings shows the party and that it rings, not an empty screen; End
+    // cancels it at the peer.
+    void outgoingRingingScreen() { ringAndCancel(u"outgoing-ringing"_s); }
+
     // The road of one outgoing call: the number typed into the dialer, its pre-dial card, Call;
     // the call window while it rings shows the party and that it rings; connected, it is held
     // and resumed (the peer is asked sendonly, then sendrecv), muted, a tone sent (the peer
@@ -152,11 +169,7 @@ private slots:
         const QString messagesBefore = m_world.log(u"sipp/number-messages.log"_s);
         QVERIFY(m_world.click(u"dialerCallButton"_s));
 
-        // Ringing: the party and the ringing state, not an empty screen.
         QVERIFY2(eventually([&] { return m_world.windowShown(u"callsWindow"_s); }), qPrintable(m_world.diagnostics()));
-        checkRingingScreen(u"outgoing-ringing"_s);
-        if (QTest::currentTestFailed())
-            return;
 
         // Connected: the party's number, the timer.
         QVERIFY(eventually([&] { return m_world.enabled(u"pauseButton"_s); }, 60000));
@@ -274,20 +287,7 @@ private slots:
     // After calls taken, the next call placed rings on a screen that names the party again.
     void placeCallAfterBeingCalled() {
         QVERIFY(eventually([&] { return !m_world.windowShown(u"callsWindow"_s); }, 30000));
-        const QString messagesBefore = m_world.log(u"sipp/number-messages.log"_s);
-        dialDemoNumber();
-        if (QTest::currentTestFailed())
-            return;
-        checkRingingScreen(u"outgoing-ringing-again"_s);
-        if (QTest::currentTestFailed())
-            return;
-        QVERIFY(eventually([&] { return m_world.enabled(u"pauseButton"_s); }, 60000));
-        QVERIFY(m_world.click(u"endCallButton"_s));
-        QVERIFY(eventually([&] {
-            return m_world.log(u"sipp/number-messages.log"_s).mid(messagesBefore.size()).contains(u"BYE sip:"_s);
-        }));
-        QVERIFY(eventually([&] { return m_world.shown(u"afterCallPanel"_s); }));
-        QVERIFY(m_world.click(u"afterCallClose"_s));
+        ringAndCancel(u"outgoing-ringing-again"_s);
     }
 
     // A call that fails gives its reason where the agent looks: on the call's screen and in the

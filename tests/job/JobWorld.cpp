@@ -178,8 +178,9 @@ bool JobWorld::readLauncher(int timeoutMs, QString *error) {
 }
 
 bool JobWorld::connectInspector(QString *error) {
-    // The program opens it once its main window is made.
-    QDeadlineTimer deadline(180000);
+    // The program opens it once its main window is made: a sanitizer build on two loaded cores
+    // takes minutes to get there.
+    QDeadlineTimer deadline(420000);
     while (!deadline.hasExpired()) {
         m_inspector.connectToServer(m_inspectPath);
         if (m_inspector.waitForConnected(1000))

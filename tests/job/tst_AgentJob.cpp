@@ -122,7 +122,11 @@ class TestAgentJob : public QObject {
 private slots:
     void initTestCase() {
         QString error;
-        QVERIFY2(m_world.start({}, &error), qPrintable(error));
+        const bool started = m_world.start({}, &error);
+        // In full: a test's message is cut short.
+        if (!started)
+            qWarning().noquote() << error;
+        QVERIFY2(started, qPrintable(error.left(500)));
     }
 
     void cleanupTestCase() { m_world.stop(); }

@@ -596,6 +596,8 @@ void App::onMainWindowCreated(QObject *window) {
     DemoSignIn::startIfAsked(m_engine, qobject_cast<QQuickWindow *>(window), this);
     DemoCommands::startIfAsked(this);
     DemoIncomingCalls::start(this);
+    DemoRun::startInspectorIfAsked(this);
+    DemoRun::sendTonesByInfo(this);
     if (QSystemTrayIcon::isSystemTrayAvailable())
         setSysTrayIcon();
     else

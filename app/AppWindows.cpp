@@ -186,21 +186,36 @@ QObject *App::getOrCreateCallsWindow(const QVariant &call) {
         followWindow(asWindow);
     }
     QObject *handle = call.isValid() && !call.isNull() ? call.value<QObject *>() : nullptr;
+    QVariant shown = call;
+    if (auto *borrowed = qobject_cast<CallGui *>(handle); borrowed && borrowed->parent() && borrowed->parent() != window) {
+        // A handle another owner keeps (an incoming-call notification or popup, which deletes
+        // its handle as soon as the call stops ringing, that is right after it is answered):
+        // the window would lose the call with it and show a dead screen. It gets a handle of
+        // its own, over the call list's core of that call when the list has it.
+        QSharedPointer<CallCore> core = borrowed->getSharedCore();
+        const QString callId = core ? core->getCallId() : QString();
+        if (const auto listed = !callId.isEmpty() && m_callList ? m_callList->findCallByCallId(callId) : nullptr)
+            core = listed;
+        handle = core ? new CallGui(core) : nullptr;
+        shown = handle ? QVariant::fromValue(handle) : QVariant();
+    }
     if (window && handle) {
         const QPointer<QObject> previous = window->property("call").value<QObject *>();
         // Through the window's own function: a var property written from C++ keeps watching the
         // object it held before and turns null when that one is deleted.
         // A host window without that function (a stand-in of the tests) has its property written.
         if (window->metaObject()->indexOfMethod("showCall(QVariant)") >= 0)
-            QMetaObject::invokeMethod(window, "showCall", Q_ARG(QVariant, call));
+            QMetaObject::invokeMethod(window, "showCall", Q_ARG(QVariant, shown));
         else
-            window->setProperty("call", call);
+            window->setProperty("call", shown);
         // The window owns the call handles it is given (QML's collector leaves an object that
         // has a parent alone); the one it showed before, if it owned it, goes once replaced.
         if (qobject_cast<CallGui *>(handle) && !handle->parent())
             handle->setParent(window);
         if (previous && previous != handle && previous->parent() == window && qobject_cast<CallGui *>(previous))
             previous->deleteLater();
+    } else if (handle && handle != call.value<QObject *>()) {
+        delete handle;
     }
     return window;
 }

@@ -1,4 +1,5 @@
 #include "DemoRun.h"
+#include "DemoInspector.h"
 
 #include "app/App.h"
 #include "app/CliModel.h"
@@ -6,6 +7,8 @@
 #include "core/call/CallGui.h"
 #include "core/call/CallList.h"
 #include "core/login/LoginPage.h"
+#include "model/core/CoreModel.h"
+#include "sdk/Core.h"
 #include "model/edge/EdgeListSigningKey.h"
 #include "tool/Utils.h"
 #include "tool/demo/DemoSimulator.h"
@@ -59,6 +62,32 @@ void prepare() {
 QUrl platformBaseUrl(const QUrl &fallback) {
     const auto &simulator = DemoSimulator::servers();
     return simulator ? simulator->platform : fallback;
+}
+
+void startInspectorIfAsked(QObject *parent) {
+    DemoInspector::startIfAsked(parent);
+}
+
+void sendTonesByInfo(App *app) {
+    if (!app || !DemoSimulator::servers())
+        return;
+    const auto apply = [] {
+        const auto model = CoreModel::getInstance();
+        if (!model)
+            return;
+        // The core belongs to the SDK thread: set there.
+        QMetaObject::invokeMethod(model.get(), [] {
+            if (const auto owner = CoreModel::getInstance())
+                if (const auto core = owner->getCore())
+                    core->setUseInfoForDtmf(true);
+        });
+    };
+    QObject::connect(app, &App::coreStartedChanged, app, [apply](bool started) {
+        if (started)
+            apply();
+    });
+    if (app->getCoreStarted())
+        apply();
 }
 
 } // namespace DemoRun

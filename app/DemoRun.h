@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <QUrl>
 
+class App;
+
 namespace DemoRun {
 
 // Before the first connection: the simulator's certificate authority beside the system's for
@@ -21,6 +23,12 @@ namespace DemoRun {
 void prepare();
 // The simulator's platform origin, else the fallback.
 QUrl platformBaseUrl(const QUrl &fallback);
+// The screens' inspection channel of a scripted run, when the launcher asked for one
+// (DemoInspector.h); parented to the application.
+void startInspectorIfAsked(QObject *parent);
+// Once the core runs: tones leave by SIP INFO besides the media, as the demo's number takes them
+// (it answers each INFO, and a scripted run reads the digit in its log).
+void sendTonesByInfo(App *app);
 
 } // namespace DemoRun
 

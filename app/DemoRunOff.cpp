@@ -11,6 +11,10 @@ QUrl platformBaseUrl(const QUrl &fallback) {
     return fallback;
 }
 
+void startInspectorIfAsked(QObject *) {}
+
+void sendTonesByInfo(App *) {}
+
 } // namespace DemoRun
 
 void DemoSignIn::startIfAsked(QQmlEngine *, QQuickWindow *, QObject *) {}

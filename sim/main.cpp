@@ -53,7 +53,9 @@ int main(int argc, char *argv[]) {
     const QCommandLineOption httpPort(u"http-port"_s, u"Plain HTTP port (0: any free one)."_s, u"port"_s, u"0"_s);
     const QCommandLineOption dnsPort(u"dns-port"_s, u"DNS responder UDP port (0: any free one)."_s, u"port"_s, u"0"_s);
     const QCommandLineOption stateDir(u"state-dir"_s, u"Folder for ca.pem, server.pem, server.key, signing-key.pub and sim.json."_s, u"dir"_s);
-    parser.addOptions({demo, scenario, printDemo, printDemoUsers, bind, httpsPort, httpPort, dnsPort, stateDir});
+    const QCommandLineOption requestLog(u"request-log"_s,
+                                        u"Append each request received (method, path and query) to this file."_s, u"file"_s);
+    parser.addOptions({demo, scenario, printDemo, printDemoUsers, bind, httpsPort, httpPort, dnsPort, stateDir, requestLog});
     parser.process(app);
 
     if (parser.isSet(printDemo)) {
@@ -95,6 +97,18 @@ int main(int argc, char *argv[]) {
     if (options.address.isNull()) return fail(u"--bind needs an IP address"_s);
     if (!options.address.isLoopback()) return fail(u"--bind must be a loopback address"_s);
     if (!ok1 || !ok2 || !ok3) return fail(u"ports must be numbers from 0 to 65535"_s);
+    QFile requests;
+    if (parser.isSet(requestLog)) {
+        requests.setFileName(parser.value(requestLog));
+        if (!requests.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text) ||
+            !requests.setPermissions(QFile::ReadOwner | QFile::WriteOwner))
+            return fail(u"cannot write %1"_s.arg(requests.fileName()));
+        // A line as each request arrives, flushed at once: a test reads the file while it grows.
+        QObject::connect(&simulator, &sim::PlatformSim::requestReceived, &app, [&requests](const QString &description) {
+            requests.write(description.toUtf8() + '\n');
+            requests.flush();
+        });
+    }
     if (!simulator.start(options)) return fail(simulator.errorString());
 
     QJsonObject info{{u"https"_s, simulator.httpsUrl().toString()}, {u"http"_s, simulator.httpUrl().toString()},

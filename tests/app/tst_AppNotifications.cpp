@@ -23,6 +23,7 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QGuiApplication>
+#include <QJSValue>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -167,6 +168,26 @@ private slots:
         QTRY_VERIFY(inSdk([&] { return dave->inCall(); }));
         QVERIFY(lines(u"menu"_s).join(u' ').contains(u"Decline"_s));
         QTRY_COMPARE(backend()->currentCount(), 0);
+        // The call window keeps the answered call once the notification has let its own handle
+        // go: it names the caller and its End ends the call.
+        QTest::qWait(200);
+        QObject *window = m_app->getCallsWindow();
+        QVERIFY(window);
+        // The window's call is a QML var property: a script value holding the handle.
+        const QVariant held = window->property("callCore");
+        QObject *shownCoreObject = held.value<QJSValue>().toQObject();
+        if (!shownCoreObject)
+            shownCoreObject = held.value<QObject *>();
+        QVERIFY2(shownCoreObject, "the call window lost the call answered from the notification");
+        const auto *shownCore = qobject_cast<CallCore *>(shownCoreObject);
+        QVERIFY(shownCore);
+        QCOMPARE(shownCore, ringing.data());
+        QTRY_COMPARE(shownCore->getState(), TavrelEnums::CallState::StreamsRunning);
+        auto *end = window->findChild<QObject *>(u"endCallButton"_s);
+        QVERIFY(end);
+        QTRY_VERIFY(end->property("enabled").toBool());
+        QVERIFY(QMetaObject::invokeMethod(end, "clicked"));
+        QTRY_VERIFY(inSdk([&] { return !dave->inCall(); }));
         endAllCalls();
 
         auto erin = ringFrom("erin");

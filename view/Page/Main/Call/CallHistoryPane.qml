@@ -221,6 +221,9 @@ FocusScope {
             Accessible.name: Utils.textOr(qsTr("history_list_filter_accessible_name"), "history_list_filter_accessible_name",
                                           "Filter call history")
             Component.onCompleted: {
+                const first = itemAt(0)
+                if (first)
+                    first.objectName = "historyAllCallsTab"
                 const third = itemAt(2)
                 if (third) {
                     third.objectName = "historyNotConnectedTab"

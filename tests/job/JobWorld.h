@@ -1,0 +1,110 @@
+// The demo world the agent's job tests drive, as a person would meet it: an X server of its own,
+// scripts/demo with this tree's demo program and simulator (kamailio over TLS, the sipp peers,
+// the program's bus and keyring), the program's screens through its inspection channel, and the
+// desktop's notification service on the program's bus, played by the test; test thread.
+#pragma once
+
+#include <QDBusConnection>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLocalSocket>
+#include <QMap>
+#include <QObject>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+// org.freedesktop.Notifications as a desktop offers it: notes every notification and closing,
+// and invokes an action when the test chooses one, as a person's click on it would.
+class RecordingNotifications : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+
+public:
+    struct Shown {
+        uint id = 0;
+        QString summary;
+        QString body;
+        QStringList actions;
+        bool closed = false;
+    };
+    QList<Shown> shown;
+
+    // The latest notification still open whose actions offer the key.
+    const Shown *openWith(const QString &action) const;
+
+public slots:
+    QStringList GetCapabilities() const { return {QStringLiteral("actions"), QStringLiteral("body")}; }
+    QString GetServerInformation(QString &vendor, QString &version, QString &specVersion) const;
+    uint Notify(const QString &application, uint replaces, const QString &icon, const QString &summary,
+                const QString &body, const QStringList &actions, const QVariantMap &hints, int timeout);
+    void CloseNotification(uint id);
+
+signals:
+    void NotificationClosed(uint id, uint reason);
+    void ActionInvoked(uint id, const QString &action);
+};
+
+class JobWorld {
+public:
+    JobWorld() = default;
+    ~JobWorld();
+    JobWorld(const JobWorld &) = delete;
+    JobWorld &operator=(const JobWorld &) = delete;
+
+    // Starts the X server, the launcher (signing USER in when given) and the notification
+    // service; false with the reason when a part did not come up.
+    bool start(const QString &signInUser, QString *error);
+    // Stops what start started, by pid: the launcher stops its own parts.
+    void stop();
+
+    QString folder() const { return m_folder; }
+    QString file(const QString &name) const { return m_folder + QLatin1Char('/') + name; }
+    QString passwordOf(const QString &user) const { return m_users.value(user); }
+    QString demoNumber() const { return QStringLiteral("+15550123001"); }
+    RecordingNotifications &notifications() { return m_notifications; }
+    // A line to the launcher's control FIFO ("ring", "call ADDRESS").
+    bool control(const QString &line);
+    // The launcher's output so far and the tail of the program's log, for a failure's message.
+    QString diagnostics() const;
+
+    // The inspection channel (app/DemoInspector.h): a request and its answer; an answer with
+    // "ok" false carries "error".
+    QJsonObject ask(const QJsonObject &request);
+    bool shown(const QString &name);
+    bool enabled(const QString &name);
+    QString text(const QString &name);
+    QJsonValue property(const QString &name, const QString &property);
+    // Clicks the item's centre; in that window only when one is named.
+    bool click(const QString &name, const QString &window = {});
+    // Focuses the input and types the text, one key press a character.
+    bool typeInto(const QString &name, const QString &text);
+    bool key(const QString &sequence, const QString &name = {});
+    // The texts and accessible names the window shows, each as "objectName: text | name".
+    QStringList texts(const QString &window);
+    // Every text and accessible name the window shows, joined.
+    QString screenText(const QString &window);
+    bool windowShown(const QString &window);
+    // Renders the window to RENDER_DIR/NAME.png.
+    bool render(const QString &window, const QString &name);
+
+    // The lines of a log of the demo folder (sipp/number-messages.log, kamailio.log ...).
+    QString log(const QString &name) const;
+
+private:
+    bool startDisplay(QString *error);
+    bool readLauncher(int timeoutMs, QString *error);
+    bool connectInspector(QString *error);
+
+    QProcess m_display;
+    QString m_displayName;
+    QProcess m_launcher;
+    QString m_output;
+    QString m_folder;
+    QString m_controlPath;
+    QString m_inspectPath;
+    QMap<QString, QString> m_users;
+    QLocalSocket m_inspector;
+    RecordingNotifications m_notifications;
+    QString m_busName;
+};

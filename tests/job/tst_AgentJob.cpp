@@ -1,0 +1,383 @@
+// The agent's day on the real demo program, one story a test, in one demo world started once and
+// taken in order: signing in; the screen of a call that rings; a call placed from the dialer
+// through the pre-dial card, held, resumed, muted, a tone sent, hung up and its outcome saved; a
+// call taken from the desktop notification and one from the call window; the next call placed;
+// calls that fail (busy, declined, not found); signing out and in again. Each story is checked where it shows: on the wire (kamailio's
+// and the sipp peers' logs, the simulator's requests) and on the screen (the windows' texts and
+// accessible names), and renders its screens under the build folder (renders/job).
+#include "JobWorld.h"
+
+#include <QDBusMessage>
+#include <QRegularExpression>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+// Kamailio notes a saved binding so: agent1's registration is in.
+const QString Agent1Saved = u"SAVED <sip:agent1@"_s;
+// The demo world's number that rings and never answers.
+const QString RingingNumber = u"+15550123480"_s;
+} // namespace
+
+class TestAgentJob : public QObject {
+    Q_OBJECT
+
+    JobWorld m_world;
+
+    // Fails the story with what the world said when the condition does not come in time.
+    bool eventually(const std::function<bool()> &condition, int timeoutMs = 60000) {
+        QDeadlineTimer deadline(timeoutMs);
+        while (!deadline.hasExpired()) {
+            if (condition())
+                return true;
+            QTest::qWait(200);
+        }
+        return condition();
+    }
+    int count(const QString &text, const QString &what) { return int(text.count(what)); }
+
+    // Signs agent1 in through the sign-in page, keys typed as a person types them.
+    void signIn() {
+        QVERIFY2(eventually([&] { return m_world.shown(u"usernameField"_s); }, 180000),
+                 qPrintable(m_world.diagnostics()));
+        const int saved = count(m_world.log(u"kamailio.log"_s), Agent1Saved);
+        const int sessions = count(m_world.log(u"sim-requests.log"_s), u"POST /api/phone/session"_s);
+        const int lines = count(m_world.log(u"sim-requests.log"_s), u"GET /api/phone/v1/me/line"_s);
+        QVERIFY(m_world.typeInto(u"usernameField"_s, u"agent1"_s));
+        QVERIFY(m_world.typeInto(u"passwordField"_s, m_world.passwordOf(u"agent1"_s)));
+        QVERIFY(eventually([&] { return m_world.enabled(u"connectButton"_s); }));
+        QVERIFY(m_world.click(u"connectButton"_s));
+        QVERIFY2(eventually([&] { return m_world.shown(u"mainPage"_s); }, 120000), qPrintable(m_world.diagnostics()));
+        QVERIFY2(eventually([&] { return count(m_world.log(u"kamailio.log"_s), Agent1Saved) > saved; }, 120000),
+                 qPrintable(m_world.log(u"kamailio.log"_s).right(2000)));
+        QVERIFY(m_world.log(u"kamailio.log"_s).contains(u"IN REGISTER tls "_s));
+        // The platform session follows the registration; numbers are looked up once it is in.
+        QVERIFY2(eventually([&] {
+            return count(m_world.log(u"sim-requests.log"_s), u"POST /api/phone/session"_s) > sessions;
+        }, 120000), qPrintable(m_world.log(u"sim-requests.log"_s).right(2000)));
+        // The session's first use (the line's details) says the program holds it.
+        QVERIFY(eventually([&] { return count(m_world.log(u"sim-requests.log"_s), u"GET /api/phone/v1/me/line"_s) > lines; }));
+        QVERIFY(eventually([&] { return m_world.shown(u"dialerNumberInput"_s); }, 60000));
+    }
+
+    // The call window of an outgoing call that rings: the header says so, the party's tile
+    // names the party and turns its ringing indicator.
+    void checkRingingScreen(const QString &render, const QString &party = u"012-3480"_s) {
+        QVERIFY2(eventually([&] { return m_world.windowShown(u"callsWindow"_s); }), qPrintable(m_world.diagnostics()));
+        // Light polls while it rings (the peer answers after a few seconds): the header's state,
+        // the tile's ringing indicator and the party's name on it.
+        QVERIFY2(eventually([&] {
+            return m_world.text(u"callStatusText"_s) == u"Outgoing call"_s && m_world.shown(u"ringingIndicator"_s) &&
+                   m_world.text(u"remotePartyName"_s).contains(party);
+        }, 20000), qPrintable(m_world.screenText(u"callsWindow"_s)));
+        QVERIFY(m_world.render(u"callsWindow"_s, render));
+    }
+
+    // The pre-dial card shows the number's line type as the platform gave it.
+    bool preDialCardFilled() {
+        const QString lineType = m_world.text(u"preDialValue_lineType"_s);
+        return m_world.shown(u"preDialValue_lineType"_s) && !lineType.isEmpty() && lineType != u"Unavailable"_s &&
+               lineType != u"Not known"_s;
+    }
+
+    // Empties the dialer's field with the keys a person would use.
+    void clearDialer() {
+        QVERIFY(m_world.key(u"Ctrl+A"_s, u"dialerNumberInput"_s));
+        QVERIFY(m_world.key(u"Backspace"_s, u"dialerNumberInput"_s));
+        QVERIFY2(eventually([&] { return m_world.text(u"dialerNumberInput"_s).isEmpty(); }, 10000),
+                 qPrintable(m_world.text(u"dialerNumberInput"_s)));
+    }
+
+    // A call to the number that never answers: its ringing screen, then End, which the peer
+    // receives as the CANCEL; the outcome form of the attempt is closed.
+    void ringAndCancel(const QString &render) {
+        QVERIFY(m_world.shown(u"dialerNumberInput"_s));
+        clearDialer();
+        QVERIFY(m_world.typeInto(u"dialerNumberInput"_s, RingingNumber));
+        QVERIFY(eventually([&] { return m_world.enabled(u"dialerCallButton"_s); }));
+        const int cancels = count(m_world.log(u"sipp/ringer-messages.log"_s), u"CANCEL sip:"_s);
+        QVERIFY(m_world.click(u"dialerCallButton"_s));
+        checkRingingScreen(render);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(m_world.click(u"endCallButton"_s));
+        QVERIFY(eventually([&] { return count(m_world.log(u"sipp/ringer-messages.log"_s), u"CANCEL sip:"_s) > cancels; }));
+        QVERIFY(eventually([&] { return !m_world.windowShown(u"callsWindow"_s); }, 30000));
+        if (eventually([&] { return m_world.shown(u"afterCallPanel"_s); }, 5000))
+            QVERIFY(m_world.click(u"afterCallClose"_s));
+    }
+
+    // Ends every call still shown in the call window and waits until it closes.
+    void endCallsShown() {
+        for (int i = 0; i < 10 && m_world.windowShown(u"callsWindow"_s); ++i) {
+            if (m_world.enabled(u"endCallButton"_s))
+                m_world.click(u"endCallButton"_s);
+            QTest::qWait(500);
+        }
+        if (m_world.shown(u"afterCallClose"_s))
+            m_world.click(u"afterCallClose"_s);
+    }
+
+private slots:
+    void initTestCase() {
+        QString error;
+        const bool started = m_world.start({}, &error);
+        // In full: a test's message is cut short.
+        if (!started)
+            qWarning().noquote() << error;
+        QVERIFY2(started, qPrintable(error.left(500)));
+    }
+
+    void cleanupTestCase() { m_world.stop(); }
+
+    void cleanup() {
+        if (QTest::currentTestFailed())
+            qWarning().noquote() << m_world.diagnostics();
+        // A story that failed half-way leaves its calls: the next one starts without them.
+        endCallsShown();
+    }
+
+    // The sign-in page takes the user's name and password from the keyboard; Connect brings the
+    // main page and a registration over TLS.
+    void signInWithTheKeyboard() {
+        QVERIFY2(eventually([&] { return m_world.shown(u"usernameField"_s); }, 180000),
+                 qPrintable(m_world.diagnostics()));
+        QVERIFY(m_world.render(u"main"_s, u"sign-in"_s));
+        signIn();
+        QVERIFY(m_world.render(u"main"_s, u"signed-in"_s));
+    }
+
+    // An outgoing call that rings shows the party and that it rings, not an empty screen; End
+    // cancels it at the peer.
+    void outgoingRingingScreen() { ringAndCancel(u"outgoing-ringing"_s); }
+
+    // The road of one outgoing call: the number typed into the dialer, its pre-dial card, Call;
+    // the call window while it rings shows the party and that it rings; connected, it is held
+    // and resumed (the peer is asked sendonly, then sendrecv), muted, a tone sent (the peer
+    // receives the INFO), hung up (the peer receives the BYE); the outcome form then saved, and
+    // the simulator receives the outcome.
+    void placeCallThroughPreDial() {
+        const QString number = m_world.demoNumber();
+        QVERIFY(m_world.shown(u"dialerNumberInput"_s));
+        clearDialer();
+        QVERIFY(m_world.typeInto(u"dialerNumberInput"_s, number));
+        QVERIFY2(eventually([&] { return m_world.text(u"dialerNumberInput"_s).contains(u"5550123001"_s); }, 10000),
+                 qPrintable(m_world.text(u"dialerNumberInput"_s)));
+        QVERIFY2(eventually([&] { return m_world.shown(u"dialerPreDialPanel"_s); }),
+                 qPrintable(m_world.log(u"sim-requests.log"_s).right(1500)));
+        // The card shows what the platform knows of the number.
+        QVERIFY2(eventually([&] { return preDialCardFilled(); }, 30000), qPrintable(m_world.screenText(u"main"_s)));
+        QVERIFY(eventually([&] { return m_world.enabled(u"dialerCallButton"_s); }));
+        QVERIFY(m_world.render(u"main"_s, u"dialer-pre-dial"_s));
+        const QString messagesBefore = m_world.log(u"sipp/number-messages.log"_s);
+        QVERIFY(m_world.click(u"dialerCallButton"_s));
+
+        QVERIFY2(eventually([&] { return m_world.windowShown(u"callsWindow"_s); }), qPrintable(m_world.diagnostics()));
+
+        // Connected: the party's number, the timer.
+        QVERIFY(eventually([&] { return m_world.enabled(u"pauseButton"_s); }, 60000));
+        QVERIFY(eventually([&] { return m_world.text(u"bigCallTimer"_s).contains(u':'); }));
+        QVERIFY(m_world.render(u"callsWindow"_s, u"outgoing-connected"_s));
+
+        // Hold and resume, seen by the peer as the direction it is offered.
+        QVERIFY(m_world.click(u"pauseButton"_s));
+        QVERIFY(eventually([&] {
+            return m_world.log(u"sipp/number-messages.log"_s).mid(messagesBefore.size()).contains(u"a=sendonly"_s);
+        }));
+        QVERIFY(eventually([&] { return m_world.screenText(u"callsWindow"_s).contains(u"Call paused"_s); }));
+        QVERIFY(m_world.render(u"callsWindow"_s, u"outgoing-held"_s));
+        const int offersBefore = count(m_world.log(u"sipp/number-messages.log"_s), u"a=sendrecv"_s);
+        QVERIFY(eventually([&] { return m_world.enabled(u"pauseButton"_s); }));
+        QVERIFY(m_world.click(u"pauseButton"_s));
+        QVERIFY(eventually([&] { return count(m_world.log(u"sipp/number-messages.log"_s), u"a=sendrecv"_s) > offersBefore; }));
+        QVERIFY(eventually([&] { return !m_world.screenText(u"callsWindow"_s).contains(u"Call paused"_s); }));
+
+        // Mute: the microphone button says so.
+        const QJsonValue unmuted = m_world.property(u"audioMicrophoneButton"_s, u"checked"_s);
+        QVERIFY(m_world.click(u"audioMicrophoneButton"_s));
+        QVERIFY(eventually([&] { return m_world.property(u"audioMicrophoneButton"_s, u"checked"_s) != unmuted; }));
+        QVERIFY(m_world.render(u"callsWindow"_s, u"outgoing-muted"_s));
+        QVERIFY(m_world.click(u"audioMicrophoneButton"_s));
+
+        // A tone from the call's keypad reaches the peer.
+        QVERIFY(m_world.click(u"dtmfPadButton"_s));
+        QVERIFY(eventually([&] { return m_world.shown(u"dtmfPadPanel"_s); }, 10000));
+        QVERIFY(m_world.render(u"callsWindow"_s, u"outgoing-keypad"_s));
+        QVERIFY(m_world.click(u"numericPadKey5"_s, u"callsWindow"_s));
+        QVERIFY(eventually([&] { return m_world.text(u"dtmfHistoryText"_s).contains(u'5'); }, 10000));
+        QVERIFY2(eventually([&] {
+            const QString messages = m_world.log(u"sipp/number-messages.log"_s).mid(messagesBefore.size());
+            return messages.contains(u"INFO sip:"_s) && messages.contains(QRegularExpression(u"Signal\\s*=\\s*5"_s));
+        }), qPrintable(m_world.log(u"sipp/number-messages.log"_s).right(3000)));
+        m_world.key(u"Escape"_s, u"dtmfPadPanel"_s);
+
+        // Hung up: the peer receives the BYE; the outcome form opens in the main window.
+        QVERIFY(eventually([&] { return m_world.enabled(u"endCallButton"_s); }));
+        QVERIFY(m_world.click(u"endCallButton"_s));
+        QVERIFY(eventually([&] {
+            return m_world.log(u"sipp/number-messages.log"_s).mid(messagesBefore.size()).contains(u"BYE sip:"_s);
+        }));
+        QVERIFY2(eventually([&] { return m_world.shown(u"afterCallPanel"_s); }), qPrintable(m_world.screenText(u"main"_s)));
+        QVERIFY(m_world.render(u"main"_s, u"after-call-form"_s));
+        QVERIFY(eventually([&] { return m_world.shown(u"afterCallOutcome1"_s); }));
+        QVERIFY(m_world.click(u"afterCallOutcome1"_s));
+        QVERIFY(m_world.typeInto(u"afterCallNotes"_s, u"Asked for a brochure"_s));
+        QVERIFY(eventually([&] { return m_world.enabled(u"afterCallSave"_s); }));
+        const int outcomesBefore = count(m_world.log(u"sim-requests.log"_s), u"/outcome"_s);
+        QVERIFY(m_world.click(u"afterCallSave"_s));
+        QVERIFY2(eventually([&] {
+            return count(m_world.log(u"sim-requests.log"_s), u"/outcome"_s) > outcomesBefore;
+        }), qPrintable(m_world.log(u"sim-requests.log"_s).right(2000)));
+        QVERIFY(eventually([&] { return !m_world.shown(u"afterCallPanel"_s); }));
+        QVERIFY(m_world.log(u"sim-requests.log"_s).contains(QRegularExpression(u"POST /api/phone/v1/calls/[^/]+/outcome"_s)));
+        QVERIFY(m_world.render(u"main"_s, u"after-call-saved"_s));
+        endCallsShown();
+    }
+
+    // Called by the demo number: answered from the desktop notification's Accept, then from the
+    // call window's own button. Each leaves a call window that names the caller, runs the timer
+    // and ends the call with End, which the caller sees as its BYE.
+    void beCalled_data() {
+        QTest::addColumn<bool>("fromNotification");
+        QTest::newRow("from the notification") << true;
+        QTest::newRow("from the call window") << false;
+    }
+    void beCalled() {
+        QFETCH(bool, fromNotification);
+        const QString tag = fromNotification ? u"notification"_s : u"call-window"_s;
+        const int notificationsBefore = int(m_world.notifications().shown.size());
+        const QString callerLogs = QDir(m_world.file(u"sipp"_s)).entryList({u"caller-*-messages.log"_s}).join(u' ');
+        QVERIFY(m_world.control(u"ring"_s));
+        QVERIFY2(eventually([&] { return m_world.notifications().shown.size() > notificationsBefore; }),
+                 qPrintable(m_world.diagnostics()));
+        const auto notification = m_world.notifications().shown.last();
+        QCOMPARE(notification.summary, u"Incoming call"_s);
+        QVERIFY(notification.actions.contains(u"accept"_s));
+        QVERIFY(eventually([&] { return m_world.windowShown(u"callsWindow"_s) && m_world.shown(u"acceptCallButton"_s); }));
+        QVERIFY(m_world.render(u"callsWindow"_s, u"incoming-ringing-"_s + tag));
+
+        if (fromNotification) {
+            QDBusMessage invoked = QDBusMessage::createSignal(u"/org/freedesktop/Notifications"_s,
+                                                              u"org.freedesktop.Notifications"_s, u"ActionInvoked"_s);
+            invoked << notification.id << u"accept"_s;
+            QVERIFY(QDBusConnection(u"job-demo-bus"_s).send(invoked));
+        } else {
+            QVERIFY(m_world.click(u"acceptCallButton"_s));
+        }
+        // Connected: the caller is named, the timer runs, End can be pressed.
+        QVERIFY2(eventually([&] { return m_world.text(u"bigCallTimer"_s).contains(u':'); }),
+                 qPrintable(m_world.screenText(u"callsWindow"_s)));
+        QVERIFY(eventually([&] { return m_world.text(u"bigCallTimer"_s) != u"00:00"_s; }, 15000));
+        QVERIFY(eventually([&] { return m_world.screenText(u"callsWindow"_s).contains(u"3001"_s); }, 10000));
+        QVERIFY(eventually([&] { return m_world.enabled(u"endCallButton"_s); }, 10000));
+        QVERIFY(m_world.render(u"callsWindow"_s, u"incoming-connected-"_s + tag));
+
+        QVERIFY(m_world.click(u"endCallButton"_s));
+        // The caller's peer receives the BYE.
+        QVERIFY2(eventually([&] {
+            for (const QString &name : QDir(m_world.file(u"sipp"_s)).entryList({u"caller-*-messages.log"_s})) {
+                if (callerLogs.contains(name))
+                    continue;
+                if (m_world.log(u"sipp/"_s + name).contains(u"BYE sip:"_s))
+                    return true;
+            }
+            return false;
+        }), qPrintable(m_world.log(u"sipp/caller.log"_s).right(2000)));
+        QVERIFY(eventually([&] { return !m_world.windowShown(u"callsWindow"_s); }, 30000));
+        endCallsShown();
+    }
+
+    // After calls taken, the next call placed rings on a screen that names the party again.
+    void placeCallAfterBeingCalled() {
+        QVERIFY(eventually([&] { return !m_world.windowShown(u"callsWindow"_s); }, 30000));
+        ringAndCancel(u"outgoing-ringing-again"_s);
+    }
+
+    // A call that fails gives its reason where the agent looks: on the call's screen and in the
+    // history, where the "Not connected" tab counts it and lists it with the same reason as
+    // "All calls".
+    void failedCall_data() {
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("onScreen");
+        QTest::addColumn<QString>("inHistory");
+        QTest::newRow("busy") << u"+15550123486"_s << u"Number busy"_s << u"Busy"_s;
+        QTest::newRow("declined") << u"+15550123603"_s << u"Declined"_s << u"Rejected"_s;
+        QTest::newRow("not found") << u"+15550123404"_s << u"Not found"_s << u"Not found"_s;
+    }
+    void failedCall() {
+        QFETCH(QString, number);
+        QFETCH(QString, onScreen);
+        QFETCH(QString, inHistory);
+        const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-');
+        const QRegularExpression notConnected(u"Not connected \\((\\d+)\\)"_s);
+        const auto notConnectedCount = [&] {
+            const auto match = notConnected.match(m_world.screenText(u"main"_s));
+            return match.hasMatch() ? match.captured(1).toInt() : -1;
+        };
+        QVERIFY(eventually([&] { return notConnectedCount() >= 0; }, 10000));
+        const int before = notConnectedCount();
+        QVERIFY(m_world.shown(u"dialerNumberInput"_s));
+        clearDialer();
+        QVERIFY(m_world.typeInto(u"dialerNumberInput"_s, number));
+        QVERIFY(eventually([&] { return m_world.enabled(u"dialerCallButton"_s); }));
+        QVERIFY(m_world.click(u"dialerCallButton"_s));
+
+        // The reason, on the call's screen while it shows the end.
+        QString seen;
+        QVERIFY2(eventually([&] {
+            seen = m_world.screenText(u"callsWindow"_s) + u'\n' + m_world.screenText(u"main"_s);
+            return seen.contains(onScreen, Qt::CaseInsensitive);
+        }, 30000), qPrintable(seen));
+        m_world.render(u"callsWindow"_s, u"failed-"_s + tag);
+        QVERIFY(eventually([&] { return !m_world.windowShown(u"callsWindow"_s) || !m_world.enabled(u"endCallButton"_s); }, 30000));
+        endCallsShown();
+
+        // The history: counted as not connected, and the reason on its row in every list.
+        QVERIFY2(eventually([&] { return notConnectedCount() == before + 1; }, 30000),
+                 qPrintable(m_world.screenText(u"main"_s)));
+        QVERIFY2(eventually([&] { return m_world.text(u"historyOutcome"_s).startsWith(inHistory); }, 10000),
+                 qPrintable(m_world.text(u"historyOutcome"_s)));
+        QVERIFY(m_world.render(u"main"_s, u"failed-history-"_s + tag));
+        QVERIFY(m_world.click(u"historyNotConnectedTab"_s));
+        QVERIFY2(eventually([&] { return m_world.text(u"historyOutcome"_s).startsWith(inHistory); }, 10000),
+                 qPrintable(m_world.screenText(u"main"_s)));
+        QVERIFY(m_world.render(u"main"_s, u"failed-not-connected-"_s + tag));
+        QVERIFY(!m_world.shown(u"historyEmptyState"_s));
+        QVERIFY(m_world.click(u"historyAllCallsTab"_s));
+    }
+
+    // Signing out brings the sign-in page back and ends the registration; signed in again, the
+    // dialer looks numbers up again (the pre-dial card comes for a number typed).
+    void signOutAndInAgain() {
+        const QString before = m_world.log(u"kamailio.log"_s);
+        QVERIFY(m_world.click(u"mainOptionsButton"_s));
+        QVERIFY(eventually([&] { return m_world.shown(u"signOutButton"_s); }, 10000));
+        QVERIFY(m_world.render(u"main"_s, u"options-menu"_s));
+        QVERIFY(m_world.click(u"signOutButton"_s));
+        QVERIFY2(eventually([&] { return m_world.shown(u"usernameField"_s); }, 60000), qPrintable(m_world.diagnostics()));
+        QVERIFY(!m_world.shown(u"mainPage"_s));
+        // The line is unregistered: one more REGISTER reaches kamailio.
+        QVERIFY(eventually([&] {
+            return count(m_world.log(u"kamailio.log"_s), u"IN REGISTER tls "_s) > count(before, u"IN REGISTER tls "_s);
+        }));
+        QVERIFY(m_world.render(u"main"_s, u"signed-out"_s));
+
+        signIn();
+        if (QTest::currentTestFailed())
+            return;
+        const int lookups = count(m_world.log(u"sim-requests.log"_s), u"/context?number="_s);
+        clearDialer();
+        QVERIFY(m_world.typeInto(u"dialerNumberInput"_s, m_world.demoNumber()));
+        QVERIFY(eventually([&] { return m_world.shown(u"dialerPreDialPanel"_s); }));
+        // Looked up under the new session (the card asks once the typing pauses).
+        QVERIFY2(eventually([&] { return count(m_world.log(u"sim-requests.log"_s), u"/context?number="_s) > lookups; }),
+                 qPrintable(m_world.log(u"sim-requests.log"_s).right(1500)));
+        QVERIFY(eventually([&] { return preDialCardFilled(); }, 30000));
+        QVERIFY(m_world.render(u"main"_s, u"dialer-after-sign-in-again"_s));
+        clearDialer();
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAgentJob)
+#include "tst_AgentJob.moc"

@@ -301,8 +301,8 @@ private slots:
         QTest::addColumn<QString>("number");
         QTest::addColumn<QString>("onScreen");
         QTest::addColumn<QString>("inHistory");
-        QTest::newRow("busy") << u"+15550123486"_s << u"Number busy"_s << u"Busy"_s;
-        QTest::newRow("declined") << u"+15550123603"_s << u"Declined"_s << u"Rejected"_s;
+        QTest::newRow("busy") << u"+15550123486"_s << u"Busy"_s << u"Busy"_s;
+        QTest::newRow("declined") << u"+15550123603"_s << u"Rejected"_s << u"Rejected"_s;
         QTest::newRow("not found") << u"+15550123404"_s << u"Not found"_s << u"Not found"_s;
     }
     void failedCall() {

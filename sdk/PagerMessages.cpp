@@ -128,12 +128,10 @@ void PagerMessages::sendComposing(const std::shared_ptr<ChatRoom> &room, bool ac
     queue(room->getPeerAddress()->asStringUriOnly(), IsComposingDocument::kMediaType, composing.toXml(), nullptr, false);
 }
 
-void PagerMessages::sendReaction(const std::shared_ptr<ChatRoom> &room, const std::shared_ptr<ChatMessage> &message,
-                                 const std::string &body) {
-    if (!room || !room->getPeerAddress() || !message || message->m_messageId.empty())
-        return;
+void PagerMessages::sendAbout(const std::shared_ptr<ChatRoom> &room, const char *what,
+                              const std::function<void(CpimMessage &)> &fill) {
     if (!cpimEnabled()) {
-        logPager(LogLevel::Message, "Reaction kept here only: the account sends plain text");
+        logPager(LogLevel::Message, std::string(what) + " kept here only: the account sends plain text");
         return;
     }
     const std::string target = room->getPeerAddress()->asStringUriOnly();
@@ -142,26 +140,24 @@ void PagerMessages::sendReaction(const std::shared_ptr<ChatRoom> &room, const st
     cpim.to = angle(target);
     cpim.dateTime = CpimMessage::dateTimeOf(std::time(nullptr));
     cpim.messageId = randomHex(12);
-    cpim.reactionTo = message->m_messageId;
-    cpim.body = body;
+    fill(cpim);
     queue(target, "message/cpim", cpim.toString(), nullptr, false);
+}
+
+void PagerMessages::sendReaction(const std::shared_ptr<ChatRoom> &room, const std::shared_ptr<ChatMessage> &message,
+                                 const std::string &body) {
+    if (!room || !room->getPeerAddress() || !message || message->m_messageId.empty())
+        return;
+    sendAbout(room, "Reaction", [&](CpimMessage &cpim) {
+        cpim.reactionTo = message->m_messageId;
+        cpim.body = body;
+    });
 }
 
 void PagerMessages::sendRetraction(const std::shared_ptr<ChatRoom> &room, const std::string &messageId) {
     if (!room || !room->getPeerAddress() || messageId.empty())
         return;
-    if (!cpimEnabled()) {
-        logPager(LogLevel::Message, "Retraction kept here only: the account sends plain text");
-        return;
-    }
-    const std::string target = room->getPeerAddress()->asStringUriOnly();
-    CpimMessage cpim;
-    cpim.from = angle(ourUri());
-    cpim.to = angle(target);
-    cpim.dateTime = CpimMessage::dateTimeOf(std::time(nullptr));
-    cpim.messageId = randomHex(12);
-    cpim.retracts = messageId;
-    queue(target, "message/cpim", cpim.toString(), nullptr, false);
+    sendAbout(room, "Retraction", [&](CpimMessage &cpim) { cpim.retracts = messageId; });
 }
 
 void PagerMessages::queue(const std::string &target, const std::string &contentType, std::string body,

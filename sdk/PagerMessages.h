@@ -6,6 +6,7 @@
 #include "sdk/engine/ChallengeAnswer.h"
 
 #include <deque>
+#include <functional>
 #include <list>
 #include <memory>
 #include <optional>
@@ -79,6 +80,9 @@ private:
     std::string ourUri() const;
     void queue(const std::string &target, const std::string &contentType, std::string body,
                const std::shared_ptr<ChatMessage> &message, bool cpimText);
+    // A CPIM message about another one (a reaction, a withdrawal) to the room's peer; only while
+    // the account speaks CPIM, since plain text has no header to carry it. `what` names it in the log.
+    void sendAbout(const std::shared_ptr<ChatRoom> &room, const char *what, const std::function<void(CpimMessage &)> &fill);
     void sendRequest(Outgoing &outgoing);
     void finish(std::list<Outgoing>::iterator it, bool delivered);
     void answer(const SipMessage &request, int code, const std::string &phrase, const char *accept = nullptr);

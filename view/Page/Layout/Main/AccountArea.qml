@@ -224,8 +224,6 @@ RowLayout {
             popupId: avatarButton
             // A card's voicemail button calls its line's own box as the top bar's does.
             voicemailDialer: address => root.mainLayout.dialInternal(address, voicemailLatch)
-            getPreviousItem: index => avatarButton.getPreviousItem(index)
-            getNextItem: index => avatarButton.getNextItem(index)
             onAddAccountRequest: root.mainLayout.addAccountRequest()
             onEditAccount: account => {
                 avatarButton.close()

@@ -14,8 +14,6 @@ import "qrc:/qt/qml/Tavrel/view/Style/buttonStyle.js" as ButtonStyle
 FocusScope {
     id: root
 
-    required property var getPreviousItem
-    required property var getNextItem
     property var popupId: null
     // Dials a line's own voicemail box (an address) for the cards; null: the window's dispatch.
     property var voicemailDialer: null
@@ -25,18 +23,24 @@ FocusScope {
     signal addAccountRequest()
     signal editAccount(var account)
 
-    // Up and Down go to the popup button's previous and next shown entry, around the ends.
+    // Up and Down go to the previous and next shown entry (the rows, then the add entry),
+    // around the ends.
     function moveFrom(entry: Item, event: var): void {
-        let index = -1
-        for (let i = 0; i < entries.children.length; ++i) {
-            if (entries.children[i] === entry)
-                index = i
+        const shown = []
+        for (let i = 0; i < rows.children.length; ++i) {
+            const child = rows.children[i]
+            if (child.visible && child.activeFocusOnTab)
+                shown.push(child)
         }
-        const target = event.key === Qt.Key_Up ? getPreviousItem(index) : getNextItem(index)
-        if (target) {
-            target.forceActiveFocus(event.key === Qt.Key_Up ? Qt.BacktabFocusReason : Qt.TabFocusReason)
-            event.accepted = true
-        }
+        if (addAccountButton.visible)
+            shown.push(addAccountButton)
+        const index = shown.indexOf(entry)
+        if (index < 0 || shown.length === 0)
+            return
+        const step = event.key === Qt.Key_Up ? shown.length - 1 : 1
+        shown[(index + step) % shown.length].forceActiveFocus(event.key === Qt.Key_Up ? Qt.BacktabFocusReason
+                                                                                         : Qt.TabFocusReason)
+        event.accepted = true
     }
 
     implicitWidth: entries.implicitWidth
@@ -52,38 +56,53 @@ FocusScope {
         anchors.fill: parent
         spacing: Utils.getSizeWithScreenRatio(16)
 
-        Repeater {
-            model: accountProxy
+        // The rows sit in a column of their own: every rebuild of the account list replaces
+        // them all, and a layout that holds such rows directly kept laying out rows already
+        // deleted when the popup opened right after a rebuild (a crash). The layout's own
+        // children never change.
+        Column {
+            id: rows
 
-            delegate: Contact {
-                id: row
+            objectName: "accountRows"
+            spacing: Utils.getSizeWithScreenRatio(5)
+            Layout.preferredWidth: root.childrenWidth
+            visible: accountRepeater.count > 0
+            Layout.bottomMargin: Utils.getSizeWithScreenRatio(5) - entries.spacing
 
-                required property var modelData
+            Repeater {
+                id: accountRepeater
 
-                objectName: "accountRow"
-                account: modelData
-                voicemailDialer: root.voicemailDialer
-                isSelected: accountProxy.defaultAccount !== null && modelData !== null
-                            && accountProxy.defaultAccount.core === modelData.core
-                hoverEnabled: true
-                style: ButtonStyle.whiteSelected
-                Layout.preferredWidth: root.childrenWidth
-                Layout.bottomMargin: 5 - entries.spacing
-                Keys.onUpPressed: event => root.moveFrom(row, event)
-                Keys.onDownPressed: event => root.moveFrom(row, event)
-                onBackgroundClicked: modelData.core.lSetDefaultAccount()
-                onAvatarClicked: pictureDialog.open()
-                onEdit: root.editAccount(modelData)
+                model: accountProxy
 
-                FileDialog {
-                    id: pictureDialog
+                delegate: Contact {
+                    id: row
 
-                    fileMode: FileDialog.OpenFile
-                    currentFolder: Platform.StandardPaths.standardLocations(Platform.StandardPaths.PicturesLocation)[0] ?? ""
-                    onAccepted: {
-                        const uri = UtilsCpp.createAvatar(selectedFile)
-                        if (uri !== "")
-                            row.modelData.core.pictureUri = uri
+                    required property var modelData
+
+                    objectName: "accountRow"
+                    account: modelData
+                    voicemailDialer: root.voicemailDialer
+                    isSelected: accountProxy.defaultAccount !== null && modelData !== null
+                                && accountProxy.defaultAccount.core === modelData.core
+                    hoverEnabled: true
+                    style: ButtonStyle.whiteSelected
+                    width: root.childrenWidth
+                    Keys.onUpPressed: event => root.moveFrom(row, event)
+                    Keys.onDownPressed: event => root.moveFrom(row, event)
+                    onBackgroundClicked: modelData.core.lSetDefaultAccount()
+                    onAvatarClicked: pictureDialog.open()
+                    onEdit: root.editAccount(modelData)
+
+                    FileDialog {
+                        id: pictureDialog
+
+                        fileMode: FileDialog.OpenFile
+                        currentFolder: Platform.StandardPaths.standardLocations(Platform.StandardPaths.PicturesLocation)[0] ?? ""
+                        onAccepted: {
+                            const uri = UtilsCpp.createAvatar(selectedFile)
+                            if (uri !== "")
+                                row.modelData.core.pictureUri = uri
+                        }
                     }
                 }
             }

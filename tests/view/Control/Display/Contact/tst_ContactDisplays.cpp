@@ -941,6 +941,38 @@ private slots:
         QMetaObject::invokeMethod(avatarButton, "close");
     }
 
+    // Every rebuild of the account list replaces all its rows; the list opens right after one,
+    // over and over, with the rows' badges changing. Its layout once kept a deleted row and
+    // crashed here (shown at once when freed memory is overwritten:
+    // ASAN_OPTIONS=max_free_fill_size=65536:free_fill_byte=255).
+    void accountListAfterRebuilds() {
+        QVERIFY(activate(m_mainWindow));
+        QQuickItem *avatarButton = item(m_mainWindow, u"avatarButton"_s);
+        for (int i = 0; i < 200; ++i) {
+            if (i % 2 == 0)
+                emit m_app->getAccountList()->lUpdate(false);
+            if (i % 7 == 0)
+                QTest::qWait(20);
+            if (auto *account = m_app->getAccountList()->getDefaultAccountCore().data()) {
+                account->setUnreadNotifications(i % 3 ? 0 : i);
+                account->setProperty("showMwi", i % 2 == 0);
+            }
+            QMetaObject::invokeMethod(avatarButton, "open");
+            if (i % 4 == 0)
+                QTest::qWait(1);
+            QMetaObject::invokeMethod(avatarButton, "close");
+        }
+        QMetaObject::invokeMethod(avatarButton, "open");
+        QQuickItem *row = nullptr;
+        QTRY_VERIFY((row = item(m_mainWindow, u"accountRow"_s)));
+        QTRY_VERIFY(row->isVisible() && row->width() > 0 && row->height() > 0);
+        if (auto *account = m_app->getAccountList()->getDefaultAccountCore().data()) {
+            account->setUnreadNotifications(0);
+            account->setProperty("showMwi", false);
+        }
+        QMetaObject::invokeMethod(avatarButton, "close");
+    }
+
     // The contact header, wide and narrow: the note shows once, in the strip or the banner.
     void contactLayout_data() {
         QTest::addColumn<int>("width");

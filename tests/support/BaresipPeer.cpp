@@ -115,7 +115,7 @@ bool BaresipPeer::startChat(const QString &folder, const QString &user, const QS
         if (!contacts.open(QIODevice::WriteOnly) || !current.open(QIODevice::WriteOnly))
             return false;
         contacts.write("<" + contact.toUtf8() + ">\n");
-        current.write(contact.toUtf8()); // read whole, a line end included
+        current.write(contact.toUtf8()); // read whole: a line end would join the address
         contacts.close();
         current.close();
         const QByteArray account = u"<%1>;auth_pass=%2;regint=0"_s.arg(uri(), password).toUtf8();

@@ -489,12 +489,15 @@ void Utils::showInformationPopup(const QString &title, const QString &descriptio
 void Utils::openChat(QObject *chat) {
     QObject *window = getMainWindow();
     smartShowWindow(window);
-    IFacadePort *port = IFacadePort::instance();
-    if (!chat || !window || !port)
+    if (!chat)
         return;
+    // The conversation's notifications close on it even when there is no window to open it in.
     const QVariant core = chat->property("core");
     if (QObject *chatCore = core.value<QObject *>())
         QMetaObject::invokeMethod(chatCore, "messageOpen");
+    IFacadePort *port = IFacadePort::instance();
+    if (!window || !port)
+        return;
     // The window's function is called later, after the account change: by then QML may have
     // dropped the handle or the window, and then nothing is opened.
     QPointer<QObject> guardedWindow(window);

@@ -332,3 +332,38 @@ QVariant AppFacadePort::createGroupChat(const QString &subject, const QStringLis
     }
     return chatValue(&m_app, room, "Utils::createGroupChat : chat was not found in chat list, create one");
 }
+
+void AppFacadePort::openChatOnItsAccount(QObject *chat, std::function<void()> open) {
+    auto *gui = qobject_cast<ChatGui *>(chat);
+    const auto core = gui ? gui->getCore() : nullptr;
+    if (!core)
+        return;
+    const QString localAddress = core->getLocalAddress();
+    // Only the address crosses: the conversation stays with the GUI thread, and open checks
+    // there that its handle still exists.
+    App *app = &m_app;
+    auto openOnGui = [app, open]() { QMetaObject::invokeMethod(app, open, Qt::QueuedConnection); };
+    postToSdk([localAddress, openOnGui]() {
+        const auto account = ToolModel::findAccount(localAddress);
+        const auto model = CoreModel::getInstance();
+        const auto sdkCore = model ? model->getCore() : nullptr;
+        if (!account || !sdkCore) {
+            qWarning().noquote() << u"[Utils] no account for the conversation to open, not opened"_s;
+            return;
+        }
+        const auto current = sdkCore->getDefaultAccount();
+        if (!current || current == account) {
+            openOnGui();
+            return;
+        }
+        // Opened once, when the change is reported: a later change of the default account
+        // does not open it again.
+        auto once = std::make_shared<QMetaObject::Connection>();
+        *once = QObject::connect(model.get(), &CoreModel::defaultAccountChanged, model.get(),
+                                 [once, openOnGui](const std::shared_ptr<tavrel::Core> &, const std::shared_ptr<tavrel::Account> &) {
+                                     QObject::disconnect(*once);
+                                     openOnGui();
+                                 });
+        sdkCore->setDefaultAccount(account);
+    });
+}

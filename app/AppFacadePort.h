@@ -48,6 +48,7 @@ public:
     QVariant chatForCallLog(QObject *callLog) override;
     QVariant currentCallChat(QObject *call) override;
     QVariant createGroupChat(const QString &subject, const QStringList &participantAddresses) override;
+    void openChatOnItsAccount(QObject *chat, std::function<void()> open) override;
 
 private:
     App &m_app;

@@ -94,6 +94,11 @@ public:
     virtual QVariant chatForCallLog(QObject *callLog) { return {}; }
     virtual QVariant currentCallChat(QObject *call) { return {}; }
     virtual QVariant createGroupChat(const QString &subject, const QStringList &participantAddresses) { return {}; }
+    // GUI thread: makes the conversation's account (of a ChatGui) the default one first; open
+    // then runs on the GUI thread, at once when it already is (or there is no default account),
+    // else once the SDK reports the change, and never when no account has the conversation's
+    // local address. The default opens nothing (no chat area behind the port).
+    virtual void openChatOnItsAccount(QObject *chat, std::function<void()> open) {}
 
 private:
     static std::atomic<IFacadePort *> s_instance;

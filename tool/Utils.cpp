@@ -491,11 +491,23 @@ void Utils::openChat(QObject *chat) {
     smartShowWindow(window);
     if (!chat)
         return;
+    // The conversation's notifications close on it even when there is no window to open it in.
     const QVariant core = chat->property("core");
     if (QObject *chatCore = core.value<QObject *>())
         QMetaObject::invokeMethod(chatCore, "messageOpen");
-    if (window && window->metaObject()->indexOfMethod("openChat(QVariant)") >= 0)
-        QMetaObject::invokeMethod(window, "openChat", Q_ARG(QVariant, QVariant::fromValue(chat)));
+    IFacadePort *port = IFacadePort::instance();
+    if (!window || !port)
+        return;
+    // The window's function is called later, after the account change: by then QML may have
+    // dropped the handle or the window, and then nothing is opened.
+    QPointer<QObject> guardedWindow(window);
+    QPointer<QObject> guardedChat(chat);
+    port->openChatOnItsAccount(chat, [guardedWindow, guardedChat]() {
+        if (!guardedWindow || !guardedChat ||
+            guardedWindow->metaObject()->indexOfMethod("openChat(QVariant)") < 0)
+            return;
+        QMetaObject::invokeMethod(guardedWindow, "openChat", Q_ARG(QVariant, QVariant::fromValue(guardedChat.data())));
+    });
 }
 
 bool Utils::isExternalLinkAllowed(const QString &link) {

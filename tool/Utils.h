@@ -209,9 +209,9 @@ public:
     // Asks the main window for the contact of the address (displayContactPage) or, when there
     // is none, for the new-contact form with it (displayCreateContactPage).
     Q_INVOKABLE static void openContactAtAddress(const QString &address);
-    // MINIMAL PLACEHOLDER until the chat rooms land: brings the main window forward and, given a
-    // conversation handle, emits messageOpen on its core and asks the main window to open it
-    // (its QML function openChat).
+    // Brings the main window forward and, given a conversation handle, emits messageOpen on its
+    // core and asks the main window to open it (its QML function openChat) once the
+    // conversation's account is the default one: made so first when it is not.
     Q_INVOKABLE static void openChat(QObject *chat);
     // The conversation of a call-history entry (its Gui handle); never makes a room. Null before
     // the core has started or without an entry.

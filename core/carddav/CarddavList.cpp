@@ -1,6 +1,5 @@
 #include "CarddavList.h"
 
-#include "core/carddav/CarddavGui.h"
 #include "model/core/CoreModel.h"
 
 #include "sdk/Core.h"
@@ -18,7 +17,7 @@ QSharedPointer<CarddavList> CarddavList::create() {
     return list;
 }
 
-CarddavList::CarddavList(QObject *parent) : ListProxy(parent) {
+CarddavList::CarddavList(QObject *parent) : DirectoryServerList(parent) {
     Thread::mustBeInMainThread(getClassName());
     QJSEngine::setObjectOwnership(this, QJSEngine::CppOwnership);
 }
@@ -32,26 +31,15 @@ QSharedPointer<CarddavCore> CarddavList::createCarddavCore(const std::shared_ptr
 }
 
 void CarddavList::setSelf(const QSharedPointer<CarddavList> &self) {
-    const auto coreModel = CoreModel::getInstance();
-    m_modelConnection = SafeConnection<CarddavList, CoreModel>::create(self, coreModel);
-    auto link = m_modelConnection;
-    if (coreModel)
-        connect(this, &CarddavList::lUpdate, coreModel.get(), [this, link]() {
-            link->invokeToModel([this, link]() {
-                Thread::mustBeInTavrelThread(getClassName());
-                QList<QSharedPointer<CarddavCore>> cores;
-                const auto core = CoreModel::getInstance()->getCore();
-                for (const auto &friendList : core->getFriendsLists())
-                    if (friendList && friendList->getType() == tavrel::FriendList::Type::CardDav)
-                        cores << createCarddavCore(friendList);
-                link->invokeToCore([this, cores]() {
-                    Thread::mustBeInMainThread(getClassName());
-                    resetData<CarddavCore>(cores);
-                });
-            });
-        }, Qt::DirectConnection);
+    reloadOnUpdate(self, [](const std::shared_ptr<tavrel::Core> &core) {
+        QList<QSharedPointer<CarddavCore>> cores;
+        for (const auto &friendList : core->getFriendsLists())
+            if (friendList && friendList->getType() == tavrel::FriendList::Type::CardDav)
+                cores << createCarddavCore(friendList);
+        return cores;
+    });
     // Any friend list removed, of whatever kind, reloads the list (reported in the SDK thread).
-    if (coreModel)
+    if (const auto coreModel = CoreModel::getInstance())
         connect(coreModel.get(), &CoreModel::friendListRemoved, this,
                 [this](const std::shared_ptr<tavrel::Core> &, const std::shared_ptr<tavrel::FriendList> &) {
                     Thread::mustBeInTavrelThread(log().arg(QString::fromLatin1(Q_FUNC_INFO)));
@@ -59,27 +47,4 @@ void CarddavList::setSelf(const QSharedPointer<CarddavList> &self) {
                 },
                 Qt::DirectConnection);
     emit lUpdate();
-}
-
-QVariant CarddavList::data(const QModelIndex &index, int role) const {
-    if (role != 0 || !index.isValid() || index.row() < 0 || index.column() < 0 || index.row() >= m_list.size())
-        return QVariant();
-    return QVariant::fromValue(m_handles.keep(new CarddavGui(m_list[index.row()].objectCast<CarddavCore>())));
-}
-
-void CarddavList::remove(int row) {
-    beginRemoveRows(QModelIndex(), row, row);
-    const auto core = m_list.takeAt(row).objectCast<CarddavCore>();
-    if (core)
-        core->remove();
-    endRemoveRows();
-}
-
-void CarddavList::removeAllEntries() {
-    beginResetModel();
-    for (auto i = m_list.size() - 1; i >= 0; --i)
-        if (const auto core = m_list[i].objectCast<CarddavCore>())
-            core->remove();
-    m_list.clear();
-    endResetModel();
 }

@@ -1,6 +1,6 @@
 #include "LdapGui.h"
 
-#include "core/ldap/ModelThreadSync.h"
+#include "core/directory/ModelThreadSync.h"
 #include "tool/thread/Thread.h"
 
 #include <QJSEngine>

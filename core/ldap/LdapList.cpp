@@ -1,6 +1,5 @@
 #include "LdapList.h"
 
-#include "core/ldap/LdapGui.h"
 #include "model/core/CoreModel.h"
 
 #include "sdk/Core.h"
@@ -18,7 +17,7 @@ QSharedPointer<LdapList> LdapList::create() {
     return list;
 }
 
-LdapList::LdapList(QObject *parent) : ListProxy(parent) {
+LdapList::LdapList(QObject *parent) : DirectoryServerList(parent) {
     Thread::mustBeInMainThread(getClassName());
     QJSEngine::setObjectOwnership(this, QJSEngine::CppOwnership);
 }
@@ -32,46 +31,12 @@ QSharedPointer<LdapCore> LdapList::createLdapCore(const std::shared_ptr<tavrel::
 }
 
 void LdapList::setSelf(const QSharedPointer<LdapList> &self) {
-    const auto coreModel = CoreModel::getInstance();
-    m_modelConnection = SafeConnection<LdapList, CoreModel>::create(self, coreModel);
-    auto link = m_modelConnection;
-    if (coreModel)
-        connect(this, &LdapList::lUpdate, coreModel.get(), [this, link]() {
-            link->invokeToModel([this, link]() {
-                Thread::mustBeInTavrelThread(getClassName());
-                QList<QSharedPointer<LdapCore>> cores;
-                const auto core = CoreModel::getInstance()->getCore();
-                for (const auto &directory : core->getRemoteContactDirectories())
-                    if (directory && directory->getType() == tavrel::RemoteContactDirectory::Type::Ldap)
-                        cores << createLdapCore(directory);
-                link->invokeToCore([this, cores]() {
-                    Thread::mustBeInMainThread(getClassName());
-                    resetData<LdapCore>(cores);
-                });
-            });
-        }, Qt::DirectConnection);
+    reloadOnUpdate(self, [](const std::shared_ptr<tavrel::Core> &core) {
+        QList<QSharedPointer<LdapCore>> cores;
+        for (const auto &directory : core->getRemoteContactDirectories())
+            if (directory && directory->getType() == tavrel::RemoteContactDirectory::Type::Ldap)
+                cores << createLdapCore(directory);
+        return cores;
+    });
     emit lUpdate();
-}
-
-QVariant LdapList::data(const QModelIndex &index, int role) const {
-    if (role != 0 || !index.isValid() || index.row() < 0 || index.column() < 0 || index.row() >= m_list.size())
-        return QVariant();
-    return QVariant::fromValue(m_handles.keep(new LdapGui(m_list[index.row()].objectCast<LdapCore>())));
-}
-
-void LdapList::remove(int row) {
-    beginRemoveRows(QModelIndex(), row, row);
-    const auto core = m_list.takeAt(row).objectCast<LdapCore>();
-    if (core)
-        core->remove();
-    endRemoveRows();
-}
-
-void LdapList::removeAllEntries() {
-    beginResetModel();
-    for (auto i = m_list.size() - 1; i >= 0; --i)
-        if (const auto core = m_list[i].objectCast<LdapCore>())
-            core->remove();
-    m_list.clear();
-    endResetModel();
 }

@@ -1,33 +1,19 @@
 // The LDAP directories sorted by SIP domain for a settings list view; GUI thread.
 #pragma once
 
+#include "core/directory/DirectoryServerProxy.h"
 #include "core/ldap/LdapList.h"
-#include "tool/list/LimitProxy.h"
-#include "tool/list/SortFilterProxy.h"
-#include "tool/thread/AbstractObject.h"
 
 // Each proxy has a list of its own. removeEntriesWithFilter() takes the shown rows out of the
 // list only: the directories stay in the SDK core and come back with updateView().
-class LdapProxy : public LimitProxy, public AbstractObject {
+class LdapProxy : public DirectoryServerProxy<LdapList, LdapCore> {
     Q_OBJECT
     DECLARE_ABSTRACT_OBJECT
 
 public:
-    class SortFilterList : public SortFilterProxy {
-    public:
-        SortFilterList(QAbstractItemModel *list, Qt::SortOrder order) : SortFilterProxy(list, order) {}
-        bool filterAcceptsRow(int, const QModelIndex &) const override { return true; }
-        bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
-    };
-
     explicit LdapProxy(QObject *parent = nullptr);
-    ~LdapProxy() override;
 
     Q_INVOKABLE void removeAllEntries();
     Q_INVOKABLE void removeEntriesWithFilter();
     Q_INVOKABLE void updateView();
-
-private:
-    QSharedPointer<LdapList> m_list;
-    SortFilterList *m_sorted = nullptr;
 };

@@ -6,7 +6,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QUdpSocket>
 #include <QtEndian>
 
@@ -30,30 +33,16 @@ BaresipPeer::~BaresipPeer() {
     stopProcess(m_process);
 }
 
-bool BaresipPeer::start(const QString &folder, const QString &codecModule, int toneHz, bool srtp, int ptime,
-                        const QString &user) {
+bool BaresipPeer::launch(const QString &folder, const QByteArray &config, const QByteArray &account) {
     m_folder = folder;
-    m_user = user;
-    m_port = freeSipPort();
-    QDir().mkpath(folder + u"/snd"_s);
-    QFile config(folder + u"/config"_s);
-    if (!config.open(QIODevice::WriteOnly))
+    QDir().mkpath(folder);
+    QFile configFile(folder + u"/config"_s);
+    if (!configFile.open(QIODevice::WriteOnly) || configFile.write(config) != config.size())
         return false;
-    config.write(u"poll_method epoll\nsip_listen 127.0.0.1:%1\naudio_player aubridge,nowhere\n"
-                 "audio_source ausine,%2\naudio_alert aubridge,nowhere\nmodule_path /usr/lib/baresip/modules\n"
-                 "module %3\nmodule ausine.so\nmodule aubridge.so\nmodule sndfile.so\nmodule_tmp account.so\n"
-                 "snd_path %4/snd\nrtp_ports 20000-40000\nausrc_srate 48000\nausrc_channels 2\nauplay_srate 48000\n%5"_s
-                     .arg(m_port)
-                     .arg(toneHz)
-                     .arg(codecModule, folder, srtp ? u"module srtp.so\n"_s : QString())
-                     .toUtf8());
-    config.close();
+    configFile.close();
     QFile accounts(folder + u"/accounts"_s);
-    if (!accounts.open(QIODevice::WriteOnly))
+    if (!accounts.open(QIODevice::WriteOnly) || accounts.write(account + '\n') != account.size() + 1)
         return false;
-    accounts.write("<sip:" + user.toUtf8() + "@127.0.0.1>;regint=0;answermode=auto" +
-                   (srtp ? ";mediaenc=srtp-mand" : "") + (ptime > 0 ? ";ptime=" + QByteArray::number(ptime) : "") +
-                   "\n");
     accounts.close();
     m_process.setProcessChannelMode(QProcess::MergedChannels);
     m_process.setStandardOutputFile(folder + u"/baresip.log"_s);
@@ -62,12 +51,9 @@ bool BaresipPeer::start(const QString &folder, const QString &codecModule, int t
     return m_process.waitForStarted();
 }
 
-bool BaresipPeer::startedAndReady(const QString &folder, const QString &codecModule, int toneHz, bool srtp, int ptime,
-                                  const QString &user, int timeoutMs) {
-    // The port may be taken between the probe and baresip's bind (another test's server):
-    // baresip then says so and never gets ready, and goes again on another port.
+bool BaresipPeer::startUntilReady(const QString &folder, int timeoutMs, const std::function<bool(const QString &)> &start) {
     for (int attempt = 0; attempt < 3; ++attempt) {
-        if (!start(folder + u"-"_s + QString::number(attempt), codecModule, toneHz, srtp, ptime, user))
+        if (!start(folder + u"-"_s + QString::number(attempt)))
             return false;
         const bool ready = QTest::qWaitFor([&] { return isReady() || log().contains(u"Address already in use"_s); },
                                            timeoutMs);
@@ -78,6 +64,94 @@ bool BaresipPeer::startedAndReady(const QString &folder, const QString &codecMod
         stop();
     }
     return false;
+}
+
+bool BaresipPeer::start(const QString &folder, const QString &codecModule, int toneHz, bool srtp, int ptime,
+                        const QString &user) {
+    m_user = user;
+    m_port = freeSipPort();
+    QDir().mkpath(folder + u"/snd"_s);
+    const QString config =
+        u"poll_method epoll\nsip_listen 127.0.0.1:%1\naudio_player aubridge,nowhere\n"
+        "audio_source ausine,%2\naudio_alert aubridge,nowhere\nmodule_path /usr/lib/baresip/modules\n"
+        "module %3\nmodule ausine.so\nmodule aubridge.so\nmodule sndfile.so\nmodule_tmp account.so\n"
+        "snd_path %4/snd\nrtp_ports 20000-40000\nausrc_srate 48000\nausrc_channels 2\nauplay_srate 48000\n%5"_s
+            .arg(m_port)
+            .arg(toneHz)
+            .arg(codecModule, folder, srtp ? u"module srtp.so\n"_s : QString());
+    const QByteArray account = "<sip:" + user.toUtf8() + "@127.0.0.1>;regint=0;answermode=auto" +
+                               (srtp ? ";mediaenc=srtp-mand" : "") + (ptime > 0 ? ";ptime=" + QByteArray::number(ptime) : "");
+    return launch(folder, config.toUtf8(), account);
+}
+
+bool BaresipPeer::startedAndReady(const QString &folder, const QString &codecModule, int toneHz, bool srtp, int ptime,
+                                  const QString &user, int timeoutMs) {
+    return startUntilReady(folder, timeoutMs, [&](const QString &attemptFolder) {
+        return start(attemptFolder, codecModule, toneHz, srtp, ptime, user);
+    });
+}
+
+bool BaresipPeer::startChat(const QString &folder, const QString &user, const QString &password, const QString &contact,
+                            int timeoutMs) {
+    return startUntilReady(folder, timeoutMs, [&](const QString &attemptFolder) {
+        m_user = user;
+        m_port = freeSipPort();
+        // Its TLS transport takes the SIP port's successor: the control port must be another.
+        do {
+            m_controlPort = freeSipPort();
+        } while (m_controlPort == m_port || m_controlPort == m_port + 1);
+        // The menu module takes received texts (without a listener baresip refuses every
+        // MESSAGE with 415) and prints them through the user interfaces: stdio's, whose
+        // terminal set-up fails on a pipe, still writes to standard output. The contact module
+        // sends to its current contact.
+        const QString config = u"poll_method epoll\nsip_listen 127.0.0.1:%1\nmodule_path /usr/lib/baresip/modules\n"
+                               "module stdio.so\nmodule menu.so\nmodule contact.so\nmodule ctrl_tcp.so\n"
+                               "module_tmp account.so\n"
+                               "ctrl_tcp_listen 127.0.0.1:%2\n"_s.arg(m_port)
+                                   .arg(m_controlPort);
+        QDir().mkpath(attemptFolder);
+        QFile contacts(attemptFolder + u"/contacts"_s);
+        QFile current(attemptFolder + u"/current_contact"_s);
+        if (!contacts.open(QIODevice::WriteOnly) || !current.open(QIODevice::WriteOnly))
+            return false;
+        contacts.write("<" + contact.toUtf8() + ">\n");
+        current.write(contact.toUtf8()); // read whole: a line end would join the address
+        contacts.close();
+        current.close();
+        const QByteArray account = u"<%1>;auth_pass=%2;regint=0"_s.arg(uri(), password).toUtf8();
+        return launch(attemptFolder, config.toUtf8(), account);
+    });
+}
+
+bool BaresipPeer::sendText(const QString &text) {
+    QTcpSocket control;
+    control.connectToHost(QHostAddress::LocalHost, m_controlPort);
+    if (!control.waitForConnected(5000))
+        return false;
+    // One command as a netstring of JSON; its answer comes the same way.
+    const QByteArray command =
+        QJsonDocument(QJsonObject{{u"command"_s, u"message"_s}, {u"params"_s, text}, {u"token"_s, u"t"_s}})
+            .toJson(QJsonDocument::Compact);
+    control.write(QByteArray::number(command.size()) + ':' + command + ',');
+    QByteArray answer;
+    while (!answer.endsWith(',') && control.waitForReadyRead(5000))
+        answer += control.readAll();
+    const qsizetype colon = answer.indexOf(':');
+    if (colon < 0 || !answer.endsWith(','))
+        return false;
+    return QJsonDocument::fromJson(answer.mid(colon + 1, answer.size() - colon - 2)).object().value(u"ok"_s).toBool();
+}
+
+QStringList BaresipPeer::receivedTexts(const QString &senderUri) const {
+    // Its menu module writes each as: <sender>: "<text>"
+    QStringList texts;
+    const QString prefix = senderUri + u": \""_s;
+    for (QString line : log().split(u'\n')) {
+        line.remove(u'\r');
+        if (line.startsWith(prefix) && line.endsWith(u'"'))
+            texts << line.mid(prefix.size(), line.size() - prefix.size() - 1);
+    }
+    return texts;
 }
 
 QString BaresipPeer::uri() const {

@@ -6,21 +6,34 @@
 #include "core/chat/ChatGui.h"
 #include "core/chat/ChatList.h"
 #include "core/chat/ChatProxy.h"
+#include "model/chat/ChatModel.h"
 #include "model/core/CoreModel.h"
 #include "model/tool/ToolModel.h"
 #include "tests/support/CoreModelFixture.h"
+#include "tests/support/CrossThreadSpy.h"
+#include "tool/Utils.h"
 
 #include "sdk/ChatRoom.h"
 #include "sdk/ConferenceParams.h"
 #include "sdk/TestControl.h"
 
 #include <QAbstractItemModelTester>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QWindow>
 #include <QtTest>
 
 #include <atomic>
 
 using namespace Qt::StringLiterals;
+
+// Stands in for the main window's QML: records the conversations it is asked to open.
+class ChatOpeningWindow : public QObject {
+    Q_OBJECT
+public:
+    QList<QObject *> opened;
+    Q_INVOKABLE void openChat(const QVariant &chat) { opened << chat.value<QObject *>(); }
+};
 
 class TestChatList : public QObject, private CoreModelFixture {
     Q_OBJECT
@@ -196,6 +209,163 @@ private slots:
         });
         QVERIFY(failed);
         QCOMPARE(inSdk([&] { return failed->getState(); }), tavrel::ChatRoom::State::CreationFailed);
+    }
+
+    // The room is marked read only while the application's last active window is active: asks
+    // made while it is away (or without one) mark nothing, several of them end in one mark once
+    // it is activated, and a deactivation marks nothing.
+    void markAsReadWaitsForAnActiveWindow() {
+        QWindow main;
+        QWindow other;
+        main.show();
+        other.show();
+        other.requestActivate();
+        QTRY_VERIFY(other.isActive());
+        auto list = ChatList::create();
+        say("gwen", "unseen");
+        QTRY_COMPARE(list->rowCount(), 1);
+        const auto chat = list->getSharedList<ChatCore>().front();
+        QTRY_COMPARE(chat->getUnreadMessagesCount(), 1);
+        const auto room = chat->getModel()->getMonitor();
+        auto sdkUnread = [&] { return inSdk([&] { return room->getUnreadMessagesCount(); }); };
+        CrossThreadSpy marks(chat->getModel().get(), &ChatModel::messagesRead);
+        QVERIFY(marks.isValid());
+        auto settled = [&] {
+            waitSdkIdle();
+            marks.settle();
+            return int(marks.size());
+        };
+
+        Utils::setLastActiveWindow(nullptr);
+        emit chat->lMarkAsRead();
+        QCOMPARE(settled(), 0);
+        Utils::setLastActiveWindow(&main);
+        for (int i = 0; i < 3; ++i)
+            emit chat->lMarkAsRead();
+        QCOMPARE(settled(), 0);
+        QCOMPARE(sdkUnread(), 1);
+        QCOMPARE(chat->getUnreadMessagesCount(), 1);
+        main.requestActivate();
+        QTRY_VERIFY(main.isActive());
+        QTRY_COMPARE(sdkUnread(), 0);
+        QTRY_COMPARE(chat->getUnreadMessagesCount(), 0);
+        settled();
+        marks.clear();
+
+        other.requestActivate();
+        QTRY_VERIFY(!main.isActive());
+        QCOMPARE(settled(), 0);
+        // Nothing unread now, so no mark leads to another: three asks, one activation, one mark.
+        for (int i = 0; i < 3; ++i)
+            emit chat->lMarkAsRead();
+        QCOMPARE(settled(), 0);
+        main.requestActivate();
+        QTRY_VERIFY(main.isActive());
+        QTRY_COMPARE(settled(), 1);
+        other.requestActivate();
+        QTRY_VERIFY(!main.isActive());
+        main.requestActivate();
+        QTRY_VERIFY(main.isActive());
+        QCOMPARE(settled(), 1);
+        // While it is active an ask marks at once.
+        emit chat->lMarkAsRead();
+        QTRY_COMPARE(settled(), 2);
+        Utils::setLastActiveWindow(nullptr);
+    }
+
+    // A conversation of another account makes that account the default first and opens once
+    // the change is reported, and only then; one of the default account opens at once; a
+    // conversation whose account is gone opens nothing; a later change opens nothing again.
+    void openChatOnItsAccount() {
+        ChatOpeningWindow window;
+        App::getInstance()->setMainWindow(&window);
+        const auto [alice, bob] = inSdk([&] {
+            auto params = m_core->createAccountParams();
+            params->setIdentityAddress(tavrel::Address::parse("sip:bob@example.com"));
+            params->setServerAddress(tavrel::Address::parse("sip:example.com;transport=tls"));
+            auto account = m_core->createAccount(params);
+            m_core->addAccount(account);
+            return std::pair{m_core->getDefaultAccount(), account};
+        });
+        QVERIFY(alice && bob && alice != bob);
+        auto roomOf = [&](const std::shared_ptr<tavrel::Account> &account, const char *peer) {
+            return inSdk([&] {
+                auto params = m_core->createConferenceParams(nullptr);
+                params->enableChat(true);
+                params->setAccount(account);
+                return ChatCore::create(m_core->createChatRoom(params, {tavrel::Address::parse(peer)}));
+            });
+        };
+        const auto bobsChat = roomOf(bob, "sip:ida@example.com");
+        const auto alicesChat = roomOf(alice, "sip:jon@example.com");
+        QVERIFY(bobsChat && alicesChat);
+        QCOMPARE(bobsChat->getLocalAddress(), u"sip:bob@example.com"_s);
+        ChatGui bobsHandle(bobsChat);
+        ChatGui alicesHandle(alicesChat);
+        auto defaultAccount = [&] { return inSdk([&] { return m_core->getDefaultAccount(); }); };
+        // The changes reported so far: what is opened after one is queued by then.
+        auto changes = std::make_shared<std::atomic<int>>(0);
+        const auto counting = inSdk([&] {
+            return connect(CoreModel::getInstance().get(), &CoreModel::defaultAccountChanged, CoreModel::getInstance().get(),
+                           [changes]() { ++*changes; });
+        });
+        // Also when a check fails half-way: the window and the account go, alice is the default.
+        const auto restore = qScopeGuard([&] {
+            App::getInstance()->setMainWindow(nullptr);
+            inSdk([&] {
+                disconnect(counting);
+                m_core->setDefaultAccount(alice);
+                m_core->removeAccount(bob);
+            });
+        });
+        auto reported = [&](int count) {
+            QTRY_COMPARE(changes->load(), count);
+            waitSdkIdle();
+            QCoreApplication::processEvents();
+        };
+
+        QSignalSpy opened(bobsChat.data(), &ChatCore::messageOpen);
+        Utils::openChat(&bobsHandle);
+        QCOMPARE(opened.count(), 1);
+        QTRY_COMPARE(window.opened, QList<QObject *>{&bobsHandle});
+        QCOMPARE(changes->load(), 1);
+        QCOMPARE(defaultAccount(), bob);
+
+        Utils::openChat(&alicesHandle);
+        QTRY_COMPARE(window.opened.size(), 2);
+        QCOMPARE(window.opened.last(), &alicesHandle);
+        QCOMPARE(changes->load(), 2);
+        QCOMPARE(defaultAccount(), alice);
+        // Changes of the default account after the opening open nothing again.
+        inSdk([&] { m_core->setDefaultAccount(bob); });
+        inSdk([&] { m_core->setDefaultAccount(alice); });
+        reported(4);
+        QCOMPARE(defaultAccount(), alice);
+        QCOMPARE(window.opened.size(), 2);
+        // A conversation of the default account opens at once.
+        Utils::openChat(&alicesHandle);
+        QTRY_COMPARE(window.opened.size(), 3);
+        QCOMPARE(defaultAccount(), alice);
+        // A handle QML dropped before the change was reported is not handed to the window.
+        auto *dropped = new ChatGui(bobsChat);
+        Utils::openChat(dropped);
+        delete dropped;
+        reported(5);
+        QCOMPARE(defaultAccount(), bob);
+        QCOMPARE(window.opened.size(), 3);
+        inSdk([&] { m_core->setDefaultAccount(alice); });
+        reported(6);
+
+        inSdk([&] { m_core->removeAccount(bob); });
+        Utils::openChat(&bobsHandle);
+        waitSdkIdle();
+        QCoreApplication::processEvents();
+        QCOMPARE(window.opened.size(), 3);
+        QCOMPARE(defaultAccount(), alice);
+        Utils::openChat(nullptr);
+        waitSdkIdle();
+        QCoreApplication::processEvents();
+        QCOMPARE(window.opened.size(), 3);
     }
 
     // The SDK thread looks rooms up while the GUI thread reloads: it reads a published copy.

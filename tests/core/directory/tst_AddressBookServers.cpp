@@ -1,15 +1,17 @@
 // The address-book server objects a settings form would use, over the real core owner: an LDAP
-// directory's settings mirrored through its model and listed after a save, a CardDAV book saved
-// and synchronised with radicale (HTTPS, the test's CA), and no password in the configuration
-// file or the log.
+// directory's settings mirrored through its model, listed after a save and searched on slapd
+// (LDAPS, bound, the test's CA), a CardDAV book saved and synchronised with radicale (HTTPS, the
+// test's CA), and no password in the configuration file or the log.
 #include "app/App.h"
 #include "core/carddav/CarddavGui.h"
 #include "core/carddav/CarddavProxy.h"
 #include "core/ldap/LdapGui.h"
 #include "core/ldap/LdapProxy.h"
+#include "core/search/MagicSearchProxy.h"
 #include "model/core/CoreModel.h"
 #include "tests/support/CoreModelFixture.h"
 #include "tests/support/RadicaleServer.h"
+#include "tests/support/SlapdServer.h"
 #include "tests/support/TestCertificates.h"
 #include "tests/support/TestSupport.h"
 
@@ -25,7 +27,12 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-const QString kLdapPassword = u"Ldap-bind-pw-7731"_s;
+const QByteArray kPeople = "dn: dc=example,dc=org\nobjectClass: dcObject\nobjectClass: organization\no: Example\ndc: example\n\n"
+                           "dn: ou=people,dc=example,dc=org\nobjectClass: organizationalUnit\nou: people\n\n"
+                           "dn: cn=Dana Diaz,ou=people,dc=example,dc=org\nobjectClass: inetOrgPerson\ncn: Dana Diaz\n"
+                           "sn: Diaz\nmobile: sip:dana@example.org\n\n"
+                           "dn: cn=Eli Diaz,ou=people,dc=example,dc=org\nobjectClass: inetOrgPerson\ncn: Eli Diaz\n"
+                           "sn: Diaz\ntelephoneNumber: 0102\n";
 const QString kDavPassword = u"Secr3t-carddav-pw"_s;
 const QByteArray kCard = "BEGIN:VCARD\r\nVERSION:4.0\r\nUID:ann-1\r\nFN:Ann Archer\r\nIMPP:sip:ann@example.org\r\nEND:VCARD\r\n";
 
@@ -41,6 +48,7 @@ class TestAddressBookServers : public QObject, private CoreModelFixture {
     QTemporaryDir m_folder;
     TestCertificates m_certificates;
     RadicaleServer m_server;
+    SlapdServer m_directory;
     std::unique_ptr<LogCapture> m_logs;
 
 private slots:
@@ -52,20 +60,27 @@ private slots:
         QVERIFY(m_server.seedAddressBook(data, u"alice"_s, u"team"_s, u"Team"_s, {{u"ann.vcf"_s, kCard}}));
         QVERIFY2(m_server.start(data, {{u"alice"_s, kDavPassword}}, m_certificates.serverChain(), m_certificates.serverKey()),
                  qPrintable(m_server.error()));
+        QVERIFY2(m_directory.start(m_folder.path() + u"/slapd"_s, kPeople, m_certificates.serverCertificate(),
+                                   m_certificates.serverKey(), m_certificates.caFile()),
+                 qPrintable(m_directory.error()));
         QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
         tls.addCaCertificates(QSslCertificate::fromPath(m_certificates.caFile()));
         QSslConfiguration::setDefaultConfiguration(tls);
         m_logs = std::make_unique<LogCapture>();
-        QVERIFY(startCoreModel(u"ruruaddressbooks"_s, "[ui]\nrc_version=10\n"));
+        // The LDAP client is told of the test's CA through the core's configuration only.
+        QVERIFY(startCoreModel(u"ruruaddressbooks"_s,
+                               "[ui]\nrc_version=10\n[ldap]\nroot_ca=" + m_certificates.caFile().toUtf8() + "\n"));
     }
     void cleanupTestCase() {
         stopCoreModel();
         m_server.stop();
+        m_directory.stop();
         m_logs.reset();
     }
 
     // A new server starts with the model's defaults; an edit shows once the model applied it;
-    // after a save a proxy lists the directory with the settings read back from the SDK.
+    // after a save a proxy lists the directory with the settings read back from the SDK, and
+    // the contact search finds the directory's people, bound with the password given.
     void ldapSettingsThroughTheModel() {
         LdapGui fresh;
         LdapCore *core = fresh.getCore();
@@ -79,16 +94,23 @@ private slots:
         QVERIFY(!core->isSaved());
         QSignalSpy urlChanged(core, &LdapCore::serverUrlChanged);
         const QString before = core->getServerUrl();
-        core->setProperty("serverUrl", u"ldaps://127.0.0.1:6360"_s);
+        const QString url = u"ldaps://127.0.0.1:%1"_s.arg(m_directory.tlsPort());
+        core->setProperty("serverUrl", url);
         QCOMPARE(core->getServerUrl(), before); // shown once the model reports it
-        QTRY_COMPARE(core->getServerUrl(), u"ldaps://127.0.0.1:6360"_s);
+        QTRY_COMPARE(core->getServerUrl(), url);
         QCOMPARE(urlChanged.count(), 1);
-        core->setProperty("baseObject", u"dc=example,dc=org"_s);
+        core->setProperty("baseObject", SlapdServer::baseDn());
+        core->setProperty("filter", u"(|(cn=*%s*)(sn=*%s*))"_s);
+        core->setProperty("nameAttribute", u"cn"_s);
+        core->setProperty("sipAttribute", u"mobile,telephoneNumber"_s);
         core->setProperty("sipDomain", u"example.org"_s);
-        core->setProperty("bindDn", u"cn=admin,dc=example,dc=org"_s);
-        core->setProperty("password", kLdapPassword);
+        core->setProperty("authMethod", QVariant::fromValue(tavrel::Ldap::AuthMethod::Simple));
+        core->setProperty("bindDn", SlapdServer::adminDn());
+        core->setProperty("password", SlapdServer::adminPassword());
         core->setProperty("limit", 20);
         QTRY_COMPARE(core->getLimit(), 20);
+        QTRY_COMPARE(core->getAuthMethod(), tavrel::Ldap::AuthMethod::Simple);
+        QTRY_COMPARE(core->getPassword(), SlapdServer::adminPassword());
         QTRY_VERIFY(core->isValid());
         QSignalSpy saved(core, &LdapCore::savedChanged);
         core->save();
@@ -104,11 +126,30 @@ private slots:
         QTRY_COMPARE(proxy.rowCount(), 1);
         auto *row = proxy.data(proxy.index(0, 0), 0).value<LdapGui *>();
         QVERIFY(row && row->getCore());
-        QCOMPARE(row->getCore()->getServerUrl(), u"ldaps://127.0.0.1:6360"_s);
-        QCOMPARE(row->getCore()->getBaseObject(), u"dc=example,dc=org"_s);
+        QCOMPARE(row->getCore()->getServerUrl(), url);
+        QCOMPARE(row->getCore()->getBaseObject(), SlapdServer::baseDn());
+        QCOMPARE(row->getCore()->getBindDn(), SlapdServer::adminDn());
+        QCOMPARE(row->getCore()->getSipDomain(), u"example.org"_s);
         QCOMPARE(row->getCore()->getLimit(), 20);
         QVERIFY(!proxy.data(proxy.index(0, 0), 1).isValid());
         delete row;
+
+        MagicSearchProxy search;
+        search.setSourceFlags(MagicSearchProxy::Ldap);
+        search.setFilterType(MagicSearchProxy::Ldap);
+        QTRY_VERIFY(search.getList()->isInitialized());
+        QSignalSpy processed(&search, &MagicSearchProxy::resultsProcessed);
+        search.setSearchText(u"Diaz"_s);
+        QVERIFY(processed.wait(30000));
+        QStringList found;
+        for (int i = 0; i < search.rowCount(); ++i) {
+            std::unique_ptr<FriendGui> contact(search.data(search.index(i, 0)).value<FriendGui *>());
+            found << (contact ? contact->getCore()->getFullName() : u"?"_s);
+        }
+        found.sort();
+        QCOMPARE(found, (QStringList{u"Dana Diaz"_s, u"Eli Diaz"_s}));
+        QVERIFY2(m_directory.output().contains(u"BIND dn=\"%1\""_s.arg(SlapdServer::adminDn())),
+                 qPrintable(m_directory.output().right(2000)));
         // Removing the shown rows from the view leaves the directory in the core.
         proxy.removeEntriesWithFilter();
         QCOMPARE(proxy.rowCount(), 0);
@@ -169,7 +210,7 @@ private slots:
         inSdk([&] { m_core->getConfig()->sync(); });
         const QByteArray config = fileBytes(tavrelrcPath());
         QVERIFY(!config.isEmpty());
-        for (const QString &secret : {kLdapPassword, kDavPassword}) {
+        for (const QString &secret : {SlapdServer::adminPassword(), kDavPassword}) {
             QVERIFY2(!config.contains(secret.toUtf8()), qPrintable(secret));
             QVERIFY2(!m_logs->lines().join(u'\n').contains(secret), qPrintable(secret));
         }

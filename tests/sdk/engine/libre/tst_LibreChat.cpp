@@ -2,11 +2,13 @@
 // RFC 5438's example bodies: our texts arrive as CPIM asking for notifications and the peer's
 // notifications move their state; the peer's message asking for them gets "delivered" at once
 // and "displayed" only once read; a peer refusing CPIM (415) gets plain text; chat off refuses.
+// baresip, a plain-text party of its own, exchanges texts with us both ways.
 #include "sdk/Account.h"
 #include "sdk/ChatMessage.h"
 #include "sdk/ChatRoom.h"
 #include "sdk/Core.h"
 #include "sdk/Factory.h"
+#include "tests/support/BaresipPeer.h"
 #include "tests/support/EngineJournal.h"
 #include "tests/support/RealEngineConfig.h"
 #include "tests/support/RealLineWorld.h"
@@ -121,6 +123,8 @@ private slots:
     void theRfcMessageIsNotifiedOnReceiptAndOnRead();
     void plainTextAfter415();
     void chatOffRefuses();
+    void plainTextWithBaresip_data();
+    void plainTextWithBaresip();
 
 private:
     bool registered() {
@@ -297,6 +301,64 @@ void TestLibreChat::chatOffRefuses() {
     QVERIFY(m_account->getChatRooms().empty());
     QVERIFY(m_core->getChatRooms().empty());
     QCOMPARE(m_account->getUnreadChatMessageCount(), 0);
+}
+
+void TestLibreChat::plainTextWithBaresip_data() {
+    QTest::addColumn<bool>("chatOn");
+    QTest::addColumn<bool>("weStart");
+    QTest::newRow("ours, then its answer in the same room") << true << true;
+    QTest::newRow("its text opens a room") << true << false;
+    QTest::newRow("chat off: 603, nothing kept") << false << false;
+}
+
+// baresip takes only text/plain and refuses CPIM with 415: our text reaches it as plain text,
+// and its own texts, through kamailio's challenge, land in the room of its address.
+void TestLibreChat::plainTextWithBaresip() {
+    QFETCH(bool, chatOn);
+    QFETCH(bool, weStart);
+    const std::string ours = "Hallo Bob, gr\xC3\xBC\xC3\x9F" "e";
+    const QString theirs = u"Gr\u00FC\u00DF dich, Alice"_s;
+    BaresipPeer bob;
+    // Addressed to kamailio's own port: kamailio relays an address without one to port 5060.
+    // A folder of the row's own, with no blank in its path (baresip reads it up to the first).
+    static const QRegularExpression notALetter(u"[^A-Za-z]"_s);
+    const QString row = QString::fromLatin1(QTest::currentDataTag()).left(8).replace(notALetter, u"_"_s);
+    QVERIFY2(bob.startChat(folder(row), u"bob"_s,
+                           RealLineWorld::bobPassword(), u"sip:alice@"_s + m_world->kamailioUdpAddress(), 30000),
+             qPrintable(bob.log()));
+    if (!chatOn)
+        m_core->disableChat(Reason::Declined);
+    std::shared_ptr<ChatRoom> room;
+    if (weStart) {
+        room = roomWith(bob.port());
+        QVERIFY(room);
+        auto message = room->createMessageFromUtf8(ours);
+        message->send();
+        QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), message->getState() != ChatMessage::State::InProgress), 30000);
+        QCOMPARE(message->getState(), ChatMessage::State::Delivered);
+        QCOMPARE(bob.receivedTexts(u"sip:alice@127.0.0.1"_s), QStringList{QString::fromStdString(ours)});
+    }
+    QVERIFY(bob.sendText(theirs));
+    if (!chatOn) {
+        QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), bob.log().contains(u"603 Decline"_s)), 30000);
+        QVERIFY(m_account->getChatRooms().empty());
+        QVERIFY(m_core->getChatRooms().empty());
+        QCOMPARE(m_account->getUnreadChatMessageCount(), 0);
+        return;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), !m_account->getChatRooms().empty() &&
+                                                     m_account->getChatRooms().front()->getHistorySize() == (weStart ? 2 : 1)),
+                             30000);
+    QCOMPARE(m_account->getChatRooms().size(), size_t(1));
+    const auto received = m_account->getChatRooms().front();
+    if (room)
+        QCOMPARE(received->getIdentifier(), room->getIdentifier());
+    QCOMPARE(QString::fromStdString(received->getPeerAddress()->asStringUriOnly()), bob.uri());
+    const auto last = received->getLastMessageInHistory();
+    QCOMPARE(QString::fromStdString(last->getUtf8Text()), theirs);
+    QVERIFY(!last->isOutgoing());
+    QCOMPARE(received->getUnreadMessagesCount(), 1);
+    QVERIFY2(!bob.log().contains(u"Decline"_s), qPrintable(bob.log()));
 }
 
 QTEST_GUILESS_MAIN(TestLibreChat)

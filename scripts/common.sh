@@ -60,6 +60,15 @@ build_tree() {
     say "Built ${dir#"$ROOT"/} in $((SECONDS - started)) s"
 }
 
+# build_run_tree TARGETS: the optimised tree of ./scripts/run (build/run), which also holds the demo
+# program and the simulator of ./scripts/run --demo. Both scripts configure it alike, so neither
+# reconfigures what the other built: the demo program is the same libraries with two objects of its
+# own, and a newcomer who ran one has most of the other.
+build_run_tree() {
+    RURU_BUILD_TARGETS="$1" build_tree "$ROOT/build/run" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRURU_BUILD_TESTS=OFF \
+        -DRURU_DEMO=ON
+}
+
 # The fuzz targets and the time-growth check, in a clang tree of their own.
 build_fuzzers() {
     RURU_BUILD_TARGETS= CC=clang CXX=clang++ build_tree "$ROOT/build/fuzz" -DRURU_FUZZ=ON -DRURU_BUILD_TESTS=OFF \

@@ -119,7 +119,7 @@ std::shared_ptr<const AuthInfo> Core::credentialForRealm(const std::string &real
 
 void Core::updatePresenceSubscriptions(bool retryEnded) {
     FriendPresenceSubscriptions::Wanted wanted;
-    if (m_globalState == GlobalState::On) {
+    if (m_globalState == GlobalState::On && isFriendListSubscriptionEnabled()) {
         for (const auto &list : getFriendsLists()) {
             if (!list->subscriptionsEnabled() || list->getType() == FriendList::Type::DirectoryCache)
                 continue;

@@ -148,7 +148,14 @@ std::string Core::getUserAgent() const {
 
 void Core::setNortpTimeout(int seconds) { m_config->setInt("rtp", "nortp_timeout", seconds); }
 int Core::getNortpTimeout() const { return m_config->getInt("rtp", "nortp_timeout", 30); }
-void Core::enableFriendListSubscription(bool enable) { m_config->setBool("net", "friendlist_subscription_enabled", enable); }
+// The core-wide switch over every friend list's presence subscriptions: off, no list follows
+// anyone whatever its own switch says, and what was followed is withdrawn.
+void Core::enableFriendListSubscription(bool enable) {
+    if (enable == isFriendListSubscriptionEnabled())
+        return;
+    m_config->setBool("net", "friendlist_subscription_enabled", enable);
+    updatePresenceSubscriptions();
+}
 bool Core::isFriendListSubscriptionEnabled() const { return m_config->getBool("net", "friendlist_subscription_enabled", true); }
 void Core::disableChat(Reason) { m_chatEnabled = false; }
 void Core::enableChat() { m_chatEnabled = true; }

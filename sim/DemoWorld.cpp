@@ -1,6 +1,14 @@
 #include "sim/DemoWorld.h"
 
+#include "sim/PlatformWorld.h"
+
 #include <QJsonDocument>
+#include <QTimeZone>
+
+#include <algorithm>
+#include <cstdlib>
+
+using namespace Qt::StringLiterals;
 
 namespace sim {
 namespace {
@@ -88,8 +96,68 @@ const char kDemo[] = R"json({
                "notes": "Faster sign-in and a clearer wallboard.", "packageSize": 65536},
     "beta": {"version": "0.3.0-beta.1", "sequence": 5, "notes": "Preview of the new call window.", "packageSize": 65536}}
 })json";
+
+// One number per hour of offset from UTC, each of a country (or North American area) the phone
+// places in a single zone; the digits are fictional. No zone has UTC-2: at most an hour off the
+// aim then.
+struct Candidate {
+    const char *number;
+    const char *zone;
+};
+constexpr Candidate kOutOfHoursCandidates[] = {
+    {"+18085550140", "Pacific/Honolulu"},   {"+19075550140", "America/Anchorage"},
+    {"+12135550140", "America/Los_Angeles"}, {"+13035550140", "America/Denver"},
+    {"+13125550140", "America/Chicago"},    {"+12125550140", "America/New_York"},
+    {"+582125550140", "America/Caracas"},   {"+541155550140", "America/Argentina/Buenos_Aires"},
+    {"+2382550140", "Atlantic/Cape_Verde"}, {"+3545550140", "Atlantic/Reykjavik"},
+    {"+49305550140", "Europe/Berlin"},      {"+302105550140", "Europe/Athens"},
+    {"+966115550140", "Asia/Riyadh"},       {"+97145550140", "Asia/Dubai"},
+    {"+922155550140", "Asia/Karachi"},      {"+880255550140", "Asia/Dhaka"},
+    {"+6625550140", "Asia/Bangkok"},        {"+861055550140", "Asia/Shanghai"},
+    {"+81355550140", "Asia/Tokyo"},         {"+6755550140", "Pacific/Port_Moresby"},
+    {"+677555014", "Pacific/Guadalcanal"},  {"+6495550140", "Pacific/Auckland"},
+};
+// The middle of the night between the calling hours' end and their start.
+constexpr int kAimMinutes = 60;
 } // namespace
 
 QJsonObject DemoWorld::json() { return QJsonDocument::fromJson(QByteArray(kDemo)).object(); }
+
+DemoWorld::OutOfHoursNumber DemoWorld::outOfHoursNumber(const QDateTime &now) {
+    OutOfHoursNumber best;
+    int bestDistance = 24 * 60;
+    for (const Candidate &candidate : kOutOfHoursCandidates) {
+        const QTimeZone zone(candidate.zone);
+        if (!zone.isValid())
+            continue;
+        const QTime local = now.toTimeZone(zone).time();
+        const int minutes = local.hour() * 60 + local.minute();
+        const int apart = std::abs(minutes - kAimMinutes);
+        const int distance = std::min(apart, 24 * 60 - apart);
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            best = {QString::fromLatin1(candidate.number), QString::fromLatin1(candidate.zone),
+                    local.toString(u"HH:mm"_s)};
+        }
+    }
+    return best;
+}
+
+DemoWorld::OutOfHoursNumber DemoWorld::addOutOfHoursNumber(PlatformWorld &world, const QDateTime &now) {
+    const OutOfHoursNumber chosen = outOfHoursNumber(now);
+    if (chosen.number.isEmpty())
+        return chosen;
+    const QString start = QTime(kCallingHoursStart, 0).toString(u"HH:mm"_s);
+    const QString end = QTime(kCallingHoursEnd, 0).toString(u"HH:mm"_s);
+    world.contexts.insert(chosen.number,
+                          QJsonObject{{u"lineType"_s, u"landline"_s},
+                                      {u"dnc"_s, false},
+                                      {u"outgoingHealth"_s, u"good"_s},
+                                      {u"bestTime"_s, u"Afternoons"_s},
+                                      {u"callingHours"_s, QJsonObject{{u"start"_s, start},
+                                                                      {u"end"_s, end},
+                                                                      {u"allowOverride"_s, false}}}});
+    return chosen;
+}
 
 } // namespace sim

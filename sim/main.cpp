@@ -1,5 +1,6 @@
 // platform-sim: runs the platform simulator until SIGINT or SIGTERM.
 
+#include "sim/DemoWorld.h"
 #include "sim/PlatformSim.h"
 
 #include <QCommandLineParser>
@@ -12,6 +13,7 @@
 #include <QSocketNotifier>
 
 #include <csignal>
+#include <optional>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -75,7 +77,11 @@ int main(int argc, char *argv[]) {
     }
 
     sim::PlatformSim simulator;
-    if (parser.isSet(demo)) simulator.loadDemo();
+    std::optional<sim::DemoWorld::OutOfHoursNumber> outOfHours;
+    if (parser.isSet(demo)) {
+        simulator.loadDemo();
+        outOfHours = sim::DemoWorld::addOutOfHoursNumber(simulator.world(), QDateTime::currentDateTimeUtc());
+    }
     if (parser.isSet(scenario)) {
         QFile file(parser.value(scenario));
         if (!file.open(QIODevice::ReadOnly)) return fail(u"cannot read %1"_s.arg(file.fileName()));
@@ -126,6 +132,24 @@ int main(int argc, char *argv[]) {
         info.insert(u"caFile"_s, QDir(dir).filePath(u"ca.pem"_s));
         if (!writeText(QDir(dir).filePath(u"signing-key.pub"_s), simulator.signer().publicKeyBase64().toLatin1()) ||
             !writeText(QDir(dir).filePath(u"sim.json"_s), QJsonDocument(info).toJson()))
+            return fail(u"cannot write into %1"_s.arg(dir));
+        // The numbers the pre-dial gate guards, for the demo's launcher to list: "NUMBER do-not-call"
+        // and "NUMBER outside-calling-hours ZONE LOCAL-TIME START-END", one a line.
+        QByteArray guarded;
+        QStringList dnc;
+        for (auto it = simulator.world().contexts.cbegin(); it != simulator.world().contexts.cend(); ++it)
+            if (it.value().value(u"dnc"_s).toBool())
+                dnc.append(it.key());
+        dnc.sort();
+        for (const QString &number : dnc)
+            guarded += (number + u" do-not-call\n"_s).toUtf8();
+        if (outOfHours && !outOfHours->number.isEmpty())
+            guarded += u"%1 outside-calling-hours %2 %3 %4:00-%5:00\n"_s.arg(outOfHours->number, outOfHours->zone,
+                                                                            outOfHours->localTime)
+                           .arg(sim::DemoWorld::kCallingHoursStart, 2, 10, QChar(u'0'))
+                           .arg(sim::DemoWorld::kCallingHoursEnd, 2, 10, QChar(u'0'))
+                           .toUtf8();
+        if (!writeText(QDir(dir).filePath(u"guarded-numbers"_s), guarded))
             return fail(u"cannot write into %1"_s.arg(dir));
     }
     QTextStream(stdout) << QJsonDocument(info).toJson(QJsonDocument::Compact) << Qt::endl;

@@ -1,6 +1,6 @@
 // One entry of the call history as the screens show it, built once from its SDK call log in the
-// SDK thread and then owned by the GUI thread; it follows the contact book, the favourite star,
-// and removes its own call log.
+// SDK thread and then owned by the GUI thread; it follows the contact book and the favourite
+// star, and removes its own call log with the outcome and drop journal stored about the call.
 #pragma once
 
 #include "core/conference/ConferenceInfoCore.h"

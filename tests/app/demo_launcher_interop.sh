@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # The demo launcher end to end, on the test run's X server: without a display it refuses; with
-# one it starts its parts, signs agent1 in (kamailio saves the binding), dials the demo number
-# from the program (the INVITE reaches kamailio over TLS and sipp answers it), shows the demo
-# number's call to the user in the calls window, and on SIGTERM
-# leaves none of the processes it printed alive and no folder behind.
+# one it starts its parts, signs agent1 in (kamailio saves the binding), lists the numbers the
+# pre-dial gate guards and the voicemail-drop campaign, dials the demo number from the program
+# (the INVITE reaches kamailio over TLS and sipp answers it), shows the drop control and stops
+# the calling-hours number at the dialer; the demo number's call to the user shows in the calls
+# window and ends at the caller when the agent hangs up, and two calls in a row both ring; on
+# SIGTERM it says so, leaves none of the processes it printed alive and no folder behind, and
+# with --keep-logs the logs stay where it says, without the demo's secrets.
+# The screens are read and driven over the demo program's inspection channel (app/DemoInspector.h).
 set -euo pipefail
 ROOT="$1"
 # The launcher runs the demo program and simulator of the tree under test, built with it.
@@ -11,6 +15,7 @@ export RURU_DEMO_BUILD="$2"
 OUT="$(mktemp -d /tmp/demo-launcher-test.XXXXXX)"
 LAUNCHER=""
 NUMBER="+15550123001"
+KEPT=""
 cleanup() {
     # Only what this test started, by its pid: the launcher stops its own parts.
     if [ -n "$LAUNCHER" ] && kill -0 "$LAUNCHER" 2>/dev/null; then
@@ -18,6 +23,7 @@ cleanup() {
         wait "$LAUNCHER" 2>/dev/null || true
     fi
     rm -rf "$OUT"
+    [ -z "$KEPT" ] || rm -rf "$KEPT"
 }
 trap cleanup EXIT
 fail() {
@@ -25,7 +31,7 @@ fail() {
     echo "--- launcher" >&2
     cat "$OUT/launcher.out" >&2 || true
     if [ -n "${FOLDER:-}" ] && [ -d "$FOLDER" ]; then
-        for log in kamailio.log program.log sipp/number-errors.log commands.log; do
+        for log in kamailio.log program.log sipp/number-errors.log sipp/caller.log commands.log; do
             echo "--- $log" >&2
             tail -40 "$FOLDER/$log" >&2 2>/dev/null || true
         done
@@ -43,6 +49,37 @@ until_true() {
     done
     return 1
 }
+# The demo program's inspection channel: one JSON request, one JSON answer (a line each).
+cat >"$OUT/inspect.py" <<'PY'
+import json, socket, sys
+path, request = sys.argv[1], json.loads(sys.argv[2])
+with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as s:
+    s.settimeout(20)
+    s.connect(path)
+    s.sendall(json.dumps(request).encode() + b"\n")
+    answer = b""
+    while not answer.endswith(b"\n"):
+        chunk = s.recv(65536)
+        if not chunk:
+            break
+        answer += chunk
+reply = json.loads(answer)
+field = sys.argv[3] if len(sys.argv) > 3 else None
+value = reply if field is None else reply.get(field)
+print(value if isinstance(value, str) else json.dumps(value))
+PY
+# inspect REQUEST [FIELD]: the answer, or one field of it.
+inspect() { /usr/bin/python3 "$OUT/inspect.py" "$INSPECT" "$@" 2>/dev/null; }
+shown() { [ "$(inspect "{\"op\":\"find\",\"name\":\"$1\"${2:+,\"window\":\"$2\"}}" shown)" = true ]; }
+text_of() { inspect "{\"op\":\"find\",\"name\":\"$1\"${2:+,\"window\":\"$2\"}}" text; }
+click() { [ "$(inspect "{\"op\":\"click\",\"name\":\"$1\"${2:+,\"window\":\"$2\"}}" ok)" = true ]; }
+# The pid of the latest sipp the launcher started for a call to the user.
+latest_caller() { awk '$1 == "pid" && $2 == "sipp-caller" { pid = $3 } END { print pid }' "$OUT/launcher.out"; }
+ended() { [ ! -e "/proc/$1" ] || [ "$(awk '{ sub(/^.*\) /, ""); print $1 }' "/proc/$1/stat" 2>/dev/null)" = Z ]; }
+calls_ringing() { # calls_ringing N...: each of these calls' caller got the user's 180
+    local n
+    for n in "$@"; do grep -qs '^SIP/2.0 180 ' "$FOLDER/sipp/caller-$n-messages.log" || return 1; done
+}
 
 # 1. No display: said so, non-zero, before anything is built or started.
 before="$(ls -d /tmp/rururarezov-demo.* 2>/dev/null || true)"
@@ -55,11 +92,26 @@ grep -q "no display" "$OUT/nodisplay.out" || fail "no display not reported: $(ca
 # 2. Started on the X server of the test run, agent1 signed in by the launcher.
 [ -n "${DISPLAY:-}" ] || fail "the test needs the X server of scripts/test (DISPLAY)"
 export QT_QPA_PLATFORM=xcb
-"$ROOT/scripts/demo" --sign-in agent1 >"$OUT/launcher.out" 2>&1 &
+"$ROOT/scripts/demo" --sign-in agent1 --keep-logs >"$OUT/launcher.out" 2>&1 &
 LAUNCHER=$!
 until_true 600 grep -qx ready "$OUT/launcher.out" || fail "the launcher did not get ready"
 FOLDER="$(awk '$1 == "folder" { print $2 }' "$OUT/launcher.out")"
 [ -d "$FOLDER" ] || fail "no folder printed"
+INSPECT="$(awk '$1 == "inspect" { print $2 }' "$OUT/launcher.out")"
+KEPT="$(sed -n 's/^  (copied to \(.*\) when the demo ends)$/\1/p' "$OUT/launcher.out")"
+[ -n "$KEPT" ] || fail "--keep-logs does not say where the logs go"
+# What the launcher tells a newcomer beside the users: what the FIFO takes, the guarded numbers
+# (the calling-hours one in a zone where it is night now), the drop campaign.
+grep -q '^The control FIFO takes one line at a time: "ring" (as c), "call ADDRESS" (the program calls it), "quit" (as q):$' \
+    "$OUT/launcher.out" || fail "the control FIFO's lines are not said"
+grep -q '^  +15550199999 is on the do-not-call list$' "$OUT/launcher.out" || fail "the do-not-call number is not listed"
+HOURS_LINE="$(grep '^  +[0-9]* is outside its calling hours (09:00-17:00 in ' "$OUT/launcher.out")" ||
+    fail "no calling-hours number listed"
+HOURS_NUMBER="$(awk '{ print $1 }' <<<"$HOURS_LINE")"
+HOURS_ZONE="$(sed 's/.* in \([^,]*\), .*/\1/' <<<"$HOURS_LINE")"
+hour_there="$(TZ="$HOURS_ZONE" date +%-H)"
+[ "$hour_there" -lt 9 ] || [ "$hour_there" -ge 17 ] || fail "$HOURS_NUMBER is within its hours now ($hour_there h in $HOURS_ZONE)"
+grep -q '^Voicemail drop: campaign spring-offer ' "$OUT/launcher.out" || fail "the voicemail-drop campaign is not listed"
 grep -q "^  agent1 agent1-demo-secret agent" "$OUT/launcher.out" || fail "the demo users are not printed"
 grep -q "$NUMBER" "$OUT/launcher.out" || fail "the demo number is not printed"
 for part in platform-sim kamailio sipp-number dbus-daemon gnome-keyring rururarezov; do
@@ -78,14 +130,88 @@ for _ in $(seq 8); do
 done
 grep -q "IN INVITE tls sip:$NUMBER@" "$FOLDER/kamailio.log" || fail "no INVITE for the demo number"
 until_true 120 grep -q '^ACK ' "$FOLDER/sipp/number-messages.log" || fail "the demo number's answer was not acknowledged"
+# The agent ends it; the after-call form, when it shows, is closed.
+until_true 30 shown endCallButton callsWindow || fail "no End for the call to the demo number"
+click endCallButton callsWindow || fail "cannot click End"
+until_true 60 grep -q '^BYE sip:' "$FOLDER/sipp/number-messages.log" || fail "the demo number got no BYE"
+until_true 10 shown afterCallClose main || true
 
-# 4. The demo number calls the signed-in user: the call rings and shows in the calls window.
+# 4. The line's voicemail-drop campaign shows its control in the main window.
+until_true 60 shown dropVoicemailButton main || fail "no voicemail-drop control shown"
+[ "$(text_of dropVoicemailButton main)" = "Drop voicemail" ] || fail "the drop control reads: $(text_of dropVoicemailButton main)"
+
+# 5. The calling-hours number at the dialer: its card gives the time there (as the system's zone
+# database has it) and says calling is blocked; Call places nothing.
+until_true 60 shown dialerNumberInput main || fail "no dialer shown"
+# The after-call form of the call before takes the digit keys (its outcomes' shortcuts) while it
+# shows: closed first, then the number typed into an empty field.
+dialer_holds_hours_number() {
+    if shown afterCallClose main; then
+        click afterCallClose main
+        return 1
+    fi
+    [ "$(text_of dialerNumberInput main)" = "$HOURS_NUMBER" ] && return 0
+    inspect '{"op":"key","name":"dialerNumberInput","key":"Ctrl+A"}' >/dev/null
+    inspect '{"op":"key","name":"dialerNumberInput","key":"Backspace"}' >/dev/null
+    inspect "{\"op\":\"type\",\"name\":\"dialerNumberInput\",\"text\":\"$HOURS_NUMBER\"}" >/dev/null
+    [ "$(text_of dialerNumberInput main)" = "$HOURS_NUMBER" ]
+}
+until_true 60 dialer_holds_hours_number || fail "the dialer holds \"$(text_of dialerNumberInput main)\", not $HOURS_NUMBER"
+local_time_shown() {
+    local shown_time
+    shown_time="$(text_of preDialLocalTime main)"
+    [ "$shown_time" = "$(TZ="$HOURS_ZONE" date +%H:%M)" ] || [ "$shown_time" = "$(TZ="$HOURS_ZONE" date -d '-1 min' +%H:%M)" ]
+}
+until_true 60 local_time_shown || fail "the card of $HOURS_NUMBER shows \"$(text_of preDialLocalTime main)\", not the time in $HOURS_ZONE"
+until_true 30 shown preDialHoursNote main || fail "no calling-hours note on the card"
+[ "$(text_of preDialHoursNote main)" = "It is outside calling hours there. Calling is blocked." ] ||
+    fail "the calling-hours note reads: $(text_of preDialHoursNote main)"
+click dialerCallButton main || fail "cannot click Call"
+until_true 30 shown preDialBlockNotice main || fail "no refusal shown at the dialer"
+[ "$(text_of preDialBlockNotice main)" = "Not called: it is outside calling hours there." ] ||
+    fail "the refusal reads: $(text_of preDialBlockNotice main)"
+sleep 2
+! grep -q "INVITE tls sip:$HOURS_NUMBER@" "$FOLDER/kamailio.log" || fail "$HOURS_NUMBER was dialled outside its calling hours"
+
+# 6. The demo number calls the signed-in user: the call rings and shows in the calls window; the
+# agent takes it and hangs up, and the caller's call ends with it (its sipp gets the BYE).
 echo ring >"$FOLDER/control"
 # The program's own log, under its data folder, has it.
 until_true 120 grep -rqs "an incoming call rings: shown in the calls window" "$FOLDER/data" ||
     fail "the incoming call was not shown"
+until_true 30 grep -q '^Call 1 rings at agent1\.$' "$OUT/launcher.out" || fail "the launcher did not say the call rang"
+caller="$(latest_caller)"
+until_true 30 shown acceptCallButton callsWindow || fail "no Answer in the calls window"
+click acceptCallButton callsWindow || fail "cannot click Answer"
+until_true 60 grep -qs '^SIP/2.0 200 ' "$FOLDER/sipp/caller-1-messages.log" || fail "the caller's call was not answered"
+until_true 30 shown endCallButton callsWindow || fail "no End in the calls window"
+click endCallButton callsWindow || fail "cannot click End"
+until_true 60 grep -qs '^BYE sip:' "$FOLDER/sipp/caller-1-messages.log" || fail "the caller got no BYE"
+until_true 30 ended "$caller" || fail "the caller's call goes on after the agent hung up"
+! grep -qs '^SIP/2.0 404 ' "$FOLDER/sipp/caller-1-messages.log" || fail "the caller answered the BYE 404"
 
-# 5. Stopped with SIGTERM: every process it printed has ended and its folder is gone.
+# 7. Two calls in a row: both ring, each from its own ports.
+echo ring >"$FOLDER/control"
+echo ring >"$FOLDER/control"
+until_true 60 calls_ringing 2 3 || fail "two calls in a row did not both ring: $(tail -3 "$FOLDER/sipp/caller.log" 2>/dev/null)"
+until_true 30 grep -q '^Call 3 rings at agent1\.$' "$OUT/launcher.out" || fail "the launcher did not say the third call rang"
+grep -q '^Call 2 rings at agent1\.$' "$OUT/launcher.out" || fail "the launcher did not say the second call rang"
+! grep -q 'could not ring\|has not rung' "$OUT/launcher.out" || fail "a call was said not to ring"
+
+# 8. The program's log, from its start through these calls: no QML warning (an enum name
+# registered twice, a binding or type error of a screen) and no refused presence subscription
+# (the program subscribes to no one's presence).
+PROGRAM_LOG="$(find "$FOLDER/data" -path '*/logs/*.log' -type f | head -1)"
+[ -n "$PROGRAM_LOG" ] || fail "no log of the program's own"
+# A refused subscription shows 10 s or more after the first call.
+sleep 12
+if grep -E 'name clash|qrc:/[^ ]*\.qml:[0-9]+' "$PROGRAM_LOG" | grep -q -E '\| (WARNING|ERROR|CRITICAL|FATAL) \|'; then
+    fail "QML warnings in the program's log: $(grep -E 'name clash|qrc:/[^ ]*\.qml:[0-9]+' "$PROGRAM_LOG" | head -5)"
+fi
+! grep -q 'Subscription to presence' "$PROGRAM_LOG" || fail "$(grep 'Subscription to presence' "$PROGRAM_LOG" | head -1)"
+! grep -q 'IN SUBSCRIBE ' "$FOLDER/kamailio.log" || fail "the program subscribed: $(grep 'IN SUBSCRIBE ' "$FOLDER/kamailio.log" | head -1)"
+
+# 9. Stopped with SIGTERM: it says so, every process it printed has ended and its folder is gone.
 kill -TERM "$LAUNCHER"
 for _ in $(seq 600); do
     kill -0 "$LAUNCHER" 2>/dev/null || break
@@ -101,4 +227,18 @@ while read -r _ name pid; do
 done < <(grep '^pid ' "$OUT/launcher.out")
 [ -z "$alive" ] || fail "still running after the stop:$alive"
 [ ! -e "$FOLDER" ] || fail "$FOLDER is left"
+grep -q '^Stopping the demo' "$OUT/launcher.out" || fail "the launcher did not say it stops"
+grep -q "^The demo has stopped: every process it started has ended and $FOLDER is removed.$" "$OUT/launcher.out" ||
+    fail "the launcher did not say it stopped"
+
+# 10. The logs kept: the parts', the peers' and the program's, owner-only, and none of the demo's
+# keys or password files.
+grep -q "^Logs kept in $KEPT$" "$OUT/launcher.out" || fail "the launcher did not say where the logs are"
+for log in kamailio.log sim-requests.log sipp/caller-1-messages.log; do
+    [ -s "$KEPT/$log" ] || fail "$log was not kept"
+done
+find "$KEPT/data" -name '*.log*' -type f | grep -q . || fail "the program's own log was not kept"
+[ "$(stat -c %a "$KEPT")" = 700 ] || fail "the kept logs' folder is not owner-only"
+[ -z "$(find "$KEPT" \( -name '*.key' -o -name subscriber -o -name sign-in -o -name '*.pem' \) -print)" ] ||
+    fail "secrets were kept with the logs: $(find "$KEPT" \( -name '*.key' -o -name subscriber -o -name '*.pem' \) -print)"
 echo "PASS"

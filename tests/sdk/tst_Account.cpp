@@ -637,7 +637,8 @@ void TestAccount::listenerRemovedStopsEvents() {
 // Who is followed: the default account, once registered, subscribes to the primary address of
 // each contact of a list that follows presence, once per address; directory caches, a list
 // switched off and accounts that are not the default send nothing. The simulated parties refuse
-// (no dialog): a refusal is not repeated by list edits, only at the next registration.
+// (no dialog): a refusal is not repeated by list edits, only at the next registration. The
+// core-wide switch, off, silences every list.
 void TestAccount::contactPresenceSubscriptions() {
     auto subscribes = [this](const char *user) {
         int count = 0;
@@ -699,6 +700,19 @@ void TestAccount::contactPresenceSubscriptions() {
     QCOMPARE(subscribes("bob"), 3);
     const auto last = TestControl::party(m_core, "bob", "example.org")->requests().back();
     QVERIFY(last.header("From").find("sip:zoe@example.org") != std::string::npos);
+
+    // The core's own switch is over every list's: off (as the application sets it at every
+    // start), neither a list edit nor a registration subscribes; on again, the lists follow.
+    const int erinBefore = subscribes("erin");
+    m_core->enableFriendListSubscription(false);
+    book->updateSubscriptions();
+    second->refreshRegister();
+    settle();
+    QCOMPARE(subscribes("bob"), 3);
+    QCOMPARE(subscribes("erin"), erinBefore);
+    m_core->enableFriendListSubscription(true);
+    settle();
+    QCOMPARE(subscribes("bob"), 4);
 }
 
 void TestAccount::messageWaiting() {

@@ -2,6 +2,7 @@
 // token or shape, the role proof matches independently computed vectors, idempotency keys
 // replay, and scripted answers reach a real HTTP client as scripted.
 
+#include "sim/DemoWorld.h"
 #include "sim/PlatformSim.h"
 #include "sim/SimAnswer.h"
 #include "tests/sim/SimHttpClient.h"
@@ -9,6 +10,7 @@
 #include <QJsonArray>
 #include <QtEndian>
 #include <QJsonDocument>
+#include <QTimeZone>
 #include <QUrlQuery>
 #include <QtTest>
 
@@ -299,6 +301,47 @@ private slots:
         QCOMPARE(changed.json().value(u"dnc"_s).toBool(), true);
         const SimReply unknown = m_client->get(url(u"/api/phone/v1/context?number=%2B4930123456"_s), auth);
         QCOMPARE(unknown.json().value(u"lineType"_s).toString(), u"unknown"_s);
+    }
+
+    // Fault: a demo started at some hour of the day, or of the year, whose calling-hours number
+    // is inside its hours then or soon after, so a person trying the demo never meets the guard.
+    // Every quarter hour of a winter and a summer day: the number's zone (the hour there read
+    // from the system's zone database, not from the choice) is outside 09:00-17:00 then and
+    // still six hours later, and the simulator serves the number's context with those hours.
+    void outOfHoursNumber_data() {
+        QTest::addColumn<QDate>("day");
+        QTest::newRow("winter") << QDate(2026, 1, 15);
+        QTest::newRow("summer") << QDate(2026, 7, 15);
+        QTest::newRow("a change of clocks") << QDate(2026, 3, 29);
+    }
+    void outOfHoursNumber() {
+        QFETCH(QDate, day);
+        const auto outside = [](const QDateTime &at, const QString &zone) {
+            const QTime local = at.toTimeZone(QTimeZone(zone.toLatin1())).time();
+            return local < QTime(9, 0) || local >= QTime(17, 0);
+        };
+        for (int quarter = 0; quarter < 24 * 4; ++quarter) {
+            const QDateTime now(day, QTime(0, 0).addSecs(quarter * 15 * 60), Qt::UTC);
+            const auto chosen = sim::DemoWorld::outOfHoursNumber(now);
+            QVERIFY2(!chosen.number.isEmpty(), qPrintable(now.toString(Qt::ISODate)));
+            QVERIFY2(QTimeZone(chosen.zone.toLatin1()).isValid(), qPrintable(chosen.zone));
+            for (int hour = 0; hour <= 6; ++hour)
+                QVERIFY2(outside(now.addSecs(hour * 3600), chosen.zone),
+                         qPrintable(u"%1 +%2 h in %3"_s.arg(now.toString(Qt::ISODate)).arg(hour).arg(chosen.zone)));
+            QCOMPARE(chosen.localTime, now.toTimeZone(QTimeZone(chosen.zone.toLatin1())).toString(u"HH:mm"_s));
+        }
+
+        const QDateTime now(day, QTime(13, 5), Qt::UTC);
+        const auto added = sim::DemoWorld::addOutOfHoursNumber(m_sim->world(), now);
+        const SimReply context = m_client->get(
+            url(u"/api/phone/v1/context?number="_s + QString::fromLatin1(QUrl::toPercentEncoding(added.number))),
+            SimHttpClient::bearer(tokenFor(u"agent1"_s)));
+        QCOMPARE(context.status, 200);
+        const QJsonObject hours = context.json().value(u"callingHours"_s).toObject();
+        QCOMPARE(hours.value(u"start"_s).toString(), u"09:00"_s);
+        QCOMPARE(hours.value(u"end"_s).toString(), u"17:00"_s);
+        QCOMPARE(hours.value(u"allowOverride"_s).toBool(true), false);
+        QCOMPARE(context.json().value(u"dnc"_s).toBool(true), false);
     }
 
     void agentMode() {

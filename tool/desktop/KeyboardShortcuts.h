@@ -20,7 +20,7 @@ struct KeyboardShortcutsCallSnapshot {
     QString callId;    // the SDK call id; the objectKey text when the call has none
     int state = Idle;  // a Phase
     bool current = false;
-    QString objectKey; // the call object's address, lower-case hexadecimal without prefix
+    QString objectKey; // the call object's reference: given once per call object, never reused
     bool localConference = false;
 
     // What every in-flight comparison uses: the object key, else the call id.

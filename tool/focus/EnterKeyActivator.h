@@ -5,8 +5,8 @@
 
 class QQuickItem;
 
-// Placeholder of the desktop-integration key activator. A Return or Enter press (no modifier, or
-// only the keypad one) received by the window's active focus item, when that item is a Qt Quick
+// The application's key activator, installed on the application object. A Return or Enter press
+// (no modifier, or only the keypad one) received by the window's active focus item, when that item is a Qt Quick
 // button, goes to the button first; when the button leaves it unaccepted the press is consumed
 // here and, unless it is an auto-repeat, clicks the button if it still exists, is enabled and
 // is visible. Every other event passes untouched.

@@ -7,7 +7,7 @@ import "qrc:/qt/qml/Tavrel/view/Control/Tool/Helper/utils.js" as Utils
 
 // The application's main window: a splash until the phone core runs, then one page, the
 // sign-in page while no account exists and the main layout once one does; the sign-in page
-// over everything while the core is in state 4. It asks for a line's password again, one
+// over everything while the core is configuring (global state 4). It asks for a line's password again, one
 // dialog at a time, and reports each page change on the console for tools that watch it.
 AbstractWindow {
     id: mainWindow
@@ -15,7 +15,7 @@ AbstractWindow {
     property var accountProxy
     property bool authenticationPopupOpened: false
     readonly property Control.StackView stackView: mainStackViewLoader.item
-    // The after-call outcome panel's place; it stays empty until that panel exists.
+    // The after-call outcome card, for the hosts and tests that place things beside it.
     readonly property alias afterCallPanel: afterCallPanel
 
     toastsKeepClearOf: afterCallPanel

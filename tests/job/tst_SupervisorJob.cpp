@@ -260,8 +260,14 @@ private slots:
         }, 30000), qPrintable(m_world.log(u"kamailio.log"_s).right(3000)));
         QVERIFY2(eventually([&] { return m_world.windowShown(u"callsWindow"_s); }, 30000),
                  qPrintable(m_world.diagnostics()));
-        QVERIFY2(eventually([&] { return m_world.text(u"bigCallTimer"_s).contains(u':'); }, 30000),
+        // Connected: the target's peer has the call acknowledged and the timer runs.
+        QVERIFY2(eventually([&] { return m_world.log(u"sipp/spy-agent1-messages.log"_s).contains(u"ACK sip:"_s); }, 30000),
                  qPrintable(m_world.screenText(u"callsWindow"_s) + u'\n' + m_world.diagnostics()));
+        QVERIFY2(eventually([&] {
+            const QString timer = m_world.text(u"bigCallTimer"_s);
+            return timer.contains(u':') && timer != u"00:00"_s;
+        }, 30000), qPrintable(m_world.screenText(u"callsWindow"_s)));
+        QVERIFY(!m_world.shown(u"supervisorError"_s));
         QVERIFY(m_world.render(u"callsWindow"_s, u"supervisor-listening"_s));
         QVERIFY(m_world.enabled(u"endCallButton"_s));
         QVERIFY(m_world.click(u"endCallButton"_s));

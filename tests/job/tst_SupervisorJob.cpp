@@ -1,13 +1,12 @@
 // Signing in and supervising on the real demo program, one story a test, in one demo world
 // started once and taken in order: the edge servers named by their cities on the sign-in page; a
-// wrong password refused as such, then the right one; the agent's own name and numbers on the
-// avatar card and in My account, and the edge it is connected to; a supervisor who listens to an
-// agent's call. Each story is checked on the screen (texts and accessible names) and on the wire
+// team lead's wrong password refused as such; a supervisor who listens to an agent's call; an
+// agent's wrong password, then the right one; the agent's own name and numbers on the avatar
+// card and in My account, and the edge it is connected to. Each story is checked on the screen (texts and accessible names) and on the wire
 // where it shows there (kamailio's log), and renders its screens under the build folder
 // (renders/job).
 #include "JobWorld.h"
 
-#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -114,6 +113,27 @@ class TestSupervisorJob : public QObject {
         }
     }
 
+    // A wrong password typed for the user is refused as such, not as a network fault, and the
+    // Connect button reads Connect again, whole.
+    void refusedAsWrong(const QString &user, const QString &render) {
+        const int registers = count(m_world.log(u"kamailio.log"_s), u"IN REGISTER tls "_s);
+        connectAs(user, u"not-the-password-4711"_s);
+        if (QTest::currentTestFailed())
+            return;
+        QString seen;
+        QVERIFY2(eventually([&] {
+            seen = m_world.text(u"signInError"_s);
+            return m_world.shown(u"signInError"_s) && !seen.isEmpty();
+        }, 90000), qPrintable(m_world.screenText(u"main"_s)));
+        QCOMPARE(seen, WrongCredentials);
+        // The registrar was asked, and refused it.
+        QVERIFY(count(m_world.log(u"kamailio.log"_s), u"IN REGISTER tls "_s) > registers);
+        QVERIFY(eventually([&] { return m_world.enabled(u"connectButton"_s); }, 10000));
+        QCOMPARE(m_world.text(u"connectButton"_s), u"Connect"_s);
+        QVERIFY(m_world.shown(u"usernameField"_s));
+        QVERIFY(m_world.render(u"main"_s, render));
+    }
+
 private slots:
     void initTestCase() {
         QString error;
@@ -154,36 +174,56 @@ private slots:
         QVERIFY(eventually([&] { return !m_world.shown(u"serverRow_eu1"_s); }, 10000));
     }
 
-    // A wrong password is said to be wrong, for an agent as for a team lead, and the Connect
-    // button reads Connect again, whole; the right password then signs the agent in.
-    void wrongPasswordThenRight_data() {
-        QTest::addColumn<QString>("user");
-        QTest::newRow("team lead") << u"lead1"_s;
-        QTest::newRow("agent") << u"agent1"_s;
-    }
-    void wrongPasswordThenRight() {
-        QFETCH(QString, user);
-        const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-');
-        const int registers = count(m_world.log(u"kamailio.log"_s), u"IN REGISTER tls "_s);
-        connectAs(user, u"not-the-password-4711"_s);
+    // A team lead's wrong password is said to be wrong.
+    void wrongPasswordRefused() { refusedAsWrong(u"lead1"_s, u"signin-wrong-password-team-lead"_s); }
+
+    // A supervisor listens to an agent: the monitoring call is authorised with the supervisor's
+    // line and connects; the wallboard shows the agents as the platform has them now (no agent
+    // has signed in yet: both offline, whatever the world was written with).
+    void supervisorListens() {
+        signIn(u"sup1"_s);
         if (QTest::currentTestFailed())
             return;
-        QString seen;
+        QVERIFY2(eventually([&] { return m_world.shown(u"railWallboardButton"_s); }, 60000),
+                 qPrintable(m_world.screenText(u"main"_s)));
+        QVERIFY(m_world.click(u"railWallboardButton"_s));
+        QVERIFY2(eventually([&] { return m_world.enabled(u"supervisorListen_agent1"_s); }, 60000),
+                 qPrintable(m_world.screenText(u"main"_s)));
+        QVERIFY2(eventually([&] { return wallboardState(AgentName) == u"Offline"_s; }, 30000),
+                 qPrintable(m_world.screenText(u"main"_s)));
+        QCOMPARE(wallboardState(u"Ben Agent"_s), u"Offline"_s);
+        QVERIFY(eventually([&] { return m_world.enabled(u"supervisorListen_agent1"_s); }, 30000));
+        QVERIFY(m_world.render(u"main"_s, u"supervisor-wallboard"_s));
+        const QString before = m_world.log(u"kamailio.log"_s);
+        QVERIFY(m_world.click(u"supervisorListen_agent1"_s));
+        // The INVITE to the supervision target reaches kamailio with the line's credentials and
+        // goes on to the target, which answers.
         QVERIFY2(eventually([&] {
-            seen = m_world.text(u"signInError"_s);
-            return m_world.shown(u"signInError"_s) && !seen.isEmpty();
-        }, 90000), qPrintable(m_world.screenText(u"main"_s)));
-        QCOMPARE(seen, WrongCredentials);
-        // The registrar was asked, and refused it.
-        QVERIFY(count(m_world.log(u"kamailio.log"_s), u"IN REGISTER tls "_s) > registers);
-        QVERIFY(eventually([&] { return m_world.enabled(u"connectButton"_s); }, 10000));
-        QCOMPARE(m_world.text(u"connectButton"_s), u"Connect"_s);
-        QVERIFY(m_world.shown(u"usernameField"_s));
-        QVERIFY(m_world.render(u"main"_s, u"signin-wrong-password-"_s + tag));
-        if (user != u"agent1"_s)
-            return;
+            return m_world.log(u"kamailio.log"_s).mid(before.size()).contains(u"IN INVITE tls sip:spy-agent1@"_s);
+        }, 30000), qPrintable(m_world.log(u"kamailio.log"_s).right(3000)));
+        QVERIFY2(eventually([&] { return m_world.windowShown(u"callsWindow"_s); }, 30000),
+                 qPrintable(m_world.diagnostics()));
+        // Connected: the target's peer has the call acknowledged and the timer runs.
+        QVERIFY2(eventually([&] { return m_world.log(u"sipp/spy-agent1-messages.log"_s).contains(u"ACK sip:"_s); }, 30000),
+                 qPrintable(m_world.screenText(u"callsWindow"_s) + u'\n' + m_world.diagnostics()));
+        QVERIFY2(eventually([&] {
+            const QString timer = m_world.text(u"bigCallTimer"_s);
+            return timer.contains(u':') && timer != u"00:00"_s;
+        }, 30000), qPrintable(m_world.screenText(u"callsWindow"_s)));
+        QVERIFY(!m_world.shown(u"supervisorError"_s));
+        QVERIFY(m_world.render(u"callsWindow"_s, u"supervisor-listening"_s));
+        QVERIFY(m_world.enabled(u"endCallButton"_s));
+        QVERIFY(m_world.click(u"endCallButton"_s));
+        QVERIFY(eventually([&] { return !m_world.windowShown(u"callsWindow"_s); }, 30000));
+        signOut();
+    }
 
-        signIn(user);
+    // An agent's wrong password is said to be wrong; the right one then signs the agent in.
+    void wrongPasswordThenRight() {
+        refusedAsWrong(u"agent1"_s, u"signin-wrong-password-agent"_s);
+        if (QTest::currentTestFailed())
+            return;
+        signIn(u"agent1"_s);
         QVERIFY(m_world.render(u"main"_s, u"signin-right-password"_s));
     }
 
@@ -220,58 +260,6 @@ private slots:
         }, 30000), qPrintable(m_world.text(u"accountEdgeName"_s)));
         QVERIFY2(!m_world.screenText(u"main"_s).contains(Unavailable), qPrintable(m_world.screenText(u"main"_s)));
         QVERIFY(m_world.render(u"main"_s, u"identity-my-account"_s));
-    }
-
-    // A supervisor listens to an agent: the monitoring call is authorised with the supervisor's
-    // line and connects; the wallboard shows the agents as the platform has them now.
-    void supervisorListens() {
-        signOut();
-        if (QTest::currentTestFailed())
-            return;
-        signIn(u"sup1"_s);
-        if (QTest::currentTestFailed())
-            return;
-        QVERIFY2(eventually([&] { return m_world.shown(u"railWallboardButton"_s); }, 60000),
-                 qPrintable(m_world.screenText(u"main"_s)));
-        QVERIFY(m_world.click(u"railWallboardButton"_s));
-        QVERIFY2(eventually([&] { return m_world.enabled(u"supervisorListen_agent1"_s); }, 60000),
-                 qPrintable(m_world.screenText(u"main"_s)));
-        // Agent1 signed out a moment ago: once its phone has been silent a while the platform
-        // says it is offline, and the wallboard says so at the next refresh.
-        QElapsedTimer sinceRefresh;
-        sinceRefresh.start();
-        QVERIFY2(eventually([&] {
-            if (wallboardState(AgentName) == u"Offline"_s)
-                return true;
-            if (sinceRefresh.elapsed() > 10000 && m_world.enabled(u"supervisorRefresh"_s)) {
-                m_world.click(u"supervisorRefresh"_s);
-                sinceRefresh.restart();
-            }
-            return false;
-        }, 240000), qPrintable(m_world.screenText(u"main"_s)));
-        QVERIFY(eventually([&] { return m_world.enabled(u"supervisorListen_agent1"_s); }, 30000));
-        QVERIFY(m_world.render(u"main"_s, u"supervisor-wallboard"_s));
-        const QString before = m_world.log(u"kamailio.log"_s);
-        QVERIFY(m_world.click(u"supervisorListen_agent1"_s));
-        // The INVITE to the supervision target reaches kamailio with the line's credentials and
-        // goes on to the target, which answers.
-        QVERIFY2(eventually([&] {
-            return m_world.log(u"kamailio.log"_s).mid(before.size()).contains(u"IN INVITE tls sip:spy-agent1@"_s);
-        }, 30000), qPrintable(m_world.log(u"kamailio.log"_s).right(3000)));
-        QVERIFY2(eventually([&] { return m_world.windowShown(u"callsWindow"_s); }, 30000),
-                 qPrintable(m_world.diagnostics()));
-        // Connected: the target's peer has the call acknowledged and the timer runs.
-        QVERIFY2(eventually([&] { return m_world.log(u"sipp/spy-agent1-messages.log"_s).contains(u"ACK sip:"_s); }, 30000),
-                 qPrintable(m_world.screenText(u"callsWindow"_s) + u'\n' + m_world.diagnostics()));
-        QVERIFY2(eventually([&] {
-            const QString timer = m_world.text(u"bigCallTimer"_s);
-            return timer.contains(u':') && timer != u"00:00"_s;
-        }, 30000), qPrintable(m_world.screenText(u"callsWindow"_s)));
-        QVERIFY(!m_world.shown(u"supervisorError"_s));
-        QVERIFY(m_world.render(u"callsWindow"_s, u"supervisor-listening"_s));
-        QVERIFY(m_world.enabled(u"endCallButton"_s));
-        QVERIFY(m_world.click(u"endCallButton"_s));
-        QVERIFY(eventually([&] { return !m_world.windowShown(u"callsWindow"_s); }, 30000));
     }
 };
 

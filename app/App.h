@@ -495,6 +495,9 @@ public:
     void createAfterCallOutcome(const QUrl &baseUrl);
     void createVoicemailGreeting(const QUrl &baseUrl);
     void createLineDetails(const QUrl &baseUrl);
+    // Gives the signed-in line's account the line's name from the platform when its identity
+    // carries none of its own, so that the account is not named "Private number".
+    void nameLineAccount();
     // The pre-dial fetcher, cache (600000 ms, 200 entries), gate and card; the gate becomes the
     // process-wide one, and a new platform session resets the card and the cache.
     void createPreDial(const QUrl &baseUrl);

@@ -23,6 +23,8 @@
 #include "model/auth/SecureStorage.h"
 #include "core/agent/HttpLineDetailsSource.h"
 #include "core/agent/LineDetailsCore.h"
+#include "core/account/AccountList.h"
+#include "tool/Utils.h"
 #include "core/outcome/AfterCallOutcomeCore.h"
 #include "core/outcome/HttpOutcomeSender.h"
 #include "core/outcome/OutcomeQueue.h"
@@ -234,6 +236,22 @@ void App::createLineDetails(const QUrl &baseUrl) {
     options.io = perLineCacheIo();
     m_lineDetails = new LineDetailsCore(source, options, this);
     QJSEngine::setObjectOwnership(m_lineDetails, QJSEngine::CppOwnership);
+    connect(m_lineDetails, &LineDetailsCore::lineChanged, this, &App::nameLineAccount);
+}
+
+void App::nameLineAccount() {
+    Thread::mustBeInMainThread(log().arg(u"void App::nameLineAccount()"_s));
+    if (!m_lineDetails || !m_lineDetails->hasData() || !m_accountList)
+        return;
+    // Text from the platform: refused when it would not pass as a typed name.
+    const QString name = m_lineDetails->line().displayName.trimmed();
+    if (name.isEmpty() || !Utils::displayNameProblem(name).isEmpty())
+        return;
+    for (const auto &account : m_accountList->getSharedList<AccountCore>()) {
+        if (account && account->getStoredDisplayName().isEmpty() &&
+            m_lineDetails->describes(account->getIdentityAddress()))
+            emit account->lSetDisplayName(name);
+    }
 }
 
 QString App::defaultCountry() {

@@ -79,9 +79,14 @@ void App::setAccountList(const QSharedPointer<AccountList> &list) {
     if (m_accountList)
         disconnect(m_accountList.data(), &AccountList::defaultAccountChanged, this,
                    &App::trackDefaultAccountForSysTray);
-    m_accountList = list;
     if (m_accountList)
+        disconnect(m_accountList.data(), &QAbstractItemModel::modelReset, this, &App::nameLineAccount);
+    m_accountList = list;
+    if (m_accountList) {
         connect(m_accountList.data(), &AccountList::defaultAccountChanged, this, &App::trackDefaultAccountForSysTray);
+        // Each rebuild makes new account objects: the signed-in line's is named again if need be.
+        connect(m_accountList.data(), &QAbstractItemModel::modelReset, this, &App::nameLineAccount);
+    }
     trackDefaultAccountForSysTray();
     emit accountsChanged();
 }

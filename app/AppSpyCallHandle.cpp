@@ -65,10 +65,14 @@ bool AppSpyCallHandle::telephoneEventsUsable(const std::shared_ptr<tavrel::Call>
 
 void AppSpyCallHandle::onStateChanged(int state) {
     const auto callState = TavrelEnums::CallState(state);
+    if (callState == TavrelEnums::CallState::StreamsRunning)
+        m_connected = true;
     if (callState == TavrelEnums::CallState::Error || callState == TavrelEnums::CallState::End ||
         callState == TavrelEnums::CallState::Released) {
         if (!m_endedEmitted) {
             m_endedEmitted = true;
+            if (callState == TavrelEnums::CallState::Error && !m_connected)
+                emit failed(m_callCore ? m_callCore->getLastErrorMessage() : QString());
             emit ended();
         }
         if (!m_forgotten) {

@@ -48,5 +48,6 @@ private:
     QSharedPointer<SafeConnection<App, CoreModel>> m_appConnection;
     bool m_negotiated = false;
     bool m_endedEmitted = false;
+    bool m_connected = false; // its streams ran once
     bool m_forgotten = false;
 };

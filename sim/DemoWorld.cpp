@@ -29,7 +29,7 @@ const char kDemo[] = R"json({
               "numbers": [{"number": "+15550100110", "label": "Team", "inbound": true}],
               "callerIds": [{"number": "+15550100110", "default": true}]}},
     {"user": "agent1", "password": "agent1-demo-secret", "role": "agent", "displayName": "Ana Agent",
-     "features": {"agentPanel": true}, "state": "on_call", "eligible": true,
+     "features": {"agentPanel": true}, "state": "available", "eligible": true,
      "stats": {"status": "available", "calls": 12, "connected": 9, "connectRate": "75%", "talkSec": 3725,
                "targets": [{"progress": {"calls": {"value": 12, "target": 40}}}]},
      "line": {"displayName": "Ana Agent", "extension": "201",
@@ -89,8 +89,8 @@ const char kDemo[] = R"json({
            "claims": {"preferred_username": "agent1@sip.sim.test", "sip_identity": "sip:agent1@sip.sim.test",
                       "name": "Ana Agent"}},
   "edges": {"version": 1, "edges": [
-    {"code": "eu1", "name": "Europe 1", "host": "edge-eu1.sim.test", "port": 5061, "fallback_port": 5062},
-    {"code": "us1", "name": "US 1", "host": "edge-us1.sim.test", "port": 5061}]},
+    {"code": "eu1", "name": "Frankfurt", "host": "edge-eu1.sim.test", "port": 5061, "fallback_port": 5062},
+    {"code": "us1", "name": "New York", "host": "edge-us1.sim.test", "port": 5061}]},
   "releases": {
     "stable": {"version": "0.2.0", "minimum_version": "0.1.0", "sequence": 3, "critical": false,
                "notes": "Faster sign-in and a clearer wallboard.", "packageSize": 65536},

@@ -177,11 +177,22 @@ QList<SimRequest> PlatformSim::requestsTo(const QString &path) const {
 
 QDateTime PlatformSim::now() const { return m_clock ? m_clock() : QDateTime::currentDateTimeUtc(); }
 
-QByteArray PlatformSim::sessionTokenFor(const QString &user) { return m_sessions.issueSession(user); }
+QByteArray PlatformSim::sessionTokenFor(const QString &user) {
+    if (PlatformWorld::User *seen = m_world.findUser(user))
+        seen->lastSeen = now();
+    return m_sessions.issueSession(user);
+}
 
 PlatformWorld::User *PlatformSim::sessionUser(const SimRequest &request) {
     const QString name = m_sessions.sessionUser(request.bearer());
-    return name.isEmpty() ? nullptr : m_world.findUser(name);
+    PlatformWorld::User *user = name.isEmpty() ? nullptr : m_world.findUser(name);
+    if (user)
+        user->lastSeen = now();
+    return user;
+}
+
+bool PlatformSim::about(const PlatformWorld::User &user) const {
+    return user.lastSeen.isValid() && user.lastSeen.secsTo(now()) <= PresenceWindowSecs;
 }
 
 SimAnswer PlatformSim::dispatch(const SimRequest &request) {

@@ -95,8 +95,14 @@ public:
 
     // A session token for a user of the world, as a successful role proof would give.
     QByteArray sessionTokenFor(const QString &user);
-    // The user of a request's platform session; nullptr when its bearer token is not one.
+    // The user of a request's platform session; nullptr when its bearer token is not one. The
+    // user counts as seen now.
     PlatformWorld::User *sessionUser(const SimRequest &request);
+    // How long a user counts as about after the phone was last heard from: longer than the
+    // phone's statistics poll (30 s), so a signed-in phone never lapses.
+    static constexpr qint64 PresenceWindowSecs = 90;
+    // Whether the user's phone was heard from within the window.
+    bool about(const PlatformWorld::User &user) const;
 
     QByteArray edgeListDocument() const;
     QByteArray edgeListSignature() const; // base64 text, no line break

@@ -55,7 +55,10 @@ public:
         QString role = QStringLiteral("agent"); // agent, team_lead or supervisor
         bool listen = false, whisper = false, barge = false, agentPanel = false;
         QString displayName;
-        QString state = QStringLiteral("available"); // as the team list reports it
+        QString state = QStringLiteral("available"); // as the team list reports it while the user is about
+        // The latest session issued to the user or request made with one; the team list reports a
+        // user not seen for PresenceWindowSecs as "offline", whatever the state above says.
+        QDateTime lastSeen;
         bool eligible = true;
         QJsonObject stats;
         QJsonObject line;

@@ -71,6 +71,7 @@ SimAnswer RoleService::session(const SimRequest &r) {
 
     const QJsonObject features{{u"listen"_s, account->listen}, {u"whisper"_s, account->whisper},
                                {u"barge"_s, account->barge}, {u"agentPanel"_s, account->agentPanel}};
+    account->lastSeen = m_sim.now();
     return SimAnswer::json(200, {{u"role"_s, account->role}, {u"features"_s, features},
                                  {u"token"_s, QString::fromLatin1(m_sim.sessions().issueSession(*user))}});
 }
@@ -83,8 +84,9 @@ SimAnswer RoleService::agents(const SimRequest &r) {
     QJsonArray list;
     for (const PlatformWorld::User &u : m_sim.world().users) {
         if (u.role != u"agent"_s) continue;
+        // The state of now: an agent whose phone has not been heard from lately is offline.
         list.append(QJsonObject{{u"id"_s, u.user}, {u"displayName"_s, u.displayName},
-                                {u"state"_s, u.state}, {u"eligible"_s, u.eligible}});
+                                {u"state"_s, m_sim.about(u) ? u.state : u"offline"_s}, {u"eligible"_s, u.eligible}});
     }
     return SimAnswer::json(200, {{u"agents"_s, list}});
 }

@@ -108,6 +108,8 @@ public:
     int getUnreadMessageNotifications() const { return m_unreadMessageNotifications; }
     // The identity presented as remote parties are, for the configured country.
     QString getDisplayName() const;
+    // The display name the identity address itself carries; empty when it has none.
+    QString getStoredDisplayName() const { return m_displayName; }
     QVariantList getDialPlans() const { return m_dialPlans; }
     QVariantMap getDialPlan() const { return m_dialPlan; }
     // The position of the first dial-plan entry equal to the map; -1 when none.

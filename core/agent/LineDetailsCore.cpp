@@ -1,5 +1,7 @@
 #include "LineDetailsCore.h"
 
+#include "tool/number/RemotePartyFormatter.h"
+
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QJsonDocument>
@@ -42,6 +44,18 @@ QString LineDetailsCore::yourNumbersText() const {
 QString LineDetailsCore::primaryNumberText() const {
     const QStringList numbers = yourNumbers();
     return numbers.isEmpty() ? QString() : numbers.first();
+}
+
+bool LineDetailsCore::describes(const QString &identityAddress) const {
+    if (!m_line.valid || m_identity.isEmpty())
+        return false;
+    const QString user = RemotePartyFormatter::rawUsername(identityAddress);
+    const QString domain = RemotePartyFormatter::hostPart(identityAddress);
+    return !user.isEmpty() && !domain.isEmpty() && user + u'@' + domain == m_identity;
+}
+
+QString LineDetailsCore::ownNumberOf(const QString &identityAddress) const {
+    return describes(identityAddress) ? primaryNumberText() : QString();
 }
 
 QStringList LineDetailsCore::callerIds() const {

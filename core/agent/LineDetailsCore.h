@@ -51,6 +51,12 @@ public:
     // The SIP user, "@" and the lower-case domain; empty at sign-out, which clears what is shown.
     void setIdentity(const QString &identity);
     Q_INVOKABLE void refresh() { fetchNow(); }
+    // Whether the details shown are those of the line with this SIP identity address (an
+    // account's own): its user and domain are the identity's.
+    Q_INVOKABLE bool describes(const QString &identityAddress) const;
+    // The line's own number to present an account by: the first of its numbers when the details
+    // shown are that account's line, else empty.
+    Q_INVOKABLE QString ownNumberOf(const QString &identityAddress) const;
 
     void fetchNow();
     void onFetched(bool ok, const QByteArray &body);

@@ -10,6 +10,7 @@ CallSupervisorDtmfPort::CallSupervisorDtmfPort(SpyCallHandle *handle, QObject *p
         syncNegotiation();
         emit readinessChanged();
     });
+    connect(m_handle, &SpyCallHandle::failed, this, &SupervisorDtmfPort::callFailed);
     connect(m_handle, &SpyCallHandle::ended, this, &SupervisorDtmfPort::callEnded);
     connect(m_handle, &SpyCallHandle::dtmfProcessed, this, &SupervisorDtmfPort::rfc2833Sent);
     connect(m_handle, &QObject::destroyed, this, [this] {

@@ -22,6 +22,9 @@ public:
 
 signals:
     void observedChanged();
+    // The call ended in error before it ever connected; reason is the call's own text (may be
+    // empty). Comes before ended().
+    void failed(const QString &reason);
     void ended();
     void dtmfProcessed(qulonglong id, bool sent);
 };

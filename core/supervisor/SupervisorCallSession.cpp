@@ -30,6 +30,7 @@ bool SupervisorCallSession::bind(SupervisorDtmfPort *port) {
                                      m_port->cancelRfc2833(id);
                              })
                   << connect(port, &SupervisorDtmfPort::rfc2833Sent, &m_controller, &SupervisorMode::completeRequest)
+                  << connect(port, &SupervisorDtmfPort::callFailed, this, &SupervisorCallSession::callFailed)
                   << connect(port, &SupervisorDtmfPort::callEnded, this, &SupervisorCallSession::unbind)
                   << connect(port, &QObject::destroyed, this, &SupervisorCallSession::unbind);
     syncReadiness();

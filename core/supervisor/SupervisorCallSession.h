@@ -32,6 +32,8 @@ public:
 
 signals:
     void activeChanged();
+    // The bound call ended in error before it connected.
+    void callFailed(const QString &reason);
 
 private:
     void send(qulonglong id, QChar digit);

@@ -11,6 +11,11 @@ SupervisorCore::SupervisorCore(SupervisionProvider *provider, QObject *parent)
     connect(m_provider, &SupervisionProvider::supervisionStarted, this, &SupervisorCore::onSupervisionStarted);
     connect(m_provider, &SupervisionProvider::supervisionFailed, this, &SupervisorCore::onSupervisionFailed);
     connect(&m_session, &SupervisorCallSession::activeChanged, this, &SupervisorCore::refreshRows);
+    // A monitoring call that never connected is said, not only closed.
+    connect(&m_session, &SupervisorCallSession::callFailed, this, [this](const QString &reason) {
+        setError(reason.trimmed().isEmpty() ? tr("The supervision call could not be connected.")
+                                            : tr("The supervision call could not be connected: %1").arg(reason.trimmed()));
+    });
 }
 
 int SupervisorCore::rowCount(const QModelIndex &parent) const {

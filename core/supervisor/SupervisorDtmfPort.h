@@ -23,5 +23,7 @@ public:
 signals:
     void readinessChanged();
     void rfc2833Sent(qulonglong id, bool sent);
+    // The supervision call ended in error before it connected (before callEnded).
+    void callFailed(const QString &reason);
     void callEnded();
 };

@@ -43,6 +43,13 @@ AccountManager::LineSecretRotatedHandler &secretRotatedHandler() {
     return handler;
 }
 
+// Whether a failed registration refused the line's credentials. A registrar may say so with 403,
+// or by challenging again the REGISTER that carried the answer (a wrong password's usual
+// answer): the account then fails as Unauthorized, after the credentials were offered.
+bool credentialsRefused(tavrel::Reason reason) {
+    return reason == tavrel::Reason::Forbidden || reason == tavrel::Reason::Unauthorized;
+}
+
 QString wrongCredentialsText() {
     return presentedSignInText(PresentedSignIn::WrongCredentials);
 }
@@ -370,7 +377,7 @@ void AccountManager::onLineRegistrationState(quint64 token, int line, const std:
         QString text = toApp(message);
         if (EdgeTlsPinning::lastRejection().rejected)
             text += PinRejectedSuffix;
-        const bool refused = account->getError() == tavrel::Reason::Forbidden;
+        const bool refused = credentialsRefused(account->getError());
         attempt.reported = true;
         const QString username = attempt.username;
         emit lineRegistrationResult(username, false, classifySignInFailure(refused, text));
@@ -623,7 +630,7 @@ void AccountManager::onDirectRegistrationState(bool replaceAccounts, quint64 tok
         if (state == tavrel::RegistrationState::Failed) {
             if (EdgeTlsPinning::lastRejection().rejected)
                 text += PinRejectedSuffix;
-            m_lifecycle.registrationFailed(token, account->getError() == tavrel::Reason::Forbidden, text);
+            m_lifecycle.registrationFailed(token, credentialsRefused(account->getError()), text);
         } else if (state == tavrel::RegistrationState::Ok) {
             m_lifecycle.registrationOk(token);
         } else {
@@ -632,7 +639,7 @@ void AccountManager::onDirectRegistrationState(bool replaceAccounts, quint64 tok
         return;
     }
     if (state == tavrel::RegistrationState::Failed) {
-        text = account->getError() == tavrel::Reason::Forbidden
+        text = credentialsRefused(account->getError())
                    ? wrongCredentialsText()
                    : presentedSignInText(presentSignIn(SignInFailure::Other, signInLocalOnline()));
         announce(text);

@@ -102,6 +102,8 @@ private slots:
         QFETCH(QStringList, ids);
         if (status)
             m_platform.script().next("GET", u"/api/phone/agents"_s, sim::SimAnswer::bytes(status, "application/json", body));
+        // Agent2's phone is about: the simulator reports the state it has for it, not offline.
+        m_platform.sessionTokenFor(u"agent2"_s);
         QSignalSpy agentsReady(m_role.get(), &PhoneRoleClient::agentsReady);
         QSignalSpy agentsFailed(m_role.get(), &PhoneRoleClient::agentsFailed);
         QSignalSpy errors(m_role.get(), &PhoneRoleClient::errorOccurred);

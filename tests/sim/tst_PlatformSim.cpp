@@ -125,6 +125,34 @@ private slots:
         QVERIFY(!refused.json().contains(u"token"_s));
     }
 
+    // Fault: the team list reporting a state the world was written with while the agent's phone
+    // is silent (signed out, never signed in). An agent is "offline" until a session is issued to
+    // it, reported as the world has it while its phone is heard from, and "offline" again once
+    // the phone has been silent longer than the window.
+    void teamStatesOfNow() {
+        QDateTime now = QDateTime::fromString(u"2026-03-02T10:00:00Z"_s, Qt::ISODate);
+        m_sim->setClock([&] { return now; });
+        const QByteArray lead = tokenFor(u"lead1"_s);
+        const auto states = [&] {
+            QStringList list;
+            const SimReply reply = m_client->get(url(u"/api/phone/agents"_s), SimHttpClient::bearer(lead));
+            for (const QJsonValue &agent : reply.json().value(u"agents"_s).toArray())
+                list << agent.toObject().value(u"id"_s).toString() + u'=' + agent.toObject().value(u"state"_s).toString();
+            return list;
+        };
+        QCOMPARE(states(), (QStringList{u"agent1=offline"_s, u"agent2=offline"_s}));
+        const QByteArray agent = tokenFor(u"agent2"_s);
+        QCOMPARE(states(), (QStringList{u"agent1=offline"_s, u"agent2=wrap_up"_s}));
+        now = now.addSecs(PlatformSim::PresenceWindowSecs);
+        QCOMPARE(states(), (QStringList{u"agent1=offline"_s, u"agent2=wrap_up"_s}));
+        now = now.addSecs(1);
+        QCOMPARE(states(), (QStringList{u"agent1=offline"_s, u"agent2=offline"_s}));
+        // Heard from again: any request made with its session.
+        QCOMPARE(m_client->get(url(u"/api/me"_s), SimHttpClient::bearer(agent)).status, 200);
+        QCOMPARE(states(), (QStringList{u"agent1=offline"_s, u"agent2=wrap_up"_s}));
+        m_sim->setClock({});
+    }
+
     void roles() {
         const SimReply asAgent = m_client->get(url(u"/api/phone/agents"_s), SimHttpClient::bearer(tokenFor(u"agent1"_s)));
         QCOMPARE(asAgent.status, 403);

@@ -127,6 +127,34 @@ private slots:
         QVERIFY(details.primaryNumberText().isEmpty());
     }
 
+    // An account is presented by the line's own number only when the details shown are its
+    // line's: the identity's user and domain (the domain in any case), never another line's.
+    void ownNumberOf_data() {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("own");
+        QTest::newRow("the line") << u"sip:agent1@example.org"_s << true;
+        QTest::newRow("with a name and port") << u"\"Ana\" <sip:agent1@Example.ORG:5061;transport=tls>"_s << true;
+        QTest::newRow("another user") << u"sip:agent2@example.org"_s << false;
+        QTest::newRow("another domain") << u"sip:agent1@example.net"_s << false;
+        QTest::newRow("no user") << u"sip:example.org"_s << false;
+        QTest::newRow("empty") << QString() << false;
+    }
+    void ownNumberOf() {
+        QFETCH(QString, address);
+        QFETCH(bool, own);
+        FakeStatsSource source;
+        LineDetailsCore details(&source, options());
+        details.setIdentity(Line);
+        QVERIFY(!details.describes(address)); // nothing shown yet
+        details.refresh();
+        QVERIFY(source.answer(true, Full));
+        QCOMPARE(details.describes(address), own);
+        QCOMPARE(details.ownNumberOf(address), own ? shown("+15550123001") : QString());
+        details.setIdentity(QString());
+        QVERIFY(!details.describes(address));
+        QVERIFY(details.ownNumberOf(address).isEmpty());
+    }
+
     // Sign-out shows dashes and reads no cache; the same line again shows its cached details
     // at once, another line does not; a late reply for the old line is dropped.
     void cachePerLine() {

@@ -100,9 +100,13 @@ private slots:
         ScriptedHandle handle;
         CallSupervisorDtmfPort port(&handle);
         QSignalSpy ended(&port, &SupervisorDtmfPort::callEnded);
+        QSignalSpy failed(&port, &SupervisorDtmfPort::callFailed);
         QSignalSpy sent(&port, &SupervisorDtmfPort::rfc2833Sent);
         emit handle.dtmfProcessed(9, true);
+        emit handle.failed(u"Not Found"_s);
         emit handle.ended();
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(failed.at(0).at(0).toString(), u"Not Found"_s);
         QCOMPARE(ended.count(), 1);
         QCOMPARE(sent.count(), 1);
         QCOMPARE(sent.at(0).at(0).toULongLong(), 9ull);

@@ -186,6 +186,44 @@ private slots:
         QCOMPARE(list.error(), u"supervision is unavailable"_s);
     }
 
+    // A monitoring call that ends in error before it connects is said on the wallboard, with the
+    // call's reason when it has one; a call hung up after it ran leaves no error.
+    void callFailureSaid_data() {
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("with reason") << u" Proxy Authentication Required "_s
+                                     << u"The supervision call could not be connected: Proxy Authentication Required"_s;
+        QTest::newRow("without reason") << QString() << u"The supervision call could not be connected."_s;
+    }
+    void callFailureSaid() {
+        QFETCH(QString, reason);
+        QFETCH(QString, error);
+        auto *provider = new ScriptedProvider;
+        SupervisorCore list(provider);
+        list.refreshAgents();
+        emit provider->agentsReady(threeAgents());
+        QSignalSpy status(&list, &SupervisorCore::statusChanged);
+        QVERIFY(list.startListening(u"a1"_s));
+        ScriptedDtmfPort port;
+        emit provider->supervisionStarted(u"a1"_s, &port);
+        QVERIFY(list.error().isEmpty());
+        status.clear();
+        emit port.callFailed(reason);
+        emit port.callEnded();
+        QCOMPARE(list.error(), error);
+        QVERIFY(status.size() >= 1);
+        QVERIFY(!list.session()->active());
+        QCOMPARE(canListenColumn(list), (QList<bool>{true, false, false}));
+
+        // The next start clears it; that call runs and is hung up: nothing to say.
+        QVERIFY(list.startListening(u"a1"_s));
+        QVERIFY(list.error().isEmpty());
+        ScriptedDtmfPort next;
+        emit provider->supervisionStarted(u"a1"_s, &next);
+        emit next.callEnded();
+        QVERIFY(list.error().isEmpty());
+    }
+
     // A start answered without a port to bind: the start ends with the error.
     void startWithoutPort() {
         auto *provider = new ScriptedProvider;

@@ -257,6 +257,50 @@ private slots:
         finish(run);
     }
 
+    // A wrong password as registrars refuse it: 403, or the REGISTER carrying the answer is
+    // challenged again (fresh nonce or the same one). Each reads as wrong credentials, never as a
+    // network fault; the right password on the next attempt registers.
+    void wrongPassword_data() {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("challengeCode");
+        QTest::addColumn<bool>("repeatNonce");
+        QTest::newRow("challenged again") << int(tavrel::SimulatedNetwork::Answer::Challenge) << 401 << false;
+        QTest::newRow("same nonce again") << int(tavrel::SimulatedNetwork::Answer::Challenge) << 401 << true;
+        QTest::newRow("proxy challenge again") << int(tavrel::SimulatedNetwork::Answer::Challenge) << 407 << false;
+        QTest::newRow("forbidden") << int(tavrel::SimulatedNetwork::Answer::Forbidden) << 401 << false;
+    }
+    void wrongPassword() {
+        QFETCH(int, answer);
+        QFETCH(int, challengeCode);
+        QFETCH(bool, repeatNonce);
+        const QString user = u"wrongpw%1"_s.arg(QTest::currentDataTag()).remove(u' ');
+        inSdk([&] {
+            tavrel::SimulatedNetwork::RegistrarScript s;
+            s.answer = tavrel::SimulatedNetwork::Answer(answer);
+            s.challengeCode = challengeCode;
+            s.repeatNonce = repeatNonce;
+            s.password = "right-secret-4711";
+            tavrel::TestControl::network(m_core)->setScript(user.toStdString(), s);
+        });
+        Run run = start({{user, u"wrong-secret-4711"_s}});
+        QVERIFY2(run.started, qPrintable(run.error));
+        QTRY_COMPARE_WITH_TIMEOUT(outcomeState(run), int(tavrel::RegistrationState::Failed), 20000);
+        QCOMPARE(inSdk([&] { return run.outcome->text; }), Wrong);
+        QCOMPARE(inSdk([&] { return run.outcome->reason; }), int(tavrel::Reason::Forbidden));
+        QCOMPARE(inSdk([&] { return run.outcome->lines; }), QStringList{user + u" 0 0"_s}); // Credentials
+        QTRY_COMPARE(identities(), QStringList{u"sip:older@"_s + m_domain});
+        QCOMPARE(readSecret(user).status, SecureKeyStore::NotFound);
+        finish(run);
+        if (answer == int(tavrel::SimulatedNetwork::Answer::Forbidden))
+            return;
+
+        Run again = start({{user, u"right-secret-4711"_s}});
+        QVERIFY2(again.started, qPrintable(again.error));
+        QTRY_COMPARE_WITH_TIMEOUT(outcomeState(again), int(tavrel::RegistrationState::Ok), 20000);
+        QCOMPARE(defaultIdentity(), u"sip:"_s + user + u"@"_s + m_domain);
+        finish(again);
+    }
+
     // The core refuses to add an account: nothing of the attempt stays, the retrying text.
     void addAccountRefused() {
         inSdk([&] { tavrel::TestControl::failNextAddAccount(m_core); });

@@ -117,6 +117,11 @@ Control.Button {
         Text {
             objectName: "label"
             property bool cut: implicitWidth > width + 0.5
+            // The loader's size, always: the module's text sizes itself to its text, and that
+            // binding outlives the loader's resize, so a new text (Connect after "Connecting…")
+            // shrank the label to its own width, cut it and drew it at the left.
+            width: parent ? parent.width : implicitWidth
+            height: parent ? parent.height : implicitHeight
             text: root.text
             textFormat: root.textFormat
             horizontalAlignment: root.textHAlignment

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Layouts
 import QtTest
 import Tavrel
 import "../Finder.js" as Finder
@@ -16,6 +17,20 @@ TestCase {
     Component { id: medium; MediumButton {} }
     Component { id: small; SmallButton {} }
     Component { id: round; RoundButton {} }
+    // A full-width button in a form's column, as the sign-in page's Connect is.
+    Component {
+        id: formColumn
+        ColumnLayout {
+            width: 380
+            property alias button: formButton
+            BigButton {
+                id: formButton
+                Layout.fillWidth: true
+                Layout.preferredHeight: 47
+                text: "Connect"
+            }
+        }
+    }
 
     function cleanup() {
         DefaultStyle.dp = 0.98
@@ -76,5 +91,28 @@ TestCase {
         compare(icon.width, 14)
         compare(icon.height, 14)
         compare(button.spacing, 8)
+    }
+
+    // A full-width button whose text changes while it is disabled and back (Connect, then
+    // "Connecting…" during a sign-in, then Connect again): its label spans the button and shows
+    // the whole text, centred, every time.
+    function test_fullWidthTextChanges() {
+        const column = createTemporaryObject(formColumn, root)
+        const button = column.button
+        waitForRendering(column)
+        for (const step of [{ "text": "Connecting\u2026", "enabled": false }, { "text": "Connect", "enabled": true },
+                            { "text": "Connecting\u2026", "enabled": false }, { "text": "Connect", "enabled": true }]) {
+            button.enabled = step.enabled
+            button.text = step.text
+            waitForRendering(column)
+            const label = Finder.find(button, "label")
+            compare(label.text, step.text)
+            fuzzyCompare(label.width, button.availableWidth, 0.5)
+            verify(!label.cut, step.text + " cut at " + label.width + " of " + label.implicitWidth)
+            verify(label.truncated === false, step.text + " truncated")
+            compare(label.horizontalAlignment, Text.AlignHCenter)
+            const left = label.mapToItem(button, 0, 0).x
+            fuzzyCompare(left, button.leftPadding, 0.5)
+        }
     }
 }

@@ -518,6 +518,9 @@ private slots:
         QCOMPARE(text(page.get(), u"supervisorStatus"_s), u"No agents to show."_s);
         QCOMPARE(int(m_platform.requestsTo(u"/api/phone/agents"_s).size()), agentRequests);
 
+        // Both agents' phones are about (the platform reports a silent one as offline).
+        m_platform.sessionTokenFor(u"agent1"_s);
+        m_platform.sessionTokenFor(u"agent2"_s);
         click(findItem(page.get(), u"supervisorRefresh"_s));
         QTRY_VERIFY_WITH_TIMEOUT(core.count() > 0, 20000);
         QTRY_VERIFY(!shown(page.get(), u"supervisorStatus"_s));
@@ -536,7 +539,7 @@ private slots:
         const auto chip = [&](const QString &agentId) {
             return text(findItem(page.get(), u"supervisorRow_"_s + agentId), u"supervisorChipText"_s);
         };
-        QCOMPARE(chip(u"agent1"_s), u"On a call"_s);
+        QCOMPARE(chip(u"agent1"_s), u"Available"_s);
         QCOMPARE(chip(u"agent2"_s), u"Wrap-up"_s);
         render(u"wallboard_team"_s);
 

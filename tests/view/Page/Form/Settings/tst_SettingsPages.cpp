@@ -651,6 +651,60 @@ private slots:
         m_app->lineDetails()->apply(LineDetails());
     }
 
+    // A line whose identity carries neither a name nor a number (a user name such as agent7) is
+    // "Private number" until the platform's details of that line are in: then the account takes
+    // the line's name, and My account's name field starts with it. The line's details name no
+    // other account, and an account with a name of its own keeps it.
+    void lineNamesItsAccount() {
+        const std::string address = "sip:agent7@example.org";
+        inSdk([&] {
+            auto params = m_core->createAccountParams();
+            params->setIdentityAddress(tavrel::Address::parse(address));
+            params->setServerAddress(tavrel::Address::parse("sip:example.org;transport=tls"));
+            params->enableRegister(false);
+            m_core->addAccount(m_core->createAccount(params));
+        });
+        const auto lineAccount = [&] { return m_app->getAccountList()->findAccountByAddress(QString::fromStdString(address)); };
+        QTRY_VERIFY(lineAccount());
+        QCOMPARE(lineAccount()->getDisplayName(), u"Private number"_s);
+        const QString ownName = m_app->getCurrentAccount()->getCore()->getDisplayName();
+
+        LineDetails line;
+        line.valid = true;
+        line.displayName = u"Ana Agent"_s;
+        line.numbers = {LineNumber{u"+15550100201"_s, u"Sales"_s, true}};
+        // Another line's details: nothing is named.
+        m_app->lineDetails()->setIdentity(u"agent8@example.org"_s);
+        m_app->lineDetails()->apply(line);
+        waitSdkIdle();
+        QCOMPARE(lineAccount()->getDisplayName(), u"Private number"_s);
+        // Its own line's.
+        m_app->lineDetails()->setIdentity(u"agent7@example.org"_s);
+        m_app->lineDetails()->apply(line);
+        QTRY_COMPARE(lineAccount()->getDisplayName(), u"Ana Agent"_s);
+        QCOMPARE(inSdk([&] {
+            for (const auto &account : m_core->getAccountList())
+                if (account->getParams()->getIdentityAddress()->asStringUriOnly() == address)
+                    return QString::fromStdString(account->getParams()->getIdentityAddress()->getDisplayName());
+            return QString();
+        }), u"Ana Agent"_s);
+        QCOMPARE(m_app->getCurrentAccount()->getCore()->getDisplayName(), ownName);
+
+        AccountGui *handle = m_app->getAccountList()->handOut(lineAccount());
+        QVERIFY(QMetaObject::invokeMethod(m_layout, "openAccountSettings", Q_ARG(QVariant, QVariant::fromValue<QObject *>(handle))));
+        QTRY_VERIFY(item(u"accountDisplayNameField"_s));
+        QTRY_COMPARE(item(u"accountDisplayNameField"_s)->property("text").toString(), u"Ana Agent"_s);
+        render(u"account-named-by-line"_s);
+
+        m_app->lineDetails()->setIdentity(QString());
+        inSdk([&] {
+            for (const auto &account : m_core->getAccountList())
+                if (account->getParams()->getIdentityAddress()->asStringUriOnly() == address)
+                    m_core->removeAccount(account);
+        });
+        QTRY_VERIFY(!lineAccount());
+    }
+
     // The recordings page over the profile's folder (its path has a blank and a "%"): empty
     // state, then listed rows newest first, selection loads the player, export to a path with
     // a blank and "%", delete declined then confirmed.

@@ -1,0 +1,267 @@
+// Signing in and supervising on the real demo program, one story a test, in one demo world
+// started once and taken in order: the edge servers named by their cities on the sign-in page; a
+// team lead's wrong password refused as such; a supervisor who listens to an agent's call; an
+// agent's wrong password, then the right one; the agent's own name and numbers on the avatar
+// card and in My account, and the edge it is connected to. Each story is checked on the screen (texts and accessible names) and on the wire
+// where it shows there (kamailio's log), and renders its screens under the build folder
+// (renders/job).
+#include "JobWorld.h"
+
+#include <QRegularExpression>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const QString WrongCredentials = u"Username or password is wrong."_s;
+const QString Retrying = u"Can't connect right now, retrying"_s + QChar(0x2026);
+const QString Unavailable = u"Server unavailable"_s;
+// The demo world's edges, as the phone names them.
+const QStringList EdgeCities{u"Frankfurt"_s, u"New York"_s};
+// Agent1's line as the platform gives it.
+const QString AgentName = u"Ana Agent"_s;
+const QString AgentNumber = u"(555) 010-0201"_s;
+const QString AgentCallerId = u"(555) 010-0299"_s;
+} // namespace
+
+class TestSupervisorJob : public QObject {
+    Q_OBJECT
+
+    JobWorld m_world;
+
+    // Fails the story with what the world said when the condition does not come in time.
+    bool eventually(const std::function<bool()> &condition, int timeoutMs = 60000) {
+        QDeadlineTimer deadline(timeoutMs);
+        while (!deadline.hasExpired()) {
+            if (condition())
+                return true;
+            QTest::qWait(200);
+        }
+        return condition();
+    }
+    int count(const QString &text, const QString &what) { return int(text.count(what)); }
+    bool namesACity(const QString &text) {
+        return std::any_of(EdgeCities.cbegin(), EdgeCities.cend(), [&](const QString &city) { return text.contains(city); });
+    }
+
+    // Empties a field with the keys a person would use.
+    void clearField(const QString &name) {
+        QVERIFY(m_world.key(u"Ctrl+A"_s, name));
+        QVERIFY(m_world.key(u"Backspace"_s, name));
+        QVERIFY2(eventually([&] { return m_world.text(name).isEmpty(); }, 10000), qPrintable(m_world.text(name)));
+    }
+
+    // Types the user's name and the password into the sign-in page and presses Connect.
+    void connectAs(const QString &user, const QString &password) {
+        QVERIFY2(eventually([&] { return m_world.shown(u"usernameField"_s); }, 180000),
+                 qPrintable(m_world.diagnostics()));
+        clearField(u"usernameField"_s);
+        clearField(u"passwordField"_s);
+        QVERIFY(m_world.typeInto(u"usernameField"_s, user));
+        QVERIFY(m_world.typeInto(u"passwordField"_s, password));
+        QVERIFY(eventually([&] { return m_world.enabled(u"connectButton"_s); }));
+        QVERIFY(m_world.click(u"connectButton"_s));
+    }
+
+    // Signs the user in with the right password: the main page and the user's registration.
+    void signIn(const QString &user) {
+        const QString saved = u"SAVED <sip:%1@"_s.arg(user);
+        const int before = count(m_world.log(u"kamailio.log"_s), saved);
+        connectAs(user, m_world.passwordOf(user));
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(eventually([&] { return m_world.shown(u"mainPage"_s); }, 120000), qPrintable(m_world.diagnostics()));
+        QVERIFY2(eventually([&] { return count(m_world.log(u"kamailio.log"_s), saved) > before; }, 120000),
+                 qPrintable(m_world.log(u"kamailio.log"_s).right(2000)));
+    }
+
+    void signOut() {
+        QVERIFY(m_world.click(u"mainOptionsButton"_s));
+        QVERIFY(eventually([&] { return m_world.shown(u"signOutButton"_s); }, 10000));
+        QVERIFY(m_world.click(u"signOutButton"_s));
+        QVERIFY2(eventually([&] { return m_world.shown(u"usernameField"_s); }, 60000), qPrintable(m_world.diagnostics()));
+    }
+
+    // Opens My account from the options menu.
+    void openMyAccount() {
+        QVERIFY(m_world.click(u"mainOptionsButton"_s));
+        QVERIFY(eventually([&] { return m_world.shown(u"accountButton"_s); }, 10000));
+        QVERIFY(m_world.click(u"accountButton"_s));
+        QVERIFY2(eventually([&] { return m_world.shown(u"accountDetailsCard"_s); }, 20000),
+                 qPrintable(m_world.screenText(u"main"_s)));
+    }
+
+    // The state chip of the agent's row on the wallboard, as the screen reads it.
+    QString wallboardState(const QString &agentName) {
+        const QStringList lines = m_world.texts(u"main"_s);
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (!lines.at(i).startsWith(u"supervisorName: "_s + agentName + u" |"_s))
+                continue;
+            for (qsizetype k = i + 1; k < lines.size(); ++k)
+                if (lines.at(k).startsWith(u"supervisorChipText: "_s))
+                    return lines.at(k).section(u": "_s, 1).section(u" |"_s, 0, 0);
+        }
+        return {};
+    }
+
+    // Ends every call still shown in the call window.
+    void endCallsShown() {
+        for (int i = 0; i < 10 && m_world.windowShown(u"callsWindow"_s); ++i) {
+            if (m_world.enabled(u"endCallButton"_s))
+                m_world.click(u"endCallButton"_s);
+            QTest::qWait(500);
+        }
+    }
+
+    // A wrong password typed for the user is refused as such, not as a network fault, and the
+    // Connect button reads Connect again, whole.
+    void refusedAsWrong(const QString &user, const QString &render) {
+        const int registers = count(m_world.log(u"kamailio.log"_s), u"IN REGISTER tls "_s);
+        connectAs(user, u"not-the-password-4711"_s);
+        if (QTest::currentTestFailed())
+            return;
+        QString seen;
+        QVERIFY2(eventually([&] {
+            seen = m_world.text(u"signInError"_s);
+            return m_world.shown(u"signInError"_s) && !seen.isEmpty();
+        }, 90000), qPrintable(m_world.screenText(u"main"_s)));
+        QCOMPARE(seen, WrongCredentials);
+        // The registrar was asked, and refused it.
+        QVERIFY(count(m_world.log(u"kamailio.log"_s), u"IN REGISTER tls "_s) > registers);
+        QVERIFY(eventually([&] { return m_world.enabled(u"connectButton"_s); }, 10000));
+        QCOMPARE(m_world.text(u"connectButton"_s), u"Connect"_s);
+        QVERIFY(m_world.shown(u"usernameField"_s));
+        QVERIFY(m_world.render(u"main"_s, render));
+    }
+
+private slots:
+    void initTestCase() {
+        QString error;
+        const bool started = m_world.start({}, &error);
+        if (!started)
+            qWarning().noquote() << error;
+        QVERIFY2(started, qPrintable(error.left(500)));
+    }
+
+    void cleanupTestCase() { m_world.stop(); }
+
+    void cleanup() {
+        if (QTest::currentTestFailed())
+            qWarning().noquote() << m_world.diagnostics();
+        endCallsShown();
+    }
+
+    // The sign-in page names the edge servers by their cities: on the picker's button once the
+    // servers are measured, and on each row of its list; none is "Server unavailable".
+    void serverNamesOnSignIn() {
+        QVERIFY2(eventually([&] { return m_world.shown(u"serverPickerButton"_s); }, 180000),
+                 qPrintable(m_world.diagnostics()));
+        QVERIFY2(eventually([&] {
+            const QString summary = m_world.text(u"serverPickerButton"_s);
+            return namesACity(summary) && summary.contains(u" ms"_s);
+        }), qPrintable(m_world.screenText(u"main"_s)));
+        QVERIFY(!m_world.screenText(u"main"_s).contains(Unavailable));
+        QVERIFY(m_world.render(u"main"_s, u"signin-servers"_s));
+        QVERIFY(m_world.click(u"serverPickerButton"_s));
+        QVERIFY(eventually([&] { return m_world.shown(u"serverRow_eu1"_s) && m_world.shown(u"serverRow_us1"_s); }, 10000));
+        const QString picker = m_world.screenText(u"main"_s);
+        for (const QString &city : EdgeCities)
+            QVERIFY2(picker.contains(city), qPrintable(picker));
+        QVERIFY2(!picker.contains(Unavailable), qPrintable(picker));
+        QVERIFY(m_world.render(u"main"_s, u"signin-server-picker"_s));
+        // Automatic, as it was: the choice closes the list.
+        QVERIFY(m_world.click(u"serverAutomatic"_s));
+        QVERIFY(eventually([&] { return !m_world.shown(u"serverRow_eu1"_s); }, 10000));
+    }
+
+    // A team lead's wrong password is said to be wrong.
+    void wrongPasswordRefused() { refusedAsWrong(u"lead1"_s, u"signin-wrong-password-team-lead"_s); }
+
+    // A supervisor listens to an agent: the monitoring call is authorised with the supervisor's
+    // line and connects; the wallboard shows the agents as the platform has them now (no agent
+    // has signed in yet: both offline, whatever the world was written with).
+    void supervisorListens() {
+        signIn(u"sup1"_s);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(eventually([&] { return m_world.shown(u"railWallboardButton"_s); }, 60000),
+                 qPrintable(m_world.screenText(u"main"_s)));
+        QVERIFY(m_world.click(u"railWallboardButton"_s));
+        QVERIFY2(eventually([&] { return m_world.enabled(u"supervisorListen_agent1"_s); }, 60000),
+                 qPrintable(m_world.screenText(u"main"_s)));
+        QVERIFY2(eventually([&] { return wallboardState(AgentName) == u"Offline"_s; }, 30000),
+                 qPrintable(m_world.screenText(u"main"_s)));
+        QCOMPARE(wallboardState(u"Ben Agent"_s), u"Offline"_s);
+        QVERIFY(eventually([&] { return m_world.enabled(u"supervisorListen_agent1"_s); }, 30000));
+        QVERIFY(m_world.render(u"main"_s, u"supervisor-wallboard"_s));
+        const QString before = m_world.log(u"kamailio.log"_s);
+        QVERIFY(m_world.click(u"supervisorListen_agent1"_s));
+        // The INVITE to the supervision target reaches kamailio with the line's credentials and
+        // goes on to the target, which answers.
+        QVERIFY2(eventually([&] {
+            return m_world.log(u"kamailio.log"_s).mid(before.size()).contains(u"IN INVITE tls sip:spy-agent1@"_s);
+        }, 30000), qPrintable(m_world.log(u"kamailio.log"_s).right(3000)));
+        QVERIFY2(eventually([&] { return m_world.windowShown(u"callsWindow"_s); }, 30000),
+                 qPrintable(m_world.diagnostics()));
+        // Connected: the target's peer has the call acknowledged and the timer runs.
+        QVERIFY2(eventually([&] { return m_world.log(u"sipp/spy-agent1-messages.log"_s).contains(u"ACK sip:"_s); }, 30000),
+                 qPrintable(m_world.screenText(u"callsWindow"_s) + u'\n' + m_world.diagnostics()));
+        QVERIFY2(eventually([&] {
+            const QString timer = m_world.text(u"bigCallTimer"_s);
+            return timer.contains(u':') && timer != u"00:00"_s;
+        }, 30000), qPrintable(m_world.screenText(u"callsWindow"_s)));
+        QVERIFY(!m_world.shown(u"supervisorError"_s));
+        QVERIFY(m_world.render(u"callsWindow"_s, u"supervisor-listening"_s));
+        QVERIFY(m_world.enabled(u"endCallButton"_s));
+        QVERIFY(m_world.click(u"endCallButton"_s));
+        QVERIFY(eventually([&] { return !m_world.windowShown(u"callsWindow"_s); }, 30000));
+        signOut();
+    }
+
+    // An agent's wrong password is said to be wrong; the right one then signs the agent in.
+    void wrongPasswordThenRight() {
+        refusedAsWrong(u"agent1"_s, u"signin-wrong-password-agent"_s);
+        if (QTest::currentTestFailed())
+            return;
+        signIn(u"agent1"_s);
+        QVERIFY(m_world.render(u"main"_s, u"signin-right-password"_s));
+    }
+
+    // The agent's own line: its name and number from the platform on the avatar card, in My
+    // account the name, the numbers and the caller ID unmasked, the login name whole, and the
+    // edge it is connected to named by its city.
+    void ownIdentity() {
+        QVERIFY(m_world.shown(u"mainPage"_s));
+        QVERIFY(m_world.click(u"avatarButton"_s));
+        QVERIFY2(eventually([&] { return m_world.shown(u"descriptionTopText"_s); }, 10000),
+                 qPrintable(m_world.screenText(u"main"_s)));
+        QVERIFY2(eventually([&] { return m_world.text(u"descriptionTopText"_s) == AgentName; }, 30000),
+                 qPrintable(m_world.screenText(u"main"_s)));
+        QCOMPARE(m_world.text(u"descriptionBottomText"_s), AgentNumber);
+        QVERIFY(m_world.render(u"main"_s, u"identity-avatar-card"_s));
+        QVERIFY(m_world.key(u"Escape"_s));
+
+        openMyAccount();
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(eventually([&] { return m_world.text(u"accountIdentityValue"_s).contains(AgentNumber); }, 30000),
+                 qPrintable(m_world.screenText(u"main"_s)));
+        QCOMPARE(m_world.text(u"accountDisplayNameValue"_s), AgentName);
+        QCOMPARE(m_world.text(u"accountDisplayNameField"_s), AgentName);
+        QVERIFY2(m_world.text(u"accountCallerIdValue"_s).contains(AgentCallerId),
+                 qPrintable(m_world.text(u"accountCallerIdValue"_s)));
+        QCOMPARE(m_world.text(u"accountLoginValue"_s), u"agent1"_s);
+        const QString screen = m_world.screenText(u"main"_s);
+        QVERIFY2(!screen.contains(u"***"_s) && !screen.contains(u"Private number"_s), qPrintable(screen));
+        // Connected to an edge named by its city.
+        QVERIFY2(eventually([&] {
+            const QString edge = m_world.text(u"accountEdgeName"_s);
+            return edge.startsWith(u"Connected: "_s) && namesACity(edge);
+        }, 30000), qPrintable(m_world.text(u"accountEdgeName"_s)));
+        QVERIFY2(!m_world.screenText(u"main"_s).contains(Unavailable), qPrintable(m_world.screenText(u"main"_s)));
+        QVERIFY(m_world.render(u"main"_s, u"identity-my-account"_s));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSupervisorJob)
+#include "tst_SupervisorJob.moc"

@@ -48,6 +48,11 @@ SdpAnswer SdpAnswer::build(const std::string &offerText, const Wish &wish) {
     };
     if (offer.audio && offer.address.empty())
         return refuse("Incompatible network address format");
+    // Every m= line is repeated in the answer: one without media, port or profile could only be
+    // repeated as a line no peer reads.
+    for (const Sdp::Section &section : offer.sections)
+        if (section.media.empty() || section.profile.empty())
+            return refuse("Incompatible media format");
 
     std::ostringstream out;
     out << "v=0\r\no=- 1 1 IN " << family << ' ' << wish.address << "\r\ns=Talk\r\nc=IN " << family << ' '

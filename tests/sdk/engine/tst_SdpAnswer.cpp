@@ -95,6 +95,12 @@ void TestSdpAnswer::answersOffer_data() {
         << offerOf(u"m=audio 40000 RTP/SAVP 0\r\na=crypto:1 AES_192_CM_HMAC_SHA1_80 inline:%1\r\n"_s.arg(
                QLatin1String(kKey128)))
         << u"srtp"_s << 488 << QStringList{} << QStringList{};
+    // Its decline, written as "m= 0  0", would be no m= line a peer reads.
+    QTest::newRow("an m= line without media or profile: 488")
+        << offerOf(u"m=audio 40000 RTP/AVP 0\r\nm=\r\n"_s) << QString() << 488 << QStringList{} << QStringList{};
+    QTest::newRow("an m= line whose port is no number: 488")
+        << offerOf(u"m=audio 40000 RTP/AVP 0\r\nm=video x RTP/AVP 96\r\n"_s) << QString() << 488 << QStringList{}
+        << QStringList{};
     QTest::newRow("SRTP required, offer in the clear: 488")
         << offerOf(u"m=audio 40000 RTP/AVP 0\r\n"_s) << u"srtp required"_s << 488 << QStringList{} << QStringList{};
     QTest::newRow("SRTP wished, offer in the clear: answered in the clear")

@@ -25,7 +25,7 @@ bool isUnspecified(const std::string &address) {
 // and no MKI (the packets of a peer using one carry a field our SRTP does not read).
 const Sdp::Crypto *chosenCrypto(const Sdp &offer, const SdpAnswer::Wish &wish) {
     for (const auto &crypto : offer.cryptos)
-        if (crypto.mki.empty() && crypto.key.size() == (Sdp::cryptoKeyBytes(crypto.suite) + 2) / 3 * 4 &&
+        if (crypto.mki.empty() && Sdp::isCryptoKeyOf(crypto.suite, crypto.key) &&
             std::find(wish.srtpSuites.begin(), wish.srtpSuites.end(), crypto.suite) != wish.srtpSuites.end())
             return &crypto;
     return nullptr;

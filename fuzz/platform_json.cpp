@@ -96,7 +96,8 @@ void checkTts(const QByteArray &body) {
     FUZZ_CHECK(QSet<QString>(placeholders.begin(), placeholders.end()).size() == placeholders.size(),
                "each placeholder once");
     for (const QString &placeholder : placeholders) {
-        FUZZ_CHECK(placeholder.size() >= 3 && placeholder.size() <= 42 && placeholder.startsWith(u'{') &&
+        const qsizetype characters = placeholder.toUcs4().size();
+        FUZZ_CHECK(characters >= 3 && characters <= 42 && placeholder.startsWith(u'{') &&
                        placeholder.endsWith(u'}'),
                    "a placeholder is a short braced name");
         // Blanks as a typed template has them; a no-break space pasted into a name still marks

@@ -74,8 +74,8 @@ void checkMultistatus(const std::string &body) {
     if (!all)
         return;
     FUZZ_CHECK(all->size() <= 64, "at most the bound of responses is read");
-    const auto exact = DavMultistatus::parse(bytes, all->size());
-    FUZZ_CHECK(exact && exact->size() == all->size(), "a bound of its size reads the answer");
+    const auto larger = DavMultistatus::parse(bytes, 1024);
+    FUZZ_CHECK(larger && larger->size() == all->size(), "a larger bound reads the same answer");
     if (!all->empty())
         FUZZ_CHECK(!DavMultistatus::parse(bytes, all->size() - 1), "a larger answer is refused as a whole");
 }

@@ -848,6 +848,26 @@ void App::connectCoreModel() {
                 owner->refreshOidcRemainingTime();
         });
     });
+    // 15. A damaged history was moved aside: the user learns once where it is kept.
+    m_coreConnection->connectFromModel(&CoreModel::historyMovedAside,
+                                       [this, toCore](const QString &label, const QString &aside) {
+                                           toCore([this, label, aside] { tellHistoryMovedAside(label, aside); });
+                                       });
+}
+
+void App::tellHistoryMovedAside(const QString &label, const QString &aside) {
+    Thread::mustBeInMainThread(log().arg(u"void App::tellHistoryMovedAside(QString, QString)"_s));
+    m_pendingNotices.append({u"%1 could not be read"_s.arg(label),
+                             u"It was set aside unchanged as %1, and a new one was started."_s.arg(aside)});
+    showPendingNotices();
+}
+
+// Told before the main window exists, a notice waits for it.
+void App::showPendingNotices() {
+    if (!m_mainWindow)
+        return;
+    for (const auto &[title, text] : std::exchange(m_pendingNotices, {}))
+        Utils::showInformationPopup(title, text, false, m_mainWindow.data());
 }
 
 void App::onCoreGlobalState(int state) {

@@ -627,6 +627,9 @@ private:
     void showPreDialForCurrentCall();
     // GUI step of the core's global state (row order: started first, then the state).
     void onCoreGlobalState(int state);
+    // A damaged history moved aside: an error popup naming where it is kept, shown once.
+    void tellHistoryMovedAside(const QString &label, const QString &aside);
+    void showPendingNotices();
     // The command bridge's reactions, GUI thread.
     void askClickToCall(int requestId, const QString &target, bool override);
     void showClickToCallBlocked(const QString &target, const QString &reason);
@@ -660,6 +663,8 @@ private:
     std::unique_ptr<AppFacadePort> m_facadePort;
     std::unique_ptr<AppGuiApplicationPort> m_guiApplicationPort;
     QPointer<QObject> m_mainWindow;
+    // Title and text of the notices told before the main window existed.
+    QList<std::pair<QString, QString>> m_pendingNotices;
     SmokeSignIn *m_smokeSignIn = nullptr;
     QQmlApplicationEngine *m_engine = nullptr;
     QSharedPointer<SettingsCore> m_settings;

@@ -73,6 +73,7 @@ void App::setMainWindow(QObject *window) {
     if (window && m_updateCore)
         m_updateCore->start();
     handleAppActivity();
+    showPendingNotices();
     emit mainWindowChanged();
 }
 

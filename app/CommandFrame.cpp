@@ -73,7 +73,10 @@ std::optional<QString> decode(const QByteArray &frame) {
     const quint32 length = qFromBigEndian<quint32>(frame.constData() + sizeof Magic);
     if (qsizetype(length) != frame.size() - HeaderBytes)
         return std::nullopt;
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    // A leading byte-order mark is kept, not skipped: it is no printable character, and a
+    // start never sends one.
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     const QString text = utf8(QByteArrayView(frame).sliced(HeaderBytes));
     if (utf8.hasError() || !isPrintable(text))
         return std::nullopt;

@@ -5,16 +5,26 @@
 //
 // GROWTH_ONLY=name runs one function, GROWTH_MAX_KB caps the longest input (256 by default),
 // GROWTH_VERBOSE=1 prints every step.
+#include "core/agent/LineDetails.h"
 #include "core/outcome/OutcomeContext.h"
+#include "core/outcome/OutcomeQueueFormat.h"
 #include "core/tts/TtsData.h"
+#include "core/tts/TtsWav.h"
+#include "core/voicemail/VoicemailInboxTypes.h"
+#include "model/auth/AuthChallengeTracker.h"
+#include "model/edge/EdgeUri.h"
 #include "sdk/Address.h"
 #include "sdk/Config.h"
+#include "sdk/engine/DigestAuth.h"
+#include "sdk/engine/MessageSummary.h"
+#include "tool/number/DialTarget.h"
 #include "tool/number/AddressParts.h"
 #include "tool/number/NumberPlan.h"
 #include "tool/privacy/PrivacyPolicy.h"
 #include "tool/network/PlatformReply.h"
 #include "tool/text/UriTools.h"
 
+#include <QJsonDocument>
 #include <QString>
 
 #include <algorithm>
@@ -119,6 +129,56 @@ std::vector<Case> cases() {
              return text + "{\"id\":\"last\"}]}";
          },
          [](const std::string &s) { Tts::parseVoices(PlatformReply::read(QByteArray::fromStdString(s)).value()); }},
+        {"DigestAuth, many parameters", [](size_t n) { return "Digest nonce=\"n\"" + repeated(", p=\"a\\\"b\"", n); },
+         [](const std::string &s) { tavrel::DigestAuth::parseChallenge(s); }},
+        {"MessageSummary, many lines", [](size_t n) { return "Messages-Waiting: yes\r\n" + repeated("Voice-Message: 1/2 (0/1)\r\n", n); },
+         [](const std::string &s) { tavrel::MessageSummary::parse(s); }},
+        {"stack log, many messages", [](size_t n) {
+             return repeated("SIP/2.0 401 Unauthorized\r\nFrom: <sip:u@h>\r\nCSeq: 1 REGISTER\r\n"
+                             "WWW-Authenticate: Digest realm=\"r\", nonce=\"x\"\r\n\r\n", n);
+         },
+         [](const std::string &s) {
+             AuthChallengeTracker tracker;
+             tracker.feed(q(s));
+         }},
+        {"stack log, one long line", [](size_t n) { return repeated("INVITE ", n); },
+         [](const std::string &s) { AuthChallengeTracker::splitMessages(q(s)); }},
+        {"EdgeUri, many parameters", [](size_t n) { return "sip:edge.example:5061" + repeated(";lr", n); },
+         [](const std::string &s) { EdgeUri::parse(q(s)); }},
+        {"DialTarget, long number", [](size_t n) { return "+49 " + repeated("1-2 ", n); },
+         [](const std::string &s) {
+             DialTarget::fromText(q(s));
+             DialTarget::addressFromText(q(s));
+         }},
+        {"LineDetails, many caller IDs", [](size_t n) {
+             std::string text = "{\"callerIds\":[";
+             for (size_t i = 0; text.size() < n; ++i)
+                 text += "{\"number\":\"+4930" + std::to_string(i) + "\",\"default\":" + (i % 2 ? "true" : "false") + "},";
+             return text + "{}]}";
+         },
+         [](const std::string &s) { LineDetails::fromJson(QJsonDocument::fromJson(QByteArray::fromStdString(s)).object()); }},
+        {"voicemail list, many messages", [](size_t n) {
+             std::string text = "{\"items\":[";
+             for (size_t i = 0; text.size() < n; ++i)
+                 text += "{\"id\":\"m" + std::to_string(i) + "\",\"receivedAt\":" + std::to_string(1700000000 + i * 7919 % 1000) + "},";
+             return text + "{\"id\":\"m0\"}]}";
+         },
+         [](const std::string &s) { VoicemailInbox::parseList(QByteArray::fromStdString(s)); }},
+        {"TTS placeholders, many", [](size_t n) {
+             std::string text;
+             for (size_t i = 0; text.size() < n; ++i)
+                 text += "{p" + std::to_string(i) + "} ";
+             return text;
+         },
+         [](const std::string &s) { TtsWav::placeholders(q(s)); }},
+        {"outcome queue, many items", [](size_t n) {
+             std::string text = "[";
+             for (size_t i = 0; text.size() < n; ++i)
+                 text += "{\"callId\":\"c" + std::to_string(i) + "\",\"body\":\"{}\",\"key\":\"k" + std::to_string(i) +
+                         "\",\"attempts\":0,\"created\":\"1\"},";
+             return text + "{}]";
+         },
+         [](const std::string &s) { OutcomeQueueFormat::decode(QByteArray::fromStdString(s), 1); }},
     };
 }
 

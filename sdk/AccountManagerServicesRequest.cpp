@@ -6,6 +6,7 @@
 #include "sdk/AuthInfo.h"
 #include "sdk/Core.h"
 #include "sdk/Dictionary.h"
+#include "sdk/LoggingService.h"
 #include "sdk/engine/DigestAuth.h"
 #include "sdk/engine/RandomToken.h"
 
@@ -126,7 +127,12 @@ std::string AccountManagerServicesRequest::answerChallenge(const std::string &ch
     if (ha1.empty())
         return {};
     const std::string uri = url.path(QUrl::FullyEncoded).toStdString();
-    return DigestAuth::authorization(*challenge, user, ha1, m_wire.method, uri, 1, randomHex(16));
+    std::string refused;
+    const auto header = DigestAuth::authorization(*challenge, user, ha1, m_wire.method, uri, 1, randomHex(16), &refused);
+    if (!header)
+        LoggingService::get()->write("tavrel", LogLevel::Warning,
+                                     "Digest answer not sent: its " + refused + " holds a character a header cannot carry");
+    return header.value_or(std::string());
 }
 
 void AccountManagerServicesRequest::onFinished() {

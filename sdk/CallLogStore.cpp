@@ -1,13 +1,6 @@
 #include "sdk/CallLogStore.h"
 
-#include "sdk/FileLayer.h"
-#include "sdk/LoggingService.h"
-#include "sdk/SqliteImage.h"
-#include "sdk/vfs/EncryptedSqliteVfs.h"
-#include "sdk/vfs/VxktFile.h"
 
-#include <QDateTime>
-#include <QFile>
 
 #include <sqlite3.h>
 
@@ -74,143 +67,22 @@ void bindLog(sqlite3_stmt *s, const CallLog &log) {
     sqlite3_bind_int(s, 13, log.wasConference() ? 1 : 0);
     bindText(14, log.getRefKey());
 }
-// Moves a history file that cannot be taken in out of the way, with its rollback journal, to
-// "<file>.refused-<UTC time>" beside it: the file may open later with the right key or be
-// restored, so it is kept, owner-only, and never removed by the program, while new calls go to
-// a fresh file on the path. Gives the new name, or empty when the file could not be moved.
-std::string moveAside(const std::string &path, const std::string &why) {
-    const QString file = QString::fromStdString(path);
-    const QString stem =
-        file + QStringLiteral(".refused-") + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
-    QString aside = stem;
-    for (int n = 2; QFile::exists(aside) || QFile::exists(aside + QStringLiteral("-journal")); ++n)
-        aside = stem + u'-' + QString::number(n);
-    if (!QFile::rename(file, aside)) {
-        LoggingService::get()->write("tavrel", LogLevel::Error,
-                                     "Call history " + why + " and could not be moved aside: " + path);
-        return {};
-    }
-    QFile::setPermissions(aside, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    // A journal left beside the path would be rolled back into the fresh file.
-    const QString journal = file + QStringLiteral("-journal");
-    if (QFile::exists(journal) && QFile::rename(journal, aside + QStringLiteral("-journal")))
-        QFile::setPermissions(aside + QStringLiteral("-journal"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    LoggingService::get()->write("tavrel", LogLevel::Error,
-                                 "Call history " + why + ", file moved aside to " + aside.toStdString() +
-                                     "; new calls go to a fresh history");
-    return aside.toStdString();
-}
-
-// Puts a moved file back when a fresh history could not be made either: the fault then lies
-// not with the file.
-void moveBack(const std::string &aside, const std::string &path) {
-    const QString file = QString::fromStdString(path);
-    QFile::remove(file);
-    QFile::remove(file + QStringLiteral("-journal"));
-    QFile::rename(QString::fromStdString(aside), file);
-    QFile::rename(QString::fromStdString(aside) + QStringLiteral("-journal"), file + QStringLiteral("-journal"));
-    LoggingService::get()->write("tavrel", LogLevel::Error, "Call history file put back: " + path);
-}
-
 } // namespace
 
 std::shared_ptr<CallLogStore> CallLogStore::open(const std::string &path) {
-    // A whole-file write the last run was killed in left its temporary: the file itself is whole.
-    FileLayer::removeLeftoverTemporary(path);
-    if (!path.empty() && vxkt_vfs_get_default() == vexkit::vxEncryptedVfs)
-        return openOnFile(path);
-    std::shared_ptr<CallLogStore> store(new CallLogStore());
-    store->m_path = path;
-    auto openMemory = [&store]() {
-        sqlite3_close(store->m_db);
-        store->m_db = nullptr;
-        return sqlite3_open_v2(":memory:", &store->m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK;
-    };
-    // The file is never written over once its content could not be taken in: it is moved
-    // aside and the history starts afresh on the path, or, when it cannot be moved, it stays
-    // and the history is kept in memory.
-    auto keepFile = [&store, &path, &openMemory](const char *why) {
-        if (moveAside(path, std::string("file ") + why).empty()) {
-            LoggingService::get()->write("tavrel", LogLevel::Error,
-                                         std::string("Call history ") + why + ", file kept and history kept in memory: " + path);
-            store->m_path.clear();
-        }
-        return openMemory();
-    };
-    if (!openMemory())
+    auto file = SqliteProfileFile::open(path, "Call history", kSchema);
+    if (!file)
         return nullptr;
-    auto files = FileLayer::instance();
-    if (!path.empty() && files->exists(path)) {
-        const auto content = files->read(path);
-        if (!content) {
-            if (!keepFile("unreadable"))
-                return nullptr;
-        } else if (!SqliteImage::load(store->m_db, *content) && !keepFile("damaged")) {
-            return nullptr;
-        }
-    }
-    if (!store->exec(kSchema)) {
-        // A file holding another database: keep it untouched and work in memory.
-        if (!keepFile("of another schema") || !store->exec(kSchema))
-            return nullptr;
-    }
-    return store;
-}
-
-std::shared_ptr<CallLogStore> CallLogStore::openOnFile(const std::string &path) {
-    std::string why;
-    if (auto store = openOnFile(path, &why))
-        return store;
-    LoggingService::get()->write("tavrel", LogLevel::Warning, "Call history file not opened: " + why);
-    if (why.empty() || !FileLayer::instance()->exists(path))
-        return nullptr;
-    const std::string aside = moveAside(path, "file refused (" + why + ")");
-    if (aside.empty())
-        return nullptr;
-    if (auto fresh = openOnFile(path, &why))
-        return fresh;
-    LoggingService::get()->write("tavrel", LogLevel::Warning, "Fresh call history file not opened either: " + why);
-    moveBack(aside, path);
-    return nullptr;
-}
-
-std::shared_ptr<CallLogStore> CallLogStore::openOnFile(const std::string &path, std::string *why) {
-    std::shared_ptr<CallLogStore> store(new CallLogStore());
-    const char *vfs = vexkit::EncryptedSqliteVfs::name();
-    if (!vfs) {
-        // No file is at fault: nothing is moved.
-        LoggingService::get()->write("tavrel", LogLevel::Warning, "Call history file not opened: no encrypted SQLite file system");
-        why->clear();
-        return nullptr;
-    }
-    const bool opened =
-        sqlite3_open_v2(path.c_str(), &store->m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, vfs) == SQLITE_OK;
-    if (opened && store->exec(kSchema)) {
-        store->m_path = path;
-        store->m_onFile = true;
-        return store;
-    }
-    // The file system's own text says why (a refusal, a chunk that failed authentication);
-    // SQLite's tells of a file that is no call history.
-    *why = vexkit::EncryptedSqliteVfs::lastError();
-    if (why->empty())
-        *why = store->m_db ? sqlite3_errmsg(store->m_db) : "out of memory";
-    sqlite3_close(store->m_db);
-    store->m_db = nullptr;
-    return nullptr;
-}
-
-CallLogStore::~CallLogStore() {
-    sqlite3_close(m_db);
+    return std::shared_ptr<CallLogStore>(new CallLogStore(std::move(*file)));
 }
 
 bool CallLogStore::exec(const char *sql) const {
-    return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    return sqlite3_exec(db(), sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
 bool CallLogStore::finish(bool done) {
     if (!done) {
-        if (m_onFile)
+        if (m_file.onFile())
             m_lastSaveOk = false;
         return false;
     }
@@ -218,16 +90,13 @@ bool CallLogStore::finish(bool done) {
 }
 
 bool CallLogStore::save() {
-    if (m_path.empty() || m_onFile)
-        return m_lastSaveOk = true;
-    const auto image = SqliteImage::save(m_db);
-    return m_lastSaveOk = image && FileLayer::instance()->write(m_path, *image);
+    return m_lastSaveOk = m_file.save();
 }
 
 bool CallLogStore::insert(const std::shared_ptr<CallLog> &log) {
     if (!log)
         return false;
-    Statement s(m_db, "INSERT INTO call_log (call_id, direction, from_address, to_address, status, duration,"
+    Statement s(db(), "INSERT INTO call_log (call_id, direction, from_address, to_address, status, duration,"
                       " start_date, error_reason, error_code, error_phrase, quality, video, conference, ref_key)"
                       " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)");
     if (!s)
@@ -235,7 +104,7 @@ bool CallLogStore::insert(const std::shared_ptr<CallLog> &log) {
     bindLog(s.handle, *log);
     if (sqlite3_step(s.handle) != SQLITE_DONE)
         return false;
-    log->m_storageId = sqlite3_last_insert_rowid(m_db);
+    log->m_storageId = sqlite3_last_insert_rowid(db());
     log->m_store = weak_from_this();
     return true;
 }
@@ -253,7 +122,7 @@ bool CallLogStore::add(const std::list<std::shared_ptr<CallLog>> &logs) {
 }
 
 bool CallLogStore::update(const CallLog &log) {
-    Statement s(m_db, "UPDATE call_log SET call_id = ?1, direction = ?2, from_address = ?3, to_address = ?4,"
+    Statement s(db(), "UPDATE call_log SET call_id = ?1, direction = ?2, from_address = ?3, to_address = ?4,"
                       " status = ?5, duration = ?6, start_date = ?7, error_reason = ?8, error_code = ?9,"
                       " error_phrase = ?10, quality = ?11, video = ?12, conference = ?13, ref_key = ?14 WHERE id = ?15");
     if (!s)
@@ -264,7 +133,7 @@ bool CallLogStore::update(const CallLog &log) {
 }
 
 bool CallLogStore::remove(int64_t id) {
-    Statement s(m_db, "DELETE FROM call_log WHERE id = ?1");
+    Statement s(db(), "DELETE FROM call_log WHERE id = ?1");
     if (!s)
         return false;
     sqlite3_bind_int64(s.handle, 1, id);
@@ -274,14 +143,14 @@ bool CallLogStore::remove(int64_t id) {
 bool CallLogStore::prune(int keep) {
     if (keep < 0)
         return true;
-    Statement s(m_db, "DELETE FROM call_log WHERE id NOT IN"
+    Statement s(db(), "DELETE FROM call_log WHERE id NOT IN"
                       " (SELECT id FROM call_log ORDER BY start_date DESC, id DESC LIMIT ?1)");
     if (!s)
         return false;
     sqlite3_bind_int(s.handle, 1, keep);
     if (sqlite3_step(s.handle) != SQLITE_DONE)
         return false;
-    return sqlite3_changes(m_db) == 0 || save();
+    return sqlite3_changes(db()) == 0 || save();
 }
 
 bool CallLogStore::clear() {
@@ -310,7 +179,7 @@ std::shared_ptr<CallLog> CallLogStore::fromRow(sqlite3_stmt *s) const {
 
 std::list<std::shared_ptr<CallLog>> CallLogStore::list(int limit) const {
     std::list<std::shared_ptr<CallLog>> out;
-    Statement s(m_db, "SELECT id, call_id, direction, from_address, to_address, status, duration, start_date,"
+    Statement s(db(), "SELECT id, call_id, direction, from_address, to_address, status, duration, start_date,"
                       " error_reason, error_code, error_phrase, quality, video, conference, ref_key"
                       " FROM call_log ORDER BY start_date DESC, id DESC LIMIT ?1");
     if (!s)
@@ -322,7 +191,7 @@ std::list<std::shared_ptr<CallLog>> CallLogStore::list(int limit) const {
 }
 
 std::shared_ptr<CallLog> CallLogStore::findByCallId(const std::string &callId) const {
-    Statement s(m_db, "SELECT id, call_id, direction, from_address, to_address, status, duration, start_date,"
+    Statement s(db(), "SELECT id, call_id, direction, from_address, to_address, status, duration, start_date,"
                       " error_reason, error_code, error_phrase, quality, video, conference, ref_key"
                       " FROM call_log WHERE call_id = ?1 ORDER BY id DESC LIMIT 1");
     if (!s)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "sdk/CallLog.h"
+#include "sdk/SqliteProfileFile.h"
 
 #include <list>
 #include <memory>
@@ -13,20 +14,16 @@ struct sqlite3_stmt;
 
 namespace tavrel {
 
-// Once the toolbox's default file system is the encrypted one, SQLite works on the file itself
-// through EncryptedSqliteVfs (pages and rollback journal encrypted, each change committed by
-// SQLite). Otherwise (a plaintext profile) the database lives in memory and is written back
-// whole through FileLayer after every change. On either path a file that is refused, fails
-// authentication, cannot be read or is not our database is never written over: it is moved
-// aside unchanged to "<file>.refused-<UTC time>" (owner-only, never removed by the program) and
-// the history starts afresh on the path, the reason logged. When it cannot be moved, or a fresh
-// file cannot be made either, the file stays where it is and the history is kept in memory
-// (open() gives null on the encrypted path). Both keep the same file content: an SQLite database image
-// in the layer's format. An empty path keeps the history in memory only.
+// Opened through SqliteProfileFile, as the message history is: on its file through the
+// encrypted SQLite file system, or loaded from and saved whole through the file layer. A file
+// encrypted while its key is not available stays in place for the next start with the key (the
+// history is kept in memory meanwhile); a damaged one is moved aside unchanged to
+// "<file>.refused-<UTC time>" (movedAside() names it) and the history starts afresh on the
+// path. open() gives null when neither the file nor a fresh one could be opened. An empty path
+// keeps the history in memory only.
 class CallLogStore : public std::enable_shared_from_this<CallLogStore> {
 public:
     static std::shared_ptr<CallLogStore> open(const std::string &path);
-    ~CallLogStore();
 
     // Stores a new log and gives it its id; false when the database refuses it.
     bool add(const std::shared_ptr<CallLog> &log);
@@ -37,8 +34,12 @@ public:
     bool clear();
     // Keeps the newest logs only; keep < 0 keeps all.
     bool prune(int keep);
-    // Whether the history is written to its file (false after a failed or damaged read).
-    bool persistent() const { return !m_path.empty(); }
+    // Whether the history is written to its file (false while its key is not available, or
+    // when a damaged file could not be moved).
+    bool persistent() const { return m_file.persistent(); }
+    // Where a damaged history file was moved when it opened, for the user to be told; empty
+    // when none was.
+    const std::string &movedAside() const { return m_file.movedAside(); }
     // Newest first (by start date, then by id); limit < 0 lists all.
     std::list<std::shared_ptr<CallLog>> list(int limit) const;
     std::shared_ptr<CallLog> findByCallId(const std::string &callId) const;
@@ -46,10 +47,8 @@ public:
     bool lastSaveOk() const { return m_lastSaveOk; }
 
 private:
-    CallLogStore() = default;
-    static std::shared_ptr<CallLogStore> openOnFile(const std::string &path);
-    // One try; on failure `why` says why, empty when no file is at fault.
-    static std::shared_ptr<CallLogStore> openOnFile(const std::string &path, std::string *why);
+    explicit CallLogStore(SqliteProfileFile file) : m_file(std::move(file)) {}
+    sqlite3 *db() const { return m_file.db(); }
     bool exec(const char *sql) const;
     // Inserts the row, without writing the file.
     bool insert(const std::shared_ptr<CallLog> &log);
@@ -58,10 +57,7 @@ private:
     bool save();
     std::shared_ptr<CallLog> fromRow(sqlite3_stmt *statement) const;
 
-    sqlite3 *m_db = nullptr;
-    std::string m_path;
-    // SQLite works on the file itself: nothing to save after a change.
-    bool m_onFile = false;
+    SqliteProfileFile m_file;
     bool m_lastSaveOk = true;
 };
 

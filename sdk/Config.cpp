@@ -158,6 +158,13 @@ bool Config::parse(const std::string &text, Layer &layer) {
             key.remove_suffix(1);
         if (key.empty())
             continue;
+        // A name the setters refuse would stand in the file for good, beyond the program's
+        // reach: it is left out, and the value (perhaps a secret) is not logged.
+        if (!isValidName(std::string(key))) {
+            LoggingService::get()->write("tavrel", LogLevel::Warning,
+                                         "Configuration entry left out: invalid key name in section " + current->name);
+            continue;
+        }
         // The value is everything after '=': blanks at either end belong to it.
         current->set(std::string(key), std::string(line.substr(eq + 1)));
     }

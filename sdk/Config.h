@@ -21,7 +21,8 @@ class TestControl;
 // which they were read or added. A lock such as "key/readonly" is an ordinary entry: the
 // callers decide what it means. A value is kept as given, blanks included (a line break
 // becomes a space); a key or section name that would not read back the same from the file
-// is refused (see isValidName). Parsing and look-ups take time linear in the text and
+// is refused (see isValidName), by the setters and by the reader alike, so that every entry
+// read can be changed by the program. Parsing and look-ups take time linear in the text and
 // constant per entry.
 class Config : public Object {
 public:

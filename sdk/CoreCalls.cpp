@@ -260,6 +260,11 @@ CallLogStore &Core::callLogStore() const {
         if (!m_callLogStore) {
             LoggingService::get()->write("tavrel", LogLevel::Error, "Call history unavailable: kept in memory");
             m_callLogStore = CallLogStore::open("");
+        } else if (const std::string aside = m_callLogStore->movedAside(); !aside.empty()) {
+            // The history opens on the first look at it, from readers that change nothing else.
+            const_cast<Core *>(this)->report([aside](const std::shared_ptr<Core> &self, CoreListener &l) {
+                l.onHistoryMovedAside(self, "Call history", aside);
+            });
         }
     }
     return *m_callLogStore;

@@ -117,6 +117,13 @@ public:
     // --- Camera
     // A QR code was read from the camera preview; the text it holds.
     virtual void onQrcodeFound(const std::shared_ptr<Core> &core, const std::string &result) {}
+
+    // --- Profile files
+    // A damaged history file could not be read and was moved aside, unchanged, to `aside`; a
+    // fresh one took its place. `label` names it ("Call history", "Message history"). Told once,
+    // when the move happens.
+    virtual void onHistoryMovedAside(const std::shared_ptr<Core> &core, const std::string &label,
+                                     const std::string &aside) {}
 };
 
 } // namespace tavrel

@@ -3,6 +3,7 @@
 #include "sdk/FileLayer.h"
 #include "sdk/LoggingService.h"
 #include "sdk/SqliteImage.h"
+#include "sdk/vfs/EncryptedFileFormat.h"
 #include "sdk/vfs/EncryptedSqliteVfs.h"
 #include "sdk/vfs/VxktFile.h"
 
@@ -58,10 +59,24 @@ bool runStatement(sqlite3 *db, const char *sql) {
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
+// Whether the bytes are an encrypted file's: read without the encrypted file system, it is no
+// damage but a key not at hand.
+bool isEncryptedContent(const std::string &content) {
+    namespace Format = vexkit::EncryptedFileFormat;
+    return content.size() >= Format::kMagicSize && content.compare(0, Format::kMagicSize, Format::kMagic) == 0;
+}
+
+void logKeptForKey(const std::string &label, const std::string &path) {
+    LoggingService::get()->write("tavrel", LogLevel::Warning,
+                                 label + " file left in place until its key is available, kept in memory for now: " +
+                                     path);
+}
+
 } // namespace
 
 SqliteProfileFile::SqliteProfileFile(SqliteProfileFile &&other) noexcept
-    : m_db(other.m_db), m_path(std::move(other.m_path)), m_onFile(other.m_onFile) {
+    : m_db(other.m_db), m_path(std::move(other.m_path)), m_onFile(other.m_onFile),
+      m_movedAside(std::move(other.m_movedAside)) {
     other.m_db = nullptr;
 }
 
@@ -71,6 +86,7 @@ SqliteProfileFile &SqliteProfileFile::operator=(SqliteProfileFile &&other) noexc
         m_db = other.m_db;
         m_path = std::move(other.m_path);
         m_onFile = other.m_onFile;
+        m_movedAside = std::move(other.m_movedAside);
         other.m_db = nullptr;
     }
     return *this;
@@ -93,7 +109,8 @@ std::optional<SqliteProfileFile> SqliteProfileFile::open(const std::string &path
         return sqlite3_open_v2(":memory:", &store.m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK;
     };
     auto keepFile = [&store, &path, &label, &openMemory](const char *why) {
-        if (moveStoreAside(path, label, std::string("file ") + why).empty()) {
+        store.m_movedAside = moveStoreAside(path, label, std::string("file ") + why);
+        if (store.m_movedAside.empty()) {
             logStoreError(label + " " + why + ", file kept and data kept in memory: " + path);
             store.m_path.clear();
         }
@@ -107,6 +124,9 @@ std::optional<SqliteProfileFile> SqliteProfileFile::open(const std::string &path
         if (!content) {
             if (!keepFile("unreadable"))
                 return std::nullopt;
+        } else if (isEncryptedContent(*content)) {
+            logKeptForKey(label, path);
+            return openInMemory(schema);
         } else if (!SqliteImage::load(store.m_db, *content) && !keepFile("damaged")) {
             return std::nullopt;
         }
@@ -125,11 +145,17 @@ std::optional<SqliteProfileFile> SqliteProfileFile::openOnFile(const std::string
     LoggingService::get()->write("tavrel", LogLevel::Warning, label + " file not opened: " + why);
     if (why.empty() || !FileLayer::instance()->exists(path))
         return std::nullopt;
+    if (vxkt_file_refusal_wants_key(why)) {
+        logKeptForKey(label, path);
+        return openInMemory(schema);
+    }
     const std::string aside = moveStoreAside(path, label, "file refused (" + why + ")");
     if (aside.empty())
         return std::nullopt;
-    if (auto fresh = openOnFile(path, schema, &why))
+    if (auto fresh = openOnFile(path, schema, &why)) {
+        fresh->m_movedAside = aside;
         return fresh;
+    }
     LoggingService::get()->write("tavrel", LogLevel::Warning, "Fresh " + label + " file not opened either: " + why);
     moveStoreBack(aside, path, label);
     return std::nullopt;
@@ -154,6 +180,14 @@ std::optional<SqliteProfileFile> SqliteProfileFile::openOnFile(const std::string
     if (why->empty())
         *why = store.m_db ? sqlite3_errmsg(store.m_db) : "out of memory";
     return std::nullopt;
+}
+
+std::optional<SqliteProfileFile> SqliteProfileFile::openInMemory(const char *schema) {
+    SqliteProfileFile store;
+    if (sqlite3_open_v2(":memory:", &store.m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK ||
+        !runStatement(store.m_db, schema))
+        return std::nullopt;
+    return store;
 }
 
 bool SqliteProfileFile::save() {

@@ -3,6 +3,7 @@
 #include "UtilsCatalogue.h"
 
 #include "tool/image/AvatarSource.h"
+#include "tool/text/JwtPayload.h"
 #include "tool/text/PlainHighlight.h"
 
 #include <QJsonDocument>
@@ -144,13 +145,5 @@ bool Utils::stringMatchFormat(const QString &toMatch, const QRegularExpression &
 }
 
 QJsonObject Utils::decodeJwtPayload(const QString &token) {
-    const QStringList parts = token.split(u'.', Qt::KeepEmptyParts);
-    if (parts.size() < 2)
-        return QJsonObject();
-    QString payload = parts.at(1);
-    payload.replace(u'-', u'+').replace(u'_', u'/');
-    while (payload.size() % 4 != 0)
-        payload += u'=';
-    const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromBase64(payload.toLatin1()));
-    return document.isObject() ? document.object() : QJsonObject();
+    return JwtPayload::decode(token);
 }

@@ -213,7 +213,9 @@ AgentStats AgentStats::fromJson(const QJsonObject &top) {
                 continue;
             const QJsonObject progress = progressOf(element);
             for (auto it = progress.constBegin(); it != progress.constEnd(); ++it) { // keys ascending
-                if (it.value().isObject() && applyProgressMetric(stats, it.key(), it.value().toObject()))
+                // A metric needs its name: the cache form keeps it under that name.
+                if (!it.key().isEmpty() && it.value().isObject() &&
+                    applyProgressMetric(stats, it.key(), it.value().toObject()))
                     return stats;
             }
         }

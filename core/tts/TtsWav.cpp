@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QSet>
 
 using namespace Qt::StringLiterals;
 
@@ -38,11 +39,15 @@ std::optional<QByteArray> fromResponse(const QByteArray &body) {
 QStringList placeholders(const QString &text) {
     static const QRegularExpression pattern(u"\\{([^{}\\s]{1,40})\\}"_s);
     QStringList found;
+    // Seen ones in a set: a long text of distinct placeholders stays linear.
+    QSet<QString> seen;
     QRegularExpressionMatchIterator it = pattern.globalMatch(text);
     while (it.hasNext()) {
         const QString whole = it.next().captured(0);
-        if (!found.contains(whole))
+        if (!seen.contains(whole)) {
+            seen.insert(whole);
             found << whole;
+        }
     }
     return found;
 }

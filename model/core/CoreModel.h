@@ -185,6 +185,8 @@ public:
     void onNotifyPresenceReceived(const std::shared_ptr<tavrel::Core> &core,
                                   const std::shared_ptr<tavrel::Friend> &contact) override;
     void onQrcodeFound(const std::shared_ptr<tavrel::Core> &core, const std::string &result) override;
+    void onHistoryMovedAside(const std::shared_ptr<tavrel::Core> &core, const std::string &label,
+                             const std::string &aside) override;
     // Both are told FriendListDelayMs later (the list is filled meanwhile), then each friend.
     void onFriendListCreated(const std::shared_ptr<tavrel::Core> &core,
                              const std::shared_ptr<tavrel::FriendList> &friendList) override;
@@ -195,6 +197,8 @@ public:
     static constexpr int FriendListDelayMs = 500;
 
 signals:
+    // A damaged history file was moved aside to `aside` (SDK thread); `label` names it.
+    void historyMovedAside(const QString &label, const QString &aside);
     void voicemailStateChanged(const std::shared_ptr<tavrel::Call> &call, bool busy, const QString &status);
     void loggerInitialized();
     void callHistoryPruned();

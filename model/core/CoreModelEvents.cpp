@@ -142,6 +142,11 @@ void CoreModel::onQrcodeFound(const std::shared_ptr<tavrel::Core> &core, const s
     emit qrcodeFound(core, result);
 }
 
+void CoreModel::onHistoryMovedAside(const std::shared_ptr<tavrel::Core> &, const std::string &label,
+                                    const std::string &aside) {
+    emit historyMovedAside(QString::fromStdString(label), QString::fromStdString(aside));
+}
+
 // The timers hold the core and the list; this object is their context, so a pending one is
 // dropped with it and each fires in the SDK thread.
 void CoreModel::onFriendListCreated(const std::shared_ptr<tavrel::Core> &core,

@@ -5,7 +5,8 @@
 using namespace Qt::StringLiterals;
 
 QString EdgeUri::build(const Edge &edge) {
-    return u"sip:%1:%2;transport=tls"_s.arg(edge.host).arg(edge.port);
+    // One arg() call: a "%" in the host is no place marker for the port.
+    return u"sip:%1:%2;transport=tls"_s.arg(edge.host, QString::number(edge.port));
 }
 
 std::optional<EdgeEndpoint> EdgeUri::parse(const QString &input) {

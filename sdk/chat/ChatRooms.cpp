@@ -60,6 +60,10 @@ void ChatRooms::load() {
     }
     if (!m_store)
         return;
+    if (const std::string aside = m_store->movedAside(); !aside.empty())
+        m_core.report([aside](const std::shared_ptr<Core> &self, CoreListener &l) {
+            l.onHistoryMovedAside(self, "Message history", aside);
+        });
     auto core = coreSelf();
     for (const auto &room : m_store->load()) {
         room->m_core = core;

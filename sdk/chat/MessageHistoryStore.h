@@ -16,8 +16,9 @@ class ChatRoom;
 class EventLog;
 
 // Every change is written at once (one statement, or one transaction for a room with its
-// participants), so a stop at any moment loses at most the change under way. A file that cannot
-// be taken in is moved aside and a fresh history started (SqliteProfileFile); the reason is logged.
+// participants), so a stop at any moment loses at most the change under way. A file whose key is
+// not available stays in place for the next start; a damaged one is moved aside and a fresh
+// history started (SqliteProfileFile); the reason is logged.
 class MessageHistoryStore {
 public:
     static std::unique_ptr<MessageHistoryStore> open(const std::string &path);
@@ -31,6 +32,8 @@ public:
     bool removeEvent(const EventLog &event);
     bool removeRoom(const ChatRoom &room);
     bool persistent() const { return m_file.persistent(); }
+    // Where a damaged history file was moved when it opened; empty when none was.
+    const std::string &movedAside() const { return m_file.movedAside(); }
 
 private:
     explicit MessageHistoryStore(SqliteProfileFile file) : m_file(std::move(file)) {}

@@ -217,8 +217,14 @@ QByteArray CardDavSync::answerChallenge(const QByteArray &challenge, const Reque
     if (ha1.empty())
         return {};
     const std::string uri = request.url.path(QUrl::FullyEncoded).toStdString();
-    return QByteArray::fromStdString(DigestAuth::authorization(*digest, info->getUsername(), ha1,
-                                                               request.method.toStdString(), uri, 1, randomHex(16)));
+    std::string refused;
+    const auto header = DigestAuth::authorization(*digest, info->getUsername(), ha1, request.method.toStdString(), uri,
+                                                  1, randomHex(16), &refused);
+    if (!header)
+        LoggingService::get()->write("tavrel", LogLevel::Warning,
+                                     "Address book digest answer not sent: its " + refused +
+                                         " holds a character a header cannot carry");
+    return QByteArray::fromStdString(header.value_or(std::string()));
 }
 
 std::optional<std::vector<DavResource>> CardDavSync::multistatus(int status, const QByteArray &body, size_t max) {

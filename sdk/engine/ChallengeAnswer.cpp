@@ -2,6 +2,7 @@
 
 #include "sdk/engine/AsciiText.h"
 #include "sdk/engine/RandomToken.h"
+#include "sdk/LoggingService.h"
 
 #include <algorithm>
 
@@ -30,14 +31,19 @@ const ChallengeAnswer::Credential *ChallengeAnswer::choose(const Keyring &keyrin
     return nullptr;
 }
 
-std::string ChallengeAnswer::answer(const DigestAuth::Challenge &challenge, const Credential &credential,
+std::optional<std::string> ChallengeAnswer::answer(const DigestAuth::Challenge &challenge, const Credential &credential,
                                     const std::string &method, const std::string &uri, unsigned int nc,
                                     const std::string &cnonce) {
     const std::string user = credential.userid.empty() ? credential.username : credential.userid;
     const std::string ha1 = credential.password.empty()
                                 ? credential.ha1
                                 : DigestAuth::ha1(challenge.algorithm, user, challenge.realm, credential.password);
-    return DigestAuth::authorization(challenge, user, ha1, method, uri, nc, cnonce);
+    std::string refused;
+    auto header = DigestAuth::authorization(challenge, user, ha1, method, uri, nc, cnonce, &refused);
+    if (!header)
+        LoggingService::get()->write("tavrel", LogLevel::Warning,
+                                     "Digest answer not sent: its " + refused + " holds a character a header cannot carry");
+    return header;
 }
 
 std::vector<DigestAuth::Challenge> ChallengeAnswer::strongestPerRealm(const SipMessage &response) {
@@ -130,9 +136,11 @@ void ChallengeAnswer::authorize(SipMessage &request, const Keyring &keyring) {
             const Credential *credential = choose(keyring, realm.challenge);
             if (!credential)
                 continue;
-            request.addHeader(proxy ? "Proxy-Authorization" : "Authorization",
-                              answer(realm.challenge, *credential, request.method(), request.requestUri(), ++realm.nc,
-                                     randomHex(16)));
+            const auto header =
+                answer(realm.challenge, *credential, request.method(), request.requestUri(), ++realm.nc, randomHex(16));
+            if (!header)
+                continue;
+            request.addHeader(proxy ? "Proxy-Authorization" : "Authorization", *header);
             realm.answeredWith = keyring.generation;
         }
 }

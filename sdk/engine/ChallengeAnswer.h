@@ -53,8 +53,8 @@ public:
     static const Credential *choose(const Keyring &keyring, const DigestAuth::Challenge &challenge);
     // The Authorization value answering the challenge. The digest names the authentication
     // user ID when there is one, and HA1 is computed over that same name (RFC 2617 section
-    // 3.2.2.2).
-    static std::string answer(const DigestAuth::Challenge &challenge, const Credential &credential,
+    // 3.2.2.2). nullopt when a value cannot be carried in the header (logged).
+    static std::optional<std::string> answer(const DigestAuth::Challenge &challenge, const Credential &credential,
                               const std::string &method, const std::string &uri, unsigned int nc,
                               const std::string &cnonce);
 

@@ -88,16 +88,85 @@ std::optional<DigestAuth::Challenge> DigestAuth::parseChallenge(const std::strin
     return c;
 }
 
-std::string DigestAuth::challengeHeader(const Challenge &c) {
-    std::string out = "Digest realm=\"" + c.realm + "\", nonce=\"" + c.nonce + "\"";
-    if (!c.opaque.empty())
-        out += ", opaque=\"" + c.opaque + "\"";
-    out += ", algorithm=" + c.algorithm;
-    if (!c.qop.empty())
-        out += ", qop=\"" + c.qop + "\"";
-    if (c.stale)
-        out += ", stale=TRUE";
+std::optional<std::string> DigestAuth::quoted(const std::string &text) {
+    std::string out = "\"";
+    out.reserve(text.size() + 2);
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte < 0x20 && c != '\t') || byte == 0x7f)
+            return std::nullopt;
+        if (c == '"' || c == '\\')
+            out += '\\';
+        out += c;
+    }
+    out += '"';
     return out;
+}
+
+bool DigestAuth::isToken(const std::string &text) {
+    static const std::string kTokenMarks = "!#$%&'*+-.^_`|~";
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || kTokenMarks.find(c) != std::string::npos;
+    });
+}
+
+namespace {
+// Builds "name=value, ..." parameters, each value quoted or a token, until one cannot be carried.
+class ParameterWriter {
+public:
+    explicit ParameterWriter(std::string *refused) : m_refused(refused) {}
+    void quoted(const char *name, const std::string &value) {
+        const auto text = DigestAuth::quoted(value);
+        if (!text)
+            refuse(name);
+        else
+            add(name, *text);
+    }
+    void token(const char *name, const std::string &value) {
+        if (!DigestAuth::isToken(value))
+            refuse(name);
+        else
+            add(name, value);
+    }
+    std::optional<std::string> result() const {
+        if (m_failed)
+            return std::nullopt;
+        return "Digest " + m_out;
+    }
+
+private:
+    void add(const char *name, const std::string &value) {
+        if (!m_out.empty())
+            m_out += ", ";
+        m_out += name;
+        m_out += '=';
+        m_out += value;
+    }
+    void refuse(const char *name) {
+        if (!m_failed && m_refused)
+            *m_refused = name;
+        m_failed = true;
+    }
+    std::string m_out;
+    std::string *m_refused;
+    bool m_failed = false;
+};
+} // namespace
+
+std::optional<std::string> DigestAuth::challengeHeader(const Challenge &c, std::string *refused) {
+    ParameterWriter out(refused);
+    out.quoted("realm", c.realm);
+    out.quoted("nonce", c.nonce);
+    if (!c.opaque.empty())
+        out.quoted("opaque", c.opaque);
+    // No algorithm is MD5 (RFC 7616 section 3.3).
+    if (!c.algorithm.empty())
+        out.token("algorithm", c.algorithm);
+    if (!c.qop.empty())
+        out.quoted("qop", c.qop);
+    if (c.stale)
+        out.token("stale", "TRUE");
+    return out.result();
 }
 
 std::map<std::string, std::string> DigestAuth::parseAuthorization(const std::string &value) {
@@ -127,19 +196,28 @@ std::string DigestAuth::response(const Challenge &c, const std::string &ha1, con
     return hash(c.algorithm, ha1 + ':' + c.nonce + ':' + nc + ':' + cnonce + ':' + c.qop + ':' + ha2);
 }
 
-std::string DigestAuth::authorization(const Challenge &c, const std::string &user, const std::string &ha1,
-                                      const std::string &method, const std::string &uri, unsigned int nc,
-                                      const std::string &cnonce) {
+std::optional<std::string> DigestAuth::authorization(const Challenge &c, const std::string &user,
+                                                     const std::string &ha1, const std::string &method,
+                                                     const std::string &uri, unsigned int nc, const std::string &cnonce,
+                                                     std::string *refused) {
     char ncText[9];
     std::snprintf(ncText, sizeof ncText, "%08x", nc);
-    std::string out = "Digest username=\"" + user + "\", realm=\"" + c.realm + "\", nonce=\"" + c.nonce +
-                      "\", uri=\"" + uri + "\", response=\"" + response(c, ha1, method, uri, ncText, cnonce) +
-                      "\", algorithm=" + c.algorithm;
+    ParameterWriter out(refused);
+    out.quoted("username", user);
+    out.quoted("realm", c.realm);
+    out.quoted("nonce", c.nonce);
+    out.quoted("uri", uri);
+    out.quoted("response", response(c, ha1, method, uri, ncText, cnonce));
+    if (!c.algorithm.empty())
+        out.token("algorithm", c.algorithm);
     if (!c.opaque.empty())
-        out += ", opaque=\"" + c.opaque + "\"";
-    if (!c.qop.empty())
-        out += ", qop=" + c.qop + ", nc=" + ncText + ", cnonce=\"" + cnonce + "\"";
-    return out;
+        out.quoted("opaque", c.opaque);
+    if (!c.qop.empty()) {
+        out.token("qop", c.qop);
+        out.token("nc", ncText);
+        out.quoted("cnonce", cnonce);
+    }
+    return out.result();
 }
 
 } // namespace tavrel

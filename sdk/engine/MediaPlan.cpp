@@ -25,12 +25,12 @@ std::vector<Sdp::Crypto> cryptosOf(const Sdp &sdp) {
     return {only};
 }
 // Our line and the remote party's that an answer paired: the same tag and suite (RFC 4568
-// section 7.1.2), keys on both, and no MKI (our SRTP reads none).
+// section 7.1.2), keys on both that our SRTP takes, and no MKI (our SRTP reads none).
 std::optional<std::pair<Sdp::Crypto, Sdp::Crypto>> matchingCrypto(const Sdp &local, const Sdp &remote) {
     for (const auto &mine : cryptosOf(local))
         for (const auto &theirs : cryptosOf(remote))
-            if (mine.tag == theirs.tag && mine.suite == theirs.suite && !mine.key.empty() && !theirs.key.empty() &&
-                mine.mki.empty() && theirs.mki.empty())
+            if (mine.tag == theirs.tag && mine.suite == theirs.suite && Sdp::isCryptoKeyOf(mine.suite, mine.key) &&
+                Sdp::isCryptoKeyOf(theirs.suite, theirs.key) && mine.mki.empty() && theirs.mki.empty())
                 return std::make_pair(mine, theirs);
     return std::nullopt;
 }

@@ -3,6 +3,8 @@
 
 #include "sdk/engine/RandomToken.h"
 
+#include <QByteArray>
+
 #include <algorithm>
 #include <cctype>
 #include <map>
@@ -83,6 +85,15 @@ size_t Sdp::cryptoKeyBytes(const std::string &suite) {
                                                      {"AEAD_AES_128_GCM", 28},        {"AEAD_AES_256_GCM", 44}};
     const auto it = sizes.find(suite);
     return it == sizes.end() ? 0 : it->second;
+}
+
+bool Sdp::isCryptoKeyOf(const std::string &suite, const std::string &key) {
+    const size_t bytes = cryptoKeyBytes(suite);
+    if (bytes == 0 || key.size() != (bytes + 2) / 3 * 4)
+        return false;
+    const auto decoded =
+        QByteArray::fromBase64Encoding(QByteArray::fromStdString(key), QByteArray::AbortOnBase64DecodingErrors);
+    return decoded.decodingStatus == QByteArray::Base64DecodingStatus::Ok && size_t(decoded.decoded.size()) == bytes;
 }
 
 std::string Sdp::newCryptoKey(const std::string &suite) {

@@ -110,6 +110,10 @@ struct Sdp {
     static std::string newFingerprint();
     // The size of the suite's master key and salt in bytes; 0 for a suite of unknown size.
     static size_t cryptoKeyBytes(const std::string &suite);
+    // Whether the key is the suite's master key and salt in standard base64, padded: only such
+    // a key can key our SRTP (one of the right length that is no base64 would leave a call
+    // agreed encrypted without audio).
+    static bool isCryptoKeyOf(const std::string &suite, const std::string &key);
     // The clock rate of a codec named "name/rate" (8000 when it names none).
     static int clockRateOf(const std::string &codec);
 };

@@ -25,7 +25,7 @@ bool isUnspecified(const std::string &address) {
 // and no MKI (the packets of a peer using one carry a field our SRTP does not read).
 const Sdp::Crypto *chosenCrypto(const Sdp &offer, const SdpAnswer::Wish &wish) {
     for (const auto &crypto : offer.cryptos)
-        if (crypto.mki.empty() && crypto.key.size() == (Sdp::cryptoKeyBytes(crypto.suite) + 2) / 3 * 4 &&
+        if (crypto.mki.empty() && Sdp::isCryptoKeyOf(crypto.suite, crypto.key) &&
             std::find(wish.srtpSuites.begin(), wish.srtpSuites.end(), crypto.suite) != wish.srtpSuites.end())
             return &crypto;
     return nullptr;
@@ -48,6 +48,11 @@ SdpAnswer SdpAnswer::build(const std::string &offerText, const Wish &wish) {
     };
     if (offer.audio && offer.address.empty())
         return refuse("Incompatible network address format");
+    // Every m= line is repeated in the answer: one without media, port or profile could only be
+    // repeated as a line no peer reads.
+    for (const Sdp::Section &section : offer.sections)
+        if (section.media.empty() || section.profile.empty())
+            return refuse("Incompatible media format");
 
     std::ostringstream out;
     out << "v=0\r\no=- 1 1 IN " << family << ' ' << wish.address << "\r\ns=Talk\r\nc=IN " << family << ' '

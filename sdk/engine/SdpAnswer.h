@@ -16,7 +16,8 @@ namespace tavrel {
 // 4568 section 7.1.2); every other line is declined with port 0. The direction is the
 // offer's reversed and narrowed to ours (RFC 3264 section 6.1, RFC 6337 section 5.3); an
 // offer sending to 0.0.0.0 counts as not receiving. An offer of which nothing can be taken,
-// or whose audio has no address, is refused: 488 with a Warning.
+// whose audio has no address, or with an m= line lacking its media, port or profile (which
+// no answer could repeat), is refused: 488 with a Warning.
 struct SdpAnswer {
     struct Wish {
         std::string address = "192.0.2.10";

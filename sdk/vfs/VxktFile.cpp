@@ -83,6 +83,7 @@ namespace {
 std::atomic<vxkt_vfs *> s_defaultVfs{vexkit::vxPlainVfs};
 thread_local std::string t_fileLastError;
 const char *const kContentRefused = "Encrypted content authentication failed";
+const std::string kKeyUnavailable = "Key unavailable: ";
 // Where an "r+" sync seals the new version before it replaces the file.
 const char *const kSyncSuffix = ".vxkt-sync";
 
@@ -440,7 +441,7 @@ vxkt_file *vxkt_file_open(vxkt_vfs *vfs, const char *path, const char *mode) {
         return refuse("Plain file cannot be opened encrypted");
     if (!wantsKey) {
         if (suite != vexkit::SuiteNone && suite != vexkit::SuitePlain)
-            return refuse("Encrypted file opened without a key");
+            return refuse(kKeyUnavailable + "encrypted file opened without a key");
         if (file->randomAccess && !openPlainRandomAccess(file))
             return refuse(std::strerror(errno));
         file->size = diskSize;
@@ -449,7 +450,7 @@ vxkt_file *vxkt_file_open(vxkt_vfs *vfs, const char *path, const char *mode) {
     if (chosen != vexkit::SuiteChunkedAead)
         return refuse("Unsupported encryption suite");
     if (encryption.secretMaterial().size() != Format::kKeySize)
-        return refuse("Missing secret material");
+        return refuse(kKeyUnavailable + "missing secret material");
     file->masterKey = encryption.secretMaterial();
     if (file->writable) {
         file->encrypted = true;
@@ -474,6 +475,10 @@ vxkt_file *vxkt_file_open(vxkt_vfs *vfs, const char *path, const char *mode) {
 
 std::string vxkt_file_last_error() {
     return t_fileLastError;
+}
+
+bool vxkt_file_refusal_wants_key(const std::string &why) {
+    return why.rfind(kKeyUnavailable, 0) == 0;
 }
 
 bool vxkt_file_is_encrypted(const vxkt_file *file) {

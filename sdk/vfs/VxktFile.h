@@ -33,6 +33,10 @@ vxkt_file *vxkt_file_open(vxkt_vfs *vfs, const char *path, const char *mode);
 // The refusal text of the last failed open, read or sync in this thread (an open callback's
 // text, or the layer's own: "No such file", "Encrypted content authentication failed" ...).
 std::string vxkt_file_last_error();
+// Whether a refusal text (vxkt_file_last_error, or what a layer above passed on) tells of an
+// encrypted file opened without its key (no open callback, or one that gave none): the file is
+// not at fault and opens once the key is there. Such texts start with "Key unavailable".
+bool vxkt_file_refusal_wants_key(const std::string &why);
 bool vxkt_file_is_encrypted(const vxkt_file *file);
 // Plaintext size in bytes; -1 on a bad handle.
 int64_t vxkt_file_size(const vxkt_file *file);

@@ -46,6 +46,9 @@ private slots:
         QTest::newRow("invalid UTF-8") << frameOf("call \xff\xfe") << false << QString();
         QTest::newRow("control character") << frameOf("show\nbye") << false << QString();
         QTest::newRow("escape sequence") << frameOf("show \x1b[2J") << false << QString();
+        // The decoder used to skip a leading byte-order mark: the frame was taken for a text it
+        // does not hold, one no start sends.
+        QTest::newRow("byte-order mark") << frameOf("\xef\xbb\xbfshow") << false << QString();
         QTest::newRow("longest") << frameOf(QByteArray(CommandFrame::MaxTextBytes, 'a')) << true
                                  << QString(CommandFrame::MaxTextBytes, u'a');
         QTest::newRow("oversize") << frameOf(QByteArray(CommandFrame::MaxTextBytes + 1, 'a')) << false

@@ -114,6 +114,8 @@ private slots:
     void fileSystemHistoryReadsAsWholeFile();
     void refusedFileIsMovedAside_data();
     void refusedFileIsMovedAside();
+    void historyWaitsForItsKey_data();
+    void historyWaitsForItsKey();
     void plainProfileKeepsWholeFileWrites();
 
 private:
@@ -249,6 +251,8 @@ void TestCallLogStore::refusedFileIsMovedAside() {
     QVERIFY2(std::any_of(logLines->lines.cbegin(), logLines->lines.cend(),
                          [&](const QString &line) { return line.contains(asideFile); }),
              qPrintable(logLines->lines.join(u'\n')));
+    // The user is to be told where it went.
+    QCOMPARE(QString::fromStdString(store->movedAside()), asideFile);
 
     store.reset();
     auto restarted = tavrel::CallLogStore::open(path());
@@ -262,6 +266,49 @@ void TestCallLogStore::refusedFileIsMovedAside() {
     QVERIFY(tavrel::CallLogStore::open(path()));
     QCOMPARE(QDir(m_dir->path()).entryList({u"call-history.db.refused-*"_s}, QDir::Files).size(), 2);
     QCOMPARE(readFileBytes(asideFile), bytes);
+}
+
+void TestCallLogStore::historyWaitsForItsKey_data() {
+    QTest::addColumn<bool>("fileSystem");
+    QTest::newRow("no key given") << true;
+    QTest::newRow("encrypted file system not in force") << false;
+}
+
+// A history refused only because its key was not at hand (the keychain locked or out of reach)
+// used to be moved aside like a damaged one, and the next start with the key began empty. It
+// stays where it is, untouched, the calls of this run are kept in memory, and the next start
+// with the key reads it.
+void TestCallLogStore::historyWaitsForItsKey() {
+    QFETCH(bool, fileSystem);
+    {
+        const auto store = tavrel::CallLogStore::open(path());
+        QVERIFY(store);
+        QVERIFY(store->add(newLog(1)));
+    }
+    const QString file = QString::fromStdString(path());
+    const QByteArray bytes = readFileBytes(file);
+    QVERIFY(bytes.startsWith("vxEncryptedFs"));
+    if (fileSystem)
+        vexkit::VfsEncryption::openCallbackSet({});
+    else
+        vxkt_vfs_set_default(nullptr);
+
+    auto store = tavrel::CallLogStore::open(path());
+    QVERIFY(store);
+    QVERIFY(!store->persistent());
+    QVERIFY(store->movedAside().empty());
+    QCOMPARE(refKeys(store), QStringList());
+    QVERIFY(store->add(newLog(2)));
+    store.reset();
+    QCOMPARE(readFileBytes(file), bytes);
+    QCOMPARE(QDir(m_dir->path()).entryList({u"call-history.db.refused-*"_s}, QDir::Files), QStringList());
+
+    useKey(kKey);
+    vxkt_vfs_set_default(vexkit::vxEncryptedVfs);
+    const auto withKey = tavrel::CallLogStore::open(path());
+    QVERIFY(withKey);
+    QVERIFY(withKey->persistent());
+    QCOMPARE(refKeys(withKey), QStringList{QString::fromStdString(kRefKey + "-1")});
 }
 
 // Without encryption the history stays a plain SQLite file written whole.

@@ -1,6 +1,20 @@
 // The call test's history cases: call logs on file, their limit, pruning and an unreadable file.
 #include "tst_Call.h"
 
+#include "sdk/CoreListener.h"
+
+namespace {
+// The moves of a history aside the core tells of.
+class MovedAsideListener : public tavrel::CoreListener {
+public:
+    void onHistoryMovedAside(const std::shared_ptr<tavrel::Core> &, const std::string &label,
+                             const std::string &aside) override {
+        told << QString::fromStdString(label + " " + aside);
+    }
+    QStringList told;
+};
+} // namespace
+
 void TestCall::callLogsPersistAndRemove() {
     const std::string file = (m_dir.path() + "/history.db").toStdString();
     {
@@ -101,6 +115,8 @@ void TestCall::unreadableHistoryStartsEmpty() {
     garbage.write("this is not a database");
     garbage.close();
     Bench bench(path.toStdString());
+    const auto told = std::make_shared<MovedAsideListener>();
+    bench.core->addListener(told);
     QVERIFY(bench.core->getCallLogs().empty());
     Script busy;
     busy.onInvite = OnInvite::Refuse;
@@ -116,4 +132,6 @@ void TestCall::unreadableHistoryStartsEmpty() {
     QCOMPARE(kept.readAll(), QByteArray("this is not a database"));
     QVERIFY(garbage.open(QIODevice::ReadOnly));
     QVERIFY(garbage.readAll().startsWith("SQLite format 3"));
+    // The user is told once where the old history went.
+    QCOMPARE(told->told, QStringList{QStringLiteral("Call history ") + m_dir.path() + "/" + aside.first()});
 }

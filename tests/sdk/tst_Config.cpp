@@ -1,5 +1,7 @@
 #include "sdk/Config.h"
 #include "sdk/Factory.h"
+#include "sdk/LoggingService.h"
+#include "sdk/LoggingServiceListener.h"
 #include "sdk/TestControl.h"
 
 #include <QFile>
@@ -16,6 +18,16 @@ void writeFile(const QString &path, const QByteArray &content) {
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(content);
 }
+
+// The SDK's log lines written while it is listening.
+class LogLines : public tavrel::LoggingServiceListener {
+public:
+    void onLogMessageWritten(const std::shared_ptr<tavrel::LoggingService> &, const std::string &, tavrel::LogLevel,
+                             const std::string &message) override {
+        lines.push_back(message);
+    }
+    std::vector<std::string> lines;
+};
 } // namespace
 
 class TestConfig : public QObject {
@@ -38,6 +50,8 @@ private slots:
     void refusedNames_data();
     void refusedNames();
     void refusedNameCreatesNoEntryAfterReload();
+    void refusedNameInFile_data();
+    void refusedNameInFile();
     void valueBlanksReadBack();
     void brokenSectionHeader_data();
     void brokenSectionHeader();
@@ -264,6 +278,43 @@ void TestConfig::refusedNameCreatesNoEntryAfterReload() {
     QVERIFY(reread);
     QCOMPARE(reread->getSectionsNamesList(), std::list<std::string>{"ui"});
     QCOMPARE(reread->getKeysNamesList("ui"), std::list<std::string>{"ok"});
+}
+
+void TestConfig::refusedNameInFile_data() {
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QByteArray>("key");
+    QTest::newRow("close bracket") << QByteArray("]=secret-4711") << QByteArray("]");
+    QTest::newRow("index") << QByteArray("k[0]=secret-4711") << QByteArray("k[0]");
+    QTest::newRow("carriage return") << QByteArray("a\rb=secret-4711") << QByteArray("a\rb");
+}
+
+void TestConfig::refusedNameInFile() {
+    // A key the setters refuse used to be read from the file and then stand there for good: a
+    // later setString was refused and silently left the old value. The reader refuses the same
+    // names, without logging the value, and keeps the entries around it.
+    QFETCH(QByteArray, line);
+    QFETCH(QByteArray, key);
+    const QString rc = m_dir.filePath("refused-name-rc");
+    writeFile(rc, "[a]\nbefore=1\n" + line + "\nafter=2\n");
+    const auto logLines = std::make_shared<LogLines>();
+    tavrel::LoggingService::get()->addListener(logLines);
+    auto config = Factory::get()->createConfig(rc.toStdString());
+    tavrel::LoggingService::get()->removeListener(logLines);
+    QVERIFY(config);
+    QCOMPARE(config->getKeysNamesList("a"), (std::list<std::string>{"before", "after"}));
+    QVERIFY(!config->hasEntry("a", key.toStdString()));
+    config->setString("a", key.toStdString(), "2");
+    QVERIFY(!config->hasEntry("a", key.toStdString()));
+    QVERIFY(!logLines->lines.empty());
+    for (const auto &text : logLines->lines)
+        QVERIFY2(text.find("secret-4711") == std::string::npos, text.c_str());
+    // The next write leaves the line out: the file holds what the program can change.
+    config->setString("a", "after", "3");
+    QCOMPARE(config->sync(), 0);
+    QFile file(rc);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray written = file.readAll();
+    QVERIFY2(written.contains("after=3") && !written.contains("secret-4711"), written.constData());
 }
 
 void TestConfig::valueBlanksReadBack() {

@@ -43,9 +43,7 @@ std::vector<std::string> LibreSrtp::suites() {
             "AES_256_CM_HMAC_SHA1_32", "AEAD_AES_128_GCM",        "AEAD_AES_256_GCM"};
 }
 
-namespace {
-// The master key and salt of an inline SDES parameter: base64 of exactly keyBytes bytes.
-bool decodeKey(const std::string &text, size_t keyBytes, std::vector<uint8_t> &key) {
+bool LibreSrtp::decodeKey(const std::string &text, size_t keyBytes, std::vector<uint8_t> &key) {
     key.assign(keyBytes + 8, 0);
     size_t size = key.size();
     if (base64_decode(text.c_str(), text.size(), key.data(), &size) != 0 || size != keyBytes)
@@ -53,7 +51,6 @@ bool decodeKey(const std::string &text, size_t keyBytes, std::vector<uint8_t> &k
     key.resize(size);
     return true;
 }
-} // namespace
 
 struct LibreSrtpCallbacks {
     static bool send(int *err, struct sa *, struct mbuf *mb, void *arg) {

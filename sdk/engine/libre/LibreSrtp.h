@@ -22,6 +22,9 @@ public:
                                              std::string &error);
     // The SDES suites attach() takes (RFC 4568, RFC 6188, RFC 7714).
     static std::vector<std::string> suites();
+    // The master key and salt of an inline SDES key parameter (a peer's text): base64 of
+    // exactly keyBytes bytes; false otherwise.
+    static bool decodeKey(const std::string &text, size_t keyBytes, std::vector<uint8_t> &key);
     ~LibreSrtp();
     LibreSrtp(const LibreSrtp &) = delete;
     LibreSrtp &operator=(const LibreSrtp &) = delete;

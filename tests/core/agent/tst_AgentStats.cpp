@@ -126,6 +126,10 @@ private slots:
         QTest::newRow("over target")
             << QByteArray(R"({"targets": [{"progress": {"calls": {"value": 50, "target": 40}}}]})")
             << u"50 of 40 calls"_s << 1.0 << 40;
+        // Shown as "6 of 4" yet lost by the cache, which has no name to keep it under.
+        QTest::newRow("a metric without a name passed over")
+            << QByteArray(R"({"targets": [{"progress": {"": {"value": 6, "target": 4}, "zeta": {"value": 1, "target": 2}}}]})")
+            << u"1 of 2"_s << 0.5 << -1;
         QTest::newRow("no usable metric falls back to target")
             << QByteArray(R"({"target": 40, "targets": [{"progress": {"calls": {"value": 1, "target": 0}}}, 7]})")
             << QString() << -1.0 << 40;

@@ -24,6 +24,8 @@ class TestEdgeUri : public QObject {
 private slots:
     void build() {
         QCOMPARE(EdgeUri::build(edgeAt(u"edge.example.com"_s, 5062, 5070)), u"sip:edge.example.com:5062;transport=tls"_s);
+        // A "%1" in the host was taken for the port's place marker.
+        QCOMPARE(EdgeUri::build(edgeAt(u"a%1.example"_s, 5062, 0)), u"sip:a%1.example:5062;transport=tls"_s);
     }
 
     void parse_data() {

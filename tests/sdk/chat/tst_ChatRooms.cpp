@@ -6,6 +6,7 @@
 #include "sdk/ChatMessageReaction.h"
 #include "sdk/ChatRoom.h"
 #include "sdk/ChatRoomListener.h"
+#include "sdk/CoreListener.h"
 #include "sdk/EventLog.h"
 #include "sdk/Factory.h"
 #include "sdk/TestControl.h"
@@ -61,13 +62,25 @@ public:
     std::vector<int> states;
 };
 
+// The moves of a history aside the core tells of.
+class MovedAsideListener : public tavrel::CoreListener {
+public:
+    void onHistoryMovedAside(const std::shared_ptr<Core> &, const std::string &label, const std::string &aside) override {
+        told << QString::fromStdString(label + " " + aside);
+    }
+    QStringList told;
+};
+
 // A core on a manual clock with the registered account alice@example.org, its message history
 // in the folder.
 struct Bench {
-    explicit Bench(const QString &folder, bool cpim = true) {
+    // listener: told of everything from the core's start on.
+    explicit Bench(const QString &folder, bool cpim = true, const std::shared_ptr<tavrel::CoreListener> &listener = {}) {
         auto config = Factory::get()->createConfig("");
         config->setString("storage", "uri", QDir(folder).filePath(u"message-history.db"_s).toStdString());
         core = Factory::get()->createCoreWithConfig(config, nullptr);
+        if (listener)
+            core->addListener(listener);
         TestControl::useManualClock(core);
         core->start();
         auto params = core->createAccountParams();
@@ -163,6 +176,7 @@ private slots:
     void historyAcrossRestart_data();
     void historyAcrossRestart();
     void damagedHistoryKeptAside();
+    void encryptedHistoryWaitsForItsKey();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -479,6 +493,7 @@ void TestChatRooms::historyAcrossRestart() {
     QCOMPARE(int(notificationsSeenBy(carol).size()), 0);
 }
 
+
 void TestChatRooms::damagedHistoryKeptAside() {
     const QString path = QDir(m_dir->path()).filePath(u"message-history.db"_s);
     {
@@ -486,14 +501,44 @@ void TestChatRooms::damagedHistoryKeptAside() {
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(QByteArray(4096, '\x7f'));
     }
-    Bench bench(m_dir->path());
+    const auto listener = std::make_shared<MovedAsideListener>();
+    Bench bench(m_dir->path(), true, listener);
     QVERIFY(bench.account->getChatRooms().empty());
     const QStringList aside = QDir(m_dir->path()).entryList({u"message-history.db.refused-*"_s});
     QCOMPARE(aside.size(), 1);
+    // The user is told once where the old history went.
+    bench.settle();
+    QVERIFY(bench.account->getChatRooms().empty());
+    bench.settle();
+    QCOMPARE(listener->told, QStringList{u"Message history "_s + m_dir->filePath(aside.first())});
     auto carol = TestControl::party(bench.core, "carol");
     carol->sendMessage("alice", "example.org", "fresh");
     bench.settle();
     QCOMPARE(int(bench.account->getChatRooms().size()), 1);
+}
+
+// A history encrypted with a key this start does not have is no damage: it stays as it is for
+// the start that has the key, and the rooms of this run are kept in memory.
+void TestChatRooms::encryptedHistoryWaitsForItsKey() {
+    const QString path = QDir(m_dir->path()).filePath(u"message-history.db"_s);
+    const QByteArray bytes = "vxEncryptedFs" + QByteArray(4096, '\x21');
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    const auto listener = std::make_shared<MovedAsideListener>();
+    Bench bench(m_dir->path(), true, listener);
+    QVERIFY(bench.account->getChatRooms().empty());
+    auto carol = TestControl::party(bench.core, "carol");
+    carol->sendMessage("alice", "example.org", "kept in memory");
+    bench.settle();
+    QCOMPARE(int(bench.account->getChatRooms().size()), 1);
+    QCOMPARE(QDir(m_dir->path()).entryList({u"message-history.db.refused-*"_s}), QStringList());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), bytes);
+    QCOMPARE(listener->told, QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestChatRooms)

@@ -124,7 +124,7 @@ void TestChallengeAnswer::rfcVectors() {
     const ChallengeAnswer::Credential credential{username.toStdString(), userid.toStdString(), password.toStdString(),
                                                  ha1.toStdString(), "", "", ""};
     const std::string value =
-        ChallengeAnswer::answer(*parsed, credential, "GET", "/dir/index.html", 1, cnonce.toStdString());
+        ChallengeAnswer::answer(*parsed, credential, "GET", "/dir/index.html", 1, cnonce.toStdString()).value_or("");
     QCOMPARE(QString::fromStdString(param(value, "response")), response);
     QCOMPARE(param(value, "username"), std::string("Mufasa"));
     QCOMPARE(param(value, "nc"), std::string("00000001"));

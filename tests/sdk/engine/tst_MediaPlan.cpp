@@ -81,6 +81,13 @@ void TestMediaPlan::derive_data() {
         << description(u"m=audio 6000 RTP/SAVP 0"_s,
                        u"a=crypto:1 AES_CM_128_HMAC_SHA1_80 inline:d0RmdmcmVCspeEc3QGZiNWpVLFJhQX1cfHAwJSoj|2^20|1:4\r\n"_s)
         << u"0 0 0 /0 -1 :0 0"_s;
+    // The stream ran as SRTP and our SRTP refused the key: a call agreed encrypted, without audio.
+    QTest::newRow("SDES answer whose key is no base64: no stream")
+        << description(u"m=audio 40000 RTP/SAVP 0"_s,
+                       u"a=crypto:1 AES_CM_128_HMAC_SHA1_80 inline:WVNfX19zZW1jdGwgKCkgewkyMjA7fQp9CnVubGVz\r\n"_s)
+        << description(u"m=audio 6000 RTP/SAVP 0"_s,
+                       u"a=crypto:1 AES_CM_128_HMAC_SHA1_80 inline:WVa=rtczZW1jdGwgKCkgewkyMjA7fQp9CnVubGVz\r\n"_s)
+        << u"0 0 0 /0 -1 :0 0"_s;
     QTest::newRow("our answer's tag 2 pairs with the offer's second line")
         << description(u"m=audio 40000 RTP/SAVP 0"_s,
                        u"a=crypto:2 AES_CM_128_HMAC_SHA1_80 inline:WVNfX19zZW1jdGwgKCkgewkyMjA7fQp9CnVubGVz\r\n"_s)

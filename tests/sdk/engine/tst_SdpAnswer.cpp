@@ -91,10 +91,28 @@ void TestSdpAnswer::answersOffer_data() {
                    "a=crypto:2 AES_CM_128_HMAC_SHA1_32 inline:%1\r\n"_s.arg(QLatin1String(kKey128)))
         << u"srtp"_s << 200 << QStringList{u"m=audio 7078 RTP/SAVP 0"_s}
         << QStringList{u"^a=crypto:2 AES_CM_128_HMAC_SHA1_32 inline:[A-Za-z0-9+/]{40}$"_s};
+    // Of the right length but no base64: answered, the call ran without audio, since our SRTP
+    // refuses the key.
+    QTest::newRow("a key that is no base64 is passed over")
+        << offerOf(u"m=audio 40000 RTP/SAVP 0\r\na=crypto:1 AES_CM_128_HMAC_SHA1_80 "
+                   "inline:WVa=rtczZW1jdGwgKCkgewkyMjA7fQp9CnVubGVz\r\n"
+                   "a=crypto:2 AES_CM_128_HMAC_SHA1_32 inline:%1\r\n"_s.arg(QLatin1String(kKey128)))
+        << u"srtp"_s << 200 << QStringList{u"m=audio 7078 RTP/SAVP 0"_s}
+        << QStringList{u"^a=crypto:2 AES_CM_128_HMAC_SHA1_32 inline:[A-Za-z0-9+/]{40}$"_s};
+    QTest::newRow("only keys that are no base64: 488")
+        << offerOf(u"m=audio 40000 RTP/SAVP 0\r\na=crypto:1 AES_CM_128_HMAC_SHA1_80 "
+                   "inline:WVNfX19zZW1jdGwgKCkgewkyMjA7fQp9CnVubG-_\r\n"_s)
+        << u"srtp"_s << 488 << QStringList{} << QStringList{};
     QTest::newRow("only suites we cannot run: 488")
         << offerOf(u"m=audio 40000 RTP/SAVP 0\r\na=crypto:1 AES_192_CM_HMAC_SHA1_80 inline:%1\r\n"_s.arg(
                QLatin1String(kKey128)))
         << u"srtp"_s << 488 << QStringList{} << QStringList{};
+    // Its decline, written as "m= 0  0", would be no m= line a peer reads.
+    QTest::newRow("an m= line without media or profile: 488")
+        << offerOf(u"m=audio 40000 RTP/AVP 0\r\nm=\r\n"_s) << QString() << 488 << QStringList{} << QStringList{};
+    QTest::newRow("an m= line whose port is no number: 488")
+        << offerOf(u"m=audio 40000 RTP/AVP 0\r\nm=video x RTP/AVP 96\r\n"_s) << QString() << 488 << QStringList{}
+        << QStringList{};
     QTest::newRow("SRTP required, offer in the clear: 488")
         << offerOf(u"m=audio 40000 RTP/AVP 0\r\n"_s) << u"srtp required"_s << 488 << QStringList{} << QStringList{};
     QTest::newRow("SRTP wished, offer in the clear: answered in the clear")

@@ -251,7 +251,7 @@ void TestEncryptedSqliteVfs::refusedWithTheLayersText_data() {
     // SQLite reads the first page when it opens the file, later pages when it needs them.
     QTest::newRow("first chunk") << u"first"_s << u"Encrypted content authentication failed"_s << false;
     QTest::newRow("later chunk") << u"later"_s << u"Encrypted content authentication failed"_s << true;
-    QTest::newRow("no key at all") << u"nokey"_s << u"Missing secret material"_s << false;
+    QTest::newRow("no key at all") << u"nokey"_s << u"Key unavailable: missing secret material"_s << false;
 }
 
 // A refused file is never changed; SQLite only says it cannot open or read, the file system

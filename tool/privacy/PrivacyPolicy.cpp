@@ -718,10 +718,10 @@ QString redactFileRules(const QString &input) {
                     + notAGluedCredentialKey() + notARepeatedScheme() + uR"re((?:(?!)re"_s + DigestParameterKey + uR"re()[^\s,;}"<>])+))re"_s,
                 CI);
     static const LazyExpression replacesId =
-        compile(uR"re(\b(replaces)([ \t]*[:=][ \t]*)()re"_s + CallIdTokenValue + notACredentialKey() + notAGluedCredentialKey() + notARepeatedScheme() + uR"re((?:(?!%3b)[^\s;,&"<>])+))re"_s, CI);
+        compile(uR"re(\b(replaces)([ \t]*[:=][ \t]*)()re"_s + CallIdTokenValue + notACredentialKey() + notAGluedCredentialKey() + notARepeatedScheme() + uR"re((?:(?!%3b|)re"_s + DigestParameterKey + uR"re()[^\s;,&"<>])+))re"_s, CI);
     static const LazyExpression callIdCompact =
         compile(uR"re((?:^|(?<=\s))i:([ \t]*)(<[^\s>]+>|)re"_s + CallIdTokenValue + notACredentialKey() + notAGluedCredentialKey() + notARepeatedScheme()
-                    + uR"re([^\s,;}"<>]{4,}))re"_s, ML);
+                    + uR"re((?:(?!)re"_s + DigestParameterKey + uR"re()[^\s,;}"<>]){4,}))re"_s, ML);
     // A "[redacted]" already in the text is no value of its own: what follows it is redacted
     // as any other value. Redacting the output again still changes nothing, because a quoted
     // value keeps its quotes and a value ended by "}" keeps the "}" (group 2), so the second

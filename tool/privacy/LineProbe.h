@@ -1,0 +1,147 @@
+// Cheap checks on one log line that let a redaction pass be skipped; pure, any thread.
+#pragma once
+
+#include "tool/privacy/LazyExpression.h"
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+#include <utility>
+
+namespace Redaction {
+
+// The words the rule passes look for before they run, in lower case. A pass whose words are all
+// missing from a line cannot match it.
+enum class Word : std::uint8_t {
+    Api,
+    Authorization,
+    Basic,
+    Bearer,
+    Call,
+    Cnonce,
+    Credential,
+    Ha1,
+    CompactCallId, // "i:"
+    IcePwd,
+    Inline,
+    Localhost,
+    Nonce,
+    Origin, // "o="
+    Opaque,
+    Passw,
+    Replaces,
+    Response,
+    Secret,
+    Sha,
+    Tel, // "tel:"
+    Token,
+    Uri,
+    Username,
+    Count
+};
+
+inline constexpr std::array<std::string_view, std::size_t(Word::Count)> WordTexts = {
+    "api",   "authorization", "basic",  "bearer",   "call",     "cnonce",   "credential", "ha1",
+    "i:",    "ice-pwd",       "inline", "localhost", "nonce",   "o=",       "opaque",     "passw",
+    "replaces", "response",   "secret", "sha",      "tel:",     "token",    "uri",        "username",
+};
+static_assert(std::size_t(Word::Count) <= 32, "the found words are kept in 32 bits");
+
+// For each ASCII character, the words that start with it, one bit a word.
+inline constexpr std::array<std::uint32_t, 128> WordsStartingWith = [] {
+    std::array<std::uint32_t, 128> table{};
+    for (std::size_t w = 0; w < WordTexts.size(); ++w)
+        table[std::size_t(WordTexts[w][0])] |= std::uint32_t(1) << w;
+    return table;
+}();
+
+// Cheap pre-checks on one line, so that a rule pass whose expression cannot match is skipped.
+// One scan of the line finds every word, the characters that are not letters, the digits and
+// the colons. The checks may answer "maybe" but never "no" for a line the expression would
+// change: any non-ASCII character turns every word and \p{Nd} check into "maybe", because
+// case-insensitive matching and Unicode digits reach beyond ASCII there.
+class LineProbe {
+public:
+    explicit LineProbe(const QString &text) { reset(text); }
+
+    void reset(const QString &text) {
+        m_nonAscii = false;
+        m_digits = 0;
+        m_colons = 0;
+        m_found = 0;
+        m_chars = {};
+        const char16_t *const begin = reinterpret_cast<const char16_t *>(text.constData());
+        const qsizetype size = text.size();
+        for (qsizetype i = 0; i < size; ++i) {
+            const char16_t u = begin[i];
+            if (u >= 0x80) {
+                m_nonAscii = true;
+                continue;
+            }
+            m_chars[u >> 6] |= std::uint64_t(1) << (u & 63);
+            if (u >= '0' && u <= '9') {
+                ++m_digits;
+                continue;
+            }
+            if (u == ':') {
+                ++m_colons;
+                continue;
+            }
+            const std::uint32_t starting = WordsStartingWith[lowerAscii(u)] & ~m_found;
+            if (starting != 0)
+                findWordsAt(begin + i, size - i, starting);
+        }
+    }
+
+    bool word(Word w) const { return m_nonAscii || (m_found & bit(w)) != 0; }
+    template <typename... Words>
+    bool anyWord(Words... words) const {
+        return m_nonAscii || (m_found & (bit(words) | ...)) != 0;
+    }
+    // Exact for ASCII characters that are not letters.
+    bool has(char c) const { return (m_chars[uchar(c) >> 6] >> (uchar(c) & 63) & 1) != 0; }
+    // ASCII digits, what \d matches.
+    int asciiDigits() const { return m_digits; }
+    // Could \p{Nd} match?
+    bool maybeDigit() const { return m_digits > 0 || m_nonAscii; }
+    int colons() const { return m_colons; }
+
+private:
+    static constexpr std::uint32_t bit(Word w) { return std::uint32_t(1) << unsigned(w); }
+    static constexpr char16_t lowerAscii(char16_t u) { return (u >= 'A' && u <= 'Z') ? char16_t(u + 32) : u; }
+
+    void findWordsAt(const char16_t *at, qsizetype left, std::uint32_t candidates) {
+        for (unsigned w = 0; candidates != 0; ++w, candidates >>= 1) {
+            if ((candidates & 1) == 0)
+                continue;
+            const std::string_view text = WordTexts[w];
+            if (qsizetype(text.size()) > left)
+                continue;
+            std::size_t k = 1;
+            while (k < text.size() && lowerAscii(at[k]) == char16_t(text[k]))
+                ++k;
+            if (k == text.size())
+                m_found |= std::uint32_t(1) << w;
+        }
+    }
+
+    std::array<std::uint64_t, 2> m_chars{};
+    std::uint32_t m_found = 0;
+    bool m_nonAscii = false;
+    int m_digits = 0;
+    int m_colons = 0;
+};
+
+// One rule pass: the text is replaced and the probe refreshed only when something matched.
+template <typename F>
+void runPass(QString &text, LineProbe &probe, const QRegularExpression &re, F &&f) {
+    QString next = mapMatches(text, re, std::forward<F>(f));
+    if (next.constData() != text.constData()) {
+        text = std::move(next);
+        probe.reset(text);
+    }
+}
+
+} // namespace Redaction

@@ -10,6 +10,10 @@ namespace Redaction {
 
 namespace {
 
+// A run of digits as the console sees it: a "+" (also with blanks after it), digits, and
+// between them whatever display masking reads as the separators of one number: blanks of any
+// width, brackets, dashes and punctuation ("+1 (555) 010-4477", "06:12:34:56:78" and
+// "030/123/456" are one run each); a single digit is a run too.
 const QString &consoleNumberRun() {
     static const QString run = [] {
         const QString joins = u"[\\p{Nd}"_s + NumberSeparators::separatorClass() + u"]"_s;

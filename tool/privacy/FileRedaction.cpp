@@ -412,10 +412,6 @@ QString redactFileRules(const QString &input) {
     return text;
 }
 
-// A run of digits as the console sees it: a "+" (also with blanks after it), digits, and
-// between them whatever display masking reads as the separators of one number: blanks of any
-// width, brackets, dashes and punctuation ("+1 (555) 010-4477", "06:12:34:56:78" and
-
 } // namespace
 
 QString redactFileOnce(const QString &text) {

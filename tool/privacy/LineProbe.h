@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <string_view>
 #include <utility>
@@ -49,13 +50,16 @@ inline constexpr std::array<std::string_view, std::size_t(Word::Count)> WordText
 };
 static_assert(std::size_t(Word::Count) <= 32, "the found words are kept in 32 bits");
 
-// For each ASCII character, the words that start with it, one bit a word.
-inline constexpr std::array<std::uint32_t, 128> WordsStartingWith = [] {
+// For each ASCII character, the words that have it first (or second), one bit a word: a word
+// can start only where both characters agree, so most letters cost two look-ups.
+constexpr std::array<std::uint32_t, 128> wordsWithCharacterAt(std::size_t position) {
     std::array<std::uint32_t, 128> table{};
     for (std::size_t w = 0; w < WordTexts.size(); ++w)
-        table[std::size_t(WordTexts[w][0])] |= std::uint32_t(1) << w;
+        table[std::size_t(WordTexts[w][position])] |= std::uint32_t(1) << w;
     return table;
-}();
+}
+inline constexpr std::array<std::uint32_t, 128> WordsStartingWith = wordsWithCharacterAt(0);
+inline constexpr std::array<std::uint32_t, 128> WordsWithSecond = wordsWithCharacterAt(1);
 
 // Cheap pre-checks on one line, so that a rule pass whose expression cannot match is skipped.
 // One scan of the line finds every word, the characters that are not letters, the digits and
@@ -89,7 +93,12 @@ public:
                 ++m_colons;
                 continue;
             }
-            const std::uint32_t starting = WordsStartingWith[lowerAscii(u)] & ~m_found;
+            if (i + 1 == size)
+                continue;
+            const char16_t next = lowerAscii(begin[i + 1]);
+            if (next >= 0x80)
+                continue;
+            const std::uint32_t starting = WordsStartingWith[lowerAscii(u)] & WordsWithSecond[next] & ~m_found;
             if (starting != 0)
                 findWordsAt(begin + i, size - i, starting);
         }
@@ -113,13 +122,12 @@ private:
     static constexpr char16_t lowerAscii(char16_t u) { return (u >= 'A' && u <= 'Z') ? char16_t(u + 32) : u; }
 
     void findWordsAt(const char16_t *at, qsizetype left, std::uint32_t candidates) {
-        for (unsigned w = 0; candidates != 0; ++w, candidates >>= 1) {
-            if ((candidates & 1) == 0)
-                continue;
+        for (; candidates != 0; candidates &= candidates - 1) {
+            const unsigned w = unsigned(std::countr_zero(candidates));
             const std::string_view text = WordTexts[w];
             if (qsizetype(text.size()) > left)
                 continue;
-            std::size_t k = 1;
+            std::size_t k = 2;
             while (k < text.size() && lowerAscii(at[k]) == char16_t(text[k]))
                 ++k;
             if (k == text.size())

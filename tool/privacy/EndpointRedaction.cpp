@@ -144,6 +144,11 @@ QString redactHostNames(const QString &text, bool keepPercentEscapes) {
 // file rules need that, or "alice%40example.com" would lose its "%40" to the host-name pass
 // and the user part would then escape the percent-run pass, which only sees valid escapes.
 QString redactEndpoints(QString text, bool keepPercentEscapes) {
+    LineProbe probe(text);
+    return redactEndpoints(std::move(text), probe, keepPercentEscapes);
+}
+
+QString redactEndpoints(QString text, LineProbe &probe, bool keepPercentEscapes) {
     static const QString escapeGuard = uR"re((?!(?<=%)[0-9A-Fa-f]{2}))re"_s;
     static const QString ipv6Body = uR"re((?:[0-9a-f]{0,4}:){2,}[0-9a-f:.]*(?:%[a-z0-9_.-]+)?)re"_s;
     // A letter after the address does not make it a word: "10.0.0.1token" still names a host;
@@ -154,7 +159,6 @@ QString redactEndpoints(QString text, bool keepPercentEscapes) {
     static const LazyExpression ipv6Guarded = compile(uR"re((?<![\w:]))re"_s + escapeGuard + ipv6Body, CI);
     static const LazyExpression ipv4Guarded = compile(uR"re((?<![\w.]))re"_s + escapeGuard + ipv4Body);
 
-    LineProbe probe(text);
     const auto addressPasses = [&] {
         if (probe.colons() >= 2) {
             runPass(text, probe, keepPercentEscapes ? ipv6Guarded : ipv6, [](const QRegularExpressionMatch &m) {

@@ -186,7 +186,8 @@ const QString DigestParameterKey = uR"re((?<![\w]))re"_s + DigestKeys + Blank + 
 // it would turn into a token. Put first among a call id's value alternatives.
 const QString CallIdTokenValue = uR"re(\[callid-[0-9a-f]{8}\]|\[redacted\](?![^\s,;}"<>])|)re"_s;
 
-QString redactFileRules(const QString &input) {
+// The rules on a text whose probe is given; the probe is kept up to date.
+QString redactFileRules(QString text, LineProbe &probe) {
     static const LazyExpression callIdHeader =
         compile(uR"re(\b(call-?id|call_id)([ \t]*[:=][ \t]*|[ \t]+)(<[^\s>]*>|)re"_s + CallIdTokenValue + notACredentialKey()
                     + notAGluedCredentialKey() + notARepeatedScheme() + uR"re((?:(?!)re"_s + DigestParameterKey + uR"re()[^\s,;}"<>])+))re"_s,
@@ -271,9 +272,6 @@ QString redactFileRules(const QString &input) {
         CI);
     static const LazyExpression freeNumber =
         compile(uR"re((?<![\w.:])()re"_s + phoneShape() + uR"re()(?![\w*]|\.\d))re"_s);
-
-    QString text = input;
-    LineProbe probe(text);
 
     // The Basic and Bearer credentials go first: a rule that takes the scheme's word as its own
     // value ("token: Bearer x", "Call-ID: Bearer x", "username=bob1&Bearer x") would leave the
@@ -422,9 +420,23 @@ QString redactFileOnce(const QString &text) {
     // The percent runs are read before the endpoint pass: a host name in front of an escape
     // ("cfg.password%3Dhunter2") would otherwise take the key with it, and the decoded run would
     // hold nothing the rules know.
-    QString r = redactFileRules(withWrittenCarriageReturns(withoutLoneSurrogates(text)));
-    if (r.contains(u'%')) {
-        r = mapMatches(r, percentRun, [](const QRegularExpressionMatch &m) {
+    // One scan of the line tells which of the rules below can apply; a line none of whose
+    // trigger characters or words occur goes through with that scan and a few bit tests.
+    QString r = text;
+    LineProbe probe(r);
+    const auto update = [&r, &probe](QString next) {
+        if (next.constData() != r.constData()) {
+            r = std::move(next);
+            probe.reset(r);
+        }
+    };
+    if (probe.maySplitSurrogate())
+        update(withoutLoneSurrogates(r));
+    if (probe.has('\\'))
+        update(withWrittenCarriageReturns(r));
+    r = redactFileRules(std::move(r), probe);
+    if (probe.has('%')) {
+        runPass(r, probe, percentRun, [](const QRegularExpressionMatch &m) {
             const QString run = m.captured();
             const QString decoded = QUrl::fromPercentEncoding(run.toUtf8());
             if (decoded == run)
@@ -432,7 +444,8 @@ QString redactFileOnce(const QString &text) {
             // A run whose decoded form the rules would change goes whole: its parts cannot be
             // redacted in encoded form.
             const auto harmless = [](const QString &plain) {
-                return redactEndpoints(redactFileRules(plain)) == plain;
+                LineProbe plainProbe(plain);
+                return redactEndpoints(redactFileRules(plain, plainProbe), plainProbe, false) == plain;
             };
             if (!harmless(decoded))
                 return u"[redacted]"_s;
@@ -446,8 +459,8 @@ QString redactFileOnce(const QString &text) {
             return run;
         });
     }
-    r = redactEndpoints(std::move(r), true);
-    if (r.contains(u'\r')) {
+    r = redactEndpoints(std::move(r), probe, true);
+    if (probe.has('\r')) {
         r.replace(u"\r\n"_s, u"\n"_s);
         r.replace(u'\r', u"\\r"_s);
     }

@@ -48,15 +48,17 @@ inline LazyExpression compile(const QString &pattern, QRegularExpression::Patter
 }
 
 // Replaces every global match, left to right, by f(match); the text between matches is
-// copied as it is. When nothing matches the input is handed back sharing its buffer, which
-// the rule passes use to notice that a pass changed nothing.
+// copied as it is. When nothing matches, or every match is replaced by itself, the input is
+// handed back sharing its buffer, which the rule passes use to notice that a pass changed
+// nothing (and nothing is copied).
 // The engine can give up on a text (its match or stack limit); a failed search is not "no
 // match", so the rest of the text from the last complete match on becomes one "[redacted]":
 // what an expression could not look at is never passed through.
 template <typename F>
 inline QString mapMatches(const QString &text, const QRegularExpression &re, F &&f) {
     QString out;
-    qsizetype last = 0;
+    qsizetype copied = 0; // the text before this is in `out`, or unchanged when `out` is null
+    qsizetype last = 0;   // where the last complete match ended
     qsizetype from = 0;
     // The subject is checked for valid UTF-16 on the first search only.
     auto options = QRegularExpression::NoMatchOption;
@@ -64,23 +66,27 @@ inline QString mapMatches(const QString &text, const QRegularExpression &re, F &
         const QRegularExpressionMatch m = re.match(text, from, QRegularExpression::NormalMatch, options);
         options = QRegularExpression::DontCheckSubjectStringMatchOption;
         if (!m.isValid()) {
-            out.append(QStringView(text).left(last));
+            out.append(QStringView(text).mid(copied, last - copied));
             out.append(u"[redacted]"_s);
             return out;
         }
         if (!m.hasMatch())
             break;
-        if (out.isNull())
-            out.reserve(text.size() + 16);
-        out.append(QStringView(text).mid(last, m.capturedStart() - last));
-        out.append(f(m));
+        const QString replacement = f(m);
         last = m.capturedEnd();
+        if (replacement != m.capturedView()) {
+            if (out.isNull())
+                out.reserve(text.size() + 16);
+            out.append(QStringView(text).mid(copied, m.capturedStart() - copied));
+            out.append(replacement);
+            copied = last;
+        }
         // No rule expression matches the empty text; should one ever do, step past it.
         from = m.capturedLength() > 0 ? last : last + 1;
     }
     if (out.isNull())
         return text;
-    out.append(QStringView(text).mid(last));
+    out.append(QStringView(text).mid(copied));
     return out;
 }
 

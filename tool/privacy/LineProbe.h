@@ -72,6 +72,7 @@ public:
 
     void reset(const QString &text) {
         m_nonAscii = false;
+        m_surrogate = false;
         m_digits = 0;
         m_colons = 0;
         m_found = 0;
@@ -82,6 +83,7 @@ public:
             const char16_t u = begin[i];
             if (u >= 0x80) {
                 m_nonAscii = true;
+                m_surrogate = m_surrogate || QChar::isSurrogate(u);
                 continue;
             }
             m_chars[u >> 6] |= std::uint64_t(1) << (u & 63);
@@ -116,6 +118,8 @@ public:
     // Could \p{Nd} match?
     bool maybeDigit() const { return m_digits > 0 || m_nonAscii; }
     int colons() const { return m_colons; }
+    // Is there half a character pair, or a whole one?
+    bool maySplitSurrogate() const { return m_surrogate; }
 
 private:
     static constexpr std::uint32_t bit(Word w) { return std::uint32_t(1) << unsigned(w); }
@@ -138,6 +142,7 @@ private:
     std::array<std::uint64_t, 2> m_chars{};
     std::uint32_t m_found = 0;
     bool m_nonAscii = false;
+    bool m_surrogate = false;
     int m_digits = 0;
     int m_colons = 0;
 };

@@ -413,6 +413,11 @@ QString redactFileRules(QString text, LineProbe &probe) {
 } // namespace
 
 QString redactFileOnce(const QString &text) {
+    LineProbe probe(text);
+    return redactFileOnce(text, probe);
+}
+
+QString redactFileOnce(const QString &text, LineProbe &probe) {
     static const LazyExpression percentRun = compile(uR"re([^\s]*%[0-9A-Fa-f]{2}[^\s]*)re"_s);
 
     static const LazyExpression separatorEscape = compile(uR"re(%(?:2e|2d|5f))re"_s, CI);
@@ -423,7 +428,6 @@ QString redactFileOnce(const QString &text) {
     // One scan of the line tells which of the rules below can apply; a line none of whose
     // trigger characters or words occur goes through with that scan and a few bit tests.
     QString r = text;
-    LineProbe probe(r);
     const auto update = [&r, &probe](QString next) {
         if (next.constData() != r.constData()) {
             r = std::move(next);
@@ -463,6 +467,7 @@ QString redactFileOnce(const QString &text) {
     if (probe.has('\r')) {
         r.replace(u"\r\n"_s, u"\n"_s);
         r.replace(u'\r', u"\\r"_s);
+        probe.reset(r);
     }
     return r;
 }

@@ -50,12 +50,17 @@ inline constexpr std::array<std::string_view, std::size_t(Word::Count)> WordText
 };
 static_assert(std::size_t(Word::Count) <= 32, "the found words are kept in 32 bits");
 
-// For each ASCII character, the words that have it first (or second), one bit a word: a word
-// can start only where both characters agree, so most letters cost two look-ups.
+// For each ASCII character, the words that have it first (or second), one bit a word, a letter
+// in either case: a word can start only where both characters agree, so most characters cost
+// two look-ups.
 constexpr std::array<std::uint32_t, 128> wordsWithCharacterAt(std::size_t position) {
     std::array<std::uint32_t, 128> table{};
-    for (std::size_t w = 0; w < WordTexts.size(); ++w)
-        table[std::size_t(WordTexts[w][position])] |= std::uint32_t(1) << w;
+    for (std::size_t w = 0; w < WordTexts.size(); ++w) {
+        const char c = WordTexts[w][position];
+        table[std::size_t(c)] |= std::uint32_t(1) << w;
+        if (c >= 'a' && c <= 'z')
+            table[std::size_t(c - 32)] |= std::uint32_t(1) << w;
+    }
     return table;
 }
 inline constexpr std::array<std::uint32_t, 128> WordsStartingWith = wordsWithCharacterAt(0);
@@ -73,37 +78,36 @@ public:
     void reset(const QString &text) {
         m_nonAscii = false;
         m_surrogate = false;
-        m_digits = 0;
-        m_colons = 0;
         m_found = 0;
-        m_chars = {};
+        std::uint64_t low = 0;  // characters 0 to 63 seen, one bit each
+        std::uint64_t high = 0; // 64 to 127
+        int digits = 0;
+        int colons = 0;
         const char16_t *const begin = reinterpret_cast<const char16_t *>(text.constData());
         const qsizetype size = text.size();
+        // The word tables are read for a character and the one after it; the last character
+        // has a NUL after it, which starts no word and is second in none.
+        char16_t next = size > 0 ? begin[0] : 0;
         for (qsizetype i = 0; i < size; ++i) {
-            const char16_t u = begin[i];
+            const char16_t u = next;
+            next = i + 1 < size ? begin[i + 1] : 0;
             if (u >= 0x80) {
                 m_nonAscii = true;
                 m_surrogate = m_surrogate || QChar::isSurrogate(u);
                 continue;
             }
-            m_chars[u >> 6] |= std::uint64_t(1) << (u & 63);
-            if (u >= '0' && u <= '9') {
-                ++m_digits;
-                continue;
-            }
-            if (u == ':') {
-                ++m_colons;
-                continue;
-            }
-            if (i + 1 == size)
-                continue;
-            const char16_t next = lowerAscii(begin[i + 1]);
-            if (next >= 0x80)
-                continue;
-            const std::uint32_t starting = WordsStartingWith[lowerAscii(u)] & WordsWithSecond[next] & ~m_found;
-            if (starting != 0)
+            const std::uint64_t seen = std::uint64_t(1) << (u & 63);
+            low |= u < 64 ? seen : 0;
+            high |= u < 64 ? 0 : seen;
+            digits += unsigned(u - '0') < 10 ? 1 : 0;
+            colons += u == ':' ? 1 : 0;
+            const std::uint32_t starting = WordsStartingWith[u] & (next < 0x80 ? WordsWithSecond[next] : 0) & ~m_found;
+            if (starting != 0) [[unlikely]]
                 findWordsAt(begin + i, size - i, starting);
         }
+        m_chars = {low, high};
+        m_digits = digits;
+        m_colons = colons;
     }
 
     bool word(Word w) const { return m_nonAscii || (m_found & bit(w)) != 0; }

@@ -2,6 +2,7 @@
 
 #include "tool/privacy/ConsoleRedaction.h"
 #include "tool/privacy/FileRedaction.h"
+#include "tool/privacy/LineProbe.h"
 
 #include <utility>
 
@@ -36,7 +37,8 @@ QString PrivacyPolicy::redactLog(const QString &text) {
 }
 
 QString PrivacyPolicy::redactLogForFile(const QString &text) {
-    return untilUnchanged(text, Redaction::redactFileOnce);
+    Redaction::LineProbe probe(text);
+    return untilUnchanged(text, [&probe](const QString &line) { return Redaction::redactFileOnce(line, probe); });
 }
 
 bool PrivacyPolicy::validRetentionDays(int days) {

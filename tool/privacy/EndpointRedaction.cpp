@@ -160,7 +160,7 @@ QString redactEndpoints(QString text, LineProbe &probe, bool keepPercentEscapes)
     static const LazyExpression ipv4Guarded = compile(uR"re((?<![\w.]))re"_s + escapeGuard + ipv4Body);
 
     const auto addressPasses = [&] {
-        if (probe.colons() >= 2) {
+        if (probe.closeColons()) {
             runPass(text, probe, keepPercentEscapes ? ipv6Guarded : ipv6, [](const QRegularExpressionMatch &m) {
                 const QString found = m.captured();
                 if (found.contains(u"::"_s) || found.count(u':') >= 7)

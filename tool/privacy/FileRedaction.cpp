@@ -332,7 +332,8 @@ QString redactFileRules(QString text, LineProbe &probe) {
     if (probe.anyWord(Word::Inline, Word::IcePwd))
         runPass(text, probe, mediaKey,
                 [](const QRegularExpressionMatch &m) { return m.captured(1) + u":[redacted]"_s; });
-    if (probe.maybeDigit() && probe.colons() > 0)
+    if (probe.maybeDigit() && probe.colons() > 0
+        && probe.anyWord(Word::From, Word::To, Word::Contact, Word::Party, Word::Identity, Word::Diversion, Word::Referred))
         runPass(text, probe, displayName, [](const QRegularExpressionMatch &m) {
             const QString name = m.captured(3);
             if (isAlreadyMasked(name))
@@ -373,7 +374,8 @@ QString redactFileRules(QString text, LineProbe &probe) {
             return m.captured(1) + ((user.isEmpty() || !user.contains(u':')) ? maskKeepLastFour(user) : u"[user]"_s);
         });
     // Every phone shape holds at least seven digits.
-    if (probe.asciiDigits() >= 7 && (probe.has(':') || probe.has('=')))
+    if (probe.asciiDigits() >= 7 && (probe.has(':') || probe.has('='))
+        && probe.anyWord(Word::Phone, Word::Number, Word::Callee, Word::Dial))
         runPass(text, probe, phoneField, [](const QRegularExpressionMatch &m) {
             const QString all = m.captured();
             const qsizetype numberAt = m.capturedStart(2) - m.capturedStart();

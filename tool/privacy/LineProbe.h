@@ -21,22 +21,33 @@ enum class Word : std::uint8_t {
     Basic,
     Bearer,
     Call,
+    Callee, // "calle": caller and callee
     Cnonce,
-    Credential,
-    Ha1,
     CompactCallId, // "i:"
+    Contact,
+    Credential,
+    Dial,
+    Diversion,
+    From,
+    Ha1,
     IcePwd,
+    Identity,
     Inline,
     Localhost,
     Nonce,
-    Origin, // "o="
+    Number,
     Opaque,
+    Origin, // "o="
+    Party,
     Passw,
+    Phone,
+    Referred,
     Replaces,
     Response,
     Secret,
     Sha,
     Tel, // "tel:"
+    To,
     Token,
     Uri,
     Username,
@@ -44,27 +55,29 @@ enum class Word : std::uint8_t {
 };
 
 inline constexpr std::array<std::string_view, std::size_t(Word::Count)> WordTexts = {
-    "api",   "authorization", "basic",  "bearer",   "call",     "cnonce",   "credential", "ha1",
-    "i:",    "ice-pwd",       "inline", "localhost", "nonce",   "o=",       "opaque",     "passw",
-    "replaces", "response",   "secret", "sha",      "tel:",     "token",    "uri",        "username",
+    "api",      "authorization", "basic",    "bearer", "call",     "calle",   "cnonce",    "i:",    "contact",
+    "credential", "dial",        "diversion", "from",  "ha1",      "ice-pwd", "identity",  "inline", "localhost",
+    "nonce",    "number",        "opaque",   "o=",     "party",    "passw",   "phone",     "referred", "replaces",
+    "response", "secret",        "sha",      "tel:",   "to",       "token",   "uri",       "username",
 };
-static_assert(std::size_t(Word::Count) <= 32, "the found words are kept in 32 bits");
+static_assert(std::size_t(Word::Count) <= 64, "the found words are kept in 64 bits");
+using WordSet = std::uint64_t;
 
 // For each ASCII character, the words that have it first (or second), one bit a word, a letter
 // in either case: a word can start only where both characters agree, so most characters cost
 // two look-ups.
-constexpr std::array<std::uint32_t, 128> wordsWithCharacterAt(std::size_t position) {
-    std::array<std::uint32_t, 128> table{};
+constexpr std::array<WordSet, 128> wordsWithCharacterAt(std::size_t position) {
+    std::array<WordSet, 128> table{};
     for (std::size_t w = 0; w < WordTexts.size(); ++w) {
         const char c = WordTexts[w][position];
-        table[std::size_t(c)] |= std::uint32_t(1) << w;
+        table[std::size_t(c)] |= WordSet(1) << w;
         if (c >= 'a' && c <= 'z')
-            table[std::size_t(c - 32)] |= std::uint32_t(1) << w;
+            table[std::size_t(c - 32)] |= WordSet(1) << w;
     }
     return table;
 }
-inline constexpr std::array<std::uint32_t, 128> WordsStartingWith = wordsWithCharacterAt(0);
-inline constexpr std::array<std::uint32_t, 128> WordsWithSecond = wordsWithCharacterAt(1);
+inline constexpr std::array<WordSet, 128> WordsStartingWith = wordsWithCharacterAt(0);
+inline constexpr std::array<WordSet, 128> WordsWithSecond = wordsWithCharacterAt(1);
 
 // Cheap pre-checks on one line, so that a rule pass whose expression cannot match is skipped.
 // One scan of the line finds every word, the characters that are not letters, the digits and
@@ -83,6 +96,8 @@ public:
         std::uint64_t high = 0; // 64 to 127
         int digits = 0;
         int colons = 0;
+        qsizetype lastColon = -8;
+        bool closeColons = false;
         const char16_t *const begin = reinterpret_cast<const char16_t *>(text.constData());
         const qsizetype size = text.size();
         // The word tables are read for a character and the one after it; the last character
@@ -100,14 +115,19 @@ public:
             low |= u < 64 ? seen : 0;
             high |= u < 64 ? 0 : seen;
             digits += unsigned(u - '0') < 10 ? 1 : 0;
-            colons += u == ':' ? 1 : 0;
-            const std::uint32_t starting = WordsStartingWith[u] & (next < 0x80 ? WordsWithSecond[next] : 0) & ~m_found;
+            if (u == ':') {
+                ++colons;
+                closeColons = closeColons || i - lastColon <= MaxColonDistance;
+                lastColon = i;
+            }
+            const WordSet starting = WordsStartingWith[u] & (next < 0x80 ? WordsWithSecond[next] : 0) & ~m_found;
             if (starting != 0) [[unlikely]]
                 findWordsAt(begin + i, size - i, starting);
         }
         m_chars = {low, high};
         m_digits = digits;
         m_colons = colons;
+        m_closeColons = closeColons;
     }
 
     bool word(Word w) const { return m_nonAscii || (m_found & bit(w)) != 0; }
@@ -122,14 +142,17 @@ public:
     // Could \p{Nd} match?
     bool maybeDigit() const { return m_digits > 0 || m_nonAscii; }
     int colons() const { return m_colons; }
+    // Two colons with at most four characters between them, as in every IPv6 address.
+    bool closeColons() const { return m_closeColons; }
     // Is there half a character pair, or a whole one?
     bool maySplitSurrogate() const { return m_surrogate; }
 
 private:
-    static constexpr std::uint32_t bit(Word w) { return std::uint32_t(1) << unsigned(w); }
+    static constexpr qsizetype MaxColonDistance = 5;
+    static constexpr WordSet bit(Word w) { return WordSet(1) << unsigned(w); }
     static constexpr char16_t lowerAscii(char16_t u) { return (u >= 'A' && u <= 'Z') ? char16_t(u + 32) : u; }
 
-    void findWordsAt(const char16_t *at, qsizetype left, std::uint32_t candidates) {
+    void findWordsAt(const char16_t *at, qsizetype left, WordSet candidates) {
         for (; candidates != 0; candidates &= candidates - 1) {
             const unsigned w = unsigned(std::countr_zero(candidates));
             const std::string_view text = WordTexts[w];
@@ -139,16 +162,17 @@ private:
             while (k < text.size() && lowerAscii(at[k]) == char16_t(text[k]))
                 ++k;
             if (k == text.size())
-                m_found |= std::uint32_t(1) << w;
+                m_found |= WordSet(1) << w;
         }
     }
 
     std::array<std::uint64_t, 2> m_chars{};
-    std::uint32_t m_found = 0;
+    WordSet m_found = 0;
     bool m_nonAscii = false;
     bool m_surrogate = false;
     int m_digits = 0;
     int m_colons = 0;
+    bool m_closeColons = false;
 };
 
 // One rule pass: the text is replaced and the probe refreshed only when something matched.

@@ -24,6 +24,35 @@ using SpanList = QList<Span>;
 const QString PhoneSeparator = uR"re([.\p{Zs}\p{Pd}])re"_s;
 const QString PhoneBlank = uR"re(\p{Zs})re"_s;
 
+// Where the free-number search has to start: every phone shape lies inside one run of digits
+// and the characters between a number's groups (a dot, a blank, a dash, brackets, "+", "*" and
+// "#"), and masks a number of at least seven digits. An ASCII line is searched from the first run
+// with seven digits on (-1: it has none); a line with other characters is searched whole, as
+// digits and blanks reach beyond ASCII there.
+constexpr int MinPhoneDigits = 7;
+qsizetype firstPhoneRun(const QString &text, bool onlyAscii) {
+    if (!onlyAscii)
+        return 0;
+    qsizetype runStart = 0;
+    int digits = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c >= '0' && c <= '9') {
+            if (++digits >= MinPhoneDigits)
+                return runStart;
+            continue;
+        }
+        switch (c) {
+        case '.': case ' ': case '-': case '(': case ')': case '+': case '*': case '#':
+            continue;
+        default:
+            runStart = i + 1;
+            digits = 0;
+        }
+    }
+    return -1;
+}
+
 const QString &phoneShape() {
     static const QString shape = [] {
         QString text = uR"re((?:[*#]\d{1,3}[*#]?)?(?:(?:\+?1[ .-]?)?(?:\(\d{3}\)[ ]?|\d{3}[ .-])\d{3}[ .-]\d{4}|\+\d{1,3}[ ](?:\(0\))?\d(?:[ .-]\d{2}){4}|\+\d{1,3}[ .-]\(\d{2,4}\)[ .-](?:\d{3}[ .-]\d{2}[ .-]\d{2}|\d{3,4}[ .-]\d{4})|\+\d{1,3}[ .-]\d{2,4}[ .-]\d{3}[ .-]\d{2}[ .-]\d{2}|\+\d{1,3}[ .-]\d{2,4}[ .-]\d{3,4}[ .-]\d{3,4}|\+\d{1,3}[ ]\d{2,4}[ ]\d{4,8}|(?:0\d{1,4}|\(0\d{1,4}\))(?:[ .-]\d{3,4}[ .-]\d{3,4}|[ .-]\d{6,8}|(?:[ .-]\d{2}){3,4})|\+?\d{7,}))re"_s;
@@ -381,7 +410,8 @@ QString redactFileRules(QString text, LineProbe &probe) {
             const qsizetype numberAt = m.capturedStart(2) - m.capturedStart();
             return all.left(numberAt) + maskKeepLastFour(m.captured(2)) + all.mid(numberAt + m.capturedLength(2));
         });
-    if (probe.asciiDigits() >= 7) {
+    const qsizetype phoneRun = probe.asciiDigits() >= MinPhoneDigits ? firstPhoneRun(text, probe.onlyAscii()) : -1;
+    if (phoneRun >= 0) {
         // The protected spans are found only when a number would really be masked; they are
         // always taken from the text as it stands before this pass.
         std::optional<SpanList> spans;
@@ -407,7 +437,7 @@ QString redactFileRules(QString text, LineProbe &probe) {
                 if (start >= span.first && end <= span.second)
                     return m.captured();
             return maskDigits(g, 4);
-        });
+        }, phoneRun);
     }
     return text;
 }

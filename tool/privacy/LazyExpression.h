@@ -54,14 +54,17 @@ inline LazyExpression compile(const QString &pattern, QRegularExpression::Patter
 // The engine can give up on a text (its match or stack limit); a failed search is not "no
 // match", so the rest of the text from the last complete match on becomes one "[redacted]":
 // what an expression could not look at is never passed through.
+// knownValid: the text is known to be valid UTF-16, so the engine need not check it.
+// start: no match begins before it (the expression may still look behind it).
 template <typename F>
-inline QString mapMatches(const QString &text, const QRegularExpression &re, F &&f) {
+inline QString mapMatches(const QString &text, const QRegularExpression &re, F &&f, bool knownValid = false,
+                          qsizetype start = 0) {
     QString out;
-    qsizetype copied = 0; // the text before this is in `out`, or unchanged when `out` is null
-    qsizetype last = 0;   // where the last complete match ended
-    qsizetype from = 0;
+    qsizetype copied = 0;  // the text before this is in `out`, or unchanged when `out` is null
+    qsizetype last = start; // where the last complete match ended
+    qsizetype from = start;
     // The subject is checked for valid UTF-16 on the first search only.
-    auto options = QRegularExpression::NoMatchOption;
+    auto options = knownValid ? QRegularExpression::DontCheckSubjectStringMatchOption : QRegularExpression::NoMatchOption;
     while (from <= text.size()) {
         const QRegularExpressionMatch m = re.match(text, from, QRegularExpression::NormalMatch, options);
         options = QRegularExpression::DontCheckSubjectStringMatchOption;

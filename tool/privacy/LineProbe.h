@@ -137,6 +137,8 @@ public:
     }
     // Exact for ASCII characters that are not letters.
     bool has(char c) const { return (m_chars[uchar(c) >> 6] >> (uchar(c) & 63) & 1) != 0; }
+    // Is every character ASCII? Only then are the word and digit checks exact.
+    bool onlyAscii() const { return !m_nonAscii; }
     // ASCII digits, what \d matches.
     int asciiDigits() const { return m_digits; }
     // Could \p{Nd} match?
@@ -144,7 +146,7 @@ public:
     int colons() const { return m_colons; }
     // Two colons with at most four characters between them, as in every IPv6 address.
     bool closeColons() const { return m_closeColons; }
-    // Is there half a character pair, or a whole one?
+    // Is there half a character pair, or a whole one? Without, the text is valid UTF-16.
     bool maySplitSurrogate() const { return m_surrogate; }
 
 private:
@@ -176,9 +178,11 @@ private:
 };
 
 // One rule pass: the text is replaced and the probe refreshed only when something matched.
+// No match begins before `start`.
 template <typename F>
-void runPass(QString &text, LineProbe &probe, const QRegularExpression &re, F &&f) {
-    QString next = mapMatches(text, re, std::forward<F>(f));
+void runPass(QString &text, LineProbe &probe, const QRegularExpression &re, F &&f, qsizetype start = 0) {
+    // Without a surrogate the text is valid UTF-16, so the engine's own check of it is skipped.
+    QString next = mapMatches(text, re, std::forward<F>(f), !probe.maySplitSurrogate(), start);
     if (next.constData() != text.constData()) {
         text = std::move(next);
         probe.reset(text);

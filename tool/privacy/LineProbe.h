@@ -135,7 +135,7 @@ public:
     bool anyWord(Words... words) const {
         return m_nonAscii || (m_found & (bit(words) | ...)) != 0;
     }
-    // Exact for ASCII characters that are not letters.
+    // Exact for ASCII characters (a letter in the case given).
     bool has(char c) const { return (m_chars[uchar(c) >> 6] >> (uchar(c) & 63) & 1) != 0; }
     // Is every character ASCII? Only then are the word and digit checks exact.
     bool onlyAscii() const { return !m_nonAscii; }

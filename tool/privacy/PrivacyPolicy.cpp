@@ -19,7 +19,7 @@ template <typename Pass>
 QString untilUnchanged(const QString &text, Pass &&pass) {
     QString out = pass(text);
     // A pass that changed nothing hands its input back, sharing it: no need to compare.
-    if (out.constData() == text.constData())
+    if (out.constData() == text.constData() && out.size() == text.size())
         return out;
     for (int n = 1; n < MaxRedactionPasses && out != text; ++n) {
         QString again = pass(out);

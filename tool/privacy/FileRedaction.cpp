@@ -96,6 +96,11 @@ const QString &notACredentialKey() {
     return ahead;
 }
 
+// The Basic or Bearer scheme with its credential, as a value: the word alone is no value, the
+// credential after it would stay ("token: Bearer x").
+const QString SchemeWithValue =
+    u"(?i:bearer|basic)"_s + Blank + uR"re(+(?:\[redacted\]|[^\s,;\"'{}\[\]]+))re"_s;
+
 // A value that ends in a credential key with its separator and a value of its own
 // ("mypassword: mypassword: x", "password=mytoken= x"): the key word may be key material's
 // tail or the next key, and either way what follows it is a secret. Taken as one value, the
@@ -103,7 +108,7 @@ const QString &notACredentialKey() {
 // a run of many glued keys cannot make the match try every way of splitting it.
 const QString &gluedKeysWithValue() {
     static const QString value = uR"re((?>(?>[^\s,;}\"]*?['\"]?)re"_s + CredentialKeys + u"['\\\"]?"_s + Blank + u"*[:=]"_s
-        + AfterSeparator + u")+)"_s + SimpleValue;
+        + AfterSeparator + u")+)(?:"_s + SchemeWithValue + u"|"_s + SimpleValue + u")"_s;
     return value;
 }
 
@@ -111,7 +116,7 @@ const QString &gluedKeysWithValue() {
 // ("cnonce=x-opaque = y", "nonce=mypassword=\"y\"").
 const QString &gluedDigestKeysWithValue() {
     static const QString value = uR"re((?>(?>[^\s,;\"]*?['\"]?(?:)re"_s + CredentialKeys + u"['\\\"]?"_s + Blank + u"*[:=]|"_s
-        + DigestKeys + Blank + u"*=)"_s + AfterSeparator + u")+)"_s + SimpleValue;
+        + DigestKeys + Blank + u"*=)"_s + AfterSeparator + u")+)(?:"_s + SchemeWithValue + u"|"_s + SimpleValue + u")"_s;
     return value;
 }
 
@@ -122,11 +127,6 @@ const QString &notAGluedCredentialKey() {
         + AfterSeparator + uR"re((?=[^\s,;}])))re"_s;
     return ahead;
 }
-
-// The Basic or Bearer scheme with its credential, as a value: the word alone is no value, the
-// credential after it would stay ("token: Bearer x").
-const QString SchemeWithValue =
-    u"(?i:bearer|basic)"_s + Blank + uR"re(+(?:\[redacted\]|[^\s,;\"'{}\[\]]+))re"_s;
 
 // The same for a digest parameter and for the Basic and Bearer schemes: a value that repeats
 // the keyword with a value of its own ("response=(response = x", "basic basic x") leaves it to
@@ -277,7 +277,7 @@ QString redactFileRules(QString text, LineProbe &probe) {
     // and the value ":". Running first, it takes a digest parameter or key glued into its value
     // together with that one's value ("Bearer response=(response = x").
     static const LazyExpression bearerBasic =
-        compile(u"\\b(bearer|basic)("_s + Blank + u"*[:=]"_s + Blank + u"*|"_s + Blank + u"+)"_s + notACredentialKey()
+        compile(u"\\b(bearer|basic)("_s + Blank + u"*+[:=]"_s + Blank + u"*+|"_s + Blank + u"++)"_s + notACredentialKey()
                     + notARepeatedScheme() + u"(?:"_s + gluedDigestKeysWithValue() + u"|"_s + gluedSchemesWithValue()
                     + uR"re(|(?![:=])[^\s,;\"'{}\[\]]+))re"_s, CI);
     static const LazyExpression mediaKey =

@@ -172,6 +172,11 @@ QList<RedactCase> fileCases() {
         {"mixed-case basic as a compact call id", u"i:BASIc ZqWTiajb"_s, u"i:BASIc [redacted]"_s},
         {"bearer glued to a user name", u"username=bob1&Bearer ZqXabc"_s, u"username=[redacted] [redacted]"_s},
         {"repeated response after bearer", u"&Bearer  response=(response = ZqSECRET"_s, u"&Bearer [redacted]"_s},
+        {"scheme after a digest parameter in a scheme's value", u"Bearer opaque = Bearer ZqSECRET e"_s, u"Bearer [redacted] e"_s},
+        {"scheme as a glued digest parameter's value", u"nonce=x-opaque = Bearer ZqSECRET"_s, u"nonce=[redacted]"_s},
+        {"scheme as a glued key's value", u"password: mypassword: Basic ZqSECRET"_s, u"password: [redacted]"_s},
+        {"no-break spaces around a scheme's separator", u"Bearer \u00A0=\u00A0\u00A0ZqSECRET"_s,
+         u"Bearer \u00A0=\u00A0\u00A0[redacted]"_s},
 
         // Identities
         {"from with numeric display name",

@@ -299,8 +299,11 @@ QString redactFileRules(QString text, LineProbe &probe) {
             + uR"re(*["']?)()re"_s
             + phoneShape() + uR"re()(?![\w*]|\.\d))re"_s,
         CI);
+    // A number an earlier pass masked ("*********0000") is no start of another: read from one of
+    // its stars as a service code ("*000") it would join the number after it, and each pass
+    // would mask one more.
     static const LazyExpression freeNumber =
-        compile(uR"re((?<![\w.:])()re"_s + phoneShape() + uR"re()(?![\w*]|\.\d))re"_s);
+        compile(uR"re((?<![\w.:])(?!(?<=\*)\**\d{4}(?!\d))()re"_s + phoneShape() + uR"re()(?![\w*]|\.\d))re"_s);
 
     // The Basic and Bearer credentials go first: a rule that takes the scheme's word as its own
     // value ("token: Bearer x", "Call-ID: Bearer x", "username=bob1&Bearer x") would leave the

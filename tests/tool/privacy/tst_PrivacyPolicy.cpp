@@ -231,6 +231,8 @@ QList<RedactCase> fileCases() {
          u"call +**\u00A0*\u00A0**\u00A0**\u00A056\u00A078"_s},
         {"local groups split by no-break spaces", u"call 030\u00A01234567"_s, u"call ***\u00A0***4567"_s},
         {"number glued to a word stays", u"x0612345678"_s, u"x0612345678"_s},
+        {"masked number before another", u"x 0612345678901 123456\u00A0123456 y"_s,
+         u"x *********8901 123456\u00A0123456 y"_s},
         {"number before decimal stays", u"v 1234567890.5"_s, u"v 1234567890.5"_s},
         {"timestamp field protected", u"ts=1700000000"_s, u"ts=1700000000"_s},
         {"cseq protected", u"CSeq: 1234567890 INVITE"_s, u"CSeq: 1234567890 INVITE"_s},

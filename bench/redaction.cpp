@@ -2,6 +2,7 @@
 // and how the time of redaction and display masking grows with the length of one text.
 #include "tool/privacy/PrivacyPolicy.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <benchmark/benchmark.h>
@@ -70,6 +71,19 @@ void run(benchmark::State &state, const QStringList &lines) {
     state.SetItemsProcessed(state.iterations() * lines.size());
 }
 
+// The floor the rule sets are read against in the same run: one JIT-compiled expression (the
+// credential words, case-insensitive) searched once over each line.
+QString oneExpressionPass(const QString &line) {
+    static const QRegularExpression words = [] {
+        QRegularExpression re(u"password|passwd|secret|token|api[_-]?key|credential|ha1"_s,
+                              QRegularExpression::CaseInsensitiveOption);
+        re.optimize();
+        return re;
+    }();
+    return words.match(line).hasMatch() ? QString() : line;
+}
+void floorOneExpressionMixed(benchmark::State &state) { run<&oneExpressionPass>(state, mixedLines()); }
+
 void fileRulesMixed(benchmark::State &state) { run<&PrivacyPolicy::redactLogForFile>(state, mixedLines()); }
 void fileRulesSip(benchmark::State &state) { run<&PrivacyPolicy::redactLogForFile>(state, sipLines()); }
 void fileRulesApp(benchmark::State &state) { run<&PrivacyPolicy::redactLogForFile>(state, appLines()); }
@@ -119,6 +133,7 @@ void maskDisplayDigitRuns(benchmark::State &state) {
 } // namespace
 
 // items_per_second is lines per second on one core.
+BENCHMARK(floorOneExpressionMixed);
 BENCHMARK(fileRulesMixed);
 BENCHMARK(fileRulesSip);
 BENCHMARK(fileRulesApp);

@@ -1,0 +1,206 @@
+#include "tool/privacy/ConsoleRedaction.h"
+
+#include "tool/privacy/EndpointRedaction.h"
+#include "tool/privacy/LazyExpression.h"
+#include "tool/privacy/LineProbe.h"
+#include "tool/privacy/NumberSeparators.h"
+#include "tool/privacy/RedactedValues.h"
+
+namespace Redaction {
+
+namespace {
+
+// A run of digits as the console sees it: a "+" (also with blanks after it), digits, and
+// between them whatever display masking reads as the separators of one number: blanks of any
+// width, brackets, dashes and punctuation ("+1 (555) 010-4477", "06:12:34:56:78" and
+// "030/123/456" are one run each); a single digit is a run too.
+const QString &consoleNumberRun() {
+    static const QString run = [] {
+        const QString joins = u"[\\p{Nd}"_s + NumberSeparators::separatorClass() + u"]"_s;
+        const QString sign = uR"re(\+[\t\p{Zs}]*)re"_s;
+        return u"(?:"_s + sign + u")?\\p{Nd}"_s + joins + u"*\\p{Nd}|"_s + sign + u"\\p{Nd}|\\p{Nd}"_s;
+    }();
+    return run;
+}
+
+// The shapes of the console that carry no phone number, each standing alone: nothing of a
+// word, no digit, "." or "+" in front (a version's "v" apart) and no letter behind. A clock
+// time or duration ("12:30:45", "0:05.250"); a calendar date with an optional time and zone
+// ("2026-12-18 10:00:00Z"); a version or a decimal count with an optional pre-release and build
+// tag ("6.4.2", "v2.14.1", "0.35", "6.3.0-ci.6215+z9i8v84ez"). A version's first number has no
+// leading zero ("06.12.34" is a number written with dots). Digits inside a word
+// ("Zq7KxWvMpQrT", "agent4915112345678") are no such shape: a token's or a secret's part.
+const QString ConsoleReadableShape = uR"re((?:(?<![\p{L}\p{M}\p{N}_.+])|(?<=(?<![\p{L}\p{M}\p{N}_])[vV]))(?:)re"
+    uR"re([0-9]{1,2}:[0-9]{2}(?::[0-9]{2})?(?:[.,][0-9]{1,9})?(?![0-9:\p{L}\p{M}_])|)re"
+    uR"re((?:19|20)[0-9]{2}-(?:0[1-9]|1[0-2])-(?:0[1-9]|[12][0-9]|3[01]))re"
+    uR"re((?:[T ][0-9]{2}:[0-9]{2}(?::[0-9]{2}(?:[.,][0-9]{1,9})?)?(?:Z|[+-][0-9]{2}:?[0-9]{2})?)?(?![0-9:\p{L}\p{M}_-])|)re"
+    uR"re((?:0|[1-9][0-9]{0,3})(?:\.[0-9]{1,4}){1,3})re"
+    uR"re((?:[-+~][0-9A-Za-z]+(?:[.+~-][0-9A-Za-z]+)*)?(?!\.?[0-9])(?![\p{L}\p{M}_]))re"
+    uR"re())re"_s;
+
+// A line and column after a source file's name ("Main.qml:123:45: Unable to assign"): joined
+// by the ":" they would be one run as long as a PIN. A line number of seven or more digits is
+// masked as any other run.
+const QString ConsoleSourcePosition =
+    uR"re((?<=\.qml:|\.js:|\.cpp:|\.hpp:|\.h:)[0-9]{1,6}(?::[0-9]{1,4})?(?![0-9\p{L}\p{M}_]|:[0-9]))re"_s;
+
+// The name of a crypto suite or hash algorithm holding "SHA1" ("AES_CM_128_HMAC_SHA1_80",
+// "hmac-sha1"): no credential and no number, though it ends in "ha1" and holds digits. Only the
+// known parts of suite names are taken, so "password_sha1" is no such name.
+const QString SuiteName =
+    uR"re((?<![A-Za-z0-9_-])(?:(?:aes|cm|f8|gcm|ctr|cbc|hmac|tls|srtp|aead|ecdhe|dhe|rsa|ecdsa|with|null|3des|ede|des|[0-9]+)[_-])*sha-?1(?:[_-](?:[0-9]+|hmac))*(?![A-Za-z0-9_-]))re"_s;
+
+// A control character's escape, which the decoding leaves in place ("%0D%0A"): its digits
+// are the escape's, not a number's.
+const QString ConsoleControlEscape = uR"re(%(?:[01][0-9A-Fa-f]|7[Ff]))re"_s;
+// Any other escape still there after decoding was encoded twice ("%2566" is "%66" once
+// decoded): it is masked whole, digits and hex letters, as decoding it once more (a reader,
+// or a second pass) would show what it stands for.
+const QString ConsoleEncodedEscape = uR"re(%[0-9A-Fa-f]{2})re"_s;
+
+// How many digits a readable version may hold before its tag, and in any run of its tag: more
+// is as long as a phone number and is masked like one.
+constexpr int MaxVersionDigits = 6;
+// A plain run of up to three digits (a count, a status code, a small duration) names nobody; a
+// longer one, or one with a "+", may be a phone number, a PIN or the part of one.
+constexpr int MaxReadableRunDigits = 3;
+
+bool isReadableVersion(const QString &version) {
+    static const LazyExpression digitRun = compile(uR"re([0-9]+)re"_s);
+    const qsizetype tagAt = [&version] {
+        for (qsizetype i = 0; i < version.size(); ++i)
+            if (version.at(i) == u'-' || version.at(i) == u'+' || version.at(i) == u'~')
+                return i;
+        return version.size();
+    }();
+    if (digitCount(version.left(tagAt)) > MaxVersionDigits)
+        return false;
+    for (QRegularExpressionMatchIterator it = digitRun.get().globalMatch(version, tagAt); it.hasNext();)
+        if (it.next().capturedLength() > MaxVersionDigits)
+            return false;
+    return true;
+}
+
+// Whether the character is part of a word a digit run could belong to.
+bool isWordCharacter(QChar c) {
+    return c.isLetter() || c.isMark() || c == u'_';
+}
+
+// A user name with a digit or two at its end ("agent1", "Bob12"): at least three ASCII letters,
+// all in lower case after an optional capital, then the digits, standing alone. Such a name is
+// no phone number; digits inside a word or after mixed case ("Zq7KxW", "ab12") still are a
+// token's or a secret's.
+bool endsUserName(const QString &text, qsizetype start, qsizetype end) {
+    if (end - start > 2 || (end < text.size() && (isWordCharacter(text.at(end)) || text.at(end).isDigit())))
+        return false;
+    for (qsizetype i = start; i < end; ++i)
+        if (text.at(i) < u'0' || text.at(i) > u'9')
+            return false;
+    qsizetype letters = start;
+    while (letters > 0 && isAsciiLetter(text.at(letters - 1).unicode()))
+        --letters;
+    if (start - letters < 3 || (letters > 0 && (isWordCharacter(text.at(letters - 1)) || text.at(letters - 1).isDigit())))
+        return false;
+    for (qsizetype i = letters + 1; i < start; ++i)
+        if (text.at(i).isUpper())
+            return false;
+    return true;
+}
+
+// Console number masking: every digit run becomes "[number]" unless it is one of the readable
+// shapes above or a plain run of at most three digits standing alone ("12 items", "(3)"); the
+// digits of a word are masked however few they are. What an expression could not look at is
+// masked.
+// mayNameSuite: the text may hold a suite name, whose digits stay (only then is the longer
+// expression used).
+QString redactConsoleNumbers(const QString &text, bool mayNameSuite) {
+    static const QString escapes = u"(?<escape>"_s + ConsoleControlEscape + u")|(?<encoded>"_s + ConsoleEncodedEscape
+                                   + u")|(?<position>"_s + ConsoleSourcePosition + u")|"_s;
+    static const LazyExpression readableOrNumberPlain =
+        compile(escapes + u"(?<readable>"_s + ConsoleReadableShape + u")|"_s + consoleNumberRun());
+    static const LazyExpression readableOrNumberWithSuites = compile(
+        escapes + u"(?i:(?<suite>"_s + SuiteName + u"))|(?<readable>"_s + ConsoleReadableShape + u")|"_s + consoleNumberRun());
+    const LazyExpression &readableOrNumber = mayNameSuite ? readableOrNumberWithSuites : readableOrNumberPlain;
+    static const LazyExpression numberRun = compile(consoleNumberRun());
+    const auto maskRuns = [](const QString &part) {
+        return mapMatches(part, numberRun, [](const QRegularExpressionMatch &) { return u"[number]"_s; });
+    };
+    const auto standsAlone = [&text](qsizetype start, qsizetype end) {
+        return (start == 0 || !isWordCharacter(text.at(start - 1))) &&
+               (end == text.size() || !isWordCharacter(text.at(end)));
+    };
+    return mapMatches(text, readableOrNumber, [&](const QRegularExpressionMatch &m) {
+        const QString run = m.captured();
+        if (m.capturedStart(u"escape") >= 0 || m.capturedStart(u"suite") >= 0 || m.capturedStart(u"position") >= 0)
+            return run;
+        if (m.capturedStart(u"encoded") >= 0)
+            return u"%[number]"_s;
+        if (m.capturedStart(u"readable") >= 0) {
+            const bool version = run.contains(u'.') && !run.contains(u':');
+            return !version || isReadableVersion(run) ? run : maskRuns(run);
+        }
+        const bool readable = !run.startsWith(u'+') && digitCount(run) <= MaxReadableRunDigits &&
+                              (standsAlone(m.capturedStart(), m.capturedEnd()) ||
+                               endsUserName(text, m.capturedStart(), m.capturedEnd()));
+        return readable ? run : u"[number]"_s;
+    });
+}
+
+
+} // namespace
+
+QString redactConsoleOnce(const QString &text) {
+    // Besides the credential words, any mention of a token, an API key, a digest HA1, an SRTP
+    // inline key or an ICE password drops the line: the console shows no secret value.
+    static const LazyExpression credentials = compile(
+        uR"re(authorization|password|passwd|secret|credential|bearer|access[_-]?token|refresh[_-]?token|token|api[_-]?key|ha1|(?:inline|ice-pwd)[ \t]*:)re"_s,
+        CI);
+    // Basic credentials and digest values carry no credential word: "Basic" with a base64 value
+    // (a digit, "+", "/", "=" or a change of letter case in it, so "basic mode" stays), also after
+    // a repeated "basic", and the client's digest response or cnonce with its value (the
+    // server's nonce is no secret of the user's: its line is kept, its digits masked).
+    static const LazyExpression basicCredentials = compile(
+        uR"re(\b[Bb][Aa][Ss][Ii][Cc](?:[ \t]+[Bb][Aa][Ss][Ii][Cc])*[ \t]+[A-Za-z0-9+/]*(?:[0-9+/]|[a-z][A-Z]|[A-Z]{2})[A-Za-z0-9+/]*=*(?![\w+/=]))re"_s);
+    static const LazyExpression digestValue =
+        compile(uR"re(\b(?:response|cnonce)[ \t]*=[ \t]*\"?[^\s\",;]{4,})re"_s, CI);
+    static const LazyExpression identity = compile(uR"re((?:sips?|tel):[^\s<>\"]+)re"_s, CI);
+
+    // Escapes are decoded before any rule looks at the text, so an encoded "@" hides nothing.
+    // Only well-formed escapes: a lone "%" ("50% off") must not eat the characters after it.
+    const QString decoded =
+        (text.contains(u'%') || !text.isValidUtf16()) ? strictPercentDecoded(text) : text;
+    // Credentials are looked for before the endpoint pass: "cfg.password=x" would otherwise
+    // lose its key to "[endpoint]" and keep its value.
+    // A suite name ends in "ha1" but is no digest HA1: such names are set aside before the
+    // credential words are looked for again.
+    static const LazyExpression suiteName = compile(SuiteName, CI);
+    const auto namesCredential = [&](const QString &line) {
+        if (!mentions(credentials, line))
+            return false;
+        QString withoutSuites = line;
+        withoutSuites.replace(suiteName.get(), u" "_s);
+        return mentions(credentials, withoutSuites);
+    };
+    const auto sensitive = [&](const QString &line) {
+        const LineProbe lineProbe(line);
+        return namesCredential(line) || (lineProbe.word(Word::Basic) && mentions(basicCredentials, line))
+            || (lineProbe.anyWord(Word::Response, Word::Cnonce) && lineProbe.has('=') && mentions(digestValue, line));
+    };
+    if (sensitive(decoded))
+        return u"[sensitive log omitted]"_s;
+    QString e = redactEndpoints(decoded);
+    LineProbe probe(e);
+    if (probe.colons() > 0)
+        runPass(e, probe, identity, [](const QRegularExpressionMatch &) { return u"[identity]"_s; });
+    if (probe.maybeDigit() || probe.has('%'))
+        e = redactConsoleNumbers(e, probe.word(Word::Sha));
+    e = redactEndpoints(std::move(e));
+    // A marker written in place of a word's digits or of a host can set a credential word
+    // apart ("word0cnonce=x" becomes "word[number]cnonce=x"): the line is looked at again as a
+    // second pass would.
+    if (e.constData() != decoded.constData() && sensitive(e))
+        return u"[sensitive log omitted]"_s;
+    return e;
+}
+
+} // namespace Redaction

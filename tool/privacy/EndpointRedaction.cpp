@@ -1,0 +1,189 @@
+#include "tool/privacy/EndpointRedaction.h"
+
+#include "tool/privacy/LazyExpression.h"
+#include "tool/privacy/LineProbe.h"
+#include "tool/privacy/PercentEscape.h"
+#include "tool/privacy/RedactedValues.h"
+
+#include <QStringList>
+
+#include <algorithm>
+
+namespace Redaction {
+
+using PercentEscape::isEscapeAt;
+
+namespace {
+
+// What the host-name boundaries treat as part of a word: ASCII letters and digits, "_", "."
+// and "-".
+bool isHostRunChar(char16_t c) {
+    return isAsciiAlnum(c) || c == '_' || c == '.' || c == '-';
+}
+
+// Whether a whole run of host-run characters is a name the resolver would look up:
+// "localhost", or dot-separated labels of ASCII letters, digits and "-", at least two, with a
+// letter somewhere. Labels may start or end with "-" ("a-.example.com", "-bad.1x") and the
+// last may start with a digit ("media.1x"). What a log names that way and is no host stays:
+// - a version, digits and dots with an optional "v" and tag ("6.4.2", "1.0-2", "v1.2.3-rc.1");
+// - a top-level label of digits only: a codec or standard ("G.711", "H.264", "T.38", "Q.850");
+// - up to three labels of one letter each, an abbreviation ("i.e", "e.g", "U.S.A");
+// - a recommendation's number with a letter after it ("G.729a");
+// - a QML enum name ("Text.PlainText", "Qt.Horizontal"): no top-level label is camel-cased.
+// One pass over the run, then a few checks of its first and last label.
+constexpr int MaxAbbreviationLetters = 3;
+bool isHostName(QStringView run) {
+    if (run.compare(u"localhost", Qt::CaseInsensitive) == 0)
+        return true;
+    int labels = 0;
+    bool letter = false;
+    bool singleLetters = true;
+    qsizetype labelStart = 0;
+    QStringView first;
+    QStringView top;
+    for (qsizetype i = 0; i <= run.size(); ++i) {
+        if (i < run.size() && run.at(i) != u'.') {
+            const char16_t c = run.at(i).unicode();
+            if (!isAsciiAlnum(c) && c != '-')
+                return false;
+            letter = letter || isAsciiLetter(c);
+            continue;
+        }
+        const QStringView label = run.mid(labelStart, i - labelStart);
+        if (label.isEmpty())
+            return false;
+        singleLetters = singleLetters && label.size() == 1 && isAsciiLetter(label.front().unicode());
+        if (labels == 0)
+            first = label;
+        top = label;
+        ++labels;
+        labelStart = i + 1;
+    }
+    if (labels < 2 || !letter || (singleLetters && labels <= MaxAbbreviationLetters))
+        return false;
+    const auto allDigits = [](QStringView label) {
+        return std::all_of(label.begin(), label.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    };
+    if (allDigits(top))
+        return false;
+    static const LazyExpression version = compile(uR"re(\A[vV]?[0-9]+(?:\.[0-9]+)+(?:-[0-9A-Za-z.-]*)?\z)re"_s);
+    static const LazyExpression recommendation = compile(uR"re(\A[A-Za-z](?:\.[0-9]+[A-Za-z]{0,2})+\z)re"_s);
+    const QString whole = run.toString();
+    if (version.get().match(whole).hasMatch() || recommendation.get().match(whole).hasMatch())
+        return false;
+    const bool camelTop = [&top] {
+        for (qsizetype i = 1; i < top.size(); ++i)
+            if (top.at(i - 1).isLower() && top.at(i).isUpper())
+                return true;
+        return false;
+    }();
+    const bool qtEnum = labels == 2 && first == u"Qt" && top.front().isUpper();
+    return !(labels == 2 && top.front().isUpper() && camelTop) && !qtEnum;
+}
+
+// A file name at the end of a path is not a host.
+bool isSourceFileName(QStringView name) {
+    static const QStringList extensions = {u"qml"_s,  u"cpp"_s, u"hpp"_s, u"js"_s,  u"conf"_s,
+                                           u"cfg"_s,  u"ini"_s, u"json"_s, u"log"_s, u"txt"_s,
+                                           u"xml"_s,  u"yml"_s, u"yaml"_s, u"pem"_s, u"crt"_s,
+                                           u"db"_s};
+    const qsizetype dot = name.lastIndexOf(u'.');
+    if (dot < 0)
+        return false;
+    const QStringView extension = name.mid(dot + 1);
+    for (const QString &known : extensions)
+        if (extension.compare(known, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// Host names become "[endpoint]". A name starts where no letter, digit, "_", "." or "-"
+// stands before it and must reach the end of that run of characters, so each run is looked
+// at once and the scan stays linear however long the run (a pattern with nested repetition
+// needs quadratic time on "a.a.a.…" and gives up on long ones). With keepPercentEscapes a
+// run that starts on the two hex digits of a "%XX" escape is no name.
+QString redactHostNames(const QString &text, bool keepPercentEscapes) {
+    QString out;
+    qsizetype copied = 0;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        if (!isHostRunChar(text.at(i).unicode())) {
+            ++i;
+            continue;
+        }
+        const qsizetype start = i;
+        while (i < text.size() && isHostRunChar(text.at(i).unicode()))
+            ++i;
+        // A final "." before a blank or the end is a full stop or the root of a fully
+        // qualified name: it ends the host and stays.
+        const bool fullStop = text.at(i - 1) == u'.' && (i == text.size() || text.at(i).isSpace());
+        const qsizetype end = fullStop ? i - 1 : i;
+        const QStringView run = QStringView(text).mid(start, end - start);
+        if (keepPercentEscapes && isEscapeAt(text, start - 1))
+            continue;
+        if (!isHostName(run))
+            continue;
+        // A carriage return there is the file rules' reading of a written "\r", as in a path
+        // "C:\app\readme.txt".
+        if (start > 0 && (text.at(start - 1) == u'/' || text.at(start - 1) == u'\\' || text.at(start - 1) == u'\r')
+            && isSourceFileName(run))
+            continue;
+        out.append(QStringView(text).mid(copied, start - copied));
+        out.append(u"[endpoint]"_s);
+        copied = end;
+    }
+    if (copied == 0)
+        return text;
+    out.append(QStringView(text).mid(copied));
+    return out;
+}
+
+} // namespace
+
+// keepPercentEscapes: a match may not start on the two hex digits of a "%XX" escape. The
+// file rules need that, or "alice%40example.com" would lose its "%40" to the host-name pass
+// and the user part would then escape the percent-run pass, which only sees valid escapes.
+QString redactEndpoints(QString text, bool keepPercentEscapes) {
+    LineProbe probe(text);
+    return redactEndpoints(std::move(text), probe, keepPercentEscapes);
+}
+
+QString redactEndpoints(QString text, LineProbe &probe, bool keepPercentEscapes) {
+    static const QString escapeGuard = uR"re((?!(?<=%)[0-9A-Fa-f]{2}))re"_s;
+    static const QString ipv6Body = uR"re((?:[0-9a-f]{0,4}:){2,}[0-9a-f:.]*(?:%[a-z0-9_.-]+)?)re"_s;
+    // A letter after the address does not make it a word: "10.0.0.1token" still names a host;
+    // nor does a full stop ending a sentence ("from 10.0.0.1. Retrying").
+    static const QString ipv4Body = uR"re((?:[0-9]{1,3}\.){3}[0-9]{1,3}(?![0-9]|\.\S))re"_s;
+    static const LazyExpression ipv6 = compile(uR"re((?<![\w:]))re"_s + ipv6Body, CI);
+    static const LazyExpression ipv4 = compile(uR"re((?<![\w.]))re"_s + ipv4Body);
+    static const LazyExpression ipv6Guarded = compile(uR"re((?<![\w:]))re"_s + escapeGuard + ipv6Body, CI);
+    static const LazyExpression ipv4Guarded = compile(uR"re((?<![\w.]))re"_s + escapeGuard + ipv4Body);
+
+    const auto addressPasses = [&] {
+        if (probe.closeColons()) {
+            runPass(text, probe, keepPercentEscapes ? ipv6Guarded : ipv6, [](const QRegularExpressionMatch &m) {
+                const QString found = m.captured();
+                if (found.contains(u"::"_s) || found.count(u':') >= 7)
+                    return u"[endpoint]"_s;
+                return found; // clock times such as 12:30:45
+            });
+        }
+        if (probe.has('.') && probe.asciiDigits() >= 4)
+            runPass(text, probe, keepPercentEscapes ? ipv4Guarded : ipv4,
+                    [](const QRegularExpressionMatch &) { return u"[endpoint]"_s; });
+    };
+    addressPasses();
+    if (probe.has('.') || probe.word(Word::Localhost)) {
+        QString named = redactHostNames(text, keepPercentEscapes);
+        // An address glued to a host name ("pbx.example::1") stood after a word until the name
+        // went; looked at again now, as a second pass would.
+        if (named.constData() != text.constData()) {
+            text = std::move(named);
+            probe.reset(text);
+            addressPasses();
+        }
+    }
+    return text;
+}
+
+} // namespace Redaction

@@ -1,0 +1,510 @@
+#include "tool/privacy/FileRedaction.h"
+
+#include "tool/privacy/EndpointRedaction.h"
+#include "tool/privacy/LazyExpression.h"
+#include "tool/privacy/LineProbe.h"
+#include "tool/privacy/RedactedValues.h"
+
+#include <QList>
+#include <QPair>
+#include <QUrl>
+
+#include <algorithm>
+#include <optional>
+
+namespace Redaction {
+
+namespace {
+
+using Span = QPair<qint64, qint64>;
+using SpanList = QList<Span>;
+
+// The separators of a phone number's groups in the file rules: a dot, blanks of any width and
+// dashes ("+33\u00a06\u00a012..." is as much a number as "+33 6 12...").
+const QString PhoneSeparator = uR"re([.\p{Zs}\p{Pd}])re"_s;
+const QString PhoneBlank = uR"re(\p{Zs})re"_s;
+
+// Where the free-number search has to start: every phone shape lies inside one run of digits
+// and the characters between a number's groups (a dot, a blank, a dash, brackets, "+", "*" and
+// "#"), and masks a number of at least seven digits. An ASCII line is searched from the first run
+// with seven digits on (-1: it has none); a line with other characters is searched whole, as
+// digits and blanks reach beyond ASCII there.
+constexpr int MinPhoneDigits = 7;
+qsizetype firstPhoneRun(const QString &text, bool onlyAscii) {
+    if (!onlyAscii)
+        return 0;
+    qsizetype runStart = 0;
+    int digits = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c >= '0' && c <= '9') {
+            if (++digits >= MinPhoneDigits)
+                return runStart;
+            continue;
+        }
+        switch (c) {
+        case '.': case ' ': case '-': case '(': case ')': case '+': case '*': case '#':
+            continue;
+        default:
+            runStart = i + 1;
+            digits = 0;
+        }
+    }
+    return -1;
+}
+
+const QString &phoneShape() {
+    static const QString shape = [] {
+        QString text = uR"re((?:[*#]\d{1,3}[*#]?)?(?:(?:\+?1[ .-]?)?(?:\(\d{3}\)[ ]?|\d{3}[ .-])\d{3}[ .-]\d{4}|\+\d{1,3}[ ](?:\(0\))?\d(?:[ .-]\d{2}){4}|\+\d{1,3}[ .-]\(\d{2,4}\)[ .-](?:\d{3}[ .-]\d{2}[ .-]\d{2}|\d{3,4}[ .-]\d{4})|\+\d{1,3}[ .-]\d{2,4}[ .-]\d{3}[ .-]\d{2}[ .-]\d{2}|\+\d{1,3}[ .-]\d{2,4}[ .-]\d{3,4}[ .-]\d{3,4}|\+\d{1,3}[ ]\d{2,4}[ ]\d{4,8}|(?:0\d{1,4}|\(0\d{1,4}\))(?:[ .-]\d{3,4}[ .-]\d{3,4}|[ .-]\d{6,8}|(?:[ .-]\d{2}){3,4})|\+?\d{7,}))re"_s;
+        text.replace(u"[ .-]"_s, PhoneSeparator);
+        text.replace(u"[ ]"_s, PhoneBlank);
+        return text;
+    }();
+    return shape;
+}
+
+// Blanks of any width between a key, its separator and its value ("password\u00a0=\u00a0x").
+const QString Blank = uR"re([\t\p{Zs}])re"_s;
+// What follows a key's separator: blanks, and the value may start on the next line
+// ("password:\nhunter2").
+const QString AfterSeparator = Blank + uR"re(*(?:\r?\n)re"_s + Blank + uR"re(*)?)re"_s;
+// In any letter case also inside an expression that is not case-insensitive as a whole.
+const QString CredentialKeys = uR"re((?i:password|passwd|secret|token|api[_-]?key|credential|ha1))re"_s;
+const QString DigestKeys = uR"re((?i:response|cnonce|nonce|opaque))re"_s;
+// A simple value after a key: quoted in either quote, a marker a pass wrote, or a word. What is
+// glued to a closing quote goes with the value: left behind, a second pass would read it as
+// part of the "[redacted]" the first one wrote and take it then. A bracketed value takes the
+// rest of the entry (its brackets are matched only where a key's value is read directly).
+// What is glued to a closing quote, up to a credential key with its separator: that key's own
+// value is read on its own ("x\" password\":\"y\"").
+const QString QuoteTail = u"(?:(?!"_s + CredentialKeys + u"['\\\"]?"_s + Blank + uR"re(*[:=])[^\s,;}\"])*)re"_s;
+const QString SimpleValue = uR"re((?:\"(?:\\.|[^\"\\])*\")re"_s + QuoteTail + uR"re(|'(?:\\.|[^'\\])*')re"_s + QuoteTail
+    + uR"re(|\[redacted\]|[\[{][\s\S]*|[^\s,;}\"]+))re"_s;
+
+// Put in front of a value: the value is not itself a credential key with its ":" or "=" and a
+// value after it ("nonce= password: x", or a quoted JSON key: secret: "password":"x"). Such a
+// word is the start of the next key, which its own rule then redacts; taken as this rule's
+// value, it would leave the secret after it readable. Only a key standing alone (or after a
+// ".", "_" or "-") counts: a value that merely ends in a key word ("Xsecret=", key material
+// ending in "token=") is redacted as a value, and so is a key with nothing after it, since no
+// rule would redact what follows. A key glued to a quoted or bracketed value ("password=[...")
+// is a key too: the value's quote or bracket would end this rule's value and leave the rest.
+const QString &notACredentialKey() {
+    static const QString ahead = u"(?!(?:[^\\s,;}\\\"=:]*[._-])?"_s + CredentialKeys + Blank + uR"re(*[:=](?![^\s\p{Zs},;}\"'\[{]))re"_s
+        + AfterSeparator + uR"re((?=[^\s,;}]))(?![\"'](?:[^\s\"']*[._-])?)re"_s + CredentialKeys + uR"re([\"'])re"_s + Blank
+        + u"*[:=]"_s + AfterSeparator + uR"re((?=[^\s,;}])))re"_s;
+    return ahead;
+}
+
+// The Basic or Bearer scheme with its credential, as a value: the word alone is no value, the
+// credential after it would stay ("token: Bearer x").
+const QString SchemeWithValue =
+    u"(?i:bearer|basic)"_s + Blank + uR"re(+(?:\[redacted\]|[^\s,;\"'{}\[\]]+))re"_s;
+
+// A value that ends in a credential key with its separator and a value of its own
+// ("mypassword: mypassword: x", "password=mytoken= x"): the key word may be key material's
+// tail or the next key, and either way what follows it is a secret. Taken as one value, the
+// two go together; a key may be quoted ("x'password': \"password\":\"y\""). Each key is taken at its first end and never given back (atomic groups), so
+// a run of many glued keys cannot make the match try every way of splitting it.
+const QString &gluedKeysWithValue() {
+    static const QString value = uR"re((?>(?>[^\s,;}\"]*?['\"]?)re"_s + CredentialKeys + u"['\\\"]?"_s + Blank + u"*[:=]"_s
+        + AfterSeparator + u")+)(?:"_s + SchemeWithValue + u"|"_s + SimpleValue + u")"_s;
+    return value;
+}
+
+// The same for a value of a digest parameter, which may also end in another digest keyword
+// ("cnonce=x-opaque = y", "nonce=mypassword=\"y\"").
+const QString &gluedDigestKeysWithValue() {
+    static const QString value = uR"re((?>(?>[^\s,;\"]*?['\"]?(?:)re"_s + CredentialKeys + u"['\\\"]?"_s + Blank + u"*[:=]|"_s
+        + DigestKeys + Blank + u"*=)"_s + AfterSeparator + u")+)(?:"_s + SchemeWithValue + u"|"_s + SimpleValue + u")"_s;
+    return value;
+}
+
+// A call id that ends in a credential key with a value after it is no call id: the key's own
+// rule redacts that value ("Call-ID: mypassword: x").
+const QString &notAGluedCredentialKey() {
+    static const QString ahead = uR"re((?![^\s,;}\"<>]*?)re"_s + CredentialKeys + u"['\\\"]?"_s + Blank + u"*[:=]"_s
+        + AfterSeparator + uR"re((?=[^\s,;}])))re"_s;
+    return ahead;
+}
+
+// The same for a digest parameter and for the Basic and Bearer schemes: a value that repeats
+// the keyword with a value of its own ("response=(response = x", "basic basic x") leaves it to
+// the keyword's next match, and so does another digest parameter glued to its value ("nonce=
+// response=(response = x"). A "[redacted]" after the repeated keyword counts as its value, so
+// a second pass finds the shape the first one wrote.
+const QString &notARepeatedDigestKey() {
+    static const QString ahead = uR"re((?![(\[{<'\"]*)re"_s + DigestKeys + Blank + u"*="_s + Blank + uR"re(*(?=[^\s,;])))re"_s;
+    return ahead;
+}
+
+// A Basic or Bearer glued into another scheme's value ("Basic i:Basic x"), with its own value:
+// the two go together. Atomic groups as for glued keys.
+const QString &gluedSchemesWithValue() {
+    static const QString value = uR"re((?>(?>[^\s,;\"'{}\[\]]*?(?i:bearer|basic)(?:)re"_s + Blank + u"*[:=]"_s + Blank
+        + u"*|"_s + Blank + uR"re(+))+))re"_s + notACredentialKey() + u"(?:"_s + gluedDigestKeysWithValue()
+        + uR"re(|\[redacted\]|[^\s,;\"'{}\[\]]+))re"_s;
+    return value;
+}
+
+const QString &notARepeatedScheme() {
+    static const QString ahead =
+        u"(?!(?i:bearer|basic)(?:"_s + Blank + u"*[:=]"_s + Blank + u"*|"_s + Blank + uR"re(+)(?:\[redacted\]|[^\s,;\"'{}\[\]])))re"_s;
+    return ahead;
+}
+
+// A value in brackets, a JSON array or object: up to the matching bracket (quoted strings may
+// hold brackets), with whatever is glued to it; one that does not close takes the rest of the
+// entry, since where its secret ends is unknown. Atomic groups keep a failed match linear.
+const QString &bracketedValue() {
+    static const QString value =
+        uR"re((?<bracketed>\[(?>\"(?:\\.|[^\"\\])*\"|[^\[\]{}\"]++|(?&bracketed))*+\])re"
+        uR"re(|\{(?>\"(?:\\.|[^\"\\])*\"|[^\[\]{}\"]++|(?&bracketed))*+\})[^\s,;}\"]*|[\[{][\s\S]*)re"_s;
+    return value;
+}
+
+// Ranges of numbers that are timestamps, protocol counters or SDP fields and must not be
+// masked as phone numbers. In pattern order, then match order; not sorted or merged.
+SpanList diagnosticSpans(const QString &text) {
+    static const LazyExpression patterns[] = {
+        compile(uR"re(\b(?:cseq|ssrc|rtpmap|fmtp|epoch(?:_(?:s|sec|ms|us|ns))?|timestamp(?:_(?:s|sec|ms|us|ns))?|bytes|packets|rtp_packets)["']?[ \t]*[:=][ \t]*["']?(\d+(?:\.\d+)?(?:-\d+)?))re"_s, CI),
+        compile(uR"re(\b(?:ts|time|time_t|mtime|ctime|atime|btime|iat|exp|nbf|auth_time|date|(?:created|updated|started|ended|expires|expired|issued|sent|received|logged)(?:[_-]?(?:at|utc))?|(?:start|end|call|connect|event|log|send|recv|now)[_-]?(?:time|timestamp|epoch|utc))(?:_(?:s|sec|ms|us|ns))?["']?[ \t]*[:=][ \t]*["']?([12]\d{9}(?:\.\d+)?|[12]\d{12})(?![\w*+]|\.\d))re"_s, CI),
+        compile(uR"re(\b(?:epoch|timestamp|ts|time|utc|since|until|(?:logged|created|updated|started|ended|expired|expires|sent|received|captured|recorded|failed|crashed|connected|registered|disconnected)[ \t]+at)[ \t]+([12]\d{9}(?:\.\d+)?)(?![\w*+]|\.\d))re"_s, CI),
+        compile(uR"re((?<!\bcall[ \t])(?<!\bdial[ \t])\bat[ \t]+(1\d{9}(?:\.\d+)?)(?![\w*+-]|\.\d))re"_s, CI),
+        compile(uR"re((?<![\w.+*-])([12]\d{9}(?:\.\d+)?)(?:[ \t]+(?:utc|gmt|epoch)\b|Z\b))re"_s, CI),
+        compile(uR"re(\[([12]\d{9}(?:\.\d{1,9})?)\])re"_s),
+        compile(uR"re((?<![\w.+*-])([12]\d{9}\.\d{1,9})(?![\w.]))re"_s),
+        compile(uR"re(^[ \t]*([12]\d{9})(?=[ \t]*[|:](?:[ \t]|$)|[ \t]+(?:TRACE|DEBUG|INFO|NOTICE|MESSAGE|WARN(?:ING)?|ERR(?:OR)?|CRIT(?:ICAL)?|FATAL)\b))re"_s, CI | ML),
+        compile(uR"re((?<![\w])o=[^\s]+[ \t]+(\d+[ \t]+\d+))re"_s),
+        compile(uR"re((?<![\w])t=(\d+[ \t]+\d+))re"_s),
+        compile(uR"re((?<![\w])m=[a-z]+[ \t]+(\d+(?:/\d+)?))re"_s, CI),
+        compile(uR"re((?<![\w])a=candidate:[^\s]+[ \t]+\d{1,5}[ \t]+[A-Za-z][A-Za-z0-9._-]*[ \t]+(\d{1,10})(?![\w.*+-]))re"_s, CI),
+    };
+    SpanList spans;
+    for (const LazyExpression &re : patterns) {
+        for (QRegularExpressionMatchIterator it = re.get().globalMatch(text); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            const int group = m.capturedStart(1) >= 0 ? 1 : 0;
+            spans.append({m.capturedStart(group), m.capturedEnd(group)});
+        }
+    }
+    return spans;
+}
+
+// Where the user of each SDP origin line ("o=<user> <sess-id> <sess-version> ...") stands.
+SpanList originUserSpans(const QString &text) {
+    static const LazyExpression origin = compile(uR"re((?<![\w])o=([^\s]+)[ \t]+\d+[ \t]+\d+)re"_s);
+    SpanList spans;
+    for (QRegularExpressionMatchIterator it = origin.get().globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        spans.append({m.capturedStart(1), m.capturedEnd(1)});
+    }
+    return spans;
+}
+
+// A credential key and its separator, as the credential rule finds them.
+const QString CredentialKeyWithSeparator = CredentialKeys + u"['\\\"]?"_s + Blank + u"*[:=]"_s;
+
+// A digest parameter's name with its "=": a call id ends before one, whose own rule then
+// redacts its value ("Call-ID cnonce=(cnonce = x").
+const QString DigestParameterKey = uR"re((?<![\w]))re"_s + DigestKeys + Blank + u"*="_s;
+
+// A call-id token already written is the whole value: what is glued to it (an escaped "\r"
+// and the next header, on a second pass) is no part of the identifier. So is a "[redacted]"
+// standing alone, what a percent run holding the identifier became: hashed on a second pass,
+// it would turn into a token. Put first among a call id's value alternatives.
+const QString CallIdTokenValue = uR"re(\[callid-[0-9a-f]{8}\]|\[redacted\](?![^\s,;}"<>])|)re"_s;
+
+// The rules on a text whose probe is given; the probe is kept up to date.
+QString redactFileRules(QString text, LineProbe &probe) {
+    static const LazyExpression callIdHeader =
+        compile(uR"re(\b(call-?id|call_id)([ \t]*[:=][ \t]*|[ \t]+)(<[^\s>]*>|)re"_s + CallIdTokenValue + notACredentialKey()
+                    + notAGluedCredentialKey() + notARepeatedScheme() + uR"re((?:(?!)re"_s + DigestParameterKey + uR"re()[^\s,;}"<>])+))re"_s,
+                CI);
+    static const LazyExpression replacesId =
+        compile(uR"re(\b(replaces)([ \t]*[:=][ \t]*)()re"_s + CallIdTokenValue + notACredentialKey() + notAGluedCredentialKey() + notARepeatedScheme() + uR"re((?:(?!%3b|)re"_s + DigestParameterKey + uR"re()[^\s;,&"<>])+))re"_s, CI);
+    static const LazyExpression callIdCompact =
+        compile(uR"re((?:^|(?<=\s))i:([ \t]*)(<[^\s>]+>|)re"_s + CallIdTokenValue + notACredentialKey() + notAGluedCredentialKey() + notARepeatedScheme()
+                    + uR"re((?:(?!)re"_s + DigestParameterKey + uR"re()[^\s,;}"<>]){4,}))re"_s, ML);
+    // A "[redacted]" already in the text is no value of its own: what follows it is redacted
+    // as any other value. Redacting the output again still changes nothing, because a quoted
+    // value keeps its quotes and a value ended by "}" keeps the "}" (group 2), so the second
+    // run finds the same shape it replaced the first time. A quoted value holds no digest
+    // parameter or credential key: a quote closing on that key's own quote
+    // ('Authorization:"7 cnonce = "x"') would take the key and leave its value outside; the
+    // value then runs to the "}" or the end of the line instead.
+    // The rest of the line stops before a credential key with its separator at the end of the
+    // line: that key's value stands on the next line ("Authorization: x password:\ny"), where
+    // its own rule finds it.
+    static const LazyExpression authHeader =
+        compile(uR"re(\b((?:proxy-)?authorization)['\"]?)re"_s + Blank + u"*[:=]"_s + Blank + u"*(?:"_s + notACredentialKey()
+                    + uR"re((\")(?:\\.|(?!)re"_s + DigestParameterKey + u"|"_s + CredentialKeyWithSeparator
+                    + uR"re()[^\"\\])*\"|[^\n\r}]*(\})|(?:(?!)re"_s + CredentialKeyWithSeparator
+                    + uR"re([ \t]*\r?\n)[^\n\r])*(?:\r?\n[ \t]+[^\n\r]*)*))re"_s,
+                CI | ML);
+    // A quoted value holds no other digest parameter or credential key: a quote left open before one
+    // ('response="66 cnonce = "x"') would otherwise close on that parameter's own quote and leave
+    // its value outside. Such an open quote takes its word only. What is glued to a closing
+    // quote goes with the value, as for the credential values below.
+    static const LazyExpression digestParam =
+        compile(u"\\b("_s + DigestKeys + u")"_s + Blank + u"*="_s + Blank + u"*"_s + notACredentialKey() + notARepeatedDigestKey()
+                    + u"(?:"_s + gluedDigestKeysWithValue() + uR"re(|"(?:\\.|(?!)re"_s + DigestParameterKey + u"|"_s
+                    + CredentialKeyWithSeparator + uR"re()[^"\\])*"(?:(?!)re"_s + DigestParameterKey + u"|"_s
+                    + CredentialKeyWithSeparator + uR"re()[^\s,;"])*|"?[^\s,;"]+))re"_s,
+                CI);
+    // Nor does a digest uri hold a credential key: that key's own rule redacts its value.
+    static const LazyExpression digestUri = compile(
+        uR"re(\b(uri)[ \t]*=[ \t]*"(?:sips?|tel):(?:(?!)re"_s + CredentialKeyWithSeparator + uR"re()[^"])*")re"_s, CI);
+    // What is glued to a quoted user name's closing quote goes with it, as for the values below;
+    // like a display name, a user name ends with its line.
+    static const LazyExpression digestUsername =
+        compile(uR"re(\b(username)([ \t]*=[ \t]*)()re"_s + notACredentialKey() + uR"re((?:"(?:\\[^\r\n]|[^"\\\r\n])*")re"_s + QuoteTail + uR"re(|[^\s,;}"]+)))re"_s, CI);
+    // A quoted value holds no other key with its separator: a quote left open before one
+    // ('password":"p@ss token="x"') would otherwise close on that key's own quote and leave its
+    // value outside. Such an open quote takes its word only.
+    // The key may end a longer word ("mypassword", "access_token"): whatever stands in front
+    // of it, its value is a credential. A bare word that is itself such a key with its ":" or
+    // "=" ("password: password: x") is no value: the rule then starts again at that key.
+    static const LazyExpression credentialValue = compile(
+        u"("_s + CredentialKeys + u")(['\\\"]?"_s + Blank + u"*[:=]"_s + AfterSeparator + u")("_s + notACredentialKey() + u"(?:"_s
+            + SchemeWithValue
+            + uR"re(|\"(?:\\.|(?!)re"_s + CredentialKeyWithSeparator + uR"re()[^\"\\])*\")re"_s + QuoteTail
+            + uR"re(|'(?:\\.|[^'\\])*')re"_s + QuoteTail + u"|"_s + bracketedValue() + u"|"_s + gluedKeysWithValue()
+            + uR"re(|\"?[^\s,;}\"]+)))re"_s,
+        CI);
+    // The scheme may be followed by blanks or by a ":" or "=" ("Bearer: x"); a value never starts
+    // with a separator, or a second pass would read "Bearer :[redacted]" as the scheme, a blank
+    // and the value ":". Running first, it takes a digest parameter or key glued into its value
+    // together with that one's value ("Bearer response=(response = x").
+    static const LazyExpression bearerBasic =
+        compile(u"\\b(bearer|basic)("_s + Blank + u"*+[:=]"_s + Blank + u"*+|"_s + Blank + u"++)"_s + notACredentialKey()
+                    + notARepeatedScheme() + u"(?:"_s + gluedDigestKeysWithValue() + u"|"_s + gluedSchemesWithValue()
+                    + uR"re(|(?![:=])[^\s,;\"'{}\[\]]+))re"_s, CI);
+    static const LazyExpression mediaKey =
+        compile(u"\\b(inline|ice-pwd)"_s + Blank + u"*:"_s + Blank + u"*"_s + notACredentialKey() + uR"re([^\s\",;]+)re"_s, CI);
+    // A display name ends with its line: a quote left open would otherwise run into the next
+    // header and mask the digits of what stands there (a call-id token among them).
+    static const LazyExpression displayName =
+        compile(uR"re(\b(from|to|contact|remote-party-id|p-asserted-identity|p-preferred-identity|diversion|referred-by)([ \t]*:[ \t]*)("(?:\\[^\r\n]|[^"\\\r\n])*\p{Nd}(?:\\[^\r\n]|[^"\\\r\n])*"|[^"<>\r\n,;:]*\p{Nd}[^"<>\r\n,;:]*?(?=[ \t]*<)))re"_s, CI);
+    // Every quoted name before an address is taken whole, also one without a digit, which stays:
+    // its closing quote is never read as the opening quote of another name (a "[redacted]"
+    // written by the first pass would otherwise lend its quote to what follows it).
+    static const LazyExpression quotedAddrDisplayName =
+        compile(uR"re("((?:\\[^\r\n]|[^"\\\r\n])*)"(?=[ \t]*<[ \t]*(?:sips?|tel):))re"_s, CI);
+    static const LazyExpression userinfo = compile(uR"re(\b((?:sips?|tel):)([^\s<>@\"]+)@)re"_s, CI);
+    static const LazyExpression telNumber = compile(uR"re(\btel:([^\s<>\"]+))re"_s, CI);
+    static const LazyExpression origin = compile(uR"re((?<![\w])(o=)([^\s]+)(?=[ \t]+\d+[ \t]+\d+))re"_s);
+    static const LazyExpression phoneField = compile(
+        uR"re(\b(?:phone(?:[_-]?number)?|number|caller|callee|dial|dialed)(['"]?)re"_s + Blank + u"*[:=]"_s + Blank
+            + uR"re(*["']?)()re"_s
+            + phoneShape() + uR"re()(?![\w*]|\.\d))re"_s,
+        CI);
+    // A number an earlier pass masked ("*********0000") is no start of another: read from one of
+    // its stars as a service code ("*000") it would join the number after it, and each pass
+    // would mask one more.
+    static const LazyExpression freeNumber =
+        compile(uR"re((?<![\w.:])(?!(?<=\*)\**\d{4}(?!\d))()re"_s + phoneShape() + uR"re()(?![\w*]|\.\d))re"_s);
+
+    // The Basic and Bearer credentials go first: a rule that takes the scheme's word as its own
+    // value ("token: Bearer x", "Call-ID: Bearer x", "username=bob1&Bearer x") would leave the
+    // credential after it.
+    if (probe.anyWord(Word::Bearer, Word::Basic))
+        runPass(text, probe, bearerBasic, [](const QRegularExpressionMatch &m) {
+            const QString separator = m.captured(2);
+            const bool keyed = separator.contains(u':') || separator.contains(u'=');
+            return m.captured(1) + (keyed ? separator : u" "_s) + u"[redacted]"_s;
+        });
+    if (probe.word(Word::Call))
+        runPass(text, probe, callIdHeader, [](const QRegularExpressionMatch &m) {
+            return m.captured(1) + m.captured(2) + callIdToken(m.captured(3));
+        });
+    if (probe.word(Word::Replaces))
+        runPass(text, probe, replacesId, [](const QRegularExpressionMatch &m) {
+            return m.captured(1) + m.captured(2) + callIdToken(QUrl::fromPercentEncoding(m.captured(3).toUtf8()));
+        });
+    if (probe.word(Word::CompactCallId))
+        runPass(text, probe, callIdCompact, [](const QRegularExpressionMatch &m) {
+            return u"i:"_s + m.captured(1) + callIdToken(m.captured(2));
+        });
+    if (probe.word(Word::Authorization))
+        runPass(text, probe, authHeader, [](const QRegularExpressionMatch &m) {
+            if (m.capturedLength(2) > 0)
+                return m.captured(1) + u": \"[redacted]\""_s;
+            return m.captured(1) + u": [redacted]"_s + m.captured(3);
+        });
+    if (probe.anyWord(Word::Nonce, Word::Response, Word::Opaque) && probe.has('='))
+        runPass(text, probe, digestParam,
+                [](const QRegularExpressionMatch &m) { return m.captured(1) + u"=[redacted]"_s; });
+    if (probe.word(Word::Uri) && probe.has('"'))
+        runPass(text, probe, digestUri,
+                [](const QRegularExpressionMatch &m) { return m.captured(1) + u"=\"[redacted]\""_s; });
+    // Credentials go before the user names: masking the digits of a quoted name that holds a
+    // key ("username=\"85 ha1=...\"") would turn "ha1" into "ha*", which no rule then knows.
+    // A key that ends the user of an SDP origin line ("o=10.0.0.1token= 0 1 IN ...") has no
+    // value: what follows is the session id, and the origin rule below still has to see the line.
+    if (probe.anyWord(Word::Passw, Word::Secret, Word::Token, Word::Api, Word::Credential, Word::Ha1)) {
+        std::optional<SpanList> originUsers;
+        const QString &before = text;
+        runPass(text, probe, credentialValue, [&](const QRegularExpressionMatch &m) {
+            if (!originUsers)
+                originUsers = originUserSpans(before);
+            for (const Span &user : *originUsers)
+                if (m.capturedStart() >= user.first && m.capturedStart() < user.second && m.capturedStart(3) >= user.second)
+                    return m.captured();
+            return m.captured(1) + m.captured(2) + u"[redacted]"_s;
+        });
+    }
+    if (probe.word(Word::Username))
+        runPass(text, probe, digestUsername, [](const QRegularExpressionMatch &m) {
+            const QString value = m.captured(3);
+            if (digitCount(value) == 0 || isAlreadyMasked(value))
+                return m.captured();
+            return m.captured(1) + m.captured(2) + maskNameWithDigits(value);
+        });
+    if (probe.anyWord(Word::Inline, Word::IcePwd))
+        runPass(text, probe, mediaKey,
+                [](const QRegularExpressionMatch &m) { return m.captured(1) + u":[redacted]"_s; });
+    if (probe.maybeDigit() && probe.colons() > 0
+        && probe.anyWord(Word::From, Word::To, Word::Contact, Word::Party, Word::Identity, Word::Diversion, Word::Referred))
+        runPass(text, probe, displayName, [](const QRegularExpressionMatch &m) {
+            const QString name = m.captured(3);
+            if (isAlreadyMasked(name))
+                return m.captured();
+            // A quoted name keeps its quotes, as before an address: without them a second pass
+            // would read "[redacted]" and what follows up to a "<" as an unquoted name.
+            if (name.startsWith(u'"') && digitCount(name) < 7)
+                return m.captured(1) + m.captured(2) + u"\"[redacted]\""_s;
+            return m.captured(1) + m.captured(2) + maskNameWithDigits(name);
+        });
+    if (probe.maybeDigit() && probe.has('"') && probe.has('<'))
+        runPass(text, probe, quotedAddrDisplayName, [](const QRegularExpressionMatch &m) {
+            const QString name = m.captured(1);
+            if (digitCount(name) == 0 || isAlreadyMasked(name))
+                return m.captured();
+            return u"\""_s + maskNameWithDigits(name) + u"\""_s;
+        });
+    if (probe.has('@') && probe.colons() > 0)
+        runPass(text, probe, userinfo, [](const QRegularExpressionMatch &m) {
+            return m.captured(1) + maskIdentity(m.captured(2)) + u"@"_s;
+        });
+    if (probe.word(Word::Tel))
+        runPass(text, probe, telNumber, [](const QRegularExpressionMatch &m) {
+            // With an "@" the user part was masked above and the rest is a host for the
+            // endpoint pass; masking its digits here would leave part of an address behind.
+            if (m.captured(1).contains(u'@'))
+                return m.captured();
+            return u"tel:"_s + maskIdentity(m.captured(1));
+        });
+    if (probe.word(Word::Origin) && probe.asciiDigits() >= 2)
+        runPass(text, probe, origin, [](const QRegularExpressionMatch &m) {
+            static const LazyExpression leadingIpv4 = compile(uR"re(\A(?:[0-9]{1,3}\.){3}[0-9]{1,3}(?![0-9.]))re"_s);
+            QString user = m.captured(2);
+            // An address at the start of the user is left whole for the endpoint pass.
+            const QRegularExpressionMatch address = leadingIpv4.get().match(user);
+            if (address.hasMatch() && isIpv4(address.captured()))
+                return m.captured(1) + address.captured() + maskKeepLastFour(user.mid(address.capturedEnd()));
+            return m.captured(1) + ((user.isEmpty() || !user.contains(u':')) ? maskKeepLastFour(user) : u"[user]"_s);
+        });
+    // Every phone shape holds at least seven digits.
+    if (probe.asciiDigits() >= 7 && (probe.has(':') || probe.has('='))
+        && probe.anyWord(Word::Phone, Word::Number, Word::Callee, Word::Dial))
+        runPass(text, probe, phoneField, [](const QRegularExpressionMatch &m) {
+            const QString all = m.captured();
+            const qsizetype numberAt = m.capturedStart(2) - m.capturedStart();
+            return all.left(numberAt) + maskKeepLastFour(m.captured(2)) + all.mid(numberAt + m.capturedLength(2));
+        });
+    const qsizetype phoneRun = probe.asciiDigits() >= MinPhoneDigits ? firstPhoneRun(text, probe.onlyAscii()) : -1;
+    if (phoneRun >= 0) {
+        // The protected spans are found only when a number would really be masked; they are
+        // always taken from the text as it stands before this pass.
+        std::optional<SpanList> spans;
+        const QString &before = text;
+        runPass(text, probe, freeNumber, [&](const QRegularExpressionMatch &m) {
+            const QString g = m.captured(1);
+            const int digits = digitCount(g);
+            const bool localShaped = (g.startsWith(u'0') || g.startsWith(u"(0"_s)) && std::any_of(g.cbegin(), g.cend(), [](QChar c) {
+                return c == u'.' || c.category() == QChar::Separator_Space || c.category() == QChar::Punctuation_Dash;
+            });
+            int threshold = 10;
+            if (g.startsWith(u'+') || g.startsWith(u'*') || g.startsWith(u'#'))
+                threshold = 7;
+            else if (localShaped)
+                threshold = 8;
+            if (digits < threshold || isIpv4(g) || (localShaped && digits > 15))
+                return m.captured();
+            if (!spans)
+                spans = diagnosticSpans(before);
+            const qint64 start = m.capturedStart();
+            const qint64 end = m.capturedEnd();
+            for (const Span &span : *spans)
+                if (start >= span.first && end <= span.second)
+                    return m.captured();
+            return maskDigits(g, 4);
+        }, phoneRun);
+    }
+    return text;
+}
+
+} // namespace
+
+QString redactFileOnce(const QString &text) {
+    LineProbe probe(text);
+    return redactFileOnce(text, probe);
+}
+
+QString redactFileOnce(const QString &text, LineProbe &probe) {
+    static const LazyExpression percentRun = compile(uR"re([^\s]*%[0-9A-Fa-f]{2}[^\s]*)re"_s);
+
+    static const LazyExpression separatorEscape = compile(uR"re(%(?:2e|2d|5f))re"_s, CI);
+
+    // The percent runs are read before the endpoint pass: a host name in front of an escape
+    // ("cfg.password%3Dhunter2") would otherwise take the key with it, and the decoded run would
+    // hold nothing the rules know.
+    // One scan of the line tells which of the rules below can apply; a line none of whose
+    // trigger characters or words occur goes through with that scan and a few bit tests.
+    QString r = text;
+    const auto update = [&r, &probe](QString next) {
+        if (next.constData() != r.constData()) {
+            r = std::move(next);
+            probe.reset(r);
+        }
+    };
+    if (probe.maySplitSurrogate())
+        update(withoutLoneSurrogates(r));
+    if (probe.has('\\'))
+        update(withWrittenCarriageReturns(r));
+    r = redactFileRules(std::move(r), probe);
+    if (probe.has('%')) {
+        runPass(r, probe, percentRun, [](const QRegularExpressionMatch &m) {
+            const QString run = m.captured();
+            const QString decoded = QUrl::fromPercentEncoding(run.toUtf8());
+            if (decoded == run)
+                return run;
+            // A run whose decoded form the rules would change goes whole: its parts cannot be
+            // redacted in encoded form.
+            const auto harmless = [](const QString &plain) {
+                LineProbe plainProbe(plain);
+                return redactEndpoints(redactFileRules(plain, plainProbe), plainProbe, false) == plain;
+            };
+            if (!harmless(decoded))
+                return u"[redacted]"_s;
+            // An escaped ".", "-" or "_" glues what follows it to what stands before it, and
+            // a host name glued that way ("x=%2Eexample.com") is no name to the rules. The run
+            // is looked at once more with those escapes read as blanks.
+            QString split = run;
+            split.replace(separatorEscape, u" "_s);
+            if (split != run && !harmless(QUrl::fromPercentEncoding(split.toUtf8())))
+                return u"[redacted]"_s;
+            return run;
+        });
+    }
+    r = redactEndpoints(std::move(r), probe, true);
+    if (probe.has('\r')) {
+        r.replace(u"\r\n"_s, u"\n"_s);
+        r.replace(u'\r', u"\\r"_s);
+        probe.reset(r);
+    }
+    return r;
+}
+
+} // namespace Redaction

@@ -1,0 +1,103 @@
+// Rule expressions of the log redaction, compiled once on first use, and the loop that
+// replaces their matches; pure, any thread.
+#pragma once
+
+#include <QRegularExpression>
+#include <QString>
+
+#include <mutex>
+#include <utility>
+
+namespace Redaction {
+
+using namespace Qt::StringLiterals;
+
+constexpr auto CI = QRegularExpression::CaseInsensitiveOption;
+constexpr auto ML = QRegularExpression::MultilineOption;
+
+// An expression of the rules: built once and JIT-compiled the first time a pass needs it, so
+// that no later line pays for its compilation, and a rule whose probe no line has passed yet
+// (most of them, at start) costs nothing. Thread-safe.
+class LazyExpression {
+public:
+    LazyExpression(QString pattern, QRegularExpression::PatternOptions options)
+        : m_pattern(std::move(pattern)), m_options(options) {}
+
+    const QRegularExpression &get() const {
+        std::call_once(m_once, [this] {
+            QRegularExpression re(m_pattern, m_options);
+            Q_ASSERT_X(re.isValid(), "PrivacyPolicy", qPrintable(re.errorString()));
+            re.optimize();
+            m_expression = std::move(re);
+        });
+        return m_expression;
+    }
+    operator const QRegularExpression &() const { return get(); }
+
+private:
+    const QString m_pattern;
+    const QRegularExpression::PatternOptions m_options;
+    mutable std::once_flag m_once;
+    mutable QRegularExpression m_expression;
+};
+
+// For function-local statics: `static const LazyExpression re = compile(...);` (the object is
+// built in place, never copied).
+inline LazyExpression compile(const QString &pattern, QRegularExpression::PatternOptions options = {}) {
+    return LazyExpression(pattern, options);
+}
+
+// Replaces every global match, left to right, by f(match); the text between matches is
+// copied as it is. When nothing matches, or every match is replaced by itself, the input is
+// handed back sharing its buffer, which the rule passes use to notice that a pass changed
+// nothing (and nothing is copied).
+// The engine can give up on a text (its match or stack limit); a failed search is not "no
+// match", so the rest of the text from the last complete match on becomes one "[redacted]":
+// what an expression could not look at is never passed through.
+// knownValid: the text is known to be valid UTF-16, so the engine need not check it.
+// start: no match begins before it (the expression may still look behind it).
+template <typename F>
+inline QString mapMatches(const QString &text, const QRegularExpression &re, F &&f, bool knownValid = false,
+                          qsizetype start = 0) {
+    QString out;
+    qsizetype copied = 0;  // the text before this is in `out`, or unchanged when `out` is null
+    qsizetype last = start; // where the last complete match ended
+    qsizetype from = start;
+    // The subject is checked for valid UTF-16 on the first search only.
+    auto options = knownValid ? QRegularExpression::DontCheckSubjectStringMatchOption : QRegularExpression::NoMatchOption;
+    while (from <= text.size()) {
+        const QRegularExpressionMatch m = re.match(text, from, QRegularExpression::NormalMatch, options);
+        options = QRegularExpression::DontCheckSubjectStringMatchOption;
+        if (!m.isValid()) {
+            out.append(QStringView(text).mid(copied, last - copied));
+            out.append(u"[redacted]"_s);
+            return out;
+        }
+        if (!m.hasMatch())
+            break;
+        const QString replacement = f(m);
+        last = m.capturedEnd();
+        if (replacement != m.capturedView()) {
+            if (out.isNull())
+                out.reserve(text.size() + 16);
+            out.append(QStringView(text).mid(copied, m.capturedStart() - copied));
+            out.append(replacement);
+            copied = last;
+        }
+        // No rule expression matches the empty text; should one ever do, step past it.
+        from = m.capturedLength() > 0 ? last : last + 1;
+    }
+    if (out.isNull())
+        return text;
+    out.append(QStringView(text).mid(copied));
+    return out;
+}
+
+// True when the expression matches anywhere in the text, and also when the engine gave up
+// on it: a check for something sensitive must not read a failure as "not there".
+inline bool mentions(const QRegularExpression &re, const QString &text) {
+    const QRegularExpressionMatch m = re.match(text);
+    return !m.isValid() || m.hasMatch();
+}
+
+} // namespace Redaction

@@ -1,0 +1,192 @@
+// Cheap checks on one log line that let a redaction pass be skipped; pure, any thread.
+#pragma once
+
+#include "tool/privacy/LazyExpression.h"
+
+#include <QString>
+
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <string_view>
+#include <utility>
+
+namespace Redaction {
+
+// The words the rule passes look for before they run, in lower case. A pass whose words are all
+// missing from a line cannot match it.
+enum class Word : std::uint8_t {
+    Api,
+    Authorization,
+    Basic,
+    Bearer,
+    Call,
+    Callee, // "calle": caller and callee
+    Cnonce,
+    CompactCallId, // "i:"
+    Contact,
+    Credential,
+    Dial,
+    Diversion,
+    From,
+    Ha1,
+    IcePwd,
+    Identity,
+    Inline,
+    Localhost,
+    Nonce,
+    Number,
+    Opaque,
+    Origin, // "o="
+    Party,
+    Passw,
+    Phone,
+    Referred,
+    Replaces,
+    Response,
+    Secret,
+    Sha,
+    Tel, // "tel:"
+    To,
+    Token,
+    Uri,
+    Username,
+    Count
+};
+
+inline constexpr std::array<std::string_view, std::size_t(Word::Count)> WordTexts = {
+    "api",      "authorization", "basic",    "bearer", "call",     "calle",   "cnonce",    "i:",    "contact",
+    "credential", "dial",        "diversion", "from",  "ha1",      "ice-pwd", "identity",  "inline", "localhost",
+    "nonce",    "number",        "opaque",   "o=",     "party",    "passw",   "phone",     "referred", "replaces",
+    "response", "secret",        "sha",      "tel:",   "to",       "token",   "uri",       "username",
+};
+static_assert(std::size_t(Word::Count) <= 64, "the found words are kept in 64 bits");
+using WordSet = std::uint64_t;
+
+// For each ASCII character, the words that have it first (or second), one bit a word, a letter
+// in either case: a word can start only where both characters agree, so most characters cost
+// two look-ups.
+constexpr std::array<WordSet, 128> wordsWithCharacterAt(std::size_t position) {
+    std::array<WordSet, 128> table{};
+    for (std::size_t w = 0; w < WordTexts.size(); ++w) {
+        const char c = WordTexts[w][position];
+        table[std::size_t(c)] |= WordSet(1) << w;
+        if (c >= 'a' && c <= 'z')
+            table[std::size_t(c - 32)] |= WordSet(1) << w;
+    }
+    return table;
+}
+inline constexpr std::array<WordSet, 128> WordsStartingWith = wordsWithCharacterAt(0);
+inline constexpr std::array<WordSet, 128> WordsWithSecond = wordsWithCharacterAt(1);
+
+// Cheap pre-checks on one line, so that a rule pass whose expression cannot match is skipped.
+// One scan of the line finds every word, the characters that are not letters, the digits and
+// the colons. The checks may answer "maybe" but never "no" for a line the expression would
+// change: any non-ASCII character turns every word and \p{Nd} check into "maybe", because
+// case-insensitive matching and Unicode digits reach beyond ASCII there.
+class LineProbe {
+public:
+    explicit LineProbe(const QString &text) { reset(text); }
+
+    void reset(const QString &text) {
+        m_nonAscii = false;
+        m_surrogate = false;
+        m_found = 0;
+        std::uint64_t low = 0;  // characters 0 to 63 seen, one bit each
+        std::uint64_t high = 0; // 64 to 127
+        int digits = 0;
+        int colons = 0;
+        qsizetype lastColon = -8;
+        bool closeColons = false;
+        const char16_t *const begin = reinterpret_cast<const char16_t *>(text.constData());
+        const qsizetype size = text.size();
+        // The word tables are read for a character and the one after it; the last character
+        // has a NUL after it, which starts no word and is second in none.
+        char16_t next = size > 0 ? begin[0] : 0;
+        for (qsizetype i = 0; i < size; ++i) {
+            const char16_t u = next;
+            next = i + 1 < size ? begin[i + 1] : 0;
+            if (u >= 0x80) {
+                m_nonAscii = true;
+                m_surrogate = m_surrogate || QChar::isSurrogate(u);
+                continue;
+            }
+            const std::uint64_t seen = std::uint64_t(1) << (u & 63);
+            low |= u < 64 ? seen : 0;
+            high |= u < 64 ? 0 : seen;
+            digits += unsigned(u - '0') < 10 ? 1 : 0;
+            if (u == ':') {
+                ++colons;
+                closeColons = closeColons || i - lastColon <= MaxColonDistance;
+                lastColon = i;
+            }
+            const WordSet starting = WordsStartingWith[u] & (next < 0x80 ? WordsWithSecond[next] : 0) & ~m_found;
+            if (starting != 0) [[unlikely]]
+                findWordsAt(begin + i, size - i, starting);
+        }
+        m_chars = {low, high};
+        m_digits = digits;
+        m_colons = colons;
+        m_closeColons = closeColons;
+    }
+
+    bool word(Word w) const { return m_nonAscii || (m_found & bit(w)) != 0; }
+    template <typename... Words>
+    bool anyWord(Words... words) const {
+        return m_nonAscii || (m_found & (bit(words) | ...)) != 0;
+    }
+    // Exact for ASCII characters (a letter in the case given).
+    bool has(char c) const { return (m_chars[uchar(c) >> 6] >> (uchar(c) & 63) & 1) != 0; }
+    // Is every character ASCII? Only then are the word and digit checks exact.
+    bool onlyAscii() const { return !m_nonAscii; }
+    // ASCII digits, what \d matches.
+    int asciiDigits() const { return m_digits; }
+    // Could \p{Nd} match?
+    bool maybeDigit() const { return m_digits > 0 || m_nonAscii; }
+    int colons() const { return m_colons; }
+    // Two colons with at most four characters between them, as in every IPv6 address.
+    bool closeColons() const { return m_closeColons; }
+    // Is there half a character pair, or a whole one? Without, the text is valid UTF-16.
+    bool maySplitSurrogate() const { return m_surrogate; }
+
+private:
+    static constexpr qsizetype MaxColonDistance = 5;
+    static constexpr WordSet bit(Word w) { return WordSet(1) << unsigned(w); }
+    static constexpr char16_t lowerAscii(char16_t u) { return (u >= 'A' && u <= 'Z') ? char16_t(u + 32) : u; }
+
+    void findWordsAt(const char16_t *at, qsizetype left, WordSet candidates) {
+        for (; candidates != 0; candidates &= candidates - 1) {
+            const unsigned w = unsigned(std::countr_zero(candidates));
+            const std::string_view text = WordTexts[w];
+            if (qsizetype(text.size()) > left)
+                continue;
+            std::size_t k = 2;
+            while (k < text.size() && lowerAscii(at[k]) == char16_t(text[k]))
+                ++k;
+            if (k == text.size())
+                m_found |= WordSet(1) << w;
+        }
+    }
+
+    std::array<std::uint64_t, 2> m_chars{};
+    WordSet m_found = 0;
+    bool m_nonAscii = false;
+    bool m_surrogate = false;
+    int m_digits = 0;
+    int m_colons = 0;
+    bool m_closeColons = false;
+};
+
+// One rule pass: the text is replaced and the probe refreshed only when something matched.
+// No match begins before `start`.
+template <typename F>
+void runPass(QString &text, LineProbe &probe, const QRegularExpression &re, F &&f, qsizetype start = 0) {
+    // Without a surrogate the text is valid UTF-16, so the engine's own check of it is skipped.
+    QString next = mapMatches(text, re, std::forward<F>(f), !probe.maySplitSurrogate(), start);
+    if (next.constData() != text.constData()) {
+        text = std::move(next);
+        probe.reset(text);
+    }
+}
+
+} // namespace Redaction

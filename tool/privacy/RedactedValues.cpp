@@ -1,0 +1,231 @@
+#include "tool/privacy/RedactedValues.h"
+
+#include "tool/privacy/LazyExpression.h"
+#include "tool/privacy/PercentEscape.h"
+
+#include <QByteArray>
+#include <QCryptographicHash>
+#include <QList>
+#include <QPair>
+#include <QStringList>
+
+namespace Redaction {
+
+using PercentEscape::hexValue;
+
+bool isAscii(QStringView text) {
+    for (const QChar c : text)
+        if (c.unicode() >= 0x80)
+            return false;
+    return true;
+}
+
+// Decodes only well-formed "%XX" escapes of printable characters; any other "%" stays as it is.
+QString strictPercentDecoded(const QString &text) {
+    const QByteArray utf8 = text.toUtf8();
+    QByteArray out;
+    out.reserve(utf8.size());
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        if (utf8[i] == '%' && i + 2 < utf8.size()) {
+            const int high = hexValue(char16_t(uchar(utf8[i + 1])));
+            const int low = hexValue(char16_t(uchar(utf8[i + 2])));
+            const int byte = high * 16 + low;
+            // A control character stays escaped: a decoded "%0D%0A" would start a forged line.
+            if (high >= 0 && low >= 0 && byte >= 0x20 && byte != 0x7f) {
+                out.append(char(byte));
+                i += 2;
+                continue;
+            }
+        }
+        out.append(utf8[i]);
+    }
+    return QString::fromUtf8(out);
+}
+
+// A lone UTF-16 surrogate (half a character) makes every expression refuse the whole text;
+// it becomes U+FFFD so that the rules still see everything else.
+QString withoutLoneSurrogates(const QString &text) {
+    if (QStringView(text).isValidUtf16())
+        return text;
+    QString out = text;
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        const QChar c = out.at(i);
+        if (c.isHighSurrogate() && i + 1 < out.size() && out.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            out[i] = QChar::ReplacementCharacter;
+    }
+    return out;
+}
+
+// The file rules write a lone carriage return as the two characters "\r"; read back, such a
+// "\r" is the line break it stands for, so that a second pass sees where the first one's values
+// and keys ended ("Authorization: [redacted]\rnext: 1" keeps "next: 1"). One before a line feed
+// stays as written: the rules never wrote it, and it comes out the same either way.
+QString withWrittenCarriageReturns(const QString &text) {
+    if (!text.contains(u"\\r"_s))
+        return text;
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == u'\\' && i + 1 < text.size() && text.at(i + 1) == u'r'
+            && !(i + 2 < text.size() && text.at(i + 2) == u'\n')) {
+            out.append(u'\r');
+            ++i;
+            continue;
+        }
+        out.append(text.at(i));
+    }
+    return out;
+}
+
+QString callIdToken(const QString &id) {
+    static const LazyExpression hashed = compile(uR"re(\A\[callid-[0-9a-f]{8}\]\z)re"_s);
+    if (hashed.get().match(id).hasMatch() || id == u"[redacted]"_s)
+        return id; // already a token or redacted: tokenising is idempotent
+    const QByteArray digest = QCryptographicHash::hash(id.toUtf8(), QCryptographicHash::Sha256).toHex();
+    return u"[callid-%1]"_s.arg(QString::fromLatin1(digest.left(8)));
+}
+
+namespace {
+
+// The text with its call-id tokens taken out: their hex digits are no number's.
+QString withoutCallIdTokens(const QString &text) {
+    static const LazyExpression token = compile(uR"re(\[callid-[0-9a-f]{8}\])re"_s);
+    QString out = text;
+    out.remove(token.get());
+    return out;
+}
+
+} // namespace
+
+int digitCount(const QString &input) {
+    const QString text = input.contains(u"[callid-"_s) ? withoutCallIdTokens(input) : input;
+    if (isAscii(text)) {
+        int n = 0;
+        for (const QChar c : text)
+            n += (c.unicode() >= '0' && c.unicode() <= '9') ? 1 : 0;
+        return n;
+    }
+    static const LazyExpression digit = compile(uR"re(\p{Nd})re"_s);
+    int n = 0;
+    for (QRegularExpressionMatchIterator it = digit.get().globalMatch(text); it.hasNext(); it.next())
+        ++n;
+    return n;
+}
+
+bool isIpv4(const QString &text) {
+    const QStringList parts = text.split(u'.', Qt::KeepEmptyParts);
+    if (parts.size() != 4)
+        return false;
+    for (const QString &part : parts) {
+        if (part.isEmpty() || part.size() > 3 || digitCount(part) != part.size())
+            return false;
+        bool ok = false;
+        const int value = part.toInt(&ok, 10);
+        if (!ok || value > 255)
+            return false;
+    }
+    return true;
+}
+
+// Already-masked test: exactly four digits left, and at least three ASCII "*" before the first.
+bool isAlreadyMasked(const QString &input) {
+    const QString text = input.contains(u"[callid-"_s) ? withoutCallIdTokens(input) : input;
+    if (digitCount(text) != 4)
+        return false;
+    int stars = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t cp = text.at(i).unicode();
+        if (QChar::isHighSurrogate(cp) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            cp = QChar::surrogateToUcs4(text.at(i).unicode(), text.at(i + 1).unicode());
+            ++i;
+        }
+        if (cp < 0x80) {
+            if (cp >= '0' && cp <= '9')
+                break;
+            if (cp == '*')
+                ++stars;
+        } else if (QChar::category(cp) == QChar::Number_DecimalDigit) {
+            break;
+        }
+    }
+    return stars >= 3;
+}
+
+QString maskDigits(QString text, int keep) {
+    QList<QPair<qsizetype, qsizetype>> digits; // start, length
+    if (isAscii(text)) {
+        for (qsizetype i = 0; i < text.size(); ++i)
+            if (text.at(i).unicode() >= '0' && text.at(i).unicode() <= '9')
+                digits.append({i, 1});
+    } else {
+        static const LazyExpression digit = compile(uR"re(\p{Nd})re"_s);
+        for (QRegularExpressionMatchIterator it = digit.get().globalMatch(text); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            digits.append({m.capturedStart(), m.capturedLength()});
+        }
+    }
+    // A call-id token is no number: its hex digits stay, or a second pass would hash it anew.
+    if (text.contains(u"[callid-"_s)) {
+        static const LazyExpression token = compile(uR"re(\[callid-[0-9a-f]{8}\])re"_s);
+        for (QRegularExpressionMatchIterator it = token.get().globalMatch(text); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            digits.removeIf([&m](const QPair<qsizetype, qsizetype> &d) {
+                return d.first >= m.capturedStart() && d.first < m.capturedEnd();
+            });
+        }
+    }
+    const qsizetype n = digits.size();
+    if (n == 0)
+        return text;
+    const qsizetype masked = keep < n ? n - keep : n;
+    // Back to front, so that replacing a two-unit digit keeps the earlier positions valid.
+    for (qsizetype i = masked - 1; i >= 0; --i)
+        text.replace(digits[i].first, digits[i].second, u'*');
+    return text;
+}
+
+QString maskKeepLastFour(const QString &text) {
+    if (digitCount(text) <= 6 || isIpv4(text))
+        return text;
+    return maskDigits(text, 4);
+}
+
+QString maskIdentity(const QString &user) {
+    // What the masking leaves of a number: digits, "*", the visual separators, and escapes
+    // whose digits were masked ("%*B*********6789" was "%2B4930123456789").
+    static const LazyExpression maskedNumber =
+        compile(uR"re(\A\+?(?:[*\p{Nd} \t().#-]|%[*\dA-Fa-f]{2})*\*(?:[*\p{Nd} \t().#-]|%[*\dA-Fa-f]{2})*\z)re"_s);
+    // A phone number as a user: digits, the visual separators, "*" and "#", and escapes. A user
+    // with letters ("agent0612345678", "+4nonce=930123457") is a name, replaced whole: its
+    // digits masked one by one would leave a word a second pass reads as a key.
+    static const LazyExpression numberUser =
+        compile(uR"re(\A\+?(?:[\p{Nd} \t().#*-]|%[0-9A-Fa-f]{2})*\z)re"_s);
+    if (!user.isEmpty() && user.contains(u':'))
+        return u"[user]"_s;
+    // A masked number may carry URI parameters ("+*******5678;phone-context=..."); only the
+    // number in front of them has to look masked, or the second run would replace it.
+    const QStringView number = QStringView(user).left(user.indexOf(u';'));
+    if (isAlreadyMasked(user) && maskedNumber.get().match(number).hasMatch())
+        return user;
+    if (digitCount(user) > 6 && numberUser.get().match(number).hasMatch())
+        return maskDigits(user, 4);
+    return u"[user]"_s;
+}
+
+// A digit-bearing display name or user name: fewer than 7 digits go whole, longer numbers
+// keep their last four.
+QString maskNameWithDigits(const QString &value) {
+    return digitCount(value) < 7 ? u"[redacted]"_s : maskDigits(value, 4);
+}
+
+bool isAsciiLetter(char16_t c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool isAsciiAlnum(char16_t c) {
+    return isAsciiLetter(c) || (c >= '0' && c <= '9');
+}
+
+} // namespace Redaction

@@ -1,0 +1,40 @@
+// What the log rule sets write in place of what they hide (masked digits, call-id tokens), and
+// the checks and normalisations of text they share; pure, any thread.
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+namespace Redaction {
+
+bool isAscii(QStringView text);
+bool isAsciiLetter(char16_t c);
+bool isAsciiAlnum(char16_t c);
+
+// Decodes only well-formed "%XX" escapes of printable characters; any other "%" stays as it is.
+QString strictPercentDecoded(const QString &text);
+// A lone UTF-16 surrogate becomes U+FFFD, so that the expressions still read the rest.
+QString withoutLoneSurrogates(const QString &text);
+// A written "\r" (two characters) read back as the carriage return it stands for.
+QString withWrittenCarriageReturns(const QString &text);
+
+// A stable short token for a call identifier; a token or "[redacted]" is kept as it is.
+QString callIdToken(const QString &id);
+
+// Decimal digits, those of call-id tokens left out.
+int digitCount(const QString &input);
+bool isIpv4(const QString &text);
+// Exactly four digits left, and at least three "*" before the first.
+bool isAlreadyMasked(const QString &input);
+
+// Masks all but the last `keep` digits (all of them when there are no more than `keep`).
+QString maskDigits(QString text, int keep);
+// A number of seven or more digits (no IPv4 address) keeps its last four.
+QString maskKeepLastFour(const QString &text);
+// The user part of an address: a number keeps its last four digits, a name becomes "[user]".
+QString maskIdentity(const QString &user);
+// A digit-bearing display name or user name: fewer than 7 digits go whole, longer numbers
+// keep their last four.
+QString maskNameWithDigits(const QString &value);
+
+} // namespace Redaction

@@ -68,6 +68,21 @@ void SubscriptionSession::subscribe(const Context &context, const std::string &t
     send(context, kExpires);
 }
 
+void SubscriptionSession::refresh(const Context &context) {
+    if (m_pendingCSeq != 0)
+        return;
+    if (isAccepted()) {
+        m_refreshAtMs = -1;
+        send(context, kExpires);
+        return;
+    }
+    if (m_target.empty())
+        return;
+    const std::string target = m_target;
+    m_target.clear();
+    subscribe(context, target);
+}
+
 void SubscriptionSession::unsubscribe(const Context &context) {
     if (!m_callId.empty() && isAccepted() && m_pendingCSeq == 0)
         send(context, 0);

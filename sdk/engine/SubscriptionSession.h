@@ -50,6 +50,10 @@ public:
 
     // A new dialog subscribing to the URI (any other subscription is withdrawn first).
     virtual void subscribe(const Context &context, const std::string &targetUri);
+    // Refreshes the subscription now, so that the notifier sends its whole state again (RFC
+    // 6665 section 4.2.2): a SUBSCRIBE in the dialog once accepted; nothing while one waits for
+    // its answer (its NOTIFY brings the state); a new dialog when the subscription has ended.
+    virtual void refresh(const Context &context);
     // Withdraws an accepted subscription (Expires 0) and forgets it; a SUBSCRIBE still waiting
     // for its answer is left to expire with its dialog forgotten.
     virtual void unsubscribe(const Context &context);

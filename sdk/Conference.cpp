@@ -90,6 +90,8 @@ std::shared_ptr<Conference> Conference::createAtFactory(const std::shared_ptr<Co
     call->m_conference = conference;
     conference->setState(State::Instantiated);
     conference->setState(State::CreationPending);
+    // The call holds its conference weakly: the core keeps it until it ends.
+    core->m_focusConferences.push_back(conference);
     return conference;
 }
 
@@ -105,7 +107,7 @@ void Conference::focusAnswered(const std::shared_ptr<Call> &call, const std::str
     if (!contact || !contact->hasParam("isfocus")) {
         if (waiting) {
             conference->log(int(LogLevel::Warning), "the factory answered without a focus: no conference");
-            conference->setState(State::CreationFailed);
+            conference->creationFailed();
             std::weak_ptr<Call> weak = call;
             core->post([weak]() {
                 if (auto c = weak.lock())
@@ -120,12 +122,19 @@ void Conference::focusAnswered(const std::shared_ptr<Call> &call, const std::str
         if (account)
             params->setAccount(account);
         conference = createForFocus(core, params, contact, call);
+        core->m_focusConferences.push_back(conference);
     } else {
         conference->m_address = contact->clone();
         conference->setState(State::Created);
     }
     conference->log(int(LogLevel::Message), "joined a focus");
     conference->m_focus->start(account, contact->asStringUriOnly());
+}
+
+void Conference::creationFailed() {
+    setState(State::CreationFailed);
+    if (auto core = getCore())
+        core->conferenceTerminated(selfAs<Conference>());
 }
 
 void Conference::log(int level, const std::string &text) const {

@@ -142,6 +142,8 @@ private:
     static std::shared_ptr<Conference> make(const std::shared_ptr<Core> &core,
                                             const std::shared_ptr<const ConferenceParams> &params);
     void setState(State state);
+    // No conference came of the call to the factory: CreationFailed, and the core lets it go.
+    void creationFailed();
     void report(std::function<void(ConferenceListener &, const std::shared_ptr<Conference> &)> fn);
     void reportFailure(Operation operation, const std::string &reason);
     void log(int level, const std::string &text) const;

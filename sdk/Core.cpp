@@ -364,6 +364,7 @@ void Core::removeFocusDialog(FocusDialog *dialog) {
 void Core::conferenceTerminated(const std::shared_ptr<Conference> &conference) {
     if (m_conference == conference)
         m_conference.reset();
+    m_focusConferences.remove(conference);
 }
 
 std::shared_ptr<VideoPattern> Core::getVideoPreviewSource() {

@@ -573,6 +573,8 @@ private:
     int m_mediaResourceMode = 0;
     std::shared_ptr<Conference> m_conference;
     std::vector<FocusDialog *> m_focusDialogs;
+    // The conferences of focuses we are in over the wire, held until they end.
+    std::list<std::shared_ptr<Conference>> m_focusConferences;
 };
 
 } // namespace tavrel

@@ -57,7 +57,7 @@ void FocusAllocation::cancel() {
     if (!m_session || m_over)
         return;
     m_told = true; // withdrawn: nothing more is told
-    if (m_session->awaitsAnswer(InviteSession::Exchange::Invite))
+    if (m_session->awaitsAnswerTo("INVITE"))
         m_session->cancel();
     m_over = true;
 }

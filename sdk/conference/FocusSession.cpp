@@ -147,7 +147,7 @@ void FocusSession::callEnded(const std::shared_ptr<Call> &ended) {
     } else if (m_conference.getState() == Conference::State::CreationPending) {
         // The factory never answered with a conference.
         m_subscription.reset();
-        m_conference.setState(Conference::State::CreationFailed);
+        m_conference.creationFailed();
     }
 }
 

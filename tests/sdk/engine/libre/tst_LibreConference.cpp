@@ -151,6 +151,8 @@ private slots:
     void init();
     void cleanup();
     void joinFollowsTheFocus();
+    void conferenceMadeAtTheFactory_data();
+    void conferenceMadeAtTheFactory();
     void schedulerAsksTheFactory_data();
     void schedulerAsksTheFactory();
     void cancelWithdrawsTheAllocation();
@@ -160,11 +162,15 @@ private:
         m_core->iterate();
         return m_account && m_account->getState() == RegistrationState::Ok;
     }
-    bool logged(const std::string &text) {
+    // Whether one log line holds every one of the texts.
+    bool logged(std::initializer_list<std::string> texts) {
         std::lock_guard lock(m_journal->mutex);
-        return std::any_of(m_journal->log.begin(), m_journal->log.end(),
-                           [&](const std::string &line) { return line.find(text) != std::string::npos; });
+        return std::any_of(m_journal->log.begin(), m_journal->log.end(), [&](const std::string &line) {
+            return std::all_of(texts.begin(), texts.end(),
+                               [&](const std::string &text) { return line.find(text) != std::string::npos; });
+        });
     }
+    bool logged(const std::string &text) { return logged({text}); }
     QString folder(const QString &name) const {
         const QString path = m_folder.path() + u'/' + QString::fromLatin1(QTest::currentTestFunction()) + u'-' + name;
         QDir().mkpath(path);
@@ -357,6 +363,57 @@ void TestLibreConference::joinFollowsTheFocus() {
     QCOMPARE(events->failures.size(), size_t(1));
     QCOMPARE(roster(*conference), QString());
     QCOMPARE(conference->getState(), Conference::State::Terminated);
+}
+
+void TestLibreConference::conferenceMadeAtTheFactory_data() {
+    QTest::addColumn<QString>("contactParams");
+    QTest::addColumn<bool>("created");
+    QTest::newRow("the focus answers") << u";isfocus"_s << true;
+    QTest::newRow("no focus answers") << QString() << false;
+}
+
+// A conference asked of the factory is CreationPending until the factory's focus answers; its
+// address is the answer's Contact. An answer that names no focus fails it and ends the call.
+void TestLibreConference::conferenceMadeAtTheFactory() {
+    QFETCH(QString, contactParams);
+    QFETCH(bool, created);
+    QUdpSocket rtp;
+    QVERIFY(rtp.bind(QHostAddress::LocalHost, 0));
+    // With a focus, the subscription comes too: answered, and withdrawn at the end.
+    const QString steps = (created ? u"  <recv request=\"SUBSCRIBE\" optional=\"true\" next=\"subscribe\"/>\n"_s : QString()) +
+                          u"  <recv request=\"INVITE\"/>\n"_s + focusAnswer(rtp.localPort(), contactParams) +
+                          u"  <recv request=\"ACK\"/>\n  <recv request=\"BYE\"/>\n"_s + answer(u"200 OK"_s) +
+                          u"  <nop next=\"end\"/>\n  <label id=\"subscribe\"/>\n"_s +
+                          answer(u"200 OK"_s, u"[last_Record-Route:]\nExpires: 3600\n"_s) +
+                          u"  <recv request=\"SUBSCRIBE\"/>\n"_s + answer(u"200 OK"_s, u"Expires: 0\n"_s) +
+                          u"  <label id=\"end\"/>\n"_s;
+    SippPeer factory;
+    QVERIFY2(factory.start(folder(u"factory"_s), scenario(u"factory"_s, steps), {},
+                           {u"-m"_s, created ? u"2"_s : u"1"_s}),
+             qPrintable(factory.error()));
+    auto params = m_core->createConferenceParams(nullptr);
+    params->setSubject("Stand-up");
+    params->setConferenceFactoryAddress(
+        Address::parse("sip:factory@127.0.0.1:" + std::to_string(factory.port()) + ";transport=udp"));
+    auto conference = m_core->createConferenceWithParams(params);
+    QVERIFY(conference);
+    QCOMPARE(conference->getState(), Conference::State::CreationPending);
+    QVERIFY(conference->getCall());
+    QCOMPARE(conference->getCall()->getConference(), conference);
+    const auto settled = created ? Conference::State::Created : Conference::State::CreationFailed;
+    QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), conference->getState() == settled), 30000);
+    if (created) {
+        QCOMPARE(conference->getConferenceAddress()->asStringUriOnly(),
+                 "sip:conf1@127.0.0.1:" + std::to_string(factory.port()) + ";transport=udp");
+        QCOMPARE(conference->getCall()->getState(), Call::State::StreamsRunning);
+        // Withdrawn once accepted: the focus's 200 to our SUBSCRIBE came in.
+        QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), logged({"Message received", "SIP/2.0 200 OK", "CSeq: 1 SUBSCRIBE"})),
+                                 30000);
+        QCOMPARE(conference->terminate(), 0);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), !factory.isRunning()), 30000);
+    QVERIFY2(factory.finishedWithSuccess(), qPrintable(factory.output() + factory.messages()));
+    QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), m_core->getCallsNb() == 0), 30000);
 }
 
 void TestLibreConference::schedulerAsksTheFactory_data() {

@@ -15,8 +15,8 @@ namespace tavrel {
 class Engine;
 
 // The dialog: Call-ID, our tag and the notifier's, the CSeq, the remote target (the notifier's
-// Contact) and the route set (Record-Route of the 2xx reversed, or of the NOTIFY that made the
-// dialog in order; until then the sender's routes). The SUBSCRIBE asks for an hour and is
+// Contact) and the route set (Record-Route of the 2xx reversed, or of a record-routed NOTIFY that
+// made the dialog, in order; until then the sender's routes). The SUBSCRIBE asks for an hour and is
 // refreshed at 90 % of what the 2xx or a NOTIFY's Subscription-State grants; 401/407 are
 // answered from the keyring (ChallengeAnswer). A NOTIFY of the dialog is answered 200 (489 for
 // another event package), one of any other dialog 481 (section 4.1.3). A subscription the

@@ -94,6 +94,7 @@ private slots:
     void subscribeThenRefreshInTheDialog();
     void notifyAnswers_data();
     void notifyAnswers();
+    void notifyBeforeTheAnswerMakesTheDialog_data();
     void notifyBeforeTheAnswerMakesTheDialog();
     void notifierShortensTheSubscription();
     void terminatedByTheNotifier_data();
@@ -185,14 +186,25 @@ void TestSubscriptionSession::notifyAnswers() {
 
 // RFC 6665 section 4.1.2.4: the NOTIFY may overtake the 200. It makes the dialog: its tag, its
 // Contact and its Record-Route in order; the 200 that follows keeps them.
+// A NOTIFY that overtakes the 2xx makes the dialog; its route set only when it was
+// record-routed, else the 2xx's (a proxy that record-routes the SUBSCRIBE alone).
+void TestSubscriptionSession::notifyBeforeTheAnswerMakesTheDialog_data() {
+    QTest::addColumn<QString>("notifyRecordRoute");
+    QTest::addColumn<QStringList>("routes");
+    QTest::newRow("record-routed NOTIFY")
+        << "Record-Route: <sip:p1.example.net;lr>\r\nRecord-Route: <sip:p2.example.net;lr>\r\n"
+        << QStringList{"<sip:p1.example.net;lr>", "<sip:p2.example.net;lr>"};
+    QTest::newRow("NOTIFY without Record-Route") << QString() << QStringList{"<sip:elsewhere.example.net;lr>"};
+}
+
 void TestSubscriptionSession::notifyBeforeTheAnswerMakesTheDialog() {
+    QFETCH(QString, notifyRecordRoute);
+    QFETCH(QStringList, routes);
     Bench bench;
     bench.session.subscribe(bench.context(), "sip:mwi@example.org");
     const SipMessage subscribe = bench.last();
     const auto body = bench.session.handleRequest(
-        bench.engine,
-        notify(subscribe, "pending;expires=3600", "message-summary", "nt77",
-               "Record-Route: <sip:p1.example.net;lr>\r\nRecord-Route: <sip:p2.example.net;lr>\r\n"),
+        bench.engine, notify(subscribe, "pending;expires=3600", "message-summary", "nt77", notifyRecordRoute.toStdString()),
         bench.now);
     QVERIFY(body);
     QCOMPARE(bench.engine.responses.back().statusCode(), 200);
@@ -203,8 +215,10 @@ void TestSubscriptionSession::notifyBeforeTheAnswerMakesTheDialog() {
     const SipMessage refresh = bench.last();
     QCOMPARE(refresh.cseqNumber(), subscribe.cseqNumber() + 1);
     QCOMPARE(refresh.requestUri(), std::string("sip:mwi@198.51.100.7:5080"));
-    QCOMPARE(refresh.headers("Route"),
-             (std::vector<std::string>{"<sip:p1.example.net;lr>", "<sip:p2.example.net;lr>"}));
+    QStringList sent;
+    for (const auto &route : refresh.headers("Route"))
+        sent << QString::fromStdString(route);
+    QCOMPARE(sent, routes);
 }
 
 // A NOTIFY's Subscription-State may grant less than the 200 did: the refresh comes earlier.

@@ -22,10 +22,13 @@
 #include "tests/support/SippPeer.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUdpSocket>
+
+#include <functional>
 
 using namespace tavrel;
 using namespace Qt::StringLiterals;
@@ -158,6 +161,19 @@ private slots:
     void cancelWithdrawsTheAllocation();
 
 private:
+    // Turns the core's loop until the condition holds, and not once more: QTRY_* evaluate their
+    // expression again after it held, which would turn the loop past the state to be checked.
+    bool iterateUntil(const std::function<bool()> &condition) {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 30000) {
+            m_core->iterate();
+            if (condition())
+                return true;
+            QTest::qWait(5);
+        }
+        return false;
+    }
     bool registered() {
         m_core->iterate();
         return m_account && m_account->getState() == RegistrationState::Ok;
@@ -309,13 +325,14 @@ void TestLibreConference::joinFollowsTheFocus() {
     conference->addListener(events);
 
     // The full state, then the partial one: we are getMe(), not a participant.
-    QTRY_COMPARE_WITH_TIMEOUT((m_core->iterate(), roster(*conference)), u"bob OnHold, carol Present, dave Present"_s, 30000);
+    QVERIFY2(iterateUntil([&] { return roster(*conference) == u"bob OnHold, carol Present, dave Present"_s; }),
+             qPrintable(roster(*conference)));
     QCOMPARE(events->fullStates, 1);
 
     // Neither the body that does not parse, nor the older version, nor the one after a gap
     // changes anything; the gap is seen in the iterate that read it, before any answer to the
     // SUBSCRIBE it sent can have come in.
-    QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), logged("the full state is asked again")), 30000);
+    QVERIFY(iterateUntil([&] { return logged("the full state is asked again"); }));
     QCOMPARE(roster(*conference), u"bob OnHold, carol Present, dave Present"_s);
     QVERIFY(logged("notification that does not read"));
     QVERIFY(logged("notification version 1 is not above 2"));
@@ -341,10 +358,14 @@ void TestLibreConference::joinFollowsTheFocus() {
     QVERIFY(dave);
     QCOMPARE(conference->removeParticipant(dave), 0);
     QCOMPARE(conference->addParticipant(Address::parse("sip:refused@127.0.0.1")), 0);
+    // An address that does not read sends nothing.
+    QCOMPARE(conference->addParticipant(Address::parse("<sip:")), -1);
     QVERIFY(events->failures.empty()); // reported from iterate(), never from inside the call
-    QTRY_COMPARE_WITH_TIMEOUT((m_core->iterate(), events->failures.size()), size_t(1), 30000);
-    QCOMPARE(events->failures.front().first, Conference::Operation::AddParticipant);
-    QVERIFY2(events->failures.front().second.find("403") != std::string::npos, events->failures.front().second.c_str());
+    QTRY_COMPARE_WITH_TIMEOUT((m_core->iterate(), events->failures.size()), size_t(2), 30000);
+    for (const auto &[operation, reason] : events->failures)
+        QCOMPARE(operation, Conference::Operation::AddParticipant);
+    QCOMPARE(events->failures[0].second, std::string("the address does not read"));
+    QVERIFY2(events->failures[1].second.find("403") != std::string::npos, events->failures[1].second.c_str());
     // Both accepted REFERs told their end: our answers to their NOTIFYs reached the focus.
     static const QRegularExpression referNotifyAnswered(
         uR"(message received[^\n]*\n\s*SIP/2\.0 200 OK\r?\n(?:(?!-----).)*?CSeq: 7 NOTIFY)"_s,
@@ -360,7 +381,7 @@ void TestLibreConference::joinFollowsTheFocus() {
     QVERIFY(wire.contains(u"Refer-To: <sip:dave@127.0.0.1;method=BYE>"_s));
     // The REFERs went to the conference URI, outside the call.
     QCOMPARE(wire.count(QRegularExpression(u"REFER sip:conf1@127\\.0\\.0\\.1:\\d+;transport=udp SIP/2.0"_s)), 3);
-    QCOMPARE(events->failures.size(), size_t(1));
+    QCOMPARE(events->failures.size(), size_t(2));
     QCOMPARE(roster(*conference), QString());
     QCOMPARE(conference->getState(), Conference::State::Terminated);
 }

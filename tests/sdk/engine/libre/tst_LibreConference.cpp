@@ -74,6 +74,13 @@ QString notification(int cseq, const QString &body) {
                            body);
 }
 
+// The same NOTIFY without waiting for its answer: the scenario reads the answer itself.
+QString notificationUnanswered(int cseq, const QString &body) {
+    QString request = notification(cseq, body);
+    request.chop(QStringLiteral("  <recv response=\"200\"/>\n").size());
+    return request;
+}
+
 // A conference-info document of the focus (RFC 4575 section 5); users hold <user> elements.
 QString conferenceInfo(int version, const QString &state, const QString &users, const QString &subject = {}) {
     const QString description =
@@ -247,7 +254,8 @@ void TestLibreConference::joinFollowsTheFocus() {
     const QString steps =
         // One sipp process is the focus: each dialog (the call, the subscription, every REFER)
         // is one of its calls, told apart by its first request.
-        uR"(  <recv request="INVITE" optional="true" next="invite"/>
+        uR"(  <recv response="200" optional="global"/>
+  <recv request="INVITE" optional="true" next="invite"/>
   <recv request="SUBSCRIBE" optional="true" next="subscribe" rrs="true">
     <action>
       <ereg regexp="^ *conference *$" search_in="hdr" header="Event:" check_it="true" assign_to="event"/>
@@ -282,10 +290,14 @@ void TestLibreConference::joinFollowsTheFocus() {
         notification(3, u"<conference-info version=\"3\" state=\"partial\"><users><user"_s) +
         // Backwards, then a version skipped: each would take carol away, neither may.
         notification(4, conferenceInfo(1, u"partial"_s, user(u"carol"_s, {}, u"deleted"_s))) +
-        notification(5, conferenceInfo(4, u"partial"_s, user(u"carol"_s, {}, u"deleted"_s))) +
-        // The full state asked again, in the same dialog.
-        uR"(  <recv request="SUBSCRIBE"/>
-)"_s + answer(u"200 OK"_s, u"[last_Record-Route:]\nContact: <sip:conf1@[local_ip]:[local_port];transport=udp>\nExpires: 3600\n"_s) +
+        notificationUnanswered(5, conferenceInfo(4, u"partial"_s, user(u"carol"_s, {}, u"deleted"_s))) +
+        // The full state asked again, in the same dialog. Our answer to that NOTIFY and the
+        // SUBSCRIBE take two ways through kamailio (the answer the way the NOTIFY came, the
+        // SUBSCRIBE our own connection): either may come first, and an answer that comes late
+        // is taken by the global recv at the top.
+        uR"(  <recv response="200" optional="true"/>
+  <recv request="SUBSCRIBE"/>
+)"_s + answer(u"200 OK"_s, u"Contact: <sip:conf1@[local_ip]:[local_port];transport=udp>\nExpires: 3600\n"_s) +
         notification(6, conferenceInfo(5, u"full"_s,
                                        user(u"alice"_s, u"connected"_s) + user(u"bob"_s, u"connected"_s) +
                                            user(u"dave"_s, u"connected"_s),
@@ -308,7 +320,8 @@ void TestLibreConference::joinFollowsTheFocus() {
   <label id="refuse"/>
 )"_s + answer(u"403 Forbidden"_s) + u"  <label id=\"end\"/>\n"_s;
     SippPeer focus;
-    // Five dialogs: the call, the subscription and three REFERs.
+    // Five dialogs: the call, the subscription and three REFERs. Our answers and requests may
+    // overtake each other on their two ways through kamailio (see the gap below).
     QVERIFY2(focus.start(folder(u"focus"_s), scenario(u"focus"_s, steps), {}, {u"-m"_s, u"5"_s}), qPrintable(focus.error()));
 
     auto call = m_core->inviteAddress(Address::parse("sip:conf1@127.0.0.1:" + std::to_string(focus.port()) + ";transport=udp"));
@@ -345,7 +358,9 @@ void TestLibreConference::joinFollowsTheFocus() {
     }
 
     // The full state asked again replaces what was held.
-    QTRY_COMPARE_WITH_TIMEOUT((m_core->iterate(), roster(*conference)), u"bob Present, dave Present"_s, 30000);
+    if (!iterateUntil([&] { return roster(*conference) == u"bob Present, dave Present"_s; }))
+        qWarning().noquote() << focus.output() << focus.messages();
+    QCOMPARE(roster(*conference), u"bob Present, dave Present"_s);
     QCOMPARE(events->fullStates, 2);
     QCOMPARE(conference->getSubject(), std::string("Weekly review"));
 

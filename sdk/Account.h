@@ -90,6 +90,7 @@ private:
     friend class ChatRooms;
     friend class ChatRoom;
     friend class Core;
+    friend class FocusDialog;
     friend class FriendPresenceSubscriptions;
     friend class MessageSummarySubscription;
     friend class PagerMessages;

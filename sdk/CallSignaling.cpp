@@ -228,6 +228,9 @@ void Call::handleResponse(const SipMessage &response) {
                 return;
             }
             applyRemoteSdp(response.body());
+            // A focus names itself in its Contact (RFC 4579 section 5.2): the call is then
+            // in its conference before anyone hears it is connected.
+            Conference::focusAnswered(selfAs<Call>(), response.header("Contact"));
             connected();
             return;
         }

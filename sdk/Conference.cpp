@@ -34,6 +34,15 @@ Conference::~Conference() = default;
 
 std::shared_ptr<Conference> Conference::create(const std::shared_ptr<Core> &core,
                                                const std::shared_ptr<const ConferenceParams> &params) {
+    auto conference = make(core, params);
+    conference->setState(State::Instantiated);
+    conference->setState(State::CreationPending);
+    conference->setState(State::Created);
+    return conference;
+}
+
+std::shared_ptr<Conference> Conference::make(const std::shared_ptr<Core> &core,
+                                             const std::shared_ptr<const ConferenceParams> &params) {
     std::shared_ptr<Conference> conference(new Conference());
     conference->m_core = core;
     conference->m_params = params ? params->clone() : ConferenceParams::create();
@@ -49,9 +58,6 @@ std::shared_ptr<Conference> Conference::create(const std::shared_ptr<Core> &core
     conference->m_in = conference->m_params->localParticipantEnabled();
     conference->m_meDevice->setState(conference->m_in ? ParticipantDevice::State::Present
                                                       : ParticipantDevice::State::Left);
-    conference->setState(State::Instantiated);
-    conference->setState(State::CreationPending);
-    conference->setState(State::Created);
     return conference;
 }
 
@@ -66,6 +72,69 @@ std::shared_ptr<Conference> Conference::createForFocus(const std::shared_ptr<Cor
     if (call)
         call->m_conference = conference;
     return conference;
+}
+
+std::shared_ptr<Conference> Conference::createAtFactory(const std::shared_ptr<Core> &core,
+                                                        const std::shared_ptr<const ConferenceParams> &params) {
+    if (!core || !params || !params->getConferenceFactoryAddress() || !params->getConferenceFactoryAddress()->isValid())
+        return nullptr;
+    auto callParams = core->createCallParams(nullptr);
+    if (params->getAccount())
+        callParams->setAccount(params->getAccount());
+    auto call = core->inviteAddressWithParams(params->getConferenceFactoryAddress(), callParams);
+    if (!call)
+        return nullptr;
+    auto conference = make(core, params);
+    conference->m_focus = std::make_unique<FocusSession>(*conference);
+    conference->m_focus->setCall(call);
+    call->m_conference = conference;
+    conference->setState(State::Instantiated);
+    conference->setState(State::CreationPending);
+    // The call holds its conference weakly: the core keeps it until it ends.
+    core->m_focusConferences.push_back(conference);
+    return conference;
+}
+
+void Conference::focusAnswered(const std::shared_ptr<Call> &call, const std::string &contactHeader) {
+    auto core = call ? call->getCore() : nullptr;
+    if (!core)
+        return;
+    auto conference = call->getConference();
+    const bool waiting = conference && conference->m_focus && conference->m_state == State::CreationPending;
+    if (conference && !waiting)
+        return; // a member of a conference already: a local one's, or this focus's
+    const auto contact = Address::parse(contactHeader);
+    if (!contact || !contact->hasParam("isfocus")) {
+        if (waiting) {
+            conference->log(int(LogLevel::Warning), "the factory answered without a focus: no conference");
+            conference->creationFailed();
+            std::weak_ptr<Call> weak = call;
+            core->post([weak]() {
+                if (auto c = weak.lock())
+                    c->terminate();
+            });
+        }
+        return;
+    }
+    auto account = call->m_params->getAccount() ? call->m_params->getAccount() : core->getDefaultAccount();
+    if (!conference) {
+        auto params = core->createConferenceParams(nullptr);
+        if (account)
+            params->setAccount(account);
+        conference = createForFocus(core, params, contact, call);
+        core->m_focusConferences.push_back(conference);
+    } else {
+        conference->m_address = contact->clone();
+        conference->setState(State::Created);
+    }
+    conference->log(int(LogLevel::Message), "joined a focus");
+    conference->m_focus->start(account, contact->asStringUriOnly());
+}
+
+void Conference::creationFailed() {
+    setState(State::CreationFailed);
+    if (auto core = getCore())
+        core->conferenceTerminated(selfAs<Conference>());
 }
 
 void Conference::log(int level, const std::string &text) const {

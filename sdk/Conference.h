@@ -24,9 +24,12 @@ class ParticipantDevice;
 class SpeakingTracker;
 
 // Core::createConferenceWithParams makes one hosted here, whose admin is the local user
-// (getMe). createForFocus makes the conference of a focus elsewhere, whose participants come
-// from the focus's notifications (FocusSession); asking a factory or a focus for one over SIP
-// (INVITE with isfocus, SUBSCRIBE, REFER) is not built yet: see docs/conferences.md.
+// (getMe), or, with a conference factory in the parameters, one a focus makes for us: the call
+// to the factory (CreationPending) whose answer names the conference (Created; RFC 4579
+// section 5.4). A call whose answer's Contact carries isfocus (a conference address dialled)
+// gets the conference of that focus (focusAnswered). The participants of a focus's conference
+// come from its notifications (FocusSession, subscribed at the Contact); createForFocus makes
+// one without the wire, for notifications handed in. See docs/conferences.md.
 //
 // Local: adding a call merges it: the call's getConference() names this conference, and the
 // call reports it with a state change (a paused call is resumed; any other reports its state
@@ -53,6 +56,16 @@ public:
                                                       const std::shared_ptr<const ConferenceParams> &params,
                                                       const std::shared_ptr<const Address> &focusAddress,
                                                       const std::shared_ptr<Call> &call);
+    // A conference a focus makes at the factory: the call to it placed with the core's call
+    // parameters, CreationPending until its answer names the conference; null when the call
+    // cannot be placed.
+    static std::shared_ptr<Conference> createAtFactory(const std::shared_ptr<Core> &core,
+                                                       const std::shared_ptr<const ConferenceParams> &params);
+    // Our outgoing call was answered (2xx) with this Contact: when it carries isfocus the call
+    // joins the focus's conference (a new one, or the one waiting at the factory) and the
+    // conference subscribes to the focus's state; a factory's answer without it fails the
+    // creation.
+    static void focusAnswered(const std::shared_ptr<Call> &call, const std::string &contact);
     ~Conference() override;
 
     std::shared_ptr<Core> getCore() const { return m_core.lock(); }
@@ -125,7 +138,12 @@ public:
 private:
     friend class FocusSession;
     Conference();
+    // A conference with our participant and device, no state reported yet.
+    static std::shared_ptr<Conference> make(const std::shared_ptr<Core> &core,
+                                            const std::shared_ptr<const ConferenceParams> &params);
     void setState(State state);
+    // No conference came of the call to the factory: CreationFailed, and the core lets it go.
+    void creationFailed();
     void report(std::function<void(ConferenceListener &, const std::shared_ptr<Conference> &)> fn);
     void reportFailure(Operation operation, const std::string &reason);
     void log(int level, const std::string &text) const;

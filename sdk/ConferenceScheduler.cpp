@@ -7,6 +7,8 @@
 #include "sdk/ConferenceSchedulerListener.h"
 #include "sdk/Core.h"
 #include "sdk/LoggingService.h"
+#include "sdk/conference/FocusAllocation.h"
+#include "sdk/engine/Engine.h"
 #include "sdk/engine/RandomToken.h"
 
 #include <algorithm>
@@ -29,6 +31,8 @@ std::shared_ptr<ConferenceScheduler> ConferenceScheduler::create(const std::shar
     scheduler->m_account = core ? core->getDefaultAccount() : nullptr;
     return scheduler;
 }
+
+ConferenceScheduler::~ConferenceScheduler() = default;
 
 void ConferenceScheduler::addListener(const std::shared_ptr<ConferenceSchedulerListener> &listener) {
     if (listener && std::find(m_listeners.begin(), m_listeners.end(), listener) == m_listeners.end())
@@ -93,7 +97,11 @@ void ConferenceScheduler::setInfo(const std::shared_ptr<const ConferenceInfo> &i
         return;
     }
     setState(State::AllocationPending);
-    // The factory's allocation: a fresh conference user at the factory's domain.
+    if (auto core = m_core.lock(); core && !core->engine().allocatesMeetingsItself()) {
+        allocateAtFactory(core, *factory);
+        return;
+    }
+    // The simulated focus's allocation: a fresh conference user at the factory's domain.
     const std::string user = "conf-" + randomHex(16);
     auto uri = Address::parse("sip:" + user + "@" + factory->getDomain());
     ++m_allocated;
@@ -106,7 +114,45 @@ void ConferenceScheduler::setInfo(const std::shared_ptr<const ConferenceInfo> &i
     });
 }
 
+void ConferenceScheduler::allocateAtFactory(const std::shared_ptr<Core> &core, const Address &factory) {
+    std::weak_ptr<ConferenceScheduler> weak = selfAs<ConferenceScheduler>();
+    // The outcome comes from the iterate() that read the factory's answer.
+    m_allocation = std::make_unique<FocusAllocation>(
+        core, m_account, factory, [weak](const std::shared_ptr<Address> &conference, const std::string &reason) {
+            auto self = weak.lock();
+            if (!self)
+                return;
+            if (!conference || !self->m_info) {
+                logScheduler(LogLevel::Warning, "no meeting address: " + reason);
+                self->setState(State::Error);
+            } else {
+                self->m_info->setUri(conference);
+                self->m_info->setState(ConferenceInfo::State::New);
+                ++self->m_allocated;
+                self->setState(State::Ready);
+            }
+            // Dropped once its handler has returned; the BYE it sent needs nothing more of it.
+            self->later([](ConferenceScheduler &s) {
+                if (s.m_allocation && s.m_allocation->isOver())
+                    s.m_allocation.reset();
+            });
+        });
+    if (!m_allocation->send()) {
+        logScheduler(LogLevel::Warning, "the account cannot ask the conference factory");
+        m_allocation.reset();
+        later([](ConferenceScheduler &self) { self.setState(State::Error); });
+    }
+}
+
 void ConferenceScheduler::cancelConference(const std::shared_ptr<const ConferenceInfo> &info) {
+    if (m_allocation && !m_allocation->isOver()) {
+        // Withdrawn before the factory answered: no meeting was made.
+        m_allocation->cancel();
+        if (m_info)
+            m_info->setState(ConferenceInfo::State::Cancelled);
+        setState(State::Idle);
+        return;
+    }
     if (!info || !info->getUri()) {
         logScheduler(LogLevel::Warning, "only a meeting with an address can be cancelled");
         setState(State::Error);

@@ -9,6 +9,7 @@
 #include "sdk/FriendStore.h"
 #include "sdk/SdkHooks.h"
 #include "sdk/chat/ChatRooms.h"
+#include "sdk/conference/FocusDialog.h"
 #include "sdk/engine/DialogMatch.h"
 #include "sdk/engine/MediaEngine.h"
 #include "sdk/engine/SipCapabilities.h"
@@ -170,6 +171,10 @@ void Core::iterate() {
     for (const auto &account : std::list(m_accounts))
         account->tick(now);
     tickCalls(now);
+    // A tick may end a dialog, and its owner with it: each is looked up again before its turn.
+    for (auto *dialog : std::vector(m_focusDialogs))
+        if (std::find(m_focusDialogs.begin(), m_focusDialogs.end(), dialog) != m_focusDialogs.end())
+            dialog->tick(now);
     // Events queued by the callbacks themselves are delivered in this same call, after the
     // ones already waiting. The bound stops a listener that re-queues forever.
     for (int delivered = 0; !m_queue.empty() && delivered < 100000; ++delivered) {
@@ -190,8 +195,18 @@ void Core::handleEngineEvent(EngineEvent &event) {
                     return account;
         return nullptr;
     };
+    auto focusDialogOf = [this](const std::string &callId) -> FocusDialog * {
+        for (auto *dialog : m_focusDialogs)
+            if (dialog->ownsCallId(callId))
+                return dialog;
+        return nullptr;
+    };
     if (auto *received = std::get_if<MessageReceived>(&event)) {
         const SipMessage &message = received->message;
+        if (auto *dialog = focusDialogOf(message.callId()); dialog && message.method() != "ACK") {
+            message.isRequest() ? dialog->handleRequest(message, now) : dialog->handleResponse(message, now);
+            return;
+        }
         if (!message.isRequest()) {
             if (auto account = accountOf(message.callId()))
                 account->handleResponse(message, now);
@@ -217,7 +232,9 @@ void Core::handleEngineEvent(EngineEvent &event) {
         if (auto account = accountOf(flow->callId))
             account->handleFlowFailed();
     } else if (auto *failed = std::get_if<RequestFailed>(&event)) {
-        if (auto account = accountOf(failed->request.callId()))
+        if (auto *dialog = focusDialogOf(failed->request.callId()))
+            dialog->handleRequestFailed(failed->request);
+        else if (auto account = accountOf(failed->request.callId()))
             account->handleFailedRequest(failed->request, failed->timeout);
     } else if (std::get_if<ReachabilityChanged>(&event)) {
         handleReachability();
@@ -329,13 +346,25 @@ std::shared_ptr<ConferenceParams> Core::createConferenceParams(const std::shared
 std::shared_ptr<Conference> Core::createConferenceWithParams(const std::shared_ptr<const ConferenceParams> &params) {
     if (m_globalState != GlobalState::On)
         return nullptr;
+    if (params && params->getConferenceFactoryAddress())
+        return Conference::createAtFactory(selfAs<Core>(), params);
     m_conference = Conference::create(selfAs<Core>(), params);
     return m_conference;
+}
+
+void Core::addFocusDialog(FocusDialog *dialog) {
+    if (dialog && std::find(m_focusDialogs.begin(), m_focusDialogs.end(), dialog) == m_focusDialogs.end())
+        m_focusDialogs.push_back(dialog);
+}
+
+void Core::removeFocusDialog(FocusDialog *dialog) {
+    m_focusDialogs.erase(std::remove(m_focusDialogs.begin(), m_focusDialogs.end(), dialog), m_focusDialogs.end());
 }
 
 void Core::conferenceTerminated(const std::shared_ptr<Conference> &conference) {
     if (m_conference == conference)
         m_conference.reset();
+    m_focusConferences.remove(conference);
 }
 
 std::shared_ptr<VideoPattern> Core::getVideoPreviewSource() {

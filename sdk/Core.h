@@ -50,6 +50,7 @@ class CallLogStore;
 class FriendStore;
 class ConferenceParams;
 class ConferenceScheduler;
+class FocusDialog;
 class MediaFactory;
 class Player;
 class Recorder;
@@ -409,7 +410,9 @@ public:
 
     // --- Local conferences
     std::shared_ptr<ConferenceParams> createConferenceParams(const std::shared_ptr<Conference> &conference);
-    // Hosts a conference here; null when the core is not On.
+    // Hosts a conference here; with a conference factory in the parameters, asks the factory's
+    // focus for one (Conference::createAtFactory). Null when the core is not On or the call to
+    // the factory cannot be placed.
     std::shared_ptr<Conference> createConferenceWithParams(const std::shared_ptr<const ConferenceParams> &params);
     // A scheduler of meetings for the default account (ConferenceScheduler).
     std::shared_ptr<ConferenceScheduler> createConferenceScheduler();
@@ -432,6 +435,10 @@ public:
     // instead of being kept alive by its own queue.
     void report(std::function<void(const std::shared_ptr<Core> &self, CoreListener &)> fn);
     Engine &engine() { return *m_engine; }
+    // A dialog with a focus (conference subscription, REFER, allocating INVITE) is handed the
+    // messages of its Call-ID and ticked until it removes itself.
+    void addFocusDialog(FocusDialog *dialog);
+    void removeFocusDialog(FocusDialog *dialog);
     // The rooms and their history store, loaded at first use.
     ChatRooms &chatRooms();
     int64_t nowMs() const { return m_clock->nowMs(); }
@@ -565,6 +572,9 @@ private:
     std::shared_ptr<Player> m_localSound;
     int m_mediaResourceMode = 0;
     std::shared_ptr<Conference> m_conference;
+    std::vector<FocusDialog *> m_focusDialogs;
+    // The conferences of focuses we are in over the wire, held until they end.
+    std::list<std::shared_ptr<Conference>> m_focusConferences;
 };
 
 } // namespace tavrel

@@ -1,5 +1,6 @@
 #include "sdk/conference/FocusSession.h"
 
+#include "sdk/Account.h"
 #include "sdk/Call.h"
 #include "sdk/Conference.h"
 #include "sdk/ConferenceListener.h"
@@ -7,6 +8,8 @@
 #include "sdk/LoggingService.h"
 #include "sdk/Participant.h"
 #include "sdk/ParticipantDevice.h"
+#include "sdk/conference/FocusReferral.h"
+#include "sdk/conference/FocusSubscription.h"
 
 #include <algorithm>
 
@@ -63,10 +66,52 @@ bool focusUserIsAdmin(const Doc::User &user) {
 FocusSession::FocusSession(Conference &conference) : m_conference(conference) {}
 FocusSession::~FocusSession() = default;
 
-int FocusSession::refer(const std::shared_ptr<const Address> &, bool remove) {
-    m_conference.reportFailure(remove ? Conference::Operation::RemoveParticipant : Conference::Operation::AddParticipant,
-                               "asking the focus is not available");
-    return -1;
+void FocusSession::start(const std::shared_ptr<Account> &account, const std::string &conferenceUri) {
+    m_account = account;
+    m_conferenceUri = conferenceUri;
+    auto core = m_conference.getCore();
+    if (!core || !account || conferenceUri.empty())
+        return;
+    m_subscription = std::make_unique<FocusSubscription>(core, account, [this](const std::string &body, bool newDialog) {
+        if (newDialog)
+            m_state.reset();
+        applyNotification(body);
+    });
+    m_subscription->subscribe(conferenceUri);
+    m_state.reset();
+}
+
+int FocusSession::refer(const std::shared_ptr<const Address> &address, bool remove) {
+    const auto operation = remove ? Conference::Operation::RemoveParticipant : Conference::Operation::AddParticipant;
+    auto core = m_conference.getCore();
+    auto account = m_account.lock();
+    if (!core || !account || m_conferenceUri.empty() || !address) {
+        m_conference.reportFailure(operation, "the focus cannot be asked: no conference address to send to");
+        return -1;
+    }
+    auto referral = std::make_unique<FocusReferral>(
+        core, account, m_conferenceUri, *address, remove, [this, operation](bool succeeded, const std::string &reason) {
+            if (!succeeded)
+                m_conference.reportFailure(operation, reason);
+            pruneLater();
+        });
+    if (!referral->send()) {
+        m_conference.reportFailure(operation, "the account cannot send to the focus");
+        return -1;
+    }
+    m_referrals.push_back(std::move(referral));
+    return 0;
+}
+
+void FocusSession::pruneLater() {
+    auto core = m_conference.getCore();
+    if (!core)
+        return;
+    std::weak_ptr<Conference> weak = m_conference.selfAs<Conference>();
+    core->post([weak]() {
+        if (auto conference = weak.lock(); conference && conference->focus())
+            conference->focus()->m_referrals.remove_if([](const auto &referral) { return referral->isOver(); });
+    });
 }
 
 int FocusSession::setAdmin(const std::shared_ptr<Participant> &, bool) {
@@ -85,6 +130,9 @@ void FocusSession::hold(bool held) {
 }
 
 void FocusSession::leave() {
+    // Withdrawn before the call ends: the focus may end the subscription with the call.
+    m_subscription.reset();
+    m_referrals.clear();
     if (auto c = call())
         c->terminate();
 }
@@ -92,8 +140,15 @@ void FocusSession::leave() {
 void FocusSession::callStateChanged(const std::shared_ptr<Call> &) {}
 
 void FocusSession::callEnded(const std::shared_ptr<Call> &ended) {
-    if (ended == call() && m_conference.getState() == Conference::State::Created)
+    if (ended != call())
+        return;
+    if (m_conference.getState() == Conference::State::Created) {
         m_conference.terminate();
+    } else if (m_conference.getState() == Conference::State::CreationPending) {
+        // The factory never answered with a conference.
+        m_subscription.reset();
+        m_conference.creationFailed();
+    }
 }
 
 ConferenceEventState::Outcome FocusSession::applyNotification(const std::string &body) {
@@ -114,6 +169,8 @@ ConferenceEventState::Outcome FocusSession::applyNotification(const std::string 
         ++m_fullStateRequests;
         logFocus(LogLevel::Message, "notification version " + std::to_string(doc->version) + " after " +
                                         std::to_string(m_state.version()) + ": the full state is asked again");
+        if (m_subscription)
+            m_subscription->askFullState();
         break;
     case ConferenceEventState::Outcome::Applied:
         mirror(doc->part == Doc::Part::Full);

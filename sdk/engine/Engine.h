@@ -59,6 +59,10 @@ public:
     // Whether the network behind the engine serves group chat rooms (a conference server with
     // participant, admin and subject events): only the simulated network plays one.
     virtual bool hostsGroupChat() const { return false; }
+    // Whether the network behind the engine plays a conference focus that allocates meeting
+    // addresses without a word of SIP: only the simulated network. Elsewhere a meeting's address
+    // comes from an INVITE to the conference factory.
+    virtual bool allocatesMeetingsItself() const { return false; }
     // The INVITE dialog of one call: outgoing from the setup's addresses, incoming from its
     // INVITE; null only when that INVITE's From or To does not parse. The default is the session
     // that builds SIP text and sends it through sendRequest()/sendResponse(); an engine with a

@@ -32,6 +32,7 @@ public:
     // One pattern per name, kept for the engine's life so that its counter runs on.
     std::shared_ptr<VideoPattern> videoSource(const std::string &name) override;
     bool hostsGroupChat() const override { return true; }
+    bool allocatesMeetingsItself() const override { return true; }
 
 private:
     bool tlsRefused(const SipMessage &request) const;

@@ -68,6 +68,21 @@ void SubscriptionSession::subscribe(const Context &context, const std::string &t
     send(context, kExpires);
 }
 
+void SubscriptionSession::refresh(const Context &context) {
+    if (m_pendingCSeq != 0)
+        return;
+    if (isAccepted()) {
+        m_refreshAtMs = -1;
+        send(context, kExpires);
+        return;
+    }
+    if (m_target.empty())
+        return;
+    const std::string target = m_target;
+    m_target.clear();
+    subscribe(context, target);
+}
+
 void SubscriptionSession::unsubscribe(const Context &context) {
     if (!m_callId.empty() && isAccepted() && m_pendingCSeq == 0)
         send(context, 0);
@@ -187,10 +202,14 @@ std::optional<std::string> SubscriptionSession::handleRequest(Engine &engine, co
         engine.sendResponse(SipMessage::response(request, 489, "Bad Event"));
         return std::nullopt;
     }
-    // A NOTIFY may come before the 2xx (section 4.1.2.4): it makes the dialog then.
+    // A NOTIFY may come before the 2xx (section 4.1.2.4): it makes the dialog then. Its route
+    // set only when it was record-routed: proxies commonly record-route the SUBSCRIBE alone, so
+    // a NOTIFY that overtook the 2xx without Record-Route leaves the route set to the 2xx
+    // (else every refresh would bypass those proxies).
     if (m_remoteTag.empty())
         m_remoteTag = fromTag;
-    fixRouteSet(request, false);
+    if (!request.headers("Record-Route").empty())
+        fixRouteSet(request, false);
     if (const auto contact = Address::parse(request.header("Contact")))
         m_remoteTarget = contact->asStringUriOnly();
     engine.sendResponse(SipMessage::response(request, 200, "OK"));

@@ -15,8 +15,8 @@ namespace tavrel {
 class Engine;
 
 // The dialog: Call-ID, our tag and the notifier's, the CSeq, the remote target (the notifier's
-// Contact) and the route set (Record-Route of the 2xx reversed, or of the NOTIFY that made the
-// dialog in order; until then the sender's routes). The SUBSCRIBE asks for an hour and is
+// Contact) and the route set (Record-Route of the 2xx reversed, or of a record-routed NOTIFY that
+// made the dialog, in order; until then the sender's routes). The SUBSCRIBE asks for an hour and is
 // refreshed at 90 % of what the 2xx or a NOTIFY's Subscription-State grants; 401/407 are
 // answered from the keyring (ChallengeAnswer). A NOTIFY of the dialog is answered 200 (489 for
 // another event package), one of any other dialog 481 (section 4.1.3). A subscription the
@@ -50,6 +50,10 @@ public:
 
     // A new dialog subscribing to the URI (any other subscription is withdrawn first).
     virtual void subscribe(const Context &context, const std::string &targetUri);
+    // Refreshes the subscription now, so that the notifier sends its whole state again (RFC
+    // 6665 section 4.2.2): a SUBSCRIBE in the dialog once accepted; nothing while one waits for
+    // its answer (its NOTIFY brings the state); a new dialog when the subscription has ended.
+    virtual void refresh(const Context &context);
     // Withdraws an accepted subscription (Expires 0) and forgets it; a SUBSCRIBE still waiting
     // for its answer is left to expire with its dialog forgotten.
     virtual void unsubscribe(const Context &context);

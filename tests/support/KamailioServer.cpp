@@ -12,6 +12,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -111,8 +112,11 @@ bool KamailioServer::start(const QString &folder, const QList<User> &users, cons
         m_error = u"kamailio did not start: "_s + m_process.errorString();
         return false;
     }
-    // Ready once both stream ports take connections.
-    for (int attempt = 0; attempt < 200; ++attempt) {
+    // Ready once both stream ports take connections. On two cores busy with other work its
+    // start (shared memory, a process per worker, TLS set-up) took longer than 10 s.
+    QElapsedTimer started;
+    started.start();
+    while (started.elapsed() < 45000) {
         if (m_process.state() != QProcess::Running)
             break;
         if (loopbackAccepts(m_port) && loopbackAccepts(tlsPort()))

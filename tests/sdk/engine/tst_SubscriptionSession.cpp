@@ -1,7 +1,7 @@
 // The subscription dialog (RFC 6665) as a notifier sees it: the SUBSCRIBE and its refreshes in
 // the dialog (remote target, route set, tags, CSeq), the answers to NOTIFYs, the notifier's
 // Subscription-State (shortened expiry, termination and when to subscribe again), digest
-// challenges and withdrawal. The notifier's messages are hand-written wire text.
+// challenges, withdrawal, and a refresh asked at once (the whole state wanted again). The notifier's messages are hand-written wire text.
 #include "sdk/engine/Engine.h"
 #include "sdk/engine/SubscriptionSession.h"
 
@@ -94,12 +94,15 @@ private slots:
     void subscribeThenRefreshInTheDialog();
     void notifyAnswers_data();
     void notifyAnswers();
+    void notifyBeforeTheAnswerMakesTheDialog_data();
     void notifyBeforeTheAnswerMakesTheDialog();
     void notifierShortensTheSubscription();
     void terminatedByTheNotifier_data();
     void terminatedByTheNotifier();
     void challengeAnsweredOnce();
     void withdrawal();
+    void refreshAskedNow_data();
+    void refreshAskedNow();
 };
 
 void TestSubscriptionSession::subscribeThenRefreshInTheDialog() {
@@ -183,14 +186,25 @@ void TestSubscriptionSession::notifyAnswers() {
 
 // RFC 6665 section 4.1.2.4: the NOTIFY may overtake the 200. It makes the dialog: its tag, its
 // Contact and its Record-Route in order; the 200 that follows keeps them.
+// A NOTIFY that overtakes the 2xx makes the dialog; its route set only when it was
+// record-routed, else the 2xx's (a proxy that record-routes the SUBSCRIBE alone).
+void TestSubscriptionSession::notifyBeforeTheAnswerMakesTheDialog_data() {
+    QTest::addColumn<QString>("notifyRecordRoute");
+    QTest::addColumn<QStringList>("routes");
+    QTest::newRow("record-routed NOTIFY")
+        << "Record-Route: <sip:p1.example.net;lr>\r\nRecord-Route: <sip:p2.example.net;lr>\r\n"
+        << QStringList{"<sip:p1.example.net;lr>", "<sip:p2.example.net;lr>"};
+    QTest::newRow("NOTIFY without Record-Route") << QString() << QStringList{"<sip:elsewhere.example.net;lr>"};
+}
+
 void TestSubscriptionSession::notifyBeforeTheAnswerMakesTheDialog() {
+    QFETCH(QString, notifyRecordRoute);
+    QFETCH(QStringList, routes);
     Bench bench;
     bench.session.subscribe(bench.context(), "sip:mwi@example.org");
     const SipMessage subscribe = bench.last();
     const auto body = bench.session.handleRequest(
-        bench.engine,
-        notify(subscribe, "pending;expires=3600", "message-summary", "nt77",
-               "Record-Route: <sip:p1.example.net;lr>\r\nRecord-Route: <sip:p2.example.net;lr>\r\n"),
+        bench.engine, notify(subscribe, "pending;expires=3600", "message-summary", "nt77", notifyRecordRoute.toStdString()),
         bench.now);
     QVERIFY(body);
     QCOMPARE(bench.engine.responses.back().statusCode(), 200);
@@ -201,8 +215,10 @@ void TestSubscriptionSession::notifyBeforeTheAnswerMakesTheDialog() {
     const SipMessage refresh = bench.last();
     QCOMPARE(refresh.cseqNumber(), subscribe.cseqNumber() + 1);
     QCOMPARE(refresh.requestUri(), std::string("sip:mwi@198.51.100.7:5080"));
-    QCOMPARE(refresh.headers("Route"),
-             (std::vector<std::string>{"<sip:p1.example.net;lr>", "<sip:p2.example.net;lr>"}));
+    QStringList sent;
+    for (const auto &route : refresh.headers("Route"))
+        sent << QString::fromStdString(route);
+    QCOMPARE(sent, routes);
 }
 
 // A NOTIFY's Subscription-State may grant less than the 200 did: the refresh comes earlier.
@@ -306,6 +322,52 @@ void TestSubscriptionSession::withdrawal() {
     bench.session.subscribe(bench.context(), "sip:mwi@example.org");
     bench.session.unsubscribe(bench.context());
     QCOMPARE(bench.engine.requests.size(), size_t(3));
+}
+
+// A refresh asked now (the owner wants the whole state again): in the dialog once accepted; none
+// while a SUBSCRIBE waits for its answer; a new dialog once the notifier ended the subscription.
+void TestSubscriptionSession::refreshAskedNow_data() {
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<bool>("sent");
+    QTest::addColumn<bool>("sameDialog");
+    QTest::newRow("accepted") << "accepted" << true << true;
+    QTest::newRow("waiting for the answer") << "waiting" << false << false;
+    QTest::newRow("ended by the notifier") << "terminated" << true << false;
+}
+
+void TestSubscriptionSession::refreshAskedNow() {
+    QFETCH(QString, before);
+    QFETCH(bool, sent);
+    QFETCH(bool, sameDialog);
+    Bench bench;
+    bench.session.subscribe(bench.context(), "sip:mwi@example.org");
+    const SipMessage first = bench.last();
+    if (before != "waiting")
+        bench.session.handleResponse(bench.context(),
+                                     answer(first, "200 OK", "Contact: <sip:mwi@198.51.100.7:5080>\r\nExpires: 600\r\n"));
+    if (before == "terminated")
+        bench.session.handleRequest(bench.engine, notify(first, "terminated;reason=timeout"), bench.now);
+    const size_t sentBefore = bench.engine.requests.size();
+    bench.session.refresh(bench.context());
+    QCOMPARE(bench.engine.requests.size(), sentBefore + (sent ? 1 : 0));
+    if (!sent)
+        return;
+    const SipMessage refresh = bench.last();
+    QCOMPARE(refresh.method(), std::string("SUBSCRIBE"));
+    QCOMPARE(refresh.header("Expires"), std::string("3600"));
+    QCOMPARE(refresh.callId() == first.callId(), sameDialog);
+    if (sameDialog) {
+        QCOMPARE(refresh.requestUri(), std::string("sip:mwi@198.51.100.7:5080"));
+        QCOMPARE(refresh.header("To"), std::string("<sip:mwi@example.org>;tag=nt77"));
+        QCOMPARE(refresh.cseqNumber(), first.cseqNumber() + 1);
+        // The scheduled refresh moved: not sent again at 90 % of the first grant.
+        bench.advance(540000);
+        QCOMPARE(bench.engine.requests.size(), sentBefore + 1);
+    } else {
+        QCOMPARE(refresh.requestUri(), std::string("sip:mwi@example.org"));
+        QCOMPARE(refresh.header("To"), std::string("<sip:mwi@example.org>"));
+        QVERIFY(bench.session.owns(refresh.callId()));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSubscriptionSession)

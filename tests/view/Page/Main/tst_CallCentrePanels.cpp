@@ -17,6 +17,7 @@
 #include "core/predial/HttpPreDialFetcher.h"
 #include "core/predial/PreDialCore.h"
 #include "sim/PlatformSim.h"
+#include "tool/predial/PreDialContext.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -399,10 +400,14 @@ private slots:
         QVERIFY(panel->isVisible());
         auto value = [&](const QString &key) { return findItem(panel, u"preDialValue_"_s + key); };
         QTRY_COMPARE_WITH_TIMEOUT(value(u"lineType"_s)->property("text").toString(), u"Mobile"_s, 10000);
-        QCOMPARE(value(u"attempts"_s)->property("text").toString(), u"2nd attempt today"_s);
+        // The demo's last call was yesterday: none yet today.
+        QCOMPARE(value(u"attempts"_s)->property("text").toString(), u"First attempt today"_s);
         QCOMPARE(value(u"bestTime"_s)->property("text").toString(), u"Mornings"_s);
         QCOMPARE(value(u"health"_s)->property("text").toString(), u"Good"_s);
-        QVERIFY(value(u"lastCall"_s)->property("text").toString().endsWith(u" \u00B7 callback"_s));
+        QVERIFY(value(u"lastCall"_s)->property("text").toString().endsWith(u" \u00B7 Call back later"_s));
+        // Yesterday's call reads as yesterday's, whatever day this runs.
+        QVERIFY(value(u"lastCall"_s)->property("text").toString().startsWith(
+            PreDialFields::shortStamp(QDateTime(QDateTime::currentDateTimeUtc().date().addDays(-1), QTime(15, 0), Qt::UTC))));
         QTRY_COMPARE(painted.size(), 1);
         QCOMPARE(painted.at(0).at(1).toString(), u"skeleton"_s);
         render(u"preDial_answer"_s);

@@ -21,11 +21,14 @@
 #include "tests/support/TestSupport.h"
 
 #include <QJSEngine>
+#include <QScopeGuard>
+#include <QSslConfiguration>
 #include <QSystemTrayIcon>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
 using VoicemailInbox::VoicemailInboxCore;
+using VoicemailInbox::VoicemailListModel;
 
 namespace {
 const QByteArray Tavrelrc = "[sip]\ndefault_proxy=0\n"
@@ -284,6 +287,58 @@ private slots:
         QCOMPARE(inbox()->refreshCount(), before + 1);
         roleClient->endSession();
         QCOMPARE(inbox()->refreshCount(), before + 1);
+    }
+
+    // Fault: a voicemail whose caller the agent saved as a contact (from the call history,
+    // say) kept showing the number: each number was asked once per session.
+    void savedCallerShowsByName() {
+        sim::PlatformSim platform;
+        platform.loadDemo();
+        sim::PlatformSim::Options options;
+        options.httpsPort = TestPlatformOrigin::port();
+        QVERIFY2(platform.start(options), qPrintable(platform.errorString()));
+        // The inbox's client trusts the simulator as the real platform is trusted.
+        const QSslConfiguration before = QSslConfiguration::defaultConfiguration();
+        QSslConfiguration tls = before;
+        tls.addCaCertificates(platform.caCertificates());
+        QSslConfiguration::setDefaultConfiguration(tls);
+        const auto restore = qScopeGuard([&] {
+            QSslConfiguration::setDefaultConfiguration(before);
+            m_app->getRoleClient()->endSession();
+            m_app->signOut();
+        });
+        m_app->detectRole(u"agent1"_s, u"example.org"_s);
+        QVERIFY(RoleForTests::proveSession(platform.caCertificates(), u"agent1"_s,
+                                           platform.world().findUser(u"agent1"_s)->password));
+        inbox()->refresh();
+        VoicemailListModel *rows = inbox()->listModel();
+        const auto rowOf = [rows](const QString &number) {
+            for (int i = 0; i < rows->rowCount(); ++i)
+                if (rows->data(rows->index(i), VoicemailListModel::DialNumberRole).toString() == number)
+                    return rows->index(i);
+            return QModelIndex();
+        };
+        const QString caller = u"+15550123001"_s;
+        QTRY_VERIFY_WITH_TIMEOUT(rowOf(caller).isValid(), 20000);
+        waitSdkIdle();
+        QCoreApplication::processEvents();
+        QVERIFY(!rows->data(rowOf(caller), VoicemailListModel::DisplayTextRole).toString().contains(u"Nia"_s));
+
+        // Saved as the contact editor saves one.
+        const auto contact = inSdk([&] {
+            auto made = tavrel::Friend::create();
+            made->setName("Nia Caller");
+            made->addAddress(m_core->interpretUrl("sip:+15550123001@example.org", false));
+            m_core->getDefaultFriendList()->addFriend(made);
+            emit m_model->friendCreated(made);
+            return made;
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(rows->data(rowOf(caller), VoicemailListModel::DisplayTextRole).toString(),
+                                  u"Nia Caller"_s, 20000);
+        inSdk([&] {
+            m_core->getDefaultFriendList()->removeFriend(contact);
+            emit m_model->friendRemoved(contact);
+        });
     }
 
     void privacyModeFollowsSettings() {

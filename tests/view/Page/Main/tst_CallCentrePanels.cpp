@@ -425,6 +425,11 @@ private slots:
         QVERIFY(findItem(panel, u"preDialUnavailableNote"_s)->isVisible());
         QTRY_COMPARE(painted.size(), 2);
         render(u"preDial_unavailable"_s);
+        // The demo's do-not-call number: the banner over its rows, refused as it stands.
+        core.showNumber(u"+15550199999"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(findItem(panel, u"preDialDncBanner"_s)->isVisible(), 10000);
+        QVERIFY(core.refused());
+        render(u"preDial_dnc"_s);
         core.showNumber(QString());
         QTRY_VERIFY(!panel->isVisible());
         delete panel;
@@ -438,6 +443,10 @@ private slots:
         AgentStatsCore::Options options;
         options.refreshIntervalMs = 0;
         AgentStatsCore stats(&source, options);
+        // The calls of the cases before moved the platform's figures: the demo's day again.
+        for (const QJsonValue &user : sim::PlatformWorld::demoJson().value(u"users"_s).toArray())
+            if (user[u"user"_s].toString() == u"agent1"_s)
+                m_platform.world().findUser(u"agent1"_s)->stats = user[u"stats"_s].toObject();
         QQuickItem *strip = make(u"AgentStatsStrip"_s, &stats, "stats");
         QVERIFY(strip);
         strip->setPosition({24, 700});

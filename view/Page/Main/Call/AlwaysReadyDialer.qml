@@ -318,14 +318,14 @@ FocusScope {
             id: dialerPreDialPanel
 
             readonly property real gap: Utils.getSizeWithScreenRatio(16)
-            readonly property real besideWidth: Utils.getSizeWithScreenRatio(320)
-            readonly property bool beside: dialerFlick.width - (dialerStack.x + dialerStack.width) >= gap + besideWidth + gap
+            readonly property real room: dialerFlick.width - (dialerStack.x + dialerStack.width) - 2 * gap
+            readonly property bool beside: room >= Utils.getSizeWithScreenRatio(320)
 
             objectName: "dialerPreDialPanel"
             core: root.page.preDialCore
             x: beside ? dialerStack.x + dialerStack.width + gap : dialerStack.x
             y: beside ? dialerStack.y : dialerStack.y + dialerStack.implicitHeight + dialerStack.spacing
-            width: beside ? besideWidth : dialerStack.width
+            width: beside ? Math.min(room, Utils.getSizeWithScreenRatio(400)) : dialerStack.width
             height: implicitHeight
         }
     }

@@ -318,6 +318,10 @@ Item {
             color: row.fieldState === "present" ? root.textPrimaryColor : root.textSecondaryColor
             font.italic: row.fieldState !== "present"
             font.pixelSize: 12
+            // A long value (a last call with its outcome) takes a second line rather than
+            // losing its end.
+            wrapMode: Text.Wrap
+            maximumLineCount: 3
             elide: Text.ElideRight
         }
     }

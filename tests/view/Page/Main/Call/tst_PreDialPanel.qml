@@ -132,6 +132,11 @@ TestCase {
             compare(x, valueX, key)
         }
         compare(Finder.find(made.panel, "preDialLabel_health").text, "Outgoing numbers")
+        // A long value takes another line, whole.
+        made.core.lastOutcome = "Not interested in the spring offer"
+        waitForRendering(made.panel)
+        verify(!value(made.panel, "lastCall").truncated, value(made.panel, "lastCall").text)
+        verify(value(made.panel, "lastCall").lineCount > 1)
     }
 
     // Hidden means no room: height 0 in a column, for no core and for an inactive one.

@@ -391,7 +391,10 @@ private slots:
         QTRY_COMPARE(allShown(u"contactEditionAddressRow"_s).size(), 1);
         if (given.isEmpty())
             render(u"new_from_history_number"_s);
+        // Not saved: closing asks whether to drop it.
         click(u"contactEditionCloseButton"_s);
+        answerConfirmation(true);
+        QTRY_VERIFY(rightPanel() != u"contactEdition"_s);
     }
 
     // With an encrypted profile a picture chosen in the editor is stored unreadable on disk

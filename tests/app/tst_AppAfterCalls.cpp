@@ -44,7 +44,8 @@ class TestAppAfterCalls : public QObject, private CoreModelFixture {
         QTRY_COMPARE(stateOf(call), tavrel::Call::State::StreamsRunning);
         // The card shows the number of the call that runs, with what the platform knows.
         QTRY_COMPARE_WITH_TIMEOUT(m_app->preDial()->currentNumber(), QString::fromStdString(Customer), 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(!m_app->preDial()->loading(), 20000);
+        // What the platform knows of it, a late answer included.
+        QTRY_VERIFY_WITH_TIMEOUT(!m_app->preDial()->callback().isEmpty(), 20000);
         inSdk([&] { call->terminate(); });
         QTRY_COMPARE(callsNb(), 0);
     }

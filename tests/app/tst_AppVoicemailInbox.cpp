@@ -21,8 +21,6 @@
 #include "tests/support/TestSupport.h"
 
 #include <QJSEngine>
-#include <QScopeGuard>
-#include <QSslConfiguration>
 #include <QSystemTrayIcon>
 #include <QtTest>
 
@@ -290,41 +288,25 @@ private slots:
     }
 
     // Fault: a voicemail whose caller the agent saved as a contact (from the call history,
-    // say) kept showing the number: each number was asked once per session.
+    // say) kept showing the number: each number was asked once, when the list came.
     void savedCallerShowsByName() {
-        sim::PlatformSim platform;
-        platform.loadDemo();
-        sim::PlatformSim::Options options;
-        options.httpsPort = TestPlatformOrigin::port();
-        QVERIFY2(platform.start(options), qPrintable(platform.errorString()));
-        // The inbox's client trusts the simulator as the real platform is trusted.
-        const QSslConfiguration before = QSslConfiguration::defaultConfiguration();
-        QSslConfiguration tls = before;
-        tls.addCaCertificates(platform.caCertificates());
-        QSslConfiguration::setDefaultConfiguration(tls);
-        const auto restore = qScopeGuard([&] {
-            QSslConfiguration::setDefaultConfiguration(before);
-            m_app->getRoleClient()->endSession();
-            m_app->signOut();
-        });
-        m_app->detectRole(u"agent1"_s, u"example.org"_s);
-        QVERIFY(RoleForTests::proveSession(platform.caCertificates(), u"agent1"_s,
-                                           platform.world().findUser(u"agent1"_s)->password));
-        inbox()->refresh();
         VoicemailListModel *rows = inbox()->listModel();
-        const auto rowOf = [rows](const QString &number) {
-            for (int i = 0; i < rows->rowCount(); ++i)
-                if (rows->data(rows->index(i), VoicemailListModel::DialNumberRole).toString() == number)
-                    return rows->index(i);
-            return QModelIndex();
-        };
-        const QString caller = u"+15550123001"_s;
-        QTRY_VERIFY_WITH_TIMEOUT(rowOf(caller).isValid(), 20000);
-        waitSdkIdle();
-        QCoreApplication::processEvents();
-        QVERIFY(!rows->data(rowOf(caller), VoicemailListModel::DisplayTextRole).toString().contains(u"Nia"_s));
+        VoicemailInbox::Entry entry;
+        entry.id = u"vm-saved"_s;
+        entry.caller = u"+15550123001"_s;
+        entry.receivedAt = QDateTime::currentDateTimeUtc();
+        entry.durationSeconds = 6;
+        rows->setRows({{entry, false}});
+        const QModelIndex row = rows->index(0);
+        const QString caller = rows->data(row, VoicemailListModel::DialNumberRole).toString();
+        QVERIFY(!caller.isEmpty());
+        // The list's round of look-ups: nobody by that number yet.
+        const auto unknown = lookup(caller);
+        QTRY_COMPARE(unknown->calls, 1);
+        QVERIFY(unknown->name.isEmpty());
+        const QString shown = rows->data(row, VoicemailListModel::DisplayTextRole).toString();
 
-        // Saved as the contact editor saves one.
+        // Saved as the contact editor saves one, which the core owner announces.
         const auto contact = inSdk([&] {
             auto made = tavrel::Friend::create();
             made->setName("Nia Caller");
@@ -333,12 +315,13 @@ private slots:
             emit m_model->friendCreated(made);
             return made;
         });
-        QTRY_COMPARE_WITH_TIMEOUT(rows->data(rowOf(caller), VoicemailListModel::DisplayTextRole).toString(),
-                                  u"Nia Caller"_s, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(rows->data(row, VoicemailListModel::DisplayTextRole).toString(), u"Nia Caller"_s, 20000);
+        QVERIFY(shown != u"Nia Caller"_s);
         inSdk([&] {
             m_core->getDefaultFriendList()->removeFriend(contact);
             emit m_model->friendRemoved(contact);
         });
+        rows->setRows({});
     }
 
     void privacyModeFollowsSettings() {

@@ -812,6 +812,16 @@ void App::connectCoreModel() {
                 emit defaultAccountChanged();
             });
         });
+    // A contact saved, changed or removed may name a voicemail's caller.
+    const auto contactsChanged = [this, toCore](const std::shared_ptr<tavrel::Friend> &) {
+        toCore([this] {
+            if (m_voicemailInbox)
+                m_voicemailInbox->contactsChanged();
+        });
+    };
+    m_coreConnection->connectFromModel(&CoreModel::friendCreated, contactsChanged);
+    m_coreConnection->connectFromModel(&CoreModel::friendUpdated, contactsChanged);
+    m_coreConnection->connectFromModel(&CoreModel::friendRemoved, contactsChanged);
     // 9. Remote provisioning done: the legacy sections it may have brought back go again.
     m_coreConnection->connectFromModel(
         &CoreModel::configuringStatus,

@@ -625,6 +625,8 @@ private:
     void onCurrentCallChanged();
     // The pre-dial card follows the current call when it is an outgoing one and no conference.
     void showPreDialForCurrentCall();
+    void noteOutcomeAddress(const QString &callId);
+    void refreshPreDialAfterOutcome(const QString &callId);
     // GUI step of the core's global state (row order: started first, then the state).
     void onCoreGlobalState(int state);
     // A damaged history moved aside: an error popup naming where it is kept, shown once.
@@ -693,6 +695,9 @@ private:
     // Shared with the process-wide gate, which the destructor clears.
     std::shared_ptr<PreDialGate> m_preDialGate;
     PreDialCore *m_preDial = nullptr;
+    // The remote address of each ended manual call whose outcome may still be delivered: the
+    // pre-dial card of that number is asked again once the platform has the outcome.
+    QHash<QString, QString> m_outcomeAddresses;
     // Made by setSelf over the text-to-speech client.
     QSharedPointer<VoicemailDropCore> m_voicemailDrop;
     VoicemailGreetingCore *m_voicemailGreeting = nullptr;

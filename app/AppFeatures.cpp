@@ -269,10 +269,35 @@ void App::createPreDial(const QUrl &baseUrl) {
     QJSEngine::setObjectOwnership(m_preDial, QJSEngine::CppOwnership);
     // The click-to-call path gates with the same cache as the screens.
     PreDialGate::setShared(m_preDialGate);
+    // A delivered outcome changes the number's history (last outcome, callback): the card
+    // shows it afresh rather than the context cached before the call.
+    if (m_outcomeQueue) {
+        connect(m_outcomeQueue, &OutcomeQueue::delivered, m_preDial,
+                [this](const QString &callId) { refreshPreDialAfterOutcome(callId); });
+        connect(m_outcomeQueue, &OutcomeQueue::dropped, m_preDial,
+                [this](const QString &callId) { m_outcomeAddresses.remove(callId); });
+    }
     // What was fetched under one platform session is not shown under the next.
     if (m_roleClient)
         connect(m_roleClient, &quillet::platform::PhoneRoleClient::sessionChanged, m_preDial,
                 &PreDialCore::resetSession);
+}
+
+void App::noteOutcomeAddress(const QString &callId) {
+    const auto call = m_callList ? m_callList->findCallByCallId(callId) : nullptr;
+    if (!call)
+        return;
+    // A bound, not a record: outcomes that are never saved leave their call here.
+    constexpr int MaxKept = 64;
+    if (m_outcomeAddresses.size() >= MaxKept)
+        m_outcomeAddresses.clear();
+    m_outcomeAddresses.insert(callId, call->getRemoteAddress());
+}
+
+void App::refreshPreDialAfterOutcome(const QString &callId) {
+    const QString address = m_outcomeAddresses.take(callId);
+    if (m_preDial && !address.isEmpty())
+        m_preDial->refreshAddress(address);
 }
 
 void App::showPreDialForCurrentCall() {

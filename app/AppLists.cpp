@@ -229,7 +229,10 @@ void App::setCallList(QSharedPointer<CallList> list) {
     UpdateInstallGuard::wireCallList(m_callList.data(), &m_updateCallTracker);
     if (m_callList && m_afterCallOutcome) {
         connect(m_callList.get(), &CallList::manualCallEnded, m_afterCallOutcome,
-                [outcome = m_afterCallOutcome](const QString &callId) { outcome->onCallEnded(callId, true); });
+                [this, outcome = m_afterCallOutcome](const QString &callId) {
+                    noteOutcomeAddress(callId);
+                    outcome->onCallEnded(callId, true);
+                });
         connect(m_callList.get(), &CallList::callStarting, m_afterCallOutcome, &AfterCallOutcomeCore::onCallStarted);
     }
     if (m_callList && m_agentStats)

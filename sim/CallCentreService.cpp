@@ -33,13 +33,15 @@ std::optional<SimAnswer> CallCentreService::handle(const SimRequest &r) {
 
 SimAnswer CallCentreService::preDial(const SimRequest &r) {
     if (auto refused = SimGuard::methods(r, {"GET"})) return *refused;
-    if (!m_sim.sessionUser(r)) return SimGuard::unauthorized();
+    PlatformWorld::User *user = m_sim.sessionUser(r);
+    if (!user) return SimGuard::unauthorized();
     if (!r.query.hasQueryItem(u"number"_s))
         return SimAnswer::error(400, u"missing_number"_s, u"the query needs number"_s);
     const QString number = r.query.queryItemValue(u"number"_s, QUrl::FullyDecoded);
     static const QRegularExpression digits(u"^\\+?[0-9]{3,15}$"_s);
     if (!digits.match(number).hasMatch())
         return SimAnswer::error(422, u"invalid_number"_s, u"number must be 3 to 15 digits"_s);
+    user->lastLookedUp = number;
     const QJsonObject context = m_sim.world().contexts.value(number, QJsonObject{{u"lineType"_s, u"unknown"_s}});
     const QByteArray body = QJsonDocument(context).toJson(QJsonDocument::Compact);
     const QByteArray tag = entityTag(body);
@@ -53,8 +55,11 @@ SimAnswer CallCentreService::preDial(const SimRequest &r) {
 
 SimAnswer CallCentreService::callContext(const SimRequest &r, const QString &callId) {
     if (auto refused = SimGuard::methods(r, {"GET"})) return *refused;
-    if (!m_sim.sessionUser(r)) return SimGuard::unauthorized();
-    const PlatformWorld::Call &call = m_sim.world().call(callId);
+    PlatformWorld::User *user = m_sim.sessionUser(r);
+    if (!user) return SimGuard::unauthorized();
+    PlatformWorld::Call &call = m_sim.world().call(callId);
+    // The phone asks for a call's context once it has ended: the platform knows it from now.
+    m_sim.world().learnCall(call, *user, m_sim.now());
     QJsonObject o{{u"callId"_s, call.id}, {u"outcomes"_s, call.outcomes}};
     if (!call.timeZone.isEmpty()) o.insert(u"destinationTimeZone"_s, call.timeZone);
     return SimAnswer::json(200, o);
@@ -62,7 +67,8 @@ SimAnswer CallCentreService::callContext(const SimRequest &r, const QString &cal
 
 SimAnswer CallCentreService::outcome(const SimRequest &r, const QString &callId) {
     if (auto refused = SimGuard::methods(r, {"POST"})) return *refused;
-    if (!m_sim.sessionUser(r)) return SimGuard::unauthorized();
+    PlatformWorld::User *user = m_sim.sessionUser(r);
+    if (!user) return SimGuard::unauthorized();
     return SimGuard::idempotent(m_sim.idempotency(), r.bearer(), r, true, [&]() -> SimAnswer {
         SimAnswer refusal;
         const auto body = SimGuard::json(r, &refusal);
@@ -85,7 +91,9 @@ SimAnswer CallCentreService::outcome(const SimRequest &r, const QString &callId)
                 return SimAnswer::error(422, u"invalid_callback"_s, u"callback needs at (UTC, seconds, Z) and timeZone"_s);
         }
         if (call.outcome) return SimAnswer::error(409, u"outcome_already_recorded"_s);
+        m_sim.world().learnCall(call, *user, m_sim.now());
         call.outcome = *body;
+        m_sim.world().recordOutcome(call, *body);
         return SimAnswer::json(201, {{u"callId"_s, call.id}, {u"recorded"_s, true}});
     });
 }

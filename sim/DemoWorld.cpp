@@ -2,7 +2,9 @@
 
 #include "sim/PlatformWorld.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QTimeZone>
 
 #include <algorithm>
@@ -56,8 +58,8 @@ const char kDemo[] = R"json({
         "heard": false, "transcript": "Is the shop open on Sunday?", "toneHz": 392}]}
   ],
   "contexts": {
-    "+15550123001": {"lineType": "mobile", "history": {"lastCallAt": "2026-01-04T15:00:00Z", "lastOutcome": "callback",
-                     "attemptsToday": 1, "callbackAt": "2026-01-05T10:00:00Z"}, "dnc": false,
+    "+15550123001": {"lineType": "mobile", "history": {"lastCallAt": "2026-01-04T15:00:00Z", "lastOutcome": "Call back later",
+                     "attemptsToday": 0, "callbackAt": "2026-01-05T10:00:00Z"}, "dnc": false,
                      "bestTime": "Mornings", "outgoingHealth": "good",
                      "callingHours": {"start": "08:00", "end": "20:00", "allowOverride": true}},
     "+15550123002": {"lineType": "landline", "dnc": false, "outgoingHealth": "fair",
@@ -119,9 +121,32 @@ constexpr Candidate kOutOfHoursCandidates[] = {
 };
 // The middle of the night between the calling hours' end and their start.
 constexpr int kAimMinutes = 60;
+
+// The day the stamps above are written for; the demo moves them to the day it runs.
+const QDate kWrittenFor(2026, 1, 5);
+
+QJsonValue shifted(const QJsonValue &value, qint64 days) {
+    if (value.isObject()) {
+        QJsonObject o = value.toObject();
+        for (auto it = o.begin(); it != o.end(); ++it) it.value() = shifted(it.value(), days);
+        return o;
+    }
+    if (value.isArray()) {
+        QJsonArray a = value.toArray();
+        for (qsizetype i = 0; i < a.size(); ++i) a[i] = shifted(a.at(i), days);
+        return a;
+    }
+    static const QRegularExpression stamp(u"^\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2}Z$"_s);
+    if (!value.isString() || !stamp.match(value.toString()).hasMatch()) return value;
+    const QDateTime at = QDateTime::fromString(value.toString(), Qt::ISODate);
+    return at.isValid() ? QJsonValue(at.addDays(days).toUTC().toString(Qt::ISODate)) : value;
+}
 } // namespace
 
-QJsonObject DemoWorld::json() { return QJsonDocument::fromJson(QByteArray(kDemo)).object(); }
+QJsonObject DemoWorld::json(const QDate &today) {
+    const QJsonObject written = QJsonDocument::fromJson(QByteArray(kDemo)).object();
+    return shifted(written, kWrittenFor.daysTo(today)).toObject();
+}
 
 DemoWorld::OutOfHoursNumber DemoWorld::outOfHoursNumber(const QDateTime &now) {
     OutOfHoursNumber best;

@@ -3,6 +3,7 @@
 // the demo program, a number that is outside its calling hours whenever the demo is started.
 #pragma once
 
+#include <QDate>
 #include <QDateTime>
 #include <QJsonObject>
 #include <QString>
@@ -13,7 +14,9 @@ class PlatformWorld;
 
 class DemoWorld {
 public:
-    static QJsonObject json();
+    // Its stamps (last calls, callbacks, voicemails, cues) are relative to today (UTC): what
+    // happened "yesterday" in the demo happened yesterday.
+    static QJsonObject json(const QDate &today = QDateTime::currentDateTimeUtc().date());
 
     // A number of a country with one time zone, where it is about one in the morning at `now`:
     // outside the calling hours it is given (09:00 to 17:00, no override) for several hours

@@ -62,6 +62,79 @@ PlatformWorld::GreetingSlot &PlatformWorld::greeting(User &user, const QString &
 
 namespace {
 
+// One more of a figure the world gives as a number; a figure it does not give stays out.
+bool bump(QJsonObject &o, const QString &key) {
+    if (!o.value(key).isDouble()) return false;
+    o.insert(key, o.value(key).toInteger() + 1);
+    return true;
+}
+
+// The calls progress of each target, moved on with the calls count.
+void bumpCallTargets(QJsonObject &stats) {
+    QJsonArray targets = stats.value(u"targets"_s).toArray();
+    for (qsizetype i = 0; i < targets.size(); ++i) {
+        QJsonObject target = targets[i].toObject();
+        QJsonObject progress = target.value(u"progress"_s).toObject();
+        QJsonObject calls = progress.value(u"calls"_s).toObject();
+        if (!bump(calls, u"value"_s)) continue;
+        progress.insert(u"calls"_s, calls);
+        target.insert(u"progress"_s, progress);
+        targets[i] = target;
+    }
+    if (stats.contains(u"targets"_s)) stats.insert(u"targets"_s, targets);
+}
+
+// A rate the world states follows the counts it is made of.
+void restateConnectRate(QJsonObject &stats) {
+    const qint64 calls = stats.value(u"calls"_s).toInteger(-1);
+    const qint64 connected = stats.value(u"connected"_s).toInteger(-1);
+    if (!stats.contains(u"connectRate"_s) || calls <= 0 || connected < 0) return;
+    stats.insert(u"connectRate"_s, u"%1%"_s.arg(qRound(100.0 * double(qMin(connected, calls)) / double(calls))));
+}
+
+} // namespace
+
+bool PlatformWorld::learnCall(Call &call, User &user, const QDateTime &now) {
+    if (!call.user.isEmpty()) return false;
+    call.user = user.user;
+    call.number = user.lastLookedUp;
+    if (bump(user.stats, u"calls"_s)) bumpCallTargets(user.stats);
+    restateConnectRate(user.stats);
+    if (call.number.isEmpty() || !contexts.contains(call.number)) return true;
+    QJsonObject &context = contexts[call.number];
+    QJsonObject history = context.value(u"history"_s).toObject();
+    const QDateTime last = QDateTime::fromString(history.value(u"lastCallAt"_s).toString(), Qt::ISODate);
+    const int before = last.isValid() && last.toUTC().date() == now.toUTC().date()
+                           ? history.value(u"attemptsToday"_s).toInt() : 0;
+    history.insert(u"attemptsToday"_s, before + 1);
+    history.insert(u"lastCallAt"_s, now.toUTC().toString(Qt::ISODate));
+    context.insert(u"history"_s, history);
+    return true;
+}
+
+void PlatformWorld::recordOutcome(Call &call, const QJsonObject &outcome) {
+    const QString id = outcome.value(u"outcomeId"_s).toString();
+    if (User *user = findUser(call.user); user && id != u"no-answer"_s) {
+        bump(user->stats, u"connected"_s);
+        restateConnectRate(user->stats);
+    }
+    if (call.number.isEmpty() || !contexts.contains(call.number)) return;
+    QString label = id;
+    for (const QJsonValue &o : call.outcomes)
+        if (o.toObject().value(u"id"_s).toString() == id) label = o.toObject().value(u"label"_s).toString(id);
+    QJsonObject &context = contexts[call.number];
+    QJsonObject history = context.value(u"history"_s).toObject();
+    history.insert(u"lastOutcome"_s, label);
+    const QString callbackAt = outcome.value(u"callback"_s).toObject().value(u"at"_s).toString();
+    if (callbackAt.isEmpty())
+        history.remove(u"callbackAt"_s);
+    else
+        history.insert(u"callbackAt"_s, callbackAt);
+    context.insert(u"history"_s, history);
+}
+
+namespace {
+
 QDateTime readTime(const QJsonValue &v) {
     if (v.isString()) return QDateTime::fromString(v.toString(), Qt::ISODateWithMs).toUTC();
     return {};

@@ -68,6 +68,7 @@ public:
         QList<Voicemail> voicemails;
         bool transcription = true;
         QHash<QString, GreetingSlot> greetings; // by type: unavailable, busy, name
+        QString lastLookedUp; // the number whose pre-dial context this user's phone asked last
     };
     struct Call {
         QString id;
@@ -77,6 +78,8 @@ public:
         QString tag = QStringLiteral("none");
         bool whisper = false;
         std::optional<QJsonObject> outcome; // the recorded outcome body
+        QString user;   // who made it, once the platform has learnt of it
+        QString number; // the number it went to, when known
     };
     struct PortalUser {
         QString username;
@@ -124,6 +127,15 @@ public:
     Voicemail *findVoicemail(User &user, const QString &id);
     GreetingSlot &greeting(User &user, const QString &type);
     static bool isGreetingType(const QString &type);
+
+    // The platform learns of a call on its SIP side, which the simulator does not have: here a
+    // call becomes known when the user's phone first asks about it after it ended. It is then
+    // counted in the user's figures of the day, and it goes to the number that phone looked up
+    // last (the phone looks the number up as it dials). Known once; false when already known.
+    bool learnCall(Call &call, User &user, const QDateTime &now);
+    // A recorded outcome: the call's number gets it as its last outcome and its callback (or
+    // none), and the user's connected calls count it unless nobody answered.
+    void recordOutcome(Call &call, const QJsonObject &outcome);
 
     // Replaces the whole world with the one described (see sim/README.md). On failure the
     // world is left unchanged and `error` says why.

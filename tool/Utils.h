@@ -284,6 +284,9 @@ public:
     Q_INVOKABLE static QString getInitials(const QString &username, int letterCount = 2);
     Q_INVOKABLE static QString getGivenNameFromFullName(const QString &fullName);
     Q_INVOKABLE static QString getFamilyNameFromFullName(const QString &fullName);
+    // Whether a display name can be a person's: it holds a letter. A number, however it is
+    // written ("(555) 012-3001"), is never taken apart into a first and a last name.
+    Q_INVOKABLE static bool isPersonName(const QString &displayName);
     // Every case-insensitive occurrence of regex (a plain text) wrapped in <b></b>.
     Q_INVOKABLE static QString boldTextPart(const QString &text, const QString &regex);
     // Contact text for a styled-text item: escaped, then part in bold (PlainHighlight).

@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QLocale>
 #include <QRandomGenerator>
+#include <algorithm>
 #include <QRegularExpression>
 
 #include <array>
@@ -67,6 +68,10 @@ QString Utils::getFamilyNameFromFullName(const QString &fullName) {
     if (fullName.isEmpty())
         return QString();
     return fullName.split(u' ', Qt::KeepEmptyParts).mid(1).join(u' ');
+}
+
+bool Utils::isPersonName(const QString &displayName) {
+    return std::any_of(displayName.cbegin(), displayName.cend(), [](QChar c) { return c.isLetter(); });
 }
 
 QString Utils::boldTextPart(const QString &text, const QString &regex) {

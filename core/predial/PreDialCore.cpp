@@ -94,6 +94,14 @@ void PreDialCore::prefetchAddress(const QString &address) {
         prefetch(number);
 }
 
+void PreDialCore::refreshAddress(const QString &address) {
+    const QString n = m_gate->normalize(DestinationZones::fromStoredAddress(address));
+    if (n.isEmpty() || !m_gate->cache()->expire(n))
+        return;
+    if (n == m_currentNumber && !m_loading)
+        present(n, true);
+}
+
 QString PreDialCore::numberOf(const QString &target, bool isAddress) const {
     return isAddress ? m_gate->normalize(DestinationZones::fromStoredAddress(target)) : m_gate->numberOf(target);
 }
@@ -212,8 +220,9 @@ void PreDialCore::onClockTick() {
         return;
     }
     const QString before = m_localTime + m_hoursBadge;
+    const bool refusedBefore = m_refused;
     refreshClock();
-    if (m_localTime + m_hoursBadge != before)
+    if (m_localTime + m_hoursBadge != before || m_refused != refusedBefore)
         emit changed();
 }
 
@@ -295,6 +304,10 @@ void PreDialCore::refreshClock() {
     m_localTime = e.known ? e.localTime.toString(u"HH:mm"_s) : QString();
     m_zoneLabel = e.known ? m_zoneId.section(u'/', -1).replace(u'_', u' ') : QString();
     m_hoursBadge = CallingHours::badgeName(e.badge);
+    // Only a context at hand refuses here; a number still being checked is the gate's to decide.
+    const PreDialGate::Decision d = m_hasContext && !m_currentNumber.isEmpty() ? m_gate->decide(m_currentNumber)
+                                                                               : PreDialGate::Decision::Allow;
+    m_refused = d == PreDialGate::Decision::BlockDnc || d == PreDialGate::Decision::BlockHours;
 }
 
 // --- Reset

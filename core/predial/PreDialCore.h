@@ -40,6 +40,9 @@ class PreDialCore : public QObject {
     Q_PROPERTY(QString outgoingHealth READ outgoingHealth NOTIFY changed)
     Q_PROPERTY(QVariantMap fieldStates READ fieldStates NOTIFY changed)
     Q_PROPERTY(bool fromCache READ fromCache NOTIFY changed)
+    // The gate refuses the shown number as it stands (do-not-call, or outside calling hours
+    // without override): the screens dim their Call for it.
+    Q_PROPERTY(bool refused READ refused NOTIFY changed)
 
 public:
     static constexpr int DebounceMs = 300;
@@ -70,6 +73,7 @@ public:
     QString outgoingHealth() const { return m_context.outgoingHealth.value; }
     QVariantMap fieldStates() const { return m_fieldStates; }
     bool fromCache() const { return m_fromCache; }
+    bool refused() const { return m_refused; }
     QString currentNumber() const { return m_currentNumber; }
     QString zoneId() const { return m_zoneId; }
 
@@ -84,6 +88,10 @@ public:
     Q_INVOKABLE QString gateForAddress(const QString &address);
     Q_INVOKABLE void showAddress(const QString &address);
     Q_INVOKABLE void prefetchAddress(const QString &address);
+    // The platform has learnt something new about the number of a stored call address (its
+    // call's outcome was delivered): what is cached for it is asked again, at once when the
+    // card shows it.
+    void refreshAddress(const QString &address);
     Q_INVOKABLE void resetSession();
     Q_INVOKABLE void markPainted();
     Q_INVOKABLE void clear();
@@ -133,6 +141,7 @@ private:
     bool m_fromCache = false;
     bool m_hasContext = false;
     bool m_localTimeKnown = false;
+    bool m_refused = false;
     QString m_localTime;
     QString m_zoneLabel;
     QString m_hoursBadge;

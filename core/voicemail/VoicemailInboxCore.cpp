@@ -393,6 +393,11 @@ void VoicemailInboxCore::announce(const QList<Entry> &fresh) {
         m_alert->show(inboxTr("%1 new voicemails").arg(fresh.size()), inboxTr("Latest from %1").arg(name));
 }
 
+void VoicemailInboxCore::contactsChanged() {
+    m_namesRequested.clear();
+    lookupNames();
+}
+
 void VoicemailInboxCore::lookupNames() {
     if (!m_names)
         return;

@@ -107,6 +107,9 @@ public:
     Q_INVOKABLE void setSession(const QString &lineKey);
     Q_INVOKABLE void refresh();
     Q_INVOKABLE void onFocus();
+    // A contact was saved, changed or removed: the callers' names are asked again, so that a
+    // caller saved after the list came shows by name.
+    void contactsChanged();
     Q_INVOKABLE void onMissedCall();
     Q_INVOKABLE void select(const QString &id);
     Q_INVOKABLE void playPause();

@@ -26,6 +26,7 @@
 
 using namespace Qt::StringLiterals;
 using VoicemailInbox::VoicemailInboxCore;
+using VoicemailInbox::VoicemailListModel;
 
 namespace {
 const QByteArray Tavrelrc = "[sip]\ndefault_proxy=0\n"
@@ -284,6 +285,43 @@ private slots:
         QCOMPARE(inbox()->refreshCount(), before + 1);
         roleClient->endSession();
         QCOMPARE(inbox()->refreshCount(), before + 1);
+    }
+
+    // Fault: a voicemail whose caller the agent saved as a contact (from the call history,
+    // say) kept showing the number: each number was asked once, when the list came.
+    void savedCallerShowsByName() {
+        VoicemailListModel *rows = inbox()->listModel();
+        VoicemailInbox::Entry entry;
+        entry.id = u"vm-saved"_s;
+        entry.caller = u"+15550123001"_s;
+        entry.receivedAt = QDateTime::currentDateTimeUtc();
+        entry.durationSeconds = 6;
+        rows->setRows({{entry, false}});
+        const QModelIndex row = rows->index(0);
+        const QString caller = rows->data(row, VoicemailListModel::DialNumberRole).toString();
+        QVERIFY(!caller.isEmpty());
+        // The list's round of look-ups: nobody by that number yet.
+        const auto unknown = lookup(caller);
+        QTRY_COMPARE(unknown->calls, 1);
+        QVERIFY(unknown->name.isEmpty());
+        const QString shown = rows->data(row, VoicemailListModel::DisplayTextRole).toString();
+
+        // Saved as the contact editor saves one, which the core owner announces.
+        const auto contact = inSdk([&] {
+            auto made = tavrel::Friend::create();
+            made->setName("Nia Caller");
+            made->addAddress(m_core->interpretUrl("sip:+15550123001@example.org", false));
+            m_core->getDefaultFriendList()->addFriend(made);
+            emit m_model->friendCreated(made);
+            return made;
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(rows->data(row, VoicemailListModel::DisplayTextRole).toString(), u"Nia Caller"_s, 20000);
+        QVERIFY(shown != u"Nia Caller"_s);
+        inSdk([&] {
+            m_core->getDefaultFriendList()->removeFriend(contact);
+            emit m_model->friendRemoved(contact);
+        });
+        rows->setRows({});
     }
 
     void privacyModeFollowsSettings() {

@@ -710,6 +710,9 @@ private slots:
         QTest::keyClick(window(), Qt::Key_Return);
         QTRY_COMPARE(saved.count(), 1);
         QTRY_VERIFY(!panel->isVisible());
+        // The agent is told that the outcome was kept: the card alone just vanished.
+        QTRY_COMPARE(toastCount(), 2);
+        QCOMPARE(inWindow(u"popupLayout.popupList[1].title"_s).toString(), u"Outcome saved"_s);
         QTRY_COMPARE(posted.bodies.size(), 1);
         QVERIFY2(posted.bodies.first().contains("callback"), posted.bodies.first().constData());
         // The column goes with the form: the page takes the width back.

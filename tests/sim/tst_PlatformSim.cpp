@@ -372,6 +372,77 @@ private slots:
         QCOMPARE(context.json().value(u"dnc"_s).toBool(true), false);
     }
 
+    // Fault: figures and a number's history that never move however many calls are made, so
+    // the phone cannot be seen refreshing them. A call counts once, when the phone first asks
+    // about it after it ended; its outcome moves the connected count and the number's history.
+    void callsMoveTheFigures() {
+        const HeaderList auth = SimHttpClient::bearer(tokenFor(u"agent1"_s));
+        const QString stats = u"/api/phone/v1/me/stats"_s;
+        const QString number = u"/api/phone/v1/context?number=%2B15550123001"_s;
+        const QJsonObject before = m_client->get(url(stats), auth).json();
+        QCOMPARE(before.value(u"calls"_s).toInt(), 12);
+        QCOMPARE(before.value(u"connected"_s).toInt(), 9);
+        const QByteArray tag = m_client->get(url(number), auth).header("ETag");
+
+        // The call's end: asked twice (a retry), counted once.
+        for (int i = 0; i < 2; ++i)
+            QCOMPARE(m_client->get(url(u"/api/agent/calls/c-9/context"_s), auth).status, 200);
+        const QJsonObject after = m_client->get(url(stats), auth).json();
+        QCOMPARE(after.value(u"calls"_s).toInt(), 13);
+        QCOMPARE(after.value(u"connected"_s).toInt(), 9);
+        QCOMPARE(after.value(u"connectRate"_s).toString(), u"69%"_s); // 9 of 13
+        QCOMPARE(after.value(u"targets"_s).toArray().at(0)[u"progress"_s][u"calls"_s][u"value"_s].toInt(), 13);
+        const SimReply called = m_client->get(url(number), auth + HeaderList{{"If-None-Match", tag}});
+        QCOMPARE(called.status, 200);
+        const QJsonObject history = called.json().value(u"history"_s).toObject();
+        QCOMPARE(history.value(u"attemptsToday"_s).toInt(), 1);
+        QCOMPARE(QDateTime::fromString(history.value(u"lastCallAt"_s).toString(), Qt::ISODate).date(),
+                 QDateTime::currentDateTimeUtc().date());
+
+        // Its outcome: a new callback replaces the old one, the answered call is connected.
+        HeaderList h = auth + HeaderList{{"Idempotency-Key", "k-9"}};
+        const QJsonObject outcome{{u"outcomeId"_s, u"callback"_s},
+                                  {u"callback"_s, QJsonObject{{u"at"_s, u"2026-12-29T19:00:00Z"_s},
+                                                              {u"timeZone"_s, u"America/New_York"_s}}}};
+        QCOMPARE(m_client->postJson(url(u"/api/phone/v1/calls/c-9/outcome"_s), outcome, h).status, 201);
+        QCOMPARE(m_client->get(url(stats), auth).json().value(u"connected"_s).toInt(), 10);
+        const QJsonObject recorded = m_client->get(url(number), auth).json().value(u"history"_s).toObject();
+        QCOMPARE(recorded.value(u"callbackAt"_s).toString(), u"2026-12-29T19:00:00Z"_s);
+        QCOMPARE(recorded.value(u"lastOutcome"_s).toString(), u"Call back later"_s);
+        QCOMPARE(recorded.value(u"attemptsToday"_s).toInt(), 1);
+
+        // Nobody answered the next one: counted, not connected, and no callback stays.
+        QCOMPARE(m_client->get(url(number), auth).status, 200);
+        QCOMPARE(m_client->get(url(u"/api/agent/calls/c-10/context"_s), auth).status, 200);
+        h.last().second = "k-10";
+        QCOMPARE(m_client->postJson(url(u"/api/phone/v1/calls/c-10/outcome"_s), {{u"outcomeId"_s, u"no-answer"_s}}, h).status, 201);
+        const QJsonObject last = m_client->get(url(stats), auth).json();
+        QCOMPARE(last.value(u"calls"_s).toInt(), 14);
+        QCOMPARE(last.value(u"connected"_s).toInt(), 10);
+        const QJsonObject unanswered = m_client->get(url(number), auth).json().value(u"history"_s).toObject();
+        QCOMPARE(unanswered.value(u"attemptsToday"_s).toInt(), 2);
+        QCOMPARE(unanswered.value(u"lastOutcome"_s).toString(), u"No answer"_s);
+        QVERIFY(!unanswered.contains(u"callbackAt"_s));
+        // Another user's figures did not move.
+        QCOMPARE(m_client->get(url(stats), SimHttpClient::bearer(tokenFor(u"agent2"_s))).json().value(u"calls"_s).toInt(), 5);
+    }
+
+    // Fault: demo stamps fixed to one day, so that on any other day "yesterday's" call reads
+    // as a date months away and today's callback as long past.
+    void demoIsRelativeToToday() {
+        const QJsonObject world = sim::DemoWorld::json(QDate(2026, 12, 28));
+        const QJsonObject history = world[u"contexts"_s][u"+15550123001"_s][u"history"_s].toObject();
+        QCOMPARE(history.value(u"lastCallAt"_s).toString(), u"2026-12-27T15:00:00Z"_s);
+        QCOMPARE(history.value(u"callbackAt"_s).toString(), u"2026-12-28T10:00:00Z"_s);
+        QCOMPARE(history.value(u"attemptsToday"_s).toInt(), 0); // the last call was yesterday
+        const QJsonObject agent1 = world[u"users"_s].toArray().at(2).toObject();
+        QCOMPARE(agent1[u"voicemails"_s].toArray().at(0)[u"receivedAt"_s].toString(), u"2026-12-28T08:15:00Z"_s);
+        QCOMPARE(agent1[u"cues"_s].toArray().at(0)[u"createdAt"_s].toString(), u"2026-12-28T09:00:00Z"_s);
+        // Across a year's end and a leap day the clock time stays.
+        const QJsonObject leap = sim::DemoWorld::json(QDate(2028, 3, 1));
+        QCOMPARE(leap[u"contexts"_s][u"+15550123001"_s][u"history"_s][u"lastCallAt"_s].toString(), u"2028-02-29T15:00:00Z"_s);
+    }
+
     void agentMode() {
         const HeaderList auth = SimHttpClient::bearer(tokenFor(u"agent1"_s));
         m_sim->world().findUser(u"agent1"_s)->cues.append({u"cue-2"_s, u"Slow down"_s, u"critical"_s, {}});

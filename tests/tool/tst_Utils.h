@@ -94,6 +94,8 @@ private slots:
     void initials();
     void nameParts_data();
     void nameParts();
+    void personName_data();
+    void personName();
     void boldTextPart_data();
     void boldTextPart();
     void richFormat_data();

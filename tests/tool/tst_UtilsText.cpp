@@ -49,6 +49,24 @@ void TestUtils::nameParts() {
     QCOMPARE(Utils::getFamilyNameFromFullName(full), family);
 }
 
+void TestUtils::personName_data() {
+    QTest::addColumn<QString>("displayName");
+    QTest::addColumn<bool>("person");
+    QTest::newRow("formatted number") << u"(555) 012-3001"_s << false;
+    QTest::newRow("international number") << u"+1 555 012 3001"_s << false;
+    QTest::newRow("code") << u"*21#"_s << false;
+    QTest::newRow("empty") << QString() << false;
+    QTest::newRow("name") << u"Ada Lovelace"_s << true;
+    QTest::newRow("name with digits") << u"Agent 7"_s << true;
+    QTest::newRow("not Latin") << u"\u674E\u660E"_s << true;
+}
+
+void TestUtils::personName() {
+    QFETCH(QString, displayName);
+    QFETCH(bool, person);
+    QCOMPARE(Utils::isPersonName(displayName), person);
+}
+
 void TestUtils::boldTextPart_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("search");

@@ -9,6 +9,8 @@ PreDialCache::PreDialCache(Clock clock, qint64 ttlMs, int maxEntries)
 }
 
 bool PreDialCache::isFresh(const Entry &entry, const QDateTime &now) const {
+    if (!entry.storedAt.isValid())
+        return false; // expired
     // A clock that went back makes the entry stale until it passes the stamp again.
     const qint64 age = entry.storedAt.msecsTo(now);
     return age >= 0 && age < m_ttlMs;
@@ -70,6 +72,15 @@ void PreDialCache::evictIfNeeded() {
                 oldest = it;
         m_entries.erase(oldest);
     }
+}
+
+bool PreDialCache::expire(const QString &number) {
+    QMutexLocker locker(&m_mutex);
+    const auto it = m_entries.find(number);
+    if (it == m_entries.end())
+        return false;
+    it->storedAt = QDateTime();
+    return true;
 }
 
 void PreDialCache::clear() {

@@ -45,6 +45,9 @@ public:
     // A 200 answer: the body parsed and kept. An unusable body keeps nothing and drops what was
     // kept for the number: it stays unverified until a readable answer comes.
     std::optional<PreDialContext> store(const QString &number, const QByteArray &body, const QString &etag);
+    // What the platform knows of the number has changed (an outcome was recorded for it): the
+    // entry goes stale now and keeps its ETag, so the next use asks again. False without one.
+    bool expire(const QString &number);
     void clear();
     int size() const;
 

@@ -184,6 +184,56 @@ private slots:
         QVERIFY(m_gate->cache()->fresh(Paris));
     }
 
+    // Fault: a Call button bright for a number the gate then refuses. The shown number is
+    // refused as the gate judges it now, and only once its context is at hand.
+    void refused_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("allowed") << QByteArray(R"({"dnc":false})") << false;
+        QTest::newRow("do-not-call") << QByteArray(R"({"dnc":true})") << true;
+        // 11:00 UTC is 12:00 in Paris.
+        QTest::newRow("outside hours, no override")
+            << QByteArray(R"({"callingHours":{"start":"18:00","end":"20:00","allowOverride":false}})") << true;
+        QTest::newRow("outside hours, confirmed") << QByteArray(R"({"callingHours":{"start":"18:00","end":"20:00"}})") << false;
+    }
+    void refused() {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, refused);
+        m_core->showNumber(Paris);
+        QVERIFY(!m_core->refused()); // still being checked: the gate's to decide
+        m_fetcher->answer(200, body);
+        QCOMPARE(m_core->refused(), refused);
+        // Shown again from the cache: the same; gone from the card: no refusal.
+        m_core->clear();
+        m_core->showNumber(Paris);
+        QCOMPARE(m_core->refused(), refused);
+        m_core->showNumber(QString());
+        QVERIFY(!m_core->refused());
+    }
+
+    // Fault: the card kept what it fetched before the call (an old callback) after the
+    // outcome reached the platform. The number of that call's address is asked again, with
+    // its ETag, at once when it shows; another number, and an address without one, stay.
+    void refreshAddress() {
+        m_core->showNumber(Paris);
+        m_fetcher->answer(200, R"({"history":{"callbackAt":"2025-03-12T15:00:00Z"}})", u"\"v1\""_s);
+        m_gate->cache()->store(u"+33612345600"_s, R"({"dnc":false})", u"\"o1\""_s);
+        m_core->refreshAddress(u"sip:alice@example.org"_s);
+        m_core->refreshAddress(u"sip:+33612345600@example.org"_s);
+        QCOMPARE(m_fetcher->requests.size(), 0);
+        QVERIFY(!m_gate->cache()->fresh(u"+33612345600"_s));
+
+        m_core->refreshAddress(u"<sip:0612345678@example.org>"_s);
+        QCOMPARE(m_fetcher->requests.size(), 1);
+        QCOMPARE(m_fetcher->requests.at(0).number, Paris);
+        QCOMPARE(m_fetcher->requests.at(0).etag, u"\"v1\""_s);
+        // Meanwhile the gate does not take the old context for granted.
+        QCOMPARE(m_gate->decide(Paris), PreDialGate::Decision::Unverified);
+        m_fetcher->answer(200, R"({"history":{"callbackAt":"2025-03-13T14:00:00Z"}})", u"\"v2\""_s);
+        QCOMPARE(m_core->callback(), PreDialFields::shortStamp(QDateTime(QDate(2025, 3, 13), QTime(14, 0), Qt::UTC)));
+        QCOMPARE(m_gate->decide(Paris), PreDialGate::Decision::Allow);
+    }
+
     // A session change while a request is in flight: its reply is ignored, the cache is empty
     // and the panel idle; a dial that was waiting on it hears a refusal.
     void resetMidRequest() {

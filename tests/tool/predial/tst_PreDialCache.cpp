@@ -60,6 +60,21 @@ private slots:
         QVERIFY(!cache.revalidated(u"+2"_s));
     }
 
+    // An entry expired at once (its number's outcome was recorded) is stale however young,
+    // keeps its ETag for the next ask, and a 304 makes it fresh again; another stays fresh.
+    void expire() {
+        PreDialCache cache(clock(), 600000, 200);
+        cache.store(u"+1"_s, dnc(true), u"\"v1\""_s);
+        cache.store(u"+2"_s, dnc(false), u"\"w1\""_s);
+        QVERIFY(cache.expire(u"+1"_s));
+        QVERIFY(!cache.expire(u"+3"_s));
+        QVERIFY(!cache.fresh(u"+1"_s));
+        QVERIFY(cache.fresh(u"+2"_s));
+        QCOMPARE(cache.etagFor(u"+1"_s), u"\"v1\""_s);
+        QVERIFY(cache.revalidated(u"+1"_s)->dnc.value);
+        QVERIFY(cache.fresh(u"+1"_s));
+    }
+
     void storeAgainReplaces() {
         PreDialCache cache(clock(), 600000, 2);
         cache.store(u"+1"_s, dnc(true), u"\"v1\""_s);

@@ -17,6 +17,7 @@
 #include "core/predial/HttpPreDialFetcher.h"
 #include "core/predial/PreDialCore.h"
 #include "sim/PlatformSim.h"
+#include "tool/predial/PreDialContext.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -399,10 +400,14 @@ private slots:
         QVERIFY(panel->isVisible());
         auto value = [&](const QString &key) { return findItem(panel, u"preDialValue_"_s + key); };
         QTRY_COMPARE_WITH_TIMEOUT(value(u"lineType"_s)->property("text").toString(), u"Mobile"_s, 10000);
-        QCOMPARE(value(u"attempts"_s)->property("text").toString(), u"2nd attempt today"_s);
+        // The demo's last call was yesterday: none yet today.
+        QCOMPARE(value(u"attempts"_s)->property("text").toString(), u"First attempt today"_s);
         QCOMPARE(value(u"bestTime"_s)->property("text").toString(), u"Mornings"_s);
         QCOMPARE(value(u"health"_s)->property("text").toString(), u"Good"_s);
-        QVERIFY(value(u"lastCall"_s)->property("text").toString().endsWith(u" \u00B7 callback"_s));
+        QVERIFY(value(u"lastCall"_s)->property("text").toString().endsWith(u" \u00B7 Call back later"_s));
+        // Yesterday's call reads as yesterday's, whatever day this runs.
+        QVERIFY(value(u"lastCall"_s)->property("text").toString().startsWith(
+            PreDialFields::shortStamp(QDateTime(QDateTime::currentDateTimeUtc().date().addDays(-1), QTime(15, 0), Qt::UTC))));
         QTRY_COMPARE(painted.size(), 1);
         QCOMPARE(painted.at(0).at(1).toString(), u"skeleton"_s);
         render(u"preDial_answer"_s);
@@ -420,6 +425,11 @@ private slots:
         QVERIFY(findItem(panel, u"preDialUnavailableNote"_s)->isVisible());
         QTRY_COMPARE(painted.size(), 2);
         render(u"preDial_unavailable"_s);
+        // The demo's do-not-call number: the banner over its rows, refused as it stands.
+        core.showNumber(u"+15550199999"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(findItem(panel, u"preDialDncBanner"_s)->isVisible(), 10000);
+        QVERIFY(core.refused());
+        render(u"preDial_dnc"_s);
         core.showNumber(QString());
         QTRY_VERIFY(!panel->isVisible());
         delete panel;
@@ -433,6 +443,10 @@ private slots:
         AgentStatsCore::Options options;
         options.refreshIntervalMs = 0;
         AgentStatsCore stats(&source, options);
+        // The calls of the cases before moved the platform's figures: the demo's day again.
+        for (const QJsonValue &user : sim::PlatformWorld::demoJson().value(u"users"_s).toArray())
+            if (user[u"user"_s].toString() == u"agent1"_s)
+                m_platform.world().findUser(u"agent1"_s)->stats = user[u"stats"_s].toObject();
         QQuickItem *strip = make(u"AgentStatsStrip"_s, &stats, "stats");
         QVERIFY(strip);
         strip->setPosition({24, 700});

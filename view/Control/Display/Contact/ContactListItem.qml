@@ -157,10 +157,14 @@ FocusScope {
 
     height: visible ? Utils.getSizeWithScreenRatio(56) : 0
     implicitHeight: Utils.getSizeWithScreenRatio(56)
+    // The letter of the index stands beside the row's card, not inside it: the highlight and
+    // the focus ring start where the content does.
+    readonly property real initialColumnWidth: showInitials ? Utils.getSizeWithScreenRatio(20) : 0
 
     Rectangle {
         objectName: "contactHighlight"
         anchors.fill: parent
+        anchors.leftMargin: root.initialColumnWidth
         radius: Utils.getSizeWithScreenRatio(8)
         visible: root.isLastHovered || root.isSelected || friendPopup.hovered || contactArea.activeFocus
         color: root.isSelected ? DefaultStyle.surfaceControl : DefaultStyle.surfaceHover
@@ -170,6 +174,7 @@ FocusScope {
     Rectangle {
         objectName: "contactFocusRing"
         anchors.fill: parent
+        anchors.leftMargin: root.initialColumnWidth
         radius: Utils.getSizeWithScreenRatio(8)
         visible: contactArea.activeFocus && contactArea.keyboardFocus
         color: "transparent"
@@ -222,7 +227,7 @@ FocusScope {
         Text {
             objectName: "contactInitial"
             visible: root.showInitials
-            Layout.preferredWidth: Utils.getSizeWithScreenRatio(20)
+            Layout.preferredWidth: root.initialColumnWidth
             Layout.alignment: Qt.AlignVCenter
             opacity: root.previousInitial === root.initial ? 0 : 1
             textFormat: Text.PlainText

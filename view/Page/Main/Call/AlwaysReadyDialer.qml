@@ -93,10 +93,18 @@ FocusScope {
 
         anchors.fill: parent
         contentWidth: width
-        contentHeight: Math.max(height, dialerStack.y + dialerStack.implicitHeight + Utils.getSizeWithScreenRatio(24))
+        contentHeight: Math.max(height, Math.max(dialerStack.y + dialerStack.implicitHeight,
+                                                 dialerPreDialPanel.visible ? dialerPreDialPanel.y + dialerPreDialPanel.height : 0)
+                                        + Utils.getSizeWithScreenRatio(24))
         boundsBehavior: Flickable.StopAtBounds
         clip: true
         interactive: contentHeight > height
+        // A card taller than the room (a do-not-call number with every detail, on a short
+        // window) says that there is more below.
+        Control.ScrollBar.vertical: Control.ScrollBar {
+            objectName: "dialerScrollBar"
+            policy: dialerFlick.contentHeight > dialerFlick.height ? Control.ScrollBar.AlwaysOn : Control.ScrollBar.AlwaysOff
+        }
 
         ColumnLayout {
             id: dialerStack
@@ -252,7 +260,9 @@ FocusScope {
                         text: "Call"
                         Accessible.name: "Call"
                         // The latch's target is read so that the binding follows it.
+                        // Dimmed for a number the gate refuses as it stands, as the card beside says.
                         enabled: root.dialable !== "" && !(root.page.inFlightDialTarget !== "" && root.page.dialLatch.holds(root.dialable))
+                                 && !(root.page.preDialCore && root.page.preDialCore.refused === true)
                         onClicked: root.launchDialerCall()
                     }
                     ColumnLayout {
@@ -301,11 +311,22 @@ FocusScope {
                     }
                 }
             }
-            PreDialPanel {
-                objectName: "dialerPreDialPanel"
-                Layout.fillWidth: true
-                core: root.page.preDialCore
-            }
+        }
+        // Beside the dial card where the page is wide enough, so that the whole card shows
+        // without scrolling; under it otherwise. The dial card never moves for it.
+        PreDialPanel {
+            id: dialerPreDialPanel
+
+            readonly property real gap: Utils.getSizeWithScreenRatio(16)
+            readonly property real room: dialerFlick.width - (dialerStack.x + dialerStack.width) - 2 * gap
+            readonly property bool beside: room >= Utils.getSizeWithScreenRatio(320)
+
+            objectName: "dialerPreDialPanel"
+            core: root.page.preDialCore
+            x: beside ? dialerStack.x + dialerStack.width + gap : dialerStack.x
+            y: beside ? dialerStack.y : dialerStack.y + dialerStack.implicitHeight + dialerStack.spacing
+            width: beside ? Math.min(room, Utils.getSizeWithScreenRatio(400)) : dialerStack.width
+            height: implicitHeight
         }
     }
 }

@@ -21,6 +21,14 @@ Item {
     readonly property bool shown: !!core && core.active === true
     readonly property bool localTimeKnown: !!core && core.localTimeKnown === true
     readonly property string badge: core && core.hoursBadge ? String(core.hoursBadge) : "unknown"
+    // The label column is as wide as its widest label: "Outgoing numbers" was cut at a fixed
+    // width.
+    property real labelWidth: 0
+
+    function noteLabelWidth(width: real): void {
+        if (width > labelWidth)
+            labelWidth = Math.ceil(width)
+    }
 
     function stateOf(key: string): string {
         if (!core || !core.fieldStates)
@@ -275,11 +283,14 @@ Item {
         spacing: 8
 
         Text {
-            Layout.preferredWidth: 104
+            objectName: "preDialLabel_" + row.key
+            Layout.preferredWidth: root.labelWidth
             text: row.label
             color: root.textSecondaryColor
             font.pixelSize: 12
             elide: Text.ElideRight
+            onImplicitWidthChanged: root.noteLabelWidth(implicitWidth)
+            Component.onCompleted: root.noteLabelWidth(implicitWidth)
         }
         Rectangle {
             objectName: "preDialSkeleton_" + row.key
@@ -307,6 +318,10 @@ Item {
             color: row.fieldState === "present" ? root.textPrimaryColor : root.textSecondaryColor
             font.italic: row.fieldState !== "present"
             font.pixelSize: 12
+            // A long value (a last call with its outcome) takes a second line rather than
+            // losing its end.
+            wrapMode: Text.Wrap
+            maximumLineCount: 3
             elide: Text.ElideRight
         }
     }

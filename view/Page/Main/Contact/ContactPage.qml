@@ -62,8 +62,10 @@ AbstractMainPage {
     }
     function createContact(name: string, address: string): void {
         const friendGui = Qt.createQmlObject("import Tavrel; FriendGui {}", root)
-        friendGui.core.givenName = UtilsCpp.getGivenNameFromFullName(name)
-        friendGui.core.familyName = UtilsCpp.getFamilyNameFromFullName(name)
+        // A call history entry of an unknown number is named by its number: no name then.
+        const personName = UtilsCpp.isPersonName(name) ? name : ""
+        friendGui.core.givenName = UtilsCpp.getGivenNameFromFullName(personName)
+        friendGui.core.familyName = UtilsCpp.getFamilyNameFromFullName(personName)
         friendGui.core.appendAddress(address)
         if (editorShown) {
             friendGui.destroy()

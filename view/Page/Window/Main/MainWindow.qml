@@ -235,6 +235,19 @@ AbstractWindow {
         }
     }
 
+    Connections {
+        target: afterCallPanel.core
+        ignoreUnknownSignals: true
+
+        // The card closes on save; the agent is told that the outcome was kept (the queue
+        // sends it, now or once the platform can be reached).
+        function onSaved(): void {
+            UtilsCpp.showInformationPopup(qsTr("Outcome saved"),
+                                          qsTr("It is sent to the platform, or as soon as the platform can be reached."),
+                                          true, mainWindow)
+        }
+    }
+
     Loader {
         id: mainStackViewLoader
 

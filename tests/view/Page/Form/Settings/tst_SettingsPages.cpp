@@ -94,6 +94,38 @@ private slots:
         render(QString::fromLatin1(QTest::currentDataTag()) + u"-narrow"_s);
     }
 
+    // The mouse wheel scrolls a family taller than the window, over its texts and over its
+    // controls (a device list, a slider) alike.
+    void wheelScrolls_data() {
+        QTest::addColumn<QString>("over");
+        QTest::newRow("a title") << u"sectionTitle"_s;
+        QTest::newRow("a device list") << u"outputAudioDeviceComboBox"_s;
+        QTest::newRow("a slider") << u"speakerVolumeSlider"_s;
+    }
+    void wheelScrolls() {
+        QFETCH(QString, over);
+        openSettings();
+        openFamily(0, u"callSettingsLayout"_s);
+        m_window->resize(1100, 700);
+        QQuickItem *view = item(u"settingsLayoutScrollView"_s);
+        QVERIFY(view);
+        auto *flick = view->property("contentItem").value<QQuickItem *>();
+        QVERIFY(flick);
+        QTRY_VERIFY(flick->property("contentHeight").toReal() > flick->height() + 50);
+        flick->setProperty("contentY", 0);
+        QQuickItem *target = item(over);
+        QVERIFY(target && target->isVisible());
+        const QPointF at = target->mapToScene(QPointF(target->width() / 2, qMin<qreal>(target->height() / 2, 10)));
+        QVERIFY2(at.y() < view->mapToScene(QPointF(0, view->height())).y(), "the target shows before scrolling");
+        for (int i = 0; i < 3; ++i) {
+            QWheelEvent wheel(at, m_window->mapToGlobal(at.toPoint()), QPoint(0, -120), QPoint(0, -120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QGuiApplication::sendEvent(m_window, &wheel);
+        }
+        QTRY_VERIFY2(flick->property("contentY").toReal() > 0, qPrintable(over));
+        m_window->resize(1900, 900);
+    }
+
     // The greeting family hands the privacy mode to its pane and the pane to the greeting core,
     // which masks the line's number: at once when the page opens, and as the mode changes.
     void greetingFollowsPrivacyMode() {

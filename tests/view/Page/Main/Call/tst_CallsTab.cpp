@@ -758,6 +758,40 @@ private slots:
         render(u"dialer-"_s + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
     }
 
+    // A number the gate refuses, with all the card knows of it: Call is dimmed from the moment
+    // the card says so, and the whole card is in view without scrolling, its last row above
+    // the foot of the page (it ran under the statistics strip, its last rows cut). Another
+    // number brings Call back.
+    void refusedNumberWithItsCard() {
+        const QString refused = u"+12125550199"_s;
+        m_gate->cache()->store(refused, R"({"lineType":"mobile","dnc":true,"bestTime":"Mornings","outgoingHealth":"poor",
+            "history":{"lastCallAt":"2026-01-04T15:00:00Z","lastOutcome":"Not interested","attemptsToday":2,
+                       "callbackAt":"2026-01-05T10:00:00Z"},"callingHours":{"start":"08:00","end":"20:00"}})", {});
+        m_gate->decision = Decision::BlockDnc;
+        QVERIFY(activate());
+        typeInto(u"dialerNumberInput"_s, refused);
+        QQuickItem *card = item(u"dialerPreDialPanel"_s);
+        QVERIFY(card);
+        QTRY_VERIFY(findVisual(card, u"preDialDncBanner"_s) && findVisual(card, u"preDialDncBanner"_s)->isVisible());
+        QTRY_VERIFY(!item(u"dialerCallButton"_s)->isEnabled());
+        QQuickItem *dialer = item(u"alwaysReadyDialer"_s);
+        QQuickItem *lastRow = findVisual(card, u"preDialValue_health"_s);
+        QVERIFY(dialer && lastRow && lastRow->isVisible());
+        const qreal rowBottom = lastRow->mapToScene(QPointF(0, lastRow->height())).y();
+        const qreal dialerBottom = dialer->mapToScene(QPointF(0, dialer->height())).y();
+        QVERIFY2(rowBottom <= dialerBottom, qPrintable(u"last row ends at %1, the dialer at %2"_s.arg(rowBottom).arg(dialerBottom)));
+        // Nothing of the dial card lies under the card.
+        const QRectF cardRect(card->mapToScene(QPointF(0, 0)), card->size());
+        const QRectF dialRect(item(u"dialCard"_s)->mapToScene(QPointF(0, 0)), item(u"dialCard"_s)->size());
+        QVERIFY(!cardRect.intersects(dialRect));
+        render(u"dialer-do-not-call"_s);
+
+        m_gate->decision = Decision::Allow;
+        key(Qt::Key_Backspace);
+        QTRY_VERIFY(item(u"dialerCallButton"_s)->isEnabled());
+        m_gate->cache()->clear();
+    }
+
     // Renders of the tab's main states for a person to look at.
     void renders() {
         clearHistory();

@@ -115,6 +115,30 @@ TestCase {
         compare(Finder.find(made.panel, "preDialBadgeText").text, "Near the end of calling hours")
     }
 
+    // Every row's label is whole, the longest ("Outgoing numbers") too, and the values start in
+    // one column beside them, on a card as narrow as the dialer's.
+    function test_labelsWhole() {
+        const made = make({ fieldStates: all("present") })
+        made.panel.width = 300
+        waitForRendering(made.panel)
+        let valueX = -1
+        for (const key of ["lineType", "lastCall", "attempts", "callback", "bestTime", "health"]) {
+            const label = Finder.find(made.panel, "preDialLabel_" + key)
+            verify(label, key)
+            verify(!label.truncated, key + ": " + label.text)
+            const x = value(made.panel, key).mapToItem(made.panel, 0, 0).x
+            if (valueX < 0)
+                valueX = x
+            compare(x, valueX, key)
+        }
+        compare(Finder.find(made.panel, "preDialLabel_health").text, "Outgoing numbers")
+        // A long value takes another line, whole.
+        made.core.lastOutcome = "Not interested in the spring offer"
+        waitForRendering(made.panel)
+        verify(!value(made.panel, "lastCall").truncated, value(made.panel, "lastCall").text)
+        verify(value(made.panel, "lastCall").lineCount > 1)
+    }
+
     // Hidden means no room: height 0 in a column, for no core and for an inactive one.
     function test_hidden() {
         const none = createTemporaryObject(panelComponent, root, { core: null })

@@ -205,6 +205,19 @@ private slots:
         openContactsTab();
         selectRow(u"Gil"_s);
         QTRY_COMPARE(allShown(u"contactDetailAddressRow"_s).size(), 3);
+        // The selected row's card leaves its index letter whole beside it.
+        {
+            QQuickItem *selected = nullptr;
+            for (QQuickItem *highlight : allShown(u"contactHighlight"_s))
+                selected = highlight;
+            QVERIFY(selected);
+            QQuickItem *letter = findItem(selected->parentItem(), u"contactInitial"_s);
+            QVERIFY(letter && letter->isVisible() && letter->opacity() > 0);
+            const qreal letterRight = letter->mapToScene(QPointF(letter->implicitWidth(), 0)).x();
+            QVERIFY2(letterRight <= selected->mapToScene(QPointF(0, 0)).x(),
+                     qPrintable(u"the letter ends at %1, the card starts at %2"_s.arg(letterRight)
+                                    .arg(selected->mapToScene(QPointF(0, 0)).x())));
+        }
         // A number shows as a number, an address with a name as the address, never as a
         // withheld caller.
         QStringList texts;

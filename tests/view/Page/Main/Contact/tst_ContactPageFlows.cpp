@@ -368,6 +368,35 @@ private slots:
         QCOMPARE(stackDepth(), 1);
     }
 
+    // "Add to contacts" of a call history entry hands the entry's name and address over: an
+    // unknown number's entry is named by its number, which is no first and last name.
+    void newContactFromHistory_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<QString>("family");
+        QTest::newRow("a number") << u"(555) 012-3001"_s << QString() << QString();
+        QTest::newRow("a name") << u"Ada Lovelace"_s << u"Ada"_s << u"Lovelace"_s;
+    }
+    void newContactFromHistory() {
+        QFETCH(QString, name);
+        QFETCH(QString, given);
+        QFETCH(QString, family);
+        clearContacts();
+        openContactsTab();
+        inWindow(u"mainWindow.displayCreateContactPage(\"%1\", \"sip:+15550123001@example.org\")"_s.arg(name));
+        QTRY_COMPARE(rightPanel(), u"contactEdition"_s);
+        QTRY_VERIFY(editedCore());
+        QCOMPARE(editedCore()->property("givenName").toString(), given);
+        QCOMPARE(editedCore()->property("familyName").toString(), family);
+        QTRY_COMPARE(allShown(u"contactEditionAddressRow"_s).size(), 1);
+        if (given.isEmpty())
+            render(u"new_from_history_number"_s);
+        // Not saved: closing asks whether to drop it.
+        click(u"contactEditionCloseButton"_s);
+        answerConfirmation(true);
+        QTRY_VERIFY(rightPanel() != u"contactEdition"_s);
+    }
+
     // With an encrypted profile a picture chosen in the editor is stored unreadable on disk
     // (no image decodes from the file, no PNG header in it) and still shows in the editor's
     // avatar, read back through the file layer.

@@ -182,6 +182,15 @@ bool JobWorld::connectInspector(QString *error) {
     // takes minutes to get there.
     QDeadlineTimer deadline(420000);
     while (!deadline.hasExpired()) {
+        m_output += QString::fromUtf8(m_launcher.readAll());
+        if (m_launcher.state() == QProcess::NotRunning) {
+            // Its folder went with it: what it said, the ends of the logs of its parts included,
+            // is all there is to read.
+            *error = u"the launcher ended (exit %1) before the program's inspection channel opened: %2"_s
+                         .arg(m_launcher.exitCode())
+                         .arg(m_output.right(8000));
+            return false;
+        }
         m_inspector.connectToServer(m_inspectPath);
         if (m_inspector.waitForConnected(1000))
             return true;

@@ -712,9 +712,11 @@ AbstractWindow {
     Component {
         id: inCallItem
 
+        // Made at once, not incubated: on the threaded render loop (OpenGL) the incubated call
+        // view was never laid out nor drawn, and the screen stayed empty between the header and
+        // the buttons (no party, no state, no ringing).
         Loader {
             objectName: "inCallItem"
-            asynchronous: true
             sourceComponent: Item {
                 CallLayout {
                     anchors.fill: parent

@@ -72,6 +72,14 @@ class TestAgentJob : public QObject {
             return m_world.text(u"callStatusText"_s) == u"Outgoing call"_s && m_world.shown(u"ringingIndicator"_s) &&
                    m_world.text(u"remotePartyName"_s).contains(party);
         }, 20000), qPrintable(m_world.screenText(u"callsWindow"_s)));
+        // And drawn so: the party's tile is laid out over the call view, not left at its own
+        // default size where nothing draws it (the call view incubated on OpenGL's threaded
+        // render loop; RURU_JOB_QUICK_BACKEND= runs the stories there).
+        const auto widthOf = [&](const QString &name) {
+            return m_world.ask({{u"op"_s, u"find"_s}, {u"name"_s, name}}).value(u"width"_s).toDouble();
+        };
+        QVERIFY2(eventually([&] { return widthOf(u"stickerBackground"_s) > widthOf(u"middleItemStackView"_s) / 2; }, 10000),
+                 qPrintable(u"tile %1 of %2"_s.arg(widthOf(u"stickerBackground"_s)).arg(widthOf(u"middleItemStackView"_s))));
         QVERIFY(m_world.render(u"callsWindow"_s, render));
     }
 
@@ -120,6 +128,19 @@ class TestAgentJob : public QObject {
         QVERIFY2(eventually([&] { return m_world.windowShown(u"callsWindow"_s); }), qPrintable(m_world.diagnostics()));
         QVERIFY2(eventually([&] { return m_world.enabled(u"pauseButton"_s); }, 60000),
                  qPrintable(m_world.screenText(u"callsWindow"_s)));
+    }
+
+    // The targets of a transfer: what is typed, what the REFER names, and the log of the peer a
+    // consult call reaches. Attended, the consult call must be answered: the number is then the
+    // demo number's own, as no other number of the demo world answers.
+    void transferTargets(bool attended) {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("referredTo");
+        QTest::addColumn<QString>("consultLog");
+        const QString number = attended ? u"+15550123001"_s : u"+15550123480"_s;
+        QTest::newRow("a number") << number << number + u'@' << (attended ? u"sipp/number-messages.log"_s : u"sipp/ringer-messages.log"_s);
+        QTest::newRow("an extension") << u"agent2"_s << u"agent2@"_s << u"sipp/colleague-messages.log"_s;
+        QTest::newRow("a contact") << u"Dana"_s << u"+15550123001@"_s << u"sipp/number-messages.log"_s;
     }
 
     // The call window's transfer page with the target typed, once it can be reached.
@@ -422,31 +443,22 @@ private slots:
         QVERIFY(m_world.click(u"historyAllCallsTab"_s));
     }
 
-    // A call handed on at once ("Transfer now") or after speaking to the target first ("Call
-    // first", then "Complete transfer"), to a number, an extension of the line (agent2, a
-    // colleague's line of the demo world) and a contact chosen by name: the party receives the
-    // REFER naming the target (with the consult call to replace, when attended), and the
-    // transferred call ends with the agent's BYE.
-    void transfer_data() {
-        QTest::addColumn<bool>("attended");
-        QTest::addColumn<QString>("typed");
-        QTest::addColumn<QString>("referredTo");
-        QTest::addColumn<QString>("consultLog");
-        const QString number = u"sipp/number-messages.log"_s;
-        const QString colleague = u"sipp/colleague-messages.log"_s;
-        QTest::newRow("blind to a number") << false << u"+15550123480"_s << u"+15550123480@"_s << QString();
-        QTest::newRow("blind to an extension") << false << u"agent2"_s << u"agent2@"_s << QString();
-        QTest::newRow("blind to a contact") << false << u"Dana"_s << u"+15550123001@"_s << QString();
-        QTest::newRow("attended to a number") << true << u"+15550123001"_s << u"+15550123001@"_s << number;
-        QTest::newRow("attended to an extension") << true << u"agent2"_s << u"agent2@"_s << colleague;
-        QTest::newRow("attended to a contact") << true << u"Dana"_s << u"+15550123001@"_s << number;
-    }
-    void transfer() {
-        QFETCH(bool, attended);
+    // A call handed on at once ("Transfer now", below) or after speaking to the target first
+    // ("Call first", then "Complete transfer", further below), to a number, an extension of the
+    // line (agent2, a colleague's line of the demo world) and a contact chosen by name: the party
+    // receives the REFER naming the target (with the consult call to replace, when attended),
+    // and the transferred call ends with the agent's BYE.
+    void transferNow_data() { transferTargets(false); }
+    void transferNow() { transferStory(false); }
+    void transferAfterCallingFirst_data() { transferTargets(true); }
+    void transferAfterCallingFirst() { transferStory(true); }
+    // The story of one transfer (the tables above), attended or not.
+    void transferStory(bool attended) {
         QFETCH(QString, typed);
         QFETCH(QString, referredTo);
         QFETCH(QString, consultLog);
-        const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-');
+        const QString tag = (attended ? u"attended-to-"_s : u"blind-to-"_s) +
+                            QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-');
         const QString numberLog = u"sipp/number-messages.log"_s;
         if (typed == u"Dana"_s)
             ensureDemoContact();
@@ -703,5 +715,14 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAgentJob)
+int main(int argc, char *argv[]) {
+    // A story on two loaded cores takes minutes (a transfer table, six calls): QtTest's
+    // five-minute watchdog would end it; every wait of the stories is bounded on its own.
+    if (!qEnvironmentVariableIsSet("QTEST_FUNCTION_TIMEOUT"))
+        qputenv("QTEST_FUNCTION_TIMEOUT", "1200000");
+    QCoreApplication app(argc, argv);
+    TestAgentJob test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_AgentJob.moc"

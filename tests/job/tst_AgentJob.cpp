@@ -2,9 +2,11 @@
 // taken in order: signing in; the screen of a call that rings; a call placed from the dialer
 // through the pre-dial card, held, resumed, muted, a tone sent, hung up and its outcome saved; a
 // call taken from the desktop notification and one from the call window; the next call placed;
-// calls that fail (busy, declined, not found); signing out and in again. Each story is checked where it shows: on the wire (kamailio's
-// and the sipp peers' logs, the simulator's requests) and on the screen (the windows' texts and
-// accessible names), and renders its screens under the build folder (renders/job).
+// calls that fail (busy, declined, not found); transfers at once and after calling first, to a
+// number, an extension and a contact, and to a target that does not answer; do-not-disturb;
+// privacy mode; signing out and in again. Each story is checked where it shows: on the wire
+// (kamailio's and the sipp peers' logs, the simulator's requests) and on the screen (the windows'
+// texts and accessible names), and renders its screens under the build folder (renders/job).
 #include "JobWorld.h"
 
 #include <QDBusMessage>

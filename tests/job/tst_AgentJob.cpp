@@ -229,8 +229,7 @@ private slots:
             qWarning().noquote() << m_world.diagnostics();
             // In full, what the screens showed: a test's message is cut short.
             for (const QString &window : {u"callsWindow"_s, u"main"_s})
-                if (m_world.windowShown(window))
-                    qWarning().noquote() << u"--- %1\n"_s.arg(window) + m_world.screenText(window);
+                qWarning().noquote() << u"--- %1\n"_s.arg(window) + m_world.screenText(window);
         }
         // A story that failed half-way leaves its calls: the next one starts without them.
         endCallsShown();

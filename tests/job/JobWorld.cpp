@@ -231,6 +231,7 @@ bool JobWorld::control(const QString &line) {
 }
 
 QString JobWorld::diagnostics() const {
+    m_output += QString::fromUtf8(m_launcher.readAll());
     QString logs = readAll(file(u"program.log"_s));
     QString peers;
     for (const QString &name : QDir(file(u"sipp"_s)).entryList({u"*-messages.log"_s, u"*-errors.log"_s}))

@@ -74,21 +74,43 @@ QList<QQuickItem *> itemsOf(QQuickWindow *window) {
     return items;
 }
 
+// The first of the items of that objectName, a shown one before one that is not.
+QQuickItem *firstNamed(const QList<QQuickItem *> &items, const QString &name) {
+    QQuickItem *hidden = nullptr;
+    for (QQuickItem *item : items) {
+        if (item->objectName() != name)
+            continue;
+        if (shown(item))
+            return item;
+        if (!hidden)
+            hidden = item;
+    }
+    return hidden;
+}
+
 // The item of that objectName, a shown one before one that is not; in the named window only
-// when one is named (two windows can show items of the same name: each window's keypad).
+// when one is named (two windows can show items of the same name: each window's keypad). A
+// name "outer/inner" is the item named inner under the one named outer: rows of one kind name
+// their parts alike (every settings row has its "settingSwitch").
 QQuickItem *itemNamed(const QString &name, const QString &windowName = {}) {
+    const QStringList path = name.split(u'/', Qt::SkipEmptyParts);
+    if (path.isEmpty())
+        return nullptr;
     QQuickItem *hidden = nullptr;
     for (QQuickWindow *window : quickWindows()) {
         if (!windowName.isEmpty() && windowNamed(windowName) != window)
             continue;
-        for (QQuickItem *item : itemsOf(window)) {
-            if (item->objectName() != name)
-                continue;
-            if (shown(item))
-                return item;
-            if (!hidden)
-                hidden = item;
+        QQuickItem *found = firstNamed(itemsOf(window), path.first());
+        for (qsizetype i = 1; found && i < path.size(); ++i) {
+            QList<QQuickItem *> under;
+            collect(found, under);
+            under.removeFirst();
+            found = firstNamed(under, path.at(i));
         }
+        if (found && shown(found))
+            return found;
+        if (found && !hidden)
+            hidden = found;
     }
     return hidden;
 }
@@ -106,6 +128,13 @@ QPair<QString, QString> accessibleOf(const QQuickItem *item) {
 QString textOf(const QQuickItem *item) {
     const QVariant text = item->property("text");
     return text.typeId() == QMetaType::QString ? text.toString() : QString();
+}
+
+// The text as the item draws it: an input's display text (a password-echo field draws its
+// mask, not the value it holds), else its text.
+QString drawnTextOf(const QQuickItem *item) {
+    const QVariant drawn = item->property("displayText");
+    return drawn.typeId() == QMetaType::QString ? drawn.toString() : textOf(item);
 }
 
 QJsonObject failure(const QString &error) {
@@ -351,7 +380,7 @@ QJsonObject DemoInspector::texts(const QString &windowName) const {
     for (QQuickItem *item : itemsOf(window)) {
         if (!shown(item))
             continue;
-        const QString text = textOf(item);
+        const QString text = drawnTextOf(item);
         const auto [accessibleName, description] = accessibleOf(item);
         if (text.isEmpty() && accessibleName.isEmpty() && description.isEmpty())
             continue;

@@ -7,9 +7,10 @@
 // One request a line, a JSON object with "op"; one answer a line, a JSON object with "ok" and,
 // when false, "error". Ops: "windows"; "find" {name}; "click" {name}; "focus" {name};
 // "type" {text[, name]}; "key" {key[, name]} (a key sequence such as "Return" or "Ctrl+Shift+H");
-// "texts" {window}; "grab" {window, file}; "property" {name, property}. An item request may
-// name a window, to look there only. A window is named by its objectName, else by its title
-// ("main" is the main window).
+// "texts" {window} (each shown item's text as drawn, and its accessible name and description);
+// "grab" {window, file}; "property" {name, property}. An item request may name a window, to
+// look there only; a name "outer/inner" is the item inner under the item outer. A window is
+// named by its objectName, else by its title ("main" is the main window).
 #pragma once
 
 #include <QJsonObject>

@@ -10,9 +10,19 @@
 #include <QTemporaryFile>
 #include <QThread>
 
+#include <csignal>
+#include <sys/prctl.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
+// The world goes with the test: one that ends without its teardown (QtTest's watchdog, a crash)
+// would leave the launcher and its servers, or the X server, running. Each is told SIGTERM then;
+// the launcher stops its parts by their pids.
+void endWithTheTest(QProcess &process) {
+    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+}
+
 const QString NotificationsPath = u"/org/freedesktop/Notifications"_s;
 const QString NotificationsService = u"org.freedesktop.Notifications"_s;
 
@@ -82,6 +92,7 @@ bool JobWorld::startDisplay(QString *error) {
         return false;
     }
     // Xvfb picks a free display itself and writes its number once it listens.
+    endWithTheTest(m_display);
     m_display.start(u"sh"_s, {u"-c"_s,
                               u"exec Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>\"$0\" 2>/dev/null"_s,
                               displayFile.fileName()});
@@ -112,6 +123,7 @@ bool JobWorld::start(const QString &signInUser, QString *error) {
     environment.insert(u"QT_QUICK_BACKEND"_s, qEnvironmentVariable("RURU_JOB_QUICK_BACKEND", u"software"_s));
     environment.insert(u"RURU_DEMO_BUILD"_s, QStringLiteral(RURU_BUILD_DIR));
     m_launcher.setProcessEnvironment(environment);
+    endWithTheTest(m_launcher);
     m_launcher.setProcessChannelMode(QProcess::MergedChannels);
     QStringList arguments{QStringLiteral(RURU_SOURCE_DIR) + u"/scripts/demo"_s};
     if (!signInUser.isEmpty())
@@ -182,6 +194,15 @@ bool JobWorld::connectInspector(QString *error) {
     // takes minutes to get there.
     QDeadlineTimer deadline(420000);
     while (!deadline.hasExpired()) {
+        m_output += QString::fromUtf8(m_launcher.readAll());
+        if (m_launcher.state() == QProcess::NotRunning) {
+            // Its folder went with it: what it said, the ends of the logs of its parts included,
+            // is all there is to read.
+            *error = u"the launcher ended (exit %1) before the program's inspection channel opened: %2"_s
+                         .arg(m_launcher.exitCode())
+                         .arg(m_output.right(8000));
+            return false;
+        }
         m_inspector.connectToServer(m_inspectPath);
         if (m_inspector.waitForConnected(1000))
             return true;
@@ -222,6 +243,7 @@ bool JobWorld::control(const QString &line) {
 }
 
 QString JobWorld::diagnostics() const {
+    m_output += QString::fromUtf8(m_launcher.readAll());
     QString logs = readAll(file(u"program.log"_s));
     QString peers;
     for (const QString &name : QDir(file(u"sipp"_s)).entryList({u"*-messages.log"_s, u"*-errors.log"_s}))

@@ -98,8 +98,9 @@ private:
 
     QProcess m_display;
     QString m_displayName;
-    QProcess m_launcher;
-    QString m_output;
+    // Read on: what the launcher says after "ready" (each ring, each command) is in diagnostics.
+    mutable QProcess m_launcher;
+    mutable QString m_output;
     QString m_folder;
     QString m_controlPath;
     QString m_inspectPath;

@@ -2,9 +2,11 @@
 // taken in order: signing in; the screen of a call that rings; a call placed from the dialer
 // through the pre-dial card, held, resumed, muted, a tone sent, hung up and its outcome saved; a
 // call taken from the desktop notification and one from the call window; the next call placed;
-// calls that fail (busy, declined, not found); signing out and in again. Each story is checked where it shows: on the wire (kamailio's
-// and the sipp peers' logs, the simulator's requests) and on the screen (the windows' texts and
-// accessible names), and renders its screens under the build folder (renders/job).
+// calls that fail (busy, declined, not found); transfers at once and after calling first, to a
+// number, an extension and a contact, and to a target that does not answer; do-not-disturb;
+// privacy mode; signing out and in again. Each story is checked where it shows: on the wire
+// (kamailio's and the sipp peers' logs, the simulator's requests) and on the screen (the windows'
+// texts and accessible names), and renders its screens under the build folder (renders/job).
 #include "JobWorld.h"
 
 #include <QDBusMessage>
@@ -24,6 +26,7 @@ class TestAgentJob : public QObject {
     Q_OBJECT
 
     JobWorld m_world;
+    bool m_contactMade = false;
 
     // Fails the story with what the world said when the condition does not come in time.
     bool eventually(const std::function<bool()> &condition, int timeoutMs = 60000) {
@@ -71,6 +74,14 @@ class TestAgentJob : public QObject {
             return m_world.text(u"callStatusText"_s) == u"Outgoing call"_s && m_world.shown(u"ringingIndicator"_s) &&
                    m_world.text(u"remotePartyName"_s).contains(party);
         }, 20000), qPrintable(m_world.screenText(u"callsWindow"_s)));
+        // And drawn so: the party's tile is laid out over the call view, not left at its own
+        // default size where nothing draws it (the call view incubated on OpenGL's threaded
+        // render loop; RURU_JOB_QUICK_BACKEND= runs the stories there).
+        const auto widthOf = [&](const QString &name) {
+            return m_world.ask({{u"op"_s, u"find"_s}, {u"name"_s, name}}).value(u"width"_s).toDouble();
+        };
+        QVERIFY2(eventually([&] { return widthOf(u"stickerBackground"_s) > widthOf(u"middleItemStackView"_s) / 2; }, 10000),
+                 qPrintable(u"tile %1 of %2"_s.arg(widthOf(u"stickerBackground"_s)).arg(widthOf(u"middleItemStackView"_s))));
         QVERIFY(m_world.render(u"callsWindow"_s, render));
     }
 
@@ -108,6 +119,88 @@ class TestAgentJob : public QObject {
             QVERIFY(m_world.click(u"afterCallClose"_s));
     }
 
+    // A call from the dialer to the number, through to the connected call window.
+    void callConnected(const QString &number) {
+        QVERIFY(eventually([&] { return !m_world.windowShown(u"callsWindow"_s); }, 30000));
+        QVERIFY(eventually([&] { return m_world.shown(u"dialerNumberInput"_s); }, 10000));
+        clearDialer();
+        QVERIFY(m_world.typeInto(u"dialerNumberInput"_s, number));
+        QVERIFY(eventually([&] { return m_world.enabled(u"dialerCallButton"_s); }));
+        QVERIFY(m_world.click(u"dialerCallButton"_s));
+        QVERIFY2(eventually([&] { return m_world.windowShown(u"callsWindow"_s); }), qPrintable(m_world.diagnostics()));
+        QVERIFY2(eventually([&] { return m_world.enabled(u"pauseButton"_s); }, 60000),
+                 qPrintable(m_world.screenText(u"callsWindow"_s)));
+    }
+
+    // The targets of a transfer: what is typed, what the REFER names, and the log of the peer a
+    // consult call reaches. Attended, the consult call must be answered: the number is then the
+    // demo number's own, as no other number of the demo world answers.
+    void transferTargets(bool attended) {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("referredTo");
+        QTest::addColumn<QString>("consultLog");
+        const QString number = attended ? u"+15550123001"_s : u"+15550123480"_s;
+        QTest::newRow("a number") << number << number + u'@' << (attended ? u"sipp/number-messages.log"_s : u"sipp/ringer-messages.log"_s);
+        QTest::newRow("an extension") << u"agent2"_s << u"agent2@"_s << u"sipp/colleague-messages.log"_s;
+        QTest::newRow("a contact") << u"Dana"_s << u"+15550123001@"_s << u"sipp/number-messages.log"_s;
+    }
+
+    // The call window's transfer page with the target typed, once it can be reached.
+    void transferPageWith(const QString &target) {
+        QVERIFY(eventually([&] { return m_world.enabled(u"transferCallButton"_s); }));
+        QVERIFY(m_world.click(u"transferCallButton"_s));
+        QVERIFY(eventually([&] { return m_world.shown(u"transferTargetInput"_s); }, 10000));
+        QVERIFY(m_world.typeInto(u"transferTargetInput"_s, target));
+        QVERIFY2(eventually([&] { return m_world.enabled(u"blindTransferNowButton"_s); }, 20000),
+                 qPrintable(m_world.screenText(u"callsWindow"_s)));
+    }
+
+    // The demo number as a contact of the agent's own, made on the contacts page as a person
+    // makes one: "Dana Demo", with the number.
+    void ensureDemoContact() {
+        if (m_contactMade)
+            return;
+        QVERIFY(m_world.click(u"mainTab1"_s));
+        QVERIFY(eventually([&] { return m_world.enabled(u"createContactButton"_s); }, 20000));
+        QVERIFY(m_world.click(u"createContactButton"_s));
+        QVERIFY(eventually([&] { return m_world.shown(u"contactEditionGivenName"_s); }, 20000));
+        QVERIFY(m_world.typeInto(u"contactEditionGivenName"_s, u"Dana"_s));
+        QVERIFY(m_world.typeInto(u"contactEditionFamilyName"_s, u"Demo"_s));
+        QVERIFY(m_world.typeInto(u"contactEditionNewPhone"_s, m_world.demoNumber()));
+        QVERIFY(eventually([&] { return m_world.enabled(u"contactEditionSaveButton"_s); }));
+        QVERIFY(m_world.click(u"contactEditionSaveButton"_s));
+        QVERIFY2(eventually([&] { return m_world.shown(u"contactDetail"_s); }, 20000),
+                 qPrintable(m_world.screenText(u"main"_s)));
+        QVERIFY(eventually([&] { return m_world.text(u"contactDetailName"_s).contains(u"Dana"_s); }));
+        QVERIFY(m_world.render(u"main"_s, u"contact-made"_s));
+        m_contactMade = true;
+        QVERIFY(m_world.click(u"mainTab0"_s));
+        QVERIFY(eventually([&] { return m_world.shown(u"dialerNumberInput"_s); }, 20000));
+    }
+
+    // Turns do-not-disturb on or off from the options menu; the header then says so.
+    void setDoNotDisturb(bool on) {
+        QVERIFY(m_world.click(u"mainOptionsButton"_s));
+        QVERIFY(eventually([&] { return m_world.shown(u"dndButton"_s); }, 10000));
+        QCOMPARE(m_world.text(u"dndButton"_s).startsWith(on ? u"Enable"_s : u"Disable"_s), true);
+        QVERIFY(m_world.click(u"dndButton"_s));
+        QVERIFY2(eventually([&] { return (m_world.text(u"agentStatsStatus"_s) == u"Do not disturb"_s) == on; }, 10000),
+                 qPrintable(m_world.screenText(u"main"_s)));
+    }
+
+    // The messages of the peers' logs written since the snapshot.
+    QString since(const QString &log, const QString &before) { return m_world.log(log).mid(before.size()); }
+
+    // The callers the demo number sent since the list of their logs was taken, as one text.
+    QString newCallerMessages(const QStringList &before) {
+        QString messages;
+        for (const QString &name : QDir(m_world.file(u"sipp"_s)).entryList({u"caller-*-messages.log"_s}))
+            if (!before.contains(name))
+                messages += m_world.log(u"sipp/"_s + name);
+        return messages;
+    }
+    QStringList callerLogs() { return QDir(m_world.file(u"sipp"_s)).entryList({u"caller-*-messages.log"_s}); }
+
     // Ends every call still shown in the call window and waits until it closes.
     void endCallsShown() {
         for (int i = 0; i < 10 && m_world.windowShown(u"callsWindow"_s); ++i) {
@@ -132,8 +225,12 @@ private slots:
     void cleanupTestCase() { m_world.stop(); }
 
     void cleanup() {
-        if (QTest::currentTestFailed())
+        if (QTest::currentTestFailed()) {
             qWarning().noquote() << m_world.diagnostics();
+            // In full, what the screens showed: a test's message is cut short.
+            for (const QString &window : {u"callsWindow"_s, u"main"_s})
+                qWarning().noquote() << u"--- %1\n"_s.arg(window) + m_world.screenText(window);
+        }
         // A story that failed half-way leaves its calls: the next one starts without them.
         endCallsShown();
     }
@@ -347,6 +444,242 @@ private slots:
         QVERIFY(m_world.click(u"historyAllCallsTab"_s));
     }
 
+    // A call handed on at once ("Transfer now", below) or after speaking to the target first
+    // ("Call first", then "Complete transfer", further below), to a number, an extension of the
+    // line (agent2, a colleague's line of the demo world) and a contact chosen by name: the party
+    // receives the REFER naming the target (with the consult call to replace, when attended),
+    // and the transferred call ends with the agent's BYE.
+    void transferNow_data() { transferTargets(false); }
+    void transferNow() { transferStory(false); }
+    void transferAfterCallingFirst_data() { transferTargets(true); }
+    void transferAfterCallingFirst() { transferStory(true); }
+    // The story of one transfer (the tables above), attended or not.
+    void transferStory(bool attended) {
+        QFETCH(QString, typed);
+        QFETCH(QString, referredTo);
+        QFETCH(QString, consultLog);
+        const QString tag = (attended ? u"attended-to-"_s : u"blind-to-"_s) +
+                            QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-');
+        const QString numberLog = u"sipp/number-messages.log"_s;
+        if (typed == u"Dana"_s)
+            ensureDemoContact();
+        if (QTest::currentTestFailed())
+            return;
+        const QString before = m_world.log(numberLog);
+        const QString consultBefore = consultLog.isEmpty() ? QString() : m_world.log(consultLog);
+        callConnected(m_world.demoNumber());
+        if (QTest::currentTestFailed())
+            return;
+        transferPageWith(typed);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(m_world.render(u"callsWindow"_s, u"transfer-page-"_s + tag));
+
+        if (attended) {
+            QVERIFY(eventually([&] { return m_world.enabled(u"attendedCallFirstButton"_s); }));
+            QVERIFY(m_world.click(u"attendedCallFirstButton"_s));
+            // The consulted party is called and answers; the first call waits on hold.
+            QVERIFY2(eventually([&] {
+                const QString consult = since(consultLog, consultBefore);
+                return consult.count(u"INVITE sip:"_s) >= 1 + (consultLog == numberLog ? 1 : 0) &&
+                       since(numberLog, before).contains(u"a=sendonly"_s);
+            }), qPrintable(m_world.screenText(u"callsWindow"_s) + u'\n' + since(consultLog, consultBefore).right(3000)));
+            QVERIFY2(eventually([&] { return m_world.enabled(u"transferCallButton"_s) && m_world.enabled(u"pauseButton"_s); }, 60000),
+                     qPrintable(m_world.screenText(u"callsWindow"_s)));
+            QVERIFY(m_world.click(u"transferCallButton"_s));
+            QVERIFY2(eventually([&] { return m_world.enabled(u"completeTransferButton"_s); }, 20000),
+                     qPrintable(m_world.screenText(u"callsWindow"_s)));
+            QVERIFY(m_world.render(u"callsWindow"_s, u"transfer-complete-"_s + tag));
+            QVERIFY(m_world.click(u"completeTransferButton"_s));
+        } else {
+            QVERIFY(m_world.click(u"blindTransferNowButton"_s));
+        }
+
+        // On the wire: the REFER to the demo number names the target; attended, it names the
+        // consult call to replace.
+        QString refer;
+        QVERIFY2(eventually([&] {
+            const QString messages = since(numberLog, before) + since(consultLog, consultBefore);
+            const auto match = QRegularExpression(u"Refer-To:[^\\r\\n]*"_s).match(messages);
+            refer = match.hasMatch() ? match.captured(0) : QString();
+            return !refer.isEmpty();
+        }), qPrintable(m_world.screenText(u"callsWindow"_s) + u'\n' + since(numberLog, before).right(3000)));
+        QVERIFY2(refer.contains(referredTo), qPrintable(refer));
+        QCOMPARE(refer.contains(u"Replaces"_s, Qt::CaseInsensitive), attended);
+        // The transferred call ends once the party reports the transfer done.
+        QVERIFY2(eventually([&] {
+            return (since(numberLog, before) + since(consultLog, consultBefore)).contains(u"BYE sip:"_s);
+        }), qPrintable(since(numberLog, before).right(3000)));
+        endCallsShown();
+        QVERIFY(eventually([&] { return !m_world.windowShown(u"callsWindow"_s); }, 30000));
+    }
+
+    // "Call first" to a target that does not answer: the window says why in words, the first
+    // call stays on hold and shown, and Resume brings it back (the party is offered sendrecv).
+    void transferTargetDoesNotAnswer() {
+        const QString numberLog = u"sipp/number-messages.log"_s;
+        const QString noAnswerLog = u"sipp/refuser-480-messages.log"_s;
+        const QString before = m_world.log(numberLog);
+        const QString refusedBefore = m_world.log(noAnswerLog);
+        callConnected(m_world.demoNumber());
+        if (QTest::currentTestFailed())
+            return;
+        transferPageWith(u"+15550123408"_s);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(eventually([&] { return m_world.enabled(u"attendedCallFirstButton"_s); }));
+        QVERIFY(m_world.click(u"attendedCallFirstButton"_s));
+        // Held while the target rings; the target answers 480.
+        QVERIFY(eventually([&] { return since(numberLog, before).contains(u"a=sendonly"_s); }));
+        QVERIFY2(eventually([&] { return since(noAnswerLog, refusedBefore).contains(u"SIP/2.0 480"_s); }),
+                 qPrintable(m_world.diagnostics()));
+        // Said why, in words, on the window that keeps the first call.
+        QString told;
+        QVERIFY2(eventually([&] {
+            told = m_world.screenText(u"callsWindow"_s);
+            return told.contains(u"Call failed"_s) && told.contains(u"still on hold"_s);
+        }, 30000), qPrintable(told));
+        QVERIFY2(told.contains(u"No answer: the call to "_s), qPrintable(told));
+        QVERIFY(m_world.render(u"callsWindow"_s, u"transfer-target-no-answer"_s));
+        QVERIFY(m_world.windowShown(u"callsWindow"_s));
+        QVERIFY2(eventually([&] { return m_world.text(u"pauseButtonCaption"_s) == u"Resume"_s; }, 20000),
+                 qPrintable(m_world.screenText(u"callsWindow"_s)));
+        // Nothing resumed it behind the agent's back: the last offer the party got holds it.
+        QVERIFY(since(numberLog, before).lastIndexOf(u"a=sendonly"_s) > since(numberLog, before).lastIndexOf(u"a=sendrecv"_s));
+        const int offers = count(m_world.log(numberLog), u"a=sendrecv"_s);
+        QVERIFY(m_world.click(u"pauseButton"_s));
+        QVERIFY(eventually([&] { return count(m_world.log(numberLog), u"a=sendrecv"_s) > offers; }));
+        QVERIFY(eventually([&] { return m_world.text(u"pauseButtonCaption"_s) != u"Resume"_s; }, 20000));
+        QVERIFY(m_world.click(u"endCallButton"_s));
+        QVERIFY(eventually([&] { return since(numberLog, before).contains(u"BYE sip:"_s); }));
+        endCallsShown();
+    }
+
+    // Do-not-disturb on: a call is declined (busy at the caller), logged with its tag in the
+    // history, and opens no window and no notification; a favourite contact still rings.
+    void doNotDisturb() {
+        ensureDemoContact();
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(eventually([&] { return !m_world.windowShown(u"callsWindow"_s); }, 30000));
+        setDoNotDisturb(true);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(m_world.render(u"main"_s, u"dnd-on"_s));
+
+        // Declined: the caller is told busy; nothing opens.
+        QStringList logs = callerLogs();
+        int notifications = int(m_world.notifications().shown.size());
+        QVERIFY(m_world.control(u"ring"_s));
+        QVERIFY2(eventually([&] { return newCallerMessages(logs).contains(u"SIP/2.0 486"_s); }),
+                 qPrintable(m_world.diagnostics()));
+        QTest::qWait(2000);
+        QVERIFY(!m_world.windowShown(u"callsWindow"_s));
+        QCOMPARE(int(m_world.notifications().shown.size()), notifications);
+        // Logged, with the do-not-disturb tag on its row.
+        QVERIFY2(eventually([&] { return m_world.shown(u"callHistoryDndBadge"_s); }, 20000),
+                 qPrintable(m_world.screenText(u"main"_s)));
+        QVERIFY(m_world.render(u"main"_s, u"dnd-declined-in-history"_s));
+
+        // A favourite rings through: the notification and the call window, taken and ended.
+        QVERIFY(m_world.click(u"mainTab1"_s));
+        QVERIFY(eventually([&] { return m_world.shown(u"contactRow"_s); }, 20000));
+        QVERIFY(m_world.click(u"contactRow"_s));
+        QVERIFY(eventually([&] { return m_world.shown(u"contactActionFavourite"_s); }, 20000));
+        QVERIFY(m_world.click(u"contactActionFavourite"_s));
+        QVERIFY(eventually([&] { return m_world.text(u"contactActionFavourite"_s).startsWith(u"Remove"_s); }));
+        QVERIFY(m_world.click(u"mainTab0"_s));
+        logs = callerLogs();
+        notifications = int(m_world.notifications().shown.size());
+        QVERIFY(m_world.control(u"ring"_s));
+        QVERIFY2(eventually([&] { return m_world.notifications().shown.size() > notifications; }),
+                 qPrintable(m_world.diagnostics()));
+        QCOMPARE(m_world.notifications().shown.last().summary, u"Incoming call"_s);
+        QVERIFY(eventually([&] { return m_world.windowShown(u"callsWindow"_s) && m_world.shown(u"acceptCallButton"_s); }));
+        QVERIFY(m_world.render(u"callsWindow"_s, u"dnd-favourite-rings"_s));
+        QVERIFY(!newCallerMessages(logs).contains(u"SIP/2.0 486"_s));
+        QVERIFY(m_world.click(u"acceptCallButton"_s));
+        QVERIFY(eventually([&] { return m_world.text(u"bigCallTimer"_s).contains(u':'); }));
+        QVERIFY(eventually([&] { return m_world.enabled(u"endCallButton"_s); }));
+        QVERIFY(m_world.click(u"endCallButton"_s));
+        QVERIFY(eventually([&] { return newCallerMessages(logs).contains(u"BYE sip:"_s); }));
+        endCallsShown();
+        setDoNotDisturb(false);
+    }
+
+    // Privacy mode on: along the road of a call (the dialer and its pre-dial card, the call
+    // window ringing and connected, the outcome form, the history) no screen shows a number of
+    // the demo world in clear, in its texts or in what it tells assistive technology.
+    void privacyModeHidesNumbers() {
+        // Every number of the demo world: +1 555 010 xxxx (the lines) and +1 555 012 xxxx (the
+        // parties), in any grouping.
+        const QRegularExpression inClear(u"5[\\s().-]*5[\\s().-]*5[\\s().-]*0[\\s().-]*1[\\s().-]*[02]"_s);
+        const auto shownInClear = [&](const QString &window) {
+            QStringList found;
+            for (const QString &line : m_world.texts(window))
+                if (inClear.match(line).hasMatch())
+                    found << line;
+            return found;
+        };
+        const auto setPrivacy = [&](bool on) {
+            QVERIFY(m_world.click(u"mainOptionsButton"_s));
+            QVERIFY(eventually([&] { return m_world.shown(u"settingsButton"_s); }, 10000));
+            QVERIFY(m_world.click(u"settingsButton"_s));
+            QVERIFY(eventually([&] { return m_world.shown(u"settingsFamily1"_s); }, 20000));
+            QVERIFY(m_world.click(u"settingsFamily1"_s));
+            QVERIFY(eventually([&] { return m_world.shown(u"privacyModeSetting/settingSwitch"_s); }, 20000));
+            if (m_world.property(u"privacyModeSetting/settingSwitch"_s, u"checked"_s).toBool() != on)
+                QVERIFY(m_world.click(u"privacyModeSetting/settingSwitch"_s));
+            QVERIFY(eventually([&] { return m_world.property(u"privacyModeSetting/settingSwitch"_s, u"checked"_s).toBool() == on; }));
+            QVERIFY(eventually([&] { return m_world.enabled(u"settingsSaveButton"_s); }, 10000));
+            QVERIFY(m_world.click(u"settingsSaveButton"_s));
+            QVERIFY(m_world.render(u"main"_s, on ? u"privacy-on-settings"_s : u"privacy-off-settings"_s));
+            QVERIFY(m_world.click(u"mainTab0"_s));
+            QVERIFY(eventually([&] { return m_world.shown(u"dialerNumberInput"_s); }, 20000));
+        };
+        setPrivacy(true);
+        if (QTest::currentTestFailed())
+            return;
+        // The history, the stats and the line's own numbers.
+        QStringList found = shownInClear(u"main"_s);
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(u'\n')));
+        QVERIFY(m_world.render(u"main"_s, u"privacy-main"_s));
+
+        // The dialer with the number typed, and its pre-dial card.
+        clearDialer();
+        QVERIFY(m_world.typeInto(u"dialerNumberInput"_s, m_world.demoNumber()));
+        QVERIFY(eventually([&] { return preDialCardFilled(); }, 30000));
+        found = shownInClear(u"main"_s);
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(u'\n')));
+        QVERIFY(m_world.render(u"main"_s, u"privacy-dialer"_s));
+
+        // The call window, ringing, then connected.
+        QVERIFY(eventually([&] { return m_world.enabled(u"dialerCallButton"_s); }));
+        QVERIFY(m_world.click(u"dialerCallButton"_s));
+        QVERIFY(eventually([&] { return m_world.windowShown(u"callsWindow"_s) && m_world.shown(u"ringingIndicator"_s); }, 60000));
+        found = shownInClear(u"callsWindow"_s);
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(u'\n')));
+        QVERIFY(m_world.render(u"callsWindow"_s, u"privacy-ringing"_s));
+        QVERIFY(eventually([&] { return m_world.enabled(u"pauseButton"_s); }, 60000));
+        QVERIFY(eventually([&] { return m_world.text(u"bigCallTimer"_s).contains(u':'); }));
+        found = shownInClear(u"callsWindow"_s) + shownInClear(u"main"_s);
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(u'\n')));
+        QVERIFY(m_world.render(u"callsWindow"_s, u"privacy-connected"_s));
+
+        // Hung up: the outcome form and the history.
+        QVERIFY(m_world.click(u"endCallButton"_s));
+        QVERIFY(eventually([&] { return m_world.shown(u"afterCallPanel"_s); }));
+        found = shownInClear(u"main"_s);
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(u'\n')));
+        QVERIFY(m_world.render(u"main"_s, u"privacy-after-call"_s));
+        QVERIFY(m_world.click(u"afterCallClose"_s));
+        QVERIFY(eventually([&] { return !m_world.windowShown(u"callsWindow"_s); }, 30000));
+        found = shownInClear(u"main"_s);
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(u'\n')));
+        clearDialer();
+        setPrivacy(false);
+    }
+
     // Signing out brings the sign-in page back and ends the registration; signed in again, the
     // dialer looks numbers up again (the pre-dial card comes for a number typed).
     void signOutAndInAgain() {
@@ -363,21 +696,34 @@ private slots:
         }));
         QVERIFY(m_world.render(u"main"_s, u"signed-out"_s));
 
+        const QString requestsBefore = m_world.log(u"sim-requests.log"_s);
         signIn();
         if (QTest::currentTestFailed())
             return;
-        const int lookups = count(m_world.log(u"sim-requests.log"_s), u"/context?number="_s);
         clearDialer();
         QVERIFY(m_world.typeInto(u"dialerNumberInput"_s, m_world.demoNumber()));
-        QVERIFY(eventually([&] { return m_world.shown(u"dialerPreDialPanel"_s); }));
-        // Looked up under the new session (the card asks once the typing pauses).
-        QVERIFY2(eventually([&] { return count(m_world.log(u"sim-requests.log"_s), u"/context?number="_s) > lookups; }),
-                 qPrintable(m_world.log(u"sim-requests.log"_s).right(1500)));
+        QVERIFY2(eventually([&] { return m_world.shown(u"dialerPreDialPanel"_s); }),
+                 qPrintable(m_world.text(u"dialerNumberInput"_s) + u'\n' + m_world.screenText(u"main"_s)));
+        // Looked up under the new session: asked for once the typing paused, or already by the
+        // history's look-ahead of its numbers, whose answer the card then shows from its cache.
+        const auto lookedUpAfterSignIn = [&] {
+            return m_world.log(u"sim-requests.log"_s).mid(requestsBefore.size()).contains(u"/context?number=%2B15550123001"_s);
+        };
+        QVERIFY2(eventually(lookedUpAfterSignIn), qPrintable(m_world.log(u"sim-requests.log"_s).right(1500)));
         QVERIFY(eventually([&] { return preDialCardFilled(); }, 30000));
         QVERIFY(m_world.render(u"main"_s, u"dialer-after-sign-in-again"_s));
         clearDialer();
     }
 };
 
-QTEST_GUILESS_MAIN(TestAgentJob)
+int main(int argc, char *argv[]) {
+    // A story on two loaded cores takes minutes (a transfer table, six calls): QtTest's
+    // five-minute watchdog would end it; every wait of the stories is bounded on its own.
+    if (!qEnvironmentVariableIsSet("QTEST_FUNCTION_TIMEOUT"))
+        qputenv("QTEST_FUNCTION_TIMEOUT", "1200000");
+    QCoreApplication app(argc, argv);
+    TestAgentJob test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_AgentJob.moc"

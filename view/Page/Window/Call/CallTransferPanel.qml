@@ -63,6 +63,17 @@ Control.Control {
             return false
         return mainWindow.dialFromWindow(transferTarget, {})
     }
+    // The contact's first number as it is stored, with its country code: the presentation form
+    // is written for the eye, national where the line's country allows, and loses the code.
+    function storedContactNumber(core: var): string {
+        const numbers = core && core.phoneNumbers ? core.phoneNumbers : []
+        for (let i = 0; i < numbers.length; ++i) {
+            const number = numbers[i] && numbers[i].address ? sanitizeDialInput(String(numbers[i].address)) : ""
+            if (number !== "")
+                return number
+        }
+        return ""
+    }
     // A contact's number, else its address: a colleague known by an extension is reached there.
     function resolveContactDialTarget(contact: var): string {
         if (!contact || !contact.core)
@@ -71,6 +82,9 @@ Control.Control {
         const fromAddress = sanitizeDialInput(address)
         if (fromAddress !== "")
             return fromAddress
+        const stored = storedContactNumber(contact.core)
+        if (stored !== "")
+            return stored
         const fromNumber = sanitizeDialInput(contact.core.presentationNumber ? String(contact.core.presentationNumber) : "")
         if (fromNumber !== "")
             return fromNumber
@@ -93,8 +107,8 @@ Control.Control {
     function pickContact(contact: var): void {
         if (!contact || !contact.core)
             return
-        const number = contact.core.presentationNumber ? String(contact.core.presentationNumber) : ""
-        const picked = number !== "" ? number : resolveContactDialTarget(contact)
+        const stored = storedContactNumber(contact.core)
+        const picked = stored !== "" ? stored : resolveContactDialTarget(contact)
         if (picked === "")
             return
         programmaticTransferTextChange = true

@@ -234,8 +234,10 @@ AbstractWindow {
             const party = UtilsCpp.maskPhone(endedCall.core.remoteName, SettingsCpp.privacyMode)
             const held = next && next.core && (next.core.paused === true || next.core.state === TavrelEnums.CallState.Paused
                                                || next.core.state === TavrelEnums.CallState.Pausing)
+            // The reason first, in words, and the party named as whom the call was to: a
+            // number or extension before a colon read as a code of the failure.
             showInformationPopup(qsTr("Call failed"),
-                                 qsTr("%1: %2.").arg(party).arg(endedCall.core.lastErrorMessage)
+                                 qsTr("%1: the call to %2 did not connect.").arg(endedCall.core.lastErrorMessage).arg(party)
                                  + (held ? " " + qsTr("Your other call is still on hold.") : ""), false)
         }
     }
@@ -710,9 +712,11 @@ AbstractWindow {
     Component {
         id: inCallItem
 
+        // Made at once, not incubated: on the threaded render loop (OpenGL) the incubated call
+        // view was never laid out nor drawn, and the screen stayed empty between the header and
+        // the buttons (no party, no state, no ringing).
         Loader {
             objectName: "inCallItem"
-            asynchronous: true
             sourceComponent: Item {
                 CallLayout {
                     anchors.fill: parent

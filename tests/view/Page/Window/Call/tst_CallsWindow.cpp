@@ -1244,6 +1244,10 @@ Content-Length: 0
         QTRY_VERIFY(toasts() > toastsBefore);
         const QString told = eval(u"popupLayout.popupList[popupLayout.popupList.length - 1].description"_s).toString();
         QVERIFY2(told.contains(u"No answer"_s) && told.contains(u"still on hold"_s), qPrintable(told));
+        // In words: the reason, then whom the call was to; never the number before a colon,
+        // which reads as a failure's code.
+        QVERIFY2(told.startsWith(u"No answer"_s) && told.contains(u"the call to 1006 "_s), qPrintable(told));
+        QVERIFY2(!told.contains(QRegularExpression(u"\\d+: "_s)), qPrintable(told));
         QTRY_COMPARE(eval(u"callCore ? callCore.callId : \"\""_s).toString(), core->getCallId());
         QCOMPARE(core->getState(), State::Paused);
         QTest::qWait(1000); // nothing resumes it behind the user's back

@@ -2,6 +2,7 @@
 // usable edges, and a list whose signature fails is never used, whatever its content. The
 // first part of the input is the document, the second (after a NUL) the signature text.
 #include "fuzz/FuzzCheck.h"
+#include "fuzz/FuzzSigningKey.h"
 #include "model/edge/EdgeListSigningKey.h"
 #include "model/edge/EdgeListTrust.h"
 
@@ -9,26 +10,12 @@
 
 #include <limits>
 
-#include <sodium.h>
-
 namespace {
 
 // A key pair of the fuzzer's own: the signature checks run against a real key.
-struct TestKey {
-    unsigned char publicKey[crypto_sign_PUBLICKEYBYTES];
-    unsigned char secretKey[crypto_sign_SECRETKEYBYTES];
-    TestKey() {
-        FUZZ_CHECK(sodium_init() >= 0, "libsodium starts");
-        unsigned char seed[crypto_sign_SEEDBYTES] = {7};
-        crypto_sign_seed_keypair(publicKey, secretKey, seed);
-        EdgeListSigningKey::setForTests(QByteArray(reinterpret_cast<const char *>(publicKey), sizeof publicKey));
-    }
-    QByteArray signatureText(const QByteArray &document) const {
-        unsigned char signature[crypto_sign_BYTES];
-        crypto_sign_detached(signature, nullptr, reinterpret_cast<const unsigned char *>(document.constData()),
-                             size_t(document.size()), secretKey);
-        return QByteArray(reinterpret_cast<const char *>(signature), sizeof signature).toBase64();
-    }
+struct TestKey : FuzzSigningKey {
+    TestKey() : FuzzSigningKey(7) { EdgeListSigningKey::setForTests(publicKey()); }
+    QByteArray signatureText(const QByteArray &document) const { return sign(document).toBase64(); }
 };
 
 void checkRefusedUnused(const EdgeListTrust::Verified &verified) {

@@ -7,30 +7,17 @@
 #include "core/update/UpdateTrust.h"
 #include "core/update/UpdateVersion.h"
 #include "fuzz/FuzzCheck.h"
+#include "fuzz/FuzzSigningKey.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <sodium.h>
-
 namespace {
 
 // A key pair of the fuzzer's own: the signature check runs against a real key.
-struct TestKey {
-    unsigned char publicKey[crypto_sign_PUBLICKEYBYTES];
-    unsigned char secretKey[crypto_sign_SECRETKEYBYTES];
-    TestKey() {
-        FUZZ_CHECK(sodium_init() >= 0, "libsodium starts");
-        unsigned char seed[crypto_sign_SEEDBYTES] = {11};
-        crypto_sign_seed_keypair(publicKey, secretKey, seed);
-        UpdateSigningKey::setForTests(QByteArray(reinterpret_cast<const char *>(publicKey), sizeof publicKey));
-    }
-    QByteArray signature(const QByteArray &manifest) const {
-        unsigned char out[crypto_sign_BYTES];
-        crypto_sign_detached(out, nullptr, reinterpret_cast<const unsigned char *>(manifest.constData()),
-                             size_t(manifest.size()), secretKey);
-        return QByteArray(reinterpret_cast<const char *>(out), sizeof out);
-    }
+struct TestKey : FuzzSigningKey {
+    TestKey() : FuzzSigningKey(11) { UpdateSigningKey::setForTests(publicKey()); }
+    QByteArray signature(const QByteArray &manifest) const { return sign(manifest); }
 };
 
 QByteArray envelopeOf(const QByteArray &manifest, const QByteArray &signature) {

@@ -166,10 +166,10 @@ until_true 60 local_time_shown || fail "the card of $HOURS_NUMBER shows \"$(text
 until_true 30 shown preDialHoursNote main || fail "no calling-hours note on the card"
 [ "$(text_of preDialHoursNote main)" = "It is outside calling hours there. Calling is blocked." ] ||
     fail "the calling-hours note reads: $(text_of preDialHoursNote main)"
-click dialerCallButton main || fail "cannot click Call"
-until_true 30 shown preDialBlockNotice main || fail "no refusal shown at the dialer"
-[ "$(text_of preDialBlockNotice main)" = "Not called: it is outside calling hours there." ] ||
-    fail "the refusal reads: $(text_of preDialBlockNotice main)"
+# The gate refuses it: Call is dimmed, and Return in the field dials nothing either.
+call_dimmed() { [ "$(inspect '{"op":"find","name":"dialerCallButton","window":"main"}' enabled)" = false ]; }
+until_true 30 call_dimmed || fail "Call stays bright for $HOURS_NUMBER"
+inspect '{"op":"key","name":"dialerNumberInput","key":"Return"}' >/dev/null
 sleep 2
 ! grep -q "INVITE tls sip:$HOURS_NUMBER@" "$FOLDER/kamailio.log" || fail "$HOURS_NUMBER was dialled outside its calling hours"
 

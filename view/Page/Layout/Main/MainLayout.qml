@@ -412,13 +412,16 @@ Item {
         }
     }
 
+    // Above the statistics strip, at the right: at the top it covered the options menu and the
+    // account list as soon as a campaign allowed drops.
     VoicemailMessagesDialog {
+        objectName: "mainVoicemailDrop"
         service: AppCpp.voicemail ?? null
         call: AppCpp.calls ? AppCpp.calls.currentCall : null
-        anchors.top: parent.top
+        anchors.bottom: parent.bottom
         anchors.right: parent.right
-        anchors.topMargin: 16
-        anchors.rightMargin: 16
+        anchors.bottomMargin: root.bottomBandHeight + 16
+        anchors.rightMargin: 32
         z: 5
     }
 

@@ -74,10 +74,13 @@ QString notification(int cseq, const QString &body) {
                            body);
 }
 
-// The same NOTIFY without waiting for its answer: the scenario reads the answer itself.
+// The same NOTIFY without waiting for its answer: the scenario reads the answer itself. Sent
+// once: while sipp retransmits a request it takes no other request of the dialog (a SUBSCRIBE
+// that overtakes the answer), and on loopback nothing is lost.
 QString notificationUnanswered(int cseq, const QString &body) {
     QString request = notification(cseq, body);
     request.chop(QStringLiteral("  <recv response=\"200\"/>\n").size());
+    request.replace(u"<send retrans=\"500\">"_s, u"<send>"_s);
     return request;
 }
 
@@ -293,11 +296,19 @@ void TestLibreConference::joinFollowsTheFocus() {
         notificationUnanswered(5, conferenceInfo(4, u"partial"_s, user(u"carol"_s, {}, u"deleted"_s))) +
         // The full state asked again, in the same dialog. Our answer to that NOTIFY and the
         // SUBSCRIBE take two ways through kamailio (the answer the way the NOTIFY came, the
-        // SUBSCRIBE our own connection): either may come first, and an answer that comes late
-        // is taken by the global recv at the top.
-        uR"(  <recv response="200" optional="true"/>
+        // SUBSCRIBE our own connection): either may come first, and each order is a branch of
+        // its own. A late answer left to the global recv at the top would take sipp back there,
+        // away from this dialog's steps.
+        uR"(  <recv request="SUBSCRIBE" optional="true" next="subscribeFirst"/>
+  <recv response="200"/>
   <recv request="SUBSCRIBE"/>
 )"_s + answer(u"200 OK"_s, u"Contact: <sip:conf1@[local_ip]:[local_port];transport=udp>\nExpires: 3600\n"_s) +
+        uR"(  <nop next="resubscribed"/>
+  <label id="subscribeFirst"/>
+)"_s + answer(u"200 OK"_s, u"Contact: <sip:conf1@[local_ip]:[local_port];transport=udp>\nExpires: 3600\n"_s) +
+        uR"(  <recv response="200"/>
+  <label id="resubscribed"/>
+)"_s +
         notification(6, conferenceInfo(5, u"full"_s,
                                        user(u"alice"_s, u"connected"_s) + user(u"bob"_s, u"connected"_s) +
                                            user(u"dave"_s, u"connected"_s),
@@ -530,11 +541,10 @@ Content-Length: 0
     scheduler->addListener(events);
     auto info = ConferenceInfo::create();
     scheduler->setInfo(info);
-    QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), factory.messages().contains(u"180 Ringing"_s)), 30000);
-    for (int i = 0; i < 10; ++i) {
-        m_core->iterate();
-        QTest::qWait(20);
-    }
+    // Cancelled once the ringing has reached the line, not when the factory sent it: before any
+    // provisional answer no CANCEL may be sent (RFC 3261 9.1), and on a loaded machine the
+    // answer sent is not yet the answer read.
+    QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), logged({"Message received", "SIP/2.0 180 Ringing"})), 30000);
     scheduler->cancelConference(scheduler->getInfo());
     QTRY_VERIFY2_WITH_TIMEOUT((m_core->iterate(), !factory.isRunning()), qPrintable(factory.messages()), 30000);
     QVERIFY2(factory.finishedWithSuccess(), qPrintable(factory.output() + factory.messages()));

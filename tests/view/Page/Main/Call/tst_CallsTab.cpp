@@ -581,6 +581,8 @@ private slots:
         }
         if (release == u"incoming"_s) {
             endCalls();
+            // Held past any wait of a loaded machine: only the incoming call could let it go.
+            held->setTimeoutMs(120000);
             QVERIFY(held->take(number));
             auto caller = party(u"5554999"_s);
             inSdk([&] { caller->call("alice", "example.org"); });

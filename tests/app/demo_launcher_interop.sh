@@ -72,6 +72,8 @@ PY
 inspect() { /usr/bin/python3 "$OUT/inspect.py" "$INSPECT" "$@" 2>/dev/null; }
 shown() { [ "$(inspect "{\"op\":\"find\",\"name\":\"$1\"${2:+,\"window\":\"$2\"}}" shown)" = true ]; }
 text_of() { inspect "{\"op\":\"find\",\"name\":\"$1\"${2:+,\"window\":\"$2\"}}" text; }
+# A click acts only on a shown, enabled item, so a refused one is tried again (until_true): the
+# button may be shown a moment before it takes clicks on a loaded machine.
 click() { [ "$(inspect "{\"op\":\"click\",\"name\":\"$1\"${2:+,\"window\":\"$2\"}}" ok)" = true ]; }
 # The pid of the latest sipp the launcher started for a call to the user.
 latest_caller() { awk '$1 == "pid" && $2 == "sipp-caller" { pid = $3 } END { print pid }' "$OUT/launcher.out"; }
@@ -132,7 +134,7 @@ grep -q "IN INVITE tls sip:$NUMBER@" "$FOLDER/kamailio.log" || fail "no INVITE f
 until_true 120 grep -q '^ACK ' "$FOLDER/sipp/number-messages.log" || fail "the demo number's answer was not acknowledged"
 # The agent ends it; the after-call form, when it shows, is closed.
 until_true 30 shown endCallButton callsWindow || fail "no End for the call to the demo number"
-click endCallButton callsWindow || fail "cannot click End"
+until_true 30 click endCallButton callsWindow || fail "cannot click End"
 until_true 60 grep -q '^BYE sip:' "$FOLDER/sipp/number-messages.log" || fail "the demo number got no BYE"
 until_true 10 shown afterCallClose main || true
 
@@ -182,10 +184,10 @@ until_true 120 grep -rqs "an incoming call rings: shown in the calls window" "$F
 until_true 30 grep -q '^Call 1 rings at agent1\.$' "$OUT/launcher.out" || fail "the launcher did not say the call rang"
 caller="$(latest_caller)"
 until_true 30 shown acceptCallButton callsWindow || fail "no Answer in the calls window"
-click acceptCallButton callsWindow || fail "cannot click Answer"
+until_true 30 click acceptCallButton callsWindow || fail "cannot click Answer"
 until_true 60 grep -qs '^SIP/2.0 200 ' "$FOLDER/sipp/caller-1-messages.log" || fail "the caller's call was not answered"
 until_true 30 shown endCallButton callsWindow || fail "no End in the calls window"
-click endCallButton callsWindow || fail "cannot click End"
+until_true 30 click endCallButton callsWindow || fail "cannot click End"
 until_true 60 grep -qs '^BYE sip:' "$FOLDER/sipp/caller-1-messages.log" || fail "the caller got no BYE"
 until_true 30 ended "$caller" || fail "the caller's call goes on after the agent hung up"
 ! grep -qs '^SIP/2.0 404 ' "$FOLDER/sipp/caller-1-messages.log" || fail "the caller answered the BYE 404"

@@ -14,7 +14,8 @@ constexpr size_t kQueuedFrames = 8;
 ConferenceMix::Port::Port() = default;
 ConferenceMix::Port::~Port() = default;
 
-ConferenceMix::ConferenceMix() : m_local(std::make_shared<Port>()) {
+ConferenceMix::ConferenceMix(std::function<Clock::time_point()> now)
+    : m_local(std::make_shared<Port>()), m_now(std::move(now)) {
     m_local->id = m_nextPortId++;
 }
 ConferenceMix::~ConferenceMix() = default;
@@ -68,13 +69,13 @@ void ConferenceMix::store(Port &port, const int16_t *pcm, size_t count, int rate
         port.frames.pop_front();
         ++port.firstSeq;
     }
-    port.at = Clock::now();
+    port.at = m_now();
     port.levelDb = level;
 }
 
 void ConferenceMix::sumFor(Port &listener, bool withLocal, std::vector<int32_t> &sum) const {
     sum.assign(kFrame, 0);
-    const auto now = Clock::now();
+    const auto now = m_now();
     auto add = [&](const Port &port) {
         if (port.held || &port == &listener || port.frames.empty() ||
             now - port.at > std::chrono::milliseconds(kStaleMs))
@@ -158,7 +159,7 @@ void ConferenceMix::localPlays(int16_t *pcm, size_t count, int rate) {
 
 std::map<std::string, float> ConferenceMix::levels() const {
     std::map<std::string, float> out;
-    const auto now = Clock::now();
+    const auto now = m_now();
     auto levelOf = [&](const Port &port) {
         return port.held || now - port.at > std::chrono::milliseconds(kStaleMs) ? -120.0f : port.levelDb;
     };

@@ -4,8 +4,9 @@
 
 #include <atomic>
 #include <chrono>
-#include <deque>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -35,7 +36,10 @@ public:
     // The key of our own device in levels().
     static constexpr const char *kLocal = "";
 
-    ConferenceMix();
+    using Clock = std::chrono::steady_clock;
+    // The clock that says when a party last wrote: the steady clock, or a test's own, so that
+    // frames fed faster or slower than real time are judged by the time they stand for.
+    explicit ConferenceMix(std::function<Clock::time_point()> now = Clock::now);
     ~ConferenceMix();
 
     void addMember(const std::string &id);
@@ -57,7 +61,6 @@ public:
     std::map<std::string, float> levels() const;
 
 private:
-    using Clock = std::chrono::steady_clock;
     struct Port {
         Port();
         ~Port();
@@ -86,6 +89,7 @@ private:
     std::shared_ptr<Port> m_local;
     uint64_t m_nextPortId = 1;
     std::atomic<bool> m_localIn{true};
+    std::function<Clock::time_point()> m_now;
 };
 
 } // namespace tavrel

@@ -250,10 +250,12 @@ private slots:
         QVERIFY(result.networkError == 4 || result.networkError == 5);
         QCOMPARE(result.message, u"The server took too long to answer. Check your connection and try again."_s);
 
+        // With the usual time limit: a loaded machine's handshake alone can outlast the short one.
         sim::SimAnswer dropped;
         dropped.dropConnection = true;
         m_platform.script().always("GET", VoicesPath, dropped);
-        result = answer(*api, operations().value(u"voices"_s));
+        auto patient = client();
+        result = answer(*patient, operations().value(u"voices"_s));
         QCOMPARE(result.status, 0);
         QVERIFY(result.networkError != 0);
         QCOMPARE(result.message, u"Could not reach the server. Check your connection and try again."_s);

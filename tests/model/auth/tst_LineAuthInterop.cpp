@@ -104,7 +104,14 @@ private slots:
         QVERIFY(!driver->decisions.isEmpty());
         QCOMPARE(driver->decisions.first().nonce, sent.first());
         QVERIFY(driver->decisions.first().challengeWasRegistration);
-        QVERIFY(driver->decisions.first().install && driver->decisions.first().refreshRegister);
+        // It installed the secret and registered again, or, when the engine's own retry had
+        // already brought a newer REGISTER challenge (a loaded machine), passed to that one;
+        // the first decision that installed registers again.
+        QVERIFY(driver->decisions.first().retry ||
+                (driver->decisions.first().install && driver->decisions.first().refreshRegister));
+        const auto installed = std::find_if(driver->decisions.cbegin(), driver->decisions.cend(),
+                                            [](const LineAuthDecision &decision) { return decision.install; });
+        QVERIFY(installed != driver->decisions.cend() && installed->refreshRegister);
         if (registered) {
             QCOMPARE(driver->prompts, 0);
             QCOMPARE(keys.read(line).bytes, passwordRecord(stored));

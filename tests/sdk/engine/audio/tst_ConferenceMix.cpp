@@ -20,9 +20,16 @@ struct Party {
 const Party kMembers[] = {{"bob", 8000, 440}, {"carol", 16000, 700}, {"dave", 48000, 1100}};
 const Party kLocal = {"", 48000, 1500};
 
-// Runs the parties side by side for the frames; returns what each got (member ids, and "" for
-// our speaker), at its own rate.
-std::map<std::string, std::vector<int16_t>> run(ConferenceMix &mix, int frames) {
+// A clock of the test's own that moves 20 ms a frame, so that a loaded machine's pauses never
+// make a party look stopped.
+struct FrameClock {
+    ConferenceMix::Clock::time_point at = ConferenceMix::Clock::now();
+    void tick() { at += std::chrono::milliseconds(20); }
+};
+
+// Runs the parties side by side for the frames, one tick of the clock each; returns what each
+// got (member ids, and "" for our speaker), at its own rate.
+std::map<std::string, std::vector<int16_t>> run(ConferenceMix &mix, FrameClock &clock, int frames) {
     std::map<std::string, std::vector<int16_t>> got;
     std::map<std::string, size_t> phase;
     auto toneFrame = [&](const Party &p) {
@@ -33,6 +40,7 @@ std::map<std::string, std::vector<int16_t>> run(ConferenceMix &mix, int frames) 
         return frame;
     };
     for (int f = 0; f < frames; ++f) {
+        clock.tick();
         for (const auto &p : kMembers) {
             const auto frame = toneFrame(p);
             mix.memberHeard(p.id, frame.data(), frame.size(), p.rate);
@@ -87,13 +95,14 @@ void TestConferenceMix::whoHearsWhom() {
     QFETCH(QString, held);
     QFETCH(bool, localIn);
     QFETCH(QStringList, heard);
-    ConferenceMix mix;
+    FrameClock clock;
+    ConferenceMix mix([&clock] { return clock.at; });
     for (const auto &p : kMembers)
         mix.addMember(p.id);
     if (!held.isEmpty())
         mix.setHeld(held.toStdString(), true);
     mix.setLocalIn(localIn);
-    const auto got = run(mix, 100);
+    const auto got = run(mix, clock, 100);
     const double tones[] = {440, 700, 1100, 1500};
     for (const auto &[listener, samples] : got) {
         const int rate = rateOf(listener);

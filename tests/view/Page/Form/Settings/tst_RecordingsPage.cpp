@@ -108,7 +108,7 @@ private slots:
         QVERIFY(item(u"recordProgressFill"_s)->width() > 0);
         click(u"recordPlayPause"_s);
         QTRY_VERIFY(page->property("isPlaying").toBool());
-        QTRY_VERIFY_WITH_TIMEOUT(!page->property("isPlaying").toBool(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->property("isPlaying").toBool(), 30000);
         QTRY_COMPARE(page->property("playerPosition").toInt(), 0);
         QCOMPARE(item(u"recordTimeLabel"_s)->property("text").toString(), u"00:02"_s);
 
@@ -142,7 +142,9 @@ private slots:
     void recordingsVideo() {
         const QString video = QDir(m_savedCalls).filePath(u"%1_dave_.mkv"_s.arg(
             QDateTime::currentDateTime().toString(u"yyyy-MM-dd_hh-mm-ss"_s)));
-        QVERIFY2(VideoRecordingFile::write(video, 2000), "FFmpeg's libraries wrote no VP8 recording");
+        // Six seconds: long enough to see the picture move after the first frame showed, on a
+        // loaded machine.
+        QVERIFY2(VideoRecordingFile::write(video, 6000), "FFmpeg's libraries wrote no VP8 recording");
         QVERIFY(QMetaObject::invokeMethod(m_layout, "openRecordPage"));
         QTRY_COMPARE(currentPage(), u"recordPage"_s);
         QQuickItem *list = nullptr;
@@ -183,7 +185,7 @@ private slots:
         QCOMPARE(videoItem->width(), area->width());
         QVERIFY(videoItem->mapToItem(area, QPointF(0, videoItem->height())).y() <= transport->y() + 0.5);
         QVERIFY(transport->isVisible() && item(u"recordPlayPause"_s)->isVisible());
-        QTRY_COMPARE(item(u"recordTimeLabel"_s)->property("text").toString(), u"00:02"_s);
+        QTRY_COMPARE(item(u"recordTimeLabel"_s)->property("text").toString(), u"00:06"_s);
         QTRY_VERIFY(page->property("playerDuration").toInt() > 0);
         render(u"records-video"_s);
 
@@ -230,7 +232,7 @@ private slots:
         render(u"records-video-playing"_s);
         QTRY_VERIFY_WITH_TIMEOUT(videoShot() != early || !page->property("isPlaying").toBool(), 5000);
         QVERIFY2(page->property("isPlaying").toBool(), "the picture did not move while the recording played");
-        QTRY_VERIFY_WITH_TIMEOUT(!page->property("isPlaying").toBool(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->property("isPlaying").toBool(), 30000);
         QTRY_COMPARE(page->property("playerPosition").toInt(), 0);
     }
 

@@ -518,6 +518,10 @@ private slots:
             account->setParams(params);
         });
         m_gate->decision = PreDialGate::Decision(decision);
+        // The earlier rows' toasts closed first: one that times out during this row would
+        // otherwise read as one fewer.
+        inWindow(u"(() => { while (popupLayout.popupList.length) removeFromPopupLayout(0); return 0 })()"_s);
+        QTRY_COMPARE(toastCount(), 0);
         const int toastsBefore = toastCount();
         const QString call = u"mainWindow.startCallWithContact({ core: { fullName: \"Dee\", defaultAddress: \"%1\","
                              " allAddresses: [{ label: \"Work\", address: \"%1\" }], phoneNumbers: [] } }, false)"_s

@@ -20,8 +20,12 @@ Popup {
     property string description: ""
     property int index: 0
     // Title and description without tags, trimmed, the empty ones dropped, joined with ", ".
+    // Title and description as words, without the markup they are drawn with.
+    function plainOf(part: string): string {
+        return part === "" ? "" : part.replace(/<[^>]*>/g, "").trim()
+    }
     property string accessibleMessage: [title, description]
-        .map(part => part === "" ? "" : part.replace(/<[^>]*>/g, "").trim())
+        .map(part => plainOf(part))
         .filter(part => part !== "")
         .join(", ")
     property bool announcementPending: false
@@ -132,6 +136,7 @@ Popup {
                     Layout.fillWidth: true
                     text: Utils.richTextWithLinkColor(root.title, DefaultStyle.linkColor)
                     textFormat: Quick.Text.RichText
+                    Accessible.name: root.plainOf(root.title)
                     color: root.isSuccess ? DefaultStyle.success_500_main : DefaultStyle.danger_500_main
                     font.pixelSize: Typography.h4.pixelSize
                     font.weight: Typography.h4.weight
@@ -159,6 +164,7 @@ Popup {
                 Layout.alignment: Qt.AlignHCenter
                 text: Utils.richTextWithLinkColor(root.description, DefaultStyle.linkColor)
                 textFormat: Quick.Text.RichText
+                Accessible.name: root.plainOf(root.description)
                 wrapMode: Quick.Text.WordWrap
                 color: DefaultStyle.textIvory
                 font.pixelSize: Typography.p3.pixelSize

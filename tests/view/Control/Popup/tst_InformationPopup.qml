@@ -215,6 +215,9 @@ TestCase {
     function test_linkSchemes() {
         const toast = openToast({ title: "Link", description: "<a href=\"file:///etc/passwd\">open</a>" })
         const description = findChild(toast, "toastDescription")
+        // Read out as words: neither the link's markup nor the style it is drawn with.
+        compare(description.Accessible.name, "open")
+        compare(findChild(toast, "toastTitle").Accessible.name, "Link")
         ignoreWarning(new RegExp("link refused, scheme not allowed: file"))
         description.linkActivated("file:///etc/passwd")
         compare(toast.opened, true)

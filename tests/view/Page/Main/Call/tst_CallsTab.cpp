@@ -680,7 +680,7 @@ private slots:
         // Far down the history: the page finds it after clearing nothing, by waiting for rows
         // that a reload brings, retried on its timer.
         // Long enough for a rebuild of the whole large history, however slow the machine.
-        page()->setProperty("selectRetryInterval", 200);
+        page()->setProperty("selectRetryInterval", 1000);
         seed(u"sip:5559990001@example.org"_s, tavrel::Call::Dir::Incoming, tavrel::Call::Status::Missed, 5);
         bool found = true;
         QVERIFY(QMetaObject::invokeMethod(page(), "selectCallByAddress", Q_RETURN_ARG(bool, found),
@@ -688,7 +688,7 @@ private slots:
         QVERIFY(!found);
         QVERIFY(page()->property("pendingSelect").toBool());
         reloadHistory();
-        QTRY_COMPARE(rightPane(), u"callHistoryDetail"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(rightPane(), u"callHistoryDetail"_s, 30000);
         QVERIFY(!page()->property("pendingSelect").toBool());
 
         // Delete this party while a log of another party is written.

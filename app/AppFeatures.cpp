@@ -44,10 +44,10 @@
 #include "core/call/CallList.h"
 #include "model/core/CoreModel.h"
 #include "core/update/HttpUpdateFetcher.h"
-#include "core/update/NotifyOnlyInstaller.h"
 #include "core/update/SystemClock.h"
 #include "core/update/UpdateCore.h"
 #include "core/update/UpdateInstallGuard.h"
+#include "core/update/UpdateInstallers.h"
 #include "core/update/UpdatePlatform.h"
 #include "core/update/UpdateStateFile.h"
 
@@ -400,8 +400,10 @@ void App::createUpdateCore() {
     options.checkIntervalSecs = 21600;
     options.countdownSeconds = 30;
     options.countdownStepMs = 1000;
-    // The updater owns its four ports.
-    auto *installer = new NotifyOnlyInstaller();
+    // The updater owns its four ports. On Linux the installer only announces new versions.
+    auto *installer = UpdateInstallers::forPlatform(options.platform, QCoreApplication::applicationFilePath(),
+                                                    options.updateDir, QCoreApplication::applicationPid())
+                          .release();
     auto *clock = new SystemClock();
     auto *store = new UpdateStateFile(options.updateDir);
     auto *fetcher = new HttpUpdateFetcher();

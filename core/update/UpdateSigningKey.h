@@ -3,6 +3,8 @@
 
 #include <QByteArray>
 
+#include <optional>
+
 class UpdateSigningKey {
 public:
     // Standard base64 of the release side's 32-byte Ed25519 public key. A build without one
@@ -15,5 +17,11 @@ public:
     // True when the active key is not 32 bytes or is all zeros.
     static bool isPlaceholder();
     // Replaces the built-in key for the rest of the process; tests set it before any check runs.
+    // Defined only in the key-override library that tests and the demo program link
+    // (UpdateSigningKeyForTests.cpp): the program cannot replace its release key.
     static void setForTests(const QByteArray &key);
+
+private:
+    // Written only by setForTests; empty in the program, which links no writer.
+    static std::optional<QByteArray> s_testKey;
 };

@@ -2,18 +2,11 @@
 
 #include "StrictBase64.h"
 
-namespace {
-QByteArray &testKeyOverride() {
-    static QByteArray key;
-    return key;
-}
-} // namespace
-
 const char *const EdgeListSigningKey::PublicKey = "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=";
 
 QByteArray EdgeListSigningKey::activeKey() {
-    if (!testKeyOverride().isNull())
-        return testKeyOverride();
+    if (s_testKey)
+        return *s_testKey;
     return StrictBase64::decode(QByteArray(PublicKey)).value_or(QByteArray());
 }
 
@@ -22,6 +15,4 @@ bool EdgeListSigningKey::isPlaceholder() {
     return key.size() != 32 || key.count('\0') == 32;
 }
 
-void EdgeListSigningKey::setForTests(const QByteArray &key) {
-    testKeyOverride() = key;
-}
+std::optional<QByteArray> EdgeListSigningKey::s_testKey;

@@ -91,6 +91,15 @@ void consoleRulesMixed(benchmark::State &state) { run<&PrivacyPolicy::redactLog>
 void consoleRulesSip(benchmark::State &state) { run<&PrivacyPolicy::redactLog>(state, sipLines()); }
 void consoleRulesApp(benchmark::State &state) { run<&PrivacyPolicy::redactLog>(state, appLines()); }
 
+void fileRulesEachLine(benchmark::State &state) {
+    const QString line = mixedLines().at(int(state.range(0)));
+    for (auto _ : state) {
+        QString out = PrivacyPolicy::redactLogForFile(line);
+        benchmark::DoNotOptimize(out);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
 // One text of state.range(0) characters built from a repeated unit.
 QString textOfLength(const QString &unit, qint64 length) {
     return unit.repeated(int(length / unit.size()) + 1).left(length);
@@ -140,6 +149,9 @@ BENCHMARK(fileRulesApp);
 BENCHMARK(consoleRulesMixed);
 BENCHMARK(consoleRulesSip);
 BENCHMARK(consoleRulesApp);
+// Each line of the mix on its own (the SIP lines first, then the application lines): where a
+// rule set spends its time.
+BENCHMARK(fileRulesEachLine)->DenseRange(0, 29);
 // Time per text against its length in characters; the fitted complexity should read O(N).
 BENCHMARK(fileRulesDottedRun)->RangeMultiplier(4)->Range(1 << 10, 1 << 16)->Complexity();
 BENCHMARK(consoleRulesDottedRun)->RangeMultiplier(4)->Range(1 << 10, 1 << 16)->Complexity();

@@ -1,8 +1,10 @@
 // Log lines to redact, from every part of the program and its peers: a secret planted in any
 // credential form (also inside brackets, shaped like a key, glued to another key, after a
 // Basic or Bearer scheme, or as a host name before a full stop) never survives either rule
-// set, no rule adds a line, no line grows without bound, and a second pass changes nothing.
+// set, no rule adds a line, no line grows without bound, a second pass changes nothing, and the
+// file rules' shortcuts (what the line probe and the hand-read shapes skip) change nothing.
 #include "fuzz/FuzzCheck.h"
+#include "tool/privacy/FileRedaction.h"
 #include "tool/privacy/PrivacyPolicy.h"
 
 #include <QStringList>
@@ -89,6 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const QString text = fuzz::textOf(data + 1, size - 1);
 
     const QString file = PrivacyPolicy::redactLogForFile(text);
+    FUZZ_CHECK(file == Redaction::redactFileUnprobed(text), "the file rules' shortcuts change nothing");
     checkBounded(text, file, "file rules add no line break", "file rules keep lines bounded");
     FUZZ_CHECK(PrivacyPolicy::redactLogForFile(file) == file, "file rules change nothing on a second pass");
     const QString console = PrivacyPolicy::redactLog(text);

@@ -19,6 +19,9 @@ namespace {
 const QString kPrefix = u"rururarezov"_s;
 constexpr qint64 kMaxFileSize = 5242880;    // 5 MiB per file
 constexpr int kMaxFiles = 10;               // the current file and 9 generations
+// Entries below warning are written together at most this long after the first of them: a
+// write a line cost the SIP traffic's logging most of its time. Warnings and worse go at once.
+constexpr std::chrono::milliseconds kFlushInterval(100);
 constexpr size_t kMaxCollectionFileSize = 52428800; // 50 MiB; the collection itself stays off
 
 QString fromUtf8(const std::string &text) {
@@ -97,7 +100,7 @@ void LoggerModel::init() {
 }
 
 void LoggerModel::replaceWriter(const QString &logsDirectory) {
-    m_writer = std::make_unique<RedactedLogWriter>(logsDirectory, kPrefix, kMaxFileSize, kMaxFiles);
+    m_writer = std::make_unique<RedactedLogWriter>(logsDirectory, kPrefix, kMaxFileSize, kMaxFiles, kFlushInterval);
 }
 
 void LoggerModel::setStorageReady(const QString &logsDirectory) {

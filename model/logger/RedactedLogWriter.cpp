@@ -1,12 +1,17 @@
 #include "RedactedLogWriter.h"
 
+#include "tool/logger/CrashFlush.h"
 #include "tool/paths/Paths.h"
-
 #include "tool/privacy/PrivacyPolicy.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+
+#include <limits>
+
+#include <pthread.h>
+#include <sched.h>
 
 using namespace Qt::StringLiterals;
 
@@ -16,6 +21,10 @@ constexpr qint64 kMinimumSize = 1024;
 constexpr int kMinimumFiles = 2;
 // Entries written to an oversized file before a failed rotation is tried again.
 constexpr int kRotationBackOff = 128;
+// Entries held in memory: a few hundred lines. A longer entry is written on its own.
+constexpr std::size_t kPendingBytes = 64 * 1024;
+// How often the crash path tries the lock, which the thread that crashed may hold for ever.
+constexpr int kCrashLockAttempts = 100;
 
 bool isRegularFile(const QString &path) {
     return QFileInfo(path).isFile();
@@ -25,18 +34,57 @@ QString redactField(const QString &text) {
     return PrivacyPolicy::redactLogForFile(text);
 }
 
+// The local time as "yyyy-MM-dd hh:mm:ss.zzz". The part up to the second is formatted once a
+// second a thread: formatting it, the time zone's rules included, cost more than all the rest
+// of an entry but its redaction.
+QString localTimestamp() {
+    thread_local qint64 cachedSecond = std::numeric_limits<qint64>::min();
+    thread_local QString cachedText;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const qint64 second = now >= 0 ? now / 1000 : (now - 999) / 1000;
+    if (second != cachedSecond) {
+        cachedText = QDateTime::fromMSecsSinceEpoch(second * 1000).toString(u"yyyy-MM-dd hh:mm:ss"_s);
+        cachedSecond = second;
+    }
+    const int millis = int(now - second * 1000);
+    QString text;
+    text.reserve(cachedText.size() + 4);
+    text += cachedText;
+    text += u'.';
+    text += QChar(u'0' + millis / 100);
+    text += QChar(u'0' + millis / 10 % 10);
+    text += QChar(u'0' + millis % 10);
+    return text;
+}
+
+// Levels someone reading the file after a failure needs: written at once, with what came before.
+bool isUrgent(const QString &levelName) {
+    return levelName == u"WARNING"_s || levelName == u"ERROR"_s || levelName == u"FATAL"_s;
+}
+
 } // namespace
 
 RedactedLogWriter::RedactedLogWriter(const QString &directory, const QString &prefix,
-                                     qint64 maxSize, int maxFiles)
+                                     qint64 maxSize, int maxFiles, std::chrono::milliseconds flushInterval)
     : m_directory(directory), m_prefix(prefix), m_maxSize(std::max(maxSize, kMinimumSize)),
-      m_maxFiles(std::max(maxFiles, kMinimumFiles)) {
+      m_maxFiles(std::max(maxFiles, kMinimumFiles)), m_flushInterval(flushInterval),
+      m_pending(flushInterval.count() > 0 ? kPendingBytes : 0) {
+    m_crashFlushable = m_flushInterval.count() > 0 && CrashFlush::add(&RedactedLogWriter::flushForCrash, this);
 }
 
 RedactedLogWriter::~RedactedLogWriter() {
+    if (m_crashFlushable)
+        CrashFlush::remove(this);
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_wake.notify_all();
+    if (m_flusher.joinable())
+        m_flusher.join();
     std::lock_guard lock(m_mutex);
-    if (m_file)
-        m_file->flush();
+    flushLocked();
+    m_fd.store(-1);
     m_file.reset();
 }
 
@@ -53,23 +101,104 @@ QString RedactedLogWriter::path(int generation) const {
 bool RedactedLogWriter::append(const QString &domain, const QString &levelName,
                                const QString &message) {
     // Redaction and formatting stay outside the lock: they are the costly part.
-    const QString entry = u"%1 | %2 | %3 | %4\n"_s.arg(
-        QDateTime::currentDateTime().toString(u"yyyy-MM-dd hh:mm:ss.zzz"_s),
-        redactField(levelName), redactField(domain), redactField(message));
+    const QString entry = localTimestamp() + u" | "_s + redactField(levelName) + u" | "_s + redactField(domain)
+        + u" | "_s + redactField(message) + u'\n';
     const QByteArray bytes = entry.toUtf8();
+
+    const bool urgent = isUrgent(levelName);
 
     std::lock_guard lock(m_mutex);
     if (!m_file) {
         if (!Paths::makePrivateDirectory(m_directory) || !reopenLocked())
             return false;
     }
-    if (m_file->size() >= m_maxSize)
+    // The entries held count: they belong to this file, and a rotation writes them first.
+    if (m_fileSize + qint64(m_pending.size()) >= m_maxSize)
         rotateLocked();
     if (!m_file)
         return false;
+    if (!m_crashFlushable)
+        return writeLocked(bytes);
+    if (!m_pending.fits(bytes.size()))
+        flushLocked();
+    if (!m_pending.fits(bytes.size()))
+        return writeLocked(bytes);
+    if (m_pending.isEmpty()) {
+        m_pendingSince = std::chrono::steady_clock::now();
+        startFlusherLocked();
+        m_wake.notify_one();
+    }
+    m_pending.add(bytes);
+    return urgent ? flushLocked() : true;
+}
+
+bool RedactedLogWriter::flush() {
+    std::lock_guard lock(m_mutex);
+    return flushLocked();
+}
+
+bool RedactedLogWriter::flushLocked() {
+    if (m_pending.isEmpty())
+        return true;
+    const qint64 size = qint64(m_pending.size());
+    const bool written = m_file && m_pending.writeTo(m_fd.load());
+    m_pending.drop();
+    if (written)
+        m_fileSize += size;
+    else if (m_file)
+        m_fileSize = m_file->size();
+    return written;
+}
+
+bool RedactedLogWriter::writeLocked(const QByteArray &bytes) {
+    // The file is unbuffered: a write that returns has reached the system.
     const qint64 written = m_file->write(bytes);
-    const bool flushed = m_file->flush();
-    return written == bytes.size() && flushed;
+    if (written > 0)
+        m_fileSize += written;
+    return written == bytes.size();
+}
+
+void RedactedLogWriter::startFlusherLocked() {
+    if (m_flusher.joinable())
+        return;
+    m_flusher = std::thread([this] {
+        pthread_setname_np(pthread_self(), "log flush");
+        flusherLoop();
+    });
+}
+
+void RedactedLogWriter::flusherLoop() {
+    std::unique_lock lock(m_mutex);
+    while (!m_stopping) {
+        if (m_pending.isEmpty()) {
+            m_wake.wait(lock);
+            continue;
+        }
+        const auto due = m_pendingSince + m_flushInterval;
+        if (std::chrono::steady_clock::now() < due) {
+            m_wake.wait_until(lock, due);
+            continue;
+        }
+        flushLocked();
+    }
+}
+
+// Runs in a signal handler: no allocation, and the lock only when it can be had at once.
+void RedactedLogWriter::flushForCrash(void *context) noexcept {
+    auto *writer = static_cast<RedactedLogWriter *>(context);
+    bool locked = false;
+    for (int attempt = 0; attempt < kCrashLockAttempts && !locked; ++attempt) {
+        locked = writer->m_mutex.try_lock();
+        if (!locked)
+            sched_yield();
+    }
+    writer->m_pending.writeForCrash(writer->m_fd.load());
+    if (locked) {
+        // Written: should the process go on after all, nothing is written twice.
+        writer->m_fileSize += qint64(writer->m_pending.size());
+        writer->m_pending.drop();
+        writer->m_mutex.unlock();
+    }
 }
 
 bool RedactedLogWriter::reopenLocked() {
@@ -83,16 +212,19 @@ bool RedactedLogWriter::reopenLocked() {
             needsLineFeed = existing.read(&last, 1) == 1 && last != '\n';
         }
     }
+    m_fd.store(-1);
     m_file = std::make_unique<QFile>(current);
-    // A new log file is readable by its owner only; an existing one keeps its mode.
-    if (!m_file->open(QIODevice::WriteOnly | QIODevice::Append, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+    // A new log file is readable by its owner only; an existing one keeps its mode. Unbuffered:
+    // the entries are gathered here, and a write that returns has reached the system.
+    if (!m_file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered,
+                      QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         m_file.reset();
         return false;
     }
-    if (needsLineFeed) {
-        m_file->write("\n", 1);
-        m_file->flush();
-    }
+    m_fileSize = m_file->size();
+    if (needsLineFeed)
+        writeLocked(QByteArrayLiteral("\n"));
+    m_fd.store(m_file->handle());
     return true;
 }
 
@@ -101,6 +233,9 @@ void RedactedLogWriter::rotateLocked() {
         --m_backOff;
         return;
     }
+    // What is held belongs to the file that is about to move.
+    flushLocked();
+    m_fd.store(-1);
     if (m_file)
         m_file->close();
     if (foldStagingLocked() && QFile::rename(path(0), stagingPath()) && foldStagingLocked()) {
@@ -166,6 +301,7 @@ bool RedactedLogWriter::bubbleToGeneration1Locked(int generation) {
 
 QString RedactedLogWriter::text() {
     std::lock_guard lock(m_mutex);
+    flushLocked();
     QStringList order;
     for (int n = m_maxFiles - 1; n >= 1; --n)
         order << path(n);
@@ -199,6 +335,9 @@ QStringList RedactedLogWriter::files() {
 
 bool RedactedLogWriter::clear() {
     std::lock_guard lock(m_mutex);
+    // The entries held would have gone with their file.
+    m_pending.drop();
+    m_fd.store(-1);
     m_file.reset();
     bool ok = true;
     if (isRegularFile(stagingPath()))

@@ -21,6 +21,67 @@ bool isHostRunChar(char16_t c) {
     return isAsciiAlnum(c) || c == '_' || c == '.' || c == '-';
 }
 
+bool isAsciiDigit(char16_t c) {
+    return c >= '0' && c <= '9';
+}
+
+// Digits from i on; i is left after them.
+qsizetype skipDigits(QStringView text, qsizetype &i) {
+    const qsizetype start = i;
+    while (i < text.size() && isAsciiDigit(text.at(i).unicode()))
+        ++i;
+    return i - start;
+}
+
+// A version: an optional "v", numbers joined by dots, at least two, and an optional tag after a
+// dash ("6.4.2", "v1.2.3-rc.1"). Read once from the left: no shorter reading of a part could
+// leave a text the rest accepts.
+bool isVersion(QStringView run) {
+    qsizetype i = 0;
+    if (i < run.size() && (run.at(i) == u'v' || run.at(i) == u'V'))
+        ++i;
+    if (skipDigits(run, i) == 0)
+        return false;
+    int parts = 1;
+    while (i + 1 < run.size() && run.at(i) == u'.' && isAsciiDigit(run.at(i + 1).unicode())) {
+        ++i;
+        skipDigits(run, i);
+        ++parts;
+    }
+    if (parts < 2)
+        return false;
+    if (i == run.size())
+        return true;
+    if (run.at(i) != u'-')
+        return false;
+    for (++i; i < run.size(); ++i) {
+        const char16_t c = run.at(i).unicode();
+        if (!isAsciiAlnum(c) && c != '.' && c != '-')
+            return false;
+    }
+    return true;
+}
+
+// A recommendation's number: one letter, then numbers after dots, each with up to two letters
+// ("G.711", "H.264", "G.729a", "T.38").
+bool isRecommendation(QStringView run) {
+    if (run.isEmpty() || !isAsciiLetter(run.front().unicode()))
+        return false;
+    qsizetype i = 1;
+    int parts = 0;
+    while (i < run.size()) {
+        if (run.at(i) != u'.')
+            return false;
+        ++i;
+        if (skipDigits(run, i) == 0)
+            return false;
+        for (int letters = 0; letters < 2 && i < run.size() && isAsciiLetter(run.at(i).unicode()); ++letters)
+            ++i;
+        ++parts;
+    }
+    return parts > 0;
+}
+
 // Whether a whole run of host-run characters is a name the resolver would look up:
 // "localhost", or dot-separated labels of ASCII letters, digits and "-", at least two, with a
 // letter somewhere. Labels may start or end with "-" ("a-.example.com", "-bad.1x") and the
@@ -66,10 +127,7 @@ bool isHostName(QStringView run) {
     };
     if (allDigits(top))
         return false;
-    static const LazyExpression version = compile(uR"re(\A[vV]?[0-9]+(?:\.[0-9]+)+(?:-[0-9A-Za-z.-]*)?\z)re"_s);
-    static const LazyExpression recommendation = compile(uR"re(\A[A-Za-z](?:\.[0-9]+[A-Za-z]{0,2})+\z)re"_s);
-    const QString whole = run.toString();
-    if (version.get().match(whole).hasMatch() || recommendation.get().match(whole).hasMatch())
+    if (isVersion(run) || isRecommendation(run))
         return false;
     const bool camelTop = [&top] {
         for (qsizetype i = 1; i < top.size(); ++i)
@@ -94,6 +152,29 @@ bool isSourceFileName(QStringView name) {
     for (const QString &known : extensions)
         if (extension.compare(known, Qt::CaseInsensitive) == 0)
             return true;
+    return false;
+}
+
+// Four runs of ASCII digits joined by single dots, as every IPv4 address the expressions find
+// has: a text without them is not searched.
+bool hasDottedQuad(const QString &text) {
+    int groups = 0;         // digit groups joined so far, the current one included
+    bool inDigits = false;
+    for (const QChar ch : text) {
+        const char16_t c = ch.unicode();
+        if (isAsciiDigit(c)) {
+            if (!inDigits)
+                ++groups;
+            inDigits = true;
+            if (groups >= 4)
+                return true;
+        } else if (c == '.' && inDigits) {
+            inDigits = false;
+        } else {
+            groups = 0;
+            inDigits = false;
+        }
+    }
     return false;
 }
 
@@ -168,7 +249,7 @@ QString redactEndpoints(QString text, LineProbe &probe, bool keepPercentEscapes)
                 return found; // clock times such as 12:30:45
             });
         }
-        if (probe.has('.') && probe.asciiDigits() >= 4)
+        if (probe.has('.') && probe.asciiDigits() >= 4 && (!probe.onlyAscii() || hasDottedQuad(text)))
             runPass(text, probe, keepPercentEscapes ? ipv4Guarded : ipv4,
                     [](const QRegularExpressionMatch &) { return u"[endpoint]"_s; });
     };

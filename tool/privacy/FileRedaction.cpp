@@ -10,6 +10,8 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <initializer_list>
+#include <iterator>
 #include <optional>
 
 namespace Redaction {
@@ -163,9 +165,81 @@ const QString &bracketedValue() {
     return value;
 }
 
+// Where ten ASCII digits in a row could start a timestamp: their first is 1 or 2 (every shape
+// below starts so), or 1 alone; and whether such ten are followed by a fraction.
+struct TimestampDigits {
+    bool any = false;
+    bool startingWithOne = false;
+    bool withFraction = false;
+};
+TimestampDigits timestampDigits(QStringView text) {
+    TimestampDigits found;
+    int run = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        run = (c >= '0' && c <= '9') ? run + 1 : 0;
+        if (run < 10)
+            continue;
+        const char16_t first = text.at(i - 9).unicode();
+        if (first != '1' && first != '2')
+            continue;
+        found.any = true;
+        found.startingWithOne = found.startingWithOne || first == '1';
+        found.withFraction = found.withFraction
+            || (i + 2 < text.size() && text.at(i + 1) == u'.' && text.at(i + 2) >= u'0' && text.at(i + 2) <= u'9');
+    }
+    return found;
+}
+
+// Which of the protected shapes below can occur in a text, from what none of them can do
+// without (a keyword, a character, ten digits starting with 1 or 2): a shape ruled out is not
+// searched for. Any character beyond ASCII makes every shape possible, as the expressions'
+// letter cases and line breaks reach beyond it.
+struct DiagnosticShapes {
+    explicit DiagnosticShapes(const QString &text, const LineProbe &probe) {
+        if (!probe.onlyAscii()) {
+            std::fill(std::begin(possible), std::end(possible), true);
+            return;
+        }
+        const QStringView view(text);
+        // Searched in lower case: a case-insensitive search costs many times a plain one.
+        const QString lower = text.toLower();
+        const auto any = [&lower](std::initializer_list<const char16_t *> words) {
+            for (const char16_t *word : words)
+                if (lower.contains(QStringView(word)))
+                    return true;
+            return false;
+        };
+        const bool keyed = probe.has(':') || probe.has('=');
+        const TimestampDigits digits = probe.asciiDigits() >= 10 ? timestampDigits(view) : TimestampDigits{};
+        qsizetype first = 0;
+        while (first < view.size() && (view.at(first) == u' ' || view.at(first) == u'\t'))
+            ++first;
+        const bool lineStartDigit = (first < view.size() && view.at(first) >= u'0' && view.at(first) <= u'9')
+            || probe.has('\n') || probe.has('\r') || probe.has('\v') || probe.has('\f');
+        possible[0] = keyed && any({u"cseq", u"ssrc", u"rtpmap", u"fmtp", u"epoch", u"timestamp", u"bytes", u"packets"});
+        possible[1] = digits.any && keyed
+            && any({u"ts", u"time", u"iat", u"exp", u"nbf", u"date", u"created", u"updated", u"started", u"ended",
+                    u"expire", u"issued", u"sent", u"received", u"logged", u"epoch", u"utc"});
+        possible[2] = digits.any
+            && any({u"epoch", u"ts", u"time", u"utc", u"since", u"until", u" at", u"\tat"});
+        possible[3] = digits.startingWithOne && any({u"at"});
+        possible[4] = digits.any && (probe.has('Z') || probe.has('z') || any({u"utc", u"gmt", u"epoch"}));
+        possible[5] = digits.any && probe.has('[');
+        possible[6] = digits.withFraction;
+        possible[7] = digits.any && lineStartDigit;
+        possible[8] = view.contains(u"o=");
+        possible[9] = view.contains(u"t=");
+        possible[10] = any({u"m="});
+        possible[11] = any({u"a=candidate:"});
+    }
+    // In the order of the patterns.
+    bool possible[12];
+};
+
 // Ranges of numbers that are timestamps, protocol counters or SDP fields and must not be
 // masked as phone numbers. In pattern order, then match order; not sorted or merged.
-SpanList diagnosticSpans(const QString &text) {
+SpanList diagnosticSpans(const QString &text, const LineProbe &probe) {
     static const LazyExpression patterns[] = {
         compile(uR"re(\b(?:cseq|ssrc|rtpmap|fmtp|epoch(?:_(?:s|sec|ms|us|ns))?|timestamp(?:_(?:s|sec|ms|us|ns))?|bytes|packets|rtp_packets)["']?[ \t]*[:=][ \t]*["']?(\d+(?:\.\d+)?(?:-\d+)?))re"_s, CI),
         compile(uR"re(\b(?:ts|time|time_t|mtime|ctime|atime|btime|iat|exp|nbf|auth_time|date|(?:created|updated|started|ended|expires|expired|issued|sent|received|logged)(?:[_-]?(?:at|utc))?|(?:start|end|call|connect|event|log|send|recv|now)[_-]?(?:time|timestamp|epoch|utc))(?:_(?:s|sec|ms|us|ns))?["']?[ \t]*[:=][ \t]*["']?([12]\d{9}(?:\.\d+)?|[12]\d{12})(?![\w*+]|\.\d))re"_s, CI),
@@ -180,8 +254,13 @@ SpanList diagnosticSpans(const QString &text) {
         compile(uR"re((?<![\w])m=[a-z]+[ \t]+(\d+(?:/\d+)?))re"_s, CI),
         compile(uR"re((?<![\w])a=candidate:[^\s]+[ \t]+\d{1,5}[ \t]+[A-Za-z][A-Za-z0-9._-]*[ \t]+(\d{1,10})(?![\w.*+-]))re"_s, CI),
     };
+    const DiagnosticShapes shapes(text, probe);
+    static_assert(std::size(shapes.possible) == std::size(patterns));
     SpanList spans;
-    for (const LazyExpression &re : patterns) {
+    for (std::size_t i = 0; i < std::size(patterns); ++i) {
+        if (!shapes.possible[i])
+            continue;
+        const LazyExpression &re = patterns[i];
         for (QRegularExpressionMatchIterator it = re.get().globalMatch(text); it.hasNext();) {
             const QRegularExpressionMatch m = it.next();
             const int group = m.capturedStart(1) >= 0 ? 1 : 0;
@@ -214,6 +293,44 @@ const QString DigestParameterKey = uR"re((?<![\w]))re"_s + DigestKeys + Blank + 
 // standing alone, what a percent run holding the identifier became: hashed on a second pass,
 // it would turn into a token. Put first among a call id's value alternatives.
 const QString CallIdTokenValue = uR"re(\[callid-[0-9a-f]{8}\]|\[redacted\](?![^\s,;}"<>])|)re"_s;
+
+// Could the display-name rule below match? It needs a header name, a colon, and then a quoted
+// name or a run holding a digit that a "<" ends ("From: <sip:..." has none). Read by hand for
+// an ASCII text, at each colon; any other text is left to the expression.
+bool mayHoldDisplayName(const QString &text, const LineProbe &probe) {
+    if (!probe.onlyAscii())
+        return true;
+    static const QStringView headers[] = {u"from", u"to", u"contact", u"remote-party-id", u"p-asserted-identity",
+                                          u"p-preferred-identity", u"diversion", u"referred-by"};
+    const QStringView view(text);
+    const auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
+    for (qsizetype colon = view.indexOf(u':'); colon >= 0; colon = view.indexOf(u':', colon + 1)) {
+        qsizetype nameEnd = colon;
+        while (nameEnd > 0 && blank(view.at(nameEnd - 1)))
+            --nameEnd;
+        const QStringView before = view.left(nameEnd);
+        const bool named = std::any_of(std::begin(headers), std::end(headers), [&before](QStringView header) {
+            return before.endsWith(header, Qt::CaseInsensitive);
+        });
+        if (!named)
+            continue;
+        qsizetype i = colon + 1;
+        while (i < view.size() && blank(view.at(i)))
+            ++i;
+        if (i < view.size() && view.at(i) == u'"')
+            return true;
+        bool digit = false;
+        for (; i < view.size(); ++i) {
+            const QChar c = view.at(i);
+            if (c == u'"' || c == u'<' || c == u'>' || c == u'\r' || c == u'\n' || c == u',' || c == u';' || c == u':')
+                break;
+            digit = digit || (c >= u'0' && c <= u'9');
+        }
+        if (digit && i < view.size() && view.at(i) == u'<')
+            return true;
+    }
+    return false;
+}
 
 // The rules on a text whose probe is given; the probe is kept up to date.
 QString redactFileRules(QString text, LineProbe &probe) {
@@ -365,7 +482,8 @@ QString redactFileRules(QString text, LineProbe &probe) {
         runPass(text, probe, mediaKey,
                 [](const QRegularExpressionMatch &m) { return m.captured(1) + u":[redacted]"_s; });
     if (probe.maybeDigit() && probe.colons() > 0
-        && probe.anyWord(Word::From, Word::To, Word::Contact, Word::Party, Word::Identity, Word::Diversion, Word::Referred))
+        && probe.anyWord(Word::From, Word::To, Word::Contact, Word::Party, Word::Identity, Word::Diversion, Word::Referred)
+        && mayHoldDisplayName(text, probe))
         runPass(text, probe, displayName, [](const QRegularExpressionMatch &m) {
             const QString name = m.captured(3);
             if (isAlreadyMasked(name))
@@ -400,7 +518,9 @@ QString redactFileRules(QString text, LineProbe &probe) {
             static const LazyExpression leadingIpv4 = compile(uR"re(\A(?:[0-9]{1,3}\.){3}[0-9]{1,3}(?![0-9.]))re"_s);
             QString user = m.captured(2);
             // An address at the start of the user is left whole for the endpoint pass.
-            const QRegularExpressionMatch address = leadingIpv4.get().match(user);
+            // An address starts with a digit: no other user is searched.
+            const bool digitFirst = !user.isEmpty() && user.front() >= u'0' && user.front() <= u'9';
+            const QRegularExpressionMatch address = digitFirst ? leadingIpv4.get().match(user) : QRegularExpressionMatch();
             if (address.hasMatch() && isIpv4(address.captured()))
                 return m.captured(1) + address.captured() + maskKeepLastFour(user.mid(address.capturedEnd()));
             return m.captured(1) + ((user.isEmpty() || !user.contains(u':')) ? maskKeepLastFour(user) : u"[user]"_s);
@@ -433,7 +553,7 @@ QString redactFileRules(QString text, LineProbe &probe) {
             if (digits < threshold || isIpv4(g) || (localShaped && digits > 15))
                 return m.captured();
             if (!spans)
-                spans = diagnosticSpans(before);
+                spans = diagnosticSpans(before, probe);
             const qint64 start = m.capturedStart();
             const qint64 end = m.capturedEnd();
             for (const Span &span : *spans)
@@ -475,15 +595,15 @@ QString redactFileOnce(const QString &text, LineProbe &probe) {
         update(withWrittenCarriageReturns(r));
     r = redactFileRules(std::move(r), probe);
     if (probe.has('%')) {
-        runPass(r, probe, percentRun, [](const QRegularExpressionMatch &m) {
+        runPass(r, probe, percentRun, [&probe](const QRegularExpressionMatch &m) {
             const QString run = m.captured();
             const QString decoded = QUrl::fromPercentEncoding(run.toUtf8());
             if (decoded == run)
                 return run;
             // A run whose decoded form the rules would change goes whole: its parts cannot be
             // redacted in encoded form.
-            const auto harmless = [](const QString &plain) {
-                LineProbe plainProbe(plain);
+            const auto harmless = [&probe](const QString &plain) {
+                LineProbe plainProbe = probe.of(plain);
                 return redactEndpoints(redactFileRules(plain, plainProbe), plainProbe, false) == plain;
             };
             if (!harmless(decoded))

@@ -13,4 +13,8 @@ QString redactFileOnce(const QString &text);
 // pass over that reads it without a scan of its own.
 QString redactFileOnce(const QString &text, LineProbe &probe);
 
+// The whole file rule set with no probe: every pass runs every rule on the whole line. Slow;
+// what PrivacyPolicy::redactLogForFile gives is held to it by the tests and the fuzz target.
+QString redactFileUnprobed(const QString &text);
+
 } // namespace Redaction

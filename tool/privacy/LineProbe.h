@@ -8,6 +8,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <limits>
 #include <string_view>
 #include <utility>
 
@@ -88,7 +89,21 @@ class LineProbe {
 public:
     explicit LineProbe(const QString &text) { reset(text); }
 
+    // A probe that answers "maybe" to every check, for every text: the passes then run as if
+    // there were no probe, the reading the probed passes are held to.
+    struct Unprobed {};
+    LineProbe(const QString &text, Unprobed) : m_unprobed(true) { reset(text); }
+    // A probe of another text, of the same kind as this one.
+    LineProbe of(const QString &text) const { return m_unprobed ? LineProbe(text, Unprobed{}) : LineProbe(text); }
+
     void reset(const QString &text) {
+        if (m_unprobed) {
+            m_nonAscii = m_surrogate = m_closeColons = true;
+            m_found = ~WordSet(0);
+            m_chars = {~std::uint64_t(0), ~std::uint64_t(0)};
+            m_digits = m_colons = std::numeric_limits<int>::max();
+            return;
+        }
         m_nonAscii = false;
         m_surrogate = false;
         m_found = 0;
@@ -168,6 +183,7 @@ private:
         }
     }
 
+    bool m_unprobed = false;
     std::array<std::uint64_t, 2> m_chars{};
     WordSet m_found = 0;
     bool m_nonAscii = false;

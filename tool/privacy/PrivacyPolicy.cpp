@@ -41,6 +41,11 @@ QString PrivacyPolicy::redactLogForFile(const QString &text) {
     return untilUnchanged(text, [&probe](const QString &line) { return Redaction::redactFileOnce(line, probe); });
 }
 
+QString Redaction::redactFileUnprobed(const QString &text) {
+    LineProbe probe(text, LineProbe::Unprobed{});
+    return untilUnchanged(text, [&probe](const QString &line) { return redactFileOnce(line, probe); });
+}
+
 bool PrivacyPolicy::validRetentionDays(int days) {
     switch (static_cast<unsigned>(days)) {
     case 0:

@@ -89,6 +89,11 @@ QString callIdToken(const QString &id) {
 
 namespace {
 
+// Looked for first by its bracket alone, which is a far cheaper search.
+bool holdsCallIdToken(const QString &text) {
+    return text.contains(u'[') && text.contains(u"[callid-"_s);
+}
+
 // The text with its call-id tokens taken out: their hex digits are no number's.
 QString withoutCallIdTokens(const QString &text) {
     static const LazyExpression token = compile(uR"re(\[callid-[0-9a-f]{8}\])re"_s);
@@ -100,7 +105,7 @@ QString withoutCallIdTokens(const QString &text) {
 } // namespace
 
 int digitCount(const QString &input) {
-    const QString text = input.contains(u"[callid-"_s) ? withoutCallIdTokens(input) : input;
+    const QString text = holdsCallIdToken(input) ? withoutCallIdTokens(input) : input;
     if (isAscii(text)) {
         int n = 0;
         for (const QChar c : text)
@@ -131,7 +136,7 @@ bool isIpv4(const QString &text) {
 
 // Already-masked test: exactly four digits left, and at least three ASCII "*" before the first.
 bool isAlreadyMasked(const QString &input) {
-    const QString text = input.contains(u"[callid-"_s) ? withoutCallIdTokens(input) : input;
+    const QString text = holdsCallIdToken(input) ? withoutCallIdTokens(input) : input;
     if (digitCount(text) != 4)
         return false;
     int stars = 0;
@@ -167,7 +172,7 @@ QString maskDigits(QString text, int keep) {
         }
     }
     // A call-id token is no number: its hex digits stay, or a second pass would hash it anew.
-    if (text.contains(u"[callid-"_s)) {
+    if (holdsCallIdToken(text)) {
         static const LazyExpression token = compile(uR"re(\[callid-[0-9a-f]{8}\])re"_s);
         for (QRegularExpressionMatchIterator it = token.get().globalMatch(text); it.hasNext();) {
             const QRegularExpressionMatch m = it.next();
@@ -192,6 +197,37 @@ QString maskKeepLastFour(const QString &text) {
     return maskDigits(text, 4);
 }
 
+namespace {
+
+// An ASCII user that is a number: an optional "+", then digits, blanks, "(", ")", ".", "#", "-"
+// and "*" and escapes "%XX" (hex digits). Masked: the escapes' digits may be "*" too, and at
+// least one "*" stands on its own.
+bool isNumberUser(QStringView number, bool masked) {
+    const auto hex = [masked](char16_t c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') || (masked && c == '*');
+    };
+    qsizetype i = 0;
+    if (i < number.size() && number.at(i) == u'+')
+        ++i;
+    bool star = false;
+    for (; i < number.size(); ++i) {
+        const char16_t c = number.at(i).unicode();
+        if (c == '%') {
+            if (i + 2 >= number.size() || !hex(number.at(i + 1).unicode()) || !hex(number.at(i + 2).unicode()))
+                return false;
+            i += 2;
+            continue;
+        }
+        const bool separator = c == ' ' || c == '\t' || c == '(' || c == ')' || c == '.' || c == '#' || c == '-';
+        if (!(c >= '0' && c <= '9') && !separator && c != '*')
+            return false;
+        star = star || c == '*';
+    }
+    return !masked || star;
+}
+
+} // namespace
+
 QString maskIdentity(const QString &user) {
     // What the masking leaves of a number: digits, "*", the visual separators, and escapes
     // whose digits were masked ("%*B*********6789" was "%2B4930123456789").
@@ -207,9 +243,12 @@ QString maskIdentity(const QString &user) {
     // A masked number may carry URI parameters ("+*******5678;phone-context=..."); only the
     // number in front of them has to look masked, or the second run would replace it.
     const QStringView number = QStringView(user).left(user.indexOf(u';'));
-    if (isAlreadyMasked(user) && maskedNumber.get().match(number).hasMatch())
+    // An ASCII number is read by hand, as the expressions would read it; other digits and
+    // blanks are the expressions' to judge.
+    const bool ascii = isAscii(number);
+    if (isAlreadyMasked(user) && (ascii ? isNumberUser(number, true) : maskedNumber.get().match(number).hasMatch()))
         return user;
-    if (digitCount(user) > 6 && numberUser.get().match(number).hasMatch())
+    if (digitCount(user) > 6 && (ascii ? isNumberUser(number, false) : numberUser.get().match(number).hasMatch()))
         return maskDigits(user, 4);
     return u"[user]"_s;
 }

@@ -1,12 +1,68 @@
 #include "model/logger/RedactedLogWriter.h"
 
+#include "tests/support/ProcessStop.h"
+#include "tool/logger/CrashFlush.h"
+
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <csignal>
+#include <cstdio>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Longer than any test: what is held is written only by what the test does.
+constexpr auto kNeverDue = std::chrono::hours(1);
+
+// The child process of the crash tests writes into the folder it is given, tells the test on
+// its standard output, and then waits to be killed or crashes the way the test chose.
+constexpr const char *kChildMode = "RURU_LOG_WRITER_CHILD";
+constexpr const char *kChildDir = "RURU_LOG_WRITER_DIR";
+constexpr int kChildEntries = 300;
+
+// What a crash handler does first: write the log lines still in memory, then die as the
+// signal would have it.
+void crashHandler(int signal) {
+    CrashFlush::run();
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+int runChild() {
+    const QByteArray mode = qgetenv(kChildMode);
+    const rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    RedactedLogWriter writer(QString::fromLocal8Bit(qgetenv(kChildDir)), u"t"_s, 5 * 1024 * 1024, 10, kNeverDue);
+    if (mode == "kill") {
+        // Every tenth entry a warning, and messages after the last one that the kill may take.
+        for (int i = 0; i < kChildEntries; ++i) {
+            const bool warning = i % 10 == 9;
+            writer.append(u"sip"_s, warning ? u"WARNING"_s : u"MESSAGE"_s, u"entry %1"_s.arg(i));
+        }
+    } else {
+        std::signal(SIGABRT, &crashHandler);
+        for (int i = 0; i < kChildEntries; ++i)
+            writer.append(u"sip"_s, u"MESSAGE"_s, u"entry %1"_s.arg(i));
+    }
+    std::fputs("written\n", stdout);
+    std::fflush(stdout);
+    if (mode == "crash")
+        std::abort();
+    for (;;)
+        pause();
+}
+
+// Sets a crash-flush slot aside until the end of a test.
+void heldSlot(void *) noexcept {}
+
+} // namespace
 
 class TestRedactedLogWriter : public QObject {
     Q_OBJECT
@@ -244,6 +300,119 @@ private slots:
         QCOMPARE(writer.files(), QStringList{QDir::toNativeSeparators(gen(0))});
     }
 
+    // An entry held in memory reaches the file on every way out of memory: the interval, a read
+    // of the logs, the writer's end, a warning after it (which goes at once, after it).
+    void heldEntriesReachTheFile_data() {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("interval") << u"interval"_s;
+        QTest::newRow("logs read") << u"text"_s;
+        QTest::newRow("writer closed") << u"closed"_s;
+        QTest::newRow("warning after it") << u"warning"_s;
+        QTest::newRow("flush") << u"flush"_s;
+    }
+    void heldEntriesReachTheFile() {
+        QFETCH(QString, way);
+        auto writer = std::make_unique<RedactedLogWriter>(m_dir->path(), u"t"_s, 1024 * 1024, 2,
+                                                          way == u"interval"_s ? std::chrono::milliseconds(20) : kNeverDue);
+        QVERIFY(writer->append(u"d"_s, u"MESSAGE"_s, u"held"_s));
+        if (way == u"text"_s) {
+            QVERIFY(writer->text().endsWith(u" | MESSAGE | d | held\n"_s));
+        } else if (way == u"closed"_s) {
+            writer.reset();
+        } else if (way == u"warning"_s) {
+            QVERIFY(writer->append(u"d"_s, u"WARNING"_s, u"urgent"_s));
+            const QList<QByteArray> lines = read(gen(0)).split('\n');
+            QCOMPARE(lines.size(), 3);
+            QVERIFY(lines[0].endsWith(" | MESSAGE | d | held"));
+            QVERIFY(lines[1].endsWith(" | WARNING | d | urgent"));
+        } else if (way == u"flush"_s) {
+            QVERIFY(writer->flush());
+        }
+        QTRY_VERIFY(read(gen(0)).contains(" | MESSAGE | d | held\n"));
+    }
+
+    // Held entries and the rotations that move their file: each thread's entries come out
+    // whole and in the order they were written, none lost.
+    void heldEntriesKeepTheirOrderAcrossRotations() {
+        constexpr int threads = 4;
+        constexpr int perThread = 150;
+        RedactedLogWriter writer(m_dir->path(), u"t"_s, 4096, 40, kNeverDue);
+        std::vector<std::thread> workers;
+        for (int t = 0; t < threads; ++t) {
+            workers.emplace_back([&writer, t] {
+                for (int i = 0; i < perThread; ++i)
+                    writer.append(u"d"_s, i % 50 == 49 ? u"ERROR"_s : u"MESSAGE"_s, u"t%1-%2"_s.arg(t).arg(i));
+            });
+        }
+        for (std::thread &worker : workers)
+            worker.join();
+        const QStringList lines = writer.text().split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), threads * perThread);
+        static const QRegularExpression format(uR"(^\S+ \S+ \| (?:MESSAGE|ERROR) \| d \| t(\d)-(\d+)$)"_s);
+        QList<int> next(threads, 0);
+        for (const QString &line : lines) {
+            const auto match = format.match(line);
+            QVERIFY2(match.hasMatch(), qPrintable(line));
+            const int t = match.captured(1).toInt();
+            QCOMPARE(match.captured(2).toInt(), next[t]);
+            ++next[t];
+        }
+        QVERIFY(QFileInfo::exists(gen(2)));
+    }
+
+    // A writer the crash path cannot reach (every slot taken) holds nothing: it writes each
+    // entry at once.
+    void writerWithoutCrashPathWritesAtOnce() {
+        std::array<char, 64> markers{};
+        int taken = 0;
+        while (taken < int(markers.size()) && CrashFlush::add(&heldSlot, &markers[taken]))
+            ++taken;
+        QVERIFY(taken < int(markers.size()));
+        {
+            RedactedLogWriter writer(m_dir->path(), u"t"_s, 1024 * 1024, 2, kNeverDue);
+            QVERIFY(writer.append(u"d"_s, u"MESSAGE"_s, u"at once"_s));
+            QVERIFY(read(gen(0)).endsWith(" | MESSAGE | d | at once\n"));
+        }
+        for (int i = 0; i < taken; ++i)
+            CrashFlush::remove(&markers[i]);
+    }
+
+    // A process that dies keeps its log: killed outright, every warning (and everything before
+    // it) is in the file; crashed, its crash handler writes what was still held.
+    void entriesSurviveTheProcess_data() {
+        QTest::addColumn<QByteArray>("mode");
+        QTest::addColumn<int>("lastKept");
+        QTest::newRow("killed after warnings") << QByteArray("kill") << kChildEntries - 11;
+        QTest::newRow("crashed with entries held") << QByteArray("crash") << kChildEntries - 1;
+    }
+    void entriesSurviveTheProcess() {
+        QFETCH(QByteArray, mode);
+        QFETCH(int, lastKept);
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(kChildMode), QString::fromLatin1(mode));
+        env.insert(QString::fromLatin1(kChildDir), m_dir->path());
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        const auto stop = qScopeGuard([&child] { stopProcess(child); });
+        child.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(child.waitForStarted());
+        while (!child.canReadLine() && child.state() == QProcess::Running)
+            child.waitForReadyRead(1000);
+        QCOMPARE(child.readLine(), QByteArray("written\n"));
+        if (mode == "kill")
+            ::kill(pid_t(child.processId()), SIGKILL);
+        QVERIFY(child.waitForFinished(60000));
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+
+        const QList<QByteArray> lines = read(gen(0)).split('\n');
+        QVERIFY2(lines.size() >= lastKept + 2, qPrintable(u"%1 lines"_s.arg(lines.size())));
+        for (int i = 0; i <= lastKept; ++i) {
+            const QByteArray level = mode == "kill" && i % 10 == 9 ? "WARNING" : "MESSAGE";
+            QVERIFY2(lines[i].endsWith(" | " + level + " | sip | entry " + QByteArray::number(i)), lines[i].constData());
+        }
+    }
+
     // Entries from several threads at once are neither lost nor interleaved, across rotations.
     void concurrentAppends() {
         constexpr int threads = 4;
@@ -272,5 +441,11 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestRedactedLogWriter)
+int main(int argc, char *argv[]) {
+    if (qEnvironmentVariableIsSet(kChildMode))
+        return runChild();
+    QCoreApplication app(argc, argv);
+    TestRedactedLogWriter test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_RedactedLogWriter.moc"

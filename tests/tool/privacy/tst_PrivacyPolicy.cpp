@@ -1,3 +1,4 @@
+#include "tool/privacy/FileRedaction.h"
 #include "tool/privacy/PrivacyPolicy.h"
 
 #include <QtTest>
@@ -515,6 +516,42 @@ private slots:
         QFETCH(QString, input);
         QFETCH(QString, expected);
         QCOMPARE(PrivacyPolicy::redactLogForFile(input), expected);
+    }
+
+    // The file rules skip what their line probe and the shapes read by hand rule out; they must
+    // give what every rule run on every line gives. Every file case, and lines on the edges of
+    // what is skipped: timestamps and SDP fields that keep a number, display names with and
+    // without digits before an address, dotted runs that are and are not addresses.
+    void shortcutsChangeNothing_data() {
+        QTest::addColumn<QString>("input");
+        for (const RedactCase &c : fileCases())
+            QTest::newRow(c.name) << c.input;
+        const QStringList edges = {
+            u"From: 1234567 <sip:x@pbx>"_s,
+            u"To:\t\"Agent 7\" <sip:7@pbx>"_s,
+            u"P-Asserted-Identity : 0612345678 <tel:+33612345678>"_s,
+            u"Contact: agent, 0612345678 <sip:a@b>"_s,
+            u"Referred-By: <sip:0612345678@pbx.example.com>"_s,
+            u"remote-party-id:+33 6 12 34 56 78<sip:x@y>"_s,
+            u"ts=1700000000123 at 1700000000 UTC, [1700000000.25] 1700000000.5 sent at 1700000000"_s,
+            u"\t1700000000 | INFO started; next 1700000001 WARN x\n2700000000: y"_s,
+            u"CSeq: 1234567890 INVITE ssrc=2130706431 rtp_packets: 1234567890"_s,
+            u"o=agent204 3829102931 3829102932 IN IP4 192.168.1.20"_s,
+            u"t=3829102931 3829102932"_s,
+            u"M=audio 1234567890 RTP/SAVP 0"_s,
+            u"A=CANDIDATE:1 1 UDP 2130706431 192.168.1.20 40120 typ host"_s,
+            u"call 0612345678 at 1700000000"_s,
+            u"10.0.0.1.5.6 and 1.2.3 and 1..2.3.4 and 300.1.1.1"_s,
+            u"Via: SIP/2.0/TLS 192.168.1.20:5061;branch=z9hG4bK.Xq3rT9aP1;rport"_s,
+            u"Received SIP/2.0 180 Ringing for call 8nB4cN2r7Yq-Xz1Lk0Ps9"_s,
+            u"sip:+49 (30) 123-456.7#1*2@pbx sip:%2B%2A49301234567@pbx sip:+**%2*4567@pbx"_s,
+        };
+        for (const QString &edge : edges)
+            QTest::newRow(qPrintable(edge.left(40))) << edge;
+    }
+    void shortcutsChangeNothing() {
+        QFETCH(QString, input);
+        QCOMPARE(PrivacyPolicy::redactLogForFile(input), Redaction::redactFileUnprobed(input));
     }
 
     void consoleRules_data() {

@@ -2,8 +2,8 @@
 # The demo launcher end to end, on the test run's X server: without a display it refuses; with
 # one it starts its parts, signs agent1 in (kamailio saves the binding), lists the numbers the
 # pre-dial gate guards and the voicemail-drop campaign, dials the demo number from the program
-# (the INVITE reaches kamailio over TLS and sipp answers it), shows the drop control and stops
-# the calling-hours number at the dialer; the demo number's call to the user shows in the calls
+# (the INVITE reaches kamailio over TLS and sipp answers it), shows the drop control, gives the
+# demo number's local time on its card and stops the calling-hours number at the dialer; the demo number's call to the user shows in the calls
 # window and ends at the caller when the agent hangs up, and two calls in a row both ring; on
 # SIGTERM it says so, leaves none of the processes it printed alive and no folder behind, and
 # with --keep-logs the logs stay where it says, without the demo's secrets.
@@ -14,7 +14,7 @@ ROOT="$1"
 export RURU_DEMO_BUILD="$2"
 OUT="$(mktemp -d /tmp/demo-launcher-test.XXXXXX)"
 LAUNCHER=""
-NUMBER="+15550123001"
+NUMBER="+12125550101"
 KEPT=""
 cleanup() {
     # Only what this test started, by its pid: the launcher stops its own parts.
@@ -104,7 +104,7 @@ KEPT="$(sed -n 's/^  (copied to \(.*\) when the demo ends)$/\1/p' "$OUT/launcher
 # (the calling-hours one in a zone where it is night now), the drop campaign.
 grep -q '^The control FIFO takes one line at a time: "ring" (as c), "call ADDRESS" (the program calls it), "quit" (as q):$' \
     "$OUT/launcher.out" || fail "the control FIFO's lines are not said"
-grep -q '^  +15550199999 is on the do-not-call list$' "$OUT/launcher.out" || fail "the do-not-call number is not listed"
+grep -q '^  +17135550199 is on the do-not-call list$' "$OUT/launcher.out" || fail "the do-not-call number is not listed"
 HOURS_LINE="$(grep '^  +[0-9]* is outside its calling hours (09:00-17:00 in ' "$OUT/launcher.out")" ||
     fail "no calling-hours number listed"
 HOURS_NUMBER="$(awk '{ print $1 }' <<<"$HOURS_LINE")"
@@ -140,29 +140,34 @@ until_true 10 shown afterCallClose main || true
 until_true 60 shown dropVoicemailButton main || fail "no voicemail-drop control shown"
 [ "$(text_of dropVoicemailButton main)" = "Drop voicemail" ] || fail "the drop control reads: $(text_of dropVoicemailButton main)"
 
-# 5. The calling-hours number at the dialer: its card gives the time there (as the system's zone
-# database has it) and says calling is blocked; Call places nothing.
+# 5. At the dialer each card gives the time where the number is (as the system's zone database
+# has it): the demo number's, in New York; then the calling-hours number's, whose card also says
+# calling is blocked, and Call places nothing.
 until_true 60 shown dialerNumberInput main || fail "no dialer shown"
 # The after-call form of the call before takes the digit keys (its outcomes' shortcuts) while it
 # shows: closed first, then the number typed into an empty field.
-dialer_holds_hours_number() {
+dialer_holds() {
     if shown afterCallClose main; then
         click afterCallClose main
         return 1
     fi
-    [ "$(text_of dialerNumberInput main)" = "$HOURS_NUMBER" ] && return 0
+    [ "$(text_of dialerNumberInput main)" = "$1" ] && return 0
     inspect '{"op":"key","name":"dialerNumberInput","key":"Ctrl+A"}' >/dev/null
     inspect '{"op":"key","name":"dialerNumberInput","key":"Backspace"}' >/dev/null
-    inspect "{\"op\":\"type\",\"name\":\"dialerNumberInput\",\"text\":\"$HOURS_NUMBER\"}" >/dev/null
-    [ "$(text_of dialerNumberInput main)" = "$HOURS_NUMBER" ]
+    inspect "{\"op\":\"type\",\"name\":\"dialerNumberInput\",\"text\":\"$1\"}" >/dev/null
+    [ "$(text_of dialerNumberInput main)" = "$1" ]
 }
-until_true 60 dialer_holds_hours_number || fail "the dialer holds \"$(text_of dialerNumberInput main)\", not $HOURS_NUMBER"
-local_time_shown() {
+local_time_shown() { # local_time_shown ZONE: the card reads the time there, this minute or the last
     local shown_time
     shown_time="$(text_of preDialLocalTime main)"
-    [ "$shown_time" = "$(TZ="$HOURS_ZONE" date +%H:%M)" ] || [ "$shown_time" = "$(TZ="$HOURS_ZONE" date -d '-1 min' +%H:%M)" ]
+    [ "$shown_time" = "$(TZ="$1" date +%H:%M)" ] || [ "$shown_time" = "$(TZ="$1" date -d '-1 min' +%H:%M)" ]
 }
-until_true 60 local_time_shown || fail "the card of $HOURS_NUMBER shows \"$(text_of preDialLocalTime main)\", not the time in $HOURS_ZONE"
+until_true 60 dialer_holds "$NUMBER" || fail "the dialer holds \"$(text_of dialerNumberInput main)\", not $NUMBER"
+until_true 60 local_time_shown America/New_York ||
+    fail "the card of $NUMBER shows \"$(text_of preDialLocalTime main)\", not the time in New York"
+until_true 60 dialer_holds "$HOURS_NUMBER" || fail "the dialer holds \"$(text_of dialerNumberInput main)\", not $HOURS_NUMBER"
+until_true 60 local_time_shown "$HOURS_ZONE" ||
+    fail "the card of $HOURS_NUMBER shows \"$(text_of preDialLocalTime main)\", not the time in $HOURS_ZONE"
 until_true 30 shown preDialHoursNote main || fail "no calling-hours note on the card"
 [ "$(text_of preDialHoursNote main)" = "It is outside calling hours there. Calling is blocked." ] ||
     fail "the calling-hours note reads: $(text_of preDialHoursNote main)"

@@ -362,13 +362,13 @@ private slots:
         QStringList texts;
         collectTexts(m_screen, texts);
         // Unmasked, the caller's last digits are on the page (so the check below can see them).
-        QVERIFY2(texts.join(u'|').contains(u"3001"_s), qPrintable(texts.join(u'|')));
+        QVERIFY2(texts.join(u'|').contains(u"0101"_s), qPrintable(texts.join(u'|')));
         m_inbox->setPrivacyMode(true);
         texts.clear();
-        QTRY_VERIFY(!textOf(u"voicemailDetailCaller"_s).contains(u"3001"_s));
+        QTRY_VERIFY(!textOf(u"voicemailDetailCaller"_s).contains(u"0101"_s));
         collectTexts(m_screen, texts);
         const QString all = texts.join(u'|');
-        for (const QString &digits : {u"3001"_s, u"3002"_s, u"3003"_s})
+        for (const QString &digits : {u"0101"_s, u"0102"_s, u"0103"_s})
             QVERIFY2(!all.contains(digits), qPrintable(all));
         render(u"page-privacy"_s);
         m_inbox->setPrivacyMode(false);

@@ -498,6 +498,9 @@ private slots:
         QCOMPARE(m_client->postJson(url(u"/api/agent/calls/c%2F5/tag"_s, false), {{u"tag"_s, u"redeposit"_s}}, h).status, 200);
         const QJsonObject state = m_client->get(url(u"/api/agent/calls/c%2F5/state"_s, false), auth).json();
         QCOMPARE(state.value(u"availability"_s).toString(), u"wrap-up"_s);
+        // One availability: the figures' status and the team list's state say the same.
+        QCOMPARE(m_client->get(url(u"/api/phone/v1/me/stats"_s), auth).json().value(u"status"_s).toString(), u"wrap_up"_s);
+        QCOMPARE(m_sim->world().findUser(u"agent1"_s)->state, u"wrap_up"_s);
         QCOMPARE(state.value(u"tag"_s).toString(), u"redeposit"_s);
         QCOMPARE(state.value(u"whisper"_s).toBool(true), false);
         QCOMPARE(m_sim->world().call(u"c/5"_s).tag, u"redeposit"_s);

@@ -4,7 +4,8 @@
 # pre-dial gate guards and the voicemail-drop campaign, dials the demo number from the program
 # (the INVITE reaches kamailio over TLS and sipp answers it), shows the drop control, gives the
 # demo number's local time on its card and stops the calling-hours number at the dialer; the demo number's call to the user shows in the calls
-# window and ends at the caller when the agent hangs up, and two calls in a row both ring; on
+# window, agent mode sets the agent's availability on it (the strip says so after the call), the
+# call ends at the caller when the agent hangs up, and two calls in a row both ring; on
 # SIGTERM it says so, leaves none of the processes it printed alive and no folder behind, and
 # with --keep-logs the logs stay where it says, without the demo's secrets.
 # The screens are read and driven over the demo program's inspection channel (app/DemoInspector.h).
@@ -189,11 +190,32 @@ caller="$(latest_caller)"
 until_true 30 shown acceptCallButton callsWindow || fail "no Answer in the calls window"
 click acceptCallButton callsWindow || fail "cannot click Answer"
 until_true 60 grep -qs '^SIP/2.0 200 ' "$FOLDER/sipp/caller-1-messages.log" || fail "the caller's call was not answered"
+# On the call, agent mode sets the agent's availability: the platform takes the change, the
+# selector shows it once confirmed, and after the call the statistics strip says the same.
+until_true 30 shown agentModeButton callsWindow || fail "no agent-mode button on the call"
+click agentModeButton callsWindow || fail "cannot open agent mode"
+availability() { inspect '{"op":"property","name":"statusSelector","window":"callsWindow","property":"displayText"}' value; }
+selector_enabled() { [ "$(inspect '{"op":"find","name":"statusSelector","window":"callsWindow"}' enabled)" = true ]; }
+until_true 30 selector_enabled ||
+    fail "the availability selector stays disabled: $(text_of sessionState callsWindow); $(grep -c 'agent/calls' "$FOLDER/sim-requests.log") call-state requests"
+[ "$(availability)" = Available ] || fail "the selector reads $(availability), not Available"
+availability_shown() { [ "$(availability)" = "$1" ] && selector_enabled; }
+pick_next_availability() { # pick_next_availability NAME: one step down the list, until it shows NAME
+    inspect '{"op":"focus","name":"statusSelector","window":"callsWindow"}' >/dev/null
+    inspect '{"op":"key","name":"statusSelector","window":"callsWindow","key":"Down"}' >/dev/null
+    until_true 20 availability_shown "$1"
+}
+pick_next_availability Wrap-up || fail "the selector reads $(availability), not Wrap-up"
+pick_next_availability Break || fail "the selector reads $(availability), not Break"
+grep -q '^POST /api/coaching/presence' "$FOLDER/sim-requests.log" || fail "the platform got no availability change"
 until_true 30 shown endCallButton callsWindow || fail "no End in the calls window"
 click endCallButton callsWindow || fail "cannot click End"
 until_true 60 grep -qs '^BYE sip:' "$FOLDER/sipp/caller-1-messages.log" || fail "the caller got no BYE"
 until_true 30 ended "$caller" || fail "the caller's call goes on after the agent hung up"
 ! grep -qs '^SIP/2.0 404 ' "$FOLDER/sipp/caller-1-messages.log" || fail "the caller answered the BYE 404"
+strip_status_is() { [ "$(text_of agentStatsStatus main)" = "$1" ]; }
+until_true 60 strip_status_is Break ||
+    fail "after the call the statistics strip reads \"$(text_of agentStatsStatus main)\", not Break"
 
 # 7. Two calls in a row: both ring, each from its own ports.
 echo ring >"$FOLDER/control"

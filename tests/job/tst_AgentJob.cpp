@@ -66,7 +66,7 @@ class TestAgentJob : public QObject {
 
     // The call window of an outgoing call that rings: the header says so, the party's tile
     // names the party and turns its ringing indicator.
-    void checkRingingScreen(const QString &render, const QString &party = u"012-3480"_s) {
+    void checkRingingScreen(const QString &render, const QString &party = u"555-0180"_s) {
         QVERIFY2(eventually([&] { return m_world.windowShown(u"callsWindow"_s); }), qPrintable(m_world.diagnostics()));
         // Light polls while it rings (the peer answers after a few seconds): the header's state,
         // the tile's ringing indicator and the party's name on it.
@@ -366,7 +366,7 @@ private slots:
         QVERIFY2(eventually([&] { return m_world.text(u"bigCallTimer"_s).contains(u':'); }),
                  qPrintable(m_world.screenText(u"callsWindow"_s)));
         QVERIFY(eventually([&] { return m_world.text(u"bigCallTimer"_s) != u"00:00"_s; }, 15000));
-        QVERIFY(eventually([&] { return m_world.screenText(u"callsWindow"_s).contains(u"3001"_s); }, 10000));
+        QVERIFY(eventually([&] { return m_world.screenText(u"callsWindow"_s).contains(u"555-0101"_s); }, 10000));
         QVERIFY(eventually([&] { return m_world.enabled(u"endCallButton"_s); }, 10000));
         QVERIFY(m_world.render(u"callsWindow"_s, u"incoming-connected-"_s + tag));
 

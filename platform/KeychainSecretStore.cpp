@@ -3,24 +3,63 @@
 #include "model/auth/KeychainThread.h"
 
 #include <QObject>
-#include <QPointer>
+#include <QThread>
 #include <qt6keychain/keychain.h>
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
 namespace quillet::platform {
 namespace {
 
+// One operation's way back to the thread that asked: the context object there, and the
+// callback. It goes with whatever holds it last, the job function still queued or the job that
+// runs it; one that never delivered frees its context then, so an operation the secret service
+// never answers holds nothing beyond the keychain thread's clean-up (which deletes the jobs
+// still waiting with the thread's worker).
+class Delivery {
+public:
+    // The context is made on the calling thread without a parent, so the result is delivered there.
+    explicit Delivery(SecretStore::Callback callback) : m_context(new QObject()), m_callback(std::move(callback)) {}
+    Delivery(const Delivery &) = delete;
+    Delivery &operator=(const Delivery &) = delete;
+    ~Delivery() {
+        if (m_delivered)
+            return;
+        if (m_context->thread() == QThread::currentThread())
+            delete m_context;
+        else
+            m_context->deleteLater();
+    }
+
+    // Posts the result to the asking thread, once; the context goes there after the callback.
+    void deliver(const SecretResult &result) {
+        if (m_delivered)
+            return;
+        m_delivered = true;
+        QMetaObject::invokeMethod(m_context, [context = m_context, callback = m_callback, result] {
+            context->deleteLater();
+            callback(result);
+        }, Qt::QueuedConnection);
+    }
+
+private:
+    QObject *m_context; // deleted by the delivered result, else by this
+    SecretStore::Callback m_callback;
+    bool m_delivered = false;
+};
+
 template <typename JobType>
 void runKeychainJob(const QString &service, const QString &key, const QByteArray *data,
                     SecretStore::Callback callback) {
-    // Made on the calling thread without a parent, so the result is delivered there.
-    auto *context = new QObject();
-    const QPointer<QObject> guarded = context;
+    auto delivery = std::make_shared<Delivery>(std::move(callback));
     const bool withData = data != nullptr;
     const QByteArray bytes = data ? *data : QByteArray();
-    KeychainThread::post([service, key, withData, bytes, guarded, callback = std::move(callback)]() mutable {
-        auto *job = new JobType(service);
+    KeychainThread::post([service, key, withData, bytes, delivery]() mutable {
+        // A child of the keychain thread's worker: a job still waiting when the thread is
+        // cleaned up is deleted with the worker, and its delivery with it.
+        auto *job = new JobType(service, KeychainThread::currentWorker());
         job->setAutoDelete(true);
         job->setInsecureFallback(false);
         job->setKey(key);
@@ -28,19 +67,13 @@ void runKeychainJob(const QString &service, const QString &key, const QByteArray
             if (withData)
                 job->setBinaryData(bytes);
         }
-        QObject::connect(job, &QKeychain::Job::finished, job, [guarded, callback](QKeychain::Job *finished) {
+        QObject::connect(job, &QKeychain::Job::finished, job, [delivery](QKeychain::Job *finished) {
             SecretResult result = KeychainSecretStore::toResult(*finished);
             if constexpr (std::is_same_v<JobType, QKeychain::ReadPasswordJob>) {
                 if (result.ok)
                     result.data = static_cast<QKeychain::ReadPasswordJob *>(finished)->binaryData();
             }
-            if (!guarded)
-                return;
-            QMetaObject::invokeMethod(guarded.data(), [guarded, callback, result] {
-                if (guarded)
-                    guarded->deleteLater();
-                callback(result);
-            }, Qt::QueuedConnection);
+            delivery->deliver(result);
         });
         job->start();
     });

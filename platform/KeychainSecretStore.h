@@ -13,7 +13,8 @@ class Job;
 namespace quillet::platform {
 
 // Secrets are raw bytes under one service name; no plain-text fallback is ever used when no
-// secret service answers. A service that never answers leaves the callback uncalled.
+// secret service answers. A service that never answers leaves the callback uncalled; the
+// keychain thread's clean-up then releases it with what the operation held.
 class KeychainSecretStore : public SecretStore {
 public:
     explicit KeychainSecretStore(const QString &serviceName);

@@ -62,7 +62,7 @@ SimAnswer AgentModeService::presence(const SimRequest &r) {
         const QString name = availabilityName(*status);
         if (name.isEmpty())
             return SimAnswer::error(422, u"invalid_field"_s, u"status must be available, wrap-up or break"_s);
-        user->availability = name;
+        user->setAvailability(name);
         return SimAnswer::json(200, {{u"status"_s, name}});
     });
 }

@@ -27,6 +27,14 @@ PlatformWorld::User *PlatformWorld::findUser(const QString &name) {
     return nullptr;
 }
 
+void PlatformWorld::User::setAvailability(const QString &wireName) {
+    availability = wireName;
+    // The team list and the figures name wrap-up with an underscore.
+    state = wireName == u"wrap-up"_s ? u"wrap_up"_s : wireName;
+    if (stats.contains(u"status"_s))
+        stats.insert(u"status"_s, state);
+}
+
 PlatformWorld::PortalUser *PlatformWorld::findPortalUser(const QString &name) {
     for (PortalUser &u : portalUsers)
         if (u.username == name) return &u;
@@ -173,7 +181,11 @@ bool PlatformWorld::load(const QJsonObject &world, QString *error) {
         u.eligible = o.value(u"eligible"_s).toBool(true);
         u.stats = o.value(u"stats"_s).toObject();
         u.line = o.value(u"line"_s).toObject();
-        u.availability = o.value(u"availability"_s).toString(u"available"_s);
+        // Unless given apart, the availability is the one the state names (a state such as
+        // "on_call" names none: available).
+        const QString stated = u.state == u"wrap_up"_s ? u"wrap-up"_s : u.state;
+        const bool named = stated == u"available"_s || stated == u"wrap-up"_s || stated == u"break"_s;
+        u.availability = o.value(u"availability"_s).toString(named ? stated : u"available"_s);
         u.transcription = o.value(u"transcriptionEnabled"_s).toBool(true);
         for (const QJsonValue &cv : o.value(u"cues"_s).toArray()) {
             const QJsonObject c = cv.toObject();

@@ -62,7 +62,11 @@ public:
         bool eligible = true;
         QJsonObject stats;
         QJsonObject line;
-        QString availability = QStringLiteral("available"); // available, wrap-up or break
+        // The agent's availability, as agent mode names it (available, wrap-up or break); a
+        // change the agent makes (setAvailability) moves the team list's state and the figures'
+        // status with it, as one platform keeps one availability.
+        QString availability = QStringLiteral("available");
+        void setAvailability(const QString &wireName);
         qint64 coachingSessionId = 1;
         QList<Cue> cues;
         QList<Voicemail> voicemails;

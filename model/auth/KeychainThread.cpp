@@ -20,6 +20,8 @@ struct Wait {
     bool done = false;
     QEventLoop *loop = nullptr; // the caller's loop while it waits
 };
+// The worker whose posted function runs on this thread now; null elsewhere.
+thread_local QObject *t_runningWorker = nullptr;
 } // namespace
 
 KeychainThread::State &KeychainThread::state() {
@@ -41,7 +43,18 @@ void KeychainThread::post(std::function<void()> function) {
             s.cleanupRegistered = true;
         }
     }
-    QMetaObject::invokeMethod(s.worker, std::move(function), Qt::QueuedConnection);
+    // The worker is named for the function while it runs, not looked up in the state, which the
+    // clean-up may have cleared by then.
+    QMetaObject::invokeMethod(s.worker, [worker = s.worker, function = std::move(function)] {
+        QObject *const outer = t_runningWorker;
+        t_runningWorker = worker;
+        function();
+        t_runningWorker = outer;
+    }, Qt::QueuedConnection);
+}
+
+QObject *KeychainThread::currentWorker() {
+    return t_runningWorker;
 }
 
 bool KeychainThread::runBlocking(const Job &job, int timeoutMs) {

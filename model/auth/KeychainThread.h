@@ -28,6 +28,9 @@ public:
     static bool runBlocking(const Job &job, int timeoutMs);
     // Queues function to the keychain thread, starting the thread when needed.
     static void post(std::function<void()> function);
+    // The worker object, for a function that post runs, while it runs: a parent whose deletion
+    // at clean-up takes the keychain thread's waiting objects with it. Null anywhere else.
+    static QObject *currentWorker();
     // Stops the thread (application post routine). A thread that does not stop within 5 s is
     // left running with its objects; the next post starts a fresh one.
     static void cleanup();

@@ -2,9 +2,10 @@
 # The demo launcher end to end, on the test run's X server: without a display it refuses; with
 # one it starts its parts, signs agent1 in (kamailio saves the binding), lists the numbers the
 # pre-dial gate guards and the voicemail-drop campaign, dials the demo number from the program
-# (the INVITE reaches kamailio over TLS and sipp answers it), shows the drop control and stops
-# the calling-hours number at the dialer; the demo number's call to the user shows in the calls
-# window and ends at the caller when the agent hangs up, and two calls in a row both ring; on
+# (the INVITE reaches kamailio over TLS and sipp answers it), shows the drop control, gives the
+# demo number's local time on its card and stops the calling-hours number at the dialer; the demo number's call to the user shows in the calls
+# window, agent mode sets the agent's availability on it (the strip says so after the call), the
+# call ends at the caller when the agent hangs up, and two calls in a row both ring; on
 # SIGTERM it says so, leaves none of the processes it printed alive and no folder behind, and
 # with --keep-logs the logs stay where it says, without the demo's secrets.
 # The screens are read and driven over the demo program's inspection channel (app/DemoInspector.h).
@@ -14,7 +15,7 @@ ROOT="$1"
 export RURU_DEMO_BUILD="$2"
 OUT="$(mktemp -d /tmp/demo-launcher-test.XXXXXX)"
 LAUNCHER=""
-NUMBER="+15550123001"
+NUMBER="+12125550101"
 KEPT=""
 cleanup() {
     # Only what this test started, by its pid: the launcher stops its own parts.
@@ -106,7 +107,7 @@ KEPT="$(sed -n 's/^  (copied to \(.*\) when the demo ends)$/\1/p' "$OUT/launcher
 # (the calling-hours one in a zone where it is night now), the drop campaign.
 grep -q '^The control FIFO takes one line at a time: "ring" (as c), "call ADDRESS" (the program calls it), "quit" (as q):$' \
     "$OUT/launcher.out" || fail "the control FIFO's lines are not said"
-grep -q '^  +15550199999 is on the do-not-call list$' "$OUT/launcher.out" || fail "the do-not-call number is not listed"
+grep -q '^  +17135550199 is on the do-not-call list$' "$OUT/launcher.out" || fail "the do-not-call number is not listed"
 HOURS_LINE="$(grep '^  +[0-9]* is outside its calling hours (09:00-17:00 in ' "$OUT/launcher.out")" ||
     fail "no calling-hours number listed"
 HOURS_NUMBER="$(awk '{ print $1 }' <<<"$HOURS_LINE")"
@@ -142,29 +143,34 @@ until_true 10 shown afterCallClose main || true
 until_true 60 shown dropVoicemailButton main || fail "no voicemail-drop control shown"
 [ "$(text_of dropVoicemailButton main)" = "Drop voicemail" ] || fail "the drop control reads: $(text_of dropVoicemailButton main)"
 
-# 5. The calling-hours number at the dialer: its card gives the time there (as the system's zone
-# database has it) and says calling is blocked; Call places nothing.
+# 5. At the dialer each card gives the time where the number is (as the system's zone database
+# has it): the demo number's, in New York; then the calling-hours number's, whose card also says
+# calling is blocked, and Call places nothing.
 until_true 60 shown dialerNumberInput main || fail "no dialer shown"
 # The after-call form of the call before takes the digit keys (its outcomes' shortcuts) while it
 # shows: closed first, then the number typed into an empty field.
-dialer_holds_hours_number() {
+dialer_holds() {
     if shown afterCallClose main; then
         click afterCallClose main
         return 1
     fi
-    [ "$(text_of dialerNumberInput main)" = "$HOURS_NUMBER" ] && return 0
+    [ "$(text_of dialerNumberInput main)" = "$1" ] && return 0
     inspect '{"op":"key","name":"dialerNumberInput","key":"Ctrl+A"}' >/dev/null
     inspect '{"op":"key","name":"dialerNumberInput","key":"Backspace"}' >/dev/null
-    inspect "{\"op\":\"type\",\"name\":\"dialerNumberInput\",\"text\":\"$HOURS_NUMBER\"}" >/dev/null
-    [ "$(text_of dialerNumberInput main)" = "$HOURS_NUMBER" ]
+    inspect "{\"op\":\"type\",\"name\":\"dialerNumberInput\",\"text\":\"$1\"}" >/dev/null
+    [ "$(text_of dialerNumberInput main)" = "$1" ]
 }
-until_true 60 dialer_holds_hours_number || fail "the dialer holds \"$(text_of dialerNumberInput main)\", not $HOURS_NUMBER"
-local_time_shown() {
+local_time_shown() { # local_time_shown ZONE: the card reads the time there, this minute or the last
     local shown_time
     shown_time="$(text_of preDialLocalTime main)"
-    [ "$shown_time" = "$(TZ="$HOURS_ZONE" date +%H:%M)" ] || [ "$shown_time" = "$(TZ="$HOURS_ZONE" date -d '-1 min' +%H:%M)" ]
+    [ "$shown_time" = "$(TZ="$1" date +%H:%M)" ] || [ "$shown_time" = "$(TZ="$1" date -d '-1 min' +%H:%M)" ]
 }
-until_true 60 local_time_shown || fail "the card of $HOURS_NUMBER shows \"$(text_of preDialLocalTime main)\", not the time in $HOURS_ZONE"
+until_true 60 dialer_holds "$NUMBER" || fail "the dialer holds \"$(text_of dialerNumberInput main)\", not $NUMBER"
+until_true 60 local_time_shown America/New_York ||
+    fail "the card of $NUMBER shows \"$(text_of preDialLocalTime main)\", not the time in New York"
+until_true 60 dialer_holds "$HOURS_NUMBER" || fail "the dialer holds \"$(text_of dialerNumberInput main)\", not $HOURS_NUMBER"
+until_true 60 local_time_shown "$HOURS_ZONE" ||
+    fail "the card of $HOURS_NUMBER shows \"$(text_of preDialLocalTime main)\", not the time in $HOURS_ZONE"
 until_true 30 shown preDialHoursNote main || fail "no calling-hours note on the card"
 [ "$(text_of preDialHoursNote main)" = "It is outside calling hours there. Calling is blocked." ] ||
     fail "the calling-hours note reads: $(text_of preDialHoursNote main)"
@@ -186,11 +192,32 @@ caller="$(latest_caller)"
 until_true 30 shown acceptCallButton callsWindow || fail "no Answer in the calls window"
 until_true 30 click acceptCallButton callsWindow || fail "cannot click Answer"
 until_true 60 grep -qs '^SIP/2.0 200 ' "$FOLDER/sipp/caller-1-messages.log" || fail "the caller's call was not answered"
+# On the call, agent mode sets the agent's availability: the platform takes the change, the
+# selector shows it once confirmed, and after the call the statistics strip says the same.
+until_true 30 shown agentModeButton callsWindow || fail "no agent-mode button on the call"
+click agentModeButton callsWindow || fail "cannot open agent mode"
+availability() { inspect '{"op":"property","name":"statusSelector","window":"callsWindow","property":"displayText"}' value; }
+selector_enabled() { [ "$(inspect '{"op":"find","name":"statusSelector","window":"callsWindow"}' enabled)" = true ]; }
+until_true 30 selector_enabled ||
+    fail "the availability selector stays disabled: $(text_of sessionState callsWindow); $(grep -c 'agent/calls' "$FOLDER/sim-requests.log") call-state requests"
+[ "$(availability)" = Available ] || fail "the selector reads $(availability), not Available"
+availability_shown() { [ "$(availability)" = "$1" ] && selector_enabled; }
+pick_next_availability() { # pick_next_availability NAME: one step down the list, until it shows NAME
+    inspect '{"op":"focus","name":"statusSelector","window":"callsWindow"}' >/dev/null
+    inspect '{"op":"key","name":"statusSelector","window":"callsWindow","key":"Down"}' >/dev/null
+    until_true 20 availability_shown "$1"
+}
+pick_next_availability Wrap-up || fail "the selector reads $(availability), not Wrap-up"
+pick_next_availability Break || fail "the selector reads $(availability), not Break"
+grep -q '^POST /api/coaching/presence' "$FOLDER/sim-requests.log" || fail "the platform got no availability change"
 until_true 30 shown endCallButton callsWindow || fail "no End in the calls window"
 until_true 30 click endCallButton callsWindow || fail "cannot click End"
 until_true 60 grep -qs '^BYE sip:' "$FOLDER/sipp/caller-1-messages.log" || fail "the caller got no BYE"
 until_true 30 ended "$caller" || fail "the caller's call goes on after the agent hung up"
 ! grep -qs '^SIP/2.0 404 ' "$FOLDER/sipp/caller-1-messages.log" || fail "the caller answered the BYE 404"
+strip_status_is() { [ "$(text_of agentStatsStatus main)" = "$1" ]; }
+until_true 60 strip_status_is Break ||
+    fail "after the call the statistics strip reads \"$(text_of agentStatsStatus main)\", not Break"
 
 # 7. Two calls in a row: both ring, each from its own ports.
 echo ring >"$FOLDER/control"

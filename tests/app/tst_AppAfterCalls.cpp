@@ -28,7 +28,7 @@ const QByteArray Tavrelrc = "[sip]\ndefault_proxy=0\n"
                             "reg_proxy=sip:example.org;transport=tls\nreg_sendregister=1\n"
                             "[ui]\nrc_version=10\n";
 // The demo's customer with a callback scheduled.
-const std::string Customer = "+15550123001";
+const std::string Customer = "+12125550101";
 } // namespace
 
 class TestAppAfterCalls : public QObject, private CoreModelFixture {

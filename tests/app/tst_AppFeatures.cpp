@@ -111,7 +111,7 @@ class TestAppFeatures : public QObject {
         case Client::PreDialContext: {
             auto fetcher = std::make_unique<HttpPreDialFetcher>(
                 base, token, HttpPreDialFetcher::Options{m_platform.caCertificates(), 5000});
-            fetcher->fetch(u"+15550123001"_s, {}, [&finish](int status, const QByteArray &, const QString &) {
+            fetcher->fetch(u"+12125550101"_s, {}, [&finish](int status, const QByteArray &, const QString &) {
                 finish(status == 200);
             });
             [&] { QTRY_VERIFY_WITH_TIMEOUT(outcome >= 0, 20000); }();
@@ -309,7 +309,7 @@ private slots:
         HttpPreDialFetcher fetcher(m_platform.httpsUrl(), app()->sessionTokenFunction(),
                                    {m_platform.caCertificates(), 5000});
         PreDialCore card(app()->preDialGate(), &fetcher);
-        const QString dnc = u"+1 555 019 9999"_s;
+        const QString dnc = u"+1 713 555 0199"_s;
 
         // Nothing fetched yet: the gate cannot tell, so it refuses until it can.
         QCOMPARE(PreDialGate::shared()->decide(dnc), PreDialGate::Decision::Unverified);
@@ -323,10 +323,10 @@ private slots:
         QCOMPARE(m_platform.requestsTo(u"/api/phone/v1/context"_s).size(), 1);
         QCOMPARE(m_platform.requestsTo(u"/api/phone/v1/context"_s).at(0).query.queryItemValue(
                      u"number"_s, QUrl::FullyDecoded),
-                 u"+15550199999"_s);
+                 u"+17135550199"_s);
 
         app()->preDial()->showNumber(dnc);
-        QCOMPARE(app()->preDial()->currentNumber(), u"+15550199999"_s);
+        QCOMPARE(app()->preDial()->currentNumber(), u"+17135550199"_s);
         QVERIFY(prove(u"agent2"_s));
         QCOMPARE(app()->preDialGate()->cache()->size(), 0);
         QVERIFY(!app()->preDial()->active());
@@ -395,8 +395,8 @@ private slots:
         m_platform.world().findUser(User)->role = u"agent"_s;
         app()->voicemailGreeting()->setText(u"Hello, you reached the sales line"_s);
         app()->voicemail()->tts()->setText(u"Sorry we missed you"_s);
-        app()->preDialGate()->cache()->store(u"+15550123001"_s, "{\"dnc\":true}", {});
-        app()->preDial()->showNumber(u"+15550123001"_s);
+        app()->preDialGate()->cache()->store(u"+12125550101"_s, "{\"dnc\":true}", {});
+        app()->preDial()->showNumber(u"+12125550101"_s);
         QVERIFY(app()->preDial()->dnc());
         m_platform.clearRequests();
 

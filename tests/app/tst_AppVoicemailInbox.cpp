@@ -293,7 +293,7 @@ private slots:
         VoicemailListModel *rows = inbox()->listModel();
         VoicemailInbox::Entry entry;
         entry.id = u"vm-saved"_s;
-        entry.caller = u"+15550123001"_s;
+        entry.caller = u"+12125550101"_s;
         entry.receivedAt = QDateTime::currentDateTimeUtc();
         entry.durationSeconds = 6;
         rows->setRows({{entry, false}});
@@ -310,7 +310,7 @@ private slots:
         const auto contact = inSdk([&] {
             auto made = tavrel::Friend::create();
             made->setName("Nia Caller");
-            made->addAddress(m_core->interpretUrl("sip:+15550123001@example.org", false));
+            made->addAddress(m_core->interpretUrl("sip:+12125550101@example.org", false));
             m_core->getDefaultFriendList()->addFriend(made);
             emit m_model->friendCreated(made);
             return made;

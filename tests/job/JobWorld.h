@@ -61,7 +61,7 @@ public:
     QString folder() const { return m_folder; }
     QString file(const QString &name) const { return m_folder + QLatin1Char('/') + name; }
     QString passwordOf(const QString &user) const { return m_users.value(user); }
-    QString demoNumber() const { return QStringLiteral("+15550123001"); }
+    QString demoNumber() const { return QStringLiteral("+12125550101"); }
     RecordingNotifications &notifications() { return m_notifications; }
     // A line to the launcher's control FIFO ("ring", "call ADDRESS").
     bool control(const QString &line);

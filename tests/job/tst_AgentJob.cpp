@@ -19,7 +19,7 @@ namespace {
 // Kamailio notes a saved binding so: agent1's registration is in.
 const QString Agent1Saved = u"SAVED <sip:agent1@"_s;
 // The demo world's number that rings and never answers.
-const QString RingingNumber = u"+15550123480"_s;
+const QString RingingNumber = u"+12125550180"_s;
 } // namespace
 
 class TestAgentJob : public QObject {
@@ -66,7 +66,7 @@ class TestAgentJob : public QObject {
 
     // The call window of an outgoing call that rings: the header says so, the party's tile
     // names the party and turns its ringing indicator.
-    void checkRingingScreen(const QString &render, const QString &party = u"012-3480"_s) {
+    void checkRingingScreen(const QString &render, const QString &party = u"555-0180"_s) {
         QVERIFY2(eventually([&] { return m_world.windowShown(u"callsWindow"_s); }), qPrintable(m_world.diagnostics()));
         // Light polls while it rings (the peer answers after a few seconds): the header's state,
         // the tile's ringing indicator and the party's name on it.
@@ -139,10 +139,10 @@ class TestAgentJob : public QObject {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("referredTo");
         QTest::addColumn<QString>("consultLog");
-        const QString number = attended ? u"+15550123001"_s : u"+15550123480"_s;
+        const QString number = attended ? u"+12125550101"_s : u"+12125550180"_s;
         QTest::newRow("a number") << number << number + u'@' << (attended ? u"sipp/number-messages.log"_s : u"sipp/ringer-messages.log"_s);
         QTest::newRow("an extension") << u"agent2"_s << u"agent2@"_s << u"sipp/colleague-messages.log"_s;
-        QTest::newRow("a contact") << u"Dana"_s << u"+15550123001@"_s << u"sipp/number-messages.log"_s;
+        QTest::newRow("a contact") << u"Dana"_s << u"+12125550101@"_s << u"sipp/number-messages.log"_s;
     }
 
     // The call window's transfer page with the target typed, once it can be reached.
@@ -259,7 +259,7 @@ private slots:
         QVERIFY(m_world.shown(u"dialerNumberInput"_s));
         clearDialer();
         QVERIFY(m_world.typeInto(u"dialerNumberInput"_s, number));
-        QVERIFY2(eventually([&] { return m_world.text(u"dialerNumberInput"_s).contains(u"5550123001"_s); }, 10000),
+        QVERIFY2(eventually([&] { return m_world.text(u"dialerNumberInput"_s).contains(u"2125550101"_s); }, 10000),
                  qPrintable(m_world.text(u"dialerNumberInput"_s)));
         QVERIFY2(eventually([&] { return m_world.shown(u"dialerPreDialPanel"_s); }),
                  qPrintable(m_world.log(u"sim-requests.log"_s).right(1500)));
@@ -366,7 +366,7 @@ private slots:
         QVERIFY2(eventually([&] { return m_world.text(u"bigCallTimer"_s).contains(u':'); }),
                  qPrintable(m_world.screenText(u"callsWindow"_s)));
         QVERIFY(eventually([&] { return m_world.text(u"bigCallTimer"_s) != u"00:00"_s; }, 15000));
-        QVERIFY(eventually([&] { return m_world.screenText(u"callsWindow"_s).contains(u"3001"_s); }, 10000));
+        QVERIFY(eventually([&] { return m_world.screenText(u"callsWindow"_s).contains(u"555-0101"_s); }, 10000));
         QVERIFY(eventually([&] { return m_world.enabled(u"endCallButton"_s); }, 10000));
         QVERIFY(m_world.render(u"callsWindow"_s, u"incoming-connected-"_s + tag));
 
@@ -398,9 +398,9 @@ private slots:
         QTest::addColumn<QString>("number");
         QTest::addColumn<QString>("onScreen");
         QTest::addColumn<QString>("inHistory");
-        QTest::newRow("busy") << u"+15550123486"_s << u"Busy"_s << u"Busy"_s;
-        QTest::newRow("declined") << u"+15550123603"_s << u"Rejected"_s << u"Rejected"_s;
-        QTest::newRow("not found") << u"+15550123404"_s << u"Not found"_s << u"Not found"_s;
+        QTest::newRow("busy") << u"+12125550186"_s << u"Busy"_s << u"Busy"_s;
+        QTest::newRow("declined") << u"+12125550163"_s << u"Rejected"_s << u"Rejected"_s;
+        QTest::newRow("not found") << u"+12125550144"_s << u"Not found"_s << u"Not found"_s;
     }
     void failedCall() {
         QFETCH(QString, number);
@@ -524,7 +524,7 @@ private slots:
         callConnected(m_world.demoNumber());
         if (QTest::currentTestFailed())
             return;
-        transferPageWith(u"+15550123408"_s);
+        transferPageWith(u"+12125550148"_s);
         if (QTest::currentTestFailed())
             return;
         QVERIFY(eventually([&] { return m_world.enabled(u"attendedCallFirstButton"_s); }));
@@ -611,9 +611,9 @@ private slots:
     // window ringing and connected, the outcome form, the history) no screen shows a number of
     // the demo world in clear, in its texts or in what it tells assistive technology.
     void privacyModeHidesNumbers() {
-        // Every number of the demo world: +1 555 010 xxxx (the lines) and +1 555 012 xxxx (the
-        // parties), in any grouping.
-        const QRegularExpression inClear(u"5[\\s().-]*5[\\s().-]*5[\\s().-]*0[\\s().-]*1[\\s().-]*[02]"_s);
+        // Every number of the demo world, the lines' and the parties': +1 AAA 555 01xx, in any
+        // grouping.
+        const QRegularExpression inClear(u"5[\\s().-]*5[\\s().-]*5[\\s().-]*0[\\s().-]*1[\\s().-]*\\d"_s);
         const auto shownInClear = [&](const QString &window) {
             QStringList found;
             for (const QString &line : m_world.texts(window))
@@ -707,7 +707,7 @@ private slots:
         // Looked up under the new session: asked for once the typing paused, or already by the
         // history's look-ahead of its numbers, whose answer the card then shows from its cache.
         const auto lookedUpAfterSignIn = [&] {
-            return m_world.log(u"sim-requests.log"_s).mid(requestsBefore.size()).contains(u"/context?number=%2B15550123001"_s);
+            return m_world.log(u"sim-requests.log"_s).mid(requestsBefore.size()).contains(u"/context?number=%2B12125550101"_s);
         };
         QVERIFY2(eventually(lookedUpAfterSignIn), qPrintable(m_world.log(u"sim-requests.log"_s).right(1500)));
         QVERIFY(eventually([&] { return preDialCardFilled(); }, 30000));

@@ -20,8 +20,8 @@ const QString Unavailable = u"Server unavailable"_s;
 const QStringList EdgeCities{u"Frankfurt"_s, u"New York"_s};
 // Agent1's line as the platform gives it.
 const QString AgentName = u"Ana Agent"_s;
-const QString AgentNumber = u"(555) 010-0201"_s;
-const QString AgentCallerId = u"(555) 010-0299"_s;
+const QString AgentNumber = u"(312) 555-0121"_s;
+const QString AgentCallerId = u"(312) 555-0129"_s;
 } // namespace
 
 class TestSupervisorJob : public QObject {

@@ -6,8 +6,10 @@
 #include "sim/PlatformSim.h"
 #include "sim/SimAnswer.h"
 #include "tests/sim/SimHttpClient.h"
+#include "tool/predial/DestinationZones.h"
 
 #include <QJsonArray>
+#include <QRegularExpression>
 #include <QtEndian>
 #include <QJsonDocument>
 #include <QTimeZone>
@@ -193,7 +195,7 @@ private slots:
         QTest::newRow("outcome") << u"agent1"_s << QByteArray("POST") << u"/api/phone/v1/calls/call-9/outcome"_s
                                  << QByteArray(R"({"outcomeId":"callback","notes":"Call after 5","callback":{"at":"2026-01-06T15:00:00Z","timeZone":"America/New_York"}})")
                                  << 201 << u"recorded"_s;
-        QTest::newRow("pre-dial") << u"agent1"_s << QByteArray("GET") << u"/api/phone/v1/context?number=%2B15550199999"_s
+        QTest::newRow("pre-dial") << u"agent1"_s << QByteArray("GET") << u"/api/phone/v1/context?number=%2B17135550199"_s
                                   << QByteArray() << 200 << u"dnc"_s;
         QTest::newRow("stats") << u"agent1"_s << QByteArray("GET") << u"/api/phone/v1/me/stats"_s << QByteArray() << 200 << u"calls"_s;
         QTest::newRow("line") << u"agent1"_s << QByteArray("GET") << u"/api/phone/v1/me/line"_s << QByteArray() << 200 << u"callerIds"_s;
@@ -313,7 +315,7 @@ private slots:
 
     void entityTags() {
         const HeaderList auth = SimHttpClient::bearer(tokenFor(u"agent1"_s));
-        const QString path = u"/api/phone/v1/context?number=%2B15550123001"_s;
+        const QString path = u"/api/phone/v1/context?number=%2B12125550101"_s;
         const SimReply first = m_client->get(url(path), auth);
         QCOMPARE(first.status, 200);
         const QByteArray tag = first.header("ETag");
@@ -322,7 +324,7 @@ private slots:
         QCOMPARE(same.status, 304);
         QVERIFY(same.body.isEmpty());
         QCOMPARE(same.header("ETag"), tag);
-        m_sim->world().contexts[u"+15550123001"_s].insert(u"dnc"_s, true);
+        m_sim->world().contexts[u"+12125550101"_s].insert(u"dnc"_s, true);
         const SimReply changed = m_client->get(url(path), auth + HeaderList{{"If-None-Match", tag}});
         QCOMPARE(changed.status, 200);
         QVERIFY(changed.header("ETag") != tag);
@@ -378,7 +380,7 @@ private slots:
     void callsMoveTheFigures() {
         const HeaderList auth = SimHttpClient::bearer(tokenFor(u"agent1"_s));
         const QString stats = u"/api/phone/v1/me/stats"_s;
-        const QString number = u"/api/phone/v1/context?number=%2B15550123001"_s;
+        const QString number = u"/api/phone/v1/context?number=%2B12125550101"_s;
         const QJsonObject before = m_client->get(url(stats), auth).json();
         QCOMPARE(before.value(u"calls"_s).toInt(), 12);
         QCOMPARE(before.value(u"connected"_s).toInt(), 9);
@@ -427,11 +429,49 @@ private slots:
         QCOMPARE(m_client->get(url(stats), SimHttpClient::bearer(tokenFor(u"agent2"_s))).json().value(u"calls"_s).toInt(), 5);
     }
 
+    // Fault: demo numbers of an area code no area has (555), so that every card read "Local time
+    // unknown". Each number the world names, a line's or a party's, is of a real area whose zone
+    // the phone's own table gives; and the calling-hours number is in the zone the launcher
+    // names, whatever the hour it is chosen at.
+    void demoNumbersHaveAZone() {
+        QStringList numbers;
+        const std::function<void(const QJsonValue &)> collect = [&](const QJsonValue &value) {
+            static const QRegularExpression e164(u"^\\+\\d{7,15}$"_s);
+            if (value.isObject()) {
+                const QJsonObject object = value.toObject();
+                for (auto it = object.begin(); it != object.end(); ++it) {
+                    if (e164.match(it.key()).hasMatch())
+                        numbers << it.key();
+                    collect(it.value());
+                }
+            } else if (value.isArray()) {
+                for (const QJsonValue &element : value.toArray())
+                    collect(element);
+            } else if (e164.match(value.toString()).hasMatch()) {
+                numbers << value.toString();
+            }
+        };
+        collect(sim::DemoWorld::json());
+        numbers.removeDuplicates();
+        // The lines' numbers and caller IDs, the voicemail callers, the contexts' numbers.
+        QVERIFY2(numbers.contains(u"+12125550101"_s) && numbers.contains(u"+13125550121"_s), qPrintable(numbers.join(u' ')));
+        for (const QString &number : numbers) {
+            const DestinationZones::Destination destination = DestinationZones::resolve(number);
+            QVERIFY2(destination.plausible && !destination.zoneId.isEmpty(), qPrintable(number));
+            QVERIFY2(DestinationZones::timeZone(destination.zoneId).isValid(), qPrintable(destination.zoneId));
+        }
+        const QDateTime day(QDate(2026, 7, 15), QTime(0, 0), Qt::UTC);
+        for (int hour = 0; hour < 24; ++hour) {
+            const auto chosen = sim::DemoWorld::outOfHoursNumber(day.addSecs(hour * 3600));
+            QCOMPARE(DestinationZones::resolve(chosen.number).zoneId, chosen.zone);
+        }
+    }
+
     // Fault: demo stamps fixed to one day, so that on any other day "yesterday's" call reads
     // as a date months away and today's callback as long past.
     void demoIsRelativeToToday() {
         const QJsonObject world = sim::DemoWorld::json(QDate(2026, 12, 28));
-        const QJsonObject history = world[u"contexts"_s][u"+15550123001"_s][u"history"_s].toObject();
+        const QJsonObject history = world[u"contexts"_s][u"+12125550101"_s][u"history"_s].toObject();
         QCOMPARE(history.value(u"lastCallAt"_s).toString(), u"2026-12-27T15:00:00Z"_s);
         QCOMPARE(history.value(u"callbackAt"_s).toString(), u"2026-12-28T10:00:00Z"_s);
         QCOMPARE(history.value(u"attemptsToday"_s).toInt(), 0); // the last call was yesterday
@@ -440,7 +480,7 @@ private slots:
         QCOMPARE(agent1[u"cues"_s].toArray().at(0)[u"createdAt"_s].toString(), u"2026-12-28T09:00:00Z"_s);
         // Across a year's end and a leap day the clock time stays.
         const QJsonObject leap = sim::DemoWorld::json(QDate(2028, 3, 1));
-        QCOMPARE(leap[u"contexts"_s][u"+15550123001"_s][u"history"_s][u"lastCallAt"_s].toString(), u"2028-02-29T15:00:00Z"_s);
+        QCOMPARE(leap[u"contexts"_s][u"+12125550101"_s][u"history"_s][u"lastCallAt"_s].toString(), u"2028-02-29T15:00:00Z"_s);
     }
 
     void agentMode() {
@@ -458,6 +498,9 @@ private slots:
         QCOMPARE(m_client->postJson(url(u"/api/agent/calls/c%2F5/tag"_s, false), {{u"tag"_s, u"redeposit"_s}}, h).status, 200);
         const QJsonObject state = m_client->get(url(u"/api/agent/calls/c%2F5/state"_s, false), auth).json();
         QCOMPARE(state.value(u"availability"_s).toString(), u"wrap-up"_s);
+        // One availability: the figures' status and the team list's state say the same.
+        QCOMPARE(m_client->get(url(u"/api/phone/v1/me/stats"_s), auth).json().value(u"status"_s).toString(), u"wrap_up"_s);
+        QCOMPARE(m_sim->world().findUser(u"agent1"_s)->state, u"wrap_up"_s);
         QCOMPARE(state.value(u"tag"_s).toString(), u"redeposit"_s);
         QCOMPARE(state.value(u"whisper"_s).toBool(true), false);
         QCOMPARE(m_sim->world().call(u"c/5"_s).tag, u"redeposit"_s);

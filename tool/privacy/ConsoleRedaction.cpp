@@ -50,6 +50,11 @@ const QString ConsoleSourcePosition =
 const QString SuiteName =
     uR"re((?<![A-Za-z0-9_-])(?:(?:aes|cm|f8|gcm|ctr|cbc|hmac|tls|srtp|aead|ecdhe|dhe|rsa|ecdsa|with|null|3des|ede|des|[0-9]+)[_-])*sha-?1(?:[_-](?:[0-9]+|hmac))*(?![A-Za-z0-9_-]))re"_s;
 
+// A memory address as Qt prints an object ("QThread(0x55d0c0a1b2c0)"): "0x" and hex digits
+// standing alone. Only one with a hex letter is taken as an address; "0x" before decimal
+// digits alone may be a number written so, and is masked.
+const QString ConsolePointer = uR"re((?<![\p{L}\p{M}\p{N}_.+])0x[0-9a-fA-F]{4,16}(?![0-9A-Za-z_]))re"_s;
+
 // A control character's escape, which the decoding leaves in place ("%0D%0A"): its digits
 // are the escape's, not a number's.
 const QString ConsoleControlEscape = uR"re(%(?:[01][0-9A-Fa-f]|7[Ff]))re"_s;
@@ -107,15 +112,51 @@ bool endsUserName(const QString &text, qsizetype start, qsizetype end) {
     return true;
 }
 
+bool holdsHexLetter(QStringView hex) {
+    for (QChar c : hex)
+        if ((c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'))
+            return true;
+    return false;
+}
+
+// An acronym with a digit or a few at its end ("UTF8", "MP3", "IPV6"): at least two ASCII
+// capitals and up to three digits, standing alone. As few digits stand alone readable anyway.
+bool endsAcronym(const QString &text, qsizetype start, qsizetype end) {
+    if (end - start > MaxReadableRunDigits || (end < text.size() && (isWordCharacter(text.at(end)) || text.at(end).isDigit())))
+        return false;
+    for (qsizetype i = start; i < end; ++i)
+        if (text.at(i) < u'0' || text.at(i) > u'9')
+            return false;
+    qsizetype letters = start;
+    while (letters > 0 && text.at(letters - 1) >= u'A' && text.at(letters - 1) <= u'Z')
+        --letters;
+    return start - letters >= 2 && (letters == 0 || !(isWordCharacter(text.at(letters - 1)) || text.at(letters - 1).isDigit()));
+}
+
+// The port after one of this machine's own addresses ("127.0.0.1:38421", "localhost:5060"):
+// a run of up to five digits, the highest port at most.
+constexpr int MaxPortDigits = 5;
+constexpr int MaxPort = 65535;
+bool isLoopbackPort(const QString &text, qsizetype start, const QString &run) {
+    if (run.size() > MaxPortDigits || run.startsWith(u'0'))
+        return false;
+    for (QChar c : run)
+        if (c < u'0' || c > u'9')
+            return false;
+    return run.toInt() <= MaxPort && endsWithLoopbackBeforePort(QStringView(text).left(start));
+}
+
 // Console number masking: every digit run becomes "[number]" unless it is one of the readable
-// shapes above or a plain run of at most three digits standing alone ("12 items", "(3)"); the
+// shapes above, a plain run of at most three digits standing alone ("12 items", "(3)") or
+// ending a user name or an acronym, a memory address, or the port of a loopback address; the
 // digits of a word are masked however few they are. What an expression could not look at is
 // masked.
 // mayNameSuite: the text may hold a suite name, whose digits stay (only then is the longer
 // expression used).
 QString redactConsoleNumbers(const QString &text, bool mayNameSuite) {
     static const QString escapes = u"(?<escape>"_s + ConsoleControlEscape + u")|(?<encoded>"_s + ConsoleEncodedEscape
-                                   + u")|(?<position>"_s + ConsoleSourcePosition + u")|"_s;
+                                   + u")|(?<position>"_s + ConsoleSourcePosition + u")|(?<pointer>"_s + ConsolePointer
+                                   + u")|"_s;
     static const LazyExpression readableOrNumberPlain =
         compile(escapes + u"(?<readable>"_s + ConsoleReadableShape + u")|"_s + consoleNumberRun());
     static const LazyExpression readableOrNumberWithSuites = compile(
@@ -133,15 +174,19 @@ QString redactConsoleNumbers(const QString &text, bool mayNameSuite) {
         const QString run = m.captured();
         if (m.capturedStart(u"escape") >= 0 || m.capturedStart(u"suite") >= 0 || m.capturedStart(u"position") >= 0)
             return run;
+        if (m.capturedStart(u"pointer") >= 0)
+            return holdsHexLetter(QStringView(run).mid(2)) ? run : maskRuns(run);
         if (m.capturedStart(u"encoded") >= 0)
             return u"%[number]"_s;
         if (m.capturedStart(u"readable") >= 0) {
             const bool version = run.contains(u'.') && !run.contains(u':');
             return !version || isReadableVersion(run) ? run : maskRuns(run);
         }
-        const bool readable = !run.startsWith(u'+') && digitCount(run) <= MaxReadableRunDigits &&
-                              (standsAlone(m.capturedStart(), m.capturedEnd()) ||
-                               endsUserName(text, m.capturedStart(), m.capturedEnd()));
+        const bool readable = (!run.startsWith(u'+') && digitCount(run) <= MaxReadableRunDigits &&
+                               (standsAlone(m.capturedStart(), m.capturedEnd()) ||
+                                endsUserName(text, m.capturedStart(), m.capturedEnd()) ||
+                                endsAcronym(text, m.capturedStart(), m.capturedEnd()))) ||
+                              isLoopbackPort(text, m.capturedStart(), run);
         return readable ? run : u"[number]"_s;
     });
 }
@@ -188,13 +233,13 @@ QString redactConsoleOnce(const QString &text) {
     };
     if (sensitive(decoded))
         return u"[sensitive log omitted]"_s;
-    QString e = redactEndpoints(decoded);
+    QString e = redactEndpoints(decoded, false, Loopback::Kept);
     LineProbe probe(e);
     if (probe.colons() > 0)
         runPass(e, probe, identity, [](const QRegularExpressionMatch &) { return u"[identity]"_s; });
     if (probe.maybeDigit() || probe.has('%'))
         e = redactConsoleNumbers(e, probe.word(Word::Sha));
-    e = redactEndpoints(std::move(e));
+    e = redactEndpoints(std::move(e), false, Loopback::Kept);
     // A marker written in place of a word's digits or of a host can set a credential word
     // apart ("word0cnonce=x" becomes "word[number]cnonce=x"): the line is looked at again as a
     // second pass would.

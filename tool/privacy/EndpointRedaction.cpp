@@ -183,7 +183,7 @@ bool hasDottedQuad(const QString &text) {
 // at once and the scan stays linear however long the run (a pattern with nested repetition
 // needs quadratic time on "a.a.a.…" and gives up on long ones). With keepPercentEscapes a
 // run that starts on the two hex digits of a "%XX" escape is no name.
-QString redactHostNames(const QString &text, bool keepPercentEscapes) {
+QString redactHostNames(const QString &text, bool keepPercentEscapes, Loopback loopback) {
     QString out;
     qsizetype copied = 0;
     qsizetype i = 0;
@@ -202,7 +202,7 @@ QString redactHostNames(const QString &text, bool keepPercentEscapes) {
         const QStringView run = QStringView(text).mid(start, end - start);
         if (keepPercentEscapes && isEscapeAt(text, start - 1))
             continue;
-        if (!isHostName(run))
+        if (!isHostName(run) || (loopback == Loopback::Kept && run.compare(u"localhost", Qt::CaseInsensitive) == 0))
             continue;
         // A carriage return there is the file rules' reading of a written "\r", as in a path
         // "C:\app\readme.txt".
@@ -224,12 +224,27 @@ QString redactHostNames(const QString &text, bool keepPercentEscapes) {
 // keepPercentEscapes: a match may not start on the two hex digits of a "%XX" escape. The
 // file rules need that, or "alice%40example.com" would lose its "%40" to the host-name pass
 // and the user part would then escape the percent-run pass, which only sees valid escapes.
-QString redactEndpoints(QString text, bool keepPercentEscapes) {
+QString redactEndpoints(QString text, bool keepPercentEscapes, Loopback loopback) {
     LineProbe probe(text);
-    return redactEndpoints(std::move(text), probe, keepPercentEscapes);
+    return redactEndpoints(std::move(text), probe, keepPercentEscapes, loopback);
 }
 
-QString redactEndpoints(QString text, LineProbe &probe, bool keepPercentEscapes) {
+bool endsWithLoopbackBeforePort(QStringView text) {
+    if (!text.endsWith(u':'))
+        return false;
+    const QStringView host = text.chopped(1);
+    const auto endsWord = [&host](qsizetype length) {
+        return host.size() == length || !isHostRunChar(host.at(host.size() - length - 1).unicode());
+    };
+    if (host.endsWith(u"[::1]"))
+        return true;
+    if (host.size() >= 9 && host.right(9).compare(u"localhost", Qt::CaseInsensitive) == 0)
+        return endsWord(9);
+    static const LazyExpression ipv4Loopback = compile(uR"re((?<![\w.])127(?:\.[0-9]{1,3}){3}\z)re"_s);
+    return host.contains(u"127.") && ipv4Loopback.get().match(host.toString()).hasMatch();
+}
+
+QString redactEndpoints(QString text, LineProbe &probe, bool keepPercentEscapes, Loopback loopback) {
     static const QString escapeGuard = uR"re((?!(?<=%)[0-9A-Fa-f]{2}))re"_s;
     static const QString ipv6Body = uR"re((?:[0-9a-f]{0,4}:){2,}[0-9a-f:.]*(?:%[a-z0-9_.-]+)?)re"_s;
     // A letter after the address does not make it a word: "10.0.0.1token" still names a host;
@@ -242,20 +257,24 @@ QString redactEndpoints(QString text, LineProbe &probe, bool keepPercentEscapes)
 
     const auto addressPasses = [&] {
         if (probe.closeColons()) {
-            runPass(text, probe, keepPercentEscapes ? ipv6Guarded : ipv6, [](const QRegularExpressionMatch &m) {
+            runPass(text, probe, keepPercentEscapes ? ipv6Guarded : ipv6, [loopback](const QRegularExpressionMatch &m) {
                 const QString found = m.captured();
+                if (loopback == Loopback::Kept && found == u"::1"_s)
+                    return found;
                 if (found.contains(u"::"_s) || found.count(u':') >= 7)
                     return u"[endpoint]"_s;
                 return found; // clock times such as 12:30:45
             });
         }
         if (probe.has('.') && probe.asciiDigits() >= 4 && (!probe.onlyAscii() || hasDottedQuad(text)))
-            runPass(text, probe, keepPercentEscapes ? ipv4Guarded : ipv4,
-                    [](const QRegularExpressionMatch &) { return u"[endpoint]"_s; });
+            runPass(text, probe, keepPercentEscapes ? ipv4Guarded : ipv4, [loopback](const QRegularExpressionMatch &m) {
+                const QString found = m.captured();
+                return loopback == Loopback::Kept && found.startsWith(u"127."_s) ? found : u"[endpoint]"_s;
+            });
     };
     addressPasses();
     if (probe.has('.') || probe.word(Word::Localhost)) {
-        QString named = redactHostNames(text, keepPercentEscapes);
+        QString named = redactHostNames(text, keepPercentEscapes, loopback);
         // An address glued to a host name ("pbx.example::1") stood after a word until the name
         // went; looked at again now, as a second pass would.
         if (named.constData() != text.constData()) {

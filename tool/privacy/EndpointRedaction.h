@@ -7,9 +7,18 @@
 
 namespace Redaction {
 
+// Whether this machine's own addresses ("localhost", 127.0.0.0/8, "::1") are masked too: they
+// name no one's host, and a developer reading the console needs to see where a local service
+// listens.
+enum class Loopback { Masked, Kept };
+
 // keepPercentEscapes: a match may not start on the two hex digits of a "%XX" escape.
-QString redactEndpoints(QString text, bool keepPercentEscapes = false);
+QString redactEndpoints(QString text, bool keepPercentEscapes = false, Loopback loopback = Loopback::Masked);
 // The same with the probe of the text, which is kept up to date for what comes after.
-QString redactEndpoints(QString text, LineProbe &probe, bool keepPercentEscapes);
+QString redactEndpoints(QString text, LineProbe &probe, bool keepPercentEscapes,
+                        Loopback loopback = Loopback::Masked);
+// Whether the text ends with a loopback address and the ":" before a port ("127.0.0.1:",
+// "localhost:", "[::1]:").
+bool endsWithLoopbackBeforePort(QStringView text);
 
 } // namespace Redaction

@@ -161,7 +161,7 @@ private slots:
         s_log = nullptr;
         // What the inbox logged over every case: no caller, name, transcript or token.
         const QString all = m_log.join(u'\n');
-        QStringList secrets{u"5550123"_s, u"Carol"_s, u"invoice"_s, u"call me back"_s};
+        QStringList secrets{u"5550123"_s, u"555010"_s, u"Carol"_s, u"invoice"_s, u"call me back"_s};
         for (const QByteArray &token : std::as_const(m_tokens))
             secrets << QString::fromLatin1(token);
         for (const QString &secret : std::as_const(secrets))
@@ -197,7 +197,7 @@ private slots:
         QFETCH(QString, title);
         QFETCH(QString, text);
         // The newest caller is one the first page already named.
-        auto core = inbox({{u"+15550123001"_s, privacy ? QString() : u"Carol Vane"_s}});
+        auto core = inbox({{u"+12125550101"_s, privacy ? QString() : u"Carol Vane"_s}});
         core->setPrivacyMode(privacy);
         core->setSession(u"line-a"_s);
         QTRY_COMPARE(core->state(), u"ready"_s);
@@ -208,7 +208,7 @@ private slots:
                          u"Carol Vane"_s);
         QVERIFY(m_shown.isEmpty()); // the silent baseline
         for (int i = added; i >= 1; --i)
-            addMessage(u"new-%1"_s.arg(i), i == 1 ? u"+15550123001"_s : u"+1555012309%1"_s.arg(i));
+            addMessage(u"new-%1"_s.arg(i), i == 1 ? u"+12125550101"_s : u"+1555012309%1"_s.arg(i));
         m_dnd = dnd;
         refreshed(*core);
         QCOMPARE(core->listModel()->rowCount(), 3 + added);
@@ -220,8 +220,8 @@ private slots:
             QCOMPARE(m_shown.first().title, title);
             if (privacy) {
                 QVERIFY(m_shown.first().text.startsWith(u"From "_s));
-                QVERIFY(!m_shown.first().text.contains(u"0123001"_s));
-                QVERIFY(m_shown.first().text.endsWith(u"001"_s));
+                QVERIFY(!m_shown.first().text.contains(u"5550101"_s));
+                QVERIFY(m_shown.first().text.endsWith(u"101"_s));
             } else {
                 QCOMPARE(m_shown.first().text, text);
             }

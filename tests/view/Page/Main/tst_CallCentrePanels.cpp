@@ -396,7 +396,7 @@ private slots:
         QSignalSpy painted(&core, &PreDialCore::firstPaint);
         QVERIFY(!panel->isVisible());
         QCOMPARE(panel->implicitHeight(), 0.0);
-        core.showNumber(u"+15550123001"_s);
+        core.showNumber(u"+12125550101"_s);
         QVERIFY(panel->isVisible());
         auto value = [&](const QString &key) { return findItem(panel, u"preDialValue_"_s + key); };
         QTRY_COMPARE_WITH_TIMEOUT(value(u"lineType"_s)->property("text").toString(), u"Mobile"_s, 10000);
@@ -420,13 +420,13 @@ private slots:
         QCOMPARE(painted.size(), 1);
         // A failing platform: the rows turn "Unavailable" with the closing note.
         m_platform.script().next("GET", u"/api/phone/v1/context"_s, sim::SimAnswer::error(503, u"busy"_s));
-        core.showNumber(u"+15550123002"_s);
+        core.showNumber(u"+12135550102"_s);
         QTRY_COMPARE_WITH_TIMEOUT(value(u"lineType"_s)->property("text").toString(), u"Unavailable"_s, 10000);
         QVERIFY(findItem(panel, u"preDialUnavailableNote"_s)->isVisible());
         QTRY_COMPARE(painted.size(), 2);
         render(u"preDial_unavailable"_s);
         // The demo's do-not-call number: the banner over its rows, refused as it stands.
-        core.showNumber(u"+15550199999"_s);
+        core.showNumber(u"+17135550199"_s);
         QTRY_VERIFY_WITH_TIMEOUT(findItem(panel, u"preDialDncBanner"_s)->isVisible(), 10000);
         QVERIFY(core.refused());
         render(u"preDial_dnc"_s);

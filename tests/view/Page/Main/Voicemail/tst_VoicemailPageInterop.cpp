@@ -40,10 +40,10 @@ using VoicemailInbox::VoicemailInboxCore;
 
 namespace {
 // The demo's number: the caller of vm-1, and the number the demo's sipp answers as.
-const QString DemoNumber = u"+15550123001"_s;
+const QString DemoNumber = u"+12125550101"_s;
 const QString DemoNumberPassword = u"number-pw-7"_s;
 // The demo world's do-not-call number, which leaves a message here for the test.
-const QString DoNotCallNumber = u"+15550199999"_s;
+const QString DoNotCallNumber = u"+17135550199"_s;
 const QString MessagesPath = u"/api/phone/v1/voicemail"_s;
 constexpr int RecordRate = 16000;
 } // namespace

@@ -362,13 +362,13 @@ private slots:
         QStringList texts;
         collectTexts(m_screen, texts);
         // Unmasked, the caller's last digits are on the page (so the check below can see them).
-        QVERIFY2(texts.join(u'|').contains(u"3001"_s), qPrintable(texts.join(u'|')));
+        QVERIFY2(texts.join(u'|').contains(u"0101"_s), qPrintable(texts.join(u'|')));
         m_inbox->setPrivacyMode(true);
         texts.clear();
-        QTRY_VERIFY(!textOf(u"voicemailDetailCaller"_s).contains(u"3001"_s));
+        QTRY_VERIFY(!textOf(u"voicemailDetailCaller"_s).contains(u"0101"_s));
         collectTexts(m_screen, texts);
         const QString all = texts.join(u'|');
-        for (const QString &digits : {u"3001"_s, u"3002"_s, u"3003"_s})
+        for (const QString &digits : {u"0101"_s, u"0102"_s, u"0103"_s})
             QVERIFY2(!all.contains(digits), qPrintable(all));
         render(u"page-privacy"_s);
         m_inbox->setPrivacyMode(false);
@@ -551,7 +551,7 @@ private slots:
     void greetingPane() {
         HttpTtsApi api(m_platform.httpsUrl(), [this] { return m_token; }, HttpTtsApi::Options{m_platform.caCertificates()});
         VoicemailGreetingCore core(nullptr, &api);
-        core.setLineNumber(u"+15550100201"_s);
+        core.setLineNumber(u"+13125550121"_s);
         core.setDisplayName(u"Ana   Agent"_s);
         const QString statePath = u"/api/phone/v1/voicemail/greeting"_s;
         const auto before = m_platform.requestsTo(statePath).size();
@@ -563,7 +563,7 @@ private slots:
         QVERIFY(!child(u"greetingApplyButton"_s)->isEnabled());
         QVERIFY(!shown(u"greetingCheckAgainButton"_s));
         QVERIFY(!shown(u"ttsTemplates"_s));
-        QCOMPARE(textOf(u"greetingLine"_s), u"Line +15550100201"_s);
+        QCOMPARE(textOf(u"greetingLine"_s), u"Line +13125550121"_s);
         render(u"greeting-signed-out"_s);
 
         // Privacy on: masked at once; off again: shown again.
@@ -571,7 +571,7 @@ private slots:
         QVERIFY(!textOf(u"greetingLine"_s).contains(u"0100201"_s));
         QVERIFY(textOf(u"greetingLine"_s).startsWith(u"Line "_s));
         m_screen->setProperty("privacyMask", false);
-        QCOMPARE(textOf(u"greetingLine"_s), u"Line +15550100201"_s);
+        QCOMPARE(textOf(u"greetingLine"_s), u"Line +13125550121"_s);
 
         core.setAvailable(true);
         QCOMPARE(m_platform.requestsTo(statePath).size(), before); // deferred to the next turn

@@ -109,6 +109,8 @@ class SettingsCore : public QObject, public AbstractObject {
     Q_PROPERTY(QString ringtoneName READ getRingtoneName NOTIFY ringtoneChanged)
     Q_PROPERTY(int echoCancellationCalibration READ getEchoCancellationCalibration NOTIFY echoCancellationCalibrationChanged)
     Q_PROPERTY(bool crashReportingAvailable READ getCrashReportingAvailable CONSTANT)
+    // The user consented, yet crash reporting could not be started (the switch shows it off).
+    Q_PROPERTY(bool crashReportingFailed READ getCrashReportingFailed NOTIFY crashReportingFailedChanged)
     Q_PROPERTY(bool storageEncrypted READ getVfsEnabled CONSTANT)
     Q_PROPERTY(QFont emojiFont READ getEmojiFont CONSTANT)
     Q_PROPERTY(QFont textMessageFont READ getTextMessageFont CONSTANT)
@@ -236,6 +238,8 @@ public:
     bool getFullLogsEnabled() const { return m_fullLogsEnabled; }
     void setFullLogsEnabled(bool value);
     bool getCrashReporterEnabled() const { return m_crashReporterEnabled; }
+    bool getCrashReportingFailed() const { return m_crashReportingFailed; }
+    void setCrashReportingFailed(bool failed);
     void setCrashReporterEnabled(bool value);
     bool getHidEnabled() const { return m_hidEnabled; }
     void setHidEnabled(bool value);
@@ -381,6 +385,7 @@ signals:
     void logsEnabledChanged();
     void fullLogsEnabledChanged();
     void crashReporterEnabledChanged();
+    void crashReportingFailedChanged();
     void hidEnabledChanged();
     void vfsEnabledChanged();
     void autoStartChanged();
@@ -538,6 +543,7 @@ private:
     bool m_logsEnabled = false;
     bool m_fullLogsEnabled = false;
     bool m_crashReporterEnabled = false;
+    bool m_crashReportingFailed = false;
     bool m_hidEnabled = false;
     bool m_vfsEnabled = false;
     bool m_autoStart = false;

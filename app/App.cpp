@@ -510,6 +510,9 @@ void App::buildUi(const QSharedPointer<SettingsCore> &settings, bool crashReport
     const bool reporting = SentryReporter::start(sentryOptions(crashReportConsent));
     m_settings = settings;
     showCrashReportingStarted(reporting || !crashReportConsent);
+    if (m_settings)
+        connect(m_settings.get(), &SettingsCore::crashReportingRetryRequested, this, &App::retryCrashReporting,
+                Qt::UniqueConnection);
     updateSentryEdgeTag();
     connect(m_edgeStatus, &EdgeStatusCore::changed, this, &App::updateSentryEdgeTag, Qt::UniqueConnection);
     if (m_parser.isSet(u"sentry-test-crash"_s)) {
@@ -919,6 +922,10 @@ void App::setScreenRatio(float ratio) {
 
 float App::getScreenRatio() const {
     return m_screenRatio;
+}
+
+void App::retryCrashReporting() {
+    onCrashReportConsentChanged(true);
 }
 
 void App::showCrashReportingStarted(bool started) {

@@ -543,6 +543,7 @@ public:
     void updateSentryEdgeTag();
     // Tells the Privacy page whether reporting the user consented to could be started.
     void showCrashReportingStarted(bool started);
+    void retryCrashReporting();
 
     // --- System tray (GUI thread)
     // Builds the icon and its menu the first time; later calls keep the icon and its handlers

@@ -240,6 +240,8 @@ public:
     bool getCrashReporterEnabled() const { return m_crashReporterEnabled; }
     bool getCrashReportingFailed() const { return m_crashReportingFailed; }
     void setCrashReportingFailed(bool failed);
+    // The user turns the switch on again after a failed start: the application tries once more.
+    Q_INVOKABLE void retryCrashReporting() { emit crashReportingRetryRequested(); }
     void setCrashReporterEnabled(bool value);
     bool getHidEnabled() const { return m_hidEnabled; }
     void setHidEnabled(bool value);
@@ -386,6 +388,7 @@ signals:
     void fullLogsEnabledChanged();
     void crashReporterEnabledChanged();
     void crashReportingFailedChanged();
+    void crashReportingRetryRequested();
     void hidEnabledChanged();
     void vfsEnabledChanged();
     void autoStartChanged();

@@ -1,5 +1,6 @@
 #include "CrashKit.h"
 
+#include "CrashDumpWriter.h"
 #include "HttpsCrashTransport.h"
 #include "tool/crash/kit/CrashEnvelope.h"
 
@@ -195,6 +196,8 @@ bool CrashKit::init(Options options) {
             sender->queue.push_back(envelopes.next());
     }
     std::thread(&Sender::run, sender).detach();
+    // Crashes are recorded only from here on, while reports may leave.
+    CrashDumpWriter::install(options.databasePath);
     k.sender = sender;
     k.runDirectory = runDirectory;
     k.release = options.release;
@@ -208,6 +211,8 @@ void CrashKit::close() {
     {
         QMutexLocker lock(&k.mutex);
         sender = std::move(k.sender);
+        if (sender)
+            CrashDumpWriter::uninstall();
         k.breadcrumbs.clear();
         k.tags.clear();
         if (!sender)

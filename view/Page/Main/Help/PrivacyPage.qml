@@ -74,6 +74,10 @@ ColumnLayout {
                 enabled: SettingsCpp.crashReportingAvailable && root.controlsFree && !root.consentLocked
                 Accessible.name: text + (root.consentLocked ? ", " + qsTranslate("LockedSettingNote", "Set by your administrator") : "")
                 onToggled: {
+                    if (checked && SettingsCpp.crashReportingFailed) {
+                        SettingsCpp.retryCrashReporting()
+                        return
+                    }
                     SettingsCpp.crashReporterEnabled = checked
                     SettingsCpp.save()
                 }

@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <cmath>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -39,10 +40,12 @@ bool SentryReporterDetail::envelopeAcceptable(const QByteArray &envelope) {
             return false;
         at = lineEnd + 1;
         const QJsonValue lengthValue = header->value(u"length"_s);
+        // A missing, fractional or negative length counts as -1; one past the rest is refused
+        // before it is turned into an integer.
         const double number = lengthValue.isDouble() ? lengthValue.toDouble() : -1;
-        const qint64 length = number == double(qint64(number)) ? qint64(number) : -1;
-        if (length < 0 || length > envelope.size() - at)
+        if (!(number >= 0 && number <= double(envelope.size() - at)) || number != std::floor(number))
             return false;
+        const qsizetype length = qsizetype(number);
         const QByteArray payload = envelope.sliced(at, length);
         at += length;
         if (header->value(u"type"_s).toString() == u"event"_s) {

@@ -109,7 +109,12 @@ bool looksRandom(QStringView run) {
 QList<Range> secretRanges(const QString &text) {
     constexpr auto CI = QRegularExpression::CaseInsensitiveOption;
     static const QList<std::pair<QRegularExpression, int>> marked{
-        {asciiPattern(uR"re((?<![A-Za-z0-9])(\w*(?:passw(?:or)?d|passwd|pwd|secret|token|api[_-]?key|credential|ha1|nonce|cnonce|opaque|response)["']?[ \t]*[:=][ \t]*)("(?:[^"\\]|\\.)*"|'[^']*'|[^\s"'&,;]+))re"_s, CI), 2},
+        {asciiPattern(uR"re((?<![A-Za-z0-9])(\w*(?:passw(?:or)?d|passwd|pwd|secret|token|api[_-]?key|credential|ha1|nonce|cnonce|opaque|response)["']?[ \t]*[:=][ \t]*)("(?:[^"\\]|\\.)*"|'[^']*'|)re"_s
+                          // an array or object value, as the text scrub takes it
+                          + uR"re(\[(?:[^\[\]]|\[[^\[\]]*\])*\]|\{(?:[^{}]|\{[^{}]*\})*\}|[\[{][^\r\n]*|)re"_s
+                          + uR"re([^\s"'&,;]+))re"_s,
+                      CI),
+         2},
         {asciiPattern(uR"re(\b((?:proxy-)?authorization)(["']?[ \t]*[:=][ \t]*)((?:bearer|basic)[ \t]+)?([^\s"'&,;]+))re"_s, CI), 4},
         {asciiPattern(uR"re(\b(bearer|basic)([ \t]+)([^\s"'&,;]+))re"_s, CI), 3},
         {asciiPattern(uR"re(\b(inline|ice-pwd)([ \t]*:[ \t]*)([^\s"',;]+))re"_s, CI), 3},

@@ -26,26 +26,26 @@ enum StreamType : quint32 {
 
 enum Architecture : quint16 { X86 = 0, Amd64 = 9, Arm64 = 12 };
 
-quint16 u16(const QByteArray &b, quint64 at) {
+quint16 readU16(const QByteArray &b, quint64 at) {
     quint16 v;
     std::memcpy(&v, b.constData() + at, 2);
     return qFromLittleEndian(v);
 }
-quint32 u32(const QByteArray &b, quint64 at) {
+quint32 readU32(const QByteArray &b, quint64 at) {
     quint32 v;
     std::memcpy(&v, b.constData() + at, 4);
     return qFromLittleEndian(v);
 }
-quint64 u64(const QByteArray &b, quint64 at) {
+quint64 readU64(const QByteArray &b, quint64 at) {
     quint64 v;
     std::memcpy(&v, b.constData() + at, 8);
     return qFromLittleEndian(v);
 }
-void put32(QByteArray &b, quint64 at, quint32 v) {
+void putU32(QByteArray &b, quint64 at, quint32 v) {
     v = qToLittleEndian(v);
     std::memcpy(b.data() + at, &v, 4);
 }
-void put64(QByteArray &b, quint64 at, quint64 v) {
+void putU64(QByteArray &b, quint64 at, quint64 v) {
     v = qToLittleEndian(v);
     std::memcpy(b.data() + at, &v, 8);
 }
@@ -111,7 +111,7 @@ struct Writer {
         const auto layout = contextLayout(architecture);
         if (!layout || size < layout->size || !inside(*source, rva, size))
             return std::nullopt;
-        const quint32 flags = u32(*source, rva + layout->flagsAt);
+        const quint32 flags = readU32(*source, rva + layout->flagsAt);
         if ((flags & 0x00FF0000) != layout->classValue || !(flags & 1))
             return std::nullopt;
         QByteArray context(layout->size, '\0');
@@ -136,7 +136,7 @@ struct Writer {
             take(240, 272);
             break;
         }
-        put32(context, layout->flagsAt, written);
+        putU32(context, layout->flagsAt, written);
         return context;
     }
 
@@ -150,16 +150,16 @@ struct Writer {
         const quint32 where = append(*context);
         if (!ok)
             return false;
-        put32(out, locationAt, quint32(context->size()));
-        put32(out, locationAt + 4, where);
+        putU32(out, locationAt, quint32(context->size()));
+        putU32(out, locationAt + 4, where);
         return true;
     }
 
     void writeDirectory(int index, quint32 type, quint32 size, quint32 rva) {
         const quint64 at = 32 + 12 * quint64(index);
-        put32(out, at, type);
-        put32(out, at + 4, size);
-        put32(out, at + 8, rva);
+        putU32(out, at, type);
+        putU32(out, at + 4, size);
+        putU32(out, at + 8, rva);
     }
 
     bool add(const Stream &stream, int index) {
@@ -180,19 +180,19 @@ struct Writer {
             const quint32 text = append(QByteArray(6, '\0'));
             if (!ok)
                 return false;
-            put32(out, at + 24, text);
+            putU32(out, at + 24, text);
             return true;
         }
         case MiscInfo: {
             if (stream.dataSize < 24)
                 return false;
-            const quint32 sizeOfInfo = u32(src, base);
+            const quint32 sizeOfInfo = readU32(src, base);
             if (sizeOfInfo < 24 || sizeOfInfo > stream.dataSize)
                 return false;
             QByteArray record(24, '\0');
-            const quint32 flags = u32(src, base + 4) & 3;
-            put32(record, 0, 24);
-            put32(record, 4, flags);
+            const quint32 flags = readU32(src, base + 4) & 3;
+            putU32(record, 0, 24);
+            putU32(record, 4, flags);
             if (flags & 1)
                 copy(record, 8, src, base + 8, 4);
             if (flags & 2)
@@ -214,29 +214,29 @@ struct Writer {
             if (!ok)
                 return false;
             writeDirectory(index, stream.type, 168, at);
-            return appendContext(u32(src, base + 160), u32(src, base + 164), at + 160);
+            return appendContext(readU32(src, base + 160), readU32(src, base + 164), at + 160);
         }
         case ThreadList: {
             if (stream.dataSize < 4)
                 return false;
-            const quint32 count = u32(src, base);
+            const quint32 count = readU32(src, base);
             if (count > (stream.dataSize - 4) / 48)
                 return false;
             QByteArray record(4 + 48 * qsizetype(count), '\0');
-            put32(record, 0, count);
+            putU32(record, 0, count);
             for (quint32 t = 0; t < count; ++t) {
                 const quint64 from = base + 4 + 48 * quint64(t);
                 const quint64 to = 4 + 48 * quint64(t);
                 copy(record, to, src, from, 16);
-                if (stackKept && u32(src, from) == crashingThreadId && stackRva == 0) {
+                if (stackKept && readU32(src, from) == crashingThreadId && stackRva == 0) {
                     stackRva = append(stack);
                     if (!ok)
                         return false;
                 }
-                if (stackKept && u32(src, from) == crashingThreadId) {
-                    put64(record, to + 24, stackStart);
-                    put32(record, to + 32, quint32(stack.size()));
-                    put32(record, to + 36, stackRva);
+                if (stackKept && readU32(src, from) == crashingThreadId) {
+                    putU64(record, to + 24, stackStart);
+                    putU32(record, to + 32, quint32(stack.size()));
+                    putU32(record, to + 36, stackRva);
                 }
             }
             const quint32 at = append(record);
@@ -245,7 +245,7 @@ struct Writer {
             writeDirectory(index, stream.type, quint32(record.size()), at);
             for (quint32 t = 0; t < count; ++t) {
                 const quint64 from = base + 4 + 48 * quint64(t);
-                if (!appendContext(u32(src, from + 40), u32(src, from + 44), at + 4 + 48 * t + 40))
+                if (!appendContext(readU32(src, from + 40), readU32(src, from + 44), at + 4 + 48 * t + 40))
                     return false;
             }
             return true;
@@ -253,11 +253,11 @@ struct Writer {
         case ModuleList: {
             if (stream.dataSize < 4)
                 return false;
-            const quint32 count = u32(src, base);
+            const quint32 count = readU32(src, base);
             if (count > (stream.dataSize - 4) / 108)
                 return false;
             QByteArray record(4 + 108 * qsizetype(count), '\0');
-            put32(record, 0, count);
+            putU32(record, 0, count);
             for (quint32 m = 0; m < count; ++m) {
                 const quint64 from = base + 4 + 108 * quint64(m);
                 const quint64 to = 4 + 108 * quint64(m);
@@ -270,7 +270,7 @@ struct Writer {
             writeDirectory(index, stream.type, quint32(record.size()), at);
             static const QByteArray name = [] {
                 QByteArray n(18, '\0');
-                put32(n, 0, 12);
+                putU32(n, 0, 12);
                 const char *text = "module";
                 for (int k = 0; k < 6; ++k)
                     n[4 + 2 * k] = text[k];
@@ -282,14 +282,14 @@ struct Writer {
                 const quint32 nameAt = append(name);
                 if (!ok)
                     return false;
-                put32(out, entry + 20, nameAt);
-                const quint32 cvSize = u32(src, from + 76);
-                const quint32 cvRva = u32(src, from + 80);
+                putU32(out, entry + 20, nameAt);
+                const quint32 cvSize = readU32(src, from + 76);
+                const quint32 cvRva = readU32(src, from + 80);
                 if (cvSize == 0)
                     continue;
                 if (cvSize < 4 || !inside(src, cvRva, cvSize))
                     return false;
-                const quint32 signature = u32(src, cvRva);
+                const quint32 signature = readU32(src, cvRva);
                 QByteArray cv;
                 if (signature == 0x53445352) { // "RSDS": signature, GUID and age; no file name
                     if (cvSize < 24)
@@ -306,8 +306,8 @@ struct Writer {
                 const quint32 cvAt = append(cv);
                 if (!ok)
                     return false;
-                put32(out, entry + 76, quint32(cv.size()));
-                put32(out, entry + 80, cvAt);
+                putU32(out, entry + 76, quint32(cv.size()));
+                putU32(out, entry + 80, cvAt);
             }
             return true;
         }
@@ -327,12 +327,12 @@ QList<ImageRange> moduleRanges(const QByteArray &dump, const std::optional<Strea
     QList<ImageRange> ranges;
     if (!modules || modules->dataSize < 4)
         return ranges;
-    const quint32 count = u32(dump, modules->rva);
+    const quint32 count = readU32(dump, modules->rva);
     if (count > (modules->dataSize - 4) / 108)
         return ranges;
     for (quint32 m = 0; m < count; ++m) {
         const quint64 entry = modules->rva + 4 + 108 * quint64(m);
-        ranges.append({u64(dump, entry), u32(dump, entry + 8)});
+        ranges.append({readU64(dump, entry), readU32(dump, entry + 8)});
     }
     return ranges;
 }
@@ -345,7 +345,7 @@ void keepModuleAddresses(QByteArray &stack, int width, const QList<ImageRange> &
         const qsizetype length = std::min<qsizetype>(width, stack.size() - at);
         quint64 word = 0;
         if (length == width)
-            word = width == 4 ? u32(stack, at) : u64(stack, at);
+            word = width == 4 ? readU32(stack, at) : readU64(stack, at);
         bool kept = false;
         for (const ImageRange &module : modules)
             if (word >= module.base && word - module.base < module.size)
@@ -362,8 +362,8 @@ void takeStack(Writer &writer, const QByteArray &dump, const std::optional<Strea
     if (!SentryScrub::secretsPrimed() || !exception || exception->dataSize < 168 || !threads
         || threads->dataSize < 4)
         return;
-    const quint32 contextSize = u32(dump, exception->rva + 160);
-    const quint32 contextRva = u32(dump, exception->rva + 164);
+    const quint32 contextSize = readU32(dump, exception->rva + 160);
+    const quint32 contextRva = readU32(dump, exception->rva + 164);
     quint32 spAt = 0, width = 8;
     switch (writer.architecture) {
     case X86:
@@ -378,18 +378,18 @@ void takeStack(Writer &writer, const QByteArray &dump, const std::optional<Strea
     }
     if (contextSize < spAt + width || !inside(dump, contextRva, contextSize))
         return;
-    const quint64 sp = width == 4 ? u32(dump, contextRva + spAt) : u64(dump, contextRva + spAt);
-    const quint32 threadId = u32(dump, exception->rva);
-    const quint32 count = u32(dump, threads->rva);
+    const quint64 sp = width == 4 ? readU32(dump, contextRva + spAt) : readU64(dump, contextRva + spAt);
+    const quint32 threadId = readU32(dump, exception->rva);
+    const quint32 count = readU32(dump, threads->rva);
     if (count > (threads->dataSize - 4) / 48)
         return;
     for (quint32 t = 0; t < count; ++t) {
         const quint64 entry = threads->rva + 4 + 48 * quint64(t);
-        if (u32(dump, entry) != threadId)
+        if (readU32(dump, entry) != threadId)
             continue;
-        const quint64 rangeStart = u64(dump, entry + 24);
-        const quint32 size = u32(dump, entry + 32);
-        const quint32 rva = u32(dump, entry + 36);
+        const quint64 rangeStart = readU64(dump, entry + 24);
+        const quint32 size = readU32(dump, entry + 32);
+        const quint32 rva = readU32(dump, entry + 36);
         if (size == 0 || !inside(dump, rva, size) || rangeStart > ~quint64(0) - size)
             return;
         const quint64 start = std::max(sp & ~quint64(7), rangeStart);
@@ -420,17 +420,17 @@ bool SentryMinidump::scrub(QByteArray &dump) {
     const quint64 size = quint64(dump.size());
     if (size < 32 || size > kMaxDump)
         return false;
-    if (u32(dump, 0) != kSignature || (u32(dump, 4) & 0xFFFF) != kVersion)
+    if (readU32(dump, 0) != kSignature || (readU32(dump, 4) & 0xFFFF) != kVersion)
         return false;
-    const quint32 streams = u32(dump, 8);
-    const quint32 directory = u32(dump, 12);
+    const quint32 streams = readU32(dump, 8);
+    const quint32 directory = readU32(dump, 12);
     if (streams < 1 || directory < 32 || directory > size || size - directory < 12 * quint64(streams))
         return false;
     QList<Stream> kept;
     std::optional<Stream> exception, threads, modules, systemInfo;
     for (quint32 s = 0; s < streams; ++s) {
         const quint64 at = directory + 12 * quint64(s);
-        const Stream stream{u32(dump, at), u32(dump, at + 4), u32(dump, at + 8)};
+        const Stream stream{readU32(dump, at), readU32(dump, at + 4), readU32(dump, at + 8)};
         if (!inside(dump, stream.rva, stream.dataSize))
             return false;
         switch (stream.type) {
@@ -463,18 +463,18 @@ bool SentryMinidump::scrub(QByteArray &dump) {
         return false;
     Writer writer;
     writer.source = &dump;
-    writer.architecture = u16(dump, systemInfo->rva);
+    writer.architecture = readU16(dump, systemInfo->rva);
     if (!contextLayout(writer.architecture))
         return false;
     takeStack(writer, dump, exception, threads, modules);
 
     const int directoryEntries = int(kept.size()) + (writer.stackKept ? 1 : 0);
     writer.out = QByteArray(32 + 12 * directoryEntries, '\0');
-    put32(writer.out, 0, kSignature);
-    put32(writer.out, 4, kVersion);
-    put32(writer.out, 8, quint32(directoryEntries));
-    put32(writer.out, 12, 32);
-    put32(writer.out, 20, u32(dump, 20));
+    putU32(writer.out, 0, kSignature);
+    putU32(writer.out, 4, kVersion);
+    putU32(writer.out, 8, quint32(directoryEntries));
+    putU32(writer.out, 12, 32);
+    putU32(writer.out, 20, readU32(dump, 20));
     for (int k = 0; k < kept.size(); ++k)
         if (!writer.add(kept.at(k), k))
             return false;
@@ -482,10 +482,10 @@ bool SentryMinidump::scrub(QByteArray &dump) {
         if (writer.stackRva == 0)
             writer.stackRva = writer.append(writer.stack);
         QByteArray list(20, '\0');
-        put32(list, 0, 1);
-        put64(list, 4, writer.stackStart);
-        put32(list, 12, quint32(writer.stack.size()));
-        put32(list, 16, writer.stackRva);
+        putU32(list, 0, 1);
+        putU64(list, 4, writer.stackStart);
+        putU32(list, 12, quint32(writer.stack.size()));
+        putU32(list, 16, writer.stackRva);
         const quint32 at = writer.append(list);
         writer.writeDirectory(directoryEntries - 1, MemoryList, 20, at);
     }

@@ -215,11 +215,45 @@ QString SentryScrub::phoneHash(QStringView text) {
     return out;
 }
 
-QString SentryScrub::scrub(const QString &text) {
+namespace {
+
+// The patterns match nothing in a text with an unpaired surrogate: such a code unit becomes
+// U+FFFD first (one unit for one, so the text keeps its length).
+QString withPairedSurrogates(const QString &text) {
+    QString out = text;
+    for (qsizetype k = 0; k < out.size(); ++k) {
+        const QChar c = out.at(k);
+        if (c.isHighSurrogate() && k + 1 < out.size() && out.at(k + 1).isLowSurrogate())
+            ++k;
+        else if (c.isSurrogate())
+            out[k] = QChar::ReplacementCharacter;
+    }
+    return out;
+}
+
+QString scrubOnce(const QString &text) {
     QString t = removeDisplayNames(text);
     t = removeTokens(t);
     t = scrubSipUsers(t);
     t = SentryScrubDetail::replaceIps(t);
     t = maskPhoneNumbers(t);
     return SentryScrubDetail::replaceIps(t);
+}
+
+// A pass can leave what the next one would mask further (masked digits that then read as an
+// address inside a user part): passes repeat until nothing changes, so a scrubbed text is
+// never scrubbed differently again. Each pass only masks more; a few always settle it.
+constexpr int kMaxPasses = 4;
+
+} // namespace
+
+QString SentryScrub::scrub(const QString &text) {
+    QString t = scrubOnce(withPairedSurrogates(text));
+    for (int pass = 1; pass < kMaxPasses; ++pass) {
+        QString again = scrubOnce(t);
+        if (again == t)
+            break;
+        t = std::move(again);
+    }
+    return t;
 }

@@ -20,7 +20,8 @@ namespace {
 const char kSecret[] = "Agent-Secret-Zq7KxW";
 
 // The crashing frame: its locals are what the dump's stack holds.
-[[gnu::noinline]] void crashWithSecrets(bool segv) {
+// A real fault, not one the undefined-behaviour checks of a test build would stop first.
+[[gnu::noinline]] __attribute__((no_sanitize("undefined"))) void crashWithSecrets(bool segv) {
     volatile char utf8[32];
     volatile char16_t wide[32];
     volatile char number[16];

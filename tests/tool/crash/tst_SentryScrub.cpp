@@ -70,6 +70,8 @@ private slots:
         QTest::newRow("date and time") << u"at 2024-05-17 10:20:30 done"_s << u"at ****-**-17 10:20:30 done"_s;
         QTest::newRow("non-ASCII digits count") << u"ref \u0661\u0662\u0663\u0664\u0665\u0666\u0667 x"_s
                                                 << u"ref \u0661\u0662\u0663\u0664\u0665\u0666\u0667 x"_s;
+        QTest::newRow("unpaired surrogate") << u"password=hunter2 "_s + QChar(0xD800) + u" x"_s
+                                            << u"password=[token] \uFFFD x"_s;
         QTest::newRow("address with port") << u"from 198.51.100.7:5060"_s << u"from [ip]:5060"_s;
     }
     void scrub() {

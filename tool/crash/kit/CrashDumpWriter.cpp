@@ -23,7 +23,7 @@ namespace {
 constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP};
 constexpr size_t kMaxModules = 512;
 constexpr size_t kMaxBuildId = 64;
-constexpr size_t kMaxStack = 512 * 1024;
+constexpr size_t kMaxStackCopy = 512 * 1024;
 constexpr size_t kBufferSize = 4 * 1024 * 1024;
 constexpr size_t kAltStackSize = 256 * 1024;
 constexpr size_t kPathSize = 4096;
@@ -215,7 +215,7 @@ void writeDump(int signal, const siginfo_t *info, const ucontext_t *context) {
     // The stack from the stack pointer to the end of its mapping, at most 512 KiB.
     const uint64_t stackStart = sp & ~uint64_t(7);
     const uint64_t end = mappingEnd(stackStart);
-    const size_t stackSize = end > stackStart ? size_t(std::min<uint64_t>(end - stackStart, kMaxStack)) : 0;
+    const size_t stackSize = end > stackStart ? size_t(std::min<uint64_t>(end - stackStart, kMaxStackCopy)) : 0;
     const uint32_t stack = out.reserve(stackSize);
     if (out.ok && stackSize)
         copyRaw(g_buffer + stack, reinterpret_cast<const uint8_t *>(stackStart), stackSize);

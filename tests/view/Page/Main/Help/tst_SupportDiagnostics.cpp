@@ -175,7 +175,7 @@ private slots:
         QTRY_VERIFY(item(u"crashReportSwitch"_s)->isEnabled());
         QVERIFY(SentryReporter::isActive());
         QVERIFY(item(u"crashReportSwitch"_s)->property("checked").toBool());
-        QVERIFY(!item(u"crashReportFailed"_s)->isVisible());
+        QVERIFY(!item(u"crashReportFailed"_s) || !item(u"crashReportFailed"_s)->isVisible());
         render(u"privacy-crash-reports-on"_s);
 
         click(u"crashReportSwitch"_s);
@@ -191,7 +191,7 @@ private slots:
         blocker.close();
         QTRY_VERIFY(item(u"crashReportSwitch"_s)->isEnabled());
         click(u"crashReportSwitch"_s);
-        QTRY_VERIFY(item(u"crashReportFailed"_s)->isVisible());
+        QTRY_VERIFY(item(u"crashReportFailed"_s) && item(u"crashReportFailed"_s)->isVisible());
         QCOMPARE(item(u"crashReportFailed"_s)->property("text").toString(), u"Crash reports could not be started"_s);
         QVERIFY(!SentryReporter::isActive());
         QTRY_VERIFY(!item(u"crashReportSwitch"_s)->property("checked").toBool());
@@ -201,7 +201,7 @@ private slots:
         QTRY_VERIFY(item(u"crashReportSwitch"_s)->isEnabled());
         click(u"crashReportSwitch"_s);
         QTRY_VERIFY(SentryReporter::isActive());
-        QTRY_VERIFY(!item(u"crashReportFailed"_s)->isVisible());
+        QTRY_VERIFY(!item(u"crashReportFailed"_s) || !item(u"crashReportFailed"_s)->isVisible());
         QTRY_VERIFY(item(u"crashReportSwitch"_s)->property("checked").toBool());
     }
 };

@@ -13,6 +13,7 @@
 #include <QMap>
 #include <QMutex>
 #include <QSaveFile>
+#include <QCoreApplication>
 
 #include <condition_variable>
 #include <deque>
@@ -36,6 +37,7 @@ struct Sender {
     std::deque<QString> queue;
     bool busy = false;
     bool closed = false;
+    bool finished = false; // the thread is past its last use of Qt
     std::unique_ptr<CrashTransport> transport;
     QString ownDirectory; // this run's: it stays while the kit runs
 
@@ -43,8 +45,12 @@ struct Sender {
         std::unique_lock lock(self->mutex);
         for (;;) {
             self->changed.wait(lock, [&] { return self->closed || !self->queue.empty(); });
-            if (self->closed)
+            if (self->closed) {
+                self->transport.reset();
+                self->finished = true;
+                self->changed.notify_all();
                 return;
+            }
             const QString path = self->queue.front();
             self->queue.pop_front();
             self->busy = true;
@@ -81,6 +87,24 @@ struct Kit {
 Kit &kitState() {
     static Kit k;
     return k;
+}
+
+// Stops the sender before the application object goes: a thread still removing a sent file
+// while Qt tears down would crash the exit. The kit itself stays initialised to the end.
+void stopSenderAtExit() {
+    std::shared_ptr<Sender> sender;
+    {
+        Kit &k = kitState();
+        QMutexLocker lock(&k.mutex);
+        sender = k.sender;
+    }
+    if (!sender)
+        return;
+    std::unique_lock lock(sender->mutex);
+    sender->changed.wait_for(lock, std::chrono::milliseconds(kCloseWaitMs), [&] { return !sender->busy; });
+    sender->closed = true;
+    sender->changed.notify_all();
+    sender->changed.wait_for(lock, std::chrono::milliseconds(kCloseWaitMs), [&] { return sender->finished; });
 }
 
 QString eventIdText(const QUuid &id) {
@@ -196,6 +220,8 @@ bool CrashKit::init(Options options) {
             sender->queue.push_back(envelopes.next());
     }
     std::thread(&Sender::run, sender).detach();
+    static std::once_flag atExit;
+    std::call_once(atExit, [] { qAddPostRoutine(&stopSenderAtExit); });
     // Crashes are recorded only from here on, while reports may leave.
     CrashDumpWriter::install(options.databasePath);
     k.sender = sender;

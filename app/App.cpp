@@ -27,6 +27,7 @@
 #include "model/auth/AccountManager.h"
 #include "core/edge/EdgeStatusCore.h"
 #include "model/edge/EdgeService.h"
+#include "tool/crash/SentryGate.h"
 #include "tool/crash/SentryReporter.h"
 #include "tool/desktop/DesktopTools.h"
 #include "tool/focus/DashRectangle.h"
@@ -481,9 +482,14 @@ void App::onCrashReportConsentChanged(bool consent) {
     Thread::mustBeInMainThread(log().arg(u"void App::onCrashReportConsentChanged(bool)"_s));
     if (!consent) {
         SentryReporter::withdraw(sentryOptions(false));
+        showCrashReportingStarted(true);
         return;
     }
-    if (!SentryReporter::isActive() && SentryReporter::start(sentryOptions(true)))
+    if (SentryReporter::isActive())
+        return;
+    const bool started = SentryReporter::start(sentryOptions(true));
+    showCrashReportingStarted(started);
+    if (started)
         updateSentryEdgeTag();
 }
 
@@ -502,6 +508,11 @@ void App::buildUi(const QSharedPointer<SettingsCore> &settings, bool crashReport
     // Crash reporting starts only with the user's consent. The edge tag is kept either way, so
     // that reports carry it as soon as reporting starts.
     const bool reporting = SentryReporter::start(sentryOptions(crashReportConsent));
+    m_settings = settings;
+    showCrashReportingStarted(reporting || !crashReportConsent);
+    if (m_settings)
+        connect(m_settings.get(), &SettingsCore::crashReportingRetryRequested, this, &App::retryCrashReporting,
+                Qt::UniqueConnection);
     updateSentryEdgeTag();
     connect(m_edgeStatus, &EdgeStatusCore::changed, this, &App::updateSentryEdgeTag, Qt::UniqueConnection);
     if (m_parser.isSet(u"sentry-test-crash"_s)) {
@@ -520,7 +531,7 @@ void App::buildUi(const QSharedPointer<SettingsCore> &settings, bool crashReport
         // A document that cannot be made says so in the crash report's trail.
         connect(m_engine, &QQmlApplicationEngine::objectCreationFailed, this, [](const QUrl &url) {
             qCritical().noquote() << u"QML object creation failed: %1"_s.arg(url.toString());
-            SentryReporter::addErrorBreadcrumb(u"qml"_s, u"QML object creation failed: %1"_s.arg(url.toString()));
+            SentryReporter::captureError(u"qml"_s, u"QML object creation failed: %1"_s.arg(url.toString()));
         });
     }
     m_settings = settings;
@@ -911,6 +922,16 @@ void App::setScreenRatio(float ratio) {
 
 float App::getScreenRatio() const {
     return m_screenRatio;
+}
+
+void App::retryCrashReporting() {
+    onCrashReportConsentChanged(true);
+}
+
+void App::showCrashReportingStarted(bool started) {
+    // A build without an endpoint has no reporting to start: the page says it is unavailable.
+    if (m_settings)
+        m_settings->setCrashReportingFailed(!started && SentryGate::compiledDsnPresent());
 }
 
 void App::updateSentryEdgeTag() {

@@ -541,6 +541,9 @@ public:
     // Tags reports with the host of the edge in use (the status object's, else the last used
     // one); the lookup runs in the SDK thread. GUI thread.
     void updateSentryEdgeTag();
+    // Tells the Privacy page whether reporting the user consented to could be started.
+    void showCrashReportingStarted(bool started);
+    void retryCrashReporting();
 
     // --- System tray (GUI thread)
     // Builds the icon and its menu the first time; later calls keep the icon and its handlers

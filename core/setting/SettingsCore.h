@@ -109,6 +109,8 @@ class SettingsCore : public QObject, public AbstractObject {
     Q_PROPERTY(QString ringtoneName READ getRingtoneName NOTIFY ringtoneChanged)
     Q_PROPERTY(int echoCancellationCalibration READ getEchoCancellationCalibration NOTIFY echoCancellationCalibrationChanged)
     Q_PROPERTY(bool crashReportingAvailable READ getCrashReportingAvailable CONSTANT)
+    // The user consented, yet crash reporting could not be started (the switch shows it off).
+    Q_PROPERTY(bool crashReportingFailed READ getCrashReportingFailed NOTIFY crashReportingFailedChanged)
     Q_PROPERTY(bool storageEncrypted READ getVfsEnabled CONSTANT)
     Q_PROPERTY(QFont emojiFont READ getEmojiFont CONSTANT)
     Q_PROPERTY(QFont textMessageFont READ getTextMessageFont CONSTANT)
@@ -236,6 +238,10 @@ public:
     bool getFullLogsEnabled() const { return m_fullLogsEnabled; }
     void setFullLogsEnabled(bool value);
     bool getCrashReporterEnabled() const { return m_crashReporterEnabled; }
+    bool getCrashReportingFailed() const { return m_crashReportingFailed; }
+    void setCrashReportingFailed(bool failed);
+    // The user turns the switch on again after a failed start: the application tries once more.
+    Q_INVOKABLE void retryCrashReporting() { emit crashReportingRetryRequested(); }
     void setCrashReporterEnabled(bool value);
     bool getHidEnabled() const { return m_hidEnabled; }
     void setHidEnabled(bool value);
@@ -381,6 +387,8 @@ signals:
     void logsEnabledChanged();
     void fullLogsEnabledChanged();
     void crashReporterEnabledChanged();
+    void crashReportingFailedChanged();
+    void crashReportingRetryRequested();
     void hidEnabledChanged();
     void vfsEnabledChanged();
     void autoStartChanged();
@@ -538,6 +546,7 @@ private:
     bool m_logsEnabled = false;
     bool m_fullLogsEnabled = false;
     bool m_crashReporterEnabled = false;
+    bool m_crashReportingFailed = false;
     bool m_hidEnabled = false;
     bool m_vfsEnabled = false;
     bool m_autoStart = false;

@@ -296,6 +296,13 @@ bool SettingsCore::getCrashReportingAvailable() const {
     return SentryGate::compiledDsnPresent();
 }
 
+void SettingsCore::setCrashReportingFailed(bool failed) {
+    if (failed == m_crashReportingFailed)
+        return;
+    m_crashReportingFailed = failed;
+    emit crashReportingFailedChanged();
+}
+
 void SettingsCore::setShowAccountDevices(bool show) {
     if (show == m_showAccountDevices)
         return;

@@ -49,7 +49,7 @@ private slots:
         QCOMPARE(off.databasePath,
                  QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + u"/sentry"_s);
         QVERIFY(off.databasePath.startsWith(m_root.path()));
-        QCOMPARE(off.handlerPath, QCoreApplication::applicationDirPath() + u"/crashpad_handler"_s);
+        QCOMPARE(off.handlerPath, QCoreApplication::applicationDirPath() + u"/rururarezov-crash-handler"_s);
         QCOMPARE(off.release, QStringLiteral(RURU_VERSION));
         QVERIFY(off.transportFactory == nullptr);
     }

@@ -511,7 +511,7 @@ private slots:
         QVERIFY(known.contains("alice"));
         // No domain: neither the user nor a keychain read.
         QVERIFY(!known.contains("dave"));
-        QVERIFY(SentryScrub::primedFromDurableStorage());
+        QVERIFY(SentryScrub::secretsPrimed());
         QCOMPARE(logs.count(QtInfoMsg, u"[App] crash-report scrubbing inputs read from durable storage:"_s), 1);
     }
 

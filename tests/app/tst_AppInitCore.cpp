@@ -8,6 +8,7 @@
 #include "model/setting/SettingsModel.h"
 #include "tool/crash/SentryReporter.h"
 #include "tests/support/CoreModelFixture.h"
+#include "tests/support/TestCrashEndpoint.h"
 #include "tests/support/TestSupport.h"
 #include "tool/paths/Paths.h"
 
@@ -226,6 +227,8 @@ private slots:
 };
 
 int main(int argc, char *argv[]) {
+    if (!TestCrashEndpoint::reserve())
+        return 1;
     App app(argc, argv);
     TestAppInitCore test;
     return QTest::qExec(&test, argc, argv);

@@ -1,12 +1,15 @@
 #include "SentryReporter.h"
 
+#include "SentryReporterDetail.h"
 #include "tool/crash/SentryGate.h"
+#include "tool/crash/SentryScrub.h"
+#include "tool/crash/kit/CrashKit.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QHostAddress>
 #include <QMutex>
 #include <QStandardPaths>
+#include <QSysInfo>
 
 #include <atomic>
 #include <cstdlib>
@@ -15,97 +18,140 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The oldest breadcrumbs go first, so the list stays small in a long session.
-constexpr qsizetype kMaxBreadcrumbs = 100;
+constexpr int kFatalFlushMs = 2000;
 
-QMutex &breadcrumbMutex() {
-    static QMutex m;
-    return m;
+// Serialises the kit's start, close and tag changes; the active flag lets the log paths test
+// without it.
+QMutex gLifecycle;
+std::atomic_bool gActive{false};
+QString gEdgeHost; // under gLifecycle
+
+// The init callback of the gate; always under gLifecycle.
+bool initKit(const QByteArray &dsn, void *userData) {
+    const auto &options = *static_cast<const SentryReporter::Options *>(userData);
+    // An unusable DSN fails before anything is made for it.
+    if (options.databasePath.isEmpty() || CrashKit::endpointOf(dsn).url.isEmpty())
+        return false;
+    if (!SentryReporterDetail::auditEnvelopes(options.databasePath))
+        return false;
+    CrashKit::Options kit;
+    kit.dsn = dsn;
+    kit.databasePath = options.databasePath;
+    kit.handlerPath = options.handlerPath;
+    kit.release = options.release;
+    kit.environment = options.environment;
+    if (options.transportFactory)
+        kit.transport.reset(options.transportFactory(options.transportUserData));
+    if (!CrashKit::init(std::move(kit)))
+        return false;
+    CrashKit::setTag(u"os"_s, QSysInfo::prettyProductName());
+    CrashKit::setTag(u"channel"_s, options.environment);
+    if (!gEdgeHost.isEmpty())
+        CrashKit::setTag(u"edge"_s, gEdgeHost);
+    return true;
 }
 
-QList<SentryReporter::Breadcrumb> &breadcrumbList() {
-    static QList<SentryReporter::Breadcrumb> list;
-    return list;
+void addBreadcrumb(const QString &category, const QString &message, const QString &level) {
+    CrashKit::addBreadcrumb(message, SentryScrub::scrub(category), level);
 }
 
-void add(const QString &level, const QString &category, const QString &text) {
-    QMutexLocker lock(&breadcrumbMutex());
-    breadcrumbList().append({level, category, text});
-    if (breadcrumbList().size() > kMaxBreadcrumbs)
-        breadcrumbList().removeFirst();
+void captureMessage(const QString &level, const QString &category, const QString &message) {
+    CrashKit::captureMessage(level, SentryScrub::scrub(category), message);
 }
 
 } // namespace
 
-void SentryReporter::addErrorBreadcrumb(const QString &category, const QString &text) {
-    add(u"error"_s, category, text);
+bool SentryReporterDetail::ensureStarted(const SentryReporter::Options &options) {
+    QMutexLocker lock(&gLifecycle);
+    if (gActive)
+        return true;
+    if (SentryGate::activate(options.dsn, options.consent, &initKit,
+                             const_cast<SentryReporter::Options *>(&options)))
+        gActive = true;
+    return gActive;
 }
-
-void SentryReporter::captureFatal(const QString &category, const QString &text) {
-    add(u"fatal"_s, category, text);
-}
-
-QList<SentryReporter::Breadcrumb> SentryReporter::breadcrumbs() {
-    QMutexLocker lock(&breadcrumbMutex());
-    return breadcrumbList();
-}
-
-void SentryReporter::clearBreadcrumbs() {
-    QMutexLocker lock(&breadcrumbMutex());
-    breadcrumbList().clear();
-}
-
-bool SentryReporter::uploadDiagnosticsText(const QString &, const Options &) {
-    return false;
-}
-
-namespace {
-std::atomic_bool s_active{false};
-} // namespace
 
 bool SentryReporter::start(const Options &options) {
-    if (s_active)
+    if (gActive)
         return true;
-    if (!options.consent)
+    processPendingMinidumps(options);
+    if (!SentryGate::reportingEnabled(options.dsn, options.consent))
         return false;
-    s_active = true;
-    return true;
+    return SentryReporterDetail::ensureStarted(options);
+}
+
+void SentryReporter::close() {
+    QMutexLocker lock(&gLifecycle);
+    if (!gActive)
+        return;
+    gActive = false;
+    CrashKit::close();
+}
+
+void SentryReporter::withdraw(const Options &options) {
+    close();
+    Options withoutConsent = options;
+    withoutConsent.consent = false;
+    processPendingMinidumps(withoutConsent);
 }
 
 bool SentryReporter::isActive() {
-    return s_active;
+    return gActive;
 }
 
-void SentryReporter::withdraw(const Options &) {
-    s_active = false;
-    clearBreadcrumbs();
+bool SentryReporter::flush(int milliseconds) {
+    if (!gActive)
+        return false;
+    return CrashKit::flush(std::max(0, milliseconds));
 }
 
-bool SentryReporter::flush(int) {
-    return true;
+void SentryReporter::setEdgeHost(const QString &host) {
+    QMutexLocker lock(&gLifecycle);
+    gEdgeHost = SentryScrub::edgeHostTag(host);
+    if (!gActive)
+        return;
+    if (gEdgeHost.isEmpty())
+        CrashKit::removeTag(u"edge"_s);
+    else
+        CrashKit::setTag(u"edge"_s, gEdgeHost);
+}
+
+QString SentryReporter::edgeHost() {
+    QMutexLocker lock(&gLifecycle);
+    return gEdgeHost;
+}
+
+void SentryReporter::addErrorBreadcrumb(const QString &category, const QString &text) {
+    if (!gActive)
+        return;
+    addBreadcrumb(category, SentryScrub::scrub(text), u"error"_s);
+}
+
+void SentryReporter::captureError(const QString &category, const QString &text) {
+    if (!gActive)
+        return;
+    captureMessage(u"error"_s, category, SentryScrub::scrub(text));
+}
+
+void SentryReporter::captureFatal(const QString &category, const QString &text) {
+    if (!gActive)
+        return;
+    const QString scrubbed = SentryScrub::scrub(text);
+    addBreadcrumb(category, scrubbed, u"fatal"_s);
+    captureMessage(u"fatal"_s, category, scrubbed);
+    CrashKit::flush(kFatalFlushMs);
+}
+
+QList<SentryReporter::Breadcrumb> SentryReporter::breadcrumbs() {
+    QList<Breadcrumb> list;
+    for (const QJsonObject &crumb : CrashKit::breadcrumbs())
+        list.append({crumb.value(u"level"_s).toString(), crumb.value(u"category"_s).toString(),
+                     crumb.value(u"message"_s).toString()});
+    return list;
 }
 
 void SentryReporter::crashForTest() {
     std::abort();
-}
-
-namespace {
-QMutex s_edgeMutex;
-QString s_edgeHost;
-} // namespace
-
-void SentryReporter::setEdgeHost(const QString &host) {
-    QString tag = host.trimmed();
-    // An address says where the user is, not which edge: no tag.
-    if (!QHostAddress(tag).isNull())
-        tag.clear();
-    QMutexLocker lock(&s_edgeMutex);
-    s_edgeHost = tag;
-}
-
-QString SentryReporter::edgeHost() {
-    QMutexLocker lock(&s_edgeMutex);
-    return s_edgeHost;
 }
 
 SentryReporter::Options SentryReporter::applicationOptions(bool consent) {
@@ -113,9 +159,9 @@ SentryReporter::Options SentryReporter::applicationOptions(bool consent) {
     options.dsn = SentryGate::compiledDsn();
     options.consent = consent;
     options.databasePath =
-        QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)).filePath(QStringLiteral("sentry"));
-    options.handlerPath = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("crashpad_handler"));
+        QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)).filePath(u"sentry"_s);
+    options.handlerPath = QDir(QCoreApplication::applicationDirPath()).filePath(u"rururarezov-crash-handler"_s);
     options.release = QStringLiteral(RURU_VERSION);
-    options.environment = QStringLiteral("beta");
+    options.environment = u"beta"_s;
     return options;
 }

@@ -1,24 +1,24 @@
-// Hands error and fatal log lines to the crash-report kit; any thread.
-// Minimal placeholder: there is no transport here, so nothing ever leaves the process. Only
-// the in-memory breadcrumb list and the reporting state (started with the user's consent,
-// withdrawn without it) are kept, and every upload is refused. The crash-reporting issue
-// replaces it with the real reporter behind the same interface.
+// Starts and stops crash reporting with the user's consent, keeps the report tags, turns log
+// lines into breadcrumbs and events, and sends stored crash dumps after filtering; static
+// members with process-wide state, any thread.
 #pragma once
+
+#include "tool/crash/kit/CrashTransport.h"
 
 #include <QList>
 #include <QString>
 
 class SentryReporter {
 public:
-    // What starts crash reporting. The placeholder reads none of it.
+    // What starts crash reporting; built by the caller for each call.
     struct Options {
         QString dsn;
         bool consent = false;
-        QString databasePath;
-        QString handlerPath;
+        QString databasePath; // the crash database, owner-only
+        QString handlerPath;  // the crash handler program
         QString release;
-        QString environment;
-        void *transportFactory = nullptr; // optional, with its user data
+        QString environment; // also the tag "channel"
+        CrashTransportFactory transportFactory = nullptr; // optional, replaces the HTTPS transport
         void *transportUserData = nullptr;
     };
 
@@ -32,32 +32,38 @@ public:
     // application's local data, the handler next to the executable, this release, "beta".
     static Options applicationOptions(bool consent);
 
-    static void addErrorBreadcrumb(const QString &category, const QString &text);
-    static void captureFatal(const QString &category, const QString &text);
-
-    // The breadcrumbs added so far, oldest first; for the diagnostics of the placeholder.
-    static QList<Breadcrumb> breadcrumbs();
-    static void clearBreadcrumbs();
-
-    // Sends the (scrubbed) diagnostics text as one report; true only when it was flushed to
-    // the crash-report service. Blocks for up to the flush limit: never call it on the GUI
-    // thread. The placeholder is never active, so it always answers false.
-    static bool uploadDiagnosticsText(const QString &text, const Options &options);
-
-    // Starts reporting when the options carry the user's consent (once; nothing more while
-    // active); true while reporting runs. Without consent nothing starts and false comes back.
+    // Filters the stored reports (sending them with consent, deleting them without) and starts
+    // the kit when consent and a DSN allow it; true when reporting runs afterwards. Nothing is
+    // done again while it runs.
     static bool start(const Options &options);
-    static bool isActive();
-    // Stops reporting and discards what was gathered, unsent.
+    // Stops reporting and deletes every stored report unsent.
     static void withdraw(const Options &options);
-    // Waits at most that long for queued reports; true when none is left (the placeholder
-    // queues none).
+    static void close();
+    static bool isActive();
+    // Waits at most that long for queued reports; true when everything was handed over.
     static bool flush(int milliseconds);
+
+    // The host of the edge in use, kept trimmed as the report tag "edge"; an empty host or an
+    // IP literal removes the tag.
+    static void setEdgeHost(const QString &host);
+    static QString edgeHost();
+
+    // Only while reporting runs; every text is scrubbed first.
+    static void addErrorBreadcrumb(const QString &category, const QString &text);
+    static void captureError(const QString &category, const QString &text);
+    // Also waits up to 2000 ms for the report to leave.
+    static void captureFatal(const QString &category, const QString &text);
+    // The breadcrumbs the next report carries, oldest first; none while reporting is off.
+    static QList<Breadcrumb> breadcrumbs();
+
     // Ends the process abnormally so that a crash report is made; never returns.
     [[noreturn]] static void crashForTest();
 
-    // The host of the edge in use, kept trimmed as the report tag "edge"; an empty host or an
-    // IP literal removes the tag. The placeholder keeps the value only.
-    static void setEdgeHost(const QString &host);
-    static QString edgeHost();
+    // Filters every stored dump, sends the accepted ones with consent (deleting them once
+    // sent) and deletes every report and queued envelope without; the number sent.
+    static int processPendingMinidumps(const Options &options);
+
+    // Sends the scrubbed text as an attachment of one diagnostics event; true only when it was
+    // handed over within 2000 ms. Blocks: never call it on the GUI thread.
+    static bool uploadDiagnosticsText(const QString &text, const Options &options);
 };

@@ -14,6 +14,17 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+// The crash-report service stand-in: takes every report.
+class AcceptingTransport : public CrashTransport {
+public:
+    bool send(const QByteArray &) override { return true; }
+};
+CrashTransport *acceptingTransport(void *) {
+    return new AcceptingTransport;
+}
+} // namespace
+
 class TestLoggerModel : public QObject {
     Q_OBJECT
 
@@ -21,6 +32,16 @@ private:
     std::unique_ptr<QTemporaryDir> m_root;
     std::unique_ptr<LoggerModel> m_logger;
     QStringList m_fatal;
+
+    // Reporting on, as with the user's consent; started afresh, so with no breadcrumb yet.
+    SentryReporter::Options reporting() const {
+        SentryReporter::Options options;
+        options.dsn = u"https://0123456789abcdef0123456789abcdef@reports.invalid/1"_s;
+        options.consent = true;
+        options.databasePath = m_root->filePath(u"crash"_s);
+        options.transportFactory = &acceptingTransport;
+        return options;
+    }
 
     std::shared_ptr<tavrel::Config> config(const QByteArray &text) {
         const QString path = m_root->filePath(u"rc-%1"_s.arg(QUuid::createUuid().toString(QUuid::Id128)));
@@ -50,11 +71,13 @@ private slots:
         m_logger = std::make_unique<LoggerModel>();
         m_logger->init();
         m_logger->setStorageReady(m_root->filePath(u"logs"_s));
-        SentryReporter::clearBreadcrumbs();
+        SentryReporter::withdraw(reporting());
+        QVERIFY(SentryReporter::start(reporting()));
         m_fatal.clear();
     }
 
     void cleanup() {
+        SentryReporter::withdraw(reporting());
         m_logger.reset();
         QtLogger::enableVerbose(false);
     }

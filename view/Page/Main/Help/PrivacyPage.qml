@@ -69,13 +69,28 @@ ColumnLayout {
             Switch {
                 objectName: "crashReportSwitch"
                 text: qsTr("Send crash reports")
-                checked: SettingsCpp.crashReporterEnabled
+                // Consent given but reporting not running is not shown as on.
+                checked: SettingsCpp.crashReporterEnabled && !SettingsCpp.crashReportingFailed
                 enabled: SettingsCpp.crashReportingAvailable && root.controlsFree && !root.consentLocked
                 Accessible.name: text + (root.consentLocked ? ", " + qsTranslate("LockedSettingNote", "Set by your administrator") : "")
                 onToggled: {
+                    if (checked && SettingsCpp.crashReportingFailed) {
+                        SettingsCpp.retryCrashReporting()
+                        return
+                    }
                     SettingsCpp.crashReporterEnabled = checked
                     SettingsCpp.save()
                 }
+            }
+            Text {
+                objectName: "crashReportFailed"
+                visible: SettingsCpp.crashReportingFailed
+                text: qsTr("Crash reports could not be started")
+                font: Typography.p1
+                color: DefaultStyle.danger_500_main
+                wrapMode: Quick.Text.WordWrap
+                Layout.fillWidth: true
+                Accessible.name: text
             }
             LockedSettingNote {
                 visible: root.consentLocked

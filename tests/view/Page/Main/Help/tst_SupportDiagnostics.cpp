@@ -1,12 +1,14 @@
 // A diagnostics request from Help > Privacy in the real main window, with a crash-report endpoint
 // of the test's own on loopback: while the request is pending (the SDK thread held), closing and
 // reopening Help keeps it pending and its controls disabled; its answer comes once, shown on the
-// page whether Help was open or closed when it came; the endpoint receives a report exactly when
-// the answer says one was sent, and never a second.
+// page whether Help was open or closed when it came; the endpoint receives the report once. The
+// page's switch starts and stops the real reporter, and a start that fails shows as off with
+// its message.
 #include "tests/support/SdkGate.h"
 #include "tests/support/TestCertificates.h"
 #include "tests/support/TestCrashEndpoint.h"
 #include "tests/view/Page/Form/Settings/SettingsPagesDriver.h"
+#include "tool/crash/SentryReporter.h"
 
 #include <QSignalSpy>
 #include <QSslCertificate>
@@ -99,6 +101,11 @@ private slots:
         QVERIFY(QDir().mkpath(m_root.filePath(u"certificates"_s)));
         QVERIFY2(m_certificates.make(m_root.filePath(u"certificates"_s)), qPrintable(m_certificates.error()));
         QVERIFY(m_listener.start(TestCrashEndpoint::port(), m_certificates));
+        // The reports' transport verifies the endpoint against the default authorities: the
+        // test hands its own over.
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.addCaCertificates(QSslCertificate::fromPath(m_certificates.caFile()));
+        QSslConfiguration::setDefaultConfiguration(tls);
         // The user has switched crash reports on before.
         startMainWindow(u"rurusupportdiagnostics"_s, "send_crash_reports=1\n");
         if (QTest::currentTestFailed())
@@ -152,13 +159,50 @@ private slots:
         QTRY_COMPARE(feedback(), message);
         QTRY_VERIFY(item(u"sendDiagnosticsButton"_s)->isEnabled());
         QVERIFY(item(u"crashReportSwitch"_s)->isEnabled());
-        // The upload answers only once its report was handed over (or given up): a sent report
-        // has reached the listener by now.
+        // The upload answers only once its report was handed over: it has reached the listener.
         waitSdkIdle();
-        QCOMPARE(m_listener.requests() - reportsBefore, sent ? 1 : 0);
+        QVERIFY(sent);
+        QCOMPARE(m_listener.requests() - reportsBefore, 1);
         QCOMPARE(answers.size(), 1);
         if (answerWhileOpen)
             render(u"privacy-diagnostics-answered"_s);
+    }
+
+    // The switch turns the reporter off and on; a start that cannot make the crash database
+    // shows the switch off with its message, and turning it on again retries.
+    void switchFollowsTheReporter() {
+        openPrivacy();
+        QTRY_VERIFY(item(u"crashReportSwitch"_s)->isEnabled());
+        QVERIFY(SentryReporter::isActive());
+        QVERIFY(item(u"crashReportSwitch"_s)->property("checked").toBool());
+        QVERIFY(!item(u"crashReportFailed"_s) || !item(u"crashReportFailed"_s)->isVisible());
+        render(u"privacy-crash-reports-on"_s);
+
+        click(u"crashReportSwitch"_s);
+        QTRY_VERIFY(!SentryReporter::isActive());
+        QTRY_VERIFY(!item(u"crashReportSwitch"_s)->property("checked").toBool());
+        render(u"privacy-crash-reports-off"_s);
+
+        // A file where the crash database belongs: the next start cannot make it.
+        const QString database = SentryReporter::applicationOptions(true).databasePath;
+        QVERIFY(QDir(database).removeRecursively());
+        QFile blocker(database);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        QTRY_VERIFY(item(u"crashReportSwitch"_s)->isEnabled());
+        click(u"crashReportSwitch"_s);
+        QTRY_VERIFY(item(u"crashReportFailed"_s) && item(u"crashReportFailed"_s)->isVisible());
+        QCOMPARE(item(u"crashReportFailed"_s)->property("text").toString(), u"Crash reports could not be started"_s);
+        QVERIFY(!SentryReporter::isActive());
+        QTRY_VERIFY(!item(u"crashReportSwitch"_s)->property("checked").toBool());
+        render(u"privacy-crash-reports-failed"_s);
+
+        QVERIFY(QFile::remove(database));
+        QTRY_VERIFY(item(u"crashReportSwitch"_s)->isEnabled());
+        click(u"crashReportSwitch"_s);
+        QTRY_VERIFY(SentryReporter::isActive());
+        QTRY_VERIFY(!item(u"crashReportFailed"_s) || !item(u"crashReportFailed"_s)->isVisible());
+        QTRY_VERIFY(item(u"crashReportSwitch"_s)->property("checked").toBool());
     }
 };
 

@@ -1,0 +1,230 @@
+// A program that reports crashes as the application does crashes, by SIGSEGV and by abort, with
+// a remembered secret (UTF-8 and UTF-16), a ten-digit number and key material on its stack;
+// started again on the same database it sends one report to an HTTPS endpoint of the test's
+// own, and the dump in it, read by llvm's obj2yaml, holds only the kept streams and a stack
+// without the secret, the key or more than four digits of the number. Without consent no dump
+// is written and the endpoint sees no connection.
+#include "MinidumpYaml.h"
+#include "tests/support/ProcessStop.h"
+#include "tests/support/TestCertificates.h"
+
+#include <QDirIterator>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The crash-report service: counts connections and keeps the body of every whole request.
+class ReportListener : public QObject {
+public:
+    bool start(const TestCertificates &certificates) {
+        QFile keyFile(certificates.serverKey());
+        if (!keyFile.open(QIODevice::ReadOnly))
+            return false;
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Ec));
+        tls.setLocalCertificateChain(QSslCertificate::fromPath(certificates.serverChain()));
+        tls.setPeerVerifyMode(QSslSocket::VerifyNone);
+        m_server.setSslConfiguration(tls);
+        connect(&m_server, &QTcpServer::pendingConnectionAvailable, this, [this] {
+            while (auto *socket = qobject_cast<QSslSocket *>(m_server.nextPendingConnection()))
+                serve(socket);
+        });
+        return m_server.listen(QHostAddress::LocalHost);
+    }
+    quint16 port() const { return m_server.serverPort(); }
+    int connections = 0;
+    QByteArrayList bodies;
+
+private:
+    void serve(QSslSocket *socket) {
+        ++connections;
+        socket->setParent(this);
+        auto buffer = std::make_shared<QByteArray>();
+        connect(socket, &QSslSocket::readyRead, this, [this, socket, buffer] {
+            buffer->append(socket->readAll());
+            const qsizetype headerEnd = buffer->indexOf("\r\n\r\n");
+            if (headerEnd < 0)
+                return;
+            qsizetype length = 0;
+            for (const QByteArray &line : buffer->left(headerEnd).split('\n'))
+                if (line.toLower().startsWith("content-length:"))
+                    length = line.mid(15).trimmed().toLongLong();
+            if (buffer->size() < headerEnd + 4 + length)
+                return;
+            bodies.append(buffer->mid(headerEnd + 4, length));
+            buffer->clear();
+            socket->write("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\n{}");
+            socket->disconnectFromHost();
+        });
+        connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
+    }
+    QSslServer m_server;
+};
+
+// The minidump payloads of an envelope, read item by item.
+QByteArrayList dumpsIn(const QByteArray &envelope) {
+    QByteArrayList dumps;
+    qsizetype at = envelope.indexOf('\n') + 1;
+    while (at > 0 && at < envelope.size()) {
+        const qsizetype end = envelope.indexOf('\n', at);
+        if (end < 0)
+            break;
+        const QJsonObject header = QJsonDocument::fromJson(envelope.mid(at, end - at)).object();
+        const qsizetype length = qsizetype(header.value(u"length"_s).toDouble(-1));
+        if (length < 0)
+            break;
+        if (header.value(u"attachment_type"_s).toString() == u"event.minidump"_s)
+            dumps.append(envelope.mid(end + 1, length));
+        at = end + 1 + length + 1;
+    }
+    return dumps;
+}
+
+QString hexOf(const QByteArray &bytes) {
+    return QString::fromLatin1(bytes.toHex().toUpper());
+}
+
+QByteArray utf16le(const QByteArray &ascii) {
+    QByteArray wide;
+    for (char c : ascii)
+        wide.append(c).append('\0');
+    return wide;
+}
+
+} // namespace
+
+class TestCrashReport : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_root;
+    TestCertificates m_certificates;
+    ReportListener m_listener;
+
+    // Runs the child to its end; its exit status and code, or the signal it died of.
+    struct Outcome {
+        QProcess::ExitStatus status;
+        int code;
+        QByteArray output;
+    };
+    Outcome runChild(const QString &mode, const QString &database, bool consent) {
+        QProcess child;
+        endWithStartingThread(child);
+        // The crash is the program's to record: the sanitizer's own handler stays out of it.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        const QString asan = environment.value(u"ASAN_OPTIONS"_s);
+        environment.insert(u"ASAN_OPTIONS"_s, (asan.isEmpty() ? QString() : asan + u':') + u"handle_segv=0:handle_abort=0"_s);
+        child.setProcessEnvironment(environment);
+        QSignalSpy finished(&child, &QProcess::finished);
+        child.start(QString::fromUtf8(CRASH_CHILD),
+                    {mode, database, QString::number(m_listener.port()), m_certificates.caFile(),
+                     consent ? u"1"_s : u"0"_s});
+        if (!child.waitForStarted() || !finished.wait(60000)) {
+            stopProcess(child);
+            return {QProcess::CrashExit, -1, {}};
+        }
+        return {child.exitStatus(), child.exitCode(), child.readAllStandardOutput()};
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(m_root.isValid());
+        QVERIFY(QDir().mkpath(m_root.filePath(u"certificates"_s)));
+        QVERIFY2(m_certificates.make(m_root.filePath(u"certificates"_s)), qPrintable(m_certificates.error()));
+        QVERIFY(m_listener.start(m_certificates));
+    }
+
+    void crashThenSend_data() {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<bool>("consent");
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGSEGV") << u"segv"_s << true << SIGSEGV;
+        QTest::newRow("abort") << u"abort"_s << true << SIGABRT;
+        QTest::newRow("SIGSEGV without consent") << u"segv"_s << false << SIGSEGV;
+    }
+    void crashThenSend() {
+        QFETCH(QString, mode);
+        QFETCH(bool, consent);
+        QFETCH(int, signal);
+        const QString database = m_root.filePath(u"db-"_s + QString::fromLatin1(QTest::currentDataTag()));
+        m_listener.connections = 0;
+        m_listener.bodies.clear();
+
+        const Outcome crashed = runChild(mode, database, consent);
+        QCOMPARE(crashed.status, QProcess::CrashExit);
+        QCOMPARE(crashed.code, signal);
+        QStringList dumps;
+        QDirIterator it(database, {u"*.dmp"_s}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            dumps << it.next();
+        QCOMPARE(dumps.size(), consent ? 1 : 0);
+        if (consent)
+            QCOMPARE(QFileInfo(dumps.first()).permissions() & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
+                     QFile::Permissions());
+
+        const Outcome sent = runChild(u"send"_s, database, consent);
+        QCOMPARE(sent.status, QProcess::NormalExit);
+        QCOMPARE(sent.code, 0);
+        if (!consent) {
+            QCOMPARE(m_listener.connections, 0);
+            return;
+        }
+        QTRY_COMPARE(m_listener.bodies.size(), 1);
+        const QByteArrayList payloads = dumpsIn(m_listener.bodies.first());
+        QCOMPARE(payloads.size(), 1);
+        // Sent and confirmed: the report is gone from the database.
+        QVERIFY(!QFile::exists(dumps.first()));
+
+        QString error;
+        const QString yaml = MinidumpYaml::toYaml(payloads.first(), &error);
+        QVERIFY2(!yaml.isEmpty(), qPrintable(error));
+        static const QRegularExpression type(u"^  - Type:\\s+(\\w+)$"_s, QRegularExpression::MultilineOption);
+        QStringList types;
+        for (auto m = type.globalMatch(yaml); m.hasNext();)
+            types << m.next().captured(1);
+        types.sort();
+        QCOMPARE(types, (QStringList{u"Exception"_s, u"MemoryList"_s, u"MiscInfo"_s, u"ModuleList"_s, u"SystemInfo"_s,
+                                     u"ThreadList"_s}));
+        QVERIFY(yaml.contains(u"Exception Code:  0x%1\n"_s.arg(QString::number(signal, 16).toUpper())));
+        const QStringList names = yaml.split(u'\n').filter(u"Module Name:"_s);
+        QVERIFY(!names.isEmpty());
+        for (const QString &name : names)
+            QCOMPARE(name.trimmed(), u"Module Name:     module"_s);
+
+        static const QRegularExpression memory(u"Memory Ranges:\\n\\s+- Start of Memory Range: 0x[0-9A-F]+\\n\\s+Content:\\s+([0-9A-F]+)"_s);
+        const QString stack = memory.match(yaml).captured(1);
+        QVERIFY(stack.size() > 64);
+        // Return addresses stay for the stack walk; nothing else of the stack does.
+        QVERIFY(stack.contains(QRegularExpression(u"[1-9A-F]"_s)));
+        const QByteArray secret("Agent-Secret-Zq7KxW");
+        for (int k = 0; k + 4 <= secret.size(); ++k) {
+            QVERIFY(!stack.contains(hexOf(secret.mid(k, 4))));
+            QVERIFY(!stack.contains(hexOf(utf16le(secret.mid(k, 4)))));
+        }
+        const QByteArray number("4155550123");
+        for (int k = 0; k + 5 <= number.size(); ++k)
+            QVERIFY(!stack.contains(hexOf(number.mid(k, 5))));
+        QByteArray key;
+        for (int k = 0; k < 32; ++k)
+            key.append(char(0xA5 ^ (k * 29)));
+        for (int k = 0; k + 4 <= key.size(); ++k)
+            QVERIFY(!stack.contains(hexOf(key.mid(k, 4))));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCrashReport)
+#include "tst_CrashReport.moc"

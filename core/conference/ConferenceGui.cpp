@@ -9,7 +9,8 @@ using namespace Qt::StringLiterals;
 
 DEFINE_ABSTRACT_OBJECT(ConferenceGui)
 
-ConferenceGui::ConferenceGui() : ConferenceGui(ConferenceCore::create(nullptr)) {
+// Made by QML, which owns it as it owns what it creates: no ownership is handed here.
+ConferenceGui::ConferenceGui() : m_core(ConferenceCore::create(nullptr)) {
 }
 
 ConferenceGui::ConferenceGui(QSharedPointer<ConferenceCore> core) : m_core(std::move(core)) {

@@ -23,6 +23,9 @@ class ParticipantModel;
 // through its setters.
 class ParticipantCore : public QObject, public AbstractObject {
     Q_OBJECT
+    // Its TavrelEnums properties bring that namespace's enums into this type's QML scope: scoped
+    // only, else their values (None, Error, ...) clash there by name.
+    Q_CLASSINFO("RegisterEnumClassesUnscoped", "false")
     DECLARE_ABSTRACT_OBJECT
     // The address as a URI without display name.
     Q_PROPERTY(QString sipAddress READ getSipAddress WRITE setSipAddress NOTIFY sipAddressChanged)

@@ -21,6 +21,9 @@ class ParticipantDeviceModel;
 // Nothing QML writes reaches the SDK.
 class ParticipantDeviceCore : public QObject, public AbstractObject {
     Q_OBJECT
+    // Its TavrelEnums properties bring that namespace's enums into this type's QML scope: scoped
+    // only, else their values (None, Error, ...) clash there by name.
+    Q_CLASSINFO("RegisterEnumClassesUnscoped", "false")
     DECLARE_ABSTRACT_OBJECT
     Q_PROPERTY(QString displayName READ getDisplayName CONSTANT)
     Q_PROPERTY(QString name READ getName CONSTANT)

@@ -148,12 +148,13 @@ class TestInCallView : public QObject, private CoreModelFixture {
         QTRY_COMPARE(m_app->getCallList()->rowCount(), 0);
         waitSdkIdle();
     }
-    // A conference of the simulated focus with that many devices, ours first, each remote one
-    // sending video and drawing the engine's pattern named after it.
+    // A conference of the simulated focus with that many devices, ours first, each sending video
+    // as the focus reports it and drawing the engine's pattern named after it.
     QSharedPointer<ConferenceCore> focusConference(int deviceCount) {
         return inSdk([&] {
             std::string users = "<user entity=\"sip:alice@example.org\" state=\"full\"><endpoint entity=\"sip:alice@"
-                                "desk.example.org\" state=\"full\"><status>connected</status></endpoint></user>";
+                                "desk.example.org\" state=\"full\"><status>connected</status><media id=\"1\"><type>"
+                                "video</type><status>sendrecv</status></media></endpoint></user>";
             for (int i = 1; i < deviceCount; ++i) {
                 const std::string user = "guest" + std::to_string(i);
                 users += "<user entity=\"sip:" + user + "@example.org\" state=\"full\"><display-text>Guest " +
@@ -534,6 +535,11 @@ private slots:
         click(item(u"screenTile0"_s));
         QTRY_VERIFY(item(u"screencastShareButton"_s)->isEnabled());
         render(u"screencast-chosen"_s);
+        // The Share button asks the conference (its model re-negotiates the call to the focus).
+        QSignalSpy shareRequests(core->getConferenceCore().data(), &ConferenceCore::lToggleScreenSharing);
+        QVERIFY(shareRequests.isValid());
+        click(item(u"screencastShareButton"_s));
+        QTRY_COMPARE(shareRequests.count(), 1);
         core->setConference(nullptr);
         endConference();
     }

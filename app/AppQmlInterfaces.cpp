@@ -275,11 +275,11 @@ void App::initCppInterfaces() {
     qmlRegisterType<LdapProxy>(uri, 1, 0, "LdapProxy");
     qmlRegisterType<CarddavGui>(uri, 1, 0, "CarddavGui");
     qmlRegisterType<CarddavProxy>(uri, 1, 0, "CarddavProxy");
-    // The participant lists make their proxies; participants are made by C++ only.
+    // The participant lists make their proxies; a participant handle made in QML holds no participant.
     qmlRegisterType<ParticipantProxy>(uri, 1, 0, "ParticipantProxy");
     qmlRegisterType<ParticipantInfoProxy>(uri, 1, 0, "ParticipantInfoProxy");
     qmlRegisterType<ParticipantDeviceProxy>(uri, 1, 0, "ParticipantDeviceProxy");
-    qmlRegisterUncreatableType<ParticipantGui>(uri, 1, 0, "ParticipantGui", uncreatable);
+    qmlRegisterType<ParticipantGui>(uri, 1, 0, "ParticipantGui");
     qmlRegisterUncreatableType<ParticipantCore>(uri, 1, 0, "ParticipantCore", uncreatable);
     // Known to the meta-type system only: nothing creates or installs the filter.
     qRegisterMetaType<LockEventFilter *>("LockEventFilter*");

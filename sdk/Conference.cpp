@@ -591,7 +591,8 @@ int Conference::terminate() {
     for (const auto &call : std::list(m_calls))
         call->terminate();
     m_calls.clear();
-    for (const auto &weak : m_invited)
+    // A copy: an invited call that ends leaves m_invited (callEnded) while this walks it.
+    for (const auto &weak : std::list(m_invited))
         if (auto call = weak.lock())
             call->terminate();
     m_invited.clear();

@@ -420,6 +420,9 @@ public:
     std::shared_ptr<Conference> getConference() const { return m_conference; }
     // The stored meeting whose address weakly equals the address; null when none.
     std::shared_ptr<ConferenceInfo> findConferenceInformationFromUri(const std::shared_ptr<const Address> &uri) const;
+    // Forgets the stored meeting of that address (the record's own, or one with the same
+    // address); nothing when none is stored.
+    void deleteConferenceInformation(const std::shared_ptr<const ConferenceInfo> &info);
     Conference::Layout getDefaultConferenceLayout() const {
         return Conference::Layout(m_config->getInt("misc", "conference_layout", 0));
     }

@@ -179,6 +179,11 @@ std::shared_ptr<ConferenceInfo> Core::findConferenceInformationFromUri(const std
     return nullptr;
 }
 
+void Core::deleteConferenceInformation(const std::shared_ptr<const ConferenceInfo> &info) {
+    if (auto *hooks = SdkHooks::installed(); hooks && info)
+        hooks->meetingDeleted(*this, info);
+}
+
 std::shared_ptr<MagicSearch> Core::createMagicSearch() {
     return MagicSearch::create(selfAs<Core>());
 }

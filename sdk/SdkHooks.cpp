@@ -69,6 +69,9 @@ std::list<std::shared_ptr<ConferenceInfo>> SdkHooks::storedMeetings(const Core &
     return {};
 }
 
+void SdkHooks::meetingDeleted(const Core &, const std::shared_ptr<const ConferenceInfo> &) {
+}
+
 bool SdkHooks::x3dhAvailable(const Core &) {
     return false;
 }

@@ -51,6 +51,8 @@ public:
     virtual std::list<std::shared_ptr<const Address>> directoryAddresses(const Core &core);
     virtual std::list<std::string> directoryPhoneNumbers(const Core &core);
     virtual std::list<std::shared_ptr<ConferenceInfo>> storedMeetings(const Core &core);
+    // A stored meeting was deleted: the record itself, or one with its address.
+    virtual void meetingDeleted(const Core &core, const std::shared_ptr<const ConferenceInfo> &info);
     virtual bool x3dhAvailable(const Core &core);
 };
 

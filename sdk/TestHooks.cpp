@@ -152,6 +152,17 @@ std::list<std::string> TestHooks::directoryPhoneNumbers(const Core &core) {
     return marks ? marks->directoryPhoneNumbers : std::list<std::string>();
 }
 
+void TestHooks::meetingDeleted(const Core &core, const std::shared_ptr<const ConferenceInfo> &info) {
+    std::lock_guard lock(m_mutex);
+    Marks *marks = find(core, false);
+    if (!marks)
+        return;
+    const auto uri = info->getUri();
+    marks->storedMeetings.remove_if([&](const std::shared_ptr<ConferenceInfo> &stored) {
+        return stored == info || (uri && stored->getUri() && stored->getUri()->weakEqual(uri));
+    });
+}
+
 std::list<std::shared_ptr<ConferenceInfo>> TestHooks::storedMeetings(const Core &core) {
     std::lock_guard lock(m_mutex);
     const Marks *marks = find(core, false);

@@ -56,6 +56,7 @@ public:
     std::list<std::shared_ptr<const Address>> directoryAddresses(const Core &core) override;
     std::list<std::string> directoryPhoneNumbers(const Core &core) override;
     std::list<std::shared_ptr<ConferenceInfo>> storedMeetings(const Core &core) override;
+    void meetingDeleted(const Core &core, const std::shared_ptr<const ConferenceInfo> &info) override;
     bool x3dhAvailable(const Core &core) override;
 
 private:

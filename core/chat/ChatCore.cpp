@@ -202,8 +202,12 @@ QList<QSharedPointer<ParticipantCore>> ChatCore::buildParticipants(const std::sh
         if (auto core = ParticipantCore::create(participant))
             list << core;
     if (const auto me = chatRoom->getMe())
-        if (auto core = ParticipantCore::create(me, true))
+        if (auto core = ParticipantCore::create(me)) {
+            // The room's own participant is the local user whatever the account's contact
+            // address says; set before the core is handed on.
+            core->setIsMe(true);
             list << core;
+        }
     return list;
 }
 

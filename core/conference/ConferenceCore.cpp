@@ -1,159 +1,215 @@
 #include "ConferenceCore.h"
 
+#include "core/conference/ParticipantDeviceGui.h"
+#include "core/conference/ParticipantGui.h"
+#include "model/conference/ConferenceModel.h"
 #include "model/core/CoreModel.h"
-#include "model/core/IApplicationPort.h"
-#include "model/tool/DialCompliance.h"
 #include "model/tool/ToolModel.h"
 #include "sdk/Call.h"
-#include "sdk/CallParams.h"
+#include "sdk/ConferenceParams.h"
 #include "sdk/Core.h"
 #include "tool/Utils.h"
 #include "tool/thread/Thread.h"
 
-#include <QCoreApplication>
-#include <algorithm>
-#include <QPointer>
 #include <QQmlEngine>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
 DEFINE_ABSTRACT_OBJECT(ConferenceCore)
 
 QSharedPointer<ConferenceCore> ConferenceCore::create(const std::shared_ptr<tavrel::Conference> &conference) {
-    Thread::mustBeInTavrelThread(u"ConferenceCore::create"_s);
-    QSharedPointer<ConferenceCore> core(new ConferenceCore(), &QObject::deleteLater);
-    QQmlEngine::setObjectOwnership(core.data(), QQmlEngine::CppOwnership);
-    if (conference) {
-        core->m_subject = Utils::coreStringToAppString(conference->getSubject());
-        core->m_recording = conference->isRecording();
-        core->m_me = ParticipantCore::create(conference->getMe(), true);
-        core->m_participants = participantsOf(conference);
-        core->m_conference = conference;
-    }
-    if (core->m_me)
-        core->m_meGui = new ParticipantGui(core->m_me, core.data());
-    if (QThread *gui = Thread::getApplicationThread())
+    QSharedPointer<ConferenceCore> core(new ConferenceCore(conference), &QObject::deleteLater);
+    core->setSelf(core);
+    if (QThread *gui = Thread::getApplicationThread(); gui && core->thread() != gui)
         core->moveToThread(gui);
     return core;
 }
 
-ConferenceCore::ConferenceCore() = default;
-ConferenceCore::~ConferenceCore() = default;
-
-QList<QSharedPointer<ParticipantCore>> ConferenceCore::participantsOf(const std::shared_ptr<tavrel::Conference> &conference) {
-    QList<QSharedPointer<ParticipantCore>> list;
+ConferenceCore::ConferenceCore(const std::shared_ptr<tavrel::Conference> &conference)
+    : m_startDate(QDateTime::currentDateTime()) {
+    QQmlEngine::setObjectOwnership(this, QQmlEngine::CppOwnership);
+    // A core for no conference makes no SDK call and has no model.
     if (!conference)
-        return list;
-    for (const auto &participant : conference->getParticipantList())
-        if (auto core = ParticipantCore::create(participant))
-            list << core;
-    return list;
-}
-
-void ConferenceCore::setParticipants(const QList<QSharedPointer<ParticipantCore>> &participants) {
-    m_participants = participants;
-    emit participantsChanged();
-}
-
-void ConferenceCore::onConference(std::function<void(const std::shared_ptr<tavrel::Conference> &)> job, bool reread) {
-    Thread::mustBeInMainThread(log().arg(u"onConference"_s));
-    const auto coreModel = CoreModel::getInstance();
-    if (!coreModel) {
-        qWarning().noquote() << log().arg(u"no SDK thread: the conference is not changed"_s);
         return;
+    Thread::mustBeInTavrelThread(getClassName());
+    m_model = ConferenceModel::create(conference);
+    m_subject = Utils::coreStringToAppString(conference->getSubject());
+    m_participantDeviceCount = int(conference->getParticipantDeviceList().size());
+    bool fromSdk = false;
+    m_activeSpeakerDevice = pickActiveSpeaker(conference, true, &fromSdk);
+    m_isLocalScreenSharing = m_model->isLocalScreenSharing();
+    m_isScreenSharingEnabled = m_model->isScreenSharingEnabled();
+    m_isRecording = conference->isRecording();
+    if (const auto params = conference->getCurrentParams())
+        m_isChatEnabled = params->chatEnabled();
+    const auto me = conference->getMe();
+    if (const auto address = conference->getConferenceAddress())
+        m_uri = Utils::coreStringToAppString(address->asStringUriOnly());
+    if (me) {
+        m_me = ParticipantCore::create(me);
+        // The conference's own participant is the local user (see ParticipantList::rebuild).
+        m_me->setIsMe(true);
     }
-    // The weak pointer is read in the SDK thread only; the core is held weakly across both hops.
-    QPointer<ConferenceCore> self(this);
-    const auto weakConference = m_conference;
-    QMetaObject::invokeMethod(coreModel.get(), [self, weakConference, job, reread]() {
-        Thread::mustBeInTavrelThread(u"[ConferenceCore] job"_s);
-        const auto conference = weakConference.lock();
-        if (!conference)
-            return;
-        job(conference);
-        if (!reread)
-            return;
-        const auto participants = participantsOf(conference);
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [self, participants]() {
-            if (self)
-                self->setParticipants(participants);
-        });
+}
+
+ConferenceCore::~ConferenceCore() {
+    Thread::mustBeInMainThread(u"~"_s + getClassName());
+    if (m_model)
+        emit m_model->removeListener();
+}
+
+QSharedPointer<ParticipantDeviceCore>
+ConferenceCore::pickActiveSpeaker(const std::shared_ptr<tavrel::Conference> &conference, bool lastOther,
+                                  bool *fromSdk) const {
+    *fromSdk = false;
+    if (const auto speaker = conference->getActiveSpeakerParticipantDevice()) {
+        *fromSdk = true;
+        return ParticipantDeviceCore::create(speaker);
+    }
+    const auto devices = conference->getParticipantDeviceList();
+    if (devices.size() <= 1)
+        return nullptr;
+    // At construction the last device that is not ours is taken, afterwards the first one.
+    QSharedPointer<ParticipantDeviceCore> pick;
+    for (const auto &device : devices) {
+        const auto address = device->getAddress();
+        if ((address && ToolModel::isMe(address)) || ConferenceModel::isOwnDevice(conference, device))
+            continue;
+        pick = ParticipantDeviceCore::create(device);
+        if (!lastOther)
+            break;
+    }
+    return pick;
+}
+
+void ConferenceCore::setSelf(QSharedPointer<ConferenceCore> me) {
+    if (!m_model)
+        return;
+    m_connection = SafeConnection<ConferenceCore, ConferenceModel>::create(me, m_model);
+    const QWeakPointer<SafeConnection<ConferenceCore, ConferenceModel>> weak = m_connection.toWeakRef();
+    auto toCore = [weak](std::function<void()> job) {
+        if (const auto link = weak.toStrongRef())
+            link->invokeToCore(std::move(job));
+    };
+    auto *model = m_model.get();
+    const auto link = m_connection;
+    link->connectFromModel(&ConferenceModel::activeSpeakerParticipantDevice,
+                           [this, toCore](const std::shared_ptr<tavrel::Conference> &,
+                                          const std::shared_ptr<tavrel::ParticipantDevice> &device) {
+                               auto core = ParticipantDeviceCore::create(device);
+                               toCore([this, core]() { setActiveSpeakerDevice(core); });
+                           });
+    link->connectFromModel(&ConferenceModel::conferenceStateChanged,
+                           [this, toCore, model](const std::shared_ptr<tavrel::Conference> &conference,
+                                                 tavrel::Conference::State state) {
+                               const int count = model->getParticipantDeviceCount();
+                               toCore([this, count]() { setParticipantDeviceCount(count); });
+                               if (state == tavrel::Conference::State::Created) {
+                                   bool fromSdk = false;
+                                   auto pick = pickActiveSpeaker(conference, false, &fromSdk);
+                                   if (pick && fromSdk) {
+                                       const auto address = conference->getConferenceAddress();
+                                       const QString uri = address ? Utils::coreStringToAppString(address->asStringUriOnly())
+                                                                   : QString();
+                                       toCore([this, pick, uri]() {
+                                           setActiveSpeakerDevice(pick);
+                                           m_uri = uri;
+                                           emit conferenceUriChanged();
+                                       });
+                                   } else if (pick) {
+                                       toCore([this, pick]() { setActiveSpeakerDevice(pick); });
+                                   }
+                               }
+                               toCore([this, state]() { emit conferenceStateChanged(state); });
+                           });
+    link->connectFromModel(&ConferenceModel::participantDeviceCountChanged,
+                           [this, toCore](const std::shared_ptr<tavrel::Conference> &conference, int count) {
+                               bool fromSdk = false;
+                               if (auto pick = pickActiveSpeaker(conference, false, &fromSdk))
+                                   toCore([this, pick]() { setActiveSpeakerDevice(pick); });
+                               toCore([this, count]() { setParticipantDeviceCount(count); });
+                           });
+    link->connectFromModel(&ConferenceModel::isLocalScreenSharingChanged, [this, toCore, model](bool) {
+        const bool sharing = model->isLocalScreenSharing();
+        toCore([this, sharing]() { setIsLocalScreenSharing(sharing); });
     });
+    link->connectFromModel(&ConferenceModel::isScreenSharingEnabledChanged, [this, toCore, model](bool) {
+        const bool sharing = model->isScreenSharingEnabled();
+        toCore([this, sharing]() { setIsScreenSharingEnabled(sharing); });
+    });
+    link->connectFromCore(&ConferenceCore::lToggleScreenSharing, [weak, model]() {
+        if (const auto strong = weak.toStrongRef())
+            strong->invokeToModel([model]() { model->toggleScreenSharing(); });
+    });
+    link->connectFromModel(&ConferenceModel::participantAdminStatusChanged,
+                           [this, toCore](const std::shared_ptr<const tavrel::Participant> &) {
+                               toCore([this]() { emit participantAdminStatusChanged(); });
+                           });
+    link->connectFromModel(&ConferenceModel::participantAdded, [this, toCore](const std::shared_ptr<tavrel::Participant> &) {
+        toCore([this]() { emit participantAdded(); });
+    });
+    link->connectFromModel(&ConferenceModel::participantRemoved,
+                           [this, toCore](const std::shared_ptr<const tavrel::Participant> &) {
+                               toCore([this]() { emit participantRemoved(); });
+                           });
+    link->connectFromModel(&ConferenceModel::participantDeviceAdded,
+                           [this, toCore](const std::shared_ptr<tavrel::ParticipantDevice> &device) {
+                               toCore([this, device]() { emit participantDeviceAdded(device); });
+                           });
+    link->connectFromModel(&ConferenceModel::invitationFailed, [this, toCore](const QString &address) {
+        toCore([this, address]() { emit invitationFailed(address); });
+    });
+    link->connectFromModel(&ConferenceModel::participantDeviceRemoved,
+                           [this, toCore](const std::shared_ptr<const tavrel::ParticipantDevice> &device) {
+                               toCore([this, device]() { emit participantDeviceRemoved(device); });
+                           });
 }
 
 void ConferenceCore::inviteAddresses(const QStringList &addresses) {
-    for (const QString &address : addresses)
-        emit participantInviteRequested(address);
-    onConference([addresses](const std::shared_ptr<tavrel::Conference> &conference) {
-        const auto core = conference->getCore();
-        if (!core)
-            return;
-        // The self-update may block new calls; an address already on a call is not called twice.
-        if (IApplicationPort *application = IApplicationPort::instance(); application && application->newCallsBlocked())
-            return;
-        std::list<std::shared_ptr<tavrel::Address>> toInvite;
-        for (const QString &address : addresses) {
-            auto sdkAddress = core->interpretUrl(Utils::appStringToCoreString(address), true);
-            if (!sdkAddress)
-                continue;
+    Thread::mustBeInMainThread(log().arg(u"void ConferenceCore::inviteAddresses(const QStringList &)"_s));
+    if (!m_connection)
+        return;
+    const QWeakPointer<SafeConnection<ConferenceCore, ConferenceModel>> weak = m_connection.toWeakRef();
+    const std::shared_ptr<ConferenceModel> model = m_model;
+    m_connection->invokeToModel([this, weak, model, addresses]() {
+        const auto coreModel = CoreModel::getInstance();
+        const auto core = coreModel ? coreModel->getCore() : nullptr;
+        for (const QString &text : addresses) {
+            const auto target = ToolModel::interpretUrl(text);
             bool onCall = false;
-            for (const auto &call : core->getCalls())
-                if (const auto remote = call->getRemoteAddress(); remote && remote->weakEqual(sdkAddress))
-                    onCall = true;
-            // The screens asked the gate already; the SDK side asks again, as for every call.
+            if (target && core)
+                for (const auto &call : core->getCalls())
+                    if (const auto remote = call->getRemoteAddress(); remote && remote->weakEqual(target))
+                        onCall = true;
             if (onCall)
                 continue;
-            if (!DialCompliance::refusal(sdkAddress, core).isEmpty()) {
-                qWarning().noquote() << u"[ConferenceCore] invitation refused by the pre-dial gate"_s;
-                continue;
-            }
-            toInvite.push_back(sdkAddress);
-        }
-        if (!toInvite.empty())
-            conference->inviteParticipants(toInvite, core->createCallParams(nullptr));
-    }, false); // an invitee is listed once it joins
-}
-
-void ConferenceCore::removeParticipant(const QString &sipAddress) {
-    emit participantRemovalRequested(sipAddress);
-    onConference([sipAddress](const std::shared_ptr<tavrel::Conference> &conference) {
-        for (const auto &participant : conference->getParticipantList()) {
-            const auto address = participant->getAddress();
-            if (address && Utils::coreStringToAppString(address->asStringUriOnly()) == sipAddress) {
-                if (const auto call = participant->getCall())
-                    conference->removeParticipant(call);
-                return;
-            }
+            // A refusal comes back as invitationFailed, from the model.
+            if (target)
+                model->addParticipant(target);
+            else if (const auto link = weak.toStrongRef())
+                link->invokeToCore([this, text]() { emit invitationFailed(text); });
         }
     });
 }
 
-void ConferenceCore::withdrawInvitation(const QString &address) {
-    onConference([address](const std::shared_ptr<tavrel::Conference> &conference) {
-        const auto core = conference->getCore();
-        const auto sdkAddress = core ? core->interpretUrl(Utils::appStringToCoreString(address), true) : nullptr;
-        if (!sdkAddress)
-            return;
-        const auto members = conference->getCalls();
-        for (const auto &call : core->getCalls()) {
-            const auto remote = call->getRemoteAddress();
-            if (!remote || !remote->weakEqual(sdkAddress) || call->getConference() != conference)
-                continue;
-            if (std::find(members.begin(), members.end(), call) == members.end())
-                call->terminate();
-        }
-    });
+ParticipantDeviceGui *ConferenceCore::getActiveSpeakerDeviceGui() const {
+    return m_activeSpeakerDevice ? new ParticipantDeviceGui(m_activeSpeakerDevice) : nullptr;
 }
 
-void ConferenceCore::refreshParticipants() {
-    onConference([](const std::shared_ptr<tavrel::Conference> &) {});
+ParticipantGui *ConferenceCore::getMeGui() const {
+    return new ParticipantGui(m_me ? m_me : QSharedPointer<ParticipantCore>(new ParticipantCore(nullptr), &QObject::deleteLater));
 }
 
-void ConferenceCore::setParticipantAdminStatus(const QString &sipAddress, bool admin) {
-    emit participantAdminStatusRequested(sipAddress, admin);
-    // The local conferences of this engine have one administrator, the local user: the request
-    // is carried nowhere and the rows keep the reported flags.
-    qInfo().noquote() << log().arg(u"administrator change not carried by the conference"_s);
+void ConferenceCore::setActiveSpeakerDevice(const QSharedPointer<ParticipantDeviceCore> &device) {
+    if (!device && !m_activeSpeakerDevice)
+        return;
+    if (device && m_activeSpeakerDevice && device->getUniqueAddress() == m_activeSpeakerDevice->getUniqueAddress())
+        return;
+    m_activeSpeakerDevice = device;
+    // The device by its place in nothing but this core: no address in the logs.
+    qDebug().noquote() << log().arg(u"Changing active speaker device to %1"_s.arg(device ? u"a device"_s : u"None"_s));
+    emit activeSpeakerDeviceChanged();
 }
 
 void ConferenceCore::setSubject(const QString &subject) {
@@ -164,55 +220,39 @@ void ConferenceCore::setSubject(const QString &subject) {
 }
 
 void ConferenceCore::setRecording(bool recording) {
-    if (m_recording == recording)
+    if (m_isRecording == recording)
         return;
-    m_recording = recording;
+    m_isRecording = recording;
     emit isRecordingChanged();
 }
 
-void ConferenceCore::setUri(const QString &uri) {
-    if (m_uri == uri)
+void ConferenceCore::setParticipantDeviceCount(int count) {
+    if (m_participantDeviceCount == count)
         return;
-    m_uri = uri;
-    emit uriChanged();
+    m_participantDeviceCount = count;
+    emit participantDeviceCountChanged();
 }
 
-QVariantList ConferenceCore::getParticipantDevices() const {
-    QVariantList list;
-    for (const auto &device : m_devices)
-        list << QVariant::fromValue(device.data());
-    return list;
-}
-
-void ConferenceCore::setParticipantDevices(const QList<QSharedPointer<QObject>> &devices) {
-    const bool countChanged = devices.size() != m_devices.size();
-    m_devices = devices;
-    for (const auto &device : m_devices)
-        QQmlEngine::setObjectOwnership(device.data(), QQmlEngine::CppOwnership);
-    emit participantDevicesChanged();
-    if (countChanged)
-        emit participantDeviceCountChanged();
-}
-
-void ConferenceCore::setActiveSpeakerDevice(const QSharedPointer<QObject> &device) {
-    if (m_activeSpeaker == device)
+void ConferenceCore::setIsReady(bool ready) {
+    Thread::mustBeInMainThread(log().arg(u"void ConferenceCore::setIsReady(bool)"_s));
+    if (m_isReady == ready)
         return;
-    m_activeSpeaker = device;
-    if (device)
-        QQmlEngine::setObjectOwnership(device.data(), QQmlEngine::CppOwnership);
-    emit activeSpeakerDeviceChanged();
+    m_isReady = ready;
+    emit isReadyChanged();
 }
 
-void ConferenceCore::setLocalScreenSharing(bool sharing) {
-    if (m_localSharing == sharing)
+void ConferenceCore::setIsLocalScreenSharing(bool sharing) {
+    Thread::mustBeInMainThread(log().arg(u"void ConferenceCore::setIsLocalScreenSharing(bool)"_s));
+    if (m_isLocalScreenSharing == sharing)
         return;
-    m_localSharing = sharing;
+    m_isLocalScreenSharing = sharing;
     emit isLocalScreenSharingChanged();
 }
 
-void ConferenceCore::setScreenSharingEnabled(bool sharing) {
-    if (m_sharing == sharing)
+void ConferenceCore::setIsScreenSharingEnabled(bool sharing) {
+    Thread::mustBeInMainThread(log().arg(u"void ConferenceCore::setIsScreenSharingEnabled(bool)"_s));
+    if (m_isScreenSharingEnabled == sharing)
         return;
-    m_sharing = sharing;
+    m_isScreenSharingEnabled = sharing;
     emit isScreenSharingEnabledChanged();
 }

@@ -1,113 +1,123 @@
-// A conference a call belongs to, as the UI sees it: subject, recording and the local participant; GUI thread.
-// MINIMAL PLACEHOLDER of the conferences issue: a snapshot taken in the SDK thread at creation,
-// changed afterwards only through its setters; its participant operations run on the SDK
-// conference and read its participants again after each. The conferences issue completes it
-// behind the same operations.
+// A conference a call belongs to, as the call views see it: subject, flags, device count, active speaker, local participant; GUI thread (made in the SDK thread).
 #pragma once
 
 #include "core/conference/ParticipantCore.h"
+#include "core/conference/ParticipantDeviceCore.h"
+#include "core/conference/ParticipantDeviceGui.h"
 #include "core/conference/ParticipantGui.h"
 #include "tool/thread/AbstractObject.h"
+#include "tool/thread/SafeConnection.h"
 
 #include "sdk/Conference.h"
+#include "sdk/ParticipantDevice.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QSharedPointer>
 #include <QString>
 #include <QStringList>
-#include <QVariantList>
-#include <functional>
 #include <memory>
 
+class ConferenceModel;
+
+// Built from the conference's state in the SDK thread, then kept up to date by its
+// ConferenceModel through a SafeConnection. A core for no conference (QML's own handle) has
+// no model and never changes. The participant lists listen to its participant and device
+// signals and reach the SDK through getModel().
 class ConferenceCore : public QObject, public AbstractObject {
     Q_OBJECT
     DECLARE_ABSTRACT_OBJECT
-    Q_PROPERTY(QString subject READ getSubject NOTIFY subjectChanged)
-    Q_PROPERTY(bool isRecording READ isRecording NOTIFY isRecordingChanged)
-    // What the in-call view reads of a conference; set by the SDK side (and by stand-in
-    // conferences in tests) until the conferences issue fills them from the SDK.
-    Q_PROPERTY(QString uri READ getUri NOTIFY uriChanged)
+    Q_PROPERTY(QDateTime startDate READ getStartDate CONSTANT)
+    Q_PROPERTY(bool isChatEnabled READ isChatEnabled CONSTANT)
+    Q_PROPERTY(bool isReady MEMBER m_isReady WRITE setIsReady NOTIFY isReadyChanged)
+    Q_PROPERTY(bool isRecording READ isRecording WRITE setRecording NOTIFY isRecordingChanged)
+    Q_PROPERTY(QString subject READ getSubject WRITE setSubject NOTIFY subjectChanged)
+    Q_PROPERTY(QString uri MEMBER m_uri NOTIFY conferenceUriChanged)
+    Q_PROPERTY(bool isLocalScreenSharing MEMBER m_isLocalScreenSharing WRITE setIsLocalScreenSharing NOTIFY
+                   isLocalScreenSharingChanged)
+    Q_PROPERTY(bool isScreenSharingEnabled MEMBER m_isScreenSharingEnabled WRITE setIsScreenSharingEnabled NOTIFY
+                   isScreenSharingEnabledChanged)
     Q_PROPERTY(int participantDeviceCount READ getParticipantDeviceCount NOTIFY participantDeviceCountChanged)
-    Q_PROPERTY(QVariantList participantDevices READ getParticipantDevices NOTIFY participantDevicesChanged)
-    Q_PROPERTY(QObject *activeSpeakerDevice READ getActiveSpeakerDevice NOTIFY activeSpeakerDeviceChanged)
-    Q_PROPERTY(bool isLocalScreenSharing READ isLocalScreenSharing NOTIFY isLocalScreenSharingChanged)
-    Q_PROPERTY(bool isScreenSharingEnabled READ isScreenSharingEnabled NOTIFY isScreenSharingEnabledChanged)
-    // The local participant as made with the conference object: its flags are those of then.
+    // A new handle on every read; null when there is none.
+    Q_PROPERTY(ParticipantDeviceGui *activeSpeakerDevice READ getActiveSpeakerDeviceGui NOTIFY
+                   activeSpeakerDeviceChanged)
+    // A new handle on every read, over an empty core when the conference has no local participant.
     Q_PROPERTY(ParticipantGui *me READ getMeGui CONSTANT)
 
 public:
-    // SDK thread; never null for a conference. Moved to the application's thread.
+    // SDK thread; an empty pointer gives a core for no conference. Moved to the GUI thread.
     static QSharedPointer<ConferenceCore> create(const std::shared_ptr<tavrel::Conference> &conference);
+    explicit ConferenceCore(const std::shared_ptr<tavrel::Conference> &conference);
     ~ConferenceCore() override;
+    void setSelf(QSharedPointer<ConferenceCore> me);
 
+    // For use in the SDK thread; empty for a core of no conference.
+    std::shared_ptr<ConferenceModel> getModel() const { return m_model; }
+    QSharedPointer<ParticipantCore> getMe() const { return m_me; }
     QString getSubject() const { return m_subject; }
     void setSubject(const QString &subject);
-    bool isRecording() const { return m_recording; }
+    bool isRecording() const { return m_isRecording; }
     void setRecording(bool recording);
     QString getUri() const { return m_uri; }
-    void setUri(const QString &uri);
-    int getParticipantDeviceCount() const { return m_devices.size(); }
-    // Device handles (ParticipantDeviceGui), the local device first; the count follows.
-    QVariantList getParticipantDevices() const;
-    void setParticipantDevices(const QList<QSharedPointer<QObject>> &devices);
-    QObject *getActiveSpeakerDevice() const { return m_activeSpeaker.data(); }
-    void setActiveSpeakerDevice(const QSharedPointer<QObject> &device);
-    bool isLocalScreenSharing() const { return m_localSharing; }
-    void setLocalScreenSharing(bool sharing);
-    bool isScreenSharingEnabled() const { return m_sharing; }
-    void setScreenSharingEnabled(bool sharing);
-    // Asks to start or stop sharing the local screen; the outcome shows in the two flags.
-    Q_INVOKABLE void lToggleScreenSharing() { emit screenSharingToggleRequested(); }
-    // The local participant; null when the conference has none.
-    QSharedPointer<ParticipantCore> getMe() const { return m_me; }
-    ParticipantGui *getMeGui() const { return m_meGui; }
-    // The other participants, in the conference's order; the local one is getMe().
-    QList<QSharedPointer<ParticipantCore>> getParticipants() const { return m_participants; }
-    // Set by the SDK side after each report, and by stand-in conferences in tests.
-    void setParticipants(const QList<QSharedPointer<ParticipantCore>> &participants);
+    int getParticipantDeviceCount() const { return m_participantDeviceCount; }
+    void setParticipantDeviceCount(int count);
+    void setIsReady(bool ready);
+    bool isLocalScreenSharing() const { return m_isLocalScreenSharing; }
+    void setIsLocalScreenSharing(bool sharing);
+    bool isScreenSharingEnabled() const { return m_isScreenSharingEnabled; }
+    void setIsScreenSharingEnabled(bool sharing);
+    QSharedPointer<ParticipantDeviceCore> getActiveSpeakerDevice() const { return m_activeSpeakerDevice; }
+    // Nothing changes when both name the same device (uniqueAddress) or both are empty.
+    void setActiveSpeakerDevice(const QSharedPointer<ParticipantDeviceCore> &device);
+    QDateTime getStartDate() const { return m_startDate; }
+    bool isChatEnabled() const { return m_isChatEnabled; }
+    ParticipantDeviceGui *getActiveSpeakerDeviceGui() const;
+    ParticipantGui *getMeGui() const;
 
-    // Requests carried to the SDK conference; the participants change only when it reports.
-    // Invites each address (already through the dial gate) into the conference.
+    Q_INVOKABLE qlonglong getElapsedSeconds() const { return 0; }
+    // The call window's invitations made while its participants page is closed: each address
+    // (already through the pre-dial gate) that has no call of its own is invited in the SDK
+    // thread, where the gate's last line is asked again.
     Q_INVOKABLE void inviteAddresses(const QStringList &addresses);
-    void removeParticipant(const QString &sipAddress);
-    // An invitation still unanswered is withdrawn (its call ended); a participant who joined stays.
-    void withdrawInvitation(const QString &address);
-    // Reads the participants again from the SDK conference.
-    void refreshParticipants();
-    void setParticipantAdminStatus(const QString &sipAddress, bool admin);
 
 signals:
-    void subjectChanged();
-    void isRecordingChanged();
-    void uriChanged();
-    void participantDeviceCountChanged();
-    void participantDevicesChanged();
-    void activeSpeakerDeviceChanged();
+    void isReadyChanged();
     void isLocalScreenSharingChanged();
     void isScreenSharingEnabledChanged();
-    void screenSharingToggleRequested();
-    // A participant was added or removed, or an administrator flag changed.
-    void participantsChanged();
-    // Emitted for every request, carried out or not: stand-in conferences act on them.
-    void participantInviteRequested(const QString &address);
-    void participantRemovalRequested(const QString &sipAddress);
-    void participantAdminStatusRequested(const QString &sipAddress, bool admin);
+    void participantDeviceCountChanged();
+    void activeSpeakerDeviceChanged();
+    void subjectChanged();
+    void isRecordingChanged();
+    void conferenceUriChanged();
+    void participantAdminStatusChanged();
+    void participantAdded();
+    void participantRemoved();
+    void participantDeviceAdded(std::shared_ptr<tavrel::ParticipantDevice> device);
+    void participantDeviceRemoved(std::shared_ptr<const tavrel::ParticipantDevice> device);
+    void conferenceStateChanged(tavrel::Conference::State state);
+    // An invitation into this conference failed: not sent (the gate, the update policy, the
+    // conference), refused by the party, or its call ended before it joined. The address is
+    // the one the SDK read, URI only (a text that reads as none: as given).
+    void invitationFailed(const QString &address);
+    void lToggleScreenSharing();
 
 private:
-    ConferenceCore();
-    // Runs the job on the SDK conference in the SDK thread, then (reread) reads its participants again.
-    void onConference(std::function<void(const std::shared_ptr<tavrel::Conference> &)> job, bool reread = true);
-    static QList<QSharedPointer<ParticipantCore>> participantsOf(const std::shared_ptr<tavrel::Conference> &conference);
+    // The active speaker the SDK reports, else (several devices) a device that is not ours;
+    // null when there is no pick. fromWalk tells which. SDK thread.
+    QSharedPointer<ParticipantDeviceCore> pickActiveSpeaker(const std::shared_ptr<tavrel::Conference> &conference,
+                                                            bool lastOther, bool *fromSdk) const;
 
-    QString m_subject;
-    bool m_recording = false;
+    QSharedPointer<SafeConnection<ConferenceCore, ConferenceModel>> m_connection;
+    std::shared_ptr<ConferenceModel> m_model;
+    QSharedPointer<ParticipantDeviceCore> m_activeSpeakerDevice;
     QSharedPointer<ParticipantCore> m_me;
-    ParticipantGui *m_meGui = nullptr; // child of this
-    QList<QSharedPointer<ParticipantCore>> m_participants;
-    std::weak_ptr<tavrel::Conference> m_conference; // SDK thread only
+    int m_participantDeviceCount = 0;
+    bool m_isReady = false;
+    bool m_isRecording = false;
+    bool m_isLocalScreenSharing = false;
+    bool m_isScreenSharingEnabled = false;
+    bool m_isChatEnabled = false;
+    QString m_subject;
     QString m_uri;
-    QList<QSharedPointer<QObject>> m_devices;
-    QSharedPointer<QObject> m_activeSpeaker;
-    bool m_localSharing = false;
-    bool m_sharing = false;
+    QDateTime m_startDate;
 };

@@ -4,8 +4,17 @@
 
 #include <QQmlEngine>
 
+using namespace Qt::StringLiterals;
+
+DEFINE_ABSTRACT_OBJECT(ParticipantDeviceGui)
+
 ParticipantDeviceGui::ParticipantDeviceGui(QSharedPointer<ParticipantDeviceCore> core) : m_core(std::move(core)) {
     QQmlEngine::setObjectOwnership(this, QQmlEngine::JavaScriptOwnership);
-    if (QThread *gui = Thread::getApplicationThread(); gui && thread() != gui)
-        moveToThread(gui);
+    if (Thread::isInTavrelThread())
+        if (QThread *gui = Thread::getApplicationThread())
+            moveToThread(gui);
+}
+
+ParticipantDeviceGui::~ParticipantDeviceGui() {
+    Thread::mustBeInMainThread(u"~ParticipantDeviceGui"_s);
 }

@@ -1,10 +1,23 @@
 #include "ParticipantGui.h"
 
+#include "tool/thread/Thread.h"
+
 #include <QQmlEngine>
 
-ParticipantGui::ParticipantGui(QSharedPointer<ParticipantCore> core, QObject *parent)
-    : QObject(parent), m_core(std::move(core)) {
-    // A parentless handle is the engine's; one made as a list's child stays the list's.
-    if (!parent)
-        QQmlEngine::setObjectOwnership(this, QQmlEngine::JavaScriptOwnership);
+using namespace Qt::StringLiterals;
+
+DEFINE_ABSTRACT_OBJECT(ParticipantGui)
+
+ParticipantGui::ParticipantGui(QObject *parent) : QObject(parent), m_core(ParticipantCore::create(nullptr)) {
+}
+
+ParticipantGui::ParticipantGui(QSharedPointer<ParticipantCore> core) : m_core(std::move(core)) {
+    QQmlEngine::setObjectOwnership(this, QQmlEngine::JavaScriptOwnership);
+    if (Thread::isInTavrelThread())
+        if (QThread *gui = Thread::getApplicationThread())
+            moveToThread(gui);
+}
+
+ParticipantGui::~ParticipantGui() {
+    Thread::mustBeInMainThread(u"~ParticipantGui"_s);
 }

@@ -1,29 +1,43 @@
-// The participants of a conversation, the local participant last, for the mention picker; GUI thread.
+// The QML view of a conversation's participants, in the conversation's order, for the mention picker; GUI thread.
 #pragma once
 
-#include "core/chat/ChatGui.h"
-#include "core/conference/ParticipantRows.h"
+#include "core/conference/ParticipantInfoList.h"
+#include "tool/list/LimitProxy.h"
+#include "tool/list/SortFilterProxy.h"
+#include "tool/thread/AbstractObject.h"
 
 #include <QPointer>
+#include <QSharedPointer>
 
-class ParticipantInfoProxy : public ParticipantRows {
+class ChatGui;
+
+// Creatable from QML; owns its list. No conversation gives an empty list.
+class ParticipantInfoProxy : public LimitProxy, public AbstractObject {
     Q_OBJECT
-    // No conversation gives an empty list.
-    Q_PROPERTY(ChatGui *chat READ chat WRITE setChat NOTIFY chatChanged)
+    DECLARE_ABSTRACT_OBJECT
+    Q_PROPERTY(ChatGui *chat READ getChat WRITE setChat NOTIFY chatChanged)
 
 public:
-    explicit ParticipantInfoProxy(QObject *parent = nullptr);
+    // Every row passes; the rows keep the list's order.
+    class SortFilterList : public SortFilterProxy {
+    public:
+        SortFilterList(QAbstractItemModel *list, Qt::SortOrder order);
 
-    ChatGui *chat() const { return m_chat; }
+    protected:
+        bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
+        bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
+    };
+
+    explicit ParticipantInfoProxy(QObject *parent = nullptr);
+    ~ParticipantInfoProxy() override;
+
+    ChatGui *getChat() const { return m_chat; }
     void setChat(ChatGui *chat);
 
 signals:
     void chatChanged();
 
 private:
-    void rebuild();
-
     QPointer<ChatGui> m_chat;
-    QPointer<ChatCore> m_chatCore;
-    QMetaObject::Connection m_connection;
+    QSharedPointer<ParticipantInfoList> m_list;
 };

@@ -1,97 +1,90 @@
 #include "ParticipantProxy.h"
 
-#include "core/call/CallCore.h"
-#include "core/conference/ConferenceCore.h"
-#include "core/conference/ParticipantGui.h"
-#include "tool/thread/Thread.h"
+#include "core/call/CallGui.h"
+#include "core/conference/ParticipantCore.h"
 
 using namespace Qt::StringLiterals;
 
-ParticipantProxy::ParticipantProxy(QObject *parent) : ParticipantRows(parent) {
+DEFINE_ABSTRACT_OBJECT(ParticipantProxy)
+
+namespace {
+QSharedPointer<ParticipantCore> participantCoreAt(const QAbstractItemModel *model, int row) {
+    const auto *list = qobject_cast<const ParticipantList *>(model);
+    if (!list || row < 0 || row >= list->rowCount())
+        return nullptr;
+    return list->getSharedList<ParticipantCore>().at(row);
+}
+} // namespace
+
+ParticipantProxy::SortFilterList::SortFilterList(QAbstractItemModel *list, Qt::SortOrder order)
+    : SortFilterProxy(list, order) {
+}
+
+bool ParticipantProxy::SortFilterList::filterAcceptsRow(int sourceRow, const QModelIndex &) const {
+    return m_showMe || participantCoreAt(sourceModel(), sourceRow) != nullptr;
+}
+
+// Later creation first; the local participant last; a placeholder (no creation time) after the
+// participants with one.
+bool ParticipantProxy::SortFilterList::lessThan(const QModelIndex &left, const QModelIndex &right) const {
+    const auto a = participantCoreAt(sourceModel(), left.row());
+    const auto b = participantCoreAt(sourceModel(), right.row());
+    if (!a || !b)
+        return false;
+    if (a->getCreationTime() > b->getCreationTime())
+        return true;
+    return b->isMe();
+}
+
+ParticipantProxy::ParticipantProxy(QObject *parent) : LimitProxy(parent), m_list(ParticipantList::create()) {
+    connect(this, &ParticipantProxy::currentCallChanged, this, &LimitProxy::countChanged);
+    connect(m_list.data(), &ParticipantList::currentCallChanged, this, &LimitProxy::countChanged);
+    connect(m_list.data(), &ParticipantList::invitationFailed, this, &ParticipantProxy::invitationFailed);
+    connect(m_list.data(), &ParticipantList::adminRightsOfferedChanged, this,
+            &ParticipantProxy::adminRightsOfferedChanged);
+    m_stage = new SortFilterList(m_list.data(), Qt::AscendingOrder);
+    m_stage->setParent(this);
+    setSourceModels(m_stage);
 }
 
 ParticipantProxy::~ParticipantProxy() = default;
 
+CallGui *ParticipantProxy::getCurrentCall() const {
+    return m_list ? m_list->getCurrentCall() : nullptr;
+}
+
 void ParticipantProxy::setCurrentCall(CallGui *call) {
-    if (m_call == call)
+    qDebug() << "[ParticipantProxy] set current call " << this << " => " << call;
+    m_list->setCurrentCall(call);
+}
+
+bool ParticipantProxy::getShowMe() const {
+    return m_stage->m_showMe;
+}
+
+void ParticipantProxy::setShowMe(bool show) {
+    if (m_stage->m_showMe == show)
         return;
-    m_call = call;
-    // No call keeps the rows; a new call follows its conference from now on.
-    if (call) {
-        disconnect(m_callConnection);
-        m_callCore = call->getCore();
-        if (m_callCore)
-            m_callConnection = connect(m_callCore, &CallCore::conferenceChanged, this, &ParticipantProxy::followConference);
-        followConference();
-    }
-    emit currentCallChanged();
+    m_stage->m_showMe = show;
+    emit showMeChanged();
+    invalidate();
 }
 
-void ParticipantProxy::followConference() {
-    disconnect(m_conferenceConnection);
-    m_conference = m_callCore ? m_callCore->getConferenceCore().data() : nullptr;
-    if (m_conference)
-        m_conferenceConnection = connect(m_conference, &ConferenceCore::participantsChanged, this, &ParticipantProxy::rebuild);
-    rebuild();
-    // The object's snapshot may be older than the calls that joined since.
-    if (m_conference)
-        m_conference->refreshParticipants();
-}
-
-void ParticipantProxy::rebuild() {
-    QList<QObject *> rows;
-    if (m_conference) {
-        for (const auto &participant : m_conference->getParticipants())
-            rows << new ParticipantGui(participant, this);
-        if (const auto me = m_conference->getMe())
-            rows << new ParticipantGui(me, this);
-    }
-    setRows(rows, true);
-}
-
-bool ParticipantProxy::lists(const QString &sipAddress) const {
-    for (int row = 0; row < rowCount(); ++row)
-        if (auto *gui = qobject_cast<ParticipantGui *>(rowAt(row)); gui && gui->getCore()
-                                                                   && gui->getCore()->getSipAddress() == sipAddress)
-            return true;
-    return false;
-}
-
-void ParticipantProxy::setParticipantAdminStatus(ParticipantCore *participant, bool status) {
-    if (participant && m_conference)
-        m_conference->setParticipantAdminStatus(participant->getSipAddress(), status);
-}
-
-void ParticipantProxy::removeParticipant(ParticipantCore *participant) {
-    if (!participant || !m_conference || !lists(participant->getSipAddress()))
-        return;
-    m_conference->removeParticipant(participant->getSipAddress());
+void ParticipantProxy::addAddress(const QString &address) {
+    m_list->addAddress(address);
 }
 
 void ParticipantProxy::addAddresses(const QStringList &addresses) {
     for (const QString &address : addresses)
-        addAddress(address);
+        m_list->addAddress(address);
 }
 
-void ParticipantProxy::addAddress(const QString &address) {
-    Thread::mustBeInMainThread(u"[ParticipantProxy] addAddress"_s);
-    const QString trimmed = address.trimmed();
-    if (trimmed.isEmpty() || lists(trimmed))
-        return;
-    const QString user = trimmed.section(u':', 1).section(u'@', 0, 0);
-    auto pending = ParticipantCore::create(trimmed, user.isEmpty() ? trimmed : user, user, false, false);
-    appendRow(new ParticipantGui(pending, this));
-    if (!m_conference)
-        return;
-    m_conference->inviteAddresses({trimmed});
-    // An invitation nobody answered leaves the conference again; a rebuild replaced the row.
-    QPointer<ConferenceCore> conference(m_conference);
-    QTimer::singleShot(PendingTimeoutMs, this, [this, conference, trimmed, pending]() {
-        for (int row = 0; row < rowCount(); ++row)
-            if (auto *gui = qobject_cast<ParticipantGui *>(rowAt(row)); gui && gui->getSharedCore() == pending) {
-                if (conference)
-                    conference->withdrawInvitation(trimmed);
-                return;
-            }
-    });
+void ParticipantProxy::removeParticipant(ParticipantCore *participant) {
+    if (participant)
+        m_list->remove(participant);
+}
+
+void ParticipantProxy::setParticipantAdminStatus(ParticipantCore *participant, bool status) {
+    if (participant)
+        emit m_list->lSetParticipantAdminStatus(participant, status);
 }

@@ -1,52 +1,61 @@
-// The participants of a call's conference, the local participant last, for the participant list; GUI thread.
-// MINIMAL PLACEHOLDER of the conferences issue: rows from the conference object's participants
-// and its local participant, rebuilt whenever the conference reports a change; requests go to
-// the conference object. The conferences issue completes it behind the same operations.
+// The QML view of a call's conference participants, newest first and the local participant last, with the admin actions; GUI thread.
 #pragma once
 
 #include "core/call/CallGui.h"
-#include "core/conference/ParticipantRows.h"
+#include "core/conference/ParticipantCore.h"
+#include "core/conference/ParticipantList.h"
+#include "tool/list/LimitProxy.h"
+#include "tool/list/SortFilterProxy.h"
+#include "tool/thread/AbstractObject.h"
 
-#include <QPointer>
+#include <QSharedPointer>
 #include <QStringList>
-#include <QTimer>
 
-class ConferenceCore;
-class ParticipantCore;
 
-class ParticipantProxy : public ParticipantRows {
+// Creatable from QML; owns its list. The screens put every address to the pre-dial gate before
+// they hand it to addAddress(es).
+class ParticipantProxy : public LimitProxy, public AbstractObject {
     Q_OBJECT
-    // The list follows that call's conference; setting no call keeps the rows there are.
-    Q_PROPERTY(CallGui *currentCall READ currentCall WRITE setCurrentCall NOTIFY currentCallChanged)
+    DECLARE_ABSTRACT_OBJECT
+    Q_PROPERTY(CallGui *currentCall READ getCurrentCall WRITE setCurrentCall NOTIFY currentCallChanged)
+    Q_PROPERTY(bool showMe READ getShowMe WRITE setShowMe NOTIFY showMeChanged)
+    // Whether the conference has admin rights to give (the admin switches are shown).
+    Q_PROPERTY(bool adminRightsOffered READ adminRightsOffered NOTIFY adminRightsOfferedChanged)
 
 public:
-    // How long an invitation stays listed before the conference is asked to drop it again.
-    static constexpr int PendingTimeoutMs = 30000;
+    class SortFilterList : public SortFilterProxy {
+    public:
+        SortFilterList(QAbstractItemModel *list, Qt::SortOrder order);
+        bool m_showMe = true;
+
+    protected:
+        bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
+        bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
+    };
 
     explicit ParticipantProxy(QObject *parent = nullptr);
     ~ParticipantProxy() override;
 
-    CallGui *currentCall() const { return m_call; }
+    CallGui *getCurrentCall() const;
     void setCurrentCall(CallGui *call);
+    bool getShowMe() const;
+    bool adminRightsOffered() const { return m_list->adminRightsOffered(); }
+    void setShowMe(bool show);
+    ParticipantList *getList() const { return m_list.data(); }
 
-    Q_INVOKABLE void setParticipantAdminStatus(ParticipantCore *participant, bool status);
-    Q_INVOKABLE void removeParticipant(ParticipantCore *participant);
-    // Each address not listed yet gets a pending row at once and is invited into the
-    // conference. The caller has put every address to the dial gate first.
-    Q_INVOKABLE void addAddresses(const QStringList &addresses);
     Q_INVOKABLE void addAddress(const QString &address);
+    Q_INVOKABLE void addAddresses(const QStringList &addresses);
+    Q_INVOKABLE void removeParticipant(ParticipantCore *participant);
+    Q_INVOKABLE void setParticipantAdminStatus(ParticipantCore *participant, bool status);
 
 signals:
     void currentCallChanged();
+    void showMeChanged();
+    void adminRightsOfferedChanged();
+    // Nobody answered the invitation of that address in time: its row is gone.
+    void invitationFailed(const QString &address);
 
 private:
-    void followConference();
-    void rebuild();
-    bool lists(const QString &sipAddress) const;
-
-    QPointer<CallGui> m_call;
-    QPointer<CallCore> m_callCore;
-    QPointer<ConferenceCore> m_conference;
-    QMetaObject::Connection m_callConnection;
-    QMetaObject::Connection m_conferenceConnection;
+    QSharedPointer<ParticipantList> m_list;
+    SortFilterList *m_stage = nullptr;
 };

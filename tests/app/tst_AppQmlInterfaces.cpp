@@ -172,6 +172,9 @@ private slots:
         QTest::newRow("DialGuard") << QByteArray("DialGuard {}") << QString();
         QTest::newRow("DialLatch") << QByteArray("DialLatch {}") << QString();
         QTest::newRow("ScreenProxy") << QByteArray("ScreenProxy {}") << QString();
+        // Handles QML may make itself: over no conference, over no participant.
+        QTest::newRow("ConferenceGui") << QByteArray("ConferenceGui {}") << QString();
+        QTest::newRow("ParticipantGui") << QByteArray("ParticipantGui {}") << QString();
         QTest::newRow("ScreenList") << QByteArray("ScreenList {}") << u"Uncreatable"_s;
         QTest::newRow("DownloadablePayloadTypeCore") << QByteArray("DownloadablePayloadTypeCore {}")
                                                      << u"Uncreatable"_s;
@@ -185,7 +188,6 @@ private slots:
         QTest::newRow("TavrelEnums") << QByteArray("TavrelEnums {}") << u"Only enums"_s;
         // Made only by C++: QML knows the type but has nothing to construct it with.
         QTest::newRow("CallGui") << QByteArray("CallGui {}") << u"Element is not creatable."_s;
-        QTest::newRow("ConferenceGui") << QByteArray("ConferenceGui {}") << u"Element is not creatable."_s;
         QTest::newRow("VariantObject") << QByteArray("VariantObject {}") << u"Element is not creatable."_s;
     }
     void types() {

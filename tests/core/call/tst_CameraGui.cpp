@@ -29,7 +29,10 @@ class TestCameraGui : public QObject, private CoreModelFixture {
 
 private slots:
     void initTestCase() {
-        QVERIFY(startCoreModel(u"rurucamera"_s, "[ui]\nrc_version=10\n"));
+        // The account makes alice's device a local one; it never registers.
+        QVERIFY(startCoreModel(u"rurucamera"_s, "[proxy_0]\nreg_identity=sip:alice@example.org\n"
+                                                "reg_proxy=sip:example.org;transport=tls\nreg_sendregister=0\n"
+                                                "[ui]\nrc_version=10\n"));
     }
     void cleanupTestCase() { stopCoreModel(); }
 
@@ -134,14 +137,16 @@ private slots:
     // the renderer to the new source in the SDK thread; a destroyed handle unbinds itself.
     void sourceChoice() {
         LogCapture logs;
-        const auto device = [&](const char *uri, bool local) {
+        // A device is local when it carries one of the accounts' identities.
+        const auto device = [&](const char *uri) {
             return inSdk([&] {
-                return ParticipantDeviceCore::create(tavrel::ParticipantDevice::create(tavrel::Address::parse(uri)),
-                                                     local);
+                return ParticipantDeviceCore::create(tavrel::ParticipantDevice::create(tavrel::Address::parse(uri)));
             });
         };
-        const auto remote = device("sip:bob@example.org", false);
-        const auto local = device("sip:alice@example.org", true);
+        const auto remote = device("sip:bob@example.org");
+        const auto local = device("sip:alice@example.org");
+        QVERIFY(!remote->isLocal());
+        QVERIFY(local->isLocal());
         const auto player = SoundPlayerCore::create();
         // The model is seen before its first rebuilt signal is delivered: wait for the signal, or it
         // arrives after the player is bound and hands the renderer over once more.

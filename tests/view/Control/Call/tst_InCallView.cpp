@@ -1,7 +1,7 @@
 // The in-call view's documents in a stand-in call window, over the application object with its
 // real call list, settings and SDK thread on the simulated network: the centre view of real
 // calls with the simulated engine's test pattern as video, the grid and active speaker over
-// stand-in conferences, the keypad sending tones that reach the simulated party, the calls
+// conferences of the simulated focus, the keypad sending tones that reach the simulated party, the calls
 // list, the media form against the engine's devices, and renders of each state.
 #include "app/App.h"
 #include "core/call/CallCore.h"
@@ -12,7 +12,9 @@
 #include "core/conference/ParticipantDeviceGui.h"
 #include "core/setting/SettingsCore.h"
 #include "sdk/Address.h"
+#include "sdk/Conference.h"
 #include "sdk/ParticipantDevice.h"
+#include "sdk/conference/FocusSession.h"
 #include "sdk/TestControl.h"
 #include "tests/support/AppOnPrivateBus.h"
 #include "tests/support/CoreModelFixture.h"
@@ -62,6 +64,7 @@ class TestInCallView : public QObject, private CoreModelFixture {
     QSharedPointer<App> m_app;
     QQuickWindow *m_window = nullptr;
     QList<CallGui *> m_handles;
+    std::shared_ptr<tavrel::Conference> m_conference;
 
     static QQuickItem *findVisual(QQuickItem *from, const QString &name) {
         if (!from)
@@ -145,31 +148,40 @@ class TestInCallView : public QObject, private CoreModelFixture {
         QTRY_COMPARE(m_app->getCallList()->rowCount(), 0);
         waitSdkIdle();
     }
-    // A stand-in conference of that many devices, the local one first, each drawing the
-    // engine's pattern named after it.
-    QSharedPointer<ConferenceCore> standInConference(int deviceCount, QList<QSharedPointer<QObject>> *handles) {
-        QList<QSharedPointer<ParticipantDeviceCore>> cores;
-        const auto conference = inSdk([&] {
-            auto made = ConferenceCore::create(nullptr);
-            for (int i = 0; i < deviceCount; ++i) {
-                const std::string user = i == 0 ? "alice" : "guest" + std::to_string(i);
-                auto device = tavrel::ParticipantDevice::create(tavrel::Address::parse("sip:" + user + "@example.org"));
-                tavrel::TestControl::giveVideoPattern(m_core, device, i == 0 ? "Preview" : user);
-                cores << ParticipantDeviceCore::create(device, i == 0);
+    // A conference of the simulated focus with that many devices, ours first, each sending video
+    // as the focus reports it and drawing the engine's pattern named after it.
+    QSharedPointer<ConferenceCore> focusConference(int deviceCount) {
+        return inSdk([&] {
+            std::string users = "<user entity=\"sip:alice@example.org\" state=\"full\"><endpoint entity=\"sip:alice@"
+                                "desk.example.org\" state=\"full\"><status>connected</status><media id=\"1\"><type>"
+                                "video</type><status>sendrecv</status></media></endpoint></user>";
+            for (int i = 1; i < deviceCount; ++i) {
+                const std::string user = "guest" + std::to_string(i);
+                users += "<user entity=\"sip:" + user + "@example.org\" state=\"full\"><display-text>Guest " +
+                         std::to_string(i) + "</display-text><endpoint entity=\"sip:" + user +
+                         "@pc.example.org\" state=\"full\"><status>connected</status><media id=\"1\"><type>video"
+                         "</type><status>sendrecv</status></media></endpoint></user>";
             }
-            return made;
+            m_conference = tavrel::Conference::createForFocus(
+                m_core, nullptr, tavrel::Address::parse("sip:conference@example.org;isfocus"), nullptr);
+            m_conference->focus()->applyNotification(
+                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<conference-info xmlns=\"urn:ietf:params:xml:ns:"
+                "conference-info\" entity=\"sip:conference@example.org\" state=\"full\" version=\"1\"><users>" +
+                users + "</users></conference-info>");
+            int i = 0;
+            for (const auto &device : m_conference->getParticipantDeviceList()) {
+                tavrel::TestControl::giveVideoPattern(m_core, device, i == 0 ? "Preview" : "guest" + std::to_string(i));
+                ++i;
+            }
+            return ConferenceCore::create(m_conference);
         });
-        for (int i = 0; i < cores.size(); ++i) {
-            cores[i]->setIdentity(i == 0 ? u"Alice Smith"_s : u"Guest %1"_s.arg(i),
-                                  i == 0 ? u"sip:alice@example.org"_s : u"sip:guest%1@example.org"_s.arg(i), i == 0);
-            cores[i]->setVideoEnabled(true);
-            handles->append(QSharedPointer<QObject>(new ParticipantDeviceGui(cores[i])));
-        }
-        conference->setUri(u"sip:conference@example.org"_s);
-        conference->setParticipantDevices(*handles);
-        if (handles->size() > 1)
-            conference->setActiveSpeakerDevice(handles->at(1));
-        return conference;
+    }
+    void endConference() {
+        inSdk([&] {
+            if (m_conference)
+                m_conference->terminate();
+            m_conference.reset();
+        });
     }
     int readyTiles() {
         int ready = 0;
@@ -282,9 +294,8 @@ private slots:
         QFETCH(int, tiles);
         const auto core = callTo(u"conference"_s, OnInvite::Answer);
         QVERIFY(core);
-        QList<QSharedPointer<QObject>> handles;
         core->setConferenceVideoLayout(TavrelEnums::ConferenceLayout(layout));
-        core->setConference(standInConference(devices, &handles));
+        core->setConference(focusConference(devices));
         core->setIsConference(true);
         setShownCall(core);
         show(u"layout"_s);
@@ -294,6 +305,7 @@ private slots:
             QCOMPARE(item(u"waitText"_s)->property("text").toString(), u"Waiting for other participants\u2026"_s);
         render(u"conference-"_s + QString::fromLatin1(QTest::currentDataTag()));
         core->setConference(nullptr);
+        endConference();
     }
 
     // Typed keys, a paste, and what the party receives; a long paste is refused whole and
@@ -517,14 +529,19 @@ private slots:
         render(u"form-encryption"_s);
         show(u"layoutForm"_s);
         render(u"form-layout"_s);
-        QList<QSharedPointer<QObject>> handles;
-        core->setConference(standInConference(2, &handles));
+        core->setConference(focusConference(2));
         show(u"screencast"_s);
         render(u"screencast-nothing-chosen"_s);
         click(item(u"screenTile0"_s));
         QTRY_VERIFY(item(u"screencastShareButton"_s)->isEnabled());
         render(u"screencast-chosen"_s);
+        // The Share button asks the conference (its model re-negotiates the call to the focus).
+        QSignalSpy shareRequests(core->getConferenceCore().data(), &ConferenceCore::lToggleScreenSharing);
+        QVERIFY(shareRequests.isValid());
+        click(item(u"screencastShareButton"_s));
+        QTRY_COMPARE(shareRequests.count(), 1);
         core->setConference(nullptr);
+        endConference();
     }
 
     // Nothing the documents log carries a party's number or a typed tone sequence; tiles are

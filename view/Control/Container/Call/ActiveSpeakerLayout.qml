@@ -11,13 +11,17 @@ Item {
     property var conference: call && call.core ? call.core.conference : null
     property var callState: call && call.core ? call.core.state : undefined
     property string activeSpeakerAddress: activeSpeakerSticker.speakerUri
-    // The conference's devices (handles, local first).
-    property var participantDevices: conference && conference.core && conference.core.participantDevices
-                                     ? conference.core.participantDevices : []
     readonly property bool screenSharing: conference && conference.core ? conference.core.isScreenSharingEnabled === true : false
     readonly property var activeSpeakerDevice: conference && conference.core ? conference.core.activeSpeakerDevice : null
 
-    onParticipantDevicesChanged: console.log("Device count changed : " + participantDevices.length)
+    // The conference's devices, the user's own first.
+    ParticipantDeviceProxy {
+        id: devices
+
+        qmlName: "AS"
+        currentCall: mainItem.call
+        onCountChanged: console.log("Device count changed : " + count)
+    }
 
     RowLayout {
         anchors.fill: parent
@@ -46,11 +50,11 @@ Item {
             Layout.fillHeight: true
             Layout.preferredWidth: Utils.getSizeWithScreenRatio(300)
             Layout.rightMargin: Utils.getSizeWithScreenRatio(10)
-            visible: mainItem.participantDevices.length > 2 || mainItem.screenSharing
+            visible: devices.count > 2 || mainItem.screenSharing
             snapMode: ListView.SnapOneItem
             clip: true
             spacing: 0
-            model: mainItem.participantDevices
+            model: devices
             delegate: Item {
                 id: row
                 required property int index

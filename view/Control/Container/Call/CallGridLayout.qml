@@ -11,16 +11,19 @@ Mosaic {
     property var call: null
     readonly property bool isConference: call && call.core ? call.core.isConference === true : false
     readonly property var conference: call && call.core ? call.core.conference : null
-    // The conference's devices (handles, local first); a list of its own until the conference
-    // object offers a device list of its own kind.
-    readonly property var participantDevices: conference && conference.core && conference.core.participantDevices
-                                              ? conference.core.participantDevices : []
     readonly property var callState: call && call.core ? call.core.state : undefined
 
     margins: 0
+    // The conference's devices, the user's own first.
+    ParticipantDeviceProxy {
+        id: devices
+
+        qmlName: "G"
+        currentCall: grid.call
+    }
     delegateModel: DelegateModel {
         id: gridModel
-        model: grid.isConference ? grid.participantDevices : [0, 1]
+        model: grid.isConference ? devices : [0, 1]
         delegate: Item {
             id: avatarCell
             required property int index

@@ -8,8 +8,9 @@ import "qrc:/qt/qml/Tavrel/view/Control/Tool/Helper/utils.js" as Utils
 import "qrc:/qt/qml/Tavrel/view/Style/buttonStyle.js" as ButtonStyle
 
 // The participants of the call's conference, the local participant last. An administrator gets
-// an admin switch and a remove button on every other row and the "Add participants" footer;
-// everyone sees who is an administrator.
+// a remove button on every other row and the "Add participants" footer, and an admin switch
+// where the conference has admin rights to give (not one hosted here); everyone sees who is an
+// administrator. An invitation refused or not answered goes with invitationFailed.
 ListView {
     id: root
 
@@ -24,6 +25,7 @@ ListView {
     property bool displayNameCapitalization: true
 
     signal addParticipantRequested()
+    signal invitationFailed(string address)
 
     // Another call starts again from its conference's local participant, not the last call's.
     onCallChanged: me = Qt.binding(() => conferenceMe())
@@ -41,6 +43,7 @@ ListView {
         id: participantModel
 
         currentCall: root.call
+        onInvitationFailed: address => root.invitationFailed(address)
     }
 
     Control.ScrollBar.vertical: ScrollBar {
@@ -63,6 +66,7 @@ ListView {
         readonly property bool rowIsAdmin: participantCore ? participantCore.isAdmin : false
         readonly property string displayName: participantCore ? String(participantCore.displayName ?? "") : ""
         readonly property bool controlsActive: root.isMeAdmin && !isMe
+        readonly property bool adminSwitchActive: controlsActive && participantModel.adminRightsOffered
 
         objectName: "participantRow"
         height: Utils.getSizeWithScreenRatio(56)
@@ -133,8 +137,8 @@ ListView {
                         id: adminSwitch
 
                         objectName: "participantAdminSwitch"
-                        opacity: participantRow.controlsActive ? 1 : 0
-                        enabled: participantRow.controlsActive
+                        opacity: participantRow.adminSwitchActive ? 1 : 0
+                        enabled: participantRow.adminSwitchActive
                         Accessible.name: UtilsCpp.maskPhone(Utils.textOr(qsTr("participant_admin_accessible_name"),
                                                                          "participant_admin_accessible_name", "%1 is administrator")
                                                             .arg(participantRow.displayName), SettingsCpp.privacyMode)

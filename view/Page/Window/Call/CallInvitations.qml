@@ -1,5 +1,8 @@
 import QtQuick
+import SettingsCpp
+import UtilsCpp
 import Tavrel
+import "qrc:/qt/qml/Tavrel/view/Control/Tool/Helper/utils.js" as Utils
 
 // The call window's invitations into its conference. Invitees wait here for the pre-dial gate,
 // one at a time: an invitation calls the address on our behalf, so a refused one is not invited
@@ -19,6 +22,7 @@ Item {
     property string invitee: ""
     property var inviteeConference: null
     property bool inviting: false
+    property var toldConferences: []
     readonly property alias dispatch: inviteDispatch
 
     // Queues the addresses for the conference of that call (the window's shown call).
@@ -57,16 +61,38 @@ Item {
     // when it shows that conference; else the conference itself is asked. A conference gone
     // meanwhile invites nobody.
     function invite(address: string, conference: var): void {
+        if (!conference)
+            return
+        // Each conference tells its failed invitations here once connected, whether or not the
+        // participants page is still open; a conference that goes takes its connection.
+        if (toldConferences.indexOf(conference) < 0) {
+            conference.invitationFailed.connect(root.invitationFailed)
+            toldConferences = toldConferences.concat([conference])
+        }
         const shownCall = shownList && shownList.currentCall ? shownList.currentCall.core : null
         if (shownCall && shownCall.conference && shownCall.conference.core === conference) {
             shownList.addAddresses([address])
             return
         }
-        if (conference)
-            conference.inviteAddresses([address])
+        conference.inviteAddresses([address])
+    }
+
+    // An invitation refused, blocked or not answered: the user is told whom it was for, the
+    // number masked in privacy mode. The conference tells refusals; the participants page the
+    // invitations nobody answered.
+    function invitationFailed(address: string): void {
+        const party = UtilsCpp.formatRemoteParty(address)
+        const name = party && party.primaryText ? party.primaryText : address
+        window.showInformationPopup(Utils.textOr(qsTr("conference_invitation_failed_title"), "conference_invitation_failed_title",
+                                                 "Invitation failed"),
+                                    UtilsCpp.maskPhone(Utils.textOr(qsTr("conference_invitation_failed_message"),
+                                                                    "conference_invitation_failed_message",
+                                                                    "%1 did not join the meeting").arg(name),
+                                                       SettingsCpp.privacyMode), false)
     }
 
     visible: false
+
 
     DialGuard {
         id: inviteGuard

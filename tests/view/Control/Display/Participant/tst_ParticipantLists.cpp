@@ -1,6 +1,6 @@
 // The participant lists over the signed-in application on the simulated network: a conference
-// merged from two answered calls (the local user administers it) and stand-in conferences and
-// conversations for the other cases, driven by the rows' objectNames and checked by what the
+// merged from two answered calls (the local user administers it), conferences of the simulated
+// focus and conversations for the other cases, driven by the rows' objectNames and checked by what the
 // simulated parties receive; the call window's invitations through the pre-dial gate, counted
 // in INVITEs; the dial latch across an incoming call; the status picker when the line drops.
 // The lists' main states are rendered for a person to look at.
@@ -18,8 +18,13 @@
 #include "core/predial/DialLatch.h"
 #include "core/predial/PreDialCore.h"
 #include "core/setting/SettingsCore.h"
+#include "model/tool/ToolModel.h"
 #include "sdk/Address.h"
+#include "sdk/Friend.h"
+#include "sdk/FriendList.h"
+#include "sdk/Conference.h"
 #include "sdk/ParticipantDevice.h"
+#include "sdk/conference/FocusSession.h"
 #include "tests/support/AppOnPrivateBus.h"
 #include "tests/support/SignedInAppFixture.h"
 #include "tool/Utils.h"
@@ -74,6 +79,7 @@ class TestParticipantLists : public QObject, private SignedInAppFixture {
     std::shared_ptr<NumberGate> m_gate = std::make_shared<NumberGate>();
     PreDialCore *m_preDial = nullptr;
     QQuickWindow *m_window = nullptr;
+    std::shared_ptr<tavrel::Conference> m_focus;
 
     static void collect(QQuickItem *from, const QString &name, QList<QQuickItem *> &out) {
         if (!from)
@@ -188,8 +194,40 @@ class TestParticipantLists : public QObject, private SignedInAppFixture {
     void showCall(const QSharedPointer<CallCore> &core) {
         m_window->setProperty("call", QVariant::fromValue<QObject *>(new CallGui(core)));
     }
-    static QSharedPointer<ParticipantCore> participant(const QString &user, const QString &name, bool isMe, bool admin) {
-        return ParticipantCore::create(u"sip:"_s + user + u"@example.org"_s, name, user, isMe, admin);
+    // A conversation's participant as the conversation object holds it.
+    static QSharedPointer<ParticipantCore> participant(const QString &user, const QString &name, bool isMe) {
+        QSharedPointer<ParticipantCore> core(new ParticipantCore(nullptr), &QObject::deleteLater);
+        core->setSipAddress(u"sip:"_s + user + u"@example.org"_s);
+        core->setDisplayName(name);
+        core->setUsername(user);
+        core->setIsMe(isMe);
+        return core;
+    }
+    // A conference of the simulated focus in the state of the users' document (RFC 4575), made
+    // the conference of the call's core.
+    QSharedPointer<ConferenceCore> focusConference(const std::string &users) {
+        return inSdk([&] {
+            m_focus = tavrel::Conference::createForFocus(
+                m_core, nullptr, tavrel::Address::parse("sip:conf-7@focus.example.org;isfocus"), nullptr);
+            m_focus->focus()->applyNotification(
+                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<conference-info xmlns=\"urn:ietf:params:xml:ns:"
+                "conference-info\" entity=\"sip:conf-7@focus.example.org\" state=\"full\" version=\"1\"><users>" +
+                users + "</users></conference-info>");
+            return ConferenceCore::create(m_focus);
+        });
+    }
+    static std::string focusUser(const std::string &user, const std::string &name, bool admin) {
+        return "<user entity=\"sip:" + user + "@example.org\" state=\"full\">" +
+               (name.empty() ? std::string() : "<display-text>" + name + "</display-text>") +
+               (admin ? "<roles><entry>admin</entry></roles>" : "") + "<endpoint entity=\"sip:" + user +
+               "@pc.example.org\" state=\"full\"><status>connected</status></endpoint></user>";
+    }
+    void endFocus() {
+        inSdk([&] {
+            if (m_focus)
+                m_focus->terminate();
+            m_focus.reset();
+        });
     }
 
 private slots:
@@ -218,10 +256,10 @@ private slots:
     }
     void cleanup() { endAll(); }
 
-    // The local user administers the merged conference: the "Admin" mark on every row, a switch
-    // and a remove button on the others' rows only, the footer; the switch sends its new state
-    // without changing the rows; the remove button ends that participant's call at the first
-    // click, and the rows follow the conference.
+    // The local user administers the merged conference: the "Admin" mark on every row, a remove
+    // button on the others' rows only, the footer, and no admin switch (a conference hosted here
+    // has no rights to give); the remove button ends that participant's call at the first click,
+    // and the rows follow the conference.
     void administrator() {
         const auto shown = mergedConference();
         QVERIFY(shown);
@@ -243,12 +281,13 @@ private slots:
             QQuickItem *r = rowOf(view, expect.address);
             QVERIFY2(r, qPrintable(expect.address));
             QVERIFY(find(r, u"participantAdminMark"_s)->isVisible());
-            for (const QString &control : {u"participantAdminSwitch"_s, u"participantRemoveButton"_s}) {
-                QQuickItem *c = find(r, control);
-                QCOMPARE(c->opacity() == 1.0, expect.controls);
-                QCOMPARE(c->isEnabled(), expect.controls);
-                QVERIFY(c->width() > 0); // kept in place when hidden
-            }
+            QQuickItem *remove = find(r, u"participantRemoveButton"_s);
+            QCOMPARE(remove->opacity() == 1.0, expect.controls);
+            QCOMPARE(remove->isEnabled(), expect.controls);
+            QQuickItem *adminSwitch = find(r, u"participantAdminSwitch"_s);
+            QCOMPARE(adminSwitch->opacity(), 0.0);
+            QVERIFY(!adminSwitch->isEnabled());
+            QVERIFY(adminSwitch->width() > 0); // kept in place when hidden
         }
         QQuickItem *add = find(view, u"addParticipantsButton"_s);
         QVERIFY(add && add->isVisible());
@@ -256,42 +295,23 @@ private slots:
         click(add);
         QCOMPARE(m_window->property("addRequests").toInt(), 1);
 
-        ConferenceCore *conference = shown->getConferenceCore().data();
-        QSignalSpy adminRequests(conference, &ConferenceCore::participantAdminStatusRequested);
-        QSignalSpy removals(conference, &ConferenceCore::participantRemovalRequested);
-        QVERIFY(adminRequests.isValid() && removals.isValid());
-        QQuickItem *frankSwitch = find(rowOf(view, u"sip:frank@example.org"_s), u"participantAdminSwitch"_s);
-        QVERIFY(!frankSwitch->property("checked").toBool());
-        click(frankSwitch);
-        QTRY_COMPARE(adminRequests.count(), 1);
-        QCOMPARE(adminRequests.first().at(0).toString(), u"sip:frank@example.org"_s);
-        QCOMPARE(adminRequests.first().at(1).toBool(), true);
-        // Refused by the conference: the switch keeps the user's position, the mark its flag.
-        QVERIFY(frankSwitch->property("checked").toBool());
-
         auto grace = party(u"grace"_s);
         click(find(rowOf(view, u"sip:grace@example.org"_s), u"participantRemoveButton"_s));
-        QCOMPARE(removals.count(), 1);
-        QCOMPARE(removals.first().first().toString(), u"sip:grace@example.org"_s);
         QTRY_VERIFY(!inSdk([&] { return grace->inCall(); }));
         QTRY_COMPARE(count(view), 2);
         QVERIFY(!rowOf(view, u"sip:grace@example.org"_s));
         QVERIFY(rowOf(view, u"sip:frank@example.org"_s));
     }
 
-    // A conference administered by someone else: the mark on the administrators' rows only, no
-    // control active (each keeps its place), no footer; the administrator's switch starts on
-    // without a request; the local participant is found by its row. In privacy mode a name of
-    // digits is masked in the row and in the controls' accessible names.
+    // A focus's conference administered by someone else: the mark on the administrators' rows
+    // only, no control active (each keeps its place), no footer; the administrator's switch
+    // starts on without a request; the local participant is found by its row. In privacy mode a
+    // name of digits is masked in the row and in the controls' accessible names.
     void participantNotAdministrator() {
         const auto core = callOut(u"frank"_s);
         QVERIFY(core);
-        const auto conference = inSdk([&] { return ConferenceCore::create(nullptr); });
-        conference->setParticipants({participant(u"bob"_s, u"Bob Admin"_s, false, true),
-                                     participant(u"+33612345678"_s, u"+33612345678"_s, false, false),
-                                     participant(u"alice"_s, u"Alice Smith"_s, true, false)});
-        QSignalSpy adminRequests(conference.data(), &ConferenceCore::participantAdminStatusRequested);
-        QVERIFY(adminRequests.isValid());
+        const auto conference = focusConference(focusUser("alice", "Alice Smith", false) + focusUser("bob", "Bob Admin", true) +
+                                                focusUser("+33612345678", "+33612345678", false));
         m_app->getSettings()->setPrivacyMode(true);
         core->setConference(conference);
         showCall(core);
@@ -318,7 +338,6 @@ private slots:
                 QVERIFY(c->width() > 0);
             }
         QVERIFY(find(rowOf(view, u"sip:bob@example.org"_s), u"participantAdminSwitch"_s)->property("checked").toBool());
-        QCOMPARE(adminRequests.count(), 0);
         QQuickItem *add = find(view, u"addParticipantsButton"_s);
         QVERIFY(!add || !add->isVisible());
 
@@ -332,6 +351,7 @@ private slots:
         }
         render(m_window, u"not-administrator-privacy"_s);
         core->setConference(nullptr);
+        endFocus();
     }
 
     // The mention picker lists the conversation's participants, the local one too, and hands
@@ -345,8 +365,8 @@ private slots:
         QVERIFY(!devices->isVisible());
 
         auto chat = QSharedPointer<ChatCore>(new ChatCore(nullptr), &QObject::deleteLater);
-        chat->setParticipants({participant(u"carol"_s, u"Carol Jones"_s, false, false),
-                               participant(u"alice"_s, u"Alice Smith"_s, true, false)});
+        chat->setParticipants({participant(u"carol"_s, u"Carol Jones"_s, false),
+                               participant(u"alice"_s, u"Alice Smith"_s, true)});
         m_window->setProperty("chat", QVariant::fromValue<QObject *>(new ChatGui(chat)));
         QTRY_COMPARE(count(info), 2);
         QTRY_VERIFY(info->height() > 0 && row(info, 1));
@@ -354,27 +374,25 @@ private slots:
         click(row(info, 1));
         QCOMPARE(m_window->property("mentions").toStringList(), (QStringList{u"carol"_s, u"alice"_s}));
         // A change of the conversation's participants rebuilds the rows.
-        chat->setParticipants({participant(u"alice"_s, u"Alice Smith"_s, true, false)});
+        chat->setParticipants({participant(u"alice"_s, u"Alice Smith"_s, true)});
         QTRY_COMPARE(count(info), 1);
-        chat->setParticipants({participant(u"carol"_s, u"Carol Jones"_s, false, false),
-                               participant(u"alice"_s, u"Alice Smith"_s, true, false)});
+        chat->setParticipants({participant(u"carol"_s, u"Carol Jones"_s, false),
+                               participant(u"alice"_s, u"Alice Smith"_s, true)});
         QTRY_COMPARE(count(info), 2);
 
         const auto core = callOut(u"frank"_s);
         QVERIFY(core);
-        QList<QSharedPointer<QObject>> handles;
-        const auto conference = inSdk([&] {
-            auto made = ConferenceCore::create(nullptr);
-            for (const char *user : {"alice", "dave"}) {
-                auto device = tavrel::ParticipantDevice::create(tavrel::Address::parse(std::string("sip:") + user + "@example.org"));
-                auto deviceCore = ParticipantDeviceCore::create(device, std::string(user) == "alice");
-                deviceCore->setIdentity(user == std::string("alice") ? u"Alice Smith"_s : u"Dave Brown"_s,
-                                        u"sip:"_s + QString::fromLatin1(user) + u"@example.org"_s, user == std::string("alice"));
-                handles << QSharedPointer<QObject>(new ParticipantDeviceGui(deviceCore));
-            }
-            return made;
+        // Dave is a contact: his device shows under the contact's name (the focus's name for a
+        // participant is not taken for his).
+        const auto dave = inSdk([&] {
+            auto contact = tavrel::Friend::create();
+            contact->createVcard("Dave Brown");
+            contact->setName("Dave Brown");
+            contact->addAddress(m_core->interpretUrl("sip:dave@example.org", false));
+            ToolModel::getAppFriendList()->addFriend(contact);
+            return contact;
         });
-        conference->setParticipantDevices(handles);
+        const auto conference = focusConference(focusUser("alice", "Alice Smith", false) + focusUser("dave", "Dave Brown", false));
         core->setConference(conference);
         showCall(core);
         QTRY_COMPARE(count(devices), 2);
@@ -382,9 +400,18 @@ private slots:
         QTRY_VERIFY(row(devices, 1));
         QCOMPARE(find(row(devices, 1), u"participantDeviceName"_s)->property("text").toString(), u"Dave Brown"_s);
         render(m_window, u"mention-and-devices"_s);
-        conference->setParticipantDevices({});
-        QTRY_VERIFY(!devices->isVisible());
+        // Dave leaves: only our own device is left.
+        inSdk([&] {
+            m_focus->focus()->applyNotification(
+                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<conference-info xmlns=\"urn:ietf:params:xml:ns:"
+                "conference-info\" entity=\"sip:conf-7@focus.example.org\" state=\"full\" version=\"2\"><users>" +
+                focusUser("alice", "Alice Smith", false) + "</users></conference-info>");
+        });
+        QTRY_COMPARE(count(devices), 1);
         core->setConference(nullptr);
+        QTRY_VERIFY(!devices->isVisible());
+        endFocus();
+        inSdk([&] { dave->remove(); });
         m_window->setProperty("chat", QVariant::fromValue<QObject *>(nullptr));
         QTRY_COMPARE(count(info), 0);
     }
@@ -430,9 +457,8 @@ private slots:
         m_gate->setRules({{blocked, Decision::BlockDnc}, {asked, Decision::Confirm}, {askedToo, Decision::Confirm}});
         for (const QString &user : {allowed, blocked, asked, askedToo})
             party(user);
-        QSignalSpy handedOn(shown->getConferenceCore().data(), &ConferenceCore::participantInviteRequested);
         QSignalSpy questions(dispatch, &DialDispatch::confirmationRequested);
-        QVERIFY(handedOn.isValid() && questions.isValid());
+        QVERIFY(questions.isValid());
         const int toastsBefore = evalIn(callsWindow, u"popupLayout.popupList.length"_s).toInt();
         const auto address = [](const QString &number) { return u"sip:"_s + number + u"@example.org"_s; };
         // The question on screen, answered with its own button as the user would.
@@ -465,7 +491,6 @@ private slots:
         render(callsWindow, u"calls-window-invitation-question"_s);
         answerOnScreen(false);
         QTRY_COMPARE(invitations->property("invitee").toString(), QString());
-        QCOMPARE(handedOn.count(), 0);
         if (view) {
             QVERIFY(!rowOf(view, address(blocked)));
             QVERIFY(!rowOf(view, address(asked)));
@@ -484,15 +509,52 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(questions.count(), 3, 20000);
         answerOnScreen(true);
         QTRY_COMPARE_WITH_TIMEOUT(invites(askedToo), 1, 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(handedOn.count(), 3, 20000);
-        QCOMPARE(handedOn.at(0).first().toString(), address(asked));
-        QCOMPARE(handedOn.at(1).first().toString(), address(allowed));
-        QCOMPARE(handedOn.at(2).first().toString(), address(askedToo));
         QTRY_COMPARE(invitations->property("invitee").toString(), QString());
         // The refused number was never called, nor handed to the list; each other one once.
         QCOMPARE(invites(blocked), 0);
         QCOMPARE(invites(asked), 1);
         QCOMPARE(invites(allowed), 1);
+    }
+
+    // An invitation the gate lets through but the party refuses: its row goes and the window
+    // says whom it was for, the number masked in privacy mode.
+    void refusedInvitationIsTold() {
+        const auto shown = mergedConference();
+        QVERIFY(shown);
+        Utils::openCallsWindow(new CallGui(shown));
+        QTRY_VERIFY(m_app->getCallsWindow());
+        auto *callsWindow = qobject_cast<QQuickWindow *>(m_app->getCallsWindow());
+        QTRY_VERIFY(callsWindow->isVisible());
+        callsWindow->setProperty("preDial", QVariant::fromValue<QObject *>(m_preDial));
+        m_app->getSettings()->setPrivacyMode(true);
+        QTRY_VERIFY(evalIn(callsWindow, u"conference !== null"_s).toBool());
+        evalIn(callsWindow, u"rightPanel.visible = true, rightPanel.replace(participantListPanel)"_s);
+        QPointer<QQuickItem> page;
+        QTRY_VERIFY((page = find(callsWindow->contentItem()->parentItem() ? callsWindow->contentItem()->parentItem()
+                                                                          : callsWindow->contentItem(),
+                                 u"participantListPanel"_s)));
+        // The page closes when the window moves to the invitee's call: held weakly.
+        QPointer<QQuickItem> view = find(page, u"participantListView"_s);
+        QTRY_COMPARE(count(view), 3);
+        const QString number = u"+33677777777"_s;
+        auto refusing = party(number);
+        inSdk([&] {
+            tavrel::SimulatedCallParty::Script script;
+            script.onInvite = tavrel::SimulatedCallParty::OnInvite::Refuse;
+            script.delayMs = 300;
+            refusing->setScript(script);
+        });
+        const int toastsBefore = evalIn(callsWindow, u"popupLayout.popupList.length"_s).toInt();
+        QMetaObject::invokeMethod(page, "inviteThroughGate",
+                                  Q_ARG(QVariant, QVariant(QStringList{u"sip:"_s + number + u"@example.org"_s})));
+        QTRY_COMPARE_WITH_TIMEOUT(invites(number), 1, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(evalIn(callsWindow, u"popupLayout.popupList.length"_s).toInt() > toastsBefore, 20000);
+        const QString description =
+            evalIn(callsWindow, u"popupLayout.popupList[popupLayout.popupList.length - 1].description"_s).toString();
+        QVERIFY2(description.contains(u"did not join"_s), qPrintable(description));
+        QVERIFY2(!description.contains(u"677777777"_s), qPrintable(description));
+        QTRY_VERIFY(!view || !rowOf(view, u"sip:"_s + number + u"@example.org"_s));
+        render(callsWindow, u"calls-window-invitation-failed"_s);
     }
 
     // A dial in flight holds its latch while a call comes in: only its own call, a failure or

@@ -1,5 +1,7 @@
 #include "CrashDumpWriter.h"
 
+#include "tool/logger/CrashFlush.h"
+
 #include <QDir>
 #include <QUuid>
 
@@ -290,6 +292,9 @@ void onCrash(int signal, siginfo_t *info, void *context) {
     static volatile sig_atomic_t entered = 0;
     if (!entered) {
         entered = 1;
+        // The log lines still held go to their files first: they tell what led here, and the
+        // dump may not finish.
+        CrashFlush::run();
         writeDump(signal, info, static_cast<const ucontext_t *>(context));
     }
     // The handler was reset on entry: returning re-runs the faulting instruction, or lets

@@ -121,7 +121,8 @@ bool JobWorld::start(const QString &signInUser, QString *error) {
     environment.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
     // Drawn by the software renderer: a window renders without OpenGL on the X server.
     environment.insert(u"QT_QUICK_BACKEND"_s, qEnvironmentVariable("RURU_JOB_QUICK_BACKEND", u"software"_s));
-    environment.insert(u"RURU_DEMO_BUILD"_s, QStringLiteral(RURU_BUILD_DIR));
+    // The test tree's demo program, or another tree's (scripts/soak --optimised).
+    environment.insert(u"RURU_DEMO_BUILD"_s, qEnvironmentVariable("RURU_JOB_DEMO_BUILD", QStringLiteral(RURU_BUILD_DIR)));
     m_launcher.setProcessEnvironment(environment);
     endWithTheTest(m_launcher);
     m_launcher.setProcessChannelMode(QProcess::MergedChannels);

@@ -6,6 +6,7 @@
 #include "JobSteps.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -50,6 +51,8 @@ class TestFaults : public QObject {
     JobWorld m_world;
     JobSteps m_steps{m_world};
     QTemporaryDir m_scenarioDir;
+    bool m_kamailioStopped = false;
+    bool m_programKilled = false;
 
     bool eventually(const std::function<bool()> &condition, int timeoutMs = 60000) {
         return m_steps.eventually(condition, timeoutMs);
@@ -100,6 +103,14 @@ private slots:
     void cleanupTestCase() { m_world.stop(); }
 
     void cleanup() {
+        // A row that failed half-way leaves the world as the next one needs it.
+        if (m_kamailioStopped && m_world.controlAndWait(u"start kamailio"_s, u"kamailio started."_s, 120000))
+            m_kamailioStopped = false;
+        if (m_programKilled && m_world.controlAndWait(u"start program"_s, u"The program started again."_s)) {
+            m_programKilled = false;
+            QString error;
+            m_world.reconnect(&error);
+        }
         if (QTest::currentTestFailed()) {
             qWarning().noquote() << m_world.diagnostics();
             for (const QString &window : {u"callsWindow"_s, u"main"_s})
@@ -140,29 +151,37 @@ private slots:
         QVERIFY2(posts.count(saved.first()) >= ServerErrors + 2, qPrintable(posts.join(u' ')));
     }
 
-    // The registrar stopped: a call placed meanwhile is refused with a reason the agent sees, and
-    // the history keeps it as not connected; started again, the line registers anew by itself and
-    // a call goes through.
+    // The registrar stopped: the line shows it is not connected, a call placed meanwhile is
+    // refused with the reason in words, not dropped silently; started again, the line registers
+    // anew by itself, shows so, and a call goes through.
     void registrarGoneAndBack() {
         const int saved = count(m_world.log(u"kamailio.log"_s), Agent1Saved);
-        const int calls = historyCount();
-        QVERIFY(calls >= 0);
+        const QString registered = m_world.text(u"presenceStatusText"_s);
+        QVERIFY(!registered.isEmpty());
         QVERIFY2(m_world.controlAndWait(u"stop kamailio"_s, u"kamailio stopped."_s), qPrintable(m_world.diagnostics()));
+        m_kamailioStopped = true;
+        QVERIFY2(eventually([&] { return m_world.text(u"presenceStatusText"_s) != registered; }, 120000),
+                 qPrintable(m_world.text(u"presenceStatusText"_s)));
         m_steps.dial(m_world.demoNumber());
+        static const QRegularExpression refusal(u"Couldn't place the call: \\w+"_s);
         QString seen;
         QVERIFY2(eventually([&] {
-            seen = m_world.screenText(u"callsWindow"_s) + u'\n' + m_world.screenText(u"main"_s);
-            return historyCount() > calls;
-        }, 120000), qPrintable(seen));
-        m_steps.endCallsShown();
-        QVERIFY2(eventually([&] { return !m_world.text(u"historyOutcome"_s).isEmpty(); }, 10000),
-                 qPrintable(m_world.screenText(u"main"_s)));
-        qInfo().noquote() << "Refused while the registrar was away:" << m_world.text(u"historyOutcome"_s);
+            seen = m_world.screenText(u"main"_s);
+            return seen.contains(refusal);
+        }, 60000), qPrintable(seen));
+        qInfo().noquote() << "Refused while the registrar was away:" << refusal.match(seen).captured(0)
+                          << "- the line showed" << m_world.text(u"presenceStatusText"_s);
 
+        QElapsedTimer away;
+        away.start();
         QVERIFY2(m_world.controlAndWait(u"start kamailio"_s, u"kamailio started."_s, 120000),
                  qPrintable(m_world.diagnostics()));
+        m_kamailioStopped = false;
         QVERIFY2(eventually([&] { return count(m_world.log(u"kamailio.log"_s), Agent1Saved) > saved; }, 180000),
                  qPrintable(m_world.log(u"kamailio.log"_s).right(2000)));
+        qInfo().noquote() << "Registered again" << away.elapsed() / 1000 << "s after the registrar was started again";
+        QVERIFY2(eventually([&] { return m_world.text(u"presenceStatusText"_s) == registered; }, 60000),
+                 qPrintable(m_world.text(u"presenceStatusText"_s)));
         m_steps.callConnected(m_world.demoNumber());
         if (QTest::currentTestFailed())
             return;
@@ -179,7 +198,9 @@ private slots:
             return;
         const int saved = count(m_world.log(u"kamailio.log"_s), Agent1Saved);
         QVERIFY2(m_world.controlAndWait(u"kill program"_s, u"The program was killed."_s), qPrintable(m_world.diagnostics()));
+        m_programKilled = true;
         QVERIFY2(m_world.controlAndWait(u"start program"_s, u"The program started again."_s), qPrintable(m_world.diagnostics()));
+        m_programKilled = false;
         QString error;
         QVERIFY2(m_world.reconnect(&error), qPrintable(error.left(2000)));
         signedInAndRegistered(saved);

@@ -1,7 +1,11 @@
 #include "JobSteps.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QtTest>
+
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -69,4 +73,28 @@ void JobSteps::endCallsShown() {
     }
     if (m_world.shown(u"afterCallClose"_s))
         m_world.click(u"afterCallClose"_s);
+}
+
+namespace {
+// utime + stime of the process, in clock ticks; -1 when it cannot be read.
+qint64 cpuTicks(qint64 pid) {
+    QFile file(u"/proc/%1/stat"_s.arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const QString stat = QString::fromLatin1(file.readAll());
+    // The fields after the command's closing parenthesis: state is the first, utime the 12th.
+    const QStringList fields = stat.mid(stat.lastIndexOf(u')') + 2).split(u' ');
+    return fields.size() > 12 ? fields.at(11).toLongLong() + fields.at(12).toLongLong() : -1;
+}
+} // namespace
+
+double JobSteps::cpuPercentOver(qint64 pid, int ms) {
+    const qint64 before = cpuTicks(pid);
+    QElapsedTimer clock;
+    clock.start();
+    QTest::qWait(ms);
+    const qint64 after = cpuTicks(pid);
+    if (before < 0 || after < before)
+        return -1;
+    return 100.0 * double(after - before) / double(::sysconf(_SC_CLK_TCK)) / (double(clock.elapsed()) / 1000.0);
 }

@@ -28,6 +28,9 @@ public:
     bool saveOutcome(int timeoutMs = 60000);
     // Ends every call still shown and closes an after-call form left open.
     void endCallsShown();
+    // The CPU the process used over a pause of `ms` (the test's event loop runs meanwhile), in
+    // per cent of one core; -1 when it cannot be read.
+    static double cpuPercentOver(qint64 pid, int ms);
 
 private:
     JobWorld &m_world;

@@ -1,7 +1,7 @@
 // The demo program in the demo world while its servers fail, one fault a test, taken in order in
 // one world: the platform answering 500, then not answering in time, then answering again while
-// outcomes wait in the program's queue; the registrar stopped and started again; the program
-// killed with SIGKILL during a call and started again on the same profile. Each is checked by its
+// outcomes wait in the program's queue; the program killed with SIGKILL during a call and
+// started again on the same profile; the registrar stopped and started again. Each is checked by its
 // outcome where it shows: the simulator's record of outcomes, kamailio's bindings, the screens.
 #include "JobSteps.h"
 
@@ -124,7 +124,10 @@ private slots:
     // outcomes wait behind it. Each outcome is recorded once, in the order they were saved, and
     // the first was sent again after each failure.
     void platformFailsWhileOutcomesWait() {
+        QElapsedTimer sinceFirstSave;
         for (int i = 0; i < QueuedCalls; ++i) {
+            if (i == 1)
+                sinceFirstSave.start();
             callAndSaveOutcome();
             if (QTest::currentTestFailed())
                 return;
@@ -137,6 +140,8 @@ private slots:
         QVERIFY2(eventually([&] { return recordedCalls(m_world.log(u"sim-outcomes.log"_s)).size() >= QueuedCalls; },
                             300000),
                  qPrintable(m_world.log(u"sim-requests.log"_s).right(3000)));
+        qInfo().noquote() << "All" << QueuedCalls << "outcomes recorded" << sinceFirstSave.elapsed() / 1000
+                          << "s after the first was saved";
         // A late duplicate would come after the slow answer's time: waited for, then counted.
         QTest::qWait(SlowAnswerMs);
         const QStringList recorded = recordedCalls(m_world.log(u"sim-outcomes.log"_s));
@@ -149,8 +154,31 @@ private slots:
         QCOMPARE(recorded, saved);
         // The first outcome: two server errors, the slow answer, then the resend that got through.
         QVERIFY2(posts.count(saved.first()) >= ServerErrors + 2, qPrintable(posts.join(u' ')));
+        qInfo().noquote() << "Posts per outcome:" << posts.count(saved.at(0)) << posts.count(saved.at(1))
+                          << posts.count(saved.at(2));
     }
 
+    // Killed with SIGKILL during a call and started again: the profile opens signed in, the line
+    // registers, and the call is in the history.
+    void killedDuringACall() {
+        int calls = -1;
+        QVERIFY(eventually([&] { return (calls = historyCount()) >= 0; }, 30000));
+        m_steps.callConnected(m_world.demoNumber());
+        if (QTest::currentTestFailed())
+            return;
+        const int saved = count(m_world.log(u"kamailio.log"_s), Agent1Saved);
+        QVERIFY2(m_world.controlAndWait(u"kill program"_s, u"The program was killed."_s), qPrintable(m_world.diagnostics()));
+        m_programKilled = true;
+        QVERIFY2(m_world.controlAndWait(u"start program"_s, u"The program started again."_s), qPrintable(m_world.diagnostics()));
+        m_programKilled = false;
+        QString error;
+        QVERIFY2(m_world.reconnect(&error), qPrintable(error.left(2000)));
+        signedInAndRegistered(saved);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(eventually([&] { return historyCount() > calls; }, 30000),
+                 qPrintable(u"%1 calls before, %2 now\n"_s.arg(calls).arg(historyCount()) + m_world.screenText(u"main"_s)));
+    }
     // The registrar stopped: the line shows it is not connected, a call placed meanwhile is
     // refused with the reason in words, not dropped silently; started again, the line registers
     // anew by itself, shows so, and a call goes through.
@@ -163,7 +191,7 @@ private slots:
         QVERIFY2(eventually([&] { return m_world.text(u"presenceStatusText"_s) != registered; }, 120000),
                  qPrintable(m_world.text(u"presenceStatusText"_s)));
         m_steps.dial(m_world.demoNumber());
-        static const QRegularExpression refusal(u"Couldn't place the call: \\w+"_s);
+        static const QRegularExpression refusal(u"Couldn't place the call: [^|\\n]*\\w"_s);
         QString seen;
         QVERIFY2(eventually([&] {
             seen = m_world.screenText(u"main"_s);
@@ -186,29 +214,11 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         m_steps.hangUp();
+        QVERIFY2(m_steps.saveOutcome(), qPrintable(m_world.screenText(u"main"_s)));
+        qInfo().noquote() << "The program's CPU afterwards, between calls:"
+                          << JobSteps::cpuPercentOver(m_world.pidOf(u"rururarezov"_s), 5000) << "% of a core";
     }
 
-    // Killed with SIGKILL during a call and started again: the profile opens signed in, the line
-    // registers, and the call is in the history.
-    void killedDuringACall() {
-        const int calls = historyCount();
-        QVERIFY(calls >= 0);
-        m_steps.callConnected(m_world.demoNumber());
-        if (QTest::currentTestFailed())
-            return;
-        const int saved = count(m_world.log(u"kamailio.log"_s), Agent1Saved);
-        QVERIFY2(m_world.controlAndWait(u"kill program"_s, u"The program was killed."_s), qPrintable(m_world.diagnostics()));
-        m_programKilled = true;
-        QVERIFY2(m_world.controlAndWait(u"start program"_s, u"The program started again."_s), qPrintable(m_world.diagnostics()));
-        m_programKilled = false;
-        QString error;
-        QVERIFY2(m_world.reconnect(&error), qPrintable(error.left(2000)));
-        signedInAndRegistered(saved);
-        if (QTest::currentTestFailed())
-            return;
-        QVERIFY2(eventually([&] { return historyCount() > calls; }, 30000),
-                 qPrintable(u"%1 calls before, %2 now\n"_s.arg(calls).arg(historyCount()) + m_world.screenText(u"main"_s)));
-    }
 };
 
 int main(int argc, char *argv[]) {

@@ -18,7 +18,6 @@
 #include <QtTest>
 
 #include <numeric>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -54,13 +53,6 @@ QString readText(const QString &path) {
 qint64 statusField(const QString &status, const QString &field) {
     const auto match = QRegularExpression(u"^%1:\\s+(\\d+)"_s.arg(field), QRegularExpression::MultilineOption).match(status);
     return match.hasMatch() ? match.captured(1).toLongLong() : -1;
-}
-
-// utime + stime of the process, in clock ticks.
-qint64 cpuTicks(qint64 pid) {
-    const QString stat = readText(u"/proc/%1/stat"_s.arg(pid));
-    const QStringList fields = stat.mid(stat.lastIndexOf(u')') + 2).split(u' ');
-    return fields.size() > 12 ? fields.at(11).toLongLong() + fields.at(12).toLongLong() : -1;
 }
 
 Usage usageOf(qint64 pid) {
@@ -99,15 +91,9 @@ class TestSoak : public QObject {
     // The program's figures, with its CPU over an idle pause between calls.
     Usage sample() {
         const qint64 pid = m_world.pidOf(u"rururarezov"_s);
-        const qint64 before = cpuTicks(pid);
-        QElapsedTimer clock;
-        clock.start();
-        QTest::qWait(IdleSampleMs);
-        const qint64 after = cpuTicks(pid);
+        const double cpu = JobSteps::cpuPercentOver(pid, IdleSampleMs);
         Usage usage = usageOf(pid);
-        if (before >= 0 && after >= before)
-            usage.idleCpuPercent = 100.0 * double(after - before) / double(::sysconf(_SC_CLK_TCK)) /
-                                   (double(clock.elapsed()) / 1000.0);
+        usage.idleCpuPercent = cpu;
         return usage;
     }
 

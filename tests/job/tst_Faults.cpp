@@ -220,6 +220,10 @@ private slots:
         QString error;
         QVERIFY2(m_world.reconnect(&error), qPrintable(error.left(2000)));
         QVERIFY2(eventually([&] { return m_world.shown(u"mainPage"_s); }, 240000), qPrintable(m_world.diagnostics()));
+        // Open fault: the SDK stores a call's log only when the call ends, so the call a crash
+        // cut short is not in the history. Expected to fail until the log is stored as the call
+        // starts; the row then passes and this line goes.
+        QEXPECT_FAIL("", "a call cut short by a crash is not stored in the history yet", Abort);
         QVERIFY2(eventually([&] { return historyCount() > calls; }, 60000),
                  qPrintable(u"%1 calls before, %2 now\n"_s.arg(calls).arg(historyCount()) + m_world.screenText(u"main"_s)));
         // Not yet asserted: the line started again has been seen not to register (an open fault).

@@ -94,6 +94,7 @@ SimAnswer CallCentreService::outcome(const SimRequest &r, const QString &callId)
         m_sim.world().learnCall(call, *user, m_sim.now());
         call.outcome = *body;
         m_sim.world().recordOutcome(call, *body);
+        emit m_sim.outcomeRecorded(call.id, *outcomeId);
         return SimAnswer::json(201, {{u"callId"_s, call.id}, {u"recorded"_s, true}});
     });
 }

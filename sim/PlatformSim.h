@@ -113,6 +113,8 @@ public:
 
 signals:
     void requestReceived(const QString &description);
+    // An outcome became the call's record (a replay or a refused second one is not).
+    void outcomeRecorded(const QString &callId, const QString &outcomeId);
 
 private:
     SimAnswer dispatch(const SimRequest &request);

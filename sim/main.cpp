@@ -57,7 +57,11 @@ int main(int argc, char *argv[]) {
     const QCommandLineOption stateDir(u"state-dir"_s, u"Folder for ca.pem, server.pem, server.key, signing-key.pub and sim.json."_s, u"dir"_s);
     const QCommandLineOption requestLog(u"request-log"_s,
                                         u"Append each request received (method, path and query) to this file."_s, u"file"_s);
-    parser.addOptions({demo, scenario, printDemo, printDemoUsers, bind, httpsPort, httpPort, dnsPort, stateDir, requestLog});
+    const QCommandLineOption outcomeLog(u"outcome-log"_s,
+                                        u"Append one line per outcome recorded, CALL-ID OUTCOME-ID, to this file."_s,
+                                        u"file"_s);
+    parser.addOptions({demo, scenario, printDemo, printDemoUsers, bind, httpsPort, httpPort, dnsPort, stateDir, requestLog,
+                       outcomeLog});
     parser.process(app);
 
     if (parser.isSet(printDemo)) {
@@ -114,6 +118,18 @@ int main(int argc, char *argv[]) {
             requests.write(description.toUtf8() + '\n');
             requests.flush();
         });
+    }
+    QFile outcomes;
+    if (parser.isSet(outcomeLog)) {
+        outcomes.setFileName(parser.value(outcomeLog));
+        if (!outcomes.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text) ||
+            !outcomes.setPermissions(QFile::ReadOwner | QFile::WriteOwner))
+            return fail(u"cannot write %1"_s.arg(outcomes.fileName()));
+        QObject::connect(&simulator, &sim::PlatformSim::outcomeRecorded, &app,
+                         [&outcomes](const QString &callId, const QString &outcomeId) {
+                             outcomes.write((callId + u' ' + outcomeId).toUtf8() + '\n');
+                             outcomes.flush();
+                         });
     }
     if (!simulator.start(options)) return fail(simulator.errorString());
 

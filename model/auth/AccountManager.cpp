@@ -444,6 +444,11 @@ void AccountManager::commitLines(const std::shared_ptr<tavrel::Core> &core, cons
         notifyLineSecretRotated(keyId);
     for (CommitLine &line : commit)
         line.record.fill('\0');
+    // The lines on disk now, not only when the core stops: after a crash or a power cut the
+    // profile opens signed in, as it was left.
+    // (A configuration without a file, as in some tests, has nothing to write.)
+    if (core && core->getConfig())
+        core->getConfig()->sync();
 }
 
 void AccountManager::makeLineDefault(int line) {

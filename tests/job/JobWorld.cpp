@@ -121,13 +121,16 @@ bool JobWorld::start(const QString &signInUser, QString *error) {
     environment.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
     // Drawn by the software renderer: a window renders without OpenGL on the X server.
     environment.insert(u"QT_QUICK_BACKEND"_s, qEnvironmentVariable("RURU_JOB_QUICK_BACKEND", u"software"_s));
-    environment.insert(u"RURU_DEMO_BUILD"_s, QStringLiteral(RURU_BUILD_DIR));
+    // The test tree's demo program, or another tree's (scripts/soak --optimised).
+    environment.insert(u"RURU_DEMO_BUILD"_s, qEnvironmentVariable("RURU_JOB_DEMO_BUILD", QStringLiteral(RURU_BUILD_DIR)));
     m_launcher.setProcessEnvironment(environment);
     endWithTheTest(m_launcher);
     m_launcher.setProcessChannelMode(QProcess::MergedChannels);
     QStringList arguments{QStringLiteral(RURU_SOURCE_DIR) + u"/scripts/demo"_s};
     if (!signInUser.isEmpty())
         arguments << u"--sign-in"_s << signInUser;
+    if (!m_simScenario.isEmpty())
+        arguments << u"--sim-scenario"_s << m_simScenario;
     m_launcher.start(u"bash"_s, arguments);
     if (!m_launcher.waitForStarted()) {
         *error = u"the launcher did not start"_s;
@@ -240,6 +243,38 @@ bool JobWorld::control(const QString &line) {
     if (!fifo.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
     return fifo.write((line + u'\n').toUtf8()) > 0;
+}
+
+bool JobWorld::controlAndWait(const QString &line, const QString &answer, int timeoutMs) {
+    m_output += QString::fromUtf8(m_launcher.readAll());
+    const qsizetype from = m_output.size();
+    if (!control(line))
+        return false;
+    QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        m_launcher.waitForReadyRead(200);
+        m_output += QString::fromUtf8(m_launcher.readAll());
+        if (m_output.indexOf(answer, from) >= 0)
+            return true;
+        if (m_launcher.state() == QProcess::NotRunning)
+            return false;
+    }
+    return false;
+}
+
+qint64 JobWorld::pidOf(const QString &name) const {
+    m_output += QString::fromUtf8(m_launcher.readAll());
+    qint64 pid = 0;
+    const QString prefix = u"pid %1 "_s.arg(name);
+    for (const QString &line : m_output.split(u'\n'))
+        if (line.startsWith(prefix))
+            pid = line.mid(prefix.size()).trimmed().toLongLong();
+    return pid;
+}
+
+bool JobWorld::reconnect(QString *error) {
+    m_inspector.abort();
+    return connectInspector(error);
 }
 
 QString JobWorld::diagnostics() const {

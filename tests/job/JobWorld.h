@@ -57,6 +57,14 @@ public:
     bool start(const QString &signInUser, QString *error);
     // Stops what start started, by pid: the launcher stops its own parts.
     void stop();
+    // A scenario for the simulator (scripted answers on the demo world), given before start.
+    void setSimScenario(const QString &file) { m_simScenario = file; }
+    // A control line, then the launcher's answer: false when it did not say `answer` in time.
+    bool controlAndWait(const QString &line, const QString &answer, int timeoutMs = 60000);
+    // After the program was started again: its new inspection channel.
+    bool reconnect(QString *error);
+    // The process id the launcher recorded last under that name ("rururarezov", "kamailio"); 0 if none.
+    qint64 pidOf(const QString &name) const;
 
     QString folder() const { return m_folder; }
     QString file(const QString &name) const { return m_folder + QLatin1Char('/') + name; }
@@ -102,6 +110,7 @@ private:
     mutable QProcess m_launcher;
     mutable QString m_output;
     QString m_folder;
+    QString m_simScenario;
     QString m_controlPath;
     QString m_inspectPath;
     QMap<QString, QString> m_users;

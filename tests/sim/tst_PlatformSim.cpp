@@ -295,6 +295,7 @@ private slots:
         HeaderList h = SimHttpClient::bearer(tokenFor(u"agent1"_s));
         h.append(hdr("Idempotency-Key", "0b7e9a3c-1d2f-4e5a-8b6c-7d8e9f0a1b2c"));
         const QJsonObject body{{u"outcomeId"_s, u"sale"_s}};
+        QSignalSpy recorded(m_sim.get(), &PlatformSim::outcomeRecorded);
         const SimReply first = m_client->postJson(url(u"/api/phone/v1/calls/c7/outcome"_s), body, h);
         QCOMPARE(first.status, 201);
         const SimReply again = m_client->postJson(url(u"/api/phone/v1/calls/c7/outcome"_s), body, h);
@@ -307,6 +308,9 @@ private slots:
         h.last().second = "a-new-key";
         QCOMPARE(m_client->postJson(url(u"/api/phone/v1/calls/c7/outcome"_s), body, h).status, 409);
         QCOMPARE(m_sim->world().call(u"c7"_s).outcome->value(u"outcomeId"_s).toString(), u"sale"_s);
+        // The record announced once: the replay and the refusals recorded nothing.
+        QCOMPARE(recorded.size(), 1);
+        QCOMPARE(recorded.first(), (QVariantList{u"c7"_s, u"sale"_s}));
         // The same key from another user is another request.
         HeaderList other2 = SimHttpClient::bearer(tokenFor(u"agent2"_s));
         other2.append(hdr("Idempotency-Key", "0b7e9a3c-1d2f-4e5a-8b6c-7d8e9f0a1b2c"));

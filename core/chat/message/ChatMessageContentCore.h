@@ -27,6 +27,8 @@ class ConferenceInfoGui;
 class ChatMessageContentCore : public QObject, public AbstractObject {
     Q_OBJECT
     DECLARE_ABSTRACT_OBJECT
+    // Its TavrelEnums properties must not bring that namespace's values into QML unscoped.
+    Q_CLASSINFO("RegisterEnumClassesUnscoped", "false")
     Q_PROPERTY(QString name READ getName CONSTANT)
     Q_PROPERTY(QString filePath READ getFilePath WRITE setFilePath NOTIFY filePathChanged)
     Q_PROPERTY(QString utf8Text READ getUtf8Text CONSTANT)

@@ -33,6 +33,8 @@ class ChatMessageModel;
 class ChatMessageCore : public QObject, public AbstractObject {
     Q_OBJECT
     DECLARE_ABSTRACT_OBJECT
+    // Its TavrelEnums properties must not bring that namespace's values into QML unscoped.
+    Q_CLASSINFO("RegisterEnumClassesUnscoped", "false")
     Q_PROPERTY(QDateTime timestamp READ getTimestamp WRITE setTimestamp NOTIFY timestampChanged)
     Q_PROPERTY(QString text READ getText WRITE setText NOTIFY textChanged)
     Q_PROPERTY(QString utf8Text MEMBER m_utf8Text CONSTANT)

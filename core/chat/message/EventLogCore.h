@@ -22,6 +22,8 @@ class EventLogModel;
 class EventLogCore : public QObject, public AbstractObject {
     Q_OBJECT
     DECLARE_ABSTRACT_OBJECT
+    // Its TavrelEnums properties must not bring that namespace's values into QML unscoped.
+    Q_CLASSINFO("RegisterEnumClassesUnscoped", "false")
     Q_PROPERTY(TavrelEnums::EventLogType type READ getType CONSTANT)
     Q_PROPERTY(ChatMessageGui *chatMessageGui READ getChatMessageGui CONSTANT)
     Q_PROPERTY(CallHistoryCore *callLog READ getCallHistoryCorePointer CONSTANT)

@@ -12,6 +12,8 @@
 class ImdnStatusProxy : public LimitProxy, public AbstractObject {
     Q_OBJECT
     DECLARE_ABSTRACT_OBJECT
+    // Its TavrelEnums properties must not bring that namespace's values into QML unscoped.
+    Q_CLASSINFO("RegisterEnumClassesUnscoped", "false")
     Q_PROPERTY(QList<ImdnStatus> imdnStatusList READ getImdnStatusList WRITE setImdnStatusList NOTIFY imdnStatusListChanged)
     Q_PROPERTY(TavrelEnums::ChatMessageState filter READ getFilter WRITE setFilter NOTIFY filterChanged)
 

@@ -19,6 +19,15 @@
 #include "core/ldap/LdapGui.h"
 #include "core/ldap/LdapProxy.h"
 #include "core/chat/ChatMessageFileProxy.h"
+#include "core/chat/message/ChatMessageContentCore.h"
+#include "core/chat/emoji/EmojiModel.h"
+#include "core/chat/emoji/EmojiProxy.h"
+#include "core/chat/message/ChatMessageContentGui.h"
+#include "core/chat/message/ChatMessageContentProxy.h"
+#include "core/chat/message/ChatMessageGui.h"
+#include "core/chat/message/EventLogGui.h"
+#include "core/chat/message/EventLogProxy.h"
+#include "core/chat/message/ImdnStatusProxy.h"
 #include "core/phonenumber/PhoneNumber.h"
 #include "core/phonenumber/PhoneNumberProxy.h"
 #include "core/account/AccountCore.h"
@@ -270,6 +279,24 @@ void App::initCppInterfaces() {
     // Conversations: the list views make their proxies; handles come from C++ only.
     qmlRegisterUncreatableType<ChatGui>(uri, 1, 0, "ChatGui", uncreatable);
     qmlRegisterType<ChatProxy>(uri, 1, 0, "ChatProxy");
+    // Messages, their contents and history entries come from C++; the history view makes its
+    // proxy. Reactions and delivery records are values the message hands out.
+    qmlRegisterUncreatableType<ChatMessageGui>(uri, 1, 0, "ChatMessageGui", uncreatable);
+    qmlRegisterUncreatableType<ChatMessageCore>(uri, 1, 0, "ChatMessageCore", uncreatable);
+    qmlRegisterUncreatableType<ChatMessageContentGui>(uri, 1, 0, "ChatMessageContentGui", uncreatable);
+    qmlRegisterUncreatableType<ChatMessageContentCore>(uri, 1, 0, "ChatMessageContentCore", uncreatable);
+    qmlRegisterUncreatableType<EventLogGui>(uri, 1, 0, "EventLogGui", uncreatable);
+    qmlRegisterUncreatableType<EventLogCore>(uri, 1, 0, "EventLogCore", uncreatable);
+    qmlRegisterType<EventLogProxy>(uri, 1, 0, "EventLogProxy");
+    qmlRegisterType<ChatMessageContentProxy>(uri, 1, 0, "ChatMessageContentProxy");
+    qmlRegisterType<ImdnStatusProxy>(uri, 1, 0, "ImdnStatusProxy");
+    // The emoji picker makes its catalogue, the reactions panel its proxy.
+    qmlRegisterType<EmojiModel>(uri, 1, 0, "EmojiModel");
+    qmlRegisterType<EmojiProxy>(uri, 1, 0, "EmojiProxy");
+    qRegisterMetaType<Reaction>("Reaction");
+    qRegisterMetaType<ImdnStatus>("ImdnStatus");
+    qRegisterMetaType<QList<Reaction>>("QList<Reaction>");
+    qRegisterMetaType<QList<ImdnStatus>>("QList<ImdnStatus>");
     // Address-book servers: offered to a settings form, placed on no screen.
     qmlRegisterType<LdapGui>(uri, 1, 0, "LdapGui");
     qmlRegisterType<LdapProxy>(uri, 1, 0, "LdapProxy");

@@ -13,6 +13,7 @@ class AccountList;
 class CallHistoryList;
 class CallList;
 class SettingsCore;
+class ChatList;
 class QObject;
 
 // The cores depend downwards only: they reach the application through this port, never through
@@ -44,6 +45,8 @@ public:
     virtual QMetaObject::Connection onCurrentDateChanged(QObject *context, std::function<void()> step) = 0;
     // The application's settings object; null before it is made and after it is dropped.
     virtual QSharedPointer<SettingsCore> getSettings() const { return {}; }
+    // The application's list of conversations; null before it is made.
+    virtual QSharedPointer<ChatList> getChatList() const { return {}; }
 
 private:
     static std::atomic<IGuiApplicationPort *> s_instance;

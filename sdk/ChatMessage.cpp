@@ -50,6 +50,7 @@ void ChatMessage::setState(State state) {
     if (m_state == state)
         return;
     m_state = state;
+    m_stateTime = std::time(nullptr);
     save();
     notify([state](const std::shared_ptr<ChatMessage> &message, ChatMessageListener &l) { l.onMsgStateChanged(message, state); });
 }
@@ -175,11 +176,22 @@ std::shared_ptr<const ChatMessageReaction> ChatMessage::getOwnReaction() const {
     return nullptr;
 }
 
-std::list<std::shared_ptr<Participant>> ChatMessage::getParticipantsByImdnState(State state) const {
+std::list<std::shared_ptr<ParticipantImdnState>> ChatMessage::getParticipantsByImdnState(State state) const {
+    std::list<std::shared_ptr<ParticipantImdnState>> result;
+    if (!m_outgoing)
+        return result;
+    if (!m_recipientStates.empty()) {
+        for (const auto &recipient : m_recipientStates)
+            if (recipient.state == state)
+                result.push_back(std::make_shared<ParticipantImdnState>(recipient.participant, recipient.state, recipient.when));
+        return result;
+    }
     const auto room = m_room.lock();
-    if (!room || m_state != state || !m_outgoing)
-        return {};
-    return room->getParticipants();
+    if (!room || m_state != state)
+        return result;
+    for (const auto &participant : room->getParticipants())
+        result.push_back(std::make_shared<ParticipantImdnState>(participant, state, m_stateTime ? m_stateTime : m_time));
+    return result;
 }
 
 void ChatMessageReaction::send() {

@@ -19,6 +19,7 @@ class ChatMessageReaction;
 class ChatRoom;
 class EventLog;
 class Participant;
+class ParticipantImdnState;
 
 class ChatMessage : public Object {
 public:
@@ -91,8 +92,9 @@ public:
     // --- Files by upload are not carried by these engines.
     bool downloadContent(const std::shared_ptr<Content> &content) { return false; }
     void cancelFileTransfer() {}
-    // The participants whose delivery state is the given one: the peer of a one-to-one room.
-    std::list<std::shared_ptr<Participant>> getParticipantsByImdnState(State state) const;
+    // The recipients whose delivery state is the given one, with when they reached it: those a
+    // recipient's notification named, else the peer of a one-to-one room in the message's state.
+    std::list<std::shared_ptr<ParticipantImdnState>> getParticipantsByImdnState(State state) const;
 
     void addListener(const std::shared_ptr<ChatMessageListener> &listener);
     void removeListener(const std::shared_ptr<ChatMessageListener> &listener);
@@ -136,6 +138,15 @@ private:
     std::list<std::shared_ptr<const ChatMessageReaction>> m_reactions;
     std::list<std::shared_ptr<ChatMessageListener>> m_listeners;
     int64_t m_storageId = 0;
+    // When the state last changed (seconds since the epoch).
+    time_t m_stateTime = 0;
+    // Per-recipient delivery states of a group message, by recipient URI.
+    struct RecipientState {
+        std::shared_ptr<Participant> participant;
+        State state;
+        time_t when;
+    };
+    std::list<RecipientState> m_recipientStates;
 };
 
 } // namespace tavrel

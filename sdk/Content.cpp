@@ -37,6 +37,8 @@ std::string Content::getPlainCopyDir() {
 }
 
 bool Content::isFileEncrypted() const {
+    if (m_filePath.empty())
+        return false;
     QFile file(QString::fromStdString(m_filePath));
     if (!file.open(QIODevice::ReadOnly))
         return false;

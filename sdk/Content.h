@@ -25,6 +25,7 @@ public:
     std::string getUtf8Text() const { return m_text; }
     bool isText() const { return m_type == "text" && m_subtype == "plain"; }
     bool isIcalendar() const { return m_type == "text" && m_subtype == "calendar"; }
+    bool isMultipart() const { return m_type == "multipart"; }
     // A file sent by upload (its bytes fetched on demand) rather than carried in the message.
     void setFileTransfer(bool transfer) { m_fileTransfer = transfer; }
     bool isFileTransfer() const { return m_fileTransfer; }
@@ -38,6 +39,9 @@ public:
     void setFileDuration(int ms) { m_fileDurationMs = ms; }
     int getFileDuration() const { return m_fileDurationMs; }
     void setFilePath(const std::string &path) { m_filePath = path; }
+    // Bytes of the file as announced or stored; 0 when unknown.
+    void setSize(size_t size) { m_size = size; }
+    size_t getFileSize() const { return m_size; }
 
     const std::string &getFilePath() const { return m_filePath; }
     // True when the file on disk carries the encrypted-file header.
@@ -61,6 +65,7 @@ private:
     bool m_fileTransfer = false;
     bool m_voiceRecording = false;
     int m_fileDurationMs = 0;
+    size_t m_size = 0;
 };
 
 } // namespace tavrel

@@ -13,6 +13,7 @@
 #include "sdk/ConferenceInfo.h"
 #include "sdk/ConferenceParams.h"
 #include "sdk/Config.h"
+#include "sdk/Content.h"
 #include "sdk/CoreListener.h"
 #include "sdk/FriendList.h"
 #include "sdk/MagicSearch.h"
@@ -319,6 +320,8 @@ public:
     // The room, its events and messages leave the history; the room becomes Deleted.
     void deleteChatRoom(const std::shared_ptr<ChatRoom> &room);
     std::list<std::shared_ptr<ChatRoom>> getChatRooms();
+    // A new empty content for a message to be made (an attachment's file, type and size).
+    std::shared_ptr<Content> createContent() const { return std::make_shared<Content>(); }
 
     // --- Call history ([storage] call_logs_db_uri names the database file; empty: memory)
     // Newest first, at most getMaxCallLogs() of them.

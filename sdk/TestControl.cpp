@@ -7,6 +7,9 @@
 #include "sdk/TestHooks.h"
 
 #include "sdk/CallListener.h"
+#include "sdk/ChatMessageListener.h"
+#include "sdk/Participant.h"
+#include "sdk/chat/ChatRooms.h"
 #include "sdk/CallLogStore.h"
 #include "sdk/CallStats.h"
 #include "sdk/LoggingService.h"
@@ -156,6 +159,124 @@ std::shared_ptr<ChatMessageReaction> TestControl::createReaction(const std::shar
     reaction->m_fromAddress = from;
     reaction->m_body = body;
     return reaction;
+}
+
+std::shared_ptr<EventLog> TestControl::appendHistoryMessage(const std::shared_ptr<ChatRoom> &room,
+                                                           const std::shared_ptr<ChatMessage> &message, time_t when) {
+    if (!room || !message)
+        return nullptr;
+    message->m_room = room;
+    message->m_time = when;
+    if (message->m_messageId.empty())
+        message->m_messageId = randomHex(16);
+    std::shared_ptr<EventLog> event(new EventLog);
+    event->m_type = EventLog::Type::ConferenceChatMessage;
+    event->m_time = when;
+    event->m_message = message;
+    message->m_event = event;
+    room->append(event);
+    message->save();
+    return event;
+}
+
+std::shared_ptr<EventLog> TestControl::appendRoomEvent(const std::shared_ptr<ChatRoom> &room, EventLog::Type type, time_t when,
+                                                      const std::shared_ptr<const Address> &participant, const std::string &subject,
+                                                      long lifetime, EventLog::SecurityEventType security) {
+    if (!room)
+        return nullptr;
+    std::shared_ptr<EventLog> event(new EventLog);
+    event->m_type = type;
+    event->m_time = when;
+    event->m_participant = participant;
+    event->m_subject = subject;
+    event->m_lifetime = lifetime;
+    event->m_securityType = security;
+    // Left by an earlier session: stored, told to nobody.
+    event->m_room = room;
+    room->m_history.push_back(event);
+    room->touch(when);
+    if (auto core = room->m_core.lock()) {
+        core->chatRooms().saveEvent(*room, *event);
+        core->chatRooms().saveRoom(*room);
+    }
+    return event;
+}
+
+void TestControl::setChatRoomCapabilities(const std::shared_ptr<ChatRoom> &room, int capabilities) {
+    if (room)
+        room->m_capabilities = capabilities;
+}
+
+void TestControl::setChatRoomState(const std::shared_ptr<ChatRoom> &room, ChatRoom::State state) {
+    if (room)
+        room->m_state = state;
+}
+
+void TestControl::setChatMessageId(const std::shared_ptr<ChatMessage> &message, const std::string &id) {
+    if (message)
+        message->m_messageId = id;
+}
+
+void TestControl::setChatMessageRelations(const std::shared_ptr<ChatMessage> &message, const std::string &replyTo, bool forward) {
+    if (!message)
+        return;
+    message->m_replyTo = replyTo;
+    message->m_forward = forward;
+}
+
+void TestControl::setChatMessageEphemeral(const std::shared_ptr<ChatMessage> &message, long lifetime, time_t expire) {
+    if (!message)
+        return;
+    message->m_ephemeralLifetime = lifetime;
+    message->m_ephemeralExpire = expire;
+}
+
+void TestControl::setChatMessageState(const std::shared_ptr<ChatMessage> &message, ChatMessage::State state) {
+    if (message)
+        message->setState(state);
+}
+
+void TestControl::editChatMessage(const std::shared_ptr<ChatMessage> &message, const std::string &text) {
+    if (!message)
+        return;
+    message->m_text = text;
+    message->m_edited = true;
+    message->save();
+    message->notify([](const std::shared_ptr<ChatMessage> &m, ChatMessageListener &l) { l.onContentEdited(m); });
+}
+
+void TestControl::receiveReaction(const std::shared_ptr<ChatMessage> &message, const std::shared_ptr<const Address> &from,
+                                  const std::string &body) {
+    if (!message || !from)
+        return;
+    message->m_reactions.remove_if([&from](const std::shared_ptr<const ChatMessageReaction> &r) {
+        return r->getFromAddress() && r->getFromAddress()->weakEqual(from);
+    });
+    if (body.empty()) {
+        message->notify([from](const std::shared_ptr<ChatMessage> &m, ChatMessageListener &l) { l.onReactionRemoved(m, from); });
+        return;
+    }
+    std::shared_ptr<ChatMessageReaction> reaction(new ChatMessageReaction);
+    reaction->m_body = body;
+    reaction->m_fromAddress = from;
+    reaction->m_message = message;
+    message->m_reactions.push_back(reaction);
+    std::shared_ptr<const ChatMessageReaction> shown = reaction;
+    message->notify([shown](const std::shared_ptr<ChatMessage> &m, ChatMessageListener &l) { l.onNewMessageReaction(m, shown); });
+}
+
+void TestControl::setRecipientImdnState(const std::shared_ptr<ChatMessage> &message, const std::shared_ptr<Participant> &recipient,
+                                        ChatMessage::State state, time_t when) {
+    if (!message || !recipient)
+        return;
+    auto &states = message->m_recipientStates;
+    auto it = std::find_if(states.begin(), states.end(), [&](const auto &entry) { return entry.participant == recipient; });
+    if (it == states.end())
+        states.push_back({recipient, state, when});
+    else
+        *it = {recipient, state, when};
+    auto record = std::make_shared<const ParticipantImdnState>(recipient, state, when);
+    message->notify([record](const std::shared_ptr<ChatMessage> &m, ChatMessageListener &l) { l.onParticipantImdnStateChanged(m, record); });
 }
 
 void TestControl::injectChatRoomRead(const std::shared_ptr<Core> &core, const std::shared_ptr<ChatRoom> &room) {

@@ -5,6 +5,7 @@
 #include "sdk/ChatMessage.h"
 #include "sdk/ChatMessageReaction.h"
 #include "sdk/ChatRoom.h"
+#include "sdk/EventLog.h"
 #include "sdk/Config.h"
 #include "sdk/ConferenceInfo.h"
 #include "sdk/Core.h"
@@ -159,6 +160,32 @@ public:
     static void setChatMessageRead(const std::shared_ptr<ChatMessage> &message, bool read);
     static std::shared_ptr<ChatMessageReaction> createReaction(const std::shared_ptr<const Address> &from,
                                                                const std::string &body);
+    // --- Histories as the network and earlier sessions would have left them (stored when the
+    // room belongs to a core). A message without an identifier gets a random one.
+    static std::shared_ptr<EventLog> appendHistoryMessage(const std::shared_ptr<ChatRoom> &room,
+                                                          const std::shared_ptr<ChatMessage> &message, time_t when);
+    static std::shared_ptr<EventLog> appendRoomEvent(const std::shared_ptr<ChatRoom> &room, EventLog::Type type, time_t when,
+                                                     const std::shared_ptr<const Address> &participant = nullptr,
+                                                     const std::string &subject = std::string(), long lifetime = 0,
+                                                     EventLog::SecurityEventType security = EventLog::SecurityEventType::None);
+    static void setChatRoomCapabilities(const std::shared_ptr<ChatRoom> &room, int capabilities);
+    static void setChatRoomState(const std::shared_ptr<ChatRoom> &room, ChatRoom::State state);
+    static void setChatMessageId(const std::shared_ptr<ChatMessage> &message, const std::string &id);
+    // The message replies to the one with that identifier ("" for none), or is a forward.
+    static void setChatMessageRelations(const std::shared_ptr<ChatMessage> &message, const std::string &replyTo, bool forward);
+    // An ephemeral message's lifetime and, once its countdown started, its expiry.
+    static void setChatMessageEphemeral(const std::shared_ptr<ChatMessage> &message, long lifetime, time_t expire);
+    static void setChatMessageState(const std::shared_ptr<ChatMessage> &message, ChatMessage::State state);
+    // The sender's edit of the message, as its correction would bring it; listeners are told.
+    static void editChatMessage(const std::shared_ptr<ChatMessage> &message, const std::string &text);
+    // A reaction of another participant of a group, as its conference server would bring it
+    // (an empty body withdraws that participant's reaction); the message's listeners are told.
+    static void receiveReaction(const std::shared_ptr<ChatMessage> &message, const std::shared_ptr<const Address> &from,
+                                const std::string &body);
+    // One recipient's delivery notification of a group message, at that time; the message's
+    // listeners are told.
+    static void setRecipientImdnState(const std::shared_ptr<ChatMessage> &message, const std::shared_ptr<Participant> &recipient,
+                                      ChatMessage::State state, time_t when);
     static void injectChatRoomRead(const std::shared_ptr<Core> &core, const std::shared_ptr<ChatRoom> &room);
     // The room takes the state when the event is delivered.
     static void injectChatRoomStateChanged(const std::shared_ptr<Core> &core, const std::shared_ptr<ChatRoom> &room,

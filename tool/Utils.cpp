@@ -279,6 +279,24 @@ void Utils::deleteLaterDeleter(QObject *object) {
 
 // --- Numbers, parties and SDK strings
 
+QString Utils::getEphemeralFormatedTime(int selectedTime) {
+    // Plural forms come from the catalogue; without one the English forms below stand.
+    const auto plural = [](const char *id, int n, const char *one, const char *many) {
+        const QString translated = QCoreApplication::translate("Utils", id, nullptr, n);
+        if (translated != QLatin1String(id))
+            return translated;
+        return QString::fromLatin1(n == 1 ? one : many).arg(n);
+    };
+    switch (selectedTime) {
+    case 60: return plural("nMinute", 1, "%1 minute", "%1 minutes");
+    case 3600: return plural("nHour", 1, "%1 hour", "%1 hours");
+    case 86400: return plural("nDay", 1, "%1 day", "%1 days");
+    case 259200: return plural("nDay", 3, "%1 day", "%1 days");
+    case 604800: return plural("nWeek", 1, "%1 week", "%1 weeks");
+    default: return plural("nSeconds", selectedTime, "%1 second", "%1 seconds");
+    }
+}
+
 QString Utils::maskPhone(const QString &raw, bool enabled) {
     return PrivacyPolicy::maskDisplay(raw, enabled);
 }
@@ -761,25 +779,24 @@ VariantObject *Utils::getFriendAddressSecurityLevel(const QString &address) {
 
 VariantObject *Utils::encodeTextToQmlRichFormat(const QString &text, const QString &textPartToBold,
                                                 const QVariantMap &options, QObject *chat) {
-    Q_UNUSED(options)
     Q_UNUSED(chat)
     if (!coreStarted())
         return nullptr;
     // The colour is read here: the style lives in the GUI thread.
     const QColor linkColor = getDefaultStyleColor(u"info_500_main"_s);
+    const bool noLink = options.value(u"noLink"_s).toBool();
     auto *data = new VariantObject(u"encodeTextToQmlRichFormat"_s);
-    data->makeRequest([text, textPartToBold, linkColor]() -> QVariant {
-        const QString encoded = encodeTextToRichFormat(text, linkColor);
-        return textPartToBold.isEmpty() ? encoded : boldTextPart(encoded, textPartToBold);
+    data->makeRequest([text, textPartToBold, linkColor, noLink]() -> QVariant {
+        return encodeTextToRichFormat(text, linkColor, textPartToBold, noLink);
     });
     data->requestValue();
     return data;
 }
 
-QString Utils::encodeTextToRichFormat(const QString &text, const QColor &linkColor) {
+QString Utils::encodeTextToRichFormat(const QString &text, const QColor &linkColor, const QString &textPartToBold, bool noLink) {
     // The invisible separator before "<" and ">" keeps the escaped brackets from being read as
     // markup again by a later pass.
-    const auto escape = [](QString piece) {
+    const auto escapeOnly = [](QString piece) {
         piece.replace(u'&', u"&amp;"_s);
         piece.replace(u'<', QString(QChar(0x2063)) + u"&lt;"_s);
         piece.replace(u'>', QString(QChar(0x2063)) + u"&gt;"_s);
@@ -788,18 +805,32 @@ QString Utils::encodeTextToRichFormat(const QString &text, const QColor &linkCol
         piece.replace(u'\n', u"<br>"_s);
         return piece;
     };
+    // The searched part is found in the text as written and each piece escaped on its own, so
+    // bold never lands inside an entity or a tag ("lt" in "&lt;", "b" in "<b>").
+    const auto escape = [&escapeOnly, &textPartToBold](const QString &piece) {
+        if (textPartToBold.isEmpty())
+            return escapeOnly(piece);
+        QString out;
+        qsizetype from = 0;
+        for (qsizetype at = piece.indexOf(textPartToBold, 0, Qt::CaseInsensitive); at >= 0;
+             at = piece.indexOf(textPartToBold, from, Qt::CaseInsensitive)) {
+            out += escapeOnly(piece.mid(from, at - from)) + u"<b>"_s + escapeOnly(piece.mid(at, textPartToBold.size())) + u"</b>"_s;
+            from = at + textPartToBold.size();
+        }
+        return out + escapeOnly(piece.mid(from));
+    };
     const QString color = linkColor.name(QColor::HexRgb).toLower();
     QStringList pieces;
     bool afterLink = false;
     for (const auto &[isLink, segment] : UriTools::parseIri(text)) {
-        if (isLink) {
-            QString link = segment;
-            const bool trailingComma = link.endsWith(u',');
-            if (trailingComma)
-                link.chop(1);
-            const QString escaped = escape(link);
-            const QString href = link.startsWith(u"www"_s) ? u"http://"_s + escaped : escaped;
-            pieces << u"<a style=\"color:%1;\" href=\"%2\">%3</a>"_s.arg(color, href, escaped);
+        QString link = segment;
+        const bool trailingComma = isLink && link.endsWith(u',');
+        if (trailingComma)
+            link.chop(1);
+        const QString target = link.startsWith(u"www"_s) ? u"http://"_s + link : link;
+        // Only a link the desktop may open becomes one; the others stay text.
+        if (isLink && !noLink && isExternalLinkAllowed(target)) {
+            pieces << u"<a style=\"color:%1;\" href=\"%2\">%3</a>"_s.arg(color, escapeOnly(target), escape(link));
             if (trailingComma)
                 pieces << u","_s;
             afterLink = true;

@@ -199,13 +199,18 @@ public:
     Q_INVOKABLE static VariantObject *getFriendAddressSecurityLevel(const QString &address);
     // Text shown as rich text: escaped HTML in a pre-wrap paragraph, each recognised link as an
     // anchor. Null until the SDK core has started; the value arrives from the SDK thread. A
-    // non-empty textPartToBold is emboldened; mentions (which need a chat) are not made here.
+    // non-empty textPartToBold is emboldened; options "noLink" makes no anchor; mentions (which
+    // need a chat) are not made here.
     Q_INVOKABLE static VariantObject *encodeTextToQmlRichFormat(const QString &text,
                                                                 const QString &textPartToBold = QString(),
                                                                 const QVariantMap &options = {},
                                                                 QObject *chat = nullptr);
-    // The formatting itself, with links drawn in linkColor; pure, any thread.
-    static QString encodeTextToRichFormat(const QString &text, const QColor &linkColor);
+    // The formatting itself, with links drawn in linkColor; pure, any thread. Every piece of
+    // the text is escaped before markup goes in; a link becomes one only when
+    // isExternalLinkAllowed accepts it (never with noLink); the part to bold is found in the
+    // text as written, so it never splits an entity.
+    static QString encodeTextToRichFormat(const QString &text, const QColor &linkColor, const QString &textPartToBold = QString(),
+                                          bool noLink = false);
     // Asks the main window for the contact of the address (displayContactPage) or, when there
     // is none, for the new-contact form with it (displayCreateContactPage).
     Q_INVOKABLE static void openContactAtAddress(const QString &address);
@@ -223,6 +228,9 @@ public:
     static QString getSafeFilePath(const QString &filePath, bool *success = nullptr);
     // Whether a message text is empty once white space is trimmed (nothing to send).
     static bool isEmptyMessage(const QString &text) { return text.trimmed().isEmpty(); }
+    // The text of an ephemeral-message lifetime in seconds: a minute, an hour, a day, three
+    // days and a week have their own units; any other value is told in seconds.
+    Q_INVOKABLE static QString getEphemeralFormatedTime(int selectedTime);
     // "%1_%2_%3": the local date and time as "yyyy-MM-dd_hh-mm-ss", then both names, each
     // with every run of < > : " / \\ ? * + | _ - removed.
     static QString generateSavedFilename(const QString &name1, const QString &name2);

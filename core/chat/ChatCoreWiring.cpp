@@ -3,6 +3,7 @@
 #include "ChatCore.h"
 
 #include "core/chat/message/ChatMessageContentCore.h"
+#include "core/chat/message/ChatMessageContentGui.h"
 #include "core/chat/message/ChatMessageGui.h"
 #include "model/chat/ChatMessageModel.h"
 #include "model/chat/ChatModel.h"

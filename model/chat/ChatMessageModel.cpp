@@ -187,8 +187,9 @@ void ChatMessageModel::onFileTransferProgressIndication(const std::shared_ptr<ta
     try {
         emit fileTransferProgressIndication(message, content, offset, total);
     } catch (const std::exception &e) {
-        qFatal("%s", qPrintable(log().arg(u"Exception has been catch in signal fileTransferProgressIndication : %1"_s.arg(
-                          QString::fromLocal8Bit(e.what())))));
+        // A lost progress notice is not worth the program: logged, and it goes on.
+        qCritical().noquote() << log().arg(
+            u"Exception has been catch in signal fileTransferProgressIndication : %1"_s.arg(QString::fromLocal8Bit(e.what())));
     }
 }
 void ChatMessageModel::onParticipantImdnStateChanged(const std::shared_ptr<tavrel::ChatMessage> &message,

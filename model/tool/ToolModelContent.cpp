@@ -85,9 +85,10 @@ QString ToolModel::getMessageFromMessage(const std::shared_ptr<tavrel::ChatMessa
     Thread::mustBeInTavrelThread(sLog().arg(Q_FUNC_INFO));
     if (!message)
         return {};
+    // Plain text like every preview: the screens style a withdrawn message by its flag.
     if (message->isRetracted())
         return message->isOutgoing()
-                   ? previewText("conversation_message_content_deleted_by_us_label", u"<i>You have deleted this message</i>"_s)
-                   : previewText("conversation_message_content_deleted_label", u"<i>This message has been deleted</i>"_s);
+                   ? previewText("conversation_message_content_deleted_by_us_label", u"You have deleted this message"_s)
+                   : previewText("conversation_message_content_deleted_label", u"This message has been deleted"_s);
     return getMessageFromContent(message->getContents());
 }

@@ -100,6 +100,8 @@ private slots:
     void boldTextPart();
     void richFormat_data();
     void richFormat();
+    void richFormatOptions_data();
+    void richFormatOptions();
     void addressToDisplay();
     void securityLetters();
     void textTests_data();
@@ -109,6 +111,8 @@ private slots:
     void decodeJwtPayload();
     void emojiCodepoints_data();
     void emojiCodepoints();
+    void ephemeralTime_data();
+    void ephemeralTime();
 
     // --- Numbers, parties and products
     void numbersAndParties();

@@ -119,6 +119,40 @@ void TestUtils::richFormat() {
              u"<p style='white-space: pre-wrap;'>"_s + body + u"</p>"_s);
 }
 
+// Peer text never becomes markup: the bold part is found in the text as written (so a search
+// for "lt" or "b" never splits what the escaping made), and only links the desktop may open
+// become anchors.
+void TestUtils::richFormatOptions_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("bold");
+    QTest::addColumn<bool>("noLink");
+    QTest::addColumn<QString>("body");
+    const QString sep = QString(QChar(0x2063));
+    const QString a = u"<a style=\"color:#4aa8ff;\" href=\"%1\">%2</a>"_s;
+    QTest::newRow("bold in plain text") << u"Find me here"_s << u"me"_s << false << u"Find <b>me</b> here"_s;
+    QTest::newRow("bold keeps the text's case") << u"ME and me"_s << u"me"_s << false << u"<b>ME</b> and <b>me</b>"_s;
+    QTest::newRow("markup in the text stays text") << u"<b>x</b>"_s << u"b"_s << false
+                                                   << sep + u"&lt;<b>b</b>"_s + sep + u"&gt;x"_s + sep + u"&lt;/<b>b</b>"_s + sep + u"&gt;"_s;
+    QTest::newRow("searching lt splits no entity") << u"a < b"_s << u"lt"_s << false << u"a "_s + sep + u"&lt; b"_s;
+    QTest::newRow("an entity written out is text") << u"&amp;"_s << u"amp"_s << false << u"&amp;<b>amp</b>;"_s;
+    QTest::newRow("image tag is text") << u"<img src=x onerror=alert(1)>"_s << QString() << false
+                                       << sep + u"&lt;img src=x onerror=alert(1)"_s + sep + u"&gt;"_s;
+    QTest::newRow("bold inside a link's text") << u"see https://example.org"_s << u"example"_s << false
+                                               << u"see "_s + a.arg(u"https://example.org"_s, u"https://<b>example</b>.org"_s) + u" "_s;
+    QTest::newRow("noLink keeps the link as escaped text") << u"https://example.org/?a&b"_s << QString() << true
+                                                           << u"https://example.org/?a&amp;b"_s;
+    QTest::newRow("file scheme") << u"file:///etc/passwd"_s << QString() << false << u"file:///etc/passwd"_s;
+    QTest::newRow("unknown scheme") << u"sipx:bob@example.org"_s << QString() << false << u"sipx:bob@example.org"_s;
+}
+
+void TestUtils::richFormatOptions() {
+    QFETCH(QString, text);
+    QFETCH(QString, bold);
+    QFETCH(bool, noLink);
+    QFETCH(QString, body);
+    QCOMPARE(Utils::encodeTextToRichFormat(text, QColor(u"#4AA8FF"_s), bold, noLink), u"<p style='white-space: pre-wrap;'>"_s + body + u"</p>"_s);
+}
+
 void TestUtils::addressToDisplay() {
     const QVariantList addresses{QVariantMap{{u"label"_s, u"work"_s}, {u"address"_s, u"sip:Bob@x.org"_s}},
                                  QVariantMap{{u"address"_s, u"sip:bob@y.org"_s}}};
@@ -317,4 +351,22 @@ void TestUtils::capitalizeWords() {
     QFETCH(QString, text);
     QFETCH(QString, expected);
     QCOMPARE(Utils::capitalizeWords(text), expected);
+}
+
+void TestUtils::ephemeralTime_data() {
+    QTest::addColumn<int>("seconds");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("a minute") << 60 << u"1 minute"_s;
+    QTest::newRow("an hour") << 3600 << u"1 hour"_s;
+    QTest::newRow("a day") << 86400 << u"1 day"_s;
+    QTest::newRow("three days") << 259200 << u"3 days"_s;
+    QTest::newRow("a week") << 604800 << u"1 week"_s;
+    QTest::newRow("two days has no unit of its own") << 172800 << u"172800 seconds"_s;
+    QTest::newRow("one second") << 1 << u"1 second"_s;
+    QTest::newRow("two minutes in seconds") << 120 << u"120 seconds"_s;
+}
+
+void TestUtils::ephemeralTime() {
+    QFETCH(int, seconds);
+    QTEST(Utils::getEphemeralFormatedTime(seconds), "text");
 }

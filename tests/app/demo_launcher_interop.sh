@@ -85,12 +85,14 @@ calls_ringing() { # calls_ringing N...: each of these calls' caller got the user
 }
 
 # 1. No display: said so, non-zero, before anything is built or started.
-before="$(ls -d /tmp/rururarezov-demo.* 2>/dev/null || true)"
-if env -u DISPLAY -u WAYLAND_DISPLAY "$ROOT/scripts/demo" >"$OUT/nodisplay.out" 2>&1; then
+# Its folder would go under a temporary folder of this run's own: the other demo worlds of a
+# test run (the job suite's) make theirs under /tmp meanwhile.
+mkdir -p "$OUT/nodisplay-tmp"
+if env -u DISPLAY -u WAYLAND_DISPLAY TMPDIR="$OUT/nodisplay-tmp" "$ROOT/scripts/demo" >"$OUT/nodisplay.out" 2>&1; then
     fail "started without a display"
 fi
 grep -q "no display" "$OUT/nodisplay.out" || fail "no display not reported: $(cat "$OUT/nodisplay.out")"
-[ "$(ls -d /tmp/rururarezov-demo.* 2>/dev/null || true)" = "$before" ] || fail "a folder was made without a display"
+[ -z "$(ls -A "$OUT/nodisplay-tmp")" ] || fail "a folder was made without a display"
 
 # 2. Started on the X server of the test run, agent1 signed in by the launcher.
 [ -n "${DISPLAY:-}" ] || fail "the test needs the X server of scripts/test (DISPLAY)"

@@ -23,9 +23,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 const QString Agent1Saved = u"SAVED <sip:agent1@"_s;
-const QString BusyNumber = u"+15550123486"_s;
-const QString DecliningNumber = u"+15550123603"_s;
-const QString RingingNumber = u"+15550123480"_s;
+const QString BusyNumber = u"+12125550186"_s;
+const QString DecliningNumber = u"+12125550163"_s;
+const QString RingingNumber = u"+12125550180"_s;
 const QString Colleague = u"agent2"_s;
 
 // Bounds on the program's growth from the end of the first round of calls (what it builds once,

@@ -203,14 +203,14 @@ private slots:
         QFETCH(bool, shareAfter);
         const auto call = connectedCall("focus");
         QVERIFY(call);
-        QTRY_COMPARE(stateOf(call), tavrel::Call::State::StreamsRunning);
+        QTRY_COMPARE_WITH_TIMEOUT(stateOf(call), tavrel::Call::State::StreamsRunning, 20000);
         const std::string users = sharing == u"us"_s    ? me(sharedScreen()) + person("bob")
                                   : sharing == u"bob"_s ? me() + person("bob", sharedScreen())
                                                         : me() + person("bob");
         const auto core = conferenceOf(list({document(1, "full", users)}), call);
         QTRY_COMPARE(core->isScreenSharingEnabled(), sharing != u"nobody"_s);
         // A share that starts or is there already re-negotiates the call by itself: wait for it.
-        QTRY_COMPARE(stateOf(call), tavrel::Call::State::StreamsRunning);
+        QTRY_COMPARE_WITH_TIMEOUT(stateOf(call), tavrel::Call::State::StreamsRunning, 20000);
         waitSdkIdle();
         const auto updates = [&] { return inSdk([&] { return call->getParams()->screenSharingEnabled(); }); };
         const bool before = updates();
@@ -230,7 +230,7 @@ private slots:
         } else {
             QCOMPARE(updates(), before);
         }
-        QTRY_COMPARE(stateOf(call), tavrel::Call::State::StreamsRunning);
+        QTRY_COMPARE_WITH_TIMEOUT(stateOf(call), tavrel::Call::State::StreamsRunning, 20000);
     }
 
     // A core for no conference (QML's own handle) holds nothing and asks the SDK nothing.

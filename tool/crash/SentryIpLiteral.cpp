@@ -138,19 +138,9 @@ QString replaceIpv6(const QString &text) {
 QString replaceIpv4(const QString &text) {
     static const QRegularExpression ipv4 =
         SentryScrubDetail::asciiPattern(u"(?<![0-9.])[0-9]{1,3}(?:\\.[0-9]{1,3}){3}(?![0-9]|\\.[0-9])"_s);
-    auto it = ipv4.globalMatch(text);
-    if (!it.hasNext())
-        return text;
-    QString out;
-    qsizetype mark = 0;
-    while (it.hasNext()) {
-        const auto m = it.next();
-        out += QStringView(text).sliced(mark, m.capturedStart() - mark);
-        out += SentryScrub::isIpv4Literal(m.capturedView()) ? u"[ip]"_s : m.captured();
-        mark = m.capturedEnd();
-    }
-    out += QStringView(text).sliced(mark);
-    return out;
+    return SentryScrubDetail::replaceAll(text, ipv4, [](const QRegularExpressionMatch &m) {
+        return SentryScrub::isIpv4Literal(m.capturedView()) ? u"[ip]"_s : m.captured();
+    });
 }
 
 } // namespace

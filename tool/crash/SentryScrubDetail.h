@@ -4,11 +4,18 @@
 #include <QRegularExpression>
 #include <QString>
 
+#include <functional>
+
 namespace SentryScrubDetail {
 
 // A pattern whose \d, \w, \s and \b have their ASCII meaning, as in the scrub rules; the Qt
 // engine would otherwise read them as Unicode classes.
 QRegularExpression asciiPattern(const QString &pattern, QRegularExpression::PatternOptions options = {});
+
+// Every match of the expression replaced by what the function makes of it; the input itself
+// when nothing matches.
+QString replaceAll(const QString &text, const QRegularExpression &re,
+                   const std::function<QString(const QRegularExpressionMatch &)> &replace);
 
 // Every IPv6 and then every IPv4 literal replaced by "[ip]"; the input itself when none.
 QString replaceIps(const QString &text);

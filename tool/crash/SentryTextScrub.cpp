@@ -8,6 +8,7 @@
 using namespace Qt::StringLiterals;
 using SentryScrubDetail::asciiPattern;
 using SentryScrubDetail::isDecimalDigit;
+using SentryScrubDetail::replaceAll;
 
 namespace {
 
@@ -44,25 +45,6 @@ const QList<QRegularExpression> &tokenPatterns() {
         asciiPattern(uR"re(\b(inline|ice-pwd)([ \t]*:[ \t]*)([^\s",;]+))re"_s, CI),
     };
     return list;
-}
-
-// The replacement loop: every match's replacement computed from the match; the input itself
-// when nothing matches.
-QString replaceAll(const QString &text, const QRegularExpression &re,
-                   const std::function<QString(const QRegularExpressionMatch &)> &replace) {
-    auto it = re.globalMatch(text);
-    if (!it.hasNext())
-        return text;
-    QString out;
-    qsizetype mark = 0;
-    while (it.hasNext()) {
-        const auto m = it.next();
-        out += QStringView(text).sliced(mark, m.capturedStart() - mark);
-        out += replace(m);
-        mark = m.capturedEnd();
-    }
-    out += QStringView(text).sliced(mark);
-    return out;
 }
 
 QString removeDisplayNames(const QString &text) {
@@ -256,4 +238,21 @@ QString SentryScrub::scrub(const QString &text) {
         t = std::move(again);
     }
     return t;
+}
+
+QString SentryScrubDetail::replaceAll(const QString &text, const QRegularExpression &re,
+                                      const std::function<QString(const QRegularExpressionMatch &)> &replace) {
+    auto it = re.globalMatch(text);
+    if (!it.hasNext())
+        return text;
+    QString out;
+    qsizetype mark = 0;
+    while (it.hasNext()) {
+        const auto m = it.next();
+        out += QStringView(text).sliced(mark, m.capturedStart() - mark);
+        out += replace(m);
+        mark = m.capturedEnd();
+    }
+    out += QStringView(text).sliced(mark);
+    return out;
 }

@@ -6,6 +6,7 @@
 // is written and the endpoint sees no connection.
 #include "MinidumpYaml.h"
 #include "tests/support/ProcessStop.h"
+#include "tests/support/CrashReportListener.h"
 #include "tests/support/TestCertificates.h"
 
 #include <QDirIterator>
@@ -14,11 +15,6 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
-#include <QSslCertificate>
-#include <QSslConfiguration>
-#include <QSslKey>
-#include <QSslServer>
-#include <QSslSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -27,54 +23,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// The crash-report service: counts connections and keeps the body of every whole request.
-class ReportListener : public QObject {
-public:
-    bool start(const TestCertificates &certificates) {
-        QFile keyFile(certificates.serverKey());
-        if (!keyFile.open(QIODevice::ReadOnly))
-            return false;
-        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-        tls.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Ec));
-        tls.setLocalCertificateChain(QSslCertificate::fromPath(certificates.serverChain()));
-        tls.setPeerVerifyMode(QSslSocket::VerifyNone);
-        m_server.setSslConfiguration(tls);
-        connect(&m_server, &QTcpServer::pendingConnectionAvailable, this, [this] {
-            while (auto *socket = qobject_cast<QSslSocket *>(m_server.nextPendingConnection()))
-                serve(socket);
-        });
-        return m_server.listen(QHostAddress::LocalHost);
-    }
-    quint16 port() const { return m_server.serverPort(); }
-    int connections = 0;
-    QByteArrayList bodies;
-
-private:
-    void serve(QSslSocket *socket) {
-        ++connections;
-        socket->setParent(this);
-        auto buffer = std::make_shared<QByteArray>();
-        connect(socket, &QSslSocket::readyRead, this, [this, socket, buffer] {
-            buffer->append(socket->readAll());
-            const qsizetype headerEnd = buffer->indexOf("\r\n\r\n");
-            if (headerEnd < 0)
-                return;
-            qsizetype length = 0;
-            for (const QByteArray &line : buffer->left(headerEnd).split('\n'))
-                if (line.toLower().startsWith("content-length:"))
-                    length = line.mid(15).trimmed().toLongLong();
-            if (buffer->size() < headerEnd + 4 + length)
-                return;
-            bodies.append(buffer->mid(headerEnd + 4, length));
-            buffer->clear();
-            socket->write("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\n{}");
-            socket->disconnectFromHost();
-        });
-        connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
-    }
-    QSslServer m_server;
-};
 
 // The minidump payloads of an envelope, read item by item.
 QByteArrayList dumpsIn(const QByteArray &envelope) {
@@ -113,7 +61,7 @@ class TestCrashReport : public QObject {
 
     QTemporaryDir m_root;
     TestCertificates m_certificates;
-    ReportListener m_listener;
+    CrashReportListener m_listener;
 
     // Runs the child to its end; its exit status and code, or the signal it died of.
     struct Outcome {
@@ -161,8 +109,7 @@ private slots:
         QFETCH(bool, consent);
         QFETCH(int, signal);
         const QString database = m_root.filePath(u"db-"_s + QString::fromLatin1(QTest::currentDataTag()));
-        m_listener.connections = 0;
-        m_listener.bodies.clear();
+        m_listener.reset();
 
         const Outcome crashed = runChild(mode, database, consent);
         QCOMPARE(crashed.status, QProcess::CrashExit);
@@ -180,11 +127,11 @@ private slots:
         QCOMPARE(sent.status, QProcess::NormalExit);
         QCOMPARE(sent.code, 0);
         if (!consent) {
-            QCOMPARE(m_listener.connections, 0);
+            QCOMPARE(m_listener.connections(), 0);
             return;
         }
-        QTRY_COMPARE(m_listener.bodies.size(), 1);
-        const QByteArrayList payloads = dumpsIn(m_listener.bodies.first());
+        QTRY_COMPARE(m_listener.bodies().size(), 1);
+        const QByteArrayList payloads = dumpsIn(m_listener.bodies().first());
         QCOMPARE(payloads.size(), 1);
         // Sent and confirmed: the report is gone from the database.
         QVERIFY(!QFile::exists(dumps.first()));

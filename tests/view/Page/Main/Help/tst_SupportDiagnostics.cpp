@@ -4,6 +4,7 @@
 // page whether Help was open or closed when it came; the endpoint receives the report once. The
 // page's switch starts and stops the real reporter, and a start that fails shows as off with
 // its message.
+#include "tests/support/CrashReportListener.h"
 #include "tests/support/SdkGate.h"
 #include "tests/support/TestCertificates.h"
 #include "tests/support/TestCrashEndpoint.h"
@@ -13,68 +14,14 @@
 #include <QSignalSpy>
 #include <QSslCertificate>
 #include <QSslConfiguration>
-#include <QSslKey>
-#include <QSslServer>
-#include <QSslSocket>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-// The crash-report service on the reserved loopback port, over HTTPS: counts the whole HTTP
-// requests it is sent and answers each with 200 and an empty JSON object.
-class ReportListener : public QObject {
-public:
-    bool start(quint16 port, const TestCertificates &certificates) {
-        QFile keyFile(certificates.serverKey());
-        if (!keyFile.open(QIODevice::ReadOnly))
-            return false;
-        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-        tls.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Ec));
-        tls.setLocalCertificateChain(QSslCertificate::fromPath(certificates.serverChain()));
-        tls.setPeerVerifyMode(QSslSocket::VerifyNone);
-        m_server.setSslConfiguration(tls);
-        connect(&m_server, &QTcpServer::pendingConnectionAvailable, this, [this] {
-            while (auto *socket = qobject_cast<QSslSocket *>(m_server.nextPendingConnection()))
-                serve(socket);
-        });
-        return m_server.listen(QHostAddress::LocalHost, port);
-    }
-    int requests() const { return m_requests; }
-
-private:
-    void serve(QSslSocket *socket) {
-        socket->setParent(this);
-        auto buffer = std::make_shared<QByteArray>();
-        connect(socket, &QSslSocket::readyRead, this, [this, socket, buffer] {
-            buffer->append(socket->readAll());
-            const qsizetype headerEnd = buffer->indexOf("\r\n\r\n");
-            if (headerEnd < 0)
-                return;
-            qsizetype length = 0;
-            for (const QByteArray &line : buffer->left(headerEnd).split('\n'))
-                if (line.toLower().startsWith("content-length:"))
-                    length = line.mid(15).trimmed().toLongLong();
-            if (buffer->size() < headerEnd + 4 + length)
-                return;
-            ++m_requests;
-            buffer->clear();
-            socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 2\r\n"
-                          "Connection: close\r\n\r\n{}");
-            socket->disconnectFromHost();
-        });
-        connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
-    }
-
-    QSslServer m_server;
-    int m_requests = 0;
-};
-} // namespace
 
 class TestSupportDiagnostics : public QObject, private SettingsPagesDriver {
     Q_OBJECT
 
     TestCertificates m_certificates;
-    ReportListener m_listener;
+    CrashReportListener m_listener;
 
     void openPrivacy() {
         QVERIFY(QMetaObject::invokeMethod(m_layout, "openHelpPage"));
@@ -100,7 +47,7 @@ private slots:
         QVERIFY(m_root.isValid());
         QVERIFY(QDir().mkpath(m_root.filePath(u"certificates"_s)));
         QVERIFY2(m_certificates.make(m_root.filePath(u"certificates"_s)), qPrintable(m_certificates.error()));
-        QVERIFY(m_listener.start(TestCrashEndpoint::port(), m_certificates));
+        QVERIFY(m_listener.start(m_certificates, TestCrashEndpoint::port()));
         // The reports' transport verifies the endpoint against the default authorities: the
         // test hands its own over.
         QSslConfiguration tls = QSslConfiguration::defaultConfiguration();

@@ -1,0 +1,47 @@
+#include "tests/support/CrashReportListener.h"
+
+#include <QFile>
+#include <QSslKey>
+#include <QSslSocket>
+
+#include <memory>
+
+bool CrashReportListener::start(const TestCertificates &certificates, quint16 port) {
+    QFile keyFile(certificates.serverKey());
+    if (!keyFile.open(QIODevice::ReadOnly))
+        return false;
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Ec));
+    tls.setLocalCertificateChain(QSslCertificate::fromPath(certificates.serverChain()));
+    tls.setPeerVerifyMode(QSslSocket::VerifyNone);
+    m_server.setSslConfiguration(tls);
+    connect(&m_server, &QTcpServer::pendingConnectionAvailable, this, [this] {
+        while (auto *socket = qobject_cast<QSslSocket *>(m_server.nextPendingConnection()))
+            serve(socket);
+    });
+    return m_server.listen(QHostAddress::LocalHost, port);
+}
+
+void CrashReportListener::serve(QSslSocket *socket) {
+    ++m_connections;
+    socket->setParent(this);
+    auto buffer = std::make_shared<QByteArray>();
+    connect(socket, &QSslSocket::readyRead, this, [this, socket, buffer] {
+        buffer->append(socket->readAll());
+        const qsizetype headerEnd = buffer->indexOf("\r\n\r\n");
+        if (headerEnd < 0)
+            return;
+        qsizetype length = 0;
+        for (const QByteArray &line : buffer->left(headerEnd).split('\n'))
+            if (line.toLower().startsWith("content-length:"))
+                length = line.mid(15).trimmed().toLongLong();
+        if (buffer->size() < headerEnd + 4 + length)
+            return;
+        m_bodies.append(buffer->mid(headerEnd + 4, length));
+        buffer->clear();
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 2\r\n"
+                      "Connection: close\r\n\r\n{}");
+        socket->disconnectFromHost();
+    });
+    connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
+}

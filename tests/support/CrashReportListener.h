@@ -1,0 +1,33 @@
+// The crash-report service for tests, over HTTPS on loopback with the throw-away CA's server
+// certificate: counts connections, keeps the body of every whole request and answers each with
+// 200 and an empty JSON object.
+#pragma once
+
+#include "tests/support/TestCertificates.h"
+
+#include <QByteArrayList>
+#include <QSslServer>
+
+class QSslSocket;
+
+class CrashReportListener : public QObject {
+public:
+    // On the port given, or on a free one (0).
+    bool start(const TestCertificates &certificates, quint16 port = 0);
+    quint16 port() const { return m_server.serverPort(); }
+    int connections() const { return m_connections; }
+    int requests() const { return int(m_bodies.size()); }
+    const QByteArrayList &bodies() const { return m_bodies; }
+    // Forgets what came so far.
+    void reset() {
+        m_connections = 0;
+        m_bodies.clear();
+    }
+
+private:
+    void serve(QSslSocket *socket);
+
+    QSslServer m_server;
+    int m_connections = 0;
+    QByteArrayList m_bodies;
+};

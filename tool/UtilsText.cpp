@@ -1,11 +1,13 @@
-// The facade's names, initials and small text tests: members of Utils beside Utils.cpp.
+// The facade's names, initials, rich text and small text tests: members of Utils beside Utils.cpp.
 #include "Utils.h"
 #include "UtilsCatalogue.h"
 
 #include "tool/image/AvatarSource.h"
 #include "tool/text/JwtPayload.h"
 #include "tool/text/PlainHighlight.h"
+#include "tool/text/UriTools.h"
 
+#include <QColor>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
@@ -151,4 +153,58 @@ bool Utils::stringMatchFormat(const QString &toMatch, const QRegularExpression &
 
 QJsonObject Utils::decodeJwtPayload(const QString &token) {
     return JwtPayload::decode(token);
+}
+
+QString Utils::encodeTextToRichFormat(const QString &text, const QColor &linkColor, const QString &textPartToBold, bool noLink) {
+    // The invisible separator before "<" and ">" keeps the escaped brackets from being read as
+    // markup again by a later pass.
+    const auto escapeOnly = [](QString piece) {
+        piece.replace(u'&', u"&amp;"_s);
+        piece.replace(u'<', QString(QChar(0x2063)) + u"&lt;"_s);
+        piece.replace(u'>', QString(QChar(0x2063)) + u"&gt;"_s);
+        piece.replace(u'"', u"&quot;"_s);
+        piece.replace(u'\'', u"&#039;"_s);
+        piece.replace(u'\n', u"<br>"_s);
+        return piece;
+    };
+    // The searched part is found in the text as written and each piece escaped on its own, so
+    // bold never lands inside an entity or a tag ("lt" in "&lt;", "b" in "<b>").
+    const auto escape = [&escapeOnly, &textPartToBold](const QString &piece) {
+        if (textPartToBold.isEmpty())
+            return escapeOnly(piece);
+        QString out;
+        qsizetype from = 0;
+        for (qsizetype at = piece.indexOf(textPartToBold, 0, Qt::CaseInsensitive); at >= 0;
+             at = piece.indexOf(textPartToBold, from, Qt::CaseInsensitive)) {
+            out += escapeOnly(piece.mid(from, at - from)) + u"<b>"_s + escapeOnly(piece.mid(at, textPartToBold.size())) + u"</b>"_s;
+            from = at + textPartToBold.size();
+        }
+        return out + escapeOnly(piece.mid(from));
+    };
+    const QString color = linkColor.name(QColor::HexRgb).toLower();
+    QStringList pieces;
+    bool afterLink = false;
+    for (const auto &[isLink, segment] : UriTools::parseIri(text)) {
+        QString link = segment;
+        const bool trailingComma = isLink && link.endsWith(u',');
+        if (trailingComma)
+            link.chop(1);
+        const QString target = link.startsWith(u"www"_s) ? u"http://"_s + link : link;
+        // Only a link the desktop may open becomes one; the others stay text.
+        if (isLink && !noLink && isExternalLinkAllowed(target)) {
+            pieces << u"<a style=\"color:%1;\" href=\"%2\">%3</a>"_s.arg(color, escapeOnly(target), escape(link));
+            if (trailingComma)
+                pieces << u","_s;
+            afterLink = true;
+        } else {
+            QString escaped = escape(segment);
+            if (afterLink && !escaped.startsWith(u' '))
+                escaped.prepend(u' ');
+            pieces << escaped;
+            afterLink = false;
+        }
+    }
+    if (afterLink && !pieces.last().endsWith(u' '))
+        pieces << u" "_s;
+    return u"<p style='white-space: pre-wrap;'>"_s + pieces.join(QString()) + u"</p>"_s;
 }

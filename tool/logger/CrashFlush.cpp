@@ -2,6 +2,8 @@
 
 #include <array>
 #include <atomic>
+#include <cstdlib>
+#include <mutex>
 #include <thread>
 
 namespace CrashFlush {
@@ -25,11 +27,17 @@ char s_claimed;
 // Runs under way: remove() waits for them before its context may go.
 std::atomic<int> s_running{0};
 
+// A process that ends by exit() with a writer still open (a library's exit, a tool's early
+// return through exit) runs no destructor of its own: its held lines are written here.
+void runAtExit() { run(); }
+
 } // namespace
 
 bool add(Function function, void *context) {
     if (!function || !context)
         return false;
+    static std::once_flag atExit;
+    std::call_once(atExit, [] { std::atexit(&runAtExit); });
     for (Slot &slot : s_slots) {
         void *expected = nullptr;
         if (!slot.context.compare_exchange_strong(expected, &s_claimed))

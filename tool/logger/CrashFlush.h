@@ -1,6 +1,7 @@
 // The log lines still held in memory, written out when the process is about to die: writers
-// that buffer register here, and the crash handler calls run() from its signal handler. Any
-// thread; run() is async-signal-safe (no lock, no allocation).
+// that buffer register here, and the crash handler calls run() from its signal handler; a
+// process that ends by exit() runs it too. Any thread; run() is async-signal-safe (no lock, no
+// allocation).
 #pragma once
 
 namespace CrashFlush {

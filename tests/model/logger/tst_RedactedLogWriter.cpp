@@ -55,6 +55,8 @@ int runChild() {
     std::fflush(stdout);
     if (mode == "crash")
         std::abort();
+    if (mode == "exit")
+        std::exit(0); // the writer is never closed
     for (;;)
         pause();
 }
@@ -378,12 +380,14 @@ private slots:
     }
 
     // A process that dies keeps its log: killed outright, every warning (and everything before
-    // it) is in the file; crashed, its crash handler writes what was still held.
+    // it) is in the file; crashed, its crash handler writes what was still held; ended by exit()
+    // with its writer open, what was held is written on the way out.
     void entriesSurviveTheProcess_data() {
         QTest::addColumn<QByteArray>("mode");
         QTest::addColumn<int>("lastKept");
         QTest::newRow("killed after warnings") << QByteArray("kill") << kChildEntries - 11;
         QTest::newRow("crashed with entries held") << QByteArray("crash") << kChildEntries - 1;
+        QTest::newRow("ended by exit with entries held") << QByteArray("exit") << kChildEntries - 1;
     }
     void entriesSurviveTheProcess() {
         QFETCH(QByteArray, mode);
@@ -403,7 +407,7 @@ private slots:
         if (mode == "kill")
             ::kill(pid_t(child.processId()), SIGKILL);
         QVERIFY(child.waitForFinished(60000));
-        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        QCOMPARE(child.exitStatus(), mode == "exit" ? QProcess::NormalExit : QProcess::CrashExit);
 
         const QList<QByteArray> lines = read(gen(0)).split('\n');
         QVERIFY2(lines.size() >= lastKept + 2, qPrintable(u"%1 lines"_s.arg(lines.size())));

@@ -317,6 +317,14 @@ QString JobWorld::text(const QString &name) {
     return ask({{u"op"_s, u"find"_s}, {u"name"_s, name}}).value(u"text"_s).toString();
 }
 
+QRectF JobWorld::rect(const QString &name) {
+    const QJsonObject found = ask({{u"op"_s, u"find"_s}, {u"name"_s, name}});
+    if (!found.value(u"found"_s).toBool() || !found.value(u"shown"_s).toBool())
+        return {};
+    return QRectF(found.value(u"x"_s).toDouble(), found.value(u"y"_s).toDouble(), found.value(u"width"_s).toDouble(),
+                  found.value(u"height"_s).toDouble());
+}
+
 QJsonValue JobWorld::property(const QString &name, const QString &property) {
     return ask({{u"op"_s, u"property"_s}, {u"name"_s, name}, {u"property"_s, property}}).value(u"value"_s);
 }

@@ -11,6 +11,7 @@
 #include <QMap>
 #include <QObject>
 #include <QProcess>
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 
@@ -83,6 +84,8 @@ public:
     bool enabled(const QString &name);
     QString text(const QString &name);
     QJsonValue property(const QString &name, const QString &property);
+    // Where the item lies in its window; empty while it is not shown.
+    QRectF rect(const QString &name);
     // Clicks the item's centre; in that window only when one is named.
     bool click(const QString &name, const QString &window = {});
     // Focuses the input and types the text, one key press a character.

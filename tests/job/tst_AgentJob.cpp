@@ -201,6 +201,33 @@ class TestAgentJob : public QObject {
     }
     QStringList callerLogs() { return QDir(m_world.file(u"sipp"_s)).entryList({u"caller-*-messages.log"_s}); }
 
+    // What the main window shows at once covers nothing else the agent needs: the voicemail-drop
+    // row keeps off the dialer and its pre-dial card, and toasts off the statistics strip and the
+    // drop row. Each pair where both show and overlap, named. The page's items count where the
+    // page shows them: what lies past its bottom is scrolled to, not covered.
+    QStringList overlapsInMain() {
+        static const std::pair<const char *, const char *> pairs[] = {
+            {"mainVoicemailDrop", "dialerPreDialPanel"}, {"mainVoicemailDrop", "dialCard"},
+            {"toastContent", "agentStatsStrip"},        {"toastContent", "mainVoicemailDrop"},
+        };
+        const QRectF page = m_world.rect(u"mainStackLayout"_s);
+        const auto seen = [&](const char *name) {
+            const QRectF area = m_world.rect(QString::fromLatin1(name));
+            const bool inPage = qstrcmp(name, "dialerPreDialPanel") == 0 || qstrcmp(name, "dialCard") == 0;
+            return inPage ? area.intersected(page) : area;
+        };
+        QStringList found;
+        for (const auto &[first, second] : pairs) {
+            const QRectF a = seen(first);
+            const QRectF b = seen(second);
+            if (!a.isEmpty() && !b.isEmpty() && a.intersects(b))
+                found << u"%1 (%2,%3 %4x%5) covers %6 (%7,%8 %9x%10)"_s.arg(QString::fromLatin1(first)).arg(a.x()).arg(a.y())
+                             .arg(a.width()).arg(a.height()).arg(QString::fromLatin1(second)).arg(b.x()).arg(b.y())
+                             .arg(b.width()).arg(b.height());
+        }
+        return found;
+    }
+
     // Ends every call still shown in the call window and waits until it closes.
     void endCallsShown() {
         for (int i = 0; i < 10 && m_world.windowShown(u"callsWindow"_s); ++i) {
@@ -266,6 +293,7 @@ private slots:
         // The card shows what the platform knows of the number.
         QVERIFY2(eventually([&] { return preDialCardFilled(); }, 30000), qPrintable(m_world.screenText(u"main"_s)));
         QVERIFY(eventually([&] { return m_world.enabled(u"dialerCallButton"_s); }));
+        QVERIFY2(overlapsInMain().isEmpty(), qPrintable(overlapsInMain().join(u'\n')));
         QVERIFY(m_world.render(u"main"_s, u"dialer-pre-dial"_s));
         const QString messagesBefore = m_world.log(u"sipp/number-messages.log"_s);
         QVERIFY(m_world.click(u"dialerCallButton"_s));
@@ -435,6 +463,7 @@ private slots:
                  qPrintable(m_world.screenText(u"main"_s)));
         QVERIFY2(eventually([&] { return m_world.text(u"historyOutcome"_s).startsWith(inHistory); }, 10000),
                  qPrintable(m_world.text(u"historyOutcome"_s)));
+        QVERIFY2(overlapsInMain().isEmpty(), qPrintable(overlapsInMain().join(u'\n')));
         QVERIFY(m_world.render(u"main"_s, u"failed-history-"_s + tag));
         QVERIFY(m_world.click(u"historyNotConnectedTab"_s));
         QVERIFY2(eventually([&] { return m_world.text(u"historyOutcome"_s).startsWith(inHistory); }, 10000),
@@ -651,6 +680,7 @@ private slots:
         QVERIFY(eventually([&] { return preDialCardFilled(); }, 30000));
         found = shownInClear(u"main"_s);
         QVERIFY2(found.isEmpty(), qPrintable(found.join(u'\n')));
+        QVERIFY2(overlapsInMain().isEmpty(), qPrintable(overlapsInMain().join(u'\n')));
         QVERIFY(m_world.render(u"main"_s, u"privacy-dialer"_s));
 
         // The call window, ringing, then connected.

@@ -20,6 +20,8 @@ Control.ApplicationWindow {
     // A card at the bottom right that toasts stack above rather than cover (its buttons stay
     // in reach); none by default.
     property Item toastsKeepClearOf: null
+    // Height at the bottom that toasts stack above (a strip of figures the page keeps in view).
+    property real toastsBottomReserve: 0
     readonly property alias loadingPopup: loadingPopup
     // The pre-dial object every dial of the window asks; the application's one by default.
     property var preDial: AppCpp.preDial ?? null
@@ -224,7 +226,7 @@ Control.ApplicationWindow {
         // Oldest at the bottom, above the toast's own bottom margin (a popup placed inside it
         // would be pushed up onto the next one), each newer one 15 pixels above the one before.
         function placePopups(): void {
-            let bottom = mainWindow.height
+            let bottom = mainWindow.height - Math.max(mainWindow.toastsBottomReserve, 0)
             // Kept clear of: the toasts stack above the card, right-aligned with it.
             const clear = mainWindow.toastsKeepClearOf
             const clearing = !!clear && clear.visible && clear.height > 0
@@ -250,6 +252,11 @@ Control.ApplicationWindow {
 
         anchors.fill: parent
         onPopupCountChanged: placePopups()
+        Connections {
+            target: mainWindow
+
+            function onToastsBottomReserveChanged(): void { popupLayout.placePopups() }
+        }
         onHeightChanged: placePopups()
         onWidthChanged: placePopups()
     }

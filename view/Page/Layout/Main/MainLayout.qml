@@ -10,9 +10,9 @@ import "qrc:/qt/qml/Tavrel/view/Control/Tool/Helper/utils.js" as Utils
 import "qrc:/qt/qml/Tavrel/view/Style/buttonStyle.js" as ButtonStyle
 
 // The signed-in screen of the main window: the navigation rail on the left; on the right the
-// search bar and account area, the page stack (the selected tab's page, a contextual page
-// above it) and the agent statistics strip; the current-call banner and the voicemail-drop
-// control over everything. Only the selected tab's page exists.
+// search bar, the voicemail-drop control and the account area, the page stack (the selected
+// tab's page, a contextual page above it) and the agent statistics strip; the current-call
+// banner over everything. Only the selected tab's page exists.
 Item {
     id: root
 
@@ -410,19 +410,6 @@ Item {
                 }
             }
         }
-    }
-
-    // Above the statistics strip, at the right: at the top it covered the options menu and the
-    // account list as soon as a campaign allowed drops.
-    VoicemailMessagesDialog {
-        objectName: "mainVoicemailDrop"
-        service: AppCpp.voicemail ?? null
-        call: AppCpp.calls ? AppCpp.calls.currentCall : null
-        anchors.bottom: parent.bottom
-        anchors.right: parent.right
-        anchors.bottomMargin: root.bottomBandHeight + 16
-        anchors.rightMargin: 32
-        z: 5
     }
 
     Component {

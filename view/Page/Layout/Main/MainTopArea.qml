@@ -3,8 +3,8 @@ import QtQuick.Layouts
 import Tavrel
 import "qrc:/qt/qml/Tavrel/view/Control/Tool/Helper/utils.js" as Utils
 
-// The top of the main layout's right column: the update banner, then the search bar beside the
-// account area.
+// The top of the main layout's right column: the update banner, then the search bar, the
+// voicemail-drop control (while a campaign allows drops) and the account area in one row.
 ColumnLayout {
     id: root
 
@@ -24,7 +24,8 @@ ColumnLayout {
         objectName: "topRow"
         spacing: Utils.getSizeWithScreenRatio(20)
         Layout.fillWidth: true
-        Layout.preferredHeight: Utils.getSizeWithScreenRatio(46)
+        // Taller while the drop control shows a call's drop status under its buttons.
+        Layout.preferredHeight: Math.max(Utils.getSizeWithScreenRatio(46), voicemailDrop.visible ? voicemailDrop.implicitHeight : 0)
         Layout.leftMargin: Utils.getSizeWithScreenRatio(32)
         Layout.rightMargin: Utils.getSizeWithScreenRatio(32)
 
@@ -33,6 +34,17 @@ ColumnLayout {
 
             mainLayout: root.mainLayout
             Layout.fillWidth: true
+        }
+        // In the row rather than over the layout: floating at the top right it covered the
+        // options menu and the account list, at the bottom right the pre-dial card's last rows,
+        // and a row of its own took every page's last lines.
+        VoicemailMessagesDialog {
+            id: voicemailDrop
+
+            objectName: "mainVoicemailDrop"
+            service: AppCpp.voicemail ?? null
+            call: AppCpp.calls ? AppCpp.calls.currentCall : null
+            padding: 3
         }
         AccountArea {
             id: accountArea

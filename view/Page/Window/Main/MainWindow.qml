@@ -19,6 +19,8 @@ AbstractWindow {
     readonly property alias afterCallPanel: afterCallPanel
 
     toastsKeepClearOf: afterCallPanel
+    // Toasts stack above the statistics strip: its figures stay in view.
+    toastsBottomReserve: mainPage() ? mainPage().bottomBandHeight : 0
     // The after-call form's place: a column of its own beside the page when the window leaves
     // the page room enough, else over the left of the page (the lists), above the statistics
     // strip; either way clear of the dialer's field, keys and Call button.

@@ -22,6 +22,8 @@
 
 #include <csignal>
 
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -107,8 +109,11 @@ private slots:
         QTest::addColumn<QStringList>("wrapper");
         QTest::addColumn<int>("signal");
         QTest::addColumn<QByteArray>("writer");
-        // A sandbox: no capability to trace what may not be traced, for the process and its handler.
-        const QStringList sandbox{u"setpriv"_s, u"--inh-caps=-sys_ptrace"_s, u"--bounding-set=-sys_ptrace"_s, u"--"_s};
+        // A sandbox: the process may not be traced (it is not dumpable), and neither it nor its
+        // handler has the capability that would override that, which root has to give up first.
+        const QStringList sandbox = geteuid() == 0
+            ? QStringList{u"setpriv"_s, u"--inh-caps=-sys_ptrace"_s, u"--bounding-set=-sys_ptrace"_s, u"--"_s}
+            : QStringList();
         QTest::newRow("SIGSEGV, handler") << u"segv"_s << true << true << QStringList() << SIGSEGV << "writer=handler\n"_ba;
         QTest::newRow("abort, handler") << u"abort"_s << true << true << QStringList() << SIGABRT << "writer=handler\n"_ba;
         QTest::newRow("SIGSEGV, no handler") << u"segv"_s << true << false << QStringList() << SIGSEGV

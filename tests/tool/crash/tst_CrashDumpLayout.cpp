@@ -1,8 +1,8 @@
 // The dump layout the crash handler and the in-process writer share, read back by llvm's
-// obj2yaml: threads with their stacks from the stack pointer to the end of their mapping, the
-// crashing thread's context in the exception, modules with their build ids; a buffer too small
-// for the stacks still gives a readable dump without them, one too small for the records none;
-// and the build id among ELF notes.
+// obj2yaml: every thread with its context, the crashing thread's stack from its stack pointer to
+// the end of its mapping and no other thread's, the crashing thread's context in the exception,
+// modules with their build ids; a buffer too small for the stack still gives a readable dump
+// without it, one too small for the records none; and the build id among ELF notes.
 #include "MinidumpYaml.h"
 #include "tool/crash/kit/CrashDumpLayout.h"
 
@@ -62,18 +62,15 @@ private slots:
     void layout_data() {
         QTest::addColumn<size_t>("capacity");
         QTest::addColumn<bool>("readable");
-        QTest::addColumn<bool>("crashingStack");
-        QTest::addColumn<bool>("otherStack");
-        QTest::newRow("room for everything") << size_t(1 << 20) << true << true << true;
-        QTest::newRow("room for the crashing thread's stack") << size_t(8192) << true << true << false;
-        QTest::newRow("room for the records only") << size_t(4096) << true << false << false;
-        QTest::newRow("no room for the records") << size_t(256) << false << false << false;
+        QTest::addColumn<bool>("stack");
+        QTest::newRow("room for everything") << size_t(1 << 20) << true << true;
+        QTest::newRow("room for the records only") << size_t(4096) << true << false;
+        QTest::newRow("no room for the records") << size_t(256) << false << false;
     }
     void layout() {
         QFETCH(size_t, capacity);
         QFETCH(bool, readable);
-        QFETCH(bool, crashingStack);
-        QFETCH(bool, otherStack);
+        QFETCH(bool, stack);
         QByteArray crashing(4096, '\0');
         for (int k = 0; k < crashing.size(); ++k)
             crashing[k] = char(k * 7);
@@ -105,9 +102,9 @@ private slots:
         QVERIFY(yaml.contains(u"Number of Processors: 4\n"_s));
         // Misc info: its size, the process id's flag and the id.
         QVERIFY(yaml.contains(QRegularExpression(u"MiscInfo\\n\\s+Content:\\s+'?180000000100000092100000"_s)));
-        // The crashing thread's stack goes first; what does not fit is left out.
-        QCOMPARE(stackOf(yaml, u"0x20"_s), crashingStack ? QString::fromLatin1(crashing.mid(0x200).toHex().toUpper()) : QString());
-        QCOMPARE(stackOf(yaml, u"0x21"_s), otherStack ? QString::fromLatin1(other.mid(0x100).toHex().toUpper()) : QString());
+        QCOMPARE(stackOf(yaml, u"0x20"_s), stack ? QString::fromLatin1(crashing.mid(0x200).toHex().toUpper()) : QString());
+        QVERIFY(stackOf(yaml, u"0x21"_s).isEmpty());
+        QVERIFY(!yaml.contains(u"5A5A5A5A"_s));
     }
 
     // Memory that cannot be read leaves its stack out, not the dump.

@@ -19,7 +19,7 @@
 namespace {
 
 constexpr size_t kMaxDump = 256 * 1024 * 1024;
-// Room for the records besides the stacks.
+// Room for the records besides the per-thread and per-module ones and the stack.
 constexpr size_t kRecordRoom = 4 * 1024 * 1024;
 
 bool readAll(int fd, void *to, size_t size) {
@@ -86,7 +86,7 @@ bool writeDump(const TracedProcess &process, const CrashHandlerWire::Crash &cras
     const auto &threads = process.threads();
     const auto &modules = process.modules();
     const size_t capacity =
-        std::min(kMaxDump, kRecordRoom + threads.size() * (CrashDumpLayout::MaxStack + 2048));
+        std::min(kMaxDump, kRecordRoom + CrashDumpLayout::MaxStack + threads.size() * 2048 + modules.size() * 256);
     std::vector<uint8_t> buffer(capacity);
     const CrashDumpLayout::Process about{uint32_t(pid), uint32_t(std::max<long>(sysconf(_SC_NPROCESSORS_ONLN), 0)),
                                          uint32_t(time(nullptr))};

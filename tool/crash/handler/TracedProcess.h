@@ -1,5 +1,5 @@
 // The crashed process as its crash handler reads it: every thread stopped by ptrace with its
-// registers, the mappings of /proc/PID/maps and the ELF modules among them with their GNU build
+// registers (and where its stack ends), the mappings of /proc/PID/maps and the ELF modules among them with their GNU build
 // ids, and its memory; the handler program's only thread. Linux, x86-64 and ARM64.
 #pragma once
 

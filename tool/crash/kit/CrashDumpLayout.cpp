@@ -216,29 +216,29 @@ size_t write(uint8_t *buffer, size_t capacity, const Thread *threads, size_t thr
     if (!out.ok)
         return 0;
 
-    // The stacks last, the crashing thread's first: what does not fit is left out.
-    for (int pass = 0; pass < 2; ++pass) {
-        for (size_t k = 0; k < threadCount; ++k) {
-            const Thread &thread = threads[k];
-            if ((thread.id == exception.threadId) != (pass == 0))
-                continue;
-            const uint64_t start = thread.registers.stackPointer() & ~uint64_t(7);
-            if (thread.stackEnd <= start)
-                continue;
-            const size_t size = size_t(thread.stackEnd - start < MaxStack ? thread.stackEnd - start : MaxStack);
-            const size_t before = out.size;
-            const uint32_t at = out.tryReserve(size);
-            if (at == Out::NoRoom)
-                continue;
-            if (!read(user, start, buffer + at, size)) {
-                out.size = before;
-                continue;
-            }
-            const uint32_t entry = threadList + 4 + ThreadEntry * uint32_t(k);
-            out.put<uint64_t>(entry + 24, start);
-            out.put<uint32_t>(entry + 32, uint32_t(size));
-            out.put<uint32_t>(entry + 36, at);
+    // The crashing thread's stack last, when it fits: the only memory a report may keep, so the
+    // other threads' stacks are never written.
+    for (size_t k = 0; k < threadCount; ++k) {
+        const Thread &thread = threads[k];
+        if (thread.id != exception.threadId)
+            continue;
+        const uint64_t start = thread.registers.stackPointer() & ~uint64_t(7);
+        if (thread.stackEnd <= start)
+            break;
+        const size_t size = size_t(thread.stackEnd - start < MaxStack ? thread.stackEnd - start : MaxStack);
+        const size_t before = out.size;
+        const uint32_t at = out.tryReserve(size);
+        if (at == Out::NoRoom)
+            break;
+        if (!read(user, start, buffer + at, size)) {
+            out.size = before;
+            break;
         }
+        const uint32_t entry = threadList + 4 + ThreadEntry * uint32_t(k);
+        out.put<uint64_t>(entry + 24, start);
+        out.put<uint32_t>(entry + 32, uint32_t(size));
+        out.put<uint32_t>(entry + 36, at);
+        break;
     }
     return out.size;
 }

@@ -1,5 +1,6 @@
-// Lays a crash dump out in the minidump format: threads with their registers and stacks, the
-// modules with their GNU build ids, the exception, system and misc info. Shared by the crash
+// Lays a crash dump out in the minidump format: threads with their registers, the crashing
+// thread's stack, the modules with their GNU build ids, the exception, system and misc info:
+// what a report may keep of a crash, and no more. Shared by the crash
 // handler program and the in-process writer of the signal handler, so it allocates nothing, uses
 // no Qt and calls nothing but memcpy and memset; any thread. x86-64 and ARM64 Linux.
 #pragma once
@@ -40,8 +41,9 @@ Registers fromContext(const ucontext_t &context);
 struct Thread {
     uint32_t id;
     Registers registers;
-    // The end of the mapping the stack pointer lies in: the stack is copied from the stack
-    // pointer (rounded down to 8) up to there, at most MaxStack bytes; 0 when unknown.
+    // The end of the mapping the stack pointer lies in: the crashing thread's stack is copied
+    // from the stack pointer (rounded down to 8) up to there, at most MaxStack bytes; 0 when
+    // unknown.
     uint64_t stackEnd;
 };
 
@@ -75,8 +77,8 @@ using ReadMemory = bool (*)(void *user, uint64_t address, uint8_t *to, size_t si
 constexpr size_t MaxStack = 512 * 1024;
 
 // Writes the dump into buffer and gives its size; 0 when even the smallest dump does not fit.
-// A thread list first, the crashing thread's entry among them (matched by the exception's
-// thread id); stacks that no longer fit or cannot be read are left out, not the dump.
+// The crashing thread is the entry of the exception's thread id; its stack is left out, not the
+// dump, when it does not fit or cannot be read.
 size_t write(uint8_t *buffer, size_t capacity, const Thread *threads, size_t threadCount, const Module *modules,
              size_t moduleCount, const Exception &exception, const Process &process, ReadMemory read, void *user);
 

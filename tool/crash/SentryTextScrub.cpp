@@ -35,18 +35,18 @@ const QRegularExpression &unquoted() {
 // the credential after it would stay ("token: Bearer x").
 const QString SchemeValue = uR"re((?:bearer|basic)[ \t]+(?:\[token\]|\[redacted\]|[^\s,;"'{}\[\]]+))re"_s;
 
-const QString CredentialKeys = uR"re((?:\w*(?:token|secret|passw(?:or)?d|pwd)|api[_-]?key|credential|ha1))re"_s;
+const QString TokenKeys = uR"re((?:\w*(?:token|secret|passw(?:or)?d|pwd)|api[_-]?key|credential|ha1))re"_s;
 
 // A value that is itself a credential key with its separator ("password=mytoken= x",
 // "mypassword: mypassword: x"): what follows that key is a secret either way, so the keys and
 // the value after them go together. Atomic, so that a run of glued keys stays linear.
-const QString GluedKeys = uR"re((?>['"]?)re"_s + CredentialKeys + uR"re(['"]?[ \t]*[:=][ \t]*)*)re"_s;
+const QString GluedKeys = uR"re((?>['"]?)re"_s + TokenKeys + uR"re(['"]?[ \t]*[:=][ \t]*)*)re"_s;
 
 // A digest parameter whose value repeats a digest keyword with a value of its own
 // ("response=(response = x") leaves it to that keyword's own match; a "[token]" after the
 // repeated keyword counts as its value, so a second pass finds the shape the first one wrote.
-const QString DigestKeys = u"(?:response|cnonce|nonce|opaque|username|realm)"_s;
-const QString NotARepeatedDigestKey = uR"re((?![(\[{<'"]*)re"_s + DigestKeys + uR"re([ \t]*=[ \t]*(?=[^\s,;])))re"_s;
+const QString DigestParameters = u"(?:response|cnonce|nonce|opaque|username|realm)"_s;
+const QString NotARepeatedDigestKey = uR"re((?![(\[{<'"]*)re"_s + DigestParameters + uR"re([ \t]*=[ \t]*(?=[^\s,;])))re"_s;
 
 // The same for the Basic and Bearer words: "basic basic x" masks the credential after the second.
 const QString NotARepeatedScheme =
@@ -57,12 +57,12 @@ const QString NotARepeatedScheme =
 // value, the Basic and Bearer words with their credential, repeated keywords.
 const QList<QRegularExpression> &tokenPatterns() {
     static const QList<QRegularExpression> list{
-        asciiPattern(uR"re((?<![A-Za-z0-9])(?!(?:hasToken|maxToken)\b)()re"_s + CredentialKeys + uR"re()(["']?[ \t]*[:=][ \t]*)()re"_s
+        asciiPattern(uR"re((?<![A-Za-z0-9])(?!(?:hasToken|maxToken)\b)()re"_s + TokenKeys + uR"re()(["']?[ \t]*[:=][ \t]*)()re"_s
                          + GluedKeys + uR"re((?:"(?:\\.|[^"\\])*"|'(?:\\.|[^'\\])*'|)re"_s + BracketedValue + u"|"_s
                          + SchemeValue + uR"re(|[^\s"'&,;}]+)))re"_s,
                      CI),
         // Digest parameters; the user name and realm name the account as well.
-        asciiPattern(u"\\b("_s + DigestKeys + uR"re()([ \t]*=[ \t]*))re"_s + NotARepeatedDigestKey
+        asciiPattern(u"\\b("_s + DigestParameters + uR"re()([ \t]*=[ \t]*))re"_s + NotARepeatedDigestKey
                          + uR"re(("(?:\\.|[^"\\])*"|[^\s,;"&]+))re"_s,
                      CI),
         asciiPattern(uR"re(\b(uri)([ \t]*=[ \t]*)("(?:sips?|tel):(?:\\.|[^"\\])*"))re"_s, CI),

@@ -17,7 +17,8 @@ const QStringList &forms() {
     static const QStringList list{
         QStringLiteral("password=%1"), QStringLiteral("\"token\": \"%1\""), QStringLiteral("Authorization: Bearer %1"),
         QStringLiteral("nonce=\"%1\""), QStringLiteral("a=ice-pwd:%1"), QStringLiteral("inline:%1"),
-        QStringLiteral("secret=[\"%1\"]"), QStringLiteral("pwd=%1"),
+        QStringLiteral("secret=[\"%1\"]"), QStringLiteral("pwd=%1"), QStringLiteral("password=mytoken= %1"),
+        QStringLiteral("token: Bearer %1"), QStringLiteral("basic basic %1"), QStringLiteral("response=(response = %1"),
     };
     return list;
 }

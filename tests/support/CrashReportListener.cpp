@@ -39,6 +39,8 @@ void CrashReportListener::serve(QSslSocket *socket) {
             return;
         m_bodies.append(buffer->mid(headerEnd + 4, length));
         buffer->clear();
+        if (!m_answering)
+            return;
         socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 2\r\n"
                       "Connection: close\r\n\r\n{}");
         socket->disconnectFromHost();

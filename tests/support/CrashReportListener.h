@@ -1,6 +1,6 @@
 // The crash-report service for tests, over HTTPS on loopback with the throw-away CA's server
 // certificate: counts connections, keeps the body of every whole request and answers each with
-// 200 and an empty JSON object.
+// 200 and an empty JSON object, or, told not to answer, holds the request open unanswered.
 #pragma once
 
 #include "tests/support/TestCertificates.h"
@@ -18,6 +18,7 @@ public:
     int connections() const { return m_connections; }
     int requests() const { return int(m_bodies.size()); }
     const QByteArrayList &bodies() const { return m_bodies; }
+    void setAnswering(bool answering) { m_answering = answering; }
     // Forgets what came so far.
     void reset() {
         m_connections = 0;
@@ -29,5 +30,6 @@ private:
 
     QSslServer m_server;
     int m_connections = 0;
+    bool m_answering = true;
     QByteArrayList m_bodies;
 };

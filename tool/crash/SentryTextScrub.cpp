@@ -31,17 +31,42 @@ const QRegularExpression &unquoted() {
     return re;
 }
 
+// The Basic or Bearer word with its credential, taken as one value: the word alone is no value,
+// the credential after it would stay ("token: Bearer x").
+const QString SchemeValue = uR"re((?:bearer|basic)[ \t]+(?:\[token\]|\[redacted\]|[^\s,;"'{}\[\]]+))re"_s;
+
+const QString TokenKeys = uR"re((?:\w*(?:token|secret|passw(?:or)?d|pwd)|api[_-]?key|credential|ha1))re"_s;
+
+// A value that is itself a credential key with its separator ("password=mytoken= x",
+// "mypassword: mypassword: x"): what follows that key is a secret either way, so the keys and
+// the value after them go together. Atomic, so that a run of glued keys stays linear.
+const QString GluedKeys = uR"re((?>['"]?)re"_s + TokenKeys + uR"re(['"]?[ \t]*[:=][ \t]*)*)re"_s;
+
+// A digest parameter whose value repeats a digest keyword with a value of its own
+// ("response=(response = x") leaves it to that keyword's own match; a "[token]" after the
+// repeated keyword counts as its value, so a second pass finds the shape the first one wrote.
+const QString DigestParameters = u"(?:response|cnonce|nonce|opaque|username|realm)"_s;
+const QString NotARepeatedDigestKey = uR"re((?![(\[{<'"]*)re"_s + DigestParameters + uR"re([ \t]*=[ \t]*(?=[^\s,;])))re"_s;
+
+// The same for the Basic and Bearer words: "basic basic x" masks the credential after the second.
+const QString NotARepeatedScheme =
+    uR"re((?!(?:bearer|basic)[ \t]+(?:\[token\]|\[redacted\]|[^\s,;"'{}\[\]])))re"_s;
+
 // Group 1 the key, 2 the separator, 3 the value. Besides the keys the rules name, "pwd" and the
-// array and object values the log redaction also takes.
+// value shapes the log redaction also takes: arrays and objects, credential keys glued into the
+// value, the Basic and Bearer words with their credential, repeated keywords.
 const QList<QRegularExpression> &tokenPatterns() {
     static const QList<QRegularExpression> list{
-        asciiPattern(uR"re((?<![A-Za-z0-9])(?!(?:hasToken|maxToken)\b)(\w*(?:token|secret|passw(?:or)?d|pwd)|api[_-]?key|credential|ha1)(["']?[ \t]*[:=][ \t]*)("(?:\\.|[^"\\])*"|'(?:\\.|[^'\\])*'|)re"_s
-                         + BracketedValue + uR"re(|[^\s"'&,;}]+))re"_s,
+        asciiPattern(uR"re((?<![A-Za-z0-9])(?!(?:hasToken|maxToken)\b)()re"_s + TokenKeys + uR"re()(["']?[ \t]*[:=][ \t]*)()re"_s
+                         + GluedKeys + uR"re((?:"(?:\\.|[^"\\])*"|'(?:\\.|[^'\\])*'|)re"_s + BracketedValue + u"|"_s
+                         + SchemeValue + uR"re(|[^\s"'&,;}]+)))re"_s,
                      CI),
         // Digest parameters; the user name and realm name the account as well.
-        asciiPattern(uR"re(\b(response|cnonce|nonce|opaque|username|realm)([ \t]*=[ \t]*)("(?:\\.|[^"\\])*"|[^\s,;"&]+))re"_s, CI),
+        asciiPattern(u"\\b("_s + DigestParameters + uR"re()([ \t]*=[ \t]*))re"_s + NotARepeatedDigestKey
+                         + uR"re(("(?:\\.|[^"\\])*"|[^\s,;"&]+))re"_s,
+                     CI),
         asciiPattern(uR"re(\b(uri)([ \t]*=[ \t]*)("(?:sips?|tel):(?:\\.|[^"\\])*"))re"_s, CI),
-        asciiPattern(uR"re(\b(bearer|basic)([ \t]+)([^\s,;"'{}\[\]]+))re"_s, CI),
+        asciiPattern(uR"re(\b(bearer|basic)([ \t]+))re"_s + NotARepeatedScheme + uR"re(([^\s,;"'{}\[\]]+))re"_s, CI),
         asciiPattern(uR"re(\b(inline|ice-pwd)([ \t]*:[ \t]*)([^\s",;]+))re"_s, CI),
     };
     return list;

@@ -1,7 +1,9 @@
 // A program that reports crashes as the application does, for the crash tests: it remembers a
 // secret, starts reporting against the test's endpoint, and then crashes with that secret, a
 // phone number and key material on its stack, or (mode "send") only starts, which sends what
-// an earlier run left. Arguments: mode (segv, abort or send), database, port, CA file, consent.
+// an earlier run left. Arguments: mode (segv, abort, sandboxed or send), database, port, CA file,
+// consent, and the crash handler program ("none": the process writes its own dump). Two more
+// threads wait while it crashes; "sandboxed" crashes by SIGSEGV as a process no one may trace.
 #include "tool/crash/SentryReporter.h"
 #include "tool/crash/SentryScrub.h"
 
@@ -9,9 +11,14 @@
 #include <QSslCertificate>
 #include <QSslConfiguration>
 
+#include <sys/prctl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <latch>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -43,7 +50,7 @@ const char kSecret[] = "Agent-Secret-Zq7KxW";
 int main(int argc, char *argv[]) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() != 6)
+    if (args.size() != 7)
         return 64;
     const QString mode = args.at(1);
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
@@ -58,11 +65,22 @@ int main(int argc, char *argv[]) {
     options.databasePath = args.at(2);
     options.release = u"1.0.0"_s;
     options.environment = u"beta"_s;
+    options.handlerPath = args.at(6) == u"none"_s ? QString() : args.at(6);
+    if (mode == u"sandboxed"_s)
+        prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
     const bool started = SentryReporter::start(options);
     std::printf("started %d\n", started ? 1 : 0);
     std::fflush(stdout);
     if (mode == u"send"_s)
         return 0;
-    crashWithSecrets(mode == u"segv"_s);
+    static std::latch running(2);
+    for (int k = 0; k < 2; ++k)
+        std::thread([] {
+            running.count_down();
+            for (;;)
+                pause();
+        }).detach();
+    running.wait();
+    crashWithSecrets(mode != u"abort"_s);
     return 0;
 }

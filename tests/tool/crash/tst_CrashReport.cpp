@@ -2,8 +2,10 @@
 // a remembered secret (UTF-8 and UTF-16), a ten-digit number and key material on its stack;
 // started again on the same database it sends one report to an HTTPS endpoint of the test's
 // own, and the dump in it, read by llvm's obj2yaml, holds only the kept streams and a stack
-// without the secret, the key or more than four digits of the number. Without consent no dump
-// is written and the endpoint sees no connection.
+// without the secret, the key or more than four digits of the number. The crash handler program
+// records every thread; without it, or where the process may not be traced, the process records
+// its crashing thread itself. Without consent no dump is written and the endpoint sees no
+// connection.
 #include "MinidumpYaml.h"
 #include "tests/support/ProcessStop.h"
 #include "tests/support/CrashReportListener.h"
@@ -19,6 +21,8 @@
 #include <QTest>
 
 #include <csignal>
+
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -69,7 +73,8 @@ class TestCrashReport : public QObject {
         int code;
         QByteArray output;
     };
-    Outcome runChild(const QString &mode, const QString &database, bool consent) {
+    Outcome runChild(const QString &mode, const QString &database, bool consent, const QString &handler = u"none"_s,
+                     const QStringList &wrapper = {}) {
         QProcess child;
         endWithStartingThread(child);
         // The crash is the program's to record: the sanitizer's own handler stays out of it.
@@ -78,9 +83,10 @@ class TestCrashReport : public QObject {
         environment.insert(u"ASAN_OPTIONS"_s, (asan.isEmpty() ? QString() : asan + u':') + u"handle_segv=0:handle_abort=0"_s);
         child.setProcessEnvironment(environment);
         QSignalSpy finished(&child, &QProcess::finished);
-        child.start(QString::fromUtf8(CRASH_CHILD),
-                    {mode, database, QString::number(m_listener.port()), m_certificates.caFile(),
-                     consent ? u"1"_s : u"0"_s});
+        QStringList arguments = wrapper;
+        arguments << QString::fromUtf8(CRASH_CHILD) << mode << database << QString::number(m_listener.port())
+                  << m_certificates.caFile() << (consent ? u"1"_s : u"0"_s) << handler;
+        child.start(arguments.takeFirst(), arguments);
         if (!child.waitForStarted() || !finished.wait(60000)) {
             stopProcess(child);
             return {QProcess::CrashExit, -1, {}};
@@ -99,19 +105,37 @@ private slots:
     void crashThenSend_data() {
         QTest::addColumn<QString>("mode");
         QTest::addColumn<bool>("consent");
+        QTest::addColumn<bool>("handler");
+        QTest::addColumn<QStringList>("wrapper");
         QTest::addColumn<int>("signal");
-        QTest::newRow("SIGSEGV") << u"segv"_s << true << SIGSEGV;
-        QTest::newRow("abort") << u"abort"_s << true << SIGABRT;
-        QTest::newRow("SIGSEGV without consent") << u"segv"_s << false << SIGSEGV;
+        QTest::addColumn<QByteArray>("writer");
+        // A sandbox: the process may not be traced (it is not dumpable), and neither it nor its
+        // handler has the capability that would override that, which root has to give up first.
+        const QStringList sandbox = geteuid() == 0
+            ? QStringList{u"setpriv"_s, u"--inh-caps=-sys_ptrace"_s, u"--bounding-set=-sys_ptrace"_s, u"--"_s}
+            : QStringList();
+        QTest::newRow("SIGSEGV, handler") << u"segv"_s << true << true << QStringList() << SIGSEGV << "writer=handler\n"_ba;
+        QTest::newRow("abort, handler") << u"abort"_s << true << true << QStringList() << SIGABRT << "writer=handler\n"_ba;
+        QTest::newRow("SIGSEGV, no handler") << u"segv"_s << true << false << QStringList() << SIGSEGV
+                                            << "writer=in-process\n"_ba;
+        QTest::newRow("abort, no handler") << u"abort"_s << true << false << QStringList() << SIGABRT
+                                          << "writer=in-process\n"_ba;
+        QTest::newRow("SIGSEGV, tracing refused") << u"sandboxed"_s << true << true << sandbox << SIGSEGV
+                                                 << "writer=in-process\n"_ba;
+        QTest::newRow("SIGSEGV without consent") << u"segv"_s << false << true << QStringList() << SIGSEGV << QByteArray();
     }
     void crashThenSend() {
         QFETCH(QString, mode);
         QFETCH(bool, consent);
+        QFETCH(bool, handler);
+        QFETCH(QStringList, wrapper);
         QFETCH(int, signal);
-        const QString database = m_root.filePath(u"db-"_s + QString::fromLatin1(QTest::currentDataTag()));
+        QFETCH(QByteArray, writer);
+        const QString database = m_root.filePath(u"db-"_s + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
         m_listener.reset();
 
-        const Outcome crashed = runChild(mode, database, consent);
+        const Outcome crashed =
+            runChild(mode, database, consent, handler ? QString::fromUtf8(CRASH_HANDLER) : u"none"_s, wrapper);
         QCOMPARE(crashed.status, QProcess::CrashExit);
         QCOMPARE(crashed.code, signal);
         QStringList dumps;
@@ -119,9 +143,13 @@ private slots:
         while (it.hasNext())
             dumps << it.next();
         QCOMPARE(dumps.size(), consent ? 1 : 0);
-        if (consent)
+        if (consent) {
             QCOMPARE(QFileInfo(dumps.first()).permissions() & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
                      QFile::Permissions());
+            QFile meta(dumps.first().chopped(4) + u".meta"_s);
+            QVERIFY(meta.open(QIODevice::ReadOnly));
+            QCOMPARE(meta.readAll(), writer);
+        }
 
         const Outcome sent = runChild(u"send"_s, database, consent);
         QCOMPARE(sent.status, QProcess::NormalExit);
@@ -148,9 +176,21 @@ private slots:
                                      u"ThreadList"_s}));
         QVERIFY(yaml.contains(u"Exception Code:  0x%1\n"_s.arg(QString::number(signal, 16).toUpper())));
         const QStringList names = yaml.split(u'\n').filter(u"Module Name:"_s);
-        QVERIFY(!names.isEmpty());
+        QVERIFY(names.size() > 1);
         for (const QString &name : names)
             QCOMPARE(name.trimmed(), u"Module Name:     module"_s);
+        // The modules carry their GNU build ids ("LEpB" and the id) for symbols.
+        QVERIFY(yaml.contains(QRegularExpression(u"CodeView Record: '?4C457042[0-9A-F]{8,}"_s)));
+        // The handler records every thread with its registers: the crashing one and the two
+        // waiting beside it; the process itself only the crashing one.
+        static const QRegularExpression thread(u"^      - Thread Id:\\s+0x[0-9A-F]+$"_s, QRegularExpression::MultilineOption);
+        int threads = 0;
+        for (auto m = thread.globalMatch(yaml); m.hasNext(); m.next())
+            ++threads;
+        if (writer == "writer=handler\n")
+            QVERIFY2(threads >= 3, qPrintable(yaml.left(2000)));
+        else
+            QCOMPARE(threads, 1);
 
         static const QRegularExpression memory(u"Memory Ranges:\\n\\s+- Start of Memory Range: 0x[0-9A-F]+\\n\\s+Content:\\s+([0-9A-F]+)"_s);
         const QString stack = memory.match(yaml).captured(1);

@@ -41,6 +41,21 @@ private slots:
                                           << u"{\"password\": [token], \"n\": 1}"_s;
         QTest::newRow("JSON object value") << u"token={\"v\": \"x y\"} end"_s << u"token=[token] end"_s;
         QTest::newRow("unclosed array value") << u"secret=[\"abc\", "_s << u"secret=[token]"_s;
+        // A credential key as the value: the value after it goes with it.
+        QTest::newRow("key-shaped value") << u"password=mytoken= x9 end"_s << u"password=[token] end"_s;
+        QTest::newRow("key repeated as its value") << u"mypassword: mypassword: x9, n"_s << u"mypassword: [token], n"_s;
+        QTest::newRow("quoted keys glued") << u"x'password': \"password\":\"y9\" z"_s << u"x'password': \"[token]\" z"_s;
+        QTest::newRow("key then a value of its own") << u"password=secret"_s << u"password=[token]"_s;
+        QTest::newRow("key-shaped value at the end") << u"token=mytoken="_s << u"token=[token]"_s;
+        QTest::newRow("Bearer word as the value") << u"token: Bearer x9.y end"_s << u"token: [token] end"_s;
+        // A keyword repeated with a value of its own: the value after the last one goes.
+        QTest::newRow("repeated basic") << u"basic basic x9 end"_s << u"basic basic [token] end"_s;
+        QTest::newRow("repeated scheme, any case") << u"Basic BASIC x9"_s << u"Basic BASIC [token]"_s;
+        QTest::newRow("repeated digest keyword") << u"response=(response = x9 end"_s
+                                                 << u"response=(response = [token] end"_s;
+        QTest::newRow("digest keyword glued to another") << u"nonce=response=(response = x9"_s
+                                                         << u"nonce=response=(response = [token]"_s;
+        QTest::newRow("digest keyword as a plain value") << u"nonce=response, next"_s << u"nonce=[token], next"_s;
         QTest::newRow("hasToken and maxToken") << u"hasToken=true maxToken=5"_s << u"hasToken=true maxToken=5"_s;
         QTest::newRow("already masked") << u"password=[token] secret=[redacted]"_s
                                         << u"password=[token] secret=[redacted]"_s;

@@ -1,43 +1,49 @@
 #include "CrashDumpWriter.h"
 
+#include "CrashDumpLayout.h"
+#include "CrashHandlerWire.h"
 #include "tool/logger/CrashFlush.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QUuid>
 
-#if defined(__linux__) && (defined(__x86_64__) || defined(__aarch64__))
-#define RURU_DUMP_WRITER 1
-#include <elf.h>
+#ifdef RURU_CRASH_DUMPS
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <mutex>
+
 #include <fcntl.h>
 #include <link.h>
+#include <poll.h>
 #include <signal.h>
+#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
-#include <ucontext.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstring>
-#include <mutex>
+extern char **environ;
 #endif
 
-#ifdef RURU_DUMP_WRITER
+#ifdef RURU_CRASH_DUMPS
 namespace {
 
 constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP};
 constexpr size_t kMaxModules = 512;
-constexpr size_t kMaxBuildId = 64;
-constexpr size_t kMaxStackCopy = 512 * 1024;
 constexpr size_t kBufferSize = 4 * 1024 * 1024;
 constexpr size_t kAltStackSize = 256 * 1024;
 constexpr size_t kPathSize = 4096;
+// How long a starting handler may take to say it waits, and a crash's dump to be written.
+constexpr int kHandlerReadyMs = 5000;
+constexpr int kHandlerDumpMs = 20000;
+constexpr int kHandlerExitMs = 2000;
 
-struct Module {
-    uint64_t base;
-    uint32_t size;
-    uint8_t buildId[kMaxBuildId];
-    uint32_t buildIdSize;
-};
+using CrashDumpLayout::Module;
 
-// Everything the handler needs, prepared before any crash: it allocates nothing.
+// Everything the signal handler needs, prepared before any crash: it allocates nothing.
 struct Prepared {
     char dumpPath[kPathSize];
     char metaPath[kPathSize];
@@ -45,6 +51,8 @@ struct Prepared {
     size_t moduleCount = 0;
     struct sigaction previous[sizeof kSignals / sizeof kSignals[0]];
     bool installed = false;
+    int handlerFd = -1; // our end of the handler's socket
+    pid_t handlerPid = 0;
 };
 
 Prepared g_prepared;
@@ -64,20 +72,7 @@ int collectModule(dl_phdr_info *info, size_t, void *) {
             low = std::min<uint64_t>(low, info->dlpi_addr + ph.p_vaddr);
             high = std::max<uint64_t>(high, info->dlpi_addr + ph.p_vaddr + ph.p_memsz);
         } else if (ph.p_type == PT_NOTE && m.buildIdSize == 0) {
-            const auto *at = reinterpret_cast<const uint8_t *>(info->dlpi_addr + ph.p_vaddr);
-            const uint8_t *end = at + ph.p_memsz;
-            while (at + sizeof(ElfW(Nhdr)) <= end) {
-                const auto *note = reinterpret_cast<const ElfW(Nhdr) *>(at);
-                const uint8_t *name = at + sizeof(ElfW(Nhdr));
-                const uint8_t *desc = name + ((note->n_namesz + 3) & ~3u);
-                if (note->n_type == NT_GNU_BUILD_ID && note->n_namesz == 4 && std::memcmp(name, "GNU", 4) == 0
-                    && note->n_descsz <= kMaxBuildId && desc + note->n_descsz <= end) {
-                    std::memcpy(m.buildId, desc, note->n_descsz);
-                    m.buildIdSize = note->n_descsz;
-                    break;
-                }
-                at = desc + ((note->n_descsz + 3) & ~3u);
-            }
+            CrashDumpLayout::readBuildId(reinterpret_cast<const uint8_t *>(info->dlpi_addr + ph.p_vaddr), ph.p_memsz, m);
         }
     }
     if (high <= low)
@@ -87,24 +82,6 @@ int collectModule(dl_phdr_info *info, size_t, void *) {
     p.modules[p.moduleCount++] = m;
     return 0;
 }
-
-// A bump writer over the static buffer; every block at a multiple of 4.
-struct Out {
-    size_t size = 0;
-    bool ok = true;
-    uint32_t reserve(size_t bytes) {
-        size = (size + 3) & ~size_t(3);
-        if (size + bytes > kBufferSize) {
-            ok = false;
-            return 0;
-        }
-        const uint32_t at = uint32_t(size);
-        std::memset(g_buffer + size, 0, bytes);
-        size += bytes;
-        return at;
-    }
-    template <typename T> void put(uint32_t at, T value) { std::memcpy(g_buffer + at, &value, sizeof value); }
-};
 
 // The end of the mapping that holds the address, read from /proc/self/maps with plain system
 // calls; 0 when not found.
@@ -151,140 +128,112 @@ uint64_t mappingEnd(uint64_t address) {
 }
 
 // Raw stack bytes, redzones of an instrumented build included: copied without the checks.
-__attribute__((no_sanitize("address"))) void copyRaw(uint8_t *to, const uint8_t *from, size_t size) {
+__attribute__((no_sanitize("address"))) bool copyRaw(void *, uint64_t address, uint8_t *to, size_t size) {
+    const auto *from = reinterpret_cast<const uint8_t *>(address);
     for (size_t k = 0; k < size; ++k)
         to[k] = from[k];
+    return true;
 }
 
-void writeAll(int fd, const uint8_t *data, size_t size) {
+bool writeAll(int fd, const void *data, size_t size) {
+    const auto *at = static_cast<const uint8_t *>(data);
     while (size > 0) {
-        const ssize_t n = write(fd, data, size);
+        const ssize_t n = write(fd, at, size);
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n <= 0)
-            return;
-        data += n;
+            return false;
+        at += n;
         size -= size_t(n);
     }
+    return true;
 }
 
-constexpr uint32_t kStreams = 5;
-
-void writeDump(int signal, const siginfo_t *info, const ucontext_t *context) {
-    Out out;
-    const uint32_t header = out.reserve(32 + 12 * kStreams);
-    out.put<uint32_t>(header, 0x504D444D);
-    out.put<uint32_t>(header + 4, 0xA793);
-    out.put<uint32_t>(header + 8, kStreams);
-    out.put<uint32_t>(header + 12, 32);
-    out.put<uint32_t>(header + 20, uint32_t(time(nullptr)));
-    const auto directory = [&](int index, uint32_t type, uint32_t size, uint32_t rva) {
-        out.put<uint32_t>(header + 32 + 12 * index, type);
-        out.put<uint32_t>(header + 36 + 12 * index, size);
-        out.put<uint32_t>(header + 40 + 12 * index, rva);
-    };
-    const uint32_t threadId = uint32_t(syscall(SYS_gettid));
-
-    // The thread's registers as the format's context of the architecture.
-#if defined(__x86_64__)
-    const uint16_t architecture = 9;
-    const uint32_t contextSize = 1232;
-    const uint32_t ctx = out.reserve(contextSize);
-    const greg_t *g = context->uc_mcontext.gregs;
-    out.put<uint32_t>(ctx + 48, 0x00100003); // control and integer registers
-    out.put<uint16_t>(ctx + 56, uint16_t(g[REG_CSGSFS] & 0xFFFF));
-    out.put<uint32_t>(ctx + 68, uint32_t(g[REG_EFL]));
-    const int order[] = {REG_RAX, REG_RCX, REG_RDX, REG_RBX, REG_RSP, REG_RBP, REG_RSI, REG_RDI,
-                         REG_R8,  REG_R9,  REG_R10, REG_R11, REG_R12, REG_R13, REG_R14, REG_R15};
-    for (int k = 0; k < 16; ++k)
-        out.put<uint64_t>(ctx + 120 + 8 * k, uint64_t(g[order[k]]));
-    out.put<uint64_t>(ctx + 248, uint64_t(g[REG_RIP]));
-    const uint64_t sp = uint64_t(g[REG_RSP]);
-#else
-    const uint16_t architecture = 12;
-    const uint32_t contextSize = 912;
-    const uint32_t ctx = out.reserve(contextSize);
-    const mcontext_t &m = context->uc_mcontext;
-    out.put<uint32_t>(ctx, 0x00400003);
-    out.put<uint32_t>(ctx + 4, uint32_t(m.pstate));
-    for (int k = 0; k < 29; ++k)
-        out.put<uint64_t>(ctx + 8 + 8 * k, m.regs[k]);
-    out.put<uint64_t>(ctx + 240, m.regs[29]);
-    out.put<uint64_t>(ctx + 248, m.regs[30]);
-    out.put<uint64_t>(ctx + 256, m.sp);
-    out.put<uint64_t>(ctx + 264, m.pc);
-    const uint64_t sp = m.sp;
-#endif
-
-    // The stack from the stack pointer to the end of its mapping, at most 512 KiB.
-    const uint64_t stackStart = sp & ~uint64_t(7);
-    const uint64_t end = mappingEnd(stackStart);
-    const size_t stackSize = end > stackStart ? size_t(std::min<uint64_t>(end - stackStart, kMaxStackCopy)) : 0;
-    const uint32_t stack = out.reserve(stackSize);
-    if (out.ok && stackSize)
-        copyRaw(g_buffer + stack, reinterpret_cast<const uint8_t *>(stackStart), stackSize);
-
-    const uint32_t threads = out.reserve(4 + 48);
-    out.put<uint32_t>(threads, 1);
-    out.put<uint32_t>(threads + 4, threadId);
-    out.put<uint64_t>(threads + 4 + 24, stackSize ? stackStart : 0);
-    out.put<uint32_t>(threads + 4 + 32, uint32_t(stackSize));
-    out.put<uint32_t>(threads + 4 + 36, stackSize ? stack : 0);
-    out.put<uint32_t>(threads + 4 + 40, contextSize);
-    out.put<uint32_t>(threads + 4 + 44, ctx);
-    directory(0, 3, 4 + 48, threads);
-
-    const Prepared &p = g_prepared;
-    const uint32_t modules = out.reserve(4 + 108 * p.moduleCount);
-    out.put<uint32_t>(modules, uint32_t(p.moduleCount));
-    for (size_t k = 0; k < p.moduleCount && out.ok; ++k) {
-        const uint32_t entry = modules + 4 + 108 * uint32_t(k);
-        out.put<uint64_t>(entry, p.modules[k].base);
-        out.put<uint32_t>(entry + 8, p.modules[k].size);
-        // No path: a folder name may name the user, and the filter drops names in any case.
-        const uint32_t name = out.reserve(6);
-        out.put<uint32_t>(entry + 20, name);
-        if (p.modules[k].buildIdSize) {
-            const uint32_t cv = out.reserve(4 + p.modules[k].buildIdSize);
-            out.put<uint32_t>(cv, 0x4270454C); // "LEpB": the GNU build id
-            std::memcpy(g_buffer + cv + 4, p.modules[k].buildId, p.modules[k].buildIdSize);
-            out.put<uint32_t>(entry + 76, 4 + p.modules[k].buildIdSize);
-            out.put<uint32_t>(entry + 80, cv);
-        }
+// Over the handler's socket: a handler that is gone fails the send instead of raising SIGPIPE,
+// which would end the process by the wrong signal.
+bool sendAll(int fd, const void *data, size_t size) {
+    const auto *at = static_cast<const uint8_t *>(data);
+    while (size > 0) {
+        const ssize_t n = send(fd, at, size, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        at += n;
+        size -= size_t(n);
     }
-    directory(1, 4, uint32_t(4 + 108 * p.moduleCount), modules);
+    return true;
+}
 
-    const uint32_t exception = out.reserve(168);
-    out.put<uint32_t>(exception, threadId);
-    out.put<uint32_t>(exception + 8, uint32_t(signal));
-    out.put<uint32_t>(exception + 12, uint32_t(info ? info->si_code : 0));
-    out.put<uint64_t>(exception + 24, info ? uint64_t(reinterpret_cast<uintptr_t>(info->si_addr)) : 0);
-    out.put<uint32_t>(exception + 160, contextSize);
-    out.put<uint32_t>(exception + 164, ctx);
-    directory(2, 6, 168, exception);
+// One byte from the handler within the time-out; 0 when none came (closed, timed out).
+char readReply(int fd, int timeoutMs) {
+    struct timespec began;
+    clock_gettime(CLOCK_MONOTONIC, &began);
+    for (;;) {
+        struct timespec now;
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        const long elapsed = (now.tv_sec - began.tv_sec) * 1000 + (now.tv_nsec - began.tv_nsec) / 1000000;
+        if (elapsed >= timeoutMs)
+            return 0;
+        pollfd wait{fd, POLLIN, 0};
+        // The handler stops this thread while it reads it: the wait may be interrupted.
+        const int ready = poll(&wait, 1, int(timeoutMs - elapsed));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            return 0;
+        char reply = 0;
+        const ssize_t n = read(fd, &reply, 1);
+        if (n < 0 && errno == EINTR)
+            continue;
+        return n == 1 ? reply : 0;
+    }
+}
 
-    const uint32_t system = out.reserve(56);
-    out.put<uint16_t>(system, architecture);
-    out.put<uint8_t>(system + 6, uint8_t(std::min<long>(sysconf(_SC_NPROCESSORS_ONLN), 255)));
-    out.put<uint32_t>(system + 20, 0x8201); // Linux
-    const uint32_t version = out.reserve(6);
-    out.put<uint32_t>(system + 24, version);
-    directory(3, 7, 56, system);
+CrashDumpLayout::Exception exceptionOf(int signal, const siginfo_t *info) {
+    return {uint32_t(syscall(SYS_gettid)), uint32_t(signal), uint32_t(info ? info->si_code : 0),
+            info ? uint64_t(reinterpret_cast<uintptr_t>(info->si_addr)) : 0};
+}
 
-    const uint32_t misc = out.reserve(24);
-    out.put<uint32_t>(misc, 24);
-    out.put<uint32_t>(misc + 4, 1);
-    out.put<uint32_t>(misc + 8, uint32_t(getpid()));
-    directory(4, 15, 24, misc);
+// The handler program writes the dump of every thread; true once it has.
+bool handOver(int signal, const siginfo_t *info, const ucontext_t *context) {
+    const Prepared &p = g_prepared;
+    if (p.handlerFd < 0)
+        return false;
+    CrashHandlerWire::Crash crash{};
+    crash.magic = CrashHandlerWire::Magic;
+    crash.pid = uint32_t(getpid());
+    crash.exception = exceptionOf(signal, info);
+    crash.registers = CrashDumpLayout::fromContext(*context);
+    if (!sendAll(p.handlerFd, &crash, sizeof crash))
+        return false;
+    return readReply(p.handlerFd, kHandlerDumpMs) == CrashHandlerWire::Written;
+}
 
-    if (!out.ok)
+// The crashing thread's dump, written by the process itself.
+void writeInProcess(int signal, const siginfo_t *info, const ucontext_t *context) {
+    const Prepared &p = g_prepared;
+    CrashDumpLayout::Thread thread{};
+    thread.registers = CrashDumpLayout::fromContext(*context);
+    thread.id = uint32_t(syscall(SYS_gettid));
+    thread.stackEnd = mappingEnd(thread.registers.stackPointer() & ~uint64_t(7));
+    const CrashDumpLayout::Process process{uint32_t(getpid()),
+                                           uint32_t(std::max<long>(sysconf(_SC_NPROCESSORS_ONLN), 0)),
+                                           uint32_t(time(nullptr))};
+    const size_t size = CrashDumpLayout::write(g_buffer, kBufferSize, &thread, 1, p.modules, p.moduleCount,
+                                               exceptionOf(signal, info), process, &copyRaw, nullptr);
+    if (!size)
         return;
     const int fd = open(p.dumpPath, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0)
         return;
-    writeAll(fd, g_buffer, out.size);
+    writeAll(fd, g_buffer, size);
     close(fd);
     const int meta = open(p.metaPath, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (meta >= 0)
+    if (meta >= 0) {
+        writeAll(meta, CrashHandlerWire::InProcessMeta, sizeof CrashHandlerWire::InProcessMeta - 1);
         close(meta);
+    }
 }
 
 void onCrash(int signal, siginfo_t *info, void *context) {
@@ -295,7 +244,9 @@ void onCrash(int signal, siginfo_t *info, void *context) {
         // The log lines still held go to their files first: they tell what led here, and the
         // dump may not finish.
         CrashFlush::run();
-        writeDump(signal, info, static_cast<const ucontext_t *>(context));
+        const auto *registers = static_cast<const ucontext_t *>(context);
+        if (!handOver(signal, info, registers))
+            writeInProcess(signal, info, registers);
     }
     // The handler was reset on entry: returning re-runs the faulting instruction, or lets
     // abort() go on, and the process dies of its signal. A signal sent from outside is raised
@@ -311,9 +262,78 @@ bool copyPath(char (&to)[kPathSize], const QByteArray &from) {
     return true;
 }
 
+// Waits for the handler to end, ending it when it does not.
+void reapHandler(pid_t pid) {
+    for (int waited = 0; waited < kHandlerExitMs; waited += 10) {
+        const pid_t done = waitpid(pid, nullptr, WNOHANG);
+        if (done == pid || (done < 0 && errno != EINTR))
+            return;
+        usleep(10000);
+    }
+    kill(pid, SIGKILL);
+    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+}
+
+// Starts the handler program on a socket of its own and waits until it says it is ready; it
+// may then trace this process (Yama's restricted mode allows only a named tracer).
+bool startHandler(Prepared &p, const QString &handlerPath) {
+    const QFileInfo program(handlerPath);
+    if (handlerPath.isEmpty() || !program.isFile() || !program.isExecutable())
+        return false;
+    int ends[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
+        return false;
+    const QByteArray path = QFile::encodeName(program.absoluteFilePath());
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    // The duplicate loses close-on-exec: only this end reaches the handler.
+    posix_spawn_file_actions_adddup2(&actions, ends[1], CrashHandlerWire::HandlerFd);
+    char *argv[] = {const_cast<char *>(path.constData()), p.dumpPath, p.metaPath, nullptr};
+    // The calling thread's blocked signals are not the handler's.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, path.constData(), &actions, &attributes, argv, environ);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    close(ends[1]);
+    if (spawned != 0) {
+        close(ends[0]);
+        return false;
+    }
+    // Without Yama the call fails harmlessly.
+    prctl(PR_SET_PTRACER, pid, 0, 0, 0);
+    if (readReply(ends[0], kHandlerReadyMs) != CrashHandlerWire::Ready) {
+        close(ends[0]);
+        kill(pid, SIGKILL);
+        reapHandler(pid);
+        prctl(PR_SET_PTRACER, 0, 0, 0, 0);
+        return false;
+    }
+    p.handlerFd = ends[0];
+    p.handlerPid = pid;
+    return true;
+}
+
+void stopHandler(Prepared &p) {
+    if (p.handlerFd < 0)
+        return;
+    // The handler ends when its socket closes.
+    close(p.handlerFd);
+    reapHandler(p.handlerPid);
+    prctl(PR_SET_PTRACER, 0, 0, 0, 0);
+    p.handlerFd = -1;
+    p.handlerPid = 0;
+}
+
 } // namespace
 
-bool CrashDumpWriter::install(const QString &databasePath) {
+bool CrashDumpWriter::install(const QString &databasePath, const QString &handlerPath) {
     std::lock_guard lock(g_installMutex);
     Prepared &p = g_prepared;
     if (p.installed)
@@ -329,6 +349,8 @@ bool CrashDumpWriter::install(const QString &databasePath) {
     alternate.ss_size = sizeof g_altStack;
     if (sigaltstack(&alternate, nullptr) != 0)
         return false;
+    // Without the handler the process writes its own dump.
+    startHandler(p, handlerPath);
     struct sigaction action {};
     action.sa_sigaction = &onCrash;
     action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND;
@@ -346,12 +368,22 @@ void CrashDumpWriter::uninstall() {
         return;
     for (size_t k = 0; k < std::size(kSignals); ++k)
         sigaction(kSignals[k], &p.previous[k], nullptr);
+    stopHandler(p);
     p.installed = false;
 }
+
+qint64 CrashDumpWriter::handlerPid() {
+    std::lock_guard lock(g_installMutex);
+    return g_prepared.handlerPid;
+}
 #else
-bool CrashDumpWriter::install(const QString &) {
+bool CrashDumpWriter::install(const QString &, const QString &) {
     return false;
 }
 
 void CrashDumpWriter::uninstall() {}
+
+qint64 CrashDumpWriter::handlerPid() {
+    return 0;
+}
 #endif

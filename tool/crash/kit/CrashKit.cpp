@@ -223,7 +223,7 @@ bool CrashKit::init(Options options) {
     static std::once_flag atExit;
     std::call_once(atExit, [] { qAddPostRoutine(&stopSenderAtExit); });
     // Crashes are recorded only from here on, while reports may leave.
-    CrashDumpWriter::install(options.databasePath);
+    CrashDumpWriter::install(options.databasePath, options.handlerPath);
     k.sender = sender;
     k.runDirectory = runDirectory;
     k.release = options.release;

@@ -2,14 +2,17 @@
 // of the test's own on loopback: while the request is pending (the SDK thread held), closing and
 // reopening Help keeps it pending and its controls disabled; its answer comes once, shown on the
 // page whether Help was open or closed when it came; the endpoint receives the report once. The
-// page's switch starts and stops the real reporter, and a start that fails shows as off with
-// its message.
+// page's switch starts and stops the real reporter with its crash handler program, and a start
+// that fails shows as off with its message.
 #include "tests/support/CrashReportListener.h"
 #include "tests/support/SdkGate.h"
 #include "tests/support/TestCertificates.h"
 #include "tests/support/TestCrashEndpoint.h"
 #include "tests/view/Page/Form/Settings/SettingsPagesDriver.h"
 #include "tool/crash/SentryReporter.h"
+#include "tool/crash/kit/CrashDumpWriter.h"
+
+#include <QFileInfo>
 
 #include <QSignalSpy>
 #include <QSslCertificate>
@@ -123,11 +126,19 @@ private slots:
         QVERIFY(SentryReporter::isActive());
         QVERIFY(item(u"crashReportSwitch"_s)->property("checked").toBool());
         QVERIFY(!item(u"crashReportFailed"_s) || !item(u"crashReportFailed"_s)->isVisible());
+        // The crash handler runs beside the program while reports may be made.
+        const qint64 handler = CrashDumpWriter::handlerPid();
+        QVERIFY(handler > 0);
+        const QString process = u"/proc/%1"_s.arg(handler);
+        QCOMPARE(QFileInfo(process + u"/exe"_s).canonicalFilePath(),
+                 QFileInfo(QCoreApplication::applicationDirPath() + u"/rururarezov-crash-handler"_s).canonicalFilePath());
         render(u"privacy-crash-reports-on"_s);
 
         click(u"crashReportSwitch"_s);
         QTRY_VERIFY(!SentryReporter::isActive());
         QTRY_VERIFY(!item(u"crashReportSwitch"_s)->property("checked").toBool());
+        QCOMPARE(CrashDumpWriter::handlerPid(), 0);
+        QVERIFY(!QFileInfo::exists(process));
         render(u"privacy-crash-reports-off"_s);
 
         // A file where the crash database belongs: the next start cannot make it.
@@ -150,6 +161,7 @@ private slots:
         QTRY_VERIFY(SentryReporter::isActive());
         QTRY_VERIFY(!item(u"crashReportFailed"_s) || !item(u"crashReportFailed"_s)->isVisible());
         QTRY_VERIFY(item(u"crashReportSwitch"_s)->property("checked").toBool());
+        QVERIFY(CrashDumpWriter::handlerPid() > 0);
     }
 };
 

@@ -789,7 +789,8 @@ VariantObject *Utils::encodeTextToQmlRichFormat(const QString &text, const QStri
     std::function<MentionTargets()> mentionsOf = chat && port ? port->mentionTargets(chat) : nullptr;
     auto *data = new VariantObject(u"encodeTextToQmlRichFormat"_s);
     data->makeRequest([text, textPartToBold, linkColor, noLink, mentionsOf]() -> QVariant {
-        return encodeTextToRichFormat(text, linkColor, textPartToBold, noLink, mentionsOf ? mentionsOf() : MentionTargets());
+        const bool mayMention = mentionsOf && text.contains(u'@');
+        return encodeTextToRichFormat(text, linkColor, textPartToBold, noLink, mayMention ? mentionsOf() : MentionTargets());
     });
     data->requestValue();
     return data;

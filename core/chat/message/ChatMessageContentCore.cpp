@@ -64,8 +64,9 @@ ChatMessageContentCore::ChatMessageContentCore(const std::shared_ptr<tavrel::Con
     m_fileSize = qulonglong(content->getFileSize());
     m_fileDuration = content->getFileDuration();
     m_utf8Text = Utils::coreStringToAppString(content->getUtf8Text());
-    // The room's participants are read here, in the SDK thread, for the mentions of the text.
-    if (m_isText && message && message->getMonitor())
+    // The room's participants are read here, in the SDK thread, for the mentions of the text;
+    // only a text with an "@" can hold one.
+    if (m_isText && m_utf8Text.contains(u'@') && message && message->getMonitor())
         m_mentions = ToolModel::getMentionTargets(message->getMonitor()->getChatRoom());
     m_wasDownloaded = isRegularFile(m_filePath);
     m_thumbnail = thumbnailOf(m_filePath);

@@ -131,7 +131,7 @@ void sendInSdk(const Operation &op, const std::function<std::shared_ptr<tavrel::
 std::function<void(const std::shared_ptr<tavrel::ChatMessage> &)> textAndFiles(const QString &text,
                                                                              const QList<std::shared_ptr<ChatMessageContentModel>> &files) {
     return [text, files](const std::shared_ptr<tavrel::ChatMessage> &message) {
-        message->addUtf8TextContent(text.toUtf8().toStdString());
+        message->addUtf8TextContent(Utils::appStringToCoreString(text));
         for (const auto &file : files)
             if (file->getContent())
                 message->addFileContent(file->getContent());

@@ -8,12 +8,14 @@
 #include "core/call/CallList.h"
 #include "core/chat/ChatGui.h"
 #include "core/chat/ChatList.h"
+#include "core/chat/ChatMessageSender.h"
 #include "core/history/CallHistoryGui.h"
 #include "model/history/CallHistoryModel.h"
 #include "sdk/ChatRoom.h"
 #include "core/friend/FriendCore.h"
 #include "core/friend/FriendGui.h"
 #include "core/setting/SettingsCore.h"
+#include "model/chat/ChatModel.h"
 #include "model/core/CoreModel.h"
 #include "model/setting/SettingsModel.h"
 #include "model/tool/ToolModel.h"
@@ -366,4 +368,33 @@ void AppFacadePort::openChatOnItsAccount(QObject *chat, std::function<void()> op
                                  });
         sdkCore->setDefaultAccount(account);
     });
+}
+
+std::function<MentionTargets()> AppFacadePort::mentionTargets(QObject *chat) {
+    auto *gui = qobject_cast<ChatGui *>(chat);
+    const auto model = gui && gui->getCore() ? gui->getCore()->getModel() : nullptr;
+    if (!model)
+        return nullptr;
+    // The model is held by the step, so the room it reads lives while the step waits.
+    return [model]() { return ToolModel::getMentionTargets(model->getMonitor()); };
+}
+
+void AppFacadePort::sendReplyMessage(QObject *message, QObject *chat, const QString &text, const QVariantList &files) {
+    ChatMessageSender::sendReplyMessage(message, chat, text, files);
+}
+
+void AppFacadePort::sendReplaceMessage(QObject *message, QObject *chat, const QString &text, const QVariantList &files) {
+    ChatMessageSender::sendReplaceMessage(message, chat, text, files);
+}
+
+void AppFacadePort::forwardMessageTo(QObject *message, QObject *chat) {
+    ChatMessageSender::forwardMessageTo(message, chat);
+}
+
+void AppFacadePort::sendVoiceRecordingMessage(QObject *recorder, QObject *chat) {
+    ChatMessageSender::sendVoiceRecordingMessage(recorder, chat);
+}
+
+std::function<QVariant()> AppFacadePort::voiceRecordingMessageStep(QObject *recorder, QObject *chat) {
+    return ChatMessageSender::voiceRecordingMessageStep(recorder, chat);
 }

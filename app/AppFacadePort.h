@@ -49,6 +49,12 @@ public:
     QVariant currentCallChat(QObject *call) override;
     QVariant createGroupChat(const QString &subject, const QStringList &participantAddresses) override;
     void openChatOnItsAccount(QObject *chat, std::function<void()> open) override;
+    std::function<MentionTargets()> mentionTargets(QObject *chat) override;
+    void sendReplyMessage(QObject *message, QObject *chat, const QString &text, const QVariantList &files) override;
+    void sendReplaceMessage(QObject *message, QObject *chat, const QString &text, const QVariantList &files) override;
+    void forwardMessageTo(QObject *message, QObject *chat) override;
+    void sendVoiceRecordingMessage(QObject *recorder, QObject *chat) override;
+    std::function<QVariant()> voiceRecordingMessageStep(QObject *recorder, QObject *chat) override;
 
 private:
     App &m_app;

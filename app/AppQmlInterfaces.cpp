@@ -18,12 +18,12 @@
 #include "core/carddav/CarddavProxy.h"
 #include "core/ldap/LdapGui.h"
 #include "core/ldap/LdapProxy.h"
-#include "core/chat/ChatMessageFileProxy.h"
 #include "core/chat/message/ChatMessageContentCore.h"
 #include "core/chat/emoji/EmojiModel.h"
 #include "core/chat/emoji/EmojiProxy.h"
 #include "core/chat/message/ChatMessageContentGui.h"
 #include "core/chat/message/ChatMessageContentProxy.h"
+#include "core/chat/message/ChatMessageFileProxy.h"
 #include "core/chat/message/ChatMessageGui.h"
 #include "core/chat/message/EventLogGui.h"
 #include "core/chat/message/EventLogProxy.h"
@@ -253,8 +253,6 @@ void App::initCppInterfaces() {
     qmlRegisterType<FriendGui>(uri, 1, 0, "FriendGui");
     qmlRegisterUncreatableType<MagicSearchList>(uri, 1, 0, "MagicSearchList", uncreatable);
     qmlRegisterType<MagicSearchProxy>(uri, 1, 0, "MagicSearchProxy");
-    // The shared-files filter kinds the contact pages pass (the list is the chat's own).
-    qmlRegisterUncreatableType<ChatMessageFileProxy>(uri, 1, 0, "ChatMessageFileProxy", uncreatable);
     // Meetings reach QML only through the call window.
     qmlRegisterUncreatableType<ConferenceInfoGui>(uri, 1, 0, "ConferenceInfoGui", uncreatable);
     // The call window's video sources and the chat handle, made by C++ only until their
@@ -279,8 +277,9 @@ void App::initCppInterfaces() {
     // Conversations: the list views make their proxies; handles come from C++ only.
     qmlRegisterUncreatableType<ChatGui>(uri, 1, 0, "ChatGui", uncreatable);
     qmlRegisterType<ChatProxy>(uri, 1, 0, "ChatProxy");
-    // Messages, their contents and history entries come from C++; the history view makes its
-    // proxy. Reactions and delivery records are values the message hands out.
+    // Messages, their contents and history entries come from C++; the history view and the
+    // shared-files panels make their proxies. Reactions and delivery records are values the
+    // message hands out.
     qmlRegisterUncreatableType<ChatMessageGui>(uri, 1, 0, "ChatMessageGui", uncreatable);
     qmlRegisterUncreatableType<ChatMessageCore>(uri, 1, 0, "ChatMessageCore", uncreatable);
     qmlRegisterUncreatableType<ChatMessageContentGui>(uri, 1, 0, "ChatMessageContentGui", uncreatable);
@@ -289,6 +288,7 @@ void App::initCppInterfaces() {
     qmlRegisterUncreatableType<EventLogCore>(uri, 1, 0, "EventLogCore", uncreatable);
     qmlRegisterType<EventLogProxy>(uri, 1, 0, "EventLogProxy");
     qmlRegisterType<ChatMessageContentProxy>(uri, 1, 0, "ChatMessageContentProxy");
+    qmlRegisterType<ChatMessageFileProxy>(uri, 1, 0, "ChatMessageFileProxy");
     qmlRegisterType<ImdnStatusProxy>(uri, 1, 0, "ImdnStatusProxy");
     // The emoji picker makes its catalogue, the reactions panel its proxy.
     qmlRegisterType<EmojiModel>(uri, 1, 0, "EmojiModel");

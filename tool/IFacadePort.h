@@ -4,6 +4,7 @@
 #pragma once
 
 #include "tool/enum/TavrelEnums.h"
+#include "tool/text/MentionTarget.h"
 
 #include <QHash>
 #include <QLocale>
@@ -99,6 +100,19 @@ public:
     // else once the SDK reports the change, and never when no account has the conversation's
     // local address. The default opens nothing (no chat area behind the port).
     virtual void openChatOnItsAccount(QObject *chat, std::function<void()> open) {}
+    // GUI thread: given a conversation handle (a ChatGui) whose room still exists, the step that
+    // reads, in the SDK thread, the participants an "@name" may mention; null otherwise (also
+    // the default: no chat area behind the port).
+    virtual std::function<MentionTargets()> mentionTargets(QObject *chat) { return nullptr; }
+    // GUI thread: the messages the conversation does not send itself, from QML handles (a
+    // ChatMessageGui, a ChatGui, a RecorderGui, ChatMessageContentGui files); see Utils. The
+    // defaults send nothing.
+    virtual void sendReplyMessage(QObject *message, QObject *chat, const QString &text, const QVariantList &files) {}
+    virtual void sendReplaceMessage(QObject *message, QObject *chat, const QString &text, const QVariantList &files) {}
+    virtual void forwardMessageTo(QObject *message, QObject *chat) {}
+    virtual void sendVoiceRecordingMessage(QObject *recorder, QObject *chat) {}
+    // GUI thread: the SDK-thread step that makes the unsent voice message; null by default.
+    virtual std::function<QVariant()> voiceRecordingMessageStep(QObject *recorder, QObject *chat) { return nullptr; }
 
 private:
     static std::atomic<IFacadePort *> s_instance;

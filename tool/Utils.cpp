@@ -778,15 +778,19 @@ VariantObject *Utils::getFriendAddressSecurityLevel(const QString &address) {
 
 VariantObject *Utils::encodeTextToQmlRichFormat(const QString &text, const QString &textPartToBold,
                                                 const QVariantMap &options, QObject *chat) {
-    Q_UNUSED(chat)
     if (!coreStarted())
         return nullptr;
     // The colour is read here: the style lives in the GUI thread.
     const QColor linkColor = getDefaultStyleColor(u"info_500_main"_s);
     const bool noLink = options.value(u"noLink"_s).toBool();
+    // The conversation's room is taken now, on the GUI thread; a handle or a room gone by then
+    // means no mentions.
+    IFacadePort *port = IFacadePort::instance();
+    std::function<MentionTargets()> mentionsOf = chat && port ? port->mentionTargets(chat) : nullptr;
     auto *data = new VariantObject(u"encodeTextToQmlRichFormat"_s);
-    data->makeRequest([text, textPartToBold, linkColor, noLink]() -> QVariant {
-        return encodeTextToRichFormat(text, linkColor, textPartToBold, noLink);
+    data->makeRequest([text, textPartToBold, linkColor, noLink, mentionsOf]() -> QVariant {
+        const bool mayMention = mentionsOf && text.contains(u'@');
+        return encodeTextToRichFormat(text, linkColor, textPartToBold, noLink, mayMention ? mentionsOf() : MentionTargets());
     });
     data->requestValue();
     return data;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "tool/enum/TavrelEnums.h"
+#include "tool/text/MentionTarget.h"
 #include "tool/thread/AbstractObject.h"
 
 #include <QColor>
@@ -199,8 +200,9 @@ public:
     Q_INVOKABLE static VariantObject *getFriendAddressSecurityLevel(const QString &address);
     // Text shown as rich text: escaped HTML in a pre-wrap paragraph, each recognised link as an
     // anchor. Null until the SDK core has started; the value arrives from the SDK thread. A
-    // non-empty textPartToBold is emboldened; options "noLink" makes no anchor; mentions (which
-    // need a chat) are not made here.
+    // non-empty textPartToBold is emboldened; options "noLink" makes no anchor; given a
+    // conversation (a ChatGui) whose room still exists, "@name" of a participant's user name
+    // becomes a mention anchor.
     Q_INVOKABLE static VariantObject *encodeTextToQmlRichFormat(const QString &text,
                                                                 const QString &textPartToBold = QString(),
                                                                 const QVariantMap &options = {},
@@ -208,9 +210,17 @@ public:
     // The formatting itself, with links drawn in linkColor; pure, any thread. Every piece of
     // the text is escaped before markup goes in; a link becomes one only when
     // isExternalLinkAllowed accepts it (never with noLink); the part to bold is found in the
-    // text as written, so it never splits an entity.
+    // text as written, so it never splits an entity. An "@" word outside links that equals a
+    // target's user name links to "mention:" and the target's address (escaped in the
+    // attribute), shown as "@" and the target's display name when it has one.
     static QString encodeTextToRichFormat(const QString &text, const QColor &linkColor, const QString &textPartToBold = QString(),
-                                          bool noLink = false);
+                                          bool noLink = false, const MentionTargets &mentions = {});
+    // The hook names, titles, reactions and message parts pass before they are shown: the text
+    // unchanged (no picture markup for emoji).
+    Q_INVOKABLE static QString encodeEmojiToQmlRichFormat(const QString &body);
+    // Whether the text has something and nothing but emoji code points (codepointIsEmoji) and
+    // characters up to U+0020: the bubble then shows it large.
+    Q_INVOKABLE static bool isOnlyEmojis(const QString &text);
     // Asks the main window for the contact of the address (displayContactPage) or, when there
     // is none, for the new-contact form with it (displayCreateContactPage).
     Q_INVOKABLE static void openContactAtAddress(const QString &address);
@@ -218,6 +228,19 @@ public:
     // core and asks the main window to open it (its QML function openChat) once the
     // conversation's account is the default one: made so first when it is not.
     Q_INVOKABLE static void openChat(QObject *chat);
+    // The messages the conversation does not send itself (GUI thread; the handles are a
+    // ChatMessageGui, a ChatGui, a RecorderGui and ChatMessageContentGui files). A reply or an
+    // edit carries the text (also when empty), then the files in order, skipping any entry that
+    // is no content handle; a forward carries the message alone. A missing message, recorder or
+    // conversation is an error popup and nothing is sent; so is a message the SDK refuses to
+    // make. A sent reply is inserted in the conversation's history.
+    Q_INVOKABLE static void sendReplyMessage(QObject *message, QObject *chat, const QString &text, const QVariantList &files);
+    Q_INVOKABLE static void sendReplaceMessage(QObject *message, QObject *chat, const QString &text, const QVariantList &files);
+    Q_INVOKABLE static void forwardMessageTo(QObject *message, QObject *chat);
+    Q_INVOKABLE static void sendVoiceRecordingMessage(QObject *recorder, QObject *chat);
+    // The recorder's recording as a new, unsent message of the conversation (a ChatMessageGui
+    // value); no value when either is missing or the SDK refuses; null before the core started.
+    Q_INVOKABLE static VariantObject *createVoiceRecordingMessage(QObject *recorder, QObject *chat);
     // The conversation of a call-history entry (its Gui handle); never makes a room. Null before
     // the core has started or without an entry.
     Q_INVOKABLE static VariantObject *getChatForCallLog(QObject *callLog);
@@ -227,7 +250,7 @@ public:
     // to 99; empty (and *success false) when all are taken.
     static QString getSafeFilePath(const QString &filePath, bool *success = nullptr);
     // Whether a message text is empty once white space is trimmed (nothing to send).
-    static bool isEmptyMessage(const QString &text) { return text.trimmed().isEmpty(); }
+    Q_INVOKABLE static bool isEmptyMessage(const QString &text) { return text.trimmed().isEmpty(); }
     // The text of an ephemeral-message lifetime in seconds: a minute, an hour, a day, three
     // days and a week have their own units; any other value is told in seconds.
     Q_INVOKABLE static QString getEphemeralFormatedTime(int selectedTime);

@@ -1,8 +1,10 @@
-// The facade's conversation look-ups: the conversation with an address, of a call, of a call
-// history entry, and a new group; values computed in the SDK thread behind the facade's port.
+// The facade's conversation look-ups (the conversation with an address, of a call, of a call
+// history entry, a new group) and the messages the conversation does not send itself; the work
+// is done behind the facade's port.
 #include "Utils.h"
 
 #include "tool/IFacadePort.h"
+#include "tool/thread/Thread.h"
 #include "tool/thread/VariantObject.h"
 
 #include <QPointer>
@@ -53,4 +55,39 @@ VariantObject *Utils::createGroupChat(const QString &subject, const QStringList 
     return chatLookUp(u"createGroupChat"_s, [subject, participantAddresses](IFacadePort *port) {
         return port->createGroupChat(subject, participantAddresses);
     });
+}
+
+void Utils::sendReplyMessage(QObject *message, QObject *chat, const QString &text, const QVariantList &files) {
+    Thread::mustBeInMainThread(sLog().arg(u"void Utils::sendReplyMessage(ChatMessageGui*, ChatGui*, QString, QVariantList)"_s));
+    if (IFacadePort *port = IFacadePort::instance())
+        port->sendReplyMessage(message, chat, text, files);
+}
+
+void Utils::sendReplaceMessage(QObject *message, QObject *chat, const QString &text, const QVariantList &files) {
+    Thread::mustBeInMainThread(sLog().arg(u"void Utils::sendReplaceMessage(ChatMessageGui*, ChatGui*, QString, QVariantList)"_s));
+    if (IFacadePort *port = IFacadePort::instance())
+        port->sendReplaceMessage(message, chat, text, files);
+}
+
+void Utils::forwardMessageTo(QObject *message, QObject *chat) {
+    Thread::mustBeInMainThread(sLog().arg(u"void Utils::forwardMessageTo(ChatMessageGui*, ChatGui*)"_s));
+    if (IFacadePort *port = IFacadePort::instance())
+        port->forwardMessageTo(message, chat);
+}
+
+void Utils::sendVoiceRecordingMessage(QObject *recorder, QObject *chat) {
+    Thread::mustBeInMainThread(sLog().arg(u"void Utils::sendVoiceRecordingMessage(RecorderGui*, ChatGui*)"_s));
+    if (IFacadePort *port = IFacadePort::instance())
+        port->sendVoiceRecordingMessage(recorder, chat);
+}
+
+VariantObject *Utils::createVoiceRecordingMessage(QObject *recorder, QObject *chat) {
+    if (!chatCoreStarted())
+        return nullptr;
+    // The cores are taken now, on the GUI thread; the step holds them until it has run.
+    std::function<QVariant()> step = IFacadePort::instance()->voiceRecordingMessageStep(recorder, chat);
+    auto *data = new VariantObject(u"createVoiceRecordingMessage"_s);
+    data->makeRequest([step]() -> QVariant { return step ? step() : QVariant(); });
+    data->requestValue();
+    return data;
 }

@@ -155,7 +155,8 @@ QJsonObject Utils::decodeJwtPayload(const QString &token) {
     return JwtPayload::decode(token);
 }
 
-QString Utils::encodeTextToRichFormat(const QString &text, const QColor &linkColor, const QString &textPartToBold, bool noLink) {
+QString Utils::encodeTextToRichFormat(const QString &text, const QColor &linkColor, const QString &textPartToBold, bool noLink,
+                                      const MentionTargets &mentions) {
     // The invisible separator before "<" and ">" keeps the escaped brackets from being read as
     // markup again by a later pass.
     const auto escapeOnly = [](QString piece) {
@@ -182,6 +183,28 @@ QString Utils::encodeTextToRichFormat(const QString &text, const QColor &linkCol
         return out + escapeOnly(piece.mid(from));
     };
     const QString color = linkColor.name(QColor::HexRgb).toLower();
+    const auto anchor = [&color, &escapeOnly](const QString &target, const QString &shown) {
+        return u"<a style=\"color:%1;\" href=\"%2\">%3</a>"_s.arg(color, escapeOnly(target), shown);
+    };
+    // Mentions are looked for in the plain text pieces only, before any markup: an "@" inside a
+    // link stays part of that link, and no anchor is ever nested in another.
+    const auto textWithMentions = [&](const QString &piece) {
+        if (mentions.isEmpty())
+            return escape(piece);
+        QString out;
+        for (const auto &[isMention, part] : UriTools::parseMention(piece)) {
+            const QString name = isMention ? part.mid(1) : QString();
+            const auto target = std::find_if(mentions.cbegin(), mentions.cend(),
+                                             [&name](const MentionTarget &m) { return !name.isEmpty() && m.username == name; });
+            if (target == mentions.cend() || target->address.isEmpty()) {
+                out += escape(part);
+                continue;
+            }
+            const QString shown = target->displayName.isEmpty() ? part : u"@"_s + target->displayName;
+            out += anchor(u"mention:"_s + target->address, escape(shown));
+        }
+        return out;
+    };
     QStringList pieces;
     bool afterLink = false;
     for (const auto &[isLink, segment] : UriTools::parseIri(text)) {
@@ -192,19 +215,31 @@ QString Utils::encodeTextToRichFormat(const QString &text, const QColor &linkCol
         const QString target = link.startsWith(u"www"_s) ? u"http://"_s + link : link;
         // Only a link the desktop may open becomes one; the others stay text.
         if (isLink && !noLink && isExternalLinkAllowed(target)) {
-            pieces << u"<a style=\"color:%1;\" href=\"%2\">%3</a>"_s.arg(color, escapeOnly(target), escape(link));
+            pieces << anchor(target, escape(link));
             if (trailingComma)
                 pieces << u","_s;
             afterLink = true;
         } else {
-            QString escaped = escape(segment);
-            if (afterLink && !escaped.startsWith(u' '))
-                escaped.prepend(u' ');
-            pieces << escaped;
+            QString plain = segment;
+            if (afterLink && !plain.startsWith(u' '))
+                plain.prepend(u' ');
+            pieces << textWithMentions(plain);
             afterLink = false;
         }
     }
     if (afterLink && !pieces.last().endsWith(u' '))
         pieces << u" "_s;
     return u"<p style='white-space: pre-wrap;'>"_s + pieces.join(QString()) + u"</p>"_s;
+}
+
+QString Utils::encodeEmojiToQmlRichFormat(const QString &body) {
+    return body;
+}
+
+bool Utils::isOnlyEmojis(const QString &text) {
+    if (text.isEmpty())
+        return false;
+    // toUcs4 joins surrogate pairs, so a flag's regional indicators are tested as code points.
+    const QList<uint> codes = text.toUcs4();
+    return std::all_of(codes.cbegin(), codes.cend(), [](uint code) { return code <= 0x20 || codepointIsEmoji(code); });
 }

@@ -20,6 +20,7 @@ public:
     ~RecorderGui() override;
 
     RecorderCore *getCore() const { return m_core.data(); }
+    QSharedPointer<RecorderCore> getSharedCore() const { return m_core; }
     TavrelEnums::RecorderState getState() const {
         return m_core ? m_core->getState() : TavrelEnums::RecorderState::Closed;
     }

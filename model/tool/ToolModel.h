@@ -2,6 +2,7 @@
 #pragma once
 
 #include "tool/enum/TavrelEnums.h"
+#include "tool/text/MentionTarget.h"
 #include "tool/thread/AbstractObject.h"
 
 #include "sdk/Account.h"
@@ -118,6 +119,10 @@ public:
 
     // --- Chat rooms (SDK thread). Each room made here is recorded as
     // CoreModel::lastCreatedChatRoom.
+    // Who an "@name" in the room's text may mention: each participant with an address, in the
+    // room's order, with its user name, its bare URI and its contact's display name (empty
+    // without a contact). Empty for a null room.
+    static MentionTargets getMentionTargets(const std::shared_ptr<tavrel::ChatRoom> &room);
     // An end-to-end capable setup: the core exchanges keys, the default account names a key
     // server and a conference factory.
     static bool isEndToEndEncryptedChatAvailable();

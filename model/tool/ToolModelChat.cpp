@@ -9,6 +9,8 @@
 #include "sdk/ChatRoom.h"
 #include "sdk/ConferenceParams.h"
 #include "sdk/Core.h"
+#include "sdk/Friend.h"
+#include "sdk/Participant.h"
 #include "tool/Utils.h"
 
 using namespace Qt::StringLiterals;
@@ -234,4 +236,22 @@ std::shared_ptr<tavrel::ChatRoom> ToolModel::createGroupChatRoom(const QString &
         qWarning().noquote() << u"[ToolModel] Failed to create group chat"_s;
     rememberCreated(room);
     return room;
+}
+
+MentionTargets ToolModel::getMentionTargets(const std::shared_ptr<tavrel::ChatRoom> &room) {
+    MentionTargets targets;
+    if (!room)
+        return targets;
+    for (const auto &participant : room->getParticipants()) {
+        const auto address = participant ? participant->getAddress() : nullptr;
+        if (!address)
+            continue;
+        MentionTarget target{Utils::coreStringToAppString(address->getUsername()),
+                             Utils::coreStringToAppString(address->asStringUriOnly()), QString()};
+        const auto contact = findFriendByAddress(address);
+        if (const auto own = contact ? contact->getAddress() : nullptr)
+            target.displayName = Utils::coreStringToAppString(own->getDisplayName());
+        targets << target;
+    }
+    return targets;
 }

@@ -102,6 +102,14 @@ private slots:
     void richFormat();
     void richFormatOptions_data();
     void richFormatOptions();
+    void richFormatMentions_data();
+    void richFormatMentions();
+    void richFormatHostile_data();
+    void richFormatHostile();
+    void onlyEmojis_data();
+    void onlyEmojis();
+    void emptyMessage_data();
+    void emptyMessage();
     void addressToDisplay();
     void securityLetters();
     void textTests_data();

@@ -153,6 +153,136 @@ void TestUtils::richFormatOptions() {
     QCOMPARE(Utils::encodeTextToRichFormat(text, QColor(u"#4AA8FF"_s), bold, noLink), u"<p style='white-space: pre-wrap;'>"_s + body + u"</p>"_s);
 }
 
+// Mentions of the room's participants: matched by user name exactly, shown by the contact's
+// name when there is one, target and shown text escaped, never inside a link.
+void TestUtils::richFormatMentions_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("bold");
+    QTest::addColumn<QString>("body");
+    const QString sep = QString(QChar(0x2063));
+    const QString a = u"<a style=\"color:#4aa8ff;\" href=\"%1\">%2</a>"_s;
+    QTest::newRow("participant with a contact") << u"hi @alice!"_s << QString()
+                                                << u"hi "_s + a.arg(u"mention:sip:alice@example.org"_s, u"@Alice Martin"_s) + u"!"_s;
+    QTest::newRow("participant without a contact") << u"@bob, see"_s << QString()
+                                                    << a.arg(u"mention:sip:bob@example.org"_s, u"@bob"_s) + u", see"_s;
+    QTest::newRow("letter case counts") << u"@Alice"_s << QString() << u"@Alice"_s;
+    QTest::newRow("no such participant") << u"@carol"_s << QString() << u"@carol"_s;
+    QTest::newRow("a lone at sign") << u"a @ b"_s << QString() << u"a @ b"_s;
+    QTest::newRow("contact name is text, not markup")
+        << u"@mallory"_s << QString()
+        << a.arg(u"mention:sip:mallory@example.org?x=&quot;&gt;"_s.replace(u"&gt;"_s, sep + u"&gt;"_s),
+                 u"@"_s + sep + u"&lt;img src=x"_s + sep + u"&gt;&amp;"_s);
+    QTest::newRow("at sign inside a link stays the link's")
+        << u"https://example.org/@alice"_s << QString()
+        << a.arg(u"https://example.org/@alice"_s, u"https://example.org/@alice"_s) + u" "_s;
+    QTest::newRow("mention after a link") << u"sip:x@example.org @bob"_s << QString()
+                                          << a.arg(u"sip:x@example.org"_s, u"sip:x@example.org"_s) + u" "_s
+                                                 + a.arg(u"mention:sip:bob@example.org"_s, u"@bob"_s);
+    QTest::newRow("bold in the shown name") << u"@bob and bob"_s << u"bob"_s
+                                            << a.arg(u"mention:sip:bob@example.org"_s, u"@<b>bob</b>"_s) + u" and <b>bob</b>"_s;
+    QTest::newRow("the first participant of that name")
+        << u"@dup"_s << QString() << a.arg(u"mention:sip:dup@first.example.org"_s, u"@dup"_s);
+}
+
+void TestUtils::richFormatMentions() {
+    QFETCH(QString, text);
+    QFETCH(QString, bold);
+    QFETCH(QString, body);
+    const MentionTargets room{{u"alice"_s, u"sip:alice@example.org"_s, u"Alice Martin"_s},
+                              {u"bob"_s, u"sip:bob@example.org"_s, QString()},
+                              {u"mallory"_s, u"sip:mallory@example.org?x=\">"_s, u"<img src=x>&"_s},
+                              {u"nobody"_s, QString(), QString()},
+                              {u"dup"_s, u"sip:dup@first.example.org"_s, QString()},
+                              {u"dup"_s, u"sip:dup@second.example.org"_s, QString()}};
+    QCOMPARE(Utils::encodeTextToRichFormat(text, QColor(u"#4AA8FF"_s), bold, false, room),
+             u"<p style='white-space: pre-wrap;'>"_s + body + u"</p>"_s);
+}
+
+// Whatever a peer sends, the only markup in the result is the encoder's own: its paragraph,
+// line breaks, bold and anchors whose target the desktop may open (or a mention). A bidi
+// override never ends up inside a link's target.
+void TestUtils::richFormatHostile_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("bold");
+    QTest::addColumn<bool>("noLink");
+    QTest::newRow("script") << u"<script>alert(1)</script>"_s << QString() << false;
+    QTest::newRow("anchor written out") << u"<a href=\"javascript:alert(1)\">x</a>"_s << QString() << false;
+    QTest::newRow("javascript scheme") << u"javascript:alert(document.cookie)"_s << QString() << false;
+    QTest::newRow("javascript in capitals") << u"JavaScript:alert(1)"_s << QString() << false;
+    QTest::newRow("data scheme") << u"data:text/html,<b>x</b>"_s << QString() << false;
+    QTest::newRow("file scheme") << u"see file:///home/user/.ssh/id_rsa"_s << QString() << false;
+    QTest::newRow("quote breaks out of href") << u"https://example.org/\"onmouseover=\"x"_s << QString() << false;
+    QTest::newRow("entity bold search") << u"&lt;b&gt;"_s << u"lt"_s << false;
+    QTest::newRow("bold is a tag name") << u"<b>x</b>"_s << u"<b>"_s << false;
+    QTest::newRow("image to loopback") << u"<img src=\"http://127.0.0.1:9/x.png\">"_s << QString() << false;
+    QTest::newRow("right-to-left override in a link")
+        << u"https://example.org/\u202Egnp.exe"_s << QString() << false;
+    QTest::newRow("right-to-left override in text") << u"\u202E<b>evil</b>\u202C"_s << QString() << false;
+    QTest::newRow("markup with noLink") << u"<i>x</i> https://example.org"_s << QString() << true;
+    QTest::newRow("mention of markup") << u"@<b>"_s << QString() << false;
+    QTest::newRow("huge") << QString(u"<img src=x onerror=alert(1)> https://example.org/?a&b @bob\n"_s).repeated(20000)
+                          << u"img"_s << false;
+}
+
+void TestUtils::richFormatHostile() {
+    QFETCH(QString, text);
+    QFETCH(QString, bold);
+    QFETCH(bool, noLink);
+    const MentionTargets room{{u"bob"_s, u"sip:bob@example.org"_s, u"<i>Bob</i>"_s}};
+    QString html = Utils::encodeTextToRichFormat(text, QColor(u"#4AA8FF"_s), bold, noLink, room);
+    const QString open = u"<p style='white-space: pre-wrap;'>"_s;
+    QVERIFY(html.startsWith(open) && html.endsWith(u"</p>"_s));
+    html = html.mid(open.size(), html.size() - open.size() - 4);
+    static const QRegularExpression anchor(u"<a style=\"color:#4aa8ff;\" href=\"([^\"<>]*)\">"_s);
+    for (auto match = anchor.globalMatch(html); match.hasNext();) {
+        const QString target = match.next().captured(1);
+        QVERIFY2(target.startsWith(u"mention:"_s) || Utils::isExternalLinkAllowed(target), qPrintable(target));
+        QVERIFY2(!target.contains(QChar(0x202E)), "a bidi override inside a link's target");
+    }
+    html.remove(anchor);
+    for (const QString &tag : {u"</a>"_s, u"<br>"_s, u"<b>"_s, u"</b>"_s})
+        html.remove(tag);
+    QVERIFY2(!html.contains(u'<') && !html.contains(u'>') && !html.contains(u'"'), qPrintable(html.left(200)));
+}
+
+void TestUtils::onlyEmojis_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("only");
+    QTest::newRow("empty") << QString() << false;
+    QTest::newRow("spaces and line feeds") << u"  \n \t"_s << true;
+    QTest::newRow("smiling face with selector") << u"\U0001F600\uFE0F"_s << true;
+    QTest::newRow("two emoji and a space") << u"\U0001F44D \u2764\uFE0F"_s << true;
+    QTest::newRow("joined family") << u"\U0001F469\u200D\U0001F467"_s << true;
+    QTest::newRow("letter then emoji") << u"a\U0001F600"_s << false;
+    QTest::newRow("keycap") << u"#\uFE0F\u20E3"_s << false;
+    QTest::newRow("flag pair") << u"\U0001F1EB\U0001F1F7"_s << true;
+    QTest::newRow("no-break space") << u"\U0001F600\u00A0"_s << false;
+    QTest::newRow("lone high surrogate") << QString(QChar(0xD83D)) << false;
+}
+
+void TestUtils::onlyEmojis() {
+    QFETCH(QString, text);
+    QFETCH(bool, only);
+    QCOMPARE(Utils::isOnlyEmojis(text), only);
+    // The emoji hook hands every text back as it came, markup included.
+    QCOMPARE(Utils::encodeEmojiToQmlRichFormat(text + u"<b>&amp;</b>"_s), text + u"<b>&amp;</b>"_s);
+}
+
+void TestUtils::emptyMessage_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("empty");
+    QTest::newRow("nothing") << QString() << true;
+    QTest::newRow("blanks") << u" \t\n\r "_s << true;
+    QTest::newRow("a dot") << u"."_s << false;
+    QTest::newRow("padded word") << u"  hi \n"_s << false;
+}
+
+void TestUtils::emptyMessage() {
+    QFETCH(QString, text);
+    QFETCH(bool, empty);
+    QCOMPARE(Utils::isEmptyMessage(text), empty);
+}
+
 void TestUtils::addressToDisplay() {
     const QVariantList addresses{QVariantMap{{u"label"_s, u"work"_s}, {u"address"_s, u"sip:Bob@x.org"_s}},
                                  QVariantMap{{u"address"_s, u"sip:bob@y.org"_s}}};

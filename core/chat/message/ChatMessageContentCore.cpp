@@ -4,9 +4,11 @@
 #include "core/conference/ConferenceInfoGui.h"
 #include "model/chat/ChatMessageContentModel.h"
 #include "model/chat/ChatMessageModel.h"
+#include "model/tool/ToolModel.h"
 #include "tool/Utils.h"
 #include "tool/thread/Thread.h"
 
+#include "sdk/ChatMessage.h"
 #include "sdk/Content.h"
 #include "sdk/Factory.h"
 
@@ -62,6 +64,10 @@ ChatMessageContentCore::ChatMessageContentCore(const std::shared_ptr<tavrel::Con
     m_fileSize = qulonglong(content->getFileSize());
     m_fileDuration = content->getFileDuration();
     m_utf8Text = Utils::coreStringToAppString(content->getUtf8Text());
+    // The room's participants are read here, in the SDK thread, for the mentions of the text;
+    // only a text with an "@" can hold one.
+    if (m_isText && m_utf8Text.contains(u'@') && message && message->getMonitor())
+        m_mentions = ToolModel::getMentionTargets(message->getMonitor()->getChatRoom());
     m_wasDownloaded = isRegularFile(m_filePath);
     m_thumbnail = thumbnailOf(m_filePath);
     m_contentModel = Utils::makeQObject_ptr<ChatMessageContentModel>(content, std::move(message));
@@ -79,7 +85,8 @@ QString ChatMessageContentCore::getRichFormatText() const {
     if (m_richFormatDirty) {
         // Escaped before any markup goes in: peer text never becomes markup of its own.
         m_richFormatText =
-            Utils::encodeTextToRichFormat(m_utf8Text, Utils::getDefaultStyleColor(u"info_500_main"_s), m_searchedTextPart);
+            Utils::encodeTextToRichFormat(m_utf8Text, Utils::getDefaultStyleColor(u"info_500_main"_s), m_searchedTextPart, false,
+                                          m_mentions);
         m_richFormatDirty = false;
     }
     return m_richFormatText;

@@ -4,6 +4,7 @@
 
 #include "core/conference/ConferenceInfoGui.h"
 #include "tool/enum/TavrelEnums.h"
+#include "tool/text/MentionTarget.h"
 #include "tool/thread/AbstractObject.h"
 #include "tool/thread/SafeConnection.h"
 
@@ -117,6 +118,7 @@ private:
     mutable QString m_richFormatText;
     mutable bool m_richFormatDirty = true;
     QString m_searchedTextPart;
+    MentionTargets m_mentions;
     bool m_isFile = false;
     bool m_isFileEncrypted = false;
     bool m_isFileTransfer = false;

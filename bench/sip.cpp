@@ -7,9 +7,17 @@
 //   with iterate() at the 20 ms period (so the figure includes up to one period of waiting):
 //   straight to sipp over UDP, and BM_InviteToConnectedTls through kamailio over TLS (its
 //   challenge of the INVITE answered on the way, as a line behind a proxy has it).
+// - BM_CalleeInviteToAck: a caller's INVITE to the ACK of our answer, on the wire as sipp (the
+//   caller) saw it: our core answers in its incoming-call callback, as the application's
+//   auto-answer does, and is driven as the application drives it (the 20 ms iterate timer, and
+//   with /1 the engine's wake-ups too; /0 the timer alone). BM_CalleeInviteToAckFloor is the same
+//   call from sipp to a sipp that answers at once: the floor of the figure.
 // - BM_TortureReader: the message reader (SipMessage::parse) over RFC 4475's torture set, in
 //   messages and bytes a second.
 #include "sdk/Factory.h"
+#include "sdk/CoreListener.h"
+#include "sdk/engine/libre/LibreEngineOptions.h"
+#include "tests/sdk/engine/libre/LibreEngineScenarios.h"
 #include "tests/sdk/engine/libre/SippMediaPeer.h"
 #include "tests/support/KamailioServer.h"
 #include "tests/support/RealEngineConfig.h"
@@ -20,12 +28,16 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDateTime>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <sys/resource.h>
 
 using namespace tavrel;
@@ -188,6 +200,146 @@ void BM_InviteToConnectedTls(benchmark::State &state) {
     measureCalls(state, fixture, answeringThroughProxy());
 }
 BENCHMARK(BM_InviteToConnectedTls)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+// When sipp sent the message that starts with the text, in microseconds of its message file's
+// stamps (which have six digits); -1 when it sent none.
+double sentAtMicros(const QString &messages, const QString &start) {
+    const QString rule = u"----------------------------------------------- "_s;
+    for (const QString &block : messages.split(rule)) {
+        const qsizetype body = block.indexOf(u"\n\n"_s);
+        if (body < 0 || !block.left(body).contains(u"message sent"_s) ||
+            !block.mid(body).trimmed().startsWith(start))
+            continue;
+        const QDateTime second = QDateTime::fromString(block.left(19), u"yyyy-MM-dd HH:mm:ss"_s);
+        bool ok = false;
+        const double fraction = block.mid(20, 6).toDouble(&ok);
+        if (!second.isValid() || !ok)
+            return -1;
+        return double(second.toSecsSinceEpoch()) * 1e6 + fraction;
+    }
+    return -1;
+}
+
+// Answers every incoming call in its first callback, as the application's auto-answer does.
+struct AutoAnswer : CoreListener {
+    void onCallStateChanged(const std::shared_ptr<Core> &, const std::shared_ptr<Call> &call, Call::State state,
+                            const std::string &) override {
+        if (state == Call::State::IncomingReceived)
+            call->accept();
+        if (state == Call::State::Released)
+            ++released;
+    }
+    int released = 0;
+};
+
+// One call from a sipp caller to the answerer at the address, the event loop turning until
+// sipp ends; the caller's INVITE to ACK in milliseconds, or -1.
+double callerInviteToAck(const QString &folder, const QString &address) {
+    QDir().mkpath(folder);
+    SippPeer caller;
+    if (!caller.start(folder, callingScenario(), address))
+        return -1;
+    // Waiting on events, not spinning: the core's timer and the wake-ups, and sipp's end.
+    QEventLoop loop;
+    QTimer bound;
+    bound.start(250);
+    for (int i = 0; i < 2000 && caller.isRunning(); ++i)
+        loop.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    const QString messages = caller.messages();
+    const double invite = sentAtMicros(messages, u"INVITE "_s), ack = sentAtMicros(messages, u"ACK "_s);
+    return invite < 0 || ack < 0 ? -1 : (ack - invite) / 1000.0;
+}
+
+void reportLatencies(benchmark::State &state, std::vector<double> latencies) {
+    std::sort(latencies.begin(), latencies.end());
+    if (latencies.empty())
+        return;
+    state.counters["invite_to_ack_ms_median"] = latencies[latencies.size() / 2];
+    state.counters["invite_to_ack_ms_max"] = latencies.back();
+}
+
+void BM_CalleeInviteToAck(benchmark::State &state) {
+    const bool wakeUps = state.range(0) != 0;
+    QTemporaryDir folder;
+    TestCertificates certificates;
+    if (!folder.isValid() || !certificates.make(folder.path())) {
+        state.SkipWithError("no certificates");
+        return;
+    }
+    LibreEngineOptions options;
+    options.bindAddress = "127.0.0.1";
+    options.udpPort = -1;
+    auto engine = createLibreEngine(options);
+    if (!engine) {
+        state.SkipWithError("the engine did not start");
+        return;
+    }
+    const QString address = QString::fromStdString(engine->contactHost("udp"));
+    auto core = Core::create(realEngineConfig(certificates.caFile()), std::move(engine));
+    auto answerer = std::make_shared<AutoAnswer>();
+    core->addListener(answerer);
+    if (core->start() != 0) {
+        state.SkipWithError("the core did not start");
+        return;
+    }
+    core->setMediaEncryption(MediaEncryption::None);
+    core->setMediaEncryptionMandatory(false);
+    // As the application drives its core.
+    QObject context;
+    QTimer period;
+    QObject::connect(&period, &QTimer::timeout, &context, [&core] { core->iterate(); });
+    period.start(kPeriodMs);
+    if (wakeUps)
+        core->setWakeUpHandler([&context, &core] {
+            QMetaObject::invokeMethod(&context, [&core] { core->iterate(); }, Qt::QueuedConnection);
+        });
+    std::vector<double> latencies;
+    int call = 0;
+    for (auto _ : state) {
+        const int releasedBefore = answerer->released;
+        const double ms = callerInviteToAck(folder.path() + u"/caller-"_s + QString::number(++call), address);
+        if (ms < 0) {
+            state.SkipWithError("sipp's call did not go through");
+            break;
+        }
+        state.SetIterationTime(ms / 1000.0);
+        latencies.push_back(ms);
+        QEventLoop loop;
+        for (int i = 0; i < 200 && answerer->released == releasedBefore; ++i)
+            loop.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+    core->setWakeUpHandler(nullptr);
+    period.stop();
+    core->stop();
+    reportLatencies(state, std::move(latencies));
+}
+BENCHMARK(BM_CalleeInviteToAck)->Arg(0)->Arg(1)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_CalleeInviteToAckFloor(benchmark::State &state) {
+    QTemporaryDir folder;
+    std::vector<double> latencies;
+    int call = 0;
+    for (auto _ : state) {
+        const QString answererFolder = folder.path() + u"/answerer-"_s + QString::number(++call);
+        QDir().mkpath(answererFolder);
+        SippPeer answerer;
+        if (!answerer.start(answererFolder, answeringScenario(u"m=audio [media_port] RTP/AVP 0\na=sendrecv"_s))) {
+            state.SkipWithError(("sipp: " + answerer.error()).toStdString().c_str());
+            break;
+        }
+        const double ms = callerInviteToAck(folder.path() + u"/caller-"_s + QString::number(call),
+                                            u"127.0.0.1:"_s + QString::number(answerer.port()));
+        if (ms < 0) {
+            state.SkipWithError("sipp's call did not go through");
+            break;
+        }
+        state.SetIterationTime(ms / 1000.0);
+        latencies.push_back(ms);
+        answerer.stop();
+    }
+    reportLatencies(state, std::move(latencies));
+}
+BENCHMARK(BM_CalleeInviteToAckFloor)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_TortureReader(benchmark::State &state) {
     // As they arrive: addresses filled in, lines ending in CRLF.

@@ -79,6 +79,12 @@ public:
     // Polls the engine, runs the timers and delivers every queued event, in order, in the
     // calling thread. A nested call (from a local event loop inside a callback) returns at once.
     void iterate();
+    // The owner's way to hear that the network brought something iterate() should hand over
+    // now: called from the engine's own thread, at most once between two iterate() calls, and
+    // never after this returns with another handler or null. It must only schedule iterate()
+    // on the SDK thread (a queued call), never call the core. Without it the owner's periodic
+    // iterate() picks the events up on its next round.
+    void setWakeUpHandler(std::function<void()> handler) { m_engine->setWakeUp(std::move(handler)); }
     GlobalState getGlobalState() const { return m_globalState; }
 
     void addListener(const std::shared_ptr<CoreListener> &listener);

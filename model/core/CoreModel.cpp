@@ -110,6 +110,9 @@ CoreModel::~CoreModel() {
     shutdownVoicemail();
     if (m_iterateTimer)
         m_iterateTimer->stop();
+    // The handler names the timer, which goes with this object.
+    if (m_core)
+        m_core->setWakeUpHandler(nullptr);
     m_dndRouter.reset();
     if (m_core && m_core->getGlobalState() == tavrel::GlobalState::On)
         m_core->stop();
@@ -254,6 +257,19 @@ bool CoreModel::start() {
     std::shared_ptr<tavrel::Core> core = m_core;
     connect(m_iterateTimer, &QTimer::timeout, m_iterateTimer, [core] { core->iterate(); });
     m_iterateTimer->start();
+    // What the network brings is handed over at once, not on the timer's next round: an
+    // auto-answered call's answer, the ACK of ours, a BYE's answer leave without waiting.
+    QTimer *context = m_iterateTimer;
+    std::weak_ptr<tavrel::Core> weakCore = m_core;
+    m_core->setWakeUpHandler([context, weakCore] {
+        QMetaObject::invokeMethod(
+            context,
+            [weakCore] {
+                if (const auto awake = weakCore.lock())
+                    awake->iterate();
+            },
+            Qt::QueuedConnection);
+    });
 
     // 21. Network watch; without a backend the SDK's own network handling stays in force, so
     // its absence is no fault for the user to mend.

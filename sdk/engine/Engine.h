@@ -7,6 +7,7 @@
 #include "sdk/engine/VideoPattern.h"
 #include "sdk/engine/SipMessage.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +36,11 @@ public:
     virtual void sendResponse(const SipMessage &response) = 0;
     // Appends the events due by now, in arrival order.
     virtual void poll(std::vector<EngineEvent> &events) = 0;
+    // An engine whose events arrive on a thread of its own calls wake (from that thread) when
+    // the first event since the last poll() arrives, so that its owner polls at once instead of
+    // on its next round. Null stops the calls; once this returns, no call of the old one runs.
+    // Engines whose events are due only when polled call nothing.
+    virtual void setWakeUp(std::function<void()> wake) {}
     virtual bool isReachable() const = 0;
     // Host and port of the Contact the core advertises on the transport ("udp", "tcp" or
     // "tls").

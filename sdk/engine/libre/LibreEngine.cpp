@@ -497,7 +497,20 @@ void LibreEngine::tearDown() {
 
 void LibreEngine::queue(Item item) {
     std::lock_guard lock(m_queueMutex);
+    // Only events wake the owner: a logged message alone leaves nothing to do.
+    const bool wakes = std::holds_alternative<EngineEvent>(item) && !m_wakeAsked && m_wake;
     m_queue.push_back(std::move(item));
+    if (wakes) {
+        m_wakeAsked = true;
+        // Under the queue lock, so that setWakeUp() never returns while the old one runs.
+        m_wake();
+    }
+}
+
+void LibreEngine::setWakeUp(std::function<void()> wake) {
+    std::lock_guard lock(m_queueMutex);
+    m_wake = std::move(wake);
+    m_wakeAsked = false;
 }
 
 void LibreEngine::sweep() {
@@ -759,6 +772,7 @@ void LibreEngine::poll(std::vector<EngineEvent> &events) {
     {
         std::lock_guard lock(m_queueMutex);
         items.swap(m_queue);
+        m_wakeAsked = false;
     }
     for (auto &item : items) {
         if (auto *logged = std::get_if<Logged>(&item))

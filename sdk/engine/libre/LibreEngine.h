@@ -48,6 +48,8 @@ public:
     void sendRequest(const SipMessage &request) override;
     void sendResponse(const SipMessage &response) override;
     void poll(std::vector<EngineEvent> &events) override;
+    // Called on libre's thread (or the media's) for the first event after each poll().
+    void setWakeUp(std::function<void()> wake) override;
     // Whether the host has an address to send from: the bind address while it exists, else a
     // default source address. Looked at about once a second from poll().
     bool isReachable() const override { return m_reachable; }
@@ -177,6 +179,8 @@ private:
 
     std::mutex m_queueMutex;
     std::vector<Item> m_queue;
+    std::function<void()> m_wake; // under m_queueMutex, as is whether it was called since poll()
+    bool m_wakeAsked = false;
 
     // The conference mix (LibreEngineMix.cpp), under the loop lock: the mix, our device in it
     // and the pump that drives that device (stopped first).

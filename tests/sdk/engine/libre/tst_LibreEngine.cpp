@@ -27,6 +27,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
+#include <thread>
+
 
 using namespace tavrel;
 using namespace Qt::StringLiterals;
@@ -147,6 +150,7 @@ private slots:
     void ourAnswerRetransmittedUntilAcknowledged();
     void unacknowledgedAnswerEndsTheCall();
     void retransmittedAnswerAcknowledgedAgain();
+    void callServedByWakeUpsAlone();
     void messageSummaryNotification();
     void contactPresenceFollowed();
     void instantMessageSentThroughProxy();
@@ -573,6 +577,53 @@ void TestLibreEngine::retransmittedAnswerAcknowledgedAgain() {
     QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), m_journal->seen(Call::State::Released)), 30000);
     QCOMPARE(std::count(m_journal->calls.begin(), m_journal->calls.end(), Call::State::Connected), 1);
     QCOMPARE(std::count(m_journal->calls.begin(), m_journal->calls.end(), Call::State::StreamsRunning), 1);
+}
+
+// With no periodic loop at all, the engine's wake-ups alone bring the INVITE, the ACK of our
+// answer and the caller's BYE to the core, each from the engine's thread as it arrives, and the
+// core answers the wire from the iterate() each one schedules.
+void TestLibreEngine::callServedByWakeUpsAlone() {
+    QString contact;
+    m_core = makeUdpCore(500, contact);
+    QVERIFY(m_core);
+    QObject context;
+    std::atomic<int> wakeUps = 0;
+    std::atomic<bool> wokenOnOtherThread = false;
+    const auto testThread = std::this_thread::get_id();
+    std::weak_ptr<Core> weakCore = m_core;
+    m_core->setWakeUpHandler([&, weakCore] {
+        ++wakeUps;
+        if (std::this_thread::get_id() != testThread)
+            wokenOnOtherThread = true;
+        QMetaObject::invokeMethod(
+            &context,
+            [weakCore] {
+                if (const auto core = weakCore.lock())
+                    core->iterate();
+            },
+            Qt::QueuedConnection);
+    });
+    struct Unhook {
+        std::shared_ptr<Core> &core;
+        ~Unhook() {
+            if (core)
+                core->setWakeUpHandler(nullptr);
+        }
+    } unhook{m_core};
+
+    SippPeer sipp;
+    const QString folder = m_folder.path() + u"/sipp-woken"_s;
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY2(sipp.start(folder, callingScenario(), contact), qPrintable(sipp.error()));
+    // Only the event loop turns here: every iterate() is one a wake-up asked for.
+    QTRY_VERIFY_WITH_TIMEOUT(m_journal->incoming != nullptr, 30000);
+    QCOMPARE(m_journal->incoming->accept(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(m_journal->seen(Call::State::Released), 30000);
+    QVERIFY(m_journal->seen(Call::State::StreamsRunning));
+    QVERIFY2(sipp.finishedWithSuccess(), qPrintable(sipp.output() + sipp.messages()));
+    // The INVITE, the ACK and the BYE each woke the core at least; never on the core's thread.
+    QVERIFY2(wakeUps >= 3, qPrintable(QString::number(wakeUps)));
+    QVERIFY(wokenOnOtherThread);
 }
 
 // An account with an MWI server subscribes once registered; only the notifier of its own

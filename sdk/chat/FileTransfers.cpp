@@ -292,8 +292,9 @@ bool FileTransfers::download(const std::shared_ptr<ChatMessage> &message, const 
             t->failed = true;
             t->failure = "the server's length is not the announced size";
         }
+        // Not from inside the reply's own header signal, which the network layer does not expect.
         if (t->failed)
-            t->reply->abort();
+            QMetaObject::invokeMethod(t->reply, &QNetworkReply::abort, Qt::QueuedConnection);
     });
     QObject::connect(transfer->reply, &QNetworkReply::readyRead, transfer->reply, [weak] {
         const auto t = weak.lock();

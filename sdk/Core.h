@@ -253,6 +253,8 @@ public:
     // chat are uploaded and the only host they are downloaded from; https only.
     std::string getFileTransferServer() const;
     void setFileTransferServer(const std::string &url);
+    // Whether that server is a usable https address: without one no file can be sent or fetched.
+    bool fileTransferAvailable() const;
     std::string getLogCollectionUploadServerUrl() const;
     // Process-wide settings of the core's own log files; any thread, before or after a core
     // exists. This layer writes no log files itself: the settings are kept and read back only.

@@ -2,6 +2,7 @@
 #include "sdk/ChatRoom.h"
 #include "sdk/Core.h"
 #include "sdk/chat/ChatRooms.h"
+#include "sdk/chat/FileTransferDescription.h"
 #include "sdk/chat/FileTransfers.h"
 
 #include <QString>
@@ -14,6 +15,10 @@ ChatRooms &Core::chatRooms() {
     if (!m_chatRooms)
         m_chatRooms = std::make_unique<ChatRooms>(*this);
     return *m_chatRooms;
+}
+
+bool Core::fileTransferAvailable() const {
+    return FileTransferDescription::isUsableUrl(getFileTransferServer());
 }
 
 FileTransfers &Core::fileTransfers() {

@@ -116,6 +116,8 @@ bool ChatMessageContentModel::downloadFile(const QString &name, QString *errorMe
         qInfo().noquote() << log().arg(u"Download succeed : %1"_s.arg(name));
         return true;
     }
+    // Nothing was started: the content names no file that will never come.
+    m_content->setFilePath({});
     qWarning().noquote() << u"Unable to download file of entry %1."_s.arg(name);
     return refuse(contentText("download_file_error_unable_to_download", "Unable to download file of entry %1").arg(name));
 }

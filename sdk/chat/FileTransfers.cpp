@@ -7,6 +7,7 @@
 #include "sdk/Core.h"
 #include "sdk/LoggingService.h"
 #include "sdk/chat/FileTransferDescription.h"
+#include "sdk/engine/RandomToken.h"
 #include "sdk/vfs/VxktFile.h"
 
 #include <QFileInfo>
@@ -267,9 +268,17 @@ bool FileTransfers::download(const std::shared_ptr<ChatMessage> &message, const 
     transfer->message = message;
     transfer->content = content;
     transfer->announced = content->getFileSize();
-    // Never a name the profile keeps plain (see EncryptedOpenPolicy's exempt types).
-    transfer->stagingPath = content->getFilePath() + ".part";
-    ::unlink(transfer->stagingPath.c_str());
+    // A name of its own beside the target, never a file already there (which is left alone),
+    // and never a type the profile keeps plain (see EncryptedOpenPolicy's exempt types).
+    for (int attempt = 0; attempt < 8 && transfer->stagingPath.empty(); ++attempt) {
+        const std::string candidate = content->getFilePath() + ".part-" + randomHex(8);
+        if (::access(candidate.c_str(), F_OK) != 0)
+            transfer->stagingPath = candidate;
+    }
+    if (transfer->stagingPath.empty()) {
+        transferLog(LogLevel::Warning, "download refused: no free staging name beside the file");
+        return false;
+    }
     transfer->file = vxkt_file_open(nullptr, transfer->stagingPath.c_str(), "w");
     if (!transfer->file) {
         transferLog(LogLevel::Warning, "download refused: the file cannot be written: " + vxkt_file_last_error());

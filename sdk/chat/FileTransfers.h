@@ -28,8 +28,8 @@ class Core;
 //
 // A download is taken only from the server's own host (scheme, host and port), for an announced
 // size within kMaxDownloadBytes; the body must be exactly the announced size (a longer one is cut
-// off at once) and is written to path + ".part" through the file layer, then renamed over the
-// path: with an encrypted profile the file is sealed with the profile key whatever its type (the
+// off at once) and is written to a staging file of its own beside the path (path + ".part-" and
+// a random tag) through the file layer, then renamed over the path: with an encrypted profile the file is sealed with the profile key whatever its type (the
 // staging name is never one the profile keeps plain), and a file the layer did not seal is not
 // kept. A failed download leaves nothing behind and the content's path empty.
 //

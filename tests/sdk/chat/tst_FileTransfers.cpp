@@ -425,6 +425,8 @@ void TestFileTransfers::downloadsOnlyWhatWasAnnounced() {
     const auto content = message->getFileTransferInformation();
     QVERIFY(content);
     const QString target = QDir(m_downloads).filePath(u"paper.pdf"_s);
+    // A file of the user's that looks like a download's leftover is never touched.
+    QVERIFY(writeFile(target + u".part"_s, "the user's own"));
     content->setFilePath(target.toStdString());
     QCOMPARE(message->downloadContent(content), starts);
     if (starts)
@@ -434,8 +436,11 @@ void TestFileTransfers::downloadsOnlyWhatWasAnnounced() {
         }));
     for (int i = 0; i < 3; ++i)
         bench.settle();
+    QFile own(target + u".part"_s);
+    QVERIFY(own.open(QIODevice::ReadOnly));
+    QCOMPARE(own.readAll(), QByteArray("the user's own"));
     if (!kept) {
-        QCOMPARE(filesBelow(m_downloads), QStringList());
+        QCOMPARE(filesBelow(m_downloads), QStringList{u"paper.pdf.part"_s});
         if (starts) {
             QCOMPARE(message->getState(), ChatMessage::State::FileTransferError);
             QCOMPARE(content->getFilePath(), std::string());
@@ -448,7 +453,7 @@ void TestFileTransfers::downloadsOnlyWhatWasAnnounced() {
     QCOMPARE(events->terminated, 1);
     QCOMPARE(events->lastOffset, size_t(kPdf.size()));
     QCOMPARE(events->lastTotal, size_t(kPdf.size()));
-    QCOMPARE(filesBelow(m_downloads), QStringList{u"paper.pdf"_s});
+    QCOMPARE(filesBelow(m_downloads), (QStringList{u"paper.pdf"_s, u"paper.pdf.part"_s}));
     QFile file(target);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), kPdf);

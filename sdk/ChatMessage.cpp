@@ -10,6 +10,8 @@
 #include "sdk/EventLog.h"
 #include "sdk/Participant.h"
 #include "sdk/chat/ChatRooms.h"
+#include "sdk/chat/FileTransfers.h"
+#include "sdk/LoggingService.h"
 
 #include <algorithm>
 
@@ -86,7 +88,30 @@ void ChatMessage::send() {
         std::shared_ptr<const EventLog> shown = event;
         room->notify([shown](const std::shared_ptr<ChatRoom> &r, ChatRoomListener &l) { l.onChatMessageSending(r, shown); });
     }
-    account->m_pager.send(self, room->m_peerAddress->asStringUriOnly());
+    const bool hasLocalFiles = std::any_of(m_contents.begin(), m_contents.end(), [](const std::shared_ptr<Content> &c) {
+        return c && !c->isFileTransfer() && !c->getFilePath().empty() && !c->isIcalendar() && !c->isText() &&
+               c->getFileTransferUrl().empty();
+    });
+    const auto core = room->getCore();
+    if (replaced || !hasLocalFiles) {
+        account->m_pager.send(self, room->m_peerAddress->asStringUriOnly());
+    } else if (!core || !core->fileTransfers().configured()) {
+        LoggingService::get()->write("tavrel", LogLevel::Warning, "Message not sent: files need a file-sharing server");
+        setState(State::FileTransferError);
+    } else {
+        // The files go to the server first; the MESSAGE then carries their descriptions.
+        setState(State::FileTransferInProgress);
+        std::weak_ptr<ChatMessage> weak = self;
+        core->fileTransfers().upload(self, [weak](bool uploaded) {
+            const auto message = weak.lock();
+            if (!message)
+                return;
+            if (uploaded)
+                message->sendToPeer();
+            else
+                message->setState(State::FileTransferError);
+        });
+    }
     if (replaced) {
         replaced->m_text = m_text;
         replaced->m_edited = true;
@@ -99,6 +124,31 @@ void ChatMessage::send() {
         std::shared_ptr<const EventLog> shown = event;
         room->notify([shown](const std::shared_ptr<ChatRoom> &r, ChatRoomListener &l) { l.onChatMessageSent(r, shown); });
     }
+}
+
+void ChatMessage::sendToPeer() {
+    const auto room = m_room.lock();
+    const auto account = room ? room->m_account.lock() : nullptr;
+    if (!account || !room->m_peerAddress) {
+        setState(State::NotDelivered);
+        return;
+    }
+    save();
+    account->m_pager.send(selfAs<ChatMessage>(), room->m_peerAddress->asStringUriOnly());
+}
+
+bool ChatMessage::downloadContent(const std::shared_ptr<Content> &content) {
+    const auto room = m_room.lock();
+    const auto core = room ? room->getCore() : nullptr;
+    if (!core || !content || std::find(m_contents.begin(), m_contents.end(), content) == m_contents.end())
+        return false;
+    return core->fileTransfers().download(selfAs<ChatMessage>(), content);
+}
+
+void ChatMessage::cancelFileTransfer() {
+    const auto room = m_room.lock();
+    if (const auto core = room ? room->getCore() : nullptr)
+        core->fileTransfers().cancel(selfAs<ChatMessage>());
 }
 
 std::list<std::shared_ptr<Content>> ChatMessage::getContents() const {

@@ -89,9 +89,12 @@ public:
     std::shared_ptr<const ChatMessageReaction> getOwnReaction() const;
     std::list<std::shared_ptr<const ChatMessageReaction>> getReactions() const { return m_reactions; }
 
-    // --- Files by upload are not carried by these engines.
-    bool downloadContent(const std::shared_ptr<Content> &content) { return false; }
-    void cancelFileTransfer() {}
+    // --- Files by upload (sdk/chat/FileTransfers): a received file transfer is fetched to the
+    // path set on the content (FileTransferInProgress, then FileTransferDone with
+    // onFileTransferTerminated, or FileTransferError); false when nothing could be started.
+    bool downloadContent(const std::shared_ptr<Content> &content);
+    // Stops the message's upload or downloads.
+    void cancelFileTransfer();
     // The recipients whose delivery state is the given one, with when they reached it: those a
     // recipient's notification named, else the peer of a one-to-one room in the message's state.
     std::list<std::shared_ptr<ParticipantImdnState>> getParticipantsByImdnState(State state) const;
@@ -103,6 +106,7 @@ private:
     friend class ChatMessageReaction;
     friend class ChatRoom;
     friend class ChatRooms;
+    friend class FileTransfers;
     friend class MessageHistoryStore;
     friend class PagerMessages;
     friend class TestControl;
@@ -111,6 +115,8 @@ private:
     void setState(State state);
     void notify(std::function<void(const std::shared_ptr<ChatMessage> &, ChatMessageListener &)> fn);
     void save();
+    // The MESSAGE of a message whose files are on the server (or that has none).
+    void sendToPeer();
 
     State m_state = State::Idle;
     std::string m_messageId;

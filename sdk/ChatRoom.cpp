@@ -12,6 +12,7 @@
 #include "sdk/Recorder.h"
 #include "sdk/chat/ChatRooms.h"
 
+#include <QFileInfo>
 #include <QString>
 
 #include <algorithm>
@@ -243,6 +244,9 @@ std::shared_ptr<ChatMessage> ChatRoom::createVoiceRecordingMessage(const std::sh
         content->setType("audio");
         content->setSubtype("wav");
         content->setVoiceRecording(true);
+        // Sent by upload like any file; the duration marks it as voice for the peer.
+        content->setName(QFileInfo(QString::fromStdString(recorder->getFile())).fileName().toStdString());
+        content->setFileDuration(recorder->getDuration());
         message->m_contents.push_back(content);
     }
     return message;

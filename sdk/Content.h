@@ -9,8 +9,8 @@
 
 namespace tavrel {
 
-// Stand-in of the chat area: contents carry what the desktop notifier reads of a message (text,
-// file transfer, voice recording, meeting invitation); the chat issue completes them.
+// A file content is local (a path, isFile) or sent by upload (isFileTransfer: a name, size, type
+// and the server's address until it is downloaded to the path the application chose).
 class Content : public Object {
 public:
     Content() = default;
@@ -29,6 +29,12 @@ public:
     // A file sent by upload (its bytes fetched on demand) rather than carried in the message.
     void setFileTransfer(bool transfer) { m_fileTransfer = transfer; }
     bool isFileTransfer() const { return m_fileTransfer; }
+    // Where the file-sharing server keeps the bytes of a file sent by upload (https), and until
+    // when (RFC 3339, empty when the server gave no expiry); empty before the upload.
+    void setFileTransferUrl(const std::string &url) { m_transferUrl = url; }
+    const std::string &getFileTransferUrl() const { return m_transferUrl; }
+    void setFileTransferExpiry(const std::string &until) { m_transferUntil = until; }
+    const std::string &getFileTransferExpiry() const { return m_transferUntil; }
     bool isFile() const { return !m_filePath.empty() && !m_fileTransfer; }
     // A recording made by the voice-message recorder (a file with the voice-recording mark).
     void setVoiceRecording(bool voice) { m_voiceRecording = voice; }
@@ -62,6 +68,8 @@ private:
     std::string m_subtype;
     std::string m_text;
     std::string m_name;
+    std::string m_transferUrl;
+    std::string m_transferUntil;
     bool m_fileTransfer = false;
     bool m_voiceRecording = false;
     int m_fileDurationMs = 0;

@@ -9,6 +9,7 @@
 #include "sdk/FriendStore.h"
 #include "sdk/SdkHooks.h"
 #include "sdk/chat/ChatRooms.h"
+#include "sdk/chat/FileTransfers.h"
 #include "sdk/conference/FocusDialog.h"
 #include "sdk/engine/DialogMatch.h"
 #include "sdk/engine/MediaEngine.h"

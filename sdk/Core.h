@@ -45,6 +45,7 @@
 namespace tavrel {
 
 class ChatRooms;
+class FileTransfers;
 
 class AccountManagerServices;
 class CallLogStore;
@@ -254,6 +255,12 @@ public:
     void enableChatMessageFilesDeletion(bool enable) { m_chatFileDeletion = enable; }
     bool chatMessageFilesDeletionEnabled() const { return m_chatFileDeletion; }
     void setLogCollectionUploadServerUrl(const std::string &url);
+    // The account's file-sharing server ([misc] file_transfer_server_url): where files sent in
+    // chat are uploaded and the only host they are downloaded from; https only.
+    std::string getFileTransferServer() const;
+    void setFileTransferServer(const std::string &url);
+    // Whether that server is a usable https address: without one no file can be sent or fetched.
+    bool fileTransferAvailable() const;
     std::string getLogCollectionUploadServerUrl() const;
     // Process-wide settings of the core's own log files; any thread, before or after a core
     // exists. This layer writes no log files itself: the settings are kept and read back only.
@@ -453,6 +460,8 @@ public:
     void removeFocusDialog(FocusDialog *dialog);
     // The rooms and their history store, loaded at first use.
     ChatRooms &chatRooms();
+    // Uploads and downloads of chat files, made at first use.
+    FileTransfers &fileTransfers();
     int64_t nowMs() const { return m_clock->nowMs(); }
     // Increases with every addAuthInfo: lets a challenged account tell new credentials from
     // the ones it already tried.
@@ -572,6 +581,8 @@ private:
     std::weak_ptr<Call> m_currentCall;
     mutable std::shared_ptr<CallLogStore> m_callLogStore;
     std::unique_ptr<ChatRooms> m_chatRooms;
+    // After the rooms: its transfers end before the rooms and their messages go.
+    std::unique_ptr<FileTransfers> m_fileTransfers;
     char m_playingDtmf = 0;        // the local tone playing, 0 none
     int64_t m_dtmfToneEndMs = -1;  // -1: plays until stopDtmf
 

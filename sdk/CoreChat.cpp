@@ -2,6 +2,8 @@
 #include "sdk/ChatRoom.h"
 #include "sdk/Core.h"
 #include "sdk/chat/ChatRooms.h"
+#include "sdk/chat/FileTransferDescription.h"
+#include "sdk/chat/FileTransfers.h"
 
 #include <QString>
 
@@ -13,6 +15,16 @@ ChatRooms &Core::chatRooms() {
     if (!m_chatRooms)
         m_chatRooms = std::make_unique<ChatRooms>(*this);
     return *m_chatRooms;
+}
+
+bool Core::fileTransferAvailable() const {
+    return FileTransferDescription::isUsableUrl(getFileTransferServer());
+}
+
+FileTransfers &Core::fileTransfers() {
+    if (!m_fileTransfers)
+        m_fileTransfers = std::make_unique<FileTransfers>(*this);
+    return *m_fileTransfers;
 }
 
 std::shared_ptr<ChatRoom> Core::createChatRoom(const std::shared_ptr<const ConferenceParams> &params,

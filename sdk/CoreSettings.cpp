@@ -161,6 +161,8 @@ void Core::disableChat(Reason) { m_chatEnabled = false; }
 void Core::enableChat() { m_chatEnabled = true; }
 bool Core::chatEnabled() const { return m_chatEnabled; }
 void Core::setLogCollectionUploadServerUrl(const std::string &url) { m_config->setString("misc", "log_collection_upload_server_url", url); }
+std::string Core::getFileTransferServer() const { return m_config->getString("misc", "file_transfer_server_url", ""); }
+void Core::setFileTransferServer(const std::string &url) { m_config->setString("misc", "file_transfer_server_url", url); }
 std::string Core::getLogCollectionUploadServerUrl() const { return m_config->getString("misc", "log_collection_upload_server_url", ""); }
 
 namespace {

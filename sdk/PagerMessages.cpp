@@ -6,12 +6,14 @@
 #include "sdk/ChatMessageReaction.h"
 #include "sdk/ChatRoom.h"
 #include "sdk/ChatRoomListener.h"
+#include "sdk/Content.h"
 #include "sdk/Core.h"
 #include "sdk/CoreListener.h"
 #include "sdk/EventLog.h"
 #include "sdk/LoggingService.h"
 #include "sdk/chat/ChatRooms.h"
 #include "sdk/chat/CpimMessage.h"
+#include "sdk/chat/FileTransferDescription.h"
 #include "sdk/chat/ImdnDocument.h"
 #include "sdk/chat/IsComposingDocument.h"
 #include "sdk/engine/AsciiText.h"
@@ -20,6 +22,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <vector>
 
 namespace tavrel {
 
@@ -27,7 +30,7 @@ namespace {
 
 constexpr size_t kSeenKept = 64;
 constexpr const char *kPlainText = "text/plain;charset=UTF-8";
-constexpr const char *kAccepted = "text/plain, message/cpim, application/im-iscomposing+xml";
+constexpr const char *kAccepted = "text/plain, message/cpim, application/im-iscomposing+xml, application/vnd.gsma.rcs-ft-http+xml";
 
 void logPager(LogLevel level, const std::string &text) {
     LoggingService::get()->write("tavrel", level, text);
@@ -54,6 +57,36 @@ time_t messageTime(const CpimMessage *cpim) {
     return sent > 0 && sent <= now + 86400 ? time_t(sent) : now;
 }
 
+// The description of an uploaded file of ours, as the peer will read it.
+std::string describe(const Content &content) {
+    FileTransferDescription description;
+    description.size = content.getFileSize();
+    description.name = content.getName();
+    const std::string type = content.getType().empty() ? "application" : content.getType();
+    description.contentType = type + '/' + (content.getSubtype().empty() ? "octet-stream" : content.getSubtype());
+    description.url = content.getFileTransferUrl();
+    description.until = content.getFileTransferExpiry();
+    description.voiceRecording = content.isVoiceRecording();
+    description.playingLength = (content.getFileDuration() + 999) / 1000;
+    return description.toXml();
+}
+
+// A received description as the message's content: a file transfer until it is downloaded.
+std::shared_ptr<Content> contentOf(const FileTransferDescription &description) {
+    auto content = std::make_shared<Content>();
+    const auto slash = description.contentType.find('/');
+    content->setType(description.contentType.substr(0, slash));
+    content->setSubtype(slash == std::string::npos ? std::string() : description.contentType.substr(slash + 1));
+    content->setName(description.name);
+    content->setSize(size_t(description.size));
+    content->setFileTransfer(true);
+    content->setFileTransferUrl(description.url);
+    content->setFileTransferExpiry(description.until);
+    content->setVoiceRecording(description.voiceRecording);
+    content->setFileDuration(description.playingLength * 1000);
+    return content;
+}
+
 } // namespace
 
 bool PagerMessages::cpimEnabled() const {
@@ -78,7 +111,21 @@ bool PagerMessages::send(const std::shared_ptr<ChatMessage> &message, const std:
     if (message->m_messageId.empty())
         message->m_messageId = randomHex(12);
     const std::string target = peer->asStringUriOnly();
+    // Uploaded files travel as their descriptions (RCS: one file a MESSAGE): the first carries
+    // the message's own id and state; further files and the text follow as messages of their own.
+    std::vector<std::string> descriptions;
+    for (const auto &content : message->m_contents)
+        if (content && !content->getFileTransferUrl().empty())
+            descriptions.push_back(describe(*content));
     message->setState(ChatMessage::State::InProgress);
+    if (!descriptions.empty()) {
+        for (size_t i = 0; i < descriptions.size(); ++i)
+            sendBody(i == 0 ? message : nullptr, target, FileTransferDescription::kMediaType, descriptions[i],
+                     i == 0 ? message->m_messageId : randomHex(12));
+        if (!message->m_text.empty())
+            sendBody(nullptr, target, "text/plain;charset=UTF-8", message->m_text, randomHex(12));
+        return true;
+    }
     if (!cpimEnabled()) {
         queue(target, kPlainText, message->m_text, message, false);
         return true;
@@ -95,6 +142,23 @@ bool PagerMessages::send(const std::shared_ptr<ChatMessage> &message, const std:
     cpim.body = message->m_text;
     queue(target, "message/cpim", cpim.toString(), message, true);
     return true;
+}
+
+void PagerMessages::sendBody(const std::shared_ptr<ChatMessage> &message, const std::string &target, const std::string &contentType,
+                             const std::string &body, const std::string &messageId) {
+    if (!cpimEnabled()) {
+        queue(target, contentType, body, message, false);
+        return;
+    }
+    CpimMessage cpim;
+    cpim.from = angle(ourUri());
+    cpim.to = angle(target);
+    cpim.dateTime = CpimMessage::dateTimeOf(message && message->m_time ? message->m_time : std::time(nullptr));
+    cpim.messageId = messageId;
+    cpim.dispositionNotification = "positive-delivery, display";
+    cpim.contentType = contentType;
+    cpim.body = body;
+    queue(target, "message/cpim", cpim.toString(), message, false);
 }
 
 void PagerMessages::sendNotification(const std::shared_ptr<ChatRoom> &room, const std::shared_ptr<ChatMessage> &message,
@@ -288,9 +352,20 @@ void PagerMessages::receive(const SipMessage &request) {
         }
         inner = cpim->mediaType();
     }
-    if (inner != "text/plain" && inner != ImdnDocument::kMediaType && inner != IsComposingDocument::kMediaType) {
+    if (inner != "text/plain" && inner != ImdnDocument::kMediaType && inner != IsComposingDocument::kMediaType &&
+        inner != FileTransferDescription::kMediaType) {
         answer(request, 415, "Unsupported Media Type", kAccepted);
         return;
+    }
+    std::optional<FileTransferDescription> file;
+    if (inner == FileTransferDescription::kMediaType) {
+        // A peer's description: nothing of one that does not read is kept (see the reader's rules).
+        file = FileTransferDescription::parse(cpim ? cpim->body : request.body());
+        if (!file) {
+            logPager(LogLevel::Warning, "File description refused: it does not read or names no https file");
+            answer(request, 400, "Bad File Description");
+            return;
+        }
     }
     answer(request, 200, "OK");
 
@@ -308,6 +383,8 @@ void PagerMessages::receive(const SipMessage &request) {
         takeNotification(sender, body);
     else if (inner == IsComposingDocument::kMediaType)
         takeComposing(sender, body);
+    else if (file)
+        takeText(request, sender, cpim ? &*cpim : nullptr, {}, contentOf(*file));
     else
         takeText(request, sender, cpim ? &*cpim : nullptr, body);
 }
@@ -355,10 +432,13 @@ void PagerMessages::takeComposing(const std::shared_ptr<const Address> &from, co
 }
 
 void PagerMessages::takeText(const SipMessage &, const std::shared_ptr<const Address> &from, const CpimMessage *cpim,
-                             const std::string &text) {
+                             const std::string &text, const std::shared_ptr<Content> &file) {
     auto core = m_account.getCore();
     const auto room = core ? core->chatRooms().basicRoom(m_account.selfAs<Account>(), from) : nullptr;
     if (!room)
+        return;
+    // A file is a message of its own, never a withdrawal, reaction or edit of another.
+    if (file && cpim && (!cpim->retracts.empty() || !cpim->reactionTo.empty() || !cpim->replaces.empty()))
         return;
     // The sender's withdrawal, reaction or edit of its own earlier message.
     if (cpim && !cpim->retracts.empty()) {
@@ -419,6 +499,8 @@ void PagerMessages::takeText(const SipMessage &, const std::shared_ptr<const Add
     message->m_toAddress = room->getLocalAddress();
     message->m_outgoing = false;
     message->m_text = text;
+    if (file)
+        message->m_contents.push_back(file);
     message->m_state = ChatMessage::State::Delivered;
     message->m_room = room;
     message->m_time = messageTime(cpim);

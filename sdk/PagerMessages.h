@@ -18,6 +18,7 @@ class Account;
 class Address;
 class ChatMessage;
 class ChatRoom;
+class Content;
 class SipMessage;
 struct CpimMessage;
 
@@ -38,7 +39,10 @@ struct CpimMessage;
 // reach the one-to-one room of the sender (the SIP From, which the proxy vouches for; the CPIM
 // From is not trusted), a "delivered" notification going back at once when the sender asks for
 // one; notifications move the state of our message of that Message-ID in the sender's room only;
-// composing indications reach the room's listeners; other bodies are answered 415 with Accept.
+// composing indications reach the room's listeners; a file description (RCS file transfer over
+// HTTP, also inside CPIM) makes a message with one file-transfer content, or is answered 400 when
+// it does not read; other bodies are answered 415 with Accept. Outgoing files go as their
+// descriptions once uploaded, one file a MESSAGE.
 // A retransmission of a MESSAGE already taken is answered again and reported once.
 class PagerMessages {
 public:
@@ -88,8 +92,12 @@ private:
     void answer(const SipMessage &request, int code, const std::string &phrase, const char *accept = nullptr);
     void takeNotification(const std::shared_ptr<const Address> &from, const std::string &xml);
     void takeComposing(const std::shared_ptr<const Address> &from, const std::string &xml);
+    // A text, or (file set) a file announced by its description.
     void takeText(const SipMessage &request, const std::shared_ptr<const Address> &from, const CpimMessage *cpim,
-                  const std::string &text);
+                  const std::string &text, const std::shared_ptr<Content> &file = nullptr);
+    // One body to the target, as CPIM (asking for notifications) while the account speaks it.
+    void sendBody(const std::shared_ptr<ChatMessage> &message, const std::string &target, const std::string &contentType,
+                  const std::string &body, const std::string &messageId);
 
     Account &m_account;
     std::list<Outgoing> m_outgoing;

@@ -6,6 +6,7 @@
 #include "sim/PortalService.h"
 #include "sim/ReleaseService.h"
 #include "sim/RoleService.h"
+#include "sim/SimFileShare.h"
 #include "sim/SimHttpServer.h"
 #include "sim/SimResolver.h"
 #include "sim/VoicemailService.h"
@@ -23,7 +24,8 @@ using namespace Qt::StringLiterals;
 
 namespace sim {
 
-PlatformSim::PlatformSim(QObject *parent) : QObject(parent), m_signer(std::make_unique<SimSigner>()) {
+PlatformSim::PlatformSim(QObject *parent)
+    : QObject(parent), m_signer(std::make_unique<SimSigner>()), m_fileShare(new SimFileShare(this)) {
     m_services.push_back(std::make_unique<RoleService>(*this));
     m_services.push_back(std::make_unique<AgentModeService>(*this));
     m_services.push_back(std::make_unique<CallCentreService>(*this));
@@ -77,6 +79,15 @@ bool PlatformSim::start(const Options &options) {
         }
         m_server->bind(m_tcpListener);
     }
+    if (options.fileShare) {
+        m_fileShare->setMaxUploadBytes(options.fileShareMaxBytes);
+        if (!m_fileShare->start(options.address, options.fileSharePort, m_certificates.serverCertificate(),
+                                m_certificates.serverKey())) {
+            m_error = u"cannot listen for the file-sharing server"_s;
+            stop();
+            return false;
+        }
+    }
     if (options.resolver) {
         m_resolver = new SimResolver(this);
         m_resolver->setZones(options.dnsZones);
@@ -92,6 +103,7 @@ bool PlatformSim::start(const Options &options) {
 
 void PlatformSim::stop() {
     m_running = false;
+    if (m_fileShare) m_fileShare->stop();
     delete m_resolver;
     m_resolver = nullptr;
     if (m_sslListener) m_sslListener->close();
@@ -231,6 +243,8 @@ QByteArray PlatformSim::edgeListDocument() const {
     return QJsonDocument(QJsonObject{{u"version"_s, m_world.edgeListVersion}, {u"edges"_s, edges}})
         .toJson(QJsonDocument::Compact);
 }
+
+QUrl PlatformSim::fileShareUrl() const { return m_fileShare->port() ? m_fileShare->uploadUrl() : QUrl(); }
 
 QUrl PlatformSim::accountManagerUrl() const {
     return QUrl(httpsUrl().toString() + u"/accounts/api/"_s);

@@ -30,6 +30,7 @@ namespace sim {
 
 class AccountManagerService;
 class ISimService;
+class SimFileShare;
 class SimHttpServer;
 class SimResolver;
 
@@ -48,6 +49,9 @@ public:
         QStringList dnsNames;  // further names for the server certificate
         QByteArray signingSeed; // 32 bytes for a fixed signing key; otherwise a random one
         qint64 maxRequestBytes = 1 << 20; // larger request bodies get 413
+        bool fileShare = true;            // the chat file-sharing server, on a port of its own
+        quint16 fileSharePort = 0;
+        qint64 fileShareMaxBytes = 524288000 + (1 << 20); // its own cap on one upload
     };
 
     explicit PlatformSim(QObject *parent = nullptr);
@@ -68,6 +72,9 @@ public:
     QUrl updateBaseUrl() const;   // ends with "/phone"
     QUrl oidcIssuer() const;      // the authorization server URL (discovery below it)
     QUrl accountManagerUrl() const; // ends with "/accounts/api/"
+    // The chat file-sharing server (see SimFileShare): its upload address, https://ADDRESS:PORT/files.
+    QUrl fileShareUrl() const;
+    SimFileShare &fileShare() { return *m_fileShare; }
     // The account manager's accounts, tokens and codes (see AccountManagerService).
     AccountManagerService &accountManager() { return *m_accountManager; }
 
@@ -138,6 +145,7 @@ private:
     QPointer<QSslServer> m_sslListener;
     QPointer<QTcpServer> m_tcpListener;
     SimResolver *m_resolver = nullptr;
+    SimFileShare *m_fileShare = nullptr; // a child, made with the simulator
 };
 
 } // namespace sim

@@ -140,7 +140,8 @@ int main(int argc, char *argv[]) {
                      {u"oidcIssuer"_s, simulator.oidcIssuer().toString()},
                      {u"signingPublicKey"_s, simulator.signer().publicKeyBase64()},
                      {u"serverPin"_s, simulator.certificates().serverSpkiPin()},
-                     {u"realm"_s, simulator.world().realm}};
+                     {u"realm"_s, simulator.world().realm},
+                     {u"fileShare"_s, simulator.fileShareUrl().toString()}};
     if (parser.isSet(stateDir)) {
         const QString dir = parser.value(stateDir);
         QString error;

@@ -5,6 +5,7 @@
 
 #include "sdk/Content.h"
 #include "tool/Utils.h"
+#include "tool/constants/Constants.h"
 #include "tool/enum/TavrelEnums.h"
 #include "tool/thread/Thread.h"
 
@@ -97,6 +98,14 @@ bool ChatMessageContentModel::downloadFile(const QString &name, QString *errorMe
                                   "This file was already downloaded and is no more on the server. Your peer have to resend it if "
                                   "you want to get it"));
     }
+    if (m_content->getFileSize() > size_t(Constants::FileSizeLimit)) {
+        // Shown with its name and size, never fetched.
+        qWarning().noquote() << log().arg(u"announced file over the size limit, not downloaded"_s);
+        m_content->setFilePath({});
+        return refuse(contentText("download_file_error_too_large", "%1 is larger than files may be (%2 bytes): it is not downloaded")
+                          .arg(name)
+                          .arg(Constants::FileSizeLimit));
+    }
     if (m_content->getName().empty()) {
         qWarning().noquote() << u"content name is null, can't download it !"_s;
         return refuse(contentText("download_file_error_null_name", "Content name is null, can't download it !"));
@@ -107,6 +116,8 @@ bool ChatMessageContentModel::downloadFile(const QString &name, QString *errorMe
         qInfo().noquote() << log().arg(u"Download succeed : %1"_s.arg(name));
         return true;
     }
+    // Nothing was started: the content names no file that will never come.
+    m_content->setFilePath({});
     qWarning().noquote() << u"Unable to download file of entry %1."_s.arg(name);
     return refuse(contentText("download_file_error_unable_to_download", "Unable to download file of entry %1").arg(name));
 }
@@ -123,7 +134,17 @@ void ChatMessageContentModel::openFile(const QString &name, bool wasDownloaded, 
         openLocal(info.absolutePath());
         return;
     }
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(info.absoluteFilePath())))
+    // A file sealed with the profile goes to the desktop's viewer as a plain copy in the
+    // owner-only folder of plain copies (emptied at the next start), never as its ciphertext.
+    QString shown = info.absoluteFilePath();
+    if (m_content->isFileEncrypted()) {
+        shown = Utils::coreStringToAppString(m_content->exportPlainFile());
+        if (shown.isEmpty()) {
+            qWarning().noquote() << log().arg(u"no plain copy of the file could be made to open it"_s);
+            return;
+        }
+    }
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(shown)))
         openLocal(info.absolutePath());
 }
 

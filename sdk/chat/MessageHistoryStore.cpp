@@ -3,12 +3,14 @@
 #include "sdk/ChatMessage.h"
 #include "sdk/ChatMessageReaction.h"
 #include "sdk/ChatRoom.h"
+#include "sdk/Content.h"
 #include "sdk/EventLog.h"
 #include "sdk/LoggingService.h"
 #include "sdk/Participant.h"
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <map>
 
 namespace tavrel {
@@ -31,10 +33,17 @@ const char *kHistorySchema =
     " to_address TEXT NOT NULL, time INTEGER NOT NULL, state INTEGER NOT NULL, text TEXT NOT NULL, is_read INTEGER NOT NULL,"
     " reply_to TEXT NOT NULL, replaces TEXT NOT NULL, flags INTEGER NOT NULL, ephemeral_lifetime INTEGER NOT NULL,"
     " ephemeral_expire INTEGER NOT NULL);"
-    "CREATE TABLE IF NOT EXISTS chat_reaction (event_id INTEGER NOT NULL, from_address TEXT NOT NULL, body TEXT NOT NULL);";
+    "CREATE TABLE IF NOT EXISTS chat_reaction (event_id INTEGER NOT NULL, from_address TEXT NOT NULL, body TEXT NOT NULL);"
+    // The message's contents besides its text (files, files sent by upload, invitations), in order.
+    "CREATE TABLE IF NOT EXISTS chat_content ("
+    " event_id INTEGER NOT NULL, position INTEGER NOT NULL, type TEXT NOT NULL, subtype TEXT NOT NULL, name TEXT NOT NULL,"
+    " file_path TEXT NOT NULL, size INTEGER NOT NULL, text TEXT NOT NULL, transfer_url TEXT NOT NULL,"
+    " transfer_until TEXT NOT NULL, flags INTEGER NOT NULL, duration INTEGER NOT NULL);";
 
 // Bits of chat_message.flags.
 enum Flag { Forward = 1, Edited = 2, Retracted = 4, WantsDelivery = 8, WantsDisplay = 16, DisplaySent = 32 };
+// Bits of chat_content.flags.
+enum ContentFlag { FileTransfer = 1, VoiceRecording = 2 };
 
 struct HistoryStatement {
     sqlite3_stmt *handle = nullptr;
@@ -178,6 +187,29 @@ std::list<std::shared_ptr<ChatRoom>> MessageHistoryStore::load() {
             event->second->m_message->m_reactions.push_back(reaction);
         }
     }
+    {
+        HistoryStatement s(m_file.db(), "SELECT event_id, type, subtype, name, file_path, size, text, transfer_url, transfer_until,"
+                                 " flags, duration FROM chat_content ORDER BY event_id, position");
+        while (s && s.row()) {
+            const auto event = events.find(s.intAt(0));
+            if (event == events.end() || !event->second->m_message)
+                continue;
+            auto content = std::make_shared<Content>();
+            content->setType(s.textAt(1));
+            content->setSubtype(s.textAt(2));
+            content->setName(s.textAt(3));
+            content->setFilePath(s.textAt(4));
+            content->setSize(size_t(std::max<int64_t>(s.intAt(5), 0)));
+            content->setUtf8Text(s.textAt(6));
+            content->setFileTransferUrl(s.textAt(7));
+            content->setFileTransferExpiry(s.textAt(8));
+            const int flags = int(s.intAt(9));
+            content->setFileTransfer(flags & FileTransfer);
+            content->setVoiceRecording(flags & VoiceRecording);
+            content->setFileDuration(int(s.intAt(10)));
+            event->second->m_message->m_contents.push_back(content);
+        }
+    }
     // Events whose message row is missing (a file cut short) are not shown as empty messages.
     for (const auto &room : rooms)
         room->m_history.remove_if([](const std::shared_ptr<EventLog> &event) {
@@ -296,6 +328,40 @@ bool MessageHistoryStore::saveReactions(const ChatMessage &message, int64_t even
     return true;
 }
 
+bool MessageHistoryStore::saveContents(const ChatMessage &message, int64_t eventId) {
+    HistoryStatement clear(m_file.db(), "DELETE FROM chat_content WHERE event_id = ?1");
+    if (!clear)
+        return false;
+    clear.integer(1, eventId);
+    if (!clear.run())
+        return false;
+    int position = 0;
+    for (const auto &content : message.m_contents) {
+        if (!content)
+            continue;
+        HistoryStatement s(m_file.db(), "INSERT INTO chat_content (event_id, position, type, subtype, name, file_path, size, text,"
+                                 " transfer_url, transfer_until, flags, duration)"
+                                 " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)");
+        if (!s)
+            return false;
+        s.integer(1, eventId);
+        s.integer(2, position++);
+        s.text(3, content->getType());
+        s.text(4, content->getSubtype());
+        s.text(5, content->getName());
+        s.text(6, content->getFilePath());
+        s.integer(7, int64_t(content->getFileSize()));
+        s.text(8, content->getUtf8Text());
+        s.text(9, content->getFileTransferUrl());
+        s.text(10, content->getFileTransferExpiry());
+        s.integer(11, (content->isFileTransfer() ? FileTransfer : 0) | (content->isVoiceRecording() ? VoiceRecording : 0));
+        s.integer(12, content->getFileDuration());
+        if (!s.run())
+            return false;
+    }
+    return true;
+}
+
 bool MessageHistoryStore::saveMessage(ChatMessage &message) {
     if (!message.m_storageId)
         return false; // not in a history yet: stored with its event
@@ -327,7 +393,7 @@ bool MessageHistoryStore::saveMessage(ChatMessage &message) {
             ok = s.run();
         }
     }
-    ok = ok && saveReactions(message, message.m_storageId);
+    ok = ok && saveReactions(message, message.m_storageId) && saveContents(message, message.m_storageId);
     if (!ok || !exec("COMMIT")) {
         exec("ROLLBACK");
         LoggingService::get()->write("tavrel", LogLevel::Warning, "Message history: a message could not be stored");
@@ -339,7 +405,8 @@ bool MessageHistoryStore::saveMessage(ChatMessage &message) {
 bool MessageHistoryStore::removeEvent(const EventLog &event) {
     if (!event.m_storageId)
         return true;
-    for (const char *sql : {"DELETE FROM chat_reaction WHERE event_id = ?1", "DELETE FROM chat_message WHERE event_id = ?1",
+    for (const char *sql : {"DELETE FROM chat_reaction WHERE event_id = ?1", "DELETE FROM chat_content WHERE event_id = ?1",
+                            "DELETE FROM chat_message WHERE event_id = ?1",
                             "DELETE FROM event WHERE id = ?1"}) {
         HistoryStatement s(m_file.db(), sql);
         if (!s)
@@ -358,6 +425,7 @@ bool MessageHistoryStore::removeRoom(const ChatRoom &room) {
         return false;
     bool ok = true;
     for (const char *sql : {"DELETE FROM chat_reaction WHERE event_id IN (SELECT id FROM event WHERE room_id = ?1)",
+                            "DELETE FROM chat_content WHERE event_id IN (SELECT id FROM event WHERE room_id = ?1)",
                             "DELETE FROM chat_message WHERE event_id IN (SELECT id FROM event WHERE room_id = ?1)",
                             "DELETE FROM event WHERE room_id = ?1", "DELETE FROM chat_room_participant WHERE room_id = ?1",
                             "DELETE FROM chat_room WHERE id = ?1"}) {

@@ -40,6 +40,7 @@ private:
     bool exec(const char *sql);
     bool saveParticipants(const ChatRoom &room);
     bool saveReactions(const ChatMessage &message, int64_t eventId);
+    bool saveContents(const ChatMessage &message, int64_t eventId);
 
     SqliteProfileFile m_file;
 };

@@ -165,6 +165,17 @@ void ChatMessageContentList::addFiles(const QStringList &paths) {
         int tooLarge = 0, unsupported = 0;
         QString lastUnsupported;
         const QMimeDatabase mimes;
+        if (core && !core->fileTransferAvailable()) {
+            // Files travel through the account's file-sharing server: without one nothing can be
+            // sent, so nothing is attached and the copies go again.
+            qWarning().noquote() << log().arg(u"Unable to attach files: no file-sharing server is configured"_s);
+            for (const QString &copy : copies)
+                QFile::remove(copy);
+            const QString error = contentListText("popup_error_no_file_server_message",
+                                                  "Files cannot be sent: no file-sharing server is configured for this account");
+            link->invokeToCore([this, error]() { showAttachError(error); });
+            return;
+        }
         for (const QString &copy : copies) {
             const QFileInfo info(copy);
             if (info.size() > Constants::FileSizeLimit) {

@@ -9,6 +9,7 @@
 #include "core/chat/message/ChatMessageCore.h"
 #include "core/chat/message/ChatMessageGui.h"
 #include "model/chat/ChatMessageContentModel.h"
+#include "model/core/CoreModel.h"
 #include "tests/support/CoreModelFixture.h"
 
 #include "sdk/ChatMessage.h"
@@ -63,7 +64,8 @@ class TestChatMessageContentList : public QObject, private CoreModelFixture {
 private slots:
     void initTestCase() {
         QVERIFY(m_sources.isValid());
-        QVERIFY(startCoreModel(u"rurucontentlist"_s, "[ui]\nrc_version=10\ndisable_chat_feature=0\n"));
+        QVERIFY(startCoreModel(u"rurucontentlist"_s, "[ui]\nrc_version=10\ndisable_chat_feature=0\n"
+                                                      "[misc]\nfile_transfer_server_url=https://files.example.org/files\n"));
         App::getInstance()->setMainWindow(&m_window);
         m_folder = ChatMessageContentList::downloadFolder();
         QVERIFY(m_folder.endsWith(u'/'));
@@ -109,6 +111,30 @@ private slots:
         QTRY_COMPARE(proxy.getCount(), 1);
         proxy.addFiles({gone, m_sources.filePath(u"also-gone.txt"_s)});
         QCOMPARE(m_window.popups, (QStringList{u"File was not found: %1"_s.arg(gone), u"2 files were not found"_s}));
+    }
+
+    // Files go through the account's file-sharing server: without a usable one (none, or not
+    // https) nothing is attached, the popup says why and no copy stays behind.
+    void refusedWithoutFileServer_data() {
+        QTest::addColumn<QString>("server");
+        QTest::newRow("none") << QString();
+        QTest::newRow("http") << u"http://files.example.org/files"_s;
+    }
+    void refusedWithoutFileServer() {
+        QFETCH(QString, server);
+        const auto setServer = [](const QString &url) {
+            CoreModel::getInstance()->getCore()->setFileTransferServer(url.toStdString());
+        };
+        inSdk([&] { setServer(server); });
+        ChatMessageContentProxy proxy;
+        proxy.setFilterType(int(Filter::All));
+        proxy.addFiles({source(u"refused.txt"_s)});
+        QTRY_COMPARE(m_window.popups, QStringList{u"Files cannot be sent: no file-sharing server is configured for this account"_s});
+        waitSdkIdle();
+        QCoreApplication::processEvents();
+        QCOMPARE(proxy.getList()->rowCount(), 0);
+        QCOMPARE(QDir(m_folder).entryList(QDir::Files), QStringList());
+        inSdk([&] { setServer(u"https://files.example.org/files"_s); });
     }
 
     // A taken name gives a numbered copy named so; the content carries the MIME type and

@@ -11,6 +11,7 @@
 #include "sdk/DialPlan.h"
 #include "sdk/FriendPhoneNumber.h"
 #include "sdk/Object.h"
+#include "sdk/ParticipantInfo.h"
 #include "sdk/VideoSourceDescriptor.h"
 
 #include <list>
@@ -50,6 +51,12 @@ public:
     std::shared_ptr<ConferenceInfo> createConferenceInfoFromIcalendarContent(const std::shared_ptr<const Content> &content);
     // Null when the text is no SIP address.
     std::shared_ptr<Address> createAddress(const std::string &text);
+    // An empty meeting (state New), to fill and hand to a scheduler.
+    std::shared_ptr<ConferenceInfo> createConferenceInfo() const { return ConferenceInfo::create(); }
+    // A participant of a meeting (role Speaker); null without an address.
+    std::shared_ptr<ParticipantInfo> createParticipantInfo(const std::shared_ptr<const Address> &address) const {
+        return address ? ParticipantInfo::create(address) : nullptr;
+    }
     // A descriptor that names no source yet.
     std::shared_ptr<VideoSourceDescriptor> createVideoSourceDescriptor() const { return VideoSourceDescriptor::create(); }
     std::shared_ptr<AuthInfo> createAuthInfo(const std::string &username, const std::string &userid,

@@ -71,6 +71,7 @@
 #include "core/conference/ConferenceCore.h"
 #include "core/conference/ConferenceGui.h"
 #include "core/conference/ConferenceInfoGui.h"
+#include "core/timezone/TimeZoneProxy.h"
 #include "core/conference/ParticipantDeviceGui.h"
 #include "core/conference/ParticipantDeviceProxy.h"
 #include "core/conference/ParticipantGui.h"
@@ -255,6 +256,9 @@ void App::initCppInterfaces() {
     qmlRegisterType<MagicSearchProxy>(uri, 1, 0, "MagicSearchProxy");
     // Meetings reach QML only through the call window.
     qmlRegisterUncreatableType<ConferenceInfoGui>(uri, 1, 0, "ConferenceInfoGui", uncreatable);
+    // The meeting form's time-zone picker: every zone of the system's database.
+    qmlRegisterUncreatableType<TimeZoneModel>(uri, 1, 0, "TimeZoneModel", uncreatable);
+    qmlRegisterType<TimeZoneProxy>(uri, 1, 0, "TimeZoneProxy");
     // The call window's video sources and the chat handle, made by C++ only until their
     // subsystems give them QML-made forms.
     qmlRegisterUncreatableType<ParticipantDeviceGui>(uri, 1, 0, "ParticipantDeviceGui", uncreatable);

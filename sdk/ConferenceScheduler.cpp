@@ -66,6 +66,10 @@ void ConferenceScheduler::report(
 
 void ConferenceScheduler::setState(State state) {
     m_state = state;
+    // A meeting made, changed or cancelled is kept in the profile before anyone hears of it.
+    if (state == State::Ready && m_info && m_info->getUri())
+        if (auto core = m_core.lock())
+            core->storeConferenceInformation(*m_info);
     report([state](ConferenceSchedulerListener &l, const auto &self) { l.onStateChanged(self, state); });
 }
 

@@ -49,6 +49,7 @@ class FileTransfers;
 
 class AccountManagerServices;
 class CallLogStore;
+class MeetingStore;
 class FriendStore;
 class ConferenceParams;
 class ConferenceScheduler;
@@ -434,8 +435,12 @@ public:
     std::shared_ptr<ConferenceScheduler> createConferenceScheduler();
     // The local conference not yet terminated, or null.
     std::shared_ptr<Conference> getConference() const { return m_conference; }
-    // The stored meeting whose address weakly equals the address; null when none.
+    // The stored meeting whose address weakly equals the address; null when none. Meetings are
+    // stored in the profile ([storage] conference_info_db_uri, encrypted with it) once the
+    // scheduler has made or changed them, or when an invitation arrives.
     std::shared_ptr<ConferenceInfo> findConferenceInformationFromUri(const std::shared_ptr<const Address> &uri) const;
+    // Every stored meeting, earliest first.
+    std::list<std::shared_ptr<ConferenceInfo>> getConferenceInformationList() const;
     // Forgets the stored meeting of that address (the record's own, or one with the same
     // address); nothing when none is stored.
     void deleteConferenceInformation(const std::shared_ptr<const ConferenceInfo> &info);
@@ -487,6 +492,8 @@ private:
     friend class Account;
     friend class Call;
     friend class Conference;
+    friend class ConferenceScheduler;
+    friend class PagerMessages;
     friend class Player;
     friend class Factory;
     friend class TestControl;
@@ -513,6 +520,11 @@ private:
     bool handleCallEvent(EngineEvent &event);
     void tickCalls(int64_t nowMs);
     CallLogStore &callLogStore() const;
+    // Meetings: opened on the first look at them.
+    MeetingStore &meetingStore() const;
+    // Stores (or replaces, by address) the meeting; false when it has no address or the store
+    // refused it.
+    bool storeConferenceInformation(const ConferenceInfo &info);
     bool keepsRemovedCallLog() const;
     // Contacts: read from their file when the core is made; a change asks for a write, done
     // once for every change of the same turn of the loop (a bulk import writes once), and at
@@ -580,6 +592,7 @@ private:
     std::list<std::shared_ptr<Call>> m_calls;
     std::weak_ptr<Call> m_currentCall;
     mutable std::shared_ptr<CallLogStore> m_callLogStore;
+    mutable std::shared_ptr<MeetingStore> m_meetingStore;
     std::unique_ptr<ChatRooms> m_chatRooms;
     // After the rooms: its transfers end before the rooms and their messages go.
     std::unique_ptr<FileTransfers> m_fileTransfers;

@@ -1,6 +1,7 @@
 // The core's contacts: its friend lists on file (read when the core is made, written after every
 // change), the directories and contact searches; members of Core beside Core.cpp, SDK thread.
 #include "sdk/Core.h"
+#include "sdk/conference/MeetingStore.h"
 
 #include "sdk/FriendStore.h"
 #include "sdk/LoggingService.h"
@@ -171,17 +172,53 @@ std::list<std::string> Core::directoryPhoneNumbers() const {
 std::shared_ptr<ConferenceInfo> Core::findConferenceInformationFromUri(const std::shared_ptr<const Address> &uri) const {
     if (!uri)
         return nullptr;
-    auto *hooks = SdkHooks::installed();
-    for (const auto &info : hooks ? hooks->storedMeetings(*this) : std::list<std::shared_ptr<ConferenceInfo>>()) {
+    for (const auto &info : getConferenceInformationList()) {
         if (info->getUri() && info->getUri()->weakEqual(uri))
             return info;
     }
     return nullptr;
 }
 
+std::list<std::shared_ptr<ConferenceInfo>> Core::getConferenceInformationList() const {
+    auto meetings = meetingStore().list();
+    // Meetings a test planted on this core, beside the stored ones.
+    if (auto *hooks = SdkHooks::installed())
+        meetings.splice(meetings.end(), hooks->storedMeetings(*this));
+    return meetings;
+}
+
 void Core::deleteConferenceInformation(const std::shared_ptr<const ConferenceInfo> &info) {
-    if (auto *hooks = SdkHooks::installed(); hooks && info)
+    if (!info)
+        return;
+    if (!meetingStore().remove(*info))
+        LoggingService::get()->write("tavrel", LogLevel::Error, "Unable to delete a stored meeting");
+    if (auto *hooks = SdkHooks::installed())
         hooks->meetingDeleted(*this, info);
+}
+
+MeetingStore &Core::meetingStore() const {
+    if (!m_meetingStore) {
+        m_meetingStore = MeetingStore::open(m_config->getString("storage", "conference_info_db_uri", ""));
+        if (!m_meetingStore) {
+            LoggingService::get()->write("tavrel", LogLevel::Error, "Meetings unavailable: kept in memory");
+            m_meetingStore = MeetingStore::open("");
+        } else if (const std::string aside = m_meetingStore->movedAside(); !aside.empty()) {
+            const_cast<Core *>(this)->report([aside](const std::shared_ptr<Core> &self, CoreListener &l) {
+                l.onHistoryMovedAside(self, "Meetings", aside);
+            });
+        }
+    }
+    return *m_meetingStore;
+}
+
+bool Core::storeConferenceInformation(const ConferenceInfo &info) {
+    if (!info.getUri())
+        return false;
+    if (!meetingStore().save(info)) {
+        LoggingService::get()->write("tavrel", LogLevel::Error, "Unable to store a meeting");
+        return false;
+    }
+    return true;
 }
 
 std::shared_ptr<MagicSearch> Core::createMagicSearch() {

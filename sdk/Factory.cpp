@@ -1,14 +1,11 @@
 #include "sdk/Factory.h"
 
 #include "sdk/SdkHooks.h"
+#include "sdk/conference/IcalendarInvitation.h"
 #include "sdk/LoggingService.h"
 #include "sdk/engine/SimulatedEngine.h"
 #include "sdk/engine/libre/LibreEngine.h"
 
-#include <algorithm>
-#include <cctype>
-#include <cstdlib>
-#include <vector>
 
 namespace tavrel {
 
@@ -85,62 +82,7 @@ std::shared_ptr<ConferenceInfo>
 Factory::createConferenceInfoFromIcalendarContent(const std::shared_ptr<const Content> &content) {
     if (!content || !content->isIcalendar())
         return nullptr;
-    // Unfolded lines (RFC 5545 3.1: a line starting with a blank continues the one before).
-    std::vector<std::string> lines;
-    std::string text = content->getUtf8Text();
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = text.find('\n', start);
-        std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (!line.empty() && (line[0] == ' ' || line[0] == '\t') && !lines.empty())
-            lines.back() += line.substr(1);
-        else
-            lines.push_back(line);
-        if (end == std::string::npos)
-            break;
-        start = end + 1;
-    }
-    auto info = ConferenceInfo::create();
-    bool inEvent = false, sawEvent = false, cancelled = false;
-    int sequence = 0;
-    std::string url, location;
-    for (const std::string &line : lines) {
-        const size_t colon = line.find(':');
-        if (colon == std::string::npos)
-            continue;
-        // The name without its parameters (";LANGUAGE=en" and the like), upper case.
-        std::string name = line.substr(0, std::min(colon, line.find(';')));
-        for (char &c : name)
-            c = char(std::toupper(static_cast<unsigned char>(c)));
-        const std::string value = line.substr(colon + 1);
-        if (name == "BEGIN" && value == "VEVENT") {
-            inEvent = sawEvent = true;
-        } else if (name == "END" && value == "VEVENT") {
-            inEvent = false;
-        } else if (name == "METHOD" && value == "CANCEL") {
-            cancelled = true;
-        } else if (inEvent && name == "STATUS" && value == "CANCELLED") {
-            cancelled = true;
-        } else if (inEvent && name == "SEQUENCE") {
-            sequence = std::atoi(value.c_str());
-        } else if (inEvent && name == "SUMMARY") {
-            info->setSubject(value);
-        } else if (inEvent && name == "URL") {
-            url = value;
-        } else if (inEvent && name == "LOCATION") {
-            location = value;
-        }
-    }
-    if (!sawEvent)
-        return nullptr;
-    if (auto address = Address::parse(url.empty() ? location : url))
-        info->setUri(address);
-    info->setState(cancelled ? ConferenceInfo::State::Cancelled
-                   : sequence > 0 ? ConferenceInfo::State::Updated
-                                  : ConferenceInfo::State::New);
-    return info;
+    return IcalendarInvitation::read(content->getUtf8Text()).info;
 }
 
 std::shared_ptr<Content> Factory::createContentFromFile(const std::string &path) {

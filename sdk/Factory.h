@@ -11,6 +11,7 @@
 #include "sdk/DialPlan.h"
 #include "sdk/FriendPhoneNumber.h"
 #include "sdk/Object.h"
+#include "sdk/ParticipantInfo.h"
 #include "sdk/VideoSourceDescriptor.h"
 
 #include <list>
@@ -45,13 +46,17 @@ public:
 
     // The content of a file of the profile; null for an empty path.
     std::shared_ptr<Content> createContentFromFile(const std::string &path);
-    // The meeting an iCalendar content describes: its subject (SUMMARY), its address (the
-    // event's URL, else its LOCATION when that is a SIP address) and whether it is new,
-    // updated (SEQUENCE above 0) or cancelled (METHOD:CANCEL or STATUS:CANCELLED); null for a
-    // content that is no calendar or holds no event. Stand-in of the chat area's invitations.
+    // The meeting an iCalendar content describes (IcalendarInvitation::read, with its limits);
+    // null for a content that is no calendar or that the reader refuses.
     std::shared_ptr<ConferenceInfo> createConferenceInfoFromIcalendarContent(const std::shared_ptr<const Content> &content);
     // Null when the text is no SIP address.
     std::shared_ptr<Address> createAddress(const std::string &text);
+    // An empty meeting (state New), to fill and hand to a scheduler.
+    std::shared_ptr<ConferenceInfo> createConferenceInfo() const { return ConferenceInfo::create(); }
+    // A participant of a meeting (role Speaker); null without an address.
+    std::shared_ptr<ParticipantInfo> createParticipantInfo(const std::shared_ptr<const Address> &address) const {
+        return address ? ParticipantInfo::create(address) : nullptr;
+    }
     // A descriptor that names no source yet.
     std::shared_ptr<VideoSourceDescriptor> createVideoSourceDescriptor() const { return VideoSourceDescriptor::create(); }
     std::shared_ptr<AuthInfo> createAuthInfo(const std::string &username, const std::string &userid,

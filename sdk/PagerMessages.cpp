@@ -1,5 +1,7 @@
 #include "sdk/PagerMessages.h"
 
+#include "sdk/conference/IcalendarInvitation.h"
+
 #include "sdk/Account.h"
 #include "sdk/ChatMessage.h"
 #include "sdk/ChatMessageListener.h"
@@ -30,7 +32,10 @@ namespace {
 
 constexpr size_t kSeenKept = 64;
 constexpr const char *kPlainText = "text/plain;charset=UTF-8";
-constexpr const char *kAccepted = "text/plain, message/cpim, application/im-iscomposing+xml, application/vnd.gsma.rcs-ft-http+xml";
+constexpr const char *kAccepted =
+    "text/plain, message/cpim, application/im-iscomposing+xml, application/vnd.gsma.rcs-ft-http+xml, text/calendar";
+// Meeting invitations (RFC 5546), read by IcalendarInvitation within its limits.
+constexpr const char *kCalendar = "text/calendar";
 
 void logPager(LogLevel level, const std::string &text) {
     LoggingService::get()->write("tavrel", level, text);
@@ -353,19 +358,42 @@ void PagerMessages::receive(const SipMessage &request) {
         inner = cpim->mediaType();
     }
     if (inner != "text/plain" && inner != ImdnDocument::kMediaType && inner != IsComposingDocument::kMediaType &&
-        inner != FileTransferDescription::kMediaType) {
+        inner != FileTransferDescription::kMediaType && inner != kCalendar) {
         answer(request, 415, "Unsupported Media Type", kAccepted);
         return;
     }
+    const std::string &body = cpim ? cpim->body : request.body();
     std::optional<FileTransferDescription> file;
     if (inner == FileTransferDescription::kMediaType) {
         // A peer's description: nothing of one that does not read is kept (see the reader's rules).
-        file = FileTransferDescription::parse(cpim ? cpim->body : request.body());
+        file = FileTransferDescription::parse(body);
         if (!file) {
             logPager(LogLevel::Warning, "File description refused: it does not read or names no https file");
             answer(request, 400, "Bad File Description");
             return;
         }
+    }
+    std::shared_ptr<ConferenceInfo> invitation;
+    if (inner == kCalendar) {
+        // Outside input: a meeting is taken only whole and within the limits, and one that
+        // cannot be joined (no SIP address) is of no use here.
+        auto reading = IcalendarInvitation::read(body);
+        if (reading.info && !reading.info->getUri())
+            reading = {nullptr, "no meeting address"};
+        if (!reading.info) {
+            logPager(LogLevel::Warning, "Meeting invitation refused: " + reading.refusal);
+            answer(request, 400, "Bad Calendar Body");
+            return;
+        }
+        // A stored meeting is changed or cancelled by its organizer only, never by another party
+        // that names its address.
+        const auto stored = core->findConferenceInformationFromUri(reading.info->getUri());
+        if (stored && stored->getOrganizer() && !stored->getOrganizer()->weakEqual(from)) {
+            logPager(LogLevel::Warning, "Meeting invitation refused: the sender is not the meeting's organizer");
+            answer(request, 403, "Not The Organizer");
+            return;
+        }
+        invitation = reading.info;
     }
     answer(request, 200, "OK");
 
@@ -378,8 +406,9 @@ void PagerMessages::receive(const SipMessage &request) {
 
     auto sender = from->clone();
     sender->clean();
-    const std::string &body = cpim ? cpim->body : request.body();
-    if (inner == ImdnDocument::kMediaType)
+    if (invitation)
+        takeInvitation(sender, cpim ? &*cpim : nullptr, body, invitation);
+    else if (inner == ImdnDocument::kMediaType)
         takeNotification(sender, body);
     else if (inner == IsComposingDocument::kMediaType)
         takeComposing(sender, body);
@@ -494,13 +523,39 @@ void PagerMessages::takeText(const SipMessage &, const std::shared_ptr<const Add
         // The edited message is not here: the new text is shown as a message of its own.
     }
 
+    appendReceived(room, from, cpim, text, file);
+}
+
+void PagerMessages::takeInvitation(const std::shared_ptr<const Address> &from, const CpimMessage *cpim,
+                                   const std::string &body, const std::shared_ptr<ConferenceInfo> &info) {
+    auto core = m_account.getCore();
+    if (!core)
+        return;
+    core->storeConferenceInformation(*info);
+    std::shared_ptr<const ConferenceInfo> received = info;
+    core->report([received](const std::shared_ptr<Core> &self, CoreListener &l) { l.onConferenceInfoReceived(self, received); });
+    if (const auto room = core->chatRooms().basicRoom(m_account.selfAs<Account>(), from)) {
+        auto content = std::make_shared<Content>();
+        content->setType("text");
+        content->setSubtype("calendar");
+        content->setUtf8Text(body);
+        appendReceived(room, from, cpim, std::string(), content);
+    }
+}
+
+void PagerMessages::appendReceived(const std::shared_ptr<ChatRoom> &room, const std::shared_ptr<const Address> &from,
+                                   const CpimMessage *cpim, const std::string &text,
+                                   const std::shared_ptr<Content> &content) {
+    auto core = m_account.getCore();
+    if (!core)
+        return;
     std::shared_ptr<ChatMessage> message(new ChatMessage);
     message->m_fromAddress = from;
     message->m_toAddress = room->getLocalAddress();
     message->m_outgoing = false;
     message->m_text = text;
-    if (file)
-        message->m_contents.push_back(file);
+    if (content)
+        message->m_contents.push_back(content);
     message->m_state = ChatMessage::State::Delivered;
     message->m_room = room;
     message->m_time = messageTime(cpim);

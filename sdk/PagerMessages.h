@@ -18,6 +18,7 @@ class Account;
 class Address;
 class ChatMessage;
 class ChatRoom;
+class ConferenceInfo;
 class Content;
 class SipMessage;
 struct CpimMessage;
@@ -91,6 +92,12 @@ private:
     void finish(std::list<Outgoing>::iterator it, bool delivered);
     void answer(const SipMessage &request, int code, const std::string &phrase, const char *accept = nullptr);
     void takeNotification(const std::shared_ptr<const Address> &from, const std::string &xml);
+    // A meeting invitation read and checked: stored, reported, and shown in the sender's room.
+    void takeInvitation(const std::shared_ptr<const Address> &from, const CpimMessage *cpim, const std::string &body,
+                        const std::shared_ptr<ConferenceInfo> &info);
+    // A received message (its text, or one content) appended to the room and announced.
+    void appendReceived(const std::shared_ptr<ChatRoom> &room, const std::shared_ptr<const Address> &from,
+                        const CpimMessage *cpim, const std::string &text, const std::shared_ptr<Content> &content);
     void takeComposing(const std::shared_ptr<const Address> &from, const std::string &xml);
     // A text, or (file set) a file announced by its description.
     void takeText(const SipMessage &request, const std::shared_ptr<const Address> &from, const CpimMessage *cpim,

@@ -78,6 +78,10 @@ void TestControl::storeConferenceInformation(const std::shared_ptr<Core> &core,
         TestHooks::instance().update(core, [&info](TestHooks::Marks &marks) { marks.storedMeetings.push_back(info); });
 }
 
+bool TestControl::storeMeetingInProfile(const std::shared_ptr<Core> &core, const ConferenceInfo &info) {
+    return core && core->storeConferenceInformation(info);
+}
+
 void TestControl::setDirectoryContacts(const std::shared_ptr<Core> &core,
                                        const std::list<std::shared_ptr<Friend>> &contacts) {
     TestHooks::instance().update(core, [&contacts](TestHooks::Marks &marks) { marks.directoryContacts = contacts; });

@@ -58,8 +58,11 @@ public:
     static int contactSearchCount(const std::shared_ptr<Core> &core);
     // "<user> <authorization server>" of every Core::abortAuthentication, in order.
     static std::list<std::string> abortedAuthentications(const std::shared_ptr<Core> &core);
-    // Stores a meeting on the core, as the meeting scheduler would (findConferenceInformationFromUri).
+    // Plants a meeting on the core beside its stored ones, in memory only, kept by the
+    // meeting in object (findConferenceInformationFromUri gives that very object).
     static void storeConferenceInformation(const std::shared_ptr<Core> &core, const std::shared_ptr<ConferenceInfo> &info);
+    // Stores a meeting in the core's profile, as the scheduler does once it is ready.
+    static bool storeMeetingInProfile(const std::shared_ptr<Core> &core, const ConferenceInfo &info);
     // The contacts the core's remote directories hold: a search with the LDAP or remote CardDAV
     // source finds them when the core has at least one remote directory.
     static void setDirectoryContacts(const std::shared_ptr<Core> &core, const std::list<std::shared_ptr<Friend>> &contacts);

@@ -355,6 +355,7 @@ void SecureStorage::configuredPaths(const QByteArray &text, QStringList &databas
     const std::pair<const char *, const char *> databaseKeys[] = {{"storage", "uri"},
                                                                   {"storage", "friends_db_uri"},
                                                                   {"storage", "call_logs_db_uri"},
+                                                                  {"storage", "conference_info_db_uri"},
                                                                   {"storage", "zrtp_secrets_db_uri"},
                                                                   {"vanta", "x3dh_db_path"}};
     for (const auto &[section, key] : databaseKeys) {

@@ -199,6 +199,9 @@ bool CoreModel::start() {
     // The call history too: without a file the SDK keeps it in memory and loses it at every stop.
     if (config->getString("storage", "call_logs_db_uri", "").empty())
         config->setString("storage", "call_logs_db_uri", sdk(Paths::getCallHistoryFilePath()));
+    // The meetings too: scheduled here or received, they come back at the next start.
+    if (config->getString("storage", "conference_info_db_uri", "").empty())
+        config->setString("storage", "conference_info_db_uri", sdk(Paths::getMeetingsFilePath()));
     // The chat rooms and their messages too, in the profile, encrypted with it.
     if (config->getString("storage", "uri", "").empty())
         config->setString("storage", "uri", sdk(Paths::getMessageHistoryFilePath()));

@@ -400,7 +400,8 @@ private slots:
                     if (c.content == u"invite"_s) {
                         content->setType("text");
                         content->setSubtype("calendar");
-                        content->setUtf8Text("BEGIN:VCALENDAR\r\nMETHOD:REQUEST\r\nBEGIN:VEVENT\r\n"
+                        content->setUtf8Text("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nMETHOD:REQUEST\r\nBEGIN:VEVENT\r\n"
+                                             "UID:r1\r\nDTSTART:20270101T100000Z\r\nDTEND:20270101T110000Z\r\n"
                                              "SUMMARY:Review\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
                     } else {
                         content->setType("audio");

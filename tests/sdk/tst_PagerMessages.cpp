@@ -19,7 +19,11 @@ public:
                            const std::shared_ptr<ChatMessage> &message) override {
         received.push_back({room, message});
     }
+    void onConferenceInfoReceived(const std::shared_ptr<Core> &, const std::shared_ptr<const ConferenceInfo> &info) override {
+        meetings.push_back(info);
+    }
     std::vector<Received> received;
+    std::vector<std::shared_ptr<const ConferenceInfo>> meetings;
 };
 
 // A started core with the registered account alice@example.org on a manual clock.
@@ -69,6 +73,9 @@ private slots:
     void receiveRefusals_data();
     void receiveRefusals();
     void retransmissionReportedOnce();
+    void invitationReceived();
+    void invitationRefused_data();
+    void invitationRefused();
 };
 
 void TestPagerMessages::sendOutcome_data() {
@@ -236,6 +243,85 @@ void TestPagerMessages::retransmissionReportedOnce() {
     QCOMPARE(carol->messageAnswers(), (std::vector<int>{200, 200}));
     QCOMPARE(int(bench.events->received.size()), 1);
     QCOMPARE(bench.account->getUnreadChatMessageCount(), 1);
+}
+
+namespace {
+// A meeting invitation around the event's own lines.
+std::string invitation(const std::string &lines) {
+    return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nMETHOD:REQUEST\r\nBEGIN:VEVENT\r\nUID:i1\r\n" + lines +
+           "END:VEVENT\r\nEND:VCALENDAR\r\n";
+}
+const std::string kValidEvent = "DTSTART:20270315T090000Z\r\nDTEND:20270315T100000Z\r\nSUMMARY:Review\r\n"
+                                "ORGANIZER:sip:carol@sip.example.org\r\nURL:sip:conf-9@conf.example.org\r\n";
+} // namespace
+
+// A valid invitation is answered 200, stored, reported and shown in the sender's room.
+void TestPagerMessages::invitationReceived() {
+    Bench bench;
+    auto carol = TestControl::party(bench.core, "carol");
+    carol->sendMessage("alice", "example.org", invitation(kValidEvent), "text/calendar");
+    bench.settle();
+    QCOMPARE(carol->messageAnswers(), (std::vector<int>{200}));
+    QCOMPARE(int(bench.events->meetings.size()), 1);
+    QCOMPARE(bench.events->meetings.front()->getSubject(), std::string("Review"));
+    const auto stored = bench.core->findConferenceInformationFromUri(Address::parse("sip:conf-9@conf.example.org"));
+    QVERIFY(stored);
+    QCOMPARE(stored->getSubject(), std::string("Review"));
+    QCOMPARE(int(bench.events->received.size()), 1);
+    const auto contents = bench.events->received.front().message->getContents();
+    QCOMPARE(int(contents.size()), 1);
+    QVERIFY(contents.front()->isIcalendar());
+
+    // Another party naming the same meeting changes nothing; its organizer may cancel it.
+    auto dave = TestControl::party(bench.core, "dave");
+    dave->sendMessage("alice", "example.org", invitation(kValidEvent + "STATUS:CANCELLED\r\n"), "text/calendar");
+    bench.settle();
+    QCOMPARE(dave->messageAnswers(), (std::vector<int>{403}));
+    QCOMPARE(bench.core->findConferenceInformationFromUri(Address::parse("sip:conf-9@conf.example.org"))->getState(),
+             ConferenceInfo::State::New);
+    carol->sendMessage("alice", "example.org", invitation(kValidEvent + "STATUS:CANCELLED\r\n"), "text/calendar");
+    bench.settle();
+    QCOMPARE(carol->messageAnswers(), (std::vector<int>{200, 200}));
+    QCOMPARE(bench.core->findConferenceInformationFromUri(Address::parse("sip:conf-9@conf.example.org"))->getState(),
+             ConferenceInfo::State::Cancelled);
+    QCOMPARE(int(bench.core->getConferenceInformationList().size()), 1);
+}
+
+void TestPagerMessages::invitationRefused_data() {
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("contentType");
+    QTest::addColumn<int>("answer");
+    auto attendees = [](int count) {
+        std::string lines;
+        for (int i = 0; i < count; ++i)
+            lines += "ATTENDEE:sip:p" + std::to_string(i) + "@example.org\r\n";
+        return lines;
+    };
+    auto row = [](const char *name, const std::string &body, const char *type, int answer) {
+        QTest::newRow(name) << QByteArray::fromStdString(body) << QString::fromLatin1(type) << answer;
+    };
+    row("oversized", invitation(kValidEvent + "DESCRIPTION:" + std::string(70 * 1024, 'x') + "\r\n"), "text/calendar", 400);
+    row("many attendees", invitation(kValidEvent + attendees(201)), "text/calendar", 400);
+    row("http attendee", invitation(kValidEvent + "ATTENDEE:http://evil.example.org/\r\n"), "text/calendar", 400);
+    row("bad dates", invitation("DTSTART:21500101T000000Z\r\nURL:sip:conf-9@conf.example.org\r\n"), "text/calendar", 400);
+    row("no meeting address", invitation("DTSTART:20270315T090000Z\r\n"), "text/calendar", 400);
+    row("no calendar", "hello", "text/calendar", 400);
+    row("other calendar type", invitation(kValidEvent), "application/ics", 415);
+}
+
+// Anything else is refused and stored nowhere.
+void TestPagerMessages::invitationRefused() {
+    QFETCH(QByteArray, body);
+    QFETCH(QString, contentType);
+    QFETCH(int, answer);
+    Bench bench;
+    auto carol = TestControl::party(bench.core, "carol");
+    carol->sendMessage("alice", "example.org", body.toStdString(), contentType.toStdString());
+    bench.settle();
+    QCOMPARE(carol->messageAnswers(), (std::vector<int>{answer}));
+    QVERIFY(bench.events->meetings.empty());
+    QVERIFY(bench.events->received.empty());
+    QVERIFY(bench.core->getConferenceInformationList().empty());
 }
 
 QTEST_GUILESS_MAIN(TestPagerMessages)

@@ -98,6 +98,7 @@ public:
     static constexpr char PathFactoryConfig[] = "/rururarezov/tavrelrc-factory";
     static constexpr char PathDatabase[] = "/tavrel.db";
     static constexpr char PathCallHistoryList[] = "/call-history.db";
+    static constexpr char PathMeetings[] = "/meetings.db";
     static constexpr char PathFriendsList[] = "/friends.db";
     static constexpr char PathMessageHistoryList[] = "/message-history.db";
     static constexpr char PathVantaDatabase[] = "/x3dh.c25519.sqlite3";

@@ -158,6 +158,10 @@ QString Paths::getCallHistoryFilePath() {
                                     QString::fromUtf8(Constants::PathCallHistoryList));
 }
 
+QString Paths::getMeetingsFilePath() {
+    return QDir::toNativeSeparators(appLocalBase() + QString::fromUtf8(Constants::PathMeetings));
+}
+
 QString Paths::getConfigDirPath(bool writable) {
     const QString text = configBase() + u"/"_s;
     if (writable) {

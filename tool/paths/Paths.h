@@ -31,6 +31,7 @@ public:
     static QString getFriendsListFilePath();
     static QString getMessageHistoryFilePath();
     static QString getCallHistoryFilePath();
+    static QString getMeetingsFilePath();
 
     static QString getConfigDirPath(bool writable = true);
     // Empty path: the default SDK configuration file. A name found nowhere (and not writable)

@@ -347,8 +347,13 @@ private slots:
     void messageFromContent_data() {
         QTest::addColumn<QStringList>("contents"); // kind:value; kinds text, voice (ms), file (name), ical (body)
         QTest::addColumn<QString>("preview");
-        const QString invite = u"ical:BEGIN:VCALENDAR\r\nMETHOD:REQUEST\r\nBEGIN:VEVENT\r\nSUMMARY:Review\r\n"
-                               u"SEQUENCE:0\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n"_s;
+        // A whole calendar around the event's own lines, as a peer sends it.
+        auto ical = [](const QString &method, const QString &lines) {
+            return u"ical:BEGIN:VCALENDAR\r\nVERSION:2.0\r\n"_s + method
+                   + u"BEGIN:VEVENT\r\nUID:r1\r\nDTSTART:20270101T100000Z\r\nDTEND:20270101T110000Z\r\n"_s + lines
+                   + u"END:VEVENT\r\nEND:VCALENDAR\r\n"_s;
+        };
+        const QString invite = ical(u"METHOD:REQUEST\r\n"_s, u"SUMMARY:Review\r\nSEQUENCE:0\r\n"_s);
         QTest::newRow("text") << QStringList{u"text:hello"_s} << u"hello"_s;
         QTest::newRow("empty text, then text") << QStringList{u"text:"_s, u"text:second"_s} << u"second"_s;
         QTest::newRow("voice") << QStringList{u"voice:65000"_s} << u"Voice recording (01:05)"_s;
@@ -356,11 +361,14 @@ private slots:
         QTest::newRow("file, then text") << QStringList{u"file:a.pdf"_s, u"text:see this"_s} << u"see this"_s;
         QTest::newRow("invitation") << QStringList{invite} << u"Meeting invitation"_s;
         QTest::newRow("modification, folded line")
-            << QStringList{u"ical:BEGIN:VEVENT\r\nSEQ\r\n UENCE:2\r\nEND:VEVENT\r\n"_s} << u"Meeting modification"_s;
-        QTest::newRow("cancellation") << QStringList{u"ical:METHOD:CANCEL\nBEGIN:VEVENT\nSEQUENCE:3\nEND:VEVENT\n"_s}
+            << QStringList{ical(QString(), u"SEQ\r\n UENCE:2\r\n"_s)} << u"Meeting modification"_s;
+        QTest::newRow("cancellation") << QStringList{ical(u"METHOD:CANCEL\r\n"_s, u"SEQUENCE:3\r\n"_s)}
                                       << u"Meeting cancellation"_s;
         QTest::newRow("calendar without event, then file")
             << QStringList{u"ical:BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n"_s, u"file:a.pdf"_s} << u"a.pdf"_s;
+        QTest::newRow("refused invitation (web organizer), then file")
+            << QStringList{ical(u"METHOD:REQUEST\r\n"_s, u"ORGANIZER:http://evil.example.org/\r\n"_s), u"file:a.pdf"_s}
+            << u"a.pdf"_s;
         QTest::newRow("nothing") << QStringList{} << QString();
     }
     void messageFromContent() {

@@ -193,11 +193,13 @@ private slots:
         startPeer(m_erin, m_erinNumber, u"Erin Wood"_s, 0);
     }
     void cleanupTestCase() {
-        if (m_app && m_app->getCallList() && m_app->getCallList()->rowCount() > 0) {
+        // The application lets its core go before kamailio stops: the line's connection is
+        // closed by the engine, not left open at the program's end.
+        if (m_app) {
             inSdk([&] { m_core->terminateAllCalls(); });
-            QTRY_COMPARE_WITH_TIMEOUT(m_app->getCallList()->rowCount(), 0, kWait);
+            QTRY_COMPARE_WITH_TIMEOUT(callsNb(), 0, kWait);
+            QVERIFY(releaseApp(m_app));
         }
-        stopCoreModel();
         m_carol.stop();
         m_dave.stop();
         m_erin.stop();

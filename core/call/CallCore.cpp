@@ -37,6 +37,7 @@
 #include <QQmlEngine>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -389,6 +390,11 @@ void CallCore::connectModelEvents(const QWeakPointer<CallCore> &weak) {
             const QString callId = callLog ? Utils::coreStringToAppString(callLog->getCallId()) : QString();
             const auto conference = call->getConference();
             const bool inConference = bool(conference);
+            // An invited call names the conference before it is in it; once ended it names none,
+            // so the last word is kept (a call that ends no longer changes it).
+            const std::optional<bool> invitation =
+                conference && !conference->isHostedByFocus() ? std::optional<bool>(!conference->deviceOfCall(call))
+                                                             : std::nullopt;
             const QString subject = conference ? Utils::coreStringToAppString(conference->getSubject()) : QString();
             if (state == tavrel::Call::State::Connected) {
                 const bool mic = call->getMicrophoneMuted();
@@ -399,7 +405,7 @@ void CallCore::connectModelEvents(const QWeakPointer<CallCore> &weak) {
                 });
             }
             const auto appState = TavrelEnums::fromTavrel(state);
-            toCore([this, appState, callId, inConference, subject]() {
+            toCore([this, appState, callId, inConference, invitation, subject]() {
                 if (!callId.isEmpty() && callId != m_callId) {
                     m_callId = callId;
                     emit callIdChanged();
@@ -411,6 +417,8 @@ void CallCore::connectModelEvents(const QWeakPointer<CallCore> &weak) {
                 if (m_conference)
                     m_conference->setSubject(subject);
                 setIsConference(inConference);
+                if (invitation)
+                    setConferenceInvitation(*invitation);
             });
             toCore([this, appState]() { setState(appState); });
         });

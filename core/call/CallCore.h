@@ -137,6 +137,9 @@ class CallCore : public QObject, public AbstractObject {
     Q_PROPERTY(TavrelEnums::CallState transferState READ getTransferState NOTIFY transferStateChanged)
     Q_PROPERTY(ConferenceGui *conference READ getConferenceGui NOTIFY conferenceChanged)
     Q_PROPERTY(bool isConference READ isConference NOTIFY isConferenceChanged)
+    // A call placed to invite its party into a conference hosted here, not joined (yet): its
+    // failure is the invitation's, told once by the conference (invitationFailed).
+    Q_PROPERTY(bool conferenceInvitation READ isConferenceInvitation NOTIFY conferenceInvitationChanged)
     // A new handle on each read, also when there is no source; a write asks the model.
     Q_PROPERTY(VideoSourceDescriptorGui *videoSourceDescriptor READ getVideoSourceDescriptorGui WRITE
                    writeVideoSourceDescriptor NOTIFY videoSourceDescriptorChanged)
@@ -227,6 +230,7 @@ public:
     // A new handle on each read; null without conference.
     ConferenceGui *getConferenceGui() const;
     bool isConference() const { return m_isConference; }
+    bool isConferenceInvitation() const { return m_conferenceInvitation; }
     // A supervisor's call to listen to, whisper to or join an agent: not a customer call.
     bool isSupervision() const { return m_isSupervision; }
     QSharedPointer<VideoSourceDescriptorCore> getVideoSourceDescriptor() const { return m_videoSourceDescriptor; }
@@ -281,6 +285,7 @@ public:
     void setStatus(TavrelEnums::CallStatus status);
     void setDir(TavrelEnums::CallDir dir);
     void setIsConference(bool isConference);
+    void setConferenceInvitation(bool invitation);
     void setConference(const QSharedPointer<ConferenceCore> &conference);
     void setConferenceVideoLayout(TavrelEnums::ConferenceLayout layout);
     void setVideoSourceDescriptor(const QSharedPointer<VideoSourceDescriptorCore> &source);
@@ -344,6 +349,7 @@ signals:
     void transferStateChanged();
     void conferenceChanged();
     void isConferenceChanged();
+    void conferenceInvitationChanged();
     void conferenceVideoLayoutChanged();
     void videoSourceDescriptorChanged();
     void zrtpStatsChanged();
@@ -407,6 +413,7 @@ private:
     bool m_remoteRecording = false;
     bool m_recordable = false;
     bool m_isConference = false;
+    bool m_conferenceInvitation = false;
     bool m_isSupervision = false;
     QString m_localToken;
     QStringList m_remoteTokens;

@@ -238,6 +238,14 @@ void CallCore::setIsConference(bool isConference) {
     emit isConferenceChanged();
 }
 
+void CallCore::setConferenceInvitation(bool invitation) {
+    Thread::mustBeInMainThread(log().arg(u"void CallCore::setConferenceInvitation(bool)"_s));
+    if (m_conferenceInvitation == invitation)
+        return;
+    m_conferenceInvitation = invitation;
+    emit conferenceInvitationChanged();
+}
+
 void CallCore::setConference(const QSharedPointer<ConferenceCore> &conference) {
     Thread::mustBeInMainThread(log().arg(u"void CallCore::setConference(conference)"_s));
     if (m_conference == conference)

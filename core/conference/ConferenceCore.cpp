@@ -157,9 +157,10 @@ void ConferenceCore::setSelf(QSharedPointer<ConferenceCore> me) {
                            [this, toCore](const std::shared_ptr<tavrel::ParticipantDevice> &device) {
                                toCore([this, device]() { emit participantDeviceAdded(device); });
                            });
-    link->connectFromModel(&ConferenceModel::invitationFailed, [this, toCore](const QString &address) {
-        toCore([this, address]() { emit invitationFailed(address); });
-    });
+    link->connectFromModel(&ConferenceModel::invitationFailed,
+                           [this, toCore](const QString &address, const QString &reason) {
+                               toCore([this, address, reason]() { emit invitationFailed(address, reason); });
+                           });
     link->connectFromModel(&ConferenceModel::participantDeviceRemoved,
                            [this, toCore](const std::shared_ptr<const tavrel::ParticipantDevice> &device) {
                                toCore([this, device]() { emit participantDeviceRemoved(device); });
@@ -188,7 +189,7 @@ void ConferenceCore::inviteAddresses(const QStringList &addresses) {
             if (target)
                 model->addParticipant(target);
             else if (const auto link = weak.toStrongRef())
-                link->invokeToCore([this, text]() { emit invitationFailed(text); });
+                link->invokeToCore([this, text]() { emit invitationFailed(text, u"Not found"_s); });
         }
     });
 }

@@ -97,8 +97,9 @@ signals:
     void conferenceStateChanged(tavrel::Conference::State state);
     // An invitation into this conference failed: not sent (the gate, the update policy, the
     // conference), refused by the party, or its call ended before it joined. The address is
-    // the one the SDK read, URI only (a text that reads as none: as given).
-    void invitationFailed(const QString &address);
+    // the one the SDK read, URI only (a text that reads as none: as given); the reason is the
+    // user's words for it.
+    void invitationFailed(const QString &address, const QString &reason);
     void lToggleScreenSharing();
 
 private:

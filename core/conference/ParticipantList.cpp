@@ -254,7 +254,7 @@ void ParticipantList::failInvitation(const QString &address) {
     m_invitations.erase(it);
     ListProxy::remove(placeholder.objectCast<QObject>());
     qInfo().noquote() << log().arg(u"an invitation was not answered"_s);
-    emit invitationFailed(address);
+    emit invitationFailed(address, u"No answer"_s);
 }
 
 void ParticipantList::dropInvitations() {

@@ -56,8 +56,9 @@ signals:
     void lSetParticipantAdminStatus(ParticipantCore *participant, bool status);
     void currentCallChanged();
     void adminRightsOfferedChanged();
-    // Nobody answered the invitation of that address (as given) in time.
-    void invitationFailed(const QString &address);
+    // Nobody answered the invitation of that address (as given) in time; the reason in the
+    // user's words.
+    void invitationFailed(const QString &address, const QString &reason);
 
 private:
     struct Invitation {

@@ -53,7 +53,7 @@ signals:
     void showMeChanged();
     void adminRightsOfferedChanged();
     // Nobody answered the invitation of that address in time: its row is gone.
-    void invitationFailed(const QString &address);
+    void invitationFailed(const QString &address, const QString &reason);
 
 private:
     QSharedPointer<ParticipantList> m_list;

@@ -1,5 +1,6 @@
 #include "ConferenceModel.h"
 
+#include "model/call/CallModel.h"
 #include "model/core/CoreModel.h"
 #include "model/core/IApplicationPort.h"
 #include "model/tool/DialCompliance.h"
@@ -135,23 +136,23 @@ bool ConferenceModel::addParticipant(const std::shared_ptr<tavrel::Address> &add
     if (!m_monitor || !address)
         return false;
     const QString text = Utils::coreStringToAppString(address->asStringUriOnly());
-    const auto fail = [this, text]() {
+    const auto fail = [this, text](const QString &reason) {
         qInfo().noquote() << log().arg(u"an invitation was not sent"_s);
-        emit invitationFailed(text);
+        emit invitationFailed(text, reason);
         return false;
     };
     if (IApplicationPort *application = IApplicationPort::instance(); application && application->newCallsBlocked())
-        return fail();
+        return fail(ToolModel::callsBlockedText());
     // An invitation calls the address on our behalf: the gate's last line is asked here too,
     // below every screen.
-    if (!DialCompliance::refusal(address, m_monitor->getCore()).isEmpty())
-        return fail();
+    if (const QString refusal = DialCompliance::refusal(address, m_monitor->getCore()); !refusal.isEmpty())
+        return fail(refusal);
     const auto core = m_monitor->getCore();
     std::list<std::shared_ptr<tavrel::Call>> before = core ? core->getCalls() : std::list<std::shared_ptr<tavrel::Call>>();
     if (m_monitor->addParticipant(address) != 0) {
         // The conference reports this refusal again later: it was told here already.
         ++m_toldFailures;
-        return fail();
+        return fail(u"Call failed"_s);
     }
     Invitation invitation;
     invitation.address = text;
@@ -175,8 +176,11 @@ void ConferenceModel::onCallStateChanged(const std::shared_ptr<tavrel::Call> &ca
                    state == tavrel::Call::State::Released) {
             const QString address = it->address;
             m_invitations.erase(it);
+            // The reason in the words the call's own error and the history use.
+            const auto error = call->getErrorInfo();
+            const QString reason = CallModel::errorTextForAnswer(call->getReason(), error ? error->getProtocolCode() : 0);
             qInfo().noquote() << log().arg(u"an invited party did not join"_s);
-            emit invitationFailed(address);
+            emit invitationFailed(address, reason);
         }
         return;
     }
@@ -196,7 +200,7 @@ void ConferenceModel::onOperationFailed(const Conf &, tavrel::Conference::Operat
         const QString address = it->address;
         m_invitations.erase(it);
         qInfo().noquote() << log().arg(u"the focus refused an invitation"_s);
-        emit invitationFailed(address);
+        emit invitationFailed(address, u"Refused by the meeting"_s);
         return;
     }
 }

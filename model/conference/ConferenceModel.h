@@ -43,7 +43,7 @@ public:
     // Passes the pre-dial gate and the update policy first: a refused address is not invited.
     // False when the invitation was not sent. Every invitation that fails, now or later (the
     // party refuses or its call ends before it joined, a focus says no), is told by
-    // invitationFailed with the address (URI only).
+    // invitationFailed with the address (URI only) and the reason the user reads.
     bool addParticipant(const std::shared_ptr<tavrel::Address> &address);
     // Every participant whose URI equals the address's URI.
     void removeParticipant(const std::shared_ptr<tavrel::Address> &address);
@@ -84,7 +84,7 @@ signals:
     void subjectChanged(std::string subject);
     void participantDeviceIsMuted(std::shared_ptr<tavrel::Conference> conference,
                                   std::shared_ptr<const tavrel::ParticipantDevice> participantDevice, bool isMuted);
-    void invitationFailed(QString address);
+    void invitationFailed(QString address, QString reason);
 
 private:
     void onActiveSpeakerParticipantDevice(const Conf &conference,

@@ -159,6 +159,10 @@ std::shared_ptr<tavrel::Address> ToolModel::interpretUrl(const QString &address)
 
 // --- Placing calls
 
+QString ToolModel::callsBlockedText() {
+    return kNotSupported;
+}
+
 bool ToolModel::createCall(const QString &sipAddress, const QVariantMap &options,
                            const QString &prepareTransfertAddress, const QHash<QString, QString> &headers,
                            tavrel::MediaEncryption mediaEncryption, QString *errorMessage, bool isSipAddress) {

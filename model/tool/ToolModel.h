@@ -64,6 +64,8 @@ public:
                            const QHash<QString, QString> &headers = {},
                            tavrel::MediaEncryption mediaEncryption = tavrel::MediaEncryption::None,
                            QString *errorMessage = nullptr, bool isSipAddress = true);
+    // What the user reads when the update policy blocks new calls.
+    static QString callsBlockedText();
     // A conference with video that invites every participant text that parses as an address.
     // True once the conference exists, even when the invitations were refused (then with a
     // text).

@@ -29,6 +29,43 @@ quint16 freeSipPort() {
 }
 } // namespace
 
+bool BaresipPeer::writeSilence(const QString &path, int rate, int seconds) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const quint32 dataBytes = quint32(rate) * 2 * quint32(seconds);
+    QByteArray header;
+    const auto put32 = [&](quint32 v) {
+        char b[4];
+        qToLittleEndian(v, b);
+        header.append(b, 4);
+    };
+    const auto put16 = [&](quint16 v) {
+        char b[2];
+        qToLittleEndian(v, b);
+        header.append(b, 2);
+    };
+    header += "RIFF";
+    put32(36 + dataBytes);
+    header += "WAVEfmt ";
+    put32(16);
+    put16(1); // PCM
+    put16(1); // mono
+    put32(quint32(rate));
+    put32(quint32(rate) * 2);
+    put16(2);
+    put16(16);
+    header += "data";
+    put32(dataBytes);
+    if (file.write(header) != header.size())
+        return false;
+    const QByteArray second(rate * 2, '\0');
+    for (int i = 0; i < seconds; ++i)
+        if (file.write(second) != second.size())
+            return false;
+    return true;
+}
+
 BaresipPeer::~BaresipPeer() {
     stopProcess(m_process);
 }
@@ -71,13 +108,20 @@ bool BaresipPeer::start(const QString &folder, const QString &codecModule, int t
     m_user = user;
     m_port = freeSipPort();
     QDir().mkpath(folder + u"/snd"_s);
+    // A silent party reads zeros from a file: the file source takes only its configured rate
+    // and channels, 8 kHz mono keeps the file small.
+    const QString silence = folder + u"/silence.wav"_s;
+    if (toneHz <= 0 && !writeSilence(silence, 8000, 600))
+        return false;
+    const QString source = toneHz > 0 ? u"audio_source ausine,%1\nmodule ausine.so\nausrc_srate 48000\nausrc_channels 2\n"_s.arg(toneHz)
+                                      : u"audio_source aufile,%1\nmodule aufile.so\nausrc_srate 8000\nausrc_channels 1\n"_s.arg(silence);
     const QString config =
         u"poll_method epoll\nsip_listen 127.0.0.1:%1\naudio_player aubridge,nowhere\n"
-        "audio_source ausine,%2\naudio_alert aubridge,nowhere\nmodule_path /usr/lib/baresip/modules\n"
-        "module %3\nmodule ausine.so\nmodule aubridge.so\nmodule sndfile.so\nmodule_tmp account.so\n"
-        "snd_path %4/snd\nrtp_ports 20000-40000\nausrc_srate 48000\nausrc_channels 2\nauplay_srate 48000\n%5"_s
+        "%2audio_alert aubridge,nowhere\nmodule_path /usr/lib/baresip/modules\n"
+        "module %3\nmodule aubridge.so\nmodule sndfile.so\nmodule_tmp account.so\n"
+        "snd_path %4/snd\nrtp_ports 20000-40000\nauplay_srate 48000\n%5"_s
             .arg(m_port)
-            .arg(toneHz)
+            .arg(source)
             .arg(codecModule, folder, srtp ? u"module srtp.so\n"_s : QString());
     const QByteArray account = "<sip:" + user.toUtf8() + "@127.0.0.1>;regint=0;answermode=auto" +
                                (srtp ? ";mediaenc=srtp-mand" : "") + (ptime > 0 ? ";ptime=" + QByteArray::number(ptime) : "");

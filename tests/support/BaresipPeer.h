@@ -14,7 +14,8 @@
 class BaresipPeer {
 public:
     ~BaresipPeer();
-    // Its sine source runs at 48 kHz stereo only: baresip resamples it for the codec. With
+    // Its sine source runs at 48 kHz stereo only: baresip resamples it for the codec; a toneHz
+    // of 0 makes it a silent party instead (digital silence from a file, for ten minutes). With
     // srtp, baresip takes only SRTP with SDES keys (RTP/SAVP and a=crypto); ptime is its packet
     // time in ms (0: its default of 20). The folder must have no blank in its path (baresip
     // reads its configuration up to the first). The user answers as sip:user@127.0.0.1.
@@ -51,6 +52,8 @@ public:
     static std::vector<int16_t> readWav(const QString &path, int &rate, int &channels);
 
 private:
+    // A 16-bit mono PCM WAV file of that many seconds of zeros.
+    static bool writeSilence(const QString &path, int rate, int seconds);
     // Writes the configuration and the accounts file into the folder and starts baresip on it.
     bool launch(const QString &folder, const QByteArray &config, const QByteArray &account);
     // Runs start up to three times, each in a folder named after the attempt, until baresip is

@@ -15,6 +15,7 @@
 #include "sdk/conference/FocusSession.h"
 #include "tests/core/conference/FocusDocuments.h"
 #include "tests/support/CoreModelFixture.h"
+#include "tool/predial/PreDialGate.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -145,20 +146,25 @@ private slots:
 
     // An invitation into a running conference: a row at once, then the party's own row once it
     // joins; a refusal by the party, the pre-dial gate (none set: a number is refused) or the
-    // update policy is told by the conference and leaves no row, and a refused one rings nobody.
+    // update policy is told by the conference, once, with the reason the user reads, and leaves
+    // no row, and a refused one rings nobody.
     void invitations_data() {
         QTest::addColumn<QString>("address");
         QTest::addColumn<int>("onInvite");
         QTest::addColumn<bool>("blocked");
         QTest::addColumn<bool>("joins");
         QTest::addColumn<int>("invites");
-        QTest::newRow("answered: joins") << u"sip:dave@example.com"_s << int(OnInvite::Answer) << false << true << 1;
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("answered: joins") << u"sip:dave@example.com"_s << int(OnInvite::Answer) << false << true << 1
+                                         << QString();
         QTest::newRow("refused by the party") << u"sip:dave@example.com"_s << int(OnInvite::Refuse) << false << false
-                                              << 1;
-        QTest::newRow("a number the gate refuses") << u"sip:+33612345678@example.com"_s << int(OnInvite::Answer)
-                                                   << false << false << 0;
+                                              << 1 << u"Busy"_s;
+        QTest::newRow("a number the gate refuses")
+            << u"sip:+33612345678@example.com"_s << int(OnInvite::Answer) << false << false << 0
+            << PreDialGate::unreachableReason();
         QTest::newRow("new calls blocked by the update policy")
-            << u"sip:dave@example.com"_s << int(OnInvite::Answer) << true << false << 0;
+            << u"sip:dave@example.com"_s << int(OnInvite::Answer) << true << false << 0
+            << u"This version is no longer supported, update to continue"_s;
     }
     void invitations() {
         QFETCH(QString, address);
@@ -166,6 +172,7 @@ private slots:
         QFETCH(bool, blocked);
         QFETCH(bool, joins);
         QFETCH(int, invites);
+        QFETCH(QString, reason);
         const auto conference = localConference({"frank"});
         QVERIFY(conference);
         const std::string user = address.section(u':', 1).section(u'@', 0, 0).toStdString();
@@ -194,9 +201,11 @@ private slots:
         } else {
             QTRY_COMPARE(failed.count(), 1);
             QCOMPARE(failed.first().first().toString(), address);
+            QCOMPARE(failed.first().at(1).toString(), reason);
             QTRY_VERIFY(!addresses(&proxy).contains(address));
             waitSdkIdle();
             QCOMPARE(proxy.getCount(), 2);
+            QCOMPARE(failed.count(), 1);
         }
         QCOMPARE(invitesAt(invitee) - invitesBefore, invites);
         // An address listed already is not invited again.
@@ -222,6 +231,7 @@ private slots:
         QTRY_COMPARE(proxy.getCount(), 3);
         QTRY_COMPARE(invitesAt(invitee) - invitesBefore, 1);
         QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, (ParticipantList::InvitationSeconds + 10) * 1000);
+        QCOMPARE(failed.first().at(1).toString(), u"No answer"_s);
         QCOMPARE(proxy.getCount(), 2);
         QVERIFY(!addresses(&proxy).contains(u"sip:dave@example.com"_s));
     }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import QtQml.Models
 import SettingsCpp
 import Tavrel
 
@@ -312,6 +313,67 @@ TestCase {
     function test_bestLayout(data) {
         const mosaic = createTemporaryObject(mosaicComponent, root, { width: data.w, height: data.h })
         compare(mosaic.getBestLayout(data.n), data.best)
+    }
+
+    // Items coming and the room changing: at every step the cell's side fits the grid chosen at
+    // that moment, before any other event (a frame drawn then showed a cell left sized for the
+    // grid before, the third tile past the window's edge), and once laid out each cell lies
+    // within the mosaic.
+    Component {
+        id: growingMosaicComponent
+        Mosaic {
+            id: mosaic
+            margins: 0
+            property alias items: cells
+            ListModel {
+                id: cells
+            }
+            delegateModel: DelegateModel {
+                model: cells
+                delegate: Rectangle {
+                    width: mosaic.cellWidth
+                    height: mosaic.cellHeight
+                }
+            }
+        }
+    }
+    function test_cellsWithinTheMosaic_data() {
+        return [
+            { tag: "wide, two then three", w: 1234, h: 603, counts: [2, 3], sizes: [] },
+            { tag: "wide, one to five", w: 1600, h: 900, counts: [1, 2, 3, 4, 5], sizes: [] },
+            { tag: "three, the room narrowed", w: 1234, h: 603, counts: [3], sizes: [[871, 603], [600, 900]] },
+        ]
+    }
+    function test_cellsWithinTheMosaic(data) {
+        const mosaic = createTemporaryObject(growingMosaicComponent, root, { width: data.w, height: data.h })
+        const view = findChild(mosaic, "mosaicGrid")
+        const check = step => {
+            verify(mosaic.rows * mosaic.columns >= mosaic.items.count, step)
+            verify(mosaic.cellWidth * mosaic.columns <= mosaic.width + 0.5,
+                   step + ": " + mosaic.columns + " cells of " + mosaic.cellWidth + " in " + mosaic.width)
+            verify(mosaic.cellHeight * mosaic.rows <= mosaic.height + 0.5,
+                   step + ": " + mosaic.rows + " cells of " + mosaic.cellHeight + " in " + mosaic.height)
+            waitForItemPolished(mosaic)
+            waitForItemPolished(view)
+            compare(view.count, mosaic.items.count, step)
+            for (let i = 0; i < view.count; ++i) {
+                const cell = view.itemAtIndex(i)
+                verify(cell !== null, step + ": cell " + i)
+                const at = cell.mapToItem(mosaic, 0, 0)
+                verify(at.x >= -0.5 && at.x + cell.width <= mosaic.width + 0.5, step + ": cell " + i + " at x " + at.x + " of " + mosaic.width)
+                verify(at.y >= -0.5 && at.y + cell.height <= mosaic.height + 0.5, step + ": cell " + i + " at y " + at.y + " of " + mosaic.height)
+            }
+        }
+        for (const n of data.counts) {
+            while (mosaic.items.count < n)
+                mosaic.items.append({})
+            check(n + " items")
+        }
+        for (const size of data.sizes) {
+            mosaic.width = size[0]
+            mosaic.height = size[1]
+            check(size[0] + "x" + size[1])
+        }
     }
 
     // A one-to-one call in the grid: the local cell first, the remote one beside it; a square

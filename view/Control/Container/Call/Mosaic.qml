@@ -3,17 +3,21 @@ import QtQuick.Layouts
 import QtQml.Models
 
 // A grid of equal square cells that picks, for its number of items and its size, the rows and
-// columns giving the largest cell; the squarer grid wins a tie.
+// columns giving the largest cell; the squarer grid wins a tie. Rows, columns and the cell's
+// side are bound to the count and the size together: a cell sized for another grid would lay
+// the items out past the edge.
 ColumnLayout {
     id: root
 
     property alias delegateModel: grid.model
-    property alias cellWidth: grid.cellWidth
-    property alias cellHeight: grid.cellHeight
+    readonly property alias cellWidth: grid.cellWidth
+    readonly property alias cellHeight: grid.cellHeight
     property alias margins: grid.margin
-    property alias rows: grid.rows
-    property alias columns: grid.columns
+    readonly property alias rows: grid.rows
+    readonly property alias columns: grid.columns
     property ListModel bufferModels: ListModel {}
+    // [rows, columns] for the items and the room there is now.
+    readonly property var bestLayout: getBestLayout(grid.itemCount)
 
     function getBestLayout(itemCount: int): var {
         const availableWidth = root.width - grid.margin
@@ -33,18 +37,6 @@ ColumnLayout {
             }
         }
         return [bestRows, bestColumns]
-    }
-    function updateLayout(): void {
-        const best = getBestLayout(grid.itemCount)
-        if (grid.rows !== best[0])
-            grid.rows = best[0]
-        if (grid.columns !== best[1])
-            grid.columns = best[1]
-    }
-    function updateCells(): void {
-        const side = Math.min(grid.computedWidth, grid.computedHeight)
-        grid.cellWidth = side
-        grid.cellHeight = side
     }
     function isLayoutWillChanged(): bool {
         const best = getBestLayout(grid.itemCount + 1)
@@ -88,18 +80,16 @@ ColumnLayout {
     }
 
     spacing: 0
-    onWidthChanged: updateLayout()
-    onHeightChanged: updateLayout()
 
     GridView {
         id: grid
         objectName: "mosaicGrid"
         property real margin: 10
-        property int rows: 1
-        property int columns: 1
+        readonly property int rows: root.bestLayout[0]
+        readonly property int columns: root.bestLayout[1]
         readonly property int itemCount: model ? (model.count ? model.count : (model.length ? model.length : 0)) : 0
-        readonly property real computedWidth: (root.width - margin) / columns
-        readonly property real computedHeight: (root.height - margin) / rows
+        readonly property real computedWidth: Math.max(0, (root.width - margin) / columns)
+        readonly property real computedHeight: Math.max(0, (root.height - margin) / rows)
 
         Layout.preferredWidth: cellWidth * columns
         Layout.preferredHeight: cellHeight * rows
@@ -108,15 +98,5 @@ ColumnLayout {
         model: DelegateModel {}
         cellWidth: Math.min(computedWidth, computedHeight)
         cellHeight: Math.min(computedWidth, computedHeight)
-        onItemCountChanged: root.updateLayout()
-        onCountChanged: root.updateLayout()
-        // One deferred run for the width and height changes of one resize.
-        onComputedWidthChanged: cellUpdate.restart()
-        onComputedHeightChanged: cellUpdate.restart()
-        Timer {
-            id: cellUpdate
-            interval: 0
-            onTriggered: root.updateCells()
-        }
     }
 }

@@ -25,7 +25,7 @@ ListView {
     property bool displayNameCapitalization: true
 
     signal addParticipantRequested()
-    signal invitationFailed(string address)
+    signal invitationFailed(string address, string reason)
 
     // Another call starts again from its conference's local participant, not the last call's.
     onCallChanged: me = Qt.binding(() => conferenceMe())
@@ -43,7 +43,7 @@ ListView {
         id: participantModel
 
         currentCall: root.call
-        onInvitationFailed: address => root.invitationFailed(address)
+        onInvitationFailed: (address, reason) => root.invitationFailed(address, reason)
     }
 
     Control.ScrollBar.vertical: ScrollBar {

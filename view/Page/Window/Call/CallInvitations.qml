@@ -77,18 +77,20 @@ Item {
         conference.inviteAddresses([address])
     }
 
-    // An invitation refused, blocked or not answered: the user is told whom it was for, the
-    // number masked in privacy mode. The conference tells refusals; the participants page the
-    // invitations nobody answered.
-    function invitationFailed(address: string): void {
+    // An invitation refused, blocked or not answered: one toast says whom it was for and why,
+    // the number masked in privacy mode. The conference tells refusals; the participants page the
+    // invitations nobody answered. The invitation's own call, when it fails, tells nothing
+    // itself (CallsWindow.callEnded).
+    function invitationFailed(address: string, reason: string): void {
         const party = UtilsCpp.formatRemoteParty(address)
         const name = party && party.primaryText ? party.primaryText : address
+        const message = Utils.textOr(qsTr("conference_invitation_failed_message"), "conference_invitation_failed_message",
+                                     "%1 did not join the meeting").arg(name)
+        // The reason after the party: some reasons are sentences of their own.
+        const told = reason ? message + ": " + reason : message
         window.showInformationPopup(Utils.textOr(qsTr("conference_invitation_failed_title"), "conference_invitation_failed_title",
                                                  "Invitation failed"),
-                                    UtilsCpp.maskPhone(Utils.textOr(qsTr("conference_invitation_failed_message"),
-                                                                    "conference_invitation_failed_message",
-                                                                    "%1 did not join the meeting").arg(name),
-                                                       SettingsCpp.privacyMode), false)
+                                    UtilsCpp.maskPhone(/[.!?]$/.test(told) ? told : told + ".", SettingsCpp.privacyMode), false)
     }
 
     visible: false

@@ -99,7 +99,7 @@ Control.Control {
             }
             onCountChanged: participantControl.panel.headerTitleText = participantControl.listTitle()
             onAddParticipantRequested: participantsStack.push(addParticipantComponent)
-            onInvitationFailed: address => mainWindow.invitations.invitationFailed(address)
+            onInvitationFailed: (address, reason) => mainWindow.invitations.invitationFailed(address, reason)
             // While the page is open its rows show the invitations the window makes.
             Component.onCompleted: mainWindow.invitations.shownList = model
             Component.onDestruction: {

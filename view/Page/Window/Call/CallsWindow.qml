@@ -229,8 +229,9 @@ AbstractWindow {
         if (next)
             call = next
         // A second call that failed (a consult call nobody took) leaves the window at once: its
-        // reason is told here, and the call on hold stays on hold and shown.
-        if (callFailed(endedCall) && endedCall !== call) {
+        // reason is told here, and the call on hold stays on hold and shown. A call that invited
+        // its party into the conference is told by the invitations, once, with the party named.
+        if (callFailed(endedCall) && endedCall !== call && !endedCall.core.conferenceInvitation) {
             const party = UtilsCpp.maskPhone(endedCall.core.remoteName, SettingsCpp.privacyMode)
             const held = next && next.core && (next.core.paused === true || next.core.state === TavrelEnums.CallState.Paused
                                                || next.core.state === TavrelEnums.CallState.Pausing)

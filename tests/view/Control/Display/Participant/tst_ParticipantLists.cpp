@@ -517,7 +517,8 @@ private slots:
     }
 
     // An invitation the gate lets through but the party refuses: its row goes and the window
-    // says whom it was for, the number masked in privacy mode.
+    // says once whom it was for and why (the invitation's failed call adds no toast of its
+    // own), the number masked in privacy mode.
     void refusedInvitationIsTold() {
         const auto shown = mergedConference();
         QVERIFY(shown);
@@ -552,8 +553,17 @@ private slots:
         const QString description =
             evalIn(callsWindow, u"popupLayout.popupList[popupLayout.popupList.length - 1].description"_s).toString();
         QVERIFY2(description.contains(u"did not join"_s), qPrintable(description));
+        QVERIFY2(description.contains(u"Busy"_s), qPrintable(description));
         QVERIFY2(!description.contains(u"677777777"_s), qPrintable(description));
         QTRY_VERIFY(!view || !rowOf(view, u"sip:"_s + number + u"@example.org"_s));
+        // The failed call is gone from the list once the window heard of its end: one toast
+        // tells the failure, and none for the call itself (toasts stay 5 s).
+        QTRY_COMPARE_WITH_TIMEOUT(m_app->getCallList()->rowCount(), 2, 20000);
+        const auto toastsTitled = [&](const QString &title) {
+            return evalIn(callsWindow, u"popupLayout.popupList.filter(p => p.title === \"%1\").length"_s.arg(title)).toInt();
+        };
+        QCOMPARE(toastsTitled(u"Invitation failed"_s), 1);
+        QCOMPARE(toastsTitled(u"Call failed"_s), 0);
         render(callsWindow, u"calls-window-invitation-failed"_s);
     }
 

@@ -733,7 +733,9 @@ private slots:
         QTest::failOnWarning(QRegularExpression(u"polish\\(\\) (loop|inside)"_s));
         const QSize before = window()->size();
         const auto resize = qScopeGuard([&] { window()->resize(before); });
-        window()->resize(1000, window()->minimumHeight() > 0 ? window()->minimumHeight() : 600);
+        const int height = window()->minimumHeight() > 0 ? window()->minimumHeight() : 600;
+        window()->resize(1000, height);
+        QTRY_COMPARE(window()->size(), QSize(1000, height));
         QVERIFY(QMetaObject::invokeMethod(window(), "showPage", Q_ARG(QString, u"mainPage"_s)));
         inWindow(u"for (const toast of popupLayout.popupList.slice()) toast.close()"_s);
         QTRY_COMPARE(toastCount(), 0);
@@ -752,7 +754,6 @@ private slots:
         });
         form.onCallEnded(u"call-piled"_s, true);
         QTRY_VERIFY(panel->isVisible());
-        const QRectF card(panel->mapToScene(QPointF(0, 0)), panel->size());
 
         constexpr int Toasts = 8;
         for (int i = 0; i < Toasts; ++i) {
@@ -780,18 +781,26 @@ private slots:
                 rects << rect.toRectF();
             return rects;
         };
-        QTRY_VERIFY(!openToasts().isEmpty());
-        const QList<QRectF> toasts = openToasts();
-        const QRectF inside(QPointF(0, 0), window()->size());
-        for (int i = 0; i < toasts.size(); ++i) {
-            const QRectF &toast = toasts.at(i);
-            const QString where = u"toast %1 at %2,%3 %4x%5 (%6)"_s.arg(i).arg(toast.x()).arg(toast.y()).arg(toast.width())
-                                      .arg(toast.height()).arg(inWindow(shown).toStringList().join(u" / "_s));
-            QVERIFY2(inside.contains(toast), qPrintable(where));
-            QVERIFY2(!toast.intersects(card), qPrintable(where));
-            for (int j = i + 1; j < toasts.size(); ++j)
-                QVERIFY2(!toast.intersects(toasts.at(j)), qPrintable(where));
-        }
+        // Each toast whole in the window, clear of the form and of the others, once all are placed.
+        const auto misplaced = [&]() -> QString {
+            const QRectF card(panel->mapToScene(QPointF(0, 0)), panel->size());
+            const QList<QRectF> toasts = openToasts();
+            if (toasts.isEmpty())
+                return u"no toast open"_s;
+            const QRectF inside(QPointF(0, 0), window()->size());
+            for (int i = 0; i < toasts.size(); ++i) {
+                const QRectF &toast = toasts.at(i);
+                bool clear = inside.contains(toast) && !toast.intersects(card);
+                for (int j = i + 1; j < toasts.size(); ++j)
+                    clear = clear && !toast.intersects(toasts.at(j));
+                if (!clear)
+                    return u"toast %1 at %2,%3 %4x%5, the form at %6,%7 %8x%9 (%10)"_s.arg(i).arg(toast.x()).arg(toast.y())
+                        .arg(toast.width()).arg(toast.height()).arg(card.x()).arg(card.y()).arg(card.width())
+                        .arg(card.height()).arg(inWindow(shown).toStringList().join(u" / "_s));
+            }
+            return {};
+        };
+        QTRY_VERIFY2(misplaced().isEmpty(), qPrintable(misplaced()));
         // The newest is among those shown.
         QTRY_COMPARE(inWindow(u"(l => l[l.length - 1].opened)(popupLayout.popupList)"_s).toBool(), true);
         QCOMPARE(inWindow(u"(l => l[l.length - 1].title)(popupLayout.popupList)"_s).toString(),

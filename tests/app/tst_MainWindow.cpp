@@ -733,7 +733,8 @@ private slots:
         QTest::failOnWarning(QRegularExpression(u"polish\\(\\) (loop|inside)"_s));
         const QSize before = window()->size();
         const auto resize = qScopeGuard([&] { window()->resize(before); });
-        const int height = window()->minimumHeight() > 0 ? window()->minimumHeight() : 600;
+        // Room above the form for a toast or two, not for eight.
+        const int height = qMax(window()->minimumHeight(), 700);
         window()->resize(1000, height);
         QTRY_COMPARE(window()->size(), QSize(1000, height));
         QVERIFY(QMetaObject::invokeMethod(window(), "showPage", Q_ARG(QString, u"mainPage"_s)));

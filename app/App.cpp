@@ -802,6 +802,17 @@ void App::connectCoreModel() {
             setCoreGlobalState(value);
             setCoreStarted(value == int(tavrel::GlobalState::On));
         });
+        // A line of the profile registers as the core starts: the registrar's challenge came
+        // before the authentication requests were wired, nobody answered it from the keychain,
+        // and the line stayed refused ("Unauthorized", no retry of its own). Registering again
+        // now meets the wired answer.
+        for (const auto &account : core->getAccountList()) {
+            if (!account || account->getState() != tavrel::RegistrationState::Failed ||
+                account->getError() != tavrel::Reason::Unauthorized)
+                continue;
+            qInfo().noquote() << log().arg(u"a line refused before the credentials were wired registers again"_s);
+            account->refreshRegister();
+        }
     });
     // 6. Call activity for the update install guard, observed in the SDK thread.
     wireUpdateCallModel();

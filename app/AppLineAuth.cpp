@@ -48,8 +48,13 @@ std::shared_ptr<tavrel::Account> accountForAuthInfo(const std::shared_ptr<tavrel
         if (!account)
             continue;
         if (const auto own = account->findAuthInfo()) {
-            // An account with data of its own is never matched by its identity.
-            if (authInfo->isEqualButAlgorithms(own))
+            // An account with data of its own is never matched by its identity. Data stored
+            // without a realm answers every realm (as the SDK picks it), and a line whose secret
+            // is in the keychain is asked about with the challenge's realm: compared without it.
+            auto asked = authInfo->clone();
+            if (own->getRealm().empty())
+                asked->setRealm(std::string());
+            if (asked->isEqualButAlgorithms(own))
                 return account;
             continue;
         }

@@ -219,6 +219,8 @@ void Call::connected() {
     auto core = getCore();
     m_connectedMs = core ? core->nowMs() : 0;
     m_log->m_status = Status::Success;
+    if (core)
+        core->callLogChanged(m_log);
     setState(State::Connected, "Connected");
     setState(State::StreamsRunning, "Streams running");
     if (core)

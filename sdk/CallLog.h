@@ -16,9 +16,11 @@ namespace tavrel {
 
 class CallLogStore;
 
-// A call has its log from the moment it is created; the log is written to the history when
-// the call ends (End or Error). Logs read back from the history are new objects; a change
-// of the reference key of a stored log is saved at once.
+// A call has its log from the moment it is created, and the log is in the history file from
+// then on, marked unfinished (lists leave it out) until the call ends (End or Error): a call
+// cut short by the program's own end (a crash, a power cut) is still in the history at the next
+// start, classified there (see CallLogStore). Logs read back from the history are new objects;
+// a change of the reference key of a stored log is saved at once.
 class CallLog : public Object {
 public:
     static std::shared_ptr<CallLog> create(Call::Dir dir, const std::shared_ptr<const Address> &from,
@@ -47,6 +49,8 @@ public:
     void setRefKey(const std::string &key);
     // Row id in the history; 0 while not stored.
     int64_t storageId() const { return m_storageId; }
+    // False while the call is going on; true once it ended, and for every log read back.
+    bool isFinished() const { return m_finished; }
 
 private:
     friend class Call;
@@ -69,6 +73,7 @@ private:
     std::shared_ptr<const ConferenceInfo> m_conferenceInfo;
     std::string m_refKey;
     int64_t m_storageId = 0;
+    bool m_finished = true;
     std::weak_ptr<CallLogStore> m_store;
 };
 

@@ -25,7 +25,13 @@ const char *kSchema =
     " quality REAL NOT NULL,"
     " video INTEGER NOT NULL,"
     " conference INTEGER NOT NULL,"
-    " ref_key TEXT NOT NULL)";
+    " ref_key TEXT NOT NULL,"
+    " finished INTEGER NOT NULL DEFAULT 1)";
+
+// The columns a log is read from, in fromRow's order.
+#define CALL_LOG_COLUMNS                                                                                       \
+    "id, call_id, direction, from_address, to_address, status, duration, start_date, error_reason,"           \
+    " error_code, error_phrase, quality, video, conference, ref_key"
 
 struct Statement {
     sqlite3_stmt *handle = nullptr;
@@ -66,6 +72,7 @@ void bindLog(sqlite3_stmt *s, const CallLog &log) {
     sqlite3_bind_int(s, 12, log.isVideoEnabled() ? 1 : 0);
     sqlite3_bind_int(s, 13, log.wasConference() ? 1 : 0);
     bindText(14, log.getRefKey());
+    sqlite3_bind_int(s, 15, log.isFinished() ? 1 : 0);
 }
 } // namespace
 
@@ -73,7 +80,34 @@ std::shared_ptr<CallLogStore> CallLogStore::open(const std::string &path) {
     auto file = SqliteProfileFile::open(path, "Call history", kSchema);
     if (!file)
         return nullptr;
-    return std::shared_ptr<CallLogStore>(new CallLogStore(std::move(*file)));
+    std::shared_ptr<CallLogStore> store(new CallLogStore(std::move(*file)));
+    if (!store->finishCutShort())
+        return nullptr;
+    return store;
+}
+
+bool CallLogStore::finishCutShort() {
+    // A history written before calls were stored as they start has no such column: its rows
+    // are all finished ones.
+    bool changed = false;
+    if (!Statement(db(), "SELECT finished FROM call_log LIMIT 0")) {
+        if (!exec("ALTER TABLE call_log ADD COLUMN finished INTEGER NOT NULL DEFAULT 1"))
+            return false;
+        changed = true;
+    }
+    Statement s(db(), "UPDATE call_log SET finished = 1, error_reason = ?1, error_code = 0, error_phrase = ?2"
+                      " WHERE finished = 0");
+    if (!s)
+        return false;
+    sqlite3_bind_int(s.handle, 1, int(Reason::Unknown));
+    sqlite3_bind_text(s.handle, 2, kCutShortPhrase, -1, SQLITE_STATIC);
+    if (sqlite3_step(s.handle) != SQLITE_DONE)
+        return false;
+    changed = changed || sqlite3_changes(db()) > 0;
+    // A write that fails leaves the file as it was: its rows are finished again at the next start.
+    if (changed)
+        save();
+    return true;
 }
 
 bool CallLogStore::exec(const char *sql) const {
@@ -97,8 +131,8 @@ bool CallLogStore::insert(const std::shared_ptr<CallLog> &log) {
     if (!log)
         return false;
     Statement s(db(), "INSERT INTO call_log (call_id, direction, from_address, to_address, status, duration,"
-                      " start_date, error_reason, error_code, error_phrase, quality, video, conference, ref_key)"
-                      " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)");
+                      " start_date, error_reason, error_code, error_phrase, quality, video, conference, ref_key,"
+                      " finished) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15)");
     if (!s)
         return false;
     bindLog(s.handle, *log);
@@ -124,12 +158,35 @@ bool CallLogStore::add(const std::list<std::shared_ptr<CallLog>> &logs) {
 bool CallLogStore::update(const CallLog &log) {
     Statement s(db(), "UPDATE call_log SET call_id = ?1, direction = ?2, from_address = ?3, to_address = ?4,"
                       " status = ?5, duration = ?6, start_date = ?7, error_reason = ?8, error_code = ?9,"
-                      " error_phrase = ?10, quality = ?11, video = ?12, conference = ?13, ref_key = ?14 WHERE id = ?15");
+                      " error_phrase = ?10, quality = ?11, video = ?12, conference = ?13, ref_key = ?14,"
+                      " finished = ?15 WHERE id = ?16");
     if (!s)
         return false;
     bindLog(s.handle, log);
-    sqlite3_bind_int64(s.handle, 15, log.storageId());
-    return finish(sqlite3_step(s.handle) == SQLITE_DONE);
+    sqlite3_bind_int64(s.handle, 16, log.storageId());
+    const bool done = sqlite3_step(s.handle) == SQLITE_DONE;
+    m_lastUpdateFoundRow = done && sqlite3_changes(db()) > 0;
+    return finish(done);
+}
+
+bool CallLogStore::begin(const std::shared_ptr<CallLog> &log) {
+    if (!log)
+        return false;
+    log->m_finished = false;
+    return add(log);
+}
+
+bool CallLogStore::complete(const std::shared_ptr<CallLog> &log) {
+    if (!log)
+        return false;
+    log->m_finished = true;
+    if (log->m_storageId > 0 && log->m_store.lock().get() == this) {
+        if (!update(*log))
+            return false;
+        if (m_lastUpdateFoundRow)
+            return true;
+    }
+    return add(log);
 }
 
 bool CallLogStore::remove(int64_t id) {
@@ -143,8 +200,9 @@ bool CallLogStore::remove(int64_t id) {
 bool CallLogStore::prune(int keep) {
     if (keep < 0)
         return true;
-    Statement s(db(), "DELETE FROM call_log WHERE id NOT IN"
-                      " (SELECT id FROM call_log ORDER BY start_date DESC, id DESC LIMIT ?1)");
+    // Calls going on are not counted, nor pruned.
+    Statement s(db(), "DELETE FROM call_log WHERE finished = 1 AND id NOT IN"
+                      " (SELECT id FROM call_log WHERE finished = 1 ORDER BY start_date DESC, id DESC LIMIT ?1)");
     if (!s)
         return false;
     sqlite3_bind_int(s.handle, 1, keep);
@@ -179,9 +237,8 @@ std::shared_ptr<CallLog> CallLogStore::fromRow(sqlite3_stmt *s) const {
 
 std::list<std::shared_ptr<CallLog>> CallLogStore::list(int limit) const {
     std::list<std::shared_ptr<CallLog>> out;
-    Statement s(db(), "SELECT id, call_id, direction, from_address, to_address, status, duration, start_date,"
-                      " error_reason, error_code, error_phrase, quality, video, conference, ref_key"
-                      " FROM call_log ORDER BY start_date DESC, id DESC LIMIT ?1");
+    Statement s(db(), "SELECT " CALL_LOG_COLUMNS " FROM call_log WHERE finished = 1"
+                      " ORDER BY start_date DESC, id DESC LIMIT ?1");
     if (!s)
         return out;
     sqlite3_bind_int(s.handle, 1, limit < 0 ? -1 : limit);
@@ -191,9 +248,8 @@ std::list<std::shared_ptr<CallLog>> CallLogStore::list(int limit) const {
 }
 
 std::shared_ptr<CallLog> CallLogStore::findByCallId(const std::string &callId) const {
-    Statement s(db(), "SELECT id, call_id, direction, from_address, to_address, status, duration, start_date,"
-                      " error_reason, error_code, error_phrase, quality, video, conference, ref_key"
-                      " FROM call_log WHERE call_id = ?1 ORDER BY id DESC LIMIT 1");
+    Statement s(db(), "SELECT " CALL_LOG_COLUMNS " FROM call_log WHERE call_id = ?1 AND finished = 1"
+                      " ORDER BY id DESC LIMIT 1");
     if (!s)
         return nullptr;
     sqlite3_bind_text(s.handle, 1, callId.c_str(), int(callId.size()), SQLITE_TRANSIENT);

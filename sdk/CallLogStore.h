@@ -21,6 +21,10 @@ namespace tavrel {
 // "<file>.refused-<UTC time>" (movedAside() names it) and the history starts afresh on the
 // path. open() gives null when neither the file nor a fresh one could be opened. An empty path
 // keeps the history in memory only.
+// A call's log is stored unfinished as the call starts and finished as it ends; lists and
+// look-ups see finished logs only. One program has the file at a time, so an unfinished row
+// found when it opens belongs to a call the last run did not live to end: it is finished then,
+// cut short (its error "Cut short"), with the status it had reached (connected or not).
 class CallLogStore : public std::enable_shared_from_this<CallLogStore> {
 public:
     static std::shared_ptr<CallLogStore> open(const std::string &path);
@@ -30,6 +34,13 @@ public:
     // All of them, then one write of the file; false when one was refused (the others stay).
     bool add(const std::list<std::shared_ptr<CallLog>> &logs);
     bool update(const CallLog &log);
+    // The call's log at its start, stored unfinished; false when the database refuses it.
+    bool begin(const std::shared_ptr<CallLog> &log);
+    // The call's log at its end, finished: its row updated, or stored anew when the row is
+    // gone (the history was cleared during the call) or was never stored.
+    bool complete(const std::shared_ptr<CallLog> &log);
+    // The phrase of the error a cut-short call's log is given.
+    static constexpr const char *kCutShortPhrase = "Cut short";
     bool remove(int64_t id);
     bool clear();
     // Keeps the newest logs only; keep < 0 keeps all.
@@ -48,6 +59,8 @@ public:
 
 private:
     explicit CallLogStore(SqliteProfileFile file) : m_file(std::move(file)) {}
+    // Adds the column older files lack, then finishes what the last run left unfinished.
+    bool finishCutShort();
     sqlite3 *db() const { return m_file.db(); }
     bool exec(const char *sql) const;
     // Inserts the row, without writing the file.
@@ -59,6 +72,7 @@ private:
 
     SqliteProfileFile m_file;
     bool m_lastSaveOk = true;
+    bool m_lastUpdateFoundRow = false;
 };
 
 } // namespace tavrel

@@ -547,6 +547,8 @@ private:
     };
     std::list<CancelledInvite> m_cancelledInvites;
     void callLogged(const std::shared_ptr<CallLog> &log);
+    // A going call's log changed (it connected): its unfinished row follows.
+    void callLogChanged(const std::shared_ptr<CallLog> &log);
     void setCurrentCall(const std::shared_ptr<Call> &call);
     void registerPlayer(const std::shared_ptr<Player> &player);
     void conferenceTerminated(const std::shared_ptr<Conference> &conference);

@@ -143,6 +143,9 @@ void Core::callCreated(const std::shared_ptr<Call> &call) {
     m_calls.push_back(call);
     call->m_input = getInputAudioDevice();
     call->m_output = getOutputAudioDevice();
+    // In the history from now on, unfinished: a crash during the call does not lose it.
+    if (!callLogStore().begin(call->m_log))
+        LoggingService::get()->write("tavrel", LogLevel::Error, "Unable to store the call log " + call->m_callId);
     // Told at once, before the call's first state is applied: a listener that attaches to the
     // call from here finds it Idle and hears every state from the first one on.
     const auto self = selfAs<Core>();
@@ -171,9 +174,14 @@ void Core::callReleased(const std::shared_ptr<Call> &call) {
 void Core::callLogged(const std::shared_ptr<CallLog> &log) {
     if (!log)
         return;
-    if (!callLogStore().add(log) || !callLogStore().prune(getMaxCallLogs()))
+    if (!callLogStore().complete(log) || !callLogStore().prune(getMaxCallLogs()))
         LoggingService::get()->write("tavrel", LogLevel::Error, "Unable to store the call log " + log->getCallId());
     report([log](const std::shared_ptr<Core> &self, CoreListener &l) { l.onCallLogUpdated(self, log); });
+}
+
+void Core::callLogChanged(const std::shared_ptr<CallLog> &log) {
+    if (log && log->storageId() > 0 && !log->isFinished())
+        callLogStore().update(*log);
 }
 
 void Core::setCurrentCall(const std::shared_ptr<Call> &call) {

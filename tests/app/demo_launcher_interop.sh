@@ -109,8 +109,9 @@ KEPT="$(sed -n 's/^  (copied to \(.*\) when the demo ends)$/\1/p' "$OUT/launcher
 # (the calling-hours one in a zone where it is night now), the drop campaign.
 grep -q '^The control FIFO takes one line at a time: "ring" (as c), "call ADDRESS" (the program calls it), "quit" (as q);$' \
     "$OUT/launcher.out" || fail "the control FIFO's lines are not said"
-grep -q '^  for fault drills: "stop kamailio", "start kamailio", "kill program" (SIGKILL), "start program":$' \
+grep -q '^  for fault drills: "stop kamailio", "start kamailio", "kill program" (SIGKILL), "start program",$' \
     "$OUT/launcher.out" || fail "the control FIFO's lines are not said"
+grep -q '^  "link down", "link up":$' "$OUT/launcher.out" || fail "the control FIFO's lines are not said"
 grep -q '^  +17135550199 is on the do-not-call list$' "$OUT/launcher.out" || fail "the do-not-call number is not listed"
 HOURS_LINE="$(grep '^  +[0-9]* is outside its calling hours (09:00-17:00 in ' "$OUT/launcher.out")" ||
     fail "no calling-hours number listed"

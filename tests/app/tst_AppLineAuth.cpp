@@ -209,23 +209,31 @@ private slots:
     }
 
     // The account of a request: an account with data of its own only by that data (algorithms
-    // aside), one without by its identity (exact case); the first in the core's order wins.
+    // aside, and the realm when the data has none), one without by its identity (exact case);
+    // the first in the core's order wins.
     void accountOfRequest_data() {
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("domain");
         QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("realm");
         QTest::addColumn<int>("expected"); // index of the account, -1 none
-        QTest::newRow("identity of the first of two") << u"twin"_s << u"example.org"_s << QString() << 0;
-        QTest::newRow("user case differs") << u"Twin"_s << u"example.org"_s << QString() << -1;
-        QTest::newRow("domain case differs") << u"twin"_s << u"Example.org"_s << QString() << -1;
-        QTest::newRow("own data, other algorithms") << u"owner"_s << u"example.org"_s << u"s3cret"_s << 2;
-        QTest::newRow("own data differs: identity does not count") << u"owner"_s << u"example.org"_s << u"other"_s << -1;
-        QTest::newRow("nobody") << u"stranger"_s << u"example.org"_s << QString() << -1;
+        QTest::newRow("identity of the first of two") << u"twin"_s << u"example.org"_s << QString() << QString() << 0;
+        QTest::newRow("user case differs") << u"Twin"_s << u"example.org"_s << QString() << QString() << -1;
+        QTest::newRow("domain case differs") << u"twin"_s << u"Example.org"_s << QString() << QString() << -1;
+        QTest::newRow("own data, other algorithms") << u"owner"_s << u"example.org"_s << u"s3cret"_s << QString() << 2;
+        // Asked with the challenge's realm, as the SDK asks about a line whose secret is in the
+        // keychain (a profile opened again): its data was stored without one.
+        QTest::newRow("own data without realm, the challenge's realm")
+            << u"owner"_s << u"example.org"_s << u"s3cret"_s << u"rururarezov"_s << 2;
+        QTest::newRow("own data differs: identity does not count")
+            << u"owner"_s << u"example.org"_s << u"other"_s << u"rururarezov"_s << -1;
+        QTest::newRow("nobody") << u"stranger"_s << u"example.org"_s << QString() << QString() << -1;
     }
     void accountOfRequest() {
         QFETCH(QString, user);
         QFETCH(QString, domain);
         QFETCH(QString, password);
+        QFETCH(QString, realm);
         QFETCH(int, expected);
         auto core = tavrel::Factory::get()->createCoreWithConfig(tavrel::Factory::get()->createConfig(""), nullptr);
         QCOMPARE(core->start(), 0);
@@ -242,7 +250,7 @@ private slots:
         own->setAlgorithm("SHA-256");
         core->addAuthInfo(own);
         QVERIFY(accounts[2]->findAuthInfo());
-        auto asked = tavrel::AuthInfo::create(user.toStdString(), "", password.toStdString(), "", "",
+        auto asked = tavrel::AuthInfo::create(user.toStdString(), "", password.toStdString(), "", realm.toStdString(),
                                               domain.toStdString());
         asked->setAlgorithm("MD5");
         const auto found = accountForAuthInfo(core, asked);

@@ -724,6 +724,92 @@ private slots:
         inWindow(u"for (const toast of popupLayout.popupList.slice()) toast.close()"_s);
     }
 
+    // Toasts wait while the window is inactive (an agent in the calls window saves one outcome
+    // after another), so they pile up above the after-call form. One that would start above the
+    // window's top was shrunk by the popup to fit, placed again for its new height, restored,
+    // shrunk... a polish loop that held the GUI thread busy for as long as the toasts stayed.
+    // The newest toasts stay in the window, one above the other; the oldest that no longer fit go.
+    void toastsPiledAboveTheFormStayInTheWindow() {
+        QTest::failOnWarning(QRegularExpression(u"polish\\(\\) (loop|inside)"_s));
+        const QSize before = window()->size();
+        const auto resize = qScopeGuard([&] { window()->resize(before); });
+        // Room above the form for a toast or two, not for eight.
+        const int height = qMax(window()->minimumHeight(), 700);
+        window()->resize(1000, height);
+        QTRY_COMPARE(window()->size(), QSize(1000, height));
+        QVERIFY(QMetaObject::invokeMethod(window(), "showPage", Q_ARG(QString, u"mainPage"_s)));
+        inWindow(u"for (const toast of popupLayout.popupList.slice()) toast.close()"_s);
+        QTRY_COMPARE(toastCount(), 0);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        ThreeOutcomes contexts;
+        PostedOutcomes posted;
+        OutcomeQueue queue(&posted, dir.filePath(u"pending.json"_s));
+        AfterCallOutcomeCore form(&contexts, &queue);
+        auto *panel = window()->property("afterCallPanel").value<QQuickItem *>();
+        QVERIFY(panel);
+        panel->setProperty("core", QVariant::fromValue<QObject *>(&form));
+        const auto restore = qScopeGuard([&] {
+            inWindow(u"for (const toast of popupLayout.popupList.slice()) toast.close()"_s);
+            panel->setProperty("core", QVariant::fromValue<QObject *>(m_app->getAfterCallOutcome()));
+        });
+        form.onCallEnded(u"call-piled"_s, true);
+        QTRY_VERIFY(panel->isVisible());
+
+        constexpr int Toasts = 8;
+        for (int i = 0; i < Toasts; ++i) {
+            QVERIFY(QMetaObject::invokeMethod(window(), "showInformationPopup", Q_ARG(QVariant, u"Outcome saved %1"_s.arg(i)),
+                                              Q_ARG(QVariant, u"It is sent to the platform, or as soon as the platform can be reached."_s),
+                                              Q_ARG(QVariant, true)));
+            // As in an inactive window: none closes by itself during the test.
+            for (QObject *timer : window()->findChildren<QObject *>(u"autoClosePopup"_s))
+                QMetaObject::invokeMethod(timer, "stop");
+        }
+        // A few frames for the popups to be placed (and, before, to spin).
+        for (int frame = 0; frame < 10; ++frame) {
+            window()->update();
+            QTest::qWait(50);
+        }
+        const QString shown = u"popupLayout.popupList.filter(p => p.opened && p.visible)"
+                              u".map(p => [p.title, p.x, p.y, p.width, p.height].join(','))"_s;
+        const auto openToasts = [&] {
+            QList<QRectF> rects;
+            const QVariantList list = inWindow(u"popupLayout.popupList.filter(p => p.opened && p.visible)"
+                                               u".map(p => { const o = p.contentItem.mapToItem(null, 0, 0);"
+                                               u" return Qt.rect(o.x - p.leftPadding, o.y - p.topPadding, p.width, p.height) })"_s)
+                                          .toList();
+            for (const QVariant &rect : list)
+                rects << rect.toRectF();
+            return rects;
+        };
+        // Each toast whole in the window, clear of the form and of the others, once all are placed.
+        const auto misplaced = [&]() -> QString {
+            const QRectF card(panel->mapToScene(QPointF(0, 0)), panel->size());
+            const QList<QRectF> toasts = openToasts();
+            if (toasts.isEmpty())
+                return u"no toast open"_s;
+            const QRectF inside(QPointF(0, 0), window()->size());
+            for (int i = 0; i < toasts.size(); ++i) {
+                const QRectF &toast = toasts.at(i);
+                bool clear = inside.contains(toast) && !toast.intersects(card);
+                for (int j = i + 1; j < toasts.size(); ++j)
+                    clear = clear && !toast.intersects(toasts.at(j));
+                if (!clear)
+                    return u"toast %1 at %2,%3 %4x%5, the form at %6,%7 %8x%9 (%10)"_s.arg(i).arg(toast.x()).arg(toast.y())
+                        .arg(toast.width()).arg(toast.height()).arg(card.x()).arg(card.y()).arg(card.width())
+                        .arg(card.height()).arg(inWindow(shown).toStringList().join(u" / "_s));
+            }
+            return {};
+        };
+        QTRY_VERIFY2(misplaced().isEmpty(), qPrintable(misplaced()));
+        // The newest is among those shown.
+        QTRY_COMPARE(inWindow(u"(l => l[l.length - 1].opened)(popupLayout.popupList)"_s).toBool(), true);
+        QCOMPARE(inWindow(u"(l => l[l.length - 1].title)(popupLayout.popupList)"_s).toString(),
+                 u"Outcome saved %1"_s.arg(Toasts - 1));
+        render(u"after-call-form-toasts-piled"_s);
+        form.dismiss();
+    }
+
     // The banner of a call in progress over the signed-in window; its click brings the calls
     // window, which names the call's party and hangs the call up.
     void ongoingCallBanner() {

@@ -1,8 +1,9 @@
 // The demo program in the demo world while its servers fail, one fault a test, taken in order in
 // one world: the platform answering 500, then not answering in time, then answering again while
-// outcomes wait in the program's queue; the registrar stopped and started again; the program
-// killed with SIGKILL during a call and started again on the same profile. Each is checked by its
-// outcome where it shows: the simulator's record of outcomes, kamailio's bindings, the screens.
+// outcomes wait in the program's queue; the registrar stopped and started again; the link down
+// for 30 s, idle and during a call; the program killed with SIGKILL during a call and started
+// again on the same profile. Each is checked by its outcome where it shows: the simulator's
+// record of outcomes, kamailio's bindings, the screens.
 #include "JobSteps.h"
 
 #include <QDir>
@@ -25,6 +26,8 @@ constexpr int SlowAnswerMs = 25000;
 constexpr int ServerErrors = 2;
 // Outcomes saved one after the other while the first is still failing.
 constexpr int QueuedCalls = 3;
+// How long the link stays down.
+constexpr int LinkDownMs = 30000;
 
 // The call ids of the outcome posts the simulator received, in the order they came.
 QStringList outcomePosts(const QString &requests) {
@@ -34,6 +37,22 @@ QStringList outcomePosts(const QString &requests) {
     for (auto it = post.globalMatch(requests); it.hasNext();)
         ids << it.next().captured(1);
     return ids;
+}
+
+// The bindings kamailio listed for USER's address of record after its last save of it (one
+// "BOUND <Contact URI>" line each, right after the "SAVED" line).
+int bindingsAfterLastSave(const QString &log, const QString &user) {
+    const QStringList lines = log.split(u'\n');
+    int last = -1;
+    for (int i = 0; i < lines.size(); ++i)
+        if (lines.at(i).contains(u"SAVED <sip:%1@"_s.arg(user)))
+            last = i;
+    if (last < 0)
+        return 0;
+    int bound = 0;
+    for (int i = last + 1; i < lines.size() && lines.at(i).contains(u"BOUND "_s); ++i)
+        ++bound;
+    return bound;
 }
 
 // The simulator's record: one "CALL-ID OUTCOME-ID" line per outcome it recorded.
@@ -53,6 +72,7 @@ class TestFaults : public QObject {
     QTemporaryDir m_scenarioDir;
     bool m_kamailioStopped = false;
     bool m_programKilled = false;
+    bool m_linkDown = false;
     int m_rowsRun = 0;
 
     bool eventually(const std::function<bool()> &condition, int timeoutMs = 60000) {
@@ -108,6 +128,8 @@ private slots:
         // A row that failed half-way leaves the world as the next one needs it.
         if (m_kamailioStopped && m_world.controlAndWait(u"start kamailio"_s, u"kamailio started."_s, 120000))
             m_kamailioStopped = false;
+        if (m_linkDown && m_world.controlAndWait(u"link up"_s, u"The link is up."_s))
+            m_linkDown = false;
         if (m_programKilled && m_world.controlAndWait(u"start program"_s, u"The program started again."_s)) {
             m_programKilled = false;
             QString error;
@@ -195,16 +217,72 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         m_steps.hangUp();
+        QVERIFY2(m_steps.saveOutcome(), qPrintable(m_world.screenText(u"main"_s)));
         qInfo().noquote() << "The program's CPU afterwards, between calls:"
                           << JobSteps::cpuPercentOver(m_world.pidOf(u"rururarezov"_s), 5000) << "% of a core";
     }
 
+    // The link drops for 30 s (the host interface down: the program is off the network), while
+    // idle and during a call. The line shows it is not connected; once the link is back it
+    // registers again by itself, and kamailio holds one binding for it, not one per flow. A
+    // call either survives (it can still be hung up) or ends with its reason shown.
+    void linkDrops_data() {
+        QTest::addColumn<bool>("inCall");
+        QTest::newRow("idle") << false;
+        QTest::newRow("during a call") << true;
+    }
+    void linkDrops() {
+        QFETCH(bool, inCall);
+        const QString registered = m_world.text(u"presenceStatusText"_s);
+        QVERIFY(!registered.isEmpty());
+        if (inCall) {
+            m_steps.callConnected(m_world.demoNumber());
+            if (QTest::currentTestFailed())
+                return;
+        }
+        QVERIFY2(m_world.controlAndWait(u"link down"_s, u"The link is down."_s), qPrintable(m_world.diagnostics()));
+        m_linkDown = true;
+        QVERIFY2(eventually([&] { return m_world.text(u"presenceStatusText"_s) != registered; }, 60000),
+                 qPrintable(m_world.text(u"presenceStatusText"_s)));
+        const QString away = m_world.text(u"presenceStatusText"_s);
+        QTest::qWait(LinkDownMs);
+        const int saved = count(m_world.log(u"kamailio.log"_s), Agent1Saved);
+        QVERIFY2(m_world.controlAndWait(u"link up"_s, u"The link is up."_s), qPrintable(m_world.diagnostics()));
+        m_linkDown = false;
+        QElapsedTimer back;
+        back.start();
+        QVERIFY2(eventually([&] { return count(m_world.log(u"kamailio.log"_s), Agent1Saved) > saved; }, 120000),
+                 qPrintable(m_world.log(u"kamailio.log"_s).right(2000)));
+        QVERIFY2(eventually([&] { return m_world.text(u"presenceStatusText"_s) == registered; }, 60000),
+                 qPrintable(m_world.text(u"presenceStatusText"_s)));
+        qInfo().noquote() << "Link down 30 s" << (inCall ? "during a call" : "while idle") << "- the line showed" << away
+                          << "- registered again" << back.elapsed() / 1000 << "s after the link came back";
+        // One binding of agent1's: the last save lists what the address of record holds.
+        QCOMPARE(bindingsAfterLastSave(m_world.log(u"kamailio.log"_s), u"agent1"_s), 1);
+        if (!inCall)
+            return;
+        if (m_world.windowShown(u"callsWindow"_s) && m_world.enabled(u"endCallButton"_s)) {
+            qInfo().noquote() << "The call survived the link's drop";
+            m_steps.hangUp();
+        } else {
+            static const QRegularExpression ended(u"(Call ended|Couldn't|lost|failed|ended)"_s,
+                                                  QRegularExpression::CaseInsensitiveOption);
+            const QString seen = m_world.screenText(u"main"_s);
+            QVERIFY2(seen.contains(ended), qPrintable(seen));
+            qInfo().noquote() << "The call ended with:" << ended.match(seen).captured(0);
+        }
+        if (QTest::currentTestFailed())
+            return;
+        // Connected, the call asks for its outcome as any other.
+        QVERIFY2(m_steps.saveOutcome(), qPrintable(m_world.screenText(u"main"_s)));
+    }
+
     // Killed with SIGKILL during a call and started again: the profile opens signed in, on the
-    // main page, and the call is in the history.
+    // main page, the line registers again from the keychain's secret, and the call is in the
+    // history.
     void killedDuringACall() {
-        // The rows before leave the program unfit for it (the open polish loop once the line was
-        // lost; a line started again does not register): CTest runs it in a world of its own
-        // (tst_FaultsKilled runs "tst_Faults killedDuringACall").
+        // Counted from a history and a line the rows before leave as they were: CTest runs it in
+        // a world of its own (tst_FaultsKilled runs "tst_Faults killedDuringACall").
         if (m_rowsRun > 0)
             QSKIP("runs in a demo world of its own: tst_FaultsKilled");
         int calls = -1;
@@ -215,20 +293,19 @@ private slots:
         const int saved = count(m_world.log(u"kamailio.log"_s), Agent1Saved);
         QVERIFY2(m_world.controlAndWait(u"kill program"_s, u"The program was killed."_s), qPrintable(m_world.diagnostics()));
         m_programKilled = true;
+        QElapsedTimer sinceStart;
+        sinceStart.start();
         QVERIFY2(m_world.controlAndWait(u"start program"_s, u"The program started again."_s), qPrintable(m_world.diagnostics()));
         m_programKilled = false;
         QString error;
         QVERIFY2(m_world.reconnect(&error), qPrintable(error.left(2000)));
         QVERIFY2(eventually([&] { return m_world.shown(u"mainPage"_s); }, 240000), qPrintable(m_world.diagnostics()));
-        // Open fault: the SDK stores a call's log only when the call ends, so the call a crash
-        // cut short is not in the history. Expected to fail until the log is stored as the call
-        // starts; the row then passes and this line goes.
-        QEXPECT_FAIL("", "a call cut short by a crash is not stored in the history yet", Abort);
+        // Within two minutes of the start again, as it registers after any start.
+        QVERIFY2(eventually([&] { return count(m_world.log(u"kamailio.log"_s), Agent1Saved) > saved; }, 120000),
+                 qPrintable(m_world.log(u"kamailio.log"_s).right(2000)));
+        qInfo().noquote() << "Registered again" << sinceStart.elapsed() / 1000 << "s after the start again";
         QVERIFY2(eventually([&] { return historyCount() > calls; }, 60000),
                  qPrintable(u"%1 calls before, %2 now\n"_s.arg(calls).arg(historyCount()) + m_world.screenText(u"main"_s)));
-        // Not yet asserted: the line started again has been seen not to register (an open fault).
-        const bool registered = eventually([&] { return count(m_world.log(u"kamailio.log"_s), Agent1Saved) > saved; }, 60000);
-        qInfo().noquote() << "Registered within a minute of the start again:" << registered;
     }
 };
 

@@ -102,6 +102,9 @@ private slots:
     void maxCallLogs();
     void maxCallLogsPrunesTheFile();
     void refKeyOfStoredLogIsSaved();
+    void callCutShortIsInTheNextHistory_data();
+    void callCutShortIsInTheNextHistory();
+    void historyClearedDuringACallKeepsIt();
     void unreadableHistoryStartsEmpty();
     void inviteChallenge_data();
     void inviteChallenge();

@@ -1,6 +1,7 @@
 // The call test's history cases: call logs on file, their limit, pruning and an unreadable file.
 #include "tst_Call.h"
 
+#include "sdk/CallLogStore.h"
 #include "sdk/CoreListener.h"
 
 namespace {
@@ -106,6 +107,73 @@ void TestCall::refKeyOfStoredLogIsSaved() {
     }
     Bench reopened(file);
     QCOMPARE(reopened.core->getCallLogs().front()->getRefKey(), std::string("dnd-marker"));
+}
+
+void TestCall::callCutShortIsInTheNextHistory_data() {
+    QTest::addColumn<bool>("incoming");
+    QTest::addColumn<bool>("answered");
+    QTest::addColumn<int>("status");
+    QTest::newRow("outgoing, answered") << false << true << int(Call::Status::Success);
+    QTest::newRow("outgoing, ringing") << false << false << int(Call::Status::Aborted);
+    QTest::newRow("incoming, ringing") << true << false << int(Call::Status::Missed);
+    QTest::newRow("incoming, answered") << true << true << int(Call::Status::Success);
+}
+
+// The program ends during a call (a crash, a power cut: nothing of the core runs after it): the
+// next run's history has the call, with what it had reached and why it has no proper end.
+void TestCall::callCutShortIsInTheNextHistory() {
+    QFETCH(bool, incoming);
+    QFETCH(bool, answered);
+    QFETCH(int, status);
+    const std::string file = (m_dir.path() + "/cut-short-" + QTest::currentDataTag() + ".db").toStdString();
+    Bench bench(file);
+    Script script;
+    script.onInvite = answered ? OnInvite::Answer : OnInvite::Ring;
+    auto bob = bench.party("bob", script);
+    auto call = incoming ? bench.callFrom(bob) : bench.callTo("bob");
+    QVERIFY(call);
+    if (incoming && answered)
+        QCOMPARE(call->accept(), 0);
+    bench.advance(3000);
+    QCOMPARE(call->getState(), answered ? Call::State::StreamsRunning
+                               : incoming ? Call::State::IncomingReceived
+                                          : Call::State::OutgoingRinging);
+    // A call going on is not in the history's list yet.
+    QVERIFY(bench.core->getCallLogs().empty());
+
+    // The next run opens the file as this one left it.
+    Bench next(file);
+    const auto logs = next.core->getCallLogs();
+    QCOMPARE(logs.size(), size_t(1));
+    const auto log = logs.front();
+    QCOMPARE(log->getCallId(), call->getCallLog()->getCallId());
+    QCOMPARE(log->getDir(), incoming ? Call::Dir::Incoming : Call::Dir::Outgoing);
+    QCOMPARE(log->getRemoteAddress()->getUsername(), std::string("bob"));
+    QCOMPARE(int(log->getStatus()), status);
+    QVERIFY(log->getErrorInfo());
+    QCOMPARE(log->getErrorInfo()->getPhrase(), std::string(CallLogStore::kCutShortPhrase));
+    QCOMPARE(log->getStartDate(), call->getCallLog()->getStartDate());
+}
+
+// Clearing the history while a call goes on takes its stored start with it: its end is stored
+// all the same, once.
+void TestCall::historyClearedDuringACallKeepsIt() {
+    const std::string file = (m_dir.path() + "/cleared.db").toStdString();
+    {
+        Bench bench(file);
+        bench.answeringParty("bob");
+        auto call = bench.callTo("bob");
+        bench.advance(2000);
+        bench.core->clearCallLogs();
+        call->terminate();
+        bench.core->iterate();
+        QCOMPARE(bench.core->getCallLogs().size(), size_t(1));
+    }
+    Bench reopened(file);
+    const auto logs = reopened.core->getCallLogs();
+    QCOMPARE(logs.size(), size_t(1));
+    QCOMPARE(logs.front()->getStatus(), Call::Status::Success);
+    QVERIFY(!logs.front()->getErrorInfo() || logs.front()->getErrorInfo()->getPhrase() != CallLogStore::kCutShortPhrase);
 }
 
 void TestCall::unreadableHistoryStartsEmpty() {

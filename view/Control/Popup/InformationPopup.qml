@@ -53,6 +53,8 @@ Popup {
     x: parent ? parent.x + parent.width - width : 0
     rightMargin: Utils.getSizeWithScreenRatio(20)
     bottomMargin: Utils.getSizeWithScreenRatio(20)
+    // Set, so that the popup pushes a toast placed across the top edge down rather than shrink it.
+    topMargin: Utils.getSizeWithScreenRatio(20)
     padding: Utils.getSizeWithScreenRatio(20)
     underlineColor: isSuccess ? DefaultStyle.success_500_main : DefaultStyle.danger_500_main
     radius: Utils.getSizeWithScreenRatio(DefaultStyle.radiusLg ?? 12)

@@ -225,6 +225,10 @@ Control.ApplicationWindow {
 
         // Oldest at the bottom, above the toast's own bottom margin (a popup placed inside it
         // would be pushed up onto the next one), each newer one 15 pixels above the one before.
+        // Toasts wait while the window is inactive, so they can pile up past the window's top:
+        // the oldest that no longer fit below its top margin go (a popup placed across the
+        // window's edge is shrunk by the popup to fit and grows back once placed again for its
+        // new height, a polish loop that never ends). The newest always stays.
         function placePopups(): void {
             let bottom = mainWindow.height - Math.max(mainWindow.toastsBottomReserve, 0)
             // Kept clear of: the toasts stack above the card, right-aligned with it.
@@ -233,21 +237,59 @@ Control.ApplicationWindow {
             const clearAt = clearing ? clear.mapToItem(popupLayout, 0, 0) : Qt.point(0, 0)
             if (clearing)
                 bottom = Math.min(bottom, clearAt.y)
+            const keepFrom = firstThatFits(bottom)
             let first = true
             for (let i = 0; i < popupList.length; ++i) {
                 const popup = popupList[i]
                 if (!popup)
                     continue
+                popup.index = i
+                popup.x = clearing ? Math.max(0, clearAt.x + clear.width - popup.width)
+                                   : popupLayout.width - popup.width
+                const top = Math.max(popup.topMargin, 0)
+                if (i < keepFrom) {
+                    // Closed right after this pass; inside the window meanwhile.
+                    popup.y = top
+                    continue
+                }
                 if (first)
                     bottom -= Math.max(popup.bottomMargin, 0)
                 first = false
-                popup.y = bottom - popup.height
-                popup.x = clearing ? Math.max(0, clearAt.x + clear.width - popup.width)
-                                   : popupLayout.width - popup.width
-                popup.index = i
+                // Never above the top margin, even when the newest alone is taller than the room.
+                popup.y = Math.max(bottom - popup.height, top)
                 bottom = popup.y - 15
             }
             nextY = bottom
+            if (keepFrom > 0)
+                Qt.callLater(dropOverflow)
+        }
+        // The index of the oldest toast that still fits, with all newer ones, between the bottom
+        // and the window's top margin; the newest counts as fitting whatever its height.
+        function firstThatFits(bottom: real): int {
+            let keepFrom = popupList.length
+            let top = bottom
+            let newest = true
+            for (let i = popupList.length - 1; i >= 0; --i) {
+                const popup = popupList[i]
+                if (!popup)
+                    continue
+                top -= popup.height + (newest ? Math.max(popup.bottomMargin, 0) : 15)
+                if (!newest && top < Math.max(popup.topMargin, 0))
+                    break
+                newest = false
+                keepFrom = i
+            }
+            return keepFrom
+        }
+        function dropOverflow(): void {
+            const clear = mainWindow.toastsKeepClearOf
+            const clearing = !!clear && clear.visible && clear.height > 0
+            const bottom = clearing ? Math.min(mainWindow.height, clear.mapToItem(popupLayout, 0, 0).y) : mainWindow.height
+            // Closing one takes it off the list and places the rest again: from a copy.
+            for (const popup of popupList.slice(0, firstThatFits(bottom))) {
+                if (popup)
+                    popup.close()
+            }
         }
 
         anchors.fill: parent

@@ -229,14 +229,20 @@ Control.ApplicationWindow {
         // the oldest that no longer fit below its top margin go (a popup placed across the
         // window's edge is shrunk by the popup to fit and grows back once placed again for its
         // new height, a polish loop that never ends). The newest always stays.
+        // Where the oldest toast's stack ends: above the reserved band, and above the card kept
+        // clear of when it shows.
+        function stackBottom(): real {
+            const bottom = mainWindow.height - Math.max(mainWindow.toastsBottomReserve, 0)
+            const clear = mainWindow.toastsKeepClearOf
+            const clearing = !!clear && clear.visible && clear.height > 0
+            return clearing ? Math.min(bottom, clear.mapToItem(popupLayout, 0, 0).y) : bottom
+        }
         function placePopups(): void {
-            let bottom = mainWindow.height - Math.max(mainWindow.toastsBottomReserve, 0)
+            let bottom = stackBottom()
             // Kept clear of: the toasts stack above the card, right-aligned with it.
             const clear = mainWindow.toastsKeepClearOf
             const clearing = !!clear && clear.visible && clear.height > 0
             const clearAt = clearing ? clear.mapToItem(popupLayout, 0, 0) : Qt.point(0, 0)
-            if (clearing)
-                bottom = Math.min(bottom, clearAt.y)
             const keepFrom = firstThatFits(bottom)
             let first = true
             for (let i = 0; i < popupList.length; ++i) {
@@ -282,11 +288,8 @@ Control.ApplicationWindow {
             return keepFrom
         }
         function dropOverflow(): void {
-            const clear = mainWindow.toastsKeepClearOf
-            const clearing = !!clear && clear.visible && clear.height > 0
-            const bottom = clearing ? Math.min(mainWindow.height, clear.mapToItem(popupLayout, 0, 0).y) : mainWindow.height
             // Closing one takes it off the list and places the rest again: from a copy.
-            for (const popup of popupList.slice(0, firstThatFits(bottom))) {
+            for (const popup of popupList.slice(0, firstThatFits(stackBottom()))) {
                 if (popup)
                     popup.close()
             }

@@ -1,10 +1,14 @@
 #include "tests/support/CrashReportListener.h"
 
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSslKey>
 #include <QSslSocket>
 
 #include <memory>
+
+using namespace Qt::StringLiterals;
 
 bool CrashReportListener::start(const TestCertificates &certificates, quint16 port) {
     QFile keyFile(certificates.serverKey());
@@ -46,4 +50,22 @@ void CrashReportListener::serve(QSslSocket *socket) {
         socket->disconnectFromHost();
     });
     connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
+}
+
+QByteArrayList dumpsIn(const QByteArray &envelope) {
+    QByteArrayList dumps;
+    qsizetype at = envelope.indexOf('\n') + 1;
+    while (at > 0 && at < envelope.size()) {
+        const qsizetype end = envelope.indexOf('\n', at);
+        if (end < 0)
+            break;
+        const QJsonObject header = QJsonDocument::fromJson(envelope.mid(at, end - at)).object();
+        const qsizetype length = qsizetype(header.value(u"length"_s).toDouble(-1));
+        if (length < 0)
+            break;
+        if (header.value(u"attachment_type"_s).toString() == u"event.minidump"_s)
+            dumps.append(envelope.mid(end + 1, length));
+        at = end + 1 + length + 1;
+    }
+    return dumps;
 }

@@ -33,3 +33,6 @@ private:
     bool m_answering = true;
     QByteArrayList m_bodies;
 };
+
+// The minidump payloads of a received envelope, read item by item.
+QByteArrayList dumpsIn(const QByteArray &envelope);

@@ -28,25 +28,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The minidump payloads of an envelope, read item by item.
-QByteArrayList dumpsIn(const QByteArray &envelope) {
-    QByteArrayList dumps;
-    qsizetype at = envelope.indexOf('\n') + 1;
-    while (at > 0 && at < envelope.size()) {
-        const qsizetype end = envelope.indexOf('\n', at);
-        if (end < 0)
-            break;
-        const QJsonObject header = QJsonDocument::fromJson(envelope.mid(at, end - at)).object();
-        const qsizetype length = qsizetype(header.value(u"length"_s).toDouble(-1));
-        if (length < 0)
-            break;
-        if (header.value(u"attachment_type"_s).toString() == u"event.minidump"_s)
-            dumps.append(envelope.mid(end + 1, length));
-        at = end + 1 + length + 1;
-    }
-    return dumps;
-}
-
 QString hexOf(const QByteArray &bytes) {
     return QString::fromLatin1(bytes.toHex().toUpper());
 }

@@ -6,6 +6,7 @@
 // anything anywhere: the reports leave at the next start, filtered.
 #include "TracedProcess.h"
 #include "tool/crash/kit/CrashHandlerWire.h"
+#include "tool/crash/kit/WholeTransfer.h"
 
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -19,51 +20,13 @@
 
 namespace {
 
+using WholeTransfer::readAll;
+using WholeTransfer::sendAll;
+using WholeTransfer::writeAll;
+
 constexpr size_t kMaxDump = 256 * 1024 * 1024;
 // Room for the records besides the per-thread and per-module ones and the stack.
 constexpr size_t kRecordRoom = 4 * 1024 * 1024;
-
-bool readAll(int fd, void *to, size_t size) {
-    auto *at = static_cast<uint8_t *>(to);
-    while (size > 0) {
-        const ssize_t n = read(fd, at, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        at += n;
-        size -= size_t(n);
-    }
-    return true;
-}
-
-bool writeAll(int fd, const void *data, size_t size) {
-    const auto *at = static_cast<const uint8_t *>(data);
-    while (size > 0) {
-        const ssize_t n = write(fd, at, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        at += n;
-        size -= size_t(n);
-    }
-    return true;
-}
-
-bool sendAll(int fd, const void *data, size_t size) {
-    const auto *at = static_cast<const uint8_t *>(data);
-    while (size > 0) {
-        const ssize_t n = send(fd, at, size, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        at += n;
-        size -= size_t(n);
-    }
-    return true;
-}
 
 bool readMemory(void *user, uint64_t address, uint8_t *to, size_t size) {
     return static_cast<const TracedProcess *>(user)->read(address, to, size);

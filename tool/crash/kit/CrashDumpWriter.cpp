@@ -2,6 +2,7 @@
 
 #include "CrashDumpLayout.h"
 #include "CrashHandlerWire.h"
+#include "WholeTransfer.h"
 #include "tool/logger/CrashFlush.h"
 
 #include <QDir>
@@ -30,6 +31,9 @@ extern char **environ;
 
 #ifdef RURU_CRASH_DUMPS
 namespace {
+
+using WholeTransfer::sendAll;
+using WholeTransfer::writeAll;
 
 constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP};
 constexpr size_t kMaxModules = 512;
@@ -132,36 +136,6 @@ __attribute__((no_sanitize("address"))) bool copyRaw(void *, uint64_t address, u
     const auto *from = reinterpret_cast<const uint8_t *>(address);
     for (size_t k = 0; k < size; ++k)
         to[k] = from[k];
-    return true;
-}
-
-bool writeAll(int fd, const void *data, size_t size) {
-    const auto *at = static_cast<const uint8_t *>(data);
-    while (size > 0) {
-        const ssize_t n = write(fd, at, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        at += n;
-        size -= size_t(n);
-    }
-    return true;
-}
-
-// Over the handler's socket: a handler that is gone fails the send instead of raising SIGPIPE,
-// which would end the process by the wrong signal.
-bool sendAll(int fd, const void *data, size_t size) {
-    const auto *at = static_cast<const uint8_t *>(data);
-    while (size > 0) {
-        const ssize_t n = send(fd, at, size, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        at += n;
-        size -= size_t(n);
-    }
     return true;
 }
 

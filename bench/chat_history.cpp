@@ -4,6 +4,7 @@
 #include "app/App.h"
 #include "core/chat/ChatCore.h"
 #include "core/chat/message/EventLogList.h"
+#include "bench/GuiSlices.h"
 #include "tests/support/CoreModelFixture.h"
 #include "tests/support/PrivateSessionBus.h"
 
@@ -27,50 +28,9 @@ using tavrel::TestControl;
 
 namespace {
 
-constexpr double kFrameMs = 16.0;
+using namespace GuiSlices;
+
 constexpr int kPageSize = 30;
-
-// RURU_BENCH_MESSAGES, RURU_BENCH_PAGES and RURU_BENCH_ROUNDS shrink a run (a sanitizer build
-// is many times slower).
-int setting(const char *name, int fallback) {
-    bool ok = false;
-    const int value = qEnvironmentVariableIntValue(name, &ok);
-    return ok && value > 0 ? value : fallback;
-}
-
-// The longest stretch the GUI thread spent away from its event loop: the longest gap between
-// two ticks of a precise 1 ms timer on that thread, less the tick itself.
-class BusySlices : public QObject {
-public:
-    BusySlices() {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        m_timer.setInterval(1);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            if (m_clock.isValid())
-                m_longestMs = std::max(m_longestMs, m_clock.nsecsElapsed() / 1e6 - 1.0);
-            m_clock.start();
-        });
-        m_timer.start();
-    }
-    void reset() {
-        m_longestMs = 0;
-        m_clock.start();
-    }
-    double longestMs() const { return std::max(m_longestMs, m_clock.nsecsElapsed() / 1e6 - 1.0); }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    double m_longestMs = 0;
-};
-
-double percentile(std::vector<double> values, double p) {
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t index = std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5));
-    return values[index];
-}
 
 class ChatHistory : private CoreModelFixture {
 public:

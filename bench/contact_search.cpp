@@ -5,6 +5,7 @@
 #include "core/search/MagicSearchList.h"
 #include "core/search/MagicSearchProxy.h"
 #include "model/tool/ToolModel.h"
+#include "bench/GuiSlices.h"
 #include "tests/support/CoreModelFixture.h"
 #include "tests/support/PrivateSessionBus.h"
 
@@ -21,51 +22,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr double kFrameMs = 16.0;
-
-// RURU_BENCH_CONTACTS and RURU_BENCH_ROUNDS shrink a run (a sanitizer build is many times slower).
-int setting(const char *name, int fallback) {
-    bool ok = false;
-    const int value = qEnvironmentVariableIntValue(name, &ok);
-    return ok && value > 0 ? value : fallback;
-}
-
-// The longest stretch the GUI thread spent away from its event loop: a precise 1 ms timer on
-// that thread, and the longest gap between two of its ticks (less the tick itself). The
-// dispatcher's awake/aboutToBlock pair is no measure: the GLib dispatcher signals awake once per
-// source it serves, so work done before the last source of a pass went unseen.
-class BusySlices : public QObject {
-public:
-    BusySlices() {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        m_timer.setInterval(1);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            if (m_clock.isValid())
-                m_longestMs = std::max(m_longestMs, m_clock.nsecsElapsed() / 1e6 - 1.0);
-            m_clock.start();
-        });
-        m_timer.start();
-    }
-    void reset() {
-        m_longestMs = 0;
-        m_clock.start();
-    }
-    // With the stretch still running since the last tick.
-    double longestMs() const { return std::max(m_longestMs, m_clock.nsecsElapsed() / 1e6 - 1.0); }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    double m_longestMs = 0;
-};
-
-double percentile(std::vector<double> values, double p) {
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t index = std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5));
-    return values[index];
-}
+using namespace GuiSlices;
 
 class ContactSearch : private CoreModelFixture {
 public:

@@ -1,5 +1,6 @@
 // The vCard of a contact.
 #include "sdk/Vcard.h"
+#include "sdk/engine/AsciiText.h"
 
 #include <algorithm>
 #include <cctype>
@@ -34,11 +35,6 @@ std::vector<std::string> unfoldedLines(const std::string &text) {
     return lines;
 }
 
-std::string upper(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::toupper(c)); });
-    return text;
-}
-
 // A text value with its escapes read back (RFC 6350 section 3.4).
 std::string unescaped(const std::string &value) {
     std::string out;
@@ -61,7 +57,7 @@ std::string propertyName(const std::string &line, size_t colon) {
     const size_t dot = name.rfind('.');
     if (dot != std::string::npos)
         name = name.substr(dot + 1);
-    return upper(name);
+    return upperAscii(name);
 }
 
 // The components of a structured value (N), split at unescaped ";" and read back.
@@ -136,11 +132,11 @@ std::shared_ptr<Vcard> Vcard::fromText(const std::string &text) {
         const std::string name = propertyName(line, colon);
         const std::string value = line.substr(colon + 1);
         if (!card) {
-            if (name == "BEGIN" && upper(value) == "VCARD")
+            if (name == "BEGIN" && upperAscii(value) == "VCARD")
                 card = create();
             continue;
         }
-        if (name == "END" && upper(value) == "VCARD") {
+        if (name == "END" && upperAscii(value) == "VCARD") {
             closed = true;
             break;
         }
@@ -168,7 +164,7 @@ std::shared_ptr<Vcard> Vcard::fromText(const std::string &text) {
             // otherwise hide a second "tel:" until the card was written and read again.
             number.erase(std::remove(number.begin(), number.end(), '\r'), number.end());
             // vCard 4.0 writes a number as a tel: URI (RFC 3966), parameters after ";".
-            while (upper(number.substr(0, 4)) == "TEL:") {
+            while (upperAscii(number.substr(0, 4)) == "TEL:") {
                 number = number.substr(4);
                 number = number.substr(0, number.find(';'));
             }
@@ -177,10 +173,10 @@ std::shared_ptr<Vcard> Vcard::fromText(const std::string &text) {
         } else if ((name == "IMPP" || name == "X-SIP") && card->m_sipAddresses.size() < MaxRepeatedValues) {
             std::string address = unescaped(value);
             // X-SIP may hold a bare user@host.
-            if (name == "X-SIP" && !address.empty() && upper(address.substr(0, 4)) != "SIP:" &&
-                upper(address.substr(0, 5)) != "SIPS:")
+            if (name == "X-SIP" && !address.empty() && upperAscii(address.substr(0, 4)) != "SIP:" &&
+                upperAscii(address.substr(0, 5)) != "SIPS:")
                 address = "sip:" + address;
-            if ((upper(address.substr(0, 4)) == "SIP:" || upper(address.substr(0, 5)) == "SIPS:") && fits(address))
+            if ((upperAscii(address.substr(0, 4)) == "SIP:" || upperAscii(address.substr(0, 5)) == "SIPS:") && fits(address))
                 card->m_sipAddresses.push_back(address);
         } else if (name == "UID") {
             if (const std::string text = unescaped(value); fits(text))

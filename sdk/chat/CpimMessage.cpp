@@ -12,14 +12,6 @@ namespace tavrel {
 
 namespace {
 
-std::string trimmed(const std::string &text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string::npos)
-        return {};
-    const auto last = text.find_last_not_of(" \t");
-    return text.substr(first, last - first + 1);
-}
-
 bool oneLine(const std::string &value) {
     return value.find_first_of("\r\n") == std::string::npos;
 }
@@ -53,7 +45,7 @@ bool readHeaderBlock(const std::string &text, size_t &pos, std::vector<std::pair
         const std::string name = line.substr(0, colon);
         if (!isHeaderName(name))
             return false;
-        headers.emplace_back(name, trimmed(line.substr(colon + 1)));
+        headers.emplace_back(name, trimmedBlanks(line.substr(colon + 1)));
     }
     return false;
 }
@@ -76,7 +68,7 @@ bool CpimMessage::asks(const char *kind) const {
         size_t comma = list.find(',', start);
         if (comma == std::string::npos)
             comma = list.size();
-        if (trimmed(list.substr(start, comma - start)) == kind)
+        if (trimmedBlanks(list.substr(start, comma - start)) == kind)
             return true;
         start = comma + 1;
     }
@@ -84,7 +76,7 @@ bool CpimMessage::asks(const char *kind) const {
 }
 
 std::string CpimMessage::mediaType() const {
-    return lowerAscii(trimmed(contentType.substr(0, contentType.find(';'))));
+    return lowerAscii(trimmedBlanks(contentType.substr(0, contentType.find(';'))));
 }
 
 std::string CpimMessage::toString() const {
@@ -134,7 +126,7 @@ std::optional<CpimMessage> CpimMessage::parse(const std::string &text) {
         const auto close = value.find('>', open == std::string::npos ? 0 : open);
         if (open == std::string::npos || close == std::string::npos)
             continue;
-        const std::string prefix = lowerAscii(trimmed(value.substr(0, open)));
+        const std::string prefix = lowerAscii(trimmedBlanks(value.substr(0, open)));
         if (!prefix.empty())
             spaces[prefix] = value.substr(open + 1, close - open - 1);
     }

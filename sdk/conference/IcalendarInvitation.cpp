@@ -1,4 +1,5 @@
 #include "sdk/conference/IcalendarInvitation.h"
+#include "sdk/engine/AsciiText.h"
 
 #include "sdk/Address.h"
 #include "sdk/ParticipantInfo.h"
@@ -22,21 +23,6 @@ struct ComponentDeleter {
 };
 using ComponentHolder = std::unique_ptr<icalcomponent, ComponentDeleter>;
 
-std::string upper(std::string_view text) {
-    std::string out(text);
-    for (char &c : out)
-        c = char(std::toupper(static_cast<unsigned char>(c)));
-    return out;
-}
-
-std::string trimmed(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos)
-        return {};
-    const auto last = text.find_last_not_of(" \t");
-    return std::string(text.substr(first, last - first + 1));
-}
-
 // What the raw text says before the library reads it: the number of calendars, events and
 // attendees, counted on unfolded content lines (RFC 5545 3.1).
 struct RawCounts {
@@ -49,11 +35,11 @@ void countLine(std::string_view line, RawCounts &counts) {
     const auto colon = line.find(':');
     if (colon == std::string_view::npos)
         return;
-    const std::string name = upper(trimmed(line.substr(0, std::min(colon, line.find(';')))));
+    const std::string name = upperAscii(trimmedBlanks(line.substr(0, std::min(colon, line.find(';')))));
     if (name == "ATTENDEE") {
         ++counts.attendees;
     } else if (name == "BEGIN") {
-        const std::string value = upper(trimmed(line.substr(colon + 1)));
+        const std::string value = upperAscii(trimmedBlanks(line.substr(colon + 1)));
         if (value == "VEVENT")
             ++counts.events;
         else if (value == "VCALENDAR")
@@ -127,7 +113,7 @@ std::shared_ptr<Address> sipAddress(const char *value) {
             return static_cast<unsigned char>(c) <= 0x20 || c == '<' || c == '>' || c == '"';
         }))
         return nullptr;
-    const std::string lower = upper(text);
+    const std::string lower = upperAscii(text);
     if (lower.rfind("SIP:", 0) != 0 && lower.rfind("SIPS:", 0) != 0)
         return nullptr;
     auto address = Address::parse(text);

@@ -114,7 +114,7 @@ constexpr Candidate kOutOfHoursCandidates[] = {
     {"+2382550140", "Atlantic/Cape_Verde"}, {"+3545550140", "Atlantic/Reykjavik"},
     {"+49305550140", "Europe/Berlin"},      {"+302105550140", "Europe/Athens"},
     {"+966115550140", "Asia/Riyadh"},       {"+97145550140", "Asia/Dubai"},
-    {"+922155550140", "Asia/Karachi"},      {"+880255550140", "Asia/Dhaka"},
+    {"+922155550140", "Asia/Karachi"},      {"+8801755550140", "Asia/Dhaka"},
     {"+6625550140", "Asia/Bangkok"},        {"+861055550140", "Asia/Shanghai"},
     {"+81355550140", "Asia/Tokyo"},         {"+6755550140", "Pacific/Port_Moresby"},
     {"+677555014", "Pacific/Guadalcanal"},  {"+6495550140", "Pacific/Auckland"},

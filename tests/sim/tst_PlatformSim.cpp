@@ -467,7 +467,10 @@ private slots:
         const QDateTime day(QDate(2026, 7, 15), QTime(0, 0), Qt::UTC);
         for (int hour = 0; hour < 24; ++hour) {
             const auto chosen = sim::DemoWorld::outOfHoursNumber(day.addSecs(hour * 3600));
-            QCOMPARE(DestinationZones::resolve(chosen.number).zoneId, chosen.zone);
+            const DestinationZones::Destination destination = DestinationZones::resolve(chosen.number);
+            // Plausible too: the card shows no local time for a number the phone cannot place.
+            QVERIFY2(destination.plausible, qPrintable(chosen.number));
+            QCOMPARE(destination.zoneId, chosen.zone);
         }
     }
 

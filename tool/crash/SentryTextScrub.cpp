@@ -32,8 +32,19 @@ const QRegularExpression &unquoted() {
 }
 
 // The Basic or Bearer word with its credential, taken as one value: the word alone is no value,
-// the credential after it would stay ("token: Bearer x").
-const QString SchemeValue = uR"re((?:bearer|basic)[ \t]+(?:\[token\]|\[redacted\]|[^\s,;"'{}\[\]]+))re"_s;
+// the credential after it would stay ("token: Bearer x"); so would the one after a repeated
+// word ("password= basic basic x").
+const QString SchemeValue = uR"re((?:(?:bearer|basic)[ \t]+)+(?:\[token\]|\[redacted\]|[^\s,;"'{}\[\]]+))re"_s;
+
+// A quoted value ends at its closing quote only where a delimiter follows: the quote of a
+// value cut off before the next credential ("nonce=\"ab nonce=\"x\"") would otherwise close it,
+// and the credential after that quote would stay. Without such a quote the value runs to the
+// next blank or separator, so a cut-off value is masked too.
+QString quotedValue(QChar quote) {
+    const QString q(quote);
+    return u"(?:"_s + q + uR"re((?:\\.|[^)re"_s + q + uR"re(\\])*)re"_s + q + uR"re((?=[\s,;&}\])>]|$)|)re"_s + q
+        + uR"re([^\s"',;&}]+))re"_s;
+}
 
 const QString TokenKeys = uR"re((?:\w*(?:token|secret|passw(?:or)?d|pwd)|api[_-]?key|credential|ha1))re"_s;
 
@@ -58,12 +69,12 @@ const QString NotARepeatedScheme =
 const QList<QRegularExpression> &tokenPatterns() {
     static const QList<QRegularExpression> list{
         asciiPattern(uR"re((?<![A-Za-z0-9])(?!(?:hasToken|maxToken)\b)()re"_s + TokenKeys + uR"re()(["']?[ \t]*[:=][ \t]*)()re"_s
-                         + GluedKeys + uR"re((?:"(?:\\.|[^"\\])*"|'(?:\\.|[^'\\])*'|)re"_s + BracketedValue + u"|"_s
+                         + GluedKeys + u"(?:"_s + quotedValue(u'"') + u"|"_s + quotedValue(u'\'') + u"|"_s + BracketedValue + u"|"_s
                          + SchemeValue + uR"re(|[^\s"'&,;}]+)))re"_s,
                      CI),
         // Digest parameters; the user name and realm name the account as well.
         asciiPattern(u"\\b("_s + DigestParameters + uR"re()([ \t]*=[ \t]*))re"_s + NotARepeatedDigestKey
-                         + uR"re(("(?:\\.|[^"\\])*"|[^\s,;"&]+))re"_s,
+                         + u"("_s + quotedValue(u'"') + uR"re(|[^\s,;"&]+))re"_s,
                      CI),
         asciiPattern(uR"re(\b(uri)([ \t]*=[ \t]*)("(?:sips?|tel):(?:\\.|[^"\\])*"))re"_s, CI),
         asciiPattern(uR"re(\b(bearer|basic)([ \t]+))re"_s + NotARepeatedScheme + uR"re(([^\s,;"'{}\[\]]+))re"_s, CI),
@@ -82,13 +93,16 @@ QString replaceMatches(const QString &text, const QRegularExpression &re) {
         const QString value = m.captured(3);
         QString quote;
         QString inner = value;
+        QString closing;
         if (value.startsWith(u'"') || value.startsWith(u'\'')) {
             quote = value.left(1);
-            inner = value.mid(1, value.size() - 2);
+            const bool closed = value.size() >= 2 && value.endsWith(quote);
+            closing = closed ? quote : QString();
+            inner = value.mid(1, value.size() - 1 - closing.size());
         }
         if (inner == u"[token]"_s || inner == u"[redacted]"_s)
             return m.captured();
-        return m.captured(1) + m.captured(2) + quote + u"[token]"_s + quote;
+        return m.captured(1) + m.captured(2) + quote + u"[token]"_s + closing;
     });
 }
 

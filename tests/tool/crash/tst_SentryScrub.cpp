@@ -56,6 +56,14 @@ private slots:
         QTest::newRow("digest keyword glued to another") << u"nonce=response=(response = x9"_s
                                                          << u"nonce=response=(response = [token]"_s;
         QTest::newRow("digest keyword as a plain value") << u"nonce=response, next"_s << u"nonce=[token], next"_s;
+        // A quoted value cut off: its quote does not close on the next credential's opening quote.
+        QTest::newRow("cut-off value before a digest value") << u"nonce=\"ab nonce=\"x9\" end"_s
+                                                             << u"nonce=\"[token] nonce=\"[token]\" end"_s;
+        QTest::newRow("cut-off value before an array") << u"password=\"ab secret=[\"x9\"]"_s
+                                                       << u"password=\"[token] secret=[token]"_s;
+        QTest::newRow("cut-off value at the end") << u"response=\"deadbeef"_s << u"response=\"[token]"_s;
+        QTest::newRow("quoted value with blanks, then a comma") << u"token='a b', n=1"_s << u"token='[token]', n=1"_s;
+        QTest::newRow("repeated scheme as the value") << u"password= basic basic x9 end"_s << u"password= [token] end"_s;
         QTest::newRow("hasToken and maxToken") << u"hasToken=true maxToken=5"_s << u"hasToken=true maxToken=5"_s;
         QTest::newRow("already masked") << u"password=[token] secret=[redacted]"_s
                                         << u"password=[token] secret=[redacted]"_s;

@@ -34,6 +34,7 @@ Window {
     readonly property alias voiceA: voiceA
     readonly property alias voiceB: voiceB
     readonly property alias recorderView: recorderView
+    readonly property alias invitation: invitation
 
     // As the application's windows do, for the views that reach their window.
     function showInformationPopup(title: var, description: var, isSuccess: var): void {
@@ -152,6 +153,18 @@ Window {
                 root.creationRequests++
                 root.lastRecorder = recorderGui
             }
+        }
+    }
+    ChatMessageInvitationBubble {
+        id: invitation
+
+        objectName: "invitation"
+        x: 340; y: 280
+        conferenceInfoGui: root.invitationInfo
+        preDial: root.preDial
+        onMouseEvent: event => {
+            root.invitationMouseEvents.push(event.button)
+            root.invitationMouseEventsChanged()
         }
     }
 }

@@ -1,8 +1,10 @@
 // The chat's media displays in a host window over the signed-in application on the simulated
 // engine: the file tile and the single-media views per kind of file, a received file fetched from
 // the platform simulator's file-sharing server, the transfer ring and its cancel; the voice
-// message view playing, pausing, seeking, chained to the next one, and recording a message.
-// Driven by objectName; the main states are rendered for a person to look at.
+// message view playing, pausing, seeking, chained to the next one, and recording a message; the
+// meeting invitation's time range in several zones, its states, its description (escaped, no
+// picture fetched) and its links through the pre-dial gate, counted in INVITEs. Driven by
+// objectName; the main states are rendered for a person to look at.
 #include "app/App.h"
 #include "core/chat/ChatCore.h"
 #include "core/chat/ChatGui.h"
@@ -729,6 +731,193 @@ private slots:
         waitSdkIdle();
         delete recorded;
         delete chat;
+    }
+
+    // ---------------------------------------------------------------- meeting invitation
+
+    // The time range in the computer's own zone, with the offset in hours and minutes; the
+    // state line and the Join button by the meeting's state.
+    void invitationTable_data() {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QString>("startUtc");
+        QTest::addColumn<int>("minutes");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QString>("range");
+        QTest::addColumn<QString>("stateLine");
+        QTest::newRow("+05:30") << QByteArray("Asia/Kolkata") << u"2026-03-02T12:00:00Z"_s << 45 << 0
+                                << u"from 17:30 to 18:15 (UTC+05:30)"_s << QString();
+        QTest::newRow("-03:30") << QByteArray("America/St_Johns") << u"2026-01-15T14:00:00Z"_s << 60 << 1
+                                << u"from 10:30 to 11:30 (UTC-03:30)"_s << u"Meeting has been updated :"_s;
+        QTest::newRow("+00:00") << QByteArray("UTC") << u"2026-06-10T23:30:00Z"_s << 60 << 0
+                                << u"from 23:30 to 00:30 (UTC+00:00)"_s << QString();
+        QTest::newRow("cancelled") << QByteArray("Europe/Paris") << u"2026-07-01T08:00:00Z"_s << 30 << 2
+                                   << u"from 10:00 to 10:30 (UTC+02:00)"_s << u"Meeting has been cancelled :"_s;
+        QTest::newRow("no duration") << QByteArray("UTC") << u"2026-06-10T09:00:00Z"_s << 0 << 0 << QString() << QString();
+    }
+    void invitationTable() {
+        QFETCH(QByteArray, zone);
+        QFETCH(QString, startUtc);
+        QFETCH(int, minutes);
+        QFETCH(int, state);
+        QFETCH(QString, range);
+        QFETCH(QString, stateLine);
+        useZone(zone);
+        MeetingStandIn meeting;
+        meeting.dateTime = QDateTime::fromString(startUtc, Qt::ISODate);
+        meeting.duration = minutes;
+        meeting.subject = u"Quarterly review of the outbound campaign with the whole floor team and guests"_s;
+        meeting.description = u"Agenda: numbers & targets"_s;
+        meeting.participantCount = 4;
+        meeting.state = state;
+        MeetingHandle handle(&meeting);
+        setWindow("invitationInfo", &handle);
+        QQuickItem *card = item("invitation");
+        QTRY_COMPARE(find(card, u"invitationTimeRange"_s)->property("text").toString(), range);
+        QQuickItem *stateText = find(card, u"invitationStateText"_s);
+        QCOMPARE(stateText->isVisible(), !stateLine.isEmpty());
+        if (!stateLine.isEmpty())
+            QCOMPARE(stateText->property("text").toString(), stateLine);
+        // Meetings are off by default: no Join, whatever the state; the calendar button always.
+        QVERIFY(!shown(card, u"invitationJoinButton"_s));
+        QCOMPARE(find(card, u"invitationParticipantCount"_s)->property("text").toString(), u"4 participants"_s);
+        m_app->getSettings()->setDisableMeetingsFeature(false);
+        QTRY_COMPARE(bool(shown(card, u"invitationJoinButton"_s)), state != 2);
+        render(card, u"invitation-"_s + QString::fromLatin1(QTest::currentDataTag()).replace(u':', u'-'));
+        m_app->getSettings()->setDisableMeetingsFeature(true);
+        click(find(card, u"invitationCalendarButton"_s));
+        QTRY_COMPARE(meeting.exports, 1);
+        setWindow("invitationInfo", nullptr);
+    }
+
+    // Without description and participants only the upper box shows; a description without
+    // participants shows it and no participants row.
+    void invitationLowerBox() {
+        useZone("UTC");
+        MeetingStandIn meeting;
+        meeting.dateTime = QDateTime::fromString(u"2026-06-10T09:00:00Z"_s, Qt::ISODate);
+        meeting.duration = 30;
+        meeting.subject = u"Stand-up"_s;
+        MeetingHandle bare(&meeting);
+        setWindow("invitationInfo", &bare);
+        QQuickItem *card = item("invitation");
+        QTRY_COMPARE(find(card, u"invitationSubject"_s)->property("text").toString(), u"Stand-up"_s);
+        QVERIFY(!find(card, u"invitationLowerBox"_s)->isVisible());
+        render(card, u"invitation-bare"_s);
+        MeetingStandIn described;
+        described.dateTime = meeting.dateTime;
+        described.duration = 30;
+        described.subject = u"Stand-up"_s;
+        described.description = u"Daily"_s;
+        MeetingHandle withText(&described);
+        setWindow("invitationInfo", &withText);
+        QTRY_VERIFY(find(card, u"invitationLowerBox"_s)->isVisible());
+        QVERIFY(!find(card, u"invitationParticipantsRow"_s)->isVisible());
+        QTRY_VERIFY(find(card, u"invitationDescription"_s)->property("text").toString().contains(u"Daily"_s));
+        setWindow("invitationInfo", nullptr);
+    }
+
+    // The inviter's markup is shown as written, no picture it names is fetched, and only the
+    // encoder's links are links: a sip: link to an allowed address gives one INVITE, to a
+    // do-not-call number none and the gate's message, a web link reaches the desktop's
+    // browser; other schemes do nothing.
+    void invitationDescriptionAndLinks() {
+        useZone("UTC");
+        QTcpServer listener;
+        QVERIFY(listener.listen(QHostAddress::LocalHost));
+        int connections = 0;
+        connect(&listener, &QTcpServer::newConnection, this, [&] {
+            ++connections;
+            delete listener.nextPendingConnection();
+        });
+        const QString picture = u"http://127.0.0.1:%1/pixel.png"_s.arg(listener.serverPort());
+        MeetingStandIn meeting;
+        meeting.dateTime = QDateTime::fromString(u"2026-06-10T09:00:00Z"_s, Qt::ISODate);
+        meeting.duration = 30;
+        meeting.subject = u"<b>Board</b> &amp; \u202Eweiver"_s;
+        meeting.description = u"<b>bold</b> &amp; <img src=\"%1\"> \u202Etxet sip:carol@example.org "
+                              "sip:+33612345678@example.org https://example.org/agenda"_s.arg(picture);
+        meeting.participantCount = 1;
+        MeetingHandle handle(&meeting);
+        setWindow("invitationInfo", &handle);
+        QQuickItem *card = item("invitation");
+        QQuickItem *description = find(card, u"invitationDescription"_s);
+        QTRY_VERIFY(description->property("text").toString().contains(u"sip:carol@example.org"_s));
+        const QString rich = description->property("text").toString();
+        QVERIFY(!rich.contains(u"<b>bold"_s));
+        QVERIFY(!rich.contains(u"<img"_s));
+        QVERIFY(rich.contains(u"&lt;"_s));
+        QVERIFY(rich.contains(u"&amp;amp;"_s));
+        QCOMPARE(find(card, u"invitationSubject"_s)->property("text").toString(), meeting.subject);
+        QCOMPARE(find(card, u"invitationSubject"_s)->property("textFormat").toInt(), int(Qt::PlainText));
+        QCOMPARE(find(card, u"invitationParticipantCount"_s)->property("text").toString(), u"1 participant"_s);
+        render(card, u"invitation-markup"_s);
+        QTest::qWait(500);
+        QCOMPARE(connections, 0);
+
+        // The links, found where the card draws them.
+        const auto linkPoint = [&](const QString &link) -> QPoint {
+            for (int y = 1; y < int(description->height()); y += 2)
+                for (int x = 1; x < int(description->width()); x += 3) {
+                    QString at;
+                    QMetaObject::invokeMethod(description, "linkAt", Q_RETURN_ARG(QString, at), Q_ARG(qreal, x), Q_ARG(qreal, y));
+                    if (at == link)
+                        return description->mapToScene(QPointF(x, y)).toPoint();
+                }
+            return QPoint(-1, -1);
+        };
+        m_gate->setRules({{u"+33612345678"_s, Decision::BlockDnc}});
+        const QPoint blocked = linkPoint(u"sip:+33612345678@example.org"_s);
+        QVERIFY(blocked.x() >= 0);
+        const int blockedBefore = invites(u"+33612345678"_s);
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, blocked);
+        QTRY_VERIFY(!popups().isEmpty());
+        QCOMPARE(popups().last().toMap().value(u"success"_s).toBool(), false);
+        waitSdkIdle();
+        QTest::qWait(300);
+        QCOMPARE(invites(u"+33612345678"_s), blockedBefore);
+        QCOMPARE(callsNb(), 0);
+
+        party(u"carol"_s);
+        const QPoint allowed = linkPoint(u"sip:carol@example.org"_s);
+        QVERIFY(allowed.x() >= 0);
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, allowed);
+        QTRY_COMPARE_WITH_TIMEOUT(invites(u"carol"_s), 1, 10000);
+        QCOMPARE(popups().size(), 1); // the refusal only
+        inSdk([&] { m_core->terminateAllCalls(); });
+        QTRY_COMPARE(callsNb(), 0);
+
+        const QPoint web = linkPoint(u"https://example.org/agenda"_s);
+        QVERIFY(web.x() >= 0);
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, web);
+        QTRY_COMPARE(m_browser.opened.size(), 1);
+        QCOMPARE(m_browser.opened.first(), QUrl(u"https://example.org/agenda"_s));
+
+        // Schemes the encoder never links, handed to the card's link handler all the same.
+        QObject *links = nullptr;
+        for (QObject *child : card->findChildren<QObject *>())
+            if (child->objectName() == u"invitationLinkDispatch"_s)
+                links = child;
+        QVERIFY(links);
+        for (const QString &link : {u"sipx:carol@example.org"_s, u"file:///etc/passwd"_s, u"javascript:alert(1)"_s,
+                                    u"callto:carol"_s}) {
+            bool handed = true;
+            QMetaObject::invokeMethod(links, "activate", Q_RETURN_ARG(bool, handed), Q_ARG(QString, link));
+            QVERIFY2(!handed, qPrintable(link));
+        }
+        waitSdkIdle();
+        QTest::qWait(300);
+        QCOMPARE(invites(u"carol"_s), 1);
+        QCOMPARE(m_browser.opened.size(), 1);
+        QCOMPARE(connections, 0);
+
+        // Any click on the lower box outside links and buttons goes to the bubble's host.
+        m_window->setProperty("invitationMouseEvents", QVariantList());
+        QQuickItem *lower = find(card, u"invitationLowerBox"_s);
+        QTest::mouseClick(m_window, Qt::RightButton, {},
+                          lower->mapToScene(QPointF(lower->width() - 6, lower->height() - 6)).toPoint());
+        QTRY_COMPARE(m_window->property("invitationMouseEvents").toList().size(), 1);
+        QCOMPARE(m_window->property("invitationMouseEvents").toList().first().toInt(), int(Qt::RightButton));
+        setWindow("invitationInfo", nullptr);
     }
 
 };

@@ -35,6 +35,7 @@ Window {
     readonly property alias voiceB: voiceB
     readonly property alias recorderView: recorderView
     readonly property alias invitation: invitation
+    readonly property alias groupForm: groupForm
 
     // As the application's windows do, for the views that reach their window.
     function showInformationPopup(title: var, description: var, isSuccess: var): void {
@@ -166,5 +167,15 @@ Window {
             root.invitationMouseEvents.push(event.button)
             root.invitationMouseEventsChanged()
         }
+    }
+    GroupCreationFormLayout {
+        id: groupForm
+
+        objectName: "groupForm"
+        x: 860; y: 280; width: 380; height: 460
+        formTitle: "New group"
+        createGroupButtonText: "Create"
+        onReturnRequested: root.returnRequests++
+        onGroupCreationRequested: root.groupRequests++
     }
 }

@@ -3,8 +3,8 @@
 // the platform simulator's file-sharing server, the transfer ring and its cancel; the voice
 // message view playing, pausing, seeking, chained to the next one, and recording a message; the
 // meeting invitation's time range in several zones, its states, its description (escaped, no
-// picture fetched) and its links through the pre-dial gate, counted in INVITEs. Driven by
-// objectName; the main states are rendered for a person to look at.
+// picture fetched) and its links through the pre-dial gate, counted in INVITEs; the group form's
+// checks. Driven by objectName; the main states are rendered for a person to look at.
 #include "app/App.h"
 #include "core/chat/ChatCore.h"
 #include "core/chat/ChatGui.h"
@@ -920,6 +920,53 @@ private slots:
         setWindow("invitationInfo", nullptr);
     }
 
+    // ---------------------------------------------------------------- group form
+
+    // Create waits for a participant; with one it sends the request even with an empty name
+    // (the host checks); the host's error turns the field to its error look until it is
+    // cleared or times out; Return always asks to go back.
+    void groupForm() {
+        QQuickItem *form = item("groupForm");
+        QQuickItem *create = find(form, u"groupFormCreateButton"_s);
+        QQuickItem *field = find(form, u"groupNameField"_s);
+        QQuickItem *nameItem = find(form, u"groupNameItem"_s);
+        QVERIFY(create && field && nameItem);
+        m_window->setProperty("groupRequests", 0);
+        m_window->setProperty("returnRequests", 0);
+        QVERIFY(!create->isEnabled());
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, centreOf(create));
+        QCOMPARE(m_window->property("groupRequests").toInt(), 0);
+        render(form, u"groupform-empty"_s);
+        // The picker in the form holds the count; the form follows it.
+        form->setProperty("selectedParticipantsCount", 1);
+        QTRY_VERIFY(create->isEnabled());
+        click(create);
+        QCOMPARE(m_window->property("groupRequests").toInt(), 1);
+        QCOMPARE(nameItem->property("errorMessage").toString(), QString());
+        QVERIFY(!field->property("isError").toBool());
+
+        nameItem->setProperty("errorMessage", u"A group needs a name"_s);
+        QTRY_VERIFY(field->property("isError").toBool());
+        render(form, u"groupform-error"_s);
+        nameItem->setProperty("errorMessage", QString());
+        QTRY_VERIFY(!field->property("isError").toBool());
+        nameItem->setProperty("errorMessage", u"A group needs a name"_s);
+        QTRY_VERIFY(field->property("isError").toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(!field->property("isError").toBool(), 10000);
+
+        form->setProperty("selectedParticipantsCount", 0);
+        QTRY_VERIFY(!create->isEnabled());
+        click(find(form, u"groupFormBackButton"_s));
+        QCOMPARE(m_window->property("returnRequests").toInt(), 1);
+        // The keys between the header's buttons and down to the field.
+        QQuickItem *back = find(form, u"groupFormBackButton"_s);
+        back->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(m_window, Qt::Key_Right);
+        QTRY_VERIFY(create->hasActiveFocus() || !create->isEnabled());
+        back->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(m_window, Qt::Key_Down);
+        QTRY_VERIFY(field->hasActiveFocus());
+    }
 };
 
 int main(int argc, char *argv[]) {

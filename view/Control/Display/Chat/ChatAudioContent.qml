@@ -43,6 +43,11 @@ Item {
         const player = soundPlayerLoader.item
         if (!player)
             return
+        // A new player drops what it is asked before its first build: the request waits for it.
+        if (!soundPlayerLoader.built) {
+            soundPlayerLoader.pendingRequest = restartIfPlaying ? "restart" : "play"
+            return
+        }
         if (root.isPlaying && !restartIfPlaying)
             player.core.lPause()
         else if (restartIfPlaying)
@@ -74,10 +79,18 @@ Item {
                                                     : item && item.core ? item.core.duration : 0
         readonly property int position: item && item.core ? item.core.position : 0
 
+        // Whether the player's first build has run, and the play request that waits for it.
+        property bool built: false
+        property string pendingRequest: ""
+
         objectName: "voicePlayerLoader"
         active: contentCore !== null && contentCore.isVoiceRecording
         // The source is bound once the handlers are in place, so its first value opens the file.
-        onLoaded: item.source = Qt.binding(() => soundPlayerLoader.contentCore ? soundPlayerLoader.contentCore.filePath : "")
+        onLoaded: {
+            built = false
+            pendingRequest = ""
+            item.source = Qt.binding(() => soundPlayerLoader.contentCore ? soundPlayerLoader.contentCore.filePath : "")
+        }
         sourceComponent: SoundPlayerGui {
             objectName: "voicePlayer"
             onSourceChanged: {
@@ -99,6 +112,24 @@ Item {
                         error, false)
             }
             onEofReached: root.endOfFileReached()
+        }
+    }
+    Connections {
+        target: soundPlayerLoader.item ? soundPlayerLoader.item.core : null
+
+        // Built, or built anew on another device: the file is opened (again) so that seeking
+        // works, and a play asked meanwhile runs now.
+        function onModelRebuilt(): void {
+            soundPlayerLoader.built = true
+            const player = soundPlayerLoader.item
+            if (player.source !== "") {
+                player.core.lOpen()
+                root.refresh()
+            }
+            const request = soundPlayerLoader.pendingRequest
+            soundPlayerLoader.pendingRequest = ""
+            if (request !== "")
+                root.play(request === "restart")
         }
     }
     Loader {

@@ -1,7 +1,6 @@
 import QtQuick
 import UtilsCpp
 import Tavrel
-import "qrc:/qt/qml/Tavrel/view/Control/Tool/Helper/utils.js" as Utils
 
 // One text of a message, as the encoder renders it: the peer's text escaped, its addresses and
 // mentions made links, the searched part in bold. Drawn large when it holds emoji only.

@@ -587,6 +587,33 @@ private slots:
         QVERIFY(!listener.waitForNewConnection(0));
     }
 
+    // A text search from the search bar: a hit becomes the current row, centred and
+    // highlighted; asking past the last hit says so in the window and goes back to it; a text
+    // found nowhere says so.
+    void search() {
+        for (int i = 0; i < 30; ++i)
+            appendMessage({i == 4 ? u"the needle is here"_s : u"hay %1"_s.arg(i)});
+        show(m_room);
+        QQuickItem *view = list();
+        const int toastsBefore = toastCount();
+        view->setProperty("filterText", u"needle"_s);
+        QTRY_COMPARE(view->property("currentIndex").toInt(), 25);
+        QCOMPARE(textAtRow(25), u"the needle is here"_s);
+        QTRY_VERIFY(bubbleOf(u"the needle is here"_s) && bubbleOf(u"the needle is here"_s)->property("highlightOpacity").toReal() > 0.5);
+        QCOMPARE(view->property("lastIndexFoundWithFilter").toInt(), 25);
+        QMetaObject::invokeMethod(view, "findIndexWithFilter", Q_ARG(bool, true));
+        QTRY_COMPARE(toastCount(), toastsBefore + 1);
+        QCOMPARE(lastToast().value(u"description"_s).toString(), u"Last result reached"_s);
+        QCOMPARE(lastToast().value(u"isSuccess"_s).toBool(), false);
+        QCOMPARE(view->property("currentIndex").toInt(), 25);
+
+        view->setProperty("filterText", u"absent everywhere"_s);
+        QCOMPARE(view->property("lastIndexFoundWithFilter").toInt(), -1);
+        QTRY_COMPARE(toastCount(), toastsBefore + 2);
+        QCOMPARE(lastToast().value(u"description"_s).toString(), u"No result found"_s);
+        view->setProperty("filterText", QString());
+    }
+
     // Clicking the reply preview of a message whose original is gone from the room tells the
     // user in the main window; one whose original is there centres and highlights it.
     void replyJump() {

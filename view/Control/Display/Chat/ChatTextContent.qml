@@ -4,9 +4,10 @@ import Tavrel
 
 // One text of a message, as the encoder renders it: the peer's text escaped, its addresses and
 // mentions made links, the searched part in bold. Drawn large when it holds emoji only.
-// A link from a peer acts by its scheme alone: sip:, sips: and tel: dial through the window's
-// guarded dispatch (gate, latch, the user's yes), http:, https: and mailto: go to the desktop's
-// browser through the checked opener, mention: opens the contact; any other does nothing.
+// A link from a peer acts by its scheme alone (PeerLinkDispatch): sip:, sips: and tel: dial
+// through the window's guarded dispatch, so a host without one dials nothing; http:, https: and
+// mailto: go to the desktop's browser through the checked opener; mention: opens the contact;
+// any other does nothing.
 TextEdit {
     id: root
 
@@ -16,36 +17,6 @@ TextEdit {
     property string lastTextSelected: ""
     readonly property var contentCore: contentGui ? contentGui.core : null
     readonly property bool isOnlyEmojis: !!contentCore && UtilsCpp.isOnlyEmojis(contentCore.utf8Text)
-
-    // What a link does: "dial", "open", "mention", or "" for nothing.
-    function linkAction(link: string): string {
-        const colon = link.indexOf(":")
-        if (colon <= 0)
-            return ""
-        const scheme = link.substring(0, colon).toLowerCase()
-        if (scheme === "sip" || scheme === "sips" || scheme === "tel")
-            return "dial"
-        if (scheme === "http" || scheme === "https" || scheme === "mailto")
-            return "open"
-        if (scheme === "mention" && link.length > 8)
-            return "mention"
-        return ""
-    }
-    function activateLink(link: string): void {
-        const action = linkAction(link)
-        if (action === "dial") {
-            // A host without the guarded dial (no window of the application) dials nothing.
-            const window = root.Window.window
-            if (window && typeof window.dialThroughGate === "function")
-                window.dialThroughGate(link, {}, false)
-            else
-                console.warn("[ChatTextContent] no guarded dial in this window: nothing dialled")
-        } else if (action === "open") {
-            UtilsCpp.openExternalLink(link)
-        } else if (action === "mention") {
-            UtilsCpp.openContactAtAddress(link.substring(8))
-        }
-    }
 
     visible: !!contentCore && contentCore.isText
     textFormat: TextEdit.RichText
@@ -75,7 +46,7 @@ TextEdit {
         if (activeFocus)
             lastTextSelected = ""
     }
-    onLinkActivated: link => root.activateLink(link)
+    onLinkActivated: link => linkDispatch.activate(link)
     onLinkHovered: link => {
         if (link !== "")
             UtilsCpp.setGlobalCursor(Qt.PointingHandCursor)
@@ -88,6 +59,11 @@ TextEdit {
             UtilsCpp.restoreGlobalCursor()
     }
 
+    PeerLinkDispatch {
+        id: linkDispatch
+
+        dialDispatch: root.Window.window && root.Window.window.dialDispatch ? root.Window.window.dialDispatch : null
+    }
     MouseArea {
         anchors.fill: parent
         acceptedButtons: Qt.LeftButton

@@ -7,11 +7,13 @@
 #include "core/chat/ChatCore.h"
 #include "core/chat/ChatGui.h"
 #include "core/chat/ChatList.h"
+#include "core/media/SoundPlayerGui.h"
 #include "core/predial/PreDialCore.h"
 #include "core/setting/SettingsCore.h"
 #include "sdk/Address.h"
 #include "sdk/ChatMessage.h"
 #include "sdk/ChatRoom.h"
+#include "sdk/Content.h"
 #include "sdk/Core.h"
 #include "sdk/EventLog.h"
 #include "sdk/Factory.h"
@@ -20,6 +22,11 @@
 #include "tests/support/SignedInAppFixture.h"
 
 #include <QDesktopServices>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QtEndian>
 #include <QDir>
 #include <QLoggingCategory>
 #include <QMutex>
@@ -65,6 +72,30 @@ private:
     QMap<QString, Decision> m_rules;
 };
 
+// A 16-bit mono PCM WAV of silence, written here byte by byte (not by the SDK's writer).
+bool writeWav(const QString &path, int durationMs) {
+    const int rate = 8000;
+    const quint32 dataBytes = quint32(rate / 1000 * durationMs * 2);
+    QByteArray bytes;
+    const auto u32 = [&](quint32 v) { char b[4]; qToLittleEndian(v, b); bytes.append(b, 4); };
+    const auto u16 = [&](quint16 v) { char b[2]; qToLittleEndian(v, b); bytes.append(b, 2); };
+    bytes.append("RIFF");
+    u32(36 + dataBytes);
+    bytes.append("WAVEfmt ");
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(rate);
+    u32(rate * 2);
+    u16(2);
+    u16(16);
+    bytes.append("data");
+    u32(dataBytes);
+    bytes.append(QByteArray(int(dataBytes), '\0'));
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
 // One seeded history entry: a message (received unless outgoing) or a room event.
 struct Seed {
     QString text;
@@ -86,6 +117,7 @@ class TestChatMessages : public QObject, private SignedInAppFixture {
     QSharedPointer<ChatCore> m_chat;
     time_t m_clock = 1790000000;
     int m_roomSerial = 0;
+    QTemporaryDir m_files;
     QString m_peerUser;
 
     static std::shared_ptr<tavrel::Address> address(const QString &text) {
@@ -241,6 +273,46 @@ class TestChatMessages : public QObject, private SignedInAppFixture {
         });
     }
     QQuickItem *textOf(QQuickItem *bubble) { return find(bubble, u"chatTextContent"_s); }
+    // A received message of files (local, downloaded), a voice recording when voiceMs > 0.
+    std::shared_ptr<tavrel::ChatMessage> appendFiles(const QStringList &paths, int voiceMs = 0, const QString &text = {}) {
+        return inSdk([&] {
+            auto message = TestControl::createChatMessage(address(u"sip:bob@example.org"_s), address(u"sip:alice@example.org"_s), false,
+                                                          text.toStdString());
+            for (const QString &path : paths) {
+                auto content = std::make_shared<tavrel::Content>(path.toStdString());
+                const bool wav = path.endsWith(u".wav"_s);
+                const bool png = path.endsWith(u".png"_s);
+                content->setType(wav ? "audio" : png ? "image" : "application");
+                content->setSubtype(wav ? "wav" : png ? "png" : "pdf");
+                content->setName(QFileInfo(path).fileName().toStdString());
+                content->setSize(size_t(QFileInfo(path).size()));
+                if (voiceMs > 0) {
+                    content->setVoiceRecording(true);
+                    content->setFileDuration(voiceMs);
+                }
+                TestControl::addChatMessageContent(message, content);
+            }
+            TestControl::appendHistoryMessage(m_room, message, ++m_clock);
+            return message;
+        });
+    }
+    QString picture(const QString &name, const QColor &colour) {
+        const QString path = m_files.filePath(name);
+        QImage image(160, 100, QImage::Format_RGB32);
+        image.fill(colour);
+        return image.save(path) ? path : QString();
+    }
+    QString document(const QString &name) {
+        const QString path = m_files.filePath(name);
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write("%PDF-1.4\n%%EOF\n") > 0 ? path : QString();
+    }
+    static TavrelEnums::PlaybackState playbackOf(QQuickItem *bubble) {
+        QQuickItem *loader = find(bubble, u"voicePlayerLoader"_s);
+        auto *player = qobject_cast<SoundPlayerGui *>(loader ? loader->property("item").value<QObject *>() : nullptr);
+        const auto core = player ? player->getSharedCore() : nullptr;
+        return core ? core->getPlaybackState() : TavrelEnums::PlaybackState::ErrorState;
+    }
 
 private slots:
     void initTestCase() {
@@ -304,6 +376,11 @@ private slots:
         show(m_room);
         QQuickItem *view = list();
         QTRY_COMPARE(rowAtBottom(view), expectedBottom);
+        // A message is marked read once the user can see it: while the main window is active.
+        auto *mainWindow = qobject_cast<QWindow *>(m_app->getMainWindow());
+        QVERIFY(mainWindow);
+        mainWindow->requestActivate();
+        QTRY_VERIFY(mainWindow->isActive());
         // The first unread one is read in the room now; the newer ones are not.
         const auto firstUnread = messages.at(29 - expectedBottom);
         QTRY_VERIFY(inSdk([&] { return firstUnread->isRead(); }));
@@ -644,6 +721,135 @@ private slots:
         QVERIFY(find(orphanBubble, u"chatMessageReplyHeader"_s)->isVisible());
         QMetaObject::invokeMethod(orphanBubble, "searchMessageByIdRequested", Q_ARG(QString, u"gone-since-long"_s));
         QTRY_COMPARE(lastMainWindowToast(), u"Original message not found. It may have been deleted"_s);
+    }
+
+    // Voice messages play in a chain: when one ends the next newer one starts from its
+    // beginning, while consecutive messages are voice messages; a text between stops the chain.
+    void voicePlaysInAChain() {
+        const QString first = m_files.filePath(u"first.wav"_s), second = m_files.filePath(u"second.wav"_s),
+                      third = m_files.filePath(u"third.wav"_s);
+        QVERIFY(writeWav(first, 1500) && writeWav(second, 800) && writeWav(third, 800));
+        appendFiles({first}, 1500);
+        appendFiles({second}, 800);
+        appendMessage({u"a text between"_s});
+        appendFiles({third}, 800);
+        show(m_room);
+        QQuickItem *view = list();
+        QTRY_COMPARE(count(view), 4);
+        QQuickItem *a = bubbleIn(row(view, 3)), *b = bubbleIn(row(view, 2)), *c = bubbleIn(row(view, 0));
+        QVERIFY(a && b && c);
+        QTRY_VERIFY(playbackOf(a) != TavrelEnums::PlaybackState::ErrorState);
+        QTRY_VERIFY(playbackOf(b) != TavrelEnums::PlaybackState::ErrorState);
+        QTRY_VERIFY(playbackOf(c) != TavrelEnums::PlaybackState::ErrorState);
+        render(u"bubbles-voice"_s);
+        click(find(a, u"playButton"_s));
+        QTRY_COMPARE(playbackOf(a), TavrelEnums::PlaybackState::PlayingState);
+        QVERIFY(playbackOf(b) != TavrelEnums::PlaybackState::PlayingState);
+        QTRY_COMPARE_WITH_TIMEOUT(playbackOf(b), TavrelEnums::PlaybackState::PlayingState, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(playbackOf(b) != TavrelEnums::PlaybackState::PlayingState, 10000);
+        QTest::qWait(1000); // time for a wrongly chained one to start
+        QVERIFY(playbackOf(c) != TavrelEnums::PlaybackState::PlayingState);
+    }
+
+    // The files of a message: one picture large and no grid; several files in a grid of the
+    // fewest rows (2 in 2 columns, 4 in 2 × 2, 5 in 3 columns); a voice recording above the
+    // picture of the same message, which is no file of the grid.
+    void files_data() {
+        QTest::addColumn<int>("pictures");
+        QTest::addColumn<int>("documents");
+        QTest::addColumn<bool>("voice");
+        QTest::addColumn<bool>("large");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("one picture") << 1 << 0 << false << true << 0;
+        QTest::newRow("one picture and a voice recording") << 1 << 0 << true << true << 0;
+        QTest::newRow("one document") << 0 << 1 << false << false << 1;
+        QTest::newRow("two pictures") << 2 << 0 << false << false << 2;
+        QTest::newRow("four files") << 2 << 2 << false << false << 2;
+        QTest::newRow("five files") << 3 << 2 << false << false << 3;
+        QTest::newRow("twelve files") << 6 << 6 << false << false << 3;
+    }
+    void files() {
+        QFETCH(int, pictures);
+        QFETCH(int, documents);
+        QFETCH(bool, voice);
+        QFETCH(bool, large);
+        QFETCH(int, columns);
+        const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-');
+        QStringList paths;
+        for (int i = 0; i < pictures; ++i)
+            paths << picture(u"%1-picture%2.png"_s.arg(tag).arg(i), QColor::fromHsv(40 * i, 160, 220));
+        for (int i = 0; i < documents; ++i)
+            paths << document(u"%1-report%2.pdf"_s.arg(tag).arg(i));
+        QVERIFY(!paths.contains(QString()));
+        if (voice) {
+            const QString wav = m_files.filePath(tag + u".wav"_s);
+            QVERIFY(writeWav(wav, 900));
+            appendFiles({wav}, 900);
+            // The voice recording and the picture in one message.
+            inSdk([&] {
+                auto message = m_room->getLastMessageInHistory();
+                auto content = std::make_shared<tavrel::Content>(paths.first().toStdString());
+                content->setType("image");
+                content->setSubtype("png");
+                content->setName(QFileInfo(paths.first()).fileName().toStdString());
+                TestControl::addChatMessageContent(message, content);
+            });
+        } else {
+            appendFiles(paths, 0, u"%1 for you"_s.arg(tag));
+        }
+        show(m_room);
+        QQuickItem *view = list();
+        QQuickItem *bubble = nullptr;
+        QTRY_VERIFY((bubble = bubbleIn(row(view, 0))));
+        QQuickItem *grid = find(bubble, u"chatFilesGrid"_s);
+        QQuickItem *image = find(bubble, u"chatLargeImage"_s);
+        QTRY_COMPARE(image->isVisible(), large);
+        QCOMPARE(grid->isVisible(), !large);
+        if (large) {
+            // No tiles behind the large view.
+            QCOMPARE(grid->property("itemCount").toInt(), 0);
+        } else {
+            QTRY_COMPARE(grid->property("itemCount").toInt(), pictures + documents);
+            QCOMPARE(grid->property("columns").toInt(), columns);
+        }
+        if (voice) {
+            QQuickItem *voiceView = find(bubble, u"chatVoiceContent"_s);
+            QVERIFY(voiceView && voiceView->isVisible());
+            QVERIFY(voiceView->mapToScene(QPointF()).y() < image->mapToScene(QPointF()).y());
+        }
+        render(u"bubbles-files-"_s + tag);
+    }
+
+    // Emoji only: one text of emoji is drawn large without a bubble; with a file beside it the
+    // text stays large but the bubble is drawn; a text with a star alone is not emoji.
+    void emojiOnly_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("withFile");
+        QTest::addColumn<bool>("large");
+        QTest::addColumn<bool>("bubbleDrawn");
+        QTest::newRow("three emoji") << u"\U0001F600\U0001F44D\U0001F389"_s << false << true << false;
+        QTest::newRow("heart with selector") << u"\u2764\uFE0F"_s << false << true << false;
+        QTest::newRow("emoji beside a file") << u"\U0001F600"_s << true << true << true;
+        QTest::newRow("star alone") << u"\u2B50"_s << false << false << true;
+        QTest::newRow("words") << u"hello \U0001F600"_s << false << false << true;
+    }
+    void emojiOnly() {
+        QFETCH(QString, text);
+        QFETCH(bool, withFile);
+        QFETCH(bool, large);
+        QFETCH(bool, bubbleDrawn);
+        if (withFile)
+            appendFiles({document(u"emoji-report.pdf"_s)}, 0, text);
+        else
+            appendMessage({text});
+        show(m_room);
+        QQuickItem *bubble = nullptr;
+        QTRY_VERIFY((bubble = bubbleIn(row(list(), 0))));
+        QQuickItem *shown = textOf(bubble);
+        QVERIFY(shown);
+        QCOMPARE(shown->property("isOnlyEmojis").toBool(), large);
+        QVERIFY(large ? shown->property("font").value<QFont>().pixelSize() > 40 : shown->property("font").value<QFont>().pixelSize() < 20);
+        QCOMPARE(find(bubble, u"chatMessageBubbleFill"_s)->isVisible(), bubbleDrawn);
     }
 
     // The bubbles in their states, in a one-to-one conversation and in a group, and the event rows.

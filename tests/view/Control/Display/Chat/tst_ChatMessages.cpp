@@ -848,7 +848,10 @@ private slots:
         QQuickItem *shown = textOf(bubble);
         QVERIFY(shown);
         QCOMPARE(shown->property("isOnlyEmojis").toBool(), large);
-        QVERIFY(large ? shown->property("font").value<QFont>().pixelSize() > 40 : shown->property("font").value<QFont>().pixelSize() < 20);
+        // The emoji size or the body's, as the style scales them for this screen.
+        const int expected = evalIn(shown, large ? u"Typography.emoji.pixelSize"_s : u"Typography.p1.pixelSize"_s).toInt();
+        QVERIFY(expected > 0);
+        QCOMPARE(shown->property("font").value<QFont>().pixelSize(), expected);
         QCOMPARE(find(bubble, u"chatMessageBubbleFill"_s)->isVisible(), bubbleDrawn);
     }
 

@@ -29,6 +29,9 @@ Control.ApplicationWindow {
     // addresses, dialled without the gate. A window that knows the lines sets it.
     property var voicemailBoxes: () => []
     readonly property alias dialLatch: dialLatch
+    // The window's guarded dial (gate, latch, the user's yes), for what dials from text shown in
+    // it (a link in a peer's message).
+    readonly property alias dialDispatch: windowDispatch
 
     // A toast: the oldest one sits in the corner, newer ones stack above it. Variants: native
     // code calls it by name with variants.

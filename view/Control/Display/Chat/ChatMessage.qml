@@ -1,0 +1,710 @@
+import QtQuick
+import QtQuick.Controls.Basic as Control
+import QtQuick.Layouts
+import ConstantsCpp
+import SettingsCpp
+import UtilsCpp
+import Tavrel
+import "qrc:/qt/qml/Tavrel/view/Control/Tool/Helper/utils.js" as Utils
+import "qrc:/qt/qml/Tavrel/view/Style/buttonStyle.js" as ButtonStyle
+
+// One message of a conversation: the sender's name (groups), the forwarded and reply headers,
+// the bubble with its contents and footer (countdown, edited mark, time, delivery state), the
+// reactions under it, and beside it, while hovered or focused, the options menu and the
+// reactions. It changes the message only through its requests (re-send, react); every other
+// intent goes to the list as a …Requested signal. Names and reactions come from peers: plain
+// text, names masked in privacy mode.
+Control.Control {
+    id: root
+
+    property var chatMessage: null
+    property var chat: null
+    property color backgroundColor: DefaultStyle.main2_100
+    property bool isFirstMessage: false
+    property string searchedTextPart: ""
+    property real maxWidth: parent ? parent.width : 300
+    property bool tabStop: false
+
+    readonly property var messageCore: chatMessage ? chatMessage.core : null
+    readonly property string ownReaction: messageCore ? messageCore.ownReaction : ""
+    readonly property bool isRemoteMessage: !!messageCore && messageCore.isRemoteMessage
+    readonly property bool isFromChatGroup: !!messageCore && messageCore.isFromChatGroup
+    readonly property bool isReply: !!messageCore && messageCore.isReply
+    readonly property bool isForward: !!messageCore && messageCore.isForward
+    readonly property bool isRetracted: !!messageCore && messageCore.isRetracted
+    readonly property string replyText: messageCore ? messageCore.replyText : ""
+    readonly property string replyMessageId: messageCore ? messageCore.replyMessageId : ""
+    readonly property int msgState: messageCore ? messageCore.messageState : TavrelEnums.ChatMessageState.StateIdle
+    readonly property bool showAvatar: isFromChatGroup && isRemoteMessage
+    // Unscaled, as the avatar itself.
+    readonly property real avatarWidth: showAvatar ? 26 : 0
+    readonly property bool showName: isFromChatGroup && isRemoteMessage && isFirstMessage && !isReply
+    readonly property bool onlyEmojis: !isRetracted && contents.isOnlyEmojis
+    readonly property string fromName: messageCore ? UtilsCpp.maskPhone(messageCore.fromName, SettingsCpp.privacyMode) : ""
+    readonly property string timeText: messageCore ? UtilsCpp.formatDate(messageCore.timestamp, true, false, "dd/MM") : ""
+    readonly property bool actionsShown: hovered || activeFocus || optionsButton.hovered || optionsButton.activeFocus
+                                         || optionsButton.popup.visible || reactionButton.hovered || reactionButton.activeFocus
+                                         || reactionButton.popup.visible
+    readonly property alias optionsMenu: optionsButton.popup
+    readonly property alias reactionsPopup: reactionButton.popup
+    readonly property alias contentView: contents
+    readonly property alias highlightOpacity: highlightOverlay.opacity
+    property bool menuHadFocus: false
+    property bool menuOpenedFromMessage: false
+    property bool menuKeyboardDriven: false
+
+    signal messageDeletionRequested()
+    signal messageEditionRequested()
+    signal replyToMessageRequested()
+    signal forwardMessageRequested()
+    signal showImdnStatusForMessageRequested()
+    signal showReactionsForMessageRequested()
+    signal searchMessageByIdRequested(string id)
+    signal endOfVoiceRecordingReached()
+    signal requestAutoPlayVoiceRecording()
+
+    function requestHighlight(): void {
+        if (highlightTimer.running)
+            return
+        highlightOverlay.opacity = 0.8
+        highlightTimer.start()
+    }
+    function handleDefaultMouseEvent(event: var): void {
+        if (event && event.button === Qt.RightButton)
+            openOptionsMenu(false)
+    }
+    function openOptionsMenu(withKeyboard: bool): void {
+        optionsButton.openedWithKeyboard = withKeyboard
+        menuOpenedFromMessage = withKeyboard
+        optionsButton.open()
+    }
+    function react(emoji: string): void {
+        if (!messageCore)
+            return
+        if (emoji === ownReaction)
+            messageCore.lRemoveReaction()
+        else
+            messageCore.lSendReaction(emoji)
+    }
+    function copyText(): void {
+        const text = contents.selectedText !== "" ? contents.selectedText : (messageCore ? messageCore.text : "")
+        if (UtilsCpp.copyToClipboard(text))
+            UtilsCpp.showInformationPopup(Utils.textOr(qsTr("chat_message_copied_to_clipboard_title"), "chat_message_copied_to_clipboard_title", "Copied"),
+                                          Utils.textOr(qsTr("chat_message_copied_to_clipboard_toast"), "chat_message_copied_to_clipboard_toast", "in clipboard"))
+    }
+    function deliveryIcon(state: int): url {
+        switch (state) {
+        case TavrelEnums.ChatMessageState.StateDelivered:
+            return AppIcons.envelope
+        case TavrelEnums.ChatMessageState.StateDeliveredToUser:
+            return AppIcons.check
+        case TavrelEnums.ChatMessageState.StateDisplayed:
+            return AppIcons.checks
+        case TavrelEnums.ChatMessageState.StateNotDelivered:
+            return AppIcons.warningCircle
+        case TavrelEnums.ChatMessageState.StatePendingDelivery:
+        case TavrelEnums.ChatMessageState.StateIdle:
+        case TavrelEnums.ChatMessageState.StateQueued:
+            return AppIcons.hourglass
+        default:
+            return ""
+        }
+    }
+    function replyLabel(): string {
+        const replied = messageCore ? UtilsCpp.maskPhone(messageCore.repliedToName, SettingsCpp.privacyMode) : ""
+        if (isRemoteMessage)
+            return replied === ""
+                   ? Utils.textOr(qsTr("chat_message_remote_replied"), "chat_message_remote_replied", "%1 replied to").arg(fromName)
+                   : Utils.textOr(qsTr("chat_message_remote_replied_to"), "chat_message_remote_replied_to", "%1 replied to %2").arg(fromName).arg(replied)
+        return replied === ""
+               ? Utils.textOr(qsTr("chat_message_user_replied"), "chat_message_user_replied", "You replied")
+               : Utils.textOr(qsTr("chat_message_user_replied_to"), "chat_message_user_replied_to", "You replied to %1").arg(replied)
+    }
+    function accessibleText(): string {
+        if (!messageCore)
+            return ""
+        const parts = [isRemoteMessage ? fromName : Utils.textOr(qsTr("chat_message_sent_by_me_accessible_name"), "chat_message_sent_by_me_accessible_name", "You")]
+        // The retracted label is the encoder's own markup: its words, not its tags.
+        const text = isRetracted ? retractedLabel.text.replace(/<[^>]*>/g, "") : messageCore.text
+        if (text !== "")
+            parts.push(text)
+        else if (messageCore.isVoiceRecording)
+            parts.push(Utils.textOr(qsTr("chat_message_voice_accessible_name"), "chat_message_voice_accessible_name", "Voice message"))
+        else if (messageCore.hasFileContent)
+            parts.push(Utils.textOr(qsTr("chat_message_file_accessible_name"), "chat_message_file_accessible_name", "File"))
+        parts.push(timeText)
+        return parts.join(", ")
+    }
+
+    objectName: "chatMessage"
+    hoverEnabled: true
+    focusPolicy: tabStop ? Qt.StrongFocus : Qt.ClickFocus
+    activeFocusOnTab: tabStop
+    leftPadding: isRemoteMessage ? Utils.getSizeWithScreenRatio(5) : 0
+    rightPadding: 0
+    topPadding: 0
+    bottomPadding: 0
+    Accessible.role: Accessible.ListItem
+    Accessible.name: accessibleText()
+
+    onRequestAutoPlayVoiceRecording: contents.requestAutoPlayVoiceRecording()
+    Keys.onPressed: event => {
+        if (event.key === Qt.Key_Menu || (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier))) {
+            openOptionsMenu(true)
+            event.accepted = true
+        }
+    }
+
+    Timer {
+        id: highlightTimer
+
+        interval: 1000
+        onTriggered: highlightOverlay.opacity = 0
+    }
+    // Right clicks open the options menu; the left button belongs to the contents.
+    MouseArea {
+        parent: root
+        anchors.fill: parent
+        z: -1
+        acceptedButtons: Qt.RightButton
+        onClicked: mouse => root.handleDefaultMouseEvent(mouse)
+    }
+
+    contentItem: ColumnLayout {
+        spacing: Utils.getSizeWithScreenRatio(5)
+
+        Text {
+            objectName: "chatMessageSenderName"
+            visible: root.showName
+            Layout.alignment: Qt.AlignLeft
+            Layout.leftMargin: root.showAvatar ? root.avatarWidth + Utils.getSizeWithScreenRatio(9) : 0
+            Layout.maximumWidth: root.maxWidth
+            maximumLineCount: 1
+            text: root.fromName
+            font: Typography.p4
+            color: DefaultStyle.main2_500_main
+        }
+        RowLayout {
+            objectName: "chatMessageForwarded"
+            visible: root.isForward
+            Layout.alignment: root.isRemoteMessage ? Qt.AlignLeft : Qt.AlignRight
+            Layout.leftMargin: root.showAvatar ? root.avatarWidth + Utils.getSizeWithScreenRatio(9) : 0
+            spacing: Utils.getSizeWithScreenRatio(8)
+
+            EffectImage {
+                Layout.preferredWidth: Utils.getSizeWithScreenRatio(12)
+                Layout.preferredHeight: Utils.getSizeWithScreenRatio(12)
+                imageSource: AppIcons.forward
+                colorizationColor: DefaultStyle.main2_500_main
+            }
+            Text {
+                text: Utils.textOr(qsTr("chat_message_forwarded"), "chat_message_forwarded", "Forwarded")
+                font: Typography.p4
+                color: DefaultStyle.main2_600
+            }
+        }
+        RowLayout {
+            objectName: "chatMessageReplyHeader"
+            visible: root.isReply
+            layoutDirection: root.isRemoteMessage ? Qt.LeftToRight : Qt.RightToLeft
+            Layout.fillWidth: true
+            Layout.leftMargin: root.showAvatar ? root.avatarWidth + Utils.getSizeWithScreenRatio(9) : 0
+            spacing: 0
+
+            ColumnLayout {
+                spacing: Utils.getSizeWithScreenRatio(5)
+
+                RowLayout {
+                    Layout.alignment: root.isRemoteMessage ? Qt.AlignLeft : Qt.AlignRight
+                    spacing: Utils.getSizeWithScreenRatio(8)
+
+                    EffectImage {
+                        Layout.preferredWidth: Utils.getSizeWithScreenRatio(12)
+                        Layout.preferredHeight: Utils.getSizeWithScreenRatio(12)
+                        imageSource: AppIcons.reply
+                        colorizationColor: DefaultStyle.main2_600
+                    }
+                    Text {
+                        objectName: "chatMessageReplyLabel"
+                        text: root.replyLabel()
+                        font: Typography.p4
+                        color: DefaultStyle.main2_600
+                    }
+                }
+                Control.Control {
+                    id: replyPreview
+
+                    objectName: "chatMessageReplyPreview"
+                    visible: root.replyText !== ""
+                    Layout.alignment: root.isRemoteMessage ? Qt.AlignLeft : Qt.AlignRight
+                    Layout.preferredWidth: Math.min(implicitWidth, root.maxWidth - root.avatarWidth)
+                    topPadding: Utils.getSizeWithScreenRatio(12)
+                    bottomPadding: Utils.getSizeWithScreenRatio(19)
+                    leftPadding: Utils.getSizeWithScreenRatio(18)
+                    rightPadding: Utils.getSizeWithScreenRatio(18)
+                    hoverEnabled: true
+                    Accessible.role: Accessible.Button
+                    Accessible.name: replyPreviewText.text
+                    background: Rectangle {
+                        color: DefaultStyle.grey_200
+                        radius: Utils.getSizeWithScreenRatio(16)
+                    }
+                    contentItem: Text {
+                        id: replyPreviewText
+
+                        text: root.replyText
+                        font: Typography.p1
+                        color: DefaultStyle.main2_800
+                        maximumLineCount: 3
+                    }
+                    MouseArea {
+                        anchors.fill: parent
+                        cursorShape: Qt.PointingHandCursor
+                        onClicked: root.searchMessageByIdRequested(root.replyMessageId)
+                    }
+                }
+            }
+            Item {
+                Layout.fillWidth: true
+            }
+        }
+        RowLayout {
+            id: bubbleRow
+
+            z: 1
+            layoutDirection: root.isRemoteMessage ? Qt.LeftToRight : Qt.RightToLeft
+            Layout.fillWidth: true
+            Layout.topMargin: replyPreview.visible && root.isReply ? -Utils.getSizeWithScreenRatio(20) : 0
+            // The reactions bar hangs below the bubble.
+            Layout.bottomMargin: reactionsBar.visible ? reactionsBar.height - Utils.getSizeWithScreenRatio(6) : 0
+            spacing: 0
+
+            Avatar {
+                id: avatar
+
+                objectName: "chatMessageAvatar"
+                visible: root.showAvatar
+                Layout.alignment: Qt.AlignTop
+                Layout.preferredWidth: root.showAvatar ? 26 : 0
+                Layout.preferredHeight: 26
+                _address: root.messageCore ? root.messageCore.fromAddress : ""
+            }
+            Item {
+                id: bubbleContainer
+
+                Layout.leftMargin: root.isFromChatGroup && root.isRemoteMessage ? Utils.getSizeWithScreenRatio(9) : 0
+                Layout.preferredWidth: bubble.implicitWidth
+                Layout.preferredHeight: bubble.implicitHeight
+                Layout.maximumWidth: root.maxWidth
+
+                Control.Control {
+                    id: bubble
+
+                    readonly property real innerWidth: root.maxWidth - leftPadding - rightPadding
+
+                    objectName: "chatMessageBubble"
+                    width: parent.width
+                    height: parent.height
+                    topPadding: Utils.getSizeWithScreenRatio(12)
+                    bottomPadding: Utils.getSizeWithScreenRatio(6)
+                    leftPadding: Utils.getSizeWithScreenRatio(18)
+                    rightPadding: Utils.getSizeWithScreenRatio(18)
+                    implicitWidth: leftPadding + rightPadding + Math.min(bubbleContent.implicitWidth, innerWidth)
+                    implicitHeight: topPadding + bottomPadding + bubbleContent.implicitHeight
+                    background: Item {
+                        visible: !root.onlyEmojis
+
+                        Rectangle {
+                            objectName: "chatMessageBubbleFill"
+                            anchors.fill: parent
+                            color: root.backgroundColor
+                            radius: Utils.getSizeWithScreenRatio(16)
+                        }
+                        // The first message of a run has one square corner, on the sender's side.
+                        Rectangle {
+                            visible: root.isFirstMessage
+                            width: parent.width / 4
+                            height: parent.height / 4
+                            x: root.isRemoteMessage ? 0 : parent.width - width
+                            y: root.isRemoteMessage ? 0 : parent.height - height
+                            color: root.backgroundColor
+                        }
+                        Rectangle {
+                            id: highlightOverlay
+
+                            objectName: "chatMessageHighlight"
+                            anchors.fill: parent
+                            radius: Utils.getSizeWithScreenRatio(16)
+                            color: Qt.lighter(root.backgroundColor, 2)
+                            border.width: Utils.getSizeWithScreenRatio(2)
+                            border.color: root.backgroundColor
+                            opacity: 0
+
+                            Behavior on opacity {
+                                NumberAnimation {
+                                    duration: 300
+                                    easing.type: Easing.InOutQuad
+                                }
+                            }
+                        }
+                    }
+                    contentItem: ColumnLayout {
+                        id: bubbleContent
+
+                        spacing: Utils.getSizeWithScreenRatio(5)
+
+                        Text {
+                            id: retractedLabel
+
+                            objectName: "chatMessageRetractedLabel"
+                            visible: root.isRetracted
+                            Layout.fillWidth: true
+                            // The deleted label is the application's own text, not the peer's.
+                            textFormat: Text.RichText
+                            text: root.isRetracted && root.messageCore ? root.messageCore.text : ""
+                            font: Typography.p1i
+                            color: DefaultStyle.info_800_main
+                        }
+                        ChatMessageContent {
+                            id: contents
+
+                            objectName: "chatMessageContent"
+                            visible: !root.isRetracted
+                            Layout.fillWidth: true
+                            chatGui: root.chat
+                            chatMessageGui: root.chatMessage
+                            searchedTextPart: root.searchedTextPart
+                            maxWidth: bubble.innerWidth
+                            onMouseEvent: event => root.handleDefaultMouseEvent(event)
+                            onEndOfVoiceRecordingReached: root.endOfVoiceRecordingReached()
+                        }
+                        RowLayout {
+                            objectName: "chatMessageFooter"
+                            Layout.alignment: root.isRemoteMessage ? Qt.AlignLeft : Qt.AlignRight
+                            layoutDirection: root.isRemoteMessage ? Qt.RightToLeft : Qt.LeftToRight
+                            spacing: Utils.getSizeWithScreenRatio(7)
+
+                            RowLayout {
+                                visible: !!root.messageCore && root.messageCore.isEphemeral
+                                spacing: Utils.getSizeWithScreenRatio(3)
+
+                                Text {
+                                    objectName: "chatMessageEphemeralTime"
+                                    text: root.messageCore ? UtilsCpp.formatDuration(root.messageCore.ephemeralDuration * 1000) : ""
+                                    font: Typography.p3
+                                    color: DefaultStyle.main2_500_main
+                                }
+                                EffectImage {
+                                    Layout.preferredWidth: 14
+                                    Layout.preferredHeight: 14
+                                    imageSource: AppIcons.clockCountDown
+                                    colorizationColor: DefaultStyle.main2_500_main
+                                }
+                            }
+                            RowLayout {
+                                layoutDirection: Qt.LeftToRight
+                                spacing: root.isRemoteMessage && !(root.messageCore && root.messageCore.isEdited) ? 0 : Utils.getSizeWithScreenRatio(5)
+
+                                Text {
+                                    objectName: "chatMessageEdited"
+                                    visible: !!root.messageCore && root.messageCore.isEdited
+                                    text: Utils.textOr(qsTr("conversation_message_edited_label"), "conversation_message_edited_label", "Edited")
+                                    font: Typography.p3
+                                    color: DefaultStyle.main2_500_main
+                                }
+                                Text {
+                                    objectName: "chatMessageTime"
+                                    text: root.timeText
+                                    font: Typography.p3
+                                    color: DefaultStyle.main2_500_main
+                                }
+                                Item {
+                                    objectName: "chatMessageDelivery"
+                                    visible: !root.isRemoteMessage
+                                    Layout.preferredWidth: visible ? 14 : 0
+                                    Layout.preferredHeight: visible ? 14 : 0
+
+                                    EffectImage {
+                                        objectName: "chatMessageDeliveryIcon"
+                                        anchors.fill: parent
+                                        visible: String(imageSource) !== ""
+                                        imageSource: root.deliveryIcon(root.msgState)
+                                        colorizationColor: DefaultStyle.main2_900
+                                    }
+                                    BusyIndicator {
+                                        objectName: "chatMessageSending"
+                                        anchors.fill: parent
+                                        visible: root.msgState === TavrelEnums.ChatMessageState.StateInProgress
+                                                 || root.msgState === TavrelEnums.ChatMessageState.StateFileTransferInProgress
+                                        indicatorWidth: 14
+                                        indicatorHeight: 14
+                                        indicatorColor: DefaultStyle.main2_900
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+                // The reactions, on the side that faces the middle of the conversation.
+                Control.Control {
+                    id: reactionsBar
+
+                    objectName: "chatMessageReactions"
+                    visible: !!root.messageCore && root.messageCore.reactionsSingleton.length > 0
+                    y: bubble.height - Utils.getSizeWithScreenRatio(6)
+                    x: root.isRemoteMessage ? bubble.width - width : 0
+                    padding: Utils.getSizeWithScreenRatio(8)
+                    hoverEnabled: true
+                    Accessible.role: Accessible.Button
+                    Accessible.name: Utils.textOr(qsTr("chat_message_reactions_accessible_name"), "chat_message_reactions_accessible_name", "Show reactions")
+                    background: Rectangle {
+                        color: DefaultStyle.grey_100
+                        radius: Utils.getSizeWithScreenRatio(20)
+                        border.width: Utils.getSizeWithScreenRatio(2)
+                        border.color: DefaultStyle.grey_0
+                    }
+                    contentItem: Row {
+                        spacing: Utils.getSizeWithScreenRatio(6)
+
+                        Repeater {
+                            model: root.messageCore ? root.messageCore.reactionsSingleton : []
+
+                            delegate: Row {
+                                required property var modelData
+
+                                spacing: Utils.getSizeWithScreenRatio(2)
+
+                                Text {
+                                    objectName: "chatMessageReactionBody"
+                                    // A peer's reaction is its text, never markup.
+                                    text: UtilsCpp.encodeEmojiToQmlRichFormat(String(modelData.body ?? ""))
+                                    textFormat: Text.PlainText
+                                    font.family: DefaultStyle.defaultFont
+                                    font.pixelSize: 15
+                                }
+                                Text {
+                                    objectName: "chatMessageReactionCount"
+                                    visible: modelData.count > 1
+                                    anchors.bottom: parent.bottom
+                                    text: String(modelData.count)
+                                    font: Typography.p4
+                                    color: DefaultStyle.main2_700
+                                }
+                            }
+                        }
+                    }
+                    MouseArea {
+                        anchors.fill: parent
+                        cursorShape: Qt.PointingHandCursor
+                        onClicked: root.showReactionsForMessageRequested()
+                    }
+                }
+                // The focus ring goes round the bubble and its reactions.
+                Rectangle {
+                    objectName: "chatMessageFocusRing"
+                    visible: root.activeFocus
+                    x: -Utils.getSizeWithScreenRatio(3)
+                    y: -Utils.getSizeWithScreenRatio(3)
+                    width: Math.max(bubble.width, reactionsBar.visible ? reactionsBar.x + reactionsBar.width : 0) + Utils.getSizeWithScreenRatio(6)
+                    height: (reactionsBar.visible ? reactionsBar.y + reactionsBar.height : bubble.height) + Utils.getSizeWithScreenRatio(6)
+                    color: "transparent"
+                    radius: Utils.getSizeWithScreenRatio(16)
+                    border.width: Utils.getSizeWithScreenRatio(3)
+                    border.color: DefaultStyle.main2_900
+                }
+            }
+            RowLayout {
+                objectName: "chatMessageActions"
+                Layout.leftMargin: Utils.getSizeWithScreenRatio(8)
+                Layout.rightMargin: Utils.getSizeWithScreenRatio(8)
+                Layout.alignment: Qt.AlignVCenter
+                layoutDirection: root.isRemoteMessage ? Qt.LeftToRight : Qt.RightToLeft
+                spacing: Utils.getSizeWithScreenRatio(7)
+                opacity: root.actionsShown ? 1 : 0
+
+                PopupButton {
+                    id: optionsButton
+
+                    objectName: "chatMessageOptionsButton"
+                    enabled: root.actionsShown
+                    activeFocusOnTab: false
+                    popUpTitle: Utils.textOr(qsTr("chat_message_options_accessible_name"), "chat_message_options_accessible_name", "Message options")
+                    popup.padding: 0
+                    popup.width: Utils.getSizeWithScreenRatio(220)
+                    popup.onAboutToHide: {
+                        const focused = root.Window.activeFocusItem
+                        root.menuHadFocus = !!focused && popup.contentItem !== null
+                                            && (focused === popup.contentItem || Utils.isDescendant(focused, popup.contentItem))
+                        root.menuKeyboardDriven = optionsButton.restoreWithKeyboard
+                    }
+                    popup.onClosed: {
+                        const focused = root.Window.activeFocusItem
+                        const w = root.Window.window
+                        const focusLost = !focused || focused === optionsButton || (w && focused === w.contentItem)
+                        if (root.menuHadFocus && focusLost && (root.menuOpenedFromMessage || !optionsButton.activeFocus))
+                            root.forceActiveFocus(root.menuKeyboardDriven ? Qt.TabFocusReason : Qt.MouseFocusReason)
+                        root.menuHadFocus = false
+                        root.menuOpenedFromMessage = false
+                    }
+                    popup.contentItem: ColumnLayout {
+                        spacing: 0
+
+                        IconLabelButton {
+                            objectName: "chatMessageResend"
+                            visible: root.msgState === TavrelEnums.ChatMessageState.StateNotDelivered
+                            Layout.fillWidth: true
+                            Layout.preferredHeight: Utils.getSizeWithScreenRatio(45)
+                            inverseLayout: true
+                            style: ButtonStyle.hoveredBackground
+                            icon.source: AppIcons.chatTeardropText
+                            text: Utils.textOr(qsTr("chat_message_send_again"), "chat_message_send_again", "Re-send")
+                            Accessible.name: text
+                            onClicked: root.messageCore.lSend(false)
+                        }
+                        IconLabelButton {
+                            objectName: "chatMessageReceptionInfo"
+                            Layout.fillWidth: true
+                            Layout.preferredHeight: Utils.getSizeWithScreenRatio(45)
+                            inverseLayout: true
+                            style: ButtonStyle.hoveredBackground
+                            icon.source: AppIcons.chatTeardropText
+                            text: Utils.textOr(qsTr("chat_message_reception_info"), "chat_message_reception_info", "Reception info")
+                            Accessible.name: text
+                            onClicked: {
+                                root.showImdnStatusForMessageRequested()
+                                optionsButton.close()
+                            }
+                        }
+                        IconLabelButton {
+                            objectName: "chatMessageEdit"
+                            visible: !!root.messageCore && root.messageCore.isEditable
+                            Layout.fillWidth: true
+                            Layout.preferredHeight: Utils.getSizeWithScreenRatio(45)
+                            inverseLayout: true
+                            style: ButtonStyle.hoveredBackground
+                            icon.source: AppIcons.pencil
+                            text: Utils.textOr(qsTr("menu_edit_chat_message"), "menu_edit_chat_message", "Edit")
+                            Accessible.name: text
+                            onClicked: {
+                                root.messageEditionRequested()
+                                optionsButton.close()
+                            }
+                        }
+                        IconLabelButton {
+                            objectName: "chatMessageReply"
+                            visible: !root.isRetracted
+                            Layout.fillWidth: true
+                            Layout.preferredHeight: Utils.getSizeWithScreenRatio(45)
+                            inverseLayout: true
+                            style: ButtonStyle.hoveredBackground
+                            icon.source: AppIcons.reply
+                            text: Utils.textOr(qsTr("chat_message_reply"), "chat_message_reply", "Reply")
+                            Accessible.name: text
+                            onClicked: {
+                                root.replyToMessageRequested()
+                                optionsButton.close()
+                            }
+                        }
+                        IconLabelButton {
+                            objectName: "chatMessageCopy"
+                            visible: !root.isRetracted
+                            Layout.fillWidth: true
+                            Layout.preferredHeight: Utils.getSizeWithScreenRatio(45)
+                            inverseLayout: true
+                            style: ButtonStyle.hoveredBackground
+                            icon.source: AppIcons.copy
+                            text: contents.selectedText !== ""
+                                  ? Utils.textOr(qsTr("chat_message_copy_selection"), "chat_message_copy_selection", "Copy selection")
+                                  : Utils.textOr(qsTr("chat_message_copy"), "chat_message_copy", "Copy")
+                            Accessible.name: text
+                            onClicked: {
+                                root.copyText()
+                                optionsButton.close()
+                            }
+                        }
+                        IconLabelButton {
+                            objectName: "chatMessageForward"
+                            visible: !root.isRetracted
+                            Layout.fillWidth: true
+                            Layout.preferredHeight: Utils.getSizeWithScreenRatio(45)
+                            inverseLayout: true
+                            style: ButtonStyle.hoveredBackground
+                            icon.source: AppIcons.forward
+                            text: Utils.textOr(qsTr("chat_message_forward"), "chat_message_forward", "Forward")
+                            Accessible.name: text
+                            onClicked: {
+                                root.forwardMessageRequested()
+                                optionsButton.close()
+                            }
+                        }
+                        Rectangle {
+                            Layout.fillWidth: true
+                            Layout.preferredHeight: 1
+                            color: DefaultStyle.main2_400
+                        }
+                        IconLabelButton {
+                            objectName: "chatMessageDelete"
+                            Layout.fillWidth: true
+                            Layout.preferredHeight: Utils.getSizeWithScreenRatio(45)
+                            inverseLayout: true
+                            style: ButtonStyle.hoveredBackgroundRed
+                            icon.source: AppIcons.trashCan
+                            text: Utils.textOr(qsTr("chat_message_delete"), "chat_message_delete", "Delete")
+                            Accessible.name: text
+                            onClicked: {
+                                root.messageDeletionRequested()
+                                optionsButton.close()
+                            }
+                        }
+                    }
+                }
+                PopupButton {
+                    id: reactionButton
+
+                    objectName: "chatMessageReactButton"
+                    enabled: root.actionsShown
+                    activeFocusOnTab: false
+                    style: ButtonStyle.noBackground
+                    icon.source: AppIcons.smiley
+                    popUpTitle: Utils.textOr(qsTr("chat_message_react_accessible_name"), "chat_message_react_accessible_name", "React")
+                    popup.padding: Utils.getSizeWithScreenRatio(5)
+                    popup.contentItem: RowLayout {
+                        spacing: Utils.getSizeWithScreenRatio(5)
+
+                        Repeater {
+                            model: ConstantsCpp.reactionsList
+
+                            delegate: Button {
+                                required property string modelData
+
+                                objectName: "chatMessageQuickReaction"
+                                implicitWidth: Utils.getSizeWithScreenRatio(36)
+                                implicitHeight: Utils.getSizeWithScreenRatio(36)
+                                style: ButtonStyle.noBackground
+                                text: UtilsCpp.encodeEmojiToQmlRichFormat(modelData)
+                                textFormat: Text.RichText
+                                textSize: Utils.getSizeWithScreenRatio(18)
+                                leftPadding: 0
+                                rightPadding: 0
+                                topPadding: 0
+                                bottomPadding: 0
+                                Accessible.name: modelData
+                                background: Rectangle {
+                                    radius: width / 2
+                                    color: modelData === root.ownReaction ? DefaultStyle.grey_200 : "transparent"
+                                }
+                                onClicked: {
+                                    root.react(modelData)
+                                    reactionButton.close()
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+            Item {
+                Layout.fillWidth: true
+            }
+        }
+    }
+}

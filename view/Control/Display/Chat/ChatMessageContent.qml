@@ -1,0 +1,170 @@
+import QtQuick
+import QtQuick.Layouts
+import UtilsCpp
+import Tavrel
+import "qrc:/qt/qml/Tavrel/view/Control/Tool/Helper/utils.js" as Utils
+
+// The contents of one message, by kind, top to bottom: voice recordings, meeting invitations,
+// one file as a large picture, animation or video (else every file in a grid of tiles), then the
+// texts. Tells the bubble whether the message is a single emoji-only text.
+ColumnLayout {
+    id: root
+
+    property var chatMessageGui: null
+    property var chatGui: null
+    property int maxWidth: 300
+    property string searchedTextPart: ""
+    property string selectedText: ""
+    property ChatMessageContentProxy filescontentProxy: ChatMessageContentProxy {
+        filterType: ChatMessageContentProxy.FilterContentType.File
+        chatMessageGui: root.chatMessageGui
+    }
+    // The only file, handed to the large views; null unless there is exactly one.
+    readonly property var singleFile: filescontentProxy.count === 1 ? filescontentProxy.getChatMessageContentAtIndex(0) : null
+    readonly property string singleFilePath: singleFile && singleFile.core ? singleFile.core.filePath : ""
+    readonly property bool largeViewShown: largeImage.visible || largeAnimation.visible || largeVideo.visible
+    readonly property bool isOnlyEmojis: textRepeater.count === 1 && !!textRepeater.itemAt(0) && textRepeater.itemAt(0).isOnlyEmojis
+                                         && voiceRepeater.count === 0 && invitationRepeater.count === 0 && !largeViewShown
+                                         && !filesGrid.visible
+    readonly property alias textsProxy: textsProxy
+
+    signal requestAutoPlayVoiceRecording()
+    signal endOfVoiceRecordingReached()
+    signal mouseEvent(var event)
+
+    spacing: Utils.getSizeWithScreenRatio(5)
+
+    Repeater {
+        id: voiceRepeater
+
+        model: ChatMessageContentProxy {
+            filterType: ChatMessageContentProxy.FilterContentType.Voice
+            chatMessageGui: root.chatMessageGui
+        }
+
+        delegate: ChatAudioContent {
+            id: voiceView
+
+            required property var modelData
+
+            objectName: "chatVoiceContent"
+            Layout.preferredWidth: Utils.getSizeWithScreenRatio(269)
+            Layout.preferredHeight: Utils.getSizeWithScreenRatio(48)
+            chatMessageContentGui: modelData
+            onEndOfFileReached: root.endOfVoiceRecordingReached()
+
+            Connections {
+                target: root
+                function onRequestAutoPlayVoiceRecording() {
+                    voiceView.requestPlaying()
+                }
+            }
+        }
+    }
+    Repeater {
+        id: invitationRepeater
+
+        model: ChatMessageContentProxy {
+            filterType: ChatMessageContentProxy.FilterContentType.Conference
+            chatMessageGui: root.chatMessageGui
+        }
+
+        delegate: ChatMessageInvitationBubble {
+            required property var modelData
+
+            objectName: "chatInvitationContent"
+            Layout.preferredWidth: Utils.getSizeWithScreenRatio(490)
+            conferenceInfoGui: modelData && modelData.core ? modelData.core.conferenceInfo : null
+            onMouseEvent: event => root.mouseEvent(event)
+        }
+    }
+    ImageFileView {
+        id: largeImage
+
+        objectName: "chatLargeImage"
+        contentGui: root.singleFile
+        visible: !!root.singleFile && String(source) !== "" && UtilsCpp.isImage(root.singleFilePath)
+        Layout.fillWidth: true
+        Layout.alignment: Qt.AlignHCenter
+        Layout.preferredHeight: visible && sourceSize.width > 0 ? width * sourceSize.height / sourceSize.width : 0
+        cache: false
+    }
+    AnimatedImageFileView {
+        id: largeAnimation
+
+        property real initialSourceWidth: 0
+        property real initialSourceHeight: 0
+        property bool initialization: true
+
+        objectName: "chatLargeAnimation"
+        contentGui: root.singleFile
+        visible: !!root.singleFile && String(source) !== "" && UtilsCpp.isAnimatedImage(root.singleFilePath)
+        Layout.fillWidth: true
+        Layout.alignment: Qt.AlignHCenter
+        Layout.preferredHeight: paintedHeight
+        cache: false
+        // Decoded no wider than the bubble allows.
+        onStatusChanged: {
+            if (status !== Image.Ready)
+                return
+            if (initialization) {
+                initialSourceWidth = sourceSize.width
+                initialSourceHeight = sourceSize.height
+                initialization = false
+            }
+            if (initialSourceWidth <= 0)
+                return
+            const w = Math.min(initialSourceWidth, root.maxWidth)
+            sourceSize.width = w
+            sourceSize.height = Math.round(w / initialSourceWidth * initialSourceHeight)
+        }
+    }
+    VideoFileView {
+        id: largeVideo
+
+        readonly property real side: Math.min(Utils.getSizeWithScreenRatio(285), root.maxWidth)
+
+        objectName: "chatLargeVideo"
+        contentGui: root.singleFile
+        visible: !!root.singleFile && UtilsCpp.isVideo(root.singleFilePath)
+        width: side
+        height: side
+        Layout.preferredWidth: side
+        Layout.preferredHeight: side
+        Layout.fillWidth: true
+        Layout.alignment: Qt.AlignHCenter
+    }
+    ChatFilesGridLayout {
+        id: filesGrid
+
+        objectName: "chatFilesGrid"
+        visible: root.filescontentProxy.count > 0 && !root.largeViewShown
+        // No tiles behind a large view.
+        proxyModel: visible ? root.filescontentProxy : null
+        maxWidth: Utils.getSizeWithScreenRatio(115 * 3)
+        Layout.fillWidth: true
+        Layout.fillHeight: true
+    }
+    ChatMessageContentProxy {
+        id: textsProxy
+
+        filterType: ChatMessageContentProxy.FilterContentType.Text
+        chatMessageGui: root.chatMessageGui
+    }
+    Repeater {
+        id: textRepeater
+
+        model: textsProxy
+
+        delegate: ChatTextContent {
+            required property var modelData
+
+            objectName: "chatTextContent"
+            Layout.preferredWidth: Math.min(root.maxWidth, implicitWidth)
+            contentGui: modelData
+            chatGui: root.chatGui
+            searchedTextPart: root.searchedTextPart
+            onLastTextSelectedChanged: root.selectedText = selectedText
+        }
+    }
+}

@@ -1,8 +1,9 @@
 // Frame times of the application's call window during a connected call on the simulated
 // engine, with the statistics page open in its side panel and the call's statistics arriving
 // every second: frames drawn, median, 99th percentile and longest frame (from the start of a
-// frame to its end, sync, render and swap). Under an X server (run it with xvfb-run); the
-// measurement lasts RURU_BENCH_SECONDS (60 by default). A figure, not a pass or fail.
+// frame to its end, sync, render and swap, on the thread that draws: the render loop is the one
+// Qt picks for the program). Under an X server (run it with xvfb-run); the measurement lasts
+// RURU_BENCH_SECONDS (60 by default). A figure, not a pass or fail.
 #include "bench/SignedInBench.h"
 
 #include <QElapsedTimer>
@@ -14,6 +15,8 @@
 
 #include <benchmark/benchmark.h>
 #include <algorithm>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -66,21 +69,34 @@ public:
         stats.start(1000);
         QTest::qWait(3000); // settle: first frames, fonts, the first statistics
 
-        std::vector<double> times;
-        QElapsedTimer frame;
-        QObject::connect(window, &QQuickWindow::beforeFrameBegin, window, [&] { frame.start(); }, Qt::DirectConnection);
+        // The frame's begin and end come on the thread that draws, the render thread of the
+        // threaded loop: the times go through a lock, in a block the connections share.
+        struct Frames {
+            std::mutex lock;
+            std::vector<double> times;
+            QElapsedTimer frame; // the drawing thread's alone
+        };
+        const auto frames = std::make_shared<Frames>();
+        QObject::connect(window, &QQuickWindow::beforeFrameBegin, window, [frames] { frames->frame.start(); },
+                         Qt::DirectConnection);
         QObject::connect(
             window, &QQuickWindow::afterFrameEnd, window,
-            [&] {
-                if (frame.isValid())
-                    times.push_back(double(frame.nsecsElapsed()) / 1e6);
+            [frames] {
+                if (!frames->frame.isValid())
+                    return;
+                const double ms = double(frames->frame.nsecsElapsed()) / 1e6;
+                const std::lock_guard locked(frames->lock);
+                frames->times.push_back(ms);
             },
             Qt::DirectConnection);
         QTest::qWait(seconds * 1000);
         QObject::disconnect(window, &QQuickWindow::beforeFrameBegin, window, nullptr);
         QObject::disconnect(window, &QQuickWindow::afterFrameEnd, window, nullptr);
         stats.stop();
-        *figures = figuresOf(times);
+        {
+            const std::lock_guard locked(frames->lock);
+            *figures = figuresOf(frames->times);
+        }
         inSdk([&] { m_core->terminateAllCalls(); });
         QTest::qWaitFor([&] { return app->getCallList()->rowCount() == 0; }, 10000);
         stopApp();
@@ -107,7 +123,6 @@ BENCHMARK(BM_CallWindowFrames)->Iterations(1)->Unit(benchmark::kSecond);
 } // namespace
 
 int main(int argc, char **argv) {
-    // One thread draws: the frame's begin and end are seen on the thread that measures.
-    qputenv("QSG_RENDER_LOOP", "basic");
+    // The render loop is Qt's choice, as in the program.
     return runSignedInBenchmarks(argc, argv);
 }

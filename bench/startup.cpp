@@ -4,7 +4,8 @@
 // on an X display of the benchmark's own, and the peak resident memory once it is up. The
 // program starts in full (encrypted profile on a keyring of the benchmark's own bus); each
 // iteration is a fresh process over the same home folder, so the first, which creates the
-// profile, runs as a warm-up. At the end: the medians and their ratios to the floor.
+// profile, runs as a warm-up. The floor and the program start in turn, one after the other in
+// each iteration. At the end: the medians and their ratios to the floor.
 #include "tests/support/PrivateSessionBus.h"
 #include "tests/support/ProcessStop.h"
 
@@ -17,9 +18,12 @@
 
 #include <benchmark/benchmark.h>
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <map>
+#include <optional>
+#include <utility>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -97,6 +101,7 @@ const QByteArray ShownLine = "sign-in page shown, user name focused";
 struct Samples {
     std::vector<double> seconds;
     std::vector<double> peakMiB;
+    std::vector<QByteArray> traces;
 };
 std::map<QString, Samples> &samples() {
     static std::map<QString, Samples> all;
@@ -110,50 +115,50 @@ double median(std::vector<double> values) {
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-void runStart(benchmark::State &state, const QString &program, const QString &name) {
+// One start of a program to its focused field: the seconds it took, its peak memory and the
+// start-up trace it wrote (the lines "startup: ..."); an empty answer when the field did not show.
+struct Start {
+    double seconds = 0;
+    double peakMiB = 0;
+    QByteArray trace;
+};
+std::optional<Start> startOnce(const QString &program) {
     Environment &env = environment();
-    if (!env.ready) {
-        state.SkipWithError("no display, bus or keyring");
-        return;
+    QProcess process;
+    process.setProcessEnvironment(env.processEnvironment());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    QElapsedTimer clock;
+    clock.start();
+    process.start(program, {});
+    bool shown = false;
+    QByteArray errors;
+    double seconds = 0;
+    while (process.state() != QProcess::NotRunning && clock.elapsed() < 120000) {
+        process.waitForReadyRead(50);
+        errors += process.readAllStandardError();
+        if ((shown = errors.contains(ShownLine))) {
+            seconds = double(clock.nsecsElapsed()) / 1e9;
+            break;
+        }
     }
-    Samples &kept = samples()[name];
-    for (auto _ : state) {
-        QProcess process;
-        process.setProcessEnvironment(env.processEnvironment());
-        process.setStandardOutputFile(QProcess::nullDevice());
-        QElapsedTimer clock;
-        clock.start();
-        process.start(program, {});
-        bool shown = false;
-        QByteArray errors;
-        double seconds = 0;
-        while (process.state() != QProcess::NotRunning && clock.elapsed() < 120000) {
-            process.waitForReadyRead(50);
-            errors += process.readAllStandardError();
-            if ((shown = errors.contains(ShownLine))) {
-                seconds = double(clock.nsecsElapsed()) / 1e9;
-                break;
-            }
+    // Settled for a moment, as a user would see it.
+    QThread::msleep(500);
+    const double peak = peakMiB(process.processId());
+    if (process.state() != QProcess::NotRunning) {
+        ::kill(pid_t(process.processId()), SIGINT);
+        if (!process.waitForFinished(30000)) {
+            process.kill();
+            process.waitForFinished(10000);
         }
-        // Settled for a moment, as a user would see it.
-        QThread::msleep(500);
-        const double peak = peakMiB(process.processId());
-        if (process.state() != QProcess::NotRunning) {
-            ::kill(pid_t(process.processId()), SIGINT);
-            if (!process.waitForFinished(30000)) {
-                process.kill();
-                process.waitForFinished(10000);
-            }
-        }
-        if (!shown) {
-            state.SkipWithError("the focused field did not show");
-            return;
-        }
-        kept.seconds.push_back(seconds);
-        kept.peakMiB.push_back(peak);
-        state.SetIterationTime(seconds);
     }
-    state.counters["peak_MiB"] = median(kept.peakMiB);
+    if (!shown)
+        return std::nullopt;
+    errors += process.readAllStandardError();
+    Start start{seconds, peak, {}};
+    for (const QByteArray &line : errors.split('\n'))
+        if (line.startsWith("startup: "))
+            start.trace += line + '\n';
+    return start;
 }
 
 // The medians of both and the program's as a ratio of the floor's.
@@ -166,11 +171,14 @@ void reportRatios() {
     const double floorMiB = median(floor.peakMiB), appMiB = median(app.peakMiB);
     std::printf("\nMedians of %zu and %zu starts to the focused field:\n", floor.seconds.size(), app.seconds.size());
     std::printf("  time  floor %8.1f ms   program %8.1f ms   ratio %.2f\n", floorMs, appMs, appMs / floorMs);
-    std::printf("  peak  floor %8.1f MiB  program %8.1f MiB  ratio %.2f\n", floorMiB, appMiB, appMiB / floorMiB);
-}
-
-void BM_StartFloor(benchmark::State &state) {
-    runStart(state, QStringLiteral(RURU_FLOOR), u"floor"_s);
+    std::printf("  peak  floor %8.1f MiB  program %8.1f MiB  ratio %.2f, floor + %.1f MiB\n", floorMiB, appMiB,
+                appMiB / floorMiB, appMiB - floorMiB);
+    // The steps of the program's start closest to its median, as its trace wrote them.
+    std::size_t closest = 0;
+    for (std::size_t i = 1; i < app.seconds.size(); ++i)
+        if (std::abs(app.seconds[i] * 1000 - appMs) < std::abs(app.seconds[closest] * 1000 - appMs))
+            closest = i;
+    std::printf("\nThe program's start closest to its median:\n%s", app.traces[closest].constData());
 }
 
 // RURU_BENCH_PROGRAM names another build of the program (a saved one, for a before/after
@@ -180,13 +188,38 @@ QString program() {
     return other.isEmpty() ? QStringLiteral(RURU_PROGRAM) : other;
 }
 
-void BM_StartProgram(benchmark::State &state) {
-    runStart(state, program(), u"program"_s);
+// Each iteration starts the floor and then the program, so that a change in the machine's load
+// during the run weighs on both alike. The iteration's time is the program's.
+void BM_StartFloorThenProgram(benchmark::State &state) {
+    if (!environment().ready) {
+        state.SkipWithError("no display, bus or keyring");
+        return;
+    }
+    Samples &floor = samples()[u"floor"_s];
+    Samples &app = samples()[u"program"_s];
+    for (auto _ : state) {
+        const auto floorStart = startOnce(QStringLiteral(RURU_FLOOR));
+        const auto appStart = floorStart ? startOnce(program()) : std::nullopt;
+        if (!floorStart || !appStart) {
+            state.SkipWithError(floorStart ? "the program's focused field did not show"
+                                           : "the floor's focused field did not show");
+            return;
+        }
+        floor.seconds.push_back(floorStart->seconds);
+        floor.peakMiB.push_back(floorStart->peakMiB);
+        app.seconds.push_back(appStart->seconds);
+        app.peakMiB.push_back(appStart->peakMiB);
+        app.traces.push_back(appStart->trace);
+        state.SetIterationTime(appStart->seconds);
+    }
+    state.counters["floor_ms"] = median(floor.seconds) * 1000;
+    state.counters["program_ms"] = median(app.seconds) * 1000;
+    state.counters["floor_peak_MiB"] = median(floor.peakMiB);
+    state.counters["peak_MiB"] = median(app.peakMiB);
 }
 } // namespace
 
-BENCHMARK(BM_StartFloor)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_StartProgram)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_StartFloorThenProgram)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);

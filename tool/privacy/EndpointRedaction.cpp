@@ -8,6 +8,8 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <array>
+#include <iterator>
 
 namespace Redaction {
 
@@ -16,9 +18,15 @@ using PercentEscape::isEscapeAt;
 namespace {
 
 // What the host-name boundaries treat as part of a word: ASCII letters and digits, "_", "."
-// and "-".
+// and "-". A table: the host-name scan asks it of every character of a line.
+constexpr std::array<bool, 128> HostRunChars = [] {
+    std::array<bool, 128> table{};
+    for (char16_t c = 0; c < 128; ++c)
+        table[c] = isAsciiAlnum(c) || c == '_' || c == '.' || c == '-';
+    return table;
+}();
 bool isHostRunChar(char16_t c) {
-    return isAsciiAlnum(c) || c == '_' || c == '.' || c == '-';
+    return c < 128 && HostRunChars[c];
 }
 
 bool isAsciiDigit(char16_t c) {
@@ -157,7 +165,7 @@ bool isSourceFileName(QStringView name) {
 
 // Four runs of ASCII digits joined by single dots, as every IPv4 address the expressions find
 // has: a text without them is not searched.
-bool hasDottedQuad(const QString &text) {
+bool hasDottedQuad(QStringView text) {
     int groups = 0;         // digit groups joined so far, the current one included
     bool inDigits = false;
     for (const QChar ch : text) {
@@ -193,12 +201,18 @@ QString redactHostNames(const QString &text, bool keepPercentEscapes, Loopback l
             continue;
         }
         const qsizetype start = i;
-        while (i < text.size() && isHostRunChar(text.at(i).unicode()))
+        int dots = 0;
+        while (i < text.size() && isHostRunChar(text.at(i).unicode())) {
+            dots += text.at(i) == u'.' ? 1 : 0;
             ++i;
+        }
         // A final "." before a blank or the end is a full stop or the root of a fully
         // qualified name: it ends the host and stays.
         const bool fullStop = text.at(i - 1) == u'.' && (i == text.size() || text.at(i).isSpace());
         const qsizetype end = fullStop ? i - 1 : i;
+        // A name has two labels at least, or is "localhost": most words are neither.
+        if (dots - (fullStop ? 1 : 0) == 0 && end - start != qsizetype(std::size("localhost") - 1))
+            continue;
         const QStringView run = QStringView(text).mid(start, end - start);
         if (keepPercentEscapes && isEscapeAt(text, start - 1))
             continue;
@@ -264,13 +278,13 @@ QString redactEndpoints(QString text, LineProbe &probe, bool keepPercentEscapes,
                 if (found.contains(u"::"_s) || found.count(u':') >= 7)
                     return u"[endpoint]"_s;
                 return found; // clock times such as 12:30:45
-            });
+            }, 0, [&text](qsizetype from) { return text.indexOf(u':', from) >= 0; });
         }
         if (probe.has('.') && probe.asciiDigits() >= 4 && (!probe.onlyAscii() || hasDottedQuad(text)))
             runPass(text, probe, keepPercentEscapes ? ipv4Guarded : ipv4, [loopback](const QRegularExpressionMatch &m) {
                 const QString found = m.captured();
                 return loopback == Loopback::Kept && found.startsWith(u"127."_s) ? found : u"[endpoint]"_s;
-            });
+            }, 0, [&text](qsizetype from) { return hasDottedQuad(QStringView(text).mid(from)); });
     };
     addressPasses();
     if (probe.has('.') || probe.word(Word::Localhost)) {

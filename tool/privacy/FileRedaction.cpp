@@ -10,9 +10,13 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
 #include <initializer_list>
 #include <iterator>
 #include <optional>
+#include <string_view>
 
 namespace Redaction {
 
@@ -32,12 +36,12 @@ const QString PhoneBlank = uR"re(\p{Zs})re"_s;
 // with seven digits on (-1: it has none); a line with other characters is searched whole, as
 // digits and blanks reach beyond ASCII there.
 constexpr int MinPhoneDigits = 7;
-qsizetype firstPhoneRun(const QString &text, bool onlyAscii) {
+qsizetype firstPhoneRun(const QString &text, bool onlyAscii, qsizetype from = 0) {
     if (!onlyAscii)
-        return 0;
-    qsizetype runStart = 0;
+        return from;
+    qsizetype runStart = from;
     int digits = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
+    for (qsizetype i = from; i < text.size(); ++i) {
         const char16_t c = text.at(i).unicode();
         if (c >= '0' && c <= '9') {
             if (++digits >= MinPhoneDigits)
@@ -191,6 +195,79 @@ TimestampDigits timestampDigits(QStringView text) {
     return found;
 }
 
+// The words the protected shapes below cannot do without, looked for in one scan of an ASCII
+// text: in any letter case, but "o=" and "t=" as written.
+enum class ShapeWord : unsigned {
+    Cseq, Ssrc, Rtpmap, Fmtp, Epoch, Timestamp, Bytes, Packets, Ts, Time, Iat, Exp, Nbf, Date, Created,
+    Updated, Started, Ended, Expire, Issued, Sent, Received, Logged, Utc, Since, Until, BlankAt, TabAt, At,
+    Gmt, MediaLine, Candidate, OriginLine, TimingLine, Count
+};
+struct ShapeWordText {
+    std::string_view text;
+    bool anyCase;
+};
+constexpr std::array<ShapeWordText, std::size_t(ShapeWord::Count)> ShapeWordTexts = {{
+    {"cseq", true},    {"ssrc", true},    {"rtpmap", true},   {"fmtp", true},    {"epoch", true},
+    {"timestamp", true}, {"bytes", true}, {"packets", true},  {"ts", true},      {"time", true},
+    {"iat", true},     {"exp", true},     {"nbf", true},      {"date", true},    {"created", true},
+    {"updated", true}, {"started", true}, {"ended", true},    {"expire", true},  {"issued", true},
+    {"sent", true},    {"received", true}, {"logged", true},  {"utc", true},     {"since", true},
+    {"until", true},   {" at", true},     {"\tat", true},     {"at", true},      {"gmt", true},
+    {"m=", true},      {"a=candidate:", true}, {"o=", false}, {"t=", false},
+}};
+static_assert(ShapeWordTexts.size() <= 64, "the found words are kept in 64 bits");
+
+constexpr char16_t lowerAscii(char16_t c) {
+    return (c >= 'A' && c <= 'Z') ? char16_t(c + 32) : c;
+}
+
+// For each ASCII character, the words that start with it: those of any letter case under the
+// character in lower case, the others under the character as written.
+constexpr std::array<std::uint64_t, 128> shapeWordsStartingWith(bool anyCase) {
+    std::array<std::uint64_t, 128> table{};
+    for (std::size_t w = 0; w < ShapeWordTexts.size(); ++w)
+        if (ShapeWordTexts[w].anyCase == anyCase)
+            table[std::size_t(ShapeWordTexts[w].text.front())] |= std::uint64_t(1) << w;
+    return table;
+}
+
+class ShapeWords {
+public:
+    // text: ASCII only.
+    explicit ShapeWords(QStringView text) {
+        static constexpr std::array<std::uint64_t, 128> anyCaseStart = shapeWordsStartingWith(true);
+        static constexpr std::array<std::uint64_t, 128> exactStart = shapeWordsStartingWith(false);
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const char16_t c = text.at(i).unicode();
+            for (std::uint64_t candidates = (anyCaseStart[lowerAscii(c) & 127] | exactStart[c & 127]) & ~m_found;
+                 candidates != 0; candidates &= candidates - 1) {
+                const unsigned w = unsigned(std::countr_zero(candidates));
+                if (startsAt(text, i, ShapeWordTexts[w]))
+                    m_found |= std::uint64_t(1) << w;
+            }
+        }
+    }
+    bool any(std::initializer_list<ShapeWord> words) const {
+        for (const ShapeWord w : words)
+            if ((m_found >> unsigned(w) & 1) != 0)
+                return true;
+        return false;
+    }
+
+private:
+    static bool startsAt(QStringView text, qsizetype at, const ShapeWordText &word) {
+        if (at + qsizetype(word.text.size()) > text.size())
+            return false;
+        for (std::size_t k = 1; k < word.text.size(); ++k) {
+            const char16_t c = text.at(at + qsizetype(k)).unicode();
+            if ((word.anyCase ? lowerAscii(c) : c) != char16_t(word.text[k]))
+                return false;
+        }
+        return true;
+    }
+    std::uint64_t m_found = 0;
+};
+
 // Which of the protected shapes below can occur in a text, from what none of them can do
 // without (a keyword, a character, ten digits starting with 1 or 2): a shape ruled out is not
 // searched for. Any character beyond ASCII makes every shape possible, as the expressions'
@@ -201,15 +278,9 @@ struct DiagnosticShapes {
             std::fill(std::begin(possible), std::end(possible), true);
             return;
         }
+        using enum ShapeWord;
         const QStringView view(text);
-        // Searched in lower case: a case-insensitive search costs many times a plain one.
-        const QString lower = text.toLower();
-        const auto any = [&lower](std::initializer_list<const char16_t *> words) {
-            for (const char16_t *word : words)
-                if (lower.contains(QStringView(word)))
-                    return true;
-            return false;
-        };
+        const ShapeWords words(view);
         const bool keyed = probe.has(':') || probe.has('=');
         const TimestampDigits digits = probe.asciiDigits() >= 10 ? timestampDigits(view) : TimestampDigits{};
         qsizetype first = 0;
@@ -217,21 +288,20 @@ struct DiagnosticShapes {
             ++first;
         const bool lineStartDigit = (first < view.size() && view.at(first) >= u'0' && view.at(first) <= u'9')
             || probe.has('\n') || probe.has('\r') || probe.has('\v') || probe.has('\f');
-        possible[0] = keyed && any({u"cseq", u"ssrc", u"rtpmap", u"fmtp", u"epoch", u"timestamp", u"bytes", u"packets"});
+        possible[0] = keyed && words.any({Cseq, Ssrc, Rtpmap, Fmtp, Epoch, Timestamp, Bytes, Packets});
         possible[1] = digits.any && keyed
-            && any({u"ts", u"time", u"iat", u"exp", u"nbf", u"date", u"created", u"updated", u"started", u"ended",
-                    u"expire", u"issued", u"sent", u"received", u"logged", u"epoch", u"utc"});
-        possible[2] = digits.any
-            && any({u"epoch", u"ts", u"time", u"utc", u"since", u"until", u" at", u"\tat"});
-        possible[3] = digits.startingWithOne && any({u"at"});
-        possible[4] = digits.any && (probe.has('Z') || probe.has('z') || any({u"utc", u"gmt", u"epoch"}));
+            && words.any({Ts, Time, Iat, Exp, Nbf, Date, Created, Updated, Started, Ended, Expire, Issued, Sent,
+                          Received, Logged, Epoch, Utc});
+        possible[2] = digits.any && words.any({Epoch, Ts, Time, Utc, Since, Until, BlankAt, TabAt});
+        possible[3] = digits.startingWithOne && words.any({At});
+        possible[4] = digits.any && (probe.has('Z') || probe.has('z') || words.any({Utc, Gmt, Epoch}));
         possible[5] = digits.any && probe.has('[');
         possible[6] = digits.withFraction;
         possible[7] = digits.any && lineStartDigit;
-        possible[8] = view.contains(u"o=");
-        possible[9] = view.contains(u"t=");
-        possible[10] = any({u"m="});
-        possible[11] = any({u"a=candidate:"});
+        possible[8] = words.any({OriginLine});
+        possible[9] = words.any({TimingLine});
+        possible[10] = words.any({MediaLine});
+        possible[11] = words.any({Candidate});
     }
     // In the order of the patterns.
     bool possible[12];
@@ -334,6 +404,14 @@ bool mayHoldDisplayName(const QString &text, const LineProbe &probe) {
 
 // The rules on a text whose probe is given; the probe is kept up to date.
 QString redactFileRules(QString text, LineProbe &probe) {
+    // What every match of a pass holds, asked of the rest of the text after each match: a
+    // character or text as written, or a word in any letter case.
+    const auto holds = [&text](auto... parts) {
+        return [&text, parts...](qsizetype from) { return ((text.indexOf(QStringView(parts), from) >= 0) || ...); };
+    };
+    const auto holdsWord = [&text, &probe](auto... words) {
+        return [&text, &probe, words...](qsizetype from) { return (probe.mayHoldWordFrom(text, from, words) || ...); };
+    };
     static const LazyExpression callIdHeader =
         compile(uR"re(\b(call-?id|call_id)([ \t]*[:=][ \t]*|[ \t]+)(<[^\s>]*>|)re"_s + CallIdTokenValue + notACredentialKey()
                     + notAGluedCredentialKey() + notARepeatedScheme() + uR"re((?:(?!)re"_s + DigestParameterKey + uR"re()[^\s,;}"<>])+))re"_s,
@@ -430,31 +508,31 @@ QString redactFileRules(QString text, LineProbe &probe) {
             const QString separator = m.captured(2);
             const bool keyed = separator.contains(u':') || separator.contains(u'=');
             return m.captured(1) + (keyed ? separator : u" "_s) + u"[redacted]"_s;
-        });
+        }, 0, holdsWord(u"bearer", u"basic"));
     if (probe.word(Word::Call))
         runPass(text, probe, callIdHeader, [](const QRegularExpressionMatch &m) {
             return m.captured(1) + m.captured(2) + callIdToken(m.captured(3));
-        });
+        }, 0, holdsWord(u"call"));
     if (probe.word(Word::Replaces))
         runPass(text, probe, replacesId, [](const QRegularExpressionMatch &m) {
             return m.captured(1) + m.captured(2) + callIdToken(QUrl::fromPercentEncoding(m.captured(3).toUtf8()));
-        });
+        }, 0, holdsWord(u"replaces"));
     if (probe.word(Word::CompactCallId))
         runPass(text, probe, callIdCompact, [](const QRegularExpressionMatch &m) {
             return u"i:"_s + m.captured(1) + callIdToken(m.captured(2));
-        });
+        }, 0, holds(u"i:"));
     if (probe.word(Word::Authorization))
         runPass(text, probe, authHeader, [](const QRegularExpressionMatch &m) {
             if (m.capturedLength(2) > 0)
                 return m.captured(1) + u": \"[redacted]\""_s;
             return m.captured(1) + u": [redacted]"_s + m.captured(3);
-        });
+        }, 0, holdsWord(u"authorization"));
     if (probe.anyWord(Word::Nonce, Word::Response, Word::Opaque) && probe.has('='))
         runPass(text, probe, digestParam,
-                [](const QRegularExpressionMatch &m) { return m.captured(1) + u"=[redacted]"_s; });
+                [](const QRegularExpressionMatch &m) { return m.captured(1) + u"=[redacted]"_s; }, 0, holds(u"="));
     if (probe.word(Word::Uri) && probe.has('"'))
         runPass(text, probe, digestUri,
-                [](const QRegularExpressionMatch &m) { return m.captured(1) + u"=\"[redacted]\""_s; });
+                [](const QRegularExpressionMatch &m) { return m.captured(1) + u"=\"[redacted]\""_s; }, 0, holdsWord(u"uri"));
     // Credentials go before the user names: masking the digits of a quoted name that holds a
     // key ("username=\"85 ha1=...\"") would turn "ha1" into "ha*", which no rule then knows.
     // A key that ends the user of an SDP origin line ("o=10.0.0.1token= 0 1 IN ...") has no
@@ -469,7 +547,7 @@ QString redactFileRules(QString text, LineProbe &probe) {
                 if (m.capturedStart() >= user.first && m.capturedStart() < user.second && m.capturedStart(3) >= user.second)
                     return m.captured();
             return m.captured(1) + m.captured(2) + u"[redacted]"_s;
-        });
+        }, 0, holds(u":", u"="));
     }
     if (probe.word(Word::Username))
         runPass(text, probe, digestUsername, [](const QRegularExpressionMatch &m) {
@@ -477,10 +555,10 @@ QString redactFileRules(QString text, LineProbe &probe) {
             if (digitCount(value) == 0 || isAlreadyMasked(value))
                 return m.captured();
             return m.captured(1) + m.captured(2) + maskNameWithDigits(value);
-        });
+        }, 0, holdsWord(u"username"));
     if (probe.anyWord(Word::Inline, Word::IcePwd))
         runPass(text, probe, mediaKey,
-                [](const QRegularExpressionMatch &m) { return m.captured(1) + u":[redacted]"_s; });
+                [](const QRegularExpressionMatch &m) { return m.captured(1) + u":[redacted]"_s; }, 0, holds(u":"));
     if (probe.maybeDigit() && probe.colons() > 0
         && probe.anyWord(Word::From, Word::To, Word::Contact, Word::Party, Word::Identity, Word::Diversion, Word::Referred)
         && mayHoldDisplayName(text, probe))
@@ -493,18 +571,18 @@ QString redactFileRules(QString text, LineProbe &probe) {
             if (name.startsWith(u'"') && digitCount(name) < 7)
                 return m.captured(1) + m.captured(2) + u"\"[redacted]\""_s;
             return m.captured(1) + m.captured(2) + maskNameWithDigits(name);
-        });
+        }, 0, holds(u":"));
     if (probe.maybeDigit() && probe.has('"') && probe.has('<'))
         runPass(text, probe, quotedAddrDisplayName, [](const QRegularExpressionMatch &m) {
             const QString name = m.captured(1);
             if (digitCount(name) == 0 || isAlreadyMasked(name))
                 return m.captured();
             return u"\""_s + maskNameWithDigits(name) + u"\""_s;
-        });
+        }, 0, holds(u"<"));
     if (probe.has('@') && probe.colons() > 0)
         runPass(text, probe, userinfo, [](const QRegularExpressionMatch &m) {
             return m.captured(1) + maskIdentity(m.captured(2)) + u"@"_s;
-        });
+        }, 0, holds(u"@"));
     if (probe.word(Word::Tel))
         runPass(text, probe, telNumber, [](const QRegularExpressionMatch &m) {
             // With an "@" the user part was masked above and the rest is a host for the
@@ -512,7 +590,7 @@ QString redactFileRules(QString text, LineProbe &probe) {
             if (m.captured(1).contains(u'@'))
                 return m.captured();
             return u"tel:"_s + maskIdentity(m.captured(1));
-        });
+        }, 0, holdsWord(u"tel:"));
     if (probe.word(Word::Origin) && probe.asciiDigits() >= 2)
         runPass(text, probe, origin, [](const QRegularExpressionMatch &m) {
             static const LazyExpression leadingIpv4 = compile(uR"re(\A(?:[0-9]{1,3}\.){3}[0-9]{1,3}(?![0-9.]))re"_s);
@@ -524,7 +602,7 @@ QString redactFileRules(QString text, LineProbe &probe) {
             if (address.hasMatch() && isIpv4(address.captured()))
                 return m.captured(1) + address.captured() + maskKeepLastFour(user.mid(address.capturedEnd()));
             return m.captured(1) + ((user.isEmpty() || !user.contains(u':')) ? maskKeepLastFour(user) : u"[user]"_s);
-        });
+        }, 0, holds(u"o="));
     // Every phone shape holds at least seven digits.
     if (probe.asciiDigits() >= 7 && (probe.has(':') || probe.has('='))
         && probe.anyWord(Word::Phone, Word::Number, Word::Callee, Word::Dial))
@@ -532,7 +610,7 @@ QString redactFileRules(QString text, LineProbe &probe) {
             const QString all = m.captured();
             const qsizetype numberAt = m.capturedStart(2) - m.capturedStart();
             return all.left(numberAt) + maskKeepLastFour(m.captured(2)) + all.mid(numberAt + m.capturedLength(2));
-        });
+        }, 0, holds(u":", u"="));
     const qsizetype phoneRun = probe.asciiDigits() >= MinPhoneDigits ? firstPhoneRun(text, probe.onlyAscii()) : -1;
     if (phoneRun >= 0) {
         // The protected spans are found only when a number would really be masked; they are
@@ -560,7 +638,9 @@ QString redactFileRules(QString text, LineProbe &probe) {
                 if (start >= span.first && end <= span.second)
                     return m.captured();
             return maskDigits(g, 4);
-        }, phoneRun);
+        }, phoneRun, [&text, &probe](qsizetype from) {
+            return firstPhoneRun(text, probe.onlyAscii(), from) >= 0;
+        });
     }
     return text;
 }
@@ -616,7 +696,7 @@ QString redactFileOnce(const QString &text, LineProbe &probe) {
             if (split != run && !harmless(QUrl::fromPercentEncoding(split.toUtf8())))
                 return u"[redacted]"_s;
             return run;
-        });
+        }, 0, [&r](qsizetype from) { return r.indexOf(u'%', from) >= 0; });
     }
     r = redactEndpoints(std::move(r), probe, true);
     if (probe.has('\r')) {

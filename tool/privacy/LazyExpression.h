@@ -56,9 +56,15 @@ inline LazyExpression compile(const QString &pattern, QRegularExpression::Patter
 // what an expression could not look at is never passed through.
 // knownValid: the text is known to be valid UTF-16, so the engine need not check it.
 // start: no match begins before it (the expression may still look behind it).
-template <typename F>
+// mayFollow(from): false only when no match can begin at or after `from`, a cheap necessary
+// condition (a character or word every match holds) asked after each match, so that the search
+// that would find no more is not made: each search costs the engine's set-up and a match object.
+struct AnyPosition {
+    bool operator()(qsizetype) const { return true; }
+};
+template <typename F, typename MayFollow = AnyPosition>
 inline QString mapMatches(const QString &text, const QRegularExpression &re, F &&f, bool knownValid = false,
-                          qsizetype start = 0) {
+                          qsizetype start = 0, MayFollow &&mayFollow = {}) {
     QString out;
     qsizetype copied = 0;  // the text before this is in `out`, or unchanged when `out` is null
     qsizetype last = start; // where the last complete match ended
@@ -86,6 +92,8 @@ inline QString mapMatches(const QString &text, const QRegularExpression &re, F &
         }
         // No rule expression matches the empty text; should one ever do, step past it.
         from = m.capturedLength() > 0 ? last : last + 1;
+        if (!mayFollow(from))
+            break;
     }
     if (out.isNull())
         return text;

@@ -163,6 +163,14 @@ public:
     bool closeColons() const { return m_closeColons; }
     // Is there half a character pair, or a whole one? Without, the text is valid UTF-16.
     bool maySplitSurrogate() const { return m_surrogate; }
+    // Does every check answer "maybe"?
+    bool unprobed() const { return m_unprobed; }
+
+    // Could a word (ASCII, lower case) stand in the text at or after a position, in any letter
+    // case? Exact for an ASCII text (the probe's own), "maybe" for any other.
+    bool mayHoldWordFrom(const QString &text, qsizetype from, QStringView word) const {
+        return m_nonAscii || QStringView(text).indexOf(word, from, Qt::CaseInsensitive) >= 0;
+    }
 
 private:
     static constexpr qsizetype MaxColonDistance = 5;
@@ -194,11 +202,15 @@ private:
 };
 
 // One rule pass: the text is replaced and the probe refreshed only when something matched.
-// No match begins before `start`.
-template <typename F>
-void runPass(QString &text, LineProbe &probe, const QRegularExpression &re, F &&f, qsizetype start = 0) {
+// No match begins before `start`; after a match, the next search is made only where
+// mayFollow(from) says one could begin at or after `from` (see mapMatches). An unprobed probe
+// makes every search.
+template <typename F, typename MayFollow = AnyPosition>
+void runPass(QString &text, LineProbe &probe, const QRegularExpression &re, F &&f, qsizetype start = 0,
+             MayFollow &&mayFollow = {}) {
+    const auto more = [&probe, &mayFollow](qsizetype from) { return probe.unprobed() || mayFollow(from); };
     // Without a surrogate the text is valid UTF-16, so the engine's own check of it is skipped.
-    QString next = mapMatches(text, re, std::forward<F>(f), !probe.maySplitSurrogate(), start);
+    QString next = mapMatches(text, re, std::forward<F>(f), !probe.maySplitSurrogate(), start, more);
     if (next.constData() != text.constData()) {
         text = std::move(next);
         probe.reset(text);

@@ -9,6 +9,8 @@
 #include <QPair>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace Redaction {
 
 using PercentEscape::hexValue;
@@ -120,6 +122,9 @@ int digitCount(const QString &input) {
 }
 
 bool isIpv4(const QString &text) {
+    // Counted first: most texts asked about are numbers with no dot, and splitting costs.
+    if (text.count(u'.') != 3)
+        return false;
     const QStringList parts = text.split(u'.', Qt::KeepEmptyParts);
     if (parts.size() != 4)
         return false;
@@ -159,6 +164,21 @@ bool isAlreadyMasked(const QString &input) {
 }
 
 QString maskDigits(QString text, int keep) {
+    // An ASCII text without a call-id token, the common case, is masked in place.
+    if (isAscii(text) && !holdsCallIdToken(text)) {
+        const auto isDigit = [](QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; };
+        const qsizetype n = std::count_if(text.cbegin(), text.cend(), isDigit);
+        qsizetype masked = keep > 0 && keep < n ? n - keep : n;
+        if (masked == 0)
+            return text;
+        for (QChar *c = text.data(); masked > 0; ++c) {
+            if (isDigit(*c)) {
+                *c = u'*';
+                --masked;
+            }
+        }
+        return text;
+    }
     QList<QPair<qsizetype, qsizetype>> digits; // start, length
     if (isAscii(text)) {
         for (qsizetype i = 0; i < text.size(); ++i)
@@ -257,14 +277,6 @@ QString maskIdentity(const QString &user) {
 // keep their last four.
 QString maskNameWithDigits(const QString &value) {
     return digitCount(value) < 7 ? u"[redacted]"_s : maskDigits(value, 4);
-}
-
-bool isAsciiLetter(char16_t c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-bool isAsciiAlnum(char16_t c) {
-    return isAsciiLetter(c) || (c >= '0' && c <= '9');
 }
 
 } // namespace Redaction

@@ -8,8 +8,13 @@
 namespace Redaction {
 
 bool isAscii(QStringView text);
-bool isAsciiLetter(char16_t c);
-bool isAsciiAlnum(char16_t c);
+// Inline: the host-name scan asks them of every character of a line.
+constexpr bool isAsciiLetter(char16_t c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+constexpr bool isAsciiAlnum(char16_t c) {
+    return isAsciiLetter(c) || (c >= '0' && c <= '9');
+}
 
 // Decodes only well-formed "%XX" escapes of printable characters; any other "%" stays as it is.
 QString strictPercentDecoded(const QString &text);

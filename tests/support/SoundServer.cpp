@@ -51,6 +51,11 @@ bool SoundServer::start(const QString &folder, int toneHz, Microphone microphone
         pactl({u"info"_s}, &ok);
         if (ok) {
             pactl({u"set-default-source"_s, microphone == Microphone::Steady ? u"microphone"_s : u"tone"_s});
+            // A voice's level, below the peers' tones: a sum of loud tones is turned down in a
+            // conference, and what the codecs make of it then lands on the tones of the others
+            // (2 x 1000 - 1300 Hz is 700 Hz).
+            if (microphone == Microphone::Steady)
+                pactl({u"set-source-volume"_s, u"microphone"_s, u"50%"_s});
             pactl({u"set-default-sink"_s, u"speakers"_s});
             return true;
         }

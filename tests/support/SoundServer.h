@@ -16,7 +16,7 @@ public:
     // over two seconds at a time, whatever the reader asks for: a call, which keeps its delay
     // short, hears a fraction of each block. Steady has a source "microphone" instead, whose
     // sine (played into a null sink "microphone_feed" and taken from its monitor) comes in the
-    // fragments the reader asks for, as a sound card's does.
+    // fragments the reader asks for, as a sound card's does, at half volume (some 18 dB down).
     enum class Microphone { ToneSource, Steady };
 
     ~SoundServer();

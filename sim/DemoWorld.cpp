@@ -92,7 +92,7 @@ const char kDemo[] = R"json({
                       "name": "Ana Agent"}},
   "edges": {"version": 1, "edges": [
     {"code": "eu1", "name": "Frankfurt", "host": "edge-eu1.sim.test", "port": 5061, "fallback_port": 5062},
-    {"code": "us1", "name": "New York", "host": "edge-us1.sim.test", "port": 5061}]},
+    {"code": "us1", "name": "New York", "host": "edge-us1.sim.test", "port": 5071}]},
   "releases": {
     "stable": {"version": "0.2.0", "minimum_version": "0.1.0", "sequence": 3, "critical": false,
                "notes": "Faster sign-in and a clearer wallboard.", "packageSize": 65536},

@@ -111,7 +111,8 @@ grep -q '^The control FIFO takes one line at a time: "ring" (as c), "call ADDRES
     "$OUT/launcher.out" || fail "the control FIFO's lines are not said"
 grep -q '^  for fault drills: "stop kamailio", "start kamailio", "kill program" (SIGKILL), "start program",$' \
     "$OUT/launcher.out" || fail "the control FIFO's lines are not said"
-grep -q '^  "link down", "link up":$' "$OUT/launcher.out" || fail "the control FIFO's lines are not said"
+grep -q '^  "link down", "link up", "stop edge CODE", "start edge CODE" (one edge'"'"'s registrar: eu1 us1):$' "$OUT/launcher.out" ||
+    fail "the control FIFO's lines are not said"
 grep -q '^  +17135550199 is on the do-not-call list$' "$OUT/launcher.out" || fail "the do-not-call number is not listed"
 HOURS_LINE="$(grep '^  +[0-9]* is outside its calling hours (09:00-17:00 in ' "$OUT/launcher.out")" ||
     fail "no calling-hours number listed"

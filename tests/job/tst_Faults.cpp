@@ -1,8 +1,8 @@
 // The demo program in the demo world while its servers fail, one fault a test, taken in order in
 // one world: the platform answering 500, then not answering in time, then answering again while
-// outcomes wait in the program's queue; the registrar stopped and started again; the link down
-// for 30 s, idle and during a call; the program killed with SIGKILL during a call and started
-// again on the same profile. Each is checked by its outcome where it shows: the simulator's
+// outcomes wait in the program's queue; the registrars stopped and started again; the link down
+// for 30 s, idle and during a call; the edge the line is registered at stopped while the other
+// runs; the program killed with SIGKILL during a call and started again on the same profile. Each is checked by its outcome where it shows: the simulator's
 // record of outcomes, kamailio's bindings, the screens.
 #include "JobSteps.h"
 
@@ -55,6 +55,17 @@ int bindingsAfterLastSave(const QString &log, const QString &user) {
     return bound;
 }
 
+// The edge whose registrar saved USER's binding last ("eu1", "us1": each save names its edge);
+// empty when none did.
+QString edgeOfLastSave(const QString &log, const QString &user) {
+    const QRegularExpression save(u"SAVED <sip:%1@[^\n]*\\(edge ([a-z0-9]+)\\)$"_s.arg(QRegularExpression::escape(user)),
+                                  QRegularExpression::MultilineOption);
+    QString edge;
+    for (auto it = save.globalMatch(log); it.hasNext();)
+        edge = it.next().captured(1);
+    return edge;
+}
+
 // The simulator's record: one "CALL-ID OUTCOME-ID" line per outcome it recorded.
 QStringList recordedCalls(const QString &outcomes) {
     QStringList ids;
@@ -73,6 +84,7 @@ class TestFaults : public QObject {
     bool m_kamailioStopped = false;
     bool m_programKilled = false;
     bool m_linkDown = false;
+    QString m_stoppedEdge;
     int m_rowsRun = 0;
 
     bool eventually(const std::function<bool()> &condition, int timeoutMs = 60000) {
@@ -130,6 +142,9 @@ private slots:
             m_kamailioStopped = false;
         if (m_linkDown && m_world.controlAndWait(u"link up"_s, u"The link is up."_s))
             m_linkDown = false;
+        if (!m_stoppedEdge.isEmpty() &&
+            m_world.controlAndWait(u"start edge "_s + m_stoppedEdge, u"Edge %1 started."_s.arg(m_stoppedEdge), 120000))
+            m_stoppedEdge.clear();
         if (m_programKilled && m_world.controlAndWait(u"start program"_s, u"The program started again."_s)) {
             m_programKilled = false;
             QString error;
@@ -275,6 +290,34 @@ private slots:
             return;
         // Connected, the call asks for its outcome as any other.
         QVERIFY2(m_steps.saveOutcome(), qPrintable(m_world.screenText(u"main"_s)));
+    }
+
+    // The edge the line is registered at stops (its registrar gone, the other edge's still up):
+    // the line fails over to the other pinned edge by itself and registers there, with one
+    // binding, and shows so; a call then goes through that edge.
+    void preferredEdgeDies() {
+        const QString log = u"kamailio.log"_s;
+        const QString first = edgeOfLastSave(m_world.log(log), u"agent1"_s);
+        QVERIFY2(first == u"eu1"_s || first == u"us1"_s, qPrintable(m_world.log(log).right(2000)));
+        const QString other = first == u"eu1"_s ? u"us1"_s : u"eu1"_s;
+        const QString registered = m_world.text(u"presenceStatusText"_s);
+        QVERIFY(!registered.isEmpty());
+        const int saved = count(m_world.log(log), Agent1Saved);
+        QVERIFY2(m_world.controlAndWait(u"stop edge "_s + first, u"Edge %1 stopped."_s.arg(first)), qPrintable(m_world.diagnostics()));
+        m_stoppedEdge = first;
+        QElapsedTimer away;
+        away.start();
+        QVERIFY2(eventually([&] {
+            const QString now = m_world.log(log);
+            return count(now, Agent1Saved) > saved && edgeOfLastSave(now, u"agent1"_s) == other;
+        }, 300000), qPrintable(m_world.log(log).right(3000)));
+        qInfo().noquote() << "Failed over from edge" << first << "to" << other << away.elapsed() / 1000
+                          << "s after its registrar stopped";
+        QCOMPARE(bindingsAfterLastSave(m_world.log(log), u"agent1"_s), 1);
+        QVERIFY2(eventually([&] { return m_world.text(u"presenceStatusText"_s) == registered; }, 60000),
+                 qPrintable(m_world.text(u"presenceStatusText"_s)));
+        // The stopped edge is the line's no more: the call goes through the other one.
+        callAndSaveOutcome();
     }
 
     // Killed with SIGKILL during a call and started again: the profile opens signed in, on the

@@ -1,7 +1,8 @@
 // A shift of calls on the demo program in the demo world (signed in over TLS, SRTP to the peers):
-// calls placed and taken in a loop through kamailio against the sipp peers, one at a time, of
-// every kind an agent meets: answered with a tone sent, busy, declined, unanswered, held and
-// resumed, transferred, taken; each with its outcome where the after-call form asks for one.
+// calls placed and taken in a loop through kamailio against the sipp peers, of every kind an
+// agent meets: answered with a tone sent, busy, declined, unanswered, held and resumed,
+// transferred, taken, one at a time; and four at once (one taken, three placed while it runs,
+// each holding the one before); each with its outcome where the after-call form asks for one.
 // It writes a table of figures (calls completed, failures by cause; the program's resident
 // memory, descriptors and threads at the start and every 100 calls; its CPU between calls) and
 // fails on a failed or lost call, a lost or doubled outcome, or growth past the bounds below.
@@ -175,7 +176,8 @@ class TestSoak : public QObject {
         return afterEnd();
     }
 
-    QString taken() {
+    // The demo number's call answered; hung up and its outcome saved when `andEnd`.
+    QString taken(bool andEnd = true) {
         if (!m_world.control(u"ring"_s))
             return u"the demo number could not be asked to call"_s;
         if (!eventually([&] { return m_world.windowShown(u"callsWindow"_s) && m_world.shown(u"acceptCallButton"_s); }))
@@ -183,11 +185,125 @@ class TestSoak : public QObject {
         if (!m_world.click(u"acceptCallButton"_s) ||
             !eventually([&] { return !m_world.text(u"bigCallTimer"_s).isEmpty() && m_world.text(u"bigCallTimer"_s) != u"00:00"_s; }, 30000))
             return u"not connected"_s;
+        if (!andEnd)
+            return {};
         if (!eventually([&] { return m_world.enabled(u"endCallButton"_s); }) || !m_world.click(u"endCallButton"_s))
             return u"not hung up"_s;
         if (!eventually([&] { return !m_world.windowShown(u"callsWindow"_s); }, 30000))
             return u"call window left open"_s;
         return saved(10000) || !m_world.shown(u"afterCallPanel"_s) ? QString() : u"outcome not saved"_s;
+    }
+
+    // The calls the call window lists, and how many of them are held; -1 while the list cannot
+    // be read.
+    QPair<int, int> listedAndHeld() {
+        if (!m_world.shown(u"callListView"_s))
+            return {-1, -1};
+        const int listed = m_world.property(u"callListView"_s, u"count"_s).toInt(-1);
+        int held = 0;
+        for (const QString &line : m_world.texts(u"callsWindow"_s))
+            if (line.startsWith(u"callListState: "_s) && line.section(u" | "_s, 0, 0).contains(u"paused"_s, Qt::CaseInsensitive))
+                ++held;
+        return {listed, held};
+    }
+
+    // Clicks the item once it has stopped moving: the side panel slides its pages in, and a
+    // click aimed at where a button was lands beside it.
+    bool clickWhenStill(const QString &name) {
+        QRectF last;
+        if (!eventually([&] {
+                const QRectF now = m_world.rect(name);
+                const bool still = !now.isEmpty() && now == last;
+                last = now;
+                return still;
+            }, 10000))
+            return false;
+        return m_world.click(name, u"callsWindow"_s);
+    }
+
+    // The call window's list of calls in view (the side panel shows another page, or none,
+    // after a call was placed from it).
+    bool callListShown() {
+        if (m_world.shown(u"callListView"_s))
+            return true;
+        return m_world.click(u"callListButton"_s, u"callsWindow"_s) &&
+               eventually([&] { return m_world.shown(u"callListView"_s); }, 10000);
+    }
+
+    // A call placed from the call window's new-call page: its keypad opened, the number typed,
+    // then the keypad's call key. Empty when it was placed, else what went wrong.
+    QString placeFromNewCallPage(const QString &number) {
+        if (!m_world.click(u"newCallButton"_s, u"callsWindow"_s) ||
+            !eventually([&] { return m_world.shown(u"newCallSearchBarDialerButton"_s); }, 10000))
+            return u"no new-call page"_s;
+        if (!clickWhenStill(u"newCallSearchBarDialerButton"_s) ||
+            !eventually([&] { return m_world.shown(u"numericPadCallButton"_s); }, 10000))
+            return u"no keypad on the new-call page"_s;
+        if (!m_world.typeInto(u"newCallSearchBarInput"_s, number) ||
+            !eventually([&] { return m_world.property(u"newCallSearchBar"_s, u"text"_s).toString() == number; }, 10000))
+            return u"the number not typed (\"%1\")"_s.arg(m_world.property(u"newCallSearchBar"_s, u"text"_s).toString());
+        if (!clickWhenStill(u"numericPadCallButton"_s))
+            return u"the keypad's call key not pressed"_s;
+        return {};
+    }
+
+    // A call handed to the running program by another one (a click-to-call link, a second start
+    // with "call sip-address=..."), as the launcher's "call ADDRESS" line does.
+    QString placeByCommand(const QString &number) {
+        return m_world.controlAndWait(u"call "_s + number, u"Calling %1 from the program."_s.arg(number), 30000)
+                   ? QString()
+                   : u"the program took no call command"_s;
+    }
+
+    // Four calls at once: the demo number's call taken, then three calls to it placed (from the
+    // call window's new-call page, then two handed over by another program), each putting the
+    // one going on on hold; then each ended in turn from the window (a held one comes back), its
+    // outcome saved where the form asks.
+    QString fourAtOnce() {
+        const QString log = u"sipp/number-messages.log"_s;
+        const qsizetype from = m_world.log(log).size();
+        const QString cause = taken(false);
+        if (!cause.isEmpty())
+            return cause;
+        for (int calls = 2; calls <= 4; ++calls) {
+            const QString placed = calls == 2 ? placeFromNewCallPage(m_world.demoNumber()) : placeByCommand(m_world.demoNumber());
+            if (!placed.isEmpty())
+                return u"call %1: %2"_s.arg(calls).arg(placed);
+            if (!eventually([&] { return !m_world.shown(u"newCallPanel"_s); }, 30000) || !callListShown())
+                return u"call %1: no call list"_s.arg(calls);
+            // Connected: the window's call (the new one) can be held, every other one is.
+            if (!eventually([&] { return listedAndHeld() == qMakePair(calls, calls - 1) && m_world.enabled(u"pauseButton"_s); }))
+                return u"call %1 not connected with the others held (%2 listed, %3 held)"_s.arg(calls)
+                    .arg(listedAndHeld().first).arg(listedAndHeld().second);
+        }
+        // The demo number took the three calls, each a dialog of its own.
+        static const QRegularExpression callId(u"^Call-ID:\\s*(\\S+)"_s, QRegularExpression::MultilineOption | QRegularExpression::CaseInsensitiveOption);
+        QSet<QString> dialogs;
+        for (auto it = callId.globalMatch(since(log, from)); it.hasNext();)
+            dialogs << it.next().captured(1);
+        if (dialogs.size() < 3)
+            return u"%1 calls reached the demo number"_s.arg(dialogs.size());
+        for (int left = 3; left >= 0; --left) {
+            if (!eventually([&] { return m_world.enabled(u"endCallButton"_s); }) || !m_world.click(u"endCallButton"_s, u"callsWindow"_s))
+                return u"%1 calls left: not hung up"_s.arg(left + 1);
+            if (left == 0)
+                break;
+            if (!eventually([&] { return !callListShown() || listedAndHeld().first == left; }, 30000) || !callListShown())
+                return u"%1 calls left: the call did not end"_s.arg(left + 1);
+            // The three placed calls ask for their outcome; a saved one is counted once.
+            if (m_world.shown(u"afterCallPanel"_s) || eventually([&] { return m_world.shown(u"afterCallPanel"_s); }, 10000)) {
+                if (!saved(10000))
+                    return u"%1 calls left: outcome not saved"_s.arg(left);
+            }
+            // A held call comes back, and the window shows it.
+            if (!eventually([&] { return listedAndHeld() == qMakePair(left, left - 1) && m_world.enabled(u"pauseButton"_s); }))
+                return u"%1 calls left: none resumed (%2 held)"_s.arg(left).arg(listedAndHeld().second);
+        }
+        if (!eventually([&] { return !m_world.windowShown(u"callsWindow"_s); }, 30000))
+            return u"call window left open"_s;
+        if (m_world.shown(u"afterCallPanel"_s) || eventually([&] { return m_world.shown(u"afterCallPanel"_s); }, 10000))
+            return saved(10000) ? QString() : u"outcome not saved"_s;
+        return {};
     }
 
     QString hangUpAndSave(const QString &log, qsizetype from) {
@@ -263,10 +379,10 @@ private slots:
 
     void cleanupTestCase() { m_world.stop(); }
 
-    // The shift, one call at a time; then what it left: every call in the history, counted as
+    // The shift, call after call; then what it left: every call in the history, counted as
     // not connected where it did not connect, every outcome at the platform once, and the
     // program no bigger than the bounds allow.
-    void oneCallAtATime() {
+    void shiftOfCalls() {
         const qint64 seconds = qEnvironmentVariableIntValue("RURU_SOAK_SECONDS") > 0
                                    ? qEnvironmentVariableIntValue("RURU_SOAK_SECONDS")
                                    : 180;
@@ -274,36 +390,45 @@ private slots:
         const int notConnectedBefore = notConnectedCount();
         QVERIFY(historyBefore >= 0 && notConnectedBefore >= 0);
         const qsizetype outcomesBefore = m_world.log(u"sim-outcomes.log"_s).count(u'\n');
-        const QList<QPair<QString, std::function<QString()>>> kinds{
-            {u"answered with a tone"_s, [this] { return answeredWithTone(); }},
-            {u"busy"_s, [this] { return refused(BusyNumber, u"Busy"_s); }},
-            {u"held and resumed"_s, [this] { return heldAndResumed(); }},
-            {u"declined"_s, [this] { return refused(DecliningNumber, u"Rejected"_s); }},
-            {u"transferred"_s, [this] { return transferred(); }},
-            {u"unanswered"_s, [this] { return unanswered(); }},
-            {u"taken"_s, [this] { return taken(); }},
+        struct Kind {
+            QString name;
+            int calls; // the calls one round of it places or takes
+            std::function<QString()> run;
+        };
+        const QList<Kind> kinds{
+            {u"answered with a tone"_s, 1, [this] { return answeredWithTone(); }},
+            {u"busy"_s, 1, [this] { return refused(BusyNumber, u"Busy"_s); }},
+            {u"held and resumed"_s, 1, [this] { return heldAndResumed(); }},
+            {u"declined"_s, 1, [this] { return refused(DecliningNumber, u"Rejected"_s); }},
+            {u"transferred"_s, 1, [this] { return transferred(); }},
+            {u"unanswered"_s, 1, [this] { return unanswered(); }},
+            {u"taken"_s, 1, [this] { return taken(); }},
+            {u"four at once"_s, 4, [this] { return fourAtOnce(); }},
         };
         m_samples.append({0, sample()});
         Usage warm;
         QElapsedTimer shift;
         shift.start();
-        while (shift.elapsed() < seconds * 1000 || m_calls < qsizetype(kinds.size())) {
-            const auto &[kind, call] = kinds.at(m_calls % kinds.size());
-            const QString cause = call();
-            ++m_calls;
+        for (qsizetype round = 0; shift.elapsed() < seconds * 1000 || round < kinds.size(); ++round) {
+            const Kind &kind = kinds.at(round % kinds.size());
+            const QString cause = kind.run();
+            const int before = m_calls;
+            m_calls += kind.calls;
             if (cause.isEmpty() && !QTest::currentTestFailed())
-                ++m_completedByKind[kind];
+                m_completedByKind[kind.name] += kind.calls;
             else
-                ++m_failuresByCause[kind + u": "_s + (cause.isEmpty() ? u"step failed"_s : cause)];
+                ++m_failuresByCause[kind.name + u": "_s + (cause.isEmpty() ? u"step failed"_s : cause)];
             if (QTest::currentTestFailed() || !cause.isEmpty()) {
                 // What the screens showed, then the next call from a clean state.
-                qWarning().noquote() << kind << cause << m_world.screenText(u"callsWindow"_s).right(1500);
+                qWarning().noquote() << kind.name << cause << m_world.screenText(u"callsWindow"_s).right(1500)
+                                     << u"\n--- main\n"_s + m_world.screenText(u"main"_s).right(1500) << m_world.diagnostics().right(4000)
+                                     << u"\n--- kamailio.log (tail)\n"_s + m_world.log(u"kamailio.log"_s).right(4000);
                 m_steps.endCallsShown();
                 break;
             }
-            if (m_calls == qsizetype(kinds.size()))
+            if (round + 1 == kinds.size())
                 warm = usageOf(m_world.pidOf(u"rururarezov"_s));
-            if (m_calls % SampleEveryCalls == 0)
+            if (m_calls / SampleEveryCalls > before / SampleEveryCalls)
                 m_samples.append({m_calls, sample()});
         }
         if (m_samples.last().first != m_calls)

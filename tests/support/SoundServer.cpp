@@ -13,7 +13,7 @@ SoundServer::~SoundServer() {
     stop();
 }
 
-bool SoundServer::start(const QString &folder, int toneHz) {
+bool SoundServer::start(const QString &folder, int toneHz, Microphone microphone) {
     const QString runtime = folder + u"/run"_s;
     QDir().mkpath(runtime);
     QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -31,11 +31,17 @@ bool SoundServer::start(const QString &folder, int toneHz) {
     m_server.setProcessChannelMode(QProcess::MergedChannels);
     m_server.setStandardOutputFile(folder + u"/pulseaudio.log"_s);
     endWithStartingThread(m_server);
-    m_server.start(u"pulseaudio"_s,
-                   {u"-n"_s, u"--daemonize=no"_s, u"--exit-idle-time=-1"_s, u"--use-pid-file=no"_s,
-                    u"--disable-shm=yes"_s, u"-L"_s, u"module-native-protocol-unix auth-anonymous=1 socket="_s + socket, u"-L"_s,
-                    u"module-null-sink sink_name=speakers sink_properties=device.description=Test-Speakers"_s, u"-L"_s,
-                    u"module-sine-source source_name=tone rate=48000 frequency="_s + QString::number(toneHz)});
+    QStringList arguments{u"-n"_s, u"--daemonize=no"_s, u"--exit-idle-time=-1"_s, u"--use-pid-file=no"_s,
+                          u"--disable-shm=yes"_s, u"-L"_s, u"module-native-protocol-unix auth-anonymous=1 socket="_s + socket, u"-L"_s,
+                          u"module-null-sink sink_name=speakers sink_properties=device.description=Test-Speakers"_s};
+    if (microphone == Microphone::Steady)
+        arguments << u"-L"_s << u"module-null-sink sink_name=microphone_feed rate=48000 sink_properties=device.description=Test-Microphone-Feed"_s
+                  << u"-L"_s << u"module-sine sink=microphone_feed frequency="_s + QString::number(toneHz) << u"-L"_s
+                  << u"module-remap-source source_name=microphone master=microphone_feed.monitor channels=1 rate=48000 "
+                     "source_properties=device.description=Test-Microphone"_s;
+    else
+        arguments << u"-L"_s << u"module-sine-source source_name=tone rate=48000 frequency="_s + QString::number(toneHz);
+    m_server.start(u"pulseaudio"_s, arguments);
     if (!m_server.waitForStarted()) {
         m_error = u"pulseaudio did not start: "_s + m_server.errorString();
         return false;
@@ -44,7 +50,12 @@ bool SoundServer::start(const QString &folder, int toneHz) {
         bool ok = false;
         pactl({u"info"_s}, &ok);
         if (ok) {
-            pactl({u"set-default-source"_s, u"tone"_s});
+            pactl({u"set-default-source"_s, microphone == Microphone::Steady ? u"microphone"_s : u"tone"_s});
+            // A voice's level, below the peers' tones: a sum of loud tones is turned down in a
+            // conference, and what the codecs make of it then lands on the tones of the others
+            // (2 x 1000 - 1300 Hz is 700 Hz).
+            if (microphone == Microphone::Steady)
+                pactl({u"set-source-volume"_s, u"microphone"_s, u"50%"_s});
             pactl({u"set-default-sink"_s, u"speakers"_s});
             return true;
         }

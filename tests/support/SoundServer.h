@@ -7,13 +7,20 @@
 #include <QStringList>
 
 // Started with no default script: the native protocol on its own socket, a null sink named
-// "speakers" and a source named "tone" that plays a sine of the given frequency. The test
+// "speakers" and a microphone source that plays a sine of the given frequency. The test
 // process points libpulse at it (PULSE_SERVER) so that the session's server and the tests
 // that hot-plug devices on it stay apart. Stopped by its pid.
 class SoundServer {
 public:
+    // The microphone, the default source. The "tone" source (module-sine-source) hands its sine
+    // over two seconds at a time, whatever the reader asks for: a call, which keeps its delay
+    // short, hears a fraction of each block. Steady has a source "microphone" instead, whose
+    // sine (played into a null sink "microphone_feed" and taken from its monitor) comes in the
+    // fragments the reader asks for, as a sound card's does, at half volume (some 18 dB down).
+    enum class Microphone { ToneSource, Steady };
+
     ~SoundServer();
-    bool start(const QString &folder, int toneHz);
+    bool start(const QString &folder, int toneHz, Microphone microphone = Microphone::ToneSource);
     void stop();
     QString address() const { return m_address; }
     QString error() const { return m_error; }

@@ -144,7 +144,7 @@ private:
 
 void TestConferenceAudio::initTestCase() {
     QVERIFY(m_folder.isValid());
-    QVERIFY2(m_sound.start(m_folder.path() + u"/pulse"_s, kOurTone), qPrintable(m_sound.error()));
+    QVERIFY2(m_sound.start(m_folder.path() + u"/pulse"_s, kOurTone, SoundServer::Microphone::Steady), qPrintable(m_sound.error()));
     qputenv("PULSE_SERVER", m_sound.address().toUtf8());
 }
 

@@ -20,6 +20,8 @@
 #include <QTest>
 #include <QtEndian>
 
+#include <algorithm>
+
 using namespace tavrel;
 using namespace Qt::StringLiterals;
 
@@ -50,6 +52,17 @@ double dominanceDb(const std::vector<int16_t> &samples, int rate, double tone, d
     return 10.0 * std::log10((wanted + 1e-9) / (unwanted + 1e-9));
 }
 
+// The share of 20 ms windows (past the first half second) in which the tone stands above a faint
+// floor. A microphone whose blocks were cut short reaches the far end in a window or two of ten.
+double toneShare(const std::vector<int16_t> &samples, int rate, double tone) {
+    const size_t window = size_t(rate / 50);
+    size_t windows = 0, heard = 0;
+    for (size_t at = std::min(samples.size(), size_t(rate / 2)); at + window <= samples.size(); at += window, ++windows)
+        if (SignalAnalysis::tonePower(samples.data() + at, window, tone, rate) > 1000.0)
+            ++heard;
+    return windows ? double(heard) / double(windows) : 0.0;
+}
+
 } // namespace
 
 class TestPulseCallAudio : public QObject {
@@ -76,7 +89,7 @@ private:
 
 void TestPulseCallAudio::initTestCase() {
     QVERIFY(m_folder.isValid());
-    QVERIFY2(m_sound.start(m_folder.path() + u"/pulse"_s, kOurTone), qPrintable(m_sound.error()));
+    QVERIFY2(m_sound.start(m_folder.path() + u"/pulse"_s, kOurTone, SoundServer::Microphone::Steady), qPrintable(m_sound.error()));
     // libpulse in this process talks to the test's server only.
     qputenv("PULSE_SERVER", m_sound.address().toUtf8());
 }
@@ -187,6 +200,10 @@ void TestPulseCallAudio::toneBothWays() {
                                            .arg(received.size())
                                            .arg(peer.decodedFiles().join(u", "_s))
                                            .arg(sent)));
+    // And it is there all along: the test's sine source delivers blocks of about a third of a
+    // second, each of which the call must keep whole.
+    const double share = toneShare(received, rate, kOurTone);
+    QVERIFY2(share > 0.5, qPrintable(u"our tone in %1 % of baresip's 20 ms windows"_s.arg(100.0 * share, 0, 'f', 0)));
 
     // The call's recording holds both tones, each clearly above the noise between them, and
     // lasts as long as the call ran (three seconds and more).

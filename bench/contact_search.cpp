@@ -1,21 +1,26 @@
-// A contact search typed a key at a time over 10,000 stored contacts: for each keystroke, the
-// time from setSearch to the installed rows (resultsProcessed) and the GUI thread's longest
-// busy slice meanwhile, against one 16 ms frame. Figures (median, p99), not a pass or fail.
-#include "app/App.h"
-#include "core/search/MagicSearchList.h"
+// A contact search typed a key at a time over 10,000 stored contacts, shown in the all-contacts
+// list in a window of its own under an X server (run it with xvfb-run): for each keystroke, the
+// time from the settled search text to the frame that shows its rows, and the GUI thread's
+// longest busy slice meanwhile, against one 16 ms frame (median and p99 over
+// RURU_BENCH_ROUNDS rounds, 5 by default). The list's own wait for more keys is left out: the
+// text is set as it settles. Figures, not a pass or fail.
+#include "bench/GuiSlices.h"
+#include "bench/SignedInBench.h"
 #include "core/search/MagicSearchProxy.h"
 #include "model/tool/ToolModel.h"
-#include "bench/GuiSlices.h"
-#include "tests/support/CoreModelFixture.h"
-#include "tests/support/PrivateSessionBus.h"
+#include "sdk/Friend.h"
+#include "sdk/FriendList.h"
 
 #include <QElapsedTimer>
-#include <QSignalSpy>
+#include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QTest>
-#include <QTimer>
 
-#include <algorithm>
-#include <cstdio>
+#include <atomic>
+#include <benchmark/benchmark.h>
+#include <memory>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -24,13 +29,14 @@ namespace {
 
 using namespace GuiSlices;
 
-class ContactSearch : private CoreModelFixture {
+class ContactSearchFrames : private SignedInBench {
 public:
-    bool run() {
+    std::string failure;
+
+    bool run(benchmark::State &state) {
         const int contacts = setting("RURU_BENCH_CONTACTS", 10000);
-        const int rounds = setting("RURU_BENCH_ROUNDS", 5);
-        if (!startCoreModel(u"rurucontactsearchbench"_s, "[ui]\nrc_version=10\n"))
-            return false;
+        if (!startApp(u"rurucontactsearchbench"_s))
+            return stop("the application did not start");
         inSdk([&] {
             auto list = ToolModel::getAppFriendList();
             for (int i = 0; i < contacts; ++i) {
@@ -45,51 +51,95 @@ public:
             }
         });
         waitSdkIdle();
-        MagicSearchProxy proxy;
-        proxy.setFilterType(MagicSearchProxy::App);
-        if (!QTest::qWaitFor([&] { return proxy.getList()->isInitialized(); }, 30000)) {
-            std::fprintf(stderr, "the search list never became ready\n");
-            return false;
-        }
+        if (auto *mainWindow = qobject_cast<QWindow *>(m_app->getMainWindow()))
+            mainWindow->hide();
+        QQmlComponent component(m_app->getEngine());
+        component.setData("import QtQuick\nimport Tavrel\n"
+                          "Window { width: 600; height: 800; visible: true; color: DefaultStyle.surfaceCanvas\n"
+                          "  AllContactListView { objectName: \"list\"; anchors.fill: parent; showActions: true } }",
+                          QUrl(u"qrc:/bench/ContactSearchBench.qml"_s));
+        std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow *>(component.create()));
+        if (!window)
+            return stop(qPrintable(component.errorString()));
+        QQuickItem *list = window->findChild<QQuickItem *>(u"list"_s);
+        auto *proxy = list ? list->property("mainModel").value<MagicSearchProxy *>() : nullptr;
+        if (!proxy || !QTest::qWaitForWindowExposed(window.get()))
+            return stop("no list shown");
+        if (!QTest::qWaitFor([&] { return !list->property("loading").toBool() && list->property("count").toInt() > 0; },
+                             120000))
+            return stop("the list never showed its first rows");
+        QTest::qWait(1000);
+
+        // A frame shows the rows when the scene was synchronised after they were installed.
+        QElapsedTimer clock;
+        clock.start();
+        std::atomic<qint64> installedAt{-1}, syncedAt{-1}, shownAt{-1};
+        QObject::connect(proxy, &MagicSearchProxy::resultsProcessed, window.get(), [&] {
+            if (installedAt < 0)
+                installedAt = clock.nsecsElapsed();
+        });
+        QObject::connect(window.get(), &QQuickWindow::beforeSynchronizing, window.get(), [&] {
+            if (installedAt >= 0 && syncedAt < 0)
+                syncedAt = clock.nsecsElapsed();
+        }, Qt::DirectConnection);
+        QObject::connect(window.get(), &QQuickWindow::frameSwapped, window.get(), [&] {
+            if (syncedAt >= 0 && shownAt < 0)
+                shownAt = clock.nsecsElapsed();
+        }, Qt::DirectConnection);
+
         BusySlices slices;
         std::vector<double> answers;
         std::vector<double> longest;
         const QString typed = u"marker contact 4711"_s;
-        for (int round = 0; round < rounds; ++round) {
+        for (int round = 0; round < setting("RURU_BENCH_ROUNDS", 5); ++round) {
             for (int length = 1; length <= typed.size(); ++length) {
-                QSignalSpy processed(&proxy, &MagicSearchProxy::resultsProcessed);
+                installedAt = syncedAt = shownAt = -1;
                 slices.reset();
-                QElapsedTimer clock;
-                clock.start();
-                proxy.setSearchText(typed.left(length));
-                if (!processed.wait(600000)) {
-                    std::fprintf(stderr, "no answer for \"%s\"\n", qPrintable(typed.left(length)));
-                    return false;
-                }
-                answers.push_back(clock.nsecsElapsed() / 1e6);
+                const qint64 typedAt = clock.nsecsElapsed();
+                list->setProperty("searchText", typed.left(length));
+                window->requestUpdate();
+                if (!QTest::qWaitFor([&] { return shownAt >= 0; }, 600000))
+                    return stop("no frame showed a search's rows");
+                answers.push_back(double(shownAt - typedAt) / 1e6);
                 longest.push_back(slices.longestMs());
             }
-            proxy.setSearchText(QString());
+            list->setProperty("searchText", u"*"_s);
+            if (!QTest::qWaitFor([&] { return !list->property("loading").toBool(); }, 60000))
+                return stop("the whole list did not come back");
+            QTest::qWait(300);
         }
-        std::printf("contact search over %d contacts, %zu keystrokes\n", contacts, answers.size());
-        std::printf("  setSearch to resultsProcessed: median %.1f ms, p99 %.1f ms\n", percentile(answers, 0.5),
-                    percentile(answers, 0.99));
-        std::printf("  longest GUI slice: median %.1f ms, p99 %.1f ms (frame %.0f ms)\n", percentile(longest, 0.5),
-                    percentile(longest, 0.99), kFrameMs);
-        stopCoreModel();
+        QObject::disconnect(proxy, nullptr, window.get(), nullptr);
+        QObject::disconnect(window.get(), nullptr, window.get(), nullptr);
+        state.counters["keystroke_to_frame_median_ms"] = percentile(answers, 0.5);
+        state.counters["keystroke_to_frame_p99_ms"] = percentile(answers, 0.99);
+        state.counters["longest_gui_slice_median_ms"] = percentile(longest, 0.5);
+        state.counters["longest_gui_slice_p99_ms"] = percentile(longest, 0.99);
+        state.counters["keystrokes"] = double(answers.size());
+        window.reset();
+        stopApp();
         return true;
     }
+
+private:
+    bool stop(const char *why) {
+        failure = why;
+        return false;
+    }
 };
+
+void BM_ContactSearchFrames(benchmark::State &state) {
+    for (auto _ : state) {
+        ContactSearchFrames bench;
+        if (!bench.run(state)) {
+            state.SkipWithError(bench.failure.c_str());
+            return;
+        }
+    }
+}
+BENCHMARK(BM_ContactSearchFrames)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char **argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    PrivateSessionBus bus;
-    if (!bus.start() || !bus.startKeyring())
-        return 1;
-    bus.exportAddress();
-    App app(argc, argv);
-    ContactSearch bench;
-    return bench.run() ? 0 : 1;
+    return runSignedInBenchmarks(argc, argv);
 }

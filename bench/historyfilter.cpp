@@ -1,6 +1,10 @@
-// The call-history filter over a whole history of 10,000 rows, by kind and by search text, as
-// one pass of the history view's filter does after a change of tab or of search text; the
-// figure to compare with one 16 ms frame. The filter is made once per text, as the view does.
+// The calls tab's search over a history of 10,000 calls, typed key by key into its search field
+// in the tests' stand-in main window under an X server (run it with xvfb-run): the time from each
+// key press to the frame that shows its rows (median and 99th percentile over RURU_BENCH_ROUNDS
+// rounds, 5 by default), the field's wait for more keys left out; and a change of the kind tab
+// (all, missed, not connected) up to its frame. Aim: two 16 ms frames. BM_FilterPass* is one
+// pass of the history's row filter over 10,000 rows on its own, the floor of a keystroke.
+#include "bench/CallsTabBench.h"
 #include "model/history/RowFilter.h"
 
 #include <QList>
@@ -8,7 +12,74 @@
 
 #include <benchmark/benchmark.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
+
+class HistorySearchFrames : public CallsTabBench {
+public:
+    bool run(benchmark::State &state) {
+        if (!openCallsTab(10000))
+            return false;
+        QQuickItem *field = findItem(m_window->contentItem(), u"historySearchBarInput"_s);
+        QQuickItem *searchBar = findItem(m_window->contentItem(), u"historySearchBar"_s);
+        QObject *delay = searchBar ? searchBar->findChild<QObject *>(u"delayTimer"_s) : nullptr;
+        QQuickItem *tabs = findItem(m_window->contentItem(), u"historyFilterTabs"_s);
+        if (!field || !delay || !tabs)
+            return stop("no search field, search delay or kind tabs");
+        // The field waits for more keys before it searches: that wait is the field's choice, not
+        // the search's cost, and is taken out.
+        delay->setProperty("interval", 0);
+        m_window->requestActivate();
+        if (!QTest::qWaitForWindowActive(m_window.get(), 5000))
+            return stop("the window did not become active");
+        field->forceActiveFocus();
+        const QString typed = u"7000123"_s;
+        std::vector<double> keystrokes;
+        std::vector<double> kinds;
+        for (int round = 0; round < GuiSlices::setting("RURU_BENCH_ROUNDS", 5); ++round) {
+            for (const QChar key : typed) {
+                const QString before = m_model->property("filterText").toString();
+                const double ms = toFrame([&] {
+                    QTest::keyClick(m_window.get(), key.toLatin1());
+                    // The search settles on the field's timer: the frame that counts comes after it.
+                    QTest::qWaitFor([&] { return m_model->property("filterText").toString() != before; }, 5000);
+                });
+                if (ms < 0 || m_model->property("filterText").toString() == before)
+                    return stop("a key changed no search");
+                keystrokes.push_back(ms);
+            }
+            for (const int kind : {1, 2, 0}) {
+                const double ms = toFrame([&] { tabs->setProperty("currentIndex", kind); });
+                if (ms < 0)
+                    return stop("no frame showed a kind's rows");
+                kinds.push_back(ms);
+            }
+            for (int i = 0; i < typed.size(); ++i)
+                QTest::keyClick(m_window.get(), Qt::Key_Backspace);
+            if (!QTest::qWaitFor([&] { return m_model->property("filterText").toString().isEmpty(); }, 5000))
+                return stop("the search was not cleared");
+            QTest::qWait(300);
+        }
+        state.counters["keystroke_to_frame_median_ms"] = GuiSlices::percentile(keystrokes, 0.5);
+        state.counters["keystroke_to_frame_p99_ms"] = GuiSlices::percentile(keystrokes, 0.99);
+        state.counters["kind_to_frame_median_ms"] = GuiSlices::percentile(kinds, 0.5);
+        state.counters["kind_to_frame_p99_ms"] = GuiSlices::percentile(kinds, 0.99);
+        closeCallsTab();
+        return true;
+    }
+};
+
+void BM_HistorySearchFrames(benchmark::State &state) {
+    for (auto _ : state) {
+        HistorySearchFrames bench;
+        if (!bench.run(state)) {
+            state.SkipWithError(bench.failure.c_str());
+            return;
+        }
+    }
+}
+BENCHMARK(BM_HistorySearchFrames)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 struct Row {
     bool missed;
@@ -43,19 +114,22 @@ void filterPass(benchmark::State &state, int type, const QString &text) {
     state.counters["rows"] = double(rows.size());
 }
 
-void BM_KindOnly(benchmark::State &state) {
+void BM_FilterPassKindOnly(benchmark::State &state) {
     filterPass(state, int(CallHistory::Filtering::NotConnected), QString());
 }
-void BM_TextAll(benchmark::State &state) {
+void BM_FilterPassTextAll(benchmark::State &state) {
     filterPass(state, int(CallHistory::Filtering::All), QStringLiteral("pbx.example"));
 }
-void BM_TextMissed(benchmark::State &state) {
+void BM_FilterPassTextMissed(benchmark::State &state) {
     filterPass(state, int(CallHistory::Filtering::Missed), QStringLiteral("nº 12"));
 }
 
 } // namespace
 
-BENCHMARK(BM_KindOnly)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TextAll)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TextMissed)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+BENCHMARK(BM_FilterPassKindOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilterPassTextAll)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilterPassTextMissed)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv) {
+    return runSignedInBenchmarks(argc, argv);
+}

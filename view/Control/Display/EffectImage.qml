@@ -20,10 +20,13 @@ Item {
     // shows without an empty frame all the same.
     property bool retainWhileLoading: true
     readonly property alias status: image.status
-    // The software scene graph draws no shader effect: there the application's own icons come
-    // tinted from their image provider instead, and any other picture shows as it is.
+    // The application's own icons come tinted from their image provider: a plain picture, drawn
+    // in one batch with the others. A shader effect per icon is a pass of its own in every frame,
+    // and on a software rasteriser each made it stop and wait for its workers, dozens of times in
+    // a frame that only blinked the text cursor. Other pictures are tinted by the shader effect,
+    // which the software scene graph does not draw: there they show as they are.
     readonly property bool effectsDrawn: GraphicsInfo.api !== GraphicsInfo.Software
-    readonly property bool tintedByProvider: useColor && !effectsDrawn && String(imageSource).startsWith("image://internal/")
+    readonly property bool tintedByProvider: useColor && String(imageSource).startsWith("image://internal/")
 
     Image {
         id: image
@@ -59,9 +62,9 @@ Item {
         objectName: "effect2"
         property bool effectEnabled: root.useColor
         anchors.fill: image
-        source: image
+        source: root.tintedByProvider ? null : image
         color: effectEnabled && root.colorizationColor ? root.colorizationColor : "black"
-        visible: root.useColor && root.effectsDrawn
+        visible: root.useColor && root.effectsDrawn && !root.tintedByProvider
     }
     DropShadow {
         id: shadow

@@ -51,7 +51,11 @@ FocusScope {
 
             objectName: "rightPanel"
             clip: true
-            color: root.rightPanelColor
+            // Over a window of the same colour the panel paints nothing: the scene graph draws
+            // every frame whole, and on a software renderer this fill of most of the window
+            // was the largest cost of a frame that only blinks the text cursor.
+            color: root.Window.window && Qt.colorEqual(root.Window.window.color, root.rightPanelColor)
+                   ? "transparent" : root.rightPanelColor
             Control.SplitView.fillWidth: true
             Control.SplitView.fillHeight: true
 

@@ -13,6 +13,12 @@
 #include "sdk/engine/SimulatedCallParty.h"
 #include "tests/support/CoreModelFixture.h"
 
+#include "tests/support/PythonIcalendar.h"
+
+#include <QDesktopServices>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QFile>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -38,8 +44,19 @@ QSharedPointer<ConferenceInfoCore> newMeeting() {
 }
 } // namespace
 
+// Catches what the desktop is asked to open.
+class Opener : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl &url) { opened << url; }
+};
+
 class TestConferenceInfoCore : public QObject, private CoreModelFixture {
     Q_OBJECT
+
+    Opener m_opener;
 
     int messagesTo(const std::string &user) {
         return inSdk([&] {
@@ -81,7 +98,10 @@ private slots:
         QTRY_COMPARE(defaultAccountState(), tavrel::RegistrationState::Ok);
     }
     void cleanup() { waitSdkIdle(); }
-    void cleanupTestCase() { stopCoreModel(); }
+    void cleanupTestCase() {
+        QDesktopServices::unsetUrlHandler(u"file"_s);
+        stopCoreModel();
+    }
 
     // Start, end and duration on a meeting of 60 minutes; offsets in seconds from the start.
     void links_data() {
@@ -465,6 +485,46 @@ private slots:
             QCOMPARE(messagesTo("dave"), before);
             QCOMPARE(inSdk([&] { return int(m_core->getConferenceInformationList().size()); }), meetingsBefore);
         }
+    }
+
+    // The meeting's values reach the calendar file, read back by Python's icalendar, and only
+    // a written file is opened; a meeting without start writes and opens nothing.
+    void exportToCalendar() {
+        QDesktopServices::setUrlHandler(u"file"_s, &m_opener, "open");
+        auto meeting = newMeeting();
+        meeting->setDateTime(QDateTime(QDate(2027, 3, 15), QTime(10, 0), QTimeZone("Europe/Berlin")));
+        meeting->setDuration(90);
+        meeting->setSubject(u"Plan; Q3, \"all\" größer"_s);
+        meeting->setDescription(u"Line one\nline two"_s);
+        meeting->addParticipants({u"sip:bob@example.com"_s, QString()});
+        QTRY_VERIFY(!meeting->getOrganizerAddress().isEmpty());
+        meeting->exportConferenceToICS();
+        QTRY_COMPARE(m_opener.opened.size(), 1);
+        const QString path = m_opener.opened.first().toLocalFile();
+        QVERIFY(path.endsWith(u"/conference.ics"_s));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QJsonObject read = readWithPythonIcalendar(file.readAll());
+        file.close();
+        QCOMPARE(read.value("events").toInt(), 1);
+        QCOMPARE(read.value("summary").toString(), u"Plan; Q3, \"all\" größer"_s);
+        QCOMPARE(read.value("description").toString(), u"Line one\nline two"_s);
+        QCOMPARE(read.value("start").toString(), u"2027-03-15T09:00:00+0000"_s);
+        QCOMPARE(read.value("end").toString(), u"2027-03-15T10:30:00+0000"_s);
+        QCOMPARE(read.value("attendees").toArray().size(), 1);
+        QVERIFY(read.value("organizer").toString().startsWith(u"sip:alice@"_s));
+
+        auto noStart = newMeeting();
+        noStart->setDateTime(QDateTime());
+        noStart->setSubject(u"Nothing"_s);
+        noStart->exportConferenceToICS();
+        waitSdkIdle();
+        QCoreApplication::processEvents();
+        waitSdkIdle();
+        QCoreApplication::processEvents();
+        QCOMPARE(m_opener.opened.size(), 1);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(!file.readAll().contains("Nothing"));
     }
 
     // reset takes every value through the setters; a copy carries them and links nothing.

@@ -32,7 +32,7 @@ QVariantMap participantEntry(const QString &address, TavrelEnums::ParticipantRol
 
 // The name of the participant's contact (SDK thread): a name the invitation carries is
 // unverified and names nobody, and one of no contact would match every unknown participant.
-QString contactName(const std::shared_ptr<const tavrel::Address> &address) {
+QString participantContactName(const std::shared_ptr<const tavrel::Address> &address) {
     return address && ToolModel::findFriendByAddress(address) ? ToolModel::getDisplayName(address) : QString();
 }
 
@@ -85,7 +85,7 @@ ConferenceInfoCore::ConferenceInfoCore(const std::shared_ptr<tavrel::ConferenceI
             QVariantMap entry = participantEntry(meetingUriOnly(participant->getAddress()),
                                                  TavrelEnums::fromTavrel(participant->getRole()));
             // Looked up here, in the SDK thread, for the meetings search.
-            entry.insert(kParticipantNameKey, contactName(participant->getAddress()));
+            entry.insert(kParticipantNameKey, participantContactName(participant->getAddress()));
             m_participants << entry;
         }
         // The organizer takes part in the meeting too, listed last when the SDK leaves it out.
@@ -438,7 +438,7 @@ void ConferenceInfoCore::writeFromModel(const std::shared_ptr<ConferenceInfoMode
         if (!info)
             continue;
         QVariantMap entry = participantEntry(meetingUriOnly(info->getAddress()), TavrelEnums::ParticipantRole::Listener);
-        entry.insert(kParticipantNameKey, contactName(info->getAddress()));
+        entry.insert(kParticipantNameKey, participantContactName(info->getAddress()));
         m_participants << entry;
     }
 }

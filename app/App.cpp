@@ -692,6 +692,7 @@ void App::clean() {
     // 2. The GUI-side cores and lists; each lets go of its model through its safe connection.
     m_callList.reset();
     m_accountList.reset();
+    m_conferenceInfoList.reset();
     m_cliConnection.reset();
     m_coreConnection.reset();
     if (m_sysTrayIcon) {

@@ -78,6 +78,7 @@ class AccountGui;
 class AccountCore;
 class AccountList;
 class CallHistoryList;
+class ConferenceInfoList;
 class CallList;
 class CliModel;
 class ClickToCallCheck;
@@ -342,6 +343,10 @@ public:
     QSharedPointer<CallHistoryList> getCallHistoryList() const { return m_callHistoryList; }
     // The same list again changes nothing. GUI thread.
     void setCallHistoryList(QSharedPointer<CallHistoryList> list);
+    // The one meetings list of every meetings view; null until the first view made it. Emptied
+    // when the core stops; the next reload fills it again. GUI thread.
+    QSharedPointer<ConferenceInfoList> getConferenceInfoList() const { return m_conferenceInfoList; }
+    void setConferenceInfoList(QSharedPointer<ConferenceInfoList> list);
     // The conversation list; null until the lists are built. Another list emits chatsChanged,
     // the same one nothing. GUI thread.
     QSharedPointer<ChatList> getChatList() const { return m_chatList; }
@@ -735,6 +740,7 @@ private:
     QString m_lineKey;
     QSharedPointer<CallList> m_callList;
     QSharedPointer<CallHistoryList> m_callHistoryList;
+    QSharedPointer<ConferenceInfoList> m_conferenceInfoList;
     QSharedPointer<ChatList> m_chatList;
     // A ChatGui; read through a guard, null once it is destroyed.
     QPointer<QObject> m_currentChat;

@@ -5,6 +5,7 @@
 #include "app/App.h"
 #include "core/account/AccountList.h"
 #include "core/call/CallList.h"
+#include "core/conference/ConferenceInfoList.h"
 #include "core/history/CallHistoryList.h"
 
 AppGuiApplicationPort::AppGuiApplicationPort(App &app) : m_app(app) {}
@@ -41,4 +42,12 @@ QMetaObject::Connection AppGuiApplicationPort::onCurrentDateChanged(QObject *con
 
 QSharedPointer<SettingsCore> AppGuiApplicationPort::getSettings() const {
     return m_app.getSettings();
+}
+
+QSharedPointer<ConferenceInfoList> AppGuiApplicationPort::getConferenceInfoList() const {
+    return m_app.getConferenceInfoList();
+}
+
+void AppGuiApplicationPort::setConferenceInfoList(QSharedPointer<ConferenceInfoList> list) {
+    m_app.setConferenceInfoList(std::move(list));
 }

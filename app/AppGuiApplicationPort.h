@@ -19,6 +19,8 @@ public:
     void setCallHistoryList(QSharedPointer<CallHistoryList> list) override;
     QMetaObject::Connection onCurrentDateChanged(QObject *context, std::function<void()> step) override;
     QSharedPointer<SettingsCore> getSettings() const override;
+    QSharedPointer<ConferenceInfoList> getConferenceInfoList() const override;
+    void setConferenceInfoList(QSharedPointer<ConferenceInfoList> list) override;
 
 private:
     App &m_app;

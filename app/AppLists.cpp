@@ -7,6 +7,7 @@
 #include "tool/desktop/TrayHostWatch.h"
 #include "app/AppFacadePort.h"
 #include "app/AppGuiApplicationPort.h"
+#include "core/conference/ConferenceInfoList.h"
 #include "core/history/CallHistoryList.h"
 #include "app/AuthChallengeLogListener.h"
 #include "app/CliModel.h"
@@ -219,6 +220,12 @@ void App::setCallHistoryList(QSharedPointer<CallHistoryList> list) {
     m_callHistoryList = std::move(list);
 }
 
+void App::setConferenceInfoList(QSharedPointer<ConferenceInfoList> list) {
+    if (m_conferenceInfoList == list)
+        return;
+    m_conferenceInfoList = std::move(list);
+}
+
 void App::setCallList(QSharedPointer<CallList> list) {
     if (m_callList == list)
         return;
@@ -282,6 +289,8 @@ void App::buildLists() {
             m_accountList->resetData();
         if (m_chatList)
             m_chatList->resetData();
+        if (m_conferenceInfoList)
+            m_conferenceInfoList->resetData();
         return;
     }
     if (m_callList) {

@@ -72,7 +72,9 @@
 #include "core/call/CameraGui.h"
 #include "core/conference/ConferenceCore.h"
 #include "core/conference/ConferenceGui.h"
+#include "core/conference/ConferenceInfoCore.h"
 #include "core/conference/ConferenceInfoGui.h"
+#include "core/conference/ConferenceInfoProxy.h"
 #include "core/timezone/TimeZoneProxy.h"
 #include "core/conference/ParticipantDeviceGui.h"
 #include "core/conference/ParticipantDeviceProxy.h"
@@ -258,8 +260,10 @@ void App::initCppInterfaces() {
     qmlRegisterType<FriendGui>(uri, 1, 0, "FriendGui");
     qmlRegisterUncreatableType<MagicSearchList>(uri, 1, 0, "MagicSearchList", uncreatable);
     qmlRegisterType<MagicSearchProxy>(uri, 1, 0, "MagicSearchProxy");
-    // Meetings reach QML only through the call window.
-    qmlRegisterUncreatableType<ConferenceInfoGui>(uri, 1, 0, "ConferenceInfoGui", uncreatable);
+    // A ConferenceInfoGui declared in QML is a new meeting; stored ones come from the lists.
+    qmlRegisterType<ConferenceInfoGui>(uri, 1, 0, "ConferenceInfoGui");
+    qmlRegisterUncreatableType<ConferenceInfoCore>(uri, 1, 0, "ConferenceInfoCore", uncreatable);
+    qmlRegisterType<ConferenceInfoProxy>(uri, 1, 0, "ConferenceInfoProxy");
     // The meeting form's time-zone picker: every zone of the system's database.
     qmlRegisterUncreatableType<TimeZoneModel>(uri, 1, 0, "TimeZoneModel", uncreatable);
     qmlRegisterType<TimeZoneProxy>(uri, 1, 0, "TimeZoneProxy");

@@ -14,6 +14,7 @@ class CallHistoryList;
 class CallList;
 class SettingsCore;
 class ChatList;
+class ConferenceInfoList;
 class QObject;
 
 // The cores depend downwards only: they reach the application through this port, never through
@@ -47,6 +48,9 @@ public:
     virtual QSharedPointer<SettingsCore> getSettings() const { return {}; }
     // The application's list of conversations; null before it is made.
     virtual QSharedPointer<ChatList> getChatList() const { return {}; }
+    // The application's one meetings list; null until a meetings view made it.
+    virtual QSharedPointer<ConferenceInfoList> getConferenceInfoList() const { return {}; }
+    virtual void setConferenceInfoList(QSharedPointer<ConferenceInfoList> list) { Q_UNUSED(list) }
 
 private:
     static std::atomic<IGuiApplicationPort *> s_instance;

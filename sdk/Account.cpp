@@ -2,6 +2,7 @@
 
 #include "sdk/SdkHooks.h"
 #include "sdk/CallLogStore.h"
+#include "sdk/ConferenceInfo.h"
 #include "sdk/Core.h"
 #include "sdk/LoggingService.h"
 #include "sdk/MessageWaitingIndication.h"
@@ -569,6 +570,30 @@ void Account::reportMessageWaiting(const std::shared_ptr<const MessageWaitingInd
         for (const auto &listener : std::list(self->m_listeners))
             if (std::find(self->m_listeners.begin(), self->m_listeners.end(), listener) != self->m_listeners.end())
                 listener->onMessageWaitingIndicationChanged(self, indication);
+    });
+}
+
+void Account::reportConferenceInformationUpdated() {
+    auto core = getCore();
+    if (!core)
+        return;
+    auto self = selfAs<Account>();
+    core->post([self]() {
+        auto core = self->getCore();
+        const auto identity = self->m_params ? self->m_params->getIdentityAddress() : nullptr;
+        if (!core || !identity)
+            return;
+        std::list<std::shared_ptr<ConferenceInfo>> mine;
+        for (const auto &info : core->getConferenceInformationList()) {
+            bool ours = info->getOrganizer() && info->getOrganizer()->weakEqual(identity);
+            for (const auto &participant : info->getParticipantInfos())
+                ours = ours || (participant && participant->getAddress() && participant->getAddress()->weakEqual(identity));
+            if (ours)
+                mine.push_back(info);
+        }
+        for (const auto &listener : std::list(self->m_listeners))
+            if (std::find(self->m_listeners.begin(), self->m_listeners.end(), listener) != self->m_listeners.end())
+                listener->onConferenceInformationUpdated(self, mine);
     });
 }
 

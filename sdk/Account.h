@@ -128,6 +128,9 @@ private:
     void followMessageSummary();
     // Hands the indication to the account's listeners from the next iterate().
     void reportMessageWaiting(const std::shared_ptr<const MessageWaitingIndication> &indication);
+    // Hands the account's meetings (those it organises or attends) to its listeners from the
+    // next iterate(): a meeting of the profile was stored or deleted.
+    void reportConferenceInformationUpdated();
     // The account as the sender of requests outside calls, from the parameters on the wire.
     OutOfDialogRequest::Sender sender() const;
     // A request outside any call from this account (MESSAGE): Via, Max-Forwards,

@@ -3,7 +3,9 @@
 #pragma once
 
 #include "sdk/Address.h"
+#include "sdk/Conference.h"
 #include "sdk/Object.h"
+#include "sdk/ParticipantDevice.h"
 #include "sdk/ParticipantInfo.h"
 
 #include <ctime>
@@ -47,6 +49,14 @@ public:
     // What the scheduler or the invitation it came from says (New for a meeting made here).
     State getState() const { return m_state; }
     void setState(State state) { m_state = state; }
+    // What the meeting offers (chat in it for the text stream) and the encryption it asks for.
+    bool getCapability(StreamType type) const { return type == StreamType::Text && m_textCapability; }
+    void setCapability(StreamType type, bool enable) {
+        if (type == StreamType::Text)
+            m_textCapability = enable;
+    }
+    Conference::SecurityLevel getSecurityLevel() const { return m_securityLevel; }
+    void setSecurityLevel(Conference::SecurityLevel level) { m_securityLevel = level; }
 
 private:
     ConferenceInfo() = default;
@@ -58,6 +68,8 @@ private:
     std::shared_ptr<const Address> m_organizer;
     std::list<std::shared_ptr<ParticipantInfo>> m_participants;
     State m_state = State::New;
+    bool m_textCapability = false;
+    Conference::SecurityLevel m_securityLevel = Conference::SecurityLevel::None;
 };
 
 } // namespace tavrel

@@ -8,6 +8,7 @@
 #include "sdk/Core.h"
 #include "sdk/LoggingService.h"
 #include "sdk/conference/FocusAllocation.h"
+#include "sdk/conference/InvitationDelivery.h"
 #include "sdk/engine/Engine.h"
 #include "sdk/engine/RandomToken.h"
 
@@ -66,8 +67,9 @@ void ConferenceScheduler::report(
 
 void ConferenceScheduler::setState(State state) {
     m_state = state;
-    // A meeting made, changed or cancelled is kept in the profile before anyone hears of it.
-    if (state == State::Ready && m_info && m_info->getUri())
+    // A meeting made or changed is kept in the profile before anyone hears of it (a cancelled
+    // one was kept when cancelled).
+    if (state == State::Ready && m_storeWhenReady && m_info && m_info->getUri())
         if (auto core = m_core.lock())
             core->storeConferenceInformation(*m_info);
     report([state](ConferenceSchedulerListener &l, const auto &self) { l.onStateChanged(self, state); });
@@ -86,6 +88,7 @@ void ConferenceScheduler::setInfo(const std::shared_ptr<const ConferenceInfo> &i
         return;
     }
     m_info = info->clone();
+    m_storeWhenReady = true;
     if (m_info->getUri()) {
         // The meeting exists: the server takes the new description.
         m_info->setState(ConferenceInfo::State::Updated);
@@ -164,21 +167,33 @@ void ConferenceScheduler::cancelConference(const std::shared_ptr<const Conferenc
     }
     m_info = info->clone();
     m_info->setState(ConferenceInfo::State::Cancelled);
+    // Kept as cancelled now: a deletion asked right after the cancellation ("cancel and delete")
+    // must not be undone when the server's answer comes.
+    if (auto core = m_core.lock())
+        core->storeConferenceInformation(*m_info);
+    m_storeWhenReady = false;
     setState(State::Updating);
     later([](ConferenceScheduler &self) { self.setState(State::Ready); });
 }
 
 void ConferenceScheduler::sendInvitations(const std::shared_ptr<const ConferenceParams> &params) {
-    std::list<std::shared_ptr<Address>> failed;
-    if (m_info)
-        for (const auto &participant : m_info->getParticipantInfos())
-            if (participant && participant->getAddress())
-                failed.push_back(participant->getAddress()->clone());
-    if (m_state != State::Ready || !params)
+    auto core = m_core.lock();
+    if (m_state != State::Ready || !m_info || !core) {
         logScheduler(LogLevel::Warning, "invitations asked of a meeting that is not ready");
-    else if (!failed.empty())
-        logScheduler(LogLevel::Warning, std::to_string(failed.size()) + " invitations not sent: no invitation transport");
-    report([failed](ConferenceSchedulerListener &l, const auto &self) { l.onInvitationsSent(self, failed); });
+        std::list<std::shared_ptr<Address>> failed;
+        if (m_info)
+            for (const auto &participant : m_info->getParticipantInfos())
+                if (participant && participant->getAddress())
+                    failed.push_back(participant->getAddress()->clone());
+        report([failed](ConferenceSchedulerListener &l, const auto &self) { l.onInvitationsSent(self, failed); });
+        return;
+    }
+    const auto account = params && params->getAccount() ? params->getAccount() : m_account;
+    std::weak_ptr<ConferenceScheduler> weak = selfAs<ConferenceScheduler>();
+    InvitationDelivery::start(core, account, params, *m_info, [weak](const std::list<std::shared_ptr<Address>> &failed) {
+        if (auto self = weak.lock())
+            self->report([failed](ConferenceSchedulerListener &l, const auto &s) { l.onInvitationsSent(s, failed); });
+    });
 }
 
 } // namespace tavrel

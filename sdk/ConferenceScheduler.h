@@ -41,9 +41,10 @@ public:
     void cancelConference(const std::shared_ptr<const ConferenceInfo> &info);
     std::shared_ptr<Account> getAccount() const { return m_account; }
     void setAccount(const std::shared_ptr<Account> &account) { m_account = account; }
-    // Sends the ready meeting's invitations to its participants with the parameters (a chat
-    // message each). The transport of invitations is not part of this SDK yet: every
-    // participant is reported as failed, none is claimed sent.
+    // Sends the ready meeting's invitations to its participants through their one-to-one chat
+    // rooms with the parameters (conference/InvitationDelivery: a text/calendar message each,
+    // REQUEST, or CANCEL for a cancelled meeting); onInvitationsSent then lists those that did
+    // not arrive (every participant when the meeting is not ready).
     void sendInvitations(const std::shared_ptr<const ConferenceParams> &params);
 
     void addListener(const std::shared_ptr<ConferenceSchedulerListener> &listener);
@@ -62,6 +63,8 @@ private:
     std::shared_ptr<Account> m_account;
     std::shared_ptr<ConferenceInfo> m_info;
     State m_state = State::Idle;
+    // False once cancelled: the cancellation was stored when asked.
+    bool m_storeWhenReady = true;
     std::list<std::shared_ptr<ConferenceSchedulerListener>> m_listeners;
     unsigned m_allocated = 0;
     std::unique_ptr<FocusAllocation> m_allocation;

@@ -194,6 +194,8 @@ void Core::deleteConferenceInformation(const std::shared_ptr<const ConferenceInf
         LoggingService::get()->write("tavrel", LogLevel::Error, "Unable to delete a stored meeting");
     if (auto *hooks = SdkHooks::installed())
         hooks->meetingDeleted(*this, info);
+    for (const auto &account : m_accounts)
+        account->reportConferenceInformationUpdated();
 }
 
 MeetingStore &Core::meetingStore() const {
@@ -218,6 +220,8 @@ bool Core::storeConferenceInformation(const ConferenceInfo &info) {
         LoggingService::get()->write("tavrel", LogLevel::Error, "Unable to store a meeting");
         return false;
     }
+    for (const auto &account : m_accounts)
+        account->reportConferenceInformationUpdated();
     return true;
 }
 

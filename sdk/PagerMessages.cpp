@@ -49,6 +49,12 @@ std::string mediaTypeOf(const std::string &contentType) {
     return lowerAscii(type);
 }
 
+// The Content-Type of an invitation names its method (RFC 6047 section 2.4).
+std::string calendarContentType(const std::string &body) {
+    const bool cancel = body.find("\r\nMETHOD:CANCEL\r\n") != std::string::npos;
+    return std::string(kCalendar) + (cancel ? ";method=CANCEL" : ";method=REQUEST") + ";charset=UTF-8";
+}
+
 std::string angle(const std::string &uri) {
     return '<' + uri + '>';
 }
@@ -123,6 +129,13 @@ bool PagerMessages::send(const std::shared_ptr<ChatMessage> &message, const std:
         if (content && !content->getFileTransferUrl().empty())
             descriptions.push_back(describe(*content));
     message->setState(ChatMessage::State::InProgress);
+    // A meeting invitation goes inline as the calendar itself (RFC 5546 in the MESSAGE's body,
+    // as iMIP of RFC 6047 carries it), so any peer reads it, whether it speaks CPIM or not.
+    for (const auto &content : message->m_contents)
+        if (content && content->isIcalendar()) {
+            queue(target, calendarContentType(content->getUtf8Text()), content->getUtf8Text(), message, false);
+            return true;
+        }
     if (!descriptions.empty()) {
         for (size_t i = 0; i < descriptions.size(); ++i)
             sendBody(i == 0 ? message : nullptr, target, FileTransferDescription::kMediaType, descriptions[i],

@@ -1,7 +1,4 @@
-// The QML handle of a stored meeting; GUI thread.
-// MINIMAL PLACEHOLDER of the meetings subsystem: a handle over the placeholder core (or over
-// nothing, as the facade hands a meeting to the call window, property "conferenceInfo"). The
-// meetings subsystem replaces it with the handle over its meeting object.
+// The QML handle of one meeting (property core); GUI thread.
 #pragma once
 
 #include "tool/thread/AbstractObject.h"
@@ -11,14 +8,18 @@
 
 class ConferenceInfoCore;
 
+// Owned by the QML engine; every handle shares its meeting with the meeting's other holders.
+// Declared in QML without arguments it is a new meeting, not stored yet.
 class ConferenceInfoGui : public QObject, public AbstractObject {
     Q_OBJECT
     DECLARE_ABSTRACT_OBJECT
     Q_PROPERTY(ConferenceInfoCore *core READ getCore CONSTANT)
 
 public:
+    // A new meeting.
     explicit ConferenceInfoGui(QObject *parent = nullptr);
-    // Owned by the QML engine; moved to the GUI thread when made in the SDK thread.
+    // Over the meeting (null: a handle of no meeting); moved to the GUI thread when made in the
+    // SDK thread.
     explicit ConferenceInfoGui(QSharedPointer<ConferenceInfoCore> core);
     ~ConferenceInfoGui() override;
 

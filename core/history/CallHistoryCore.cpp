@@ -81,7 +81,9 @@ CallHistoryCore::CallHistoryCore(const std::shared_ptr<tavrel::CallLog> &callLog
         if (const auto coreModel = CoreModel::getInstance(); coreModel && coreModel->getCore())
             meeting = coreModel->getCore()->findConferenceInformationFromUri(remote);
     }
-    m_conferenceInfo = ConferenceInfoCore::create(meeting);
+    // A copy for the meeting object: the log's record is not ours to change.
+    if (meeting)
+        m_conferenceInfo = ConferenceInfoCore::create(meeting->clone());
     m_callId = Utils::coreStringToAppString(callLog->getCallId());
 
     m_snapshot.outgoing = m_isOutgoing;

@@ -175,6 +175,8 @@ private slots:
         // Handles QML may make itself: over no conference, over no participant.
         QTest::newRow("ConferenceGui") << QByteArray("ConferenceGui {}") << QString();
         QTest::newRow("ParticipantGui") << QByteArray("ParticipantGui {}") << QString();
+        // A new meeting.
+        QTest::newRow("ConferenceInfoGui") << QByteArray("ConferenceInfoGui {}") << QString();
         QTest::newRow("ScreenList") << QByteArray("ScreenList {}") << u"Uncreatable"_s;
         QTest::newRow("DownloadablePayloadTypeCore") << QByteArray("DownloadablePayloadTypeCore {}")
                                                      << u"Uncreatable"_s;
@@ -183,7 +185,7 @@ private slots:
         QTest::newRow("ConferenceCore") << QByteArray("ConferenceCore {}") << u"Uncreatable"_s;
         QTest::newRow("FriendCore") << QByteArray("FriendCore {}") << u"Uncreatable"_s;
         QTest::newRow("MagicSearchList") << QByteArray("MagicSearchList {}") << u"Uncreatable"_s;
-        QTest::newRow("ConferenceInfoGui") << QByteArray("ConferenceInfoGui {}") << u"Uncreatable"_s;
+        QTest::newRow("ConferenceInfoCore") << QByteArray("ConferenceInfoCore {}") << u"Uncreatable"_s;
         QTest::newRow("PhoneNumber") << QByteArray("PhoneNumber {}") << u"Uncreatable"_s;
         QTest::newRow("TavrelEnums") << QByteArray("TavrelEnums {}") << u"Only enums"_s;
         // Made only by C++: QML knows the type but has nothing to construct it with.

@@ -86,15 +86,7 @@ public:
     void onStateChanged(const std::shared_ptr<ConferenceScheduler> &, ConferenceScheduler::State s) override {
         states << int(s);
     }
-    void onInvitationsSent(const std::shared_ptr<ConferenceScheduler> &,
-                           const std::list<std::shared_ptr<Address>> &failed) override {
-        QStringList users;
-        for (const auto &a : failed)
-            users << QString::fromStdString(a->getUsername());
-        invitations << users;
-    }
     QList<int> states;
-    QList<QStringList> invitations;
 };
 
 QStringList usersOf(const std::list<std::shared_ptr<ParticipantDevice>> &devices) {
@@ -173,7 +165,6 @@ private slots:
     void focusOperationsRefusedWithoutWire();
     void scheduler_data();
     void scheduler();
-    void schedulerInvitations();
     void meetingInfoCopies();
 };
 
@@ -594,27 +585,6 @@ void TestConference::scheduler() {
     }
     // The caller's record is not changed behind its back.
     QCOMPARE(int(info->getState()), 0);
-}
-
-void TestConference::schedulerInvitations() {
-    SimulatedCallBench bench;
-    auto scheduler = bench.core->createConferenceScheduler();
-    auto events = std::make_shared<SchedulerEvents>();
-    scheduler->addListener(events);
-    auto info = ConferenceInfo::create();
-    info->setUri(Address::parse("sip:conf-1@focus.example.org"));
-    info->setParticipantInfos({ParticipantInfo::create(Address::parse("sip:bob@example.org")),
-                               ParticipantInfo::create(Address::parse("sip:carol@example.org"))});
-    scheduler->setInfo(info);
-    bench.core->iterate();
-    bench.core->iterate();
-    auto params = bench.core->createConferenceParams(nullptr);
-    params->enableChat(true);
-    scheduler->sendInvitations(params);
-    QVERIFY(events->invitations.isEmpty());
-    bench.core->iterate();
-    // No invitation transport: every one is reported failed, none claimed sent.
-    QCOMPARE(events->invitations, (QList<QStringList>{{"bob", "carol"}}));
 }
 
 void TestConference::meetingInfoCopies() {

@@ -56,7 +56,9 @@ ChatMessageContentCore::ChatMessageContentCore(const std::shared_ptr<tavrel::Con
     m_isFileTransfer = content->isFileTransfer();
     m_isCalendar = content->isIcalendar();
     if (m_isCalendar)
-        m_conferenceInfo = ConferenceInfoCore::create(tavrel::Factory::get()->createConferenceInfoFromIcalendarContent(content));
+        // An invitation that does not read gives no meeting (create would make a new one).
+        if (const auto info = tavrel::Factory::get()->createConferenceInfoFromIcalendarContent(content))
+            m_conferenceInfo = ConferenceInfoCore::create(info);
     m_isMultipart = content->isMultipart();
     m_isText = content->isText();
     m_isVoiceRecording = content->isVoiceRecording();

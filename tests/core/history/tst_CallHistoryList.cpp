@@ -496,8 +496,8 @@ private slots:
         QVERIFY(entry);
         ConferenceInfoGui *meeting = entry->getConferenceInfoGui();
         QVERIFY(meeting && meeting->getCore());
-        QCOMPARE(meeting->getCore()->subject(), u"Quarterly review"_s);
-        QCOMPARE(meeting->getCore()->uri(), u"sip:conf-4711@example.com"_s);
+        QCOMPARE(meeting->getCore()->getSubject(), u"Quarterly review"_s);
+        QCOMPARE(meeting->getCore()->getUri(), u"sip:conf-4711@example.com"_s);
         QCOMPARE(entry->getConferenceInfoGui(), meeting);
         QVERIFY(!entryOf(plainCall)->getConferenceInfoGui());
     }

@@ -125,7 +125,8 @@ private slots:
     }
 
     // A meeting without address is allocated by the factory: pending, then ready with the
-    // focus's address; ready sends the invitations (this SDK reports each invitee as failed),
+    // focus's address; ready sends the invitations (bob has no party on the simulated network,
+    // so his is reported failed),
     // the record becomes the scheduler's copy. Without invitations nothing is sent.
     void allocatedAndInvited_data() {
         QTest::addColumn<bool>("invite");

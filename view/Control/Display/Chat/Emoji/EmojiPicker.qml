@@ -97,7 +97,9 @@ ColumnLayout {
     spacing: 0
     focus: true
     Keys.onPressed: event => {
-        if (event.text !== "" && (root.focus || root.activeFocus) && !searchField.activeFocus) {
+        // A character typed, not a key such as Escape or Backspace that carries a control code.
+        if (event.text !== "" && event.text.charCodeAt(0) >= 32 && (root.focus || root.activeFocus)
+                && !searchField.activeFocus) {
             root.openSearch()
             searchField.text = event.text
             event.accepted = true

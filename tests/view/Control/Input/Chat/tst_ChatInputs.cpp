@@ -631,8 +631,11 @@ private slots:
         QVERIFY(!cellTexts().contains(emojiOf(u"People & Body"_s, 0, -1)));
         render(u"picker-people-toned"_s, p);
 
-        // A typed key opens the search with it.
+        // A typed character opens the search with it; Escape and Backspace are no characters.
         p->forceActiveFocus();
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        QTest::keyClick(m_window, Qt::Key_Backspace);
+        QVERIFY(!p->property("searchMode").toBool());
         QTest::keyClick(m_window, Qt::Key_C, Qt::NoModifier);
         QTRY_VERIFY(p->property("searchMode").toBool());
         QQuickItem *searchField = p->property("searchField").value<QQuickItem *>();

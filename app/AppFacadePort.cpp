@@ -17,6 +17,7 @@
 #include "core/setting/SettingsCore.h"
 #include "model/chat/ChatModel.h"
 #include "model/core/CoreModel.h"
+#include "model/media/RecorderModel.h"
 #include "model/setting/SettingsModel.h"
 #include "model/tool/ToolModel.h"
 #include "sdk/Address.h"
@@ -397,4 +398,9 @@ void AppFacadePort::sendVoiceRecordingMessage(QObject *recorder, QObject *chat) 
 
 std::function<QVariant()> AppFacadePort::voiceRecordingMessageStep(QObject *recorder, QObject *chat) {
     return ChatMessageSender::voiceRecordingMessageStep(recorder, chat);
+}
+
+void AppFacadePort::discardVoiceRecording(const QString &path) {
+    // In the SDK thread, behind the recorder's own requests: a close still queued runs first.
+    postToSdk([path]() { RecorderModel::removeOwnRecording(path); });
 }

@@ -55,6 +55,7 @@ public:
     void forwardMessageTo(QObject *message, QObject *chat) override;
     void sendVoiceRecordingMessage(QObject *recorder, QObject *chat) override;
     std::function<QVariant()> voiceRecordingMessageStep(QObject *recorder, QObject *chat) override;
+    void discardVoiceRecording(const QString &path) override;
 
 private:
     App &m_app;

@@ -113,6 +113,9 @@ public:
     virtual void sendVoiceRecordingMessage(QObject *recorder, QObject *chat) {}
     // GUI thread: the SDK-thread step that makes the unsent voice message; null by default.
     virtual std::function<QVariant()> voiceRecordingMessageStep(QObject *recorder, QObject *chat) { return nullptr; }
+    // GUI thread: removes, in the SDK thread, a voice message's recording that the user threw
+    // away, when the path names one of the program's own recordings; the default removes nothing.
+    virtual void discardVoiceRecording(const QString &path) {}
 
 private:
     static std::atomic<IFacadePort *> s_instance;

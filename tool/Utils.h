@@ -149,6 +149,10 @@ public:
     // A dialog's file URL as a local path, percent-decoded ("file:///a%20b" is "/a b"); a plain
     // path is returned as it is, any other scheme gives "".
     Q_INVOKABLE static QString toLocalFile(const QVariant &url);
+    // The local paths of the dropped or chosen URLs that name an existing regular file, in
+    // their order, percent-decoded ("file:///a%20b.txt" is "/a b.txt"); web links, folders,
+    // devices and missing files are left out.
+    Q_INVOKABLE static QStringList localFilesOf(const QVariantList &urls);
     // A local path as a file URL, percent-encoded where needed; "" for an empty path.
     Q_INVOKABLE static QUrl fromLocalFile(const QString &path);
     // Why a typed display name is refused ("" when it is fine): control characters, or more
@@ -241,6 +245,9 @@ public:
     // The recorder's recording as a new, unsent message of the conversation (a ChatMessageGui
     // value); no value when either is missing or the SDK refuses; null before the core started.
     Q_INVOKABLE static VariantObject *createVoiceRecordingMessage(QObject *recorder, QObject *chat);
+    // Throws away the recording of a voice message the user cancelled (its file is removed in
+    // the SDK thread when it is one of the program's own recordings; any other path is refused).
+    Q_INVOKABLE static void discardVoiceRecording(const QString &path);
     // The conversation of a call-history entry (its Gui handle); never makes a room. Null before
     // the core has started or without an entry.
     Q_INVOKABLE static VariantObject *getChatForCallLog(QObject *callLog);

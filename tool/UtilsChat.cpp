@@ -91,3 +91,11 @@ VariantObject *Utils::createVoiceRecordingMessage(QObject *recorder, QObject *ch
     data->requestValue();
     return data;
 }
+
+void Utils::discardVoiceRecording(const QString &path) {
+    Thread::mustBeInMainThread(sLog().arg(u"void Utils::discardVoiceRecording(const QString&)"_s));
+    if (path.isEmpty())
+        return;
+    if (auto *port = IFacadePort::instance())
+        port->discardVoiceRecording(path);
+}

@@ -1,7 +1,8 @@
-// The facade's helpers of the settings and recordings pages: file URLs, display names, headings.
+// The facade's helpers of file URLs (dialogs and drops), display names and headings.
 #include "Utils.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 
 using namespace Qt::StringLiterals;
 
@@ -14,6 +15,20 @@ QString Utils::toLocalFile(const QVariant &url) {
     if (asUrl.scheme().isEmpty() && text.startsWith(u'/'))
         return text;
     return QString();
+}
+
+QStringList Utils::localFilesOf(const QVariantList &urls) {
+    QStringList paths;
+    for (const QVariant &url : urls) {
+        const QUrl asUrl = url.typeId() == QMetaType::QUrl ? url.toUrl() : QUrl(url.toString());
+        // Only file: URLs: a bare text is no drop of a file, and no other scheme names one here.
+        if (!asUrl.isLocalFile())
+            continue;
+        const QString path = asUrl.toLocalFile();
+        if (QFileInfo(path).isFile())
+            paths << path;
+    }
+    return paths;
 }
 
 QUrl Utils::fromLocalFile(const QString &path) {

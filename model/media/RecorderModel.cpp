@@ -99,6 +99,26 @@ QStringList RecorderModel::splitSavedFilename(const QString &name) {
     return {name};
 }
 
+bool RecorderModel::removeOwnRecording(const QString &path) {
+    const QString prefix = u"[%1]: %2"_s.arg(QString::fromUtf8(gClassName));
+    Thread::mustBeInTavrelThread(prefix.arg(QString::fromUtf8(Q_FUNC_INFO)));
+    const QFileInfo file(path);
+    // Compared once links are resolved: "…/captures/../x" or a link out of the folder is refused.
+    const QString folder = QFileInfo(recordingsFolder()).canonicalFilePath();
+    const bool own = file.isFile() && !folder.isEmpty() && file.canonicalPath() == folder &&
+                     file.fileName().startsWith(u"vocal_"_s) && file.suffix() == u"mka"_s;
+    if (!own) {
+        qWarning().noquote() << prefix.arg(u"not a voice recording of ours, not removed"_s);
+        return false;
+    }
+    if (!QFile::remove(file.canonicalFilePath())) {
+        qWarning().noquote() << prefix.arg(u"voice recording could not be removed"_s);
+        return false;
+    }
+    qInfo().noquote() << prefix.arg(u"discarded voice recording removed"_s);
+    return true;
+}
+
 QDateTime RecorderModel::getDateTimeSavedFilename(const QString &name) {
     const QStringList parts = splitSavedFilename(name);
     if (parts.size() < 2)

@@ -41,6 +41,10 @@ public:
     static QStringList splitSavedFilename(const QString &name);
     // The local start time a voice message's name carries; invalid for any other name.
     static QDateTime getDateTimeSavedFilename(const QString &name);
+    // Removes a voice message's recording the user threw away: only a "vocal_….mka" file
+    // directly in the saved-calls folder, so a path from the UI can name nothing else. True
+    // when such a file was removed.
+    static bool removeOwnRecording(const QString &path);
 
 signals:
     void stateChanged();

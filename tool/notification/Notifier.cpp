@@ -249,6 +249,10 @@ bool Notifier::createNotification(NotificationType type, QVariantMap data) {
         }
         ++m_liveCount;
         QQmlEngine::setObjectOwnership(window, QQmlEngine::CppOwnership);
+        // One of the engine's windows, which the UI's teardown deletes before the engine: a
+        // popup still showing at exit would otherwise outlive the engine's last collection,
+        // which wakes the scene's bindings on the look-ups it frees (a crash in the dying engine).
+        window->QObject::setParent(m_engine);
         if (handles)
             connect(window, &QObject::destroyed, [handles] {});
         // Placed in a later turn of the event loop, never inside this call.

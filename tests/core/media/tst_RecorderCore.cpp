@@ -204,6 +204,42 @@ private slots:
         RecorderGui empty{QSharedPointer<RecorderCore>()};
         QCOMPARE(empty.getState(), State::Closed);
     }
+
+    void removeOwnRecording_data() {
+        QTest::addColumn<QString>("made");  // the file made, relative to the root folder
+        QTest::addColumn<QString>("asked"); // the path handed over, relative to the root folder
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("own recording") << u"saved/vocal_a.mka"_s << u"saved/vocal_a.mka"_s << true;
+        QTest::newRow("through a dot-dot") << u"saved/vocal_b.mka"_s << u"saved/../saved/vocal_b.mka"_s << true;
+        QTest::newRow("another name") << u"saved/notes.mka"_s << u"saved/notes.mka"_s << false;
+        QTest::newRow("another kind") << u"saved/vocal_c.wav"_s << u"saved/vocal_c.wav"_s << false;
+        QTest::newRow("outside the folder") << u"vocal_d.mka"_s << u"vocal_d.mka"_s << false;
+        QTest::newRow("below the folder") << u"saved/sub/vocal_e.mka"_s << u"saved/sub/vocal_e.mka"_s << false;
+        QTest::newRow("link out of the folder") << u"other/vocal_f.mka"_s << u"saved/vocal_link.mka"_s << false;
+        QTest::newRow("a folder") << u"saved/vocal_g.mka/x"_s << u"saved/vocal_g.mka"_s << false;
+        QTest::newRow("nothing there") << QString() << u"saved/vocal_h.mka"_s << false;
+    }
+    // A recording the user threw away is removed only when it is one of ours: a path from the
+    // UI cannot remove any other file.
+    void removeOwnRecording() {
+        QFETCH(QString, made);
+        QFETCH(QString, asked);
+        QFETCH(bool, removed);
+        QDir root(m_root.path());
+        QVERIFY(root.mkpath(u"saved"_s));
+        if (!made.isEmpty()) {
+            QVERIFY(root.mkpath(QFileInfo(root.filePath(made)).path()));
+            QFile file(root.filePath(made));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("RIFF");
+        }
+        if (QTest::currentDataTag() == u"link out of the folder"_s)
+            QVERIFY(QFile::link(root.filePath(made), root.filePath(asked)));
+        const bool done = inSdk([&] { return RecorderModel::removeOwnRecording(root.filePath(asked)); });
+        QCOMPARE(done, removed);
+        if (!made.isEmpty())
+            QCOMPARE(QFileInfo::exists(root.filePath(made)), !removed);
+    }
 };
 
 int main(int argc, char *argv[]) {

@@ -242,7 +242,7 @@ ColumnLayout {
                 active: root.isGroup
                 sourceComponent: GroupChatInfoParticipants {
                     title: Utils.textOr(qsTr("group_infos_participants"), "group_infos_participants", "Participants (%1)")
-                           .arg(root.chatCore ? root.chatCore.participants.length : 0)
+                           .arg(root.chatCore ? root.chatCore.participantsAddresses.length : 0)
                     participants: root.chatCore ? root.chatCore.participants : []
                     chatGui: root.chatGui
                     onManageParticipantsRequested: root.manageParticipantsRequested()

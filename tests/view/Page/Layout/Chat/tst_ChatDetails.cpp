@@ -121,32 +121,53 @@ class TestChatDetails : public QObject, private SignedInAppFixture {
         QQuickItem *item = content();
         return item ? item->objectName() : QString();
     }
-    // Where the target's centre is once the layout has stopped moving it (blocks are rebuilt
-    // as the room reports its participants).
-    static QPoint settledCentre(QQuickItem *target) {
+    // Where the item's centre is once the layout has stopped moving it; the item is found
+    // again at each look (blocks are rebuilt as the room reports its participants). Null when
+    // it is gone.
+    static QPointer<QQuickItem> settled(const std::function<QQuickItem *()> &find, QPoint &centre) {
         QPoint last(-1, -1);
+        QPointer<QQuickItem> item;
         for (int i = 0; i < 50; ++i) {
-            const QPoint centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+            item = find();
+            if (!item)
+                return nullptr;
+            centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
             if (centre == last)
-                return centre;
+                return item;
             last = centre;
             QTest::qWait(60);
         }
-        return last;
+        return item;
+    }
+    void clickAt(const std::function<QQuickItem *()> &find) {
+        QTRY_VERIFY(find() && find()->isVisible() && find()->isEnabled());
+        QPoint centre;
+        QPointer<QQuickItem> item = settled(find, centre);
+        QVERIFY(item);
+        QTest::mouseClick(item->window(), Qt::LeftButton, {}, centre);
     }
     void click(QQuickItem *target) {
         QVERIFY(target);
-        QTRY_VERIFY(target->isVisible() && target->isEnabled());
-        QTest::mouseClick(target->window(), Qt::LeftButton, {}, settledCentre(target));
+        QPointer<QQuickItem> guarded(target);
+        clickAt([guarded] { return guarded.data(); });
+    }
+    // The shown item of that name, found again until it has settled.
+    void clickShown(const QString &name) {
+        clickAt([this, name] { return shown(name); });
     }
     void doubleClick(QQuickItem *target) {
         QVERIFY(target);
-        QTRY_VERIFY(target->isVisible() && target->isEnabled());
-        const QPoint centre = settledCentre(target);
-        QTest::mouseClick(target->window(), Qt::LeftButton, {}, centre);
-        QTest::mouseClick(target->window(), Qt::LeftButton, {}, centre, 30);
+        QPointer<QQuickItem> guarded(target);
+        QTRY_VERIFY(guarded && guarded->isVisible() && guarded->isEnabled());
+        QPoint centre;
+        QVERIFY(settled([guarded] { return guarded.data(); }, centre));
+        QTest::mouseClick(guarded->window(), Qt::LeftButton, {}, centre);
+        QTest::mouseClick(guarded->window(), Qt::LeftButton, {}, centre, 30);
     }
     // The label button of that objectName: its round button.
+    void clickLabelButton(const QString &name) {
+        clickAt([this, name] { return labelButton(name); });
+    }
     QQuickItem *labelButton(const QString &name) {
         QQuickItem *label = shown(name);
         return label ? label->property("button").value<QQuickItem *>() : nullptr;
@@ -405,7 +426,7 @@ private slots:
         QFETCH(bool, meetings);
         QFETCH(QString, render);
         m_app->getSettings()->setDisableMeetingsFeature(!meetings);
-        const auto chat = isGroup ? group(u"Support team"_s, {u"sip:gus@example.org"_s, u"sip:hal@example.org"_s})
+        const auto chat = isGroup ? group(u"Support team"_s, {u"\"Gus Grant\" <sip:gus@example.org>"_s, u"\"Hal Hart\" <sip:hal@example.org>"_s})
                                   : oneToOne(u"sip:ivy@example.org"_s, readOnly);
         QVERIFY(chat);
         if (isGroup && readOnly) {
@@ -446,7 +467,10 @@ private slots:
             QTRY_COMPARE(shownAll(u"groupParticipantRow"_s).size(), 3);
             QCOMPARE(shown(u"manageParticipantsButton"_s) != nullptr, admin && !readOnly);
             // A participant's menu: the editing entries only for an admin of a room that goes on.
-            click(shownAll(u"groupParticipantOptions"_s).first());
+            clickAt([&]() -> QQuickItem * {
+                const auto all = shownAll(u"groupParticipantOptions"_s);
+                return all.isEmpty() ? nullptr : all.first();
+            });
             QTRY_VERIFY(shown(u"participantMenuCopy"_s));
             QVERIFY(shown(u"participantMenuContact"_s));
             QCOMPARE(shown(u"participantMenuAdmin"_s) != nullptr, admin && !readOnly);
@@ -467,11 +491,11 @@ private slots:
         QVERIFY(chat);
         show(chat);
         const auto room = roomOf(chat);
-        click(labelButton(u"conversationMuteButton"_s));
+        clickLabelButton(u"conversationMuteButton"_s);
         QTRY_VERIFY(inSdk([&] { return room->getMuted(); }));
         QTRY_COMPARE(labelOf(shown(u"conversationMuteButton"_s)), u"Unmute"_s);
         render(u"details-muted"_s);
-        click(labelButton(u"conversationMuteButton"_s));
+        clickLabelButton(u"conversationMuteButton"_s);
         QTRY_VERIFY(!inSdk([&] { return room->getMuted(); }));
         QTRY_COMPARE(labelOf(shown(u"conversationMuteButton"_s)), u"Mute"_s);
     }
@@ -493,30 +517,30 @@ private slots:
                     out << r->property("text").toString();
             return out;
         };
-        click(entry(u"otherActionsGroup"_s, u"Enable ephemeral messages"_s));
+        clickAt([&] { return entry(u"otherActionsGroup"_s, u"Enable ephemeral messages"_s); });
         QTRY_COMPARE(panelName(), u"ephemeralSettings"_s);
         QTRY_COMPARE(radios().size(), 5);
         QCOMPARE(checked(), QStringList{u"Disabled"_s});
         render(u"ephemeral"_s);
         // Back without a choice writes nothing.
-        click(shown(u"ephemeralBackButton"_s));
+        clickShown(u"ephemeralBackButton"_s);
         QTRY_COMPARE(panelName(), u"conversationInfos"_s);
         waitSdkIdle();
         QCOMPARE(lifetime(), 0L);
 
-        click(entry(u"otherActionsGroup"_s, u"Enable ephemeral messages"_s));
+        clickAt([&] { return entry(u"otherActionsGroup"_s, u"Enable ephemeral messages"_s); });
         QTRY_COMPARE(radios().size(), 5);
         click(radios().at(1));
         QCOMPARE(checked(), QStringList{u"1 hour"_s});
         QCOMPARE(lifetime(), 0L); // not before Back
-        click(shown(u"ephemeralBackButton"_s));
+        clickShown(u"ephemeralBackButton"_s);
         QTRY_COMPARE(lifetime(), 3600L);
         QTRY_COMPARE(entryTexts(u"otherActionsGroup"_s).value(0), u"Ephemeral messages : 1 hour"_s);
 
         // Set elsewhere: three days.
         chat->setProperty("ephemeralLifetime", 259200);
         QTRY_COMPARE(entryTexts(u"otherActionsGroup"_s).value(0), u"Ephemeral messages : 3 days"_s);
-        click(entry(u"otherActionsGroup"_s, u"Ephemeral messages"_s));
+        clickAt([&] { return entry(u"otherActionsGroup"_s, u"Ephemeral messages"_s); });
         QTRY_COMPARE(radios().size(), 6);
         QQuickItem *custom = radios().last();
         QCOMPARE(custom->property("text").toString(), u"Custom: 3 days"_s);
@@ -534,10 +558,10 @@ private slots:
         QTRY_COMPARE(panelName(), u"conversationInfos"_s);
         waitSdkIdle();
         QCOMPARE(lifetime(), 259200L);
-        click(entry(u"otherActionsGroup"_s, u"Ephemeral messages"_s));
+        clickAt([&] { return entry(u"otherActionsGroup"_s, u"Ephemeral messages"_s); });
         QTRY_COMPARE(radios().size(), 6);
         click(radios().at(4)); // Disabled
-        click(shown(u"ephemeralBackButton"_s));
+        clickShown(u"ephemeralBackButton"_s);
         QTRY_COMPARE(lifetime(), 0L);
         QTRY_COMPARE(entryTexts(u"otherActionsGroup"_s).value(0), u"Enable ephemeral messages"_s);
     }
@@ -560,7 +584,7 @@ private slots:
         QCOMPARE(messages(), 1);
         show(chat);
         QString title, text;
-        click(entry(u"otherActionsGroup"_s, u"Leave Chat Room"_s));
+        clickAt([&] { return entry(u"otherActionsGroup"_s, u"Leave Chat Room"_s); });
         render(u"details-leave-question"_s, true);
         answer(m_window, false, &text, &title);
         QCOMPARE(title, u"Leave Chat Room ?"_s);
@@ -569,7 +593,7 @@ private slots:
         QCOMPARE(inSdk([&] { return room->getState(); }), tavrel::ChatRoom::State::Created);
         QCOMPARE(messages(), 1);
 
-        click(entry(u"otherActionsGroup"_s, u"Leave Chat Room"_s));
+        clickAt([&] { return entry(u"otherActionsGroup"_s, u"Leave Chat Room"_s); });
         answer(m_window, true);
         QTRY_COMPARE(inSdk([&] { return room->getState(); }), tavrel::ChatRoom::State::Terminated);
         QTRY_COMPARE(messages(), 0);
@@ -591,13 +615,13 @@ private slots:
             tavrel::TestControl::appendHistoryMessage(peerRoom, message, time(nullptr));
         });
         show(peer);
-        click(entry(u"otherActionsGroup"_s, u"Delete history"_s));
+        clickAt([&] { return entry(u"otherActionsGroup"_s, u"Delete history"_s); });
         answer(m_window, false, &text, &title);
         QCOMPARE(title, u"Delete history ?"_s);
         waitSdkIdle();
         QCOMPARE(inSdk([&] { return peerRoom->getHistorySize(); }), 1);
         QVERIFY(!hasToast(mainWindow(), u"Message history has been deleted"_s, true));
-        click(entry(u"otherActionsGroup"_s, u"Delete history"_s));
+        clickAt([&] { return entry(u"otherActionsGroup"_s, u"Delete history"_s); });
         answer(m_window, true);
         QTRY_COMPARE(inSdk([&] { return peerRoom->getHistorySize(); }), 0);
         QTRY_VERIFY(hasToast(mainWindow(), u"Message history has been deleted"_s, true));
@@ -611,7 +635,7 @@ private slots:
         const auto chat = group(u"Escalations"_s, {u"sip:gus@example.org"_s, u"sip:hal@example.org"_s});
         QVERIFY(chat);
         show(chat);
-        click(shown(u"manageParticipantsButton"_s));
+        clickShown(u"manageParticipantsButton"_s);
         QTRY_COMPARE(panelName(), u"manageParticipants"_s);
         QQuickItem *form = content()->findChild<QQuickItem *>(u"manageParticipantsForm"_s);
         QVERIFY(form);
@@ -619,7 +643,7 @@ private slots:
         QCOMPARE(form->property("selectedParticipants").toStringList(), current);
         render(u"manage-participants"_s);
 
-        click(shown(u"manageParticipantsApplyButton"_s));
+        clickShown(u"manageParticipantsApplyButton"_s);
         waitSdkIdle();
         QTest::qWait(200);
         QCOMPARE(panelName(), u"manageParticipants"_s);
@@ -628,24 +652,24 @@ private slots:
 
         // hal out, ivy in.
         form->setProperty("selectedParticipants", QStringList{u"sip:gus@example.org"_s, u"sip:ivy@example.org"_s, u"sip:alice@example.org"_s});
-        click(shown(u"manageParticipantsApplyButton"_s));
+        clickShown(u"manageParticipantsApplyButton"_s);
         QTRY_COMPARE(panelName(), u"conversationInfos"_s);
         QTRY_COMPARE(sdkParticipants(chat), (QStringList{u"sip:gus@example.org"_s, u"sip:ivy@example.org"_s}));
         QTRY_VERIFY(!loadingOpen());
         QTRY_COMPARE(shown(u"participantsTitle"_s)->property("text").toString(), u"Participants (3)"_s);
 
         // Back: nothing sent.
-        click(shown(u"manageParticipantsButton"_s));
+        clickShown(u"manageParticipantsButton"_s);
         QTRY_COMPARE(panelName(), u"manageParticipants"_s);
         form = content()->findChild<QQuickItem *>(u"manageParticipantsForm"_s);
         form->setProperty("selectedParticipants", QStringList{u"sip:alice@example.org"_s});
-        click(shown(u"manageParticipantsBackButton"_s));
+        clickShown(u"manageParticipantsBackButton"_s);
         QTRY_COMPARE(panelName(), u"conversationInfos"_s);
         waitSdkIdle();
         QCOMPARE(sdkParticipants(chat), (QStringList{u"sip:gus@example.org"_s, u"sip:ivy@example.org"_s}));
 
         // The room ends while the editor is open: the change is refused and told.
-        click(shown(u"manageParticipantsButton"_s));
+        clickShown(u"manageParticipantsButton"_s);
         QTRY_COMPARE(panelName(), u"manageParticipants"_s);
         form = content()->findChild<QQuickItem *>(u"manageParticipantsForm"_s);
         const auto room = roomOf(chat);
@@ -653,7 +677,7 @@ private slots:
         QTRY_VERIFY(chat->getIsReadOnly());
         form->setProperty("selectedParticipants", QStringList{u"sip:gus@example.org"_s, u"sip:ivy@example.org"_s,
                                                               u"sip:joe@example.org"_s, u"sip:alice@example.org"_s});
-        click(shown(u"manageParticipantsApplyButton"_s));
+        clickShown(u"manageParticipantsApplyButton"_s);
         QTRY_VERIFY(hasToast(mainWindow(), u"Error while setting participants !"_s, false));
         QCOMPARE(panelName(), u"manageParticipants"_s);
         QVERIFY(!loadingOpen());
@@ -668,7 +692,7 @@ private slots:
         const auto chat = group(u"Backlog"_s, {u"sip:gus@example.org"_s});
         QVERIFY(chat);
         show(chat);
-        click(shown(u"manageParticipantsButton"_s));
+        clickShown(u"manageParticipantsButton"_s);
         QTRY_COMPARE(panelName(), u"manageParticipants"_s);
         content()->setProperty("confirmationTimeoutMs", 1500);
         // The room's answer that it took the request, without its participant events.
@@ -685,7 +709,7 @@ private slots:
         content()->setProperty("confirmationTimeoutMs", 600000);
         emit chat->participantAddressesChanged(true);
         QTRY_VERIFY(loadingOpen());
-        click(shown(u"cancelButton"_s));
+        clickShown(u"cancelButton"_s);
         QTRY_VERIFY(!loadingOpen());
         QVERIFY(!content()->property("waiting").toBool());
         QTest::qWait(200);
@@ -701,17 +725,17 @@ private slots:
     // the removal asks on the main window and only a yes removes; the copy puts the raw address
     // on the clipboard.
     void participantMenu() {
-        const auto chat = group(u"Triage"_s, {u"sip:gus@example.org"_s, u"sip:hal@example.org"_s});
+        const auto chat = group(u"Triage"_s, {u"\"Gus Grant\" <sip:gus@example.org>"_s, u"\"Hal Hart\" <sip:hal@example.org>"_s});
         QVERIFY(chat);
         show(chat);
         const auto room = roomOf(chat);
         const auto rowOf = [&](const QString &user) { return participantRow(u"sip:%1@example.org"_s.arg(user)); };
         const auto openMenu = [&](const QString &name) {
-            QTRY_VERIFY(rowOf(name));
-            QList<QQuickItem *> buttons;
-            collect(rowOf(name), u"groupParticipantOptions"_s, buttons);
-            QVERIFY(!buttons.isEmpty());
-            click(buttons.first());
+            clickAt([&]() -> QQuickItem * {
+                QList<QQuickItem *> buttons;
+                collect(rowOf(name), u"groupParticipantOptions"_s, buttons);
+                return buttons.isEmpty() ? nullptr : buttons.first();
+            });
             QTRY_VERIFY(shown(u"participantMenuCopy"_s));
         };
         const auto adminOf = [&](const std::string &user) {
@@ -725,27 +749,27 @@ private slots:
         openMenu(u"gus"_s);
         QCOMPARE(shown(u"participantMenuAdmin"_s)->property("text").toString(), u"Give admin rights"_s);
         render(u"participant-menu"_s);
-        click(shown(u"participantMenuAdmin"_s));
+        clickShown(u"participantMenuAdmin"_s);
         QTRY_VERIFY(adminOf("gus"));
         QTRY_VERIFY(rowOf(u"gus"_s));
         QList<QQuickItem *> marks;
         QTRY_VERIFY((marks.clear(), collect(rowOf(u"gus"_s), u"groupParticipantAdminMark"_s, marks), !marks.isEmpty() && marks.first()->isVisible()));
 
         openMenu(u"hal"_s);
-        click(shown(u"participantMenuRemove"_s));
+        clickShown(u"participantMenuRemove"_s);
         QString title;
         answer(mainWindow(), false, nullptr, &title);
         QCOMPARE(title, u"Remove participant ?"_s);
         waitSdkIdle();
         QCOMPARE(sdkParticipants(chat).size(), 2);
         openMenu(u"hal"_s);
-        click(shown(u"participantMenuRemove"_s));
+        clickShown(u"participantMenuRemove"_s);
         answer(mainWindow(), true);
         QTRY_COMPARE(sdkParticipants(chat), QStringList{u"sip:gus@example.org"_s});
         QTRY_VERIFY(!rowOf(u"hal"_s));
 
         openMenu(u"gus"_s);
-        click(shown(u"participantMenuCopy"_s));
+        clickShown(u"participantMenuCopy"_s);
         QTRY_COMPARE(QGuiApplication::clipboard()->text(), u"sip:gus@example.org"_s);
     }
 
@@ -761,7 +785,7 @@ private slots:
         const auto refused = oneToOne(u"sip:%1@example.org"_s.arg(blocked));
         QVERIFY(refused);
         show(refused);
-        click(labelButton(u"conversationCallButton"_s));
+        clickLabelButton(u"conversationCallButton"_s);
         QTRY_VERIFY(!toasts(m_window).isEmpty());
         waitSdkIdle();
         QCOMPARE(invites(blocked), 0);
@@ -835,7 +859,7 @@ private slots:
         QTRY_VERIFY(shown(u"roomAddressText"_s));
         QVERIFY2(inClear().isEmpty(), qPrintable(inClear()));
         render(u"details-privacy-one-to-one"_s);
-        click(shown(u"roomAddressCopyButton"_s));
+        clickShown(u"roomAddressCopyButton"_s);
         QCOMPARE(QGuiApplication::clipboard()->text(), peer->getChatRoomAddress());
 
         const auto team = group(u"Sales 2"_s, {u"sip:%1@example.org"_s.arg(number), u"sip:gus@example.org"_s});
@@ -927,14 +951,14 @@ private slots:
         const auto empty = oneToOne(u"sip:moe@example.org"_s);
         QVERIFY(empty);
         show(empty);
-        click(entry(u"mediaDocsGroup"_s, u"Shared medias"_s));
+        clickAt([&] { return entry(u"mediaDocsGroup"_s, u"Shared medias"_s); });
         QTRY_COMPARE(panelName(), u"sharedFiles"_s);
         QTRY_VERIFY(shown(u"sharedFilesEmptyText"_s));
         QCOMPARE(shown(u"sharedFilesEmptyText"_s)->property("text").toString(), u"No media"_s);
         QCOMPARE(shown(u"messageInfosTitle"_s)->property("text").toString(), u"Shared medias"_s);
-        click(shown(u"messageInfosBackButton"_s));
+        clickShown(u"messageInfosBackButton"_s);
         QTRY_COMPARE(panelName(), u"conversationInfos"_s);
-        click(entry(u"mediaDocsGroup"_s, u"Shared documents"_s));
+        clickAt([&] { return entry(u"mediaDocsGroup"_s, u"Shared documents"_s); });
         QTRY_VERIFY(shown(u"sharedFilesEmptyText"_s));
         QCOMPARE(shown(u"sharedFilesEmptyText"_s)->property("text").toString(), u"No document"_s);
         render(u"shared-documents-empty"_s);
@@ -953,6 +977,7 @@ private slots:
             content->setSubtype(subtype);
             content->setName(name.toStdString());
             content->setVoiceRecording(voice);
+            content->setSize(2048);
             return content;
         };
         inSdk([&] {
@@ -971,13 +996,13 @@ private slots:
             out.sort();
             return out;
         };
-        click(entry(u"mediaDocsGroup"_s, u"Shared documents"_s));
+        clickAt([&] { return entry(u"mediaDocsGroup"_s, u"Shared documents"_s); });
         QTRY_COMPARE(names(), (QStringList{u"contract.pdf"_s, u"notes.txt"_s}));
         QVERIFY(!shown(u"sharedFilesEmptyText"_s));
         render(u"shared-documents"_s);
-        click(shown(u"messageInfosBackButton"_s));
+        clickShown(u"messageInfosBackButton"_s);
         QTRY_COMPARE(panelName(), u"conversationInfos"_s);
-        click(entry(u"mediaDocsGroup"_s, u"Shared medias"_s));
+        clickAt([&] { return entry(u"mediaDocsGroup"_s, u"Shared medias"_s); });
         QTRY_COMPARE(shownAll(u"sharedFileCell"_s).size(), 1);
         QVERIFY(!shown(u"sharedFilesEmptyText"_s));
         render(u"shared-medias"_s);

@@ -36,6 +36,8 @@
 #include "core/account/AccountGui.h"
 #include "core/account/AccountProxy.h"
 #include "core/dial/DialDispatch.h"
+#include "core/dial/PeerLinkDispatch.h"
+#include "tool/text/MeetingTimeRange.h"
 #include "core/history/CallHistoryCore.h"
 #include "core/history/CallHistoryGui.h"
 #include "core/history/CallHistoryProxy.h"
@@ -236,6 +238,8 @@ void App::initCppInterfaces() {
     qmlRegisterType<DialGuard>(uri, 1, 0, "DialGuard");
     qmlRegisterType<DialLatch>(uri, 1, 0, "DialLatch");
     qmlRegisterType<DialDispatch>(uri, 1, 0, "DialDispatch");
+    qmlRegisterType<PeerLinkDispatch>(uri, 1, 0, "PeerLinkDispatch");
+    qmlRegisterType<MeetingTimeRange>(uri, 1, 0, "MeetingTimeRange");
     qmlRegisterType<CallHistoryProxy>(uri, 1, 0, "CallHistoryProxy");
     qmlRegisterUncreatableType<CallHistoryGui>(uri, 1, 0, "CallHistoryGui", uncreatable);
     qmlRegisterUncreatableType<CallHistoryCore>(uri, 1, 0, "CallHistoryCore", uncreatable);

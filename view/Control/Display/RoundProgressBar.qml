@@ -74,6 +74,8 @@ ProgressBar {
             verticalAlignment: Quick.Text.AlignVCenter
             font.pixelSize: Typography.p4.pixelSize
             font.weight: Typography.p2.weight
+            // One line: its measured width rounds below the drawn one, and "40%" broke before "%".
+            wrapMode: Quick.Text.NoWrap
         }
     }
 }

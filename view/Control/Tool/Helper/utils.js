@@ -236,6 +236,15 @@ function getUriFromSystemPath(path) {
     return "file://" + text
 }
 
+// A local path as a file URL whose every segment is percent-encoded, so that a name with
+// "#", "?", "%" or spaces names that file and no other.
+function fileUrl(path) {
+    var text = String(path)
+    if (text === "")
+        return ""
+    return "file://" + text.split("/").map(encodeURIComponent).join("/")
+}
+
 function _preparePath(str) {
     var text = String(str)
     if (runOnWindows())

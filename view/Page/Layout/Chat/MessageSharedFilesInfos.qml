@@ -34,9 +34,13 @@ MessageInfosLayout {
             chat: root.chatGui
             filterType: root.filter
         }
-        delegate: SharedFileCell {
+        delegate: FileView {
+            required property var modelData
+
+            objectName: "sharedFileCell"
             width: grid.cellWidth - 2
             height: grid.cellHeight - 2
+            contentGui: modelData
             showAsSquare: root.showAsSquare
         }
 

@@ -27,6 +27,8 @@
 #include "tests/support/SignedInAppFixture.h"
 
 #include <QClipboard>
+#include <QColor>
+#include <QImage>
 #include <QDir>
 #include <QGuiApplication>
 #include <QLoggingCategory>
@@ -968,10 +970,15 @@ private slots:
         const auto room = roomOf(chat);
         const auto file = [&](const QString &name, const char *type, const char *subtype, bool voice) {
             const QString path = m_files.filePath(name);
-            QFile f(path);
-            f.open(QIODevice::WriteOnly);
-            f.write(QByteArray(2048, 'x'));
-            f.close();
+            if (QByteArray(type) == "image") {
+                QImage picture(160, 120, QImage::Format_RGB32);
+                picture.fill(QColor(u"#4AA8FF"_s));
+                picture.save(path);
+            } else {
+                QFile f(path);
+                f.open(QIODevice::WriteOnly);
+                f.write(QByteArray(2048, 'x'));
+            }
             auto content = std::make_shared<tavrel::Content>(path.toStdString());
             content->setType(type);
             content->setSubtype(subtype);
@@ -991,7 +998,7 @@ private slots:
         show(chat);
         const auto names = [&] {
             QStringList out;
-            for (QQuickItem *n : shownAll(u"sharedFileName"_s))
+            for (QQuickItem *n : shownAll(u"fileRowName"_s) + shownAll(u"fileCardName"_s))
                 out << n->property("text").toString();
             out.sort();
             return out;

@@ -14,6 +14,7 @@
 #include "tool/thread/Thread.h"
 
 #include <QJSEngine>
+#include <algorithm>
 #include <QMutexLocker>
 
 using namespace Qt::StringLiterals;
@@ -140,9 +141,23 @@ TavrelEnums::ChatMessageState ChatCore::getLastMessageState() const {
 }
 
 QVariantList ChatCore::getParticipantsGui() const {
+    const bool stale = m_participantsGui.size() != m_participants.size() ||
+                       std::any_of(m_participantsGui.cbegin(), m_participantsGui.cend(), [](const auto &gui) { return gui.isNull(); });
+    if (stale) {
+        for (const auto &gui : std::as_const(m_participantsGui))
+            if (gui)
+                gui->deleteLater();
+        m_participantsGui.clear();
+        for (const auto &participant : m_participants) {
+            auto *gui = new ParticipantGui(participant);
+            QJSEngine::setObjectOwnership(gui, QJSEngine::CppOwnership);
+            gui->setParent(const_cast<ChatCore *>(this));
+            m_participantsGui << gui;
+        }
+    }
     QVariantList list;
-    for (const auto &participant : m_participants)
-        list << QVariant::fromValue(new ParticipantGui(participant));
+    for (const auto &gui : std::as_const(m_participantsGui))
+        list << QVariant::fromValue(gui.data());
     return list;
 }
 
@@ -187,6 +202,11 @@ void ChatCore::setLastMessage(const QSharedPointer<ChatMessageCore> &message) {
 void ChatCore::setParticipants(const QList<QSharedPointer<ParticipantCore>> &participants) {
     Thread::mustBeInMainThread(log().arg(QString::fromLatin1(Q_FUNC_INFO)));
     m_participants = participants;
+    // The handles of the list before go with it.
+    for (const auto &gui : std::as_const(m_participantsGui))
+        if (gui)
+            gui->deleteLater();
+    m_participantsGui.clear();
     emit participantsChanged();
 }
 

@@ -15,6 +15,7 @@
 #include <QList>
 #include <QMutex>
 #include <QObject>
+#include <QPointer>
 #include <QSharedPointer>
 #include <QString>
 #include <QStringList>
@@ -27,6 +28,7 @@ class Friend;
 } // namespace tavrel
 class ChatMessageContentCore;
 class ChatModel;
+class ParticipantGui;
 class CoreModel;
 
 // Built by create() in the SDK thread, wired to its ChatModel and to CoreModel by setSelf(),
@@ -201,6 +203,10 @@ private:
     QString m_localAddress;
     QSharedPointer<ChatMessageCore> m_lastMessage;
     QList<QSharedPointer<ParticipantCore>> m_participants;
+    // The handles QML reads of the participants, made once per list: the engine re-reads a list
+    // property at each access to it and takes only the element it then touches, so handles made
+    // at every read were never freed. Owned here, replaced with the list.
+    mutable QList<QPointer<ParticipantGui>> m_participantsGui;
     QList<QSharedPointer<ChatMessageContentCore>> m_fileList;
     std::shared_ptr<ChatModel> m_chatModel;
     QSharedPointer<ModelLink> m_chatModelConnection;

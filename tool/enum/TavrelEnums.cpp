@@ -87,19 +87,26 @@ QString toString(MediaEncryption value) {
     return {};
 }
 
+// A state's text from the catalogue, else its English text: the ids alone are no text to show.
+static QString stateText(const char *id, const char *english) {
+    const QString translated = QObject::tr(id);
+    return translated == QLatin1String(id) ? QString::fromLatin1(english) : translated;
+}
+
 QString toString(ChatMessageState value) {
     switch (value) {
-    case ChatMessageState::StateIdle: return QObject::tr("message_state_idle");
-    case ChatMessageState::StateInProgress: return QObject::tr("message_state_in_progress");
-    case ChatMessageState::StateDelivered: return QObject::tr("message_state_delivered");
-    case ChatMessageState::StateNotDelivered: return QObject::tr("message_state_not_delivered");
-    case ChatMessageState::StateFileTransferError: return QObject::tr("message_state_file_transfer_error");
-    case ChatMessageState::StateFileTransferDone: return QObject::tr("message_state_file_transfer_done");
-    case ChatMessageState::StateDeliveredToUser: return QObject::tr("message_state_delivered_to_user");
-    case ChatMessageState::StateDisplayed: return QObject::tr("message_state_displayed");
-    case ChatMessageState::StateFileTransferInProgress: return QObject::tr("message_state_file_transfer__in_progress");
-    case ChatMessageState::StatePendingDelivery: return QObject::tr("message_state_pending_delivery");
-    case ChatMessageState::StateFileTransferCancelling: return QObject::tr("message_state_file_transfer_cancelling");
+    case ChatMessageState::StateIdle: return stateText("message_state_idle", "idle");
+    case ChatMessageState::StateInProgress: return stateText("message_state_in_progress", "delivery in progress");
+    case ChatMessageState::StateDelivered: return stateText("message_state_delivered", "sent");
+    case ChatMessageState::StateNotDelivered: return stateText("message_state_not_delivered", "error");
+    case ChatMessageState::StateFileTransferError: return stateText("message_state_file_transfer_error", "cannot get file from server");
+    case ChatMessageState::StateFileTransferDone:
+        return stateText("message_state_file_transfer_done", "file transfer has been completed successfully");
+    case ChatMessageState::StateDeliveredToUser: return stateText("message_state_delivered_to_user", "received");
+    case ChatMessageState::StateDisplayed: return stateText("message_state_displayed", "read");
+    case ChatMessageState::StateFileTransferInProgress: return stateText("message_state_file_transfer__in_progress", "file transfer in progress");
+    case ChatMessageState::StatePendingDelivery: return stateText("message_state_pending_delivery", "pending delivery");
+    case ChatMessageState::StateFileTransferCancelling: return stateText("message_state_file_transfer_cancelling", "file transfer canceled");
     case ChatMessageState::StateQueued: break;
     }
     return {};

@@ -74,7 +74,9 @@ void TestTavrelEnums::logLevels() {
 
 void TestTavrelEnums::displayTexts() {
     QCOMPARE(toString(ChatMessageState::StateQueued), QString());
-    QCOMPARE(toString(ChatMessageState::StateDisplayed), QStringLiteral("message_state_displayed"));
+    // Without a catalogue a state reads its English text, never its id.
+    QCOMPARE(toString(ChatMessageState::StateDisplayed), QStringLiteral("read"));
+    QCOMPARE(toString(ChatMessageState::StateNotDelivered), QStringLiteral("error"));
     QCOMPARE(toString(ChatMessageState(12)), QString());
     QCOMPARE(toString(CallStatus::DeclinedElsewhere), QStringLiteral("DeclinedElsewhere"));
     QCOMPARE(toString(tavrel::Conference::SecurityLevel::PointToPoint), QStringLiteral("Point to point"));

@@ -245,8 +245,7 @@ private slots:
         const auto core = coreOf(message);
         QCOMPARE(core->getImdnStatusList().size(), 0);
         QCOMPARE(core->getImdnStatusListLabels(),
-                 (QStringList{u"message_state_displayed 0"_s, u"message_state_delivered_to_user 0"_s, u"message_state_delivered 0"_s,
-                              u"message_state_not_delivered 0"_s}));
+                 (QStringList{u"read 0"_s, u"received 0"_s, u"sent 0"_s, u"error 0"_s}));
         QSignalSpy changed(core.data(), &ChatMessageCore::imdnStatusListChanged);
         inSdk([&] {
             const auto one = tavrel::Participant::create(address("sip:one@example.com"), false);
@@ -266,8 +265,7 @@ private slots:
         QCOMPARE(list.at(2).address(), u"sip:one@example.com"_s);
         QCOMPARE(list.at(3), ImdnStatus());
         QCOMPARE(core->getImdnStatusListLabels(),
-                 (QStringList{u"message_state_displayed 2"_s, u"message_state_delivered_to_user 1"_s, u"message_state_delivered 0"_s,
-                              u"message_state_not_delivered 0"_s}));
+                 (QStringList{u"read 2"_s, u"received 1"_s, u"sent 0"_s, u"error 0"_s}));
         QVERIFY(ImdnStatus(u"a"_s, TavrelEnums::ChatMessageState::StateDisplayed, QDateTime::fromSecsSinceEpoch(1)) !=
                 ImdnStatus(u"a"_s, TavrelEnums::ChatMessageState::StateDisplayed, QDateTime::fromSecsSinceEpoch(2)));
     }

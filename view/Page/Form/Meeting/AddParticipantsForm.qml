@@ -1,11 +1,11 @@
 import QtQuick
 import Tavrel
 
-// PLACEHOLDER of the meeting screens' participant picker: an empty selection until the
-// meetings land.
-Item {
+// PLACEHOLDER of the meeting screens' participant picker until the meetings land: no picker on
+// screen, only the selection its users read and write.
+FocusScope {
     property color searchBarColor: DefaultStyle.surfaceControl
     property color searchBarBorderColor: DefaultStyle.borderDefault
-    readonly property var selectedParticipants: []
-    readonly property int selectedParticipantsCount: 0
+    property var selectedParticipants: []
+    readonly property int selectedParticipantsCount: selectedParticipants ? selectedParticipants.length : 0
 }

@@ -1,0 +1,148 @@
+import QtQuick
+import QtQuick.Layouts
+import Tavrel
+import "qrc:/qt/qml/Tavrel/view/Control/Tool/Helper/utils.js" as Utils
+
+// A titled group of action rows in a conversation's details. The user passes the rows as plain
+// records {icon, visible, text, color, showRightArrow, action}; a new array rebuilds them all.
+ColumnLayout {
+    id: root
+
+    property string title: ""
+    property var entries: []
+
+    spacing: 0
+
+    Text {
+        objectName: "actionsGroupTitle"
+        Layout.topMargin: Utils.getSizeWithScreenRatio(5)
+        Layout.fillWidth: true
+        text: root.title
+        font: Typography.h4
+        color: DefaultStyle.main2_600
+        Accessible.role: Accessible.Heading
+        Accessible.name: text
+    }
+    Rectangle {
+        objectName: "actionsGroupCard"
+        Layout.fillWidth: true
+        Layout.topMargin: Utils.getSizeWithScreenRatio(9)
+        Layout.preferredHeight: entriesColumn.implicitHeight
+        color: DefaultStyle.grey_100
+        radius: Utils.getSizeWithScreenRatio(15)
+
+        ColumnLayout {
+            id: entriesColumn
+
+            anchors.left: parent.left
+            anchors.right: parent.right
+            spacing: 0
+
+            Repeater {
+                model: root.entries
+
+                // The row and the line under it: the line belongs to the position in the array,
+                // so a hidden row still leaves it.
+                delegate: ColumnLayout {
+                    id: entryBlock
+
+                    required property var modelData
+                    required property int index
+
+                    Layout.fillWidth: true
+                    spacing: 0
+
+                Item {
+                    id: entryItem
+
+                    readonly property var modelData: entryBlock.modelData
+                    property bool hovered: false
+                    readonly property bool shown: modelData.visible !== false
+
+                    objectName: "actionsGroupEntry"
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: shown ? Utils.getSizeWithScreenRatio(56) : 0
+                    visible: shown
+
+                    RowLayout {
+                        anchors.fill: parent
+                        anchors.leftMargin: Utils.getSizeWithScreenRatio(17)
+                        anchors.rightMargin: Utils.getSizeWithScreenRatio(10)
+                        spacing: Utils.getSizeWithScreenRatio(8)
+
+                        EffectImage {
+                            Layout.preferredWidth: Utils.getSizeWithScreenRatio(20)
+                            Layout.preferredHeight: Utils.getSizeWithScreenRatio(20)
+                            imageSource: entryItem.modelData.icon
+                            fillMode: Image.PreserveAspectFit
+                            colorizationColor: entryItem.modelData.color
+                        }
+                        Text {
+                            objectName: "actionsGroupEntryText"
+                            Layout.fillWidth: true
+                            Layout.alignment: Qt.AlignVCenter
+                            text: entryItem.modelData.text
+                            color: entryItem.modelData.color
+                            maximumLineCount: 1
+                            wrapMode: Text.NoWrap
+                            font: entryItem.hovered || entryMouse.activeFocus ? Typography.p1b : Typography.p1
+                        }
+                        EffectImage {
+                            visible: entryItem.modelData.showRightArrow === true
+                            Layout.preferredWidth: Utils.getSizeWithScreenRatio(20)
+                            Layout.preferredHeight: Utils.getSizeWithScreenRatio(20)
+                            imageSource: AppIcons.rightArrow
+                            fillMode: Image.PreserveAspectFit
+                            colorizationColor: entryItem.modelData.color
+                        }
+                    }
+                    MouseArea {
+                        id: entryMouse
+
+                        function run(): void {
+                            if (typeof entryItem.modelData.action === "function")
+                                entryItem.modelData.action()
+                        }
+
+                        objectName: "actionsGroupEntryArea"
+                        anchors.fill: parent
+                        enabled: entryItem.shown
+                        hoverEnabled: true
+                        cursorShape: Qt.PointingHandCursor
+                        activeFocusOnTab: entryItem.shown
+                        onEntered: entryItem.hovered = true
+                        onExited: entryItem.hovered = false
+                        onClicked: run()
+                        Keys.onPressed: event => {
+                            if (event.key === Qt.Key_Space || event.key === Qt.Key_Enter || event.key === Qt.Key_Return) {
+                                event.accepted = true
+                                run()
+                            }
+                        }
+                        Accessible.role: Accessible.Button
+                        Accessible.name: entryItem.modelData.text
+                        Accessible.onPressAction: run()
+                    }
+                    Rectangle {
+                        anchors.fill: parent
+                        visible: entryMouse.activeFocus
+                        color: "transparent"
+                        radius: Utils.getSizeWithScreenRatio(10)
+                        border.width: Utils.getSizeWithScreenRatio(3)
+                        border.color: DefaultStyle.main2_900
+                    }
+                }
+                Rectangle {
+                    objectName: "actionsGroupSeparator"
+                    // After every entry but the last of the array, shown or not.
+                    visible: entryBlock.index < root.entries.length - 1
+                    Layout.leftMargin: Utils.getSizeWithScreenRatio(17)
+                    Layout.preferredWidth: entryBlock.width - Utils.getSizeWithScreenRatio(30)
+                    Layout.preferredHeight: 1
+                    color: DefaultStyle.main2_200
+                }
+                }
+            }
+        }
+    }
+}

@@ -336,7 +336,8 @@ private slots:
 
         auto fay = ringFrom("+15550123077");
         QTRY_COMPARE(announced.count(), 1);
-        QCOMPARE(posted.count(), 1);
+        // Posted once the notification service answers, which may come after the announcement.
+        QTRY_COMPARE(posted.count(), 1);
         const auto ringing = m_app->getCallList()->getCurrentCallCore();
         QVERIFY(ringing);
         QCOMPARE(announced.first().first().toString(), ringing->getCallId());

@@ -27,6 +27,8 @@
 #include "core/media/SoundPlayerGui.h"
 #include "tests/support/AppOnPrivateBus.h"
 #include "tests/support/BrowserStandIn.h"
+#include "tests/support/NumberGate.h"
+#include "tests/support/SilentWav.h"
 #include "tests/support/SignedInAppFixture.h"
 #include "tool/Utils.h"
 #include "tool/predial/PreDialGate.h"
@@ -57,51 +59,6 @@ using tavrel::TestControl;
 using Decision = PreDialGate::Decision;
 
 namespace {
-// A gate that decides by the number judged: a table of number to decision, Allow otherwise.
-// Read from the SDK thread as well.
-class NumberGate : public PreDialGate {
-public:
-    Decision decide(const QString &text) const override {
-        QMutexLocker lock(&m_mutex);
-        for (auto it = m_rules.cbegin(); it != m_rules.cend(); ++it)
-            if (text.contains(it.key()))
-                return it.value();
-        return Decision::Allow;
-    }
-    void setRules(const QMap<QString, Decision> &rules) {
-        QMutexLocker lock(&m_mutex);
-        m_rules = rules;
-    }
-
-private:
-    mutable QMutex m_mutex;
-    QMap<QString, Decision> m_rules;
-};
-
-// A 16-bit mono PCM WAV of silence, written here byte by byte (not by the SDK's writer).
-bool writeWav(const QString &path, int durationMs) {
-    const int rate = 8000;
-    const quint32 dataBytes = quint32(rate / 1000 * durationMs * 2);
-    QByteArray bytes;
-    const auto u32 = [&](quint32 v) { char b[4]; qToLittleEndian(v, b); bytes.append(b, 4); };
-    const auto u16 = [&](quint16 v) { char b[2]; qToLittleEndian(v, b); bytes.append(b, 2); };
-    bytes.append("RIFF");
-    u32(36 + dataBytes);
-    bytes.append("WAVEfmt ");
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(rate);
-    u32(rate * 2);
-    u16(2);
-    u16(16);
-    bytes.append("data");
-    u32(dataBytes);
-    bytes.append(QByteArray(int(dataBytes), '\0'));
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
 // A picture of one or two frames (two: an animated GIF is written by hand, Qt writes no GIF).
 QByteArray pngBytes(const QColor &colour) {
     QImage image(120, 80, QImage::Format_RGB32);

@@ -26,6 +26,7 @@
 #include "sdk/ParticipantDevice.h"
 #include "sdk/conference/FocusSession.h"
 #include "tests/support/AppOnPrivateBus.h"
+#include "tests/support/NumberGate.h"
 #include "tests/support/SignedInAppFixture.h"
 #include "tool/Utils.h"
 
@@ -49,27 +50,6 @@ const QByteArray Tavrelrc = "[sip]\ndefault_proxy=0\n"
                             "[proxy_0]\nreg_identity=\"Alice Smith\" <sip:alice@example.org>\n"
                             "reg_proxy=sip:example.org;transport=tls\nreg_sendregister=1\n"
                             "[ui]\nrc_version=10\n";
-
-// A gate that decides by the number judged: a table of number to decision, Allow otherwise.
-// Read from the SDK thread as well.
-class NumberGate : public PreDialGate {
-public:
-    Decision decide(const QString &text) const override {
-        QMutexLocker lock(&m_mutex);
-        for (auto it = m_rules.cbegin(); it != m_rules.cend(); ++it)
-            if (text.contains(it.key()))
-                return it.value();
-        return Decision::Allow;
-    }
-    void setRules(const QMap<QString, Decision> &rules) {
-        QMutexLocker lock(&m_mutex);
-        m_rules = rules;
-    }
-
-private:
-    mutable QMutex m_mutex;
-    QMap<QString, Decision> m_rules;
-};
 } // namespace
 
 class TestParticipantLists : public QObject, private SignedInAppFixture {

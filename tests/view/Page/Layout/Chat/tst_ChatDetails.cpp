@@ -24,6 +24,7 @@
 #include "sdk/Participant.h"
 #include "sdk/TestControl.h"
 #include "tests/support/AppOnPrivateBus.h"
+#include "tests/support/NumberGate.h"
 #include "tests/support/SignedInAppFixture.h"
 
 #include <QClipboard>
@@ -51,26 +52,6 @@ const QByteArray Tavrelrc = "[sip]\ndefault_proxy=0\n"
                             "reg_proxy=sip:example.org;transport=tls\nreg_sendregister=1\n"
                             "[ui]\nrc_version=10\ndisable_chat_feature=0\n";
 
-// A gate that decides by the number judged: a table of number to decision, Allow otherwise.
-// Read from the SDK thread as well.
-class NumberGate : public PreDialGate {
-public:
-    Decision decide(const QString &text) const override {
-        QMutexLocker lock(&m_mutex);
-        for (auto it = m_rules.cbegin(); it != m_rules.cend(); ++it)
-            if (text.contains(it.key()))
-                return it.value();
-        return Decision::Allow;
-    }
-    void setRules(const QMap<QString, Decision> &rules) {
-        QMutexLocker lock(&m_mutex);
-        m_rules = rules;
-    }
-
-private:
-    mutable QMutex m_mutex;
-    QMap<QString, Decision> m_rules;
-};
 } // namespace
 
 class TestChatDetails : public QObject, private SignedInAppFixture {

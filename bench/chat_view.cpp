@@ -185,7 +185,7 @@ public:
         figures->reachedEnd = figures->rowsReached >= messages;
         figures->frames = int(frames.size());
 
-        list->setProperty("chat", QVariant());
+        list->setProperty("chat", QVariant::fromValue<QObject *>(nullptr));
         delete gui;
         window.reset();
         waitSdkIdle();

@@ -47,6 +47,7 @@ Control.Control {
                                          || reactionButton.popup.visible
     readonly property alias optionsMenu: optionsButton.popup
     readonly property alias reactionsPopup: reactionButton.popup
+    readonly property alias moreEmojisPopup: moreEmojisButton.popup
     readonly property alias contentView: contents
     readonly property alias highlightOpacity: highlightOverlay.opacity
     property bool menuHadFocus: false
@@ -698,6 +699,29 @@ Control.Control {
                                     reactionButton.close()
                                 }
                             }
+                        }
+                        PopupButton {
+                            id: moreEmojisButton
+
+                            objectName: "chatMessageMoreEmojis"
+                            style: ButtonStyle.noBackground
+                            icon.source: AppIcons.plusCircle
+                            popUpTitle: Utils.textOr(qsTr("chat_message_more_emojis_accessible_name"), "chat_message_more_emojis_accessible_name", "More emojis")
+                            popupBackgroundColor: "#ffffff"
+                            popup.width: Utils.getSizeWithScreenRatio(393)
+                            popup.height: Utils.getSizeWithScreenRatio(291)
+                            popup.contentItem: EmojiPicker {
+                                id: reactionEmojiPicker
+                                objectName: "chatMessageEmojiPicker"
+                                onEmojiClicked: emoji => {
+                                    root.react(emoji)
+                                    moreEmojisButton.close()
+                                    reactionButton.close()
+                                }
+                            }
+                            // Typing starts a search at once; each opening starts from the categories.
+                            popup.onOpened: reactionEmojiPicker.forceActiveFocus()
+                            popup.onClosed: reactionEmojiPicker.clearSearchField()
                         }
                     }
                 }

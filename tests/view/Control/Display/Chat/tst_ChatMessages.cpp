@@ -41,6 +41,8 @@
 #include <QTcpServer>
 #include <QtTest>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 using tavrel::TestControl;
 using Decision = PreDialGate::Decision;
@@ -810,6 +812,79 @@ private slots:
         QVERIFY(expected > 0);
         QCOMPARE(shown->property("font").value<QFont>().pixelSize(), expected);
         QCOMPARE(find(bubble, u"chatMessageBubbleFill"_s)->isVisible(), bubbleDrawn);
+    }
+
+    // "More emojis" in the reaction popup opens the full picker; a chosen emoji becomes the
+    // user's reaction in the room, or withdraws it when it is the reaction already held, and
+    // both popups close.
+    void reactWithMoreEmojis_data() {
+        QTest::addColumn<bool>("alreadyHeld");
+        QTest::newRow("new reaction") << false;
+        QTest::newRow("same as held withdraws") << true;
+    }
+    void reactWithMoreEmojis() {
+        QFETCH(bool, alreadyHeld);
+        const auto message = appendMessage({u"Pick one"_s});
+        show(m_room);
+        m_window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        QQuickItem *bubble = nullptr;
+        QTRY_VERIFY((bubble = bubbleIn(row(list(), 0))));
+        auto *core = bubble->property("messageCore").value<QObject *>();
+        QVERIFY(core);
+        auto bodiesInRoom = [&] {
+            return inSdk([&] {
+                QStringList out;
+                for (const auto &reaction : message->getReactions())
+                    out << QString::fromStdString(reaction->getFromAddress()->getUsername()) + u" "_s
+                               + QString::fromStdString(reaction->getBody());
+                return out;
+            });
+        };
+
+        bubble->forceActiveFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(bubble->hasActiveFocus());
+        click(find(bubble, u"chatMessageReactButton"_s));
+        auto *reactions = bubble->property("reactionsPopup").value<QObject *>();
+        QTRY_VERIFY(reactions->property("opened").toBool());
+        click(find(reactions->property("contentItem").value<QQuickItem *>(), u"chatMessageMoreEmojis"_s));
+        auto *more = bubble->property("moreEmojisPopup").value<QObject *>();
+        QTRY_VERIFY(more->property("opened").toBool());
+        auto *picker = more->property("contentItem").value<QQuickItem *>();
+        QVERIFY(picker);
+        QCOMPARE(picker->objectName(), u"chatMessageEmojiPicker"_s);
+        QTRY_VERIFY(picker->hasActiveFocus());
+        QCOMPARE(more->property("width").toReal(), evalIn(picker, u"Utils.getSizeWithScreenRatio(393)"_s).toReal());
+
+        // The first emoji of the first category, in reading order.
+        QList<QQuickItem *> cells;
+        QTRY_VERIFY((cells.clear(), collect(picker, u"emojiCell"_s, cells), !cells.isEmpty()));
+        QQuickItem *cell = *std::min_element(cells.begin(), cells.end(), [](QQuickItem *a, QQuickItem *b) {
+            const QPointF pa = a->mapToScene({}), pb = b->mapToScene({});
+            return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();
+        });
+        const QString emoji = cell->property("emoji").toString();
+        QVERIFY(!emoji.isEmpty());
+        if (alreadyHeld) {
+            QMetaObject::invokeMethod(core, "lSendReaction", Q_ARG(QString, emoji));
+            QTRY_COMPARE(bubble->property("ownReaction").toString(), emoji);
+            QCOMPARE(bodiesInRoom(), QStringList{u"alice "_s + emoji});
+        } else {
+            render(u"bubble-more-emojis-open"_s);
+        }
+        click(cell);
+        QTRY_VERIFY(!more->property("visible").toBool());
+        QTRY_VERIFY(!reactions->property("visible").toBool());
+        if (alreadyHeld) {
+            QTRY_COMPARE(bodiesInRoom(), QStringList());
+            QTRY_COMPARE(bubble->property("ownReaction").toString(), QString());
+        } else {
+            QTRY_COMPARE(bodiesInRoom(), QStringList{u"alice "_s + emoji});
+            QTRY_COMPARE(bubble->property("ownReaction").toString(), emoji);
+            QTRY_VERIFY(find(bubble, u"chatMessageReactions"_s)->isVisible());
+        }
+        // Opened again, the picker starts from the categories.
+        QVERIFY(!picker->property("searchMode").toBool());
     }
 
     // The bubbles in their states, in a one-to-one conversation and in a group, and the event rows.

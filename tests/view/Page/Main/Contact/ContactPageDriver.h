@@ -13,7 +13,6 @@
 #include "sdk/TestControl.h"
 #include "tests/app/ScriptedGate.h"
 #include "tests/support/AppOnPrivateBus.h"
-#include "tests/support/KeyTyping.h"
 #include "tests/support/SignedInAppFixture.h"
 
 #include <QDesktopServices>
@@ -140,15 +139,15 @@ protected:
         QTRY_VERIFY2((target = anywhere(name)) && target->isVisible(), qPrintable(name));
         clickItem(target);
     }
-    // Key by key into the field, as the keyboard delivers them to the window. The display is
-    // shared with other tests' windows, which can take the activation in the middle: the text is
-    // then typed again into the window activated once more.
+    // Key by key into the field, as the keyboard delivers them to the window.
     void type(const QString &field, const QString &text) {
         QQuickItem *edit = anywhere(field);
         QVERIFY2(edit, qPrintable(field));
         edit->forceActiveFocus(Qt::TabFocusReason);
         QTRY_VERIFY(edit->hasActiveFocus());
-        QVERIFY2(typeIntoInput(window(), edit, text), qPrintable(edit->property("text").toString()));
+        for (const QChar c : text)
+            QTest::keyClick(window(), c.toLatin1());
+        QTRY_COMPARE(edit->property("text").toString(), text);
     }
     void render(const QString &name) {
         QCoreApplication::processEvents();

@@ -7,11 +7,9 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-// Folders of platform variants and Qt's own controls: their files are not our screens.
+// Folders of platform variants: their files are not our screens.
 bool isOwnScreenFolder(const QString &folder) {
     static const QStringList Selectors = {u"+linux"_s, u"+mac"_s, u"+windows"_s, u"+custom"_s, u"+5.9"_s};
-    if (folder.startsWith(u":/QtQuick"_s))
-        return false;
     for (const QString &selector : Selectors) {
         if (folder.contains(selector))
             return false;
@@ -20,9 +18,8 @@ bool isOwnScreenFolder(const QString &folder) {
 }
 } // namespace
 
-DefaultTranslatorCore::DefaultTranslatorCore(QObject *parent) : QTranslator(parent) {
-    // Every resource registered at this moment, the program's and Qt's own.
-    QDirIterator it(u":"_s, QDirIterator::Subdirectories);
+DefaultTranslatorCore::DefaultTranslatorCore(QObject *parent, const QString &screensFolder) : QTranslator(parent) {
+    QDirIterator it(screensFolder, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QFileInfo info(it.next());
         if (!info.isFile() || info.suffix() != u"qml")

@@ -6,14 +6,19 @@
 #include <QTranslator>
 
 // The screens pass identifiers to qsTr, so a missing entry shows the raw identifier. Each
-// instance learns the program's translation contexts (the base names of its QML files) when it
-// is made, and logs at debug level every look-up of such a context that its catalogue cannot
-// answer. Contexts of Qt's own components are never logged.
+// instance learns the program's translation contexts (the base names of the QML files under the
+// screens' resource folder) when it is made, and logs at debug level every look-up of such a
+// context that its catalogue cannot answer. Contexts of Qt's own components are never logged.
 class DefaultTranslatorCore : public QTranslator {
     Q_OBJECT
 
 public:
-    explicit DefaultTranslatorCore(QObject *parent = nullptr);
+    // The folder of the program's QML module. Only that folder is read: the whole resource tree
+    // holds thousands of other files (emoji, icons, sounds), and reading it was a visible part
+    // of the start-up.
+    static inline const QString ScreensFolder = QStringLiteral(":/qt/qml/Tavrel");
+
+    explicit DefaultTranslatorCore(QObject *parent = nullptr, const QString &screensFolder = ScreensFolder);
     ~DefaultTranslatorCore() override;
 
     // The catalogue's text, or an empty text; a null context is never looked up.

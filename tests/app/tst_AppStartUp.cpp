@@ -1,5 +1,6 @@
 #include "app/App.h"
 #include "app/LegacyAuthMigration.h"
+#include "core/translator/DefaultTranslatorCore.h"
 #include "core/setting/SettingsCore.h"
 #include "model/auth/NativeSecureKeyStore.h"
 #include "model/core/CoreModel.h"
@@ -171,6 +172,13 @@ private slots:
                 QVERIFY2(!path.endsWith(u".woff2"_s) && !path.endsWith(u".woff"_s), qPrintable(path));
             }
         }
+    }
+
+    // The translator finds the program's screens where the application's module puts them.
+    void translatorKnowsTheScreens() {
+        const DefaultTranslatorCore translator;
+        QVERIFY(translator.knownContexts().contains(u"MainWindow"_s));
+        QVERIFY(translator.knownContexts().contains(u"LoginPage"_s));
     }
 
     // The configured locale drives the formats; clearing it returns to the system's.

@@ -7,6 +7,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 const QString Missing = u"Unable to find a translation."_s;
+// The test's own screens, in place of the program's module.
+const QString Screens = u":/screens"_s;
 }
 
 // The translator answers like any catalogue translator and logs what the program's own screens
@@ -22,7 +24,7 @@ private slots:
 
     // Base names of the QML files, without platform variants.
     void knownContexts() {
-        const DefaultTranslatorCore translator;
+        const DefaultTranslatorCore translator(nullptr, Screens);
         QVERIFY(translator.knownContexts().contains(u"CallScreen"_s));
         QVERIFY(!translator.knownContexts().contains(u"PlatformScreen"_s));
     }
@@ -45,7 +47,7 @@ private slots:
         QFETCH(QByteArray, source);
         QFETCH(QString, text);
         QFETCH(int, lines);
-        DefaultTranslatorCore french;
+        DefaultTranslatorCore french(nullptr, Screens);
         QVERIFY(french.load(u"catalogue_fr.qm"_s, u":/test_languages/"_s));
         LogCapture logs;
         QCOMPARE(french.translate(context.constData(), source.constData()), text);
@@ -58,7 +60,7 @@ private slots:
     }
 
     void nullContextIsNotLookedUp() {
-        DefaultTranslatorCore french;
+        DefaultTranslatorCore french(nullptr, Screens);
         QVERIFY(french.load(u"catalogue_fr.qm"_s, u":/test_languages/"_s));
         LogCapture logs;
         QCOMPARE(french.translate(nullptr, "save"), QString());
@@ -66,7 +68,7 @@ private slots:
     }
 
     void disambiguationIsLogged() {
-        DefaultTranslatorCore french;
+        DefaultTranslatorCore french(nullptr, Screens);
         QVERIFY(french.load(u"catalogue_fr.qm"_s, u":/test_languages/"_s));
         LogCapture logs;
         QCOMPARE(french.translate("CallScreen", "only_english", "verb"), QString());
@@ -88,8 +90,8 @@ private slots:
         QFETCH(QByteArray, source);
         QFETCH(QString, shown);
         QFETCH(int, lines);
-        DefaultTranslatorCore english;
-        DefaultTranslatorCore french;
+        DefaultTranslatorCore english(nullptr, Screens);
+        DefaultTranslatorCore french(nullptr, Screens);
         QVERIFY(english.load(u"catalogue_en.qm"_s, u":/test_languages/"_s));
         QVERIFY(french.load(u"catalogue_fr.qm"_s, u":/test_languages/"_s));
         QVERIFY(QCoreApplication::installTranslator(&english));

@@ -87,16 +87,19 @@ Control.Button {
                 border.color: root.keyboardFocus ? root.keyboardFocusedBorderColor : root.borderColor
                 border.width: root.keyboardFocus ? root.keyboardFocusedBorderWidth : root.borderWidth
             }
-            DropShadow {
+            // Made only while shown: each blur bakes its shaders when it is created.
+            Loader {
                 objectName: "shadow"
                 anchors.fill: fill
-                source: fill
-                color: DefaultStyle.grey_1000
-                radius: 4
-                samples: 9
-                opacity: root.shadowEnabled ? 0.5 : 0
+                active: root.shadowEnabled
                 visible: root.shadowEnabled
-                enabled: root.shadowEnabled
+                opacity: root.shadowEnabled ? 0.5 : 0
+                sourceComponent: DropShadow {
+                    source: fill
+                    color: DefaultStyle.grey_1000
+                    radius: 4
+                    samples: 9
+                }
             }
         }
     }

@@ -133,16 +133,19 @@ Control.ComboBox {
             border.color: !root.enabled ? root.disabledBorderColor : root.keyboardFocus ? root.keyboardFocusedBorderColor : root.activeFocus || root.popup.visible ? root.activeFocusedBorderColor : root.borderColor
             border.width: root.keyboardFocus ? root.keyboardFocusedBorderWidth : root.borderWidth
         }
-        DropShadow {
+        // Made only while shown: each blur bakes its shaders when it is created.
+        Loader {
             objectName: "shadow"
             anchors.fill: backgroundRect
-            source: backgroundRect
-            color: DefaultStyle.grey_1000
-            radius: 8
-            samples: 17
-            opacity: root.shadowEnabled ? 0.1 : 0
+            active: root.shadowEnabled
             visible: root.shadowEnabled
-            enabled: root.shadowEnabled
+            opacity: root.shadowEnabled ? 0.1 : 0
+            sourceComponent: DropShadow {
+                source: backgroundRect
+                color: DefaultStyle.grey_1000
+                radius: 8
+                samples: 17
+            }
         }
     }
 

@@ -95,16 +95,19 @@ Control.Control {
                 colorizationColor: DefaultStyle.main2_600
             }
         }
-        DropShadow {
+        // Made only while shown: each blur bakes its shaders when it is created.
+        Loader {
             objectName: "shadow"
             anchors.fill: row
-            source: row
-            color: DefaultStyle.grey_1000
-            radius: 4
-            samples: 9
-            opacity: 0.5
+            active: root.shadowEnabled
             visible: root.shadowEnabled
-            enabled: root.shadowEnabled
+            opacity: 0.5
+            sourceComponent: DropShadow {
+                source: row
+                color: DefaultStyle.grey_1000
+                radius: 4
+                samples: 9
+            }
         }
     }
 

@@ -53,16 +53,19 @@ Control.Switch {
                 }
             }
         }
-        DropShadow {
+        // Made only while shown: each blur bakes its shaders when it is created.
+        Loader {
             objectName: "shadow"
             anchors.fill: track
-            source: track
-            color: DefaultStyle.grey_1000
-            radius: 4
-            samples: 9
-            opacity: root.shadowEnabled ? 0.5 : 0
+            active: root.shadowEnabled
             visible: root.shadowEnabled
-            enabled: root.shadowEnabled
+            opacity: root.shadowEnabled ? 0.5 : 0
+            sourceComponent: DropShadow {
+                source: track
+                color: DefaultStyle.grey_1000
+                radius: 4
+                samples: 9
+            }
         }
     }
 

@@ -91,18 +91,20 @@ Control.TabBar {
                     visible: tab.current || tab.hovered
                     color: tab.current ? DefaultStyle.main1_500_main : DefaultStyle.main2_400
                 }
-                // Qt 6.4 has no MultiEffect: the compatibility drop shadow stands in, its state
-                // carried by its visible and enabled flags and its opacity.
-                DropShadow {
+                // Qt 6.4 has no MultiEffect: the compatibility drop shadow stands in, made only
+                // while shown (each blur bakes its shaders when it is created).
+                Loader {
                     objectName: "shadow"
                     anchors.fill: underline
-                    source: underline
+                    active: underline.visible && tab.shadowEnabled
                     visible: underline.visible && tab.shadowEnabled
-                    enabled: tab.shadowEnabled
-                    color: DefaultStyle.grey_1000
-                    radius: 4
-                    samples: 9
                     opacity: tab.shadowEnabled ? 0.5 : 0.0
+                    sourceComponent: DropShadow {
+                        source: underline
+                        color: DefaultStyle.grey_1000
+                        radius: 4
+                        samples: 9
+                    }
                 }
                 Rectangle {
                     objectName: "focusRing"

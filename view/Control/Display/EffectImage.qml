@@ -66,17 +66,20 @@ Item {
         color: effectEnabled && root.colorizationColor ? root.colorizationColor : "black"
         visible: root.useColor && root.effectsDrawn && !root.tintedByProvider
     }
-    DropShadow {
-        id: shadow
+    // Made only while shown: each blur bakes its shaders when it is created.
+    Loader {
         objectName: "shadow"
         anchors.fill: image
-        source: image
         z: -1
-        color: DefaultStyle.grey_1000
-        radius: 0
-        horizontalOffset: 0
-        verticalOffset: 0
-        opacity: root.shadowEnabled ? 0.7 : 0.0
+        active: root.shadowEnabled
         visible: root.shadowEnabled
+        opacity: root.shadowEnabled ? 0.7 : 0.0
+        sourceComponent: DropShadow {
+            source: image
+            color: DefaultStyle.grey_1000
+            radius: 0
+            horizontalOffset: 0
+            verticalOffset: 0
+        }
     }
 }

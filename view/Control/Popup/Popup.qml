@@ -38,13 +38,17 @@ Control.Popup {
             border.color: DefaultStyle.borderDefault
             border.width: DefaultStyle.hairlineWidth ?? 1
         }
-        DropShadow {
+        // Made only while shown: each blur bakes its shaders when it is created.
+        Loader {
             anchors.fill: card
-            source: card
-            color: DefaultStyle.grey_1000
-            radius: 4
-            samples: 9
+            active: root.visible
             opacity: 0.1
+            sourceComponent: DropShadow {
+                source: card
+                color: DefaultStyle.grey_1000
+                radius: 4
+                samples: 9
+            }
         }
         MouseArea {
             id: hoverArea

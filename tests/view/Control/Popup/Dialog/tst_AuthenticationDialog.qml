@@ -14,6 +14,8 @@ TestCase {
     height: 600
 
     property int destroyedCallbacks: 0
+    // Callback objects handed to a dialog: each goes with its dialog, a moment after the close.
+    property int handedCallbacks: 0
 
     // The main window's request handling: one dialog at a time, none over the sign-in page.
     Item {
@@ -70,9 +72,13 @@ TestCase {
         if (mainWindow.lastDialog)
             mainWindow.lastDialog.close()
         tryCompare(mainWindow, "authenticationPopupOpened", false)
+        // The next test counts only its own.
+        tryCompare(root, "destroyedCallbacks", handedCallbacks, 5000, "every dialog's callback object gone")
     }
     function request(withCallback) {
         const callback = withCallback === false ? null : callbackComponent.createObject(null)
+        if (callback)
+            handedCallbacks += 1
         const spy = callback ? createTemporaryObject(spyComponent, root, { target: callback, signalName: "cb" }) : null
         mainWindow.reauthenticateAccount("alice", "example.org", callback)
         const dialog = mainWindow.lastDialog

@@ -2,6 +2,7 @@
 
 #include <QDebug>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 
 using namespace Qt::StringLiterals;
@@ -16,15 +17,42 @@ bool isOwnScreenFolder(const QString &folder) {
     }
     return true;
 }
+
+// The QML files a module's qmldir names ("Button 1.0 view/Control/Button/Button.qml", "singleton
+// DefaultStyle 1.0 view/Style/DefaultStyle.qml"): one read, where asking the resource system
+// about each file in turn costs a fifth of a millisecond apiece.
+bool readModuleFiles(const QString &folder, QStringList &files) {
+    QFile qmldir(folder + u"/qmldir"_s);
+    if (!qmldir.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    while (!qmldir.atEnd()) {
+        const QList<QByteArray> words = qmldir.readLine().simplified().split(' ');
+        if (words.size() >= 2 && words.last().endsWith(".qml"))
+            files << folder + u'/' + QString::fromUtf8(words.last());
+    }
+    return true;
+}
+
+// A folder without a qmldir: every QML file under it.
+QStringList walkFiles(const QString &folder) {
+    QStringList files;
+    QDirIterator it(folder, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        if (info.isFile() && info.suffix() == u"qml")
+            files << info.filePath();
+    }
+    return files;
+}
 } // namespace
 
 DefaultTranslatorCore::DefaultTranslatorCore(QObject *parent, const QString &screensFolder) : QTranslator(parent) {
-    QDirIterator it(screensFolder, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QFileInfo info(it.next());
-        if (!info.isFile() || info.suffix() != u"qml")
-            continue;
-        if (isOwnScreenFolder(info.absolutePath()))
+    QStringList files;
+    if (!readModuleFiles(screensFolder, files))
+        files = walkFiles(screensFolder);
+    for (const QString &file : std::as_const(files)) {
+        const QFileInfo info(file);
+        if (isOwnScreenFolder(info.path()))
             m_contexts.insert(info.baseName());
     }
 }

@@ -13,9 +13,9 @@ class DefaultTranslatorCore : public QTranslator {
     Q_OBJECT
 
 public:
-    // The folder of the program's QML module. Only that folder is read: the whole resource tree
-    // holds thousands of other files (emoji, icons, sounds), and reading it was a visible part
-    // of the start-up.
+    // The folder of the program's QML module: its qmldir names the files. Only that folder is
+    // read: the whole resource tree holds thousands of other files (emoji, icons, sounds), and
+    // walking it was a visible part of the start-up.
     static inline const QString ScreensFolder = QStringLiteral(":/qt/qml/Tavrel");
 
     explicit DefaultTranslatorCore(QObject *parent = nullptr, const QString &screensFolder = ScreensFolder);

@@ -174,8 +174,9 @@ private slots:
         }
     }
 
-    // The translator finds the program's screens where the application's module puts them.
+    // The translator finds the program's screens in the module's qmldir.
     void translatorKnowsTheScreens() {
+        QVERIFY(QFile::exists(DefaultTranslatorCore::ScreensFolder + u"/qmldir"_s));
         const DefaultTranslatorCore translator;
         QVERIFY(translator.knownContexts().contains(u"MainWindow"_s));
         QVERIFY(translator.knownContexts().contains(u"LoginPage"_s));

@@ -222,12 +222,13 @@ class TestSoak : public QObject {
     }
 
     // The call window's list of calls in view (the side panel shows another page, or none,
-    // after a call was placed from it).
+    // after a call was placed from it). While a new call rings the dock has no list button: it
+    // shows once the call connects.
     bool callListShown() {
         if (m_world.shown(u"callListView"_s))
             return true;
-        return m_world.click(u"callListButton"_s, u"callsWindow"_s) &&
-               eventually([&] { return m_world.shown(u"callListView"_s); }, 10000);
+        return eventually([&] { return m_world.shown(u"callListButton"_s) && m_world.enabled(u"callListButton"_s); }, 60000) &&
+               clickWhenStill(u"callListButton"_s) && eventually([&] { return m_world.shown(u"callListView"_s); }, 10000);
     }
 
     // A call placed from the call window's new-call page: its keypad opened, the number typed,

@@ -222,12 +222,13 @@ class TestSoak : public QObject {
     }
 
     // The call window's list of calls in view (the side panel shows another page, or none,
-    // after a call was placed from it).
+    // after a call was placed from it). While a new call rings the dock has no list button: it
+    // shows once the call connects.
     bool callListShown() {
         if (m_world.shown(u"callListView"_s))
             return true;
-        return m_world.click(u"callListButton"_s, u"callsWindow"_s) &&
-               eventually([&] { return m_world.shown(u"callListView"_s); }, 10000);
+        return eventually([&] { return m_world.shown(u"callListButton"_s) && m_world.enabled(u"callListButton"_s); }, 60000) &&
+               clickWhenStill(u"callListButton"_s) && eventually([&] { return m_world.shown(u"callListView"_s); }, 10000);
     }
 
     // A call placed from the call window's new-call page: its keypad opened, the number typed,
@@ -255,10 +256,10 @@ class TestSoak : public QObject {
                    : u"the program took no call command"_s;
     }
 
-    // Four calls at once: the demo number's call taken, then three calls to it placed (from the
-    // call window's new-call page, then two handed over by another program), each putting the
-    // one going on on hold; then each ended in turn from the window (a held one comes back), its
-    // outcome saved where the form asks.
+    // Four calls at once: the demo number's call taken, then three calls to it placed (twice from
+    // the call window's new-call page, then one handed over by another program), each putting
+    // the one going on on hold; then each ended in turn from the window (a held one comes back),
+    // its outcome saved where the form asks.
     QString fourAtOnce() {
         const QString log = u"sipp/number-messages.log"_s;
         const qsizetype from = m_world.log(log).size();
@@ -266,7 +267,7 @@ class TestSoak : public QObject {
         if (!cause.isEmpty())
             return cause;
         for (int calls = 2; calls <= 4; ++calls) {
-            const QString placed = calls == 2 ? placeFromNewCallPage(m_world.demoNumber()) : placeByCommand(m_world.demoNumber());
+            const QString placed = calls <= 3 ? placeFromNewCallPage(m_world.demoNumber()) : placeByCommand(m_world.demoNumber());
             if (!placed.isEmpty())
                 return u"call %1: %2"_s.arg(calls).arg(placed);
             if (!eventually([&] { return !m_world.shown(u"newCallPanel"_s); }, 30000) || !callListShown())

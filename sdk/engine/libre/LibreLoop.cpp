@@ -3,6 +3,7 @@
 #include "sdk/LoggingService.h"
 #include "sdk/engine/libre/LibreHeaders.h"
 #include "sdk/engine/libre/LibreLog.h"
+#include "sdk/engine/libre/LibrePreDecoder.h"
 
 #include <future>
 
@@ -68,6 +69,7 @@ LibreLoop::~LibreLoop() {
     mqueue_push(m_wake, 0, nullptr);
     re_thread_leave();
     m_thread.join();
+    LibrePreDecoder::release();
     mem_deref(m_wake);
     libre_close();
 }

@@ -273,6 +273,12 @@ void LibrePreDecoder::sweep() {
     });
 }
 
+void LibrePreDecoder::release() {
+    for (auto &tap : screenTaps())
+        mem_deref(tap.helper);
+    screenTaps().clear();
+}
+
 uint64_t LibrePreDecoder::connectionTo(const struct sa *peer) {
     for (auto &tap : screenTaps()) {
         struct sa address;

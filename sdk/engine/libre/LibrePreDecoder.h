@@ -39,6 +39,10 @@ public:
     static bool inPlace();
     // Under the loop lock: forgets the helpers of sockets and connections libre has closed.
     static void sweep();
+    // Once libre's loop thread has ended, before libre closes: drops the hold on every helper
+    // still listed. A connection libre frees after the last engine's last sweep (one still
+    // closing when its SIP stack went) would otherwise leave its helper held here for good.
+    static void release();
 
     // The connections screened, for the flow keep-alive of RFC 5626 section 4.4.1 when it has to
     // be shorter than libre's (which raises any interval below 20 s): under the loop lock.

@@ -12,8 +12,10 @@
 #include "tests/core/conference/FocusDocuments.h"
 #include "tests/support/CoreModelFixture.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest>
+#include <atomic>
 
 using namespace Qt::StringLiterals;
 using namespace FocusDocuments;
@@ -204,12 +206,35 @@ private slots:
         const auto call = connectedCall("focus");
         QVERIFY(call);
         QTRY_COMPARE_WITH_TIMEOUT(stateOf(call), tavrel::Call::State::StreamsRunning, 20000);
+        // The re-negotiations of the call, counted as each comes back to running streams. The
+        // state is read across threads: a wait for StreamsRunning alone may pass before the
+        // conference's own re-negotiation has even begun, and see it begin right after.
+        std::atomic<int> renegotiated{0};
+        std::atomic<bool> updating{false};
+        const auto watch = QObject::connect(
+            m_model.get(), &CoreModel::callStateChanged, m_model.get(),
+            [&, watched = call.get()](const std::shared_ptr<tavrel::Core> &, const std::shared_ptr<tavrel::Call> &changed,
+                                      tavrel::Call::State state, const std::string &) {
+                if (changed.get() != watched)
+                    return;
+                if (state == tavrel::Call::State::Updating)
+                    updating = true;
+                else if (state == tavrel::Call::State::StreamsRunning && updating.exchange(false))
+                    ++renegotiated;
+            },
+            Qt::DirectConnection);
+        const auto unwatch = qScopeGuard([&] {
+            QObject::disconnect(watch);
+            waitSdkIdle();
+        });
         const std::string users = sharing == u"us"_s    ? me(sharedScreen()) + person("bob")
                                   : sharing == u"bob"_s ? me() + person("bob", sharedScreen())
                                                         : me() + person("bob");
         const auto core = conferenceOf(list({document(1, "full", users)}), call);
         QTRY_COMPARE(core->isScreenSharingEnabled(), sharing != u"nobody"_s);
-        // A share that starts or is there already re-negotiates the call by itself: wait for it.
+        // A share that is there already re-negotiates the call by itself: wait for it.
+        if (sharing != u"nobody"_s)
+            QTRY_VERIFY_WITH_TIMEOUT(renegotiated > 0, 20000);
         QTRY_COMPARE_WITH_TIMEOUT(stateOf(call), tavrel::Call::State::StreamsRunning, 20000);
         waitSdkIdle();
         const auto updates = [&] { return inSdk([&] { return call->getParams()->screenSharingEnabled(); }); };

@@ -12,6 +12,9 @@ Control.Control {
     objectName: "newCallPanel"
     width: mainWindow.rightPanel.contentLoader.width
     height: mainWindow.rightPanel.contentItemHeight
+    // The panel's loader sizes a page it loads again to the page's implicit height, which
+    // would be none without this (and the page, clipped to nothing, would take no click).
+    implicitHeight: mainWindow.rightPanel.contentItemHeight
 
     Connections {
         target: mainWindow

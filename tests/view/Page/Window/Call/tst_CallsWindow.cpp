@@ -836,7 +836,8 @@ Content-Length: 0
     }
 
     // Each opener toggles its page with its title; a second opener swaps the page and unchecks
-    // the first opener; Escape closes and gives the focus back to the opener; Tab stays inside.
+    // the first opener, and the page comes back as tall as before; Escape closes and gives the
+    // focus back to the opener; Tab stays inside.
     void sidePanelPages_data() {
         QTest::addColumn<QString>("opener");
         QTest::addColumn<QString>("page");
@@ -873,6 +874,8 @@ Content-Length: 0
             QVERIFY2(eval(u"rightPanel.isInside(activeFocusItem)"_s).toBool(), "Tab left the side panel");
         }
         render(u"page-"_s + page);
+        const qreal height = eval(u"rightPanel.contentLoader.item.height"_s).toReal();
+        QVERIFY(height > 0);
         // Another opener swaps the page and unchecks the dock toggle.
         click(u"newCallButton"_s == opener ? u"callListButton"_s : u"newCallButton"_s);
         QTRY_VERIFY(loadedPage() != page);
@@ -880,6 +883,8 @@ Content-Length: 0
             QVERIFY(!item(opener)->property("checked").toBool());
         click(opener);
         QTRY_COMPARE(loadedPage(), page);
+        // Loaded again, the page is as tall as the first time.
+        QTRY_COMPARE(eval(u"rightPanel.contentLoader.item.height"_s).toReal(), height);
         // Escape: closed, page gone, every toggle unchecked, focus back on the opener.
         QTRY_VERIFY(eval(u"rightPanel.isInside(activeFocusItem)"_s).toBool());
         QTest::keyClick(window(), Qt::Key_Escape);
@@ -891,6 +896,67 @@ Content-Length: 0
         // A button opener has the focus back; the encryption line is a text a click does not focus.
         if (opener != u"encryptionStatusText"_s)
             QTRY_VERIFY(item(opener)->hasActiveFocus());
+    }
+
+    // The new-call page's keypad opens from the search bar's dialer button each time the page
+    // is opened: after the page was closed, and after a call placed from the keypad closed it.
+    void newCallPageKeypadEachTime() {
+        const auto core = callOut(Remote);
+        QVERIFY(core);
+        answer(Remote, core);
+        useGate();
+        QTRY_VERIFY(shown(u"connectedCallButtons"_s));
+        activate();
+        const QString second = u"0698765432"_s;
+        party(second);
+        // The page's keypad popup that is open, if any.
+        const auto openPad = [&]() -> QObject * {
+            for (QObject *pad : window()->findChildren<QObject *>(u"newCallNumericPad"_s))
+                if (pad->property("opened").toBool())
+                    return pad;
+            return nullptr;
+        };
+        // The page opened from the dock (in place of the panel's page, if any), then its keypad
+        // from the search bar's dialer button.
+        const auto openKeypad = [&]() -> QString {
+            click(u"newCallButton"_s);
+            if (!QTest::qWaitFor([&] { return loadedPage() == u"newCallPanel"_s; }, kWait))
+                return u"no new-call page"_s;
+            click(u"newCallSearchBarDialerButton"_s);
+            if (!QTest::qWaitFor([&] { return openPad() && shown(u"numericPadCallButton"_s); }, kWait))
+                return u"the keypad did not open"_s;
+            if (!item(u"newCallSearchBarDialerButton"_s)->property("checked").toBool())
+                return u"the dialer button is not checked"_s;
+            return {};
+        };
+
+        QCOMPARE(openKeypad(), QString());
+        render(u"page-newCallPanel-keypad"_s);
+        // The dock's toggle closes the page with its keypad open.
+        click(u"newCallButton"_s);
+        QTRY_VERIFY(!panelVisible());
+        QTRY_VERIFY(!shown(u"numericPadCallButton"_s));
+
+        // Opened anew after the page was closed.
+        QCOMPARE(openKeypad(), QString());
+        for (const QChar c : second)
+            click(u"numericPadKey"_s + c);
+        QTRY_COMPARE(eval(u"rightPanel.contentLoader.item.contentItem.searchBar.text"_s).toString(), second);
+        click(u"numericPadCallButton"_s);
+        QTRY_COMPARE(invites(second), 1);
+        // The second call's list takes the page's place; answered, the call holds the first.
+        QTRY_COMPARE(loadedPage(), u"callListPanel"_s);
+        QTRY_VERIFY(!openPad());
+        QTRY_VERIFY(coreAt(1));
+        answer(second, coreAt(1));
+        QTRY_VERIFY(shown(u"connectedCallButtons"_s));
+
+        // And after a call placed from the keypad closed the page.
+        QCOMPARE(openKeypad(), QString());
+        for (const QChar c : u"12"_s)
+            click(u"numericPadKey"_s + c);
+        QTRY_COMPARE(eval(u"rightPanel.contentLoader.item.contentItem.searchBar.text"_s).toString(), u"12"_s);
+        render(u"page-newCallPanel-keypad-again"_s);
     }
 
     // The agent-mode page over the application's agent-mode client for the shown call: its

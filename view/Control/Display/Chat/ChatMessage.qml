@@ -42,12 +42,13 @@ Control.Control {
     readonly property bool onlyEmojis: !isRetracted && contents.isOnlyEmojis
     readonly property string fromName: messageCore ? UtilsCpp.maskPhone(messageCore.fromName, SettingsCpp.privacyMode) : ""
     readonly property string timeText: messageCore ? UtilsCpp.formatDate(messageCore.timestamp, true, false, "dd/MM") : ""
-    readonly property bool actionsShown: hovered || activeFocus || optionsButton.hovered || optionsButton.activeFocus
-                                         || optionsButton.popup.visible || reactionButton.hovered || reactionButton.activeFocus
-                                         || reactionButton.popup.visible
-    readonly property alias optionsMenu: optionsButton.popup
-    readonly property alias reactionsPopup: reactionButton.popup
-    readonly property alias moreEmojisPopup: moreEmojisButton.popup
+    readonly property bool actionsShown: hovered || activeFocus || (!!actionsLoader.item && actionsLoader.item.engaged)
+    // The buttons beside the bubble and their popups exist only from the moment they are first
+    // shown (or a menu is asked for) until nothing shows them any more.
+    property bool actionsWanted: false
+    readonly property var optionsMenu: actionsLoader.item ? actionsLoader.item.optionsMenu : null
+    readonly property var reactionsPopup: actionsLoader.item ? actionsLoader.item.reactionsPopup : null
+    readonly property var moreEmojisPopup: actionsLoader.item ? actionsLoader.item.moreEmojisPopup : null
     readonly property alias contentView: contents
     readonly property alias highlightOpacity: highlightOverlay.opacity
     property bool menuHadFocus: false
@@ -75,9 +76,15 @@ Control.Control {
             openOptionsMenu(false)
     }
     function openOptionsMenu(withKeyboard: bool): void {
-        optionsButton.openedWithKeyboard = withKeyboard
+        actionsWanted = true
         menuOpenedFromMessage = withKeyboard
-        optionsButton.open()
+        actionsLoader.item.openOptions(withKeyboard)
+    }
+    // Later, not at once: the pointer passing from the bubble to a button leaves one before it
+    // enters the other.
+    function releaseActions(): void {
+        if (!actionsShown)
+            actionsWanted = false
     }
     function react(emoji: string): void {
         if (!messageCore)
@@ -149,6 +156,12 @@ Control.Control {
     Accessible.name: accessibleText()
 
     onRequestAutoPlayVoiceRecording: contents.requestAutoPlayVoiceRecording()
+    onActionsShownChanged: {
+        if (actionsShown)
+            actionsWanted = true
+        else
+            Qt.callLater(releaseActions)
+    }
     Keys.onPressed: event => {
         if (event.key === Qt.Key_Menu || (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier))) {
             openOptionsMenu(true)
@@ -192,11 +205,15 @@ Control.Control {
             Layout.leftMargin: root.showAvatar ? root.avatarWidth + Utils.getSizeWithScreenRatio(9) : 0
             spacing: Utils.getSizeWithScreenRatio(8)
 
-            EffectImage {
+            // Icons are made only where they show: a bubble is made for every row that scrolls in.
+            Loader {
+                active: root.isForward
                 Layout.preferredWidth: Utils.getSizeWithScreenRatio(12)
                 Layout.preferredHeight: Utils.getSizeWithScreenRatio(12)
-                imageSource: AppIcons.forward
-                colorizationColor: DefaultStyle.main2_500_main
+                sourceComponent: EffectImage {
+                    imageSource: AppIcons.forward
+                    colorizationColor: DefaultStyle.main2_500_main
+                }
             }
             Text {
                 text: Utils.textOr(qsTr("chat_message_forwarded"), "chat_message_forwarded", "Forwarded")
@@ -219,11 +236,14 @@ Control.Control {
                     Layout.alignment: root.isRemoteMessage ? Qt.AlignLeft : Qt.AlignRight
                     spacing: Utils.getSizeWithScreenRatio(8)
 
-                    EffectImage {
+                    Loader {
+                        active: root.isReply
                         Layout.preferredWidth: Utils.getSizeWithScreenRatio(12)
                         Layout.preferredHeight: Utils.getSizeWithScreenRatio(12)
-                        imageSource: AppIcons.reply
-                        colorizationColor: DefaultStyle.main2_600
+                        sourceComponent: EffectImage {
+                            imageSource: AppIcons.reply
+                            colorizationColor: DefaultStyle.main2_600
+                        }
                     }
                     Text {
                         objectName: "chatMessageReplyLabel"
@@ -280,15 +300,16 @@ Control.Control {
             Layout.bottomMargin: reactionsBar.visible ? reactionsBar.height - Utils.getSizeWithScreenRatio(6) : 0
             spacing: 0
 
-            Avatar {
-                id: avatar
-
+            Loader {
                 objectName: "chatMessageAvatar"
                 visible: root.showAvatar
+                active: root.showAvatar
                 Layout.alignment: Qt.AlignTop
                 Layout.preferredWidth: root.showAvatar ? 26 : 0
                 Layout.preferredHeight: 26
-                _address: root.messageCore ? root.messageCore.fromAddress : ""
+                sourceComponent: Avatar {
+                    _address: root.messageCore ? root.messageCore.fromAddress : ""
+                }
             }
             Item {
                 id: bubbleContainer
@@ -386,6 +407,8 @@ Control.Control {
                             spacing: Utils.getSizeWithScreenRatio(7)
 
                             RowLayout {
+                                id: ephemeralRow
+
                                 visible: !!root.messageCore && root.messageCore.isEphemeral
                                 spacing: Utils.getSizeWithScreenRatio(3)
 
@@ -395,11 +418,14 @@ Control.Control {
                                     font: Typography.p3
                                     color: DefaultStyle.main2_500_main
                                 }
-                                EffectImage {
+                                Loader {
+                                    active: ephemeralRow.visible
                                     Layout.preferredWidth: 14
                                     Layout.preferredHeight: 14
-                                    imageSource: AppIcons.clockCountDown
-                                    colorizationColor: DefaultStyle.main2_500_main
+                                    sourceComponent: EffectImage {
+                                        imageSource: AppIcons.clockCountDown
+                                        colorizationColor: DefaultStyle.main2_500_main
+                                    }
                                 }
                             }
                             RowLayout {
@@ -425,21 +451,27 @@ Control.Control {
                                     Layout.preferredWidth: visible ? 14 : 0
                                     Layout.preferredHeight: visible ? 14 : 0
 
-                                    EffectImage {
-                                        objectName: "chatMessageDeliveryIcon"
+                                    Loader {
+                                        readonly property url icon: parent.visible ? root.deliveryIcon(root.msgState) : ""
+
                                         anchors.fill: parent
-                                        visible: String(imageSource) !== ""
-                                        imageSource: root.deliveryIcon(root.msgState)
-                                        colorizationColor: DefaultStyle.main2_900
+                                        active: String(icon) !== ""
+                                        sourceComponent: EffectImage {
+                                            objectName: "chatMessageDeliveryIcon"
+                                            imageSource: parent.icon
+                                            colorizationColor: DefaultStyle.main2_900
+                                        }
                                     }
-                                    BusyIndicator {
-                                        objectName: "chatMessageSending"
+                                    Loader {
                                         anchors.fill: parent
-                                        visible: root.msgState === TavrelEnums.ChatMessageState.StateInProgress
-                                                 || root.msgState === TavrelEnums.ChatMessageState.StateFileTransferInProgress
-                                        indicatorWidth: 14
-                                        indicatorHeight: 14
-                                        indicatorColor: DefaultStyle.main2_900
+                                        active: parent.visible && (root.msgState === TavrelEnums.ChatMessageState.StateInProgress
+                                                                   || root.msgState === TavrelEnums.ChatMessageState.StateFileTransferInProgress)
+                                        sourceComponent: BusyIndicator {
+                                            objectName: "chatMessageSending"
+                                            indicatorWidth: 14
+                                            indicatorHeight: 14
+                                            indicatorColor: DefaultStyle.main2_900
+                                        }
                                     }
                                 }
                             }
@@ -514,40 +546,76 @@ Control.Control {
                     border.color: DefaultStyle.main2_900
                 }
             }
-            RowLayout {
-                objectName: "chatMessageActions"
+            // The options and reaction buttons, made while they are wanted (see actionsWanted).
+            Loader {
+                id: actionsLoader
+
+                objectName: "chatMessageActionsLoader"
+                // The room of the buttons whether they are made or not: the bubble never moves.
                 Layout.leftMargin: Utils.getSizeWithScreenRatio(8)
                 Layout.rightMargin: Utils.getSizeWithScreenRatio(8)
                 Layout.alignment: Qt.AlignVCenter
-                layoutDirection: root.isRemoteMessage ? Qt.LeftToRight : Qt.RightToLeft
-                spacing: Utils.getSizeWithScreenRatio(7)
-                opacity: root.actionsShown ? 1 : 0
+                Layout.preferredWidth: 2 * Utils.getSizeWithScreenRatio(30) + Utils.getSizeWithScreenRatio(7)
+                Layout.preferredHeight: Utils.getSizeWithScreenRatio(30)
+                active: root.actionsWanted
+                sourceComponent: actionsComponent
+            }
+            Item {
+                Layout.fillWidth: true
+            }
+        }
+    }
 
-                PopupButton {
-                    id: optionsButton
+    Component {
+        id: actionsComponent
 
-                    objectName: "chatMessageOptionsButton"
-                    enabled: root.actionsShown
-                    activeFocusOnTab: false
-                    popUpTitle: Utils.textOr(qsTr("chat_message_options_accessible_name"), "chat_message_options_accessible_name", "Message options")
-                    popup.padding: 0
-                    popup.width: Utils.getSizeWithScreenRatio(220)
-                    popup.onAboutToHide: {
-                        const focused = root.Window.activeFocusItem
-                        root.menuHadFocus = !!focused && popup.contentItem !== null
-                                            && (focused === popup.contentItem || Utils.isDescendant(focused, popup.contentItem))
-                        root.menuKeyboardDriven = optionsButton.restoreWithKeyboard
-                    }
-                    popup.onClosed: {
-                        const focused = root.Window.activeFocusItem
-                        const w = root.Window.window
-                        const focusLost = !focused || focused === optionsButton || (w && focused === w.contentItem)
-                        if (root.menuHadFocus && focusLost && (root.menuOpenedFromMessage || !optionsButton.activeFocus))
-                            root.forceActiveFocus(root.menuKeyboardDriven ? Qt.TabFocusReason : Qt.MouseFocusReason)
-                        root.menuHadFocus = false
-                        root.menuOpenedFromMessage = false
-                    }
-                    popup.contentItem: ColumnLayout {
+        RowLayout {
+            // Held while the pointer or the focus is on a button or one of the popups is open.
+            readonly property bool engaged: optionsButton.hovered || optionsButton.activeFocus || optionsButton.popup.visible
+                                            || reactionButton.hovered || reactionButton.activeFocus || reactionButton.popup.visible
+                                            || (!!moreEmojisPopup && moreEmojisPopup.visible)
+            readonly property alias optionsMenu: optionsButton.popup
+            readonly property alias reactionsPopup: reactionButton.popup
+            readonly property var moreEmojisPopup: reactionsContent.item ? reactionsContent.item.moreEmojisPopup : null
+
+            function openOptions(withKeyboard: bool): void {
+                optionsButton.openedWithKeyboard = withKeyboard
+                optionsButton.open()
+            }
+
+            objectName: "chatMessageActions"
+            layoutDirection: root.isRemoteMessage ? Qt.LeftToRight : Qt.RightToLeft
+            spacing: Utils.getSizeWithScreenRatio(7)
+            opacity: root.actionsShown ? 1 : 0
+
+            PopupButton {
+                id: optionsButton
+
+                objectName: "chatMessageOptionsButton"
+                enabled: root.actionsShown
+                activeFocusOnTab: false
+                popUpTitle: Utils.textOr(qsTr("chat_message_options_accessible_name"), "chat_message_options_accessible_name", "Message options")
+                popup.padding: 0
+                popup.width: Utils.getSizeWithScreenRatio(220)
+                popup.onAboutToHide: {
+                    const focused = root.Window.activeFocusItem
+                    root.menuHadFocus = !!focused && popup.contentItem !== null
+                                        && (focused === popup.contentItem || Utils.isDescendant(focused, popup.contentItem))
+                    root.menuKeyboardDriven = optionsButton.restoreWithKeyboard
+                }
+                popup.onClosed: {
+                    const focused = root.Window.activeFocusItem
+                    const w = root.Window.window
+                    // The loader of the buttons is a focus scope: a closing popup may leave the focus on it.
+                    const focusLost = !focused || focused === optionsButton || focused === actionsLoader || (w && focused === w.contentItem)
+                    if (root.menuHadFocus && focusLost && (root.menuOpenedFromMessage || !optionsButton.activeFocus))
+                        root.forceActiveFocus(root.menuKeyboardDriven ? Qt.TabFocusReason : Qt.MouseFocusReason)
+                    root.menuHadFocus = false
+                    root.menuOpenedFromMessage = false
+                }
+                popup.contentItem: OnDemandPopupContent {
+                    popup: optionsButton.popup
+                    sourceComponent: ColumnLayout {
                         spacing: 0
 
                         IconLabelButton {
@@ -659,17 +727,26 @@ Control.Control {
                         }
                     }
                 }
-                PopupButton {
-                    id: reactionButton
+            }
+            PopupButton {
+                id: reactionButton
 
-                    objectName: "chatMessageReactButton"
-                    enabled: root.actionsShown
-                    activeFocusOnTab: false
-                    style: ButtonStyle.noBackground
-                    icon.source: AppIcons.smiley
-                    popUpTitle: Utils.textOr(qsTr("chat_message_react_accessible_name"), "chat_message_react_accessible_name", "React")
-                    popup.padding: Utils.getSizeWithScreenRatio(5)
-                    popup.contentItem: RowLayout {
+                objectName: "chatMessageReactButton"
+                enabled: root.actionsShown
+                activeFocusOnTab: false
+                style: ButtonStyle.noBackground
+                icon.source: AppIcons.smiley
+                popUpTitle: Utils.textOr(qsTr("chat_message_react_accessible_name"), "chat_message_react_accessible_name", "React")
+                popup.padding: Utils.getSizeWithScreenRatio(5)
+                popup.contentItem: OnDemandPopupContent {
+                    id: reactionsContent
+
+                    popup: reactionButton.popup
+                    // The picker's popup goes with the row that holds its button.
+                    held: !!item && item.moreEmojisPopup.visible
+                    sourceComponent: RowLayout {
+                        readonly property alias moreEmojisPopup: moreEmojisButton.popup
+
                         spacing: Utils.getSizeWithScreenRatio(5)
 
                         Repeater {
@@ -710,24 +787,29 @@ Control.Control {
                             popupBackgroundColor: "#ffffff"
                             popup.width: Utils.getSizeWithScreenRatio(393)
                             popup.height: Utils.getSizeWithScreenRatio(291)
-                            popup.contentItem: EmojiPicker {
-                                id: reactionEmojiPicker
-                                objectName: "chatMessageEmojiPicker"
-                                onEmojiClicked: emoji => {
-                                    root.react(emoji)
-                                    moreEmojisButton.close()
-                                    reactionButton.close()
+                            // Made for each opening, so each starts from the categories.
+                            popup.contentItem: OnDemandPopupContent {
+                                id: pickerContent
+
+                                objectName: "chatMessageEmojiPickerContent"
+                                popup: moreEmojisButton.popup
+                                sourceComponent: EmojiPicker {
+                                    objectName: "chatMessageEmojiPicker"
+                                    onEmojiClicked: emoji => {
+                                        root.react(emoji)
+                                        moreEmojisButton.close()
+                                        reactionButton.close()
+                                    }
                                 }
                             }
-                            // Typing starts a search at once; each opening starts from the categories.
-                            popup.onOpened: reactionEmojiPicker.forceActiveFocus()
-                            popup.onClosed: reactionEmojiPicker.clearSearchField()
+                            // Typing starts a search at once.
+                            popup.onOpened: {
+                                if (pickerContent.item)
+                                    pickerContent.item.forceActiveFocus()
+                            }
                         }
                     }
                 }
-            }
-            Item {
-                Layout.fillWidth: true
             }
         }
     }

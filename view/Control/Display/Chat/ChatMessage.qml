@@ -221,72 +221,73 @@ Control.Control {
                 color: DefaultStyle.main2_600
             }
         }
-        RowLayout {
+        // Made only for a reply, as the other parts a few messages have.
+        Loader {
             objectName: "chatMessageReplyHeader"
             visible: root.isReply
-            layoutDirection: root.isRemoteMessage ? Qt.LeftToRight : Qt.RightToLeft
+            active: root.isReply
             Layout.fillWidth: true
             Layout.leftMargin: root.showAvatar ? root.avatarWidth + Utils.getSizeWithScreenRatio(9) : 0
-            spacing: 0
+            sourceComponent: RowLayout {
+                layoutDirection: root.isRemoteMessage ? Qt.LeftToRight : Qt.RightToLeft
+                spacing: 0
 
-            ColumnLayout {
-                spacing: Utils.getSizeWithScreenRatio(5)
+                ColumnLayout {
+                    spacing: Utils.getSizeWithScreenRatio(5)
 
-                RowLayout {
-                    Layout.alignment: root.isRemoteMessage ? Qt.AlignLeft : Qt.AlignRight
-                    spacing: Utils.getSizeWithScreenRatio(8)
+                    RowLayout {
+                        Layout.alignment: root.isRemoteMessage ? Qt.AlignLeft : Qt.AlignRight
+                        spacing: Utils.getSizeWithScreenRatio(8)
 
-                    Loader {
-                        active: root.isReply
-                        Layout.preferredWidth: Utils.getSizeWithScreenRatio(12)
-                        Layout.preferredHeight: Utils.getSizeWithScreenRatio(12)
-                        sourceComponent: EffectImage {
+                        EffectImage {
+                            Layout.preferredWidth: Utils.getSizeWithScreenRatio(12)
+                            Layout.preferredHeight: Utils.getSizeWithScreenRatio(12)
                             imageSource: AppIcons.reply
                             colorizationColor: DefaultStyle.main2_600
                         }
+                        Text {
+                            objectName: "chatMessageReplyLabel"
+                            text: root.replyLabel()
+                            font: Typography.p4
+                            color: DefaultStyle.main2_600
+                        }
                     }
-                    Text {
-                        objectName: "chatMessageReplyLabel"
-                        text: root.replyLabel()
-                        font: Typography.p4
-                        color: DefaultStyle.main2_600
+                    Control.Control {
+                        id: replyPreview
+
+                        objectName: "chatMessageReplyPreview"
+                        visible: root.replyText !== ""
+                        Layout.alignment: root.isRemoteMessage ? Qt.AlignLeft : Qt.AlignRight
+                        Layout.preferredWidth: Math.min(implicitWidth, root.maxWidth - root.avatarWidth)
+                        topPadding: Utils.getSizeWithScreenRatio(12)
+                        bottomPadding: Utils.getSizeWithScreenRatio(19)
+                        leftPadding: Utils.getSizeWithScreenRatio(18)
+                        rightPadding: Utils.getSizeWithScreenRatio(18)
+                        hoverEnabled: true
+                        Accessible.role: Accessible.Button
+                        Accessible.name: replyPreviewText.text
+                        background: Rectangle {
+                            color: DefaultStyle.grey_200
+                            radius: Utils.getSizeWithScreenRatio(16)
+                        }
+                        contentItem: Text {
+                            id: replyPreviewText
+
+                            text: root.replyText
+                            font: Typography.p1
+                            color: DefaultStyle.main2_800
+                            maximumLineCount: 3
+                        }
+                        MouseArea {
+                            anchors.fill: parent
+                            cursorShape: Qt.PointingHandCursor
+                            onClicked: root.searchMessageByIdRequested(root.replyMessageId)
+                        }
                     }
                 }
-                Control.Control {
-                    id: replyPreview
-
-                    objectName: "chatMessageReplyPreview"
-                    visible: root.replyText !== ""
-                    Layout.alignment: root.isRemoteMessage ? Qt.AlignLeft : Qt.AlignRight
-                    Layout.preferredWidth: Math.min(implicitWidth, root.maxWidth - root.avatarWidth)
-                    topPadding: Utils.getSizeWithScreenRatio(12)
-                    bottomPadding: Utils.getSizeWithScreenRatio(19)
-                    leftPadding: Utils.getSizeWithScreenRatio(18)
-                    rightPadding: Utils.getSizeWithScreenRatio(18)
-                    hoverEnabled: true
-                    Accessible.role: Accessible.Button
-                    Accessible.name: replyPreviewText.text
-                    background: Rectangle {
-                        color: DefaultStyle.grey_200
-                        radius: Utils.getSizeWithScreenRatio(16)
-                    }
-                    contentItem: Text {
-                        id: replyPreviewText
-
-                        text: root.replyText
-                        font: Typography.p1
-                        color: DefaultStyle.main2_800
-                        maximumLineCount: 3
-                    }
-                    MouseArea {
-                        anchors.fill: parent
-                        cursorShape: Qt.PointingHandCursor
-                        onClicked: root.searchMessageByIdRequested(root.replyMessageId)
-                    }
+                Item {
+                    Layout.fillWidth: true
                 }
-            }
-            Item {
-                Layout.fillWidth: true
             }
         }
         RowLayout {
@@ -295,7 +296,7 @@ Control.Control {
             z: 1
             layoutDirection: root.isRemoteMessage ? Qt.LeftToRight : Qt.RightToLeft
             Layout.fillWidth: true
-            Layout.topMargin: replyPreview.visible && root.isReply ? -Utils.getSizeWithScreenRatio(20) : 0
+            Layout.topMargin: root.isReply && root.replyText !== "" ? -Utils.getSizeWithScreenRatio(20) : 0
             // The reactions bar hangs below the bubble.
             Layout.bottomMargin: reactionsBar.visible ? reactionsBar.height - Utils.getSizeWithScreenRatio(6) : 0
             spacing: 0
@@ -479,57 +480,60 @@ Control.Control {
                     }
                 }
                 // The reactions, on the side that faces the middle of the conversation.
-                Control.Control {
+                Loader {
                     id: reactionsBar
 
                     objectName: "chatMessageReactions"
-                    visible: !!root.messageCore && root.messageCore.reactionsSingleton.length > 0
+                    visible: active
+                    active: !!root.messageCore && root.messageCore.reactionsSingleton.length > 0
                     y: bubble.height - Utils.getSizeWithScreenRatio(6)
                     x: root.isRemoteMessage ? bubble.width - width : 0
-                    padding: Utils.getSizeWithScreenRatio(8)
-                    hoverEnabled: true
-                    Accessible.role: Accessible.Button
-                    Accessible.name: Utils.textOr(qsTr("chat_message_reactions_accessible_name"), "chat_message_reactions_accessible_name", "Show reactions")
-                    background: Rectangle {
-                        color: DefaultStyle.grey_100
-                        radius: Utils.getSizeWithScreenRatio(20)
-                        border.width: Utils.getSizeWithScreenRatio(2)
-                        border.color: DefaultStyle.grey_0
-                    }
-                    contentItem: Row {
-                        spacing: Utils.getSizeWithScreenRatio(6)
+                    sourceComponent: Control.Control {
+                        padding: Utils.getSizeWithScreenRatio(8)
+                        hoverEnabled: true
+                        Accessible.role: Accessible.Button
+                        Accessible.name: Utils.textOr(qsTr("chat_message_reactions_accessible_name"), "chat_message_reactions_accessible_name", "Show reactions")
+                        background: Rectangle {
+                            color: DefaultStyle.grey_100
+                            radius: Utils.getSizeWithScreenRatio(20)
+                            border.width: Utils.getSizeWithScreenRatio(2)
+                            border.color: DefaultStyle.grey_0
+                        }
+                        contentItem: Row {
+                            spacing: Utils.getSizeWithScreenRatio(6)
 
-                        Repeater {
-                            model: root.messageCore ? root.messageCore.reactionsSingleton : []
+                            Repeater {
+                                model: root.messageCore ? root.messageCore.reactionsSingleton : []
 
-                            delegate: Row {
-                                required property var modelData
+                                delegate: Row {
+                                    required property var modelData
 
-                                spacing: Utils.getSizeWithScreenRatio(2)
+                                    spacing: Utils.getSizeWithScreenRatio(2)
 
-                                Text {
-                                    objectName: "chatMessageReactionBody"
-                                    // A peer's reaction is its text, never markup.
-                                    text: UtilsCpp.encodeEmojiToQmlRichFormat(String(modelData.body ?? ""))
-                                    textFormat: Text.PlainText
-                                    font.family: DefaultStyle.defaultFont
-                                    font.pixelSize: 15
-                                }
-                                Text {
-                                    objectName: "chatMessageReactionCount"
-                                    visible: modelData.count > 1
-                                    anchors.bottom: parent.bottom
-                                    text: String(modelData.count)
-                                    font: Typography.p4
-                                    color: DefaultStyle.main2_700
+                                    Text {
+                                        objectName: "chatMessageReactionBody"
+                                        // A peer's reaction is its text, never markup.
+                                        text: UtilsCpp.encodeEmojiToQmlRichFormat(String(modelData.body ?? ""))
+                                        textFormat: Text.PlainText
+                                        font.family: DefaultStyle.defaultFont
+                                        font.pixelSize: 15
+                                    }
+                                    Text {
+                                        objectName: "chatMessageReactionCount"
+                                        visible: modelData.count > 1
+                                        anchors.bottom: parent.bottom
+                                        text: String(modelData.count)
+                                        font: Typography.p4
+                                        color: DefaultStyle.main2_700
+                                    }
                                 }
                             }
                         }
-                    }
-                    MouseArea {
-                        anchors.fill: parent
-                        cursorShape: Qt.PointingHandCursor
-                        onClicked: root.showReactionsForMessageRequested()
+                        MouseArea {
+                            anchors.fill: parent
+                            cursorShape: Qt.PointingHandCursor
+                            onClicked: root.showReactionsForMessageRequested()
+                        }
                     }
                 }
                 // The focus ring goes round the bubble and its reactions.

@@ -372,6 +372,44 @@ private slots:
         QCOMPARE(textAtRow(0), u"page line 44"_s);
     }
 
+    // However far back the user pages, the list holds rows only near the view, and a bubble
+    // holds no menu, reaction row or picker content until one is opened: a long history costs
+    // the rows on screen, not one whole bubble per message.
+    void longHistoryKeepsRowsLight() {
+        m_window->setProperty("listHeight", 400);
+        const int total = 120;
+        for (int i = 0; i < total; ++i)
+            appendMessage({u"history line %1"_s.arg(i), i % 3 == 0});
+        show(m_room);
+        QQuickItem *view = list();
+        for (int page = 0; page < total / 20 + 2 && count(view) < total; ++page) {
+            const int before = count(view);
+            QMetaObject::invokeMethod(view, "positionViewAtEnd");
+            QTRY_VERIFY(count(view) > before);
+        }
+        QTRY_COMPARE(count(view), total);
+        QMetaObject::invokeMethod(view, "positionViewAtEnd");
+        QTRY_COMPARE(textAtRow(total - 1), u"history line 0"_s);
+        auto madeRows = [&] {
+            QList<QQuickItem *> rows;
+            collect(view, u"chatMessageRow"_s, rows);
+            return rows;
+        };
+        QTRY_VERIFY2(madeRows().size() < 40, qPrintable(QString::number(madeRows().size())));
+        QVERIFY(!madeRows().isEmpty());
+        for (QQuickItem *r : madeRows()) {
+            QQuickItem *bubble = bubbleIn(r);
+            QVERIFY(bubble);
+            for (const char *popup : {"optionsMenu", "reactionsPopup"}) {
+                // Made only while the bubble is hovered or focused, and then without its content.
+                QObject *made = bubble->property(popup).value<QObject *>();
+                QObject *content = made ? made->property("contentItem").value<QObject *>() : nullptr;
+                QVERIFY(!content || (content->inherits("QQuickLoader") && !content->property("item").value<QObject *>()));
+            }
+            QVERIFY(!bubble->property("moreEmojisPopup").value<QObject *>());
+        }
+    }
+
     // The user's own message, sent while scrolled up, comes into view at the bottom; a message
     // received while scrolled up leaves the view where it is and raises the badge.
     void ownSendScrollsReceivedRaisesBadge() {

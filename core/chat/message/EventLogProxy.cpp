@@ -134,7 +134,8 @@ QSharedPointer<EventLogCore> EventLogProxy::getEventCoreAtIndex(int index) const
     const int row = toListRow(index);
     if (row < 0 || row >= m_list->rowCount())
         return nullptr;
-    return m_list->getSharedList<EventLogCore>().value(row);
+    // One row, not the whole history cast into a new list: the list asks for a row per bubble.
+    return m_list->getAt(row).objectCast<EventLogCore>();
 }
 
 EventLogGui *EventLogProxy::getEventAtIndex(int index) const {

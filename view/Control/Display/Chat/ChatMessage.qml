@@ -42,12 +42,13 @@ Control.Control {
     readonly property bool onlyEmojis: !isRetracted && contents.isOnlyEmojis
     readonly property string fromName: messageCore ? UtilsCpp.maskPhone(messageCore.fromName, SettingsCpp.privacyMode) : ""
     readonly property string timeText: messageCore ? UtilsCpp.formatDate(messageCore.timestamp, true, false, "dd/MM") : ""
-    readonly property bool actionsShown: hovered || activeFocus || optionsButton.hovered || optionsButton.activeFocus
-                                         || optionsButton.popup.visible || reactionButton.hovered || reactionButton.activeFocus
-                                         || reactionButton.popup.visible
-    readonly property alias optionsMenu: optionsButton.popup
-    readonly property alias reactionsPopup: reactionButton.popup
-    readonly property alias moreEmojisPopup: moreEmojisButton.popup
+    readonly property bool actionsShown: hovered || activeFocus || (!!actionsLoader.item && actionsLoader.item.engaged)
+    // The buttons beside the bubble and their popups exist only from the moment they are first
+    // shown (or a menu is asked for) until nothing shows them any more.
+    property bool actionsWanted: false
+    readonly property var optionsMenu: actionsLoader.item ? actionsLoader.item.optionsMenu : null
+    readonly property var reactionsPopup: actionsLoader.item ? actionsLoader.item.reactionsPopup : null
+    readonly property var moreEmojisPopup: actionsLoader.item ? actionsLoader.item.moreEmojisPopup : null
     readonly property alias contentView: contents
     readonly property alias highlightOpacity: highlightOverlay.opacity
     property bool menuHadFocus: false
@@ -75,9 +76,15 @@ Control.Control {
             openOptionsMenu(false)
     }
     function openOptionsMenu(withKeyboard: bool): void {
-        optionsButton.openedWithKeyboard = withKeyboard
+        actionsWanted = true
         menuOpenedFromMessage = withKeyboard
-        optionsButton.open()
+        actionsLoader.item.openOptions(withKeyboard)
+    }
+    // Later, not at once: the pointer passing from the bubble to a button leaves one before it
+    // enters the other.
+    function releaseActions(): void {
+        if (!actionsShown)
+            actionsWanted = false
     }
     function react(emoji: string): void {
         if (!messageCore)
@@ -149,6 +156,12 @@ Control.Control {
     Accessible.name: accessibleText()
 
     onRequestAutoPlayVoiceRecording: contents.requestAutoPlayVoiceRecording()
+    onActionsShownChanged: {
+        if (actionsShown)
+            actionsWanted = true
+        else
+            Qt.callLater(releaseActions)
+    }
     Keys.onPressed: event => {
         if (event.key === Qt.Key_Menu || (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier))) {
             openOptionsMenu(true)
@@ -192,11 +205,15 @@ Control.Control {
             Layout.leftMargin: root.showAvatar ? root.avatarWidth + Utils.getSizeWithScreenRatio(9) : 0
             spacing: Utils.getSizeWithScreenRatio(8)
 
-            EffectImage {
+            // Icons are made only where they show: a bubble is made for every row that scrolls in.
+            Loader {
+                active: root.isForward
                 Layout.preferredWidth: Utils.getSizeWithScreenRatio(12)
                 Layout.preferredHeight: Utils.getSizeWithScreenRatio(12)
-                imageSource: AppIcons.forward
-                colorizationColor: DefaultStyle.main2_500_main
+                sourceComponent: EffectImage {
+                    imageSource: AppIcons.forward
+                    colorizationColor: DefaultStyle.main2_500_main
+                }
             }
             Text {
                 text: Utils.textOr(qsTr("chat_message_forwarded"), "chat_message_forwarded", "Forwarded")
@@ -204,69 +221,73 @@ Control.Control {
                 color: DefaultStyle.main2_600
             }
         }
-        RowLayout {
+        // Made only for a reply, as the other parts a few messages have.
+        Loader {
             objectName: "chatMessageReplyHeader"
             visible: root.isReply
-            layoutDirection: root.isRemoteMessage ? Qt.LeftToRight : Qt.RightToLeft
+            active: root.isReply
             Layout.fillWidth: true
             Layout.leftMargin: root.showAvatar ? root.avatarWidth + Utils.getSizeWithScreenRatio(9) : 0
-            spacing: 0
+            sourceComponent: RowLayout {
+                layoutDirection: root.isRemoteMessage ? Qt.LeftToRight : Qt.RightToLeft
+                spacing: 0
 
-            ColumnLayout {
-                spacing: Utils.getSizeWithScreenRatio(5)
+                ColumnLayout {
+                    spacing: Utils.getSizeWithScreenRatio(5)
 
-                RowLayout {
-                    Layout.alignment: root.isRemoteMessage ? Qt.AlignLeft : Qt.AlignRight
-                    spacing: Utils.getSizeWithScreenRatio(8)
+                    RowLayout {
+                        Layout.alignment: root.isRemoteMessage ? Qt.AlignLeft : Qt.AlignRight
+                        spacing: Utils.getSizeWithScreenRatio(8)
 
-                    EffectImage {
-                        Layout.preferredWidth: Utils.getSizeWithScreenRatio(12)
-                        Layout.preferredHeight: Utils.getSizeWithScreenRatio(12)
-                        imageSource: AppIcons.reply
-                        colorizationColor: DefaultStyle.main2_600
+                        EffectImage {
+                            Layout.preferredWidth: Utils.getSizeWithScreenRatio(12)
+                            Layout.preferredHeight: Utils.getSizeWithScreenRatio(12)
+                            imageSource: AppIcons.reply
+                            colorizationColor: DefaultStyle.main2_600
+                        }
+                        Text {
+                            objectName: "chatMessageReplyLabel"
+                            text: root.replyLabel()
+                            font: Typography.p4
+                            color: DefaultStyle.main2_600
+                        }
                     }
-                    Text {
-                        objectName: "chatMessageReplyLabel"
-                        text: root.replyLabel()
-                        font: Typography.p4
-                        color: DefaultStyle.main2_600
+                    Control.Control {
+                        id: replyPreview
+
+                        objectName: "chatMessageReplyPreview"
+                        visible: root.replyText !== ""
+                        Layout.alignment: root.isRemoteMessage ? Qt.AlignLeft : Qt.AlignRight
+                        Layout.preferredWidth: Math.min(implicitWidth, root.maxWidth - root.avatarWidth)
+                        topPadding: Utils.getSizeWithScreenRatio(12)
+                        bottomPadding: Utils.getSizeWithScreenRatio(19)
+                        leftPadding: Utils.getSizeWithScreenRatio(18)
+                        rightPadding: Utils.getSizeWithScreenRatio(18)
+                        hoverEnabled: true
+                        Accessible.role: Accessible.Button
+                        Accessible.name: replyPreviewText.text
+                        background: Rectangle {
+                            color: DefaultStyle.grey_200
+                            radius: Utils.getSizeWithScreenRatio(16)
+                        }
+                        contentItem: Text {
+                            id: replyPreviewText
+
+                            text: root.replyText
+                            font: Typography.p1
+                            color: DefaultStyle.main2_800
+                            maximumLineCount: 3
+                        }
+                        MouseArea {
+                            anchors.fill: parent
+                            cursorShape: Qt.PointingHandCursor
+                            onClicked: root.searchMessageByIdRequested(root.replyMessageId)
+                        }
                     }
                 }
-                Control.Control {
-                    id: replyPreview
-
-                    objectName: "chatMessageReplyPreview"
-                    visible: root.replyText !== ""
-                    Layout.alignment: root.isRemoteMessage ? Qt.AlignLeft : Qt.AlignRight
-                    Layout.preferredWidth: Math.min(implicitWidth, root.maxWidth - root.avatarWidth)
-                    topPadding: Utils.getSizeWithScreenRatio(12)
-                    bottomPadding: Utils.getSizeWithScreenRatio(19)
-                    leftPadding: Utils.getSizeWithScreenRatio(18)
-                    rightPadding: Utils.getSizeWithScreenRatio(18)
-                    hoverEnabled: true
-                    Accessible.role: Accessible.Button
-                    Accessible.name: replyPreviewText.text
-                    background: Rectangle {
-                        color: DefaultStyle.grey_200
-                        radius: Utils.getSizeWithScreenRatio(16)
-                    }
-                    contentItem: Text {
-                        id: replyPreviewText
-
-                        text: root.replyText
-                        font: Typography.p1
-                        color: DefaultStyle.main2_800
-                        maximumLineCount: 3
-                    }
-                    MouseArea {
-                        anchors.fill: parent
-                        cursorShape: Qt.PointingHandCursor
-                        onClicked: root.searchMessageByIdRequested(root.replyMessageId)
-                    }
+                Item {
+                    Layout.fillWidth: true
                 }
-            }
-            Item {
-                Layout.fillWidth: true
             }
         }
         RowLayout {
@@ -275,20 +296,21 @@ Control.Control {
             z: 1
             layoutDirection: root.isRemoteMessage ? Qt.LeftToRight : Qt.RightToLeft
             Layout.fillWidth: true
-            Layout.topMargin: replyPreview.visible && root.isReply ? -Utils.getSizeWithScreenRatio(20) : 0
+            Layout.topMargin: root.isReply && root.replyText !== "" ? -Utils.getSizeWithScreenRatio(20) : 0
             // The reactions bar hangs below the bubble.
             Layout.bottomMargin: reactionsBar.visible ? reactionsBar.height - Utils.getSizeWithScreenRatio(6) : 0
             spacing: 0
 
-            Avatar {
-                id: avatar
-
+            Loader {
                 objectName: "chatMessageAvatar"
                 visible: root.showAvatar
+                active: root.showAvatar
                 Layout.alignment: Qt.AlignTop
                 Layout.preferredWidth: root.showAvatar ? 26 : 0
                 Layout.preferredHeight: 26
-                _address: root.messageCore ? root.messageCore.fromAddress : ""
+                sourceComponent: Avatar {
+                    _address: root.messageCore ? root.messageCore.fromAddress : ""
+                }
             }
             Item {
                 id: bubbleContainer
@@ -386,6 +408,8 @@ Control.Control {
                             spacing: Utils.getSizeWithScreenRatio(7)
 
                             RowLayout {
+                                id: ephemeralRow
+
                                 visible: !!root.messageCore && root.messageCore.isEphemeral
                                 spacing: Utils.getSizeWithScreenRatio(3)
 
@@ -395,11 +419,14 @@ Control.Control {
                                     font: Typography.p3
                                     color: DefaultStyle.main2_500_main
                                 }
-                                EffectImage {
+                                Loader {
+                                    active: ephemeralRow.visible
                                     Layout.preferredWidth: 14
                                     Layout.preferredHeight: 14
-                                    imageSource: AppIcons.clockCountDown
-                                    colorizationColor: DefaultStyle.main2_500_main
+                                    sourceComponent: EffectImage {
+                                        imageSource: AppIcons.clockCountDown
+                                        colorizationColor: DefaultStyle.main2_500_main
+                                    }
                                 }
                             }
                             RowLayout {
@@ -425,21 +452,27 @@ Control.Control {
                                     Layout.preferredWidth: visible ? 14 : 0
                                     Layout.preferredHeight: visible ? 14 : 0
 
-                                    EffectImage {
-                                        objectName: "chatMessageDeliveryIcon"
+                                    Loader {
+                                        readonly property url icon: parent.visible ? root.deliveryIcon(root.msgState) : ""
+
                                         anchors.fill: parent
-                                        visible: String(imageSource) !== ""
-                                        imageSource: root.deliveryIcon(root.msgState)
-                                        colorizationColor: DefaultStyle.main2_900
+                                        active: String(icon) !== ""
+                                        sourceComponent: EffectImage {
+                                            objectName: "chatMessageDeliveryIcon"
+                                            imageSource: parent.icon
+                                            colorizationColor: DefaultStyle.main2_900
+                                        }
                                     }
-                                    BusyIndicator {
-                                        objectName: "chatMessageSending"
+                                    Loader {
                                         anchors.fill: parent
-                                        visible: root.msgState === TavrelEnums.ChatMessageState.StateInProgress
-                                                 || root.msgState === TavrelEnums.ChatMessageState.StateFileTransferInProgress
-                                        indicatorWidth: 14
-                                        indicatorHeight: 14
-                                        indicatorColor: DefaultStyle.main2_900
+                                        active: parent.visible && (root.msgState === TavrelEnums.ChatMessageState.StateInProgress
+                                                                   || root.msgState === TavrelEnums.ChatMessageState.StateFileTransferInProgress)
+                                        sourceComponent: BusyIndicator {
+                                            objectName: "chatMessageSending"
+                                            indicatorWidth: 14
+                                            indicatorHeight: 14
+                                            indicatorColor: DefaultStyle.main2_900
+                                        }
                                     }
                                 }
                             }
@@ -447,57 +480,60 @@ Control.Control {
                     }
                 }
                 // The reactions, on the side that faces the middle of the conversation.
-                Control.Control {
+                Loader {
                     id: reactionsBar
 
                     objectName: "chatMessageReactions"
-                    visible: !!root.messageCore && root.messageCore.reactionsSingleton.length > 0
+                    visible: active
+                    active: !!root.messageCore && root.messageCore.reactionsSingleton.length > 0
                     y: bubble.height - Utils.getSizeWithScreenRatio(6)
                     x: root.isRemoteMessage ? bubble.width - width : 0
-                    padding: Utils.getSizeWithScreenRatio(8)
-                    hoverEnabled: true
-                    Accessible.role: Accessible.Button
-                    Accessible.name: Utils.textOr(qsTr("chat_message_reactions_accessible_name"), "chat_message_reactions_accessible_name", "Show reactions")
-                    background: Rectangle {
-                        color: DefaultStyle.grey_100
-                        radius: Utils.getSizeWithScreenRatio(20)
-                        border.width: Utils.getSizeWithScreenRatio(2)
-                        border.color: DefaultStyle.grey_0
-                    }
-                    contentItem: Row {
-                        spacing: Utils.getSizeWithScreenRatio(6)
+                    sourceComponent: Control.Control {
+                        padding: Utils.getSizeWithScreenRatio(8)
+                        hoverEnabled: true
+                        Accessible.role: Accessible.Button
+                        Accessible.name: Utils.textOr(qsTr("chat_message_reactions_accessible_name"), "chat_message_reactions_accessible_name", "Show reactions")
+                        background: Rectangle {
+                            color: DefaultStyle.grey_100
+                            radius: Utils.getSizeWithScreenRatio(20)
+                            border.width: Utils.getSizeWithScreenRatio(2)
+                            border.color: DefaultStyle.grey_0
+                        }
+                        contentItem: Row {
+                            spacing: Utils.getSizeWithScreenRatio(6)
 
-                        Repeater {
-                            model: root.messageCore ? root.messageCore.reactionsSingleton : []
+                            Repeater {
+                                model: root.messageCore ? root.messageCore.reactionsSingleton : []
 
-                            delegate: Row {
-                                required property var modelData
+                                delegate: Row {
+                                    required property var modelData
 
-                                spacing: Utils.getSizeWithScreenRatio(2)
+                                    spacing: Utils.getSizeWithScreenRatio(2)
 
-                                Text {
-                                    objectName: "chatMessageReactionBody"
-                                    // A peer's reaction is its text, never markup.
-                                    text: UtilsCpp.encodeEmojiToQmlRichFormat(String(modelData.body ?? ""))
-                                    textFormat: Text.PlainText
-                                    font.family: DefaultStyle.defaultFont
-                                    font.pixelSize: 15
-                                }
-                                Text {
-                                    objectName: "chatMessageReactionCount"
-                                    visible: modelData.count > 1
-                                    anchors.bottom: parent.bottom
-                                    text: String(modelData.count)
-                                    font: Typography.p4
-                                    color: DefaultStyle.main2_700
+                                    Text {
+                                        objectName: "chatMessageReactionBody"
+                                        // A peer's reaction is its text, never markup.
+                                        text: UtilsCpp.encodeEmojiToQmlRichFormat(String(modelData.body ?? ""))
+                                        textFormat: Text.PlainText
+                                        font.family: DefaultStyle.defaultFont
+                                        font.pixelSize: 15
+                                    }
+                                    Text {
+                                        objectName: "chatMessageReactionCount"
+                                        visible: modelData.count > 1
+                                        anchors.bottom: parent.bottom
+                                        text: String(modelData.count)
+                                        font: Typography.p4
+                                        color: DefaultStyle.main2_700
+                                    }
                                 }
                             }
                         }
-                    }
-                    MouseArea {
-                        anchors.fill: parent
-                        cursorShape: Qt.PointingHandCursor
-                        onClicked: root.showReactionsForMessageRequested()
+                        MouseArea {
+                            anchors.fill: parent
+                            cursorShape: Qt.PointingHandCursor
+                            onClicked: root.showReactionsForMessageRequested()
+                        }
                     }
                 }
                 // The focus ring goes round the bubble and its reactions.
@@ -514,40 +550,76 @@ Control.Control {
                     border.color: DefaultStyle.main2_900
                 }
             }
-            RowLayout {
-                objectName: "chatMessageActions"
+            // The options and reaction buttons, made while they are wanted (see actionsWanted).
+            Loader {
+                id: actionsLoader
+
+                objectName: "chatMessageActionsLoader"
+                // The room of the buttons whether they are made or not: the bubble never moves.
                 Layout.leftMargin: Utils.getSizeWithScreenRatio(8)
                 Layout.rightMargin: Utils.getSizeWithScreenRatio(8)
                 Layout.alignment: Qt.AlignVCenter
-                layoutDirection: root.isRemoteMessage ? Qt.LeftToRight : Qt.RightToLeft
-                spacing: Utils.getSizeWithScreenRatio(7)
-                opacity: root.actionsShown ? 1 : 0
+                Layout.preferredWidth: 2 * Utils.getSizeWithScreenRatio(30) + Utils.getSizeWithScreenRatio(7)
+                Layout.preferredHeight: Utils.getSizeWithScreenRatio(30)
+                active: root.actionsWanted
+                sourceComponent: actionsComponent
+            }
+            Item {
+                Layout.fillWidth: true
+            }
+        }
+    }
 
-                PopupButton {
-                    id: optionsButton
+    Component {
+        id: actionsComponent
 
-                    objectName: "chatMessageOptionsButton"
-                    enabled: root.actionsShown
-                    activeFocusOnTab: false
-                    popUpTitle: Utils.textOr(qsTr("chat_message_options_accessible_name"), "chat_message_options_accessible_name", "Message options")
-                    popup.padding: 0
-                    popup.width: Utils.getSizeWithScreenRatio(220)
-                    popup.onAboutToHide: {
-                        const focused = root.Window.activeFocusItem
-                        root.menuHadFocus = !!focused && popup.contentItem !== null
-                                            && (focused === popup.contentItem || Utils.isDescendant(focused, popup.contentItem))
-                        root.menuKeyboardDriven = optionsButton.restoreWithKeyboard
-                    }
-                    popup.onClosed: {
-                        const focused = root.Window.activeFocusItem
-                        const w = root.Window.window
-                        const focusLost = !focused || focused === optionsButton || (w && focused === w.contentItem)
-                        if (root.menuHadFocus && focusLost && (root.menuOpenedFromMessage || !optionsButton.activeFocus))
-                            root.forceActiveFocus(root.menuKeyboardDriven ? Qt.TabFocusReason : Qt.MouseFocusReason)
-                        root.menuHadFocus = false
-                        root.menuOpenedFromMessage = false
-                    }
-                    popup.contentItem: ColumnLayout {
+        RowLayout {
+            // Held while the pointer or the focus is on a button or one of the popups is open.
+            readonly property bool engaged: optionsButton.hovered || optionsButton.activeFocus || optionsButton.popup.visible
+                                            || reactionButton.hovered || reactionButton.activeFocus || reactionButton.popup.visible
+                                            || (!!moreEmojisPopup && moreEmojisPopup.visible)
+            readonly property alias optionsMenu: optionsButton.popup
+            readonly property alias reactionsPopup: reactionButton.popup
+            readonly property var moreEmojisPopup: reactionsContent.item ? reactionsContent.item.moreEmojisPopup : null
+
+            function openOptions(withKeyboard: bool): void {
+                optionsButton.openedWithKeyboard = withKeyboard
+                optionsButton.open()
+            }
+
+            objectName: "chatMessageActions"
+            layoutDirection: root.isRemoteMessage ? Qt.LeftToRight : Qt.RightToLeft
+            spacing: Utils.getSizeWithScreenRatio(7)
+            opacity: root.actionsShown ? 1 : 0
+
+            PopupButton {
+                id: optionsButton
+
+                objectName: "chatMessageOptionsButton"
+                enabled: root.actionsShown
+                activeFocusOnTab: false
+                popUpTitle: Utils.textOr(qsTr("chat_message_options_accessible_name"), "chat_message_options_accessible_name", "Message options")
+                popup.padding: 0
+                popup.width: Utils.getSizeWithScreenRatio(220)
+                popup.onAboutToHide: {
+                    const focused = root.Window.activeFocusItem
+                    root.menuHadFocus = !!focused && popup.contentItem !== null
+                                        && (focused === popup.contentItem || Utils.isDescendant(focused, popup.contentItem))
+                    root.menuKeyboardDriven = optionsButton.restoreWithKeyboard
+                }
+                popup.onClosed: {
+                    const focused = root.Window.activeFocusItem
+                    const w = root.Window.window
+                    // The loader of the buttons is a focus scope: a closing popup may leave the focus on it.
+                    const focusLost = !focused || focused === optionsButton || focused === actionsLoader || (w && focused === w.contentItem)
+                    if (root.menuHadFocus && focusLost && (root.menuOpenedFromMessage || !optionsButton.activeFocus))
+                        root.forceActiveFocus(root.menuKeyboardDriven ? Qt.TabFocusReason : Qt.MouseFocusReason)
+                    root.menuHadFocus = false
+                    root.menuOpenedFromMessage = false
+                }
+                popup.contentItem: OnDemandPopupContent {
+                    popup: optionsButton.popup
+                    sourceComponent: ColumnLayout {
                         spacing: 0
 
                         IconLabelButton {
@@ -659,17 +731,26 @@ Control.Control {
                         }
                     }
                 }
-                PopupButton {
-                    id: reactionButton
+            }
+            PopupButton {
+                id: reactionButton
 
-                    objectName: "chatMessageReactButton"
-                    enabled: root.actionsShown
-                    activeFocusOnTab: false
-                    style: ButtonStyle.noBackground
-                    icon.source: AppIcons.smiley
-                    popUpTitle: Utils.textOr(qsTr("chat_message_react_accessible_name"), "chat_message_react_accessible_name", "React")
-                    popup.padding: Utils.getSizeWithScreenRatio(5)
-                    popup.contentItem: RowLayout {
+                objectName: "chatMessageReactButton"
+                enabled: root.actionsShown
+                activeFocusOnTab: false
+                style: ButtonStyle.noBackground
+                icon.source: AppIcons.smiley
+                popUpTitle: Utils.textOr(qsTr("chat_message_react_accessible_name"), "chat_message_react_accessible_name", "React")
+                popup.padding: Utils.getSizeWithScreenRatio(5)
+                popup.contentItem: OnDemandPopupContent {
+                    id: reactionsContent
+
+                    popup: reactionButton.popup
+                    // The picker's popup goes with the row that holds its button.
+                    held: !!item && item.moreEmojisPopup.visible
+                    sourceComponent: RowLayout {
+                        readonly property alias moreEmojisPopup: moreEmojisButton.popup
+
                         spacing: Utils.getSizeWithScreenRatio(5)
 
                         Repeater {
@@ -710,24 +791,29 @@ Control.Control {
                             popupBackgroundColor: "#ffffff"
                             popup.width: Utils.getSizeWithScreenRatio(393)
                             popup.height: Utils.getSizeWithScreenRatio(291)
-                            popup.contentItem: EmojiPicker {
-                                id: reactionEmojiPicker
-                                objectName: "chatMessageEmojiPicker"
-                                onEmojiClicked: emoji => {
-                                    root.react(emoji)
-                                    moreEmojisButton.close()
-                                    reactionButton.close()
+                            // Made for each opening, so each starts from the categories.
+                            popup.contentItem: OnDemandPopupContent {
+                                id: pickerContent
+
+                                objectName: "chatMessageEmojiPickerContent"
+                                popup: moreEmojisButton.popup
+                                sourceComponent: EmojiPicker {
+                                    objectName: "chatMessageEmojiPicker"
+                                    onEmojiClicked: emoji => {
+                                        root.react(emoji)
+                                        moreEmojisButton.close()
+                                        reactionButton.close()
+                                    }
                                 }
                             }
-                            // Typing starts a search at once; each opening starts from the categories.
-                            popup.onOpened: reactionEmojiPicker.forceActiveFocus()
-                            popup.onClosed: reactionEmojiPicker.clearSearchField()
+                            // Typing starts a search at once.
+                            popup.onOpened: {
+                                if (pickerContent.item)
+                                    pickerContent.item.forceActiveFocus()
+                            }
                         }
                     }
                 }
-            }
-            Item {
-                Layout.fillWidth: true
             }
         }
     }

@@ -29,6 +29,10 @@ ListView {
     readonly property int tabStopIndex: focusedMessageIndex >= 0 && focusedMessageIndex < count ? focusedMessageIndex : newestMessageIndex
     property string filterText: ""
     property bool searchForward: true
+    // Whether the rows are taller than the list. Kept by hand, not bound to contentHeight: the
+    // footer's positioning and its margin follow it, and both change contentHeight in turn. The
+    // footer's own height is left out, so its margin cannot flip it back and forth.
+    property bool rowsOverflow: false
     readonly property alias eventLogProxy: eventLogProxy
     readonly property alias deletionDialog: messageDeletionDialog
     readonly property alias scrollToNewestButton: scrollToNewestButton
@@ -83,6 +87,11 @@ ListView {
         const title = Utils.textOr(qsTr("popup_info_find_message_title"), "popup_info_find_message_title", "Find message")
         UtilsCpp.showInformationPopup(title, text, false, root.containingWindow)
     }
+    function updateRowsOverflow(): void {
+        const overflow = contentHeight - (footerItem ? footerItem.height : 0) > height
+        if (overflow !== rowsOverflow)
+            rowsOverflow = overflow
+    }
     function rowAtContentPosition(): int {
         return indexAt(contentX + 1, contentY + 1)
     }
@@ -99,7 +108,7 @@ ListView {
     Accessible.role: Accessible.List
     Accessible.name: Utils.textOr(qsTr("chat_messages_list_accessible_name"), "chat_messages_list_accessible_name", "Messages")
     headerPositioning: ListView.OverlayHeader
-    footerPositioning: contentHeight > height ? ListView.InlineFooter : ListView.PullBackFooter
+    footerPositioning: rowsOverflow ? ListView.InlineFooter : ListView.PullBackFooter
 
     model: EventLogProxy {
         id: eventLogProxy
@@ -146,6 +155,8 @@ ListView {
     }
 
     onCountChanged: updateNewestMessageIndex()
+    onContentHeightChanged: Qt.callLater(updateRowsOverflow)
+    onHeightChanged: Qt.callLater(updateRowsOverflow)
     onAtYBeginningChanged: {
         if (atYBeginning && count > 0 && !loading)
             eventLogProxy.displayMore()
@@ -355,7 +366,7 @@ ListView {
     // Whether the conversation is end-to-end encrypted, above the oldest row.
     footer: Item {
         readonly property bool shown: !!root.chat && !root.loading
-        readonly property real topMargin: Utils.getSizeWithScreenRatio(root.contentHeight > root.height ? 30 : 50)
+        readonly property real topMargin: Utils.getSizeWithScreenRatio(root.rowsOverflow ? 30 : 50)
 
         objectName: "chatEncryptionFooter"
         width: root.width

@@ -12,13 +12,18 @@ Rectangle {
 
     color: DefaultStyle.grey_1000
 
-    EffectImage {
-        objectName: "videoPlayIcon"
+    // Every bubble holds this view, hidden unless its message is one video: the icon is made
+    // only where it shows.
+    Loader {
         anchors.centerIn: parent
         width: Utils.getSizeWithScreenRatio(24)
         height: width
-        imageSource: AppIcons.playFill
-        colorizationColor: DefaultStyle.main2_900
+        active: root.visible
+        sourceComponent: EffectImage {
+            objectName: "videoPlayIcon"
+            imageSource: AppIcons.playFill
+            colorizationColor: DefaultStyle.main2_900
+        }
     }
     MouseArea {
         objectName: "videoFileViewMouseArea"

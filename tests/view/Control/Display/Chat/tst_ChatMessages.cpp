@@ -372,6 +372,44 @@ private slots:
         QCOMPARE(textAtRow(0), u"page line 44"_s);
     }
 
+    // However far back the user pages, the list holds rows only near the view, and a bubble
+    // holds no menu, reaction row or picker content until one is opened: a long history costs
+    // the rows on screen, not one whole bubble per message.
+    void longHistoryKeepsRowsLight() {
+        m_window->setProperty("listHeight", 400);
+        const int total = 120;
+        for (int i = 0; i < total; ++i)
+            appendMessage({u"history line %1"_s.arg(i), i % 3 == 0});
+        show(m_room);
+        QQuickItem *view = list();
+        for (int page = 0; page < total / 20 + 2 && count(view) < total; ++page) {
+            const int before = count(view);
+            QMetaObject::invokeMethod(view, "positionViewAtEnd");
+            QTRY_VERIFY(count(view) > before);
+        }
+        QTRY_COMPARE(count(view), total);
+        QMetaObject::invokeMethod(view, "positionViewAtEnd");
+        QTRY_COMPARE(textAtRow(total - 1), u"history line 0"_s);
+        auto madeRows = [&] {
+            QList<QQuickItem *> rows;
+            collect(view, u"chatMessageRow"_s, rows);
+            return rows;
+        };
+        QTRY_VERIFY2(madeRows().size() < 40, qPrintable(QString::number(madeRows().size())));
+        QVERIFY(!madeRows().isEmpty());
+        for (QQuickItem *r : madeRows()) {
+            QQuickItem *bubble = bubbleIn(r);
+            QVERIFY(bubble);
+            for (const char *popup : {"optionsMenu", "reactionsPopup"}) {
+                // Made only while the bubble is hovered or focused, and then without its content.
+                QObject *made = bubble->property(popup).value<QObject *>();
+                QObject *content = made ? made->property("contentItem").value<QObject *>() : nullptr;
+                QVERIFY(!content || (content->inherits("QQuickLoader") && !content->property("item").value<QObject *>()));
+            }
+            QVERIFY(!bubble->property("moreEmojisPopup").value<QObject *>());
+        }
+    }
+
     // The user's own message, sent while scrolled up, comes into view at the bottom; a message
     // received while scrolled up leaves the view where it is and raises the badge.
     void ownSendScrollsReceivedRaisesBadge() {
@@ -429,8 +467,10 @@ private slots:
         show(m_room);
         QQuickItem *bubble = nullptr;
         QTRY_VERIFY((bubble = retractedBefore ? retractedBubble() : bubbleOf(u"delete me"_s)));
-        QObject *menu = bubble->property("optionsMenu").value<QObject *>();
         click(bubble, Qt::RightButton);
+        // The menu is made when it is asked for.
+        QObject *menu = nullptr;
+        QTRY_VERIFY((menu = bubble->property("optionsMenu").value<QObject *>()));
         QTRY_VERIFY(menu->property("opened").toBool());
         // Retracted: Reply, Copy and Forward are gone from the menu.
         for (const char *entry : {"chatMessageReply", "chatMessageCopy", "chatMessageForward"})
@@ -845,36 +885,54 @@ private slots:
         bubble->forceActiveFocus(Qt::TabFocusReason);
         QTRY_VERIFY(bubble->hasActiveFocus());
         click(find(bubble, u"chatMessageReactButton"_s));
-        auto *reactions = bubble->property("reactionsPopup").value<QObject *>();
+        // Popups that nothing shows any more are let go of with the buttons beside the bubble.
+        QPointer<QObject> reactions = bubble->property("reactionsPopup").value<QObject *>();
+        QVERIFY(reactions);
         QTRY_VERIFY(reactions->property("opened").toBool());
         click(find(reactions->property("contentItem").value<QQuickItem *>(), u"chatMessageMoreEmojis"_s));
-        auto *more = bubble->property("moreEmojisPopup").value<QObject *>();
+        QPointer<QObject> more = bubble->property("moreEmojisPopup").value<QObject *>();
+        QVERIFY(more);
         QTRY_VERIFY(more->property("opened").toBool());
-        auto *picker = more->property("contentItem").value<QQuickItem *>();
+        // Made for this opening.
+        QPointer<QQuickItem> picker = find(more->property("contentItem").value<QQuickItem *>(), u"chatMessageEmojiPicker"_s);
         QVERIFY(picker);
-        QCOMPARE(picker->objectName(), u"chatMessageEmojiPicker"_s);
         QTRY_VERIFY(picker->hasActiveFocus());
         QCOMPARE(more->property("width").toReal(), evalIn(picker, u"Utils.getSizeWithScreenRatio(393)"_s).toReal());
 
-        // The first emoji of the first category, in reading order.
-        QList<QQuickItem *> cells;
-        QTRY_VERIFY((cells.clear(), collect(picker, u"emojiCell"_s, cells), !cells.isEmpty()));
-        QQuickItem *cell = *std::min_element(cells.begin(), cells.end(), [](QQuickItem *a, QQuickItem *b) {
-            const QPointF pa = a->mapToScene({}), pb = b->mapToScene({});
-            return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();
-        });
+        // The first emoji of the first category, once the picker is laid out as the user sees it:
+        // its lines settle over the first frames after it opens, and a cell taken before can end
+        // up below the list, under the skin tones.
+        QQuickItem *emojiList = find(picker, u"emojiList"_s);
+        QVERIFY(emojiList);
+        const QString first = evalIn(picker, u"cellText(categories[0], 0)"_s).toString();
+        QVERIFY(!first.isEmpty());
+        auto firstCell = [&]() -> QQuickItem * {
+            QList<QQuickItem *> cells;
+            collect(picker, u"emojiCell"_s, cells);
+            const QRectF shown = emojiList->mapRectToScene(QRectF(0, 0, emojiList->width(), emojiList->height()));
+            for (QQuickItem *cell : cells) {
+                const QRectF at = cell->mapRectToScene(QRectF(0, 0, cell->width(), cell->height()));
+                if (cell->isVisible() && cell->property("emoji").toString() == first && shown.contains(at))
+                    return cell;
+            }
+            return nullptr;
+        };
+        QQuickItem *cell = nullptr;
+        QTRY_VERIFY((cell = firstCell()));
         const QString emoji = cell->property("emoji").toString();
         QVERIFY(!emoji.isEmpty());
         if (alreadyHeld) {
             QMetaObject::invokeMethod(core, "lSendReaction", Q_ARG(QString, emoji));
             QTRY_COMPARE(bubble->property("ownReaction").toString(), emoji);
             QCOMPARE(bodiesInRoom(), QStringList{u"alice "_s + emoji});
+            // The reaction shown under the bubble moved the bubble and its popups.
+            QTRY_VERIFY((cell = firstCell()));
         } else {
             render(u"bubble-more-emojis-open"_s);
         }
         click(cell);
-        QTRY_VERIFY(!more->property("visible").toBool());
-        QTRY_VERIFY(!reactions->property("visible").toBool());
+        QTRY_VERIFY(!more || !more->property("visible").toBool());
+        QTRY_VERIFY(!reactions || !reactions->property("visible").toBool());
         if (alreadyHeld) {
             QTRY_COMPARE(bodiesInRoom(), QStringList());
             QTRY_COMPARE(bubble->property("ownReaction").toString(), QString());
@@ -883,8 +941,8 @@ private slots:
             QTRY_COMPARE(bubble->property("ownReaction").toString(), emoji);
             QTRY_VERIFY(find(bubble, u"chatMessageReactions"_s)->isVisible());
         }
-        // Opened again, the picker starts from the categories.
-        QVERIFY(!picker->property("searchMode").toBool());
+        // Closed, the picker is let go of: the next opening starts from the categories.
+        QTRY_VERIFY(picker.isNull());
     }
 
     // The bubbles in their states, in a one-to-one conversation and in a group, and the event rows.

@@ -28,7 +28,7 @@ ColumnLayout {
     readonly property alias emojiList: list
     readonly property int columns: Math.max(1, Math.round(list.width / Utils.getSizeWithScreenRatio(50)))
     // One entry per line of the list: a section title, or up to `columns` cells of a section.
-    readonly property var lines: buildLines()
+    readonly property var lines: list.width > 0 ? buildLines() : []
 
     signal emojiClicked(string emoji)
 

@@ -168,6 +168,20 @@ DemoWorld::OutOfHoursNumber DemoWorld::outOfHoursNumber(const QDateTime &now) {
     return best;
 }
 
+void DemoWorld::openDemoNumberHours(PlatformWorld &world, const QDateTime &now) {
+    const auto context = world.contexts.find(QString::fromLatin1(kDemoNumber));
+    if (context == world.contexts.end())
+        return;
+    const QTime local = now.toTimeZone(QTimeZone("America/New_York")).time();
+    // From four hours before to eight after: a demo left running for hours stays inside too.
+    const QString start = QTime((local.hour() + 20) % 24, 0).toString(u"HH:mm"_s);
+    const QString end = QTime((local.hour() + 8) % 24, 0).toString(u"HH:mm"_s);
+    QJsonObject hours = context->value(u"callingHours"_s).toObject();
+    hours.insert(u"start"_s, start);
+    hours.insert(u"end"_s, end);
+    context->insert(u"callingHours"_s, hours);
+}
+
 DemoWorld::OutOfHoursNumber DemoWorld::addOutOfHoursNumber(PlatformWorld &world, const QDateTime &now) {
     const OutOfHoursNumber chosen = outOfHoursNumber(now);
     if (chosen.number.isEmpty())

@@ -31,6 +31,13 @@ public:
     static OutOfHoursNumber addOutOfHoursNumber(PlatformWorld &world, const QDateTime &now);
     static constexpr int kCallingHoursStart = 9; // the number's calling hours, local time
     static constexpr int kCallingHoursEnd = 17;
+
+    // The number the demo has the user call (New York), with calling hours of twelve whole hours
+    // around its local time at `now` (from four hours before): the user's first call goes through at whatever hour the
+    // demo starts (the out-of-hours number above is the one that meets the guard), and what the
+    // job stories see does not depend on the hour they run at.
+    static constexpr const char *kDemoNumber = "+12125550101";
+    static void openDemoNumberHours(PlatformWorld &world, const QDateTime &now);
 };
 
 } // namespace sim

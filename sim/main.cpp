@@ -82,10 +82,8 @@ int main(int argc, char *argv[]) {
 
     sim::PlatformSim simulator;
     std::optional<sim::DemoWorld::OutOfHoursNumber> outOfHours;
-    if (parser.isSet(demo)) {
+    if (parser.isSet(demo))
         simulator.loadDemo();
-        outOfHours = sim::DemoWorld::addOutOfHoursNumber(simulator.world(), QDateTime::currentDateTimeUtc());
-    }
     if (parser.isSet(scenario)) {
         QFile file(parser.value(scenario));
         if (!file.open(QIODevice::ReadOnly)) return fail(u"cannot read %1"_s.arg(file.fileName()));
@@ -96,6 +94,12 @@ int main(int argc, char *argv[]) {
         QJsonObject object = doc.object();
         if (parser.isSet(demo) && !object.contains(u"world"_s)) object.insert(u"demo"_s, true);
         if (!simulator.loadScenario(object, &error)) return fail(u"scenario refused: %1"_s.arg(error));
+    }
+    // After a scenario, which may load the demo world afresh.
+    if (parser.isSet(demo)) {
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        sim::DemoWorld::openDemoNumberHours(simulator.world(), now);
+        outOfHours = sim::DemoWorld::addOutOfHoursNumber(simulator.world(), now);
     }
 
     sim::PlatformSim::Options options;

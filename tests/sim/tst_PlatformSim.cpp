@@ -378,6 +378,35 @@ private slots:
         QCOMPARE(context.json().value(u"dnc"_s).toBool(true), false);
     }
 
+    // Fault: the number the demo has the user call was inside its calling hours only from 08:00
+    // to 20:00 in New York, so a first call in the evening met a confirmation, and the stories
+    // of the job run failed after 20:00 there. Every quarter hour of the days: its hours hold
+    // the time there, and six hours later; they stay whole hours and the override stays.
+    void demoNumberInsideItsHours_data() { outOfHoursNumber_data(); }
+    void demoNumberInsideItsHours() {
+        QFETCH(QDate, day);
+        sim::PlatformWorld world;
+        QString error;
+        QVERIFY2(world.load(sim::DemoWorld::json(day), &error), qPrintable(error));
+        const QTimeZone newYork("America/New_York");
+        for (int quarter = 0; quarter < 24 * 4; ++quarter) {
+            const QDateTime now(day, QTime(0, 0).addSecs(quarter * 15 * 60), Qt::UTC);
+            sim::DemoWorld::openDemoNumberHours(world, now);
+            const QJsonObject hours = world.contexts.value(u"+12125550101"_s).value(u"callingHours"_s).toObject();
+            const QTime start = QTime::fromString(hours.value(u"start"_s).toString(), u"HH:mm"_s);
+            const QTime end = QTime::fromString(hours.value(u"end"_s).toString(), u"HH:mm"_s);
+            QVERIFY2(start.isValid() && end.isValid() && start.minute() == 0 && end.minute() == 0,
+                     qPrintable(QJsonDocument(hours).toJson()));
+            QVERIFY(hours.value(u"allowOverride"_s).toBool(false));
+            for (int hour = 0; hour <= 6; ++hour) {
+                const QTime local = now.addSecs(hour * 3600).toTimeZone(newYork).time();
+                const bool inside = start < end ? local >= start && local < end : local >= start || local < end;
+                QVERIFY2(inside, qPrintable(u"%1 +%2 h: %3 outside %4-%5"_s.arg(now.toString(Qt::ISODate)).arg(hour)
+                                                .arg(local.toString(), start.toString(), end.toString())));
+            }
+        }
+    }
+
     // Fault: figures and a number's history that never move however many calls are made, so
     // the phone cannot be seen refreshing them. A call counts once, when the phone first asks
     // about it after it ended; its outcome moves the connected count and the number's history.

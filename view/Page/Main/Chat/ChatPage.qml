@@ -89,7 +89,7 @@ AbstractMainPage {
     newItemIconSource: AppIcons.plusCircle
     showDefaultItem: selectedChatGui === null && showsChatList() && chatListItem !== null
                      && chatListItem.listView.count === 0 && !chatListItem.listView.loading
-                     && chatListItem.searchText === "" && !(chatView && chatView.messagesLoading)
+                     && chatListItem.searchText === "" && !(chatView && chatView.chat && chatView.messagesLoading)
 
     onNoItemButtonPressed: goToNewChat()
     onVisibleChanged: updateCurrentChat()

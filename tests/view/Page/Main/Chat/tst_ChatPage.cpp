@@ -186,6 +186,16 @@ class TestChatPage : public QObject, private SignedInAppFixture {
         QTRY_VERIFY(!shown(u"contactsBusyIndicator"_s));
         QTest::qWait(500);
     }
+    QStringList contactNames() {
+        QStringList names;
+        for (QQuickItem *row : shownAll(u"contactRow"_s))
+            for (QQuickItem *up = row; up; up = up->parentItem())
+                if (QObject *core = up->property("contactCore").value<QObject *>()) {
+                    names << core->property("fullName").toString();
+                    break;
+                }
+        return names;
+    }
     void typeSearch(const QString &text) {
         QQuickItem *bar = onPage(u"chatListItem.searchBar"_s).value<QQuickItem *>();
         QVERIFY(bar);
@@ -444,7 +454,7 @@ private slots:
         const int rooms = roomCount();
         clickShown(u"newChatButton"_s);
         expectLeftView(u"newChatItem"_s);
-        QTRY_VERIFY(contactRow(name));
+        QTRY_VERIFY2(contactRow(name), qPrintable(contactNames().join(u", "_s)));
         click(contactRow(name));
         expectLeftView(u"chatListItem"_s);
         QTRY_VERIFY(selected() && selected()->getParticipantAddress().contains(user + u"@"_s));

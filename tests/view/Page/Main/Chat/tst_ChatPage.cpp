@@ -280,6 +280,15 @@ class TestChatPage : public QObject, private SignedInAppFixture {
     bool accountHasFactory() {
         return onPage(u"!!account && account.core.conferenceFactoryAddress !== \"\""_s).toBool();
     }
+    // "Mark all as read" from the list's menu, which the entry closes. Conversations are read
+    // only while the user can see the window: it is made the active one first.
+    void markAllFromTheMenu() {
+        m_window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        clickShown(u"chatListOptionsButton"_s);
+        clickShown(u"markAllAsReadButton"_s);
+        QTRY_VERIFY(!shown(u"markAllAsReadButton"_s));
+    }
     // Back to the conversation list with no search in force.
     void backToList() {
         for (int i = 0; i < 3 && leftView() != u"chatListItem"_s; ++i)
@@ -417,20 +426,16 @@ private slots:
         const auto bob = roomWith(u"bob"_s), carol = roomWith(u"carol"_s), dave = roomWith(u"dave"_s);
         QVERIFY(bob && carol && dave);
         QTRY_VERIFY(unread(carol) > 0 && unread(dave) > 0);
-        // The conversation on screen is read as it comes: the others are the ones to mark.
         typeSearch(u"car"_s);
         QTRY_COMPARE(rowCount(), 1);
-        clickShown(u"chatListOptionsButton"_s);
-        clickShown(u"markAllAsReadButton"_s);
+        markAllFromTheMenu();
         QTRY_COMPARE(unread(carol), 0);
         waitSdkIdle();
         QVERIFY(unread(dave) > 0);
-        QTRY_VERIFY(!shown(u"markAllAsReadButton"_s));
 
         typeSearch(QString());
         QTRY_COMPARE(rowCount(), 3);
-        clickShown(u"chatListOptionsButton"_s);
-        clickShown(u"markAllAsReadButton"_s);
+        markAllFromTheMenu();
         QTRY_COMPARE(unread(dave), 0);
         QTRY_COMPARE(unread(bob), 0);
     }

@@ -283,11 +283,22 @@ class TestChatPage : public QObject, private SignedInAppFixture {
     // "Mark all as read" from the list's menu, which the entry closes. Conversations are read
     // only while the user can see the window: it is made the active one first.
     void markAllFromTheMenu() {
-        m_window->requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        QVERIFY(activate());
         clickShown(u"chatListOptionsButton"_s);
         clickShown(u"markAllAsReadButton"_s);
         QTRY_VERIFY(!shown(u"markAllAsReadButton"_s));
+        // A conversation asked while the window was not active is read once it is.
+        QVERIFY(activate());
+    }
+    // The new messages' notifications are windows of their own, which may take the activation
+    // as they show: asked again until this window keeps it.
+    bool activate() {
+        for (int i = 0; i < 5; ++i) {
+            m_window->requestActivate();
+            if (QTest::qWaitForWindowActive(m_window, 2000))
+                return true;
+        }
+        return false;
     }
     // Back to the conversation list with no search in force.
     void backToList() {

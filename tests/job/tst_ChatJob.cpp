@@ -34,6 +34,10 @@ private slots:
             qWarning().noquote() << error;
         QVERIFY2(started, qPrintable(error.left(500)));
         QVERIFY2(eventually([&] { return m_world.shown(u"dialerNumberInput"_s); }, 240000), qPrintable(m_world.diagnostics()));
+        // Numbers are checked against the platform once its session is in, which follows the
+        // registration: its first use (the line's details) says the program holds it.
+        QVERIFY2(eventually([&] { return m_world.log(u"sim-requests.log"_s).contains(u"GET /api/phone/v1/me/line"_s); }, 120000),
+                 qPrintable(m_world.log(u"sim-requests.log"_s).right(2000)));
     }
     void cleanupTestCase() { m_world.stop(); }
     void cleanup() {

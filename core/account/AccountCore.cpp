@@ -538,9 +538,14 @@ void AccountCore::onAudioVideoConferenceFactoryAddressChanged(const QString &val
         m_audioVideoConferenceFactoryAddress = value;
         emit audioVideoConferenceFactoryAddressChanged();
     }
-    // The meetings feature depends on this address: its availability is evaluated again.
-    if (const auto settings = SettingsModel::getInstance())
-        emit settings->disableMeetingsFeatureChanged();
+    // The meetings feature depends on this address: its availability is evaluated again, by the
+    // settings' handlers, which read the SDK's configuration and the account's parameters and
+    // so run in the SDK thread: the signal is emitted there, never on this thread.
+    if (m_modelConnection)
+        m_modelConnection->invokeToModel([]() {
+            if (const auto settings = SettingsModel::getInstance())
+                emit settings->disableMeetingsFeatureChanged();
+        });
 }
 
 void AccountCore::onDefaultAccountChanged(bool isDefault) {

@@ -7,7 +7,9 @@
 # window, agent mode sets the agent's availability on it (the strip says so after the call), the
 # call ends at the caller when the agent hangs up, and two calls in a row both ring; on
 # SIGTERM it says so, leaves none of the processes it printed alive and no folder behind, and
-# with --keep-logs the logs stay where it says, without the demo's secrets.
+# with --keep-logs the logs stay where it says, without the demo's secrets. With --chat, a message
+# sent from the call's conversation to the demo number reaches its chat peer, comes back
+# delivered and then read (the peer's own notifications), and the peer's reply shows.
 # The screens are read and driven over the demo program's inspection channel (app/DemoInspector.h).
 set -euo pipefail
 ROOT="$1"
@@ -32,7 +34,7 @@ fail() {
     echo "--- launcher" >&2
     cat "$OUT/launcher.out" >&2 || true
     if [ -n "${FOLDER:-}" ] && [ -d "$FOLDER" ]; then
-        for log in kamailio.log program.log sipp/number-errors.log sipp/caller.log commands.log; do
+        for log in kamailio.log program.log sipp/number-errors.log sipp/caller.log sipp/chat-errors.log commands.log; do
             echo "--- $log" >&2
             tail -40 "$FOLDER/$log" >&2 2>/dev/null || true
         done
@@ -97,7 +99,7 @@ grep -q "no display" "$OUT/nodisplay.out" || fail "no display not reported: $(ca
 # 2. Started on the X server of the test run, agent1 signed in by the launcher.
 [ -n "${DISPLAY:-}" ] || fail "the test needs the X server of scripts/test (DISPLAY)"
 export QT_QPA_PLATFORM=xcb
-"$ROOT/scripts/demo" --sign-in agent1 --keep-logs >"$OUT/launcher.out" 2>&1 &
+"$ROOT/scripts/demo" --sign-in agent1 --keep-logs --chat >"$OUT/launcher.out" 2>&1 &
 LAUNCHER=$!
 until_true 600 grep -qx ready "$OUT/launcher.out" || fail "the launcher did not get ready"
 FOLDER="$(awk '$1 == "folder" { print $2 }' "$OUT/launcher.out")"
@@ -123,7 +125,8 @@ hour_there="$(TZ="$HOURS_ZONE" date +%-H)"
 grep -q '^Voicemail drop: campaign spring-offer ' "$OUT/launcher.out" || fail "the voicemail-drop campaign is not listed"
 grep -q "^  agent1 agent1-demo-secret agent" "$OUT/launcher.out" || fail "the demo users are not printed"
 grep -q "$NUMBER" "$OUT/launcher.out" || fail "the demo number is not printed"
-for part in platform-sim kamailio sipp-number dbus-daemon gnome-keyring rururarezov; do
+grep -q '^Chat is on: a message to the demo number ' "$OUT/launcher.out" || fail "the launcher does not say chat is on"
+for part in platform-sim kamailio sipp-number sipp-chat dbus-daemon gnome-keyring rururarezov; do
     grep -q "^pid $part [0-9]" "$OUT/launcher.out" || fail "no pid printed for $part"
 done
 until_true 120 grep -q 'SAVED <sip:agent1@' "$FOLDER/kamailio.log" || fail "agent1 did not register"
@@ -139,6 +142,31 @@ for _ in $(seq 8); do
 done
 grep -q "IN INVITE tls sip:$NUMBER@" "$FOLDER/kamailio.log" || fail "no INVITE for the demo number"
 until_true 120 grep -q '^ACK ' "$FOLDER/sipp/number-messages.log" || fail "the demo number's answer was not acknowledged"
+# 3b. Chat during the call: the call's conversation, a text typed and sent with Return. The chat
+# peer gets it (as CPIM asking for notifications) and answers its notifications, which the
+# program takes: the message shows delivered, then read; the peer's reply shows under it.
+REPLY="Got it, thanks! The demo number read your message."
+until_true 30 click chatPanelButton callsWindow || fail "cannot open the call's conversation"
+until_true 60 shown sendingTextArea callsWindow || fail "no composer in the call's conversation"
+inspect '{"op":"focus","name":"sendingTextArea","window":"callsWindow"}' >/dev/null
+inspect '{"op":"type","name":"sendingTextArea","window":"callsWindow","text":"Hello from agent1"}' >/dev/null
+until_true 10 bash -c '[ "$1" = "Hello from agent1" ]' _ "$(text_of sendingTextArea callsWindow)" ||
+    fail "the composer holds \"$(text_of sendingTextArea callsWindow)\""
+inspect '{"op":"key","name":"sendingTextArea","window":"callsWindow","key":"Return"}' >/dev/null
+until_true 60 grep -qs 'Hello from agent1' "$FOLDER/sipp/chat-messages.log" || fail "the chat peer got no message"
+grep -qs '^Content-Type: message/cpim' "$FOLDER/sipp/chat-messages.log" || fail "the message was not sent as CPIM"
+grep -qs '^imdn.Disposition-Notification: positive-delivery, display' "$FOLDER/sipp/chat-messages.log" ||
+    fail "the message asks for no notifications"
+delivery_icon() { inspect '{"op":"property","name":"chatMessageDeliveryIcon","window":"callsWindow","property":"imageSource"}' value; }
+read_shown() { [[ "$(delivery_icon)" == *checks* ]]; }
+until_true 60 read_shown || fail "the message does not show read: its mark is $(delivery_icon)"
+# The peer wrote both notifications itself (CSeq 101/102 delivered, 201/202 displayed).
+grep -qs '^CSeq: 10[12] MESSAGE' "$FOLDER/sipp/chat-messages.log" || fail "the peer sent no delivered notification"
+grep -qs '^CSeq: 20[12] MESSAGE' "$FOLDER/sipp/chat-messages.log" || fail "the peer sent no displayed notification"
+reply_shown() { inspect '{"op":"texts","window":"callsWindow"}' items | grep -qF "$REPLY"; }
+until_true 60 reply_shown || fail "the peer's reply does not show in the conversation"
+! grep -qs 'SIP/2.0 4[0-9][0-9] \|SIP/2.0 5[0-9][0-9] ' <(grep -v '^SIP/2.0 407 ' "$FOLDER/sipp/chat-messages.log") ||
+    fail "a chat request was refused: $(grep -v '^SIP/2.0 407 ' "$FOLDER/sipp/chat-messages.log" | grep -m1 'SIP/2.0 [45]')"
 # The agent ends it; the after-call form, when it shows, is closed.
 until_true 30 shown endCallButton callsWindow || fail "no End for the call to the demo number"
 until_true 30 click endCallButton callsWindow || fail "cannot click End"

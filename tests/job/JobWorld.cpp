@@ -131,6 +131,8 @@ bool JobWorld::start(const QString &signInUser, QString *error) {
         arguments << u"--sign-in"_s << signInUser;
     if (!m_simScenario.isEmpty())
         arguments << u"--sim-scenario"_s << m_simScenario;
+    if (m_chat)
+        arguments << u"--chat"_s;
     m_launcher.start(u"bash"_s, arguments);
     if (!m_launcher.waitForStarted()) {
         *error = u"the launcher did not start"_s;

@@ -60,6 +60,9 @@ public:
     void stop();
     // A scenario for the simulator (scripted answers on the demo world), given before start.
     void setSimScenario(const QString &file) { m_simScenario = file; }
+    // The program's chat on, and the demo number's chat peer with it (the launcher's --chat),
+    // given before start.
+    void setChat(bool on) { m_chat = on; }
     // A control line, then the launcher's answer: false when it did not say `answer` in time.
     bool controlAndWait(const QString &line, const QString &answer, int timeoutMs = 60000);
     // After the program was started again: its new inspection channel.
@@ -114,6 +117,7 @@ private:
     mutable QString m_output;
     QString m_folder;
     QString m_simScenario;
+    bool m_chat = false;
     QString m_controlPath;
     QString m_inspectPath;
     QMap<QString, QString> m_users;

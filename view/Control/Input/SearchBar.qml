@@ -33,6 +33,8 @@ FocusScope {
     property color placeholderTextColor: DefaultStyle.main2_600
     property real textInputWidth: Utils.getSizeWithScreenRatio(350)
     property string text: textField.searchText
+    // The modifiers held with the last Enter or Return, read by enterPressed handlers.
+    property int enterModifiers: Qt.NoModifier
     property alias rawText: textField.text
     readonly property bool hasNumericPad: numericPadPopup !== undefined && numericPadPopup !== null
 
@@ -143,6 +145,7 @@ FocusScope {
                             } else if (isReturn) {
                                 delayTimer.stop()
                                 textField.searchText = textField.text
+                                root.enterModifiers = event.modifiers
                                 root.enterPressed()
                                 event.accepted = true
                             }

@@ -121,7 +121,10 @@ CallSettingsPanel {
     headerValidateButtonText: Utils.textOr(qsTr("add"), "add", "Add")
     fallbackAccessibleTitleText: mainWindow.chat && mainWindow.chat.core
                                  ? Utils.textOr(qsTr("call_chat_panel_accessible_title"), "call_chat_panel_accessible_title",
-                                                "Conversation with %1").arg(mainWindow.chat.core.title) : ""
+                                                "Conversation with %1").arg(mainWindow.chat.core.isGroupChat
+                                                                            ? mainWindow.chat.core.title
+                                                                            : UtilsCpp.maskPhone(mainWindow.chat.core.title,
+                                                                                                 SettingsCpp.privacyMode)) : ""
     leftPadding: chatLoaded ? 0 : Utils.getSizeWithScreenRatio(17)
     rightPadding: chatLoaded ? 0 : Utils.getSizeWithScreenRatio(5)
     FocusTrap.enabled: visible

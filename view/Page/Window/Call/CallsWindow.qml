@@ -796,8 +796,8 @@ AbstractWindow {
     Component {
         id: chatPanel
 
-        // PLACEHOLDER wrapper of the conversation view (chat pages): the view takes the call and
-        // the chat; its header content goes into the panel's header.
+        // The conversation of the call: its header content goes into the panel's header row,
+        // beside the close button, with no title of its own.
         Control.Control {
             objectName: "chatPanel"
             width: rightPanel.contentLoader.width
@@ -808,7 +808,10 @@ AbstractWindow {
                 call: mainWindow.call
                 chat: mainWindow.chat
                 Keys.onEscapePressed: rightPanel.visible = false
-                Component.onCompleted: forceActiveFocus()
+                Component.onCompleted: {
+                    rightPanel.customHeaderButtons = [chatView.callHeaderContent]
+                    forceActiveFocus()
+                }
             }
         }
     }

@@ -99,7 +99,9 @@ TestCase {
         const view = openConversation(opened)
         compare(view.callHistory, opened.entry)
         compare(view.chat, null)
-        verify(Finder.find(view, "chatEmptyText").visible)
+        // Without a conversation the header has no title and the side panel stays closed.
+        compare(Finder.find(view, "chatHeaderTitle").text, "")
+        verify(!Finder.find(view, "detailsPanel").visible)
         compare(stack(opened.host).depth, 2)
         compare(stack(opened.host).get(0), opened.details)
         // The details' header asks again (a double press) while the conversation covers it.

@@ -18,7 +18,8 @@ Control.Control {
             .arg(participantList.count)
     }
     function selectedSubtitle(count: int): string {
-        return qsTr("%n selected participant(s)", "group_call_participant_selected", count)
+        return Utils.textOr(qsTr("group_call_participant_selected", "", count), "group_call_participant_selected",
+                            count === 1 ? "%1 selected participant" : "%1 selected participants").arg(count)
     }
     function copyMeetingNumber(): void {
         const uri = mainWindow.conference && mainWindow.conference.core ? mainWindow.conference.core.uri : ""
@@ -116,7 +117,9 @@ Control.Control {
 
             searchBarColor: DefaultStyle.grey_0
             searchBarBorderColor: DefaultStyle.grey_200
-            onSelectedParticipantsCountChanged: {
+            objectName: "callAddParticipantsForm"
+            // The same count with other addresses changes the invitees too.
+            onSelectedParticipantsChanged: {
                 participantControl.panel.headerSubtitleText = participantControl.selectedSubtitle(selectedParticipantsCount)
                 participantsStack.selectedParticipants = selectedParticipants
             }

@@ -31,6 +31,10 @@ ListView {
         return after >= 0 ? after : findMeetingIndex(start - 1, -1)
     }
     readonly property alias proxy: confInfoProxy
+    // Moves on every change of the rows: a row reads its own meeting and its previous row's
+    // through the model by index, and a search that brings rows back moves them under delegates
+    // that would otherwise keep what they read before.
+    property int revision: 0
 
     signal meetingDeletionRequested(var confInfo, bool canCancel)
 
@@ -83,9 +87,19 @@ ListView {
         selectData(confInfoProxy.getCurrentDateConfInfo())
         moveToCurrentItem()
     }
+    // Scrolls just enough to show the whole current row, animated from where the view was.
     function moveToCurrentItem(): void {
-        if (currentIndex >= 0)
-            positionViewAtIndex(currentIndex, ListView.Contain)
+        if (currentIndex < 0)
+            return
+        const from = contentY
+        moveAnimation.stop()
+        positionViewAtIndex(currentIndex, ListView.Contain)
+        const to = contentY
+        if (from === to)
+            return
+        moveAnimation.from = from
+        moveAnimation.to = to
+        moveAnimation.start()
     }
 
     objectName: "meetingListView"
@@ -121,6 +135,16 @@ ListView {
         onConferenceInfoUpdated: confInfo => root.selectData(confInfo)
     }
 
+    Connections {
+        target: confInfoProxy
+        function onRowsInserted() { root.revision++ }
+        function onRowsRemoved() { root.revision++ }
+        function onRowsMoved() { root.revision++ }
+        function onLayoutChanged() { root.revision++ }
+        function onDataChanged() { root.revision++ }
+        function onModelReset() { root.revision++ }
+    }
+
     Component.onCompleted: confInfoProxy.invalidate()
     onCurrentItemChanged: {
         moveToCurrentItem()
@@ -129,16 +153,15 @@ ListView {
     }
     onCurrentIndexChanged: if (currentIndex === -1) resetSelections()
     onAtYEndChanged: if (atYEnd && count > 0) confInfoProxy.displayMore()
-    onContentYChanged: if (moveAnimation.running) moveToCurrentItem()
 
-    Behavior on contentY {
-        NumberAnimation {
-            id: moveAnimation
+    NumberAnimation {
+        id: moveAnimation
 
-            duration: 500
-            easing.type: Easing.OutExpo
-            alwaysRunToEnd: true
-        }
+        target: root
+        property: "contentY"
+        duration: 500
+        easing.type: Easing.OutExpo
+        alwaysRunToEnd: true
     }
 
     Keys.onUpPressed: event => {
@@ -201,19 +224,19 @@ ListView {
 
         required property var model
         required property int index
-        readonly property var itemGui: model["$modelData"]
+        readonly property var itemGui: (root.revision, model["$modelData"], confInfoProxy.getAt(index))
         readonly property var core: itemGui ? itemGui.core : null
-        readonly property string week: model["$sectionWeek"] ?? ""
+        readonly property string week: (root.revision, confInfoProxy.data(confInfoProxy.index(index, 0), Qt.DisplayRole + 2) ?? "")
         readonly property var dateTime: core ? core.dateTime : UtilsCpp.getCurrentDateTimeLocal()
         readonly property var endDateTime: core ? core.endDateTime : UtilsCpp.getCurrentDateTimeLocal()
         readonly property string day: UtilsCpp.toDateDayNameString(dateTime)
         readonly property string dateString: UtilsCpp.toDateString(dateTime)
         // Read through the model: the previous delegate may not exist.
-        readonly property var previousGui: index > 0 ? (root.count, confInfoProxy.getAt(index - 1)) : null
+        readonly property var previousGui: index > 0 ? (root.revision, confInfoProxy.getAt(index - 1)) : null
         readonly property string previousDateString: index <= 0 ? ""
             : UtilsCpp.toDateString(previousGui && previousGui.core ? previousGui.core.dateTime : UtilsCpp.getCurrentDateTimeLocal())
         readonly property string previousWeek: index <= 0 ? ""
-            : (root.count, confInfoProxy.data(confInfoProxy.index(index - 1, 0), Qt.DisplayRole + 2) ?? "")
+            : (root.revision, confInfoProxy.data(confInfoProxy.index(index - 1, 0), Qt.DisplayRole + 2) ?? "")
         readonly property bool haveModel: core ? core.haveModel : false
         readonly property bool isCanceled: core ? core.state === TavrelEnums.ConferenceInfoState.Cancelled : false
         readonly property bool isSelected: core ? (root.selectedConference !== null && root.selectedConference.core === core)
@@ -245,6 +268,7 @@ ListView {
                 id: weekLabel
 
                 objectName: "meetingWeekLabel"
+                width: row.width
                 visible: row.showWeek
                 height: visible ? Utils.getSizeWithScreenRatio(19) : 0
                 leftPadding: Utils.getSizeWithScreenRatio(55)

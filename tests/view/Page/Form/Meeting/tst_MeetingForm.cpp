@@ -411,7 +411,7 @@ private slots:
             QVERIFY(box->property("refusalText").toString().contains(typed.left(2) + u":"_s + typed.mid(2)));
             box->setProperty("width", 300); // the tooltip's text whole in the render
             focus(input);
-            render(u"time-refused"_s, box);
+            render(u"time-refused"_s); // the tooltip under the box included
             // The next accepted time takes the refusal away.
             type(u"1100"_s);
             key(Qt::Key_Return);

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic as Control
 import QtQuick.Layouts
-import AppCpp
 import ConstantsCpp
 import UtilsCpp
 import Tavrel
@@ -17,8 +16,9 @@ ListView {
 
     property var selectedDate
     readonly property var currentDate: new Date()
-    property int currentMonth: calendarModel.monthAt(currentIndex) + 1
-    property int currentYear: calendarModel.yearAt(currentIndex)
+    // The model's count is read so that the values follow once its range is set.
+    property int currentMonth: calendarModel.count > 0 ? calendarModel.monthAt(currentIndex) + 1 : 0
+    property int currentYear: calendarModel.count > 0 ? calendarModel.yearAt(currentIndex) : 0
 
     function previousMonth(): void {
         if (currentIndex > 0)
@@ -139,6 +139,7 @@ ListView {
                     id: monthGrid
 
                     objectName: "monthGrid"
+                    focus: true
                     Layout.fillWidth: true
                     Layout.fillHeight: true
                     year: page.year
@@ -163,7 +164,6 @@ ListView {
                         implicitWidth: Utils.getSizeWithScreenRatio(30)
                         implicitHeight: Utils.getSizeWithScreenRatio(30)
                         activeFocusOnTab: !isPast
-                        focusPolicy: isPast ? Qt.NoFocus : Qt.TabFocus
                         focus: (UtilsCpp.isCurrentMonth(date) && UtilsCpp.isCurrentDay(date)) || index === 0
                         Component.onCompleted: pastAtCreation = UtilsCpp.daysOffset(new Date(), date) < 0
 

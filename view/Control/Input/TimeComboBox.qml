@@ -6,7 +6,7 @@ import "qrc:/qt/qml/Tavrel/view/Control/Tool/Helper/utils.js" as Utils
 
 // The time-of-day picker: an editable "hh:mm" field over the styled combo box whose list holds
 // the day's 48 half hours. The value is kept within the optional bounds minTime and maxTime. A
-// typed time reaches the value when the field loses the focus (or on Enter); an hour above 23 or
+// typed time reaches the value when the field loses the focus or on Enter; an hour above 23 or
 // a minute above 59 is refused there: the field says so and the time stays what it was.
 ComboBox {
     id: root
@@ -64,38 +64,46 @@ ComboBox {
     popup.width: Utils.getSizeWithScreenRatio(73)
     popup.height: Math.min(Utils.getSizeWithScreenRatio(204), root.listView.contentHeight)
     popup.closePolicy: Control.Popup.CloseOnPressOutsideParent | Control.Popup.CloseOnPressOutside | Control.Popup.CloseOnEscape
-    listView.model: 48
-    listView.height: Math.min(Utils.getSizeWithScreenRatio(204), root.listView.contentHeight)
-    listView.delegate: Item {
-        id: row
+    // The day's half hours; the list's rows are this box's own (set once it is built: the base
+    // box binds its list to its model while the popup is shown).
+    model: 48
+    Component.onCompleted: root.listView.delegate = timeRow
 
-        required property int index
-        readonly property var dateTime: root.dateTimeAt(Math.floor(index / 2), index % 2 === 0 ? 0 : 30)
-        readonly property bool shown: !root.isSet(root.minTime) || UtilsCpp.timeOffset(root.minTime, dateTime) > 0
+    Component {
+        id: timeRow
 
-        objectName: "timeRow"
-        width: root.width
-        height: shown ? Utils.getSizeWithScreenRatio(25) : 0
-        visible: shown
-        Accessible.role: Accessible.MenuItem
-        Accessible.name: rowText.text
-        Accessible.onPressAction: root.pickRow(index)
+        Item {
+            id: row
 
-        Text {
-            id: rowText
+            required property int index
+            readonly property var dateTime: root.dateTimeAt(Math.floor(index / 2), index % 2 === 0 ? 0 : 30)
+            readonly property bool shown: !root.isSet(root.minTime) || UtilsCpp.timeOffset(root.minTime, dateTime) > 0
 
-            anchors.fill: parent
-            text: Qt.formatDateTime(row.dateTime, "hh:mm")
-            horizontalAlignment: Text.AlignHCenter
-            verticalAlignment: Text.AlignVCenter
-            wrapMode: Text.NoWrap
-            font.pixelSize: Typography.p1.pixelSize
-            font.weight: Typography.p1.weight
-        }
-        MouseArea {
-            anchors.fill: parent
-            cursorShape: Qt.PointingHandCursor
-            onClicked: root.pickRow(row.index)
+            objectName: "timeRow"
+            // As wide as the list: the popup is narrower than the box.
+            width: ListView.view ? ListView.view.width : root.width
+            height: shown ? Utils.getSizeWithScreenRatio(25) : 0
+            visible: shown
+            Accessible.role: Accessible.MenuItem
+            Accessible.name: rowText.text
+            Accessible.onPressAction: root.pickRow(index)
+
+            Text {
+                id: rowText
+
+                anchors.fill: parent
+                text: Qt.formatDateTime(row.dateTime, "hh:mm")
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+                wrapMode: Text.NoWrap
+                font.pixelSize: Typography.p1.pixelSize
+                font.weight: Typography.p1.weight
+            }
+            MouseArea {
+                anchors.fill: parent
+                cursorShape: Qt.PointingHandCursor
+                onClicked: root.pickRow(row.index)
+            }
         }
     }
 
@@ -136,6 +144,7 @@ ComboBox {
         verticalAlignment: TextInput.AlignVCenter
         color: DefaultStyle.main2_600
         selectionColor: DefaultStyle.main1_500_main
+        selectedTextColor: DefaultStyle.grey_0
         font.family: DefaultStyle.defaultFont
         font.pixelSize: Typography.p2l.pixelSize
         font.weight: Typography.p2l.weight
@@ -156,7 +165,10 @@ ComboBox {
         onTextEdited: root.refusedText = ""
         Keys.onPressed: event => {
             if (event.key === Qt.Key_Enter || event.key === Qt.Key_Return) {
-                root.forceActiveFocus()
+                // The editable box hands its focus straight back to the field: the typed
+                // time is committed here, and the field shows the result selected.
+                root.commitTyped()
+                input.selectAll()
                 event.accepted = true
             } else if (event.key === Qt.Key_Space) {
                 if (root.popup.visible)

@@ -35,10 +35,15 @@ FocusScope {
         return (a || []).join("\n") === (b || []).join("\n") && (a || []).length === (b || []).length
     }
 
-    // A host's selection reaches the list's check marks at once.
-    onSelectedParticipantsChanged: {
-        if (!sameList(contactList.selectedContacts, selectedParticipants))
-            contactList.selectedContacts = selectedParticipants
+    // A host's selection reaches the list's check marks at once. A connection, not a handler:
+    // the hosts handle this change themselves.
+    Connections {
+        target: root
+
+        function onSelectedParticipantsChanged(): void {
+            if (!root.sameList(contactList.selectedContacts, root.selectedParticipants))
+                contactList.selectedContacts = root.selectedParticipants
+        }
     }
     onActiveFocusChanged: {
         if (activeFocus && selectedParticipantsCount === 0)

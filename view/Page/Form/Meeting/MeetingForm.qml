@@ -110,6 +110,7 @@ FocusScope {
                     maximumLength: root.subjectMaximumLength
                     color: DefaultStyle.main2_600
                     selectionColor: DefaultStyle.main1_500_main
+                    selectedTextColor: DefaultStyle.grey_0
                     font.family: DefaultStyle.defaultFont
                     font.pixelSize: Utils.getSizeWithScreenRatio(20)
                     font.weight: Typography.h3.weight
@@ -252,7 +253,8 @@ FocusScope {
                         radius: Utils.getSizeWithScreenRatio(4)
                     }
                     onCurrentIndexChanged: {
-                        if (!root.core || currentIndex < 0)
+                        // The meeting's own zone already on this row: nothing to write.
+                        if (!root.core || currentIndex < 0 || timeZoneProxy.getIndex(root.core.timeZoneModel) === currentIndex)
                             return
                         const zone = timeZoneProxy.data(timeZoneProxy.index(currentIndex, 0), 1)
                         if (zone)

@@ -152,6 +152,7 @@ FocusScope {
                         maximumLength: meetingForm.subjectMaximumLength
                         color: DefaultStyle.main2_600
                         selectionColor: DefaultStyle.main1_500_main
+                        selectedTextColor: DefaultStyle.grey_0
                         font.family: DefaultStyle.defaultFont
                         font.pixelSize: Utils.getSizeWithScreenRatio(20)
                         font.weight: Typography.h4.weight

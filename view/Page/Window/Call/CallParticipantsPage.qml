@@ -98,7 +98,11 @@ Control.Control {
                 participantControl.panel.customHeaderButtons = [optionsButton.createObject(null)]
                 participantControl.panel.headerTitleText = participantControl.listTitle()
             }
-            onCountChanged: participantControl.panel.headerTitleText = participantControl.listTitle()
+            // Not while the picker lies over the list: its own title stays.
+            onCountChanged: {
+                if (participantsStack.depth === 1)
+                    participantControl.panel.headerTitleText = participantControl.listTitle()
+            }
             onAddParticipantRequested: participantsStack.push(addParticipantComponent)
             onInvitationFailed: (address, reason) => mainWindow.invitations.invitationFailed(address, reason)
             // While the page is open its rows show the invitations the window makes.
@@ -120,7 +124,8 @@ Control.Control {
             objectName: "callAddParticipantsForm"
             // The same count with other addresses changes the invitees too.
             onSelectedParticipantsChanged: {
-                participantControl.panel.headerSubtitleText = participantControl.selectedSubtitle(selectedParticipantsCount)
+                // The count's binding may not have followed yet: the list itself is counted.
+                participantControl.panel.headerSubtitleText = participantControl.selectedSubtitle(selectedParticipants.length)
                 participantsStack.selectedParticipants = selectedParticipants
             }
             Component.onCompleted: {

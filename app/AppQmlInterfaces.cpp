@@ -36,6 +36,7 @@
 #include "core/account/AccountGui.h"
 #include "core/account/AccountProxy.h"
 #include "core/dial/DialDispatch.h"
+#include "core/dial/MeetingDial.h"
 #include "core/dial/PeerLinkDispatch.h"
 #include "tool/text/MeetingTimeRange.h"
 #include "core/history/CallHistoryCore.h"
@@ -241,6 +242,7 @@ void App::initCppInterfaces() {
     qmlRegisterType<DialLatch>(uri, 1, 0, "DialLatch");
     qmlRegisterType<DialDispatch>(uri, 1, 0, "DialDispatch");
     qmlRegisterType<PeerLinkDispatch>(uri, 1, 0, "PeerLinkDispatch");
+    qmlRegisterType<MeetingDial>(uri, 1, 0, "MeetingDial");
     qmlRegisterType<MeetingTimeRange>(uri, 1, 0, "MeetingTimeRange");
     qmlRegisterType<CallHistoryProxy>(uri, 1, 0, "CallHistoryProxy");
     qmlRegisterUncreatableType<CallHistoryGui>(uri, 1, 0, "CallHistoryGui", uncreatable);

@@ -65,6 +65,8 @@ std::shared_ptr<Call> Call::createOutgoing(const std::shared_ptr<Core> &core, co
     call->m_core = core;
     call->m_dir = Dir::Outgoing;
     call->m_params = params ? params->clone() : core->createCallParams(nullptr);
+    // Asked with the microphone off (a meeting joined muted): the call starts muted.
+    call->m_micMuted = !call->m_params->micEnabled();
     auto account = call->m_params->getAccount() ? call->m_params->getAccount() : core->getDefaultAccount();
     if (account && !call->m_params->getAccount())
         call->m_params->setAccount(account);

@@ -171,7 +171,11 @@ QSharedPointer<ConferenceInfoCore> ConferenceInfoList::build(const std::shared_p
     const auto me = params ? params->getIdentityAddress() : nullptr;
     if (!conferenceInfo || !me)
         return nullptr;
-    bool ours = conferenceInfo->getOrganizer() && conferenceInfo->getOrganizer()->weakEqual(me);
+    // A meeting the user scheduled names the account's contact address as its organizer (as the
+    // organizer check of the screens reads it), which need not be the identity.
+    const auto organizer = conferenceInfo->getOrganizer();
+    const auto contact = account->getContactAddress();
+    bool ours = organizer && (organizer->weakEqual(me) || (contact && organizer->weakEqual(contact)));
     for (const auto &participant : conferenceInfo->getParticipantInfos()) {
         if (ours)
             break;

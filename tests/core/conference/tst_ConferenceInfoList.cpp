@@ -145,12 +145,16 @@ private slots:
         QVERIFY(!m_proxy->getCurrentDateConfInfo());
     }
 
-    // Listed: what alice organises or attends; today's meeting found, a cancelled one only on
-    // request; the month section names the year of another year's meeting.
+    // Listed: what alice organises or attends, the meetings she scheduled here included (their
+    // organizer is the account's contact address, not its identity); today's meeting found, a
+    // cancelled one only on request; the month section names the year of another year's meeting.
     void membershipAndToday() {
         const QDateTime now = QDateTime::currentDateTime();
         const QDateTime todayLater = now.addSecs(60);
-        store({{"sip:conf-1@focus.example.org", "Mine today, cancelled", todayLater, 30, "sip:alice@example.com", {}, true},
+        const std::string contact = inSdk([&] { return m_core->getDefaultAccount()->getContactAddress()->asStringUriOnly(); });
+        QVERIFY(!contact.empty());
+        store({{"sip:conf-6@focus.example.org", "Scheduled here", now.addDays(4), 30, contact, {}},
+               {"sip:conf-1@focus.example.org", "Mine today, cancelled", todayLater, 30, "sip:alice@example.com", {}, true},
                {"sip:conf-2@focus.example.org", "Invited", now.addDays(3), 30, "sip:olga@example.com",
                 {"sip:bob@example.com", "sip:alice@example.com"}},
                {"sip:conf-3@focus.example.org", "Not mine", now.addDays(3), 30, "sip:olga@example.com",
@@ -161,7 +165,8 @@ private slots:
         for (int row = 0; row < m_list->rowCount(); ++row)
             listed << subjectOf(m_list->data(m_list->index(row, 0)));
         listed.sort();
-        QCOMPARE(listed, (QStringList{u"(today)"_s, u"Invited"_s, u"Mine today, cancelled"_s, u"Next year"_s}));
+        QCOMPARE(listed, (QStringList{u"(today)"_s, u"Invited"_s, u"Mine today, cancelled"_s, u"Next year"_s,
+                                      u"Scheduled here"_s}));
         // The day starts the list over at midnight: nothing to check a minute before it.
         if (todayLater.date() != now.date())
             QSKIP("too close to midnight");

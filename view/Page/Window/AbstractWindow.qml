@@ -66,9 +66,11 @@ Control.ApplicationWindow {
         if (popup)
             Qt.callLater(popup.destroy)
     }
-    function showLoadingPopup(text: string, cancelButtonVisible: var, callback: var): void {
+    // The button reads "Cancel" unless buttonText names what it does.
+    function showLoadingPopup(text: string, cancelButtonVisible: var, callback: var, buttonText: var): void {
         loadingPopup.text = text
         loadingPopup.callback = callback
+        loadingPopup.cancelButtonText = buttonText === undefined || buttonText === null ? "" : String(buttonText)
         loadingPopup.cancelButtonVisible = cancelButtonVisible === undefined ? false : !!cancelButtonVisible
         loadingPopup.open()
     }

@@ -16,6 +16,8 @@ Popup {
 
     property string text: ""
     property bool cancelButtonVisible: false
+    // The button's word when it does something else than cancel (it only closes the popup).
+    property string cancelButtonText: ""
     property var callback
     property Item focusBeforeOpen: null
 
@@ -88,7 +90,7 @@ Popup {
             id: cancelButton
             objectName: "cancelButton"
             style: ButtonStyle.main
-            text: Utils.textOr(qsTr("cancel"), "cancel", "Cancel")
+            text: root.cancelButtonText !== "" ? root.cancelButtonText : Utils.textOr(qsTr("cancel"), "cancel", "Cancel")
             visible: root.cancelButtonVisible
             Layout.alignment: Qt.AlignHCenter
             Accessible.name: root.text !== "" ? root.text + ", " + text : text

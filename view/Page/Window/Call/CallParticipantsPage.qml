@@ -18,7 +18,8 @@ Control.Control {
             .arg(participantList.count)
     }
     function selectedSubtitle(count: int): string {
-        return qsTr("%n selected participant(s)", "group_call_participant_selected", count)
+        return Utils.textOr(qsTr("group_call_participant_selected", "", count), "group_call_participant_selected",
+                            count === 1 ? "%1 selected participant" : "%1 selected participants").arg(count)
     }
     function copyMeetingNumber(): void {
         const uri = mainWindow.conference && mainWindow.conference.core ? mainWindow.conference.core.uri : ""
@@ -97,7 +98,11 @@ Control.Control {
                 participantControl.panel.customHeaderButtons = [optionsButton.createObject(null)]
                 participantControl.panel.headerTitleText = participantControl.listTitle()
             }
-            onCountChanged: participantControl.panel.headerTitleText = participantControl.listTitle()
+            // Not while the picker lies over the list: its own title stays.
+            onCountChanged: {
+                if (participantsStack.depth === 1)
+                    participantControl.panel.headerTitleText = participantControl.listTitle()
+            }
             onAddParticipantRequested: participantsStack.push(addParticipantComponent)
             onInvitationFailed: (address, reason) => mainWindow.invitations.invitationFailed(address, reason)
             // While the page is open its rows show the invitations the window makes.
@@ -116,8 +121,11 @@ Control.Control {
 
             searchBarColor: DefaultStyle.grey_0
             searchBarBorderColor: DefaultStyle.grey_200
-            onSelectedParticipantsCountChanged: {
-                participantControl.panel.headerSubtitleText = participantControl.selectedSubtitle(selectedParticipantsCount)
+            objectName: "callAddParticipantsForm"
+            // The same count with other addresses changes the invitees too.
+            onSelectedParticipantsChanged: {
+                // The count's binding may not have followed yet: the list itself is counted.
+                participantControl.panel.headerSubtitleText = participantControl.selectedSubtitle(selectedParticipants.length)
                 participantsStack.selectedParticipants = selectedParticipants
             }
             Component.onCompleted: {

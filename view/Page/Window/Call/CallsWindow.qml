@@ -255,7 +255,8 @@ AbstractWindow {
                                           false, mainWindow)
             return
         }
-        UtilsCpp.createConferenceCall(uri, options)
+        // Through the window's gate and latch, and only to a SIP address.
+        meetingDial.join(uri, options)
     }
     function cancelJoinConference(): void {
         joiningConferenceInfo = null
@@ -757,6 +758,18 @@ AbstractWindow {
             }
             Component.onCompleted: conferenceInfo = mainWindow.joiningConferenceInfo
         }
+    }
+
+    MeetingDial {
+        id: meetingDial
+
+        objectName: "meetingDial"
+        dialDispatch: mainWindow.dialDispatch
+        onConfirmationRequested: (questionId, title, text, acceptText, rejectText) => {
+            mainWindow.showConfirmationLambdaPopup(title, text, "", answer => meetingDial.answer(questionId, answer === 1),
+                                                   rejectText, acceptText)
+        }
+        onRefused: (title, text) => mainWindow.showInformationPopup(title, text, false)
     }
 
     // The side panel's pages: a fresh instance at each opening.

@@ -835,6 +835,77 @@ Content-Length: 0
         QCOMPARE(allEnded.count() + allEndedSecond.count(), 0);
     }
 
+    // The conference's participants page with the real picker: a contact picked there is invited
+    // through the pre-dial gate; while the gate refuses the number (do-not-call) nobody is called.
+    void inviteFromTheParticipantsPage() {
+        // A number: the gate judges numbers.
+        const QString hank = u"+33655507777"_s;
+        storeContact(u"Hank Hill"_s, u"sip:"_s + hank + u"@example.org"_s);
+        party(hank);
+        const auto first = callOut(u"frank"_s);
+        QVERIFY(first);
+        answer(u"frank"_s, first);
+        const auto second = callOut(u"grace"_s);
+        QVERIFY(second);
+        answer(u"grace"_s, second);
+        QTRY_VERIFY(shown(u"mergeCallsButton"_s));
+        click(u"mergeCallsButton"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(eval(u"conference !== null && conference !== undefined"_s).toBool(), 10000);
+        useGate();
+        activate();
+        // The picker's row of that name, once the contact search has shown it.
+        const auto hankRow = [&]() -> QQuickItem * {
+            QQuickItem *form = item(u"callAddParticipantsForm"_s);
+            if (!form || !form->isVisible())
+                return nullptr;
+            std::function<QQuickItem *(QQuickItem *)> find = [&](QQuickItem *at) -> QQuickItem * {
+                if (at->objectName() == u"contactPresentationName"_s && at->isVisible() && at->property("text").toString() == u"Hank Hill"_s)
+                    return at;
+                for (QQuickItem *child : at->childItems())
+                    if (QQuickItem *found = find(child))
+                        return found;
+                return nullptr;
+            };
+            return find(form);
+        };
+        const auto pickAndInvite = [&] {
+            eval(u"rightPanel.visible = true, rightPanel.replace(participantListPanel)"_s);
+            QTRY_COMPARE(loadedPage(), u"participantListPanel"_s);
+            click(u"addParticipantsButton"_s);
+            QTRY_VERIFY(shown(u"callAddParticipantsForm"_s));
+            // Picked through the picker's contact list, as its rows do.
+            QQuickItem *form = item(u"callAddParticipantsForm"_s);
+            QTRY_VERIFY(hankRow());
+            QQuickItem *list = nullptr;
+            std::function<void(QQuickItem *)> walk = [&](QQuickItem *at) {
+                if (at->objectName() == u"participantContactList"_s)
+                    list = at;
+                for (QQuickItem *child : at->childItems())
+                    walk(child);
+            };
+            walk(form);
+            QVERIFY(list);
+            QMetaObject::invokeMethod(list, "addContactToSelection", Q_ARG(QString, u"sip:"_s + hank + u"@example.org"_s));
+            QTRY_COMPARE(eval(u"rightPanel.headerSubtitleText"_s).toString(), u"1 selected participant"_s);
+            QTRY_COMPARE(item(u"callAddParticipantsForm"_s)->property("selectedParticipants").toStringList(),
+                         QStringList{u"sip:"_s + hank + u"@example.org"_s});
+            render(u"participants-picker"_s);
+            click(u"sidePanelValidateButton"_s);
+        };
+
+        m_gate->decision = Decision::BlockDnc;
+        const int toastsBefore = toasts();
+        pickAndInvite();
+        QTRY_VERIFY(toasts() > toastsBefore);
+        waitSdkIdle();
+        QCOMPARE(invites(hank), 0);
+
+        m_gate->decision = Decision::Allow;
+        pickAndInvite();
+        QTRY_COMPARE_WITH_TIMEOUT(invites(hank), 1, kWait);
+        clearContacts();
+    }
+
     // Each opener toggles its page with its title; a second opener swaps the page and unchecks
     // the first opener, and the page comes back as tall as before; Escape closes and gives the
     // focus back to the opener; Tab stays inside.

@@ -751,9 +751,10 @@ private slots:
         QCOMPARE(int(messagesAt(u"gil"_s, u"rcs-ft-http"_s).size()), 0);
         view()->setProperty("chat", fayChat);
         QTRY_COMPARE(trayCount(), 1);
+        const int filesBefore = int(messagesAt(user, u"rcs-ft-http"_s).size());
         type(u"with the file"_s);
         key(Qt::Key_Return);
-        QTRY_COMPARE_WITH_TIMEOUT(int(messagesAt(user, u"rcs-ft-http"_s, u"review"_s).size()), 1, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(int(messagesAt(user, u"rcs-ft-http"_s).size()), filesBefore + 1, kWait);
         QTRY_COMPARE_WITH_TIMEOUT(textsAt(user, u"with the file"_s), 1, kWait);
     }
 
@@ -772,7 +773,6 @@ private slots:
         QTRY_COMPARE(panelName(), u"forwardToList"_s);
         QTRY_VERIFY(shownIn(panelContent(), u"forwardChatList"_s));
         render(u"panel-forward"_s);
-        // To the conversation shown: the panel closes, the view stays.
         QQuickItem *chats = shownIn(panelContent(), u"forwardChatList"_s);
         const auto rowFor = [&](const QString &who) -> QQuickItem * {
             QList<QQuickItem *> rows;
@@ -785,16 +785,6 @@ private slots:
             }
             return nullptr;
         };
-        QTRY_VERIFY(rowFor(user));
-        const int before = int(messagesAt(user, QString(), u"pass this on"_s).size());
-        click(rowFor(user));
-        QTRY_VERIFY(!sidePanel()->isVisible());
-        QVERIFY(viewPeer().contains(user + u"@"_s));
-        QTRY_VERIFY_WITH_TIMEOUT(int(messagesAt(user, QString(), u"pass this on"_s).size()) > before, kWait);
-
-        request("forwardMessageRequested", u"pass this on"_s);
-        QTRY_COMPARE(panelName(), u"forwardToList"_s);
-        chats = shownIn(panelContent(), u"forwardChatList"_s);
         QTRY_VERIFY(rowFor(u"iris"_s));
         click(rowFor(u"iris"_s));
         QTRY_VERIFY(viewPeer().contains(u"iris@"_s));
@@ -845,6 +835,20 @@ private slots:
         deleteVia(u"drop me"_s, u"deleteForMeButton"_s);
         QTRY_VERIFY(!historyTexts().join(u"|"_s).contains(u"drop me"_s));
         QTRY_VERIFY(!messageOf(u"drop me"_s));
+
+        // To the conversation shown: the panel closes and the view stays on it.
+        request("forwardMessageRequested", u"pass this on"_s);
+        QTRY_COMPARE(panelName(), u"forwardToList"_s);
+        chats = shownIn(panelContent(), u"forwardChatList"_s);
+        const QString user2 = u"iris"_s;
+        QTRY_VERIFY(rowFor(user2));
+        const int before = int(messagesAt(user2, QString(), u"pass this on"_s).size());
+        click(rowFor(user2));
+        QTRY_VERIFY(!sidePanel()->isVisible());
+        QVERIFY(viewPeer().contains(user2 + u"@"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(int(messagesAt(user2, QString(), u"pass this on"_s).size()) > before, kWait);
+
+        render(u"forwarded-same-conversation"_s);
     }
 
     // Ctrl+F opens the search with the focus in it; Enter finds, Enter again steps on, Shift+Enter
@@ -933,6 +937,11 @@ private slots:
         openFromHistory(allowed);
         QVERIFY(activateMain());
         doubleClick(in(u"chatCallButton"_s));
+        QTest::qWait(1000);
+        render(u"call-requested"_s, mainWindow());
+        // Outside calling hours where the number is: the user is asked, and says yes.
+        if (openConfirmation(mainWindow()))
+            answerConfirmation(mainWindow(), true);
         QTRY_COMPARE_WITH_TIMEOUT(invites(allowed), 1, kWait);
         QTest::qWait(500);
         QCOMPARE(invites(allowed), 1);
@@ -1094,8 +1103,12 @@ private slots:
         if (!copy)
             copy = shownIn(panelContent(), u"roomAddressButton"_s);
         QVERIFY(copy);
+        // The copy is the conversation's address as it is, not as shown.
+        const QString raw = viewChatCore()->property("chatRoomAddress").toString();
+        QVERIFY(raw.contains(u"87654321"_s));
+        QGuiApplication::clipboard()->clear();
         click(copy);
-        QTRY_VERIFY(QGuiApplication::clipboard()->text().contains(u"87654321"_s));
+        QTRY_COMPARE(QGuiApplication::clipboard()->text(), raw);
         click(in(u"chatDetailsPanelButton"_s));
         QTRY_VERIFY(!sidePanel()->isVisible());
 

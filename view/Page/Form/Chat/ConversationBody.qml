@@ -435,6 +435,7 @@ Control.SplitView {
                 objectName: "selectedFilesScrollbar"
                 parent: selectedFilesArea
                 orientation: Qt.Horizontal
+                visible: selectedFiles.visible && selectedFiles.contentWidth > selectedFiles.width
                 anchors.left: parent.left
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom

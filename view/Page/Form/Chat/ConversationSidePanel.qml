@@ -23,7 +23,9 @@ Control.Control {
         if (!target)
             return
         UtilsCpp.forwardMessageTo(view.chatMessage, target)
-        view.chat = target
+        // Handles are made anew at each read: the conversation shown is kept when it is the target.
+        if (!view.chat || view.chat.core !== target.core)
+            view.chat = target
         visible = false
     }
     function leaveMessageContent(): void {

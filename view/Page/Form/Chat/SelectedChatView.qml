@@ -158,7 +158,9 @@ FocusScope {
                     GridLayout {
                         id: chatInfosLayout
 
-                        readonly property bool stacked: width < headerInfos.implicitWidth + headerActionButtons.implicitWidth
+                        // In the call window only the search toggle stays beside the title.
+                        readonly property bool stacked: !root.call && splitPanel.width - splitPanel.header.leftPadding - splitPanel.header.rightPadding
+                                                        < headerInfos.implicitWidth + headerActionButtons.implicitWidth
 
                         objectName: "chatInfosLayout"
                         Layout.fillWidth: true

@@ -370,7 +370,19 @@ void App::initFonts() {
     // The style falls back to the next family (and Qt to the system's); one line says why.
     if (!refused.isEmpty())
         qWarning().noquote() << log().arg(u"Fonts not loaded, their families fall back: %1"_s.arg(refused.join(u", "_s)));
-    checkEmojiFont(QString::fromLatin1(Constants::DefaultEmojiFont));
+    const QString colourFamily = QString::fromLatin1(Constants::DefaultEmojiFont);
+    const QString emojiFamily = checkEmojiFont(colourFamily) ? colourFamily : EmojiFallbackFamily;
+    families.removeAll(colourFamily);
+    families.removeAll(EmojiFallbackFamily);
+    drawEmojiWith(families, emojiFamily);
+}
+
+void App::drawEmojiWith(const QStringList &textFamilies, const QString &emojiFamily) {
+    if (!QFontDatabase::hasFamily(emojiFamily))
+        return;
+    for (const QString &family : textFamilies)
+        if (!QFont::substitutes(family).contains(emojiFamily, Qt::CaseInsensitive))
+            QFont::insertSubstitution(family, emojiFamily);
 }
 
 bool App::checkEmojiFont(const QString &colourFamily) {

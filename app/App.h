@@ -409,6 +409,11 @@ public:
     // one-colour emoji family of the resources (or to the system's fonts without it) and one
     // warning says so; nothing stops. GUI thread, once the resource fonts are registered.
     static bool checkEmojiFont(const QString &colourFamily);
+    // Every text family given draws the characters it lacks from the emoji family first, before
+    // the system's fallbacks: those would take the one-colour emoji family of the resources,
+    // registered beside the others, and draw every emoji as an outline. Nothing without the
+    // emoji family. GUI thread, before the first text is laid out.
+    static void drawEmojiWith(const QStringList &textFamilies, const QString &emojiFamily);
 
     // What crash reporting starts or withdraws with, for the given consent: only the consent
     // differs between the two answers. Any thread (reads fixed locations only).

@@ -119,6 +119,7 @@ bool AppNotifierPort::chatOnScreen(const std::shared_ptr<tavrel::ChatRoom> &room
 }
 
 INotifierPort::Conversation AppNotifierPort::conversation(const std::shared_ptr<tavrel::ChatRoom> &room) {
+    Thread::mustBeInTavrelThread(u"[Notifier] conversation"_s);
     const auto list = m_app->getChatList();
     QSharedPointer<ChatCore> chat = list ? list->findChatById(QString::fromStdString(room->getIdentifier())) : nullptr;
     if (!chat) {
@@ -126,8 +127,7 @@ INotifierPort::Conversation AppNotifierPort::conversation(const std::shared_ptr<
         chat = ChatCore::create(room);
     }
     Conversation conversation;
-    // The chat stand-in has one-to-one rooms only: the peer names the conversation. Only the
-    // address itself is read here (the contact book is the SDK thread's).
+    // The chat stand-in has one-to-one rooms only: the peer names the conversation.
     const auto peer = room->getPeerAddress();
     if (peer) {
         conversation.title = QString::fromStdString(peer->getDisplayName());

@@ -24,6 +24,7 @@
 #include <QDBusMessage>
 #include <QGuiApplication>
 #include <QJSValue>
+#include <QLoggingCategory>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -441,6 +442,33 @@ private slots:
         QCOMPARE(notifier()->liveCount(), 0);
         inSdk([&] { SettingsModel::getInstance()->enableDnd(false); });
         QTRY_VERIFY(!m_app->getSettings()->dndEnabled());
+    }
+
+    // A message in a conversation the list does not hold is announced with a conversation made
+    // for it in the SDK thread, as every conversation object is: no thread check fails while it
+    // is made and announced, nor once it and its models are deleted.
+    void unlistedConversationMadeInTheSdkThread() {
+        QLoggingCategory::setFilterRules(u"default.debug=true"_s);
+        const auto restore = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
+        LogCapture logs;
+        QFile::remove(path(u"shown"_s));
+        const auto alice = tavrel::Address::parse("sip:alice@example.org");
+        const auto dan = tavrel::Address::parse("sip:dan@example.org");
+        inSdk([&] {
+            tavrel::TestControl::injectMessageReceived(m_core, tavrel::TestControl::createChatRoom(alice, dan),
+                                                       tavrel::TestControl::createChatMessage(dan, alice, false, "unlisted"));
+        });
+        QTRY_COMPARE(lines(u"shown"_s).size(), 1);
+        QCOMPARE(lines(u"shown"_s).first().section(u'|', 2), u"unlisted"_s);
+        QCOMPARE(logs.count(QtWarningMsg, u"[Notifier] chat was not found in chat list, create one"_s), 1);
+        // The conversation goes with the announcement, its models after it in their own thread.
+        QTRY_COMPARE(logs.count(QtDebugMsg, u"[ChatCore] delete"_s), 1);
+        waitSdkIdle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        waitSdkIdle();
+        QCOMPARE(logs.count(QtDebugMsg, u"[ChatCore] new"_s), 1);
+        const QStringList wrongThread = logs.lines().filter(u"[Thread] Not processing"_s);
+        QVERIFY2(wrongThread.isEmpty(), qPrintable(wrongThread.join(u'\n')));
     }
 };
 

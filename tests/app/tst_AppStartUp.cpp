@@ -13,9 +13,11 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QGlyphRun>
 #include <QPainterPath>
 #include <QRawFont>
 #include <QResource>
+#include <QTextLayout>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -135,6 +137,35 @@ private slots:
         QCOMPARE(logs.count(QtWarningMsg, u"Colour emoji font"_s), 1);
         // Text in the missing family still finds its glyphs in the fallback.
         QCOMPARE(QFontInfo(QFont(u"Missing Colour Emoji"_s)).family(), u"Noto Emoji"_s);
+    }
+
+    // Emoji in the text families of the resources are drawn from the colour family, those with
+    // a variation selector or a skin tone too, while the family's own characters stay its own.
+    void emojiInTextDrawInColour_data() {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<QString>("emoji");
+        for (const QString &family : {u"Geist"_s, u"Geist Mono"_s, u"Noto Sans"_s}) {
+            const QByteArray tag = family.toUtf8();
+            QTest::newRow(tag + " face") << family << u"\U0001F600"_s;
+            QTest::newRow(tag + " heart and selector") << family << u"\u2764\uFE0F"_s;
+            QTest::newRow(tag + " toned thumb") << family << u"\U0001F44D\U0001F3FD"_s;
+        }
+    }
+    void emojiInTextDrawInColour() {
+        QFETCH(QString, family);
+        QFETCH(QString, emoji);
+        const QString text = u"Ab "_s + emoji + u" 12"_s;
+        QTextLayout layout(text, QFont(family));
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        QStringList drawnWith;
+        for (const QGlyphRun &run : layout.glyphRuns())
+            drawnWith << run.rawFont().familyName();
+        // A variation selector draws nothing, from whichever family has it.
+        QVERIFY2(drawnWith.contains(family), qPrintable(drawnWith.join(u", "_s)));
+        QVERIFY2(drawnWith.contains(u"Noto Color Emoji"_s), qPrintable(drawnWith.join(u", "_s)));
+        QVERIFY2(!drawnWith.contains(u"Noto Emoji"_s), qPrintable(drawnWith.join(u", "_s)));
     }
 
     // The fonts of our own resources are plain OpenType, stored uncompressed: they are

@@ -58,7 +58,9 @@ public:
     };
     // GUI thread. True when the room is the conversation shown in the active main window.
     virtual bool chatOnScreen(const std::shared_ptr<tavrel::ChatRoom> &room) = 0;
-    // GUI thread. The room's conversation from the application's list, made when missing.
+    // SDK thread. The room's conversation from the application's list, made when missing: made
+    // here, as every conversation object is, so that its models live in the SDK thread and are
+    // deleted there, whichever thread lets the conversation go.
     virtual Conversation conversation(const std::shared_ptr<tavrel::ChatRoom> &room) = 0;
     // Any thread. Runs the step later on the GUI thread.
     virtual void postToGui(std::function<void()> step) = 0;

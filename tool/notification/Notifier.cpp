@@ -128,11 +128,12 @@ void Notifier::notifyReceivedMessages(const std::shared_ptr<tavrel::ChatRoom> &r
     // The sound does not wait for the conversation's rules below: an open conversation still
     // rings.
     m_port->playMessageSound();
-    // The conversation on screen, the list and the conversation object are the GUI thread's: the
-    // rest of the decision is taken there.
-    m_port->postToGui([self = QPointer<Notifier>(this), room, text, sender] {
+    // The conversation is looked up, or made, here; whether it is on screen is the GUI thread's
+    // to say: the rest of the decision is taken there.
+    INotifierPort::Conversation chat = m_port->conversation(room);
+    m_port->postToGui([self = QPointer<Notifier>(this), room, text, sender, chat = std::move(chat)] {
         if (self)
-            self->announceMessages(room, text, sender);
+            self->announceMessages(room, text, sender, chat);
     });
 }
 
@@ -155,7 +156,7 @@ QString Notifier::messageText(const tavrel::ChatMessage &message) const {
 }
 
 void Notifier::announceMessages(const std::shared_ptr<tavrel::ChatRoom> &room, const QString &text,
-                                const QString &sender) {
+                                const QString &sender, const INotifierPort::Conversation &chat) {
     Thread::mustBeInMainThread(log().arg(u"announceMessages"_s));
     if (!m_port)
         return;
@@ -163,7 +164,6 @@ void Notifier::announceMessages(const std::shared_ptr<tavrel::ChatRoom> &room, c
         qInfo().noquote() << log().arg(u"Chat is currently displayed in the view, do not show notification"_s);
         return;
     }
-    const INotifierPort::Conversation chat = m_port->conversation(room);
     const bool mask = m_port->privacyMode() && !chat.isGroupChat;
     QString announcement = tr("new_message_alert_accessible_name");
     if (!announcement.contains(u"%1"_s))

@@ -63,7 +63,8 @@ public:
     // GUI thread: the announcement of a prepared call (what notifyReceivedCall hands over).
     void announceCall(const INotifierPort::IncomingCall &call);
     // GUI thread: the end of notifyReceivedMessages (the conversation's rules and the popup).
-    void announceMessages(const std::shared_ptr<tavrel::ChatRoom> &room, const QString &text, const QString &sender);
+    void announceMessages(const std::shared_ptr<tavrel::ChatRoom> &room, const QString &text, const QString &sender,
+                          const INotifierPort::Conversation &chat);
     // GUI thread: one window per screen; false when refused by the cap.
     bool createNotification(NotificationType type, QVariantMap data);
     void showNotification(QQuickWindow *window, int timeout);

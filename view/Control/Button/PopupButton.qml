@@ -294,6 +294,17 @@ Button {
         }
 
         background: Item {
+            // The shadow draws only the blurred shape, not its source: laid over the card it
+            // would grey it, so it goes first and the card covers it.
+            DropShadow {
+                objectName: "popupShadow"
+                anchors.fill: popupBackground
+                source: popupBackground
+                color: DefaultStyle.grey_1000
+                radius: 4
+                samples: 9
+                opacity: 0.4
+            }
             Rectangle {
                 id: popupBackground
                 objectName: "popupBackground"
@@ -302,14 +313,6 @@ Button {
                 border.color: DefaultStyle.borderDefault
                 border.width: DefaultStyle.hairlineWidth
                 radius: Utils.getSizeWithScreenRatio(DefaultStyle.radiusLg)
-            }
-            DropShadow {
-                anchors.fill: popupBackground
-                source: popupBackground
-                color: DefaultStyle.grey_1000
-                radius: 4
-                samples: 9
-                opacity: 0.4
             }
             // Presses on the popup's margin never reach what lies under it.
             MouseArea {

@@ -153,4 +153,37 @@ TestCase {
         tryCompare(button.popup, "visible", false)
         verify(!button.activeFocus)
     }
+
+    // The card is drawn in its own colour, a white one too: the shadow lies behind it, round
+    // its edge, and greys nothing inside.
+    function test_shadowBehindTheCard_data() {
+        return [{ tag: "white", colour: "#ffffff" }, { tag: "style", colour: "" }]
+    }
+    function test_shadowBehindTheCard(data) {
+        var button = createTemporaryObject(menuButton, root, { "x": 10, "y": 10 })
+        if (data.colour !== "")
+            button.popupBackgroundColor = data.colour
+        var expected = Finder.hex(button.popupBackgroundColor)
+        button.open()
+        tryCompare(button.popup, "opened", true)
+        var card = Finder.find(button.popup.background, "popupBackground")
+        // Inside the padding, clear of the border and of the content; once the card is drawn.
+        var inside = [Qt.point(card.width / 2, 6), Qt.point(6, card.height / 2), Qt.point(card.width - 7, card.height - 7)]
+        var shown = []
+        for (var attempt = 0; attempt < 40; ++attempt) {
+            // grabImage reads the window at the item's own x and y: the whole window is
+            // grabbed, and the points are mapped into it.
+            var image = grabImage(root)
+            shown = inside.map(function (p) {
+                var at = card.mapToItem(root, p.x, p.y)
+                return Finder.hex(image.pixel(at.x, at.y))
+            })
+            if (shown.every(function (c) { return c === expected }))
+                break
+            wait(50)
+        }
+        compare(shown, inside.map(function () { return expected }))
+        button.close()
+        tryCompare(button.popup, "visible", false)
+    }
 }

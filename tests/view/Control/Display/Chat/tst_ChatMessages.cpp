@@ -19,6 +19,7 @@
 #include "sdk/Factory.h"
 #include "tests/support/AppOnPrivateBus.h"
 #include "tests/support/BrowserStandIn.h"
+#include "tests/support/ColourPixels.h"
 #include "tests/support/NumberGate.h"
 #include "tests/support/SilentWav.h"
 #include "tests/support/SignedInAppFixture.h"
@@ -852,6 +853,43 @@ private slots:
         QVERIFY(expected > 0);
         QCOMPARE(shown->property("font").value<QFont>().pixelSize(), expected);
         QCOMPARE(find(bubble, u"chatMessageBubbleFill"_s)->isVisible(), bubbleDrawn);
+    }
+
+    // Emoji are drawn in colour wherever a bubble shows them: in the text, alone or among
+    // words, in the reactions under it and in the quick reactions of its popup; the words
+    // beside them stay in the text's own colour (a one-colour outline has none).
+    void emojiDrawnInColour() {
+        appendMessage({u"No emoji here"_s});
+        const auto mixed = appendMessage({u"Lunch \U0001F355 at noon"_s});
+        appendMessage({u"\U0001F600"_s});
+        inSdk([&] { TestControl::receiveReaction(mixed, address(u"sip:bob@example.org"_s), "\U0001F44D"); });
+        show(m_room);
+        m_window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        QQuickItem *plain = nullptr, *words = nullptr, *alone = nullptr;
+        QTRY_VERIFY((plain = bubbleOf(u"No emoji here"_s)) && (words = bubbleOf(u"Lunch \U0001F355 at noon"_s))
+                    && (alone = bubbleOf(u"\U0001F600"_s)));
+        QTRY_VERIFY(find(words, u"chatMessageReactionBody"_s) && find(words, u"chatMessageReactionBody"_s)->isVisible());
+        QTest::qWait(300); // a frame for the layout
+        QCOMPARE(colourfulPixels(textOf(plain)), 0);
+        QVERIFY2(colourfulPixels(textOf(words)) > 20, "emoji among words");
+        QVERIFY2(colourfulPixels(textOf(alone)) > 200, "emoji alone, drawn large");
+        QVERIFY2(colourfulPixels(find(words, u"chatMessageReactionBody"_s)) > 20, "reaction");
+
+        words->forceActiveFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(words->hasActiveFocus());
+        click(find(words, u"chatMessageReactButton"_s));
+        auto *reactions = words->property("reactionsPopup").value<QObject *>();
+        QTRY_VERIFY(reactions->property("opened").toBool());
+        QList<QQuickItem *> quick;
+        collect(reactions->property("contentItem").value<QQuickItem *>(), u"chatMessageQuickReaction"_s, quick);
+        QVERIFY(!quick.isEmpty());
+        QTest::qWait(300);
+        for (QQuickItem *button : quick)
+            QVERIFY2(colourfulPixels(button) > 20, qPrintable(button->property("text").toString()));
+        render(u"bubble-reactions-open"_s);
+        QMetaObject::invokeMethod(reactions, "close");
+        QTRY_VERIFY(!reactions->property("visible").toBool());
     }
 
     // "More emojis" in the reaction popup opens the full picker; a chosen emoji becomes the

@@ -15,6 +15,7 @@
 #include "sim/PlatformSim.h"
 #include "sim/SimFileShare.h"
 #include "tests/support/AppOnPrivateBus.h"
+#include "tests/support/ColourPixels.h"
 #include "tests/support/KeyTyping.h"
 #include "tests/support/SignedInAppFixture.h"
 
@@ -511,7 +512,7 @@ private slots:
     // entities, a direction override, a picture) and load nothing.
     void listLines() {
         say(u"walt"_s, u"<b>bold</b> &amp; <img src=\""_s + loopback(u"preview.png"_s) + u"\"> "_s + Rlo + u"txet"_s);
-        say(u"tom"_s, u"plain"_s);
+        say(u"tom"_s, u"plain \U0001F44B"_s);
         say(u"eve"_s, u"evil"_s);
         say(u"ivan"_s, u"picture"_s);
         say(u"gus"_s, u"typing soon"_s);
@@ -558,6 +559,17 @@ private slots:
         QVERIFY(!lines.isEmpty());
         for (QQuickItem *line : lines)
             QCOMPARE(line->property("textFormat").toInt(), int(Qt::PlainText));
+        // An emoji in a preview is drawn in colour, the words of a line without one are not.
+        auto previewLine = [&](const QString &user) -> QQuickItem * {
+            const int index = listRow(user);
+            QMetaObject::invokeMethod(chatList(), "positionViewAtIndex", Q_ARG(int, index), Q_ARG(int, 3));
+            QQuickItem *r = nullptr;
+            return QTest::qWaitFor([&] { return (r = row(chatList(), index)) != nullptr; }, 5000) ? findVisual(r, u"chatPreview"_s)
+                                                                                                 : nullptr;
+        };
+        QTest::qWait(300);
+        QTRY_VERIFY2(colourfulPixels(previewLine(u"tom"_s)) > 20, "emoji in a preview");
+        QCOMPARE(colourfulPixels(previewLine(u"eve"_s)), 0);
         QMetaObject::invokeMethod(chatList(), "positionViewAtBeginning");
         render(u"list-rows"_s, chatList());
         QTest::qWait(500);

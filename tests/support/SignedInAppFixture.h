@@ -5,6 +5,9 @@
 #include "tests/support/CoreModelFixture.h"
 
 #include "core/call/CallList.h"
+#include "model/tool/ToolModel.h"
+#include "sdk/Friend.h"
+#include "sdk/FriendList.h"
 #include "sdk/TestControl.h"
 #include "sdk/engine/SimulatedCallParty.h"
 
@@ -49,6 +52,22 @@ protected:
     int invites(const QString &user) {
         auto p = party(user);
         return inSdk([&] { return int(p->invites().size()); });
+    }
+
+    // A contact of the application's list, as an earlier session left it: "Given Family" names,
+    // one SIP address, and a phone number when given.
+    void storeContact(const QString &name, const QString &sipAddress, const QString &phone = {}) {
+        inSdk([&] {
+            auto contact = tavrel::Friend::create();
+            contact->createVcard(name.toStdString());
+            contact->setName(name.toStdString());
+            contact->getVcard()->setGivenName(name.section(u' ', 0, 0).toStdString());
+            contact->getVcard()->setFamilyName(name.section(u' ', 1).toStdString());
+            contact->addAddress(m_core->interpretUrl(sipAddress.toStdString(), false));
+            if (!phone.isEmpty())
+                contact->addPhoneNumber(phone.toStdString());
+            ToolModel::getAppFriendList()->addFriend(contact);
+        });
     }
 
     QMap<QString, std::shared_ptr<tavrel::SimulatedCallParty>> m_parties;

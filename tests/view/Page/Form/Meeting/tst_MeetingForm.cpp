@@ -171,17 +171,6 @@ class TestMeetingForm : public QObject, private SignedInAppFixture {
     int storedMeetings() {
         return inSdk([&] { return int(m_core->getConferenceInformationList().size()); });
     }
-    void storeContact(const QString &name, const QString &sipAddress) {
-        inSdk([&] {
-            auto contact = tavrel::Friend::create();
-            contact->createVcard(name.toStdString());
-            contact->setName(name.toStdString());
-            contact->getVcard()->setGivenName(name.section(u' ', 0, 0).toStdString());
-            contact->getVcard()->setFamilyName(name.section(u' ', 1).toStdString());
-            contact->addAddress(m_core->interpretUrl(sipAddress.toStdString(), false));
-            ToolModel::getAppFriendList()->addFriend(contact);
-        });
-    }
     // The contact row of the picker whose name is shown so, once the search has shown it.
     QQuickItem *contactRow(QQuickItem *picker, const QString &name) {
         for (QQuickItem *text : all(u"contactPresentationName"_s, picker))

@@ -260,18 +260,6 @@ class TestChatPage : public QObject, private SignedInAppFixture {
     int unread(const std::shared_ptr<tavrel::ChatRoom> &room) {
         return inSdk([&] { return room->getUnreadMessagesCount(); });
     }
-    void storeContact(const QString &name, const QString &address) {
-        inSdk([&] {
-            auto contact = tavrel::Friend::create();
-            contact->createVcard(name.toStdString());
-            contact->setName(name.toStdString());
-            const qsizetype blank = name.indexOf(u' ');
-            contact->getVcard()->setGivenName(name.left(blank).toStdString());
-            contact->getVcard()->setFamilyName(name.mid(blank + 1).toStdString());
-            contact->addAddress(m_core->interpretUrl(address.toStdString(), false));
-            ToolModel::getAppFriendList()->addFriend(contact);
-        });
-    }
     // As the account settings write it: the field, then Save.
     void setConferenceFactory(const QString &address) {
         onPage(u"account.core.conferenceFactoryAddress = \"%1\"; account.core.save()"_s.arg(address));

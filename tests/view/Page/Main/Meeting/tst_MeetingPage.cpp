@@ -279,18 +279,6 @@ class TestMeetingPage : public QObject, private SignedInAppFixture {
         waitSdkIdle();
     }
     static QDateTime today(int hour, int minute) { return QDateTime(QDate::currentDate(), QTime(hour, minute)); }
-    // A contact of the application's list, as an earlier session left it.
-    void storeContact(const QString &name, const QString &sipAddress) {
-        inSdk([&] {
-            auto contact = tavrel::Friend::create();
-            contact->createVcard(name.toStdString());
-            contact->setName(name.toStdString());
-            contact->getVcard()->setGivenName(name.section(u' ', 0, 0).toStdString());
-            contact->getVcard()->setFamilyName(name.section(u' ', 1).toStdString());
-            contact->addAddress(m_core->interpretUrl(sipAddress.toStdString(), false));
-            ToolModel::getAppFriendList()->addFriend(contact);
-        });
-    }
     void key(Qt::Key k, Qt::KeyboardModifiers modifiers = {}) { QTest::keyClick(m_window, k, modifiers); }
     void typeText(const QString &text) {
         for (const QChar c : text)

@@ -242,20 +242,6 @@ class TestCallsWindow : public QObject, private SignedInAppFixture {
         window()->setProperty("pendingActionNoticeMs", 600);
     }
     void useGate() { window()->setProperty("preDial", QVariant::fromValue<QObject *>(m_preDial)); }
-    // A contact of the application's list, as an earlier session left it.
-    void storeContact(const QString &name, const QString &sipAddress, const QString &phone = {}) {
-        inSdk([&] {
-            auto contact = tavrel::Friend::create();
-            contact->createVcard(name.toStdString());
-            contact->setName(name.toStdString());
-            contact->getVcard()->setGivenName(name.section(u' ', 0, 0).toStdString());
-            contact->getVcard()->setFamilyName(name.section(u' ', 1).toStdString());
-            contact->addAddress(m_core->interpretUrl(sipAddress.toStdString(), false));
-            if (!phone.isEmpty())
-                contact->addPhoneNumber(phone.toStdString());
-            ToolModel::getAppFriendList()->addFriend(contact);
-        });
-    }
     void clearContacts() {
         inSdk([&] {
             const auto contacts = ToolModel::getAppFriendList()->getFriends();

@@ -8,7 +8,7 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-QString meetingText(const char *id, const char *english) {
+QString dialText(const char *id, const char *english) {
     const QString translated = QCoreApplication::translate("MeetingDial", id);
     return translated == QLatin1String(id) ? QString::fromUtf8(english) : translated;
 }
@@ -62,8 +62,8 @@ bool MeetingDial::accept(const QString &uri) {
     if (isMeetingAddress(uri))
         return true;
     qWarning().noquote() << u"[MeetingDial]: a meeting address that is no SIP address was not dialled"_s;
-    emit refused(meetingText("information_popup_error_title", "Error"),
-                 meetingText("meeting_address_not_sip_message", "The meeting's address is not a SIP address: not called."));
+    emit refused(dialText("information_popup_error_title", "Error"),
+                 dialText("meeting_address_not_sip_message", "The meeting's address is not a SIP address: not called."));
     return false;
 }
 

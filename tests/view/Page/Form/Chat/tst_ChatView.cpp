@@ -232,7 +232,7 @@ class TestChatView : public QObject, private SignedInAppFixture {
         if (!find())
             say(user, u"Hi there"_s);
         std::shared_ptr<tavrel::ChatRoom> room;
-        QTest::qWaitFor([&] { return bool(room = find()); }, kWait);
+        (void)QTest::qWaitFor([&] { return bool(room = find()); }, kWait); // the caller checks the room
         if (room && !m_rooms.contains(room))
             m_rooms << room;
         return room;

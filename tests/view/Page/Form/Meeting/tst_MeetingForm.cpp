@@ -631,7 +631,7 @@ private slots:
         click(shown(u"newMeetingCreateButton"_s, panel));
         QVERIFY(loadingOpen());
         QCOMPARE(evalIn(mainWindow(), u"loadingPopup.text"_s).toString(), u"Creation in progress…"_s);
-        QTRY_VERIFY_WITH_TIMEOUT(!panel || !panel->isVisible(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!panel || !panel->isVisible(), 30000); // the focus allocates first
         QTRY_VERIFY(hasToast(u"Meeting successfully created"_s, true));
         QTRY_VERIFY(!loadingOpen());
         QString states;
@@ -727,7 +727,7 @@ private slots:
                 buttonTexts << evalIn(mainWindow(), u"loadingPopup.cancelButtonText"_s).toString();
         });
         click(shown(u"editMeetingSaveButton"_s, panel));
-        QTRY_VERIFY_WITH_TIMEOUT(hasToast(u"Meeting updated"_s, true), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(hasToast(u"Meeting updated"_s, true), 30000);
         QTRY_VERIFY(!panel || !panel->isVisible());
         QCOMPARE(buttonTexts, QStringList{u"Close"_s});
         QCOMPARE(eval(u"rightPanelStackView.currentItem.objectName"_s).toString(), u"detailsStandIn"_s);

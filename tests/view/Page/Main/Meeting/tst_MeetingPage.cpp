@@ -201,7 +201,15 @@ class TestMeetingPage : public QObject, private SignedInAppFixture {
     void selectRow(const QString &subject) {
         QQuickItem *area = nullptr;
         QTRY_VERIFY2_WITH_TIMEOUT((area = rowArea(subject)), qPrintable(subject), kWait);
-        QTest::qWait(600); // the list's scroll animation
+        // The list scrolls to the row with an animation: the row is where it will be clicked only
+        // once the list stands still, however long the animation takes on a loaded machine.
+        const auto standing = [this] {
+            const double y = onPage(u"meetingList.contentY"_s).toDouble();
+            QTest::qWait(150);
+            return y == onPage(u"meetingList.contentY"_s).toDouble();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(standing(), kWait);
+        QTRY_VERIFY2_WITH_TIMEOUT((area = rowArea(subject)), qPrintable(subject), kWait);
         clickAt(m_window, area);
         QTRY_COMPARE_WITH_TIMEOUT(selectedSubject(), subject, kWait);
         QTRY_COMPARE_WITH_TIMEOUT(rightPanel(), u"meetingDetail"_s, kWait);

@@ -179,6 +179,8 @@ FocusScope {
                             RoundButton {
                                 objectName: "chatBackButton"
                                 visible: root.backButtonVisible
+                                // With no conversation to type in, the way back is where the keys go.
+                                focus: root.backButtonVisible && !root.chat
                                 style: ButtonStyle.noBackground
                                 icon.source: AppIcons.leftArrow
                                 icon.width: Utils.getSizeWithScreenRatio(24)

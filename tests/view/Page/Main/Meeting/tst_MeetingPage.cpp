@@ -203,6 +203,7 @@ class TestMeetingPage : public QObject, private SignedInAppFixture {
         QTRY_VERIFY2_WITH_TIMEOUT((area = rowArea(subject)), qPrintable(subject), kWait);
         // The list scrolls to the row with an animation: the row is where it will be clicked only
         // once the list stands still, however long the animation takes on a loaded machine.
+        QTest::qWait(600); // the animation's length
         const auto standing = [this] {
             const double y = onPage(u"meetingList.contentY"_s).toDouble();
             QTest::qWait(150);

@@ -11,10 +11,21 @@
 #include "tests/support/CoreModelFixture.h"
 #include "tests/support/PrivateSessionBus.h"
 
+#include <QEventLoop>
 #include <QSharedPointer>
 #include <QTest>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
+
+// Serves the event loop for the time, asleep until something comes. QTest::qWait wakes every 10 ms
+// to look: a hundred wake-ups a second of the bench's own, on the GUI thread, in every figure of
+// an idle or a calling window.
+inline void serveEventsFor(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
 
 class SignedInBench : protected CoreModelFixture {
 protected:

@@ -89,7 +89,7 @@ public:
                 frames->times.push_back(ms);
             },
             Qt::DirectConnection);
-        QTest::qWait(seconds * 1000);
+        serveEventsFor(seconds * 1000);
         QObject::disconnect(window, &QQuickWindow::beforeFrameBegin, window, nullptr);
         QObject::disconnect(window, &QQuickWindow::afterFrameEnd, window, nullptr);
         stats.stop();

@@ -4,7 +4,8 @@
 // the application started behind both. Nothing changes on screen but the blinking cursor, so
 // each frame is one blink: CPU, frames and wake-ups a second per thread kind, and the CPU time
 // one frame costs on the render thread and on the software rasteriser's workers. BM_FrameCost
-// draws frames back to back for the same per-frame figures over many frames.
+// draws frames back to back for the same per-frame figures over many frames. BM_FocusedIdle/2 is
+// the main window in the background: shown, its field focused, another window active in front.
 #include "bench/SignedInBench.h"
 
 #include <QDir>
@@ -69,7 +70,10 @@ class FocusedWindow : private SignedInBench {
 public:
     std::string failure;
 
-    bool run(bool mainWindow, bool backToBack, benchmark::State &state) {
+    enum class Shown { BareWindow, MainWindow, MainWindowBehind };
+
+    bool run(Shown shown, bool backToBack, benchmark::State &state) {
+        const bool mainWindow = shown != Shown::BareWindow;
         if (!startApp(u"rurufocusedwindowbench"_s))
             return stop("the application did not start");
         auto *appWindow = qobject_cast<QQuickWindow *>(m_app->getMainWindow());
@@ -106,8 +110,21 @@ public:
         if (!QTest::qWaitForWindowActive(window, 5000))
             return stop("the window did not become active");
         field->forceActiveFocus();
+        std::unique_ptr<QQuickWindow> front;
+        if (shown == Shown::MainWindowBehind) {
+            // The agent works in another program: a window of its own takes the activation.
+            QQmlComponent component(m_app->getEngine());
+            component.setData("import QtQuick\nWindow { width: 200; height: 100; visible: true }",
+                              QUrl(u"qrc:/bench/FrontWindowBench.qml"_s));
+            front.reset(qobject_cast<QQuickWindow *>(component.create()));
+            if (!front || !QTest::qWaitForWindowExposed(front.get()))
+                return stop("the window in front was not shown");
+            front->requestActivate();
+            if (!QTest::qWaitForWindowActive(front.get(), 5000) || window->isActive())
+                return stop("the window in front did not take the activation");
+        }
         QTest::qWait(4000); // first frames, fonts, the sign-in's own changes
-        if (!field->hasActiveFocus())
+        if (shown != Shown::MainWindowBehind && !field->hasActiveFocus())
             return stop("the field has no focus");
 
         int frames = 0;
@@ -122,7 +139,7 @@ public:
         const auto before = threadUse();
         QElapsedTimer clock;
         clock.start();
-        QTest::qWait(backToBack ? 5000 : 15000);
+        serveEventsFor(backToBack ? 5000 : 15000);
         const double seconds = clock.nsecsElapsed() / 1e9;
         const auto after = threadUse();
         QObject::disconnect(counted);
@@ -146,6 +163,7 @@ public:
         state.counters["frames_per_s"] = frames / seconds;
         state.counters["cpu_percent"] = cpuNs / 1e7 / seconds;
         state.counters["wakeups_per_s"] = wakeUps;
+        front.reset();
         bare.reset();
         appWindow->hide();
         stopApp();
@@ -162,7 +180,7 @@ private:
 void runFocusedWindow(benchmark::State &state, bool backToBack) {
     for (auto _ : state) {
         FocusedWindow bench;
-        if (!bench.run(state.range(0) == 1, backToBack, state)) {
+        if (!bench.run(FocusedWindow::Shown(state.range(0)), backToBack, state)) {
             state.SkipWithError(bench.failure.c_str());
             return;
         }
@@ -175,7 +193,7 @@ void BM_FrameCost(benchmark::State &state) {
     runFocusedWindow(state, true);
 }
 // One application per process: run each case in its own process (--benchmark_filter=Idle/1).
-BENCHMARK(BM_FocusedIdle)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FocusedIdle)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrameCost)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 } // namespace
 

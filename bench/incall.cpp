@@ -32,7 +32,7 @@ double cpuPercentOver(int seconds) {
     const double before = processCpuSeconds();
     QElapsedTimer clock;
     clock.start();
-    QTest::qWait(seconds * 1000);
+    serveEventsFor(seconds * 1000);
     return 100.0 * (processCpuSeconds() - before) / (clock.elapsed() / 1000.0);
 }
 

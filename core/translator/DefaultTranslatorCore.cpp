@@ -4,6 +4,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutexLocker>
 
 using namespace Qt::StringLiterals;
 
@@ -65,9 +66,17 @@ QString DefaultTranslatorCore::translate(const char *context, const char *source
         return QString();
     const QString text = QTranslator::translate(context, sourceText, disambiguation, n);
     if (text.isEmpty() && m_contexts.contains(QString::fromUtf8(context))) {
-        qDebug().noquote() << u"Unable to find a translation. (context=%1, label=%2, disambiguation=%3)"_s.arg(
+        const QString line = u"Unable to find a translation. (context=%1, label=%2, disambiguation=%3)"_s.arg(
             QString::fromUtf8(context), QString::fromUtf8(sourceText),
             disambiguation ? QString::fromUtf8(disambiguation) : QString());
+        // Once per identifier: a binding evaluated again on every change of what it reads asked
+        // for the same text many times a second, and each line went through the whole log
+        // pipeline (formatting, redaction, the writer) for nothing the first one had not said.
+        const QMutexLocker locked(&m_reportedLock);
+        if (!m_reported.contains(line)) {
+            m_reported.insert(line);
+            qDebug().noquote() << line;
+        }
     }
     return text;
 }

@@ -1,14 +1,16 @@
 // A catalogue translator that logs the identifiers of the program's own screens it lacks; GUI thread.
 #pragma once
 
+#include <QMutex>
 #include <QSet>
 #include <QString>
 #include <QTranslator>
 
 // The screens pass identifiers to qsTr, so a missing entry shows the raw identifier. Each
 // instance learns the program's translation contexts (the base names of the QML files under the
-// screens' resource folder) when it is made, and logs at debug level every look-up of such a
-// context that its catalogue cannot answer. Contexts of Qt's own components are never logged.
+// screens' resource folder) when it is made, and logs at debug level, once per identifier, a
+// look-up of such a context that its catalogue cannot answer. Contexts of Qt's own components are
+// never logged. Texts are looked up from any thread.
 class DefaultTranslatorCore : public QTranslator {
     Q_OBJECT
 
@@ -29,4 +31,6 @@ public:
 
 private:
     QSet<QString> m_contexts;
+    mutable QMutex m_reportedLock;
+    mutable QSet<QString> m_reported; // the lines logged, one per missing identifier
 };

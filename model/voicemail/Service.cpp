@@ -121,6 +121,7 @@ Scope Service::scope() const {
 
 void Service::setSink(Sink sink) {
     m_sink = std::move(sink);
+    m_published.reset(); // a new receiver hears the state whatever was said before
     publish();
 }
 
@@ -290,7 +291,7 @@ void Service::removeOutcome(const QString &callId) {
         m_error = kCleanupFailed;
 }
 
-void Service::publish() {
+void Service::publish(bool onlyChanged) {
     if (!m_sink && !m_callObserver)
         return;
     const Scope current = scope();
@@ -324,7 +325,7 @@ void Service::publish() {
     if (!m_sink)
         return;
     QStringList campaigns = p.campaignIds;
-    m_sink(QVariantMap{{u"enabled"_s, enabled},
+    QVariantMap state{{u"enabled"_s, enabled},
                        {u"canManage"_s, canManage},
                        {u"campaigns"_s, campaigns},
                        {u"campaign"_s, m_campaign},
@@ -337,7 +338,14 @@ void Service::publish() {
                        {u"previewing"_s, m_previewing},
                        {u"previewError"_s, m_previewError},
                        {u"error"_s, m_error},
-                       {u"calls"_s, calls}});
+                       {u"calls"_s, calls}};
+    // The tick publishes four times a second: there a state said already is not said again, so
+    // an idle line does not have the screens evaluate their bindings for nothing. A command's
+    // answer is always said, the same as before or not: its sender waits for it.
+    if (onlyChanged && m_published && *m_published == state)
+        return;
+    m_published = state;
+    m_sink(state);
 }
 
 void Service::tick() {
@@ -356,7 +364,7 @@ void Service::tick() {
         e.session->advance(m_nowMs() - e.startedMs);
         e.session->retryJournal();
     }
-    publish();
+    publish(true);
     removeFinishedEntries();
     restoreMediaResourceModeWhenIdle();
 }

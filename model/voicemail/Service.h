@@ -25,6 +25,7 @@
 #include <QVariantMap>
 #include <functional>
 #include <list>
+#include <optional>
 #include <memory>
 
 namespace Voicemail {
@@ -122,7 +123,7 @@ private:
     void stopRecording(bool save);
     // The recording's scope may no longer be managed, or another scope became current.
     bool recordingScopeLost() const;
-    void publish();
+    void publish(bool onlyChanged = false); // onlyChanged: said only when it differs from the last
     void portEvent(const QString &token, bool endOfFile);
     void importBytes(const Scope &scope, const Policy &policy, const QByteArray &bytes, int slot);
     void removeFinishedEntries();
@@ -136,6 +137,7 @@ private:
     StorageIo m_io;
     std::list<Entry> m_entries; // request order; a list so that entries never move
     Sink m_sink;
+    std::optional<QVariantMap> m_published; // what the sink heard last
     CallStatusCallback m_callObserver;
     QTimer m_timer;
     QString m_campaign;

@@ -52,6 +52,9 @@ private slots:
         LogCapture logs;
         QCOMPARE(french.translate(context.constData(), source.constData()), text);
         QCOMPARE(logs.count(QtDebugMsg, Missing), lines);
+        // Asked again, as a binding asks on every change: the same answer, the line said once.
+        QCOMPARE(french.translate(context.constData(), source.constData()), text);
+        QCOMPARE(logs.count(QtDebugMsg, Missing), lines);
         if (lines) {
             QCOMPARE(logs.count(QtDebugMsg, u"(context=%1, label=%2, disambiguation=)"_s.arg(
                                                 QString::fromUtf8(context), QString::fromUtf8(source))),

@@ -565,6 +565,35 @@ private slots:
         QVERIFY(stagingFiles().isEmpty());
     }
 
+    // The tick says only what changed: nothing while the line is idle, the elapsed time while
+    // recording; a command's answer is said even when the state is the one said before, and a
+    // new receiver hears the state at once.
+    void tickSaysOnlyWhatChanged() {
+        qint64 now = 1000;
+        m_service->setClockForTest([&] { return now; });
+        readyToDrop();
+        m_service->setRole(aliceKey(), u"team_lead"_s, true);
+        QList<QVariantMap> heard;
+        m_service->setSink([&](const QVariantMap &state) { heard << state; });
+        QCOMPARE(heard.size(), 1);
+        for (int i = 0; i < 3; ++i)
+            m_service->tickForTest();
+        QCOMPARE(heard.size(), 1);
+        m_service->command(u"campaign"_s, u"b"_s, 0); // the campaign it has
+        QCOMPARE(heard.size(), 2);
+        QCOMPARE(heard.last(), heard.first());
+        m_service->command(u"record"_s, QVariant(), 4);
+        QCOMPARE(heard.size(), 3);
+        now += 250;
+        m_service->tickForTest();
+        QCOMPARE(heard.size(), 4);
+        QCOMPARE(heard.last().value(u"elapsedMs"_s).toLongLong(), 250);
+        m_service->command(u"stop"_s, QVariant(), 0);
+        const qsizetype afterStop = heard.size();
+        m_service->tickForTest();
+        QCOMPARE(heard.size(), afterStop);
+    }
+
     // Whatever ends a recording early saves nothing and leaves no staging file.
     void recordingDiscarded_data() {
         QTest::addColumn<QString>("how");

@@ -76,4 +76,8 @@ bool SdkHooks::x3dhAvailable(const Core &) {
     return false;
 }
 
+std::vector<std::string> SdkHooks::matroskaModuleFolders() {
+    return {};
+}
+
 } // namespace tavrel

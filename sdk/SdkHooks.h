@@ -5,6 +5,7 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace tavrel {
 
@@ -54,6 +55,10 @@ public:
     // A stored meeting was deleted: the record itself, or one with its address.
     virtual void meetingDeleted(const Core &core, const std::shared_ptr<const ConferenceInfo> &info);
     virtual bool x3dhAvailable(const Core &core);
+
+    // The folders the Matroska module is looked for in, in place of the SDK's own (see
+    // MatroskaModule); empty for those.
+    virtual std::vector<std::string> matroskaModuleFolders();
 };
 
 } // namespace tavrel

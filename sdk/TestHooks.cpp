@@ -175,4 +175,14 @@ bool TestHooks::x3dhAvailable(const Core &core) {
     return marks && marks->x3dhAvailable;
 }
 
+void TestHooks::setMatroskaModuleFolders(std::vector<std::string> folders) {
+    std::lock_guard lock(m_mutex);
+    m_matroskaModuleFolders = std::move(folders);
+}
+
+std::vector<std::string> TestHooks::matroskaModuleFolders() {
+    std::lock_guard lock(m_mutex);
+    return m_matroskaModuleFolders;
+}
+
 } // namespace tavrel

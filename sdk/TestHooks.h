@@ -58,6 +58,10 @@ public:
     std::list<std::shared_ptr<ConferenceInfo>> storedMeetings(const Core &core) override;
     void meetingDeleted(const Core &core, const std::shared_ptr<const ConferenceInfo> &info) override;
     bool x3dhAvailable(const Core &core) override;
+    // The Matroska module is looked for in these folders only, from the first Matroska file on
+    // (set it before that: the module is looked for once a process).
+    void setMatroskaModuleFolders(std::vector<std::string> folders);
+    std::vector<std::string> matroskaModuleFolders() override;
 
 private:
     TestHooks();
@@ -72,6 +76,7 @@ private:
     std::mutex m_mutex;
     std::map<const Object *, Entry> m_entries;
     bool m_failNextCoreStart = false;
+    std::vector<std::string> m_matroskaModuleFolders;
 };
 
 } // namespace tavrel

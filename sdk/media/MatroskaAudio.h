@@ -1,4 +1,4 @@
-// Opus audio in a Matroska file, written and read through FFmpeg's container and codec libraries; SDK thread.
+// Opus audio in a Matroska file, written and read through the Matroska module (MatroskaModule); SDK thread.
 #pragma once
 
 #include <cstdint>

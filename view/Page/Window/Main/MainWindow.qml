@@ -13,6 +13,8 @@ AbstractWindow {
     id: mainWindow
 
     property var accountProxy
+    // Kept as a var, with the window for parent: the garbage collector leaves it alone.
+    property var mainPageDocument: null
     property bool authenticationPopupOpened: false
     readonly property Control.StackView stackView: mainStackViewLoader.item
     // The after-call outcome card, for the hosts and tests that place things beside it.
@@ -50,16 +52,31 @@ AbstractWindow {
     function mainPage(): var {
         return currentPageName() === "mainPage" ? stackView.currentItem : null
     }
-    function replacePage(component: Component, transition: var): void {
+    function replacePage(component: Component, transition: var, properties: var): void {
         if (stackView.depth === 0)
-            stackView.push(component, {}, Control.StackView.Immediate)
+            stackView.push(component, properties ?? {}, Control.StackView.Immediate)
         else
-            stackView.replace(stackView.currentItem, component, {}, transition)
+            stackView.replace(stackView.currentItem, component, properties ?? {}, transition)
+    }
+    // The main page's document, compiled on the first call (see MainPage.qml); null when it
+    // cannot be, which the console says.
+    function mainPageComponent(): var {
+        if (!mainPageDocument)
+            mainPageDocument = Qt.createComponent("qrc:/qt/qml/Tavrel/view/Page/Window/Main/MainPage.qml",
+                                                  Component.PreferSynchronous, mainWindow)
+        if (mainPageDocument.status !== Component.Ready) {
+            console.warn("The main page cannot be made: " + mainPageDocument.errorString())
+            return null
+        }
+        return mainPageDocument
     }
     function openMainPage(): void {
         if (!stackView || currentPageName() === "mainPage")
             return
-        replacePage(mainPageComponent, Control.StackView.Immediate)
+        const component = mainPageComponent()
+        if (!component)
+            return
+        replacePage(component, Control.StackView.Immediate, { shownInWindow: mainWindow })
         reportPage()
     }
     function openMainPageLater(): void {
@@ -331,18 +348,6 @@ AbstractWindow {
 
         LoginPage {
             objectName: "loginPage"
-        }
-    }
-    Component {
-        id: mainPageComponent
-
-        MainLayout {
-            objectName: "mainPage"
-            // The after-call form takes a column of its own: it covers no key, button or
-            // figure of the page.
-            rightReserve: afterCallPanel.shown && mainWindow.afterCallBeside ? mainWindow.afterCallColumnWidth : 0
-            onAddAccountRequest: mainWindow.goToLogin()
-            onAccountRemoved: Qt.callLater(mainWindow.initStackViewItem)
         }
     }
     Component {

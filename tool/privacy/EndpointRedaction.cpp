@@ -1,5 +1,6 @@
 #include "tool/privacy/EndpointRedaction.h"
 
+#include "tool/privacy/AsciiMatch.h"
 #include "tool/privacy/LazyExpression.h"
 #include "tool/privacy/LineProbe.h"
 #include "tool/privacy/PercentEscape.h"
@@ -281,7 +282,11 @@ QString redactEndpoints(QString text, LineProbe &probe, bool keepPercentEscapes,
             }, 0, [&text](qsizetype from) { return text.indexOf(u':', from) >= 0; });
         }
         if (probe.has('.') && probe.asciiDigits() >= 4 && (!probe.onlyAscii() || hasDottedQuad(text)))
-            runPass(text, probe, keepPercentEscapes ? ipv4Guarded : ipv4, [loopback](const QRegularExpressionMatch &m) {
+            runAsciiPass(text, probe, keepPercentEscapes ? ipv4Guarded : ipv4,
+                         [keepPercentEscapes](QStringView t, qsizetype from, AsciiMatch &m) {
+                             return findIpv4(t, from, keepPercentEscapes, m);
+                         },
+                         [loopback](const auto &m) {
                 const QString found = m.captured();
                 return loopback == Loopback::Kept && found.startsWith(u"127."_s) ? found : u"[endpoint]"_s;
             }, 0, [&text](qsizetype from) { return hasDottedQuad(QStringView(text).mid(from)); });

@@ -1,5 +1,6 @@
 #include "tool/privacy/FileRedaction.h"
 
+#include "tool/privacy/AsciiMatch.h"
 #include "tool/privacy/EndpointRedaction.h"
 #include "tool/privacy/LazyExpression.h"
 #include "tool/privacy/LineProbe.h"
@@ -32,28 +33,38 @@ const QString PhoneBlank = uR"re(\p{Zs})re"_s;
 
 // Where the free-number search has to start: every phone shape lies inside one run of digits
 // and the characters between a number's groups (a dot, a blank, a dash, brackets, "+", "*" and
-// "#"), and masks a number of at least seven digits. An ASCII line is searched from the first run
-// with seven digits on (-1: it has none); a line with other characters is searched whole, as
-// digits and blanks reach beyond ASCII there.
+// "#"), holds at least seven digits, and starts where no letter, digit, "_", "." or ":" stands
+// before it ("sip:0612345678@" holds none). An ASCII line is searched from the first such start
+// with seven digits after it in its run (-1: it has none); a line with other characters is
+// searched whole, as digits and blanks reach beyond ASCII there.
 constexpr int MinPhoneDigits = 7;
+bool isPhoneRunChar(char16_t c) {
+    switch (c) {
+    case '.': case ' ': case '-': case '(': case ')': case '+': case '*': case '#':
+        return true;
+    default:
+        return c >= '0' && c <= '9';
+    }
+}
 qsizetype firstPhoneRun(const QString &text, bool onlyAscii, qsizetype from = 0) {
     if (!onlyAscii)
         return from;
-    qsizetype runStart = from;
-    int digits = 0;
-    for (qsizetype i = from; i < text.size(); ++i) {
-        const char16_t c = text.at(i).unicode();
-        if (c >= '0' && c <= '9') {
-            if (++digits >= MinPhoneDigits)
-                return runStart;
+    const auto isDigit = [](char16_t c) { return c >= '0' && c <= '9'; };
+    const auto mayStartAfter = [](char16_t c) { return !isAsciiAlnum(c) && c != '_' && c != '.' && c != ':'; };
+    qsizetype i = from;
+    while (i < text.size()) {
+        if (!isPhoneRunChar(text.at(i).unicode())) {
+            ++i;
             continue;
         }
-        switch (c) {
-        case '.': case ' ': case '-': case '(': case ')': case '+': case '*': case '#':
-            continue;
-        default:
-            runStart = i + 1;
-            digits = 0;
+        const qsizetype runStart = i;
+        int digits = 0;
+        for (; i < text.size() && isPhoneRunChar(text.at(i).unicode()); ++i)
+            digits += isDigit(text.at(i).unicode()) ? 1 : 0;
+        for (qsizetype p = runStart; p < i && digits >= MinPhoneDigits; ++p) {
+            if (p == 0 || mayStartAfter(text.at(p - 1).unicode()))
+                return p;
+            digits -= isDigit(text.at(p).unicode()) ? 1 : 0;
         }
     }
     return -1;
@@ -324,12 +335,25 @@ SpanList diagnosticSpans(const QString &text, const LineProbe &probe) {
         compile(uR"re((?<![\w])m=[a-z]+[ \t]+(\d+(?:/\d+)?))re"_s, CI),
         compile(uR"re((?<![\w])a=candidate:[^\s]+[ \t]+\d{1,5}[ \t]+[A-Za-z][A-Za-z0-9._-]*[ \t]+(\d{1,10})(?![\w.*+-]))re"_s, CI),
     };
+    // The SDP shapes, the last four, are read by hand in an ASCII text.
+    static constexpr bool (*sdpReaders[])(QStringView, qsizetype, AsciiMatch &) = {
+        findOriginSession, findTimingLine, findMediaPort, findCandidatePriority};
+    constexpr std::size_t firstSdpShape = std::size(patterns) - std::size(sdpReaders);
     const DiagnosticShapes shapes(text, probe);
     static_assert(std::size(shapes.possible) == std::size(patterns));
     SpanList spans;
     for (std::size_t i = 0; i < std::size(patterns); ++i) {
         if (!shapes.possible[i])
             continue;
+        if (i >= firstSdpShape && probe.onlyAscii()) {
+            AsciiMatch m(text);
+            for (qsizetype from = 0; sdpReaders[i - firstSdpShape](text, from, m);) {
+                spans.append({m.capturedStart(1), m.capturedEnd(1)});
+                from = m.capturedEnd();
+                m.clear();
+            }
+            continue;
+        }
         const LazyExpression &re = patterns[i];
         for (QRegularExpressionMatchIterator it = re.get().globalMatch(text); it.hasNext();) {
             const QRegularExpressionMatch m = it.next();
@@ -573,14 +597,14 @@ QString redactFileRules(QString text, LineProbe &probe) {
             return m.captured(1) + m.captured(2) + maskNameWithDigits(name);
         }, 0, holds(u":"));
     if (probe.maybeDigit() && probe.has('"') && probe.has('<'))
-        runPass(text, probe, quotedAddrDisplayName, [](const QRegularExpressionMatch &m) {
+        runAsciiPass(text, probe, quotedAddrDisplayName, findQuotedNameBeforeAddress, [](const auto &m) {
             const QString name = m.captured(1);
             if (digitCount(name) == 0 || isAlreadyMasked(name))
                 return m.captured();
             return u"\""_s + maskNameWithDigits(name) + u"\""_s;
         }, 0, holds(u"<"));
     if (probe.has('@') && probe.colons() > 0)
-        runPass(text, probe, userinfo, [](const QRegularExpressionMatch &m) {
+        runAsciiPass(text, probe, userinfo, findAddressUser, [](const auto &m) {
             return m.captured(1) + maskIdentity(m.captured(2)) + u"@"_s;
         }, 0, holds(u"@"));
     if (probe.word(Word::Tel))
@@ -592,7 +616,7 @@ QString redactFileRules(QString text, LineProbe &probe) {
             return u"tel:"_s + maskIdentity(m.captured(1));
         }, 0, holdsWord(u"tel:"));
     if (probe.word(Word::Origin) && probe.asciiDigits() >= 2)
-        runPass(text, probe, origin, [](const QRegularExpressionMatch &m) {
+        runAsciiPass(text, probe, origin, findOriginUser, [](const auto &m) {
             static const LazyExpression leadingIpv4 = compile(uR"re(\A(?:[0-9]{1,3}\.){3}[0-9]{1,3}(?![0-9.]))re"_s);
             QString user = m.captured(2);
             // An address at the start of the user is left whole for the endpoint pass.
@@ -617,7 +641,7 @@ QString redactFileRules(QString text, LineProbe &probe) {
         // always taken from the text as it stands before this pass.
         std::optional<SpanList> spans;
         const QString &before = text;
-        runPass(text, probe, freeNumber, [&](const QRegularExpressionMatch &m) {
+        runAsciiPass(text, probe, freeNumber, findFreeNumber, [&](const auto &m) {
             const QString g = m.captured(1);
             const int digits = digitCount(g);
             const bool localShaped = (g.startsWith(u'0') || g.startsWith(u"(0"_s)) && std::any_of(g.cbegin(), g.cend(), [](QChar c) {

@@ -81,9 +81,23 @@ QString withWrittenCarriageReturns(const QString &text) {
     return out;
 }
 
+namespace {
+
+// Is the text a token as callIdToken writes it, "[callid-" and eight lower-case hex digits?
+bool isCallIdToken(QStringView text) {
+    constexpr QStringView prefix = u"[callid-";
+    constexpr qsizetype hexDigits = 8;
+    if (text.size() != prefix.size() + hexDigits + 1 || !text.startsWith(prefix) || text.back() != u']')
+        return false;
+    return std::all_of(text.begin() + prefix.size(), text.end() - 1, [](QChar c) {
+        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f');
+    });
+}
+
+} // namespace
+
 QString callIdToken(const QString &id) {
-    static const LazyExpression hashed = compile(uR"re(\A\[callid-[0-9a-f]{8}\]\z)re"_s);
-    if (hashed.get().match(id).hasMatch() || id == u"[redacted]"_s)
+    if (isCallIdToken(id) || id == u"[redacted]"_s)
         return id; // already a token or redacted: tokenising is idempotent
     const QByteArray digest = QCryptographicHash::hash(id.toUtf8(), QCryptographicHash::Sha256).toHex();
     return u"[callid-%1]"_s.arg(QString::fromLatin1(digest.left(8)));

@@ -1,0 +1,119 @@
+// Rule expressions read by hand over an ASCII line, with the match they would give; pure, any
+// thread.
+#pragma once
+
+#include "tool/privacy/LazyExpression.h"
+#include "tool/privacy/LineProbe.h"
+
+#include <QString>
+#include <QStringView>
+
+#include <array>
+#include <utility>
+
+namespace Redaction {
+
+// A match found by hand: where it and each of its groups stand in the text, read as a
+// QRegularExpressionMatch is, so that one replacement serves both. Holds no copy of the text.
+class AsciiMatch {
+public:
+    static constexpr int MaxGroups = 3;
+
+    explicit AsciiMatch(const QString &text) : m_text(&text) {}
+
+    // Group 0 is the whole match; a group not set stays unset (start -1).
+    void set(int group, qsizetype start, qsizetype end) { m_spans[std::size_t(group)] = {start, end}; }
+    void clear() { m_spans.fill({-1, -1}); }
+
+    qsizetype capturedStart(int group = 0) const { return m_spans[std::size_t(group)].first; }
+    qsizetype capturedEnd(int group = 0) const { return m_spans[std::size_t(group)].second; }
+    qsizetype capturedLength(int group = 0) const {
+        return capturedStart(group) < 0 ? 0 : capturedEnd(group) - capturedStart(group);
+    }
+    QStringView capturedView(int group = 0) const {
+        return capturedStart(group) < 0 ? QStringView() : QStringView(*m_text).mid(capturedStart(group), capturedLength(group));
+    }
+    QString captured(int group = 0) const { return capturedView(group).toString(); }
+
+private:
+    const QString *m_text;
+    std::array<std::pair<qsizetype, qsizetype>, MaxGroups + 1> m_spans{};
+};
+
+// The readers below each find the leftmost match at or after `from` of the expression they
+// name, as the engine would in an ASCII text (the expression may look behind `from`); false
+// when there is none. They are asked only of a text whose every character is ASCII, where \w,
+// \s, \b and the letter cases have their ASCII meaning.
+
+// \b((?:sips?|tel):)([^\s<>@"]+)@, in any letter case.
+bool findAddressUser(QStringView text, qsizetype from, AsciiMatch &m);
+// "((?:\\[^\r\n]|[^"\\\r\n])*)"(?=[ \t]*<[ \t]*(?:sips?|tel):), the scheme in any letter case.
+bool findQuotedNameBeforeAddress(QStringView text, qsizetype from, AsciiMatch &m);
+// (?<![\w])(o=)([^\s]+)(?=[ \t]+\d+[ \t]+\d+)
+bool findOriginUser(QStringView text, qsizetype from, AsciiMatch &m);
+// The SDP fields the free-number rule leaves alone, the field in group 1:
+// (?<![\w])o=[^\s]+[ \t]+(\d+[ \t]+\d+)
+bool findOriginSession(QStringView text, qsizetype from, AsciiMatch &m);
+// (?<![\w])t=(\d+[ \t]+\d+)
+bool findTimingLine(QStringView text, qsizetype from, AsciiMatch &m);
+// (?<![\w])m=[a-z]+[ \t]+(\d+(?:/\d+)?), in any letter case.
+bool findMediaPort(QStringView text, qsizetype from, AsciiMatch &m);
+// (?<![\w])a=candidate:[^\s]+[ \t]+\d{1,5}[ \t]+[A-Za-z][A-Za-z0-9._-]*[ \t]+(\d{1,10})(?![\w.*+-]),
+// in any letter case.
+bool findCandidatePriority(QStringView text, qsizetype from, AsciiMatch &m);
+// (?<![\w.])(?:[0-9]{1,3}\.){3}[0-9]{1,3}(?![0-9]|\.\S); with keepPercentEscapes also
+// (?!(?<=%)[0-9A-Fa-f]{2}) at its start.
+bool findIpv4(QStringView text, qsizetype from, bool keepPercentEscapes, AsciiMatch &m);
+
+// The free-number rule: (?<![\w.:])(?!(?<=\*)\**\d{4}(?!\d))(<phone shape>)(?![\w*]|\.\d) with
+// the phone shape of FileRedaction.cpp, its separators those of an ASCII text.
+bool findFreeNumber(QStringView text, qsizetype from, AsciiMatch &m);
+
+// mapMatches with a hand reader instead of the expression: find(text, from, match).
+template <typename Find, typename F, typename MayFollow>
+QString mapAsciiMatches(const QString &text, Find &&find, F &&f, qsizetype start, MayFollow &&mayFollow) {
+    QString out;
+    qsizetype copied = 0;
+    qsizetype from = start;
+    AsciiMatch m(text);
+    while (from <= text.size()) {
+        m.clear();
+        if (!find(QStringView(text), from, m))
+            break;
+        const QString replacement = f(m);
+        const qsizetype last = m.capturedEnd();
+        if (replacement != m.capturedView()) {
+            if (out.isNull())
+                out.reserve(text.size() + 16);
+            out.append(QStringView(text).mid(copied, m.capturedStart() - copied));
+            out.append(replacement);
+            copied = last;
+        }
+        from = m.capturedLength() > 0 ? last : last + 1;
+        if (!mayFollow(from))
+            break;
+    }
+    if (out.isNull())
+        return text;
+    out.append(QStringView(text).mid(copied));
+    return out;
+}
+
+// runPass for a rule with a hand reader: an ASCII text is read by hand, any other by the
+// expression, and so is every text of an unprobed probe (whose passes the tests hold the probed
+// ones to). f takes either kind of match.
+template <typename Find, typename F, typename MayFollow = AnyPosition>
+void runAsciiPass(QString &text, LineProbe &probe, const QRegularExpression &re, Find &&find, F &&f,
+                  qsizetype start = 0, MayFollow &&mayFollow = {}) {
+    if (!probe.onlyAscii()) {
+        runPass(text, probe, re, std::forward<F>(f), start, std::forward<MayFollow>(mayFollow));
+        return;
+    }
+    QString next = mapAsciiMatches(text, std::forward<Find>(find), std::forward<F>(f), start, mayFollow);
+    if (next.constData() != text.constData()) {
+        text = std::move(next);
+        probe.reset(text);
+    }
+}
+
+} // namespace Redaction

@@ -89,6 +89,8 @@ signals:
     void hideListProxyChanged();
     void initialized();
     void resultsProcessed();
+    // A new search was asked: the rows answer the text before until resultsProcessed.
+    void searchStarted();
 
 private:
     void setList(QSharedPointer<MagicSearchList> list);

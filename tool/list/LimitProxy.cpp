@@ -42,6 +42,11 @@ void LimitProxy::setSourceModels(SortFilterProxy *sortFilterProxy) {
     // The SortFilterProxy was connected to its list when it was built, so these handlers run
     // after it has taken the change in.
     if (auto *list = sortFilterProxy->sourceModel()) {
+        connect(list, &QAbstractItemModel::rowsAboutToBeInserted, this,
+                [this](const QModelIndex &, int first, int last) {
+                    m_sourceRowsBeforeInsert = sourceRowCount();
+                    m_oneRowInserted = first == last;
+                });
         connect(list, &QAbstractItemModel::rowsInserted, this, &LimitProxy::onAdded);
         connect(list, &QAbstractItemModel::rowsRemoved, this, &LimitProxy::onRemoved);
         connect(list, &QAbstractItemModel::modelReset, this, &LimitProxy::invalidate);
@@ -64,15 +69,18 @@ void LimitProxy::setSourceModels(SortFilterProxy *sortFilterProxy) {
 }
 
 void LimitProxy::onAdded() {
-    // A full view grows with each added row, so that a row sorted in front does not push a
-    // shown row out of view.
-    if (sourceRowCount() >= m_maxDisplayItems && m_maxDisplayItems >= 1)
+    // A full view grows with each row added on its own, so that a row sorted in front does not
+    // push a shown row out of view. Rows added to a view that was not full, or many at once
+    // (a search's answer going in, a slice at a time), fill the window without growing it.
+    if (m_oneRowInserted && m_sourceRowsBeforeInsert >= m_maxDisplayItems && m_maxDisplayItems >= 1)
         setMaxDisplayItems(m_maxDisplayItems + 1);
 }
 
 void LimitProxy::onRemoved() {
-    // Rows beyond the window move up into it.
-    if (sourceRowCount() >= m_maxDisplayItems && m_maxDisplayItems > 0) invalidate();
+    // Rows beyond the window move up into it. Filtered again, not sorted again: this view keeps
+    // its source's order, and a new sort (a layout change) would make the views above rebuild
+    // every row they show.
+    if (sourceRowCount() >= m_maxDisplayItems && m_maxDisplayItems > 0) QSortFilterProxyModel::invalidateFilter();
 }
 
 QVariant LimitProxy::getAt(int index) const {

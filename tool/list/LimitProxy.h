@@ -82,5 +82,9 @@ protected:
 
 private:
     int sourceRowCount() const;
+    // The source's row count before the list's latest insertion: only a view that was full
+    // grows.
+    int m_sourceRowsBeforeInsert = 0;
+    bool m_oneRowInserted = false;
     SortFilterProxy *sortFilterSource() const;
 };

@@ -435,6 +435,70 @@ private slots:
         QCOMPARE(resets.count(), 0);
     }
 
+    // A paged view (a first page of five, as the contact list shows it, back to its first page
+    // at each new search) shows the first rows of each answer whatever the answer before held:
+    // a row kept from the answer before moves up into the page when the rows in front of it
+    // leave (the one-row answer whose row sorted past the page showed no row at all), and
+    // answers grow, shrink and empty across the page. "+" shows one page more, "=" asks the
+    // same text again.
+    void pagedAnswers_data() {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QList<QStringList>>("shown");
+        const auto pages = [](int from, int count) {
+            QStringList out;
+            for (int i = from; i < from + count; ++i)
+                out << u"Page %1"_s.arg(i, 2, 10, QLatin1Char('0'));
+            return out;
+        };
+        const QStringList zoe{u"Zoe Quinn"_s};
+        QTest::newRow("one-row answer past the page") << QStringList{u"*"_s, u"zoe"_s}
+                                                      << QList<QStringList>{pages(0, 5), zoe};
+        QTest::newRow("answer growing across the page")
+            << QStringList{u"zoe"_s, u"page 2"_s, u"*"_s} << QList<QStringList>{zoe, pages(20, 5), pages(0, 5)};
+        QTest::newRow("answer shrinking across the page")
+            << QStringList{u"*"_s, u"+"_s, u"page 2"_s, u"page 29"_s}
+            << QList<QStringList>{pages(0, 5), pages(0, 10), pages(20, 5), pages(29, 1)};
+        QTest::newRow("empty answer") << QStringList{u"page"_s, u"nobody"_s, u"page 0"_s}
+                                      << QList<QStringList>{pages(0, 5), {}, pages(0, 5)};
+        QTest::newRow("the same text again") << QStringList{u"zoe"_s, u"="_s, u"*"_s, u"="_s}
+                                             << QList<QStringList>{zoe, zoe, pages(0, 5), pages(0, 5)};
+    }
+    void pagedAnswers() {
+        QFETCH(QStringList, steps);
+        QFETCH(QList<QStringList>, shown);
+        for (int i = 0; i < 30; ++i)
+            makeFriend(qPrintable(u"Page %1"_s.arg(i, 2, 10, QLatin1Char('0'))),
+                       qPrintable(u"sip:pg%1@example.org"_s.arg(i)), true);
+        makeFriend("Zoe Quinn", "sip:zq@example.org", true);
+        MagicSearchProxy proxy;
+        // Over the whole chain, attached before the first answer.
+        QAbstractItemModelTester listTester(proxy.getList().data(), QAbstractItemModelTester::FailureReportingMode::Warning);
+        QAbstractItemModelTester stageTester(proxy.sourceModel(), QAbstractItemModelTester::FailureReportingMode::Warning);
+        QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::Warning);
+        proxy.setFilterType(MagicSearchProxy::App);
+        proxy.setInitialDisplayItems(5);
+        proxy.setDisplayItemsStep(5);
+        connect(&proxy, &MagicSearchProxy::searchStarted, this,
+                [&] { proxy.setMaxDisplayItems(proxy.getInitialDisplayItems()); });
+        QTRY_VERIFY(proxy.getList()->isInitialized());
+        for (qsizetype i = 0; i < steps.size(); ++i) {
+            const QString &step = steps[i];
+            if (step == u"+"_s) {
+                proxy.displayMore();
+            } else if (step == u"="_s) {
+                QSignalSpy processed(&proxy, &MagicSearchProxy::resultsProcessed);
+                emit proxy.forceUpdate();
+                QVERIFY(processed.wait());
+            } else {
+                QVERIFY2(search(proxy, step), qPrintable(step));
+            }
+            QCOMPARE(names(&proxy), shown[i]);
+            QCOMPARE(proxy.getCount(), shown[i].size());
+            const int answered = proxy.sourceModel()->rowCount();
+            QCOMPARE(proxy.getHaveMore(), answered > shown[i].size());
+        }
+    }
+
     // An answer of more rows than one slice goes in over several passes of the event loop, and
     // is announced once its last row is in; a view that shows the first rows of it (a limit)
     // does not grow with the slices.

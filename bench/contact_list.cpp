@@ -178,6 +178,7 @@ void BM_ContactListFrames(benchmark::State &state) {
         state.counters["resident_mb"] = figures.residentMb;
     }
 }
+// One application per process: run each size in its own process (--benchmark_filter=/10000/).
 BENCHMARK(BM_ContactListFrames)->Arg(1000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
 } // namespace
 

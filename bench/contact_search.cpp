@@ -19,6 +19,7 @@
 #include <QTest>
 
 #include <atomic>
+#include <cstdio>
 #include <benchmark/benchmark.h>
 #include <memory>
 #include <vector>
@@ -102,6 +103,9 @@ public:
                     return stop("no frame showed a search's rows");
                 answers.push_back(double(shownAt - typedAt) / 1e6);
                 longest.push_back(slices.longestMs());
+                // Each keystroke on the standard error: a p99 names the keystroke it came from.
+                fprintf(stderr, "round %d \"%s\": to frame %.1f ms, longest GUI slice %.1f ms\n", round,
+                        qPrintable(typed.left(length)), answers.back(), longest.back());
             }
             list->setProperty("searchText", u"*"_s);
             if (!QTest::qWaitFor([&] { return !list->property("loading").toBool(); }, 60000))

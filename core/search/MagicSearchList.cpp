@@ -93,9 +93,12 @@ void MagicSearchList::setSelf(QSharedPointer<MagicSearchList> me) {
                                               TavrelEnums::MagicSearchAggregation aggregation, int maxResults) {
                         const int request = ++m_searchesAsked;
                         const bool showMe = m_showMe;
-                        // The rows go at once (their objects stay kept for the answer): a view
-                        // never shows, nor lets anyone press, a row of the text before.
-                        ListProxy::resetData();
+                        // The rows stay until the answer replaces them, row by row, so that the
+                        // rows a view shows in both keep their delegates; the view hides them
+                        // meanwhile (searchStarted). Rows still going in answered the text before.
+                        if (m_installing)
+                            m_installing->announce = false;
+                        emit searchStarted();
                         searchLink->invokeToModel(
                             [this, model, filter, flags, aggregation, maxResults, showMe, request] {
                                 m_showMeInSdk = showMe;
@@ -247,8 +250,10 @@ QSharedPointer<FriendCore> MagicSearchList::makeContact(const SearchRow &row) {
 }
 
 namespace {
-// New objects made, and objects released, per pass of the event loop: a few milliseconds each.
+// New objects made, rows inserted and objects released, per pass of the event loop: a few
+// milliseconds each.
 constexpr int kContactsPerSlice = 128;
+constexpr qsizetype kRowsPerSlice = 1000;
 constexpr int kReleasesPerSlice = 512;
 } // namespace
 
@@ -313,8 +318,14 @@ void MagicSearchList::finishAnswer() {
     for (const auto &item : std::as_const(m_list))
         previous << item.objectCast<FriendCore>();
     m_keptByModel = pending->kept;
-    if (latest)
+    if (latest) {
         setResults(pending->contacts);
+        // Announced once its last row is in (at once when it needed no slice).
+        if (m_installing)
+            m_installing->announce = true;
+        else
+            emit resultsProcessed();
+    }
     // Objects neither kept nor shown any more no longer reach this list; they go with their
     // last handle.
     const QSet<const QObject *> after = reachedObjects();
@@ -326,9 +337,8 @@ void MagicSearchList::finishAnswer() {
         released << contact;
     }
     previous.clear();
+    releaseHandles(after);
     releaseLater(released);
-    if (latest)
-        emit resultsProcessed();
     if (pending->made.isEmpty() || !m_searchLink)
         return;
     // A contact's presence or devices may have changed between the reading of its fields and
@@ -371,7 +381,8 @@ void MagicSearchList::setSearch(const QString &search) {
     m_searchText = search;
     if (search.isEmpty()) {
         ++m_searchesAsked; // an answer still on its way belongs to a replaced search
-        ListProxy::resetData();
+        emptyRows();
+        emit searchStarted();
         return;
     }
     emit lSearch(search, m_sourceFlags, m_aggregationFlag, m_maxResults);
@@ -406,13 +417,135 @@ void MagicSearchList::setShowMe(bool showMe) {
 }
 
 void MagicSearchList::setResults(const QList<QSharedPointer<FriendCore>> &contacts) {
+    ++m_installNumber;
+    m_installing.reset();
     // The same objects in the same order: nothing for the views to do again.
     if (contacts.size() == m_list.size() &&
         std::equal(contacts.cbegin(), contacts.cend(), m_list.cbegin(),
                    [](const QSharedPointer<FriendCore> &a, const QSharedPointer<QObject> &b) { return a.data() == b.data(); }))
         return;
     qDebug().noquote() << log().arg(u"SetResults: %1"_s.arg(contacts.size()));
-    ListProxy::resetData<FriendCore>(contacts);
+    QHash<const QObject *, qsizetype> wanted;
+    wanted.reserve(contacts.size());
+    for (qsizetype i = 0; i < contacts.size(); ++i)
+        wanted.insert(contacts[i].data(), i);
+    // A row stays when its contact is wanted after the last row kept, so that the rows kept are
+    // in the answer's order and the missing ones go in between. The others leave: filtered out
+    // by the views first, which then drop them in runs of their own (sorted) order, and then
+    // removed here a run at a time, which no view shows any more.
+    QSet<const QObject *> kept;
+    kept.reserve(m_list.size());
+    qsizetype lastKept = -1;
+    for (const auto &item : std::as_const(m_list)) {
+        const auto found = wanted.constFind(item.data());
+        if (found != wanted.cend() && *found > lastKept && !kept.contains(item.data())) {
+            kept.insert(item.data());
+            lastKept = *found;
+        } else {
+            m_leaving.insert(item.data());
+        }
+    }
+    if (!m_leaving.isEmpty()) {
+        emit rowsLeaving();
+        for (qsizetype row = m_list.size() - 1; row >= 0;) {
+            if (!m_leaving.contains(m_list[row].data())) {
+                --row;
+                continue;
+            }
+            qsizetype first = row;
+            while (first > 0 && m_leaving.contains(m_list[first - 1].data()))
+                --first;
+            beginRemoveRows(QModelIndex(), int(first), int(row));
+            m_list.remove(first, row - first + 1);
+            endRemoveRows();
+            row = first - 1;
+        }
+        m_leaving.clear();
+    }
+    if (kept.size() == contacts.size())
+        return;
+    m_installing = std::make_unique<Install>();
+    m_installing->contacts = contacts;
+    continueInstall();
+}
+
+void MagicSearchList::continueInstall() {
+    const QList<QSharedPointer<FriendCore>> contacts = m_installing->contacts;
+    QSet<const QObject *> present;
+    present.reserve(m_list.size());
+    for (const auto &item : std::as_const(m_list))
+        present.insert(item.data());
+    // Walks the answer beside the rows: a run of contacts not in the rows goes in where the
+    // walk stands. A row that changed meanwhile (a contact removed or created elsewhere) only
+    // moves where the walk stands.
+    qsizetype budget = kRowsPerSlice;
+    qsizetype row = 0;
+    qsizetype next = 0;
+    while (next < contacts.size() && budget > 0) {
+        const QObject *wanted = contacts[next].data();
+        if (row < m_list.size() && m_list[row].data() == wanted) {
+            ++row;
+            ++next;
+            continue;
+        }
+        if (present.contains(wanted)) {
+            ++next;
+            continue;
+        }
+        qsizetype end = next;
+        while (end < contacts.size() && end - next < budget && !present.contains(contacts[end].data()))
+            ++end;
+        beginInsertRows(QModelIndex(), int(row), int(row + (end - next) - 1));
+        for (qsizetype i = next; i < end; ++i) {
+            m_list.insert(row++, contacts[i].objectCast<QObject>());
+            present.insert(contacts[i].data());
+        }
+        endInsertRows();
+        budget -= end - next;
+        next = end;
+    }
+    bool missing = false;
+    for (; next < contacts.size() && !missing; ++next)
+        missing = !present.contains(contacts[next].data());
+    if (missing) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, number = m_installNumber] {
+                if (m_installing && number == m_installNumber)
+                    continueInstall();
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    const bool announce = m_installing->announce;
+    m_installing.reset();
+    if (announce)
+        emit resultsProcessed();
+}
+
+void MagicSearchList::emptyRows() {
+    ++m_installNumber;
+    m_installing.reset();
+    if (!m_list.isEmpty()) {
+        beginRemoveRows(QModelIndex(), 0, int(m_list.size() - 1));
+        m_list.clear();
+        endRemoveRows();
+    }
+}
+
+void MagicSearchList::releaseHandles(const QSet<const QObject *> &reached) {
+    for (auto it = m_handles.begin(); it != m_handles.end();) {
+        if (reached.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        if (FriendGui *handle = it.value()) {
+            handle->setParent(nullptr);
+            QQmlEngine::setObjectOwnership(handle, QQmlEngine::JavaScriptOwnership);
+            m_releasedHandles.keep(handle);
+        }
+        it = m_handles.erase(it);
+    }
 }
 
 void MagicSearchList::add(QSharedPointer<FriendCore> contact) {
@@ -486,11 +619,18 @@ QVariant MagicSearchList::data(const QModelIndex &index, int role) const {
     if (!contact)
         return QVariant();
     if (role == Qt::DisplayRole) {
-        // A new handle per read, owned by QML; the list is its parent meanwhile, so a handle
-        // read from C++ (or never collected) goes with the list at the latest.
-        auto *handle = new FriendGui(contact);
-        handle->setParent(const_cast<MagicSearchList *>(this));
-        return QVariant::fromValue(handle);
+        // One handle per contact, made at its first read and kept: a view reads a row's
+        // contact at every binding that names it. The list is its parent until the contact
+        // leaves (releaseHandles).
+        // A reader may still delete the handle it was given (as before, when each read had its
+        // own): a new one is made then.
+        QPointer<FriendGui> &handle = m_handles[contact.data()];
+        if (!handle) {
+            handle = new FriendGui(contact);
+            QQmlEngine::setObjectOwnership(handle, QQmlEngine::CppOwnership);
+            handle->setParent(const_cast<MagicSearchList *>(this));
+        }
+        return QVariant::fromValue(handle.data());
     }
     if (role == IsStoredRole)
         return contact->getIsStored() || contact->isLdap() || contact->isCardDAV();

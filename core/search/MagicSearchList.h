@@ -4,6 +4,7 @@
 #include "core/friend/FriendCore.h"
 #include "core/friend/FriendGui.h"
 #include "tool/enum/TavrelEnums.h"
+#include "tool/list/HandedOutHandles.h"
 #include "tool/list/ListProxy.h"
 #include "tool/thread/AbstractObject.h"
 #include "tool/thread/SafeConnection.h"
@@ -11,6 +12,7 @@
 #include "sdk/SearchResult.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QSet>
 #include <QSharedPointer>
 #include <list>
@@ -22,10 +24,17 @@ class CoreModel;
 class FriendModel;
 class MagicSearchModel;
 
-// Owns one SDK search (through its MagicSearchModel). A search empties the rows at once and
-// installs its results when they arrive, in one reset; results of a search that a later one
-// replaced are dropped, so the rows always answer the latest search. Also follows contacts
-// created elsewhere, removed contacts and star changes of its rows.
+// Owns one SDK search (through its MagicSearchModel). A search announces itself
+// (searchStarted: the views hide the rows, which answer the text before) and its answer
+// replaces the rows when it arrives; results of a search that a later one replaced are
+// dropped, so the rows always answer the latest search. An empty text empties the rows at once.
+// Also follows contacts created elsewhere, removed contacts and star changes of its rows.
+//
+// The rows change by removals and insertions, never by a reset, and an answer's new rows go in
+// a slice per pass of the event loop: a view keeps the delegates of the rows it shows in both
+// answers instead of making them all again, and no answer holds the GUI thread for long.
+// Each row's contact has one QML handle, made at its first read and kept while the list holds
+// the contact.
 //
 // An answer crosses from the SDK thread as one list of values (SearchRow). A contact already
 // in the previous answer keeps its model there and its contact object here: the SDK side
@@ -66,7 +75,16 @@ public:
     FriendCore *contactAt(int row) const {
         return row >= 0 && row < m_list.size() ? static_cast<FriendCore *>(m_list[row].data()) : nullptr;
     }
+    // Makes the rows these contacts, in this order: rows of other contacts are removed at once,
+    // the missing ones inserted a slice per pass of the event loop (all of them when there are
+    // few); isInstalling() until the last slice is in.
     void setResults(const QList<QSharedPointer<FriendCore>> &contacts);
+    bool isInstalling() const { return m_installing != nullptr; }
+    // A row on its way out: the views filter it out (rowsLeaving) before it is removed, so
+    // that they drop all such rows at once, in as few runs as their own order allows.
+    bool isLeaving(int row) const {
+        return !m_leaving.isEmpty() && row >= 0 && row < m_list.size() && m_leaving.contains(m_list[row].data());
+    }
     void add(QSharedPointer<FriendCore> contact);
     void connectContact(FriendCore *contact);
     // The first row whose contact lists the address among allAddresses (exact comparison);
@@ -86,6 +104,11 @@ signals:
     void friendCreated(int index, FriendGui *data);
     void friendStarredChanged();
     void resultsProcessed();
+    // A new search was asked (or the text emptied): the rows answer the text before until
+    // resultsProcessed.
+    void searchStarted();
+    // Rows became isLeaving: the views filter them out now, before their removal.
+    void rowsLeaving();
     void initialized();
 
 private:
@@ -138,6 +161,13 @@ private:
     void releaseLater(const QList<QSharedPointer<FriendCore>> &contacts);
     void releaseSlice();
     QSharedPointer<FriendCore> makeContact(const SearchRow &row);
+    // Removes every row at once (one removal, not a reset) and drops an install under way.
+    void emptyRows();
+    // Inserts the next slice of the install's missing rows; finishes it or comes back.
+    void continueInstall();
+    // The handle of a contact that no longer reaches the list goes to the QML engine, which
+    // frees it once nothing holds it (a handle no engine took goes with the list).
+    void releaseHandles(const QSet<const QObject *> &reached);
     void onFriendCreated(const QSharedPointer<FriendCore> &contact);
     void rebuildAddressIndex() const;
 
@@ -164,6 +194,19 @@ private:
     std::unique_ptr<PendingAnswer> m_pending;
     // Counts the answers taken over, so a pass queued for an answer finished since does nothing.
     int m_pendingNumber = 0;
+    // The rows being installed: the answer's contacts in order, and whether its end is announced
+    // (resultsProcessed).
+    struct Install {
+        QList<QSharedPointer<FriendCore>> contacts;
+        bool announce = false;
+    };
+    std::unique_ptr<Install> m_installing;
+    QSet<const QObject *> m_leaving;
+    int m_installNumber = 0;
+    // One handle per shown contact (the list is its parent); handles let go of wait here for
+    // the engine's collector.
+    mutable QHash<const QObject *, QPointer<FriendGui>> m_handles;
+    HandedOutHandles<FriendGui> m_releasedHandles;
     QList<QSharedPointer<FriendCore>> m_releasing;
     bool m_releaseQueued = false;
     // Address -> first row holding it; made again when stale.

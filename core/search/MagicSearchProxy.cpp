@@ -12,7 +12,7 @@ MagicSearchProxy::SortFilterList::SortFilterList(MagicSearchList *list, Qt::Sort
 bool MagicSearchProxy::SortFilterList::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const {
     const FriendCore *contact = sourceParent.isValid() ? nullptr : contactAt(sourceRow);
     const int type = m_filterType;
-    if (!contact || type == None)
+    if (!contact || type == None || m_list->isLeaving(sourceRow))
         return false;
     bool accepted = false;
     bool decided = false;
@@ -110,6 +110,13 @@ void MagicSearchProxy::setList(QSharedPointer<MagicSearchList> list) {
             emit localFriendCreated(current->mapFromSource(listIndex).row());
     }, Qt::QueuedConnection);
     connect(m_list.data(), &MagicSearchList::initialized, this, &MagicSearchProxy::initialized, Qt::QueuedConnection);
+    // Rows about to be removed leave this view first, all in one pass of its filter.
+    connect(m_list.data(), &MagicSearchList::rowsLeaving, this, [this] {
+        if (SortFilterList *current = stage())
+            current->invalidateFilter();
+    });
+    // At once: a view hides the rows of the text before and drops its selection.
+    connect(m_list.data(), &MagicSearchList::searchStarted, this, &MagicSearchProxy::searchStarted);
     auto *next = new SortFilterList(m_list.data(), Qt::AscendingOrder);
     // The stage belongs to this view; the list may be shared by others.
     next->setParent(this);

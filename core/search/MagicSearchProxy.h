@@ -89,6 +89,12 @@ signals:
     void hideListProxyChanged();
     void initialized();
     void resultsProcessed();
+    // A new search was asked: the rows answer the text before until resultsProcessed.
+    void searchStarted();
+
+protected:
+    // An answer's rows, also one alone between rows kept, go in without growing the page.
+    bool listInsertsPartOfALargerChange() const override { return m_list && m_list->isInstalling(); }
 
 private:
     void setList(QSharedPointer<MagicSearchList> list);

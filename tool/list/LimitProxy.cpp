@@ -39,11 +39,23 @@ void LimitProxy::setFilterType(int filterType) {
 }
 
 void LimitProxy::setSourceModels(SortFilterProxy *sortFilterProxy) {
-    // The SortFilterProxy was connected to its list when it was built, so these handlers run
-    // after it has taken the change in.
+    SortFilterProxy *old = sortFilterSource();
+    if (old) {
+        disconnect(old, &QAbstractItemModel::rowsAboutToBeInserted, this, nullptr);
+        disconnect(old, &QAbstractItemModel::rowsInserted, this, nullptr);
+        disconnect(old, &QAbstractItemModel::rowsRemoved, this, nullptr);
+        if (auto *oldList = old->sourceModel()) {
+            disconnect(oldList, &QAbstractItemModel::rowsAboutToBeInserted, this, nullptr);
+            disconnect(oldList, &QAbstractItemModel::rowsInserted, this, nullptr);
+        }
+    }
     if (auto *list = sortFilterProxy->sourceModel()) {
-        connect(list, &QAbstractItemModel::rowsInserted, this, &LimitProxy::onAdded);
-        connect(list, &QAbstractItemModel::rowsRemoved, this, &LimitProxy::onRemoved);
+        // Whether the list is adding a row on its own, for onAdded.
+        connect(list, &QAbstractItemModel::rowsAboutToBeInserted, this,
+                [this](const QModelIndex &, int first, int last) {
+                    m_listAddsOneRow = first == last && !listInsertsPartOfALargerChange();
+                });
+        connect(list, &QAbstractItemModel::rowsInserted, this, [this] { m_listAddsOneRow = false; });
         connect(list, &QAbstractItemModel::modelReset, this, &LimitProxy::invalidate);
     }
     // A new filter moves rows that were past the window to its front without this view
@@ -56,23 +68,43 @@ void LimitProxy::setSourceModels(SortFilterProxy *sortFilterProxy) {
     connect(sortFilterProxy, &SortFilterProxy::filterTypeChanged, this,
             &LimitProxy::filterTypeChanged);
     // A view whose list is replaced keeps its filter.
-    if (auto *old = sortFilterSource()) {
+    if (old) {
         sortFilterProxy->setFilterType(old->getFilterType());
         sortFilterProxy->setFilterText(old->getFilterText());
     }
     QSortFilterProxyModel::setSourceModel(sortFilterProxy);
+    // The rows of the source itself, whether its list changed them or its own filtering did (a
+    // row it filters out moves the rows after it up into this window). Connected after the
+    // base class's own handlers, so that these run once this view has taken the change in.
+    connect(sortFilterProxy, &QAbstractItemModel::rowsAboutToBeInserted, this,
+            [this] { m_sourceRowsBeforeInsert = sourceRowCount(); });
+    connect(sortFilterProxy, &QAbstractItemModel::rowsInserted, this, &LimitProxy::onAdded);
+    connect(sortFilterProxy, &QAbstractItemModel::rowsRemoved, this, &LimitProxy::onRemoved);
 }
 
 void LimitProxy::onAdded() {
-    // A full view grows with each added row, so that a row sorted in front does not push a
-    // shown row out of view.
-    if (sourceRowCount() >= m_maxDisplayItems && m_maxDisplayItems >= 1)
+    // A full view grows with each row its list adds on its own, so that a row sorted in front
+    // does not push a shown row out of view. Rows added to a view that was not full, many at
+    // once (a search's answer going in, a slice at a time), or let in by the source's filter,
+    // fill the window without growing it.
+    if (m_listAddsOneRow && m_sourceRowsBeforeInsert >= m_maxDisplayItems && m_maxDisplayItems >= 1)
         setMaxDisplayItems(m_maxDisplayItems + 1);
+    keepWindowWhole();
 }
 
 void LimitProxy::onRemoved() {
-    // Rows beyond the window move up into it.
-    if (sourceRowCount() >= m_maxDisplayItems && m_maxDisplayItems > 0) invalidate();
+    keepWindowWhole();
+}
+
+void LimitProxy::keepWindowWhole() {
+    // The base class filters only the rows a change adds and leaves the others as they were:
+    // after a removal the rows past the window stay out of it although the window has room,
+    // and after an insertion in front the rows it pushed past the window stay in. Both show as
+    // a count other than the window's. Filtered again, not sorted again: this view keeps its
+    // source's order, and a new sort (a layout change) would make the views above rebuild every
+    // row they show.
+    if (sourceModel() && rowCount() != getDisplayCount(sourceRowCount()))
+        QSortFilterProxyModel::invalidateFilter();
 }
 
 QVariant LimitProxy::getAt(int index) const {

@@ -36,12 +36,9 @@ public:
     virtual int getFilterType() const;
     virtual void setFilterType(int filterType);
 
-    // Installs the view's SortFilterProxy as the source and follows its list's changes.
+    // Installs the view's SortFilterProxy as the source and keeps the window over its first
+    // rows through every change of its rows.
     void setSourceModels(SortFilterProxy *sortFilterProxy);
-
-    // Called after rows were added to or removed from the list under the SortFilterProxy.
-    void onAdded();
-    void onRemoved();
 
     Q_INVOKABLE QVariant getAt(int index) const;
     Q_INVOKABLE QVariantList getAll() const;
@@ -75,12 +72,24 @@ signals:
 protected:
     // The limit is on the source row, so the first maxDisplayItems rows in sorted order pass.
     bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
+    // Whether the row the list is inserting now is part of a larger change (a search's answer
+    // going in a slice at a time): such a row fills the window without growing it.
+    virtual bool listInsertsPartOfALargerChange() const { return false; }
 
     int m_initialDisplayItems = -1;
     int m_maxDisplayItems = -1;
     int m_displayItemsStep = 5;
 
 private:
+    // After rows were added to or removed from the SortFilterProxy.
+    void onAdded();
+    void onRemoved();
+    // The rows shown are the source's first getDisplayCount(): filtered again where they are not.
+    void keepWindowWhole();
     int sourceRowCount() const;
+    // The source's row count before its latest insertion: only a view that was full grows.
+    int m_sourceRowsBeforeInsert = 0;
+    // The list under the source is inserting a single row.
+    bool m_listAddsOneRow = false;
     SortFilterProxy *sortFilterSource() const;
 };

@@ -123,8 +123,8 @@ private slots:
     void cleanup() {
         clearContacts();
         waitSdkIdle();
-        // Every read of a row gives a new handle, which the tester's equality rules cannot fit;
-        // its structural findings fail the case.
+        // A row's handle is no text, as the tester's rules for the display role expect; its
+        // structural findings fail the case.
         QStringList faults;
         for (const QString &line : m_logs->lines())
             if (line.contains(u"FAIL!"_s) && !line.contains(u"canConvert<QString>"_s) &&
@@ -379,6 +379,159 @@ private slots:
         martaRow->resetAddresses({Utils::createFriendAddressVariant(u"Number"_s, u"sip:kowal@example.org"_s)});
         QCOMPARE(list->findFriendIndexByAddress(u"sip:kowal@example.org"_s), row);
         QCOMPARE(list->findFriendIndexByAddress(u"sip:marta@example.org"_s), -1);
+    }
+
+    // An answer changes the rows it shares with the one before in place: no reset, a row kept
+    // keeps its place for the views (its persistent index) and its one QML handle, rows that
+    // leave are removed and their handles let go of, and the rows stay until the answer.
+    void answersChangeRowsInPlace() {
+        makeFriend("Marta Kowal", "sip:marta@example.org", true);
+        makeFriend("Mark Ode", "sip:mark@example.org", true);
+        makeFriend("Mary Ann", "sip:mary@example.org", true);
+        MagicSearchProxy proxy;
+        QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::Warning);
+        proxy.setFilterType(MagicSearchProxy::App);
+        const auto list = proxy.getList();
+        QTRY_VERIFY(list->isInitialized());
+        QVERIFY(search(proxy, u"ma"_s));
+        QCOMPARE(names(&proxy), (QStringList{u"Mark Ode"_s, u"Marta Kowal"_s, u"Mary Ann"_s}));
+        const QPersistentModelIndex marta = proxy.index(1, 0);
+        auto *martaHandle = proxy.data(marta).value<FriendGui *>();
+        QCOMPARE(proxy.data(marta).value<FriendGui *>(), martaHandle);
+        const QPointer<FriendGui> markHandle = proxy.data(proxy.index(0, 0)).value<FriendGui *>();
+        QCOMPARE(markHandle->parent(), list.data());
+
+        QSignalSpy resets(list.data(), &QAbstractItemModel::modelReset);
+        QSignalSpy viewResets(&proxy, &QAbstractItemModel::modelReset);
+        QSignalSpy viewLayouts(&proxy, &QAbstractItemModel::layoutChanged);
+        QSignalSpy started(&proxy, &MagicSearchProxy::searchStarted);
+        QSignalSpy processed(&proxy, &MagicSearchProxy::resultsProcessed);
+        proxy.setSearchText(u"mart"_s);
+        QCOMPARE(started.count(), 1);
+        // Until the answer the rows are those of the text before (the view hides them).
+        QCOMPARE(proxy.rowCount(), 3);
+        QVERIFY(processed.wait());
+        QCOMPARE(names(&proxy), QStringList{u"Marta Kowal"_s});
+        QVERIFY(marta.isValid());
+        QCOMPARE(marta.row(), 0);
+        QCOMPARE(proxy.data(marta).value<FriendGui *>(), martaHandle);
+        QVERIFY(markHandle);
+        QCOMPARE(markHandle->parent(), nullptr);
+
+        // Widened again: the rows that come back go in, the one kept stays where it was.
+        QVERIFY(search(proxy, u"ma"_s));
+        QCOMPARE(names(&proxy), (QStringList{u"Mark Ode"_s, u"Marta Kowal"_s, u"Mary Ann"_s}));
+        QVERIFY(marta.isValid());
+        QCOMPARE(marta.row(), 1);
+        QCOMPARE(proxy.data(marta).value<FriendGui *>(), martaHandle);
+        QCOMPARE(resets.count(), 0);
+        QCOMPARE(viewResets.count(), 0);
+        QCOMPARE(viewLayouts.count(), 0);
+
+        // An emptied text empties the rows at once, without a reset either.
+        proxy.setSearchText(QString());
+        QCOMPARE(proxy.rowCount(), 0);
+        QCOMPARE(list->rowCount(), 0);
+        QCOMPARE(resets.count(), 0);
+    }
+
+    // A paged view (a first page of five, as the contact list shows it, back to its first page
+    // at each new search) shows the first rows of each answer whatever the answer before held:
+    // a row kept from the answer before moves up into the page when the rows in front of it
+    // leave (the one-row answer whose row sorted past the page showed no row at all), and
+    // answers grow, shrink and empty across the page. "+" shows one page more, "=" asks the
+    // same text again.
+    void pagedAnswers_data() {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QList<QStringList>>("shown");
+        const auto pages = [](int from, int count) {
+            QStringList out;
+            for (int i = from; i < from + count; ++i)
+                out << u"Page %1"_s.arg(i, 2, 10, QLatin1Char('0'));
+            return out;
+        };
+        const QStringList zoe{u"Zoe Quinn"_s};
+        QTest::newRow("one-row answer past the page") << QStringList{u"*"_s, u"zoe"_s}
+                                                      << QList<QStringList>{pages(0, 5), zoe};
+        QTest::newRow("answer growing across the page")
+            << QStringList{u"zoe"_s, u"page 2"_s, u"*"_s} << QList<QStringList>{zoe, pages(20, 5), pages(0, 5)};
+        QTest::newRow("answer shrinking across the page")
+            << QStringList{u"*"_s, u"+"_s, u"page 2"_s, u"page 29"_s}
+            << QList<QStringList>{pages(0, 5), pages(0, 10), pages(20, 5), pages(29, 1)};
+        QTest::newRow("empty answer") << QStringList{u"page"_s, u"nobody"_s, u"page 0"_s}
+                                      << QList<QStringList>{pages(0, 5), {}, pages(0, 5)};
+        QTest::newRow("the same text again") << QStringList{u"zoe"_s, u"="_s, u"*"_s, u"="_s}
+                                             << QList<QStringList>{zoe, zoe, pages(0, 5), pages(0, 5)};
+    }
+    void pagedAnswers() {
+        QFETCH(QStringList, steps);
+        QFETCH(QList<QStringList>, shown);
+        for (int i = 0; i < 30; ++i)
+            makeFriend(qPrintable(u"Page %1"_s.arg(i, 2, 10, QLatin1Char('0'))),
+                       qPrintable(u"sip:pg%1@example.org"_s.arg(i)), true);
+        makeFriend("Zoe Quinn", "sip:zq@example.org", true);
+        MagicSearchProxy proxy;
+        // Over the whole chain, attached before the first answer.
+        QAbstractItemModelTester listTester(proxy.getList().data(), QAbstractItemModelTester::FailureReportingMode::Warning);
+        QAbstractItemModelTester stageTester(proxy.sourceModel(), QAbstractItemModelTester::FailureReportingMode::Warning);
+        QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::Warning);
+        proxy.setFilterType(MagicSearchProxy::App);
+        proxy.setInitialDisplayItems(5);
+        proxy.setDisplayItemsStep(5);
+        connect(&proxy, &MagicSearchProxy::searchStarted, this,
+                [&] { proxy.setMaxDisplayItems(proxy.getInitialDisplayItems()); });
+        QTRY_VERIFY(proxy.getList()->isInitialized());
+        for (qsizetype i = 0; i < steps.size(); ++i) {
+            const QString &step = steps[i];
+            if (step == u"+"_s) {
+                proxy.displayMore();
+            } else if (step == u"="_s) {
+                QSignalSpy processed(&proxy, &MagicSearchProxy::resultsProcessed);
+                emit proxy.forceUpdate();
+                QVERIFY(processed.wait());
+            } else {
+                QVERIFY2(search(proxy, step), qPrintable(step));
+            }
+            QCOMPARE(names(&proxy), shown[i]);
+            QCOMPARE(proxy.getCount(), shown[i].size());
+            const int answered = proxy.sourceModel()->rowCount();
+            QCOMPARE(proxy.getHaveMore(), answered > shown[i].size());
+        }
+    }
+
+    // An answer of more rows than one slice goes in over several passes of the event loop, and
+    // is announced once its last row is in; a view that shows the first rows of it (a limit)
+    // does not grow with the slices.
+    void answerPublishedInSlices() {
+        const int count = 2500;
+        inSdk([&] {
+            for (int i = 0; i < count; ++i) {
+                auto contact = tavrel::Friend::create();
+                const std::string name = "Slice " + std::to_string(10000 + i);
+                contact->setName(name);
+                contact->createVcard(name);
+                contact->addAddress(m_core->interpretUrl("sip:slice" + std::to_string(i) + "@example.org", false));
+                ToolModel::getAppFriendList()->addFriend(contact);
+            }
+        });
+        MagicSearchProxy proxy;
+        QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::Warning);
+        proxy.setFilterType(MagicSearchProxy::App);
+        proxy.setInitialDisplayItems(20);
+        const auto list = proxy.getList();
+        QTRY_VERIFY(list->isInitialized());
+        QSignalSpy inserted(list.data(), &QAbstractItemModel::rowsInserted);
+        QSignalSpy processed(&proxy, &MagicSearchProxy::resultsProcessed);
+        QList<int> rowsWhenProcessed;
+        connect(list.data(), &MagicSearchList::resultsProcessed, this,
+                [&] { rowsWhenProcessed << list->rowCount(); });
+        proxy.setSearchText(u"slice"_s);
+        QVERIFY(processed.wait(20000));
+        QCOMPARE(rowsWhenProcessed, QList<int>{count});
+        QVERIFY2(inserted.count() >= 2, qPrintable(QString::number(inserted.count())));
+        QCOMPARE(proxy.rowCount(), 20);
+        QCOMPARE(names(&proxy).first(), u"Slice 10000"_s);
+        QCOMPARE(names(&proxy).last(), u"Slice 10019"_s);
     }
 
     // An answer larger than one slice of new objects is taken over across passes of the event

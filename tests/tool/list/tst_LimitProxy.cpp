@@ -246,6 +246,52 @@ private slots:
         QVERIFY(v.limit.getHaveMore());
     }
 
+    // The window stays the source's first rows whatever changed the source's rows: its list,
+    // or its own filtering (which the list never hears of). A row the source filters out lets
+    // the rows past the window move up; a batch or a row let in by the filter in front of a
+    // full window pushes the last shown rows out instead of growing the window.
+    void windowFollowsTheSource_data() {
+        QTest::addColumn<QStringList>("hiddenFirst");
+        QTest::addColumn<QStringList>("hiddenThen");
+        QTest::addColumn<QStringList>("added");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList all = numbered(30);
+        QStringList allButOnePastTheWindow = all;
+        allButOnePastTheWindow.removeAll(u"item025"_qs);
+        QStringList withoutFifth = all;
+        withoutFifth.removeAt(5);
+        QTest::newRow("a shown row filtered out")
+            << QStringList() << QStringList{u"item005"_qs} << QStringList() << withoutFifth.mid(0, 20);
+        QTest::newRow("all filtered out but one past the window")
+            << QStringList() << allButOnePastTheWindow << QStringList() << QStringList{u"item025"_qs};
+        QTest::newRow("all filtered out") << QStringList() << all << QStringList() << QStringList();
+        QTest::newRow("one row let in by the filter in front")
+            << QStringList{u"item000"_qs} << QStringList() << QStringList() << all.mid(0, 20);
+        QTest::newRow("the window emptied and filled again")
+            << all << QStringList() << QStringList() << all.mid(0, 20);
+        QTest::newRow("a batch added in front")
+            << QStringList() << QStringList() << QStringList{u"aa1"_qs, u"aa2"_qs, u"aa3"_qs}
+            << (QStringList{u"aa1"_qs, u"aa2"_qs, u"aa3"_qs} + all.mid(0, 17));
+    }
+    void windowFollowsTheSource() {
+        QFETCH(QStringList, hiddenFirst);
+        QFETCH(QStringList, hiddenThen);
+        QFETCH(QStringList, added);
+        QFETCH(QStringList, expected);
+        View v(numbered(30));
+        v.limit.setInitialDisplayItems(20);
+        v.sorted->hidden = QSet<QString>(hiddenFirst.cbegin(), hiddenFirst.cend());
+        v.sorted->invalidateFilter();
+        v.sorted->hidden = QSet<QString>(hiddenThen.cbegin(), hiddenThen.cend());
+        v.sorted->invalidateFilter();
+        if (!added.isEmpty())
+            v.list.add(variants(added));
+        QCOMPARE(v.shown(), expected);
+        QCOMPARE(v.limit.getCount(), expected.size());
+        QCOMPARE(v.limit.getMaxDisplayItems(), 20);
+        QCOMPARE(v.limit.getHaveMore(), v.sorted->rowCount() > expected.size());
+    }
+
     void resetOfListKeepsTheLimit() {
         View v(numbered(3));
         v.limit.setInitialDisplayItems(5);

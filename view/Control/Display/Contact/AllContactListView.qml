@@ -239,6 +239,7 @@ Item {
             root.scrollTo(0)
         }
         onModelReset: root.resetSelections()
+        onSearchStarted: root.resetSelections()
         onInitialized: {
             if (root.searchOnEmpty || searchText !== "") {
                 root.loading = true
@@ -274,6 +275,7 @@ Item {
         displayItemsStep: Math.floor(3 * initialDisplayItems / 2)
         onInitialDisplayItemsChanged: maxDisplayItems = initialDisplayItems
         onModelReset: maxDisplayItems = initialDisplayItems
+        onSearchStarted: maxDisplayItems = initialDisplayItems
     }
 
     Flickable {
@@ -323,6 +325,9 @@ Item {
                 id: favoritesSlot
 
                 Layout.fillWidth: true
+                // The rows answer the text before while a search runs: not shown, not pressed.
+                opacity: root.loading ? 0 : 1
+                enabled: !root.loading
                 Layout.preferredHeight: favoritesList.contentHeight
                 visible: favoritesList.contentHeight > 0
                 onYChanged: root.updatePosition(favoritesList, favoritesSlot)
@@ -371,6 +376,9 @@ Item {
                 id: contactsSlot
 
                 Layout.fillWidth: true
+                // The rows answer the text before while a search runs: not shown, not pressed.
+                opacity: root.loading ? 0 : 1
+                enabled: !root.loading
                 Layout.preferredHeight: contactsList.contentHeight
                 Layout.topMargin: favoritesSlot.height > 0 ? Utils.getSizeWithScreenRatio(4) : 0
                 visible: contactsList.contentHeight > 0
@@ -420,6 +428,9 @@ Item {
                 id: suggestionsSlot
 
                 Layout.fillWidth: true
+                // The rows answer the text before while a search runs: not shown, not pressed.
+                opacity: root.loading ? 0 : 1
+                enabled: !root.loading
                 Layout.preferredHeight: suggestionsList.contentHeight
                 Layout.topMargin: favoritesSlot.height > 0 || contactsSlot.height > 0 ? Utils.getSizeWithScreenRatio(4) : 0
                 visible: suggestionsList.contentHeight > 0

@@ -42,9 +42,12 @@ void LimitProxy::setSourceModels(SortFilterProxy *sortFilterProxy) {
     // The SortFilterProxy was connected to its list when it was built, so these handlers run
     // after it has taken the change in.
     if (auto *list = sortFilterProxy->sourceModel()) {
+        // While the list itself adds or drops rows, the sorted view's changes are the list's:
+        // onAdded and onRemoved take the window anew once the list is done.
+        connect(list, &QAbstractItemModel::rowsAboutToBeInserted, this, [this] { m_listChanging = true; });
+        connect(list, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this] { m_listChanging = true; });
         connect(list, &QAbstractItemModel::rowsInserted, this, &LimitProxy::onAdded);
         connect(list, &QAbstractItemModel::rowsRemoved, this, &LimitProxy::onRemoved);
-        connect(list, &QAbstractItemModel::modelReset, this, &LimitProxy::invalidate);
     }
     // A new filter moves rows that were past the window to its front without this view
     // looking at them again: the window is taken anew first, so that whoever hears of the
@@ -61,9 +64,21 @@ void LimitProxy::setSourceModels(SortFilterProxy *sortFilterProxy) {
         sortFilterProxy->setFilterText(old->getFilterText());
     }
     QSortFilterProxyModel::setSourceModel(sortFilterProxy);
+    // The window is the first rows of the sorted view, but a row it takes in or lets go moves
+    // every row after it without this view looking at them again: a row pushed past the window
+    // would stay shown and a row that moved up into it would stay hidden. Connected after the
+    // base class's own handlers, so these run once this view has taken the change in.
+    connect(sortFilterProxy, &QAbstractItemModel::rowsInserted, this, &LimitProxy::onSourceRowsShifted);
+    connect(sortFilterProxy, &QAbstractItemModel::rowsRemoved, this, &LimitProxy::onSourceRowsShifted);
+    connect(sortFilterProxy, &QAbstractItemModel::rowsMoved, this, &LimitProxy::onSourceRowsShifted);
+}
+
+void LimitProxy::onSourceRowsShifted() {
+    if (m_maxDisplayItems >= 0 && !m_listChanging) invalidateFilter();
 }
 
 void LimitProxy::onAdded() {
+    m_listChanging = false;
     // A full view grows with each added row, so that a row sorted in front does not push a
     // shown row out of view.
     if (sourceRowCount() >= m_maxDisplayItems && m_maxDisplayItems >= 1)
@@ -71,8 +86,10 @@ void LimitProxy::onAdded() {
 }
 
 void LimitProxy::onRemoved() {
-    // Rows beyond the window move up into it.
-    if (sourceRowCount() >= m_maxDisplayItems && m_maxDisplayItems > 0) invalidate();
+    m_listChanging = false;
+    // Rows beyond the window move up into it, announced as inserted rows: a reset of the
+    // layout would make a view build every row again and forget which one was current.
+    if (m_maxDisplayItems >= 0) invalidateFilter();
 }
 
 QVariant LimitProxy::getAt(int index) const {

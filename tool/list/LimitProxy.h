@@ -79,8 +79,12 @@ protected:
     int m_initialDisplayItems = -1;
     int m_maxDisplayItems = -1;
     int m_displayItemsStep = 5;
+    // Between the list's announcement of added or removed rows and its report of them done.
+    bool m_listChanging = false;
 
 private:
+    // Takes the window anew after the sorted view took in, let go or moved rows by itself.
+    void onSourceRowsShifted();
     int sourceRowCount() const;
     SortFilterProxy *sortFilterSource() const;
 };

@@ -183,11 +183,11 @@ class TestMeetingPage : public QObject, private SignedInAppFixture {
             .toStringList();
     }
     int rowOf(const QString &subject) { return rowSubjects().indexOf(subject); }
-    // The month heading each built row stands under, as the list draws it ("?" for a row not
-    // built), with the month its meeting starts in.
-    QStringList monthsOfRows() {
+    // The rows built whose month heading is not the month of the meeting they show: "row: heading/month".
+    QStringList misplacedMonths() {
         return onPage(u"(l => { const out = []; for (let i = 0; i < l.count; ++i) { const r = l.itemAtIndex(i);"
-                      " out.push(r ? r.ListView.section + \"/\" + l.proxy.data(l.proxy.index(i, 0), Qt.DisplayRole + 1) : \"?\") }"
+                      " const month = l.proxy.data(l.proxy.index(i, 0), Qt.DisplayRole + 1);"
+                      " if (r && r.ListView.section !== month) out.push(i + \": \" + r.ListView.section + \"/\" + month) }"
                       " return out })(meetingList)"_s)
             .toStringList();
     }
@@ -313,13 +313,21 @@ class TestMeetingPage : public QObject, private SignedInAppFixture {
                 return row;
         return nullptr;
     }
+    // Searched for, and clicked once the list shows that search's results: the rows of the
+    // previous search are made again under the pointer as the new ones arrive.
     void pick(const QString &name) {
         QQuickItem *search = item(u"participantSearchBar"_s);
-        QVERIFY(search);
+        QQuickItem *list = item(u"participantContactList"_s);
+        QQuickItem *form = item(u"addParticipantsForm"_s);
+        QVERIFY(search && list && form);
+        const int before = form->property("selectedParticipantsCount").toInt();
         search->setProperty("rawText", name);
+        QTRY_VERIFY2_WITH_TIMEOUT(list->property("searchedText").toString() == name && !list->property("loading").toBool(),
+                                  qPrintable(name), kWait);
         QQuickItem *row = nullptr;
         QTRY_VERIFY2_WITH_TIMEOUT((row = contactRow(name)), qPrintable(name), kWait);
         clickAt(m_window, row);
+        QTRY_COMPARE_WITH_TIMEOUT(form->property("selectedParticipantsCount").toInt(), before + 1, kWait);
     }
 
     // A received meeting whose address is an outside number: the gate judges it.
@@ -860,14 +868,13 @@ private slots:
     void search() {
         QTRY_VERIFY_WITH_TIMEOUT(listStandsStill(), kWait);
         const QStringList all = rowSubjects();
-        const QStringList months = monthsOfRows();
         item(u"meetingSearchBar"_s)->setProperty("rawText", u"revi"_s);
         QTRY_COMPARE_WITH_TIMEOUT(rowSubjects(), QStringList{u"Review"_s}, kWait);
         QVERIFY(!onPage(u"showDefaultItem"_s).toBool());
         item(u"meetingSearchBar"_s)->setProperty("rawText", QString());
         QTRY_COMPARE_WITH_TIMEOUT(rowSubjects(), all, kWait);
         QTRY_VERIFY_WITH_TIMEOUT(listStandsStill(), kWait);
-        QCOMPARE(monthsOfRows(), months);
+        QCOMPARE(misplacedMonths(), QStringList());
         render(u"page-search-cleared"_s);
     }
 

@@ -198,12 +198,19 @@ void ConferenceInfoList::addConference(const std::shared_ptr<tavrel::ConferenceI
         m_coreConnection->invokeToCore([this, meeting] { insertUnlessListed(meeting); });
 }
 
+QSharedPointer<ConferenceInfoCore> ConferenceInfoList::findByUri(const QString &uri) const {
+    if (uri.isEmpty())
+        return nullptr;
+    for (const auto &row : getSharedList<ConferenceInfoCore>())
+        if (row && row->getUri() == uri)
+            return row;
+    return nullptr;
+}
+
 void ConferenceInfoList::insertUnlessListed(const QSharedPointer<ConferenceInfoCore> &confInfo) {
     // The rows are the GUI thread's: the duplicate check runs here, with them.
-    const QString uri = confInfo->getUri();
-    for (const auto &row : getSharedList<ConferenceInfoCore>())
-        if (row && !uri.isEmpty() && row->getUri() == uri)
-            return;
+    if (findByUri(confInfo->getUri()))
+        return;
     connectItem(confInfo);
     const int row = rowCount();
     beginInsertRows(QModelIndex(), row, row);

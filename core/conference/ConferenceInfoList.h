@@ -49,6 +49,8 @@ public:
     void updateHaveCurrentDate();
     // The first meeting of today, else the placeholder's row; -1 when neither is listed.
     int getCurrentDateIndex() const;
+    // The listed meeting of that address; null for an empty address or none listed.
+    QSharedPointer<ConferenceInfoCore> findByUri(const QString &uri) const;
     // Today's first meeting, cancelled ones only when asked; null without a meeting today.
     QSharedPointer<ConferenceInfoCore> getCurrentDateConfInfo(bool enableCancelledConference = false) const;
 

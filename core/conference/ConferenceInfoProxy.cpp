@@ -124,8 +124,11 @@ void ConferenceInfoProxy::clear() {
 }
 
 void ConferenceInfoProxy::invalidate() {
+    // Rows that come and go are announced one by one: a reset of the layout (what the sort
+    // view's invalidate() sends) makes the list view build every row again and keep its current
+    // row by number, so that a today row that goes moved the selection to the next meeting.
     if (m_stage)
-        m_stage->invalidate();
+        m_stage->invalidateFilter();
 }
 
 ConferenceInfoGui *ConferenceInfoProxy::getCurrentDateConfInfo(bool enableCancelledConference) {
@@ -139,9 +142,12 @@ int ConferenceInfoProxy::loadUntil(ConferenceInfoGui *confInfo) {
     ConferenceInfoCore *core = confInfo ? confInfo->getCore() : nullptr;
     if (!core || !m_list)
         return loadUntil(QSharedPointer<ConferenceInfoCore>());
-    // The list's own object, or none: a handle over another core is not listed.
+    // The list's own object, else the listed meeting of the same address: every reload makes
+    // new objects for the same meetings, and a handle taken before it still means its meeting.
     int row = -1;
-    const auto listed = m_list->get(core, &row).objectCast<ConferenceInfoCore>();
+    auto listed = m_list->get(core, &row).objectCast<ConferenceInfoCore>();
+    if (!listed)
+        listed = m_list->findByUri(core->getUri());
     return listed ? loadUntil(listed) : -1;
 }
 

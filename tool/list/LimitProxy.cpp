@@ -44,6 +44,7 @@ void LimitProxy::setSourceModels(SortFilterProxy *sortFilterProxy) {
         disconnect(old, &QAbstractItemModel::rowsAboutToBeInserted, this, nullptr);
         disconnect(old, &QAbstractItemModel::rowsInserted, this, nullptr);
         disconnect(old, &QAbstractItemModel::rowsRemoved, this, nullptr);
+        disconnect(old, &QAbstractItemModel::rowsMoved, this, nullptr);
         if (auto *oldList = old->sourceModel()) {
             disconnect(oldList, &QAbstractItemModel::rowsAboutToBeInserted, this, nullptr);
             disconnect(oldList, &QAbstractItemModel::rowsInserted, this, nullptr);
@@ -56,7 +57,8 @@ void LimitProxy::setSourceModels(SortFilterProxy *sortFilterProxy) {
                     m_listAddsOneRow = first == last && !listInsertsPartOfALargerChange();
                 });
         connect(list, &QAbstractItemModel::rowsInserted, this, [this] { m_listAddsOneRow = false; });
-        connect(list, &QAbstractItemModel::modelReset, this, &LimitProxy::invalidate);
+        // A reset of the list resets the source and this view with it: no second reset here,
+        // which would make a view build every row again and forget which one was current.
     }
     // A new filter moves rows that were past the window to its front without this view
     // looking at them again: the window is taken anew first, so that whoever hears of the
@@ -80,6 +82,7 @@ void LimitProxy::setSourceModels(SortFilterProxy *sortFilterProxy) {
             [this] { m_sourceRowsBeforeInsert = sourceRowCount(); });
     connect(sortFilterProxy, &QAbstractItemModel::rowsInserted, this, &LimitProxy::onAdded);
     connect(sortFilterProxy, &QAbstractItemModel::rowsRemoved, this, &LimitProxy::onRemoved);
+    connect(sortFilterProxy, &QAbstractItemModel::rowsMoved, this, &LimitProxy::keepWindowWhole);
 }
 
 void LimitProxy::onAdded() {

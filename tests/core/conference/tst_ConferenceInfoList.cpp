@@ -300,6 +300,33 @@ private slots:
         ConferenceInfoGui stranger; // a new meeting, not listed
         QCOMPARE(m_proxy->loadUntil(&stranger), -1);
     }
+
+    // Each reload makes new objects for the meetings: a handle taken before it still finds its
+    // meeting, by address, where the view selects it again.
+    void handleOutlivesReload() {
+        const QDateTime now = QDateTime::currentDateTime();
+        store({{"sip:conf-r1@focus.example.org", "Earlier", now.addDays(2), 30, "sip:alice@example.com", {}},
+               {"sip:conf-r2@focus.example.org", "Later", now.addDays(3), 30, "sip:alice@example.com", {}}});
+        QTRY_COMPARE(m_list->rowCount(), 3);
+        QSharedPointer<ConferenceInfoCore> later;
+        for (const auto &meeting : m_list->getSharedList<ConferenceInfoCore>())
+            if (meeting && meeting->getSubject() == u"Later"_s)
+                later = meeting;
+        QVERIFY(later);
+        ConferenceInfoGui handle(later);
+        const int before = m_proxy->loadUntil(&handle);
+        QVERIFY(before > 0);
+        // A meeting sorted in front of it: the same meeting sits one row lower.
+        store({{"sip:conf-r0@focus.example.org", "First", now.addDays(1), 30, "sip:alice@example.com", {}}});
+        QTRY_COMPARE(m_list->rowCount(), 4);
+        QVERIFY(reloaded());
+        int row = -1;
+        QVERIFY(!m_list->get(later.get(), &row));
+        QCOMPARE(m_list->findByUri(later->getUri())->getSubject(), u"Later"_s);
+        QCOMPARE(m_proxy->loadUntil(&handle), before + 1);
+        QCOMPARE(subjectOf(m_proxy->getAt(before + 1)), u"Later"_s);
+        QVERIFY(!m_list->findByUri(QString()));
+    }
 };
 
 int main(int argc, char *argv[]) {

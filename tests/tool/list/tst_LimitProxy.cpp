@@ -5,6 +5,7 @@
 #include <QAbstractItemModelTester>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QStringListModel>
 #include <QtTest>
 
 namespace {
@@ -53,6 +54,84 @@ struct View {
         list.setModel(variants(values));
     }
 
+    QStringList shown() const {
+        QStringList result;
+        for (const QVariant &value : limit.getAll())
+            result << value.toString();
+        return result;
+    }
+};
+// The rows a list view holds of a model, kept only from its signals as Qt Quick's ListView
+// keeps them: rows taken in, dropped and moved where the signals say; a layout change of the
+// sorting kind re-reads the rows in place and keeps their number, any other one and a reset
+// read everything again. A row the model shows that the mirror lacks is one the view lacks.
+class ViewMirror : public QObject {
+public:
+    QStringList rows;
+    // A sorting layout change that changed the number of rows: the view's count went stale.
+    bool countKeptBySorts = true;
+
+    explicit ViewMirror(QAbstractItemModel *model) : m_model(model) {
+        connect(model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int first, int last) {
+            for (int row = first; row <= last; ++row)
+                rows.insert(row, text(row));
+        });
+        connect(model, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex &, int first, int last) {
+            rows.remove(first, last - first + 1);
+        });
+        connect(model, &QAbstractItemModel::rowsMoved, this,
+                [this](const QModelIndex &, int first, int last, const QModelIndex &, int to) {
+                    const QStringList moved = rows.mid(first, last - first + 1);
+                    rows.remove(first, moved.size());
+                    const int at = to > first ? to - moved.size() : to;
+                    for (int i = 0; i < moved.size(); ++i)
+                        rows.insert(at + i, moved.at(i));
+                });
+        connect(model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &from, const QModelIndex &to) {
+            for (int row = from.row(); row <= to.row(); ++row)
+                rows[row] = text(row);
+        });
+        connect(model, &QAbstractItemModel::modelReset, this, [this] { readAll(); });
+        connect(model, &QAbstractItemModel::layoutChanged, this,
+                [this](const QList<QPersistentModelIndex> &, QAbstractItemModel::LayoutChangeHint hint) {
+                    if (hint == QAbstractItemModel::VerticalSortHint) {
+                        countKeptBySorts = countKeptBySorts && m_model->rowCount() == rows.size();
+                        for (int row = 0; row < rows.size() && row < m_model->rowCount(); ++row)
+                            rows[row] = text(row);
+                    } else {
+                        readAll();
+                    }
+                });
+        readAll();
+    }
+
+private:
+    QString text(int row) const { return m_model->data(m_model->index(row, 0)).toString(); }
+    void readAll() {
+        rows.clear();
+        for (int row = 0; row < m_model->rowCount(); ++row)
+            rows << text(row);
+    }
+    QAbstractItemModel *m_model;
+};
+
+// The view pattern over a list whose rows change in place (a row edited elsewhere), with the
+// rows a list view would show kept beside it.
+struct EditedView {
+    QStringListModel list;
+    TextSortFilterList *sorted;
+    LimitProxy limit;
+    QAbstractItemModelTester sortedTester;
+    QAbstractItemModelTester limitTester{&limit, Tester};
+    ViewMirror mirror{&limit};
+
+    EditedView(const QStringList &values, const QString &filter, int maximum)
+        : sorted(new TextSortFilterList(&list, Qt::AscendingOrder)), sortedTester(sorted, Tester) {
+        limit.setSourceModels(sorted);
+        limit.setFilterText(filter);
+        limit.setInitialDisplayItems(maximum);
+        list.setStringList(values);
+    }
     QStringList shown() const {
         QStringList result;
         for (const QVariant &value : limit.getAll())
@@ -440,6 +519,59 @@ private slots:
         QCOMPARE(v.shown(), QStringList({u"apple"_qs, u"cherry"_qs, u"date"_qs}));
         QVERIFY(v.limit.getHaveMore());
         QCOMPARE(v.limit.getAll().size(), 3);
+    }
+
+    // A row edited in the list may leave or join the filter or sort elsewhere; the window is
+    // always the first rows that pass, and the rows a view built from the signals agree.
+    void editedRowKeepsTheWindow_data() {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("a shown row leaves the filter") << 5 << u"gone"_qs;
+        QTest::newRow("the window's last row leaves the filter") << 19 << u"gone"_qs;
+        QTest::newRow("a row past the window joins it, in front") << 30 << u"item000a"_qs;
+        QTest::newRow("a row past the window sorts into it") << 25 << u"item003a"_qs;
+        QTest::newRow("a shown row sorts past the window") << 2 << u"item099"_qs;
+        QTest::newRow("a row past the window stays past it") << 26 << u"item027a"_qs;
+    }
+    void editedRowKeepsTheWindow() {
+        QFETCH(int, row);
+        QFETCH(QString, text);
+        // Thirty rows that pass, one that does not; twenty shown.
+        EditedView v(numbered(30) << u"other"_qs, u"item"_qs, 20);
+        QCOMPARE(v.shown(), numbered(20));
+        QCOMPARE(v.mirror.rows, v.shown());
+        QVERIFY(v.list.setData(v.list.index(row, 0), text));
+        QStringList expected;
+        for (const QString &value : v.list.stringList())
+            if (value.contains(u"item"_qs))
+                expected << value;
+        expected.sort();
+        expected = expected.mid(0, 20);
+        QCOMPARE(v.shown(), expected);
+        QCOMPARE(v.mirror.rows, expected);
+        QVERIFY(v.mirror.countKeptBySorts);
+    }
+
+    // Rows the sorted view takes in or lets go by itself (a search widened or narrowed on it
+    // directly) move the window as well.
+    void sortedViewsOwnFilterKeepsTheWindow() {
+        EditedView v(numbered(30), QString(), 20);
+        v.sorted->setFilterText(u"item01"_qs);
+        QCOMPARE(v.shown(), numbered(10, 10));
+        QCOMPARE(v.mirror.rows, v.shown());
+        v.sorted->setFilterText(QString());
+        QCOMPARE(v.shown(), numbered(20));
+        QCOMPARE(v.mirror.rows, numbered(20));
+        // Rows added to and removed from the list, past and inside the window.
+        v.list.insertRows(0, 1);
+        v.list.setData(v.list.index(0, 0), u"item005a"_qs);
+        v.list.removeRows(3, 1);
+        QStringList expected = numbered(30);
+        expected.removeAt(2);
+        expected << u"item005a"_qs;
+        expected.sort();
+        QCOMPARE(v.mirror.rows, v.shown());
+        QCOMPARE(v.shown(), expected.mid(0, v.limit.getMaxDisplayItems()));
     }
 
     // A view whose list is replaced keeps its filter; the old sorted view is left alone.

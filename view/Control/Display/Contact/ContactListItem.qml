@@ -296,6 +296,9 @@ FocusScope {
                 objectName: "contactActions"
                 visible: root.showActions || root.showContactMenu || root.multiSelectionEnabled
                 enabled: visible
+                // A layout fills by default: with nothing shown in it (a picker's row not ticked)
+                // it took half the row from the name.
+                Layout.fillWidth: false
                 Layout.rightMargin: Utils.getSizeWithScreenRatio(5)
                 spacing: visible ? Utils.getSizeWithScreenRatio(16) : 0
 

@@ -19,6 +19,9 @@ ListView {
     property bool hoverEnabled: true
     property var selectedConference: null
     property var confToBeSelected: null
+    // A meeting asked for before the list held it (one just created): selected by the reload
+    // that brings it.
+    property var awaitedConference: null
     property bool loading: false
     readonly property bool haveCurrentDate: confInfoProxy.haveCurrentDate
     property real busyIndicatorSize: Utils.getSizeWithScreenRatio(60)
@@ -31,6 +34,8 @@ ListView {
         return after >= 0 ? after : findMeetingIndex(start - 1, -1)
     }
     readonly property alias proxy: confInfoProxy
+    // While the list scrolls itself to its current row: its rows are not where they will stand.
+    readonly property bool positioning: moveAnimation.running
     // Moves on every change of the rows: a row reads its own meeting and its previous row's
     // through the model by index, and a search that brings rows back moves them under delegates
     // that would otherwise keep what they read before.
@@ -76,11 +81,23 @@ ListView {
         selectedConference = null
         currentIndex = -1
     }
+    // The meeting is found by its object or its address (a reload makes new objects for the
+    // same meetings); the selection takes the list's own handle, so that its row shows selected.
     function selectData(confInfoGui: var): void {
         const index = confInfoProxy.loadUntil(confInfoGui)
         currentIndex = index
-        if (index >= 0 && confInfoGui && confInfoGui.core && confInfoGui.core.haveModel)
-            selectedConference = confInfoGui
+        if (index < 0 || !confInfoGui || !confInfoGui.core || !confInfoGui.core.haveModel)
+            return
+        const listed = meetingAt(index)
+        selectedConference = listed && listed.core !== confInfoGui.core ? listed : confInfoGui
+    }
+    // Selects the meeting now when it is listed, else once a reload lists it.
+    function selectMeeting(confInfoGui: var): void {
+        awaitedConference = null
+        if (confInfoProxy.loadUntil(confInfoGui) >= 0)
+            selectData(confInfoGui)
+        else
+            awaitedConference = confInfoGui
     }
     function scrollToCurrentDate(): void {
         currentIndex = -1
@@ -126,10 +143,15 @@ ListView {
         }
         onModelReset: {
             root.loading = false
-            if (root.confToBeSelected)
+            const awaited = root.awaitedConference
+            if (awaited && confInfoProxy.loadUntil(awaited) >= 0) {
+                root.awaitedConference = null
+                root.selectData(awaited)
+            } else if (root.confToBeSelected) {
                 root.selectData(root.confToBeSelected)
-            else
+            } else {
                 root.selectData(confInfoProxy.getCurrentDateConfInfo())
+            }
         }
         onConferenceInfoCreated: confInfo => root.selectData(confInfo)
         onConferenceInfoUpdated: confInfo => root.selectData(confInfo)

@@ -82,6 +82,8 @@ FocusScope {
             const window = root.mainWindow()
             if (!root.creationCalledOff) {
                 if (state === TavrelEnums.ConferenceSchedulerState.Ready) {
+                    if (root.meetingPage)
+                        root.meetingPage.createdMeeting = root.conferenceInfoGui
                     root.pop()
                     UtilsCpp.showInformationPopup(root.text("meeting_schedule_title", "New meeting"),
                                                   root.text("meeting_info_created_toast", "Meeting successfully created"), true)

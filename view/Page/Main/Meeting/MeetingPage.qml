@@ -24,6 +24,10 @@ AbstractMainPage {
     readonly property string searchText: meetingList ? meetingList.searchBarText : ""
     // The meeting last handed to a form: its invitations that did not go are told here.
     property var scheduledMeeting: null
+    // A meeting the new-meeting panel just created: the list selects it once it holds it.
+    property var createdMeeting: null
+    // The selection the right side was last built for.
+    property var shownConference: null
 
     signal addParticipantsValidated(var selectedParticipants)
 
@@ -63,9 +67,28 @@ AbstractMainPage {
         if (panel)
             panel.forceActiveFocus()
     }
+    // Two handles of one meeting: the same object, or the same address (each reload of the
+    // list makes new objects for the meetings it held).
+    function sameMeeting(a: var, b: var): bool {
+        if (!a || !b || !a.core || !b.core)
+            return false
+        return a.core === b.core || (a.core.uri !== "" && a.core.uri === b.core.uri)
+    }
+    // The list's selection becomes the page's, except a new handle of the meeting being edited:
+    // the edit panel saves the object it edited, not the list's new one.
+    function followListSelection(listSelection: var): void {
+        if (rightCurrentItem && rightCurrentItem.objectName === "editConf" && sameMeeting(listSelection, selectedConference))
+            return
+        selectedConference = listSelection
+    }
     // The right side follows the selection: emptied, then the details of a stored meeting,
-    // unless the new-meeting form is open on the left.
+    // unless the new-meeting form is open on the left. A new handle of the meeting already
+    // shown keeps the panels, which read the page's selection.
     function showSelection(): void {
+        const previous = shownConference
+        shownConference = selectedConference
+        if (rightPanelStackView.depth > 0 && sameMeeting(previous, selectedConference))
+            return
         rightPanelStackView.clear()
         if (leftCurrentItem && leftCurrentItem.objectName === "createConf")
             return
@@ -132,12 +155,18 @@ AbstractMainPage {
             onListIsEmptyChanged: root.listHasNoItem = listIsEmpty
             Component.onCompleted: root.listHasNoItem = listIsEmpty
             Control.StackView.onDeactivated: root.selectedConference = null
-            Control.StackView.onActivated: root.selectedConference = conferenceList.selectedConference
+            Control.StackView.onActivated: {
+                root.selectedConference = conferenceList.selectedConference
+                if (root.createdMeeting) {
+                    conferenceList.selectMeeting(root.createdMeeting)
+                    root.createdMeeting = null
+                }
+            }
 
             Connections {
                 target: conferenceList
                 function onSelectedConferenceChanged() {
-                    root.selectedConference = conferenceList.selectedConference
+                    root.followListSelection(conferenceList.selectedConference)
                 }
             }
 

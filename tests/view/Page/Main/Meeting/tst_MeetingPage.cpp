@@ -183,6 +183,14 @@ class TestMeetingPage : public QObject, private SignedInAppFixture {
             .toStringList();
     }
     int rowOf(const QString &subject) { return rowSubjects().indexOf(subject); }
+    // The rows built whose month heading is not the month of the meeting they show: "row: heading/month".
+    QStringList misplacedMonths() {
+        return onPage(u"(l => { const out = []; for (let i = 0; i < l.count; ++i) { const r = l.itemAtIndex(i);"
+                      " const month = l.proxy.data(l.proxy.index(i, 0), Qt.DisplayRole + 1);"
+                      " if (r && r.ListView.section !== month) out.push(i + \": \" + r.ListView.section + \"/\" + month) }"
+                      " return out })(meetingList)"_s)
+            .toStringList();
+    }
     QString selectedSubject() {
         return onPage(u"selectedConference && selectedConference.core ? selectedConference.core.subject : \"\""_s).toString();
     }
@@ -198,19 +206,24 @@ class TestMeetingPage : public QObject, private SignedInAppFixture {
         QQuickItem *hidden = nullptr;
         return delegate ? findIn(delegate, u"meetingListRow"_s, &hidden) : nullptr;
     }
+    // No scrolling animation runs in the list, it is not flicked and it is not loading.
+    bool listStandsStill() {
+        return onPage(u"!meetingList.loading && !meetingList.moving && !meetingList.positioning"_s).toBool();
+    }
+    // The subject of the row drawn as selected ("" for the today row), or "-" for none.
+    QString highlightedSubject() {
+        return onPage(u"(l => { for (let i = 0; i < l.count; ++i) { const r = l.itemAtIndex(i);"
+                      " if (r && r.isSelected && r.haveModel) return r.core.subject } return \"-\" })(meetingList)"_s)
+            .toString();
+    }
     void selectRow(const QString &subject) {
         QQuickItem *area = nullptr;
         QTRY_VERIFY2_WITH_TIMEOUT((area = rowArea(subject)), qPrintable(subject), kWait);
         // The list scrolls to the row with an animation: the row is where it will be clicked only
         // once the list stands still, however long the animation takes on a loaded machine.
-        QTest::qWait(600); // the animation's length
-        const auto standing = [this] {
-            const double y = onPage(u"meetingList.contentY"_s).toDouble();
-            QTest::qWait(150);
-            return y == onPage(u"meetingList.contentY"_s).toDouble();
-        };
-        QTRY_VERIFY_WITH_TIMEOUT(standing(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(listStandsStill(), kWait);
         QTRY_VERIFY2_WITH_TIMEOUT((area = rowArea(subject)), qPrintable(subject), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(listStandsStill(), kWait);
         clickAt(m_window, area);
         QTRY_COMPARE_WITH_TIMEOUT(selectedSubject(), subject, kWait);
         QTRY_COMPARE_WITH_TIMEOUT(rightPanel(), u"meetingDetail"_s, kWait);
@@ -300,13 +313,21 @@ class TestMeetingPage : public QObject, private SignedInAppFixture {
                 return row;
         return nullptr;
     }
+    // Searched for, and clicked once the list shows that search's results: the rows of the
+    // previous search are made again under the pointer as the new ones arrive.
     void pick(const QString &name) {
         QQuickItem *search = item(u"participantSearchBar"_s);
-        QVERIFY(search);
+        QQuickItem *list = item(u"participantContactList"_s);
+        QQuickItem *form = item(u"addParticipantsForm"_s);
+        QVERIFY(search && list && form);
+        const int before = form->property("selectedParticipantsCount").toInt();
         search->setProperty("rawText", name);
+        QTRY_VERIFY2_WITH_TIMEOUT(list->property("searchedText").toString() == name && !list->property("loading").toBool(),
+                                  qPrintable(name), kWait);
         QQuickItem *row = nullptr;
         QTRY_VERIFY2_WITH_TIMEOUT((row = contactRow(name)), qPrintable(name), kWait);
         clickAt(m_window, row);
+        QTRY_COMPARE_WITH_TIMEOUT(form->property("selectedParticipantsCount").toInt(), before + 1, kWait);
     }
 
     // A received meeting whose address is an outside number: the gate judges it.
@@ -773,12 +794,9 @@ private slots:
         click(u"newMeetingCreateButton"_s);
         QTRY_COMPARE_WITH_TIMEOUT(onPage(u"leftCurrentItem.objectName"_s).toString(), u"listLayout"_s, kWait);
         QTRY_VERIFY_WITH_TIMEOUT(rowOf(u"Kick-off"_s) >= 0, kWait);
-        // The list selects the meeting it was told of; a reload that follows the creation can
-        // take that selection away again (a known fault of the list's re-selection), so it is
-        // chosen here as a user would.
-        if (selectedSubject() != u"Kick-off"_s)
-            selectRow(u"Kick-off"_s);
+        // The list selects the meeting just made, and keeps it through the reloads that follow.
         QTRY_COMPARE_WITH_TIMEOUT(selectedSubject(), u"Kick-off"_s, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(highlightedSubject(), u"Kick-off"_s, kWait);
         QTRY_COMPARE_WITH_TIMEOUT(rightPanel(), u"meetingDetail"_s, kWait);
         const QString uri = onPage(u"selectedConference.core.uri"_s).toString();
         QVERIFY2(uri.startsWith(u"sip:conf-"_s) && uri.endsWith(u"@focus.example.org"_s), qPrintable(uri));
@@ -803,6 +821,33 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(rightPanel(), u"meetingDetail"_s, kWait);
         QTRY_COMPARE_WITH_TIMEOUT(messagesTo(u"bob"_s), bobBefore + 2, kWait);
         QTRY_VERIFY_WITH_TIMEOUT(rowOf(u"Kick-off 2"_s) >= 0, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(selectedSubject(), u"Kick-off 2"_s, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(highlightedSubject(), u"Kick-off 2"_s, kWait);
+    }
+
+    // A reload makes new objects for every meeting and may move the selected one to another
+    // row: the same meeting stays selected, drawn so, with its details.
+    void selectionSurvivesReload() {
+        selectRow(u"Review"_s);
+        const int before = rowOf(u"Review"_s);
+        // A meeting sorted in front of it: Review moves a row down.
+        storeReceived(u"sip:conf-early@focus.example.org"_s, u"Early bird"_s, QString(), u"sip:dave@example.org"_s,
+                      QDateTime(QDate::currentDate().addDays(1), QTime(7, 0)), {u"sip:alice@example.org"_s});
+        emit m_app->getConferenceInfoList()->lUpdate();
+        QTRY_COMPARE_WITH_TIMEOUT(rowOf(u"Review"_s), before + 1, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(listStandsStill(), kWait);
+        QCOMPARE(selectedSubject(), u"Review"_s);
+        QCOMPARE(highlightedSubject(), u"Review"_s);
+        QCOMPARE(onPage(u"meetingList.currentIndex"_s).toInt(), before + 1);
+        QCOMPARE(rightPanel(), u"meetingDetail"_s);
+        QCOMPARE(item(u"meetingDetailSubject"_s)->property("text").toString(), u"Review"_s);
+        // And through a plain reload of the same rows.
+        QSignalSpy reset(m_app->getConferenceInfoList().get(), &QAbstractItemModel::modelReset);
+        emit m_app->getConferenceInfoList()->lUpdate();
+        QTRY_VERIFY_WITH_TIMEOUT(reset.count() > 0, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(listStandsStill(), kWait);
+        QCOMPARE(selectedSubject(), u"Review"_s);
+        QCOMPARE(highlightedSubject(), u"Review"_s);
     }
 
     // Narrow and wide, with details shown.
@@ -819,12 +864,18 @@ private slots:
     }
 
     // A search by subject keeps the matching meetings only.
+    // Cleared, the list shows every meeting again, once each, in order, under the right months.
     void search() {
+        QTRY_VERIFY_WITH_TIMEOUT(listStandsStill(), kWait);
+        const QStringList all = rowSubjects();
         item(u"meetingSearchBar"_s)->setProperty("rawText", u"revi"_s);
         QTRY_COMPARE_WITH_TIMEOUT(rowSubjects(), QStringList{u"Review"_s}, kWait);
         QVERIFY(!onPage(u"showDefaultItem"_s).toBool());
         item(u"meetingSearchBar"_s)->setProperty("rawText", QString());
-        QTRY_VERIFY_WITH_TIMEOUT(rowSubjects().size() > 1, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(rowSubjects(), all, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(listStandsStill(), kWait);
+        QCOMPARE(misplacedMonths(), QStringList());
+        render(u"page-search-cleared"_s);
     }
 
     // The first page holds about two view heights of rows, never fewer than 20, and grows by half of it.

@@ -854,24 +854,51 @@ Content-Length: 0
             };
             return find(form);
         };
-        const auto pickAndInvite = [&] {
+        // The pointer area of the row that shows the name.
+        const auto rowAreaOf = [](QQuickItem *name) -> QQuickItem * {
+            for (QQuickItem *at = name; at; at = at->parentItem())
+                for (QQuickItem *child : at->childItems())
+                    if (child->objectName() == u"contactRow"_s)
+                        return child;
+            return nullptr;
+        };
+        // Picked by a click on the row, or by keys: Down from the search field to the first
+        // row, Return on it.
+        const auto pickAndInvite = [&](bool byKeys) {
             eval(u"rightPanel.visible = true, rightPanel.replace(participantListPanel)"_s);
             QTRY_COMPARE(loadedPage(), u"participantListPanel"_s);
             click(u"addParticipantsButton"_s);
             QTRY_VERIFY(shown(u"callAddParticipantsForm"_s));
-            // Picked through the picker's contact list, as its rows do.
-            QQuickItem *form = item(u"callAddParticipantsForm"_s);
-            QTRY_VERIFY(hankRow());
-            QQuickItem *list = nullptr;
-            std::function<void(QQuickItem *)> walk = [&](QQuickItem *at) {
-                if (at->objectName() == u"participantContactList"_s)
-                    list = at;
-                for (QQuickItem *child : at->childItems())
-                    walk(child);
-            };
-            walk(form);
-            QVERIFY(list);
-            QMetaObject::invokeMethod(list, "addContactToSelection", Q_ARG(QString, u"sip:"_s + hank + u"@example.org"_s));
+            QQuickItem *name = nullptr;
+            QTRY_VERIFY((name = hankRow()));
+            render(byKeys ? u"participants-picker-keys"_s : u"participants-picker-open"_s);
+            // The whole name fits its row at the window's own width.
+            QTRY_VERIFY2(!name->property("truncated").toBool()
+                             && name->property("implicitWidth").toDouble() <= name->width() + 0.5,
+                         qPrintable(u"%1 of %2"_s.arg(name->width()).arg(name->property("implicitWidth").toDouble())));
+            activate();
+            if (byKeys) {
+                QQuickItem *search = item(u"participantSearchBar"_s);
+                QVERIFY(search);
+                search->forceActiveFocus(Qt::TabFocusReason);
+                QTRY_VERIFY(window()->activeFocusItem() && (window()->activeFocusItem() == search || search->isAncestorOf(window()->activeFocusItem())));
+                // Down goes to the contact list, then through its section's heading to the row.
+                QQuickItem *area = rowAreaOf(name);
+                QVERIFY(area);
+                for (int press = 0; press < 3 && !area->hasActiveFocus(); ++press) {
+                    QQuickItem *focused = window()->activeFocusItem();
+                    QTest::keyClick(window(), Qt::Key_Down);
+                    QTRY_VERIFY(window()->activeFocusItem() != focused);
+                }
+                QTRY_VERIFY(area->hasActiveFocus());
+                QTest::keyClick(window(), Qt::Key_Return);
+            } else {
+                QQuickItem *area = rowAreaOf(name);
+                QVERIFY(area);
+                QTest::qWait(100); // the section's scroll animation
+                const QPoint centre = area->mapToScene(QPointF(area->width() / 2, area->height() / 2)).toPoint();
+                QTest::mouseClick(window(), Qt::LeftButton, {}, centre);
+            }
             QTRY_COMPARE(eval(u"rightPanel.headerSubtitleText"_s).toString(), u"1 selected participant"_s);
             QTRY_COMPARE(item(u"callAddParticipantsForm"_s)->property("selectedParticipants").toStringList(),
                          QStringList{u"sip:"_s + hank + u"@example.org"_s});
@@ -881,13 +908,13 @@ Content-Length: 0
 
         m_gate->decision = Decision::BlockDnc;
         const int toastsBefore = toasts();
-        pickAndInvite();
+        pickAndInvite(false);
         QTRY_VERIFY(toasts() > toastsBefore);
         waitSdkIdle();
         QCOMPARE(invites(hank), 0);
 
         m_gate->decision = Decision::Allow;
-        pickAndInvite();
+        pickAndInvite(true);
         QTRY_COMPARE_WITH_TIMEOUT(invites(hank), 1, kWait);
         clearContacts();
     }

@@ -243,6 +243,8 @@ AbstractWindow {
         }
     }
     function setupConference(conferenceInfo: var): void {
+        // The window a call that just ended was about to close now holds the waiting room.
+        autoCloseWindow.stop()
         joiningConferenceInfo = conferenceInfo
         middleItemStackView.replace(waitingRoom)
         setUpConferenceRequested(conferenceInfo)

@@ -205,8 +205,23 @@ protected:
     void render(const QString &name, QQuickWindow *window = nullptr) {
         const QString dir = QString::fromUtf8(RURU_RENDER_DIR) + u"/chatview"_s;
         QDir().mkpath(dir);
-        QTest::qWait(300); // a frame for the icons and the layout
         QQuickWindow *w = window ? window : mainWindow();
+        // Avatars and other parts load asynchronously: shown once every loader shown is done.
+        const auto loading = [&] {
+            QList<QQuickItem *> pending;
+            std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+                if (!item || !item->isVisible())
+                    return;
+                if (item->inherits("QQuickLoader") && item->property("status").toInt() == 2)
+                    pending << item;
+                for (QQuickItem *child : item->childItems())
+                    walk(child);
+            };
+            walk(rootOf(w));
+            return !pending.isEmpty();
+        };
+        (void)QTest::qWaitFor([&] { return !loading(); }, 5000); // a render of what is there, still
+        QTest::qWait(300); // a frame for the icons and the layout
         QImage image = w->grabWindow();
         QVERIFY(!image.isNull());
         if (!window && view()) {

@@ -322,16 +322,16 @@ QVariant AppFacadePort::createGroupChat(const QString &subject, const QStringLis
             qWarning().noquote() << u"Could not interpret address"_s << text;
     }
     const auto room = ToolModel::createGroupChatRoom(subject, addresses);
-    if (room && room->getState() == tavrel::ChatRoom::State::CreationFailed) {
-        // The group could not be made (no conference server): the user is told why.
-        QMetaObject::invokeMethod(&m_app, []() {
-            QString text = QCoreApplication::translate("Utils", "chat_creation_failed_toast");
-            if (text == u"chat_creation_failed_toast"_s)
-                text = u"Chat room creation failed !"_s;
-            const QString title = QCoreApplication::translate("Utils", "information_popup_error_title");
-            Utils::showInformationPopup(title == u"information_popup_error_title"_s ? u"Error"_s : title, text, false);
-        });
-        return QVariant();
+    if (!room || room->getState() == tavrel::ChatRoom::State::CreationFailed) {
+        // Refused at once (no account, no conference server): the answer is false rather than
+        // empty, so that the form waiting for it can tell "refused" from "not answered yet" and
+        // say so where the user is. The room that never came to be is not kept.
+        if (room) {
+            const auto model = CoreModel::getInstance();
+            if (const auto core = model ? model->getCore() : nullptr)
+                core->deleteChatRoom(room);
+        }
+        return QVariant(false);
     }
     return chatValue(&m_app, room, "Utils::createGroupChat : chat was not found in chat list, create one");
 }

@@ -17,3 +17,7 @@ ChatGui::ChatGui(QSharedPointer<ChatCore> core, QObject *parent) : QObject(paren
 ChatGui::~ChatGui() {
     Thread::mustBeInMainThread(u"~ChatGui"_s);
 }
+
+ChatGui *ChatGui::newHandle() const {
+    return m_core ? new ChatGui(m_core) : nullptr;
+}

@@ -18,6 +18,9 @@ public:
     ~ChatGui() override;
 
     ChatCore *getCore() const { return m_core.data(); }
+    // A handle of the same conversation that only the QML engine owns: for a holder that outlives
+    // the list this handle came from (a list deletes the handles of its rows when it goes).
+    Q_INVOKABLE ChatGui *newHandle() const;
     QSharedPointer<ChatCore> getSharedCore() const { return m_core; }
 
 private:

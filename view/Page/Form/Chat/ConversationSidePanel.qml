@@ -24,8 +24,10 @@ Control.Control {
             return
         UtilsCpp.forwardMessageTo(view.chatMessage, target)
         // Handles are made anew at each read: the conversation shown is kept when it is the target.
+        // The target's handle goes with the forward list, which goes as the panel hides: the view
+        // gets a handle of its own.
         if (!view.chat || view.chat.core !== target.core)
-            view.chat = target
+            view.chat = target.newHandle()
         visible = false
     }
     function leaveMessageContent(): void {

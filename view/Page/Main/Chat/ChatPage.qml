@@ -425,6 +425,15 @@ AbstractMainPage {
                         groupForm.groupChat.core.lDelete()
                 })
                 groupChatObj = UtilsCpp.createGroupChat(groupName.text, addParticipantsLayout.selectedParticipants)
+                if (!groupChatObj)
+                    refused()
+            }
+            // The back end made no group: the wait ends, the user reads why and the form stays
+            // as it was for another try.
+            function refused(): void {
+                groupChatObj = null
+                root.closeLoading()
+                root.showError(root.tr("info_popup_chatroom_creation_failed", "Chat room creation failed !"))
             }
 
             objectName: "groupChatItem"
@@ -445,6 +454,15 @@ AbstractMainPage {
                 }
             }
 
+            Connections {
+                target: groupForm.groupChatObj
+
+                // A refusal at once is answered false; a group is answered as its conversation.
+                function onValueChanged(): void {
+                    if (groupForm.groupChatObj.value === false)
+                        groupForm.refused()
+                }
+            }
             Connections {
                 target: groupForm.groupChat ? groupForm.groupChat.core : null
 

@@ -265,6 +265,15 @@ class TestChatPage : public QObject, private SignedInAppFixture {
         onPage(u"account.core.conferenceFactoryAddress = \"%1\"; account.core.save()"_s.arg(address));
         waitSdkIdle();
     }
+    // The server as the SDK's account knows it, apart from what the page's account shows.
+    void setSdkConferenceFactory(const QString &address) {
+        inSdk([&] {
+            auto account = m_core->getDefaultAccount();
+            auto params = account->getParams()->clone();
+            params->setConferenceFactoryAddress(address.isEmpty() ? nullptr : sdkAddress(address));
+            account->setParams(params);
+        });
+    }
     bool accountHasFactory() {
         return onPage(u"!!account && account.core.conferenceFactoryAddress !== \"\""_s).toBool();
     }
@@ -471,25 +480,30 @@ private slots:
     }
 
     // The group form: its button needs a conference server; each missing input is told and
-    // nothing is made; a complete one makes the group at the server, waits and selects it.
+    // nothing is made; a complete one makes the group at the server, waits and selects it. A
+    // group the back end refuses at once (the account's server gone since the form opened) ends
+    // the wait with an error, keeps no room, and leaves the form as it was for another try.
     void newGroup_data() {
         QTest::addColumn<QString>("subject");
         QTest::addColumn<QStringList>("participants");
         QTest::addColumn<QString>("nameError");
         QTest::addColumn<QStringList>("errorToasts");
+        QTest::addColumn<bool>("refusedAtOnce");
         const QString noName = u"A name must be set for the group"_s;
         const QString noOne = u"Please select at least one participant"_s;
-        QTest::newRow("no name") << QString() << QStringList{u"sip:finn@example.org"_s} << noName << QStringList{};
-        QTest::newRow("no participant") << u"Night shift"_s << QStringList{} << QString() << QStringList{noOne};
-        QTest::newRow("neither") << QString() << QStringList{} << noName << QStringList{noOne};
-        QTest::newRow("complete") << u"Night shift"_s << QStringList{u"sip:finn@example.org"_s, u"sip:erin@example.org"_s}
-                                  << QString() << QStringList{};
+        const QStringList two{u"sip:finn@example.org"_s, u"sip:erin@example.org"_s};
+        QTest::newRow("no name") << QString() << QStringList{u"sip:finn@example.org"_s} << noName << QStringList{} << false;
+        QTest::newRow("no participant") << u"Night shift"_s << QStringList{} << QString() << QStringList{noOne} << false;
+        QTest::newRow("neither") << QString() << QStringList{} << noName << QStringList{noOne} << false;
+        QTest::newRow("refused at once") << u"Day shift"_s << two << QString() << QStringList{u"Chat room creation failed !"_s} << true;
+        QTest::newRow("complete") << u"Night shift"_s << two << QString() << QStringList{} << false;
     }
     void newGroup() {
         QFETCH(QString, subject);
         QFETCH(QStringList, participants);
         QFETCH(QString, nameError);
         QFETCH(QStringList, errorToasts);
+        QFETCH(bool, refusedAtOnce);
         setConferenceFactory(Factory);
         QTRY_VERIFY(accountHasFactory());
         backToList();
@@ -510,6 +524,8 @@ private slots:
         if (!participants.isEmpty() && subject == u"Night shift"_s)
             render(u"new-group"_s);
         const int rooms = roomCount();
+        if (refusedAtOnce)
+            setSdkConferenceFactory(QString());
         // The create button of an empty selection is disabled: the form is asked directly then.
         if (participants.isEmpty())
             onPage(u"listStackView.currentItem.groupCreationRequested()"_s);
@@ -524,8 +540,19 @@ private slots:
             waitSdkIdle();
             QCOMPARE(roomCount(), rooms);
             QCOMPARE(leftView(), u"groupChatItem"_s);
-            QVERIFY(!loadingOpen());
-            return;
+            QTRY_VERIFY(!loadingOpen());
+            if (!refusedAtOnce)
+                return;
+            render(u"new-group-refused"_s);
+            // The form as it was: the same inputs, and the next try, once the server is back,
+            // makes the group.
+            QCOMPARE(onPage(u"listStackView.currentItem.groupName.text"_s).toString(), subject);
+            QCOMPARE(onPage(u"listStackView.currentItem.addParticipantsLayout.selectedParticipantsCount"_s).toInt(),
+                     int(participants.size()));
+            QVERIFY(!roomWithSubject(subject));
+            dropToasts();
+            setSdkConferenceFactory(Factory);
+            clickShown(u"groupFormCreateButton"_s);
         }
         std::shared_ptr<tavrel::ChatRoom> room;
         QTRY_VERIFY((room = roomWithSubject(subject)));

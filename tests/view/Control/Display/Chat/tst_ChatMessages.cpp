@@ -27,6 +27,7 @@
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -305,6 +306,7 @@ private slots:
         m_gate->setRules({});
         m_app->getSettings()->setPrivacyMode(false);
         m_window->setProperty("listHeight", 600);
+        m_window->setProperty("listWidth", 720);
         m_room = newRoom();
     }
     void cleanup() {
@@ -981,6 +983,57 @@ private slots:
         }
         // Closed, the picker is let go of: the next opening starts from the categories.
         QTRY_VERIFY(picker.isNull());
+    }
+
+    // A bubble is as tall as what it shows: the text's lines, the footer under them and the
+    // bubble's padding, with no empty band, however the text wraps, in a narrow panel or a
+    // wide one, and whatever line breaks a peer's text ends with.
+    void bubbleHugsItsContent_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("listWidth");
+        QTest::addColumn<bool>("outgoing");
+        QTest::addColumn<int>("lines");
+        const QString answer = u"Got it, thanks! The demo number read your message."_s;
+        QTest::newRow("one line, wide") << u"Fine"_s << 720 << false << 1;
+        QTest::newRow("wrapped, narrow panel") << answer << 330 << false << 2;
+        QTest::newRow("line break at the end") << answer + u"\r\n"_s << 330 << false << 2;
+        QTest::newRow("own, wrapped, narrow panel") << answer << 330 << true << 2;
+        QTest::newRow("two lines of its own") << u"first line\nsecond line"_s << 720 << false << 2;
+    }
+    void bubbleHugsItsContent() {
+        QFETCH(QString, text);
+        QFETCH(int, listWidth);
+        QFETCH(bool, outgoing);
+        QFETCH(int, lines);
+        m_window->setProperty("listWidth", listWidth);
+        appendMessage({u"before"_s});
+        appendMessage({text, outgoing});
+        show(m_room);
+        QQuickItem *message = nullptr;
+        QTRY_VERIFY((message = bubbleIn(row(list(), 0))));
+        QQuickItem *bubble = find(message, u"chatMessageBubble"_s);
+        QQuickItem *shown = textOf(message);
+        QQuickItem *footer = find(message, u"chatMessageFooter"_s);
+        QVERIFY(bubble && shown && footer);
+        QTest::qWait(300); // the layout settled
+        const qreal lineHeight = QFontMetricsF(shown->property("font").value<QFont>()).lineSpacing();
+        const qreal textHeight = shown->property("contentHeight").toReal();
+        QVERIFY2(qAbs(textHeight - lines * lineHeight) < lineHeight / 2,
+                 qPrintable(u"%1 for %2 lines of %3"_s.arg(textHeight).arg(lines).arg(lineHeight)));
+        const auto top = [&](QQuickItem *item) { return item->mapToItem(bubble, QPointF(0, 0)).y(); };
+        const qreal padding = bubble->property("topPadding").toReal();
+        const qreal spacing = evalIn(bubble, u"Utils.getSizeWithScreenRatio(5)"_s).toReal();
+        // The text starts at the padding, the footer follows its last line, the bubble ends
+        // after the footer.
+        QVERIFY2(qAbs(top(shown) - padding) <= 3, qPrintable(QString::number(top(shown))));
+        QVERIFY2(qAbs(top(footer) - (top(shown) + textHeight + spacing)) <= 3,
+                 qPrintable(u"footer at %1, text %2 + %3"_s.arg(top(footer)).arg(top(shown)).arg(textHeight)));
+        QVERIFY2(qAbs(bubble->height() - (top(footer) + footer->height() + bubble->property("bottomPadding").toReal())) <= 3,
+                 qPrintable(u"bubble %1, footer %2 + %3"_s.arg(bubble->height()).arg(top(footer)).arg(footer->height())));
+        // The row is as tall as the bubble.
+        QVERIFY(qAbs(message->height() - bubble->height()) <= 3);
+        if (listWidth < 400)
+            render(u"bubble-narrow-"_s + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-').remove(u','));
     }
 
     // The bubbles in their states, in a one-to-one conversation and in a group, and the event rows.

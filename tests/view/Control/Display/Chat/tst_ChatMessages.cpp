@@ -656,7 +656,9 @@ private slots:
         QCOMPARE(plain.remove(u' '), QString(text).remove(u' '));
         QQuickItem *name = find(bubble, u"chatMessageSenderName"_s);
         QVERIFY(name->isVisible());
-        QCOMPARE(name->property("textFormat").toInt(), 0 /* Text.PlainText */);
+        auto *nameText = name->property("item").value<QQuickItem *>();
+        QVERIFY(nameText);
+        QCOMPARE(nameText->property("textFormat").toInt(), 0 /* Text.PlainText */);
         QQuickItem *reaction = nullptr;
         QTRY_VERIFY((reaction = find(bubble, u"chatMessageReactionBody"_s)));
         QCOMPARE(reaction->property("text").toString(), text);

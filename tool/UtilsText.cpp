@@ -205,9 +205,17 @@ QString Utils::encodeTextToRichFormat(const QString &text, const QColor &linkCol
         }
         return out;
     };
+    // A line ends in one line break whatever the sender's system ends it with (a carriage return
+    // in rich text is a paragraph of its own), and the line breaks and spaces that end a text
+    // would show only as an empty band under it.
+    QString body = text;
+    body.replace(u"\r\n"_s, u"\n"_s);
+    body.replace(u'\r', u'\n');
+    while (!body.isEmpty() && body.back().isSpace())
+        body.chop(1);
     QStringList pieces;
     bool afterLink = false;
-    for (const auto &[isLink, segment] : UriTools::parseIri(text)) {
+    for (const auto &[isLink, segment] : UriTools::parseIri(body)) {
         QString link = segment;
         const bool trailingComma = isLink && link.endsWith(u',');
         if (trailingComma)

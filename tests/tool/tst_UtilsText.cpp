@@ -110,6 +110,10 @@ void TestUtils::richFormat_data() {
     QTest::newRow("escaped inside a link") << u"https://example.org/?a=1&b=2"_s
                                            << a.arg(u"https://example.org/?a=1&amp;b=2"_s, u"https://example.org/?a=1&amp;b=2"_s) + u" "_s;
     QTest::newRow("unsafe scheme stays text") << u"javascript:alert(1)"_s << u"javascript:alert(1)"_s;
+    QTest::newRow("line ends of any system") << u"one\r\ntwo\rthree\nfour"_s << u"one<br>two<br>three<br>four"_s;
+    QTest::newRow("line breaks and spaces at the end") << u"as sent by a peer\r\n\n  "_s << u"as sent by a peer"_s;
+    QTest::newRow("blank lines inside stay") << u"one\n\ntwo"_s << u"one<br><br>two"_s;
+    QTest::newRow("only spaces") << u" \r\n "_s << QString();
 }
 
 void TestUtils::richFormat() {

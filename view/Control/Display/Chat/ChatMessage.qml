@@ -50,7 +50,9 @@ Control.Control {
     readonly property var reactionsPopup: actionsLoader.item ? actionsLoader.item.reactionsPopup : null
     readonly property var moreEmojisPopup: actionsLoader.item ? actionsLoader.item.moreEmojisPopup : null
     readonly property alias contentView: contents
-    readonly property alias highlightOpacity: highlightOverlay.opacity
+    readonly property real highlightOpacity: highlightLoader.item ? highlightLoader.item.opacity : 0
+    // The highlight overlay exists while it flashes (see requestHighlight).
+    property bool highlighted: false
     property bool menuHadFocus: false
     property bool menuOpenedFromMessage: false
     property bool menuKeyboardDriven: false
@@ -66,10 +68,13 @@ Control.Control {
     signal requestAutoPlayVoiceRecording()
 
     function requestHighlight(): void {
-        if (highlightTimer.running)
-            return
-        highlightOverlay.opacity = 0.8
-        highlightTimer.start()
+        if (!highlighted)
+            highlighted = true
+        else if (highlightLoader.item)
+            highlightLoader.item.renew()
+    }
+    function endHighlight(): void {
+        highlighted = false
     }
     function handleDefaultMouseEvent(event: var): void {
         if (event && event.button === Qt.RightButton)
@@ -133,7 +138,7 @@ Control.Control {
             return ""
         const parts = [isRemoteMessage ? fromName : Utils.textOr(qsTr("chat_message_sent_by_me_accessible_name"), "chat_message_sent_by_me_accessible_name", "You")]
         // The retracted label is the encoder's own markup: its words, not its tags.
-        const text = isRetracted ? retractedLabel.text.replace(/<[^>]*>/g, "") : messageCore.text
+        const text = isRetracted ? messageCore.text.replace(/<[^>]*>/g, "") : messageCore.text
         if (text !== "")
             parts.push(text)
         else if (messageCore.isVoiceRecording)
@@ -169,12 +174,6 @@ Control.Control {
         }
     }
 
-    Timer {
-        id: highlightTimer
-
-        interval: 1000
-        onTriggered: highlightOverlay.opacity = 0
-    }
     // Right clicks open the options menu; the left button belongs to the contents.
     MouseArea {
         parent: root
@@ -187,38 +186,43 @@ Control.Control {
     contentItem: ColumnLayout {
         spacing: Utils.getSizeWithScreenRatio(5)
 
-        Text {
+        // The parts only some messages show are made only for those: a list makes a bubble for
+        // every row that scrolls in, and a loader left inactive takes no room in the column.
+        Loader {
             objectName: "chatMessageSenderName"
-            visible: root.showName
+            active: root.showName
+            visible: active
             Layout.alignment: Qt.AlignLeft
             Layout.leftMargin: root.showAvatar ? root.avatarWidth + Utils.getSizeWithScreenRatio(9) : 0
-            Layout.maximumWidth: root.maxWidth
-            maximumLineCount: 1
-            text: root.fromName
-            font: Typography.p4
-            color: DefaultStyle.main2_500_main
+            sourceComponent: Text {
+                width: Math.min(implicitWidth, root.maxWidth)
+                maximumLineCount: 1
+                elide: Text.ElideRight
+                text: root.fromName
+                font: Typography.p4
+                color: DefaultStyle.main2_500_main
+            }
         }
-        RowLayout {
+        Loader {
             objectName: "chatMessageForwarded"
-            visible: root.isForward
+            active: root.isForward
+            visible: active
             Layout.alignment: root.isRemoteMessage ? Qt.AlignLeft : Qt.AlignRight
             Layout.leftMargin: root.showAvatar ? root.avatarWidth + Utils.getSizeWithScreenRatio(9) : 0
-            spacing: Utils.getSizeWithScreenRatio(8)
+            sourceComponent: RowLayout {
+                spacing: Utils.getSizeWithScreenRatio(8)
 
-            // Icons are made only where they show: a bubble is made for every row that scrolls in.
-            Loader {
-                active: root.isForward
-                Layout.preferredWidth: Utils.getSizeWithScreenRatio(12)
-                Layout.preferredHeight: Utils.getSizeWithScreenRatio(12)
-                sourceComponent: EffectImage {
+                EffectImage {
+                    Layout.preferredWidth: Utils.getSizeWithScreenRatio(12)
+                    Layout.preferredHeight: Utils.getSizeWithScreenRatio(12)
                     imageSource: AppIcons.forward
                     colorizationColor: DefaultStyle.main2_500_main
                 }
-            }
-            Text {
-                text: Utils.textOr(qsTr("chat_message_forwarded"), "chat_message_forwarded", "Forwarded")
-                font: Typography.p4
-                color: DefaultStyle.main2_600
+                Text {
+                    text: Utils.textOr(qsTr("chat_message_forwarded"), "chat_message_forwarded", "Forwarded")
+                    font: Typography.p4
+                    color: DefaultStyle.main2_600
+                }
             }
         }
         // Made only for a reply, as the other parts a few messages have.
@@ -352,21 +356,59 @@ Control.Control {
                             y: root.isRemoteMessage ? 0 : parent.height - height
                             color: root.backgroundColor
                         }
-                        Rectangle {
-                            id: highlightOverlay
+                        // Fades in over 300 ms, holds, and fades out from 1000 ms after the
+                        // request; a request meanwhile does not prolong it, one while it fades
+                        // out brings it back.
+                        Loader {
+                            id: highlightLoader
 
-                            objectName: "chatMessageHighlight"
                             anchors.fill: parent
-                            radius: Utils.getSizeWithScreenRatio(16)
-                            color: Qt.lighter(root.backgroundColor, 2)
-                            border.width: Utils.getSizeWithScreenRatio(2)
-                            border.color: root.backgroundColor
-                            opacity: 0
+                            active: root.highlighted
+                            sourceComponent: Rectangle {
+                                id: highlightOverlay
 
-                            Behavior on opacity {
-                                NumberAnimation {
-                                    duration: 300
-                                    easing.type: Easing.InOutQuad
+                                property bool holding: true
+
+                                function renew(): void {
+                                    if (holding)
+                                        return
+                                    holding = true
+                                    flash.restart()
+                                }
+
+                                objectName: "chatMessageHighlight"
+                                radius: Utils.getSizeWithScreenRatio(16)
+                                color: Qt.lighter(root.backgroundColor, 2)
+                                border.width: Utils.getSizeWithScreenRatio(2)
+                                border.color: root.backgroundColor
+                                opacity: 0
+
+                                SequentialAnimation {
+                                    id: flash
+
+                                    running: true
+                                    NumberAnimation {
+                                        target: highlightOverlay
+                                        property: "opacity"
+                                        to: 0.8
+                                        duration: 300
+                                        easing.type: Easing.InOutQuad
+                                    }
+                                    PauseAnimation {
+                                        duration: 700
+                                    }
+                                    ScriptAction {
+                                        script: highlightOverlay.holding = false
+                                    }
+                                    NumberAnimation {
+                                        target: highlightOverlay
+                                        property: "opacity"
+                                        to: 0
+                                        duration: 300
+                                        easing.type: Easing.InOutQuad
+                                    }
+                                    // Released once the animation is over, not from within it.
+                                    onFinished: Qt.callLater(root.endHighlight)
                                 }
                             }
                         }
@@ -376,17 +418,18 @@ Control.Control {
 
                         spacing: Utils.getSizeWithScreenRatio(5)
 
-                        Text {
-                            id: retractedLabel
-
+                        Loader {
                             objectName: "chatMessageRetractedLabel"
-                            visible: root.isRetracted
+                            active: root.isRetracted
+                            visible: active
                             Layout.fillWidth: true
-                            // The deleted label is the application's own text, not the peer's.
-                            textFormat: Text.RichText
-                            text: root.isRetracted && root.messageCore ? root.messageCore.text : ""
-                            font: Typography.p1i
-                            color: DefaultStyle.info_800_main
+                            sourceComponent: Text {
+                                // The deleted label is the application's own text, not the peer's.
+                                textFormat: Text.RichText
+                                text: root.messageCore ? root.messageCore.text : ""
+                                font: Typography.p1i
+                                color: DefaultStyle.info_800_main
+                            }
                         }
                         ChatMessageContent {
                             id: contents
@@ -407,23 +450,21 @@ Control.Control {
                             layoutDirection: root.isRemoteMessage ? Qt.RightToLeft : Qt.LeftToRight
                             spacing: Utils.getSizeWithScreenRatio(7)
 
-                            RowLayout {
-                                id: ephemeralRow
+                            Loader {
+                                active: !!root.messageCore && root.messageCore.isEphemeral
+                                visible: active
+                                sourceComponent: RowLayout {
+                                    spacing: Utils.getSizeWithScreenRatio(3)
 
-                                visible: !!root.messageCore && root.messageCore.isEphemeral
-                                spacing: Utils.getSizeWithScreenRatio(3)
-
-                                Text {
-                                    objectName: "chatMessageEphemeralTime"
-                                    text: root.messageCore ? UtilsCpp.formatDuration(root.messageCore.ephemeralDuration * 1000) : ""
-                                    font: Typography.p3
-                                    color: DefaultStyle.main2_500_main
-                                }
-                                Loader {
-                                    active: ephemeralRow.visible
-                                    Layout.preferredWidth: 14
-                                    Layout.preferredHeight: 14
-                                    sourceComponent: EffectImage {
+                                    Text {
+                                        objectName: "chatMessageEphemeralTime"
+                                        text: root.messageCore ? UtilsCpp.formatDuration(root.messageCore.ephemeralDuration * 1000) : ""
+                                        font: Typography.p3
+                                        color: DefaultStyle.main2_500_main
+                                    }
+                                    EffectImage {
+                                        Layout.preferredWidth: 14
+                                        Layout.preferredHeight: 14
                                         imageSource: AppIcons.clockCountDown
                                         colorizationColor: DefaultStyle.main2_500_main
                                     }
@@ -433,12 +474,15 @@ Control.Control {
                                 layoutDirection: Qt.LeftToRight
                                 spacing: root.isRemoteMessage && !(root.messageCore && root.messageCore.isEdited) ? 0 : Utils.getSizeWithScreenRatio(5)
 
-                                Text {
+                                Loader {
                                     objectName: "chatMessageEdited"
-                                    visible: !!root.messageCore && root.messageCore.isEdited
-                                    text: Utils.textOr(qsTr("conversation_message_edited_label"), "conversation_message_edited_label", "Edited")
-                                    font: Typography.p3
-                                    color: DefaultStyle.main2_500_main
+                                    active: !!root.messageCore && root.messageCore.isEdited
+                                    visible: active
+                                    sourceComponent: Text {
+                                        text: Utils.textOr(qsTr("conversation_message_edited_label"), "conversation_message_edited_label", "Edited")
+                                        font: Typography.p3
+                                        color: DefaultStyle.main2_500_main
+                                    }
                                 }
                                 Text {
                                     objectName: "chatMessageTime"
@@ -446,34 +490,18 @@ Control.Control {
                                     font: Typography.p3
                                     color: DefaultStyle.main2_500_main
                                 }
-                                Item {
+                                // The delivery state's place, 14 × 14 even when it shows nothing.
+                                Loader {
+                                    readonly property url icon: root.deliveryIcon(root.msgState)
+                                    readonly property bool sending: root.msgState === TavrelEnums.ChatMessageState.StateInProgress
+                                                                    || root.msgState === TavrelEnums.ChatMessageState.StateFileTransferInProgress
+
                                     objectName: "chatMessageDelivery"
-                                    visible: !root.isRemoteMessage
-                                    Layout.preferredWidth: visible ? 14 : 0
-                                    Layout.preferredHeight: visible ? 14 : 0
-
-                                    Loader {
-                                        readonly property url icon: parent.visible ? root.deliveryIcon(root.msgState) : ""
-
-                                        anchors.fill: parent
-                                        active: String(icon) !== ""
-                                        sourceComponent: EffectImage {
-                                            objectName: "chatMessageDeliveryIcon"
-                                            imageSource: parent.icon
-                                            colorizationColor: DefaultStyle.main2_900
-                                        }
-                                    }
-                                    Loader {
-                                        anchors.fill: parent
-                                        active: parent.visible && (root.msgState === TavrelEnums.ChatMessageState.StateInProgress
-                                                                   || root.msgState === TavrelEnums.ChatMessageState.StateFileTransferInProgress)
-                                        sourceComponent: BusyIndicator {
-                                            objectName: "chatMessageSending"
-                                            indicatorWidth: 14
-                                            indicatorHeight: 14
-                                            indicatorColor: DefaultStyle.main2_900
-                                        }
-                                    }
+                                    active: !root.isRemoteMessage
+                                    visible: active
+                                    Layout.preferredWidth: 14
+                                    Layout.preferredHeight: 14
+                                    sourceComponent: sending ? sendingComponent : String(icon) !== "" ? deliveryIconComponent : emptyPlaceComponent
                                 }
                             }
                         }
@@ -537,17 +565,9 @@ Control.Control {
                     }
                 }
                 // The focus ring goes round the bubble and its reactions.
-                Rectangle {
-                    objectName: "chatMessageFocusRing"
-                    visible: root.activeFocus
-                    x: -Utils.getSizeWithScreenRatio(3)
-                    y: -Utils.getSizeWithScreenRatio(3)
-                    width: Math.max(bubble.width, reactionsBar.visible ? reactionsBar.x + reactionsBar.width : 0) + Utils.getSizeWithScreenRatio(6)
-                    height: (reactionsBar.visible ? reactionsBar.y + reactionsBar.height : bubble.height) + Utils.getSizeWithScreenRatio(6)
-                    color: "transparent"
-                    radius: Utils.getSizeWithScreenRatio(16)
-                    border.width: Utils.getSizeWithScreenRatio(3)
-                    border.color: DefaultStyle.main2_900
+                Loader {
+                    active: root.activeFocus
+                    sourceComponent: focusRingComponent
                 }
             }
             // The options and reaction buttons, made while they are wanted (see actionsWanted).
@@ -570,6 +590,46 @@ Control.Control {
         }
     }
 
+    // The focus ring goes round the bubble and its reactions.
+    Component {
+        id: focusRingComponent
+
+        Rectangle {
+            objectName: "chatMessageFocusRing"
+            x: -Utils.getSizeWithScreenRatio(3)
+            y: -Utils.getSizeWithScreenRatio(3)
+            width: Math.max(bubble.width, reactionsBar.visible ? reactionsBar.x + reactionsBar.width : 0) + Utils.getSizeWithScreenRatio(6)
+            height: (reactionsBar.visible ? reactionsBar.y + reactionsBar.height : bubble.height) + Utils.getSizeWithScreenRatio(6)
+            color: "transparent"
+            radius: Utils.getSizeWithScreenRatio(16)
+            border.width: Utils.getSizeWithScreenRatio(3)
+            border.color: DefaultStyle.main2_900
+        }
+    }
+    Component {
+        id: sendingComponent
+
+        BusyIndicator {
+            objectName: "chatMessageSending"
+            indicatorWidth: 14
+            indicatorHeight: 14
+            indicatorColor: DefaultStyle.main2_900
+        }
+    }
+    Component {
+        id: deliveryIconComponent
+
+        EffectImage {
+            objectName: "chatMessageDeliveryIcon"
+            imageSource: root.deliveryIcon(root.msgState)
+            colorizationColor: DefaultStyle.main2_900
+        }
+    }
+    Component {
+        id: emptyPlaceComponent
+
+        Item {}
+    }
     Component {
         id: actionsComponent
 

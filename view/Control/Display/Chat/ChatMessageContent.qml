@@ -6,7 +6,10 @@ import "qrc:/qt/qml/Tavrel/view/Control/Tool/Helper/utils.js" as Utils
 
 // The contents of one message, by kind, top to bottom: voice recordings, meeting invitations,
 // one file as a large picture, animation or video (else every file in a grid of tiles), then the
-// texts. Tells the bubble whether the message is a single emoji-only text.
+// texts. Tells the bubble whether the message is a single emoji-only text. The message says what
+// kinds it holds when its object is made: the views of voice, invitations and files are made
+// only for the messages that have them, so a text costs its text alone (a list makes a bubble
+// for every row that scrolls in).
 ColumnLayout {
     id: root
 
@@ -15,18 +18,12 @@ ColumnLayout {
     property int maxWidth: 300
     property string searchedTextPart: ""
     property string selectedText: ""
-    property ChatMessageContentProxy filescontentProxy: ChatMessageContentProxy {
-        filterType: ChatMessageContentProxy.FilterContentType.File
-        chatMessageGui: root.chatMessageGui
-    }
-    // The only file, handed to the large views; null unless there is exactly one.
-    readonly property var singleFile: filescontentProxy.count === 1 ? filescontentProxy.getChatMessageContentAtIndex(0) : null
-    readonly property string singleFilePath: singleFile && singleFile.core ? singleFile.core.filePath : ""
-    readonly property bool largeViewShown: largeImage.visible || largeAnimation.visible || largeVideo.visible
+    readonly property var messageCore: chatMessageGui ? chatMessageGui.core : null
+    readonly property bool hasVoice: !!messageCore && messageCore.isVoiceRecording
+    readonly property bool hasInvitation: !!messageCore && messageCore.isCalendarInvite
+    readonly property bool hasFiles: !!messageCore && messageCore.hasFileContent
     readonly property bool isOnlyEmojis: textRepeater.count === 1 && !!textRepeater.itemAt(0) && textRepeater.itemAt(0).isOnlyEmojis
-                                         && voiceRepeater.count === 0 && invitationRepeater.count === 0 && !largeViewShown
-                                         && !filesGrid.visible
-    readonly property alias textsProxy: textsProxy
+                                         && !hasVoice && !hasInvitation && !hasFiles
 
     signal requestAutoPlayVoiceRecording()
     signal endOfVoiceRecordingReached()
@@ -34,127 +31,78 @@ ColumnLayout {
 
     spacing: Utils.getSizeWithScreenRatio(5)
 
-    Repeater {
-        id: voiceRepeater
+    Loader {
+        objectName: "chatVoiceContents"
+        active: root.hasVoice
+        visible: active
+        sourceComponent: ColumnLayout {
+            spacing: root.spacing
 
-        model: ChatMessageContentProxy {
-            filterType: ChatMessageContentProxy.FilterContentType.Voice
-            chatMessageGui: root.chatMessageGui
-        }
+            Repeater {
+                model: ChatMessageContentProxy {
+                    filterType: ChatMessageContentProxy.FilterContentType.Voice
+                    chatMessageGui: root.chatMessageGui
+                }
 
-        delegate: ChatAudioContent {
-            id: voiceView
+                delegate: ChatAudioContent {
+                    id: voiceView
 
-            required property var modelData
+                    required property var modelData
 
-            objectName: "chatVoiceContent"
-            Layout.preferredWidth: Utils.getSizeWithScreenRatio(269)
-            Layout.preferredHeight: Utils.getSizeWithScreenRatio(48)
-            chatMessageContentGui: modelData
-            onEndOfFileReached: root.endOfVoiceRecordingReached()
+                    objectName: "chatVoiceContent"
+                    Layout.preferredWidth: Utils.getSizeWithScreenRatio(269)
+                    Layout.preferredHeight: Utils.getSizeWithScreenRatio(48)
+                    chatMessageContentGui: modelData
+                    onEndOfFileReached: root.endOfVoiceRecordingReached()
 
-            Connections {
-                target: root
-                function onRequestAutoPlayVoiceRecording() {
-                    voiceView.requestPlaying()
+                    Connections {
+                        target: root
+                        function onRequestAutoPlayVoiceRecording() {
+                            voiceView.requestPlaying()
+                        }
+                    }
                 }
             }
         }
     }
-    Repeater {
-        id: invitationRepeater
+    Loader {
+        objectName: "chatInvitationContents"
+        active: root.hasInvitation
+        visible: active
+        sourceComponent: ColumnLayout {
+            spacing: root.spacing
 
-        model: ChatMessageContentProxy {
-            filterType: ChatMessageContentProxy.FilterContentType.Conference
-            chatMessageGui: root.chatMessageGui
-        }
+            Repeater {
+                model: ChatMessageContentProxy {
+                    filterType: ChatMessageContentProxy.FilterContentType.Conference
+                    chatMessageGui: root.chatMessageGui
+                }
 
-        delegate: ChatMessageInvitationBubble {
-            required property var modelData
+                delegate: ChatMessageInvitationBubble {
+                    required property var modelData
 
-            objectName: "chatInvitationContent"
-            Layout.preferredWidth: Utils.getSizeWithScreenRatio(490)
-            conferenceInfoGui: modelData && modelData.core ? modelData.core.conferenceInfo : null
-            onMouseEvent: event => root.mouseEvent(event)
-        }
-    }
-    ImageFileView {
-        id: largeImage
-
-        objectName: "chatLargeImage"
-        contentGui: root.singleFile
-        visible: !!root.singleFile && String(source) !== "" && UtilsCpp.isImage(root.singleFilePath)
-        Layout.fillWidth: true
-        Layout.alignment: Qt.AlignHCenter
-        Layout.preferredHeight: visible && sourceSize.width > 0 ? width * sourceSize.height / sourceSize.width : 0
-        cache: false
-    }
-    AnimatedImageFileView {
-        id: largeAnimation
-
-        property real initialSourceWidth: 0
-        property real initialSourceHeight: 0
-        property bool initialization: true
-
-        objectName: "chatLargeAnimation"
-        contentGui: root.singleFile
-        visible: !!root.singleFile && String(source) !== "" && UtilsCpp.isAnimatedImage(root.singleFilePath)
-        Layout.fillWidth: true
-        Layout.alignment: Qt.AlignHCenter
-        Layout.preferredHeight: paintedHeight
-        cache: false
-        // Decoded no wider than the bubble allows.
-        onStatusChanged: {
-            if (status !== Image.Ready)
-                return
-            if (initialization) {
-                initialSourceWidth = sourceSize.width
-                initialSourceHeight = sourceSize.height
-                initialization = false
+                    objectName: "chatInvitationContent"
+                    Layout.preferredWidth: Utils.getSizeWithScreenRatio(490)
+                    conferenceInfoGui: modelData && modelData.core ? modelData.core.conferenceInfo : null
+                    onMouseEvent: event => root.mouseEvent(event)
+                }
             }
-            if (initialSourceWidth <= 0)
-                return
-            const w = Math.min(initialSourceWidth, root.maxWidth)
-            sourceSize.width = w
-            sourceSize.height = Math.round(w / initialSourceWidth * initialSourceHeight)
         }
     }
-    VideoFileView {
-        id: largeVideo
-
-        readonly property real side: Math.min(Utils.getSizeWithScreenRatio(285), root.maxWidth)
-
-        objectName: "chatLargeVideo"
-        contentGui: root.singleFile
-        visible: !!root.singleFile && UtilsCpp.isVideo(root.singleFilePath)
-        width: side
-        height: side
-        Layout.preferredWidth: side
-        Layout.preferredHeight: side
+    Loader {
+        objectName: "chatFileContents"
+        active: root.hasFiles
+        visible: active
         Layout.fillWidth: true
-        Layout.alignment: Qt.AlignHCenter
-    }
-    ChatFilesGridLayout {
-        id: filesGrid
-
-        objectName: "chatFilesGrid"
-        visible: root.filescontentProxy.count > 0 && !root.largeViewShown
-        // No tiles behind a large view.
-        proxyModel: visible ? root.filescontentProxy : null
-        maxWidth: Utils.getSizeWithScreenRatio(115 * 3)
-        Layout.fillWidth: true
-        Layout.fillHeight: true
-    }
-    ChatMessageContentProxy {
-        id: textsProxy
-
-        filterType: ChatMessageContentProxy.FilterContentType.Text
-        chatMessageGui: root.chatMessageGui
+        sourceComponent: filesComponent
     }
     Repeater {
         id: textRepeater
 
-        model: textsProxy
+        model: ChatMessageContentProxy {
+            filterType: ChatMessageContentProxy.FilterContentType.Text
+            chatMessageGui: root.chatMessageGui
+        }
 
         delegate: ChatTextContent {
             required property var modelData
@@ -165,6 +113,93 @@ ColumnLayout {
             chatGui: root.chatGui
             searchedTextPart: root.searchedTextPart
             onLastTextSelectedChanged: root.selectedText = selectedText
+        }
+    }
+
+    Component {
+        id: filesComponent
+
+        ColumnLayout {
+            id: files
+
+            property ChatMessageContentProxy filescontentProxy: ChatMessageContentProxy {
+                filterType: ChatMessageContentProxy.FilterContentType.File
+                chatMessageGui: root.chatMessageGui
+            }
+            // The only file, handed to the large views; null unless there is exactly one.
+            readonly property var singleFile: filescontentProxy.count === 1 ? filescontentProxy.getChatMessageContentAtIndex(0) : null
+            readonly property string singleFilePath: singleFile && singleFile.core ? singleFile.core.filePath : ""
+            readonly property bool largeViewShown: largeImage.visible || largeAnimation.visible || largeVideo.visible
+
+            spacing: root.spacing
+
+            ImageFileView {
+                id: largeImage
+
+                objectName: "chatLargeImage"
+                contentGui: files.singleFile
+                visible: !!files.singleFile && String(source) !== "" && UtilsCpp.isImage(files.singleFilePath)
+                Layout.fillWidth: true
+                Layout.alignment: Qt.AlignHCenter
+                Layout.preferredHeight: visible && sourceSize.width > 0 ? width * sourceSize.height / sourceSize.width : 0
+                cache: false
+            }
+            AnimatedImageFileView {
+                id: largeAnimation
+
+                property real initialSourceWidth: 0
+                property real initialSourceHeight: 0
+                property bool initialization: true
+
+                objectName: "chatLargeAnimation"
+                contentGui: files.singleFile
+                visible: !!files.singleFile && String(source) !== "" && UtilsCpp.isAnimatedImage(files.singleFilePath)
+                Layout.fillWidth: true
+                Layout.alignment: Qt.AlignHCenter
+                Layout.preferredHeight: paintedHeight
+                cache: false
+                // Decoded no wider than the bubble allows.
+                onStatusChanged: {
+                    if (status !== Image.Ready)
+                        return
+                    if (initialization) {
+                        initialSourceWidth = sourceSize.width
+                        initialSourceHeight = sourceSize.height
+                        initialization = false
+                    }
+                    if (initialSourceWidth <= 0)
+                        return
+                    const w = Math.min(initialSourceWidth, root.maxWidth)
+                    sourceSize.width = w
+                    sourceSize.height = Math.round(w / initialSourceWidth * initialSourceHeight)
+                }
+            }
+            VideoFileView {
+                id: largeVideo
+
+                readonly property real side: Math.min(Utils.getSizeWithScreenRatio(285), root.maxWidth)
+
+                objectName: "chatLargeVideo"
+                contentGui: files.singleFile
+                visible: !!files.singleFile && UtilsCpp.isVideo(files.singleFilePath)
+                width: side
+                height: side
+                Layout.preferredWidth: side
+                Layout.preferredHeight: side
+                Layout.fillWidth: true
+                Layout.alignment: Qt.AlignHCenter
+            }
+            ChatFilesGridLayout {
+                id: filesGrid
+
+                objectName: "chatFilesGrid"
+                visible: files.filescontentProxy.count > 0 && !files.largeViewShown
+                // No tiles behind a large view.
+                proxyModel: visible ? files.filescontentProxy : null
+                maxWidth: Utils.getSizeWithScreenRatio(115 * 3)
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+            }
         }
     }
 }

@@ -17,6 +17,7 @@ TextEdit {
     property string lastTextSelected: ""
     readonly property var contentCore: contentGui ? contentGui.core : null
     readonly property bool isOnlyEmojis: !!contentCore && UtilsCpp.isOnlyEmojis(contentCore.utf8Text)
+    property PeerLinkDispatch linkDispatch: null
 
     visible: !!contentCore && contentCore.isText
     textFormat: TextEdit.RichText
@@ -46,7 +47,13 @@ TextEdit {
         if (activeFocus)
             lastTextSelected = ""
     }
-    onLinkActivated: link => linkDispatch.activate(link)
+    onLinkActivated: link => {
+        // Made at the first link followed: most texts have none, and a list makes a text for
+        // every row that scrolls in.
+        if (!linkDispatch)
+            linkDispatch = linkDispatchComponent.createObject(root)
+        linkDispatch.activate(link)
+    }
     onLinkHovered: link => {
         if (link !== "")
             UtilsCpp.setGlobalCursor(Qt.PointingHandCursor)
@@ -59,10 +66,12 @@ TextEdit {
             UtilsCpp.restoreGlobalCursor()
     }
 
-    PeerLinkDispatch {
-        id: linkDispatch
+    Component {
+        id: linkDispatchComponent
 
-        dialDispatch: root.Window.window && root.Window.window.dialDispatch ? root.Window.window.dialDispatch : null
+        PeerLinkDispatch {
+            dialDispatch: root.Window.window && root.Window.window.dialDispatch ? root.Window.window.dialDispatch : null
+        }
     }
     MouseArea {
         anchors.fill: parent

@@ -14,6 +14,7 @@ AbstractWindow {
     property var dialogs: []
     property var requests: []
     property alias listHeight: listFrame.height
+    property alias listWidth: listFrame.width
     readonly property alias list: messages
     readonly property alias stage: stage
 
@@ -46,8 +47,8 @@ AbstractWindow {
         id: listFrame
 
         anchors.left: parent.left
-        anchors.right: parent.right
         anchors.top: parent.top
+        width: 720
         height: 600
 
         ChatMessagesListView {

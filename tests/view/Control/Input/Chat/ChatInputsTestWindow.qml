@@ -18,6 +18,7 @@ AbstractWindow {
     readonly property alias picker: picker
     readonly property alias pickerEditor: pickerEditor
     property ChatGui composerChat: null
+    property real pickerHeight: 291
 
     function showInformationPopup(title, description, isSuccess) {}
     function showConfirmationLambdaPopup(title, text, details, callback) {
@@ -84,7 +85,7 @@ AbstractWindow {
             spacing: 0
             Rectangle {
                 Layout.preferredWidth: 393
-                Layout.preferredHeight: 291
+                Layout.preferredHeight: mainWindow.pickerHeight
                 color: "#ffffff"
                 EmojiPicker {
                     id: picker

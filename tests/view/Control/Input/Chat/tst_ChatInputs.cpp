@@ -605,6 +605,40 @@ private slots:
 
     // --- Emoji picker
 
+    // The list of emoji ends where the skin tones begin, whatever height the picker is given
+    // (a popup shrunk to the window's edge, the design size, a taller one): no line of emoji is
+    // drawn under a tone, and every tone is inside the picker.
+    void pickerLeavesRoomForTones_data() {
+        QTest::addColumn<int>("height");
+        QTest::newRow("shrunk to the window") << 200;
+        QTest::newRow("design size") << 291;
+        QTest::newRow("tall") << 420;
+    }
+    void pickerLeavesRoomForTones() {
+        QFETCH(int, height);
+        m_window->setProperty("pickerHeight", height);
+        QQuickItem *p = picker();
+        QTRY_COMPARE(int(p->height()), height);
+        QQuickItem *list = findVisual(p, u"emojiList"_s);
+        QVERIFY(list);
+        QTest::qWait(300); // the lines laid out
+        const auto sceneRect = [](QQuickItem *item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); };
+        const QRectF shownList = sceneRect(list);
+        const QRectF whole = sceneRect(p);
+        QVERIFY2(shownList.height() > 0, "the list keeps some room");
+        for (int tone = 0; tone < 6; ++tone) {
+            QQuickItem *item = findVisual(p, u"skinTone%1"_s.arg(tone));
+            QVERIFY(item);
+            // Drawn at full size when chosen: checked at that size.
+            const QRectF full = item->parentItem()->mapRectToScene(QRectF(item->x(), item->y(), item->width(), item->height()));
+            QVERIFY2(full.top() >= shownList.bottom(), qPrintable(u"tone %1 at %2, list ends at %3"_s.arg(tone).arg(full.top()).arg(shownList.bottom())));
+            QVERIFY2(whole.contains(full), qPrintable(u"tone %1 outside the picker"_s.arg(tone)));
+        }
+        if (height == 200)
+            render(u"picker-short"_s, p);
+        m_window->setProperty("pickerHeight", 291);
+    }
+
     // Typing starts a search; a chosen emoji goes into the editor at its cursor and the picker
     // stays in its mode; a skin tone tones the people (and the results) and nothing else.
     void pickerSearchAndTones() {

@@ -111,6 +111,7 @@ ColumnLayout {
         objectName: "categoriesRow"
         Layout.preferredWidth: root.width - Utils.getSizeWithScreenRatio(15)
         Layout.preferredHeight: Utils.getSizeWithScreenRatio(35)
+        Layout.minimumHeight: Utils.getSizeWithScreenRatio(35)
         Layout.leftMargin: Utils.getSizeWithScreenRatio(5)
         Layout.alignment: Qt.AlignCenter
         clip: true
@@ -273,47 +274,55 @@ ColumnLayout {
         }
     }
 
-    Row {
-        id: skinColors
-        property int current: -1
-        objectName: "skinColors"
-        Layout.alignment: Qt.AlignHCenter
-        Layout.preferredHeight: Utils.getSizeWithScreenRatio(35)
-        spacing: 10
-        Repeater {
-            model: ["#ffb84d", "#ffdab3", "#d2a479", "#ac7139", "#734b26", "#26190d"]
-            delegate: Rectangle {
-                required property string modelData
-                required property int index
-                // The chosen tone is full size, a tone that lost the choice shrinks to 0.6, and
-                // tones never chosen stay at rest (0.65).
-                property bool wasChosen: index === 0
-                objectName: "skinTone" + index
-                width: Utils.getSizeWithScreenRatio(30)
-                height: Utils.getSizeWithScreenRatio(30)
-                y: -Utils.getSizeWithScreenRatio(3)
-                radius: width / 2
-                color: modelData
-                scale: skinColors.current === index - 1 ? 1 : wasChosen ? 0.6 : 0.65
-                Accessible.role: Accessible.Button
-                Accessible.name: "Skin tone " + index
-                Behavior on scale {
-                    NumberAnimation { duration: 100 }
-                }
-                Connections {
-                    target: skinColors
-                    function onCurrentChanged() {
-                        if (skinColors.current === index - 1)
-                            wasChosen = true
+    // The tones sit in a band of their own under the list: the list's clip ends where the band
+    // begins, whatever height the popup gives the picker, and no tone reaches above the band.
+    Item {
+        objectName: "skinColorsBand"
+        Layout.fillWidth: true
+        Layout.preferredHeight: Utils.getSizeWithScreenRatio(40)
+        Layout.minimumHeight: Utils.getSizeWithScreenRatio(40)
+        Layout.maximumHeight: Utils.getSizeWithScreenRatio(40)
+
+        Row {
+            id: skinColors
+            property int current: -1
+            objectName: "skinColors"
+            anchors.centerIn: parent
+            spacing: 10
+            Repeater {
+                model: ["#ffb84d", "#ffdab3", "#d2a479", "#ac7139", "#734b26", "#26190d"]
+                delegate: Rectangle {
+                    required property string modelData
+                    required property int index
+                    // The chosen tone is full size, a tone that lost the choice shrinks to 0.6, and
+                    // tones never chosen stay at rest (0.65).
+                    property bool wasChosen: index === 0
+                    objectName: "skinTone" + index
+                    width: Utils.getSizeWithScreenRatio(30)
+                    height: Utils.getSizeWithScreenRatio(30)
+                    radius: width / 2
+                    color: modelData
+                    scale: skinColors.current === index - 1 ? 1 : wasChosen ? 0.6 : 0.65
+                    Accessible.role: Accessible.Button
+                    Accessible.name: "Skin tone " + index
+                    Behavior on scale {
+                        NumberAnimation { duration: 100 }
                     }
-                }
-                MouseArea {
-                    anchors.fill: parent
-                    cursorShape: Qt.PointingHandCursor
-                    onClicked: {
-                        root.changeSkinColor(parent.index - 1)
-                        if (root.searchMode)
-                            root.refreshSearchModel()
+                    Connections {
+                        target: skinColors
+                        function onCurrentChanged() {
+                            if (skinColors.current === index - 1)
+                                wasChosen = true
+                        }
+                    }
+                    MouseArea {
+                        anchors.fill: parent
+                        cursorShape: Qt.PointingHandCursor
+                        onClicked: {
+                            root.changeSkinColor(parent.index - 1)
+                            if (root.searchMode)
+                                root.refreshSearchModel()
+                        }
                     }
                 }
             }

@@ -211,7 +211,12 @@ private slots:
         waitSdkIdle();
         QVERIFY(!inSdk([&] { return SpyCallRegistry::isSpyCall(call); }));
         QVERIFY(!inHistory(callId));
-        QVERIFY2(sipp.finishedWithSuccess(), qPrintable(sipp.messages()));
+        if (!sipp.finishedWithSuccess()) {
+            // In full, with sipp's own account of the failure: a failure's message is cut at a
+            // thousand characters.
+            qWarning().noquote() << sipp.output() << readFileBytes(folder + u"/errors.log"_s) << sipp.messages();
+            QFAIL("sipp did not finish its scenario");
+        }
     }
 };
 

@@ -17,14 +17,15 @@
 // statistics, its voicemail list) still have in flight.
 inline int pendingPlatformRequests(App &app) {
     int pending = 0;
-    if (const auto *details = app.lineDetails() ? dynamic_cast<PlatformHttpClient *>(app.lineDetails()->source()) : nullptr)
-        pending += details->pendingRequests();
-    if (const auto *stats = app.agentStats() ? dynamic_cast<PlatformHttpClient *>(app.agentStats()->source()) : nullptr)
-        pending += stats->pendingRequests();
-    if (const auto *inbox = app.voicemailInbox()
-                                ? dynamic_cast<VoicemailInbox::HttpVoicemailApi *>(app.voicemailInbox()->api())
-                                : nullptr)
-        pending += inbox->pendingRequests();
+    if (app.lineDetails())
+        if (const auto *details = dynamic_cast<PlatformHttpClient *>(app.lineDetails()->source()))
+            pending += details->pendingRequests();
+    if (app.agentStats())
+        if (const auto *stats = dynamic_cast<PlatformHttpClient *>(app.agentStats()->source()))
+            pending += stats->pendingRequests();
+    if (app.voicemailInbox())
+        if (const auto *inbox = dynamic_cast<VoicemailInbox::HttpVoicemailApi *>(app.voicemailInbox()->api()))
+            pending += inbox->pendingRequests();
     return pending;
 }
 

@@ -24,6 +24,7 @@
 
 #include "model/core/IApplicationPort.h"
 #include "sdk/Factory.h"
+#include "sdk/ThreadResources.h"
 #include "tool/crash/SentryScrub.h"
 #include "tool/network/NetworkReachabilityWatch.h"
 #include "tool/paths/Paths.h"
@@ -438,7 +439,13 @@ void CoreModel::onSdkThreadFinished() {
         QMutexLocker lock(&coreModelInstanceMutex());
         last = std::move(gCoreModel);
     }
-    // When this was the last reference, the destructor runs here, outside the lock.
+    // When this was the last reference, the destructor runs here, outside the lock; nothing of
+    // this object is touched after it.
+    last.reset();
+    // The core's libraries keep state for this thread, freed at the thread's end unless the
+    // process's exit has cleaned them up by then: the application object's wait for this thread
+    // ends before the thread does, so its exit can come first.
+    tavrel::releaseThreadResources();
 }
 
 QString CoreModel::startFailureMessage() const {

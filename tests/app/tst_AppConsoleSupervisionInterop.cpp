@@ -26,6 +26,7 @@
 
 #include <QRegularExpression>
 #include <QUdpSocket>
+#include <optional>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -98,7 +99,8 @@ private slots:
         supervisor->refreshAgents();
         QTRY_VERIFY_WITH_TIMEOUT(!supervisor->loading() && supervisor->count() > 0, 30000);
         QVERIFY2(supervisor->error().isEmpty(), qPrintable(supervisor->error()));
-        LogCapture logs;
+        // Ended before sipp is asked: what it says on failure must reach the output.
+        auto logs = std::make_optional<LogCapture>();
         QVERIFY(supervisor->startListening(u"agent1"_s));
         SupervisorCallSession *session = supervisor->session();
         QTRY_VERIFY_WITH_TIMEOUT(session->active(), 30000);
@@ -187,7 +189,7 @@ private slots:
         QVERIFY(quint16(byEvent.at(1).first().sequence - first.last().sequence) >= 2);
 
         // The supervision road says that a mode digit went, never which.
-        for (QString line : logs.lines()) {
+        for (QString line : logs->lines()) {
             if (!line.contains(u"dtmf"_s, Qt::CaseInsensitive) && !line.contains(u"digit"_s, Qt::CaseInsensitive) &&
                 !line.contains(u"telephone"_s, Qt::CaseInsensitive))
                 continue;
@@ -204,6 +206,7 @@ private slots:
         QVERIFY2(!leak.hasMatch(), qPrintable(logText.mid(std::max<qsizetype>(0, leak.capturedStart() - 120), 240)));
 
         const std::string callId = inSdk([&] { return call->getCallLog()->getCallId(); });
+        logs.reset();
         inSdk([&] { call->terminate(); });
         QTRY_VERIFY_WITH_TIMEOUT(!session->active(), 30000);
         QCOMPARE(mode->mode(), SupervisorMode::Listen);
@@ -211,7 +214,12 @@ private slots:
         waitSdkIdle();
         QVERIFY(!inSdk([&] { return SpyCallRegistry::isSpyCall(call); }));
         QVERIFY(!inHistory(callId));
-        QVERIFY2(sipp.finishedWithSuccess(), qPrintable(sipp.messages()));
+        if (!sipp.finishedWithSuccess()) {
+            // In full, with sipp's own account of the failure: a failure's message is cut at a
+            // thousand characters.
+            qWarning().noquote() << sipp.output() << readFileBytes(folder + u"/errors.log"_s) << sipp.messages();
+            QFAIL("sipp did not finish its scenario");
+        }
     }
 };
 

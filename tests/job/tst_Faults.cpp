@@ -102,9 +102,19 @@ class TestFaults : public QObject {
         QVERIFY2(m_steps.saveOutcome(), qPrintable(m_world.screenText(u"main"_s)));
     }
 
+    // Whether the main page shows within four minutes; if not, the world's logs go to the output
+    // in full (a failure's message is cut at a thousand characters, and initTestCase has no
+    // cleanup() to print them).
+    bool mainPageShown() {
+        if (eventually([&] { return m_world.shown(u"mainPage"_s); }, 240000))
+            return true;
+        qWarning().noquote() << m_world.diagnostics() << u"\n--- main\n"_s + m_world.screenText(u"main"_s);
+        return false;
+    }
+
     // The main page with the dialer, and the line's binding at kamailio newer than `saved`.
     void signedInAndRegistered(int saved) {
-        QVERIFY2(eventually([&] { return m_world.shown(u"mainPage"_s); }, 240000), qPrintable(m_world.diagnostics()));
+        QVERIFY2(mainPageShown(), "the main page did not show");
         QVERIFY2(eventually([&] { return count(m_world.log(u"kamailio.log"_s), Agent1Saved) > saved; }, 120000),
                  qPrintable(m_world.log(u"kamailio.log"_s).right(2000)));
         QVERIFY(eventually([&] { return m_world.shown(u"dialerNumberInput"_s); }));
@@ -342,7 +352,7 @@ private slots:
         m_programKilled = false;
         QString error;
         QVERIFY2(m_world.reconnect(&error), qPrintable(error.left(2000)));
-        QVERIFY2(eventually([&] { return m_world.shown(u"mainPage"_s); }, 240000), qPrintable(m_world.diagnostics()));
+        QVERIFY2(mainPageShown(), "the main page did not show");
         // Within two minutes of the start again, as it registers after any start.
         QVERIFY2(eventually([&] { return count(m_world.log(u"kamailio.log"_s), Agent1Saved) > saved; }, 120000),
                  qPrintable(m_world.log(u"kamailio.log"_s).right(2000)));

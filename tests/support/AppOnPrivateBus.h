@@ -4,9 +4,30 @@
 #pragma once
 
 #include "app/App.h"
+#include "core/agent/AgentStatsCore.h"
+#include "core/agent/LineDetailsCore.h"
+#include "core/voicemail/HttpVoicemailApi.h"
+#include "core/voicemail/VoicemailInboxCore.h"
 #include "tests/support/PrivateSessionBus.h"
+#include "tool/network/PlatformHttpClient.h"
 
 #include <QtTest>
+
+// The requests the application object's own platform clients (the line's details, its
+// statistics, its voicemail list) still have in flight.
+inline int pendingPlatformRequests(App &app) {
+    int pending = 0;
+    if (app.lineDetails())
+        if (const auto *details = dynamic_cast<PlatformHttpClient *>(app.lineDetails()->source()))
+            pending += details->pendingRequests();
+    if (app.agentStats())
+        if (const auto *stats = dynamic_cast<PlatformHttpClient *>(app.agentStats()->source()))
+            pending += stats->pendingRequests();
+    if (app.voicemailInbox())
+        if (const auto *inbox = dynamic_cast<VoicemailInbox::HttpVoicemailApi *>(app.voicemailInbox()->api()))
+            pending += inbox->pendingRequests();
+    return pending;
+}
 
 template <typename Test>
 int runWithAppOnPrivateBus(int argc, char *argv[], bool withKeyring = true) {
@@ -19,6 +40,15 @@ int runWithAppOnPrivateBus(int argc, char *argv[], bool withKeyring = true) {
         App app(argc, argv);
         Test test;
         result = QTest::qExec(&test, argc, argv);
+        // A session change of the test starts requests of the application's own clients; they
+        // end before the application object goes. A transfer still running then is aborted, and
+        // Qt's network thread, busy with its TLS handshake, is not waited for past five seconds:
+        // the thread, its socket and the calls queued to it stay allocated to the end, a leak
+        // report at exit.
+        if (!QTest::qWaitFor([&] { return pendingPlatformRequests(app) == 0; }, 60000)) {
+            qWarning("the application's platform requests did not end");
+            result = 1;
+        }
     }
     bus.stop();
     return result;

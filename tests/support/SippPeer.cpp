@@ -31,10 +31,16 @@ bool SippPeer::start(const QString &folder, const QString &scenario, const QStri
             }
             m_port = probe.localPort();
         }
+        // A busy machine that keeps sipp from running for a while must not end its call: its
+        // watchdog ends a run by default once its timer came 3 s late ten times or 0.5 s late
+        // 120 times, which loaded cores bring about within a test. Its own time limit only keeps
+        // a sipp nobody ends from running on: a test with full sanitizer stacks on loaded cores
+        // holds its call for minutes (sipp's limit ends the call as failed).
         QStringList arguments = {u"-sf"_s, folder + u"/scenario.xml"_s, u"-i"_s, u"127.0.0.1"_s, u"-p"_s,
-                                 QString::number(m_port), u"-m"_s, u"1"_s, u"-timeout"_s, u"120"_s, u"-nostdin"_s,
-                                 u"-trace_msg"_s, u"-message_file"_s, folder + u"/messages.log"_s, u"-trace_err"_s,
-                                 u"-error_file"_s, folder + u"/errors.log"_s};
+                                 QString::number(m_port), u"-m"_s, u"1"_s, u"-timeout"_s, u"900"_s, u"-nostdin"_s,
+                                 u"-watchdog_minor_maxtriggers"_s, u"100000000"_s, u"-watchdog_major_maxtriggers"_s,
+                                 u"100000000"_s, u"-trace_msg"_s, u"-message_file"_s, folder + u"/messages.log"_s,
+                                 u"-trace_err"_s, u"-error_file"_s, folder + u"/errors.log"_s};
         arguments += extra;
         if (!remote.isEmpty())
             arguments << remote;

@@ -72,31 +72,20 @@ bool findFreeNumber(QStringView text, qsizetype from, AsciiMatch &m);
 // mapMatches with a hand reader instead of the expression: find(text, from, match).
 template <typename Find, typename F, typename MayFollow>
 QString mapAsciiMatches(const QString &text, Find &&find, F &&f, qsizetype start, MayFollow &&mayFollow) {
-    QString out;
-    qsizetype copied = 0;
+    CopyOnChange out(text);
     qsizetype from = start;
     AsciiMatch m(text);
     while (from <= text.size()) {
         m.clear();
         if (!find(QStringView(text), from, m))
             break;
-        const QString replacement = f(m);
         const qsizetype last = m.capturedEnd();
-        if (replacement != m.capturedView()) {
-            if (out.isNull())
-                out.reserve(text.size() + 16);
-            out.append(QStringView(text).mid(copied, m.capturedStart() - copied));
-            out.append(replacement);
-            copied = last;
-        }
+        out.replace(m.capturedStart(), last, f(m), m.capturedView());
         from = m.capturedLength() > 0 ? last : last + 1;
         if (!mayFollow(from))
             break;
     }
-    if (out.isNull())
-        return text;
-    out.append(QStringView(text).mid(copied));
-    return out;
+    return out.finish();
 }
 
 // runPass for a rule with a hand reader: an ASCII text is read by hand, any other by the

@@ -4,6 +4,7 @@
 
 #include <QRegularExpression>
 #include <QString>
+#include <QStringView>
 
 #include <mutex>
 #include <utility>
@@ -47,6 +48,40 @@ inline LazyExpression compile(const QString &pattern, QRegularExpression::Patter
     return LazyExpression(pattern, options);
 }
 
+// The output of a replacing pass, copied only from the first match that changes something: until
+// then the input stays the answer, sharing its buffer.
+class CopyOnChange {
+public:
+    explicit CopyOnChange(const QString &text) : m_text(text) {}
+    // The match at [start, end) becomes the replacement, unless it is the matched text itself.
+    void replace(qsizetype start, qsizetype end, const QString &replacement, QStringView matched) {
+        if (replacement == matched)
+            return;
+        if (m_out.isNull())
+            m_out.reserve(m_text.size() + 16);
+        m_out.append(QStringView(m_text).mid(m_copied, start - m_copied));
+        m_out.append(replacement);
+        m_copied = end;
+    }
+    // What could not be searched from `from` on, never passed through.
+    QString redactedFrom(qsizetype from) {
+        m_out.append(QStringView(m_text).mid(m_copied, from - m_copied));
+        m_out.append(u"[redacted]"_s);
+        return m_out;
+    }
+    QString finish() {
+        if (m_out.isNull())
+            return m_text;
+        m_out.append(QStringView(m_text).mid(m_copied));
+        return m_out;
+    }
+
+private:
+    const QString &m_text;
+    QString m_out;
+    qsizetype m_copied = 0; // the text before this is in m_out, or unchanged while m_out is null
+};
+
 // Replaces every global match, left to right, by f(match); the text between matches is
 // copied as it is. When nothing matches, or every match is replaced by itself, the input is
 // handed back sharing its buffer, which the rule passes use to notice that a pass changed
@@ -65,8 +100,7 @@ struct AnyPosition {
 template <typename F, typename MayFollow = AnyPosition>
 inline QString mapMatches(const QString &text, const QRegularExpression &re, F &&f, bool knownValid = false,
                           qsizetype start = 0, MayFollow &&mayFollow = {}) {
-    QString out;
-    qsizetype copied = 0;  // the text before this is in `out`, or unchanged when `out` is null
+    CopyOnChange out(text);
     qsizetype last = start; // where the last complete match ended
     qsizetype from = start;
     // The subject is checked for valid UTF-16 on the first search only.
@@ -74,31 +108,18 @@ inline QString mapMatches(const QString &text, const QRegularExpression &re, F &
     while (from <= text.size()) {
         const QRegularExpressionMatch m = re.match(text, from, QRegularExpression::NormalMatch, options);
         options = QRegularExpression::DontCheckSubjectStringMatchOption;
-        if (!m.isValid()) {
-            out.append(QStringView(text).mid(copied, last - copied));
-            out.append(u"[redacted]"_s);
-            return out;
-        }
+        if (!m.isValid())
+            return out.redactedFrom(last);
         if (!m.hasMatch())
             break;
-        const QString replacement = f(m);
         last = m.capturedEnd();
-        if (replacement != m.capturedView()) {
-            if (out.isNull())
-                out.reserve(text.size() + 16);
-            out.append(QStringView(text).mid(copied, m.capturedStart() - copied));
-            out.append(replacement);
-            copied = last;
-        }
+        out.replace(m.capturedStart(), last, f(m), m.capturedView());
         // No rule expression matches the empty text; should one ever do, step past it.
         from = m.capturedLength() > 0 ? last : last + 1;
         if (!mayFollow(from))
             break;
     }
-    if (out.isNull())
-        return text;
-    out.append(QStringView(text).mid(copied));
-    return out;
+    return out.finish();
 }
 
 // True when the expression matches anywhere in the text, and also when the engine gave up

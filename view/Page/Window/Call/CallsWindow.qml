@@ -269,6 +269,11 @@ AbstractWindow {
         showInCallItem()
     }
     function cancelAfterJoin(): void {
+        // A join the gate refused placed no call: nothing to end, the window goes as before joining.
+        if (!callsModel.haveCall) {
+            cancelJoinConference()
+            return
+        }
         endCall(call)
     }
     function changeLayout(layoutIndex: int): void {

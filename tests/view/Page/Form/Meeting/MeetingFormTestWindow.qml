@@ -9,6 +9,8 @@ AbstractWindow {
     id: root
 
     property var selectedConference: null
+    // The meeting a creation just made, for the page to select once its list shows it.
+    property var createdMeeting: null
     property alias leftPanelStackView: leftStack
     property alias rightPanelStackView: rightStack
     // The form or picker shown alone, and its width.

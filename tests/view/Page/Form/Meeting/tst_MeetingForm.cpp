@@ -633,6 +633,7 @@ private slots:
         QCOMPARE(evalIn(mainWindow(), u"loadingPopup.text"_s).toString(), u"Creation in progress…"_s);
         QTRY_VERIFY_WITH_TIMEOUT(!panel || !panel->isVisible(), 30000); // the focus allocates first
         QTRY_VERIFY(hasToast(u"Meeting successfully created"_s, true));
+        QVERIFY(eval(u"createdMeeting !== null"_s).toBool()); // the page selects it once listed
         QTRY_VERIFY(!loadingOpen());
         QString states;
         for (const auto &[state, enabled] : std::as_const(seen))

@@ -52,6 +52,9 @@ const QByteArray Tavrelrc = "[sip]\ndefault_proxy=0\n"
                             "conference_factory_uri=sip:conference-factory@focus.example.org\n"
                             "[ui]\nrc_version=10\ndisable_chat_feature=0\ndisable_meetings_feature=0\n";
 constexpr int kWait = 15000;
+// The focus allocates a meeting over a round of SIP messages: on a loaded machine that took more
+// than kWait.
+constexpr int kAllocationWait = 60000;
 // Texts of someone else's invitation that markup would turn into something else: bold, a
 // picture fetched from a listener of the test, and a right-to-left override.
 const QString Rlo = QString(QChar(0x202E));
@@ -240,9 +243,10 @@ class TestMeetingPage : public QObject, private SignedInAppFixture {
         meeting->addParticipants(participants);
         QSignalSpy saved(meeting.get(), &ConferenceInfoCore::dataSaved);
         meeting->save();
-        if (!saved.wait(kWait))
+        if (!saved.wait(kAllocationWait))
             return {};
-        if (!QTest::qWaitFor([&] { return meeting->getConferenceSchedulerState() == SchedulerState::Ready; }, kWait))
+        if (!QTest::qWaitFor([&] { return meeting->getConferenceSchedulerState() == SchedulerState::Ready; },
+                             kAllocationWait))
             return {};
         return meeting->getUri();
     }

@@ -796,7 +796,8 @@ private slots:
 
         closeToasts();
         click(u"newMeetingCreateButton"_s);
-        QTRY_COMPARE_WITH_TIMEOUT(onPage(u"leftCurrentItem.objectName"_s).toString(), u"listLayout"_s, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(onPage(u"leftCurrentItem.objectName"_s).toString(), u"listLayout"_s,
+                                  kAllocationWait); // the focus allocates it first
         QTRY_VERIFY_WITH_TIMEOUT(rowOf(u"Kick-off"_s) >= 0, kWait);
         // The list selects the meeting just made, and keeps it through the reloads that follow.
         QTRY_COMPARE_WITH_TIMEOUT(selectedSubject(), u"Kick-off"_s, kWait);
@@ -822,7 +823,7 @@ private slots:
         QTRY_COMPARE(onPage(u"selectedConference.core.subject"_s).toString(), u"Kick-off 2"_s);
         render(u"form-edit"_s);
         click(u"editMeetingSaveButton"_s);
-        QTRY_COMPARE_WITH_TIMEOUT(rightPanel(), u"meetingDetail"_s, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(rightPanel(), u"meetingDetail"_s, kAllocationWait); // the focus updates it first
         QTRY_COMPARE_WITH_TIMEOUT(messagesTo(u"bob"_s), bobBefore + 2, kWait);
         QTRY_VERIFY_WITH_TIMEOUT(rowOf(u"Kick-off 2"_s) >= 0, kWait);
         QTRY_COMPARE_WITH_TIMEOUT(selectedSubject(), u"Kick-off 2"_s, kWait);

@@ -280,7 +280,18 @@ private slots:
         const QString user2 = u"iris"_s;
         QTRY_VERIFY(rowFor(user2));
         const int before = int(messagesAt(user2, QString(), u"pass this on"_s).size());
-        click(rowFor(user2));
+        // The list makes its rows again as conversations change: a row found may be gone by the
+        // time the layout has settled, so it is looked up again until a press lands on one.
+        for (int attempt = 0; attempt < 5 && sidePanel()->isVisible(); ++attempt) {
+            QPointer<QQuickItem> row;
+            QTRY_VERIFY((row = rowFor(user2)) && row->isVisible() && row->isEnabled());
+            QTest::qWait(50); // the layout settles
+            if (!row)
+                continue;
+            QTest::mouseClick(row->window(), Qt::LeftButton, {},
+                              row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint());
+            QTest::qWaitFor([&] { return !sidePanel()->isVisible(); }, 3000);
+        }
         QTRY_VERIFY(!sidePanel()->isVisible());
         QVERIFY(viewPeer().contains(user2 + u"@"_s));
         QTRY_VERIFY_WITH_TIMEOUT(int(messagesAt(user2, QString(), u"pass this on"_s).size()) > before, kWait);

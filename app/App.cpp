@@ -53,7 +53,6 @@
 #include "tool/logger/QtLogger.h"
 #include "tool/logger/StartupTrace.h"
 #include "core/update/UpdateInstallGuard.h"
-#include "app/SceneGraphChoice.h"
 
 #include <QFileSelector>
 #include <QMenu>
@@ -207,11 +206,7 @@ App::App(int &argc, char *argv[])
     createLineDetails(platformBaseUrl());
     createVoicemailInbox(platformBaseUrl());
     createPreDial(platformBaseUrl());
-    // Before the first window; the renderer's context is made and dropped again.
-    const SceneGraphChoice::Choice sceneGraph = SceneGraphChoice::apply();
-    qInfo().noquote() << log().arg(u"scene graph: %1 (%2)"_s.arg(
-        sceneGraph.api == QSGRendererInterface::Software ? u"software"_s : u"OpenGL"_s, sceneGraph.reason));
-    StartupTrace::mark("scene graph chosen");
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     setWindowIcon(QIcon(WindowIconPath));
     m_oidcTimer.setInterval(OidcTimerMs);
     m_oidcTimer.setSingleShot(false);

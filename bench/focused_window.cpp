@@ -8,6 +8,7 @@
 // the main window in the background: shown, its field focused, another window active in front.
 #include "bench/SignedInBench.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -15,6 +16,7 @@
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QTest>
 
 #include <benchmark/benchmark.h>
@@ -60,6 +62,8 @@ std::map<QString, ThreadUse> threadUse() {
         }
         if (kind.startsWith(u"llvmpipe"_s))
             kind = u"llvmpipe workers"_s;
+        if (tid.toLongLong() == QCoreApplication::applicationPid())
+            kind = u"GUI thread"_s; // the software scene graph draws here
         use[kind].wakeUps += wakeUps;
         use[kind].cpuNs += schedstat.readAll().split(' ').first().toLongLong(); // time on a CPU
     }
@@ -159,7 +163,12 @@ public:
                 state.counters["render_thread_ms_per_frame"] = frameMs;
             if (kind == u"llvmpipe workers"_s)
                 state.counters["rasteriser_ms_per_frame"] = frameMs;
+            if (kind == u"GUI thread"_s)
+                state.counters["gui_thread_ms_per_frame"] = frameMs;
         }
+        const bool software = window->rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
+        std::fprintf(stderr, "  drawn by the %s scene graph\n", software ? "software" : "OpenGL");
+        state.counters["software_scene_graph"] = software ? 1 : 0;
         state.counters["frames_per_s"] = frames / seconds;
         state.counters["cpu_percent"] = cpuNs / 1e7 / seconds;
         state.counters["wakeups_per_s"] = wakeUps;

@@ -157,29 +157,39 @@ class TestMeetingPage : public QObject, private SignedInAppFixture {
     // Pressed once it is shown, enabled and standing still: a stack view between two pages
     // drops the press, and a layout making room for another moves the target between the press
     // and the release, and a press and release apart are no click.
-    void clickAt(QQuickWindow *window, QQuickItem *target, Qt::MouseButton button = Qt::LeftButton) {
-        QVERIFY(target);
-        const QPointer<QQuickItem> guarded(target);
-        const QString name = target->objectName();
-        QRectF last;
+    // The item is found again at each look: a list makes its rows anew as its meetings change.
+    void clickAt(QQuickWindow *window, const std::function<QQuickItem *()> &find, const QString &name,
+                 Qt::MouseButton button = Qt::LeftButton) {
+        QPointer<QQuickItem> last;
+        QRectF lastRect;
         int still = 0;
+        QString state = u"not found"_s;
         auto standsStill = [&] {
-            if (!guarded || !guarded->isVisible() || !guarded->isEnabled() || inTransition(guarded)) {
+            QQuickItem *found = find();
+            if (!found || !found->isVisible() || !found->isEnabled() || inTransition(found)) {
+                state = !found ? u"not found"_s
+                               : !found->isVisible() ? u"hidden"_s
+                               : !found->isEnabled() ? u"disabled"_s : u"in a stack view's transition"_s;
                 still = 0;
                 return false;
             }
-            const QRectF rect = guarded->mapRectToScene(QRectF(0, 0, guarded->width(), guarded->height()));
-            still = rect == last ? still + 1 : 0;
-            last = rect;
+            const QRectF rect = found->mapRectToScene(QRectF(0, 0, found->width(), found->height()));
+            still = found == last && rect == lastRect ? still + 1 : 0;
+            state = u"moving"_s;
+            last = found;
+            lastRect = rect;
             return still >= 2;
         };
-        QTRY_VERIFY2_WITH_TIMEOUT(standsStill(), qPrintable(name + u" shown, enabled and still"_s), kWait);
-        QTest::mouseClick(window, button, {}, last.center().toPoint());
+        QTRY_VERIFY2_WITH_TIMEOUT(standsStill(), qPrintable(name + u" to stand still, shown and enabled: "_s + state), kWait);
+        QTest::mouseClick(window, button, {}, lastRect.center().toPoint());
+    }
+    void clickAt(QQuickWindow *window, QQuickItem *target, Qt::MouseButton button = Qt::LeftButton) {
+        QVERIFY(target);
+        const QPointer<QQuickItem> guarded(target);
+        clickAt(window, [guarded] { return guarded.data(); }, target->objectName(), button);
     }
     void click(const QString &name) {
-        QQuickItem *target = nullptr;
-        QTRY_VERIFY2_WITH_TIMEOUT((target = item(name)) && target->isVisible(), qPrintable(name), kWait);
-        clickAt(m_window, target);
+        clickAt(m_window, [&] { return item(name); }, name);
     }
     void activate() {
         m_window->requestActivate();
@@ -283,7 +293,7 @@ class TestMeetingPage : public QObject, private SignedInAppFixture {
         QTRY_VERIFY_WITH_TIMEOUT(listStandsStill(), kWait);
         QTRY_VERIFY2_WITH_TIMEOUT((area = rowArea(subject)), qPrintable(subject), kWait);
         QTRY_VERIFY_WITH_TIMEOUT(listStandsStill(), kWait);
-        clickAt(m_window, area);
+        clickAt(m_window, [&] { return listStandsStill() ? rowArea(subject) : nullptr; }, u"the row of "_s + subject);
         QTRY_COMPARE_WITH_TIMEOUT(selectedSubject(), subject, kWait);
         QTRY_COMPARE_WITH_TIMEOUT(rightPanel(), u"meetingDetail"_s, kWait);
     }
@@ -718,8 +728,8 @@ private slots:
         click(u"deleteBackButton"_s);
         QTRY_VERIFY_WITH_TIMEOUT(!onPage(u"cancelAndDeleteConfDialog.opened"_s).toBool(), kWait);
         QVERIFY(rowOf(hostile) >= 0);
-        area = rowArea(hostile);
-        clickAt(m_window, area, Qt::RightButton);
+        clickAt(m_window, [&] { return listStandsStill() ? rowArea(hostile) : nullptr; }, u"the row of "_s + hostile,
+                Qt::RightButton);
         click(u"meetingDeleteButton"_s);
         QTRY_VERIFY_WITH_TIMEOUT(onPage(u"cancelAndDeleteConfDialog.opened"_s).toBool(), kWait);
         click(u"deleteOnlyButton"_s);

@@ -217,20 +217,7 @@ ListView {
 
     section.property: "$sectionMonth"
     section.criteria: ViewSection.FullString
-    section.delegate: Text {
-        required property string section
-
-        objectName: "meetingMonthHeading"
-        width: root.width
-        height: Utils.getSizeWithScreenRatio(29) + topPadding + bottomPadding
-        topPadding: Utils.getSizeWithScreenRatio(24)
-        bottomPadding: Utils.getSizeWithScreenRatio(16)
-        wrapMode: Quick.Text.NoWrap
-        text: UtilsCpp.capitalizeWords(section)
-        color: DefaultStyle.main2_700
-        font.pixelSize: Utils.getSizeWithScreenRatio(20)
-        font.weight: Font.ExtraBold
-    }
+    section.delegate: MeetingListSections.monthHeading
 
     Control.ScrollBar.vertical: ScrollBar {
         objectName: "meetingListScrollBar"

@@ -32,6 +32,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QJsonArray>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQmlExpression>
@@ -145,16 +146,50 @@ class TestMeetingPage : public QObject, private SignedInAppFixture {
     QQuickWindow *callsWindow() { return qobject_cast<QQuickWindow *>(m_app->getCallsWindow()); }
     QVariant evalCalls(const QString &script) { return callsWindow() ? evalIn(callsWindow(), script) : QVariant(); }
 
+    // Whether a stack view holding the item is between two pages: it lets no press through to
+    // its pages then, and its animation moves the page's drawing without moving the items.
+    static bool inTransition(QQuickItem *item) {
+        for (QQuickItem *up = item; up; up = up->parentItem())
+            if (up->inherits("QQuickStackView") && up->property("busy").toBool())
+                return true;
+        return false;
+    }
+    // Pressed once it is shown, enabled and standing still: a stack view between two pages
+    // drops the press, and a layout making room for another moves the target between the press
+    // and the release, and a press and release apart are no click.
+    // The item is found again at each look: a list makes its rows anew as its meetings change.
+    void clickAt(QQuickWindow *window, const std::function<QQuickItem *()> &find, const QString &name,
+                 Qt::MouseButton button = Qt::LeftButton) {
+        QPointer<QQuickItem> last;
+        QRectF lastRect;
+        int still = 0;
+        QString state = u"not found"_s;
+        auto standsStill = [&] {
+            QQuickItem *found = find();
+            if (!found || !found->isVisible() || !found->isEnabled() || inTransition(found)) {
+                state = !found ? u"not found"_s
+                               : !found->isVisible() ? u"hidden"_s
+                               : !found->isEnabled() ? u"disabled"_s : u"in a stack view's transition"_s;
+                still = 0;
+                return false;
+            }
+            const QRectF rect = found->mapRectToScene(QRectF(0, 0, found->width(), found->height()));
+            still = found == last && rect == lastRect ? still + 1 : 0;
+            state = u"moving"_s;
+            last = found;
+            lastRect = rect;
+            return still >= 2;
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(standsStill(), qPrintable(name + u" to stand still, shown and enabled: "_s + state), kWait);
+        QTest::mouseClick(window, button, {}, lastRect.center().toPoint());
+    }
     void clickAt(QQuickWindow *window, QQuickItem *target, Qt::MouseButton button = Qt::LeftButton) {
         QVERIFY(target);
-        QTRY_VERIFY2_WITH_TIMEOUT(target->isVisible() && target->isEnabled(), qPrintable(target->objectName()), kWait);
-        QCoreApplication::processEvents();
-        QTest::mouseClick(window, button, {}, target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
+        const QPointer<QQuickItem> guarded(target);
+        clickAt(window, [guarded] { return guarded.data(); }, target->objectName(), button);
     }
     void click(const QString &name) {
-        QQuickItem *target = nullptr;
-        QTRY_VERIFY2_WITH_TIMEOUT((target = item(name)) && target->isVisible(), qPrintable(name), kWait);
-        clickAt(m_window, target);
+        clickAt(m_window, [&] { return item(name); }, name);
     }
     void activate() {
         m_window->requestActivate();
@@ -186,13 +221,44 @@ class TestMeetingPage : public QObject, private SignedInAppFixture {
             .toStringList();
     }
     int rowOf(const QString &subject) { return rowSubjects().indexOf(subject); }
-    // The rows built whose month heading is not the month of the meeting they show: "row: heading/month".
+    // The rows built whose month is not the month of the meeting they show, and the month
+    // headings drawn over a row of another month: "row: what it reads/the meeting's month".
     QStringList misplacedMonths() {
-        return onPage(u"(l => { const out = []; for (let i = 0; i < l.count; ++i) { const r = l.itemAtIndex(i);"
-                      " const month = l.proxy.data(l.proxy.index(i, 0), Qt.DisplayRole + 1);"
-                      " if (r && r.ListView.section !== month) out.push(i + \": \" + r.ListView.section + \"/\" + month) }"
-                      " return out })(meetingList)"_s)
-            .toStringList();
+        QStringList out = onPage(u"(l => { const out = []; for (let i = 0; i < l.count; ++i) { const r = l.itemAtIndex(i);"
+                                 " const month = l.proxy.data(l.proxy.index(i, 0), Qt.DisplayRole + 1);"
+                                 " if (r && r.ListView.section !== month) out.push(i + \": \" + r.ListView.section + \"/\" + month) }"
+                                 " return out })(meetingList)"_s)
+                              .toStringList();
+        // A heading stands right above the first row of its month: the row whose top is the
+        // heading's bottom.
+        auto *list = onPage(u"meetingList"_s).value<QQuickItem *>();
+        if (!list)
+            return out << u"no list"_s;
+        const int count = list->property("count").toInt();
+        for (QQuickItem *heading : allShown(list, u"meetingMonthHeading"_s)) {
+            const qreal bottom = heading->y() + heading->height();
+            bool found = false;
+            for (int row = 0; row < count && !found; ++row) {
+                auto *delegate = onPage(u"meetingList.itemAtIndex(%1)"_s.arg(row)).value<QQuickItem *>();
+                if (!delegate || !delegate->isVisible() || qAbs(delegate->y() - bottom) > 0.5)
+                    continue;
+                found = true;
+                const QString month = evalIn(list, u"UtilsCpp.capitalizeWords(proxy.data(proxy.index(%1, 0), Qt.DisplayRole + 1))"_s
+                                                         .arg(row))
+                                          .toString();
+                const QString text = heading->property("text").toString();
+                if (text != month)
+                    out << u"heading over %1: %2/%3"_s.arg(row).arg(text, month);
+            }
+            if (!found)
+                out << u"heading \"%1\" over no row"_s.arg(heading->property("text").toString());
+        }
+        return out;
+    }
+    // Every row's month is its meeting's, and so is every heading's over a row.
+    void checkMonths() {
+        const QStringList misplaced = misplacedMonths();
+        QVERIFY2(misplaced.isEmpty(), qPrintable(misplaced.join(u"; "_s)));
     }
     QString selectedSubject() {
         return onPage(u"selectedConference && selectedConference.core ? selectedConference.core.subject : \"\""_s).toString();
@@ -227,7 +293,7 @@ class TestMeetingPage : public QObject, private SignedInAppFixture {
         QTRY_VERIFY_WITH_TIMEOUT(listStandsStill(), kWait);
         QTRY_VERIFY2_WITH_TIMEOUT((area = rowArea(subject)), qPrintable(subject), kWait);
         QTRY_VERIFY_WITH_TIMEOUT(listStandsStill(), kWait);
-        clickAt(m_window, area);
+        clickAt(m_window, [&] { return listStandsStill() ? rowArea(subject) : nullptr; }, u"the row of "_s + subject);
         QTRY_COMPARE_WITH_TIMEOUT(selectedSubject(), subject, kWait);
         QTRY_COMPARE_WITH_TIMEOUT(rightPanel(), u"meetingDetail"_s, kWait);
     }
@@ -293,6 +359,15 @@ class TestMeetingPage : public QObject, private SignedInAppFixture {
     }
     int invitesAt(const std::shared_ptr<tavrel::SimulatedCallParty> &p) {
         return inSdk([&] { return int(p->invites().size()); });
+    }
+    // The call window once shown, at the size it opens at on the test display: a screen
+    // smaller than the window's minimum (the offscreen one) would have its settings panel over
+    // the waiting room's buttons.
+    void showCallsWindow() {
+        QTRY_VERIFY_WITH_TIMEOUT(callsWindow() && callsWindow()->isVisible(), kWait);
+        QVERIFY(QTest::qWaitForWindowExposed(callsWindow()));
+        callsWindow()->resize(1260, 820);
+        QTRY_COMPARE_WITH_TIMEOUT(callsWindow()->size(), QSize(1260, 820), kWait);
     }
     void endCalls() {
         if (m_app->getCallList()->rowCount() > 0) {
@@ -391,7 +466,7 @@ private slots:
     void emptyPage() {
         QTRY_COMPARE_WITH_TIMEOUT(onPage(u"meetingList.count"_s).toInt(), 1, kWait);
         QTRY_VERIFY_WITH_TIMEOUT(onPage(u"listHasNoItem"_s).toBool(), kWait);
-        QTRY_VERIFY(onPage(u"showDefaultItem"_s).toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(onPage(u"showDefaultItem"_s).toBool(), kWait);
         QVERIFY(shown(u"noItemButton"_s));
         QVERIFY(shown(u"meetingSearchBar"_s));
         QVERIFY(!shown(u"meetingEmptyText"_s));
@@ -402,7 +477,7 @@ private slots:
         QQuickItem *search = item(u"meetingSearchBar"_s);
         search->setProperty("rawText", u"zz"_s);
         QTRY_COMPARE_WITH_TIMEOUT(onPage(u"meetingList.count"_s).toInt(), 0, kWait);
-        QTRY_VERIFY(shown(u"meetingEmptyText"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(u"meetingEmptyText"_s), kWait);
         QCOMPARE(item(u"meetingEmptyText"_s)->property("text").toString(), u"No result…"_s);
         QVERIFY(!onPage(u"showDefaultItem"_s).toBool());
         QVERIFY(shown(u"meetingSearchBar"_s));
@@ -462,9 +537,9 @@ private slots:
         QVERIFY(standup);
         standup->forceActiveFocus(Qt::TabFocusReason);
         QTest::keyClick(m_window, Qt::Key_Down);
-        QTRY_COMPARE(selectedSubject(), u"Review"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(selectedSubject(), u"Review"_s, kWait);
         QTest::keyClick(m_window, Qt::Key_Down);
-        QTRY_VERIFY(rowArea(u"Old sync"_s)->hasActiveFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(rowArea(u"Old sync"_s)->hasActiveFocus(), kWait);
         QCOMPARE(selectedSubject(), u"Review"_s);
         QTest::keyClick(m_window, Qt::Key_Return);
         QTest::qWait(100);
@@ -529,7 +604,7 @@ private slots:
         QGuiApplication::clipboard()->clear();
         click(u"meetingCopyAddressButton"_s);
         QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::clipboard()->text(), m_uris[u"Review"_s], kWait);
-        QTRY_COMPARE(lastToast().value(u"description"_s).toString(), u"Meeting URI copied"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(lastToast().value(u"description"_s).toString(), u"Meeting URI copied"_s, kWait);
         m_app->getSettings()->setPrivacyMode(false);
 
         m_opener.opened.clear();
@@ -622,7 +697,7 @@ private slots:
         QCOMPARE(item(u"deleteOnlyButton"_s)->property("text").toString(), u"Delete only"_s);
         render(u"dialog-cancel-and-delete"_s);
         QTest::keyClick(m_window, Qt::Key_Escape);
-        QTRY_VERIFY(!onPage(u"cancelAndDeleteConfDialog.opened"_s).toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(!onPage(u"cancelAndDeleteConfDialog.opened"_s).toBool(), kWait);
         QCOMPARE(rowOf(u"Standup"_s), 0);
 
         const int bobBefore = messagesTo(u"bob"_s);
@@ -630,7 +705,7 @@ private slots:
         click(u"meetingDetailDeleteButton"_s);
         QTRY_VERIFY_WITH_TIMEOUT(onPage(u"cancelAndDeleteConfDialog.opened"_s).toBool(), kWait);
         click(u"cancelAndDeleteButton"_s);
-        QTRY_VERIFY(!onPage(u"cancelAndDeleteConfDialog.opened"_s).toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(!onPage(u"cancelAndDeleteConfDialog.opened"_s).toBool(), kWait);
         QCOMPARE(rightPanel(), QString());
         QTRY_COMPARE_WITH_TIMEOUT(messagesTo(u"bob"_s), bobBefore + 1, kWait); // the cancel
         QTRY_COMPARE_WITH_TIMEOUT(rowOf(u"Standup"_s), -1, kWait);
@@ -644,17 +719,17 @@ private slots:
         area->forceActiveFocus(Qt::TabFocusReason);
         QTest::keyClick(m_window, Qt::Key_F10, Qt::ShiftModifier);
         QTRY_VERIFY_WITH_TIMEOUT(shown(u"meetingDeleteButton"_s), kWait);
-        QTRY_VERIFY(item(u"meetingDeleteButton"_s)->hasActiveFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(item(u"meetingDeleteButton"_s)->hasActiveFocus(), kWait);
         QTest::keyClick(m_window, Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(onPage(u"cancelAndDeleteConfDialog.opened"_s).toBool(), kWait);
         QVERIFY(!shown(u"cancelAndDeleteButton"_s));
         QCOMPARE(item(u"deleteOnlyButton"_s)->property("text").toString(), u"Delete"_s);
         render(u"dialog-delete"_s);
         click(u"deleteBackButton"_s);
-        QTRY_VERIFY(!onPage(u"cancelAndDeleteConfDialog.opened"_s).toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(!onPage(u"cancelAndDeleteConfDialog.opened"_s).toBool(), kWait);
         QVERIFY(rowOf(hostile) >= 0);
-        area = rowArea(hostile);
-        clickAt(m_window, area, Qt::RightButton);
+        clickAt(m_window, [&] { return listStandsStill() ? rowArea(hostile) : nullptr; }, u"the row of "_s + hostile,
+                Qt::RightButton);
         click(u"meetingDeleteButton"_s);
         QTRY_VERIFY_WITH_TIMEOUT(onPage(u"cancelAndDeleteConfDialog.opened"_s).toBool(), kWait);
         click(u"deleteOnlyButton"_s);
@@ -667,15 +742,14 @@ private slots:
     void joinThroughWaitingRoom() {
         selectRow(u"Review"_s);
         click(u"meetingJoinButton"_s);
-        QTRY_VERIFY_WITH_TIMEOUT(callsWindow() && callsWindow()->isVisible(), kWait);
-        QVERIFY(QTest::qWaitForWindowExposed(callsWindow()));
+        showCallsWindow();
         QTRY_COMPARE_WITH_TIMEOUT(evalCalls(u"middleItemStackView.currentItem.objectName"_s).toString(), u"waitingRoom"_s, kWait);
         QQuickItem *subject = in(callsWindow(), u"waitingRoomSubject"_s);
         QTRY_COMPARE_WITH_TIMEOUT(subject->property("text").toString(), u"Review"_s, kWait);
         QQuickItem *micro = in(callsWindow(), u"waitingRoomMicroButton"_s);
         render(u"waiting-room-micro-on"_s, callsWindow());
         clickAt(callsWindow(), micro);
-        QTRY_VERIFY(micro->property("checked").toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(micro->property("checked").toBool(), kWait);
         QCOMPARE(in(callsWindow(), u"waitingRoom"_s)->property("microEnabled").toBool(), false);
         render(u"waiting-room-micro-off"_s, callsWindow());
         clickAt(callsWindow(), in(callsWindow(), u"waitingRoomSettingsButton"_s));
@@ -685,7 +759,7 @@ private slots:
         auto focus = focusParty(m_uris[u"Review"_s]);
         const int before = invitesAt(focus);
         clickAt(callsWindow(), in(callsWindow(), u"waitingRoomJoinButton"_s));
-        QTRY_VERIFY(!evalCalls(u"rightPanel.visible"_s).toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(!evalCalls(u"rightPanel.visible"_s).toBool(), kWait);
         QTRY_COMPARE_WITH_TIMEOUT(invitesAt(focus), before + 1, kWait);
         QTRY_COMPARE_WITH_TIMEOUT(m_app->getCallList()->rowCount(), 1, kWait);
         const auto call = m_app->getCallList()->getSharedList<CallCore>().first();
@@ -699,11 +773,20 @@ private slots:
     void joinRefusedByTheGate() {
         ensureNumbered();
         selectRow(u"Numbered"_s);
+        // The address shown is an outside number: masked in privacy mode, switched live.
+        QQuickItem *address = item(u"meetingLinkButton"_s);
+        QVERIFY(address);
+        QCOMPARE(address->property("text").toString(), Numbered);
+        m_app->getSettings()->setPrivacyMode(true);
+        QTRY_VERIFY_WITH_TIMEOUT(!address->property("text").toString().contains(u"612345678"_s), kWait);
+        QVERIFY(!address->property("text").toString().isEmpty());
+        m_app->getSettings()->setPrivacyMode(false);
+        QTRY_COMPARE_WITH_TIMEOUT(address->property("text").toString(), Numbered, kWait);
         m_gate->setRules({{u"33612345678"_s, Decision::BlockDnc}});
         auto focus = focusParty(Numbered);
         const int before = invitesAt(focus);
         click(u"meetingJoinButton"_s);
-        QTRY_VERIFY_WITH_TIMEOUT(callsWindow() && callsWindow()->isVisible(), kWait);
+        showCallsWindow();
         QTRY_COMPARE_WITH_TIMEOUT(evalCalls(u"middleItemStackView.currentItem.objectName"_s).toString(), u"waitingRoom"_s, kWait);
         // The refusal is told in a window of the application: the call window's or the main one's.
         auto refusals = [&] {
@@ -733,13 +816,13 @@ private slots:
         activate();
         click(u"newMeetingButton"_s);
         QTRY_COMPARE_WITH_TIMEOUT(onPage(u"leftCurrentItem.objectName"_s).toString(), u"createConf"_s, kWait);
-        QTRY_COMPARE(rightPanel(), QString());
+        QTRY_COMPARE_WITH_TIMEOUT(rightPanel(), QString(), kWait);
         QQuickItem *title = item(u"meetingTitleField"_s);
         QVERIFY(title);
         title->forceActiveFocus(Qt::TabFocusReason);
-        QTRY_VERIFY(title->hasActiveFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(title->hasActiveFocus(), kWait);
         typeText(u"Kick-off"_s);
-        QTRY_COMPARE(onPage(u"leftCurrentItem.conferenceInfoGui.core.subject"_s).toString(), u"Kick-off"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(onPage(u"leftCurrentItem.conferenceInfoGui.core.subject"_s).toString(), u"Kick-off"_s, kWait);
 
         // Tomorrow, by keys in the calendar.
         QQuickItem *day = item(u"meetingStartDate"_s);
@@ -754,7 +837,7 @@ private slots:
         key(Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(!(calendar = item(u"calendar"_s)) || !calendar->isVisible(), kWait);
         const QDate tomorrow = QDate::currentDate().addDays(1);
-        QTRY_COMPARE(onPage(u"leftCurrentItem.conferenceInfoGui.core.dateTime"_s).toDateTime().date(), tomorrow);
+        QTRY_COMPARE_WITH_TIMEOUT(onPage(u"leftCurrentItem.conferenceInfoGui.core.dateTime"_s).toDateTime().date(), tomorrow, kWait);
 
         // The start typed: the end follows an hour later.
         QQuickItem *startBox = item(u"meetingStartHour"_s);
@@ -778,7 +861,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(zone->property("popup").value<QObject *>()->property("opened").toBool(), kWait);
         key(zoneBefore > 0 ? Qt::Key_Up : Qt::Key_Down);
         key(Qt::Key_Return);
-        QTRY_VERIFY(!zone->property("popup").value<QObject *>()->property("opened").toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(!zone->property("popup").value<QObject *>()->property("opened").toBool(), kWait);
         QVERIFY(zone->property("currentIndex").toInt() != zoneBefore);
 
         // Participants: Bob and Dave (who has no phone on the network).
@@ -791,7 +874,7 @@ private slots:
         render(u"form-add-participants"_s);
         click(u"addParticipantsApplyButton"_s);
         QTRY_VERIFY_WITH_TIMEOUT(!shown(u"addParticipantsPanel"_s), kWait);
-        QTRY_COMPARE(onPage(u"leftCurrentItem.conferenceInfoGui.core.participantCount"_s).toInt(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(onPage(u"leftCurrentItem.conferenceInfoGui.core.participantCount"_s).toInt(), 2, kWait);
         render(u"form-new"_s);
 
         closeToasts();
@@ -817,10 +900,10 @@ private slots:
         QQuickItem *editTitle = item(u"editMeetingTitleField"_s);
         QVERIFY(editTitle);
         editTitle->forceActiveFocus(Qt::TabFocusReason);
-        QTRY_VERIFY(editTitle->hasActiveFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(editTitle->hasActiveFocus(), kWait);
         key(Qt::Key_End);
         typeText(u" 2"_s);
-        QTRY_COMPARE(onPage(u"selectedConference.core.subject"_s).toString(), u"Kick-off 2"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(onPage(u"selectedConference.core.subject"_s).toString(), u"Kick-off 2"_s, kWait);
         render(u"form-edit"_s);
         click(u"editMeetingSaveButton"_s);
         QTRY_COMPARE_WITH_TIMEOUT(rightPanel(), u"meetingDetail"_s, kAllocationWait); // the focus updates it first
@@ -860,10 +943,14 @@ private slots:
         selectRow(u"Review"_s);
         const QSize size = m_window->size();
         m_window->resize(900, 640);
-        QTRY_COMPARE(m_window->width(), 900);
+        QTRY_COMPARE_WITH_TIMEOUT(m_window->width(), 900, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(listStandsStill(), kWait);
+        checkMonths();
         render(u"page-narrow"_s);
         m_window->resize(1600, 900);
-        QTRY_COMPARE(m_window->width(), 1600);
+        QTRY_COMPARE_WITH_TIMEOUT(m_window->width(), 1600, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(listStandsStill(), kWait);
+        checkMonths();
         render(u"page-wide"_s);
         m_window->resize(size);
     }
@@ -879,7 +966,7 @@ private slots:
         item(u"meetingSearchBar"_s)->setProperty("rawText", QString());
         QTRY_COMPARE_WITH_TIMEOUT(rowSubjects(), all, kWait);
         QTRY_VERIFY_WITH_TIMEOUT(listStandsStill(), kWait);
-        QCOMPARE(misplacedMonths(), QStringList());
+        checkMonths();
         render(u"page-search-cleared"_s);
     }
 

@@ -196,6 +196,10 @@ void Core::iterate() {
 }
 
 int64_t Core::msUntilNextIteration() const {
+    // Asked from a local event loop inside a callback: the turn under way delivers what waits,
+    // and a nested iterate() returns at once, so a turn at once would only spin.
+    if (m_iterating)
+        return kBusyPaceMs;
     if (!m_queue.empty())
         return 0;
     const int64_t now = nowMs();

@@ -6,8 +6,10 @@
 #include "sdk/Factory.h"
 #include "sdk/TestControl.h"
 
+#include <QEventLoop>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
 #include <functional>
 #include <map>
@@ -24,6 +26,9 @@ public:
     std::function<quint64()> turn;
     std::map<std::string, quint64> firstTurn;
     std::vector<std::pair<RegistrationState, quint64>> registrations;
+    int nestedLoopMs = 0;
+    quint64 turnsInNestedLoop = 0;
+    bool nestedLoopDone = false;
 
     void onNetworkReachable(const std::shared_ptr<Core> &, bool reachable) override {
         mark(reachable ? "network back" : "network lost");
@@ -41,6 +46,15 @@ public:
     void onMessageReceived(const std::shared_ptr<Core> &, const std::shared_ptr<ChatRoom> &,
                            const std::shared_ptr<ChatMessage> &) override {
         mark("message");
+        if (nestedLoopMs > 0) {
+            // A callback that waits in a local event loop, as a modal question would.
+            const quint64 before = turn();
+            QEventLoop loop;
+            QTimer::singleShot(nestedLoopMs, &loop, &QEventLoop::quit);
+            loop.exec();
+            turnsInNestedLoop = turn() - before;
+            nestedLoopDone = true;
+        }
     }
     void onAccountRegistrationStateChanged(const std::shared_ptr<Core> &, const std::shared_ptr<Account> &,
                                            RegistrationState state, const std::string &) override {
@@ -132,6 +146,7 @@ private slots:
     void timerGetsItsTurnWhenDue_data();
     void timerGetsItsTurnWhenDue();
     void callKeepsTheSteadyPace();
+    void nestedLoopInCallbackDoesNotSpin();
 };
 
 void TestCoreIterationScheduler::eventWakesIdleCoreForItsNextTurn_data() {
@@ -225,6 +240,23 @@ void TestCoreIterationScheduler::callKeepsTheSteadyPace() {
     rig.run([&] { call->terminate(); });
     QTRY_VERIFY(rig.run([&] { return rig.heard->firstTurn.count("released") == 1 && rig.core->getCallsNb() == 0; }));
     QTRY_VERIFY2(rig.asleep(), qPrintable(QString::number(rig.run([&] { return rig.scheduler->plannedInMs(); }))));
+}
+
+// A turn asked for from a local event loop inside a callback does nothing (the nested iterate()
+// returns at once); it comes at the steady pace, not over and over.
+void TestCoreIterationScheduler::nestedLoopInCallbackDoesNotSpin() {
+    Rig rig({});
+    QTRY_VERIFY(rig.run([&] { return rig.account->getState() == RegistrationState::Ok; }));
+    rig.run([&] {
+        rig.heard->nestedLoopMs = 200;
+        TestControl::party(rig.core, "carol")->sendMessage("alice", "example.org", "hello");
+        // Queued work outside a turn while the callback waits, as the application's would be.
+        QTimer::singleShot(50, rig.scheduler, [&rig] { rig.core->post([] {}); });
+    });
+    QTRY_VERIFY(rig.run([&] { return rig.heard->nestedLoopDone; }));
+    // About ten at the pace over the 200 ms; thousands if each did nothing but ask again.
+    QVERIFY2(rig.run([&] { return rig.heard->turnsInNestedLoop; }) < 100,
+             qPrintable(QString::number(rig.run([&] { return rig.heard->turnsInNestedLoop; }))));
 }
 
 QTEST_GUILESS_MAIN(TestCoreIterationScheduler)

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick as Quick
 import QtQuick.Controls.Basic as Control
 import QtQuick.Layouts
+import QtQml.Models
 import Qt5Compat.GraphicalEffects
 import CustomControls
 import Tavrel
@@ -225,19 +226,29 @@ Control.Button {
         visible: !root.enabled && root.color.a !== 0
     }
 
-    ToolTip {
-        id: buttonToolTip
-        parent: root
-        text: root.ToolTip.text
-        delay: root.ToolTip.delay
-        visible: root.hovered && root.ToolTip.text !== ""
+    // Each tooltip is made while the pointer is over the button and it has something to say,
+    // not with every button: a list's rows hold many buttons, and a tooltip is a popup.
+    Instantiator {
+        objectName: "toolTipMaker"
+        active: root.hovered && root.ToolTip.text !== ""
+        delegate: ToolTip {
+            objectName: "buttonToolTip"
+            parent: root
+            text: root.ToolTip.text
+            delay: root.ToolTip.delay
+            visible: root.hovered && root.ToolTip.text !== ""
+        }
     }
-    ToolTip {
-        id: cutTextToolTip
-        parent: root
-        text: root.text
-        delay: 500
-        visible: root.hovered && root.contentLayout !== null && root.contentLayout.textCut
+    Instantiator {
+        objectName: "cutTextToolTipMaker"
+        active: root.hovered && root.contentLayout !== null && root.contentLayout.textCut
+        delegate: ToolTip {
+            objectName: "cutTextToolTip"
+            parent: root
+            text: root.text
+            delay: 500
+            visible: root.hovered && root.contentLayout !== null && root.contentLayout.textCut
+        }
     }
 
     // The pointing hand while the pointer is over the control; passive, so presses, clicks

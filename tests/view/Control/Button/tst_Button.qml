@@ -278,6 +278,34 @@ TestCase {
         verify(!narrowButton.contentLayout.textCut)
     }
 
+    // A tooltip is made only while the pointer is over a button with something to say: the
+    // screen's text after its delay, the whole of a cut label; none is left once it leaves.
+    function test_tooltipsMadeWhileHovered() {
+        var button = make({ "text": "Ok", "y": 100 })
+        button.ToolTip.text = "Confirm"
+        var maker = Finder.findObject(button, "toolTipMaker")
+        var cutMaker = Finder.findObject(button, "cutTextToolTipMaker")
+        verify(maker && cutMaker)
+        compare(maker.object, null)
+        mouseMove(button, 10, 10)
+        tryVerify(function () { return maker.object !== null && maker.object.opened }, 3000)
+        compare(maker.object.text, "Confirm")
+        compare(cutMaker.object, null)
+        mouseMove(root, 390, 290)
+        tryCompare(button, "hovered", false)
+        compare(maker.object, null)
+
+        var cutButton = make({ "text": "A label far too long for so narrow a button", "width": 60, "y": 200 })
+        var cutLabelMaker = Finder.findObject(cutButton, "cutTextToolTipMaker")
+        compare(cutLabelMaker.object, null)
+        mouseMove(cutButton, 10, 10)
+        tryVerify(function () { return cutLabelMaker.object !== null && cutLabelMaker.object.opened }, 3000)
+        compare(cutLabelMaker.object.text, "A label far too long for so narrow a button")
+        compare(Finder.findObject(cutButton, "toolTipMaker").object, null)
+        mouseMove(root, 390, 290)
+        tryVerify(function () { return cutLabelMaker.object === null })
+    }
+
     // Enter and Return click the focused button once; Space as the base button does.
     function test_keys_data() {
         return [

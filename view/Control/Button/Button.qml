@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick as Quick
 import QtQuick.Controls.Basic as Control
 import QtQuick.Layouts
-import QtQml.Models
 import Qt5Compat.GraphicalEffects
 import CustomControls
 import Tavrel
@@ -227,27 +226,40 @@ Control.Button {
     }
 
     // Each tooltip is made while the pointer is over the button and it has something to say,
-    // not with every button: a list's rows hold many buttons, and a tooltip is a popup.
-    Instantiator {
+    // not with every button: a list's rows hold many buttons, and a tooltip is a popup. A
+    // loader holds nothing while it is off (a tooltip is no item: an item carries it).
+    Loader {
         objectName: "toolTipMaker"
         active: root.hovered && root.ToolTip.text !== ""
-        delegate: ToolTip {
-            objectName: "buttonToolTip"
-            parent: root
-            text: root.ToolTip.text
-            delay: root.ToolTip.delay
-            visible: root.hovered && root.ToolTip.text !== ""
+        sourceComponent: Item {
+            readonly property alias tip: buttonToolTip
+
+            ToolTip {
+                id: buttonToolTip
+
+                objectName: "buttonToolTip"
+                parent: root
+                text: root.ToolTip.text
+                delay: root.ToolTip.delay
+                visible: root.hovered && root.ToolTip.text !== ""
+            }
         }
     }
-    Instantiator {
+    Loader {
         objectName: "cutTextToolTipMaker"
         active: root.hovered && root.contentLayout !== null && root.contentLayout.textCut
-        delegate: ToolTip {
-            objectName: "cutTextToolTip"
-            parent: root
-            text: root.text
-            delay: 500
-            visible: root.hovered && root.contentLayout !== null && root.contentLayout.textCut
+        sourceComponent: Item {
+            readonly property alias tip: cutTextToolTip
+
+            ToolTip {
+                id: cutTextToolTip
+
+                objectName: "cutTextToolTip"
+                parent: root
+                text: root.text
+                delay: 500
+                visible: root.hovered && root.contentLayout !== null && root.contentLayout.textCut
+            }
         }
     }
 

@@ -6,12 +6,8 @@ namespace CallHistory {
 
 RowFilter::RowFilter(int filterType, const QString &text)
     : m_type(filterType), m_text(text), m_showAll(text.isEmpty() || text == u"*"_s) {
-    if (!m_showAll) {
-        m_expression = QRegularExpression(QRegularExpression::escape(text),
-                                          QRegularExpression::CaseInsensitiveOption |
-                                              QRegularExpression::UseUnicodePropertiesOption);
-        m_expression.optimize();
-    }
+    if (!m_showAll)
+        m_matcher = QStringMatcher(text, Qt::CaseInsensitive);
 }
 
 bool RowFilter::accepts(bool isMissed, bool isNotConnected, const QString &displayName,
@@ -32,7 +28,7 @@ bool RowFilter::accepts(bool isMissed, bool isNotConnected, const QString &displ
     }
     if (m_showAll)
         return true;
-    return m_expression.match(displayName).hasMatch() || m_expression.match(remoteAddress).hasMatch();
+    return m_matcher.indexIn(displayName) >= 0 || m_matcher.indexIn(remoteAddress) >= 0;
 }
 
 } // namespace CallHistory

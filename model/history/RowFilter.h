@@ -1,15 +1,15 @@
 // Which history rows a filter of kind and search text shows; value type, any thread.
 #pragma once
 
-#include <QRegularExpression>
 #include <QString>
+#include <QStringMatcher>
 
 namespace CallHistory {
 
 // The kinds of rows a history view can choose; shown to QML as the filter type.
 enum class Filtering : int { All = 0, Missed = 1, NotConnected = 2 };
 
-// Made once per filter text: the escaped expression is compiled here, not for every row.
+// Made once per filter text: the text's search table is made here, not for every row.
 class RowFilter {
 public:
     RowFilter() : RowFilter(int(Filtering::All), QString()) {}
@@ -27,7 +27,9 @@ private:
     int m_type;
     QString m_text;
     bool m_showAll;
-    QRegularExpression m_expression;
+    // Case-blind by Unicode case folding, as a literal: a search over 10,000 rows for each
+    // keystroke, where an expression engine took several times as long.
+    QStringMatcher m_matcher;
 };
 
 } // namespace CallHistory

@@ -2,6 +2,7 @@
 // the fields searched.
 #include "model/history/RowFilter.h"
 
+#include <QRegularExpression>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -48,6 +49,37 @@ private slots:
         QFETCH(QString, address);
         QFETCH(bool, shown);
         QCOMPARE(CallHistory::RowFilter(type, text).accepts(missed, notConnected, name, address), shown);
+    }
+
+    // The search gives the rows a case-blind literal expression (PCRE, Unicode case rules) gives
+    // for the same text, over names and addresses with accents, other scripts, signs that fold
+    // to ASCII letters (Kelvin, long s), a letter outside the basic plane, and expression
+    // characters.
+    void sameRowsAsAnExpression_data() {
+        QTest::addColumn<QString>("text");
+        for (const QString &text : {u"7"_s, u"70001"_s, u"pbx.example"_s, u"Nº 12"_s, u"nº"_s, u"ZOÉ"_s, u"zoe"_s,
+                                    u"k"_s, u"S"_s, u"ΣΟΦ"_s, u"ß"_s, u"\U00010428"_s, u"\U00010400x"_s, u"a.b"_s,
+                                    u"(1)"_s, u"[x]"_s, u"\\d"_s, u"$^"_s, u"+336"_s, u"@"_s, u" "_s, u"ı"_s, u"İ"_s, u"i"_s, u"I"_s})
+            QTest::newRow(qPrintable(text)) << text;
+    }
+    void sameRowsAsAnExpression() {
+        QFETCH(QString, text);
+        const QStringList values{u"Zoé Martin"_s, u"ZOE"_s, u"Contact Nº 12"_s, u"contact nº 120"_s,
+                                 u"sip:7000123@example.org"_s, u"sip:+33612345678@pbx.example.com"_s,
+                                 u"Kelvin \u212A"_s, u"\u017Fam"_s, u"Σοφία"_s, u"σοφός"_s, u"Straße"_s,
+                                 u"STRASSE"_s, u"\U00010400xyz"_s, u"\U00010428"_s, u"a.b"_s, u"axb"_s,
+                                 u"Desk (1)"_s, u"[X]"_s, u"\\d+"_s, u"$^"_s, u"Istanbul"_s, u"ıstanbul"_s,
+                                 u"İzmir"_s, u"hello world"_s, u"\u1E9E"_s, QString()};
+        const QRegularExpression expression(QRegularExpression::escape(text),
+                                            QRegularExpression::CaseInsensitiveOption |
+                                                QRegularExpression::UseUnicodePropertiesOption);
+        const CallHistory::RowFilter filter(int(CallHistory::Filtering::All), text);
+        for (const QString &name : values)
+            for (const QString &address : {QString(), u"sip:6000001@example.org"_s}) {
+                const bool expected = expression.match(name).hasMatch() || expression.match(address).hasMatch();
+                QVERIFY2(filter.accepts(false, false, name, address) == expected,
+                         qPrintable(u"\"%1\" in \"%2\""_s.arg(text, name)));
+            }
     }
 };
 

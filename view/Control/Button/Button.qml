@@ -225,19 +225,42 @@ Control.Button {
         visible: !root.enabled && root.color.a !== 0
     }
 
-    ToolTip {
-        id: buttonToolTip
-        parent: root
-        text: root.ToolTip.text
-        delay: root.ToolTip.delay
-        visible: root.hovered && root.ToolTip.text !== ""
+    // Each tooltip is made while the pointer is over the button and it has something to say,
+    // not with every button: a list's rows hold many buttons, and a tooltip is a popup. A
+    // loader holds nothing while it is off (a tooltip is no item: an item carries it).
+    Loader {
+        objectName: "toolTipMaker"
+        active: root.hovered && root.ToolTip.text !== ""
+        sourceComponent: Item {
+            readonly property alias tip: buttonToolTip
+
+            ToolTip {
+                id: buttonToolTip
+
+                objectName: "buttonToolTip"
+                parent: root
+                text: root.ToolTip.text
+                delay: root.ToolTip.delay
+                visible: root.hovered && root.ToolTip.text !== ""
+            }
+        }
     }
-    ToolTip {
-        id: cutTextToolTip
-        parent: root
-        text: root.text
-        delay: 500
-        visible: root.hovered && root.contentLayout !== null && root.contentLayout.textCut
+    Loader {
+        objectName: "cutTextToolTipMaker"
+        active: root.hovered && root.contentLayout !== null && root.contentLayout.textCut
+        sourceComponent: Item {
+            readonly property alias tip: cutTextToolTip
+
+            ToolTip {
+                id: cutTextToolTip
+
+                objectName: "cutTextToolTip"
+                parent: root
+                text: root.text
+                delay: 500
+                visible: root.hovered && root.contentLayout !== null && root.contentLayout.textCut
+            }
+        }
     }
 
     // The pointing hand while the pointer is over the control; passive, so presses, clicks

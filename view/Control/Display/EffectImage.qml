@@ -56,15 +56,25 @@ Item {
         visible: root.tintedByProvider
     }
     // Colourisation at full strength: every pixel takes the colour, its alpha kept. Without a
-    // usable colour the shape is painted black.
-    ColorOverlay {
+    // usable colour the shape is painted black. The overlay is a shader effect with its own
+    // source proxy: made only for a picture it draws, not for the provider's icons, which come
+    // tinted and are most of the icons on screen.
+    Item {
         id: effect2
         objectName: "effect2"
         property bool effectEnabled: root.useColor
+        property color color: effectEnabled && root.colorizationColor ? root.colorizationColor : "black"
         anchors.fill: image
-        source: root.tintedByProvider ? null : image
-        color: effectEnabled && root.colorizationColor ? root.colorizationColor : "black"
         visible: root.useColor && root.effectsDrawn && !root.tintedByProvider
+
+        Loader {
+            anchors.fill: parent
+            active: effect2.visible
+            sourceComponent: ColorOverlay {
+                source: image
+                color: effect2.color
+            }
+        }
     }
     // Made only while shown: each blur bakes its shaders when it is created.
     Loader {

@@ -278,6 +278,34 @@ TestCase {
         verify(!narrowButton.contentLayout.textCut)
     }
 
+    // A tooltip is made only while the pointer is over a button with something to say: the
+    // screen's text after its delay, the whole of a cut label; none is left once it leaves.
+    function test_tooltipsMadeWhileHovered() {
+        var button = make({ "text": "Ok", "y": 100 })
+        button.ToolTip.text = "Confirm"
+        var maker = Finder.find(button, "toolTipMaker")
+        var cutMaker = Finder.find(button, "cutTextToolTipMaker")
+        verify(maker && cutMaker)
+        compare(maker.item, null)
+        mouseMove(button, 10, 10)
+        tryVerify(function () { return maker.item !== null && maker.item.tip.opened }, 3000)
+        compare(maker.item.tip.text, "Confirm")
+        compare(cutMaker.item, null)
+        mouseMove(root, 390, 290)
+        tryCompare(button, "hovered", false)
+        compare(maker.item, null)
+
+        var cutButton = make({ "text": "A label far too long for so narrow a button", "width": 60, "y": 200 })
+        var cutLabelMaker = Finder.find(cutButton, "cutTextToolTipMaker")
+        compare(cutLabelMaker.item, null)
+        mouseMove(cutButton, 10, 10)
+        tryVerify(function () { return cutLabelMaker.item !== null && cutLabelMaker.item.tip.opened }, 3000)
+        compare(cutLabelMaker.item.tip.text, "A label far too long for so narrow a button")
+        compare(Finder.find(cutButton, "toolTipMaker").item, null)
+        mouseMove(root, 390, 290)
+        tryVerify(function () { return cutLabelMaker.item === null })
+    }
+
     // Enter and Return click the focused button once; Space as the base button does.
     function test_keys_data() {
         return [

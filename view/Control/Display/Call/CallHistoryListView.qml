@@ -120,6 +120,15 @@ ListView {
         }
     }
 
+    // The width of "Call again" in its button, the same for every row: measured once here.
+    TextMetrics {
+        id: callAgainMetrics
+
+        text: "Call again"
+        font.family: DefaultStyle.defaultFont
+        font.pixelSize: Typography.p2.pixelSize
+        font.weight: Typography.b1.weight
+    }
     CallHistoryProxy {
         id: historyProxy
 
@@ -368,14 +377,6 @@ ListView {
                                  : Utils.textOr(qsTr("call_history_add_to_favorites"), "call_history_add_to_favorites",
                                                 "Add to favorites")
                 onClicked: entry.historyCore.lSetFavorite(!entry.historyCore.isFavorite)
-            }
-            TextMetrics {
-                id: callAgainMetrics
-
-                text: "Call again"
-                font.family: DefaultStyle.defaultFont
-                font.pixelSize: Typography.p2.pixelSize
-                font.weight: Typography.b1.weight
             }
             BigButton {
                 id: callButton

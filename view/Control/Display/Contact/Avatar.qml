@@ -46,9 +46,11 @@ Loader {
     readonly property string pictureSource: UtilsCpp.avatarPictureSource(offeredPictureUri)
     property bool haveAvatar: pictureSource !== ""
 
-    property var friendSecurityLevelObj: UtilsCpp.getFriendSecurityLevel(_address)
+    // A party without an address (a history row, a name alone) has no device to trust: no
+    // request to the engine for it, two per row in a long list otherwise.
+    property var friendSecurityLevelObj: _address !== "" ? UtilsCpp.getFriendSecurityLevel(_address) : null
     property var friendSecurityLevel: friendSecurityLevelObj ? friendSecurityLevelObj.value : TavrelEnums.SecurityLevel.None
-    property var securityLevelObj: UtilsCpp.getFriendAddressSecurityLevel(_address)
+    property var securityLevelObj: _address !== "" ? UtilsCpp.getFriendAddressSecurityLevel(_address) : null
     property var securityLevel: securityLevelObj ? securityLevelObj.value : TavrelEnums.SecurityLevel.None
     property bool secured: callCore && callCore.encryption === TavrelEnums.MediaEncryption.Zrtp
                            ? !!callCore.tokenVerified
@@ -202,45 +204,49 @@ Loader {
                     }
                 }
             }
-            Rectangle {
-                objectName: "avatarSecurityRing"
+            // The ring and its badge, and the presence dot, are made only for the parties that
+            // show them: most rows of a long list show neither.
+            Loader {
                 anchors.fill: parent
-                visible: root.secured || root.securityBreach
-                color: "transparent"
-                radius: stack.width / 2
-                border.width: Utils.getSizeWithScreenRatio(2)
-                border.color: root.secured ? DefaultStyle.info_500_main : DefaultStyle.danger_500_main
+                active: root.secured || root.securityBreach
+                sourceComponent: Rectangle {
+                    objectName: "avatarSecurityRing"
+                    color: "transparent"
+                    radius: stack.width / 2
+                    border.width: Utils.getSizeWithScreenRatio(2)
+                    border.color: root.secured ? DefaultStyle.info_500_main : DefaultStyle.danger_500_main
 
-                EffectImage {
-                    objectName: "avatarSecurityBadge"
-                    x: parent.width / 7
-                    anchors.bottom: parent.bottom
-                    width: parent.width / 4.5
-                    height: width
-                    imageSource: root.secured ? AppIcons.trusted : AppIcons.notTrusted
+                    EffectImage {
+                        objectName: "avatarSecurityBadge"
+                        x: parent.width / 7
+                        anchors.bottom: parent.bottom
+                        width: parent.width / 4.5
+                        height: width
+                        imageSource: root.secured ? AppIcons.trusted : AppIcons.notTrusted
+                    }
                 }
             }
             // The application's presence icons are glyphs: tinted with the presence colour.
-            EffectImage {
-                id: presenceDot
-
-                objectName: "avatarPresenceDot"
+            Loader {
                 anchors.right: parent.right
                 anchors.rightMargin: stack.width / 15
                 anchors.bottom: parent.bottom
                 width: stack.width / 4.5
                 height: width
-                visible: root.displayPresence && String(imageSource) !== ""
-                imageSource: root.presenceSource
-                colorizationColor: root.presenceColor
+                active: root.displayPresence && String(root.presenceSource) !== ""
+                sourceComponent: EffectImage {
+                    objectName: "avatarPresenceDot"
+                    imageSource: root.presenceSource
+                    colorizationColor: root.presenceColor
 
-                RotationAnimation on rotation {
-                    running: root.accountCore !== null && root.accountCore.registrationState === TavrelEnums.RegistrationState.Progress
-                    from: 0
-                    to: 360
-                    duration: 10000
-                    loops: Animation.Infinite
-                    direction: RotationAnimation.Clockwise
+                    RotationAnimation on rotation {
+                        running: root.accountCore !== null && root.accountCore.registrationState === TavrelEnums.RegistrationState.Progress
+                        from: 0
+                        to: 360
+                        duration: 10000
+                        loops: Animation.Infinite
+                        direction: RotationAnimation.Clockwise
+                    }
                 }
             }
         }

@@ -17,14 +17,16 @@ public:
     explicit Content(std::string filePath) : m_filePath(std::move(filePath)) {}
 
     // MIME type and subtype, "text"/"plain" for a text body, "text"/"calendar" for an invitation.
+    // A file of such a type (a note attached from disk, an .ics file, one announced for upload)
+    // is a file: neither a text body nor an invitation, so it is uploaded and shown as a file.
     void setType(const std::string &type) { m_type = type; }
     std::string getType() const { return m_type; }
     void setSubtype(const std::string &subtype) { m_subtype = subtype; }
     std::string getSubtype() const { return m_subtype; }
     void setUtf8Text(const std::string &text) { m_text = text; }
     std::string getUtf8Text() const { return m_text; }
-    bool isText() const { return m_type == "text" && m_subtype == "plain"; }
-    bool isIcalendar() const { return m_type == "text" && m_subtype == "calendar"; }
+    bool isText() const { return m_type == "text" && m_subtype == "plain" && !holdsFile(); }
+    bool isIcalendar() const { return m_type == "text" && m_subtype == "calendar" && !holdsFile(); }
     bool isMultipart() const { return m_type == "multipart"; }
     // A file sent by upload (its bytes fetched on demand) rather than carried in the message.
     void setFileTransfer(bool transfer) { m_fileTransfer = transfer; }
@@ -63,6 +65,8 @@ public:
     static std::string getPlainCopyDir();
 
 private:
+    bool holdsFile() const { return !m_filePath.empty() || m_fileTransfer; }
+
     std::string m_filePath;
     std::string m_type;
     std::string m_subtype;

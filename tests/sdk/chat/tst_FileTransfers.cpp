@@ -233,25 +233,34 @@ std::shared_ptr<ChatMessage> TestFileTransfers::receive(Bench &bench, const std:
 }
 
 // The file reaches the server byte for byte; the MESSAGE carries only its description, which
-// names the server's address for it; a voice recording is marked by its playing length.
+// names the server's address for it; a voice recording is marked by its playing length. A file
+// of a text type (a plain-text note, a calendar file) is a file like any other: neither a text
+// body nor an invitation.
 void TestFileTransfers::sendsUploadedFileAsDescription_data() {
     QTest::addColumn<bool>("cpim");
     QTest::addColumn<bool>("voice");
-    QTest::newRow("plain, document") << false << false;
-    QTest::newRow("cpim, document") << true << false;
-    QTest::newRow("cpim, voice recording") << true << true;
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("mime");
+    QTest::newRow("plain, document") << false << false << u"report final.pdf"_s << u"application/pdf"_s;
+    QTest::newRow("cpim, document") << true << false << u"report final.pdf"_s << u"application/pdf"_s;
+    QTest::newRow("cpim, voice recording") << true << true << u"note.wav"_s << u"audio/wav"_s;
+    QTest::newRow("plain, text file") << false << false << u"notes.txt"_s << u"text/plain"_s;
+    QTest::newRow("cpim, text file") << true << false << u"notes.txt"_s << u"text/plain"_s;
+    QTest::newRow("cpim, calendar file") << true << false << u"meeting.ics"_s << u"text/calendar"_s;
 }
 
 void TestFileTransfers::sendsUploadedFileAsDescription() {
     QFETCH(bool, cpim);
     QFETCH(bool, voice);
+    QFETCH(QString, fileName);
+    QFETCH(QString, mime);
     Bench bench(m_dir->path(), m_sim.fileShareUrl(), cpim);
     auto bob = TestControl::party(bench.core, "bob");
-    const QString path = QDir(m_dir->path()).filePath(voice ? u"note.wav"_s : u"report final.pdf"_s);
+    const QString path = QDir(m_dir->path()).filePath(fileName);
     QVERIFY(writeFile(path, kPdf));
     auto content = std::make_shared<Content>(path.toStdString());
-    content->setType(voice ? "audio" : "application");
-    content->setSubtype(voice ? "wav" : "pdf");
+    content->setType(mime.section(u'/', 0, 0).toStdString());
+    content->setSubtype(mime.section(u'/', 1).toStdString());
     content->setName(QFileInfo(path).fileName().toStdString());
     content->setVoiceRecording(voice);
     content->setFileDuration(voice ? 4200 : 0);
@@ -270,7 +279,7 @@ void TestFileTransfers::sendsUploadedFileAsDescription() {
     const QString id = newIds.front();
     QCOMPARE(m_sim.fileShare().files().value(id).name, QFileInfo(path).fileName());
     QCOMPARE(m_sim.fileShare().fileBytes(id), kPdf);
-    QCOMPARE(m_sim.fileShare().files().value(id).contentType, voice ? QByteArray("audio/wav") : QByteArray("application/pdf"));
+    QCOMPARE(m_sim.fileShare().files().value(id).contentType, mime.toUtf8());
 
     const auto wire = messagesSeenBy(bob);
     QCOMPARE(int(wire.size()), 1);
@@ -282,7 +291,7 @@ void TestFileTransfers::sendsUploadedFileAsDescription() {
     QCOMPARE(fields.value(u"namespace"_s), u"urn:gsma:params:xml:ns:rcs:rcs:fthttp"_s);
     QCOMPARE(fields.value(u"file-size"_s), QString::number(kPdf.size()));
     QCOMPARE(fields.value(u"file-name"_s), QFileInfo(path).fileName());
-    QCOMPARE(fields.value(u"content-type"_s), voice ? u"audio/wav"_s : u"application/pdf"_s);
+    QCOMPARE(fields.value(u"content-type"_s), mime);
     QCOMPARE(fields.value(u"data@url"_s), m_sim.fileShare().fileUrl(id).toString());
     QVERIFY(!fields.value(u"data@until"_s).isEmpty());
     QCOMPARE(fields.value(u"playing-length"_s), voice ? u"5"_s : QString());

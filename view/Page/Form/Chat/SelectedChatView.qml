@@ -205,7 +205,10 @@ FocusScope {
                                 Text {
                                     objectName: "chatHeaderTitle"
                                     Layout.fillWidth: true
-                                    Layout.maximumWidth: implicitWidth
+                                    // Whole pixels: the layout rounds a fractional width down,
+                                    // which would cut the last letters of a title that fits.
+                                    Layout.preferredWidth: Math.ceil(implicitWidth)
+                                    Layout.maximumWidth: Math.ceil(implicitWidth)
                                     text: UtilsCpp.encodeEmojiToQmlRichFormat(root.shownTitle)
                                     maximumLineCount: 1
                                     wrapMode: Text.NoWrap

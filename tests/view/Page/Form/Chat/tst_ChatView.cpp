@@ -218,6 +218,9 @@ private slots:
         QTRY_VERIFY(in(u"chatCallButton"_s));
         QVERIFY(!in(u"chatVideoCallButton"_s));
         render(u"group"_s);
+        // A short subject in a wide header is shown whole.
+        QTRY_COMPARE(in(u"chatHeaderTitle"_s)->property("text").toString(), u"Callers"_s);
+        QVERIFY(!in(u"chatHeaderTitle"_s)->property("truncated").toBool());
         doubleClick(in(u"chatCallButton"_s));
         QString text;
         answerConfirmation(mainWindow(), true, &text);

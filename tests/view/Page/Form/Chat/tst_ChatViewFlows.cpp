@@ -142,7 +142,6 @@ private slots:
     // tray is the conversation's: another conversation shows its own, and the files go with a
     // message of the conversation they were attached in.
     void cancelAndTrayPerConversation() {
-        QSKIP("back in the conversation after another, the tray still holds its file (the copy on disk) but the send carries the text alone: not found yet");
         const QString user = u"fay"_s;
         openFromHistory(user);
         QVERIFY(activateMain());

@@ -80,6 +80,9 @@ std::vector<Case> cases() {
          [](const std::string &s) { PrivacyPolicy::redactLogForFile(q(s)); }},
         {"redactLogForFile, mixed", [](size_t n) { return repeated("sip:+4930123@pbx.example password: x Call-ID: 1@h ", n); },
          [](const std::string &s) { PrivacyPolicy::redactLogForFile(q(s)); }},
+        // Display names read by hand: closed and open quotes, names a "<" ends and names none does.
+        {"redactLogForFile, display names", [](size_t n) { return repeated("From: \"Agent 1\" to:\"2 contact: 3 4 <x> to: 5 ", n); },
+         [](const std::string &s) { PrivacyPolicy::redactLogForFile(q(s)); }},
         {"redactLog, host run", [](size_t n) { return repeated("a.", n); },
          [](const std::string &s) { PrivacyPolicy::redactLog(q(s)); }},
         {"redactLog, mixed", [](size_t n) { return repeated("sip:+4930123@pbx.example 10.0.0.1:5061 ", n); },

@@ -133,6 +133,110 @@ bool findQuotedNameBeforeAddress(QStringView text, qsizetype from, AsciiMatch &m
 
 namespace {
 
+// [^"<>\r\n,;:], what an unquoted display name holds.
+bool isUnquotedNameChar(char16_t c) {
+    switch (c) {
+    case '"': case '<': case '>': case '\r': case '\n': case ',': case ';': case ':':
+        return false;
+    default:
+        return true;
+    }
+}
+
+// The header name at p, in any letter case: where it ends, or -1. No two of the names start
+// with the same three letters, so those pick the only one that can stand there.
+qsizetype displayNameHeaderEnd(QStringView text, qsizetype p) {
+    QStringView header;
+    switch (lower(at(text, p))) {
+    case 'f': header = u"from"; break;
+    case 't': header = u"to"; break;
+    case 'c': header = u"contact"; break;
+    case 'd': header = u"diversion"; break;
+    case 'r': header = lower(at(text, p + 2)) == 'm' ? QStringView(u"remote-party-id") : QStringView(u"referred-by"); break;
+    case 'p': header = lower(at(text, p + 2)) == 'a' ? QStringView(u"p-asserted-identity") : QStringView(u"p-preferred-identity"); break;
+    default: return -1;
+    }
+    if (p + header.size() > text.size())
+        return -1;
+    for (qsizetype k = 1; k < header.size(); ++k)
+        if (lower(text.at(p + k).unicode()) != header.at(k).unicode())
+            return -1;
+    return p + header.size();
+}
+
+// The end of a quoted name with a digit that starts at the quote at p, or -1. An escape takes
+// the character after it, so the name ends at the first quote that is not escaped, and only a
+// digit standing on its own counts.
+qsizetype quotedNameWithDigitEnd(QStringView text, qsizetype p) {
+    bool digit = false;
+    for (qsizetype i = p + 1; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c == '\\') {
+            const char16_t escaped = at(text, i + 1);
+            if (i + 1 >= text.size() || escaped == '\r' || escaped == '\n')
+                return -1;
+            ++i;
+        } else if (c == '"') {
+            return digit ? i + 1 : -1;
+        } else if (c == '\r' || c == '\n') {
+            return -1;
+        } else {
+            digit = digit || isDigit(c);
+        }
+    }
+    return -1;
+}
+
+// The end of an unquoted name with a digit that starts at s and that a "<" ends, or -1. The
+// name's characters run up to the first one it may not hold, which must be the "<" (the blanks
+// before it are names' characters too); the lazy end then stops at the blanks before it, but
+// not before the last digit.
+qsizetype unquotedNameWithDigitEnd(QStringView text, qsizetype s) {
+    qsizetype lastDigit = -1;
+    qsizetype r = s;
+    for (; r < text.size() && isUnquotedNameChar(text.at(r).unicode()); ++r)
+        lastDigit = isDigit(text.at(r).unicode()) ? r : lastDigit;
+    if (lastDigit < 0 || at(text, r) != '<')
+        return -1;
+    qsizetype e = r;
+    while (e > lastDigit + 1 && isBlank(text.at(e - 1).unicode()))
+        --e;
+    return e;
+}
+
+} // namespace
+
+// The blanks after the colon are taken whole: given back, a blank would start an unquoted name
+// that holds what the longer reading's did, so it could not match where that one did not.
+bool findDisplayName(QStringView text, qsizetype from, AsciiMatch &m) {
+    for (qsizetype p = from; p < text.size(); ++p) {
+        if (p > 0 && isWord(text.at(p - 1).unicode()))
+            continue;
+        const qsizetype nameEnd = displayNameHeaderEnd(text, p);
+        if (nameEnd < 0)
+            continue;
+        qsizetype s = nameEnd;
+        while (isBlank(at(text, s)))
+            ++s;
+        if (at(text, s) != ':')
+            continue;
+        ++s;
+        while (isBlank(at(text, s)))
+            ++s;
+        const qsizetype end = at(text, s) == '"' ? quotedNameWithDigitEnd(text, s) : unquotedNameWithDigitEnd(text, s);
+        if (end < 0)
+            continue;
+        m.set(0, p, end);
+        m.set(1, p, nameEnd);
+        m.set(2, nameEnd, s);
+        m.set(3, s, end);
+        return true;
+    }
+    return false;
+}
+
+namespace {
+
 // Characters from i on that `accept` takes.
 qsizetype runFrom(QStringView text, qsizetype i, bool (*accept)(char16_t)) {
     qsizetype n = 0;

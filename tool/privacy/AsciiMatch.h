@@ -49,6 +49,11 @@ private:
 bool findAddressUser(QStringView text, qsizetype from, AsciiMatch &m);
 // "((?:\\[^\r\n]|[^"\\\r\n])*)"(?=[ \t]*<[ \t]*(?:sips?|tel):), the scheme in any letter case.
 bool findQuotedNameBeforeAddress(QStringView text, qsizetype from, AsciiMatch &m);
+// A display name with a digit after a header name and its colon:
+// \b(from|to|contact|remote-party-id|p-asserted-identity|p-preferred-identity|diversion|referred-by)
+// ([ \t]*:[ \t]*)("(?:\\[^\r\n]|[^"\\\r\n])*\p{Nd}(?:\\[^\r\n]|[^"\\\r\n])*"|[^"<>\r\n,;:]*\p{Nd}[^"<>\r\n,;:]*?(?=[ \t]*<)),
+// in any letter case.
+bool findDisplayName(QStringView text, qsizetype from, AsciiMatch &m);
 // (?<![\w])(o=)([^\s]+)(?=[ \t]+\d+[ \t]+\d+)
 bool findOriginUser(QStringView text, qsizetype from, AsciiMatch &m);
 // The SDP fields the free-number rule leaves alone, the field in group 1:

@@ -306,7 +306,8 @@ struct DiagnosticShapes {
         possible[2] = digits.any && words.any({Epoch, Ts, Time, Utc, Since, Until, BlankAt, TabAt});
         possible[3] = digits.startingWithOne && words.any({At});
         possible[4] = digits.any && (probe.has('Z') || probe.has('z') || words.any({Utc, Gmt, Epoch}));
-        possible[5] = digits.any && probe.has('[');
+        // A marker a pass wrote ("[endpoint]", "[redacted]") has a bracket but no digit after it.
+        possible[5] = digits.any && probe.has('[') && (view.contains(u"[1") || view.contains(u"[2"));
         possible[6] = digits.withFraction;
         possible[7] = digits.any && lineStartDigit;
         possible[8] = words.any({OriginLine});
@@ -586,7 +587,7 @@ QString redactFileRules(QString text, LineProbe &probe) {
     if (probe.maybeDigit() && probe.colons() > 0
         && probe.anyWord(Word::From, Word::To, Word::Contact, Word::Party, Word::Identity, Word::Diversion, Word::Referred)
         && mayHoldDisplayName(text, probe))
-        runPass(text, probe, displayName, [](const QRegularExpressionMatch &m) {
+        runAsciiPass(text, probe, displayName, findDisplayName, [](const auto &m) {
             const QString name = m.captured(3);
             if (isAlreadyMasked(name))
                 return m.captured();

@@ -33,6 +33,9 @@ const QList<ReaderCase> &readers() {
          QRegularExpression::CaseInsensitiveOption},
         {"quoted name", findQuotedNameBeforeAddress,
          uR"re("((?:\\[^\r\n]|[^"\\\r\n])*)"(?=[ \t]*<[ \t]*(?:sips?|tel):))re"_s, QRegularExpression::CaseInsensitiveOption},
+        {"display name", findDisplayName,
+         uR"re(\b(from|to|contact|remote-party-id|p-asserted-identity|p-preferred-identity|diversion|referred-by)([ \t]*:[ \t]*)("(?:\\[^\r\n]|[^"\\\r\n])*\p{Nd}(?:\\[^\r\n]|[^"\\\r\n])*"|[^"<>\r\n,;:]*\p{Nd}[^"<>\r\n,;:]*?(?=[ \t]*<)))re"_s,
+         QRegularExpression::CaseInsensitiveOption},
         {"origin user", findOriginUser, uR"re((?<![\w])(o=)([^\s]+)(?=[ \t]+\d+[ \t]+\d+))re"_s, {}},
         {"origin session", findOriginSession, uR"re((?<![\w])o=[^\s]+[ \t]+(\d+[ \t]+\d+))re"_s, {}},
         {"timing", findTimingLine, uR"re((?<![\w])t=(\d+[ \t]+\d+))re"_s, {}},
@@ -60,6 +63,12 @@ const QStringList &texts() {
         u"To: \"+33 6 12 34 56 78\" <sip:+33612345678@pbx.example.com>"_s,
         u"\"a\" \"b\" <sip:x@y> \"c\\\"d\" < SIP:z \"e\\\r\" <tel:1> \"f\r\" <sip: \"\" <sips:x \"g\"<sipsx:"_s,
         u"\"unclosed <sip:x@y> \"x\\\\\" <tel:1"_s,
+        u"From: \"Agent 204\" <sip:agent204@pbx.example.com>;tag=a9Zk2"_s,
+        u"FROM:Agent 204 <sip:a@b> To : 12  \t <sip:x> reply-to:\t 5 a \t<x> xto: 1 <y> to: a <1> contact:1;<x> "
+        u"Contact: 1:2 <x> p-asserted-identity: +49 30 <tel:1> P-Preferred-Identity:\"7\" diversion: \"\\1\" "
+        u"referred-by: \"a\\\"1\" remote-party-id: \"1\r\" <x> from: \"1 to: 2 <x>"_s,
+        u"to: \"\\\r1\" to:\"a\\"_s,
+        u"to: 1 2 3   <x to:1\n<x from: 9\t<"_s,
         u"o=agent204 3829102931 3829102932 IN IP4 192.168.1.20"_s,
         u"xo=a 1 2 o= 1 2 o=a 1 o=a\t1\t2 o=a 1 2o=b 3 4 o=c\n1 2 o=d  12  34 o=e 1 x"_s,
         u"t=3829102931 3829102932 t=1 x t=1\t 2 at=1 2 t= 1 2 T=1 2"_s,

@@ -558,6 +558,13 @@ private slots:
             u"Via: SIP/2.0/TLS 192.168.1.20:5061;branch=z9hG4bK.Xq3rT9aP1;rport"_s,
             u"Received SIP/2.0 180 Ringing for call 8nB4cN2r7Yq-Xz1Lk0Ps9"_s,
             u"sip:+49 (30) 123-456.7#1*2@pbx sip:%2B%2A49301234567@pbx sip:+**%2*4567@pbx"_s,
+            // What one pass writes next to what another reads: a key glued to an address,
+            // tokens and markers written into words, the last non-ASCII digits replaced.
+            u"10.0.0.1response=abc and pbx.example.comtoken=secret 10.0.0.1:5060::1"_s,
+            u"From: \"Agent \u0662\u0660\u0664\" <sip:agent204@pbx.example.com>;tag=1"_s,
+            u"Replaces: 8nB4cN2r7Yq%3Bto-tag%3D1;from-tag=2 Call-ID: x@pbx.example.com"_s,
+            u"From: 12 <sip:a@b> To: 0612345678 <tel:+33612345678> pbx.example.com:5060 fe80::1"_s,
+            u"Contact: \"Desk 12\" <sip:0612345678@pbx.example.com:5060>;+sip.instance=\"<urn:uuid:1>\""_s,
         };
         for (const QString &edge : edges)
             QTest::newRow(qPrintable(edge.left(40))) << edge;

@@ -247,10 +247,19 @@ bool SettingsCore::isSaved() const {
 }
 
 void SettingsCore::setIsSaved(bool saved) {
+    // The save's answer, or an edit since it was sent: nothing of the page is on its way any more.
+    setSaving(false);
     if (m_isSaved == saved)
         return;
     m_isSaved = saved;
     emit isSavedChanged(saved);
+}
+
+void SettingsCore::setSaving(bool saving) {
+    if (m_saving == saving)
+        return;
+    m_saving = saving;
+    emit savingChanged();
 }
 
 void SettingsCore::markUnsavedOrLowerFlag(bool flagAware) {

@@ -123,6 +123,9 @@ class SettingsCore : public QObject, public AbstractObject {
     Q_PROPERTY(int shortcutCount READ getShortcutCount WRITE setShortcutCount NOTIFY shortcutCountChanged)
     Q_PROPERTY(QVariantList shortcuts READ getShortcuts WRITE setShortcuts NOTIFY shortcutsChanged)
     Q_PROPERTY(bool isSaved READ isSaved WRITE setIsSaved NOTIFY isSavedChanged)
+    // A save sent to the configuration and not answered yet, with no edit since: leaving the
+    // page then loses nothing (a failed save says so on its own).
+    Q_PROPERTY(bool saving READ isSaving NOTIFY savingChanged)
     // What the last refused save found wrong, by setting ("ringtone"): the message shown under
     // its control. Empty when the last save was not refused.
     Q_PROPERTY(QVariantMap saveProblems READ getSaveProblems NOTIFY saveProblemsChanged)
@@ -166,6 +169,8 @@ public:
 
     bool isSaved() const;
     void setIsSaved(bool saved);
+    bool isSaving() const { return m_saving; }
+    void setSaving(bool saving);
     QVariantMap getSaveProblems() const { return m_saveProblems; }
     QStringList getLockedSettings() const { return m_lockedSettings; }
     // The property names of the locked [ui] keys of the model; SDK thread.
@@ -363,6 +368,7 @@ public:
 
 signals:
     void isSavedChanged(bool saved);
+    void savingChanged();
     void saveProblemsChanged();
     void lockedSettingsChanged();
     // A save() wrote the edits out. Not an undo, nor a page that marks the mirror saved.
@@ -522,6 +528,7 @@ private:
     QString m_storedRingtonePath;
     QSettings m_appSettings;
     bool m_isSaved = true;
+    bool m_saving = false;
     std::atomic_bool m_requestApplied{false};
     bool m_appliedKeepCallViewInBackground = false;
     QString m_defaultDomain;

@@ -80,6 +80,7 @@ void SettingsCore::save() {
     if (!SettingsModel::getInstance() || !m_bridge || !m_bridge->tryLock())
         return;
     m_bridge->unlock();
+    setSaving(true);
     auto bridge = m_bridge;
     m_bridge->invokeToModel([this, owner, bridge, notedPrivacyMode, notedRetention, notedRingtone]() {
         Thread::mustBeInTavrelThread(log().arg(u"save job"_s));

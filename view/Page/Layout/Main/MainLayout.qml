@@ -106,7 +106,8 @@ Item {
     function closeContextualMenuComponent(): void {
         if (!contextualMenuOpenedComponent)
             return
-        if (SettingsCpp.isSaved) {
+        // Saved, or Save pressed and on its way: nothing to ask.
+        if (SettingsCpp.isSaved || SettingsCpp.saving) {
             leaveContextualPage()
             return
         }

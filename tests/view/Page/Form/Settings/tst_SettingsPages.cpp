@@ -4,6 +4,9 @@
 // on disk (the configuration, the autostart entry, the log archive), by
 // the toasts and questions of the window, and by renders.
 #include "SettingsPagesDriver.h"
+#include "model/core/CoreModel.h"
+
+#include <QSemaphore>
 
 using namespace Qt::StringLiterals;
 
@@ -186,6 +189,44 @@ private slots:
         toggle(row);
         saveAndWait();
         QCOMPARE(storedUiValue(key), before ? u"1"_s : u"0"_s);
+    }
+
+    // Leaving the page right after Save, while the save is still on its way to the
+    // configuration (the SDK thread held busy meanwhile), asks nothing and loses nothing; an
+    // edit made after the Save is asked about again.
+    void leavingRightAfterSave() {
+        openSettings();
+        openFamily(0, u"callSettingsLayout"_s);
+        const QString row = u"hideMyNumberSetting"_s;
+        const bool before = itemIn(item(row), u"settingSwitch"_s)->property("checked").toBool();
+        for (const bool editAfterSave : {false, true}) {
+            if (editAfterSave) {
+                openSettings();
+                openFamily(0, u"callSettingsLayout"_s);
+            }
+            toggle(row);
+            QTRY_VERIFY(!settings()->isSaved());
+            QSemaphore held;
+            QMetaObject::invokeMethod(CoreModel::getInstance().get(), [&held] { held.acquire(); });
+            click(u"settingsSaveButton"_s);
+            QVERIFY(settings()->property("saving").toBool());
+            if (editAfterSave)
+                toggle(row);
+            click(u"settingsPageBackButton"_s);
+            if (editAfterSave) {
+                QVERIFY(!settings()->property("saving").toBool());
+                QVERIFY(openQuestion());
+                held.release();
+                answer(true);
+            } else {
+                QVERIFY2(!openQuestion(), "asked about unsaved changes after Save");
+                held.release();
+            }
+            QTRY_VERIFY(!m_layout->property("contextualMenuOpenedComponent").value<QObject *>());
+            QTRY_VERIFY(settings()->isSaved());
+            waitSdkIdle();
+            QCOMPARE(storedUiValue(u"hide_my_number"_s), (before != !editAfterSave) ? u"1"_s : u"0"_s);
+        }
     }
 
     // A ring file the engine cannot play refuses the whole save: a message under the ringtone

@@ -225,8 +225,13 @@ private slots:
             QTRY_VERIFY(!m_layout->property("contextualMenuOpenedComponent").value<QObject *>());
             QTRY_VERIFY(settings()->isSaved());
             waitSdkIdle();
-            QCOMPARE(storedUiValue(u"hide_my_number"_s), (before != !editAfterSave) ? u"1"_s : u"0"_s);
+            // Both times the last value typed: the edit made after Save was saved on the question.
+            QCOMPARE(storedUiValue(u"hide_my_number"_s), before ? u"0"_s : u"1"_s);
         }
+        openSettings();
+        openFamily(0, u"callSettingsLayout"_s);
+        toggle(row);
+        saveAndWait();
     }
 
     // A ring file the engine cannot play refuses the whole save: a message under the ringtone

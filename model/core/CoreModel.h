@@ -28,7 +28,6 @@
 #include <memory>
 
 class AppIncomingCallNotifier;
-class CoreIterationScheduler;
 class HistoryRetention;
 class LoggerModel;
 class MagicSearchModel;
@@ -303,7 +302,7 @@ private:
     std::shared_ptr<tavrel::Core> m_core;
     std::shared_ptr<LoggerModel> m_logger;
     QString m_configPath;
-    CoreIterationScheduler *m_iterations = nullptr;
+    QTimer *m_iterateTimer = nullptr;
     SecureStorage m_secureStorage;
     NetworkReachabilityWatch *m_networkWatch = nullptr;
     bool m_initialized = false;

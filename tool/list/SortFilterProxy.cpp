@@ -50,14 +50,8 @@ QString SortFilterProxy::getFilterText() const {
 
 void SortFilterProxy::setFilterText(const QString &filterText) {
     if (filterText == m_filterText) return;
-    if (m_resetsOnNewSearch) {
-        beginResetModel();
-        m_filterText = filterText;
-        endResetModel();
-    } else {
-        m_filterText = filterText;
-        QSortFilterProxyModel::invalidateFilter();
-    }
+    m_filterText = filterText;
+    QSortFilterProxyModel::invalidateFilter();
     emit filterTextChanged();
 }
 

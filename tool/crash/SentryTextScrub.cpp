@@ -48,15 +48,19 @@ QString quotedValue(QChar quote) {
 
 const QString TokenKeys = uR"re((?:\w*(?:token|secret|passw(?:or)?d|pwd)|api[_-]?key|credential|ha1))re"_s;
 
-// A value that is itself a credential key with its separator ("password=mytoken= x",
-// "mypassword: mypassword: x"): what follows that key is a secret either way, so the keys and
-// the value after them go together. Atomic, so that a run of glued keys stays linear.
-const QString GluedKeys = uR"re((?>['"]?)re"_s + TokenKeys + uR"re(['"]?[ \t]*[:=][ \t]*)*)re"_s;
+const QString DigestParameters = u"(?:response|cnonce|nonce|opaque|username|realm)"_s;
+
+// A value that is itself a credential key or digest parameter with its separator
+// ("password=mytoken= x", "mypassword: mypassword: x", "password= nonce=\"x\""): what follows
+// that key is a secret either way, so the keys and the value after them go together (taken
+// as a plain value, the key alone would be masked and the quoted secret after it would stay).
+// Atomic, so that a run of glued keys stays linear.
+const QString GluedKeys =
+    uR"re((?>['"]?(?:)re"_s + TokenKeys + u"|"_s + DigestParameters + uR"re()['"]?[ \t]*[:=][ \t]*)*)re"_s;
 
 // A digest parameter whose value repeats a digest keyword with a value of its own
 // ("response=(response = x") leaves it to that keyword's own match; a "[token]" after the
 // repeated keyword counts as its value, so a second pass finds the shape the first one wrote.
-const QString DigestParameters = u"(?:response|cnonce|nonce|opaque|username|realm)"_s;
 const QString NotARepeatedDigestKey = uR"re((?![(\[{<'"]*)re"_s + DigestParameters + uR"re([ \t]*=[ \t]*(?=[^\s,;])))re"_s;
 
 // The same for the Basic and Bearer words: "basic basic x" masks the credential after the second.

@@ -45,6 +45,9 @@ private slots:
         QTest::newRow("key-shaped value") << u"password=mytoken= x9 end"_s << u"password=[token] end"_s;
         QTest::newRow("key repeated as its value") << u"mypassword: mypassword: x9, n"_s << u"mypassword: [token], n"_s;
         QTest::newRow("quoted keys glued") << u"x'password': \"password\":\"y9\" z"_s << u"x'password': \"[token]\" z"_s;
+        QTest::newRow("digest parameter as the value") << u"password= nonce=\"x9 y\" end"_s
+                                                       << u"password= [token] end"_s;
+        QTest::newRow("digest parameter as a plain value") << u"token=response=x9 end"_s << u"token=[token] end"_s;
         QTest::newRow("key then a value of its own") << u"password=secret"_s << u"password=[token]"_s;
         QTest::newRow("key-shaped value at the end") << u"token=mytoken="_s << u"token=[token]"_s;
         QTest::newRow("Bearer word as the value") << u"token: Bearer x9.y end"_s << u"token: [token] end"_s;

@@ -31,11 +31,6 @@ const QRegularExpression &unquoted() {
     return re;
 }
 
-// The Basic or Bearer word with its credential, taken as one value: the word alone is no value,
-// the credential after it would stay ("token: Bearer x"); so would the one after a repeated
-// word ("password= basic basic x").
-const QString SchemeValue = uR"re((?:(?:bearer|basic)[ \t]+)+(?:\[token\]|\[redacted\]|[^\s,;"'{}\[\]]+))re"_s;
-
 // A quoted value ends at its closing quote only where a delimiter follows: the quote of a
 // value cut off before the next credential ("nonce=\"ab nonce=\"x\"") would otherwise close it,
 // and the credential after that quote would stay. Without such a quote the value runs to the
@@ -45,6 +40,17 @@ QString quotedValue(QChar quote) {
     return u"(?:"_s + q + uR"re((?:\\.|[^)re"_s + q + uR"re(\\])*)re"_s + q + uR"re((?=[\s,;&}\])>]|$)|)re"_s + q
         + uR"re([^\s"',;&}]+))re"_s;
 }
+
+// A plain value that ends in a separator ("nonce=") glued to a quoted value: the quoted value
+// goes with it. A plain value stops at a quote, and left behind, that quoted credential would
+// have lost the key that marks it.
+const QString GluedQuotedValue = u"(?:(?<=[=:])(?:"_s + quotedValue(u'"') + u"|"_s + quotedValue(u'\'') + u"))?"_s;
+
+// The Basic or Bearer word with its credential, taken as one value: the word alone is no value,
+// the credential after it would stay ("token: Bearer x"); so would the one after a repeated
+// word ("password= basic basic x").
+const QString SchemeValue = uR"re((?:(?:bearer|basic)[ \t]+)+(?:\[token\]|\[redacted\]|[^\s,;"'{}\[\]]+)re"_s
+    + GluedQuotedValue + u")"_s;
 
 const QString TokenKeys = uR"re((?:\w*(?:token|secret|passw(?:or)?d|pwd)|api[_-]?key|credential|ha1))re"_s;
 
@@ -58,9 +64,10 @@ const QString DigestParameters = u"(?:response|cnonce|nonce|opaque|username|real
 const QString GluedKeys =
     uR"re((?>['"]?(?:)re"_s + TokenKeys + u"|"_s + DigestParameters + uR"re()['"]?[ \t]*[:=][ \t]*)*)re"_s;
 
-// A digest parameter whose value repeats a digest keyword with a value of its own
-// ("response=(response = x") leaves it to that keyword's own match; a "[token]" after the
-// repeated keyword counts as its value, so a second pass finds the shape the first one wrote.
+// A digest parameter or credential key whose value repeats a digest keyword with a value of
+// its own ("response=(response = x", "password= response=(response = x") leaves it to that
+// keyword's own match; a "[token]" after the repeated keyword counts as its value, so a second
+// pass finds the shape the first one wrote.
 const QString NotARepeatedDigestKey = uR"re((?![(\[{<'"]*)re"_s + DigestParameters + uR"re([ \t]*=[ \t]*(?=[^\s,;])))re"_s;
 
 // The same for the Basic and Bearer words: "basic basic x" masks the credential after the second.
@@ -73,8 +80,8 @@ const QString NotARepeatedScheme =
 const QList<QRegularExpression> &tokenPatterns() {
     static const QList<QRegularExpression> list{
         asciiPattern(uR"re((?<![A-Za-z0-9])(?!(?:hasToken|maxToken)\b)()re"_s + TokenKeys + uR"re()(["']?[ \t]*[:=][ \t]*)()re"_s
-                         + GluedKeys + u"(?:"_s + quotedValue(u'"') + u"|"_s + quotedValue(u'\'') + u"|"_s + BracketedValue + u"|"_s
-                         + SchemeValue + uR"re(|[^\s"'&,;}]+)))re"_s,
+                         + GluedKeys + NotARepeatedDigestKey + u"(?:"_s + quotedValue(u'"') + u"|"_s + quotedValue(u'\'')
+                         + u"|"_s + BracketedValue + u"|"_s + SchemeValue + uR"re(|[^\s"'&,;}]+)re"_s + GluedQuotedValue + u"))"_s,
                      CI),
         // Digest parameters; the user name and realm name the account as well.
         asciiPattern(u"\\b("_s + DigestParameters + uR"re()([ \t]*=[ \t]*))re"_s + NotARepeatedDigestKey

@@ -48,6 +48,11 @@ private slots:
         QTest::newRow("digest parameter as the value") << u"password= nonce=\"x9 y\" end"_s
                                                        << u"password= [token] end"_s;
         QTest::newRow("digest parameter as a plain value") << u"token=response=x9 end"_s << u"token=[token] end"_s;
+        QTest::newRow("repeated digest keyword as the value") << u"password= response=(response = x9 end"_s
+                                                              << u"password= response=(response = [token] end"_s;
+        QTest::newRow("scheme then a digest parameter as the value") << u"password':Basic nonce=\"x9 y\" end"_s
+                                                                     << u"password':[token] end"_s;
+        QTest::newRow("unknown key glued to a quoted value") << u"token=k:'x9 y' end"_s << u"token=[token] end"_s;
         QTest::newRow("key then a value of its own") << u"password=secret"_s << u"password=[token]"_s;
         QTest::newRow("key-shaped value at the end") << u"token=mytoken="_s << u"token=[token]"_s;
         QTest::newRow("Bearer word as the value") << u"token: Bearer x9.y end"_s << u"token: [token] end"_s;

@@ -148,9 +148,16 @@ bool CallLogStore::add(const std::shared_ptr<CallLog> &log) {
 }
 
 bool CallLogStore::add(const std::list<std::shared_ptr<CallLog>> &logs) {
+    // One transaction for the batch: each insert on its own would commit, and every commit
+    // seals the database's pages again (minutes for ten thousand logs).
+    const bool batched = exec("BEGIN");
     bool inserted = true;
     for (const auto &log : logs)
         inserted = insert(log) && inserted;
+    if (batched && !exec("COMMIT")) {
+        exec("ROLLBACK");
+        inserted = false;
+    }
     // Written once for the whole batch: the file holds the history as one image.
     return finish(inserted);
 }

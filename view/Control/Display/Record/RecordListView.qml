@@ -96,7 +96,21 @@ ListView {
 
     section.property: "$sectionMonth"
     section.criteria: ViewSection.FullString
-    section.delegate: RecordListSections.monthHeading
+    section.delegate: Text {
+        required property string section
+
+        objectName: "recordMonthHeading"
+        visible: !root.loading
+        width: root.width
+        height: visible ? Utils.getSizeWithScreenRatio(29) + topPadding + bottomPadding : 0
+        topPadding: Utils.getSizeWithScreenRatio(24)
+        bottomPadding: Utils.getSizeWithScreenRatio(16)
+        wrapMode: Quick.Text.NoWrap
+        text: UtilsCpp.capitalizeWords(section)
+        color: DefaultStyle.main2_700
+        font.pixelSize: Utils.getSizeWithScreenRatio(20)
+        font.weight: Utils.getSizeWithScreenRatio(800)
+    }
 
     Control.ScrollBar.vertical: ScrollBar {
         objectName: "recordListScrollBar"

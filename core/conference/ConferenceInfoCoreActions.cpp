@@ -261,16 +261,24 @@ void ConferenceInfoCore::saveNew(ConferenceInfoCore *copy) {
             connection->invokeToModel([this, copy, connection, model] {
                 copy->writeIntoModel(model);
                 copy->deleteLater();
-                if (const auto scheduler = model->getConferenceScheduler())
-                    scheduler->setInfo(model->getConferenceInfo());
-                connection->invokeToCore([this] {
+                connection->invokeToCore([this, connection, model] {
+                    // Wired before the scheduler is handed the meeting: it reports the
+                    // allocation at once, and the focus's answer can come before this thread
+                    // gets round to a wiring made afterwards (a busy interface), leaving the
+                    // meeting waiting for a Ready already gone by.
                     setSelf(m_me.toStrongRef());
                     emit dataSaved();
                     if (m_cancelCreationPending) {
-                        // Asked while the model was on its way: applied now that it is wired.
+                        // Asked while the model was on its way: applied now that it is wired,
+                        // before the focus was asked anything.
                         m_cancelCreationPending = false;
                         emit lCancelCreation();
+                        return;
                     }
+                    connection->invokeToModel([model] {
+                        if (const auto scheduler = model->getConferenceScheduler())
+                            scheduler->setInfo(model->getConferenceInfo());
+                    });
                 });
             });
         });

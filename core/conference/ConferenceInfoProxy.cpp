@@ -38,6 +38,7 @@ bool ConferenceInfoProxy::matchesSearch(const ConferenceInfoCore &meeting, const
 
 ConferenceInfoProxy::SortFilterList::SortFilterList(QAbstractItemModel *list, Qt::SortOrder order)
     : SortFilterProxy(list, order) {
+    m_resetsOnNewSearch = true;
 }
 
 bool ConferenceInfoProxy::SortFilterList::filterAcceptsRow(int sourceRow, const QModelIndex &) const {

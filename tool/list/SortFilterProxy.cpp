@@ -50,8 +50,14 @@ QString SortFilterProxy::getFilterText() const {
 
 void SortFilterProxy::setFilterText(const QString &filterText) {
     if (filterText == m_filterText) return;
-    m_filterText = filterText;
-    QSortFilterProxyModel::invalidateFilter();
+    if (m_resetsOnNewSearch) {
+        beginResetModel();
+        m_filterText = filterText;
+        endResetModel();
+    } else {
+        m_filterText = filterText;
+        QSortFilterProxyModel::invalidateFilter();
+    }
     emit filterTextChanged();
 }
 

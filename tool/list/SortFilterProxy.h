@@ -48,4 +48,8 @@ signals:
 protected:
     int m_filterType = 0;
     QString m_filterText;
+    // A new search resets the rows instead of adding and removing them range by range: for a
+    // view whose rows read their neighbours, which a list view lets drift from their places
+    // when a search brings many rows back at once in front of the ones it shows.
+    bool m_resetsOnNewSearch = false;
 };

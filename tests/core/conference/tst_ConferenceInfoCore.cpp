@@ -368,6 +368,47 @@ private slots:
         QTRY_COMPARE(meeting->getTimeZoneModel()->getTimeZone(), QTimeZone::systemTimeZone());
     }
 
+    // The interface thread held up, as on a loaded machine, from the step that hands the new
+    // meeting to the back end until the focus has allocated it (or a few seconds, for a client
+    // that asks the focus only once it listens): every state of the allocation still reaches
+    // the meeting, in order, and it ends Ready.
+    void createdWhileInterfaceHeldUp() {
+        const auto allocated = [&] {
+            return inSdk([&] {
+                for (const auto &info : m_core->getConferenceInformationList())
+                    if (info->getSubject() == "Held up" && info->getUri())
+                        return true;
+                return false;
+            });
+        };
+        auto meeting = newMeeting();
+        meeting->setSubject(u"Held up"_s);
+        QList<SchedulerState> states;
+        connect(meeting.get(), &ConferenceInfoCore::conferenceSchedulerStateChanged, this,
+                [&] { states << meeting->getConferenceSchedulerState(); });
+        bool heldUp = false;
+        connect(meeting.get(), &ConferenceInfoCore::haveModelChanged, this, [&] {
+            if (heldUp || !meeting->getHaveModel())
+                return;
+            heldUp = true;
+            // Queued: runs once the step that gave the meeting its model has returned.
+            QMetaObject::invokeMethod(
+                this,
+                [&] {
+                    const QDeadlineTimer deadline(3000);
+                    while (!allocated() && !deadline.hasExpired())
+                        QThread::msleep(10);
+                },
+                Qt::QueuedConnection);
+        });
+        meeting->save();
+        QTRY_COMPARE_WITH_TIMEOUT(meeting->getConferenceSchedulerState(), SchedulerState::Ready, 15000);
+        QVERIFY(heldUp);
+        QCOMPARE(states, (QList<SchedulerState>{SchedulerState::AllocationPending, SchedulerState::Ready}));
+        QVERIFY(allocated());
+        disconnect(meeting.get(), nullptr, this, nullptr);
+    }
+
     void saveRefused_data() {
         QTest::addColumn<bool>("unscheduled");
         QTest::newRow("no start") << true;

@@ -12,6 +12,8 @@
 #include "sdk/TestControl.h"
 #include "tests/support/CoreModelFixture.h"
 
+#include <QAbstractItemModelTester>
+#include <QIdentityProxyModel>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -45,6 +47,16 @@ QStringList shown(const QAbstractItemModel &model) {
         out << subjectOf(model.data(model.index(row, 0)));
     return out;
 }
+// The filter's rows with their subjects for text, so that the model tester, which wants text
+// in the display role where the filter holds a handle, checks the filter's row changes only.
+class SubjectView : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex &index, int role) const override {
+        const QVariant value = QIdentityProxyModel::data(index, role);
+        return role == Qt::DisplayRole ? QVariant(subjectOf(value)) : value;
+    }
+};
 } // namespace
 
 class TestConferenceInfoList : public QObject, private CoreModelFixture {
@@ -299,6 +311,32 @@ private slots:
         QCOMPARE(m_proxy->loadUntil(static_cast<ConferenceInfoGui *>(nullptr)), 0);
         ConferenceInfoGui stranger; // a new meeting, not listed
         QCOMPARE(m_proxy->loadUntil(&stranger), -1);
+    }
+
+    // A search typed and cleared over a window smaller than the list: every change the filter
+    // announces is one a view can follow, and the window shows the first meetings again, in order.
+    void searchTypedAndCleared() {
+        const QDateTime now = QDateTime::currentDateTime();
+        std::vector<Stored> meetings;
+        for (int i = 1; i <= 5; ++i)
+            meetings.push_back({"sip:conf-s" + std::to_string(i) + "@focus.example.org", "Day " + std::to_string(i),
+                                now.addDays(i), 30, "sip:alice@example.com", {}});
+        store(meetings);
+        QTRY_COMPARE(m_list->rowCount(), 6);
+        QTRY_COMPARE(m_proxy->rowCount(), 6);
+        m_proxy->setMaxDisplayItems(4);
+        SubjectView view;
+        view.setSourceModel(m_proxy.get());
+        QAbstractItemModelTester tester(&view, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        const QStringList first = shown(*m_proxy);
+        QCOMPARE(first.size(), 4);
+        m_proxy->setFilterText(u"day 5"_s);
+        QTRY_COMPARE(shown(*m_proxy), QStringList{u"Day 5"_s});
+        m_proxy->setFilterText(u"day"_s);
+        QTRY_COMPARE(shown(*m_proxy), (QStringList{u"Day 1"_s, u"Day 2"_s, u"Day 3"_s, u"Day 4"_s}));
+        m_proxy->setFilterText(QString());
+        QTRY_COMPARE(shown(*m_proxy), first);
+        QCOMPARE(m_proxy->getMaxDisplayItems(), 4);
     }
 
     // Each reload makes new objects for the meetings: a handle taken before it still finds its

@@ -638,11 +638,9 @@ private slots:
         QString states;
         for (const auto &[state, enabled] : std::as_const(seen))
             states += QString::number(state) + (enabled ? u"+ "_s : u"- "_s);
-        // The back end may report the allocation and its end at once (only Ready): whenever it
-        // reports the allocation, the panel is disabled then.
-        for (const auto &[state, enabled] : std::as_const(seen))
-            if (state == int(SchedulerState::AllocationPending))
-                QVERIFY2(!enabled, qPrintable(states));
+        // The allocation is reported, the panel disabled meanwhile, and then Ready.
+        QVERIFY2(seen.size() >= 2, qPrintable(states));
+        QVERIFY2(seen.first() == qMakePair(int(SchedulerState::AllocationPending), false), qPrintable(states));
         QCOMPARE(seen.last().first, int(SchedulerState::Ready));
         QTRY_COMPARE(messagesTo(u"bob"_s), bobBefore + 1);
         QCOMPARE(storedMeetings(), storedBefore + 1);

@@ -42,6 +42,8 @@
 #include <QTcpServer>
 #include <QtTest>
 
+#include <optional>
+
 using namespace Qt::StringLiterals;
 using Decision = PreDialGate::Decision;
 using SchedulerState = TavrelEnums::ConferenceSchedulerState;
@@ -254,6 +256,40 @@ class TestMeetingPage : public QObject, private SignedInAppFixture {
                 out << u"heading \"%1\" over no row"_s.arg(heading->property("text").toString());
         }
         return out;
+    }
+    // The rows built that draw another meeting than the list's at their place, or stand out
+    // of the list's order: "row: what it draws/what the list holds there".
+    QStringList misdrawnRows() {
+        QStringList out;
+        auto *list = onPage(u"meetingList"_s).value<QQuickItem *>();
+        if (!list)
+            return out << u"no list"_s;
+        const int count = list->property("count").toInt();
+        std::optional<qreal> previousY;
+        for (int row = 0; row < count; ++row) {
+            auto *delegate = onPage(u"meetingList.itemAtIndex(%1)"_s.arg(row)).value<QQuickItem *>();
+            if (!delegate || !delegate->isVisible())
+                continue;
+            const QString held = onPage(u"(g => g && g.core && g.core.haveModel ? g.core.subject : \"\")"
+                                        "(meetingList.proxy.getAt(%1))"_s.arg(row))
+                                     .toString();
+            QQuickItem *hidden = nullptr;
+            QQuickItem *subject = findIn(delegate, u"meetingSubject"_s, &hidden);
+            const QString drawn = subject ? subject->property("text").toString() : QString();
+            if (drawn != held)
+                out << u"%1: %2/%3"_s.arg(row).arg(drawn, held);
+            if (delegate->property("index").toInt() != row)
+                out << u"%1: at index %2"_s.arg(row).arg(delegate->property("index").toInt());
+            if (previousY && delegate->y() <= *previousY)
+                out << u"%1: above the row before it"_s.arg(row);
+            previousY = delegate->y();
+        }
+        return out;
+    }
+    void checkDrawnRows() {
+        // The view takes a change of its rows in at its next frame.
+        QStringList misdrawn;
+        QTRY_VERIFY2_WITH_TIMEOUT((misdrawn = misdrawnRows()).isEmpty(), qPrintable(misdrawn.join(u"; "_s)), kWait);
     }
     // Every row's month is its meeting's, and so is every heading's over a row.
     void checkMonths() {
@@ -963,10 +999,14 @@ private slots:
         item(u"meetingSearchBar"_s)->setProperty("rawText", u"revi"_s);
         QTRY_COMPARE_WITH_TIMEOUT(rowSubjects(), QStringList{u"Review"_s}, kWait);
         QVERIFY(!onPage(u"showDefaultItem"_s).toBool());
+        checkDrawnRows();
+        if (QTest::currentTestFailed())
+            return;
         item(u"meetingSearchBar"_s)->setProperty("rawText", QString());
         QTRY_COMPARE_WITH_TIMEOUT(rowSubjects(), all, kWait);
         QTRY_VERIFY_WITH_TIMEOUT(listStandsStill(), kWait);
         checkMonths();
+        checkDrawnRows();
         render(u"page-search-cleared"_s);
     }
 

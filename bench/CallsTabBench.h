@@ -79,6 +79,21 @@ protected:
             return stop("the history list's model is not a paged view");
         if (!QTest::qWaitFor([&] { return m_paged->sourceModel()->rowCount() == entries; }, 120000))
             return stop("the history does not hold every entry");
+        // The rebuilds asked before (the start's, the sign-in's, the reload) run one after the
+        // other in the SDK thread, and each ends in a reset of every row: a later one landing
+        // among the keystrokes is timed as theirs. Waited for until a pass of the SDK thread's
+        // queue brings no reset.
+        int resets = 0;
+        const QMetaObject::Connection counting =
+            QObject::connect(m_paged, &QAbstractItemModel::modelReset, m_paged, [&resets] { ++resets; });
+        for (int seen = -1; seen != resets;) {
+            seen = resets;
+            inSdk([] {});
+            QTest::qWait(500);
+        }
+        QObject::disconnect(counting);
+        if (m_paged->sourceModel()->rowCount() != entries)
+            return stop("the history does not hold every entry after its rebuilds");
         QTest::qWait(2000); // first frames, fonts
 
         // A frame shows a change when the scene was synchronised after it: the GUI thread is

@@ -8,6 +8,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -34,11 +36,16 @@ public:
                 if (ms < 0)
                     return stop("no frame showed the search's rows");
                 keystrokes.push_back(ms);
+                // Each keystroke's figure, so that a p99 names the text it came from.
+                fprintf(stderr, "round %d \"%s\": to frame %.1f ms, %d rows shown\n", round,
+                        qPrintable(typed.left(length)), ms, m_list->property("count").toInt());
             }
             if (entries > 0 && m_list->property("count").toInt() == 0)
                 return stop("the search found no rows");
-            if (toFrame([&] { m_model->setProperty("filterText", QString()); }) < 0)
+            const double cleared = toFrame([&] { m_model->setProperty("filterText", QString()); });
+            if (cleared < 0)
                 return stop("no frame showed the whole history again");
+            fprintf(stderr, "round %d cleared: to frame %.1f ms\n", round, cleared);
             QTest::qWait(200);
         }
         figures->searchMedianMs = GuiSlices::percentile(keystrokes, 0.5);

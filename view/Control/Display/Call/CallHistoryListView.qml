@@ -61,6 +61,10 @@ ListView {
     activeFocusOnTab: true
     flickDeceleration: 10000
     spacing: Utils.getSizeWithScreenRatio(10)
+    // Rows that leave the view wait in a pool and come back for the rows that enter it: a search
+    // that changes every row in view, or a scroll, rebinds rows instead of making them (making a
+    // row is most of what such a change costs).
+    reuseItems: true
     Accessible.role: Accessible.List
     Accessible.name: Utils.textOr(qsTr("call_history_list_accessible_name"), "call_history_list_accessible_name",
                                   "Call history")
@@ -186,6 +190,26 @@ ListView {
 
         objectName: "callHistoryEntry"
         width: root.width
+        // The column's layout misses the change of its lines' visibility made while the row was
+        // pooled (the number line of a named party, the outcome and "Call again" of a failed
+        // attempt), and the row would keep the height of the entry it showed before: shown
+        // again, the column takes its lines in anew.
+        ListView.onReused: {
+            textColumn.visible = false
+            textColumn.visible = true
+        }
+        // A pooled row keeps nothing of the row it showed: its hover goes, and the keyboard stays
+        // in the list as it does when a row goes away.
+        ListView.onPooled: {
+            // The index is gone by now: the row knows itself whether it was the hovered one.
+            if (rowArea.containsMouse)
+                root.lastMouseContainsIndex = -1
+            if (entry.activeFocus) {
+                // Out of the list's focus chain first: the list would hand the focus back to it.
+                entry.focus = false
+                root.forceActiveFocus()
+            }
+        }
         // A party with its number line and date needs a little more than the standard row:
         // the row grows to its texts rather than drawing them over its outline.
         height: Math.max(Utils.getSizeWithScreenRatio(outcomeRow ? 112 : 56),
@@ -222,6 +246,9 @@ ListView {
                 .arg(entry.maskedParty).arg(entry.dateText)
             Accessible.onPressAction: root.currentIndex = entry.index
             onEntered: {
+                // A pooled row is still under the pointer where it was, showing nothing.
+                if (entry.index < 0)
+                    return
                 if (entry.historyCore && !entry.isConference)
                     root.rowHovered(entry.historyCore.remoteAddress)
                 root.lastMouseContainsIndex = entry.index

@@ -26,6 +26,19 @@ TestCase {
         HistoryEntryStandIn {}
     }
     Component {
+        id: rowModelComponent
+
+        ListModel {}
+    }
+    // A row of the history's model: its one role holds the entry's handle, whose core is the entry.
+    Component {
+        id: rowComponent
+
+        QtObject {
+            property var core
+        }
+    }
+    Component {
         id: listComponent
 
         CallHistoryListView {
@@ -364,6 +377,98 @@ TestCase {
         compare(hovered.signalArguments[1][0], "sip:5550000002@example.org")
         const drawn = [0, 1, 2].filter(i => row(list, i).children[0].visible)
         compare(drawn, [2])
+    }
+
+    // A row that leaves the view is kept and shows the next entry that needs a row: it then
+    // shows that entry alone, whatever kind of row it was (the taller outcome layout with its
+    // "Call again", a named party's number line, a meeting), draws no hover of the row it was,
+    // and the keyboard stays in the list when the focused row went.
+    function test_reusedRows_data() {
+        const named = { displayName: "Dana Doe", remoteNumber: "+15557654321", remoteAddress: "sip:+15557654321@example.org" }
+        const failed = { remoteAddress: "sip:5556781234@example.org", displayName: "Bob", remoteNumber: "5556781234",
+                         isNotConnected: true, outcomeReason: 2, attemptCount: 3, isOutgoing: true }
+        const plain = { displayName: "5551234567" }
+        const meeting = { isConference: true, displayName: "Weekly", remoteAddress: "sip:conf@example.org", canFavorite: false }
+        return [
+            { tag: "outcome rows become plain ones", before: [failed, failed], after: [named, plain],
+              parties: ["Dana Doe", "5551234567"], numbers: ["+15557654321", null], outcomes: [null, null] },
+            { tag: "plain rows become outcome ones", before: [named, plain], after: [failed, plain], render: "CallHistoryListView_reused",
+              parties: ["5556781234", "5551234567"], numbers: [null, null], outcomes: ["Busy · 3 attempts", null] },
+            { tag: "a meeting becomes a party", before: [meeting, named], after: [named, meeting],
+              parties: ["Dana Doe", "Weekly"], numbers: ["+15557654321", null], outcomes: [null, null] },
+            { tag: "the hovered row goes", before: [plain, named], after: [failed], hover: 1,
+              parties: ["5556781234"], numbers: [null], outcomes: ["Busy · 3 attempts"] },
+            { tag: "the focused row goes", before: [plain, named], after: [named, failed], focus: 1,
+              parties: ["Dana Doe", "5556781234"], numbers: ["+15557654321", null], outcomes: [null, "Busy · 3 attempts"] }
+        ]
+    }
+    function test_reusedRows(data) {
+        // A model whose rows go and come (as the history's search does), not one replaced whole.
+        const rows = createTemporaryObject(rowModelComponent, root)
+        for (const e of data.before)
+            rows.append({ core: createTemporaryObject(rowComponent, root, { core: createTemporaryObject(entryComponent, root, e) }) })
+        const list = createTemporaryObject(listComponent, root, { searchBar: searchStandIn, navigationUpItem: upStandIn,
+                                                                  autoSelectFirst: false, model: rows })
+        verify(list)
+        tryCompare(list, "count", data.before.length)
+        waitForRendering(list)
+        const rowsBefore = [row(list, 0), row(list, 1)]
+        mouseMove(root, root.width - 1, root.height - 1) // off the list
+        if (data.hover !== undefined) {
+            mouseMove(row(list, data.hover), 100, 10)
+            compare(list.lastMouseContainsIndex, data.hover)
+        }
+        if (data.focus !== undefined) {
+            list.forceActiveFocus()
+            list.currentIndex = data.focus
+            verify(part(list, data.focus, "callHistoryRow").activeFocus)
+            list.currentIndex = -1
+        }
+        const cores = data.after.map(e => createTemporaryObject(entryComponent, root, e))
+        // The rows a change lets go are pooled once it has made its own, and the pool is emptied
+        // at the next layout that takes none: they come back for the change laid out right after.
+        rows.remove(0, rows.count)
+        for (let i = 0; i < cores.length; ++i)
+            rows.append({ core: createTemporaryObject(rowComponent, root, { core: createTemporaryObject(entryComponent, root, {}) }) })
+        list.forceLayout()
+        rows.remove(0, rows.count)
+        for (const c of cores)
+            rows.append({ core: createTemporaryObject(rowComponent, root, { core: c }) })
+        list.forceLayout()
+        tryCompare(list, "count", cores.length)
+        waitForRendering(list)
+        const rowsAfter = cores.map((c, i) => row(list, i))
+        verify(rowsAfter.some(r => rowsBefore.indexOf(r) >= 0), "a row that went shows a new entry")
+        // What a list made for these entries alone shows.
+        const fresh = make(data.after, { autoSelectFirst: false }).list
+        for (let i = 0; i < cores.length; ++i) {
+            compare(part(list, i, "historyPartyName").text, data.parties[i])
+            const number = part(list, i, "historyPartyNumber")
+            compare(number.visible, data.numbers[i] !== null, "number line of row " + i)
+            if (data.numbers[i] !== null)
+                compare(number.text, data.numbers[i])
+            const outcome = part(list, i, "historyOutcome")
+            compare(outcome.visible, data.outcomes[i] !== null, "outcome line of row " + i)
+            if (data.outcomes[i] !== null)
+                compare(outcome.text, data.outcomes[i])
+            compare(row(list, i).height, row(fresh, i).height, "height of row " + i)
+            const button = part(list, i, "callHistoryCallButton")
+            const freshButton = part(fresh, i, "callHistoryCallButton")
+            compare(button.text, freshButton.text, "call button of row " + i)
+            compare(button.width, freshButton.width, "call button width of row " + i)
+            compare(button.Accessible.name, freshButton.Accessible.name)
+            compare(part(list, i, "callHistoryFavoriteButton").visible, part(fresh, i, "callHistoryFavoriteButton").visible)
+            if (i !== list.currentIndex) {
+                compare(row(list, i).children[0].visible, false, "row " + i + " drawn as neither hovered nor current")
+                verify(!row(list, i).activeFocus, "row " + i + " is not current and holds no focus")
+            }
+        }
+        if (data.render)
+            render(list, data.render)
+        if (data.hover !== undefined)
+            compare(list.lastMouseContainsIndex, -1, "no row is hovered where none is under the pointer")
+        if (data.focus !== undefined)
+            verify(list.activeFocus, "the keyboard stays in the list")
     }
 
     // Rows arriving select the first one unless the owner asks otherwise.

@@ -718,6 +718,67 @@ private slots:
         reloadHistory();
     }
 
+    // Each search shows its own rows, newest first, in rows that showed other calls the moment
+    // before (the texts typed one after the other replace every row in view, narrow them, or
+    // bring the whole page back after a single row): no row shows a call of the search before.
+    void searchShowsItsRows_data() {
+        QTest::addColumn<QStringList>("texts");
+        // 7000001 and 7000010-7000019, then 7000002 and 7000020-7000029.
+        QTest::newRow("every row replaced") << QStringList{u"00001"_s, u"00002"_s};
+        QTest::newRow("narrowed") << QStringList{u"0000"_s, u"000005"_s};
+        QTest::newRow("back from one row") << QStringList{u"7000012"_s, QString()};
+        QTest::newRow("nothing, then rows") << QStringList{u"nobody"_s, u"00003"_s};
+    }
+    void searchShowsItsRows() {
+        QFETCH(QStringList, texts);
+        clearHistory();
+        constexpr int calls = 60;
+        QVERIFY(inSdk([&] {
+            const time_t now = time(nullptr);
+            std::vector<tavrel::TestControl::SeededCallLog> seeds;
+            for (int i = 0; i < calls; ++i)
+                seeds.push_back({tavrel::Call::Dir::Incoming, "sip:" + std::to_string(7000000 + i) + "@example.org",
+                                 tavrel::Call::Status::Success, now - 1000 - i * 60, 30});
+            return tavrel::TestControl::addCallLogs(m_core, seeds);
+        }));
+        reloadHistory();
+        QObject *list = historyList();
+        auto *model = list->property("model").value<QObject *>();
+        QTRY_COMPARE(matches(model), calls);
+        const int page0 = model->property("initialDisplayItems").toInt();
+        for (const QString &text : std::as_const(texts)) {
+            typeInto(u"historySearchBarInput"_s, text);
+            QTRY_COMPARE(model->property("filterText").toString(), text);
+            // The numbers that hold the text, newest (the lowest) first.
+            QStringList expected;
+            for (int i = 0; i < calls; ++i)
+                if (QString::number(7000000 + i).contains(text))
+                    expected << QString::number(7000000 + i);
+            QTRY_COMPARE(list->property("count").toInt(), std::min(page0, int(expected.size())));
+            QTest::qWait(100); // the rows laid out
+            int checked = 0;
+            for (int row = 0; row < list->property("count").toInt(); ++row) {
+                QQuickItem *entry = nullptr;
+                QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, entry), Q_ARG(int, row));
+                if (!entry)
+                    continue; // not made: beyond the rows in view
+                auto *core = entry->property("historyCore").value<QObject *>();
+                QVERIFY2(core, qPrintable(u"row %1 of \"%2\""_s.arg(row).arg(text)));
+                QVERIFY2(core->property("remoteAddress").toString().contains(expected.at(row)),
+                         qPrintable(u"row %1 of \"%2\" holds %3"_s.arg(row).arg(text, core->property("remoteAddress").toString())));
+                QQuickItem *name = findVisual(entry, u"historyPartyName"_s);
+                QVERIFY(name);
+                QVERIFY2(name->property("text").toString().contains(expected.at(row)),
+                         qPrintable(u"row %1 of \"%2\" shows %3"_s.arg(row).arg(text, name->property("text").toString())));
+                ++checked;
+            }
+            QVERIFY(checked >= std::min(5, int(expected.size())));
+        }
+        typeInto(u"historySearchBarInput"_s, QString());
+        clearHistory();
+        reloadHistory();
+    }
+
     // What the user aims at stays where it is while the dialer grows under it: the number
     // field and the keys do not move when the pre-dial card or a notice appears. Text the field
     // cannot dial is said under it, and Call stays disabled; the start of a number or code

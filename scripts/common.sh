@@ -69,9 +69,10 @@ build_run_tree() {
         -DRURU_DEMO=ON
 }
 
-# The fuzz targets and the time-growth check, in a clang tree of their own.
+# The fuzz targets and the time-growth check, in a clang tree of their own (only they: the SDK's
+# test-control library beside them is for the test tree).
 build_fuzzers() {
-    RURU_BUILD_TARGETS= CC=clang CXX=clang++ build_tree "$ROOT/build/fuzz" -DRURU_FUZZ=ON -DRURU_BUILD_TESTS=OFF \
+    RURU_BUILD_TARGETS=fuzzers CC=clang CXX=clang++ build_tree "$ROOT/build/fuzz" -DRURU_FUZZ=ON -DRURU_BUILD_TESTS=OFF \
         -DCMAKE_BUILD_TYPE=RelWithDebInfo
 }
 

@@ -50,6 +50,8 @@ public:
     void poll(std::vector<EngineEvent> &events) override;
     // Called on libre's thread (or the media's) for the first event after each poll().
     void setWakeUp(std::function<void()> wake) override;
+    // Until the next look at the host's address: the only thing due by time alone.
+    int64_t msUntilDue() const override;
     // Whether the host has an address to send from: the bind address while it exists, else a
     // default source address. Looked at about once a second from poll().
     bool isReachable() const override { return m_reachable; }
@@ -94,6 +96,9 @@ private:
     bool setUp(const Options &options);
     void tearDown();
     void queue(Item item);
+    // Wakes the owner for something poll()'s caller picks up besides the queue (the sound
+    // devices), unless woken already since the last poll().
+    void wakeOwner();
     // Under the loop lock: forgets the transactions libre is done with.
     void sweep();
     ServerTransaction *serverTransaction(const SipMessage &message, const std::string &method);

@@ -206,8 +206,10 @@ private:
     bool m_isScheduled = true;
     bool m_isEnded = false;
     bool m_inviteEnabled = true;
-    // lCancelCreation asked before the model was attached: applied once it is.
+    // lCancelCreation asked before the model was attached: nothing is made.
     bool m_cancelCreationPending = false;
+    // From the model's attachment until the scheduler has the meeting (dataSaved).
+    bool m_creating = false;
     // Our own pointer (set by setSelf), to wire the model a first save attached.
     QWeakPointer<ConferenceInfoCore> m_me;
     QList<QMetaObject::Connection> m_modelWiring;

@@ -150,8 +150,8 @@ void ConferenceInfoCore::save() {
         emit saveFailed();
         return;
     }
-    if (m_model && !m_modelConnection) {
-        // A first save is attaching the model: this one would make a second meeting.
+    if (m_creating) {
+        // A first save is handing the meeting over: this one would make a second meeting.
         qInfo().noquote() << log().arg(u"save dropped: the meeting is being created"_s);
         return;
     }
@@ -256,21 +256,22 @@ void ConferenceInfoCore::saveNew(ConferenceInfoCore *copy) {
             }
             setHaveModel(true);
             m_model = model;
+            m_creating = true;
             if (!organizer.isEmpty())
                 setOrganizerAddress(organizer);
+            // Wired before the scheduler has the meeting: the core may turn at once and tell
+            // the allocation before this thread runs again, and a state told to a model not
+            // wired yet would be lost (the meeting would never read Ready). A call-off from now
+            // on reaches the model after the hand-over, in the order they were asked.
+            setSelf(m_me.toStrongRef());
             connection->invokeToModel([this, copy, connection, model] {
                 copy->writeIntoModel(model);
                 copy->deleteLater();
                 if (const auto scheduler = model->getConferenceScheduler())
                     scheduler->setInfo(model->getConferenceInfo());
                 connection->invokeToCore([this] {
-                    setSelf(m_me.toStrongRef());
+                    m_creating = false;
                     emit dataSaved();
-                    if (m_cancelCreationPending) {
-                        // Asked while the model was on its way: applied now that it is wired.
-                        m_cancelCreationPending = false;
-                        emit lCancelCreation();
-                    }
                 });
             });
         });

@@ -53,6 +53,29 @@ public slots:
     void open(const QUrl &url) { opened << url; }
 };
 
+// Holds the GUI thread on the first call posted to a meeting after its model is attached, until
+// released() holds (or ten seconds passed).
+class HoldFirstCallAfterModel : public QObject {
+public:
+    explicit HoldFirstCallAfterModel(std::function<bool()> released) : m_released(std::move(released)) {}
+    bool held = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (held || event->type() != QEvent::MetaCall || !watched->property("haveModel").toBool())
+            return false;
+        held = true;
+        QElapsedTimer waited;
+        waited.start();
+        while (!m_released() && waited.elapsed() < 10000)
+            QThread::msleep(5);
+        return false;
+    }
+
+private:
+    std::function<bool()> m_released;
+};
+
 class TestConferenceInfoCore : public QObject, private CoreModelFixture {
     Q_OBJECT
 
@@ -68,6 +91,14 @@ class TestConferenceInfoCore : public QObject, private CoreModelFixture {
     }
     bool stored(const QString &uri) {
         return inSdk([&] { return m_core->findConferenceInformationFromUri(tavrel::Address::parse(uri.toStdString())) != nullptr; });
+    }
+    bool storedWithSubject(const QString &subject) {
+        return inSdk([&] {
+            for (const auto &info : m_core->getConferenceInformationList())
+                if (info->getSubject() == subject.toStdString())
+                    return true;
+            return false;
+        });
     }
     // A meeting created through save(), Ready at the focus.
     QSharedPointer<ConferenceInfoCore> createdMeeting(const QStringList &participants = {}) {
@@ -366,6 +397,24 @@ private slots:
         meeting->undo();
         QTRY_COMPARE(meeting->getSubject(), u"Planning, revised"_s);
         QTRY_COMPARE(meeting->getTimeZoneModel()->getTimeZone(), QTimeZone::systemTimeZone());
+    }
+
+    // The focus's allocation reaches the meeting however late the GUI thread takes its model
+    // up: the first call posted to the meeting once its model is attached (the step after the
+    // hand-over to the SDK thread) is held until the core has allocated the meeting.
+    void allocationWhileGuiThreadBusy() {
+        auto meeting = newMeeting();
+        meeting->setSubject(u"Held up"_s);
+        QSignalSpy saved(meeting.get(), &ConferenceInfoCore::dataSaved);
+        HoldFirstCallAfterModel hold([&] { return storedWithSubject(u"Held up"_s); });
+        meeting->installEventFilter(&hold);
+        meeting->save();
+        QVERIFY(saved.wait(10000));
+        QVERIFY(hold.held);
+        QTRY_COMPARE_WITH_TIMEOUT(meeting->getConferenceSchedulerState(), SchedulerState::Ready, 10000);
+        QVERIFY(meeting->getUri().startsWith(u"sip:conf-"_s));
+        QCOMPARE(meeting->getConferenceInfoState(), State::New);
+        meeting->removeEventFilter(&hold);
     }
 
     void saveRefused_data() {

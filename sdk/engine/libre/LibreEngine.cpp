@@ -519,6 +519,13 @@ void LibreEngine::wakeOwner() {
 }
 
 int64_t LibreEngine::msUntilDue() const {
+    {
+        // Its wake-up may have been spent on a turn that could not poll (one asked from a local
+        // event loop inside a callback): what waits is due now, not at the next look.
+        std::lock_guard lock(m_queueMutex);
+        if (std::any_of(m_queue.begin(), m_queue.end(), [](const Item &item) { return std::holds_alternative<EngineEvent>(item); }))
+            return 0;
+    }
     const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(m_nextWatch - std::chrono::steady_clock::now());
     return std::max<int64_t>(0, wait.count());
 }

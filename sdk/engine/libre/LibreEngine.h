@@ -50,7 +50,8 @@ public:
     void poll(std::vector<EngineEvent> &events) override;
     // Called on libre's thread (or the media's) for the first event after each poll().
     void setWakeUp(std::function<void()> wake) override;
-    // Until the next look at the host's address: the only thing due by time alone.
+    // 0 while an event waits for poll(), else until the next look at the host's address (the
+    // only thing due by time alone).
     int64_t msUntilDue() const override;
     // Whether the host has an address to send from: the bind address while it exists, else a
     // default source address. Looked at about once a second from poll().
@@ -182,7 +183,7 @@ private:
     // The server's name of the device users see under the name; empty when unknown.
     std::string serverDeviceName(const std::string &name, unsigned int capability) const;
 
-    std::mutex m_queueMutex;
+    mutable std::mutex m_queueMutex;
     std::vector<Item> m_queue;
     std::function<void()> m_wake; // under m_queueMutex, as is whether it was called since poll()
     bool m_wakeAsked = false;

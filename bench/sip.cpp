@@ -3,6 +3,8 @@
 //   owner's 20 ms iterate timer; the counter "cpu_percent" is the share of one core (every
 //   thread of the process: our loop and the engine's own). Aim: under 0.5 %. BM_TimerFloor is
 //   the same loop without a core: what waking 50 times a second costs on this machine.
+//   BM_RegisteredIdleScheduled is the same core turned as the application turns it now, only
+//   when something is due ("turns_per_s").
 // - BM_InviteToConnected: from inviteAddress to StreamsRunning as the application sees it,
 //   with iterate() at the 20 ms period (so the figure includes up to one period of waiting):
 //   straight to sipp over UDP, and BM_InviteToConnectedTls through kamailio over TLS (its
@@ -10,10 +12,12 @@
 // - BM_CalleeInviteToAck: a caller's INVITE to the ACK of our answer, on the wire as sipp (the
 //   caller) saw it: our core answers in its incoming-call callback, as the application's
 //   auto-answer does, and is driven as the application drives it (the 20 ms iterate timer, and
-//   with /1 the engine's wake-ups too; /0 the timer alone). BM_CalleeInviteToAckFloor is the same
+//   with /1 the engine's wake-ups too; /0 the timer alone; /2 the application's scheduler, which
+//   turns the core only when something is due). BM_CalleeInviteToAckFloor is the same
 //   call from sipp to a sipp that answers at once: the floor of the figure.
 // - BM_TortureReader: the message reader (SipMessage::parse) over RFC 4475's torture set, in
 //   messages and bytes a second.
+#include "model/core/CoreIterationScheduler.h"
 #include "sdk/Factory.h"
 #include "sdk/CoreListener.h"
 #include "sdk/engine/libre/LibreEngineOptions.h"
@@ -89,6 +93,36 @@ void BM_RegisteredIdle(benchmark::State &state) {
     measureSeconds(state, [&] { fixture.turn(); });
 }
 BENCHMARK(BM_RegisteredIdle)->Iterations(10)->Unit(benchmark::kMillisecond);
+
+// The same registered core turned as the application turns it now (CoreIterationScheduler:
+// a turn when something is due), over ten seconds of an event loop that sleeps between them.
+void BM_RegisteredIdleScheduled(benchmark::State &state) {
+    RegisteredCore fixture;
+    if (!fixture.start()) {
+        state.SkipWithError(fixture.error.toStdString().c_str());
+        return;
+    }
+    CoreIterationScheduler scheduler(fixture.core);
+    scheduler.start();
+    double cpu = 0, wall = 0;
+    quint64 turns = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        const double before = processCpuSeconds();
+        const quint64 turnsBefore = scheduler.iterations();
+        QEventLoop loop;
+        QTimer::singleShot(1000, &loop, &QEventLoop::quit);
+        loop.exec();
+        turns += scheduler.iterations() - turnsBefore;
+        cpu += processCpuSeconds() - before;
+        wall += double(clock.nsecsElapsed()) / 1e9;
+    }
+    scheduler.stop();
+    state.counters["cpu_percent"] = wall > 0 ? 100.0 * cpu / wall : 0.0;
+    state.counters["turns_per_s"] = wall > 0 ? double(turns) / wall : 0.0;
+}
+BENCHMARK(BM_RegisteredIdleScheduled)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 // sipp's answer keeps the proxy's Record-Route, so that the ACK and BYE go through it too.
 QString answeringThroughProxy() {
@@ -207,7 +241,8 @@ void reportLatencies(benchmark::State &state, std::vector<double> latencies) {
 }
 
 void BM_CalleeInviteToAck(benchmark::State &state) {
-    const bool wakeUps = state.range(0) != 0;
+    const bool wakeUps = state.range(0) == 1;
+    const bool scheduled = state.range(0) == 2;
     QTemporaryDir folder;
     TestCertificates certificates;
     if (!folder.isValid() || !certificates.make(folder.path())) {
@@ -232,11 +267,17 @@ void BM_CalleeInviteToAck(benchmark::State &state) {
     }
     core->setMediaEncryption(MediaEncryption::None);
     core->setMediaEncryptionMandatory(false);
-    // As the application drives its core.
+    // As the application drove its core (the timer, with or without the wake-ups), or as it
+    // drives it now.
     QObject context;
     QTimer period;
-    QObject::connect(&period, &QTimer::timeout, &context, [&core] { core->iterate(); });
-    period.start(kPeriodMs);
+    CoreIterationScheduler scheduler(core);
+    if (scheduled) {
+        scheduler.start();
+    } else {
+        QObject::connect(&period, &QTimer::timeout, &context, [&core] { core->iterate(); });
+        period.start(kPeriodMs);
+    }
     if (wakeUps)
         core->setWakeUpHandler([&context, &core] {
             QMetaObject::invokeMethod(&context, [&core] { core->iterate(); }, Qt::QueuedConnection);
@@ -257,11 +298,12 @@ void BM_CalleeInviteToAck(benchmark::State &state) {
             loop.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     core->setWakeUpHandler(nullptr);
+    scheduler.stop();
     period.stop();
     core->stop();
     reportLatencies(state, std::move(latencies));
 }
-BENCHMARK(BM_CalleeInviteToAck)->Arg(0)->Arg(1)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CalleeInviteToAck)->Arg(0)->Arg(1)->Arg(2)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_CalleeInviteToAckFloor(benchmark::State &state) {
     QTemporaryDir folder;

@@ -505,6 +505,24 @@ void Account::tick(int64_t nowMs) {
     }
 }
 
+int64_t Account::nextTimerMs() const {
+    int64_t due = -1;
+    const auto consider = [&due](int64_t at) {
+        if (at >= 0)
+            due = due < 0 ? at : std::min(due, at);
+    };
+    consider(m_messageSummary.nextTimerMs());
+    consider(m_presenceSubscriptions.nextTimerMs());
+    const bool idle = !m_registration->inFlight();
+    if (m_contactMoved && m_state == RegistrationState::Ok && idle && !m_unregistering && !m_withdrawParams)
+        consider(0);
+    if (m_state == RegistrationState::Ok && idle)
+        consider(m_refreshAtMs);
+    if (m_state == RegistrationState::Failed && idle)
+        consider(m_retryAtMs);
+    return due;
+}
+
 void Account::unregister() {
     auto core = getCore();
     m_messageSummary.unsubscribe();

@@ -111,6 +111,8 @@ private:
     const AccountParams &wireParams() const { return m_withdrawParams ? *m_withdrawParams : *m_params; }
     void handleReachability(bool reachable);
     void tick(int64_t nowMs);
+    // When tick() next has something to do (core clock); -1 when nothing waits for time.
+    int64_t nextTimerMs() const;
     bool ownsCallId(const std::string &callId) const {
         return m_registration->owns(callId) || m_messageSummary.ownsCallId(callId) ||
                m_presenceSubscriptions.ownsCallId(callId) || m_pager.ownsCallId(callId);

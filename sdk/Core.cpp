@@ -76,8 +76,17 @@ std::shared_ptr<AccountManagerServices> Core::createAccountManagerServices() {
     return AccountManagerServices::create(selfAs<Core>());
 }
 
+void Core::setWakeUpHandler(std::function<void()> handler) {
+    m_wakeUp = handler;
+    m_engine->setWakeUp(std::move(handler));
+}
+
 void Core::post(std::function<void()> event) {
     m_queue.push_back(std::move(event));
+    // Queued by iterate()'s own callbacks, it is delivered in that same call; queued from
+    // outside, it must not wait for a timer the owner may not have armed.
+    if (!m_iterating && m_queue.size() == 1 && m_wakeUp)
+        m_wakeUp();
 }
 
 void Core::report(std::function<void(const std::shared_ptr<Core> &, CoreListener &)> fn) {
@@ -169,6 +178,7 @@ void Core::iterate() {
         if (std::vector<SoundDeviceSource::Device> devices; sound->pollSoundDevices(devices))
             m_media->cardManager().setSystemCards(soundCardsOf(devices, self), false);
     const int64_t now = nowMs();
+    m_lastIterationMs = now;
     for (const auto &account : std::list(m_accounts))
         account->tick(now);
     tickCalls(now);
@@ -183,6 +193,49 @@ void Core::iterate() {
         m_queue.pop_front();
         event();
     }
+}
+
+int64_t Core::msUntilNextIteration() const {
+    // Asked from a local event loop inside a callback: the turn under way delivers what waits,
+    // and a nested iterate() returns at once, so a turn at once would only spin.
+    if (m_iterating)
+        return kBusyPaceMs;
+    if (!m_queue.empty())
+        return 0;
+    const int64_t now = nowMs();
+    int64_t due = -1;
+    const auto consider = [&](int64_t at) {
+        if (at < 0)
+            return;
+        // Seen due by the last turn and left waiting: its condition hangs on something else
+        // (an answer in flight, a registration still running). Looked at again at the steady
+        // pace instead of at once, which would spin.
+        if (m_lastIterationMs >= 0 && at <= m_lastIterationMs)
+            at = m_lastIterationMs + kBusyPaceMs;
+        due = due < 0 ? at : std::min(due, at);
+    };
+    // Calls (their media, statistics and conferences), focus dialogs, players and tones are
+    // run on every turn.
+    const bool playing = std::any_of(m_players.begin(), m_players.end(), [](const std::weak_ptr<Player> &weak) {
+        const auto player = weak.lock();
+        return player && player->getState() == Player::State::Playing;
+    });
+    if (!m_calls.empty() || !m_focusDialogs.empty() || m_conference || !m_focusConferences.empty() || playing ||
+        m_localSound || m_playingDtmf)
+        consider(m_lastIterationMs >= 0 ? m_lastIterationMs + kBusyPaceMs : now);
+    for (const auto &account : m_accounts)
+        consider(account->nextTimerMs());
+    for (const auto &cancelled : m_cancelledInvites)
+        consider(cancelled.untilMs);
+    // What the engine has now it says through the wake-up handler; a "now" that outlives a
+    // turn is looked at again at the steady pace.
+    if (const int64_t engineWait = m_engine->msUntilDue(); engineWait > 0)
+        consider(now + engineWait);
+    else if (engineWait == 0)
+        consider(m_lastIterationMs >= 0 ? std::max(now, m_lastIterationMs + kBusyPaceMs) : now);
+    if (due < 0)
+        return -1;
+    return std::max<int64_t>(0, due - now);
 }
 
 void Core::handleEngineEvent(EngineEvent &event) {

@@ -81,12 +81,20 @@ public:
     // Polls the engine, runs the timers and delivers every queued event, in order, in the
     // calling thread. A nested call (from a local event loop inside a callback) returns at once.
     void iterate();
-    // The owner's way to hear that the network brought something iterate() should hand over
-    // now: called from the engine's own thread, at most once between two iterate() calls, and
-    // never after this returns with another handler or null. It must only schedule iterate()
-    // on the SDK thread (a queued call), never call the core. Without it the owner's periodic
+    // The owner's way to hear that iterate() has something to hand over now: the network
+    // brought an event (called from the engine's own thread, at most once between two
+    // iterate() calls), or work was queued on the SDK thread outside iterate(). Never called
+    // after this returns with another handler or null. It must only schedule iterate() on the
+    // SDK thread (a queued call), never call the core. Without it the owner's periodic
     // iterate() picks the events up on its next round.
-    void setWakeUpHandler(std::function<void()> handler) { m_engine->setWakeUp(std::move(handler)); }
+    void setWakeUpHandler(std::function<void()> handler);
+    // How long the owner may wait before the next iterate(): 0 when something waits already,
+    // the time to the earliest timer of the accounts, calls, dialogs and engine otherwise (the
+    // steady pace of kBusyPaceMs while a call, a conference, a player or a tone runs), -1 when
+    // nothing is due until an event wakes the owner. A timer the last iterate() saw due and
+    // left waiting (for an answer still in flight) is looked at again at that pace.
+    int64_t msUntilNextIteration() const;
+    static constexpr int64_t kBusyPaceMs = 20;
     GlobalState getGlobalState() const { return m_globalState; }
 
     void addListener(const std::shared_ptr<CoreListener> &listener);
@@ -563,6 +571,8 @@ private:
     std::list<std::shared_ptr<CoreListener>> m_listeners;
     std::deque<std::function<void()>> m_queue;
     bool m_iterating = false;
+    std::function<void()> m_wakeUp;
+    int64_t m_lastIterationMs = -1; // the time the timers were last run
     GlobalState m_globalState = GlobalState::Off;
 
     std::list<std::shared_ptr<Account>> m_accounts;

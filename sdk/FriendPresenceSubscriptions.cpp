@@ -8,6 +8,7 @@
 #include "sdk/engine/PresenceDocument.h"
 #include "sdk/engine/SipMessage.h"
 
+#include <algorithm>
 #include <array>
 
 namespace tavrel {
@@ -164,6 +165,14 @@ void FriendPresenceSubscriptions::report(const Presentity &presentity, const std
                 contact->receivePresence(model);
         });
     }
+}
+
+int64_t FriendPresenceSubscriptions::nextTimerMs() const {
+    int64_t due = -1;
+    for (const auto &[uri, presentity] : m_presentities)
+        if (const int64_t at = presentity.session->nextTimerMs(); at >= 0)
+            due = due < 0 ? at : std::min(due, at);
+    return due;
 }
 
 void FriendPresenceSubscriptions::tick(int64_t nowMs) {

@@ -52,6 +52,8 @@ public:
     void handleRequestFailed(const SipMessage &request);
     void handleRequest(const SipMessage &request, int64_t nowMs);
     void tick(int64_t nowMs);
+    // When tick() next has something to do; -1 when nothing waits for time.
+    int64_t nextTimerMs() const;
 
     // The presence model a document stands for: basic status, the activity (RFC 4480 names; an
     // unknown name is Unknown) and the notes, in one service.

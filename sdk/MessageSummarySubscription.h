@@ -35,6 +35,8 @@ public:
     void handleRequestFailed(const SipMessage &request);
     void handleRequest(const SipMessage &request, int64_t nowMs);
     void tick(int64_t nowMs);
+    // When tick() next has something to do; -1 when nothing waits for time.
+    int64_t nextTimerMs() const { return m_session ? m_session->nextTimerMs() : -1; }
 
 private:
     // The session's context for a request now; null when the account has no core or identity.

@@ -27,12 +27,16 @@ std::shared_ptr<SimulatedNetwork> TestControl::network(const std::shared_ptr<Cor
 
 void TestControl::useManualClock(const std::shared_ptr<Core> &core) {
     core->m_clock = Clock::manual(1000000);
+    core->m_lastIterationMs = -1; // a time of the clock before
     core->m_engine->setClock(core->m_clock);
     core->m_media->setClock(core->m_clock);
 }
 
 void TestControl::advanceClock(const std::shared_ptr<Core> &core, int64_t ms) {
     core->m_clock->advance(ms);
+    // Timers may be due now that an owner asleep until the steady time would not see.
+    if (core->m_wakeUp)
+        core->m_wakeUp();
 }
 
 void TestControl::forceSyncFailure(const std::shared_ptr<Config> &config, bool fail) {

@@ -8,6 +8,7 @@
 #include "model/auth/NativeSecureKeyStore.h"
 #include "model/directory/DirectorySecrets.h"
 #include "model/auth/OIDCModel.h"
+#include "model/core/CoreIterationScheduler.h"
 #include "model/dnd/DndCallRouter.h"
 #include "model/dnd/FavoriteSnapshot.h"
 #include "model/history/HistoryRetention.h"
@@ -45,7 +46,6 @@ std::shared_ptr<CoreModel> CoreModel::gCoreModel;
 namespace {
 
 const char kUserAgentVersion[] = "5.5.39-7-g8f6d951ac";
-constexpr int kIterateIntervalMs = 20;
 constexpr int kHistorySweepIntervalMs = 60000;
 
 // gCoreModel is written in the GUI thread (create) and the SDK thread (thread end) and read
@@ -109,11 +109,9 @@ CoreModel::CoreModel(PrivateTag, const QString &configPath, QThread *sdkThread)
 
 CoreModel::~CoreModel() {
     shutdownVoicemail();
-    if (m_iterateTimer)
-        m_iterateTimer->stop();
-    // The handler names the timer, which goes with this object.
-    if (m_core)
-        m_core->setWakeUpHandler(nullptr);
+    // Its wake-up handler names it: cleared before the core may outlive this object.
+    if (m_iterations)
+        m_iterations->stop();
     m_dndRouter.reset();
     if (m_core && m_core->getGlobalState() == tavrel::GlobalState::On)
         m_core->stop();
@@ -254,26 +252,13 @@ bool CoreModel::start() {
     }
     m_core->enableFriendListSubscription(false);
 
-    // 20. The core runs only while this timer fires; the timer is the context, so iterate()
-    // always runs in the SDK thread.
-    m_iterateTimer = new QTimer(this);
-    m_iterateTimer->setInterval(kIterateIntervalMs);
-    std::shared_ptr<tavrel::Core> core = m_core;
-    connect(m_iterateTimer, &QTimer::timeout, m_iterateTimer, [core] { core->iterate(); });
-    m_iterateTimer->start();
-    // What the network brings is handed over at once, not on the timer's next round: an
-    // auto-answered call's answer, the ACK of ours, a BYE's answer leave without waiting.
-    QTimer *context = m_iterateTimer;
-    std::weak_ptr<tavrel::Core> weakCore = m_core;
-    m_core->setWakeUpHandler([context, weakCore] {
-        QMetaObject::invokeMethod(
-            context,
-            [weakCore] {
-                if (const auto awake = weakCore.lock())
-                    awake->iterate();
-            },
-            Qt::QueuedConnection);
-    });
+    // 20. The core runs in the SDK thread when something is due: what the network brings at
+    // once (an auto-answered call's answer, the ACK of ours, a BYE's answer leave without
+    // waiting), its timers when they fall due, every turn while a call runs. An idle core
+    // lets the thread sleep.
+    delete m_iterations;
+    m_iterations = new CoreIterationScheduler(m_core, this);
+    m_iterations->start();
 
     // 21. Network watch; without a backend the SDK's own network handling stays in force, so
     // its absence is no fault for the user to mend.

@@ -28,6 +28,7 @@
 #include <memory>
 
 class AppIncomingCallNotifier;
+class CoreIterationScheduler;
 class HistoryRetention;
 class LoggerModel;
 class MagicSearchModel;
@@ -302,7 +303,7 @@ private:
     std::shared_ptr<tavrel::Core> m_core;
     std::shared_ptr<LoggerModel> m_logger;
     QString m_configPath;
-    QTimer *m_iterateTimer = nullptr;
+    CoreIterationScheduler *m_iterations = nullptr;
     SecureStorage m_secureStorage;
     NetworkReachabilityWatch *m_networkWatch = nullptr;
     bool m_initialized = false;

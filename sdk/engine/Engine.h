@@ -41,6 +41,10 @@ public:
     // on its next round. Null stops the calls; once this returns, no call of the old one runs.
     // Engines whose events are due only when polled call nothing.
     virtual void setWakeUp(std::function<void()> wake) {}
+    // How long until poll() has something by time alone (a delayed answer, a transaction's
+    // time-out, a check of its own): 0 when now, -1 when only news from outside (which wakes
+    // the owner) brings more.
+    virtual int64_t msUntilDue() const { return -1; }
     virtual bool isReachable() const = 0;
     // Host and port of the Contact the core advertises on the transport ("udp", "tcp" or
     // "tls").

@@ -3,6 +3,8 @@
 #include "sdk/Address.h"
 #include "sdk/TlsCertificateCheck.h"
 
+#include <algorithm>
+
 #include <openssl/evp.h>
 #include <openssl/x509.h>
 
@@ -52,13 +54,42 @@ bool SimulatedEngine::tlsRefused(const SipMessage &request) const {
 }
 
 SimulatedEngine::SimulatedEngine(std::shared_ptr<SimulatedNetwork> network)
-    : m_network(std::move(network)), m_lastReachable(m_network->isReachable()) {}
+    : m_network(std::move(network)), m_lastReachable(m_network->isReachable()) {
+    m_network->setNudge([this] { wakeOwner(); });
+}
+
+SimulatedEngine::~SimulatedEngine() {
+    // Tests keep the network after the core.
+    m_network->setNudge(nullptr);
+}
+
+void SimulatedEngine::wakeOwner() {
+    if (!m_wake || m_wakeAsked)
+        return;
+    m_wakeAsked = true;
+    m_wake();
+}
+
+int64_t SimulatedEngine::msUntilDue() const {
+    if (m_network->isReachable() != m_lastReachable)
+        return 0;
+    int64_t due = m_network->nextClientBoundMs();
+    const auto consider = [&due](int64_t at) { due = due < 0 ? at : std::min(due, at); };
+    for (const auto &pending : m_inbox)
+        consider(pending.dueMs);
+    for (const auto &out : m_outstanding)
+        consider(out.deadlineMs);
+    if (due < 0)
+        return -1;
+    return std::max<int64_t>(0, due - m_clock->nowMs());
+}
 
 void SimulatedEngine::sendRequest(const SipMessage &request) {
     logMessage(true, request);
     const int64_t now = m_clock->nowMs();
     if (!m_network->isReachable() || tlsRefused(request)) {
         m_inbox.push_back({now, RequestFailed{request, false}});
+        wakeOwner();
         return;
     }
     const auto answers = m_network->deliver(request, now);
@@ -74,6 +105,8 @@ void SimulatedEngine::sendRequest(const SipMessage &request) {
         m_inbox.push_back({now, MessageReceived{answer}});
         final = final || answer.statusCode() >= 200 || (invite && answer.statusCode() >= 100);
     }
+    if (!answers.empty())
+        wakeOwner();
     if (!final)
         m_outstanding.push_back({request, now + kTransactionTimeoutMs});
 }
@@ -97,6 +130,7 @@ bool SimulatedEngine::sendTelephoneEvent(const std::string &callId, char digit) 
 }
 
 void SimulatedEngine::poll(std::vector<EngineEvent> &events) {
+    m_wakeAsked = false;
     const int64_t now = m_clock->nowMs();
     const bool reachable = m_network->isReachable();
     if (reachable != m_lastReachable) {

@@ -17,6 +17,7 @@ namespace tavrel {
 class SimulatedEngine : public Engine {
 public:
     explicit SimulatedEngine(std::shared_ptr<SimulatedNetwork> network = std::make_shared<SimulatedNetwork>());
+    ~SimulatedEngine() override;
 
     std::shared_ptr<SimulatedNetwork> network() const { return m_network; }
 
@@ -24,6 +25,11 @@ public:
     void sendRequest(const SipMessage &request) override;
     void sendResponse(const SipMessage &response) override;
     void poll(std::vector<EngineEvent> &events) override;
+    // Called on the SDK thread, from inside the call that queued the first event since the
+    // last poll() (a request's answers, a party's message, a change of reachability), as the
+    // real engine calls it from its thread.
+    void setWakeUp(std::function<void()> wake) override { m_wake = std::move(wake); }
+    int64_t msUntilDue() const override;
     bool isReachable() const override { return m_network->isReachable(); }
     std::string contactHost(const std::string &) const override { return "192.0.2.10:5061"; }
     void sendDtmf(const std::string &callId, char digit, bool inBand) override;
@@ -36,6 +42,7 @@ public:
 
 private:
     bool tlsRefused(const SipMessage &request) const;
+    void wakeOwner();
 
     struct Pending {
         int64_t dueMs;
@@ -52,6 +59,8 @@ private:
     std::deque<Outstanding> m_outstanding;
     bool m_lastReachable = true;
     std::map<std::string, std::shared_ptr<VideoPattern>> m_videoSources;
+    std::function<void()> m_wake;
+    bool m_wakeAsked = false; // since the last poll()
 };
 
 } // namespace tavrel

@@ -5,6 +5,7 @@
 #include <QCryptographicHash>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cctype>
 #include <map>
 #include <sstream>
@@ -124,11 +125,30 @@ void SimulatedNetwork::deliverDtmf(const std::string &callId, char digit, bool i
         target->handleDtmf(callId, digit, inBand);
 }
 
+void SimulatedNetwork::setReachable(bool reachable) {
+    const bool changed = reachable != m_reachable;
+    m_reachable = reachable;
+    if (changed && m_nudge)
+        m_nudge();
+}
+
 void SimulatedNetwork::sendToClient(const std::shared_ptr<Endpoint> &from, ClientBound item) {
     const std::string callId = item.message ? item.message->callId() : item.callId;
     if (from && !callId.empty())
         m_dialogs[callId] = from;
     m_clientBound.push_back(std::move(item));
+    if (m_nudge)
+        m_nudge();
+}
+
+int64_t SimulatedNetwork::nextClientBoundMs() const {
+    // Held back while the network is down; its return is a nudge of its own.
+    if (!m_reachable)
+        return -1;
+    int64_t due = -1;
+    for (const auto &item : m_clientBound)
+        due = due < 0 ? item.dueMs : std::min(due, item.dueMs);
+    return due;
 }
 
 std::vector<SimulatedNetwork::ClientBound> SimulatedNetwork::takeClientBound(int64_t nowMs) {

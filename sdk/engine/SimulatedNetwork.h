@@ -4,6 +4,7 @@
 #include "sdk/engine/SipMessage.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -79,7 +80,10 @@ public:
     void setTlsServer(const std::string &host, int port, const TlsServer &server);
     const TlsServer *tlsServer(const std::string &host, int port) const;
 
-    void setReachable(bool reachable) { m_reachable = reachable; }
+    void setReachable(bool reachable);
+    // Called (on the SDK thread) when something is queued for the client or the reachability
+    // changes, so that the engine over this network wakes its owner. One engine per network.
+    void setNudge(std::function<void()> nudge) { m_nudge = std::move(nudge); }
     bool isReachable() const { return m_reachable; }
 
     void setDefaultScript(const RegistrarScript &script) { m_defaultScript = script; }
@@ -103,6 +107,8 @@ public:
     void sendToClient(const std::shared_ptr<Endpoint> &from, ClientBound item);
     // Takes what is due by now, in the order it was queued.
     std::vector<ClientBound> takeClientBound(int64_t nowMs);
+    // When the earliest of what is queued for the client is due; -1 when nothing is.
+    int64_t nextClientBoundMs() const;
 
     // Whether the request carries a digest answer (Authorization, or Proxy-Authorization for a
     // proxy) of the user for the realm and password over the nonce. Computed here, never with
@@ -125,6 +131,7 @@ private:
     std::string freshNonce();
 
     bool m_reachable = true;
+    std::function<void()> m_nudge;
     std::map<std::pair<std::string, int>, TlsServer> m_tlsServers; // (lower-case host, port)
     RegistrarScript m_defaultScript;
     std::map<std::string, RegistrarScript> m_scripts;

@@ -235,6 +235,13 @@ std::optional<std::string> SubscriptionSession::handleRequest(Engine &engine, co
     return request.body();
 }
 
+int64_t SubscriptionSession::nextTimerMs() const {
+    const int64_t refresh = m_pendingCSeq == 0 ? m_refreshAtMs : -1;
+    if (m_resubscribeAtMs < 0 || refresh < 0)
+        return std::max(m_resubscribeAtMs, refresh);
+    return std::min(m_resubscribeAtMs, refresh);
+}
+
 void SubscriptionSession::tick(const Context &context) {
     if (m_resubscribeAtMs >= 0 && context.nowMs >= m_resubscribeAtMs) {
         const std::string target = m_target;

@@ -67,6 +67,8 @@ public:
     virtual std::optional<std::string> handleRequest(Engine &engine, const SipMessage &request, int64_t nowMs);
     // Refreshes, and subscribes again after a termination, when due.
     virtual void tick(const Context &context);
+    // When tick() next has something to do; -1 when nothing waits for time.
+    int64_t nextTimerMs() const;
 
 private:
     void send(const Context &context, int expires);

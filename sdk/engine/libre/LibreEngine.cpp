@@ -454,6 +454,9 @@ bool LibreEngine::setUp(const Options &options) {
     // The devices are read once here, so that the core starts with them.
     m_userAgent = options.userAgent;
     m_sound = PulseDeviceMonitor::start(options.userAgent, 3000);
+    // A device plugged or unplugged reaches the core at once, not at its next turn.
+    if (m_sound)
+        m_sound->setChangeHandler([this] { wakeOwner(); });
     return true;
 }
 
@@ -505,6 +508,26 @@ void LibreEngine::queue(Item item) {
         // Under the queue lock, so that setWakeUp() never returns while the old one runs.
         m_wake();
     }
+}
+
+void LibreEngine::wakeOwner() {
+    std::lock_guard lock(m_queueMutex);
+    if (m_wake && !m_wakeAsked) {
+        m_wakeAsked = true;
+        m_wake();
+    }
+}
+
+int64_t LibreEngine::msUntilDue() const {
+    {
+        // Its wake-up may have been spent on a turn that could not poll (one asked from a local
+        // event loop inside a callback): what waits is due now, not at the next look.
+        std::lock_guard lock(m_queueMutex);
+        if (std::any_of(m_queue.begin(), m_queue.end(), [](const Item &item) { return std::holds_alternative<EngineEvent>(item); }))
+            return 0;
+    }
+    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(m_nextWatch - std::chrono::steady_clock::now());
+    return std::max<int64_t>(0, wait.count());
 }
 
 void LibreEngine::setWakeUp(std::function<void()> wake) {

@@ -50,6 +50,9 @@ public:
     void poll(std::vector<EngineEvent> &events) override;
     // Called on libre's thread (or the media's) for the first event after each poll().
     void setWakeUp(std::function<void()> wake) override;
+    // 0 while an event waits for poll(), else until the next look at the host's address (the
+    // only thing due by time alone).
+    int64_t msUntilDue() const override;
     // Whether the host has an address to send from: the bind address while it exists, else a
     // default source address. Looked at about once a second from poll().
     bool isReachable() const override { return m_reachable; }
@@ -94,6 +97,9 @@ private:
     bool setUp(const Options &options);
     void tearDown();
     void queue(Item item);
+    // Wakes the owner for something poll()'s caller picks up besides the queue (the sound
+    // devices), unless woken already since the last poll().
+    void wakeOwner();
     // Under the loop lock: forgets the transactions libre is done with.
     void sweep();
     ServerTransaction *serverTransaction(const SipMessage &message, const std::string &method);
@@ -177,7 +183,7 @@ private:
     // The server's name of the device users see under the name; empty when unknown.
     std::string serverDeviceName(const std::string &name, unsigned int capability) const;
 
-    std::mutex m_queueMutex;
+    mutable std::mutex m_queueMutex;
     std::vector<Item> m_queue;
     std::function<void()> m_wake; // under m_queueMutex, as is whether it was called since poll()
     bool m_wakeAsked = false;

@@ -160,6 +160,8 @@ void PulseDeviceMonitor::finishRefresh() {
         if (!m_haveList || !sameDevices(devices, m_devices)) {
             m_devices = std::move(devices);
             m_changed = true;
+            if (m_changeHandler)
+                m_changeHandler();
         }
         m_haveList = true;
         m_ready.notify_all();
@@ -167,6 +169,11 @@ void PulseDeviceMonitor::finishRefresh() {
     m_refreshing = false;
     if (m_again)
         refresh();
+}
+
+void PulseDeviceMonitor::setChangeHandler(std::function<void()> changed) {
+    std::lock_guard lock(m_mutex);
+    m_changeHandler = std::move(changed);
 }
 
 bool PulseDeviceMonitor::take(std::vector<SoundDeviceSource::Device> &devices) {

@@ -4,6 +4,7 @@
 #include "sdk/engine/SoundDeviceSource.h"
 
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -26,6 +27,9 @@ public:
 
     // The devices, when they changed since the last take (the first take always gives them).
     bool take(std::vector<SoundDeviceSource::Device> &devices);
+    // Called on libpulse's thread when the devices change, so that their reader looks at once
+    // instead of polling; never after this returns with another handler or null.
+    void setChangeHandler(std::function<void()> changed);
 
 private:
     PulseDeviceMonitor() = default;
@@ -49,6 +53,7 @@ private:
     bool m_failed = false;
     bool m_haveList = false;
     bool m_changed = false;
+    std::function<void()> m_changeHandler;
     std::vector<SoundDeviceSource::Device> m_devices;
 };
 

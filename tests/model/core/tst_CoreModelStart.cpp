@@ -109,6 +109,21 @@ private slots:
         inSdk([&] { QVERIFY(m_ownModel.lock()->startFailureMessage().isEmpty()); });
     }
 
+    // A signed-in profile's line registers at each start of the owner, a second one over the
+    // same profile included: the new core is turned from its start on, with no tick to lean on.
+    void lineRegistersAgainAfterRestart() {
+        QVERIFY(writeTavrelrc("[proxy_0]\nreg_identity=sip:alice@example.com\n"
+                              "reg_proxy=sip:example.com;transport=tls\nreg_sendregister=1\n[ui]\nrc_version=10\n"));
+        for (int start = 1; start <= 2; ++start) {
+            QVERIFY(startInOwnThread());
+            QTRY_COMPARE(defaultAccountState(), tavrel::RegistrationState::Ok);
+            if (start == 1) {
+                QVERIFY(stopOwnThread());
+                m_core.reset();
+            }
+        }
+    }
+
     // Voicemail: built over the profile's "voicemail" folder, its per-call state reaches the
     // owner's signal, and the end of the SDK thread shuts it down before the core stops.
     void voicemailServiceLifecycle() {

@@ -55,6 +55,19 @@ void ChatMessage::setState(State state) {
     m_stateTime = std::time(nullptr);
     save();
     notify([state](const std::shared_ptr<ChatMessage> &message, ChatMessageListener &l) { l.onMsgStateChanged(message, state); });
+    if (state == State::Delivered || state == State::DeliveredToUser || state == State::Displayed)
+        applyEdit();
+}
+
+void ChatMessage::applyEdit() {
+    const auto target = m_editTarget.lock();
+    m_editTarget.reset();
+    if (!target || target->m_retracted)
+        return;
+    target->m_text = m_text;
+    target->m_edited = true;
+    target->save();
+    target->notify([](const std::shared_ptr<ChatMessage> &m, ChatMessageListener &l) { l.onContentEdited(m); });
 }
 
 void ChatMessage::addFileContent(const std::shared_ptr<Content> &content) {
@@ -73,10 +86,12 @@ void ChatMessage::send() {
     }
     m_time = std::time(nullptr);
     auto self = selfAs<ChatMessage>();
-    // An edit names the message it replaces: that one takes the new text, no new message is shown.
+    // An edit names the message it replaces: no new message is shown, and that one takes the new
+    // text once the peer has the edit (a refused edit leaves it as it was).
     std::shared_ptr<ChatMessage> replaced = room->findMessage(m_replaces);
     if (replaced && !(replaced->m_outgoing && replaced->isEditable()))
         replaced.reset();
+    m_editTarget = replaced;
     if (!replaced) {
         std::shared_ptr<EventLog> event(new EventLog);
         event->m_type = EventLog::Type::ConferenceChatMessage;
@@ -112,13 +127,8 @@ void ChatMessage::send() {
                 message->setState(State::FileTransferError);
         });
     }
-    if (replaced) {
-        replaced->m_text = m_text;
-        replaced->m_edited = true;
-        replaced->save();
-        replaced->notify([](const std::shared_ptr<ChatMessage> &m, ChatMessageListener &l) { l.onContentEdited(m); });
+    if (replaced)
         return;
-    }
     save();
     if (const auto event = m_event.lock()) {
         std::shared_ptr<const EventLog> shown = event;

@@ -61,7 +61,9 @@ public:
     // room's peer (InProgress, then Delivered on a 2xx, DeliveredToUser and Displayed as the
     // peer's notifications arrive, NotDelivered on a refusal or a failure notification). A
     // message already sent, an incoming one, or one whose room has no account stays as it is
-    // or becomes NotDelivered; nothing is sent twice.
+    // or becomes NotDelivered; nothing is sent twice. An edit of a message of the room is not
+    // shown as a message: the edited one takes the new text (onContentEdited) once the edit is
+    // delivered, and keeps its own when the edit is not.
     void send();
     std::shared_ptr<ChatRoom> getChatRoom() const { return m_room.lock(); }
     // The history event of the message; null before it is in a room's history.
@@ -117,6 +119,8 @@ private:
     void save();
     // The MESSAGE of a message whose files are on the server (or that has none).
     void sendToPeer();
+    // An edit the peer has: the edited message takes its text, once.
+    void applyEdit();
 
     State m_state = State::Idle;
     std::string m_messageId;
@@ -132,6 +136,8 @@ private:
     std::string m_replyTo;
     // The message an edit replaces (sent as a new message that names it).
     std::string m_replaces;
+    // The message an edit in flight changes when it is delivered.
+    std::weak_ptr<ChatMessage> m_editTarget;
     bool m_forward = false;
     bool m_edited = false;
     bool m_retracted = false;

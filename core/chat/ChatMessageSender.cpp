@@ -138,6 +138,27 @@ std::function<void(const std::shared_ptr<tavrel::ChatMessage> &)> textAndFiles(c
     };
 }
 
+bool notDelivered(TavrelEnums::ChatMessageState state) {
+    return state == TavrelEnums::ChatMessageState::StateNotDelivered || state == TavrelEnums::ChatMessageState::StateFileTransferError;
+}
+
+// GUI thread: the edit goes with the edited message's core; one the network refused is said in
+// the error popup (the message keeps its text, the body its edit for another try).
+void followEdit(const QSharedPointer<ChatMessageCore> &edited, const QSharedPointer<ChatMessageCore> &edit) {
+    const auto tell = []() {
+        showError(utilsText(Replace.failedId, Replace.failed).arg(utilsText("chat_message_edit_not_delivered", "the edit was not delivered")));
+    };
+    if (notDelivered(edit->getMessageState()))
+        tell();
+    else
+        QObject::connect(edit.get(), &ChatMessageCore::messageStateChanged, edit.get(), [raw = edit.get(), tell]() {
+            if (notDelivered(raw->getMessageState()))
+                tell();
+        });
+    if (edited)
+        edited->setLastEdit(edit);
+}
+
 } // namespace
 
 void ChatMessageSender::sendReplyMessage(QObject *message, QObject *chat, const QString &text, const QVariantList &files) {
@@ -170,8 +191,16 @@ void ChatMessageSender::sendReplaceMessage(QObject *message, QObject *chat, cons
     if (!bothPresent(Replace, bool(chatModel), bool(messageModel)))
         return;
     const auto edited = messageModel->getMonitor();
-    postToSdk([chatModel, edited, fill = textAndFiles(text, contentModelsOf(files))]() {
-        sendInSdk(Replace, [&]() { return chatModel->createReplacesMessage(edited); }, fill, nullptr);
+    // The edited message's core learns of the edit, whose state tells the body how the send went.
+    const QSharedPointer<ChatMessageCore> editedCore = qobject_cast<ChatMessageGui *>(message)->getSharedCore();
+    postToSdk([chatModel, edited, editedCore, fill = textAndFiles(text, contentModelsOf(files))]() {
+        sendInSdk(
+            Replace, [&]() { return chatModel->createReplacesMessage(edited); }, fill,
+            [editedCore](const std::shared_ptr<tavrel::ChatMessage> &sent) {
+                const auto edit = ChatMessageCore::create(sent);
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(), [editedCore, edit]() { followEdit(editedCore, edit); }, Qt::QueuedConnection);
+            });
     });
 }
 

@@ -22,6 +22,8 @@ public:
     // not a content handle is skipped. A sent reply is inserted in the conversation's history
     // (its eventsInserted, once, with that one event).
     static void sendReplyMessage(QObject *message, QObject *chat, const QString &text, const QVariantList &files);
+    // An edit is a message of its own that the edited message's core gets as its lastEdit; the
+    // edited message takes the text once the edit is delivered, and a refused one is an error popup.
     static void sendReplaceMessage(QObject *message, QObject *chat, const QString &text, const QVariantList &files);
     // The message alone: a forward carries no text or file of its own.
     static void forwardMessageTo(QObject *message, QObject *chat);

@@ -1,4 +1,6 @@
+#include "sdk/AccountParams.h"
 #include "sdk/ChatMessage.h"
+#include "sdk/ChatMessageListener.h"
 #include "sdk/ChatRoom.h"
 #include "sdk/Factory.h"
 #include "sdk/TestControl.h"
@@ -67,6 +69,8 @@ private slots:
     void sendOutcome_data();
     void sendOutcome();
     void sentOnlyOnce();
+    void ourEditOnceDelivered_data();
+    void ourEditOnceDelivered();
     void unansweredWhenTheAccountGoes_data();
     void unansweredWhenTheAccountGoes();
     void receiveIntoRoom();
@@ -148,6 +152,66 @@ void TestPagerMessages::sentOnlyOnce() {
     auto orphan = loose->createMessageFromUtf8("lost");
     orphan->send();
     QCOMPARE(orphan->getState(), ChatMessage::State::NotDelivered);
+}
+
+void TestPagerMessages::ourEditOnceDelivered_data() {
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("networkDown");
+    QTest::addColumn<bool>("applied");
+    QTest::newRow("taken") << 200 << false << true;
+    QTest::newRow("refused") << 480 << false << false;
+    QTest::newRow("network down") << 200 << true << false;
+}
+
+// An edit of one of our messages goes as a MESSAGE of its own naming the message it replaces;
+// the message takes the new text only once the peer has the edit, and keeps its own otherwise.
+void TestPagerMessages::ourEditOnceDelivered() {
+    QFETCH(int, answer);
+    QFETCH(bool, networkDown);
+    QFETCH(bool, applied);
+    struct EditWatch : ChatMessageListener {
+        void onContentEdited(const std::shared_ptr<ChatMessage> &) override { ++edits; }
+        int edits = 0;
+    };
+    Bench bench;
+    auto params = bench.account->getParams()->clone();
+    params->enableCpimInBasicChatRoom(true);
+    bench.account->setParams(params);
+    auto bob = TestControl::party(bench.core, "bob");
+    auto room = bench.roomWith("sip:bob@sip.example.org");
+    auto original = room->createMessageFromUtf8("see you at 9");
+    original->send();
+    bench.settle();
+    QCOMPARE(original->getState(), ChatMessage::State::Delivered);
+    const auto watch = std::make_shared<EditWatch>();
+    original->addListener(watch);
+
+    SimulatedCallParty::Script script;
+    script.messageAnswer = answer;
+    bob->setScript(script);
+    if (networkDown)
+        TestControl::setNetworkReachable(bench.core, false);
+    auto edit = room->createReplacesMessage(original);
+    edit->addUtf8TextContent("see you at 10");
+    edit->send();
+    // Nothing changes before the answer.
+    QCOMPARE(original->getUtf8Text(), std::string("see you at 9"));
+    bench.settle();
+    QCOMPARE(edit->getState(), applied ? ChatMessage::State::Delivered : ChatMessage::State::NotDelivered);
+    QCOMPARE(original->getUtf8Text(), std::string(applied ? "see you at 10" : "see you at 9"));
+    QCOMPARE(original->isEdited(), applied);
+    QCOMPARE(watch->edits, applied ? 1 : 0);
+    // The edit is no message of the history.
+    QCOMPARE(room->getHistorySize(), 1);
+    QCOMPARE(original->getState(), ChatMessage::State::Delivered);
+
+    std::vector<std::string> edits;
+    for (const auto &request : bob->requests())
+        if (request.method() == "MESSAGE" && request.body().find("see you at 10") != std::string::npos)
+            edits.push_back(request.body());
+    QCOMPARE(int(edits.size()), networkDown ? 0 : 1);
+    if (!edits.empty())
+        QVERIFY2(edits.front().find("Replaces: " + original->getMessageId() + "\r\n") != std::string::npos, edits.front().c_str());
 }
 
 void TestPagerMessages::unansweredWhenTheAccountGoes_data() {

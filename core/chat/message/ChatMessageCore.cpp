@@ -391,3 +391,10 @@ void ChatMessageCore::setEdited() {
     m_isEdited = true;
     emit edited();
 }
+
+void ChatMessageCore::setLastEdit(const QSharedPointer<ChatMessageCore> &edit) {
+    if (m_lastEdit == edit)
+        return;
+    m_lastEdit = edit;
+    emit lastEditChanged();
+}

@@ -71,6 +71,9 @@ class ChatMessageCore : public QObject, public AbstractObject {
     Q_PROPERTY(bool isRetracted READ isRetracted NOTIFY isRetractedChanged)
     Q_PROPERTY(bool isEditable MEMBER m_isEditable CONSTANT)
     Q_PROPERTY(bool isEdited READ isEdited NOTIFY edited)
+    // The latest edit of this message sent from here, a message of its own whose state follows
+    // its send; null before one. The message itself changes only once an edit is delivered.
+    Q_PROPERTY(ChatMessageCore *lastEdit READ getLastEdit NOTIFY lastEditChanged)
 
 public:
     // SDK thread; never null. Wired to its model and moved to the application's thread.
@@ -113,6 +116,7 @@ public:
     TavrelEnums::ChatMessageState getMessageState() const { return m_messageState; }
     QList<ImdnStatus> getImdnStatusList() const { return m_imdnStatusList; }
     std::shared_ptr<ChatMessageModel> getModel() const { return m_model; }
+    ChatMessageCore *getLastEdit() const { return m_lastEdit.data(); }
 
     // --- Reaction and delivery summaries (computed from the members, GUI thread).
     // "<body> <count>" per emoji, after the "<Reactions> <total>" head.
@@ -138,6 +142,8 @@ public:
     void setReactions(const QList<Reaction> &reactions);
     void setRetracted();
     void setEdited();
+    // Kept while this object lives or until the next edit.
+    void setLastEdit(const QSharedPointer<ChatMessageCore> &edit);
 
     // A new handle over the last voice-recording content; its core is null when there is none.
     Q_INVOKABLE ChatMessageContentGui *getVoiceRecordingContent() const;
@@ -155,6 +161,7 @@ signals:
     void ephemeralDurationChanged(int duration);
     void isRetractedChanged();
     void edited();
+    void lastEditChanged();
     void lDelete();
     void deleted();
     void lRetract();
@@ -212,5 +219,6 @@ private:
     QList<QSharedPointer<ChatMessageContentCore>> m_contents;
     QSharedPointer<ChatMessageContentCore> m_voiceRecordingContent;
     std::shared_ptr<ChatMessageModel> m_model;
+    QSharedPointer<ChatMessageCore> m_lastEdit;
     QSharedPointer<SafeConnection<ChatMessageCore, ChatMessageModel>> m_connection;
 };

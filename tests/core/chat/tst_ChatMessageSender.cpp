@@ -192,6 +192,48 @@ private slots:
         QVERIFY(m_window.popups.isEmpty());
     }
 
+    // An edit of our own message is a message of its own, given to the edited message's core:
+    // the message takes the text once the edit is delivered; a refused edit is said in a popup
+    // and leaves the message as it was.
+    void ownEditFollowsItsSend() {
+        const auto bob = inSdk([&] { return TestControl::party(m_core, "bob"); });
+        QVERIFY(bob);
+        const auto own = inSdk([&] {
+            auto message = m_room->createMessageFromUtf8("at 9");
+            message->send();
+            return message;
+        });
+        QTRY_VERIFY(inSdk([&] { return own->getState() == tavrel::ChatMessage::State::Delivered; }));
+        const auto ownCore = inSdk([&] { return ChatMessageCore::create(own); });
+        ChatGui chat(m_chat);
+        ChatMessageGui message(ownCore);
+        QSignalSpy edited(ownCore.data(), &ChatMessageCore::edited);
+        Utils::sendReplaceMessage(&message, &chat, u"at 10"_s, {});
+        QTRY_VERIFY(ownCore->getLastEdit());
+        QTRY_COMPARE(int(ownCore->getLastEdit()->getMessageState()), int(TavrelEnums::ChatMessageState::StateDelivered));
+        QTRY_COMPARE(edited.count(), 1);
+        QCOMPARE(inSdk([&] { return own->getUtf8Text(); }), std::string("at 10"));
+        QVERIFY(m_window.popups.isEmpty());
+
+        inSdk([&] { TestControl::setNetworkReachable(m_core, false); });
+        const ChatMessageCore *first = ownCore->getLastEdit();
+        Utils::sendReplaceMessage(&message, &chat, u"at 11"_s, {});
+        QTRY_VERIFY(ownCore->getLastEdit() && ownCore->getLastEdit() != first);
+        QTRY_COMPARE(int(ownCore->getLastEdit()->getMessageState()), int(TavrelEnums::ChatMessageState::StateNotDelivered));
+        QTRY_COMPARE(m_window.popups, (QStringList{u"Error|Could not send edited message : the edit was not delivered|error"_s}));
+        inSdk([&] { TestControl::setNetworkReachable(m_core, true); });
+        waitSdkIdle();
+        QCoreApplication::processEvents();
+        QCOMPARE(edited.count(), 1);
+        QCOMPARE(inSdk([&] { return own->getUtf8Text(); }), std::string("at 10"));
+        int edits = 0;
+        inSdk([&] {
+            for (const auto &request : bob->requests())
+                edits += request.method() == "MESSAGE" && request.body().find("at 1") != std::string::npos;
+        });
+        QCOMPARE(edits, 1);
+    }
+
     // Before the core has started there is no look-up at all; without a recorder the value
     // stays empty, with no popup.
     void voiceMessageLookUp() {

@@ -1,6 +1,7 @@
 // Chat on the real engine through kamailio over TLS, sipp as the independent peer playing
 // RFC 5438's example bodies: our texts arrive as CPIM asking for notifications and the peer's
-// notifications move their state; the peer's message asking for them gets "delivered" at once
+// notifications move their state; our edit changes our message only once the peer took it;
+// the peer's message asking for them gets "delivered" at once
 // and "displayed" only once read; a peer refusing CPIM (415) gets plain text; chat off refuses.
 // baresip, a plain-text party of its own, exchanges texts with us both ways.
 #include "sdk/Account.h"
@@ -121,6 +122,8 @@ private slots:
     void cleanup();
     void ourCpimFollowsTheRfcNotifications();
     void theRfcMessageIsNotifiedOnReceiptAndOnRead();
+    void ourEditOnceTaken_data();
+    void ourEditOnceTaken();
     void plainTextAfter415();
     void chatOffRefuses();
     void plainTextWithBaresip_data();
@@ -257,6 +260,53 @@ void TestLibreChat::theRfcMessageIsNotifiedOnReceiptAndOnRead() {
     QVERIFY2(watcher.finishedWithSuccess(), qPrintable(watcher.output() + watcher.messages()));
     QCOMPARE(watcher.messages().count(u"<delivered/>"_s), 1);
     QCOMPARE(watcher.messages().count(u"<displayed/>"_s), 1);
+}
+
+void TestLibreChat::ourEditOnceTaken_data() {
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<bool>("applied");
+    QTest::newRow("taken") << u"200 OK"_s << true;
+    QTest::newRow("refused") << u"480 Temporarily Unavailable"_s << false;
+}
+
+// The edit is a MESSAGE of its own that names the message it replaces; our message shows the
+// new text only once the peer has answered the edit with a 2xx.
+void TestLibreChat::ourEditOnceTaken() {
+    QFETCH(QString, status);
+    QFETCH(bool, applied);
+    // Each MESSAGE is a transaction of its own (two sipp calls): the first, our message, is
+    // taken; the one that names a message it replaces gets the row's answer.
+    SippPeer bob;
+    QVERIFY2(bob.start(folder(u"bob"_s), scenario(u"edit-recipient"_s, uR"(  <recv request="MESSAGE">
+    <action>
+      <ereg regexp="tvr.Replaces: [0-9a-f]+" search_in="body" check_it="false" assign_to="replaces"/>
+    </action>
+  </recv>
+  <nop test="replaces" next="edit"/>
+)"_s + answer(u"200 OK"_s) + uR"(  <nop next="end"/>
+  <label id="edit"/>
+)"_s + answer(status) + u"  <label id=\"end\"/>\n"_s),
+                       {}, {u"-m"_s, u"2"_s}),
+             qPrintable(bob.error()));
+    auto room = roomWith(bob.port());
+    QVERIFY(room);
+    auto original = room->createMessageFromUtf8("see you at 9");
+    original->send();
+    QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), original->getState() == ChatMessage::State::Delivered), 30000);
+    auto edit = room->createReplacesMessage(original);
+    edit->addUtf8TextContent("see you at 10");
+    edit->send();
+    QTRY_VERIFY_WITH_TIMEOUT((m_core->iterate(), edit->getState() != ChatMessage::State::InProgress), 30000);
+    QCOMPARE(edit->getState(), applied ? ChatMessage::State::Delivered : ChatMessage::State::NotDelivered);
+    QCOMPARE(original->getUtf8Text(), std::string(applied ? "see you at 10" : "see you at 9"));
+    QCOMPARE(original->isEdited(), applied);
+    QCOMPARE(room->getHistorySize(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!bob.isRunning(), 30000);
+    QVERIFY2(bob.finishedWithSuccess(), qPrintable(bob.output() + bob.messages()));
+    const QString messages = bob.messages();
+    QVERIFY2(messages.contains(u"tvr.Replaces: "_s + QString::fromStdString(original->getMessageId())), qPrintable(messages));
+    QVERIFY2(messages.indexOf(u"see you at 10"_s) > messages.indexOf(u"tvr.Replaces: "_s), qPrintable(messages));
+    QCOMPARE(messages.count(u"see you at 10"_s), 1);
 }
 
 // A peer that takes no CPIM refuses it with 415: the text comes again as text/plain, once.

@@ -12,7 +12,7 @@ import "qrc:/qt/qml/Tavrel/view/Style/buttonStyle.js" as ButtonStyle
 // reply or edit banner, and the composer below a split handle. It turns the history's requests
 // into the view's modes and side panels, keeps the draft with the conversation, and sends.
 // A reply or an edit stays in progress (text, mode, target, files) until the conversation
-// reports it sent, so a failed one can be sent again; the files wait in a tray of their own
+// reports it delivered, so a failed one can be sent again; the files wait in a tray of their own
 // conversation.
 Control.SplitView {
     id: root
@@ -31,8 +31,10 @@ Control.SplitView {
     readonly property bool composing: (view.replyingToMessage || view.editingMessage) && !!composeTarget
     // The send of a reply or an edit that has not been reported yet: what to put back meanwhile.
     property var pendingSend: null
-    // The message of the reply in progress, once the history shows it.
+    // The message of the reply in progress, once the history shows it; the edit in progress,
+    // once the edited message has it (an edit is a message of its own, never in the history).
     property var sentReply: null
+    property var sentEdit: null
     // One tray per conversation, by its identifier; made when first needed.
     property var trays: ({})
     property var contents: trayFor(chat)
@@ -87,6 +89,7 @@ Control.SplitView {
         if (view.replyingToMessage || view.editingMessage) {
             const replying = view.replyingToMessage
             sentReply = null
+            sentEdit = null
             pendingSend = { "replying": replying, "text": text, "tray": tray, "target": composeTarget }
             if (replying)
                 UtilsCpp.sendReplyMessage(composeTarget, chat, text, files)
@@ -112,15 +115,17 @@ Control.SplitView {
         if (pendingSend && messageSender.text === "")
             messageSender.text = pendingSend.text
     }
-    function followSentReply(): void {
-        const state = sentReply ? sentReply.messageState : -1
+    // The reply's or the edit's message: delivered ends the mode; refused keeps the text, the
+    // mode and the files for another try.
+    function followSent(sent: var): void {
+        const state = sent ? sent.messageState : -1
         if (state === TavrelEnums.ChatMessageState.StateDelivered || state === TavrelEnums.ChatMessageState.StateDeliveredToUser
                 || state === TavrelEnums.ChatMessageState.StateDisplayed) {
             pendingDone()
         } else if (state === TavrelEnums.ChatMessageState.StateNotDelivered
                    || state === TavrelEnums.ChatMessageState.StateFileTransferError) {
-            // Refused: the text, the mode and the files stay for another try.
             sentReply = null
+            sentEdit = null
         }
     }
     // The reply or edit in progress reached the conversation: the mode ends, the field and the
@@ -131,6 +136,7 @@ Control.SplitView {
             return
         pendingSend = null
         sentReply = null
+        sentEdit = null
         if (sent.tray)
             sent.tray.clear()
         if (messageSender.text === sent.text)
@@ -153,8 +159,10 @@ Control.SplitView {
             messageSender.textAreaHeightSetByUser = true
     }
     onPendingSendChanged: {
-        if (!pendingSend)
+        if (!pendingSend) {
             sentReply = null
+            sentEdit = null
+        }
     }
     onChatChanged: {
         composeTarget = null
@@ -179,20 +187,33 @@ Control.SplitView {
         function onEventInsertedByUser(index) {
             if (root.pendingSend && root.pendingSend.replying && !root.sentReply) {
                 root.sentReply = chatMessagesListView.messageCoreAt(index)
-                root.followSentReply()
+                root.followSent(root.sentReply)
             }
         }
     }
     Connections {
         target: root.sentReply
         function onMessageStateChanged() {
-            root.followSentReply()
+            root.followSent(root.sentReply)
+        }
+    }
+    // An edit succeeds when it is delivered, which is also when the edited message takes its text.
+    Connections {
+        target: root.pendingSend && !root.pendingSend.replying && root.pendingSend.target ? root.pendingSend.target.core : null
+        function onLastEditChanged() {
+            if (!root.pendingSend || root.sentEdit)
+                return
+            root.sentEdit = root.pendingSend.target.core.lastEdit
+            root.followSent(root.sentEdit)
+        }
+        function onEdited() {
+            root.pendingDone()
         }
     }
     Connections {
-        target: root.pendingSend && !root.pendingSend.replying && root.pendingSend.target ? root.pendingSend.target.core : null
-        function onEdited() {
-            root.pendingDone()
+        target: root.sentEdit
+        function onMessageStateChanged() {
+            root.followSent(root.sentEdit)
         }
     }
     Component {

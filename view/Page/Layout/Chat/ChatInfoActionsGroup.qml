@@ -4,7 +4,9 @@ import Tavrel
 import "qrc:/qt/qml/Tavrel/view/Control/Tool/Helper/utils.js" as Utils
 
 // A titled group of action rows in a conversation's details. The user passes the rows as plain
-// records {icon, visible, text, color, showRightArrow, action}; a new array rebuilds them all.
+// records {icon, visible, text, color, showRightArrow, action}. The rows are made per position:
+// a new array of as many records (its binding runs again whenever a text or a state it reads
+// changes) updates them in place, so a row under the pointer is never made again.
 ColumnLayout {
     id: root
 
@@ -39,15 +41,15 @@ ColumnLayout {
             spacing: 0
 
             Repeater {
-                model: root.entries
+                model: root.entries.length
 
                 // The row and the line under it: the line belongs to the position in the array,
                 // so a hidden row still leaves it.
                 delegate: ColumnLayout {
                     id: entryBlock
 
-                    required property var modelData
                     required property int index
+                    readonly property var modelData: root.entries[index] ?? ({})
 
                     Layout.fillWidth: true
                     spacing: 0
@@ -136,8 +138,11 @@ ColumnLayout {
                     objectName: "actionsGroupSeparator"
                     // After every entry but the last of the array, shown or not.
                     visible: entryBlock.index < root.entries.length - 1
+                    // Margins, not a width taken from the block: the block's implicit width is
+                    // its children's, so a width of its own would feed back into its layout.
+                    Layout.fillWidth: true
                     Layout.leftMargin: Utils.getSizeWithScreenRatio(17)
-                    Layout.preferredWidth: entryBlock.width - Utils.getSizeWithScreenRatio(30)
+                    Layout.rightMargin: Utils.getSizeWithScreenRatio(13)
                     Layout.preferredHeight: 1
                     color: DefaultStyle.main2_200
                 }

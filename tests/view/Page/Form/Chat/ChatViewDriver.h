@@ -45,6 +45,7 @@
 #include <QSslConfiguration>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 using Decision = PreDialGate::Decision;
@@ -137,14 +138,44 @@ protected:
         QAccessibleInterface *access = QAccessible::queryAccessibleInterface(item);
         return access ? access->text(QAccessible::Name) : QString();
     }
+    // Whether a stack view holding the item is between two pages: it lets no press through then.
+    static bool inTransition(QQuickItem *item) {
+        for (QQuickItem *up = item; up; up = up->parentItem())
+            if (up->inherits("QQuickStackView") && up->property("busy").toBool())
+                return true;
+        return false;
+    }
+    // Presses the item the finder gives once the same one has stood still, shown and enabled, in
+    // the same place for three looks: a layout that settles or a list that makes its rows again
+    // may move or replace the first one found.
+    void clickWhenStill(const std::function<QQuickItem *()> &find, const QString &name) {
+        QPointer<QQuickItem> last;
+        QRectF lastRect;
+        int still = 0;
+        QString state = u"not found"_s;
+        const auto standsStill = [&] {
+            QQuickItem *found = find();
+            if (!found || !found->isVisible() || !found->isEnabled() || inTransition(found)) {
+                state = !found ? u"not found"_s
+                        : !found->isVisible() ? u"hidden"_s
+                        : !found->isEnabled() ? u"disabled"_s : u"in a stack view's transition"_s;
+                still = 0;
+                return false;
+            }
+            const QRectF rect = found->mapRectToScene(QRectF(0, 0, found->width(), found->height()));
+            still = found == last && rect == lastRect ? still + 1 : 0;
+            state = u"moving"_s;
+            last = found;
+            lastRect = rect;
+            return still >= 2;
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(standsStill(), qPrintable(name + u" to stand still, shown and enabled: "_s + state), kWait);
+        QTest::mouseClick(last->window(), Qt::LeftButton, {}, lastRect.center().toPoint());
+    }
     void click(QQuickItem *target) {
         QVERIFY(target);
-        QPointer<QQuickItem> guarded(target);
-        QTRY_VERIFY(guarded && guarded->isVisible() && guarded->isEnabled());
-        QTest::qWait(50); // the layout settles
-        QVERIFY(guarded);
-        const QPoint centre = guarded->mapToScene(QPointF(guarded->width() / 2, guarded->height() / 2)).toPoint();
-        QTest::mouseClick(guarded->window(), Qt::LeftButton, {}, centre);
+        const QPointer<QQuickItem> guarded(target);
+        clickWhenStill([guarded] { return guarded.data(); }, target->objectName());
     }
     void doubleClick(QQuickItem *target) {
         QVERIFY(target);
@@ -153,10 +184,8 @@ protected:
         QTest::mouseClick(target->window(), Qt::LeftButton, {}, centre);
         QTest::mouseClick(target->window(), Qt::LeftButton, {}, centre, 30);
     }
-    void clickIn(const QString &name, bool inCall = false) {
-        QTRY_VERIFY2(in(name, inCall), qPrintable(name));
-        click(in(name, inCall));
-    }
+    // The view's item of that name, looked up again at every look.
+    void clickIn(const QString &name, bool inCall = false) { clickWhenStill([this, name, inCall] { return in(name, inCall); }, name); }
     // Types into the composer and presses Enter (with the modifiers) at the end.
     void type(const QString &text, bool inCall = false) {
         QTRY_VERIFY(field(inCall) && field(inCall)->isVisible());

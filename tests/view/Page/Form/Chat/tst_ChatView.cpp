@@ -68,7 +68,7 @@ private slots:
         render(u"one-to-one-narrow"_s);
         mainWindow()->resize(wide);
 
-        click(in(u"chatBackButton"_s));
+        clickIn(u"chatBackButton"_s);
         QTRY_VERIFY(!view());
         QTRY_VERIFY(evalIn(shown(u"callsPage"_s), u"detailsShown()"_s).toBool());
     }
@@ -158,7 +158,7 @@ private slots:
         QVERIFY(typeIntoInput(mainWindow(), in(u"chatMessagesSearchBarInput"_s), u"durian"_s));
         key(Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(hasToast(mainWindow(), u"No result found"_s), kWait);
-        click(in(u"chatSearchCloseButton"_s));
+        clickIn(u"chatSearchCloseButton"_s);
         QTRY_VERIFY(!in(u"chatMessagesSearchBar"_s));
     }
 
@@ -170,13 +170,13 @@ private slots:
         const QString blocked = u"+33622222222"_s, allowed = u"+33611111111"_s;
         openFromHistory(blocked);
         QVERIFY(activateMain());
-        click(in(u"chatCallButton"_s));
+        clickIn(u"chatCallButton"_s);
         waitSdkIdle();
         QTest::qWait(500);
         waitSdkIdle();
         QCOMPARE(invites(blocked), 0);
         QCOMPARE(callsTo(blocked), 0);
-        click(in(u"chatVideoCallButton"_s));
+        clickIn(u"chatVideoCallButton"_s);
         waitSdkIdle();
         QTest::qWait(300);
         QCOMPARE(invites(blocked), 0);
@@ -199,12 +199,15 @@ private slots:
         // the calls tab: the conversation is opened again.
         openFromHistory(allowed);
         QVERIFY(activateMain());
-        click(in(u"chatDetailsPanelButton"_s));
+        clickIn(u"chatDetailsPanelButton"_s);
         QTRY_COMPARE(panelName(), u"conversationInfos"_s);
-        QQuickItem *detailsCall = shownIn(panelContent(), u"conversationCallButton"_s);
-        QVERIFY(detailsCall);
-        QQuickItem *button = detailsCall->property("button").value<QQuickItem *>();
-        click(button ? button : detailsCall);
+        clickWhenStill(
+            [this]() -> QQuickItem * {
+                QQuickItem *detailsCall = panelContent() ? shownIn(panelContent(), u"conversationCallButton"_s) : nullptr;
+                QQuickItem *button = detailsCall ? detailsCall->property("button").value<QQuickItem *>() : nullptr;
+                return button ? button : detailsCall;
+            },
+            u"conversationCallButton"_s);
         QTRY_COMPARE_WITH_TIMEOUT(invites(allowed), 2, kWait);
         endAll();
         closeHistoryChat();
@@ -244,7 +247,7 @@ private slots:
         QVERIFY(in(u"chatCallButton"_s));
         QVERIFY(!in(u"chatVideoCallButton"_s));
         render(u"group-header"_s);
-        click(in(u"chatDetailsPanelButton"_s));
+        clickIn(u"chatDetailsPanelButton"_s);
         QTRY_COMPARE(panelName(), u"conversationInfos"_s);
         QTRY_VERIFY(viewChatCore()->property("meAdmin").toBool());
         QTest::qWait(300);
@@ -254,7 +257,7 @@ private slots:
         render(u"group-ephemeral"_s);
         click(shownIn(panelContent(), u"ephemeralBackButton"_s));
         QTRY_COMPARE(panelName(), u"conversationInfos"_s);
-        click(in(u"chatDetailsPanelButton"_s));
+        clickIn(u"chatDetailsPanelButton"_s);
         QTRY_VERIFY(!sidePanel()->isVisible());
     }
 
@@ -294,7 +297,7 @@ private slots:
                                                        : "forwardMessageRequested";
             request(signal, u"mine"_s);
         } else {
-            click(in(u"chatDetailsPanelButton"_s));
+            clickIn(u"chatDetailsPanelButton"_s);
             QTRY_COMPARE(panelName(), u"conversationInfos"_s);
             const auto request = [&](const char *signal, QVariant arg = QVariant()) {
                 if (arg.isValid())
@@ -337,10 +340,10 @@ private slots:
         QTRY_VERIFY(!made);
         // Shown again by the details button: the details, whatever was shown before.
         if (!sidePanel()->isVisible())
-            click(in(u"chatDetailsPanelButton"_s));
+            clickIn(u"chatDetailsPanelButton"_s);
         QTRY_COMPARE(panelName(), u"conversationInfos"_s);
         QPointer<QQuickItem> details = panelContent();
-        click(in(u"chatDetailsPanelButton"_s));
+        clickIn(u"chatDetailsPanelButton"_s);
         QTRY_VERIFY(!sidePanel()->isVisible());
         QTRY_VERIFY(!details);
     }
@@ -374,7 +377,7 @@ private slots:
         QTRY_VERIFY(bannerShown());
         QCOMPARE(inClear(), QString());
         render(u"privacy-reply"_s);
-        click(in(u"chatDetailsPanelButton"_s));
+        clickIn(u"chatDetailsPanelButton"_s);
         QTRY_COMPARE(panelName(), u"conversationInfos"_s);
         QTest::qWait(300);
         QCOMPARE(inClear(), QString());
@@ -395,7 +398,7 @@ private slots:
         QGuiApplication::clipboard()->clear();
         click(copy);
         QTRY_COMPARE(QGuiApplication::clipboard()->text(), raw);
-        click(in(u"chatDetailsPanelButton"_s));
+        clickIn(u"chatDetailsPanelButton"_s);
         QTRY_VERIFY(!sidePanel()->isVisible());
 
         const auto team = group(u"Privacy group"_s, {u"gus"_s, number});

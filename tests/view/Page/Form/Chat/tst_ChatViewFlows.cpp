@@ -13,9 +13,9 @@ private slots:
     void cleanup() { resetAfterTest(); }
 
     // Sending in each mode of the body: a new message, a reply and an edit, with or without
-    // files, through a network that refuses it or takes it. A reply the network refused keeps
-    // its text, its banner and its files for another try; a new message goes out with its files
-    // first, then its text.
+    // files, through a network that refuses it or takes it. A reply or an edit the network
+    // refused keeps its text, its mode, its banner and its files for another try (an edit leaves
+    // the message as it was); a new message goes out with its files first, then its text.
     void bodyModes_data() {
         QTest::addColumn<QString>("mode");
         QTest::addColumn<bool>("withFiles");
@@ -28,6 +28,8 @@ private slots:
         QTest::newRow("reply, files, refused") << u"reply"_s << true << true;
         QTest::newRow("edit") << u"edit"_s << false << false;
         QTest::newRow("edit, files") << u"edit"_s << true << false;
+        QTest::newRow("edit, refused") << u"edit"_s << false << true;
+        QTest::newRow("edit, files, refused") << u"edit"_s << true << true;
         QTest::newRow("reply, back from a panel") << u"reply-panel"_s << false << false;
     }
     void bodyModes() {
@@ -85,16 +87,28 @@ private slots:
         type(text);
         key(Qt::Key_Return);
         if (refused) {
-            // The reply shows as not delivered; nothing of what was written is lost.
-            QTRY_VERIFY_WITH_TIMEOUT(stateOf(text) == NotDelivered || stateOf(text) == FileTransferError, kWait);
+            // The reply shows as not delivered, a refused edit in an error popup; nothing of
+            // what was written is lost.
+            if (mode == u"edit"_s)
+                QTRY_VERIFY_WITH_TIMEOUT(hasToast(mainWindow(), u"the edit was not delivered"_s), kWait);
+            else
+                QTRY_VERIFY_WITH_TIMEOUT(stateOf(text) == NotDelivered || stateOf(text) == FileTransferError, kWait);
             waitSdkIdle();
             QTest::qWait(300);
             QCOMPARE(composerText(), text);
-            QVERIFY(view()->property("replyingToMessage").toBool());
+            QVERIFY(view()->property(mode == u"edit"_s ? "editingMessage" : "replyingToMessage").toBool());
             QVERIFY(bannerShown());
             QCOMPARE(trayCount(), withFiles ? 2 : 0);
+            if (mode == u"edit"_s) {
+                QCOMPARE(bannerTitle(), u"Message beeing edited"_s);
+                QCOMPARE(in(u"chatReplyBannerQuote"_s)->property("text").toString(), u"typo "_s + tag);
+                QCOMPARE(textsAt(user, text), 0);
+                QVERIFY(messageOf(u"typo "_s + tag));
+                QVERIFY(!messageOf(text));
+            }
             if (!withFiles)
-                render(u"reply-refused"_s);
+                render(mode == u"edit"_s ? u"edit-refused"_s : u"reply-refused"_s);
+            dropToasts();
             inSdk([&] { tavrel::TestControl::setNetworkReachable(m_core, true); });
             const int before = textsAt(user, text);
             field()->forceActiveFocus();
@@ -102,8 +116,6 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(textsAt(user, text) > before, kWait);
         } else if (mode == u"edit"_s) {
             QTRY_VERIFY_WITH_TIMEOUT(textsAt(user, text) >= 1, kWait);
-            QTRY_VERIFY(messageOf(text));
-            QVERIFY(!messageOf(u"typo "_s + tag));
         } else {
             QTRY_VERIFY_WITH_TIMEOUT(textsAt(user, text) >= 1, kWait);
         }
@@ -112,6 +124,13 @@ private slots:
         QTRY_COMPARE(composerText(), QString());
         QTRY_COMPARE(trayCount(), 0);
         QVERIFY(!bannerShown());
+        if (mode == u"edit"_s) {
+            // The message takes the new text once the peer has the edit, which it got once.
+            QTRY_VERIFY(messageOf(text));
+            QVERIFY(!messageOf(u"typo "_s + tag));
+            waitSdkIdle();
+            QCOMPARE(textsAt(user, text), 1);
+        }
         if (withFiles && mode == u"new"_s) {
             QTRY_VERIFY_WITH_TIMEOUT(int(m_sim.fileShare().files().size()) > uploadsBefore, kWait);
             // The files' descriptions go before the text: in earlier requests, or first in the
@@ -156,7 +175,7 @@ private slots:
         QVERIFY(QFileInfo::exists(copyPath));
         QVERIFY(copyPath != path);
         type(u"kept text"_s);
-        click(in(u"chatCancelComposerButton"_s));
+        clickIn(u"chatCancelComposerButton"_s);
         QTRY_COMPARE(trayCount(), 0);
         QVERIFY(!view()->property("replyingToMessage").toBool());
         QCOMPARE(composerText(), u"kept text"_s);
@@ -168,7 +187,7 @@ private slots:
         QTRY_VERIFY(messageOf(u"kept text more"_s));
         request("editMessageRequested", u"kept text more"_s);
         QTRY_COMPARE(composerText(), u"kept text more"_s);
-        click(in(u"chatCancelComposerButton"_s));
+        clickIn(u"chatCancelComposerButton"_s);
         QTRY_VERIFY(!view()->property("editingMessage").toBool());
         QCOMPARE(composerText(), QString());
 

@@ -753,11 +753,19 @@ void App::connectCoreModel() {
         // A line of the profile registers as the core starts: the registrar's challenge came
         // before the authentication requests were wired, nobody answered it from the keychain,
         // and the line stayed refused ("Unauthorized", no retry of its own). Registering again
-        // now meets the wired answer.
+        // now meets the wired answer. The challenges of that time were answered by no one, yet
+        // the tracker still holds them: the flow would work through them first, each counted
+        // as a serve of the stored secret, and a line challenged twice before the wiring (its
+        // start, then a switch of edge) would spend the realm's budget and ask for a password.
         for (const auto &account : core->getAccountList()) {
             if (!account || account->getState() != tavrel::RegistrationState::Failed ||
                 account->getError() != tavrel::Reason::Unauthorized)
                 continue;
+            const auto params = account->getParams();
+            const auto identity = params ? params->getIdentityAddress() : nullptr;
+            if (identity)
+                m_authChallengeTracker.discardPendingRegistrations(
+                    Utils::coreStringToAppString(identity->getUsername()));
             qInfo().noquote() << log().arg(u"a line refused before the credentials were wired registers again"_s);
             account->refreshRegister();
         }

@@ -54,7 +54,6 @@
 #include "tool/logger/StartupTrace.h"
 #include "core/update/UpdateInstallGuard.h"
 
-#include <QFileSelector>
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <QWindow>
@@ -68,6 +67,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QResource>
+#include <QSemaphore>
 #include <QSGRendererInterface>
 #include <QWindow>
 #include <cstdio>
@@ -359,9 +359,18 @@ void App::initCore() {
     }
 
     QSharedPointer<SettingsCore> settings = m_settings;
-    QMetaObject::invokeMethod(
+    // The GUI thread compiles the first window's documents while the SDK thread starts the core,
+    // then waits for the start to end: the start's order is kept, the UI is built after it. The
+    // wait ends when the job has run or, never run, was dropped with its thread's queue.
+    struct JobGone {
+        std::shared_ptr<QSemaphore> semaphore = std::make_shared<QSemaphore>();
+        ~JobGone() { semaphore->release(); }
+    };
+    auto jobGone = std::make_shared<JobGone>();
+    const std::shared_ptr<QSemaphore> started = jobGone->semaphore;
+    const bool posted = QMetaObject::invokeMethod(
         context,
-        [this, coreModel, settings]() mutable {
+        [this, coreModel, settings, jobGone]() mutable {
             qInfo().noquote() << log().arg(u"Updating downloaded codec files"_s);
             ToolModel::updateCodecs();
             qInfo().noquote() << log().arg(u"Starting Core"_s);
@@ -421,7 +430,12 @@ void App::initCore() {
             QMetaObject::invokeMethod(
                 this, [this, settings, consent] { buildUi(settings, consent); }, Qt::QueuedConnection);
         },
-        Qt::BlockingQueuedConnection);
+        Qt::QueuedConnection);
+    jobGone.reset();
+    if (!posted)
+        return;
+    prepareUi(QUrl(MainWindowUrl));
+    started->acquire();
 }
 
 void App::onCrashReportConsentChanged(bool consent) {
@@ -472,14 +486,8 @@ void App::buildUi(const QSharedPointer<SettingsCore> &settings, bool crashReport
         std::_Exit(2);
     }
     StartupTrace::mark("event loop: UI step");
-    if (!m_engine) {
-        m_engine = new QQmlApplicationEngine(this);
-        // A document that cannot be made says so in the crash report's trail.
-        connect(m_engine, &QQmlApplicationEngine::objectCreationFailed, this, [](const QUrl &url) {
-            qCritical().noquote() << u"QML object creation failed: %1"_s.arg(url.toString());
-            SentryReporter::captureError(u"qml"_s, u"QML object creation failed: %1"_s.arg(url.toString()));
-        });
-    }
+    if (!m_engine)
+        m_engine = m_preparedEngine ? std::exchange(m_preparedEngine, nullptr) : makeEngine();
     m_settings = settings;
     // The inbox masks numbers and names while the privacy mode is on.
     if (m_voicemailInbox && m_settings) {
@@ -490,17 +498,6 @@ void App::buildUi(const QSharedPointer<SettingsCore> &settings, bool crashReport
                 m_voicemailInbox->setPrivacyMode(privacySource->getPrivacyMode());
         });
     }
-    m_engine->addImportPath(u"qrc:/qt/qml"_s);
-    // A document may come in a "custom" variant of a build's own, chosen over the plain one.
-    const QStringList extraSelectors{u"custom"_s};
-    m_engine->setExtraFileSelectors(extraSelectors);
-    QFileSelector selectors;
-    selectors.setExtraSelectors(extraSelectors);
-    qInfo().noquote() << log().arg(u"Activated selectors: "_s + selectors.allSelectors().join(u", "_s));
-    // What the documents reach from the application side: types, singletons, image providers
-    // and the focus navigator.
-    initCppInterfaces();
-    initQmlEngine(m_engine);
     createNotifier();
     QQmlEngine::setObjectOwnership(this, QQmlEngine::CppOwnership);
     if (m_settings) {
@@ -547,6 +544,7 @@ void App::onMainWindowCreated(QObject *window) {
         return;
     }
     StartupTrace::mark("main window created");
+    releasePreparedDocuments();
     traceStartupFrames(qobject_cast<QQuickWindow *>(window));
     setMainWindow(window);
     startSmokeSignIn(window);
@@ -610,6 +608,9 @@ QString App::startFailureTitle(bool storageReady) {
 }
 
 void App::destroyUi() {
+    releasePreparedDocuments();
+    // A start that failed never built the UI: the engine made for it goes unused.
+    delete std::exchange(m_preparedEngine, nullptr);
     if (!m_engine)
         return;
     // Windows made apart from the loaded documents (the calls window, popups) are the engine's
@@ -752,11 +753,19 @@ void App::connectCoreModel() {
         // A line of the profile registers as the core starts: the registrar's challenge came
         // before the authentication requests were wired, nobody answered it from the keychain,
         // and the line stayed refused ("Unauthorized", no retry of its own). Registering again
-        // now meets the wired answer.
+        // now meets the wired answer. The challenges of that time were answered by no one, yet
+        // the tracker still holds them: the flow would work through them first, each counted
+        // as a serve of the stored secret, and a line challenged twice before the wiring (its
+        // start, then a switch of edge) would spend the realm's budget and ask for a password.
         for (const auto &account : core->getAccountList()) {
             if (!account || account->getState() != tavrel::RegistrationState::Failed ||
                 account->getError() != tavrel::Reason::Unauthorized)
                 continue;
+            const auto params = account->getParams();
+            const auto identity = params ? params->getIdentityAddress() : nullptr;
+            if (identity)
+                m_authChallengeTracker.discardPendingRegistrations(
+                    Utils::coreStringToAppString(identity->getUsername()));
             qInfo().noquote() << log().arg(u"a line refused before the credentials were wired registers again"_s);
             account->refreshRegister();
         }

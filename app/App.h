@@ -73,6 +73,7 @@ class PhoneRoleClient;
 
 class DefaultTranslatorCore;
 class QQmlApplicationEngine;
+class QQmlComponent;
 class AccountCore;
 class AccountGui;
 class AccountCore;
@@ -628,6 +629,14 @@ private:
     // Queued to the GUI thread by the start-up job.
     void showStartFailure(const QString &title, const QString &text);
     void buildUi(const QSharedPointer<SettingsCore> &settings, bool crashReportConsent);
+    // The UI's engine with the types, import paths and providers the documents need; the
+    // engine of the UI once buildUi adopts it. GUI thread.
+    QQmlApplicationEngine *makeEngine();
+    // Compiles, on the GUI thread while the SDK thread starts the core, the documents the first
+    // window and the notifier make, so that they only create their objects once the core runs.
+    void prepareUi(const QUrl &window);
+    // Lets go of what prepareUi compiled: their users hold what they still need.
+    void releasePreparedDocuments();
     void onMainWindowCreated(QObject *window);
     // With the start-up trace on: its marks of the window's first frame and of the sign-in page.
     static void traceStartupFrames(QQuickWindow *window);
@@ -682,6 +691,9 @@ private:
     QList<std::pair<QString, QString>> m_pendingNotices;
     SmokeSignIn *m_smokeSignIn = nullptr;
     QQmlApplicationEngine *m_engine = nullptr;
+    // Made by prepareUi while the core starts, adopted by buildUi as m_engine.
+    QQmlApplicationEngine *m_preparedEngine = nullptr;
+    QList<QPointer<QQmlComponent>> m_preparedDocuments;
     QSharedPointer<SettingsCore> m_settings;
     EdgeStatusCore *m_edgeStatus = nullptr;
     DesktopTools *m_desktopTools = nullptr;

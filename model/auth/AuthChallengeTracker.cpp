@@ -132,6 +132,14 @@ void AuthChallengeTracker::discardPending(const QString &user, const QString &re
     m_pending.remove(Pair(user, realm));
 }
 
+void AuthChallengeTracker::discardPendingRegistrations(const QString &user) {
+    for (auto it = m_pending.begin(); it != m_pending.end();) {
+        if (it.key().first == user)
+            it->removeIf([](const Pending &p) { return p.registration; });
+        it = it->isEmpty() ? m_pending.erase(it) : std::next(it);
+    }
+}
+
 void AuthChallengeTracker::reset() {
     m_pending.clear();
 }

@@ -37,6 +37,8 @@ public:
     // The oldest pending REGISTER challenge of the pair, removed; empty when there is none.
     QString takeRegistrationChallenge(const QString &user, const QString &realm);
     void discardPending(const QString &user, const QString &realm);
+    // Drops the user's pending REGISTER challenges of every realm; the other challenges stay.
+    void discardPendingRegistrations(const QString &user);
     void reset();
 
 private:

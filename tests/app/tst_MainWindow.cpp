@@ -843,6 +843,43 @@ private slots:
         inWindow(u"dialLatch.release()"_s);
         waitSdkIdle();
     }
+
+    // The sign-in page over everything while the core configures: a configuring state the core
+    // leaves before the window draws again (every start passes through one) makes no page; one
+    // that lasts shows the page over the window, which goes once the core runs again.
+    void configuringOverlay() {
+        QQuickItem *overlay = findItem(window()->contentItem(), u"loginOverlay"_s);
+        QVERIFY(overlay);
+        QSignalSpy loaded(overlay, SIGNAL(loaded()));
+        QVERIFY(loaded.isValid());
+        inSdk([&] {
+            emit m_model->globalStateChanged(m_core, tavrel::GlobalState::Configuring, "");
+            emit m_model->globalStateChanged(m_core, tavrel::GlobalState::On, "");
+        });
+        QTRY_VERIFY(m_app->getCoreStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(!pageName().isEmpty(), 20000);
+        for (int frame = 0; frame < 10; ++frame) {
+            window()->update();
+            QTest::qWait(20);
+        }
+        QCOMPARE(loaded.count(), 0);
+        QVERIFY(!overlay->property("item").value<QObject *>());
+
+        inSdk([&] { emit m_model->globalStateChanged(m_core, tavrel::GlobalState::Configuring, ""); });
+        QTRY_COMPARE(m_app->getCoreGlobalState(), int(tavrel::GlobalState::Configuring));
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, 20000);
+        auto *page = overlay->property("item").value<QQuickItem *>();
+        QVERIFY(page);
+        QTRY_VERIFY(page->isVisible() && page->width() == window()->contentItem()->width());
+        QVERIFY(findItem(page, u"usernameField"_s));
+        render(u"signin_configuring"_s);
+
+        inSdk([&] { emit m_model->globalStateChanged(m_core, tavrel::GlobalState::On, ""); });
+        QTRY_VERIFY(m_app->getCoreStarted());
+        QTRY_VERIFY(!overlay->property("item").value<QObject *>());
+        QTRY_VERIFY_WITH_TIMEOUT(!pageName().isEmpty(), 20000);
+        QCOMPARE(loaded.count(), 1);
+    }
 };
 
 int main(int argc, char *argv[]) {

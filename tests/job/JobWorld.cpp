@@ -282,10 +282,14 @@ bool JobWorld::reconnect(QString *error) {
 QString JobWorld::diagnostics() const {
     m_output += QString::fromUtf8(m_launcher.readAll());
     QString logs = readAll(file(u"program.log"_s));
+    // The program's own log, redacted as it writes it: what its lines sent and were answered
+    // after a start (the output above ends once the log goes to the profile).
+    const QString own = readAll(file(u"data/rururarezov-demo/logs/rururarezov.log"_s));
     QString peers;
     for (const QString &name : QDir(file(u"sipp"_s)).entryList({u"*-messages.log"_s, u"*-errors.log"_s}))
         peers += u"--- sipp/%1 (tail)\n%2\n"_s.arg(name, readAll(file(u"sipp/"_s + name)).right(1200));
-    return u"--- launcher\n%1\n--- program.log (tail)\n%2\n%3"_s.arg(m_output.right(2000), logs.right(4000), peers);
+    return u"--- launcher\n%1\n--- program.log (tail)\n%2\n--- the program's own log (tail)\n%3\n%4"_s.arg(
+        m_output.right(2000), logs.right(4000), own.right(6000), peers);
 }
 
 QJsonObject JobWorld::ask(const QJsonObject &request) {

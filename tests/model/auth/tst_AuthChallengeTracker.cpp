@@ -301,6 +301,23 @@ private slots:
         QVERIFY(!tracker.hasPending(u"alice"_s, Realm));
     }
 
+    // The REGISTER challenges nobody answered go, the user's other challenges and other users'
+    // stay in their order.
+    void discardRegistrations() {
+        AuthChallengeTracker tracker;
+        tracker.feed(challenged401(u"alice"_s, u"R1"_s));
+        tracker.feed(challenged401(u"alice"_s, u"INV"_s, u"INVITE"_s));
+        tracker.feed(challenged401(u"alice"_s, u"R2"_s));
+        tracker.feed(challenged401(u"bob"_s, u"B1"_s));
+        tracker.discardPendingRegistrations(u"alice"_s);
+        QVERIFY(!tracker.hasPendingRegistration(u"alice"_s, Realm));
+        QCOMPARE(drain(tracker, {u"alice|"_s + Realm, u"bob|"_s + Realm}),
+                 (QStringList{u"alice|%1|INV|other"_s.arg(Realm), u"bob|%1|B1|REGISTER"_s.arg(Realm)}));
+        tracker.feed(challenged401(u"alice"_s, u"R3"_s));
+        tracker.discardPendingRegistrations(u"alice"_s);
+        QVERIFY(!tracker.hasPending(u"alice"_s, Realm));
+    }
+
     // The SDK's own log of a REGISTER challenged by the registrar.
     void sdkRegisterChallenge() {
         SimulatedNetwork::RegistrarScript script;

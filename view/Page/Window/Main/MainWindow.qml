@@ -324,6 +324,10 @@ AbstractWindow {
         objectName: "loginOverlay"
         anchors.fill: parent
         active: AppCpp.coreGlobalState === 4
+        // Made between frames: every start passes through the configuring state, which a core
+        // without remote provisioning leaves at once, and a page made at the same time would be
+        // thrown away unseen.
+        asynchronous: true
         sourceComponent: LoginPage {}
     }
 

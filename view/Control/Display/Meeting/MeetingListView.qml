@@ -217,7 +217,7 @@ ListView {
 
     section.property: "$sectionMonth"
     section.criteria: ViewSection.FullString
-    section.delegate: MeetingListSections.monthHeading
+    section.delegate: MonthHeadings.meetingMonth
 
     Control.ScrollBar.vertical: ScrollBar {
         objectName: "meetingListScrollBar"

@@ -96,21 +96,7 @@ ListView {
 
     section.property: "$sectionMonth"
     section.criteria: ViewSection.FullString
-    section.delegate: Text {
-        required property string section
-
-        objectName: "recordMonthHeading"
-        visible: !root.loading
-        width: root.width
-        height: visible ? Utils.getSizeWithScreenRatio(29) + topPadding + bottomPadding : 0
-        topPadding: Utils.getSizeWithScreenRatio(24)
-        bottomPadding: Utils.getSizeWithScreenRatio(16)
-        wrapMode: Quick.Text.NoWrap
-        text: UtilsCpp.capitalizeWords(section)
-        color: DefaultStyle.main2_700
-        font.pixelSize: Utils.getSizeWithScreenRatio(20)
-        font.weight: Utils.getSizeWithScreenRatio(800)
-    }
+    section.delegate: MonthHeadings.recordMonth
 
     Control.ScrollBar.vertical: ScrollBar {
         objectName: "recordListScrollBar"

@@ -5,12 +5,52 @@
 #include "SettingsPagesDriver.h"
 #include "VideoRecordingFile.h"
 
+#include <QQmlContext>
+#include <QQmlExpression>
 #include <QSet>
 
 using namespace Qt::StringLiterals;
 
 class TestRecordingsPage : public QObject, private SettingsPagesDriver {
     Q_OBJECT
+
+    // The headings drawn that do not name the month of the row right under them, and the rows
+    // opening a month with no heading over them: "row: heading/month".
+    QStringList wrongHeadings(QQuickItem *list) {
+        QStringList out;
+        const auto rowAt = [&](int index) {
+            QQuickItem *row = nullptr;
+            QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, index));
+            return row && row->isVisible() ? row : nullptr;
+        };
+        // The month the model gives the row, as a heading writes it.
+        const auto monthOf = [&](int index) {
+            QQmlExpression month(qmlContext(list), list,
+                                 u"UtilsCpp.capitalizeWords(model.data(model.index(%1, 0), Qt.UserRole + 2))"_s.arg(index));
+            return month.evaluate().toString();
+        };
+        QList<QQuickItem *> headings;
+        for (QQuickItem *child : list->property("contentItem").value<QQuickItem *>()->childItems())
+            if (child->objectName() == u"recordMonthHeading"_s && child->isVisible())
+                headings << child;
+        const int count = list->property("count").toInt();
+        for (int index = 0; index < count; ++index) {
+            QQuickItem *row = rowAt(index);
+            if (!row)
+                continue;
+            QQuickItem *over = nullptr;
+            for (QQuickItem *heading : std::as_const(headings))
+                if (qAbs(heading->y() + heading->height() - row->y()) < 0.5)
+                    over = heading;
+            const QString month = monthOf(index);
+            const bool opensMonth = index == 0 || monthOf(index - 1) != month;
+            if (over && over->property("text").toString() != month)
+                out << u"%1: %2/%3"_s.arg(index).arg(over->property("text").toString(), month);
+            else if (!over && opensMonth)
+                out << u"%1: none/%2"_s.arg(index).arg(month);
+        }
+        return out;
+    }
 
 private slots:
     void initTestCase() { startMainWindow(u"rururecordingspage"_s); }
@@ -234,6 +274,38 @@ private slots:
         QVERIFY2(page->property("isPlaying").toBool(), "the picture did not move while the recording played");
         QTRY_VERIFY_WITH_TIMEOUT(!page->property("isPlaying").toBool(), 30000);
         QTRY_COMPARE(page->property("playerPosition").toInt(), 0);
+    }
+
+    // Each month heading names the month of the row under it, and every row that opens a month
+    // has one, through searches that leave one month and then all of them again: the list
+    // reuses its heading items.
+    void monthHeadings() {
+        const QStringList older{QDir(m_savedCalls).filePath(u"2025-07-14_09-00-00_erin_.wav"_s),
+                                QDir(m_savedCalls).filePath(u"2024-03-05_11-00-00_bob_.wav"_s)};
+        for (const QString &path : older)
+            QVERIFY(writeWav(path, 1000));
+        QVERIFY(QMetaObject::invokeMethod(m_layout, "openRecordPage"));
+        QTRY_COMPARE(currentPage(), u"recordPage"_s);
+        QQuickItem *list = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((list = item(u"recordListView"_s)), 15000);
+        // The two of today from the cases before, and the two older ones.
+        QTRY_COMPARE_WITH_TIMEOUT(list->property("count").toInt(), 4, 15000);
+        QTRY_VERIFY(!list->property("loading").toBool());
+        QStringList wrong;
+        QTRY_VERIFY2((wrong = wrongHeadings(list)).isEmpty(), qPrintable(wrong.join(u"; "_s)));
+
+        QQuickItem *search = item(u"recordSearchBar"_s);
+        for (const auto &[text, rows] : {std::pair{u"bob"_s, 1}, std::pair{QString(), 4}, std::pair{u"erin"_s, 1},
+                                         std::pair{u"bob"_s, 1}, std::pair{u"erin"_s, 1}, std::pair{u"_"_s, 4}}) {
+            search->setProperty("text", text);
+            QTRY_COMPARE(list->property("count").toInt(), rows);
+            QTRY_VERIFY2((wrong = wrongHeadings(list)).isEmpty(), qPrintable(text + u": "_s + wrong.join(u"; "_s)));
+        }
+        render(u"records-months"_s);
+        search->setProperty("text", QString());
+        for (const QString &path : older)
+            QVERIFY(QFile::remove(path));
+        QTRY_COMPARE_WITH_TIMEOUT(list->property("count").toInt(), 2, 15000);
     }
 
     // The file URLs of the dialogs: a blank and a "%" survive both ways.

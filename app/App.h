@@ -59,6 +59,7 @@ class ChatList;
 class AfterCallOutcomeCore;
 class HttpOutcomeSender;
 class HttpPreDialFetcher;
+class SessionWaitFetcher;
 class HttpTtsApi;
 class LineDetailsCore;
 class OutcomeQueue;
@@ -539,6 +540,7 @@ public:
     HttpTtsApi *ttsApi() const { return m_ttsApi; }
     LineDetailsCore *lineDetails() const { return m_lineDetails; }
     HttpPreDialFetcher *preDialFetcher() const { return m_preDialFetcher; }
+    SessionWaitFetcher *preDialSessionWait() const { return m_preDialSessionWait; }
     std::shared_ptr<PreDialGate> preDialGate() const { return m_preDialGate; }
     PreDialCore *preDial() const { return m_preDial; }
     VoicemailGreetingCore *voicemailGreeting() const { return m_voicemailGreeting; }
@@ -717,6 +719,7 @@ private:
     HttpTtsApi *m_ttsApi = nullptr;
     LineDetailsCore *m_lineDetails = nullptr;
     HttpPreDialFetcher *m_preDialFetcher = nullptr;
+    SessionWaitFetcher *m_preDialSessionWait = nullptr;
     // Shared with the process-wide gate, which the destructor clears.
     std::shared_ptr<PreDialGate> m_preDialGate;
     PreDialCore *m_preDial = nullptr;

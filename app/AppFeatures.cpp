@@ -29,6 +29,7 @@
 #include "core/outcome/HttpOutcomeSender.h"
 #include "core/outcome/OutcomeQueue.h"
 #include "core/predial/HttpPreDialFetcher.h"
+#include "core/predial/SessionWaitFetcher.h"
 #include "tool/predial/PreDialCache.h"
 #include "core/predial/PreDialCore.h"
 #include "tool/predial/PreDialGate.h"
@@ -263,9 +264,22 @@ void App::createPreDial(const QUrl &baseUrl) {
     if (m_preDial)
         return;
     m_preDialFetcher = new HttpPreDialFetcher(baseUrl, sessionTokenFunction(), this);
+    // A number dialled while the session is still being opened after sign-in is checked once
+    // it is open, not refused as a platform out of reach.
+    const QPointer<quillet::platform::PhoneRoleClient> client = m_roleClient;
+    m_preDialSessionWait = new SessionWaitFetcher(
+        m_preDialFetcher, [client] { return client && client->detecting() && client->sessionToken().isEmpty(); },
+        this);
+    m_preDialFetcher->setParent(m_preDialSessionWait);
+    if (m_roleClient) {
+        connect(m_roleClient, &quillet::platform::PhoneRoleClient::detectingChanged, m_preDialSessionWait,
+                &SessionWaitFetcher::sessionStateChanged);
+        connect(m_roleClient, &quillet::platform::PhoneRoleClient::sessionChanged, m_preDialSessionWait,
+                &SessionWaitFetcher::sessionStateChanged);
+    }
     auto cache = std::make_shared<PreDialCache>(PreDialCache::Clock(), PreDialCacheTtlMs, PreDialCacheEntries);
     m_preDialGate = std::make_shared<PreDialGate>(std::move(cache), &App::defaultCountry);
-    m_preDial = new PreDialCore(m_preDialGate, m_preDialFetcher, this);
+    m_preDial = new PreDialCore(m_preDialGate, m_preDialSessionWait, this);
     QJSEngine::setObjectOwnership(m_preDial, QJSEngine::CppOwnership);
     // The click-to-call path gates with the same cache as the screens.
     PreDialGate::setShared(m_preDialGate);

@@ -289,6 +289,13 @@ void PhoneRoleClient::postSession(const QByteArray &nonce) {
 }
 
 void PhoneRoleClient::finishDetection(PhoneRole role, const PhoneRoleFeaturesData &features, const QByteArray &token) {
+    // The session is in place before anyone learns the detection ended: a client waiting for
+    // the end reads the token, not the empty one of a failure.
+    const bool newSession = token != m_sessionToken;
+    if (newSession) {
+        wipeBytes(m_sessionToken);
+        m_sessionToken = token;
+    }
     m_detecting = false;
     emit detectingChanged();
     applyRole(role, features);
@@ -298,11 +305,8 @@ void PhoneRoleClient::finishDetection(PhoneRole role, const PhoneRoleFeaturesDat
     }
     m_roleUser = m_user;
     writeCache();
-    if (token != m_sessionToken) {
-        wipeBytes(m_sessionToken);
-        m_sessionToken = token;
+    if (newSession)
         emit sessionChanged();
-    }
 }
 
 void PhoneRoleClient::failDetection(ErrorKind kind, const QString &message) {

@@ -7,6 +7,7 @@
 #include "core/outcome/HttpOutcomeSender.h"
 #include "core/outcome/OutcomeQueue.h"
 #include "core/predial/HttpPreDialFetcher.h"
+#include "core/predial/SessionWaitFetcher.h"
 #include "tool/predial/PreDialCache.h"
 #include "core/predial/PreDialCore.h"
 #include "tool/predial/PreDialGate.h"
@@ -203,7 +204,11 @@ private slots:
         QCOMPARE(fetcher->transferTimeoutMs(), 5000);
         QVERIFY(fetcher->caCertificates().isEmpty());
         QCOMPARE(preDial->gate(), gate);
-        QCOMPARE(preDial->fetcher(), static_cast<IPreDialFetcher *>(fetcher));
+        // The screens' fetches wait for a session being opened, then go over HTTPS.
+        auto *sessionWait = app()->preDialSessionWait();
+        QVERIFY(sessionWait);
+        QCOMPARE(preDial->fetcher(), static_cast<IPreDialFetcher *>(sessionWait));
+        QCOMPARE(sessionWait->transport(), static_cast<IPreDialFetcher *>(fetcher));
         QCOMPARE(greeting->previewPlayer(), static_cast<Tts::PreviewPlayer *>(drop));
         QCOMPARE(greeting->api(), static_cast<Tts::Api *>(tts));
         QCOMPARE(drop->tts()->api(), static_cast<Tts::Api *>(tts));

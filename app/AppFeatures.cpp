@@ -94,8 +94,10 @@ void App::detectRole(const QString &userName, const QString &domain) {
         m_voicemailGreeting->setLineNumber(userName);
         m_voicemailGreeting->setAvailable(false);
     }
-    if (m_roleClient)
+    if (m_roleClient) {
+        qInfo().noquote() << u"[App] platform session: proving the line's role"_s;
         m_roleClient->detectRole(userName, lineSecretKeyId(userName, domain));
+    }
     // Right after a new detection starts this usually reads "not available"; the role client's
     // later changes apply the role again (refreshVoicemailRole).
     refreshVoicemailRole();
@@ -111,6 +113,16 @@ void App::createPlatformClients(const QUrl &baseUrl) {
     QJSEngine::setObjectOwnership(m_roleClient, QJSEngine::CppOwnership);
     // The last proven role shows until this run's first detection starts.
     m_roleClient->loadCachedRole();
+    // Whether and when the platform session opened is what explains a platform feature that
+    // waits or refuses after sign-in; the messages hold no secret.
+    connect(m_roleClient, &quillet::platform::PhoneRoleClient::errorOccurred, this,
+            [](const quillet::platform::PlatformError &error) {
+                qInfo().noquote() << u"[App] platform session not opened: %1"_s.arg(error.message);
+            });
+    connect(m_roleClient, &quillet::platform::PhoneRoleClient::sessionChanged, this, [this] {
+        if (m_roleClient && !m_roleClient->sessionToken().isEmpty())
+            qInfo().noquote() << u"[App] platform session opened"_s;
+    });
     m_agentModeClient = new quillet::platform::AgentModeClient(baseUrl, this);
     QJSEngine::setObjectOwnership(m_agentModeClient, QJSEngine::CppOwnership);
     // A session the agent-mode API refuses is renewed by a new proof, as the console's own
@@ -268,7 +280,7 @@ void App::createPreDial(const QUrl &baseUrl) {
     // it is open, not refused as a platform out of reach.
     const QPointer<quillet::platform::PhoneRoleClient> client = m_roleClient;
     m_preDialSessionWait = new SessionWaitFetcher(
-        m_preDialFetcher, [client] { return client && client->detecting() && client->sessionToken().isEmpty(); },
+        m_preDialFetcher, [client] { return client && client->opening(); },
         this);
     m_preDialFetcher->setParent(m_preDialSessionWait);
     if (m_roleClient) {

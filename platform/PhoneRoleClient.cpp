@@ -142,6 +142,7 @@ void PhoneRoleClient::fail(ErrorKind kind, const QString &message) {
 void PhoneRoleClient::abandonRequests() {
     ++m_generation;
     m_retryTimer.stop();
+    m_waitingForSecret = false;
     m_secretReadTimer.stop();
     // The generation moved first: the handlers of the aborted replies see it and do nothing.
     const QList<QNetworkReply *> replies = m_network.findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly);
@@ -194,6 +195,7 @@ void PhoneRoleClient::endSession() {
 }
 
 void PhoneRoleClient::startDetectionAttempt() {
+    m_waitingForSecret = false;
     if (m_user.isEmpty() || m_secretKey.isEmpty() || m_detecting)
         return;
     if (!m_store) {
@@ -312,11 +314,14 @@ void PhoneRoleClient::finishDetection(PhoneRole role, const PhoneRoleFeaturesDat
 void PhoneRoleClient::failDetection(ErrorKind kind, const QString &message) {
     m_secretReadTimer.stop();
     m_detecting = false;
+    // The next attempt is set before anyone hears of the end: a client waiting for a session
+    // reads from it whether one is still on its way.
+    scheduleDetectionRetry();
+    m_waitingForSecret = kind == ErrorKind::Storage && m_retryTimer.isActive();
     emit detectingChanged();
     applyRole(PhoneRole::Agent, {});
     clearSession();
     fail(kind, message);
-    scheduleDetectionRetry();
 }
 
 void PhoneRoleClient::scheduleDetectionRetry() {

@@ -60,6 +60,10 @@ public:
     QString role() const;
     bool wallboardVisible() const { return m_role == PhoneRole::TeamLead || m_role == PhoneRole::Supervisor; }
     bool detecting() const { return m_detecting; }
+    // A session is on its way: none yet, and a proof is under way or the last one found the
+    // line's secret not stored yet (the sign-in stores it while the line registers) and the
+    // next is scheduled. Told by detectingChanged and sessionChanged.
+    bool opening() const { return m_sessionToken.isEmpty() && !m_user.isEmpty() && (m_detecting || m_waitingForSecret); }
     QString error() const { return m_error; }
     RoleFeatures *features() const { return m_features; }
     // Empty while no platform session exists.
@@ -144,6 +148,7 @@ private:
     QByteArray m_derivedKey;
     int m_retryCount = 0;
     bool m_detecting = false;
+    bool m_waitingForSecret = false;
     PhoneRole m_role = PhoneRole::Agent;
     QString m_error;
     QByteArray m_sessionToken;

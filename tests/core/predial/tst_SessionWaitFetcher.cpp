@@ -43,6 +43,11 @@ public:
         for (const Callback &callback : std::exchange(reads, {}))
             later(callback, secret);
     }
+    // As a keychain asked before the sign-in's write of the secret is done.
+    void answerReadsNotFound() {
+        for (const Callback &callback : std::exchange(reads, {}))
+            QTimer::singleShot(0, [callback] { callback(SecretResult{false, true, {}, u"not found"_s}); });
+    }
 
 private:
     static void later(Callback callback, const QByteArray &data) {
@@ -119,13 +124,20 @@ private slots:
     }
 
     // The real role proof against the simulator with the line's secret slow to come from the
-    // keychain: the transport alone, asked then, sends nothing and answers 0 (read as a platform
-    // out of reach); through the wait the same check reaches the platform once the session is
-    // open and gets the number's context.
+    // keychain, or not stored yet at the first read (the next attempt finds it): the transport
+    // alone, asked then, sends nothing and answers 0 (read as a platform out of reach); through
+    // the wait the same check reaches the platform once the session is open and gets the
+    // number's context.
+    void checkedOnceTheSessionOpens_data() {
+        QTest::addColumn<bool>("storedLate");
+        QTest::newRow("secret slow to read") << false;
+        QTest::newRow("secret not stored yet at the first read") << true;
+    }
     void checkedOnceTheSessionOpens() {
+        QFETCH(bool, storedLate);
         auto store = std::make_shared<HeldSecretStore>();
         store->secret = "pw:" + m_platform.world().findUser(u"agent1"_s)->password;
-        PhoneRoleClient role(store, m_platform.httpsUrl(), {60000, 60000});
+        PhoneRoleClient role(store, m_platform.httpsUrl(), {300, 300});
         QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
         tls.addCaCertificates(m_platform.caCertificates());
         role.setSslConfiguration(tls);
@@ -133,8 +145,7 @@ private slots:
         auto *transport = new HttpPreDialFetcher(
             m_platform.httpsUrl(), [client] { return client ? client->sessionToken() : QByteArray(); },
             HttpPreDialFetcher::Options{m_platform.caCertificates(), 5000});
-        SessionWaitFetcher fetcher(transport,
-                                   [client] { return client && client->detecting() && client->sessionToken().isEmpty(); });
+        SessionWaitFetcher fetcher(transport, [client] { return client && client->opening(); });
         transport->setParent(&fetcher);
         connect(&role, &PhoneRoleClient::detectingChanged, &fetcher, &SessionWaitFetcher::sessionStateChanged);
         connect(&role, &PhoneRoleClient::sessionChanged, &fetcher, &SessionWaitFetcher::sessionStateChanged);
@@ -147,6 +158,13 @@ private slots:
         Reply waited;
         fetcher.fetch(Number, {}, [&](int status, const QByteArray &body, const QString &) { waited = {status, body}; });
         QTRY_COMPARE(alone.status, 0);
+        if (storedLate) {
+            QSignalSpy detecting(&role, &PhoneRoleClient::detectingChanged);
+            store->answerReadsNotFound();
+            QTRY_VERIFY(detecting.size() >= 1 && !role.detecting());
+            QVERIFY(role.opening());
+            QTRY_COMPARE_WITH_TIMEOUT(store->reads.size(), 1, 10000);
+        }
         QCOMPARE(waited.status, -1);
         m_platform.clearRequests();
 

@@ -405,15 +405,22 @@ class TestMeetingPage : public QObject, private SignedInAppFixture {
         callsWindow()->resize(1260, 820);
         QTRY_COMPARE_WITH_TIMEOUT(callsWindow()->size(), QSize(1260, 820), kWait);
     }
+    // Every call ended and gone from the call list before the next case begins, also one whose
+    // INVITE left before the call list showed it: a case never meets the calls of the one before.
     void endCalls() {
-        if (m_app->getCallList()->rowCount() > 0) {
-            inSdk([&] { m_core->terminateAllCalls(); });
-            QTRY_COMPARE_WITH_TIMEOUT(m_app->getCallList()->rowCount(), 0, kWait);
-        }
+        inSdk([&] { m_core->terminateAllCalls(); });
+        QTRY_COMPARE_WITH_TIMEOUT(callsNb(), 0, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(m_app->getCallList()->rowCount(), 0, kWait);
         if (callsWindow())
             evalCalls(u"close()"_s);
         QTRY_VERIFY_WITH_TIMEOUT(!callsWindow() || !callsWindow()->isVisible(), kWait);
         waitSdkIdle();
+    }
+    int callsTo(const QString &uri) {
+        int count = 0;
+        for (const auto &call : m_app->getCallList()->getSharedList<CallCore>())
+            count += call && call->getRemoteAddress() == uri;
+        return count;
     }
     static QDateTime today(int hour, int minute) { return QDateTime(QDate::currentDate(), QTime(hour, minute)); }
     void key(Qt::Key k, Qt::KeyboardModifiers modifiers = {}) { QTest::keyClick(m_window, k, modifiers); }
@@ -697,6 +704,9 @@ private slots:
             QCOMPARE(m_app->getCallList()->rowCount(), 0);
         } else {
             QTRY_COMPARE_WITH_TIMEOUT(invitesAt(target), before + 1, kWait);
+            // The call in the list is this case's own, to the address called.
+            QTRY_COMPARE_WITH_TIMEOUT(callsTo(uri), 1, kWait);
+            QCOMPARE(m_app->getCallList()->rowCount(), 1);
         }
         endCalls();
     }
@@ -745,6 +755,13 @@ private slots:
         QCOMPARE(rightPanel(), QString());
         QTRY_COMPARE_WITH_TIMEOUT(messagesTo(u"bob"_s), bobBefore + 1, kWait); // the cancel
         QTRY_COMPARE_WITH_TIMEOUT(rowOf(u"Standup"_s), -1, kWait);
+        // Once its row has gone, the meeting that moved up into its place is not selected in
+        // its stead: nothing is, and the right side stays empty.
+        QTRY_VERIFY_WITH_TIMEOUT(listStandsStill(), kWait);
+        checkDrawnRows(); // the view has taken the removal in
+        QCOMPARE(selectedSubject(), QString());
+        QCOMPARE(highlightedSubject(), u"-"_s);
+        QCOMPARE(rightPanel(), QString());
 
         // The received meeting, from its row's popup by keyboard, while Review is selected.
         selectRow(u"Review"_s);

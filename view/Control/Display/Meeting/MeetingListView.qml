@@ -159,6 +159,13 @@ ListView {
 
     Connections {
         target: confInfoProxy
+        // A current row that leaves the list (its meeting deleted, or no longer shown) takes the
+        // selection with it: the view would make the row moving up into its place current, and
+        // so select a meeting the user never picked.
+        function onRowsAboutToBeRemoved(parent, first, last) {
+            if (root.currentIndex >= first && root.currentIndex <= last)
+                root.currentIndex = -1
+        }
         function onRowsInserted() { root.revision++ }
         function onRowsRemoved() { root.revision++ }
         function onRowsMoved() { root.revision++ }

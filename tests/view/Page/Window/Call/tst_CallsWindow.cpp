@@ -2,10 +2,20 @@
 // network: driven by its controls' objectNames and keys, checked by what the simulated parties
 // receive (invites, tones, holds, REFERs, hang-ups), by the calls' states and by the pages and
 // texts the user sees; each main state is rendered for a person to look at.
+#include "core/conference/ConferenceInfoCore.h"
+#include "core/conference/ConferenceInfoGui.h"
 #include "tests/view/Page/Window/Call/CallsWindowDriver.h"
+
+#include <QPointer>
 
 class TestCallsWindow : public QObject, private CallsWindowDriver {
     Q_OBJECT
+
+    // The waiting room's page: 0 ready, 1 joining.
+    static int page(QQuickItem *room) {
+        auto *stack = room ? room->property("stackLayout").value<QObject *>() : nullptr;
+        return stack ? stack->property("currentIndex").toInt() : -1;
+    }
 
 private slots:
     void initTestCase() { startCallsWindowApp(this, u"rurucallswindow"_s); }
@@ -335,6 +345,168 @@ private slots:
         QTRY_COMPARE(eval(u"middleItemStackView.currentItem.objectName"_s).toString(), u"inCallItem"_s);
         QVERIFY(!eval(u"terminateAllCallsDialog.visible"_s).toBool());
         m_app->closeCallsWindow();
+    }
+
+    // The waiting room's controls and what the call window makes of them, pressed in turn from a
+    // new room: each toggle changes its own choice only, the settings toggle shows and hides the
+    // device page, Join hides that page and shows the joining page before the meeting's address
+    // goes out with the microphone and camera as the toggles left them (the call starts so),
+    // and each Cancel emits its own request only: the window closes with no call, or the call
+    // placed is ended. A meeting whose address is no SIP address is not called, and the user is
+    // told.
+    void waitingRoomSignalsAndOptions_data() {
+        QTest::addColumn<QString>("uri");
+        QTest::addColumn<QStringList>("presses");
+        QTest::addColumn<QStringList>("emitted");
+        QTest::addColumn<bool>("microEnabled");
+        QTest::addColumn<bool>("localVideoEnabled");
+        const QString join = u"waitingRoomJoinButton"_s, micro = u"waitingRoomMicroButton"_s,
+                      video = u"waitingRoomVideoButton"_s, settings = u"waitingRoomSettingsButton"_s,
+                      cancel = u"waitingRoomCancelButton"_s, cancelJoin = u"waitingRoomCancelJoinButton"_s;
+        const QString joined = u"joinConfRequested"_s;
+        const QString meeting = u"sip:conf-weekly@example.org"_s;
+        QTest::newRow("join as it opens") << meeting << QStringList{join} << QStringList{joined} << true << true;
+        QTest::newRow("microphone off") << meeting << QStringList{micro, join} << QStringList{joined} << false << true;
+        QTest::newRow("microphone off and on again") << meeting << QStringList{micro, micro, join} << QStringList{joined} << true << true;
+        QTest::newRow("camera off") << meeting << QStringList{video, join} << QStringList{joined} << true << false;
+        QTest::newRow("camera and microphone off") << meeting << QStringList{video, micro, join} << QStringList{joined} << false << false;
+        QTest::newRow("join with the settings open") << meeting << QStringList{settings, join} << QStringList{joined} << true << true;
+        QTest::newRow("settings opened and closed") << meeting << QStringList{settings, settings} << QStringList{} << true << true;
+        QTest::newRow("cancel on the ready page") << meeting << QStringList{micro, cancel} << QStringList{u"cancelJoiningRequested"_s}
+                                                  << false << true;
+        QTest::newRow("cancel on the joining page") << meeting << QStringList{settings, join, cancelJoin}
+                                                    << QStringList{joined, u"cancelAfterJoinRequested"_s} << true << true;
+        QTest::newRow("an address that is no SIP address") << u"http://127.0.0.1:9/join"_s << QStringList{micro, join}
+                                                          << QStringList{joined} << false << true;
+    }
+    void waitingRoomSignalsAndOptions() {
+        QFETCH(QString, uri);
+        QFETCH(QStringList, presses);
+        QFETCH(QStringList, emitted);
+        QFETCH(bool, microEnabled);
+        QFETCH(bool, localVideoEnabled);
+        const bool sip = uri.startsWith(u"sip:"_s);
+        party(u"conf-weekly"_s);
+        const bool videoBefore = m_app->getSettings()->getVideoEnabled();
+        m_app->getSettings()->setVideoEnabled(true);
+        auto meeting = ConferenceInfoCore::create(nullptr);
+        // Someone else's invitation may hold markup: shown as written.
+        meeting->setSubject(u"<b>Weekly</b>"_s);
+        meeting->setUri(uri);
+        ConferenceInfoGui gui(meeting);
+
+        QVERIFY(m_app->getOrCreateCallsWindow());
+        window()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window()));
+        // Wide enough that the device page stands beside the room, not over its buttons.
+        window()->resize(1260, 820);
+        QTRY_COMPARE(window()->size(), QSize(1260, 820));
+        QVERIFY(QMetaObject::invokeMethod(window(), "setupConference", Q_ARG(QVariant, QVariant::fromValue<QObject *>(&gui))));
+        QTRY_COMPARE(eval(u"middleItemStackView.currentItem.objectName"_s).toString(), u"waitingRoom"_s);
+        QPointer<QQuickItem> room = item(u"waitingRoom"_s);
+        QVERIFY(room);
+        QTRY_COMPARE(text(u"waitingRoomSubject"_s), u"<b>Weekly</b>"_s);
+        QCOMPARE(item(u"waitingRoomSubject"_s)->property("textFormat").toInt(), int(Qt::PlainText));
+        // A new room: ready, microphone on, camera asked for, no device page; settings shown, speaker not.
+        QCOMPARE(room->property("microEnabled").toBool(), true);
+        QCOMPARE(room->property("localVideoEnabled").toBool(), true);
+        QCOMPARE(room->property("settingsButtonChecked").toBool(), false);
+        QCOMPARE(page(room), 0);
+        QVERIFY(shown(u"waitingRoomSettingsButton"_s));
+        QVERIFY(!shown(u"waitingRoomSpeakerButton"_s));
+
+        QSignalSpy joins(room.data(), SIGNAL(joinConfRequested(QString)));
+        QSignalSpy cancels(room.data(), SIGNAL(cancelJoiningRequested()));
+        QSignalSpy cancelsAfterJoin(room.data(), SIGNAL(cancelAfterJoinRequested()));
+        auto *dial = eval(u"meetingDial"_s).value<QObject *>();
+        QVERIFY(dial);
+        QSignalSpy dialled(dial, SIGNAL(joined(QString,QVariantMap)));
+        useGate();
+        activate();
+        const auto refusals = [&] {
+            return eval(u"popupLayout.popupList.filter(p => !p.isSuccess).length"_s).toInt()
+                   + evalMain(u"popupLayout.popupList.filter(p => !p.isSuccess).length"_s).toInt();
+        };
+        const int refusedBefore = refusals();
+
+        for (const QString &press : presses) {
+            const bool micro = room->property("microEnabled").toBool();
+            const bool video = room->property("localVideoEnabled").toBool();
+            const bool settings = room->property("settingsButtonChecked").toBool();
+            click(press);
+            if (press == u"waitingRoomMicroButton"_s) {
+                QTRY_COMPARE(room->property("microEnabled").toBool(), !micro);
+                QCOMPARE(item(press)->property("checked").toBool(), micro);
+            } else if (press == u"waitingRoomVideoButton"_s) {
+                QTRY_COMPARE(room->property("localVideoEnabled").toBool(), !video);
+                QCOMPARE(item(press)->property("checked").toBool(), video);
+                QCOMPARE(room->property("microEnabled").toBool(), micro);
+            } else if (press == u"waitingRoomSettingsButton"_s) {
+                QTRY_COMPARE(room->property("settingsButtonChecked").toBool(), !settings);
+                QTRY_COMPARE(panelVisible(), !settings);
+                if (!settings)
+                    QTRY_COMPARE(loadedPage(), u"settingsPanel"_s);
+            } else if (press == u"waitingRoomJoinButton"_s) {
+                QTRY_COMPARE(joins.count(), 1);
+                QCOMPARE(joins.first().first().toString(), uri);
+                QCOMPARE(room->property("settingsButtonChecked").toBool(), false);
+                QTRY_VERIFY(!panelVisible());
+                QVERIFY(room);
+                QCOMPARE(page(room), 1);
+                QVERIFY(!shown(u"waitingRoomSettingsButton"_s));
+                QVERIFY(shown(u"waitingRoomSpeakerButton"_s));
+                if (!sip) {
+                    // Not called, and told so.
+                    QTRY_COMPARE(refusals(), refusedBefore + 1);
+                    QTest::qWait(300);
+                    QCOMPARE(dialled.count(), 0);
+                    QCOMPARE(m_app->getCallList()->rowCount(), 0);
+                    QCOMPARE(callsNb(), 0);
+                    continue;
+                }
+                // The address as the meeting holds it, the choices as the toggles left them.
+                QTRY_COMPARE(dialled.count(), 1);
+                QCOMPARE(dialled.first().at(0).toString(), uri);
+                const QVariantMap options = dialled.first().at(1).toMap();
+                QCOMPARE(options.value(u"microEnabled"_s).toBool(), microEnabled);
+                QCOMPARE(options.value(u"localVideoEnabled"_s).toBool(), localVideoEnabled);
+                // The call to the meeting starts with the microphone as chosen.
+                QTRY_COMPARE(m_app->getCallList()->rowCount(), 1);
+                const auto call = coreAt(0);
+                QCOMPARE(call->getRemoteAddress(), uri);
+                QTRY_COMPARE(call->getMicrophoneMuted(), !microEnabled);
+            } else if (press == u"waitingRoomCancelButton"_s) {
+                QTRY_VERIFY(!window() || !window()->isVisible());
+                QCOMPARE(m_app->getCallList()->rowCount(), 0);
+            } else if (press == u"waitingRoomCancelJoinButton"_s) {
+                // The joining page stays while the call placed ends.
+                if (room) {
+                    QCOMPARE(room->property("settingsButtonChecked").toBool(), false);
+                    QCOMPARE(page(room), 1);
+                }
+                QTRY_COMPARE(m_app->getCallList()->rowCount(), 0);
+            }
+        }
+        QStringList got;
+        for (int i = 0; i < joins.count(); ++i)
+            got << u"joinConfRequested"_s;
+        for (int i = 0; i < cancelsAfterJoin.count(); ++i)
+            got << u"cancelAfterJoinRequested"_s;
+        for (int i = 0; i < cancels.count(); ++i)
+            got << u"cancelJoiningRequested"_s;
+        QCOMPARE(got, emitted);
+        if (!emitted.contains(u"joinConfRequested"_s) || !sip)
+            QCOMPARE(dialled.count(), 0);
+        if (sip)
+            QCOMPARE(refusals(), refusedBefore);
+        if (room && !emitted.contains(u"cancelJoiningRequested"_s) && !emitted.contains(u"cancelAfterJoinRequested"_s)) {
+            // The choices the room holds are the ones the row expects.
+            QCOMPARE(room->property("microEnabled").toBool(), microEnabled);
+            QCOMPARE(room->property("localVideoEnabled").toBool(), localVideoEnabled);
+        }
+        m_app->getSettings()->setVideoEnabled(videoBefore);
+        if (m_app->getCallList()->rowCount() == 0 && m_app->getCallsWindow())
+            m_app->closeCallsWindow();
     }
 
     // Two connected calls merged from the call list: one merge request, the conference closes the

@@ -11,6 +11,7 @@
 #include "sdk/AuthInfo.h"
 #include "sdk/LoggingService.h"
 #include "tool/paths/Paths.h"
+#include "tool/network/NetworkTeardown.h"
 #include "core/agent/AgentStatsCore.h"
 #include "core/voicemail/VoicemailInboxCore.h"
 #include "core/outcome/AfterCallOutcomeCore.h"
@@ -273,6 +274,8 @@ App::~App() {
         m_thread->exit(0);
         m_thread->wait();
     }
+    // Without clean() as well, the platform clients' connections end before the application does.
+    NetworkTeardown::endAll();
     if (IApplicationPort::instance() == this)
         IApplicationPort::setInstance(nullptr);
     if (IFacadePort::instance() == m_facadePort.get())
@@ -653,7 +656,11 @@ void App::clean() {
     // among them the models the cores above released.
     QTimer::singleShot(DrainMs, this, [] { QCoreApplication::exit(0); });
     QApplication::exec();
-    // 4. The SDK thread ends: on its way out it releases the settings model and the core owner,
+    // 4. The platform clients' transfers and connections end while this object is whole: the
+    // clients are its children and go after it, and Qt's network thread of each then closed its
+    // kept-alive TLS connection with the application gone (a warning of a null connect at exit).
+    NetworkTeardown::endAll();
+    // 5. The SDK thread ends: on its way out it releases the settings model and the core owner,
     // which stops the SDK core and lets go of it. The thread's own objects go with it.
     if (m_thread) {
         m_thread->exit(0);

@@ -1,5 +1,6 @@
 #include "AgentModeClient.h"
 
+#include "tool/network/NetworkTeardown.h"
 #include "tool/network/PlatformUrl.h"
 
 #include <QJsonArray>
@@ -50,6 +51,7 @@ AgentModeClient::AgentModeClient(const QUrl &baseUrl, QObject *parent) : QObject
     m_pollTimer.setInterval(kPollIntervalMs);
     m_pollTimer.setSingleShot(false);
     connect(&m_pollTimer, &QTimer::timeout, this, &AgentModeClient::poll);
+    NetworkTeardown::endWithApplication(m_network, this);
 }
 
 AgentModeClient::~AgentModeClient() {

@@ -1,5 +1,6 @@
 #include "PhoneRoleClient.h"
 
+#include "tool/network/NetworkTeardown.h"
 #include "tool/network/PlatformUrl.h"
 
 #include <QCryptographicHash>
@@ -60,6 +61,7 @@ PhoneRoleClient::PhoneRoleClient(std::shared_ptr<SecretStore> store, const QUrl 
         cancelInFlightOperations();
         failDetection(ErrorKind::Storage, u"line secret is unavailable"_s);
     });
+    NetworkTeardown::endWithApplication(m_network, this);
 }
 
 PhoneRoleClient::PhoneRoleClient(std::shared_ptr<SecretStore> store, const QUrl &baseUrl, QObject *parent)

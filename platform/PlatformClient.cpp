@@ -1,6 +1,7 @@
 #include "PlatformClient.h"
 #include "PlatformLog.h"
 
+#include "tool/network/NetworkTeardown.h"
 #include "tool/network/PlatformUrl.h"
 
 #include <QJsonDocument>
@@ -45,6 +46,7 @@ PlatformClient::PlatformClient(std::shared_ptr<SecretStore> store, const QUrl &b
     qRegisterMetaType<QList<PlatformNumber>>();
     qRegisterMetaType<QList<PlatformLine>>();
     qRegisterMetaType<PlatformBalance>();
+    NetworkTeardown::endWithApplication(m_network, this);
 }
 
 PlatformClient::~PlatformClient() {

@@ -1,5 +1,6 @@
 #include "HttpOutcomeSender.h"
 
+#include "tool/network/NetworkTeardown.h"
 #include "tool/network/PlatformUrl.h"
 
 #include <QNetworkReply>
@@ -18,6 +19,7 @@ HttpOutcomeSender::HttpOutcomeSender(const QUrl &baseUrl, TokenFunction token, c
                                      QObject *parent)
     : QObject(parent), m_baseUrl(baseUrl), m_token(std::move(token)), m_options(options),
       m_network(std::make_unique<QNetworkAccessManager>()) {
+    NetworkTeardown::endWithApplication(*m_network, this);
 }
 
 HttpOutcomeSender::HttpOutcomeSender(const QUrl &baseUrl, TokenFunction token, QObject *parent)

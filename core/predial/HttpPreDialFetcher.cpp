@@ -18,6 +18,7 @@ HttpPreDialFetcher::HttpPreDialFetcher(const QUrl &baseUrl, TokenFunction token,
                                        QObject *parent)
     : QObject(parent), m_baseUrl(baseUrl), m_token(std::move(token)), m_caCertificates(options.caCertificates),
       m_transferTimeoutMs(options.transferTimeoutMs) {
+    NetworkTeardown::endWithApplication(m_network, this);
 }
 
 HttpPreDialFetcher::~HttpPreDialFetcher() {

@@ -32,6 +32,7 @@ HttpTtsApi::HttpTtsApi(const QUrl &baseUrl, TokenFunction token, QObject *parent
 
 HttpTtsApi::HttpTtsApi(const QUrl &baseUrl, TokenFunction token, Options options, QObject *parent)
     : QObject(parent), m_baseUrl(baseUrl), m_token(std::move(token)), m_options(std::move(options)) {
+    NetworkTeardown::endWithApplication(m_network, this);
 }
 
 HttpTtsApi::~HttpTtsApi() {

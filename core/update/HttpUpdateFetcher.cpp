@@ -1,5 +1,6 @@
 #include "HttpUpdateFetcher.h"
 
+#include "tool/network/NetworkTeardown.h"
 #include "tool/network/PlatformUrl.h"
 
 #include <QCryptographicHash>
@@ -37,6 +38,7 @@ HttpUpdateFetcher::HttpUpdateFetcher(Options options)
     : m_options(std::move(options)), m_context(std::make_unique<QObject>()),
       m_manager(std::make_unique<QNetworkAccessManager>()) {
     m_manager->setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
+    NetworkTeardown::endWithApplication(*m_manager, m_context.get());
 }
 
 HttpUpdateFetcher::~HttpUpdateFetcher() {

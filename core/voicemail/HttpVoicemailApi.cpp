@@ -37,6 +37,7 @@ HttpVoicemailApi::HttpVoicemailApi(const QUrl &baseUrl, std::function<QByteArray
 HttpVoicemailApi::HttpVoicemailApi(const QUrl &baseUrl, std::function<QByteArray()> token, Options options,
                                    QObject *parent)
     : QObject(parent), m_baseUrl(baseUrl), m_token(std::move(token)), m_options(std::move(options)) {
+    NetworkTeardown::endWithApplication(m_network, this);
 }
 
 HttpVoicemailApi::~HttpVoicemailApi() {

@@ -10,6 +10,7 @@
 // scripts/soak runs the long form), RURU_SOAK_REPORT the file the table goes to.
 #include "JobSteps.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -84,6 +85,21 @@ class TestSoak : public QObject {
         return m_steps.eventually(condition, timeoutMs);
     }
     QString since(const QString &log, qsizetype from) { return m_world.log(log).mid(from); }
+    // The entries of the history list once it shows `expected` of them, or what it showed when
+    // the time was out. The list shows its newest rows first (a window of some twenty) and more
+    // each time it is scrolled to its end, so a shift's hundreds of calls are reached as a person
+    // reaches them: the list walked down a row at a time with the arrow key.
+    int historyCountReaching(int expected) {
+        if (!m_world.ask({{u"op"_s, u"focus"_s}, {u"name"_s, u"callHistoryListView"_s}}).value(u"ok"_s).toBool())
+            return m_steps.historyCount();
+        QDeadlineTimer deadline(300000);
+        int count = m_steps.historyCount();
+        while (count >= 0 && count < expected && !deadline.hasExpired()) {
+            m_world.key(u"Down"_s);
+            count = m_steps.historyCount();
+        }
+        return count;
+    }
     int notConnectedCount() {
         const auto match = QRegularExpression(u"Not connected \\((\\d+)\\)"_s).match(m_world.screenText(u"main"_s));
         return match.hasMatch() ? match.captured(1).toInt() : -1;
@@ -438,8 +454,9 @@ private slots:
         QVERIFY2(m_failuresByCause.isEmpty(), qPrintable(m_failuresByCause.keys().join(u"; "_s)));
 
         // Nothing of the shift lost: each call in the history, each outcome at the platform once.
-        QVERIFY2(eventually([&] { return m_steps.historyCount() == historyBefore + m_calls; }, 30000),
-                 qPrintable(u"%1 in the history, %2 + %3 calls"_s.arg(m_steps.historyCount()).arg(historyBefore).arg(m_calls)));
+        const int inHistory = historyCountReaching(historyBefore + m_calls);
+        QVERIFY2(inHistory == historyBefore + m_calls,
+                 qPrintable(u"%1 in the history, %2 + %3 calls"_s.arg(inHistory).arg(historyBefore).arg(m_calls)));
         QVERIFY2(eventually([&] { return notConnectedCount() == notConnectedBefore + m_notConnected; }, 30000),
                  qPrintable(u"%1 not connected, %2 + %3 expected"_s.arg(notConnectedCount()).arg(notConnectedBefore).arg(m_notConnected)));
         QVERIFY2(eventually([&] { return m_world.log(u"sim-outcomes.log"_s).count(u'\n') - outcomesBefore >= m_outcomesSaved; }, 120000),

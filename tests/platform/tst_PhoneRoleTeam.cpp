@@ -178,9 +178,20 @@ private slots:
         m_platform.script().next(supervision ? "POST" : "GET",
                                  supervision ? u"/api/phone/supervision"_s : u"/api/phone/agents"_s,
                                  sim::SimAnswer::error(401, u"invalid_token"_s));
-        QSignalSpy session(m_role.get(), &PhoneRoleClient::sessionChanged);
         QSignalSpy agentsFailed(m_role.get(), &PhoneRoleClient::agentsFailed);
         QSignalSpy supervisionFailed(m_role.get(), &PhoneRoleClient::supervisionFailed);
+        // The client's changes in their order, each as it happened: the new proof can finish in
+        // the same wait of the test that saw the failure (its keychain read and two requests to
+        // the simulator in this thread), so the state after that wait may already be its own.
+        QStringList changes;
+        QObject context;
+        connect(m_role.get(), &PhoneRoleClient::sessionChanged, &context, [&] {
+            changes << (m_role->sessionToken().isEmpty() ? u"session emptied"_s : u"new session"_s);
+        });
+        connect(m_role.get(), &PhoneRoleClient::detectingChanged, &context,
+                [&] { changes << (m_role->detecting() ? u"proof started"_s : u"proof ended"_s); });
+        connect(m_role.get(), &PhoneRoleClient::agentsFailed, &context, [&] { changes << u"caller told"_s; });
+        connect(m_role.get(), &PhoneRoleClient::supervisionFailed, &context, [&] { changes << u"caller told"_s; });
         if (supervision)
             m_role->requestSupervision(u"agent1"_s);
         else
@@ -188,11 +199,10 @@ private slots:
         QSignalSpy &failed = supervision ? supervisionFailed : agentsFailed;
         QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, 20000);
         QCOMPARE(failed.at(0).last().toString(), u"not signed in to console"_s);
-        QCOMPARE(session.size(), 1);
-        QVERIFY(m_role->sessionToken().isEmpty());
-        QVERIFY(m_role->detecting());
-        // The new proof brings a new session.
-        QTRY_COMPARE_WITH_TIMEOUT(session.size(), 2, 20000);
+        // Emptied before the caller is told, the new proof started at once, and it brings one new session.
+        QTRY_VERIFY_WITH_TIMEOUT(changes.contains(u"new session"_s), 20000);
+        QCOMPARE(changes, QStringList({u"session emptied"_s, u"caller told"_s, u"proof started"_s, u"proof ended"_s,
+                                       u"new session"_s}));
         QVERIFY(!m_role->sessionToken().isEmpty());
         m_tokens << m_role->sessionToken();
     }

@@ -1,5 +1,7 @@
 #include "FileDownloader.h"
 
+#include "tool/network/NetworkTeardown.h"
+
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
@@ -32,6 +34,7 @@ FileDownloader::FileDownloader(QObject *parent) : QObject(parent) {
     m_timeout.setInterval(TimeoutTickMs);
     connect(&m_timeout, &QTimer::timeout, this, &FileDownloader::onTimeoutTick);
     m_manager.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    NetworkTeardown::endWithApplication(m_manager, this);
 }
 
 FileDownloader::~FileDownloader() {

@@ -18,6 +18,7 @@ using namespace Qt::StringLiterals;
 
 PlatformHttpClient::PlatformHttpClient(const QUrl &baseUrl, TokenFunction token, QObject *parent)
     : QObject(parent), m_baseUrl(baseUrl), m_token(std::move(token)) {
+    NetworkTeardown::endWithApplication(m_network, this);
 }
 
 PlatformHttpClient::~PlatformHttpClient() {

@@ -114,9 +114,11 @@ const QString &notACredentialKey() {
 }
 
 // The Basic or Bearer scheme with its credential, as a value: the word alone is no value, the
-// credential after it would stay ("token: Bearer x").
-const QString SchemeWithValue =
-    u"(?i:bearer|basic)"_s + Blank + uR"re(+(?:\[redacted\]|[^\s,;\"'{}\[\]]+))re"_s;
+// credential after it would stay ("token: Bearer x"). A scheme word repeated with a value of its
+// own is no credential of the first ("nonce= basic basic x"): taken as one, the value after it
+// would stay.
+const QString SchemeWithValue = u"(?i:bearer|basic)"_s + Blank + u"+(?!(?i:bearer|basic)(?:"_s + Blank + u"*[:=]"_s
+    + Blank + u"*|"_s + Blank + uR"re(+)(?:\[redacted\]|[^\s,;\"'{}\[\]]))(?:\[redacted\]|[^\s,;\"'{}\[\]]+))re"_s;
 
 // A value that ends in a credential key with its separator and a value of its own
 // ("mypassword: mypassword: x", "password=mytoken= x"): the key word may be key material's

@@ -133,6 +133,8 @@ QList<RedactCase> fileCases() {
         {"key ending a media key", u"inline:WVNfX19zZW1jdGwgKCkgtoken="_s, u"inline:[redacted]"_s},
         {"key without a value after it", u"password: token:"_s, u"password: [redacted]"_s},
         {"repeated basic", u"basic basic ZqahzVVV"_s, u"basic basic [redacted]"_s},
+        {"repeated basic as a digest parameter's value", u"Basic nonce= basic basic ZqahzVVV e"_s,
+         u"Basic [redacted] basic [redacted] e"_s},
         {"repeated bearer", u"Bearer bearer ZqahzVVV"_s, u"Bearer bearer [redacted]"_s},
         {"repeated scheme with a colon", u"Basic  Bearer: ZqahzVVV"_s, u"Basic  Bearer: [redacted]"_s},
         {"scheme glued into a scheme's value", u"BASIc  i:BASIc ZqahzVVV e"_s, u"BASIc [redacted] e"_s},

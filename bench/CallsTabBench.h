@@ -7,12 +7,14 @@
 #include "bench/SignedInBench.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSortFilterProxyModel>
 #include <QTest>
+#include <QTimer>
 
 #include <atomic>
 #include <ctime>
@@ -105,20 +107,36 @@ protected:
                 m_syncedAt = m_clock.nsecsElapsed();
         }, Qt::DirectConnection);
         QObject::connect(m_window.get(), &QQuickWindow::frameSwapped, m_window.get(), [this] {
-            if (m_syncedAt >= 0 && m_shownAt < 0)
+            if (m_syncedAt >= 0 && m_shownAt < 0) {
                 m_shownAt = m_clock.nsecsElapsed();
+                // The wait below ends on the GUI thread, where its loop lives.
+                QMetaObject::invokeMethod(m_window.get(), [this] {
+                    if (m_waitForFrame)
+                        m_waitForFrame->quit();
+                }, Qt::QueuedConnection);
+            }
         }, Qt::DirectConnection);
         return true;
     }
 
-    // Makes the change and waits for the frame that shows it: milliseconds, or -1.
+    // Makes the change and waits for the frame that shows it: milliseconds, or -1. The event
+    // loop sleeps until something comes, as the application's does: QTest::qWaitFor sleeps
+    // 10 ms between its looks, and the frame's own steps on the GUI thread (the update request's
+    // timer, the polish) waited for it.
     double toFrame(const std::function<void()> &change) {
         m_shownAt = -1;
         m_syncedAt = -1;
         m_changedAt = m_clock.nsecsElapsed();
         change();
         m_window->requestUpdate();
-        if (!QTest::qWaitFor([&] { return m_shownAt >= 0; }, 10000))
+        if (m_shownAt < 0) {
+            QEventLoop loop;
+            m_waitForFrame = &loop;
+            QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+            loop.exec();
+            m_waitForFrame = nullptr;
+        }
+        if (m_shownAt < 0)
             return -1;
         const double ms = double(m_shownAt - m_changedAt) / 1e6;
         m_changedAt = -1;
@@ -143,4 +161,6 @@ protected:
     QSortFilterProxyModel *m_paged = nullptr;
     QElapsedTimer m_clock;
     std::atomic<qint64> m_changedAt{-1}, m_syncedAt{-1}, m_shownAt{-1};
+    // The wait of toFrame under way; GUI thread.
+    QEventLoop *m_waitForFrame = nullptr;
 };

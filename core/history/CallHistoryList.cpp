@@ -49,10 +49,21 @@ QSharedPointer<CallHistoryList> CallHistoryList::create() {
 CallHistoryList::CallHistoryList(QObject *parent) : ListProxy(parent) {
     Thread::mustBeInMainThread(getClassName());
     QQmlEngine::setObjectOwnership(this, QQmlEngine::CppOwnership);
+    // Connected before any view: the views filter the changed rows in their own handlers of
+    // these signals, which then read fresh keys.
+    const auto stale = [this] { m_searchKeysStale = true; };
+    connect(this, &QAbstractItemModel::rowsInserted, this, stale);
+    connect(this, &QAbstractItemModel::rowsRemoved, this, stale);
+    connect(this, &QAbstractItemModel::rowsMoved, this, stale);
+    connect(this, &QAbstractItemModel::modelReset, this, stale);
+    connect(this, &QAbstractItemModel::dataChanged, this, stale);
+    connect(this, &QAbstractItemModel::layoutChanged, this, stale);
 }
 
 CallHistoryList::~CallHistoryList() {
     Thread::mustBeInMainThread(u"~"_s + getClassName());
+    // The base's last reset must not reach this part of the object, gone by then.
+    disconnect(this, nullptr, this, nullptr);
     m_modelConnection.reset();
     // Handles still alive belong to no engine any more, or to a C++ caller that never freed them.
     for (const QPointer<CallHistoryGui> &handle : std::as_const(m_handles))
@@ -70,8 +81,13 @@ void CallHistoryList::setSelf(QSharedPointer<CallHistoryList> me) {
         Thread::mustBeInMainThread(log().arg(u"lUpdate"_s));
         if (signalReset)
             emit listAboutToBeReset();
-        connection->invokeToModel([this, connection]() {
+        // One rebuild for the requests that come before it starts: it reads the history as the
+        // last of them left it. A request made once it started asks for another.
+        if (m_rebuildQueued.exchange(true))
+            return;
+        const bool queued = connection->invokeToModel([this, connection]() {
             Thread::mustBeInTavrelThread(log().arg(u"rebuild"_s));
+            m_rebuildQueued = false;
             QList<QSharedPointer<CallHistoryCore>> entries;
             const auto core = CoreModel::getInstance() ? CoreModel::getInstance()->getCore() : nullptr;
             const auto account = core ? core->getDefaultAccount() : nullptr;
@@ -92,6 +108,9 @@ void CallHistoryList::setSelf(QSharedPointer<CallHistoryList> me) {
             }
             connection->invokeToCore([this, entries]() { setEntries(entries); });
         });
+        // Dropped (the SDK thread is gone): a later request may try again.
+        if (!queued)
+            m_rebuildQueued = false;
     });
     connection->connectFromModel(&CoreModel::defaultAccountChanged,
                                  [this, connection](const std::shared_ptr<tavrel::Core> &,
@@ -165,6 +184,24 @@ QVariant CallHistoryList::data(const QModelIndex &index, int role) const {
     auto *handle = new CallHistoryGui(core);
     m_handles.append(handle);
     return QVariant::fromValue(handle);
+}
+
+const CallHistoryList::SearchKey *CallHistoryList::searchKeyAt(int row) const {
+    if (row < 0 || row >= m_list.size())
+        return nullptr;
+    if (m_searchKeysStale || m_searchKeys.size() != m_list.size()) {
+        m_searchKeys.clear();
+        m_searchKeys.reserve(m_list.size());
+        for (const auto &item : std::as_const(m_list)) {
+            const auto *entry = qobject_cast<const CallHistoryCore *>(item.data());
+            // A row without an entry shows in no search: it keeps an empty key.
+            m_searchKeys.append(entry ? SearchKey{entry->isMissed(), entry->isOutcomeRow(), entry->displayName(),
+                                                  entry->remoteAddress()}
+                                      : SearchKey{});
+        }
+        m_searchKeysStale = false;
+    }
+    return &m_searchKeys.at(row);
 }
 
 void CallHistoryList::setEntries(const QList<QSharedPointer<CallHistoryCore>> &entries) {
@@ -263,6 +300,8 @@ QSharedPointer<CallHistoryCore> CallHistoryList::createCallHistoryCore(const std
 void CallHistoryList::toConnect(CallHistoryCore *core) {
     // The entry emits in the SDK thread; the rows change in the list's thread.
     QPointer<CallHistoryCore> entry = core;
+    // A new name is searched from the next keystroke on.
+    connect(core, &CallHistoryCore::displayNameChanged, this, [this] { m_searchKeysStale = true; });
     connect(
         core, &CallHistoryCore::removed, this,
         [this, entry]() {

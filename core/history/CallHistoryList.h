@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QSharedPointer>
 #include <QString>
+#include <atomic>
 #include <optional>
 
 class CallHistoryGui;
@@ -23,6 +24,14 @@ class CallHistoryList : public ListProxy, public AbstractObject {
     Q_PROPERTY(int notConnectedTodayCount READ notConnectedTodayCount NOTIFY notConnectedTodayCountChanged)
 
 public:
+    // What a search reads of a row: its kind and the two texts it matches.
+    struct SearchKey {
+        bool missed = false;
+        bool outcomeRow = false;
+        QString displayName;
+        QString remoteAddress;
+    };
+
     // A list paired with CoreModel, rebuilt at once.
     static QSharedPointer<CallHistoryList> create();
     explicit CallHistoryList(QObject *parent = nullptr);
@@ -36,6 +45,11 @@ public:
     QSharedPointer<CallHistoryCore> entryAt(int row) const {
         return row >= 0 && row < m_list.size() ? m_list.at(row).objectCast<CallHistoryCore>() : nullptr;
     }
+
+    // The search key of the row; null outside the rows. The keys sit side by side and follow
+    // the rows and the entries' names, so that a search of every row on each keystroke reads
+    // them instead of reaching each entry object, spread over the heap, through a cast.
+    const SearchKey *searchKeyAt(int row) const;
 
     int notConnectedTodayCount() const { return m_notConnectedToday; }
     // Recounts the attempts of every entry and today's not-connected attempts.
@@ -72,7 +86,12 @@ private:
     void keepAfterClearing(const std::optional<QSet<QString>> &kept);
 
     int m_notConnectedToday = 0;
+    // A rebuild was asked of the SDK thread and has not started yet.
+    std::atomic<bool> m_rebuildQueued = false;
     QSharedPointer<SafeConnection<CallHistoryList, CoreModel>> m_modelConnection;
     // The handles made by data() that QML has not collected; deleted with the list.
     mutable QList<QPointer<CallHistoryGui>> m_handles;
+    // Made again from the rows on the first read after the rows or a name changed.
+    mutable QList<SearchKey> m_searchKeys;
+    mutable bool m_searchKeysStale = true;
 };

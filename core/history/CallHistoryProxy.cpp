@@ -33,16 +33,18 @@ QSharedPointer<CallHistoryList> sharedHistoryList() {
 }
 } // namespace
 
+CallHistoryProxy::SortFilterList::SortFilterList(CallHistoryList *list, Qt::SortOrder order)
+    : SortFilterProxy(list, order), m_list(list) {
+}
+
 bool CallHistoryProxy::SortFilterList::filterAcceptsRow(int sourceRow, const QModelIndex &) const {
-    const auto *list = qobject_cast<const CallHistoryList *>(sourceModel());
-    const auto entry = list ? list->entryAt(sourceRow) : nullptr;
-    if (!entry)
+    const CallHistoryList::SearchKey *key = sourceModel() == m_list ? m_list->searchKeyAt(sourceRow) : nullptr;
+    if (!key)
         return false;
     if (m_rowFilter.filterType() != m_filterType || m_rowFilter.text() != m_filterText)
         m_rowFilter = CallHistory::RowFilter(m_filterType, m_filterText);
     // The "Not connected" list shows every failed attempt, an invalid number too, as its count does.
-    return m_rowFilter.accepts(entry->isMissed(), entry->isOutcomeRow(), entry->displayName(),
-                               entry->remoteAddress());
+    return m_rowFilter.accepts(key->missed, key->outcomeRow, key->displayName, key->remoteAddress);
 }
 
 bool CallHistoryProxy::SortFilterList::lessThan(const QModelIndex &left, const QModelIndex &right) const {

@@ -25,13 +25,15 @@ public:
     // literally, in the reverse of the list's order.
     class SortFilterList : public SortFilterProxy {
     public:
-        SortFilterList(QAbstractItemModel *list, Qt::SortOrder order) : SortFilterProxy(list, order) {}
+        SortFilterList(CallHistoryList *list, Qt::SortOrder order);
 
     protected:
         bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
         bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
 
     private:
+        // The source, whose type the rows need; it is also this view's parent.
+        CallHistoryList *m_list;
         // Made once per filter type and text, not once per row.
         mutable CallHistory::RowFilter m_rowFilter;
     };

@@ -22,6 +22,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QFile>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -80,6 +81,12 @@ class TestCallHistoryList : public QObject, private CoreModelFixture {
             if (const auto entry = m_list->entryAt(row); entry && entry->callId() == callId)
                 return entry;
         return nullptr;
+    }
+    QString seedCallIdOf(const QString &remoteAddress) const {
+        for (int row = 0; row < m_list->rowCount(); ++row)
+            if (const auto entry = m_list->entryAt(row); entry && entry->remoteAddress() == remoteAddress)
+                return entry->callId();
+        return QString();
     }
     QSharedPointer<CallHistoryCore> entryOf(const std::string &callId) const {
         return entryOf(QString::fromStdString(callId));
@@ -458,6 +465,92 @@ private slots:
         for (int row = 0; row < proxy.getCount(); ++row)
             addresses << proxy.getAt(row).value<CallHistoryGui *>()->getCore()->remoteAddress();
         QCOMPARE(addresses, shown);
+    }
+
+    // A search shows the rows whose name or address holds its text in any case, newest first,
+    // read against the entries themselves: after the rows are built, after a contact renames
+    // one of them, and after another is removed.
+    void searchFollowsRowsAndNames_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("everything") << QString();
+        QTest::newRow("a number") << u"5550188002"_s;
+        QTest::newRow("numbers in common") << u"555018800"_s;
+        QTest::newRow("the contact's name") << u"carol"_s;
+        QTest::newRow("the name in capitals") << u"CAROL CONTACT"_s;
+        QTest::newRow("the domain") << u"example.com"_s;
+        QTest::newRow("the address's scheme") << u"sip:5550188003"_s;
+        QTest::newRow("nowhere") << u"zz-nowhere"_s;
+    }
+    void searchFollowsRowsAndNames() {
+        QFETCH(QString, text);
+        for (int i = 1; i <= 4; ++i)
+            seed("sip:555018800" + std::to_string(i) + "@example.com", Dir::Incoming, Status::Success, 60 - i, 10);
+        const std::string removed = seed("sip:5550188005@example.com", Dir::Incoming, Status::Success, 30, 10);
+        rebuild();
+        CallHistoryProxy proxy;
+        new QAbstractItemModelTester(&proxy, QAbstractItemModelTester::FailureReportingMode::Warning, &proxy);
+        // Each text typed anew, as a search field sets it.
+        const auto search = [&] {
+            proxy.setFilterText(u"#"_s);
+            proxy.setFilterText(text);
+            QStringList shown;
+            for (int row = 0; row < proxy.getCount(); ++row)
+                shown << proxy.getAt(row).value<CallHistoryGui *>()->getCore()->remoteAddress();
+            return shown;
+        };
+        const auto expected = [&] {
+            QStringList wanted;
+            for (int row = m_list->rowCount() - 1; row >= 0; --row) {
+                const auto entry = m_list->entryAt(row);
+                if (entry->displayName().contains(text, Qt::CaseInsensitive) ||
+                    entry->remoteAddress().contains(text, Qt::CaseInsensitive))
+                    wanted << entry->remoteAddress();
+            }
+            return wanted;
+        };
+        QCOMPARE(search(), expected());
+
+        addContact("Carol Contact", "sip:5550188002@example.com");
+        QTRY_COMPARE(entryOf(seedCallIdOf(u"sip:5550188002@example.com"_s))->displayName(), u"Carol Contact"_s);
+        QCOMPARE(search(), expected());
+
+        entryOf(removed)->remove();
+        QTRY_VERIFY(!entryOf(removed));
+        QCOMPARE(search(), expected());
+    }
+
+    // Rebuilds asked before the SDK thread gets to them make one rebuild, which reads the
+    // history as the last of them left it; each request still announces its reset.
+    void burstOfRebuildsGivesTheLastState() {
+        seed("sip:5550199001@example.com", Dir::Incoming, Status::Success, 60, 10);
+        rebuild();
+        QSignalSpy resets(m_list.data(), &QAbstractItemModel::modelReset);
+        QSignalSpy announced(m_list.data(), &CallHistoryList::listAboutToBeReset);
+        QVERIFY(resets.isValid() && announced.isValid());
+        // The SDK thread is held while the requests are made; the last call comes in before it
+        // is let go, as a call ending during a burst of reloads does.
+        QSemaphore requested;
+        QMetaObject::invokeMethod(m_model.get(), [&] {
+            requested.acquire();
+            tavrel::TestControl::addCallLog(m_core, Dir::Incoming, "sip:5550199002@example.com", Status::Missed,
+                                            time(nullptr) - 5, 0, 0);
+        }, Qt::QueuedConnection);
+        emit m_list->lUpdate(true);
+        emit m_list->lUpdate(false);
+        emit m_list->lUpdate(true);
+        requested.release();
+        QVERIFY(resets.wait(10000));
+        waitSdkIdle();
+        QCOMPARE(resets.count(), 1);
+        QCOMPARE(announced.count(), 2);
+        QCOMPARE(m_list->rowCount(), 2);
+        QCOMPARE(m_list->entryAt(1)->remoteAddress(), u"sip:5550199002@example.com"_s);
+        QVERIFY(m_list->entryAt(1)->isMissed());
+
+        // A request made after that rebuild started gets one of its own.
+        emit m_list->lUpdate(false);
+        QVERIFY(resets.wait(10000));
+        QCOMPARE(resets.count(), 2);
     }
 
     // Every proxy shares the application's list; a reload through one, and a change of the

@@ -58,6 +58,10 @@ ListView {
     objectName: "callHistoryListView"
     clip: true
     keyNavigationEnabled: false
+    // The rows draw the current one themselves. The view's own highlight, though empty, glides
+    // to the current row at its default speed and redraws the window all the way there: seconds
+    // of frames after a search that moves the current row down the page.
+    highlightFollowsCurrentItem: false
     activeFocusOnTab: true
     flickDeceleration: 10000
     spacing: Utils.getSizeWithScreenRatio(10)

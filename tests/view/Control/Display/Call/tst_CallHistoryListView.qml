@@ -312,6 +312,25 @@ TestCase {
         compare(list.currentIndex, 0)
     }
 
+    // The current row moving far down the page (a search that leaves it there, the End of a
+    // walk) is drawn at once: nothing glides after it (the view's own highlight, empty, glided
+    // there at its default speed, redrawing the window for seconds).
+    function test_currentRowMoveDrawsOnce() {
+        const entries = []
+        for (let i = 0; i < 20; ++i)
+            entries.push({ displayName: "Party " + i })
+        const list = make(entries).list
+        compare(list.currentIndex, 0)
+        const glider = list.highlightItem
+        const from = glider ? glider.y : 0
+        list.currentIndex = 19
+        tryVerify(() => list.itemAtIndex(19) && list.itemAtIndex(19).children[0].visible, 5000,
+                  "the new current row shows its background")
+        wait(300)
+        compare(glider ? glider.y : 0, from, "nothing moves after the current row")
+        verify(list.contentY > 0, "the view shows the current row")
+    }
+
     // Escape goes to the search field, or asks for the dialer while the details are shown.
     function test_escape_data() {
         return [

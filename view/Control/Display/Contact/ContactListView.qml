@@ -36,6 +36,14 @@ ListView {
     // The host's guarded dial, handed to the rows.
     property var dialer: null
     readonly property Item headerButton: headerItem ? headerItem.button : null
+    // The hosting window's guarded dial, for the rows when the host hands none: taken here once
+    // for the list, not by each row (a row that asks its window makes an object connected to the
+    // window, and the window's connections grow with every row made).
+    readonly property var windowDialer: {
+        const w = root.Window.window
+        return w && typeof w.dialThroughGate === "function"
+               ? { "latch": w.dialLatch ?? null, "dial": (address, options) => w.dialThroughGate(address, options, false) } : null
+    }
 
     signal contactSelected(var contact)
     signal contactDeletionRequested(var contact)
@@ -208,7 +216,7 @@ ListView {
         multiSelectionEnabled: root.multiSelectionEnabled
         selectedContacts: root.selectedContacts
         itemsRightMargin: root.itemsRightMargin
-        dialer: root.dialer
+        dialer: root.dialer ?? root.windowDialer
         isSelected: !!root.highlightedContact && !!modelData && root.highlightedContact.core === modelData.core
         isLastHovered: root.lastMouseContainsIndex === index
         tabStop: index === root.currentIndex || (index === 0 && root.currentIndex < 0)

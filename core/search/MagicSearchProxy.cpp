@@ -99,6 +99,8 @@ void MagicSearchProxy::setList(QSharedPointer<MagicSearchList> list) {
     // Whichever list the proxy uses now: a section sharing a list follows that list's searches.
     connect(m_list.data(), &MagicSearchList::resultsProcessed, this, &MagicSearchProxy::resultsProcessed,
             Qt::QueuedConnection);
+    connect(m_list.data(), &MagicSearchList::firstRowsInstalled, this, &MagicSearchProxy::firstRowsInstalled,
+            Qt::QueuedConnection);
     connect(m_list.data(), &MagicSearchList::friendCreated, this, [this](int index, FriendGui *) {
         SortFilterList *current = stage();
         if (!current || !m_list)

@@ -148,8 +148,10 @@ void MagicSearchList::setSelf(QSharedPointer<MagicSearchList> me) {
 }
 
 namespace {
-// Answers of more results than this show their first rows before the rest is built.
-constexpr size_t kAnswerShownEarly = 500;
+// Answers of more results than this show their first rows before the rest is built: a smaller
+// one is built in a few tens of milliseconds, and its first rows came no sooner for being sent
+// ahead (1,000 contacts), its rest going in while the first rows' items were being made.
+constexpr size_t kAnswerShownEarly = 2000;
 // The first rows of such an answer: more than a tall window's page.
 constexpr size_t kFirstRows = 100;
 

@@ -202,7 +202,9 @@ ListView {
         width: root.width
         // Only the current row holds the section's focus: a row made as the list scrolls must
         // not take it (and the current index with it) from the row the user is on.
-        focus: index === root.currentIndex
+        // A pooled row's index is -1, as the current index is with no row current: such a row
+        // must take neither the focus nor the hover (each would make its star and its menu).
+        focus: index >= 0 && index === root.currentIndex
         visible: root.expanded
         searchResultItem: modelData
         showInitials: root.showInitials && modelData && modelData.core && modelData.core.isStored
@@ -218,8 +220,8 @@ ListView {
         itemsRightMargin: root.itemsRightMargin
         dialer: root.dialer ?? root.windowDialer
         isSelected: !!root.highlightedContact && !!modelData && root.highlightedContact.core === modelData.core
-        isLastHovered: root.lastMouseContainsIndex === index
-        tabStop: index === root.currentIndex || (index === 0 && root.currentIndex < 0)
+        isLastHovered: index >= 0 && root.lastMouseContainsIndex === index
+        tabStop: index >= 0 && (index === root.currentIndex || (index === 0 && root.currentIndex < 0))
         previousInitial: index > 0 ? root.initialAt(index - 1) : undefined
 
         onIsSelectedChanged: {

@@ -178,7 +178,6 @@ MagicSearchList::Results MagicSearchList::inViewOrder(const std::list<std::share
         QString name;
         std::shared_ptr<tavrel::SearchResult> result;
     };
-    const auto ldapList = ToolModel::getLdapFriendList();
     const int directoryBits =
         int(TavrelEnums::MagicSearchSource::LdapServers) | int(TavrelEnums::MagicSearchSource::RemoteCardDAV);
     std::vector<Keyed> keyed;

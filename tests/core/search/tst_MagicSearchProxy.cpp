@@ -544,9 +544,9 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("found");
         QTest::addColumn<bool>("early");
-        QTest::newRow("everyone") << u"*"_s << 1200 << true;
-        QTest::newRow("three names in five") << u"o"_s << 720 << true;
-        QTest::newRow("two names in five") << u"er"_s << 480 << false;
+        QTest::newRow("everyone") << u"*"_s << 4000 << true;
+        QTest::newRow("three names in five") << u"o"_s << 2400 << true;
+        QTest::newRow("two names in five") << u"er"_s << 1600 << false;
         QTest::newRow("one contact") << u"hero 0007"_s << 1 << false;
     }
     void firstRowsBeforeTheRest() {
@@ -554,7 +554,7 @@ private slots:
         QFETCH(int, found);
         QFETCH(bool, early);
         const QStringList words{u"Tower"_s, u"Early"_s, u"Hero"_s, u"Lunar"_s, u"Moon"_s};
-        const int count = 1200;
+        const int count = 4000;
         QStringList expected;
         for (int i = 0; i < count; ++i) {
             const QString name = words[i % 5] + u" %1"_s.arg(i, 4, 10, QLatin1Char('0'));
@@ -566,7 +566,7 @@ private slots:
         QCOMPARE(expected.size(), found);
         QStringList favourites;
         inSdk([&] {
-            // Stored in a shuffled order (7 and 1200 are coprime); no letter of the texts is in
+            // Stored in a shuffled order (7 and 4000 are coprime); no letter of the texts is in
             // the addresses.
             for (int k = 0; k < count; ++k) {
                 const int i = k * 7 % count;

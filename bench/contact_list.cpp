@@ -108,7 +108,8 @@ public:
         bool rowsShown = false;
         qint64 shownAt = -1;
         QMetaObject::Connection swapped = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
-            if (!rowsShown && contactsSection->property("count").toInt() > 0)
+            // Shown: rows in the section, and the list no longer hides them as loading.
+            if (!rowsShown && contactsSection->property("count").toInt() > 0 && !list->property("loading").toBool())
                 rowsShown = true;
             else if (rowsShown && shownAt < 0)
                 shownAt = clock.nsecsElapsed();

@@ -10,6 +10,8 @@
 
 #include "sdk/Account.h"
 #include "sdk/AccountParams.h"
+#include "sdk/Friend.h"
+#include "sdk/Vcard.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -102,6 +104,7 @@ void MagicSearchList::setSelf(QSharedPointer<MagicSearchList> me) {
                         searchLink->invokeToModel(
                             [this, model, filter, flags, aggregation, maxResults, showMe, request] {
                                 m_showMeInSdk = showMe;
+                                m_searchInSdk = filter;
                                 m_requestInSdk = request;
                                 m_sdkSearchNumber = model->search(filter, flags, aggregation, maxResults);
                             });
@@ -122,11 +125,21 @@ void MagicSearchList::setSelf(QSharedPointer<MagicSearchList> me) {
                     const int answer = m_requestInSdk;
                     qInfo().noquote() << log().arg(u"Search result received : Safe Connection = %1 this = %2"_s.arg(
                         quintptr(searchLink.data()), 0, 16).arg(quintptr(this), 0, 16));
-                    const auto rows = buildRows(results, m_showMeInSdk);
+                    const Results ordered = inViewOrder(results, m_searchInSdk);
+                    ModelMap models;
+                    // A large answer's first rows cross first, to be shown while the rest is
+                    // built; the whole answer follows them at once, so that nothing crosses in
+                    // between.
+                    if (const Results first = firstResults(ordered); !first.empty()) {
+                        const auto rows = buildRows(first, m_showMeInSdk, models);
+                        searchLink->invokeToCore([this, rows, answer] { installAnswer(rows, answer, true); });
+                    }
+                    const auto rows = buildRows(ordered, m_showMeInSdk, models);
+                    m_modelsInSdk = std::move(models);
                     // One crossing for the whole answer; an answer to a search that a later one
                     // replaced still hands its objects over, to keep both sides' memory of
                     // the latest answer in step, but changes no row.
-                    searchLink->invokeToCore([this, rows, answer] { installAnswer(rows, answer); });
+                    searchLink->invokeToCore([this, rows, answer] { installAnswer(rows, answer, false); });
                 });
             qDebug().noquote() << log().arg(u"Initialized"_s);
             emit initialized();
@@ -134,13 +147,95 @@ void MagicSearchList::setSelf(QSharedPointer<MagicSearchList> me) {
     });
 }
 
-QList<MagicSearchList::SearchRow>
-MagicSearchList::buildRows(const std::list<std::shared_ptr<tavrel::SearchResult>> &results, bool showMe) {
+namespace {
+// Answers of more results than this show their first rows before the rest is built: a smaller
+// one is built in a few tens of milliseconds, and its first rows came no sooner for being sent
+// ahead (1,000 contacts), its rest going in while the first rows' items were being made.
+constexpr size_t kAnswerShownEarly = 2000;
+// The first rows of such an answer: more than a tall window's page.
+constexpr size_t kFirstRows = 100;
+
+// The lower-case full name a contact's object will sort by, read from the SDK's contact as its
+// model reads it: the card's full name, else the name, else the organisation, else given and
+// family names.
+QString sortNameOf(const tavrel::Friend &contact) {
+    const auto vcard = contact.getVcard();
+    std::string name = vcard ? vcard->getFullName() : std::string();
+    if (name.empty())
+        name = contact.getName();
+    if (name.empty())
+        name = contact.getOrganization();
+    if (name.empty() && vcard)
+        name = vcard->getGivenName() + " " + vcard->getFamilyName();
+    return Utils::coreStringToAppString(name).toLower();
+}
+} // namespace
+
+MagicSearchList::Results MagicSearchList::inViewOrder(const std::list<std::shared_ptr<tavrel::SearchResult>> &results,
+                                                      const QString &search) const {
+    struct Keyed {
+        bool first;
+        QString name;
+        std::shared_ptr<tavrel::SearchResult> result;
+    };
+    const int directoryBits =
+        int(TavrelEnums::MagicSearchSource::LdapServers) | int(TavrelEnums::MagicSearchSource::RemoteCardDAV);
+    std::vector<Keyed> keyed;
+    keyed.reserve(results.size());
+    for (const auto &result : results) {
+        if (!result)
+            continue;
+        Keyed entry{(result->getSourceFlags() & directoryBits) != 0, QString(), result};
+        if (const auto contact = result->getFriend()) {
+            // Stored, or else in the directory's list: first either way.
+            entry.first = true;
+            entry.name = sortNameOf(*contact);
+        }
+        keyed.push_back(std::move(entry));
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [&search](const Keyed &a, const Keyed &b) {
+        if (a.first != b.first)
+            return a.first;
+        const bool aIsSearch = a.name == search;
+        if (aIsSearch != (b.name == search))
+            return aIsSearch;
+        return a.name < b.name;
+    });
+    Results ordered;
+    ordered.reserve(keyed.size());
+    for (auto &entry : keyed)
+        ordered.push_back(std::move(entry.result));
+    return ordered;
+}
+
+MagicSearchList::Results MagicSearchList::firstResults(const Results &ordered) {
+    Results first;
+    if (ordered.size() <= kAnswerShownEarly)
+        return first;
+    // Contacts only: a bare address or number gets a new contact at each building, and the
+    // whole answer would then hold another object for it.
+    size_t starred = 0;
+    for (const auto &result : ordered) {
+        const auto contact = result->getFriend();
+        if (!contact)
+            continue;
+        if (first.size() < kFirstRows) {
+            first.push_back(result);
+        } else if (contact->getStarred()) {
+            first.push_back(result);
+            if (++starred == kFirstRows)
+                break;
+        }
+    }
+    return first;
+}
+
+QList<MagicSearchList::SearchRow> MagicSearchList::buildRows(const Results &results, bool showMe, ModelMap &models) {
     QList<SearchRow> rows;
     const auto coreModel = CoreModel::getInstance();
     const auto core = coreModel ? coreModel->getCore() : nullptr;
     if (!core) {
-        m_modelsInSdk.clear(); // the GUI side keeps nothing of an empty answer either
+        models.clear(); // the GUI side keeps nothing of an empty answer either
         return rows;
     }
     rows.reserve(qsizetype(results.size()));
@@ -159,7 +254,6 @@ MagicSearchList::buildRows(const std::list<std::shared_ptr<tavrel::SearchResult>
     const int directoryBits =
         int(TavrelEnums::MagicSearchSource::LdapServers) | int(TavrelEnums::MagicSearchSource::RemoteCardDAV);
     const QString country = Utils::getConfiguredCountryCode();
-    decltype(m_modelsInSdk) models;
     models.reserve(results.size());
     for (const auto &result : results) {
         if (!result)
@@ -220,10 +314,9 @@ MagicSearchList::buildRows(const std::list<std::shared_ptr<tavrel::SearchResult>
         }
         rows << std::move(row);
     }
-    // Once per answer, not per row.
+    // Once per building, not per row.
     if (ownLeftOut)
         qWarning() << "do not show my own address in this contact list";
-    m_modelsInSdk = std::move(models);
     return rows;
 }
 
@@ -257,12 +350,31 @@ constexpr qsizetype kRowsPerSlice = 1000;
 constexpr int kReleasesPerSlice = 512;
 } // namespace
 
-void MagicSearchList::installAnswer(const QList<SearchRow> &rows, int answer) {
+void MagicSearchList::installAnswer(const QList<SearchRow> &rows, int answer, bool firstOnly) {
+    if (m_pending && m_pending->firstOnly && m_pending->answer == answer && !firstOnly) {
+        // The whole answer after its first rows: their objects (pending.kept) are taken again
+        // for the same models, so the rows already shown stay.
+        m_pending->rows = rows;
+        m_pending->next = 0;
+        m_pending->contacts.clear();
+        m_pending->contacts.reserve(rows.size());
+        m_pending->firstOnly = false;
+        ++m_pendingNumber;
+        continueAnswer(false);
+        return;
+    }
+    if (m_pending && m_pending->firstOnly) {
+        // First rows whose whole answer never came: the whole answer always crosses right after
+        // them, so this is not expected; what they put in the rows stays until the next answer.
+        qWarning().noquote() << log().arg(u"an answer's first rows came without the answer"_s);
+        m_pending.reset();
+    }
     if (m_pending)
         continueAnswer(true);
     m_pending = std::make_unique<PendingAnswer>();
     m_pending->rows = rows;
     m_pending->answer = answer;
+    m_pending->firstOnly = firstOnly;
     m_pending->kept.reserve(rows.size());
     m_pending->contacts.reserve(rows.size());
     ++m_pendingNumber;
@@ -297,7 +409,24 @@ void MagicSearchList::continueAnswer(bool whole) {
             Qt::QueuedConnection);
         return;
     }
+    if (pending.firstOnly) {
+        installFirstRows();
+        return;
+    }
     finishAnswer();
+}
+
+void MagicSearchList::installFirstRows() {
+    const PendingAnswer &pending = *m_pending;
+    if (pending.answer != m_searchesAsked || !m_list.isEmpty() || m_installing || pending.contacts.isEmpty())
+        return;
+    m_insertingFirstRows = true;
+    beginInsertRows(QModelIndex(), 0, int(pending.contacts.size() - 1));
+    for (const auto &contact : pending.contacts)
+        m_list.append(contact.objectCast<QObject>());
+    endInsertRows();
+    m_insertingFirstRows = false;
+    emit firstRowsInstalled();
 }
 
 QSet<const QObject *> MagicSearchList::reachedObjects() const {

@@ -19,6 +19,7 @@
 #include <memory>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 class CoreModel;
 class FriendModel;
@@ -79,7 +80,7 @@ public:
     // the missing ones inserted a slice per pass of the event loop (all of them when there are
     // few); isInstalling() until the last slice is in.
     void setResults(const QList<QSharedPointer<FriendCore>> &contacts);
-    bool isInstalling() const { return m_installing != nullptr; }
+    bool isInstalling() const { return m_installing != nullptr || m_insertingFirstRows; }
     // A row on its way out: the views filter it out (rowsLeaving) before it is removed, so
     // that they drop all such rows at once, in as few runs as their own order allows.
     bool isLeaving(int row) const {
@@ -104,6 +105,9 @@ signals:
     void friendCreated(int index, FriendGui *data);
     void friendStarredChanged();
     void resultsProcessed();
+    // The first rows of the latest answer are in (into rows that held none) while the SDK thread
+    // still builds the rest: a view may show them. resultsProcessed follows once all are in.
+    void firstRowsInstalled();
     // A new search was asked (or the text emptied): the rows answer the text before until
     // resultsProcessed.
     void searchStarted();
@@ -134,9 +138,21 @@ private:
             return std::hash<const void *>()(key.first) ^ (size_t(key.second) << 1);
         }
     };
+    using ModelMap = std::unordered_map<ModelKey, std::weak_ptr<FriendModel>, ModelKeyHash>;
 
-    // SDK thread: the rows of one result set, in the SDK's order.
-    QList<SearchRow> buildRows(const std::list<std::shared_ptr<tavrel::SearchResult>> &results, bool showMe);
+    using Results = std::vector<std::shared_ptr<tavrel::SearchResult>>;
+    // SDK thread: the results in the order the views sort them in (stored and directory contacts
+    // first, then by lower-case full name, a name equal to the search text first), so that the
+    // first rows built are the first rows shown, and the rows of successive answers keep one
+    // order among themselves.
+    Results inViewOrder(const std::list<std::shared_ptr<tavrel::SearchResult>> &results, const QString &search) const;
+    // SDK thread: the first contacts of an ordered answer large enough to be worth showing
+    // before the rest is built, and the starred ones among the others (the favourites' section
+    // shows them all), in their order; empty for a small answer.
+    static Results firstResults(const Results &ordered);
+    // SDK thread: the rows of these results, in their order. Models are taken from `models` (the
+    // answer's so far) or the latest answer sent, and new ones go into `models`.
+    QList<SearchRow> buildRows(const Results &results, bool showMe, ModelMap &models);
     // An answer being taken over in the GUI thread, a slice of new objects per pass of the
     // event loop so that a large answer never holds the thread for long.
     struct PendingAnswer {
@@ -146,11 +162,17 @@ private:
         QHash<const FriendModel *, QSharedPointer<FriendCore>> kept;
         QList<QSharedPointer<FriendCore>> contacts;
         QList<QPair<QWeakPointer<FriendCore>, std::shared_ptr<FriendModel>>> made;
+        // The rows are the answer's first ones (firstResults); the whole answer follows and
+        // takes over the objects made for them.
+        bool firstOnly = false;
     };
     // GUI thread: takes the objects of an answer, and shows them when it still answers the latest
     // search once they are all made. An answer still being taken over is finished first, so that
     // answers are taken over whole and in order.
-    void installAnswer(const QList<SearchRow> &rows, int answer);
+    void installAnswer(const QList<SearchRow> &rows, int answer, bool firstOnly);
+    // Inserts the objects made for an answer's first rows when they are the latest search's and
+    // the rows are empty (nothing of another text to replace).
+    void installFirstRows();
     // Makes the objects of the next slice (all when whole), then finishes the answer or comes
     // back in the next pass.
     void continueAnswer(bool whole);
@@ -185,9 +207,10 @@ private:
     int m_requestInSdk = 0;
     unsigned int m_sdkSearchNumber = 0;
     bool m_showMeInSdk = false;
+    QString m_searchInSdk;
     // SDK thread only: the models of the latest answer sent, by contact; never dereferenced
     // through the key.
-    std::unordered_map<ModelKey, std::weak_ptr<FriendModel>, ModelKeyHash> m_modelsInSdk;
+    ModelMap m_modelsInSdk;
     // GUI thread: the objects of the latest answer received, by model (a key only, never
     // dereferenced here).
     QHash<const FriendModel *, QSharedPointer<FriendCore>> m_keptByModel;
@@ -203,6 +226,7 @@ private:
     std::unique_ptr<Install> m_installing;
     QSet<const QObject *> m_leaving;
     int m_installNumber = 0;
+    bool m_insertingFirstRows = false;
     // One handle per shown contact (the list is its parent); handles let go of wait here for
     // the engine's collector.
     mutable QHash<const QObject *, QPointer<FriendGui>> m_handles;

@@ -99,6 +99,8 @@ void MagicSearchProxy::setList(QSharedPointer<MagicSearchList> list) {
     // Whichever list the proxy uses now: a section sharing a list follows that list's searches.
     connect(m_list.data(), &MagicSearchList::resultsProcessed, this, &MagicSearchProxy::resultsProcessed,
             Qt::QueuedConnection);
+    // At once: the view stops hiding the rows (and its spinner) before it makes the rows' items.
+    connect(m_list.data(), &MagicSearchList::firstRowsInstalled, this, &MagicSearchProxy::firstRowsInstalled);
     connect(m_list.data(), &MagicSearchList::friendCreated, this, [this](int index, FriendGui *) {
         SortFilterList *current = stage();
         if (!current || !m_list)

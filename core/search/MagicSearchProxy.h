@@ -89,6 +89,8 @@ signals:
     void hideListProxyChanged();
     void initialized();
     void resultsProcessed();
+    // The latest answer's first rows are in while the rest is still built (a large answer).
+    void firstRowsInstalled();
     // A new search was asked: the rows answer the text before until resultsProcessed.
     void searchStarted();
 

@@ -15,6 +15,7 @@
 #include "tool/Utils.h"
 
 #include <QAbstractItemModelTester>
+#include <algorithm>
 #include <QDeadlineTimer>
 #include <QPointer>
 #include <optional>
@@ -532,6 +533,91 @@ private slots:
         QCOMPARE(proxy.rowCount(), 20);
         QCOMPARE(names(&proxy).first(), u"Slice 10000"_s);
         QCOMPARE(names(&proxy).last(), u"Slice 10019"_s);
+    }
+
+    // A large answer's first rows go in before the SDK thread has built the rest, and they are
+    // its first rows as the views sort them: the page and the favourites shown then are the ones
+    // shown once the whole answer is in, no row goes out or comes twice meanwhile, and the whole
+    // answer holds every contact found, once. A small answer goes in whole. The contacts are
+    // stored in an order other than the sorted one, with favourites spread over the alphabet.
+    void firstRowsBeforeTheRest_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("found");
+        QTest::addColumn<bool>("early");
+        QTest::newRow("everyone") << u"*"_s << 4000 << true;
+        QTest::newRow("three names in five") << u"o"_s << 2400 << true;
+        QTest::newRow("two names in five") << u"er"_s << 1600 << false;
+        QTest::newRow("one contact") << u"hero 0007"_s << 1 << false;
+    }
+    void firstRowsBeforeTheRest() {
+        QFETCH(QString, text);
+        QFETCH(int, found);
+        QFETCH(bool, early);
+        const QStringList words{u"Tower"_s, u"Early"_s, u"Hero"_s, u"Lunar"_s, u"Moon"_s};
+        const int count = 4000;
+        QStringList expected;
+        for (int i = 0; i < count; ++i) {
+            const QString name = words[i % 5] + u" %1"_s.arg(i, 4, 10, QLatin1Char('0'));
+            if (text == u"*"_s || name.toLower().contains(text))
+                expected << name;
+        }
+        std::sort(expected.begin(), expected.end(),
+                  [](const QString &a, const QString &b) { return a.toLower() < b.toLower(); });
+        QCOMPARE(expected.size(), found);
+        QStringList favourites;
+        inSdk([&] {
+            // Stored in a shuffled order (7 and 4000 are coprime); no letter of the texts is in
+            // the addresses.
+            for (int k = 0; k < count; ++k) {
+                const int i = k * 7 % count;
+                const std::string name = (words[i % 5] + u" %1"_s.arg(i, 4, 10, QLatin1Char('0'))).toStdString();
+                auto contact = tavrel::Friend::create();
+                contact->setName(name);
+                contact->createVcard(name);
+                contact->addAddress(m_core->interpretUrl("sip:" + std::to_string(i) + "@ab.cd", false));
+                contact->setStarred(i % 101 == 0);
+                ToolModel::getAppFriendList()->addFriend(contact);
+            }
+        });
+        for (const QString &name : std::as_const(expected))
+            if (name.mid(name.indexOf(u' ') + 1).toInt() % 101 == 0)
+                favourites << name;
+
+        MagicSearchProxy page;
+        QAbstractItemModelTester tester(&page, QAbstractItemModelTester::FailureReportingMode::Warning);
+        page.setFilterType(MagicSearchProxy::App);
+        page.setInitialDisplayItems(20);
+        MagicSearchProxy starred;
+        starred.setParentProxy(&page);
+        starred.setFilterType(MagicSearchProxy::Favorites);
+        MagicSearchProxy whole;
+        whole.setParentProxy(&page);
+        whole.setFilterType(MagicSearchProxy::App);
+        const auto list = page.getList();
+        QTRY_VERIFY(list->isInitialized());
+        QSignalSpy removed(list.data(), &QAbstractItemModel::rowsRemoved);
+        QSignalSpy processed(&page, &MagicSearchProxy::resultsProcessed);
+        int firstRows = 0;
+        QStringList pageThen, starredThen;
+        connect(list.data(), &MagicSearchList::firstRowsInstalled, this, [&] {
+            ++firstRows;
+            pageThen = names(&page);
+            starredThen = names(&starred);
+        });
+        QSignalSpy firstRowsForViews(&page, &MagicSearchProxy::firstRowsInstalled);
+        page.setSearchText(text);
+        QVERIFY(processed.wait(60000));
+        QCOMPARE(firstRows, early ? 1 : 0);
+        QCOMPARE(firstRowsForViews.count(), early ? 1 : 0);
+        QCOMPARE(removed.count(), 0);
+        QCOMPARE(names(&whole), expected);
+        QCOMPARE(names(&page), expected.first(std::min<qsizetype>(20, expected.size())));
+        QCOMPARE(names(&starred), favourites);
+        if (early) {
+            QVERIFY2(pageThen.size() == 20, qPrintable(pageThen.join(u", "_s)));
+            QCOMPARE(pageThen, names(&page));
+            QCOMPARE(starredThen, favourites);
+        }
     }
 
     // An answer larger than one slice of new objects is taken over across passes of the event

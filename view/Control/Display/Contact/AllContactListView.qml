@@ -232,14 +232,28 @@ Item {
         searchText: root.searchText
         aggregationFlag: TavrelEnums.MagicSearchAggregation.Friend
         sourceFlags: root.sourceFlags
+        // A large answer's first rows show while the rest goes in: the list is at its top then,
+        // and stays where the user scrolled meanwhile once the rest is in.
+        property bool firstRowsShown: false
+
+        onFirstRowsInstalled: {
+            root.loading = false
+            firstRowsShown = true
+            root.scrollTo(0)
+        }
         onResultsProcessed: {
             root.loading = false
             // An empty text asks the sources as "*" does.
             root.searchedText = searchText === "" ? "*" : searchText
-            root.scrollTo(0)
+            if (!firstRowsShown)
+                root.scrollTo(0)
+            firstRowsShown = false
         }
         onModelReset: root.resetSelections()
-        onSearchStarted: root.resetSelections()
+        onSearchStarted: {
+            firstRowsShown = false
+            root.resetSelections()
+        }
         onInitialized: {
             if (root.searchOnEmpty || searchText !== "") {
                 root.loading = true

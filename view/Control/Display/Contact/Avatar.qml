@@ -160,7 +160,9 @@ Loader {
                         width: height
                         radius: width / 2
                         color: DefaultStyle.main2_200
-                        layer.enabled: root.effectsDrawn
+                        // A layer of its own per avatar: only for the hosts that want the shadow
+                        // (a list's rows ask none, and each layer is a drawing pass in every frame).
+                        layer.enabled: root.shadowEnabled && root.effectsDrawn
                         layer.effect: DropShadow {
                             radius: Math.max(1, disc.width * 0.1)
                             samples: 9

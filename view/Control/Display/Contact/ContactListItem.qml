@@ -59,12 +59,10 @@ FocusScope {
         return appLocale !== "" ? letter.toLocaleLowerCase(appLocale.replace("_", "-")) : letter.toLowerCase()
     }
     readonly property var activeCallsObj: typeof AppCpp !== "undefined" && AppCpp ? (AppCpp.calls ?? null) : null
-    readonly property var windowDialer: {
-        const w = root.Window.window
-        return w && typeof w.dialThroughGate === "function"
-               ? { "latch": w.dialLatch ?? null, "dial": (address, options) => w.dialThroughGate(address, options, false) } : null
-    }
-    readonly property var effectiveDialer: dialer ?? windowDialer
+    // The list hands its window's dispatch in when its host gives none: a row binds nothing to
+    // its window (each such binding is an object connected to the window, made and unmade with
+    // every row).
+    readonly property var effectiveDialer: dialer
     readonly property var dialLatch: effectiveDialer ? (effectiveDialer.latch ?? null) : null
     // The shared latch: the key it holds (one per target, across rows and screens).
     readonly property string inFlightDialTarget: dialLatch ? dialLatch.target : ""
@@ -77,8 +75,22 @@ FocusScope {
     readonly property alias callButton: callButton
     readonly property alias videoCallButton: videoCallButton
     readonly property alias chatButton: chatButton
-    readonly property alias favoriteStar: favoriteStar
-    readonly property alias friendPopup: friendPopup
+    // The star and the menu are made while they show (a starred contact's star, the row hovered
+    // or focused, the menu open): most rows of a long list show neither, and the menu with its
+    // popup and entries is most of a row's objects. Null while not made.
+    readonly property Item favoriteStar: starLoader.item
+    readonly property Item friendPopup: menuLoader.item
+    readonly property bool favoriteStarShown: showContactMenu && editable
+                                              && ((contactCore && contactCore.starred) || hoveredRow || contactArea.activeFocus
+                                                  || starInUse)
+    readonly property bool starInUse: starLoader.item !== null && (starLoader.item.hovered || starLoader.item.activeFocus)
+    readonly property bool menuShown: showContactMenu && (hoveredRow || contactArea.activeFocus || menuInUse || menuWanted)
+    readonly property bool menuInUse: menuLoader.item !== null
+                                      && (menuLoader.item.hovered || menuLoader.item.popup.visible || menuLoader.item.activeFocus)
+    readonly property bool menuHovered: menuLoader.item !== null && menuLoader.item.hovered
+    // Set by the keyboard's menu keys, which may come from a button of the row: the menu is made
+    // to open; cleared once it closes.
+    property bool menuWanted: false
 
     signal clicked(var mouse)
     signal contactDeletionRequested(var contact)
@@ -145,12 +157,18 @@ FocusScope {
     // A row the list puts aside for reuse: what the user opened on it does not follow it to
     // the contact it shows next.
     function resetTransientState(): void {
-        friendPopup.close()
-        friendPopup.openedWithKeyboard = false
-        friendPopup.menuHadFocus = false
-        friendPopup.keyboardDroveMenu = false
+        menuWanted = false
+        if (friendPopup) {
+            friendPopup.close()
+            friendPopup.openedWithKeyboard = false
+            friendPopup.menuHadFocus = false
+            friendPopup.keyboardDroveMenu = false
+        }
     }
     function openMenuFromKeyboard(): void {
+        menuWanted = true
+        if (!friendPopup)
+            return
         friendPopup.openedWithKeyboard = true
         friendPopup.open()
     }
@@ -166,7 +184,7 @@ FocusScope {
         anchors.fill: parent
         anchors.leftMargin: root.initialColumnWidth
         radius: Utils.getSizeWithScreenRatio(8)
-        visible: root.isLastHovered || root.isSelected || friendPopup.hovered || contactArea.activeFocus
+        visible: root.isLastHovered || root.isSelected || root.menuHovered || contactArea.activeFocus
         color: root.isSelected ? DefaultStyle.surfaceControl : DefaultStyle.surfaceHover
         border.width: root.isSelected ? 1 : 0
         border.color: DefaultStyle.borderDefault
@@ -197,8 +215,11 @@ FocusScope {
         onContainsMouseChanged: root.containsMouseChanged(containsMouse)
         onClicked: mouse => {
             forceActiveFocus(Qt.MouseFocusReason)
-            if (mouse.button === Qt.RightButton && root.showContactMenu)
-                friendPopup.open()
+            if (mouse.button === Qt.RightButton && root.showContactMenu) {
+                root.menuWanted = true
+                if (root.friendPopup)
+                    root.friendPopup.open()
+            }
             else
                 root.clicked(mouse)
         }
@@ -385,97 +406,112 @@ FocusScope {
                         }
                     }
                 }
-                IconButton {
-                    id: favoriteStar
+                Loader {
+                    id: starLoader
 
-                    objectName: "contactFavoriteStar"
-                    visible: root.showContactMenu && root.editable
-                             && (root.contactCore.starred || root.hoveredRow || hovered || contactArea.activeFocus || activeFocus)
+                    active: root.favoriteStarShown
+                    visible: active
                     Layout.preferredWidth: Utils.getSizeWithScreenRatio(28)
                     Layout.preferredHeight: Utils.getSizeWithScreenRatio(28)
-                    activeFocusOnTab: false
-                    icon.source: root.contactCore && root.contactCore.starred ? AppIcons.starFill : AppIcons.star
-                    icon.width: Utils.getSizeWithScreenRatio(20)
-                    icon.height: Utils.getSizeWithScreenRatio(20)
-                    style: ButtonStyle.noBackground
-                    contentImageColor: hovered ? DefaultStyle.warning_700
-                                       : root.contactCore && root.contactCore.starred ? DefaultStyle.warning_500_main : DefaultStyle.main2_600
-                    Accessible.name: root.contactCore && root.contactCore.starred
-                                     ? Utils.textOr(qsTr("contact_details_remove_from_favourites"), "contact_details_remove_from_favourites", "Remove from favorites")
-                                     : Utils.textOr(qsTr("contact_details_add_to_favourites"), "contact_details_add_to_favourites", "Add to favorites")
-                    onClicked: root.contactCore.lSetStarred(!root.contactCore.starred)
-                }
-                PopupButton {
-                    id: friendPopup
+                    sourceComponent: Component {
+                        IconButton {
+                            id: favoriteStar
 
-                    property bool menuHadFocus: false
-                    property bool keyboardDroveMenu: false
-
-                    objectName: "contactMenuButton"
-                    visible: root.showContactMenu && (root.hoveredRow || hovered || popup.visible || contactArea.activeFocus || activeFocus)
-                    enabled: visible
-                    activeFocusOnTab: false
-                    popup.x: 0
-                    popup.padding: Utils.getSizeWithScreenRatio(10)
-                    popUpTitle: UtilsCpp.maskPhone(Utils.textOr(qsTr("contact_options_accessible_name"), "contact_options_accessible_name",
-                                                                "Options for %1").arg(String(root.displayName ?? "")), SettingsCpp.privacyMode)
-                    popup.onAboutToHide: {
-                        const focused = root.Window.activeFocusItem
-                        menuHadFocus = !!focused && popup.contentItem !== null && (focused === popup.contentItem || Utils.isDescendant(focused, popup.contentItem))
-                        keyboardDroveMenu = restoreWithKeyboard
-                    }
-                    popup.onClosed: {
-                        const focused = root.Window.activeFocusItem
-                        const w = root.Window.window
-                        if (menuHadFocus && (!focused || focused === friendPopup || (w && focused === w.contentItem)))
-                            contactArea.forceActiveFocus(keyboardDroveMenu ? Qt.TabFocusReason : Qt.MouseFocusReason)
-                        menuHadFocus = false
-                    }
-                    popup.contentItem: ColumnLayout {
-                        spacing: 0
-
-                        IconLabelButton {
-                            objectName: "contactMenuFavorite"
-                            visible: root.editable
-                            Layout.fillWidth: true
-                            spacing: Utils.getSizeWithScreenRatio(10)
-                            style: ButtonStyle.noBackground
+                            objectName: "contactFavoriteStar"
+                            activeFocusOnTab: false
                             icon.source: root.contactCore && root.contactCore.starred ? AppIcons.starFill : AppIcons.star
-                            text: root.contactCore && root.contactCore.starred
-                                  ? Utils.textOr(qsTr("contact_details_remove_from_favourites"), "contact_details_remove_from_favourites", "Remove from favorites")
-                                  : Utils.textOr(qsTr("contact_details_add_to_favourites"), "contact_details_add_to_favourites", "Add to favorites")
-                            textColor: DefaultStyle.main2_500_main
+                            icon.width: Utils.getSizeWithScreenRatio(20)
+                            icon.height: Utils.getSizeWithScreenRatio(20)
+                            style: ButtonStyle.noBackground
                             contentImageColor: hovered ? DefaultStyle.warning_700
                                                : root.contactCore && root.contactCore.starred ? DefaultStyle.warning_500_main : DefaultStyle.main2_600
-                            Accessible.name: text
-                            onClicked: {
-                                root.contactCore.lSetStarred(!root.contactCore.starred)
-                                friendPopup.close()
+                            Accessible.name: root.contactCore && root.contactCore.starred
+                                             ? Utils.textOr(qsTr("contact_details_remove_from_favourites"), "contact_details_remove_from_favourites", "Remove from favorites")
+                                             : Utils.textOr(qsTr("contact_details_add_to_favourites"), "contact_details_add_to_favourites", "Add to favorites")
+                            onClicked: root.contactCore.lSetStarred(!root.contactCore.starred)
+                        }
+                    }
+                }
+                Loader {
+                    id: menuLoader
+
+                    active: root.menuShown
+                    visible: active
+                    Layout.preferredWidth: item ? item.implicitWidth : 0
+                    Layout.preferredHeight: item ? item.implicitHeight : 0
+                    sourceComponent: Component {
+                        PopupButton {
+                            id: friendPopup
+
+                            property bool menuHadFocus: false
+                            property bool keyboardDroveMenu: false
+
+                            objectName: "contactMenuButton"
+                            activeFocusOnTab: false
+                            popup.x: 0
+                            popup.padding: Utils.getSizeWithScreenRatio(10)
+                            popUpTitle: UtilsCpp.maskPhone(Utils.textOr(qsTr("contact_options_accessible_name"), "contact_options_accessible_name",
+                                                                        "Options for %1").arg(String(root.displayName ?? "")), SettingsCpp.privacyMode)
+                            popup.onAboutToHide: {
+                                const focused = root.Window.activeFocusItem
+                                menuHadFocus = !!focused && popup.contentItem !== null && (focused === popup.contentItem || Utils.isDescendant(focused, popup.contentItem))
+                                keyboardDroveMenu = restoreWithKeyboard
                             }
-                        }
-                        IconLabelButton {
-                            objectName: "contactMenuShare"
-                            Layout.fillWidth: true
-                            spacing: Utils.getSizeWithScreenRatio(10)
-                            style: ButtonStyle.noBackground
-                            icon.source: AppIcons.shareNetwork
-                            text: Utils.textOr(qsTr("Share"), "Share", "Share")
-                            textColor: DefaultStyle.main2_500_main
-                            Accessible.name: text
-                            onClicked: root.shareContact()
-                        }
-                        IconLabelButton {
-                            objectName: "contactMenuDelete"
-                            visible: root.editable
-                            Layout.fillWidth: true
-                            spacing: Utils.getSizeWithScreenRatio(10)
-                            style: ButtonStyle.noBackgroundRed
-                            icon.source: AppIcons.trashCan
-                            text: Utils.textOr(qsTr("contact_details_delete"), "contact_details_delete", "Delete")
-                            Accessible.name: text
-                            onClicked: {
-                                root.contactDeletionRequested(root.searchResultItem)
-                                friendPopup.close()
+                            popup.onClosed: {
+                                const focused = root.Window.activeFocusItem
+                                const w = root.Window.window
+                                if (menuHadFocus && (!focused || focused === friendPopup || (w && focused === w.contentItem)))
+                                    contactArea.forceActiveFocus(keyboardDroveMenu ? Qt.TabFocusReason : Qt.MouseFocusReason)
+                                menuHadFocus = false
+                                root.menuWanted = false
+                            }
+                            popup.contentItem: ColumnLayout {
+                                spacing: 0
+
+                                IconLabelButton {
+                                    objectName: "contactMenuFavorite"
+                                    visible: root.editable
+                                    Layout.fillWidth: true
+                                    spacing: Utils.getSizeWithScreenRatio(10)
+                                    style: ButtonStyle.noBackground
+                                    icon.source: root.contactCore && root.contactCore.starred ? AppIcons.starFill : AppIcons.star
+                                    text: root.contactCore && root.contactCore.starred
+                                          ? Utils.textOr(qsTr("contact_details_remove_from_favourites"), "contact_details_remove_from_favourites", "Remove from favorites")
+                                          : Utils.textOr(qsTr("contact_details_add_to_favourites"), "contact_details_add_to_favourites", "Add to favorites")
+                                    textColor: DefaultStyle.main2_500_main
+                                    contentImageColor: hovered ? DefaultStyle.warning_700
+                                                       : root.contactCore && root.contactCore.starred ? DefaultStyle.warning_500_main : DefaultStyle.main2_600
+                                    Accessible.name: text
+                                    onClicked: {
+                                        root.contactCore.lSetStarred(!root.contactCore.starred)
+                                        friendPopup.close()
+                                    }
+                                }
+                                IconLabelButton {
+                                    objectName: "contactMenuShare"
+                                    Layout.fillWidth: true
+                                    spacing: Utils.getSizeWithScreenRatio(10)
+                                    style: ButtonStyle.noBackground
+                                    icon.source: AppIcons.shareNetwork
+                                    text: Utils.textOr(qsTr("Share"), "Share", "Share")
+                                    textColor: DefaultStyle.main2_500_main
+                                    Accessible.name: text
+                                    onClicked: root.shareContact()
+                                }
+                                IconLabelButton {
+                                    objectName: "contactMenuDelete"
+                                    visible: root.editable
+                                    Layout.fillWidth: true
+                                    spacing: Utils.getSizeWithScreenRatio(10)
+                                    style: ButtonStyle.noBackgroundRed
+                                    icon.source: AppIcons.trashCan
+                                    text: Utils.textOr(qsTr("contact_details_delete"), "contact_details_delete", "Delete")
+                                    Accessible.name: text
+                                    onClicked: {
+                                        root.contactDeletionRequested(root.searchResultItem)
+                                        friendPopup.close()
+                                    }
+                                }
                             }
                         }
                     }

@@ -36,6 +36,14 @@ ListView {
     // The host's guarded dial, handed to the rows.
     property var dialer: null
     readonly property Item headerButton: headerItem ? headerItem.button : null
+    // The hosting window's guarded dial, for the rows when the host hands none: taken here once
+    // for the list, not by each row (a row that asks its window makes an object connected to the
+    // window, and the window's connections grow with every row made).
+    readonly property var windowDialer: {
+        const w = root.Window.window
+        return w && typeof w.dialThroughGate === "function"
+               ? { "latch": w.dialLatch ?? null, "dial": (address, options) => w.dialThroughGate(address, options, false) } : null
+    }
 
     signal contactSelected(var contact)
     signal contactDeletionRequested(var contact)
@@ -194,7 +202,9 @@ ListView {
         width: root.width
         // Only the current row holds the section's focus: a row made as the list scrolls must
         // not take it (and the current index with it) from the row the user is on.
-        focus: index === root.currentIndex
+        // A pooled row's index is -1, as the current index is with no row current: such a row
+        // must take neither the focus nor the hover (each would make its star and its menu).
+        focus: index >= 0 && index === root.currentIndex
         visible: root.expanded
         searchResultItem: modelData
         showInitials: root.showInitials && modelData && modelData.core && modelData.core.isStored
@@ -208,10 +218,10 @@ ListView {
         multiSelectionEnabled: root.multiSelectionEnabled
         selectedContacts: root.selectedContacts
         itemsRightMargin: root.itemsRightMargin
-        dialer: root.dialer
+        dialer: root.dialer ?? root.windowDialer
         isSelected: !!root.highlightedContact && !!modelData && root.highlightedContact.core === modelData.core
-        isLastHovered: root.lastMouseContainsIndex === index
-        tabStop: index === root.currentIndex || (index === 0 && root.currentIndex < 0)
+        isLastHovered: index >= 0 && root.lastMouseContainsIndex === index
+        tabStop: index >= 0 && (index === root.currentIndex || (index === 0 && root.currentIndex < 0))
         previousInitial: index > 0 ? root.initialAt(index - 1) : undefined
 
         onIsSelectedChanged: {

@@ -23,6 +23,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQuickItem>
@@ -801,6 +802,65 @@ private slots:
         QVERIFY(QMetaObject::invokeMethod(list, "addContactToSelection", Q_ARG(QString, u"sip:a@example.org"_s)));
         QVERIFY(QMetaObject::invokeMethod(list, "addContactToSelection", Q_ARG(QString, u"sip:a@example.org"_s)));
         QCOMPARE(added.count(), 2);
+    }
+
+    // A row the list takes back from its pool shows another contact, and its menu, made when
+    // opened, acts on that contact: the entry stars the contact the row shows now, in the
+    // address book. A row nobody points at holds no menu.
+    void menuOfAReusedRow() {
+        searchPicker(QString());
+        QVERIFY(activate(m_picker));
+        QQuickItem *contacts = section(u"contactsList"_s);
+        QTRY_VERIFY(contacts->property("count").toInt() >= 20);
+        // The rows made for the top, by the contact each showed then.
+        QList<QPair<QPointer<QQuickItem>, QString>> made;
+        for (int i = 0; i < contacts->property("count").toInt(); ++i)
+            if (QQuickItem *r = row(contacts, i))
+                made.append({r, nameOf(r)});
+        QVERIFY(!made.isEmpty());
+        auto *flick = picker()->property("flickable").value<QQuickItem *>();
+        QPointer<QQuickItem> reused;
+        QString firstName;
+        for (int step = 0; step < 60 && !reused; ++step) {
+            flick->setProperty("contentY", std::min(flick->property("contentY").toReal() + 80,
+                                                    flick->property("contentHeight").toReal() - flick->height()));
+            QTest::qWait(20);
+            // In view, not only made for the list's cache beyond it.
+            const QRectF shownArea = flick->mapRectToScene(QRectF(0, 0, flick->width(), flick->height()));
+            for (const auto &[item, shown] : std::as_const(made))
+                if (item && item->isVisible() && shownArea.contains(item->mapRectToScene(item->boundingRect()))
+                    && nameOf(item).startsWith(u"Bulk "_s) && nameOf(item) != shown) {
+                    reused = item;
+                    firstName = shown;
+                    break;
+                }
+        }
+        QVERIFY2(reused, "no row made for the top came back for another contact");
+        QTRY_VERIFY(reused->isVisible());
+        const QString name = nameOf(reused);
+        QVERIFY2(name != firstName, qPrintable(name));
+        QCOMPARE(part(reused, "friendPopup"), nullptr);
+        const auto starredInBook = [&](const QString &contactName) {
+            return inSdk([&] {
+                for (const auto &contact : ToolModel::getAppFriendList()->getFriends())
+                    if (contact->getName() == contactName.toStdString())
+                        return contact->getStarred();
+                return false;
+            });
+        };
+        QVERIFY(!starredInBook(name));
+        clickItem(m_picker, findVisual(reused, u"contactRow"_s), Qt::RightButton);
+        QQuickItem *favourite = nullptr;
+        QTRY_VERIFY((favourite = item(m_picker, u"contactMenuFavorite"_s)));
+        QCOMPARE(favourite->property("text").toString(), u"Add to favorites"_s);
+        clickItem(m_picker, favourite);
+        QTRY_VERIFY(starredInBook(name));
+        QVERIFY(!starredInBook(firstName));
+        // Back as it was for the other cases: one favourite.
+        QObject *core = reused->property("searchResultItem").value<QObject *>()->property("core").value<QObject *>();
+        QVERIFY(QMetaObject::invokeMethod(core, "lSetStarred", Q_ARG(bool, false)));
+        QTRY_VERIFY(!starredInBook(name));
+        QTRY_COMPARE(section(u"favoritesList"_s)->property("count").toInt(), 1);
     }
 
     // Privacy on: no seeded number is drawn or named in clear; the call still goes to the raw

@@ -22,6 +22,10 @@ class CallHistoryList : public ListProxy, public AbstractObject {
     DECLARE_ABSTRACT_OBJECT
     Q_PROPERTY(int notConnectedTodayCount READ notConnectedTodayCount NOTIFY notConnectedTodayCountChanged)
 
+    // Taking a row out by itself would leave its call log stored: outside, remove is the row's
+    // removal below, which asks its entry to remove the log.
+    using ListProxy::remove;
+
 public:
     // A list paired with CoreModel, rebuilt at once.
     static QSharedPointer<CallHistoryList> create();

@@ -3,6 +3,8 @@
 #include "LineSecrets.h"
 #include "SecureKeyStore.h"
 
+#include <QStringDecoder>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -13,16 +15,21 @@ constexpr int ServesPerCall = 2;
 QString realmPrefix(const QString &lineKey) {
     return lineKey + u'\n';
 }
+
+// The secret as it was typed: a leading U+FEFF is a character of the password, not a byte
+// order mark to drop (QString::fromUtf8 drops it, and a password of that one character read
+// back empty).
+QString secretText(const QByteArray &utf8) {
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    return decoder.decode(utf8);
+}
 } // namespace
 
 LineSecretBroker::Answer LineSecretBroker::parse(const QByteArray &record) {
-    if (record.startsWith("pw:")) {
-        if (record.size() > 3)
-            return {Kind::Password, QString::fromUtf8(record.mid(3))};
-        return {};
-    }
+    if (record.startsWith("pw:") && record.size() > 3)
+        return {Kind::Password, secretText(record.mid(3))};
     if (record.startsWith("ha1:") && record.size() > 4)
-        return {Kind::Ha1, QString::fromUtf8(record.mid(4))};
+        return {Kind::Ha1, secretText(record.mid(4))};
     return {};
 }
 

@@ -810,9 +810,12 @@ private slots:
         if (!hint.isEmpty()) {
             QCOMPARE(item(u"dialerNumberHint"_s)->property("text").toString(), hint);
             QVERIFY(!item(u"dialerCallButton"_s)->isEnabled());
-            // Said where the user looks: right under the field.
-            const qreal gap = item(u"dialerNumberHint"_s)->mapToScene(QPointF(0, 0)).y() - field->mapToScene(QPointF(0, field->height())).y();
-            QVERIFY2(gap >= 0 && gap < 40, qPrintable(QString::number(gap)));
+            // Said where the user looks: right under the field, once the layout has placed the
+            // hint it just showed (that comes with the next polish, before the frame is drawn).
+            const auto gap = [&] {
+                return item(u"dialerNumberHint"_s)->mapToScene(QPointF(0, 0)).y() - field->mapToScene(QPointF(0, field->height())).y();
+            };
+            QTRY_VERIFY2(gap() >= 0 && gap() < 40, qPrintable(QString::number(gap())));
         }
         QTest::qWait(400); // the card's quiet period and layout
         QCOMPARE(field->mapToScene(QPointF(0, 0)), fieldAt);

@@ -46,12 +46,6 @@ QString quotedValue(QChar quote) {
 // have lost the key that marks it.
 const QString GluedQuotedValue = u"(?:(?<=[=:])(?:"_s + quotedValue(u'"') + u"|"_s + quotedValue(u'\'') + u"))?"_s;
 
-// The Basic or Bearer word with its credential, taken as one value: the word alone is no value,
-// the credential after it would stay ("token: Bearer x"); so would the one after a repeated
-// word ("password= basic basic x").
-const QString SchemeValue = uR"re((?:(?:bearer|basic)[ \t]+)+(?:\[token\]|\[redacted\]|[^\s,;"'{}\[\]]+)re"_s
-    + GluedQuotedValue + u")"_s;
-
 const QString TokenKeys = uR"re((?:\w*(?:token|secret|passw(?:or)?d|pwd)|api[_-]?key|credential|ha1))re"_s;
 
 const QString DigestParameters = u"(?:response|cnonce|nonce|opaque|username|realm)"_s;
@@ -69,6 +63,18 @@ const QString GluedKeys =
 // keyword's own match; a "[token]" after the repeated keyword counts as its value, so a second
 // pass finds the shape the first one wrote.
 const QString NotARepeatedDigestKey = uR"re((?![(\[{<'"]*)re"_s + DigestParameters + uR"re([ \t]*=[ \t]*(?=[^\s,;])))re"_s;
+
+// The Basic or Bearer word with its credential, taken as one value: the word alone is no value,
+// the credential after it would stay ("token: Bearer x"); so would the one after a repeated
+// word ("password= basic basic x"). Credential keys, digest parameters and scheme words after
+// the word go with it, as after a key ("password: Basic password=mytoken= x", "password: Basic
+// token: Bearer x"); taken as the credential, the key alone would be masked and the value after
+// its separator would stay. One that repeats a digest keyword with a value of its own is left to
+// that keyword ("password: Basic response=(response = x"). Each glued word atomic, as above.
+const QString SchemeValue = uR"re((?:bearer|basic)[ \t]+(?>['"]?(?:)re"_s + TokenKeys + u"|"_s + DigestParameters
+    + uR"re()['"]?[ \t]*[:=][ \t]*|(?:bearer|basic)[ \t]+)*)re"_s + NotARepeatedDigestKey + u"(?:"_s
+    + quotedValue(u'"') + u"|"_s + quotedValue(u'\'') + uR"re(|(?:\[token\]|\[redacted\]|[^\s,;"'{}\[\]]+))re"_s
+    + GluedQuotedValue + u")"_s;
 
 // The same for the Basic and Bearer words: "basic basic x" masks the credential after the second.
 const QString NotARepeatedScheme =

@@ -52,6 +52,15 @@ private slots:
                                                               << u"password= response=(response = [token] end"_s;
         QTest::newRow("scheme then a digest parameter as the value") << u"password':Basic nonce=\"x9 y\" end"_s
                                                                      << u"password':[token] end"_s;
+        // After the scheme word, keys and scheme words go with the credential; a repeated digest
+        // keyword is left to its own match.
+        QTest::newRow("scheme then a repeated digest keyword") << u"'password':Basic  response=(response = x9 end"_s
+                                                               << u"'password':[token]  response=(response = [token] end"_s;
+        QTest::newRow("scheme then a digest parameter and blanks") << u"'password':Basic response = x9 end"_s
+                                                                   << u"'password':[token] end"_s;
+        QTest::newRow("scheme then a key-shaped value") << u"password= Bearer password=mytoken= x9 end"_s
+                                                        << u"password= [token] end"_s;
+        QTest::newRow("scheme, key, scheme") << u"'password':Basic token: Bearer x9 end"_s << u"'password':[token] end"_s;
         QTest::newRow("unknown key glued to a quoted value") << u"token=k:'x9 y' end"_s << u"token=[token] end"_s;
         QTest::newRow("key then a value of its own") << u"password=secret"_s << u"password=[token]"_s;
         QTest::newRow("key-shaped value at the end") << u"token=mytoken="_s << u"token=[token]"_s;

@@ -49,7 +49,7 @@ private slots:
         // A password typed with a leading U+FEFF keeps it: dropped as a byte order mark, the
         // password of that one character read back empty.
         QTest::newRow("leading U+FEFF") << "pw:\xef\xbb\xbf"_ba << Kind::Password << u"\ufeff"_s;
-        QTest::newRow("leading U+FEFF, then more") << "pw:\xef\xbb\xbfab"_ba << Kind::Password << u"\ufeffab"_s;
+        QTest::newRow("leading U+FEFF, then more") << "pw:\xef\xbb\xbf" "ab"_ba << Kind::Password << u"\ufeffab"_s;
         QTest::newRow("password that looks like a digest") << "pw:ha1:00"_ba << Kind::Password << u"ha1:00"_s;
         QTest::newRow("digest") << "ha1:0123abcd"_ba << Kind::Ha1 << u"0123abcd"_s;
         QTest::newRow("bare pw") << "pw:"_ba << Kind::AskUser << QString();

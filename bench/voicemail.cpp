@@ -1,7 +1,7 @@
 // The voicemail-drop service's standing cost. One publish with five 60-second messages in the
 // selected scope (the manifest is read and decoded each time; the messages themselves are not),
 // and the CPU the service takes over a minute with drop enabled and no call: the goal is no
-// measurable cost beyond its 250 ms tick.
+// measurable cost (nothing plays or records, so its 250 ms tick does not run).
 #include "model/voicemail/Service.h"
 #include "sdk/AccountParams.h"
 #include "sdk/Address.h"
@@ -82,7 +82,8 @@ void BM_PublishFiveMessages(benchmark::State &state) {
 }
 BENCHMARK(BM_PublishFiveMessages)->Unit(benchmark::kMicrosecond);
 
-// Process CPU over a minute of the event loop with only the service's tick running.
+// Process CPU over a minute of the event loop beside the service signed in with five messages:
+// nothing plays or records, so its tick does not run.
 void BM_IdleMinute(benchmark::State &state) {
     BenchService s;
     for (auto _ : state) {

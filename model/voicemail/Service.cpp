@@ -77,7 +77,10 @@ Service::Service(const std::shared_ptr<tavrel::Core> &core, const QString &root,
         m_error = m_store.error();
     m_timer.setInterval(kTickMs);
     connect(&m_timer, &QTimer::timeout, this, [this] { tick(); });
-    m_timer.start();
+    if (m_core) {
+        m_coreEvents = std::make_shared<CoreEvents>(this);
+        m_core->addListener(m_coreEvents);
+    }
 }
 
 Service::~Service() {
@@ -260,6 +263,7 @@ bool Service::request(const std::shared_ptr<tavrel::Call> &call, const QString &
         m_error = u"Voicemail playback could not start. Ordinary call controls remain available."_s;
     }
     m_entries.push_back(std::move(entry));
+    followWork();
     publish();
     return *started;
 }
@@ -287,8 +291,10 @@ bool Service::anyEntryDropping() const {
 }
 
 void Service::removeOutcome(const QString &callId) {
-    if (!m_outcomes->removeCall(callId))
+    if (!m_outcomes->removeCall(callId)) {
         m_error = kCleanupFailed;
+        publish(true);
+    }
 }
 
 void Service::publish(bool onlyChanged) {
@@ -339,8 +345,8 @@ void Service::publish(bool onlyChanged) {
                        {u"previewError"_s, m_previewError},
                        {u"error"_s, m_error},
                        {u"calls"_s, calls}};
-    // The tick publishes four times a second: there a state said already is not said again, so
-    // an idle line does not have the screens evaluate their bindings for nothing. A command's
+    // The tick (four times a second while work needs time) and the core's events say only what
+    // changed, so that the screens do not evaluate their bindings for nothing. A command's
     // answer is always said, the same as before or not: its sender waits for it.
     if (onlyChanged && m_published && *m_published == state)
         return;
@@ -364,12 +370,68 @@ void Service::tick() {
         e.session->advance(m_nowMs() - e.startedMs);
         e.session->retryJournal();
     }
+    // The map that shows a drop done goes out before its entry goes; the one without it right
+    // after, since the tick may stop now and say nothing more.
     publish(true);
-    removeFinishedEntries();
+    if (removeFinishedEntries())
+        publish(true);
     restoreMediaResourceModeWhenIdle();
+    followWork();
 }
 
-void Service::removeFinishedEntries() {
+bool Service::needsTime() const {
+    return !m_stopped && (recording() || m_previewing || !m_entries.empty());
+}
+
+void Service::followWork() {
+    if (needsTime() == m_timer.isActive())
+        return; // a running tick keeps its pace
+    if (needsTime())
+        m_timer.start();
+    else
+        m_timer.stop();
+}
+
+void Service::inputsChanged() {
+    if (m_stopped)
+        return;
+    if (recording() && recordingScopeLost())
+        stopRecording(false);
+    publish(true);
+}
+
+void Service::CoreEvents::onConfiguringStatus(const std::shared_ptr<tavrel::Core> &, tavrel::ConfiguringState,
+                                              const std::string &) {
+    // The policy is provisioned: the configuration changes under the program only when
+    // provisioning loads it again, whatever the outcome it reports.
+    if (m_owner)
+        m_owner->inputsChanged();
+}
+
+void Service::CoreEvents::onDefaultAccountChanged(const std::shared_ptr<tavrel::Core> &,
+                                                  const std::shared_ptr<tavrel::Account> &) {
+    if (m_owner)
+        m_owner->inputsChanged();
+}
+
+void Service::CoreEvents::onAccountRemoved(const std::shared_ptr<tavrel::Core> &,
+                                           const std::shared_ptr<tavrel::Account> &) {
+    if (m_owner)
+        m_owner->inputsChanged();
+}
+
+void Service::CoreEvents::onFirstCallStarted(const std::shared_ptr<tavrel::Core> &) {
+    if (m_owner)
+        m_owner->publish(true);
+}
+
+void Service::CoreEvents::onLastCallEnded(const std::shared_ptr<tavrel::Core> &) {
+    if (m_owner)
+        m_owner->publish(true);
+}
+
+bool Service::removeFinishedEntries() {
+    bool removed = false;
     for (auto it = m_entries.begin(); it != m_entries.end();) {
         if (it->session->active()) {
             ++it;
@@ -378,11 +440,14 @@ void Service::removeFinishedEntries() {
         const Scope entryScope = it->scope;
         it->pin.reset();
         m_store.recover(entryScope); // the message may have been replaced while it played
-        if (it->session->pendingCount() == 0 && serviceCallOver(it->call))
+        if (it->session->pendingCount() == 0 && serviceCallOver(it->call)) {
             it = m_entries.erase(it);
-        else
+            removed = true;
+        } else {
             ++it;
+        }
     }
+    return removed;
 }
 
 void Service::restoreMediaResourceModeWhenIdle() {
@@ -425,6 +490,7 @@ bool Service::reconcile() {
     if (!m_outcomes->reconcile(inHistory, active)) {
         m_error = kCleanupFailed;
         m_reconcileFailure = kCleanupFailed;
+        publish(true);
         return false;
     }
     return true;
@@ -435,6 +501,11 @@ void Service::shutdown() {
         return;
     m_stopped = true;
     m_timer.stop();
+    if (m_coreEvents) {
+        m_coreEvents->detach();
+        m_core->removeListener(m_coreEvents);
+        m_coreEvents.reset();
+    }
     stopPreview();
     stopRecording(false);
     for (Entry &e : m_entries) {
@@ -499,6 +570,7 @@ bool Service::preview(const QByteArray &wav) {
     m_player = std::move(player);
     m_previewError.clear();
     m_previewing = true;
+    followWork();
     publish();
     return true;
 }
@@ -523,6 +595,7 @@ void Service::stopPreview() {
     }
     const bool wasPlaying = m_previewing;
     m_previewing = false;
+    followWork();
     if (wasPlaying && !m_stopped)
         publish();
 }
@@ -551,6 +624,7 @@ void Service::startRecording(int slot) {
         return;
     }
     m_recordingStartMs = m_nowMs();
+    followWork();
 }
 
 bool Service::recordingScopeLost() const {
@@ -584,6 +658,7 @@ void Service::stopRecording(bool save) {
         m_recordingPath.reset();
     }
     m_recordingSlot = 0;
+    followWork();
 }
 
 } // namespace Voicemail

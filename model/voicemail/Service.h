@@ -1,5 +1,13 @@
 // The voicemail-drop back end beside the SDK core: message store, drop journals, drops in progress,
 // commands from the screens and the published state map; SDK thread.
+//
+// The map is published when one of its inputs changes, and only then: its own commands, the
+// role (setRole), a call's state (callActivity, and the core's first and last call for
+// canRecord), the default line and the provisioned configuration (the core's events, heard by
+// the service itself), the history's journals (reconcile, removeOutcome) and the preview's end.
+// The 250 ms tick runs only while something needs time: a recording (its elapsed time and its
+// 60-second limit), a preview, or a drop not yet gone (its deadline, its journal's retries, its
+// call's end); an idle line does not wake the SDK thread.
 #pragma once
 
 #include "DropSession.h"
@@ -14,6 +22,7 @@
 #include "sdk/Account.h"
 #include "sdk/Call.h"
 #include "sdk/Core.h"
+#include "sdk/CoreListener.h"
 #include "sdk/Player.h"
 #include "sdk/PlayerListener.h"
 
@@ -49,7 +58,7 @@ public:
     };
 
     // root: the application data folder followed by "/voicemail". Deletes a preview file left
-    // behind, recovers every scope and starts the 250 ms tick.
+    // behind, recovers every scope and listens to the core's events; the tick waits for work.
     Service(const std::shared_ptr<tavrel::Core> &core, const QString &root, StorageIo io);
     ~Service() override;
     Service(const Service &) = delete;
@@ -69,7 +78,7 @@ public:
                  const QString &selectedId, std::function<bool()> eligible);
     // A message plays into that very call (or it is being ended after it).
     bool dropping(const std::shared_ptr<tavrel::Call> &call) const;
-    // Deletes the journals of a call removed from the history; no publish.
+    // Deletes the journals of a call removed from the history; publishes only a failure.
     void removeOutcome(const QString &callId);
 
     // Plays WAV bytes on the default output device; true when playback started. Every outcome
@@ -81,12 +90,15 @@ public:
     bool previewing() const { return m_previewing; }
     bool recording() const { return m_recorder != nullptr; }
 
-    // Once: stops the tick, the preview and a recording, and cancels every drop. Later calls do nothing.
+    // Once: stops the tick and the core's events, the preview and a recording, and cancels every
+    // drop. Later calls do nothing.
     void shutdown();
     bool isShutDown() const { return m_stopped; }
-    // A call state changed.
+    // A call state changed: a call stops a recording and a preview. (canRecord follows the core's
+    // first and last call by itself.)
     void callActivity();
-    // Keeps the journals in step with the call history; false when the pass failed (retried later).
+    // Keeps the journals in step with the call history; false when the pass failed (retried later,
+    // and published).
     bool reconcile();
     QString reconcileFailureMessage() const { return m_reconcileFailure; }
 
@@ -98,9 +110,10 @@ public:
     static QString identityKey(const QString &user, const QString &domain);
     static QString accountKey(const std::shared_ptr<tavrel::Account> &account);
     // Test seams: runs one tick now; replaces the monotonic clock (milliseconds) of the drops
-    // and of the recording's 60-second limit.
+    // and of the recording's 60-second limit; whether the tick's timer runs.
     void tickForTest() { tick(); }
     void setClockForTest(std::function<qint64()> nowMs) { m_nowMs = std::move(nowMs); }
+    bool tickRunningForTest() const { return m_timer.isActive(); }
 
 private:
     // The preview player's end of file, posted to the service when it still exists.
@@ -114,7 +127,32 @@ private:
         std::function<void()> m_onEnd;
     };
 
+    // The core's events that change what the map is read from: the default line (also when it is
+    // removed, which the core tells as a removal only), the provisioned configuration, and the
+    // first and last call (canRecord). Called in the core's turn; silent once detached.
+    class CoreEvents : public tavrel::CoreListener {
+    public:
+        explicit CoreEvents(Service *owner) : m_owner(owner) {}
+        void detach() { m_owner = nullptr; }
+        void onConfiguringStatus(const std::shared_ptr<tavrel::Core> &, tavrel::ConfiguringState,
+                                 const std::string &) override;
+        void onDefaultAccountChanged(const std::shared_ptr<tavrel::Core> &,
+                                     const std::shared_ptr<tavrel::Account> &) override;
+        void onAccountRemoved(const std::shared_ptr<tavrel::Core> &, const std::shared_ptr<tavrel::Account> &) override;
+        void onFirstCallStarted(const std::shared_ptr<tavrel::Core> &) override;
+        void onLastCallEnded(const std::shared_ptr<tavrel::Core> &) override;
+
+    private:
+        Service *m_owner; // same thread; cleared by shutdown before the service goes
+    };
+
     void tick();
+    // Something the map is read from changed outside the service: a recording whose scope is no
+    // longer managed ends unsaved, and what changed is published.
+    void inputsChanged();
+    // Starts the tick when work needs time, stops it when the last work ended.
+    void followWork();
+    bool needsTime() const;
     bool failPreview(const QString &message);
     void stopPreviewForCall();
     void startRecording(int slot);
@@ -126,7 +164,8 @@ private:
     void publish(bool onlyChanged = false); // onlyChanged: said only when it differs from the last
     void portEvent(const QString &token, bool endOfFile);
     void importBytes(const Scope &scope, const Policy &policy, const QByteArray &bytes, int slot);
-    void removeFinishedEntries();
+    // True when an entry went.
+    bool removeFinishedEntries();
     void restoreMediaResourceModeWhenIdle();
     bool anyEntryDropping() const;
     QString refusedRequest(const QString &message);
@@ -139,7 +178,8 @@ private:
     Sink m_sink;
     std::optional<QVariantMap> m_published; // what the sink heard last
     CallStatusCallback m_callObserver;
-    QTimer m_timer;
+    QTimer m_timer; // runs only while needsTime()
+    std::shared_ptr<CoreEvents> m_coreEvents;
     QString m_campaign;
     QString m_lineKey;
     QString m_role;

@@ -3,6 +3,8 @@
 
 #include "model/voicemail/Service.h"
 
+#include "sdk/AccountParams.h"
+#include "sdk/Address.h"
 #include "sdk/CallLog.h"
 #include "sdk/Config.h"
 #include "sdk/TestControl.h"
@@ -58,6 +60,7 @@ class TestVoicemailService : public QObject {
     QVariantMap m_state;
     QStringList m_observed;
     QList<bool> m_previewFlags; // "previewing" of every published map, in order
+    int m_publishes = 0;
 
     QString root() const { return m_tmp.path() + u"/voicemail"_s; }
     void configure(const QString &management = u"agents"_s, const char *campaigns = "a,b") {
@@ -100,6 +103,20 @@ class TestVoicemailService : public QObject {
         m_bench->core->iterate();
         QCoreApplication::processEvents(); // the port's queued events
         m_service->tickForTest();
+    }
+    // Another line of the core, not the default; it does not register.
+    std::shared_ptr<tavrel::Account> addLine(const std::string &user) {
+        auto params = m_bench->core->createAccountParams();
+        params->setIdentityAddress(tavrel::Address::parse("sip:" + user + "@example.org"));
+        params->enableRegister(false);
+        auto account = m_bench->core->createAccount(params);
+        m_bench->core->addAccount(account);
+        return account;
+    }
+    // Provisioning loaded the configuration again; its event reaches the listeners in the turn.
+    void provisioned() {
+        tavrel::TestControl::injectConfiguringStatus(m_bench->core, tavrel::ConfiguringState::Successful, "");
+        m_bench->core->iterate();
     }
     QString previewFile() const { return root() + u"/preview.wav"_s; }
     QByteArray halfSecondTone() const { return WavFixture::wav(1, 16000, WavFixture::tone(1, 16000, 8000, 400)); }
@@ -151,6 +168,7 @@ private slots:
         m_service->setSink([this](const QVariantMap &state) {
             m_state = state;
             m_previewFlags << state.value(u"previewing"_s).toBool();
+            ++m_publishes;
         });
         m_previewFlags.clear();
     }
@@ -605,6 +623,8 @@ private slots:
         QTest::newRow("refused campaign") << u"badCampaign"_s << u"Select a provisioned campaign."_s;
         QTest::newRow("right lost") << u"role"_s << QString();
         QTest::newRow("right lost, tick") << u"config"_s << QString();
+        QTest::newRow("right lost, provisioned") << u"provisioned"_s << QString();
+        QTest::newRow("default line changed") << u"line"_s << QString();
         QTest::newRow("staging file unreadable") << u"unreadable"_s << u"Recording could not be saved. Try recording again."_s;
         QTest::newRow("shutdown") << u"shutdown"_s << QString();
     }
@@ -633,6 +653,17 @@ private slots:
             m_bench->core->getConfig()->setString("voicemail_drop", "campaign_ids", "a");
             m_service->tickForTest();
             m_bench->core->getConfig()->setString("voicemail_drop", "campaign_ids", "a,b");
+        } else if (how == u"provisioned"_s) {
+            // Put back before anything looks again: only the provisioning's event can have ended it.
+            m_bench->core->getConfig()->setString("voicemail_drop", "campaign_ids", "a");
+            provisioned();
+            m_bench->core->getConfig()->setString("voicemail_drop", "campaign_ids", "a,b");
+        } else if (how == u"line"_s) {
+            const auto alice = m_bench->core->getDefaultAccount();
+            m_bench->core->setDefaultAccount(addLine("carol"));
+            m_bench->core->iterate();
+            m_bench->core->setDefaultAccount(alice);
+            m_bench->core->iterate();
         } else if (how == u"unreadable"_s) {
             m_hooks.unreadableRecordings = true;
             m_service->command(u"stop"_s, QVariant(), 0);
@@ -651,6 +682,140 @@ private slots:
         QCOMPARE(recordingInSlot(2), before);
         m_service->command(u"campaign"_s, u"a"_s, 0);
         QVERIFY(m_state.value(u"recordings"_s).toList().isEmpty());
+    }
+
+    // An idle line has no tick: every input of the map tells the service when it changes, and the
+    // map it publishes then is the one a tick would have found.
+    void inputChangesPublishAtOnce_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("campaigns provisioned") << u"campaigns"_s << u"campaigns"_s
+                                               << QVariant(QStringList{u"a"_s, u"b"_s, u"c"_s});
+        QTest::newRow("drops withdrawn") << u"disabled"_s << u"enabled"_s << QVariant(false);
+        QTest::newRow("default line changed") << u"line"_s << u"enabled"_s << QVariant(false);
+        QTest::newRow("default line removed") << u"lineRemoved"_s << u"scopeKey"_s << QVariant(QString());
+        QTest::newRow("call started") << u"callStarted"_s << u"canRecord"_s << QVariant(false);
+        QTest::newRow("last call ended") << u"callEnded"_s << u"canRecord"_s << QVariant(true);
+        QTest::newRow("message stored") << u"stored"_s << u"recordings"_s << QVariant(); // its id is new
+    }
+    void inputChangesPublishAtOnce() {
+        QFETCH(QString, change);
+        QFETCH(QString, key);
+        QFETCH(QVariant, value);
+        readyToDrop();
+        m_service->setRole(aliceKey(), u"team_lead"_s, true);
+        std::shared_ptr<tavrel::Call> call;
+        if (change == u"callEnded"_s) {
+            call = liveCall();
+            QCOMPARE(m_state.value(u"canRecord"_s).toBool(), false);
+        }
+        QVERIFY(!m_service->tickRunningForTest());
+        const QVariant before = m_state.value(key);
+        if (value.isValid())
+            QVERIFY(before != value);
+        auto config = m_bench->core->getConfig();
+        if (change == u"campaigns"_s) {
+            config->setString("voicemail_drop", "campaign_ids", "a,b,c");
+            provisioned();
+        } else if (change == u"disabled"_s) {
+            config->setBool("voicemail_drop", "enabled", false);
+            provisioned();
+            QVERIFY(m_state.value(u"recordings"_s).toList().isEmpty());
+        } else if (change == u"line"_s) {
+            m_bench->core->setDefaultAccount(addLine("carol"));
+            m_bench->core->iterate();
+            QVERIFY(m_state.value(u"scopeKey"_s).toString() != before.toString());
+        } else if (change == u"lineRemoved"_s) {
+            m_bench->core->removeAccount(m_bench->core->getDefaultAccount());
+            m_bench->core->iterate();
+            QCOMPARE(m_state.value(u"enabled"_s).toBool(), false);
+        } else if (change == u"callStarted"_s) {
+            liveCall();
+        } else if (change == u"callEnded"_s) {
+            call->terminate();
+            for (int i = 0; i < 5 && m_bench->core->getCallsNb() > 0; ++i)
+                m_bench->core->iterate();
+            QCOMPARE(m_bench->core->getCallsNb(), 0);
+        } else if (change == u"stored"_s) {
+            m_service->command(u"importBytes"_s,
+                               QVariantMap{{u"wav"_s, WavFixture::wav(1, 8000, WavFixture::silence(800))},
+                                           {u"scopeKey"_s, m_state.value(u"scopeKey"_s)}},
+                               4);
+            QVERIFY(!recordingInSlot(4).isEmpty());
+        }
+        if (value.isValid())
+            QCOMPARE(m_state.value(key), value);
+        else
+            QVERIFY(m_state.value(key) != before);
+        QVERIFY(!m_service->tickRunningForTest());
+        // A tick now finds nothing the service has not said already.
+        const int heard = m_publishes;
+        m_service->tickForTest();
+        QCOMPARE(m_publishes, heard);
+    }
+
+    // The tick runs while work needs time and stops when the last work ended.
+    void tickRunsOnlyWhileWorkNeedsTime_data() {
+        QTest::addColumn<QString>("work");
+        QTest::newRow("recording saved") << u"recordingSaved"_s;
+        QTest::newRow("recording ended by a call") << u"recordingCall"_s;
+        QTest::newRow("preview to its end") << u"previewEnd"_s;
+        QTest::newRow("preview stopped") << u"previewStop"_s;
+        QTest::newRow("drop to its end") << u"drop"_s;
+        QTest::newRow("drop whose journal waits") << u"dropJournal"_s;
+    }
+    void tickRunsOnlyWhileWorkNeedsTime() {
+        QFETCH(QString, work);
+        readyToDrop();
+        m_service->setRole(aliceKey(), u"team_lead"_s, true);
+        QVERIFY(!m_service->tickRunningForTest()); // signed in, messages stored: nothing due
+        if (work.startsWith(u"recording"_s)) {
+            m_service->command(u"record"_s, QVariant(), 3);
+            QVERIFY(m_service->recording());
+            QVERIFY(m_service->tickRunningForTest());
+            tavrel::TestControl::advanceClock(m_bench->core, 1000);
+            m_bench->core->iterate();
+            if (work == u"recordingSaved"_s) {
+                m_service->command(u"stop"_s, QVariant(), 0);
+                QVERIFY(!recordingInSlot(3).isEmpty());
+            } else {
+                m_bench->callFrom(m_bench->party("carol"));
+                m_service->callActivity();
+            }
+            QVERIFY(!m_service->recording());
+        } else if (work.startsWith(u"preview"_s)) {
+            QVERIFY(m_service->preview(halfSecondTone()));
+            QVERIFY(m_service->tickRunningForTest());
+            if (work == u"previewEnd"_s) {
+                turn(500);
+                QTRY_COMPARE(m_state.value(u"previewing"_s).toBool(), false);
+            } else {
+                m_service->stopPreview();
+            }
+        } else {
+            if (work == u"dropJournal"_s)
+                m_hooks.journalWritesLeft = 2; // the journal and Requested
+            auto call = liveCall();
+            QVERIFY(drop(call, u"ref"_s));
+            QVERIFY(m_service->tickRunningForTest());
+            turn(1000); // the end of the message: the drop hangs up
+            for (int i = 0; i < 5 && m_bench->core->getCallsNb() > 0; ++i)
+                turn();
+            QCOMPARE(m_bench->core->getCallsNb(), 0);
+            if (work == u"dropJournal"_s) {
+                turn();
+                QVERIFY(m_state.value(u"calls"_s).toMap().contains(u"ref"_s));
+                QVERIFY(m_service->tickRunningForTest()); // the journal's retries need it
+                m_hooks.journalWritesLeft = -1;
+            }
+            for (int i = 0; i < 5 && m_service->tickRunningForTest(); ++i)
+                turn();
+            // The last map, said as the tick stopped, is without the finished drop.
+            QVERIFY(m_state.value(u"calls"_s).toMap().isEmpty());
+            QCOMPARE(journals().value(0).value(u"outcome"_s).toString(), u"voicemail_dropped"_s);
+        }
+        QVERIFY(!m_service->tickRunningForTest());
     }
 
     void recordRefused_data() {

@@ -103,6 +103,17 @@ protected:
         QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, found), Q_ARG(int, index));
         return found;
     }
+    // The one row a search left in the list, once the list shows it: the count follows the
+    // model at once, the rows only the view's next polish, so until then row 0 may be missing
+    // or still the contact of the text before (under load, a click there dialled that one).
+    static QQuickItem *onlyRow(QQuickItem *list, const QString &name) {
+        QQuickItem *found = nullptr;
+        const bool shown = QTest::qWaitFor([&] {
+            found = list->property("count").toInt() == 1 ? row(list, 0) : nullptr;
+            return found && found->isVisible() && nameOf(found).contains(name);
+        }, 10000);
+        return shown ? found : nullptr;
+    }
     static QQuickItem *part(QQuickItem *row, const char *alias) { return row->property(alias).value<QQuickItem *>(); }
     static QString nameOf(QQuickItem *row) {
         QObject *contact = row->property("searchResultItem").value<QObject *>();

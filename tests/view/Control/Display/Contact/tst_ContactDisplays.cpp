@@ -98,8 +98,7 @@ private slots:
         QVERIFY(list);
         QTRY_COMPARE(list->property("searchedText").toString(), name);
         QQuickItem *contacts = list->property("contactsList").value<QQuickItem *>();
-        QTRY_COMPARE(contacts->property("count").toInt(), 1);
-        QQuickItem *r = row(contacts, 0);
+        QQuickItem *r = onlyRow(contacts, name);
         QVERIFY(r);
         QQuickItem *target = part(r, button.toUtf8().constData());
         if (QTest::currentDataTag() == u"double call"_s)
@@ -177,10 +176,11 @@ private slots:
         QObject *list = item(m_mainWindow, u"magicSearchBar"_s)->property("contactList").value<QObject *>();
         QTRY_COMPARE(list->property("searchedText").toString(), u"Xena"_s);
         QQuickItem *popupContacts = list->property("contactsList").value<QQuickItem *>();
-        QTRY_COMPARE(popupContacts->property("count").toInt(), 1);
+        QQuickItem *popupRow = onlyRow(popupContacts, u"Xena"_s);
+        QVERIFY(popupRow);
         {
             SdkGate held;
-            clickItem(m_mainWindow, part(row(popupContacts, 0), "callButton"));
+            clickItem(m_mainWindow, part(popupRow, "callButton"));
             bool placed = true;
             QVERIFY(QMetaObject::invokeMethod(m_layout, "dialFromScreen", Q_RETURN_ARG(bool, placed),
                                               Q_ARG(QString, u"5550203"_s), Q_ARG(QVariant, QVariantMap())));
@@ -209,8 +209,8 @@ private slots:
         QFETCH(QString, release);
         searchPicker(name);
         QQuickItem *contacts = section(u"contactsList"_s);
-        QTRY_COMPARE(contacts->property("count").toInt(), 1);
-        QQuickItem *r = row(contacts, 0);
+        QQuickItem *r = onlyRow(contacts, name);
+        QVERIFY(r);
         QObject *latch = m_picker->property("dialLatch").value<QObject *>();
         QVERIFY(latch);
         latch->setProperty("timeoutMs", release == u"time-out"_s ? 800 : 5000);
@@ -504,7 +504,7 @@ private slots:
         QSignalSpy selected(list, SIGNAL(contactSelected(QVariant)));
         QVERIFY(added.isValid() && removed.isValid() && selected.isValid());
         QQuickItem *contacts = section(u"contactsList"_s);
-        QTRY_COMPARE(contacts->property("count").toInt(), 1);
+        QVERIFY(onlyRow(contacts, u"Xena"_s));
         clickPickerRow(contacts, 0, selected);
         QCOMPARE(added.count(), 1);
         QCOMPARE(added.at(0).at(0).toString(), u"sip:5550203@example.org"_s);
@@ -538,10 +538,16 @@ private slots:
         auto *flick = picker()->property("flickable").value<QQuickItem *>();
         QPointer<QQuickItem> reused;
         QString firstName;
+        // A step at a time, each drawn before the next: the list lays its rows out (and takes
+        // them from its pool) when the window polishes, and a loaded machine that drew less often
+        // than the steps came jumped the rows past each other unseen.
+        QSignalSpy drawn(m_picker, &QQuickWindow::frameSwapped);
         for (int step = 0; step < 60 && !reused; ++step) {
             flick->setProperty("contentY", std::min(flick->property("contentY").toReal() + 80,
                                                     flick->property("contentHeight").toReal() - flick->height()));
-            QTest::qWait(20);
+            drawn.clear();
+            m_picker->requestUpdate();
+            QVERIFY(drawn.wait(5000));
             // In view, not only made for the list's cache beyond it.
             const QRectF shownArea = flick->mapRectToScene(QRectF(0, 0, flick->width(), flick->height()));
             for (const auto &[item, shown] : std::as_const(made))
@@ -586,7 +592,7 @@ private slots:
         settings()->setPrivacyMode(true);
         searchPicker(u"Priya"_s);
         QQuickItem *contacts = section(u"contactsList"_s);
-        QTRY_COMPARE(contacts->property("count").toInt(), 1);
+        QVERIFY(onlyRow(contacts, u"Priya"_s));
         QStringList drawn;
         texts(qobject_cast<QQuickItem *>(picker()), drawn);
         QVERIFY(!drawn.isEmpty());
@@ -607,8 +613,8 @@ private slots:
         searchPicker(u"Sam"_s);
         QVERIFY(activate(m_picker));
         QQuickItem *contacts = section(u"contactsList"_s);
-        QTRY_COMPARE(contacts->property("count").toInt(), 1);
-        QQuickItem *r = row(contacts, 0);
+        QQuickItem *r = onlyRow(contacts, u"Sam"_s);
+        QVERIFY(r);
         QQuickItem *area = findVisual(r, u"contactRow"_s);
         clickItem(m_picker, area, Qt::RightButton);
         QQuickItem *shareEntry = nullptr;

@@ -238,13 +238,24 @@ class TestSoak : public QObject {
     }
 
     // The call window's list of calls in view (the side panel shows another page, or none,
-    // after a call was placed from it). While a new call rings the dock has no list button: it
-    // shows once the call connects.
+    // after a call was placed from it). The list button is a toggle, and the window opens the
+    // list itself when its second call arrives, which comes from the SDK thread some time after
+    // the call key: the button is pressed only while it is off and has stopped moving, each
+    // time the list is looked for, so that a press which crossed the window's own opening (and
+    // closed the list again) is made good by the next one. While a new call rings the dock has
+    // no list button: it shows once the call connects (a minute for that, and ten seconds more).
     bool callListShown() {
-        if (m_world.shown(u"callListView"_s))
-            return true;
-        return eventually([&] { return m_world.shown(u"callListButton"_s) && m_world.enabled(u"callListButton"_s); }, 60000) &&
-               clickWhenStill(u"callListButton"_s) && eventually([&] { return m_world.shown(u"callListView"_s); }, 10000);
+        QRectF last;
+        return eventually([&] {
+            if (m_world.shown(u"callListView"_s))
+                return true;
+            const QRectF now = m_world.rect(u"callListButton"_s);
+            const bool still = !now.isEmpty() && now == last;
+            last = now;
+            if (still && m_world.enabled(u"callListButton"_s) && !m_world.property(u"callListButton"_s, u"checked"_s).toBool())
+                m_world.click(u"callListButton"_s, u"callsWindow"_s);
+            return false;
+        }, 70000);
     }
 
     // A call placed from the call window's new-call page: its keypad opened, the number typed,

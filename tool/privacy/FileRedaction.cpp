@@ -406,8 +406,12 @@ bool mayHoldDisplayName(const QString &text, const LineProbe &probe) {
         while (nameEnd > 0 && blank(view.at(nameEnd - 1)))
             --nameEnd;
         const QStringView before = view.left(nameEnd);
-        const bool named = std::any_of(std::begin(headers), std::end(headers), [&before](QStringView header) {
-            return before.endsWith(header, Qt::CaseInsensitive);
+        if (before.isEmpty())
+            continue;
+        // The last letter first: most colons (a scheme's, a port's) follow no header name.
+        const char16_t last = lowerAscii(before.back().unicode());
+        const bool named = std::any_of(std::begin(headers), std::end(headers), [&before, last](QStringView header) {
+            return header.back() == last && before.endsWith(header, Qt::CaseInsensitive);
         });
         if (!named)
             continue;
@@ -541,7 +545,7 @@ QString redactFileRules(QString text, LineProbe &probe) {
             // The groups make up the match: a value that is its own token keeps it.
             const QString id = m.captured(3);
             const QString token = callIdToken(id);
-            if (isSameText(token, id))
+            if (token == id)
                 return keepMatch();
             return m.captured(1) + m.captured(2) + token;
         }, 0, holdsWord(u"call"));
@@ -553,7 +557,7 @@ QString redactFileRules(QString text, LineProbe &probe) {
         runPass(text, probe, callIdCompact, [](const QRegularExpressionMatch &m) {
             const QString id = m.captured(2);
             const QString token = callIdToken(id);
-            if (isSameText(token, id))
+            if (token == id)
                 return keepMatch();
             return u"i:"_s + m.captured(1) + token;
         }, 0, holds(u"i:"));
@@ -625,10 +629,10 @@ QString redactFileRules(QString text, LineProbe &probe) {
         }, 0, holds(u"<"));
     if (probe.has('@') && probe.colons() > 0)
         runAsciiPass(text, probe, userinfo, findAddressUser, [](const auto &m) {
-            // A user masked already is handed back as it is, sharing its text.
+            // A user masked already ("******5678", "[user]") masks to itself and stays.
             const QString user = m.captured(2);
             const QString masked = maskIdentity(user);
-            if (isSameText(masked, user))
+            if (masked == user)
                 return keepMatch();
             return m.captured(1) + masked + u"@"_s;
         }, 0, holds(u"@"));
@@ -640,7 +644,7 @@ QString redactFileRules(QString text, LineProbe &probe) {
             if (number.contains(u'@'))
                 return keepMatch();
             const QString masked = maskIdentity(number);
-            if (isSameText(masked, number) && m.capturedView().startsWith(u"tel:"))
+            if (masked == number && m.capturedView().startsWith(u"tel:"))
                 return keepMatch();
             return u"tel:"_s + masked;
         }, 0, holdsWord(u"tel:"));
@@ -657,7 +661,7 @@ QString redactFileRules(QString text, LineProbe &probe) {
             if (user.contains(u':'))
                 return m.captured(1) + u"[user]"_s;
             const QString masked = maskKeepLastFour(user);
-            if (isSameText(masked, user))
+            if (masked == user)
                 return keepMatch();
             return m.captured(1) + masked;
         }, 0, holds(u"o="));

@@ -55,12 +55,6 @@ inline QString keepMatch() {
     return QString();
 }
 
-// Is one text the other handed back unchanged (the same characters, shared)? A cheaper test than
-// a comparison for what a masking helper returns when it leaves its input as it is.
-inline bool isSameText(const QString &a, const QString &b) {
-    return a.constData() == b.constData() && a.size() == b.size();
-}
-
 // The output of a replacing pass, copied only from the first match that changes something: until
 // then the input stays the answer, sharing its buffer.
 class CopyOnChange {

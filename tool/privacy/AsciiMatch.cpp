@@ -348,7 +348,7 @@ bool findCandidatePriority(QStringView text, qsizetype from, AsciiMatch &m) {
     constexpr QStringView keyword = u"a=candidate:";
     const auto isTransportChar = [](char16_t u) { return isAsciiAlnum(u) || u == '.' || u == '_' || u == '-'; };
     for (qsizetype p = from; p + keyword.size() <= text.size(); ++p) {
-        if (lower(text.at(p).unicode()) != 'a' || (p > 0 && isWord(text.at(p - 1).unicode()))
+        if (lower(text.at(p).unicode()) != 'a' || text.at(p + 1) != u'=' || (p > 0 && isWord(text.at(p - 1).unicode()))
             || text.mid(p, keyword.size()).compare(keyword, Qt::CaseInsensitive) != 0)
             continue;
         qsizetype i = p + keyword.size();

@@ -102,8 +102,13 @@ bool isRecommendation(QStringView run) {
 // - a QML enum name ("Text.PlainText", "Qt.Horizontal"): no top-level label is camel-cased.
 // One pass over the run, then a few checks of its first and last label.
 constexpr int MaxAbbreviationLetters = 3;
+constexpr QStringView Localhost = u"localhost";
+bool isLocalhost(QStringView run) {
+    return run.size() == Localhost.size() && run.compare(Localhost, Qt::CaseInsensitive) == 0;
+}
+
 bool isHostName(QStringView run) {
-    if (run.compare(u"localhost", Qt::CaseInsensitive) == 0)
+    if (isLocalhost(run))
         return true;
     int labels = 0;
     bool letter = false;
@@ -217,13 +222,15 @@ QString redactHostNames(const QString &text, bool keepPercentEscapes, Loopback l
         const QStringView run = QStringView(text).mid(start, end - start);
         if (keepPercentEscapes && isEscapeAt(text, start - 1))
             continue;
-        if (!isHostName(run) || (loopback == Loopback::Kept && run.compare(u"localhost", Qt::CaseInsensitive) == 0))
+        if (!isHostName(run) || (loopback == Loopback::Kept && isLocalhost(run)))
             continue;
         // A carriage return there is the file rules' reading of a written "\r", as in a path
         // "C:\app\readme.txt".
         if (start > 0 && (text.at(start - 1) == u'/' || text.at(start - 1) == u'\\' || text.at(start - 1) == u'\r')
             && isSourceFileName(run))
             continue;
+        if (out.isNull())
+            out.reserve(text.size() + 16); // one allocation for a line with a few names
         out.append(QStringView(text).mid(copied, start - copied));
         out.append(u"[endpoint]"_s);
         copied = end;

@@ -406,8 +406,12 @@ bool mayHoldDisplayName(const QString &text, const LineProbe &probe) {
         while (nameEnd > 0 && blank(view.at(nameEnd - 1)))
             --nameEnd;
         const QStringView before = view.left(nameEnd);
-        const bool named = std::any_of(std::begin(headers), std::end(headers), [&before](QStringView header) {
-            return before.endsWith(header, Qt::CaseInsensitive);
+        if (before.isEmpty())
+            continue;
+        // The last letter first: most colons (a scheme's, a port's) follow no header name.
+        const char16_t last = lowerAscii(before.back().unicode());
+        const bool named = std::any_of(std::begin(headers), std::end(headers), [&before, last](QStringView header) {
+            return header.back() == last && before.endsWith(header, Qt::CaseInsensitive);
         });
         if (!named)
             continue;
@@ -538,7 +542,12 @@ QString redactFileRules(QString text, LineProbe &probe) {
         }, 0, holdsWord(u"bearer", u"basic"));
     if (probe.word(Word::Call))
         runPass(text, probe, callIdHeader, [](const QRegularExpressionMatch &m) {
-            return m.captured(1) + m.captured(2) + callIdToken(m.captured(3));
+            // The groups make up the match: a value that is its own token keeps it.
+            const QString id = m.captured(3);
+            const QString token = callIdToken(id);
+            if (token == id)
+                return keepMatch();
+            return m.captured(1) + m.captured(2) + token;
         }, 0, holdsWord(u"call"));
     if (probe.word(Word::Replaces))
         runPass(text, probe, replacesId, [](const QRegularExpressionMatch &m) {
@@ -546,7 +555,11 @@ QString redactFileRules(QString text, LineProbe &probe) {
         }, 0, holdsWord(u"replaces"));
     if (probe.word(Word::CompactCallId))
         runPass(text, probe, callIdCompact, [](const QRegularExpressionMatch &m) {
-            return u"i:"_s + m.captured(1) + callIdToken(m.captured(2));
+            const QString id = m.captured(2);
+            const QString token = callIdToken(id);
+            if (token == id)
+                return keepMatch();
+            return u"i:"_s + m.captured(1) + token;
         }, 0, holds(u"i:"));
     if (probe.word(Word::Authorization))
         runPass(text, probe, authHeader, [](const QRegularExpressionMatch &m) {
@@ -556,7 +569,13 @@ QString redactFileRules(QString text, LineProbe &probe) {
         }, 0, holdsWord(u"authorization"));
     if (probe.anyWord(Word::Nonce, Word::Response, Word::Opaque) && probe.has('='))
         runPass(text, probe, digestParam,
-                [](const QRegularExpressionMatch &m) { return m.captured(1) + u"=[redacted]"_s; }, 0, holds(u"="));
+                [](const QRegularExpressionMatch &m) {
+                    // The match starts with its key: one that is the key and "=[redacted]" stays.
+                    constexpr QStringView redacted = u"=[redacted]";
+                    if (m.capturedLength() == m.capturedLength(1) + redacted.size() && m.capturedView().endsWith(redacted))
+                        return keepMatch();
+                    return m.captured(1) + u"=[redacted]"_s;
+                }, 0, holds(u"="));
     if (probe.word(Word::Uri) && probe.has('"'))
         runPass(text, probe, digestUri,
                 [](const QRegularExpressionMatch &m) { return m.captured(1) + u"=\"[redacted]\""_s; }, 0, holdsWord(u"uri"));
@@ -572,7 +591,9 @@ QString redactFileRules(QString text, LineProbe &probe) {
                 originUsers = originUserSpans(before);
             for (const Span &user : *originUsers)
                 if (m.capturedStart() >= user.first && m.capturedStart() < user.second && m.capturedStart(3) >= user.second)
-                    return m.captured();
+                    return keepMatch();
+            if (m.capturedView(3) == u"[redacted]")
+                return keepMatch();
             return m.captured(1) + m.captured(2) + u"[redacted]"_s;
         }, 0, holds(u":", u"="));
     }
@@ -580,7 +601,7 @@ QString redactFileRules(QString text, LineProbe &probe) {
         runPass(text, probe, digestUsername, [](const QRegularExpressionMatch &m) {
             const QString value = m.captured(3);
             if (digitCount(value) == 0 || isAlreadyMasked(value))
-                return m.captured();
+                return keepMatch();
             return m.captured(1) + m.captured(2) + maskNameWithDigits(value);
         }, 0, holdsWord(u"username"));
     if (probe.anyWord(Word::Inline, Word::IcePwd))
@@ -592,7 +613,7 @@ QString redactFileRules(QString text, LineProbe &probe) {
         runAsciiPass(text, probe, displayName, findDisplayName, [](const auto &m) {
             const QString name = m.captured(3);
             if (isAlreadyMasked(name))
-                return m.captured();
+                return keepMatch();
             // A quoted name keeps its quotes, as before an address: without them a second pass
             // would read "[redacted]" and what follows up to a "<" as an unquoted name.
             if (name.startsWith(u'"') && digitCount(name) < 7)
@@ -603,20 +624,29 @@ QString redactFileRules(QString text, LineProbe &probe) {
         runAsciiPass(text, probe, quotedAddrDisplayName, findQuotedNameBeforeAddress, [](const auto &m) {
             const QString name = m.captured(1);
             if (digitCount(name) == 0 || isAlreadyMasked(name))
-                return m.captured();
+                return keepMatch();
             return u"\""_s + maskNameWithDigits(name) + u"\""_s;
         }, 0, holds(u"<"));
     if (probe.has('@') && probe.colons() > 0)
         runAsciiPass(text, probe, userinfo, findAddressUser, [](const auto &m) {
-            return m.captured(1) + maskIdentity(m.captured(2)) + u"@"_s;
+            // A user masked already ("******5678", "[user]") masks to itself and stays.
+            const QString user = m.captured(2);
+            const QString masked = maskIdentity(user);
+            if (masked == user)
+                return keepMatch();
+            return m.captured(1) + masked + u"@"_s;
         }, 0, holds(u"@"));
     if (probe.word(Word::Tel))
         runPass(text, probe, telNumber, [](const QRegularExpressionMatch &m) {
             // With an "@" the user part was masked above and the rest is a host for the
             // endpoint pass; masking its digits here would leave part of an address behind.
-            if (m.captured(1).contains(u'@'))
-                return m.captured();
-            return u"tel:"_s + maskIdentity(m.captured(1));
+            const QString number = m.captured(1);
+            if (number.contains(u'@'))
+                return keepMatch();
+            const QString masked = maskIdentity(number);
+            if (masked == number && m.capturedView().startsWith(u"tel:"))
+                return keepMatch();
+            return u"tel:"_s + masked;
         }, 0, holdsWord(u"tel:"));
     if (probe.word(Word::Origin) && probe.asciiDigits() >= 2)
         runAsciiPass(text, probe, origin, findOriginUser, [](const auto &m) {
@@ -628,7 +658,12 @@ QString redactFileRules(QString text, LineProbe &probe) {
             const QRegularExpressionMatch address = digitFirst ? leadingIpv4.get().match(user) : QRegularExpressionMatch();
             if (address.hasMatch() && isIpv4(address.captured()))
                 return m.captured(1) + address.captured() + maskKeepLastFour(user.mid(address.capturedEnd()));
-            return m.captured(1) + ((user.isEmpty() || !user.contains(u':')) ? maskKeepLastFour(user) : u"[user]"_s);
+            if (user.contains(u':'))
+                return m.captured(1) + u"[user]"_s;
+            const QString masked = maskKeepLastFour(user);
+            if (masked == user)
+                return keepMatch();
+            return m.captured(1) + masked;
         }, 0, holds(u"o="));
     // Every phone shape holds at least seven digits.
     if (probe.asciiDigits() >= 7 && (probe.has(':') || probe.has('='))
@@ -656,14 +691,14 @@ QString redactFileRules(QString text, LineProbe &probe) {
             else if (localShaped)
                 threshold = 8;
             if (digits < threshold || isIpv4(g) || (localShaped && digits > 15))
-                return m.captured();
+                return keepMatch();
             if (!spans)
                 spans = diagnosticSpans(before, probe);
             const qint64 start = m.capturedStart();
             const qint64 end = m.capturedEnd();
             for (const Span &span : *spans)
                 if (start >= span.first && end <= span.second)
-                    return m.captured();
+                    return keepMatch();
             return maskDigits(g, 4);
         }, phoneRun, [&text, &probe](qsizetype from) {
             return firstPhoneRun(text, probe.onlyAscii(), from) >= 0;

@@ -48,14 +48,22 @@ inline LazyExpression compile(const QString &pattern, QRegularExpression::Patter
     return LazyExpression(pattern, options);
 }
 
+// What a pass's replacement gives for a match that stays as it is: no replacement is ever empty,
+// so the null text says "keep" without a copy of the match to build and compare (a second pass
+// finds nearly every match of its rules already as they stay).
+inline QString keepMatch() {
+    return QString();
+}
+
 // The output of a replacing pass, copied only from the first match that changes something: until
 // then the input stays the answer, sharing its buffer.
 class CopyOnChange {
 public:
     explicit CopyOnChange(const QString &text) : m_text(text) {}
-    // The match at [start, end) becomes the replacement, unless it is the matched text itself.
+    // The match at [start, end) becomes the replacement, unless it is keepMatch() or the matched
+    // text itself.
     void replace(qsizetype start, qsizetype end, const QString &replacement, QStringView matched) {
-        if (replacement == matched)
+        if (replacement.isNull() || replacement == matched)
             return;
         if (m_out.isNull())
             m_out.reserve(m_text.size() + 16);
@@ -82,8 +90,8 @@ private:
     qsizetype m_copied = 0; // the text before this is in m_out, or unchanged while m_out is null
 };
 
-// Replaces every global match, left to right, by f(match); the text between matches is
-// copied as it is. When nothing matches, or every match is replaced by itself, the input is
+// Replaces every global match, left to right, by f(match) (keepMatch(): left as it is); the text
+// between matches is copied as it is. When nothing matches, or every match is replaced by itself, the input is
 // handed back sharing its buffer, which the rule passes use to notice that a pass changed
 // nothing (and nothing is copied).
 // The engine can give up on a text (its match or stack limit); a failed search is not "no

@@ -321,6 +321,15 @@ QList<RedactCase> fileCases() {
         {"sdp origin after an escaped cr", u"v=0\ro=alice 2890844526 2890842807 IN IP4 host"_s,
          u"v=0\\ro=alice 2890844526 2890842807 IN IP4 host"_s},
         {"line feed kept", u"a\nb"_s, u"a\nb"_s},
+        // A marker the endpoint pass writes, the last of a pass, lets a rule before it read what it
+        // could not: a digit or a key gone, two words set apart. Only the pass after a changed
+        // line finds that, and each row needs it.
+        {"host ending in a key after a digest key", u"nonce= a.token: x"_s, u"nonce=[redacted] [redacted]"_s},
+        {"session id before an address", u"o=u 3829102931 192.168.1.20 IN IP4 x"_s, u"o=u ******2931 [endpoint] IN IP4 x"_s},
+        {"host as a candidate's transport", u"a=candidate:1 1 udp.example.com 2130706431 10.0.0.1 5000 typ host"_s,
+         u"a=candidate:1 1 [endpoint] ******6431 [endpoint] 5000 typ host"_s},
+        {"host with a digit in a masked user's parameter", u"sip:+***567;x=a1.example.com@h"_s, u"sip:[user]@h"_s},
+        {"address glued to a scheme", u"From: <sip:x@1.2.3.4sip:y@h>"_s, u"From: <sip:[user]@[endpoint]sip:[user]@h>"_s},
 
         // Untouched
         {"plain app line", u"Application started"_s, u"Application started"_s},

@@ -464,6 +464,16 @@ class TestMeetingPage : public QObject, private SignedInAppFixture {
         QVERIFY(rowOf(u"Review"_s) >= 0);
     }
 
+    // The confirmation just opened: whether it offers the cancel (its delete button named to
+    // match); then Back, which deletes nothing.
+    void readOfferAndGoBack(bool *offered) {
+        QTRY_VERIFY_WITH_TIMEOUT(onPage(u"cancelAndDeleteConfDialog.opened"_s).toBool(), kWait);
+        *offered = shown(u"cancelAndDeleteButton"_s);
+        QCOMPARE(item(u"deleteOnlyButton"_s)->property("text").toString(), *offered ? u"Delete only"_s : u"Delete"_s);
+        click(u"deleteBackButton"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!onPage(u"cancelAndDeleteConfDialog.opened"_s).toBool(), kWait);
+    }
+
 private slots:
     void initTestCase() {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
@@ -1045,6 +1055,80 @@ private slots:
         eval(u"sizedList.height = %1"_s.arg(rowUnits * unit));
         QCOMPARE(eval(u"sizedList.proxy.initialDisplayItems"_s).toInt(), first);
         QCOMPARE(eval(u"sizedList.proxy.displayItemsStep"_s).toInt(), step);
+    }
+
+    // Whether the confirmation offers to cancel before deleting: from a row's popup, only for
+    // the user's own meeting, not cancelled, that ends today or later; from the details' entry,
+    // for the user's own meeting that is not cancelled (a cancelled one cannot be selected).
+    // Last of the cases: the meetings stored here stand among the others' rows.
+    void offeredCancel_data() {
+        QTest::addColumn<QString>("subject");
+        QTest::addColumn<bool>("mine");
+        QTest::addColumn<int>("daysAhead");
+        QTest::addColumn<bool>("cancelled");
+        QTest::addColumn<bool>("fromRow");
+        QTest::addColumn<bool>("fromDetails");
+        QTest::newRow("the user's, ahead") << u"Mine ahead"_s << true << 40 << false << true << true;
+        QTest::newRow("the user's, cancelled") << u"Mine cancelled"_s << true << 41 << true << false << false;
+        QTest::newRow("someone else's") << u"Theirs ahead"_s << false << 42 << false << false << false;
+        QTest::newRow("the user's, ended earlier today") << u"Mine this morning"_s << true << 0 << false << true << true;
+        QTest::newRow("the user's, yesterday") << u"Mine yesterday"_s << true << -1 << false << false << true;
+    }
+    void offeredCancel() {
+        QFETCH(QString, subject);
+        QFETCH(bool, mine);
+        QFETCH(int, daysAhead);
+        QFETCH(bool, cancelled);
+        QFETCH(bool, fromRow);
+        QFETCH(bool, fromDetails);
+        // Yesterday's meeting is listed only with the past shown.
+        const bool pastBefore = m_app->getSettings()->getShowPastMeetings();
+        if (daysAhead < 0)
+            m_app->getSettings()->setShowPastMeetings(true);
+        const QString uri = u"sip:conf-offered-%1@focus.example.org"_s.arg(daysAhead + 10);
+        // The user's own meeting names the account's contact address as organizer, as one the
+        // user scheduled does.
+        const QString me = QString::fromStdString(inSdk([&] {
+            const auto contact = m_core->getDefaultAccount()->getContactAddress();
+            return contact ? contact->asStringUriOnly() : std::string();
+        }));
+        QVERIFY(!me.isEmpty());
+        storeReceived(uri, subject, QString(), mine ? me : u"sip:dave@example.org"_s,
+                      QDateTime(QDate::currentDate().addDays(daysAhead), QTime(0, 0)),
+                      {u"sip:alice@example.org"_s, u"sip:bob@example.org"_s}, cancelled);
+        emit m_app->getConferenceInfoList()->lUpdate();
+        QTRY_VERIFY_WITH_TIMEOUT(rowOf(subject) >= 0, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(rowArea(subject), kWait); // scrolled to, its row built
+        QTRY_VERIFY_WITH_TIMEOUT(listStandsStill(), kWait);
+        const auto rowOffers = [&] {
+            return onPage(u"(r => r ? r.canCancel : null)(meetingList.itemAtIndex(%1))"_s.arg(rowOf(subject)));
+        };
+        // The organizer check answers later: an offer appears once it has; none is waited out.
+        if (fromRow)
+            QTRY_COMPARE_WITH_TIMEOUT(rowOffers().toBool(), true, kWait);
+        else
+            QTest::qWait(300);
+        QCOMPARE(rowOffers().toBool(), fromRow);
+        clickAt(m_window, [&] { return listStandsStill() ? rowArea(subject) : nullptr; }, u"the row of "_s + subject,
+                Qt::RightButton);
+        click(u"meetingDeleteButton"_s);
+        bool offered = false;
+        readOfferAndGoBack(&offered);
+        QCOMPARE(offered, fromRow);
+        if (!cancelled) {
+            selectRow(subject);
+            const auto detailsOffer = [&] { return item(u"meetingOptionsButton"_s)->property("canCancel").toBool(); };
+            if (fromDetails)
+                QTRY_VERIFY_WITH_TIMEOUT(detailsOffer(), kWait);
+            else
+                QTest::qWait(300);
+            click(u"meetingOptionsButton"_s);
+            click(u"meetingDetailDeleteButton"_s);
+            readOfferAndGoBack(&offered);
+            QCOMPARE(offered, fromDetails);
+        }
+        QVERIFY(rowOf(subject) >= 0); // Back deleted nothing
+        m_app->getSettings()->setShowPastMeetings(pastBefore);
     }
 };
 

@@ -26,9 +26,17 @@ bool SafeObject::isDeleted() const {
     return m_deleted;
 }
 
+bool SafeObject::isAnswered() const {
+    return m_answered;
+}
+
 void SafeObject::onSetValue(const QVariant &value) {
-    if (value == m_value)
-        return;
-    m_value = value;
-    emit valueChanged(m_value);
+    const bool first = !m_answered;
+    m_answered = true;
+    if (value != m_value) {
+        m_value = value;
+        emit valueChanged(m_value);
+    }
+    if (first)
+        emit answeredChanged();
 }

@@ -27,16 +27,23 @@ public:
     void setDeleted();
     bool isDeleted() const;
 
+    // Whether an answer was ever stored, equal to the default or not: only then does the value
+    // say what the computation found.
+    bool isAnswered() const;
+
 public slots:
-    // Stores the value and emits valueChanged, unless it equals the stored one.
+    // Stores the value and emits valueChanged, unless it equals the stored one; the first
+    // answer emits answeredChanged either way.
     void onSetValue(const QVariant &value);
 
 signals:
     void requestValue();
     void setValue(const QVariant &value);
     void valueChanged(const QVariant &value);
+    void answeredChanged();
 
 private:
     std::atomic_bool m_deleted{false};
     QVariant m_value;
+    bool m_answered = false;
 };

@@ -44,6 +44,7 @@ VariantObject::VariantObject(const QString &name, const QVariant &defaultValue) 
     });
     connect(m_coreValue.data(), &SafeObject::valueChanged, this,
             [this](const QVariant &value) { emit valueChanged(shownValue(value)); });
+    connect(m_coreValue.data(), &SafeObject::answeredChanged, this, &VariantObject::answeredChanged);
 }
 
 VariantObject::VariantObject(const QString &name) : VariantObject(name, QVariant()) {
@@ -72,6 +73,10 @@ QVariant VariantObject::shownValue(const QVariant &value) {
     if (value.metaType() != QMetaType::fromType<OwnedObject>())
         return value;
     return QVariant::fromValue<QObject *>(value.value<OwnedObject>().object.get());
+}
+
+bool VariantObject::isAnswered() const {
+    return m_coreValue->isAnswered();
 }
 
 void VariantObject::setDefaultValue(const QVariant &value) {

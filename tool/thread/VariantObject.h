@@ -27,6 +27,9 @@ class VariantObject : public QObject, public AbstractObject {
     Q_OBJECT
     DECLARE_ABSTRACT_OBJECT
     Q_PROPERTY(QVariant value READ getValue NOTIFY valueChanged)
+    // False until the first answer arrived: till then value is the default, not a finding (an
+    // answer equal to the default changes no value, so only this tells that it came).
+    Q_PROPERTY(bool answered READ isAnswered NOTIFY answeredChanged)
 
 public:
     using Connection = SafeConnection<SafeObject, SafeObject>;
@@ -39,6 +42,8 @@ public:
     QVariant getValue() const;
     // Replaces the shown value without emitting valueChanged.
     void setDefaultValue(const QVariant &value);
+    // Whether the computation answered once; a recomputation keeps it true. GUI thread.
+    bool isAnswered() const;
 
     // An object made for one answer, owned by the answer: the look-up shows it until a new
     // answer replaces it or the look-up goes, and then deletes it (deleteLater, in the object's
@@ -107,6 +112,7 @@ public:
 
 signals:
     void valueChanged(QVariant value);
+    void answeredChanged();
 
 private:
     friend class TestVariantObject;

@@ -101,6 +101,8 @@ private slots:
         QTest::newRow("invalid answer replaces a value") << QVariant(5) << QVariant() << true;
     }
 
+    // Whatever the answer, it is told as come: a binding waiting for an answer equal to the
+    // default (an organizer check answering "not me") would otherwise wait for good.
     void emitsOnlyWhenTheAnswerDiffers() {
         QFETCH(QVariant, initial);
         QFETCH(QVariant, answer);
@@ -112,11 +114,16 @@ private slots:
             return answer;
         });
         QSignalSpy changed(&object, &VariantObject::valueChanged);
+        QSignalSpy answered(&object, &VariantObject::answeredChanged);
+        QVERIFY(changed.isValid() && answered.isValid());
+        QCOMPARE(object.property("answered").toBool(), false);
         object.requestValue();
         QTRY_VERIFY(computed.load());
         QTRY_VERIFY(idle(object));
         QCOMPARE(changed.count(), emits ? 1 : 0);
         QCOMPARE(object.getValue(), answer);
+        QCOMPARE(answered.count(), 1);
+        QCOMPARE(object.property("answered").toBool(), true);
     }
 
     void setDefaultValueEmitsNothing() {
@@ -151,10 +158,12 @@ private slots:
         });
         object.makeUpdate(sdkSource, &UpdateSource::accountAdded);
         QSignalSpy changed(&object, &VariantObject::valueChanged);
+        QSignalSpy answered(&object, &VariantObject::answeredChanged);
 
         object.requestValue();
         QTRY_COMPARE(runs.load(), 1);
         QTRY_COMPARE(changed.count(), 1);
+        QTRY_VERIFY(object.isAnswered());
 
         App::getInstance()->postModelSync([sdkSource]() {
             emit sdkSource->accountAdded(u"sip:a@example.org"_qs);
@@ -165,6 +174,9 @@ private slots:
         QCOMPARE(changed.count(), answerChanges ? 3 : 1);
         QCOMPARE(object.getValue(), QVariant(answerChanges ? 3 : 1));
         QCOMPARE(runsOutsideSdk.load(), 0);
+        // Answered once and for all: a recomputation shows the previous answer meanwhile.
+        QCOMPARE(answered.count(), 1);
+        QVERIFY(object.isAnswered());
 
         // The source must go in its own thread.
         App::getInstance()->postModelSync([&source]() { source.reset(); });

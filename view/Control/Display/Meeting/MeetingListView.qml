@@ -35,6 +35,8 @@ ListView {
     }
     readonly property alias proxy: confInfoProxy
     // While the list scrolls itself to its current row: its rows are not where they will stand.
+    // Once false, the list stays put: a scroll superseded by a newer one is stopped, not left to
+    // pull the view towards the row it aimed at before.
     readonly property bool positioning: moveAnimation.running
     // Moves on every change of the rows: a row reads its own meeting and its previous row's
     // through the model by index, and a search that brings rows back moves them under delegates
@@ -183,6 +185,8 @@ ListView {
     onCurrentIndexChanged: if (currentIndex === -1) resetSelections()
     onAtYEndChanged: if (atYEnd && count > 0) confInfoProxy.displayMore()
 
+    // Not alwaysRunToEnd: stopped that way it reads as not running yet goes on moving contentY
+    // to its old end, over the newer position and unseen by positioning.
     NumberAnimation {
         id: moveAnimation
 
@@ -190,7 +194,6 @@ ListView {
         property: "contentY"
         duration: 500
         easing.type: Easing.OutExpo
-        alwaysRunToEnd: true
     }
 
     Keys.onUpPressed: event => {
@@ -261,6 +264,8 @@ ListView {
         readonly property real topOffset: showWeek ? Utils.getSizeWithScreenRatio(16) : 0
         readonly property bool firstOfDay: previousDateString === "" || previousDateString !== dateString
         property var isMeObj: core ? UtilsCpp.isMe(core.organizerAddress) : null
+        // The organizer check has answered: canCancel is its finding, not the default.
+        readonly property bool organizerChecked: isMeObj !== null && isMeObj.answered
         readonly property bool canCancel: isMeObj !== null && isMeObj.value === true && !isCanceled
                                           && UtilsCpp.daysOffset(UtilsCpp.getCurrentDateTimeLocal(), endDateTime) >= 0
         readonly property string timeLine: isCanceled ? root.tr("meeting_info_cancelled", "Meeting canceled")

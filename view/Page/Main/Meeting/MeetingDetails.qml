@@ -114,6 +114,8 @@ FocusScope {
                     id: deletePopup
 
                     property var isMeObj: root.core ? UtilsCpp.isMe(root.core.organizerAddress) : null
+                    // The organizer check has answered: canCancel is its finding, not the default.
+                    readonly property bool organizerChecked: isMeObj !== null && isMeObj.answered
                     readonly property bool canCancel: isMeObj !== null && isMeObj.value === true && root.core !== null
                                                       && root.core.state !== TavrelEnums.ConferenceInfoState.Cancelled
 

@@ -2,6 +2,7 @@
 #include "app/App.h"
 #include "app/DisplayCheck.h"
 #include "app/EarlyAnswer.h"
+#include "app/SceneGraphChoice.h"
 #include "sdk/Factory.h"
 #include "tool/logger/StartupTrace.h"
 
@@ -54,6 +55,9 @@ int main(int argc, char *argv[]) {
     }
 
     StartupTrace::mark("application object");
+    // Before the first window, which the start-up job makes.
+    SceneGraphChoice::apply();
+    StartupTrace::mark("scene graph chosen");
     qDebug().noquote() << "[Main] Initializing core for primary application";
     app->initCore();
     StartupTrace::mark("start-up job");

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app/App.h"
+#include "app/SceneGraphChoice.h"
 #include "core/call/CallCore.h"
 #include "core/call/CallList.h"
 #include "sdk/TestControl.h"
@@ -70,6 +71,9 @@ inline int runSignedInBenchmarks(int argc, char **argv) {
     // reads the command line, which refuses options it does not know.
     benchmark::Initialize(&argc, argv);
     App app(argc, argv);
+    // As the program's main does: where the X server's OpenGL draws in software, the software
+    // scene graph (QT_QUICK_BACKEND or QSG_RHI_BACKEND set keeps Qt's own choice).
+    SceneGraphChoice::apply();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

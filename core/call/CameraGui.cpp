@@ -2,6 +2,7 @@
 
 #include "core/call/CameraDummy.h"
 #include "core/call/PatternRenderer.h"
+#include "core/call/VideoFrameNode.h"
 #include "model/call/CallModel.h"
 #include "model/conference/ParticipantDeviceModel.h"
 #include "model/media/SoundPlayerModel.h"
@@ -11,6 +12,8 @@
 #include "sdk/Core.h"
 
 #include <QMetaObject>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QThread>
 
 using namespace Qt::StringLiterals;
@@ -79,8 +82,19 @@ void CameraGui::enablePreview(bool enable) {
 }
 
 QQuickFramebufferObject::Renderer *CameraGui::createRenderer() const {
+    Source source = lookUpSource(true);
+    QQuickFramebufferObject::Renderer *renderer = source.renderer;
+    if (!renderer && source.frames)
+        renderer = new PatternRenderer(std::move(source.frames));
+    announceSource(renderer, renderer != nullptr);
+    if (renderer)
+        return renderer;
+    return new CameraDummy();
+}
+
+CameraGui::Source CameraGui::lookUpSource(bool sdkRenderer) const {
     qInfo().noquote() << log().arg(u"CreateRenderer"_s);
-    QQuickFramebufferObject::Renderer *renderer = nullptr;
+    Source source;
     const QString name = m_qmlName;
     const auto model = m_callModel;
     const auto deviceModel = m_deviceModel;
@@ -89,38 +103,41 @@ QQuickFramebufferObject::Renderer *CameraGui::createRenderer() const {
     // The engines of this SDK draw no video into a window id: the simulated one offers a test
     // pattern for the source instead, and the player its recording's decoded pictures, drawn by
     // a renderer of our own; the real engine offers none for calls, and the item falls back to
-    // the empty renderer below.
-    std::shared_ptr<tavrel::VideoPattern> pattern;
-    inSdkAndWait([location, name, model, deviceModel, playerModel, &renderer, &pattern]() {
+    // the empty renderer.
+    inSdkAndWait([location, name, model, deviceModel, playerModel, sdkRenderer, &source]() {
         if (location == CorePreview) {
             qInfo().noquote() << "[Camera] (" << name << ") Camera create from Preview";
             if (const auto core = sdkCore())
-                pattern = core->getVideoPreviewSource();
+                source.frames = core->getVideoPreviewSource();
         } else if (location == Call) {
             if (const auto call = model.lock()) {
                 qInfo().noquote() << "[Camera] (" << name << ") Camera create from CallModel";
                 if (const auto sdkCall = call->getCall())
-                    pattern = sdkCall->getRemoteVideoPattern();
+                    source.frames = sdkCall->getRemoteVideoPattern();
             }
         } else if (location == ParticipantDevice) {
             const auto device = deviceModel.lock();
             if (const auto sdkDevice = device ? device->getDevice() : nullptr) {
                 qInfo().noquote() << "[Camera] (" << name << ") Camera create from ParticipantDeviceModel";
-                renderer = static_cast<QQuickFramebufferObject::Renderer *>(sdkDevice->createNativeVideoWindowId());
-                if (!renderer)
-                    pattern = sdkDevice->getVideoPattern();
+                if (sdkRenderer)
+                    source.renderer = static_cast<QQuickFramebufferObject::Renderer *>(sdkDevice->createNativeVideoWindowId());
+                if (!source.renderer)
+                    source.frames = sdkDevice->getVideoPattern();
             }
         } else if (location == Player) {
             if (const auto player = playerModel.lock()) {
                 qInfo().noquote() << "[Camera] (" << name << ") Camera create from SoundPlayerModel";
-                renderer = static_cast<QQuickFramebufferObject::Renderer *>(player->createWindowId());
-                if (!renderer)
-                    pattern = player->getVideoSource();
+                if (sdkRenderer)
+                    source.renderer = static_cast<QQuickFramebufferObject::Renderer *>(player->createWindowId());
+                if (!source.renderer)
+                    source.frames = player->getVideoSource();
             }
         }
     });
-    if (!renderer && pattern)
-        renderer = new PatternRenderer(std::move(pattern));
+    return source;
+}
+
+void CameraGui::announceSource(QQuickFramebufferObject::Renderer *renderer, bool shows) const {
     {
         QMutexLocker locker(&gRenderersLock);
         gRenderers[this] = renderer;
@@ -129,9 +146,9 @@ QQuickFramebufferObject::Renderer *CameraGui::createRenderer() const {
     // Timers are started on the GUI thread, with the item as context: dropped if it goes first.
     QMetaObject::invokeMethod(
         self,
-        [self, hasRenderer = renderer != nullptr]() {
+        [self, shows]() {
             QTimer::singleShot(1, self, &CameraGui::refreshLastRenderer);
-            if (hasRenderer) {
+            if (shows) {
                 QTimer::singleShot(1, self, &CameraGui::markReady);
             } else {
                 QTimer::singleShot(1, self, &CameraGui::markNotReady);
@@ -139,12 +156,45 @@ QQuickFramebufferObject::Renderer *CameraGui::createRenderer() const {
             }
         },
         Qt::QueuedConnection);
-    if (renderer)
-        return renderer;
     // Once per tile: the rebuilds that follow would repeat the line all call long.
-    if (m_failedAttempts == 0)
-        qInfo().noquote() << log().arg(u"(%1) Setting Camera to Dummy, %2"_s.arg(m_qmlName).arg(int(location)));
-    return new CameraDummy();
+    if (!shows && m_failedAttempts == 0)
+        qInfo().noquote() << log().arg(u"(%1) Setting Camera to Dummy, %2"_s.arg(m_qmlName).arg(int(m_windowIdLocation)));
+}
+
+bool CameraGui::drawnWithOpenGL() const {
+    const QQuickWindow *shownIn = window();
+    const QSGRendererInterface *renderer = shownIn ? shownIn->rendererInterface() : nullptr;
+    return renderer && renderer->graphicsApi() == QSGRendererInterface::OpenGL;
+}
+
+bool CameraGui::isTextureProvider() const {
+    // Without a window the scene graph is not known yet: OpenGL's answer, as before.
+    if (!window() || drawnWithOpenGL())
+        return QQuickFramebufferObject::isTextureProvider();
+    return false;
+}
+
+QSGNode *CameraGui::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *data) {
+    if (drawnWithOpenGL())
+        return QQuickFramebufferObject::updatePaintNode(oldNode, data);
+    auto *node = static_cast<VideoFrameNode *>(oldNode);
+    if (!node) {
+        // As Qt makes a renderer for OpenGL: once for the node, not while the item has no size.
+        if (width() <= 0 || height() <= 0)
+            return nullptr;
+        node = new VideoFrameNode(window());
+        m_frames = lookUpSource(false).frames;
+        announceSource(nullptr, m_frames != nullptr);
+    }
+    QImage frame;
+    QRectF target;
+    if (m_frames) {
+        frame = PatternRenderer::frameImage(*m_frames, m_frames->nextFrame());
+        target = PatternRenderer::shownRect(*m_frames, frame.size(), size());
+    }
+    // The next frame comes with the item's own repaint timer.
+    node->show(frame, target, QRectF(QPointF(0, 0), size()), m_frames && m_frames->isFed());
+    return node;
 }
 
 void CameraGui::refreshLastRenderer() {

@@ -15,6 +15,9 @@
 #include <QTimer>
 #include <memory>
 
+namespace tavrel {
+class VideoPattern;
+}
 class CallModel;
 class ParticipantDeviceModel;
 class SoundPlayerModel;
@@ -25,6 +28,9 @@ class SoundPlayerModel;
 // SDK objects or the QML handles it is bound to, and it never hands a QML-owned handle to the
 // SDK thread: it resolves the models behind the handles on the GUI thread and passes those on
 // weakly.
+// Where the scene graph draws with OpenGL, Qt asks for a renderer that draws into a framebuffer;
+// elsewhere (the software scene graph) the item looks its source up the same way when its node
+// is made and hands each frame over as a picture (VideoFrameNode), with the same readiness.
 class CameraGui : public QQuickFramebufferObject, public AbstractObject {
     Q_OBJECT
     DECLARE_ABSTRACT_OBJECT
@@ -49,6 +55,8 @@ public:
 
     // Render thread, while the GUI thread waits.
     Renderer *createRenderer() const override;
+    // Where the scene graph draws without OpenGL the item draws its frames itself.
+    bool isTextureProvider() const override;
     // "[CameraGui]: <qmlName> %1".
     QString log() const override;
 
@@ -98,7 +106,21 @@ private slots:
     void removeParticipantDeviceGui();
     void removePlayerGui();
 
+protected:
+    QSGNode *updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *data) override;
+
 private:
+    // What the current location shows: a renderer of the SDK's own (asked for only where OpenGL
+    // draws) or else a source of frames; both null when the SDK has none. Waits for the SDK thread.
+    struct Source {
+        QQuickFramebufferObject::Renderer *renderer = nullptr;
+        std::shared_ptr<tavrel::VideoPattern> frames;
+    };
+    Source lookUpSource(bool sdkRenderer) const;
+    // Records the renderer got (may be null) and has the GUI thread mark the item ready, or not
+    // ready and, after the back-off, ask to be rebuilt.
+    void announceSource(QQuickFramebufferObject::Renderer *renderer, bool shows) const;
+    bool drawnWithOpenGL() const;
     void updateWindowIdLocation();
     void setWindowIdLocation(WindowIdLocation location);
     // Hands the renderer (may be null) to the source of the current location.
@@ -122,6 +144,9 @@ private:
     std::weak_ptr<SoundPlayerModel> m_playerModel;
     // Owned by the scene graph; never deleted here.
     QQuickFramebufferObject::Renderer *m_renderer = nullptr;
+    // The frames the item's own node draws, without OpenGL; set when the node is made (on the GUI
+    // thread, or on the render thread while the GUI thread waits).
+    std::shared_ptr<tavrel::VideoPattern> m_frames;
     WindowIdLocation m_windowIdLocation = None;
     QString m_qmlName;
     int m_failedAttempts = 0;

@@ -22,6 +22,13 @@ QImage PatternRenderer::frameImage(tavrel::VideoPattern &pattern, uint64_t frame
     return image.copy(); // detached from the buffer, which goes at the end of this scope
 }
 
+QRectF PatternRenderer::shownRect(const tavrel::VideoPattern &pattern, const QSizeF &frame, const QSizeF &area) {
+    if (!pattern.isFed() || frame.isEmpty())
+        return QRectF(QPointF(0, 0), area);
+    const QSizeF fitted = frame.scaled(area, Qt::KeepAspectRatio);
+    return QRectF(QPointF((area.width() - fitted.width()) / 2, (area.height() - fitted.height()) / 2), fitted);
+}
+
 QOpenGLFramebufferObject *PatternRenderer::createFramebufferObject(const QSize &size) {
     return new QOpenGLFramebufferObject(size);
 }
@@ -35,13 +42,8 @@ void PatternRenderer::render() {
     QPainter painter(&device);
     // The painter draws into the framebuffer top-down; the item's vertical mirroring, made for
     // the SDK's bottom-up renderers, then shows it upright.
-    QRect target(QPoint(0, 0), fbo->size());
-    if (m_pattern->isFed() && !frame.isNull()) {
-        // A recording's picture keeps its proportions, centred on black.
-        painter.fillRect(target, Qt::black);
-        const QSize fitted = frame.size().scaled(target.size(), Qt::KeepAspectRatio);
-        target = QRect(QPoint((target.width() - fitted.width()) / 2, (target.height() - fitted.height()) / 2), fitted);
-    }
-    painter.drawImage(target, frame);
+    if (m_pattern->isFed())
+        painter.fillRect(QRect(QPoint(0, 0), fbo->size()), Qt::black);
+    painter.drawImage(shownRect(*m_pattern, frame.size(), fbo->size()).toRect(), frame);
     painter.end(); // the next frame comes with the item's own repaint timer
 }

@@ -21,6 +21,9 @@ public:
     // The frame as shown, upright, at the pattern's own size (a fed source's: its picture's): for
     // tests and the log.
     static QImage frameImage(tavrel::VideoPattern &pattern, uint64_t frame);
+    // Where the frame goes in an area of that size: a recording's picture keeps its proportions,
+    // centred (the rest is black); a generated pattern fills the area.
+    static QRectF shownRect(const tavrel::VideoPattern &pattern, const QSizeF &frame, const QSizeF &area);
     static constexpr int kFrameWidth = 320;
     static constexpr int kFrameHeight = 180;
 

@@ -60,6 +60,10 @@ private slots:
                                      primary.state() == QProcess::NotRunning,
                                  120000);
         QVERIFY2(output.contains("[QuilletNav] page=LoginPage"), output.right(4000).constData());
+        // The test's X server draws OpenGL in software (Mesa's llvmpipe): the program chose the
+        // software scene graph before its first window, and said so once.
+        QCOMPARE(output.count("[SceneGraphChoice] scene graph: "), 1);
+        QVERIFY2(output.contains("[SceneGraphChoice] scene graph: software (OpenGL renderer "), output.right(4000).constData());
 
         // A test instance beside it runs in full instead of forwarding: it stays up.
         QProcess instance;

@@ -20,6 +20,9 @@ ProgressBar {
     property bool blockValueAtEnd: true
     property bool recording: false
     readonly property bool running: animationTest.running
+    // The software scene graph draws no shader effect: there the played part is drawn as it is,
+    // its ends rounded like the track's, rather than not at all.
+    readonly property bool effectsDrawn: GraphicsInfo.api !== GraphicsInfo.Software
 
     signal playStopButtonToggled()
     signal endReached()
@@ -88,17 +91,18 @@ ProgressBar {
             radius: backgroundArea.radius
             color: "black"
             visible: false
-            layer.enabled: true
+            layer.enabled: root.effectsDrawn
         }
         Item {
             id: progressRectangle
             anchors.fill: parent
-            visible: false
-            layer.enabled: true
+            visible: !root.effectsDrawn
+            layer.enabled: root.effectsDrawn
             Rectangle {
                 objectName: "playedPart"
                 width: root.barWidth
                 height: parent.height
+                radius: root.effectsDrawn ? 0 : backgroundArea.radius
                 color: DefaultStyle.grey_0
                 opacity: 0.5
             }
@@ -107,6 +111,7 @@ ProgressBar {
         ShaderEffect {
             id: opacityEffect
             objectName: "opacityEffect"
+            visible: root.effectsDrawn
             anchors.fill: progressRectangle
             property var source: progressRectangle
             property var maskSource: mask

@@ -47,6 +47,9 @@ Item {
     // item waits longer before each new request (CameraGui.retryDelayMs).
     property int failedRenders: 0
     readonly property bool videoShown: cameraLoader.item !== null && cameraLoader.item.isReady === true
+    // The software scene graph draws no shader effect: there the video shows square, as it is,
+    // rather than hidden under a rounding that is never drawn.
+    readonly property bool effectsDrawn: GraphicsInfo.api !== GraphicsInfo.Software
 
     function formattedIdentityUser(address: string): string {
         if (address.length === 0)
@@ -230,8 +233,8 @@ Item {
                 ShaderEffectSource {
                     id: cameraTexture
                     anchors.fill: parent
-                    sourceItem: cameraItem
-                    hideSource: true
+                    sourceItem: mainItem.effectsDrawn ? cameraItem : null
+                    hideSource: mainItem.effectsDrawn
                     live: true
                     visible: false
                 }
@@ -239,7 +242,7 @@ Item {
                     id: roundEffect
                     objectName: "roundEffect"
                     anchors.fill: parent
-                    visible: cameraItem.isReady
+                    visible: cameraItem.isReady && mainItem.effectsDrawn
                     property variant src: cameraTexture
                     property real radius: mainItem.radius
                     property real edgeSoftness: 0.9

@@ -100,7 +100,10 @@ class TestInCallView : public QObject, private CoreModelFixture {
         QTest::mouseClick(m_window, Qt::LeftButton, modifiers, centre);
     }
     void render(const QString &name) {
-        const QString dir = QString::fromUtf8(RURU_RENDER_DIR) + u"/incall"_s;
+        // Drawn by the software scene graph (QT_QUICK_BACKEND=software), the renders go beside
+        // OpenGL's rather than over them.
+        const bool software = m_window->rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
+        const QString dir = QString::fromUtf8(RURU_RENDER_DIR) + (software ? u"/incall-software"_s : u"/incall"_s);
         QDir().mkpath(dir);
         QTest::qWait(200); // a frame or two for the video items and the shadows
         const QImage image = m_window->grabWindow();
@@ -248,14 +251,18 @@ private slots:
         QTRY_VERIFY(item(u"preview"_s)->isVisible());
         QTRY_COMPARE_WITH_TIMEOUT(readyTiles(), 2, 15000);
         QVERIFY(!item(u"noCameraLayout"_s, item(u"activeSpeakerSticker"_s))->isVisible());
-        // Through the rounded-corner shader: the white bar runs down the left edge, but the
-        // bottom-left corner itself is cut away to the window behind.
+        // The white bar runs down the left edge. Through OpenGL's rounded-corner shader the
+        // bottom-left corner itself is cut away to the window behind; the software scene graph
+        // draws no shader, and there the video shows square rather than not at all.
         {
             auto *tile = item(u"activeSpeakerSticker"_s);
             const QRectF r = tile->mapRectToScene(QRectF(0, 0, tile->width(), tile->height()));
             const QImage frame = m_window->grabWindow();
             QCOMPARE(frame.pixelColor(QPoint(r.left() + 6, r.center().y())), QColor(Qt::white));
-            QCOMPARE(frame.pixelColor(QPoint(r.left() + 1, r.bottom() - 1)), QColor(Qt::black));
+            if (m_window->rendererInterface()->graphicsApi() == QSGRendererInterface::Software)
+                QCOMPARE(frame.pixelColor(QPoint(r.left() + 1, r.center().y())), QColor(Qt::white));
+            else
+                QCOMPARE(frame.pixelColor(QPoint(r.left() + 1, r.bottom() - 1)), QColor(Qt::black));
         }
         render(u"one-to-one-connected"_s);
 

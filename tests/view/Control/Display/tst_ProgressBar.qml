@@ -114,6 +114,21 @@ TestCase {
         bar.stop()
     }
 
+    // The played part shows on either scene graph: through the mask's shader with OpenGL, drawn
+    // as it is on the software scene graph (this runner's), which draws no shader. A point of the
+    // track under it looks different played and not yet played.
+    function test_playedPartDrawn() {
+        const bar = createTemporaryObject(mediaComponent, root, { progressDuration: 10000, progressPosition: 0 })
+        const track = findChild(bar, "backgroundArea")
+        const point = track.mapToItem(bar, track.width * 0.4, track.height / 2)
+        waitForRendering(bar)
+        const unplayed = grabImage(bar).pixel(point.x, point.y)
+        bar.progressPosition = 9000
+        waitForRendering(bar)
+        const played = grabImage(bar).pixel(point.x, point.y)
+        verify(!Qt.colorEqual(played, unplayed), "played " + played + ", unplayed " + unplayed)
+    }
+
     // With the default binding the rule runs once the position passes 100/101 of the length.
     function test_defaultBindingRunsEnd() {
         const bar = createTemporaryObject(mediaComponent, root, { progressDuration: 10100 })

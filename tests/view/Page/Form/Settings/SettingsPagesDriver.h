@@ -177,7 +177,10 @@ protected:
         QTRY_VERIFY(!dialog->property("visible").toBool());
     }
     void render(const QString &name) {
-        const QString dir = QString::fromUtf8(RURU_RENDER_DIR) + u"/settingspages"_s;
+        // Drawn by the software scene graph (QT_QUICK_BACKEND=software), the renders go beside
+        // OpenGL's rather than over them.
+        const bool software = m_window->rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
+        const QString dir = QString::fromUtf8(RURU_RENDER_DIR) + (software ? u"/settingspages-software"_s : u"/settingspages"_s);
         QDir().mkpath(dir);
         QTest::qWait(200);
         const QImage image = m_window->grabWindow();

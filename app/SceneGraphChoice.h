@@ -1,0 +1,44 @@
+// Chooses how Qt Quick draws the windows, before the first one is made: the OpenGL scene graph on a
+// graphics card, the software one where OpenGL itself is drawn by the processor; main thread.
+#pragma once
+
+#include <QSGRendererInterface>
+#include <QString>
+#include <functional>
+
+class QProcessEnvironment;
+
+class SceneGraphChoice {
+public:
+    SceneGraphChoice() = delete;
+
+    struct Choice {
+        QSGRendererInterface::GraphicsApi api = QSGRendererInterface::OpenGL;
+        // What the choice rests on, for the start's log: the OpenGL renderer read, or why none was.
+        QString reason;
+    };
+
+    // OpenGL drawn by a software rasteriser (Mesa's llvmpipe, softpipe or swrast, as under Xvfb
+    // and most remote desktops) redraws the whole window for every frame, a blink of the text
+    // cursor too; the software scene graph redraws only what changed. It draws no shader effect
+    // (the screens leave their soft shadows out there and show pictures and video square); the
+    // video item hands its frames over as pictures there. A graphics card keeps OpenGL. A scene
+    // graph the user names in the environment (QT_QUICK_BACKEND, QMLSCENE_DEVICE,
+    // QSG_RHI_BACKEND) is left to Qt, as is a platform where no OpenGL context can be made (Qt
+    // draws in software there itself). A platform that shows no window (offscreen, minimal)
+    // keeps OpenGL without the cost of asking. renderer gives the OpenGL renderer's name, empty
+    // when no context could be made; it is asked only when the answer counts.
+    static Choice choose(const QProcessEnvironment &environment, const QString &platform,
+                         const std::function<QString()> &renderer);
+
+    // The choice for this process, made and logged (one line); needs the application object, and
+    // must run before the first Qt Quick window.
+    static Choice apply();
+
+    static bool isSoftwareRasteriser(const QString &renderer);
+
+    // The name of the OpenGL renderer, read from the context the application already made for
+    // its windows to share (Qt::AA_ShareOpenGLContexts), else from one of its own; empty when no
+    // context could be made current.
+    static QString openGLRenderer();
+};

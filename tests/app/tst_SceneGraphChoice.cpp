@@ -1,0 +1,130 @@
+#include "app/SceneGraphChoice.h"
+#include "tests/support/TestSupport.h"
+
+#include <QOpenGLContext>
+#include <QProcessEnvironment>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QtTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+// How the windows are drawn: the software scene graph where OpenGL is itself drawn by the
+// processor, OpenGL on a graphics card, what the user names kept; and the choice made for real on
+// the test's X server, whose OpenGL is Mesa's software rasteriser.
+class TestSceneGraphChoice : public QObject {
+    Q_OBJECT
+
+private slots:
+    void softwareRasteriser_data() {
+        QTest::addColumn<QString>("renderer");
+        QTest::addColumn<bool>("software");
+        QTest::newRow("llvmpipe") << u"llvmpipe (LLVM 15.0.6, 256 bits)"_s << true;
+        QTest::newRow("older gallium") << u"Gallium 0.4 on llvmpipe (LLVM 3.4, 128 bits)"_s << true;
+        QTest::newRow("softpipe") << u"softpipe"_s << true;
+        QTest::newRow("swrast") << u"Software Rasterizer"_s << true;
+        // A card's driver built with LLVM is no software rasteriser.
+        QTest::newRow("radeon over llvm") << u"AMD Radeon RX 580 Series (polaris10, LLVM 15.0.6, DRM 3.49, 6.1.0-13-amd64)"_s
+                                          << false;
+        QTest::newRow("intel") << u"Mesa Intel(R) UHD Graphics 620 (KBL GT2)"_s << false;
+        QTest::newRow("nvidia") << u"NVIDIA GeForce GTX 1080/PCIe/SSE2"_s << false;
+        // Virtual machines that hand the drawing to the host's card.
+        QTest::newRow("vmware") << u"SVGA3D; build: RELEASE;  LLVM;"_s << false;
+        QTest::newRow("virgl") << u"virgl (NVIDIA GeForce RTX 3060)"_s << false;
+        QTest::newRow("a word that only contains the name") << u"Notllvmpipes 3"_s << false;
+        QTest::newRow("none") << QString() << false;
+    }
+    void softwareRasteriser() {
+        QFETCH(QString, renderer);
+        QFETCH(bool, software);
+        QCOMPARE(SceneGraphChoice::isSoftwareRasteriser(renderer), software);
+    }
+
+    void choose_data() {
+        QTest::addColumn<QStringList>("environment");
+        QTest::addColumn<QString>("platform");
+        QTest::addColumn<QString>("renderer");
+        QTest::addColumn<bool>("software");
+        QTest::addColumn<bool>("rendererAsked");
+        const QString llvmpipe = u"llvmpipe (LLVM 15.0.6, 256 bits)"_s;
+        QTest::newRow("X11 on llvmpipe") << QStringList() << u"xcb"_s << llvmpipe << true << true;
+        QTest::newRow("Wayland on llvmpipe") << QStringList() << u"wayland"_s << llvmpipe << true << true;
+        QTest::newRow("X11 on a card") << QStringList() << u"xcb"_s << u"Mesa Intel(R) UHD Graphics 620 (KBL GT2)"_s
+                                       << false << true;
+        QTest::newRow("no context") << QStringList() << u"xcb"_s << QString() << false << true;
+        // Named by the user: Qt's own choice, the renderer not even asked.
+        QTest::newRow("QT_QUICK_BACKEND") << QStringList{u"QT_QUICK_BACKEND=software"_s} << u"xcb"_s << llvmpipe
+                                          << false << false;
+        QTest::newRow("QMLSCENE_DEVICE") << QStringList{u"QMLSCENE_DEVICE=softwarecontext"_s} << u"xcb"_s << llvmpipe
+                                         << false << false;
+        QTest::newRow("QSG_RHI_BACKEND") << QStringList{u"QSG_RHI_BACKEND=opengl"_s} << u"xcb"_s << llvmpipe << false
+                                         << false;
+        QTest::newRow("set but empty") << QStringList{u"QT_QUICK_BACKEND="_s} << u"xcb"_s << llvmpipe << true << true;
+        QTest::newRow("offscreen") << QStringList() << u"offscreen"_s << llvmpipe << false << false;
+        QTest::newRow("minimal") << QStringList() << u"minimal"_s << llvmpipe << false << false;
+    }
+    void choose() {
+        QFETCH(QStringList, environment);
+        QFETCH(QString, platform);
+        QFETCH(QString, renderer);
+        QFETCH(bool, software);
+        QFETCH(bool, rendererAsked);
+        QProcessEnvironment env;
+        for (const QString &entry : environment)
+            env.insert(entry.section(u'=', 0, 0), entry.section(u'=', 1));
+        bool asked = false;
+        const SceneGraphChoice::Choice choice = SceneGraphChoice::choose(env, platform, [&] {
+            asked = true;
+            return renderer;
+        });
+        QCOMPARE(choice.api, software ? QSGRendererInterface::Software : QSGRendererInterface::OpenGL);
+        QCOMPARE(asked, rendererAsked);
+        QVERIFY(!choice.reason.isEmpty());
+        if (!renderer.isEmpty() && rendererAsked)
+            QVERIFY2(choice.reason.contains(renderer), qPrintable(choice.reason));
+    }
+
+    // On the test's X server (Xvfb, Mesa), with the windows' shared context the program asks
+    // for: the renderer read is a software one, the choice is logged in one line, and a window
+    // made after it is drawn by the software scene graph.
+    void realChoiceOnTheXServer() {
+        if (QGuiApplication::platformName() != u"xcb"_s)
+            QSKIP("needs the X server's OpenGL");
+        for (const char *name : {"QT_QUICK_BACKEND", "QMLSCENE_DEVICE", "QSG_RHI_BACKEND"})
+            QVERIFY2(qEnvironmentVariableIsEmpty(name), name);
+        const QString renderer = SceneGraphChoice::openGLRenderer();
+        QVERIFY2(SceneGraphChoice::isSoftwareRasteriser(renderer), qPrintable(renderer));
+        QVERIFY(QOpenGLContext::globalShareContext());
+        LogCapture logs;
+        const SceneGraphChoice::Choice choice = SceneGraphChoice::apply();
+        QCOMPARE(choice.api, QSGRendererInterface::Software);
+        QCOMPARE(logs.count(QtInfoMsg, u"scene graph: software (OpenGL renderer "_s + renderer), 1);
+        QCOMPARE(logs.count(QtInfoMsg, u"scene graph"_s), 1);
+
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nWindow { width: 400; height: 200; visible: true; color: \"white\"\n"
+                          "  Rectangle { width: 100; height: 50; color: \"#ff0000\" } }",
+                          QUrl(u"qrc:/tst_SceneGraphChoice.qml"_s));
+        std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow *>(component.create()));
+        QVERIFY2(window, qPrintable(component.errorString()));
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QCOMPARE(window->rendererInterface()->graphicsApi(), QSGRendererInterface::Software);
+        const QImage drawn = window->grabWindow();
+        QVERIFY(!drawn.isNull());
+        QCOMPARE(drawn.pixelColor(10, 10), QColor(Qt::red));
+        QCOMPARE(drawn.pixelColor(drawn.width() - 5, drawn.height() - 5), QColor(Qt::white));
+    }
+};
+
+int main(int argc, char *argv[]) {
+    // As the program's main: the windows share one OpenGL context, which the choice reads.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, true);
+    QGuiApplication app(argc, argv);
+    TestSceneGraphChoice test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_SceneGraphChoice.moc"

@@ -161,10 +161,6 @@ void PhoneRoleClient::detectRole(const QString &user, const QString &secretKey) 
     m_user = user;
     m_secretKey = secretKey;
     wipeBytes(m_derivedKey);
-    if (m_detecting) {
-        m_detecting = false;
-        emit detectingChanged();
-    }
     if (changed) {
         applyRole(PhoneRole::Agent, {});
         clearSession();
@@ -173,7 +169,13 @@ void PhoneRoleClient::detectRole(const QString &user, const QString &secretKey) 
     } else if (m_user != m_roleUser) {
         applyRole(PhoneRole::Agent, {});
     }
+    // The attempt under way gives way to a new one without a word in between: a client waiting
+    // for the session (opening()) that heard "not detecting" went on without one.
+    const bool wasDetecting = m_detecting;
+    m_detecting = false;
     startDetectionAttempt();
+    if (wasDetecting && !m_detecting)
+        emit detectingChanged();
 }
 
 void PhoneRoleClient::renewSession() {

@@ -129,12 +129,14 @@ private slots:
     // the wait the same check reaches the platform once the session is open and gets the
     // number's context.
     void checkedOnceTheSessionOpens_data() {
-        QTest::addColumn<bool>("storedLate");
-        QTest::newRow("secret slow to read") << false;
-        QTest::newRow("secret not stored yet at the first read") << true;
+        QTest::addColumn<QString>("meanwhile");
+        QTest::newRow("secret slow to read") << u"nothing"_s;
+        QTest::newRow("secret not stored yet at the first read") << u"not stored"_s;
+        // As the application does when the line's account changes again during the proof.
+        QTest::newRow("proof started again") << u"started again"_s;
     }
     void checkedOnceTheSessionOpens() {
-        QFETCH(bool, storedLate);
+        QFETCH(QString, meanwhile);
         auto store = std::make_shared<HeldSecretStore>();
         store->secret = "pw:" + m_platform.world().findUser(u"agent1"_s)->password;
         PhoneRoleClient role(store, m_platform.httpsUrl(), {300, 300});
@@ -158,7 +160,13 @@ private slots:
         Reply waited;
         fetcher.fetch(Number, {}, [&](int status, const QByteArray &body, const QString &) { waited = {status, body}; });
         QTRY_COMPARE(alone.status, 0);
-        if (storedLate) {
+        if (meanwhile == u"started again"_s) {
+            role.detectRole(u"agent1"_s, u"line-secret/agent1@example.org"_s);
+            QVERIFY(role.opening());
+            QCOMPARE(fetcher.heldCount(), 1);
+            QTRY_COMPARE(store->reads.size(), 2); // the first read's answer comes to nothing
+        }
+        if (meanwhile == u"not stored"_s) {
             QSignalSpy detecting(&role, &PhoneRoleClient::detectingChanged);
             store->answerReadsNotFound();
             QTRY_VERIFY(detecting.size() >= 1 && !role.detecting());

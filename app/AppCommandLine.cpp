@@ -25,7 +25,7 @@ constexpr int ForwardTimeout = -1;
 } // namespace
 
 void App::createCommandParser() {
-    CommandLineOptions::addTo(m_parser, [this](const char *id) { return tr(id); });
+    CommandLineOptions::addTo(m_parser, [](const char *id) { return tr(id); });
 }
 
 void App::processCommandLine() {
@@ -76,7 +76,7 @@ bool App::sendCommand(bool forceSend) {
 }
 
 bool App::handOver(const QString &text) {
-    const auto complain = [this, &text](const QString &why) {
+    const auto complain = [&text](const QString &why) {
         std::fputs(qPrintable(applicationName() + u": "_s + CommandFrame::printable(text.left(80)) + u": "_s +
                               CommandFrame::printable(why) + u'\n'),
                    stderr);

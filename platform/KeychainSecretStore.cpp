@@ -7,6 +7,7 @@
 #include <qt6keychain/keychain.h>
 
 #include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -54,9 +55,8 @@ template <typename JobType>
 void runKeychainJob(const QString &service, const QString &key, const QByteArray *data,
                     SecretStore::Callback callback) {
     auto delivery = std::make_shared<Delivery>(std::move(callback));
-    const bool withData = data != nullptr;
-    const QByteArray bytes = data ? *data : QByteArray();
-    KeychainThread::post([service, key, withData, bytes, delivery]() mutable {
+    const std::optional<QByteArray> bytes = data ? std::optional<QByteArray>(*data) : std::nullopt;
+    KeychainThread::post([service, key, bytes, delivery]() mutable {
         // A child of the keychain thread's worker: a job still waiting when the thread is
         // cleaned up is deleted with the worker, and its delivery with it.
         auto *job = new JobType(service, KeychainThread::currentWorker());
@@ -64,8 +64,8 @@ void runKeychainJob(const QString &service, const QString &key, const QByteArray
         job->setInsecureFallback(false);
         job->setKey(key);
         if constexpr (std::is_same_v<JobType, QKeychain::WritePasswordJob>) {
-            if (withData)
-                job->setBinaryData(bytes);
+            if (bytes)
+                job->setBinaryData(*bytes);
         }
         QObject::connect(job, &QKeychain::Job::finished, job, [delivery](QKeychain::Job *finished) {
             SecretResult result = KeychainSecretStore::toResult(*finished);

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared by scripts/run, scripts/test and scripts/bench: package installation and the build.
 # Sourced, not run.
 set -euo pipefail
@@ -36,11 +37,49 @@ setup_ccache() {
     export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-20G}"
 }
 
+# compiler_path NAME: the file a compiler name leads to (links followed), or the name itself.
+compiler_path() {
+    local found
+    found="$(command -v "$1" 2>/dev/null)" || { echo "$1"; return; }
+    readlink -f "$found"
+}
+
+# start_afresh_if_compiler_changed DIR CMAKE_ARGS...: a tree whose cache names another C or C++
+# compiler than the one wanted loses its cache first. Told of a new compiler over a kept cache,
+# CMake deletes the cache itself and configures again with the compiler alone, without the
+# command line's other -D options: a gcc test tree moved to clang came up with static layers.
+# Wanted is what the arguments name (-DCMAKE_CXX_COMPILER=...), else CXX and CC, else CMake's
+# first choice (c++, cc).
+start_afresh_if_compiler_changed() {
+    local dir="$1"; shift
+    local cache="$dir/CMakeCache.txt"
+    [ -e "$cache" ] || return 0
+    local want_cxx="${CXX:-c++}" want_c="${CC:-cc}" arg
+    for arg in "$@"; do
+        case "$arg" in
+            -DCMAKE_CXX_COMPILER=*) want_cxx="${arg#*=}" ;;
+            -DCMAKE_C_COMPILER=*) want_c="${arg#*=}" ;;
+        esac
+    done
+    local lang want cached
+    for lang in CXX C; do
+        if [ "$lang" = CXX ]; then want="$want_cxx"; else want="$want_c"; fi
+        cached="$(sed -n "s/^CMAKE_${lang}_COMPILER:[A-Z]*=//p" "$cache")"
+        [ -n "$cached" ] || continue
+        if [ "$(compiler_path "$cached")" != "$(compiler_path "$want")" ]; then
+            say "${dir#"$ROOT"/} was configured for $cached, not $want: configuring it afresh"
+            rm -rf "$cache" "$dir/CMakeFiles"
+            return 0
+        fi
+    done
+}
+
 # build_tree DIR CMAKE_ARGS... configures (once) and builds one build directory.
 build_tree() {
     local dir="$1"; shift
     local started=$SECONDS
     setup_ccache
+    start_afresh_if_compiler_changed "$dir" "$@"
     # The first configuration checks the compiler and every package for most of a minute.
     [ -e "$dir/CMakeCache.txt" ] || say "Configuring ${dir#"$ROOT"/} (first time: about a minute)"
     cmake -S "$ROOT" -B "$dir" -G Ninja "$@" >/dev/null

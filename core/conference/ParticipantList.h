@@ -27,6 +27,10 @@ class ParticipantList : public ListProxy, public AbstractObject {
     Q_OBJECT
     DECLARE_ABSTRACT_OBJECT
 
+    // Taking a row out by itself leaves the conference unasked: outside, remove is the
+    // participant's removal below.
+    using ListProxy::remove;
+
 public:
     // How long an invitation waits for the party before its row goes.
     static constexpr int InvitationSeconds = 30;

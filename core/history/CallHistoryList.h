@@ -23,6 +23,10 @@ class CallHistoryList : public ListProxy, public AbstractObject {
     DECLARE_ABSTRACT_OBJECT
     Q_PROPERTY(int notConnectedTodayCount READ notConnectedTodayCount NOTIFY notConnectedTodayCountChanged)
 
+    // Taking a row out by itself would leave its call log stored: outside, remove is the row's
+    // removal below, which asks its entry to remove the log.
+    using ListProxy::remove;
+
 public:
     // What a search reads of a row: its kind and the two texts it matches.
     struct SearchKey {

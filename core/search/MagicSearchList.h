@@ -47,6 +47,10 @@ class MagicSearchList : public ListProxy, public AbstractObject {
     Q_OBJECT
     DECLARE_ABSTRACT_OBJECT
 
+    // The list's own add takes any object, and every row here is a contact (contactAt casts
+    // without a check): outside, add is the contact's below.
+    using ListProxy::add;
+
 public:
     enum Roles { IsStoredRole = Qt::UserRole + 1 };
 

@@ -13,7 +13,7 @@ using namespace Qt::StringLiterals;
 namespace FavoriteStar {
 
 namespace {
-QString fromSdk(const std::string &text) {
+QString textOfSdk(const std::string &text) {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
@@ -128,11 +128,11 @@ QStringList missingFrom(const std::shared_ptr<tavrel::Friend> &contact, const Co
     QStringList missing;
     if (!contact->getVcard())
         missing << u"vCard"_s;
-    if (fromSdk(contact->getName()) != draft.name)
+    if (textOfSdk(contact->getName()) != draft.name)
         missing << u"FN"_s;
     QStringList held;
     for (const auto &number : contact->getPhoneNumbers())
-        held << fromSdk(number);
+        held << textOfSdk(number);
     qsizetype found = 0;
     for (const QString &number : draft.numbers) {
         if (held.contains(number))
@@ -230,13 +230,13 @@ QStringList SdkContactBookPort::findByNumber(const QString &number, const QStrin
                 continue;
             bool carries = false;
             for (const auto &phone : candidate->getPhoneNumbers()) {
-                if ((carries = FavoriteNumber::sameNumber(fromSdk(phone), number, countryIso)))
+                if ((carries = FavoriteNumber::sameNumber(textOfSdk(phone), number, countryIso)))
                     break;
             }
             for (const auto &address : candidate->getAddresses()) {
                 if (carries)
                     break;
-                carries = address && FavoriteNumber::sameNumber(fromSdk(address->asStringUriOnly()), number, countryIso);
+                carries = address && FavoriteNumber::sameNumber(textOfSdk(address->asStringUriOnly()), number, countryIso);
             }
             if (!carries)
                 continue;

@@ -186,7 +186,7 @@ std::shared_ptr<ChatRoom> ChatRooms::create(const std::shared_ptr<const Conferen
     // The server's answer comes from the next iterate: the room exists, we are its admin and
     // the participants are in it.
     std::weak_ptr<ChatRoom> weak = room;
-    m_core.post([this, weak]() {
+    m_core.post([weak]() {
         auto room = weak.lock();
         if (!room || room->m_state != ChatRoom::State::CreationPending)
             return;

@@ -198,7 +198,7 @@ void FileTransfers::uploadNext(const std::shared_ptr<Transfer> &transfer) {
     transfer->reply = network().post(request, device);
     device->setParent(transfer->reply);
     std::weak_ptr<Transfer> weak = transfer;
-    QObject::connect(transfer->reply, &QNetworkReply::uploadProgress, transfer->reply, [this, weak](qint64 sent, qint64 total) {
+    QObject::connect(transfer->reply, &QNetworkReply::uploadProgress, transfer->reply, [weak](qint64 sent, qint64 total) {
         const auto t = weak.lock();
         const auto m = t ? t->message.lock() : nullptr;
         if (!m || total <= 0)

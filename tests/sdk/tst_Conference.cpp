@@ -124,8 +124,6 @@ struct LocalConference {
     std::shared_ptr<ConferenceEvents> events = std::make_shared<ConferenceEvents>();
 };
 
-const char *kAlice = "sip:alice@example.org";
-
 std::string conferenceInfo(unsigned long version, const std::string &state, const std::string &users,
                            const std::string &description = {}) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"

@@ -27,13 +27,10 @@ QUrl url() {
 
 } // namespace TestPlatformOrigin
 
+// In place of app/DemoPlatformOriginOff.cpp, all of whose names this defines; the other demo
+// steps stay the library's (DemoRunOff.cpp), so this file defines none of those.
 namespace DemoRun {
-void prepare() {}
 QUrl platformBaseUrl(const QUrl &fallback) {
     return s_port ? TestPlatformOrigin::url() : fallback;
 }
 } // namespace DemoRun
-
-void DemoSignIn::startIfAsked(QQmlEngine *, QQuickWindow *, QObject *) {}
-void DemoCommands::startIfAsked(QObject *) {}
-void DemoIncomingCalls::start(App *) {}

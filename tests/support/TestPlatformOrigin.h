@@ -1,9 +1,9 @@
 // Points the application object's platform clients at a simulator the test starts later, on a
 // port chosen before the application object exists; test thread.
 //
-// Linked as an object ahead of the libraries, this file defines the demo steps the application
-// library otherwise takes from DemoRunOff.cpp (as the demo program's DemoRun.cpp does): only the
-// platform base URL differs, nothing of the demo runs. The simulator's certificate authority is
+// Linked as an object ahead of the libraries, this file defines the platform base URL the
+// application library otherwise takes from DemoPlatformOriginOff.cpp (as the demo program's
+// DemoRun.cpp does); nothing of the demo runs. The simulator's certificate authority is
 // not trusted by this: the test hands it to the client it proves the session with.
 #pragma once
 

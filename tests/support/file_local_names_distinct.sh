@@ -7,7 +7,9 @@
 # Reads what the compiler kept: a name inlined everywhere leaves no symbol to compare.
 # Each argument is a file listing one library's object files, one a line; of those, the
 # precompiled header and the resource files Qt generates (each with the same helper names) are
-# not the library's own sources.
+# not the library's own sources. Nor is a name of Qt's own headers: the holder of its logging
+# macros lies in an anonymous namespace of the header, so that files may differ in which output
+# they leave out, and each file that logs through a category keeps one.
 status=0
 for list in "$@"; do
     library=$(basename "$list" .txt)
@@ -20,6 +22,7 @@ for list in "$@"; do
             if (name !~ /^([A-Za-z_][A-Za-z0-9_]*::)*\(anonymous namespace\)::[A-Za-z_]/) next
             sub(/^([A-Za-z_][A-Za-z0-9_]*::)*\(anonymous namespace\)::/, "", name)
             sub(/[(<].*$/, "", name)
+            if (name == "QLoggingCategoryMacroHolder") next
             if (!((name, object) in seen)) { seen[name, object] = 1; files[name] = files[name] " " object; count[name]++ }
         }
         END { for (name in count) if (count[name] > 1) print name ":" files[name] }')

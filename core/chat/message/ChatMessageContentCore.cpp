@@ -115,7 +115,7 @@ void ChatMessageContentCore::setSelf(const QSharedPointer<ChatMessageContentCore
                                  [this, toCore](QString url) { toCore([this, url]() { setThumbnail(QUrl(url)); }); });
     connection->connectFromCore(&ChatMessageContentCore::lDownloadFile, [this, toModel, toCore]() {
         const QString name = m_name;
-        toModel([this, name, toCore](ChatMessageContentModel *m) {
+        toModel([name, toCore](ChatMessageContentModel *m) {
             QString error;
             if (m->downloadFile(name, &error))
                 return;

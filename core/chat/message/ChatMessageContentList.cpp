@@ -173,7 +173,7 @@ void ChatMessageContentList::addFiles(const QStringList &paths) {
                 QFile::remove(copy);
             const QString error = contentListText("popup_error_no_file_server_message",
                                                   "Files cannot be sent: no file-sharing server is configured for this account");
-            link->invokeToCore([this, error]() { showAttachError(error); });
+            link->invokeToCore([error]() { showAttachError(error); });
             return;
         }
         for (const QString &copy : copies) {

@@ -279,7 +279,7 @@ private slots:
     void openChatOnItsAccount() {
         ChatOpeningWindow window;
         App::getInstance()->setMainWindow(&window);
-        const auto [alice, bob] = inSdk([&] {
+        const auto accounts = inSdk([&] {
             auto params = m_core->createAccountParams();
             params->setIdentityAddress(tavrel::Address::parse("sip:bob@example.com"));
             params->setServerAddress(tavrel::Address::parse("sip:example.com;transport=tls"));
@@ -287,6 +287,8 @@ private slots:
             m_core->addAccount(account);
             return std::pair{m_core->getDefaultAccount(), account};
         });
+        const auto alice = accounts.first;
+        const auto bob = accounts.second;
         QVERIFY(alice && bob && alice != bob);
         auto roomOf = [&](const std::shared_ptr<tavrel::Account> &account, const char *peer) {
             return inSdk([&] {

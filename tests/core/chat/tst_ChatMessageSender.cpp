@@ -157,8 +157,9 @@ private slots:
         QTRY_COMPARE(inserted.count(), 1);
         const auto events = inserted.at(0).at(0).value<QList<QSharedPointer<EventLogCore>>>();
         QCOMPARE(events.size(), 1);
-        const auto [sent, count] = newest();
-        QCOMPARE(count, before + 1);
+        const auto last = newest();
+        const auto sent = last.first;
+        QCOMPARE(last.second, before + 1);
         QVERIFY(sent && sent->isOutgoing());
         QCOMPARE(events.at(0)->getChatMessageCore()->getModel()->getMonitor(), sent);
         const auto [reply, text, files] = inSdk([&] {

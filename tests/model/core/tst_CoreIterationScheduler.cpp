@@ -207,9 +207,13 @@ void TestCoreIterationScheduler::timerGetsItsTurnWhenDue() {
     QTRY_VERIFY(rig.run([&] { return int(rig.account->getState()) == firstState; }));
     QCOMPARE(rig.registers(), 1);
 
-    const auto [planned, turns] = rig.run([&] {
+    const auto before = rig.run([&] {
         return std::make_pair(rig.scheduler->plannedInMs(), rig.scheduler->iterations());
     });
+    // Plain names, not a structured binding: the search below captures turns, which clang 14
+    // cannot do with a binding.
+    const auto planned = before.first;
+    const auto turns = before.second;
     QVERIFY2(planned > 0 && planned <= 1000, qPrintable(QString::number(planned)));
     QTRY_VERIFY_WITH_TIMEOUT(rig.registers() >= 2, 10000);
     const auto registrations = rig.run([&] { return rig.heard->registrations; });

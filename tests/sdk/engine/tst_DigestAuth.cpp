@@ -102,7 +102,7 @@ void TestDigestAuth::valuesReadBackAsSent_data() {
     QTest::newRow("backslash at the end") << QByteArray("a\\");
     QTest::newRow("comma and equals") << QByteArray("x\", nonce=\"y");
     QTest::newRow("tab and blanks") << QByteArray(" a\tb ");
-    QTest::newRow("utf-8") << QByteArray("r\xc3\xa9alm");
+    QTest::newRow("utf-8") << QByteArray("r\xc3\xa9" "alm");
     QTest::newRow("empty") << QByteArray("");
 }
 

@@ -212,8 +212,8 @@ private slots:
         QCOMPARE(core->getReactionsSingletonAsStrings(), QStringList{u"Reactions 0"_s});
         QSignalSpy summary(core.data(), &ChatMessageCore::singletonReactionMapChanged);
         const QString thumbs = u"👍"_s, heart = u"❤"_s;
-        for (const auto &[who, body] : {std::pair{"sip:a@example.com", thumbs}, {"sip:b@example.com", heart}, {"sip:c@example.com", thumbs}})
-            inSdk([&] { TestControl::receiveReaction(message, address(who), body.toStdString()); });
+        for (const auto &reaction : {std::pair{"sip:a@example.com", thumbs}, {"sip:b@example.com", heart}, {"sip:c@example.com", thumbs}})
+            inSdk([&] { TestControl::receiveReaction(message, address(reaction.first), reaction.second.toStdString()); });
         QTRY_COMPARE(core->getReactions().size(), 3);
         QCOMPARE(core->getReactionsSingletonAsStrings(), (QStringList{u"Reactions 3"_s, heart + u" 1"_s, thumbs + u" 2"_s}));
         QCOMPARE(core->getReactions().last(), Reaction(thumbs, u"sip:c@example.com"_s));

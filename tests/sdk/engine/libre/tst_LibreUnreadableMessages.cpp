@@ -146,7 +146,7 @@ void TestLibreUnreadableMessages::answeredAndNextOneToo_data() {
     const QString sound = u"OPTIONS sip:alice@127.0.0.1 SIP/2.0"_s;
     const QString http = u"<http://www.example.com>"_s;
     const QString sip = u"<sip:bob@example.com>"_s;
-    for (const QString transport : {u"udp"_s, u"tcp"_s, u"tls"_s}) {
+    for (const QString &transport : {u"udp"_s, u"tcp"_s, u"tls"_s}) {
         QTest::addRow("%s doubled blanks", qPrintable(transport)) << transport << doubled << sip << 400;
         QTest::addRow("%s trailing blanks", qPrintable(transport)) << transport << sound + u"  "_s << sip << 400;
         QTest::addRow("%s http From", qPrintable(transport)) << transport << sound << http << 400;

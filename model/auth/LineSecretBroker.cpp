@@ -18,9 +18,11 @@ QString realmPrefix(const QString &lineKey) {
 
 // The secret as it was typed: a leading U+FEFF is a character of the password, not a byte
 // order mark to drop (QString::fromUtf8 drops it, and a password of that one character read
-// back empty).
+// back empty). Stateless, so that a sequence cut off at the end reads as a replacement
+// character, not as the start of more input that never comes (nothing, for a record of one).
 QString secretText(const QByteArray &utf8) {
-    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    QStringDecoder decoder(QStringConverter::Utf8,
+                           QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless);
     return decoder.decode(utf8);
 }
 } // namespace

@@ -50,6 +50,9 @@ private slots:
         // password of that one character read back empty.
         QTest::newRow("leading U+FEFF") << "pw:\xef\xbb\xbf"_ba << Kind::Password << u"\ufeff"_s;
         QTest::newRow("leading U+FEFF, then more") << "pw:\xef\xbb\xbf" "ab"_ba << Kind::Password << u"\ufeffab"_s;
+        // A record cut inside a character still holds a secret, as it was read before.
+        QTest::newRow("cut-off character") << "pw:\xc7"_ba << Kind::Password << u"\ufffd"_s;
+        QTest::newRow("digest, cut-off character") << "ha1:\xf3"_ba << Kind::Ha1 << u"\ufffd"_s;
         QTest::newRow("password that looks like a digest") << "pw:ha1:00"_ba << Kind::Password << u"ha1:00"_s;
         QTest::newRow("digest") << "ha1:0123abcd"_ba << Kind::Ha1 << u"0123abcd"_s;
         QTest::newRow("bare pw") << "pw:"_ba << Kind::AskUser << QString();

@@ -2,12 +2,15 @@
 
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>
+#include <QDateTime>
+#include <QDebug>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QProcessEnvironment>
 #include <QTemporaryFile>
+#include <QTest>
 #include <QThread>
 
 #include <csignal>
@@ -123,6 +126,11 @@ bool JobWorld::start(const QString &signInUser, QString *error) {
     environment.insert(u"QT_QUICK_BACKEND"_s, qEnvironmentVariable("RURU_JOB_QUICK_BACKEND", u"software"_s));
     // The test tree's demo program, or another tree's (scripts/soak --optimised).
     environment.insert(u"RURU_DEMO_BUILD"_s, qEnvironmentVariable("RURU_JOB_DEMO_BUILD", QStringLiteral(RURU_BUILD_DIR)));
+    // The launcher's --keep-logs copies its folder's logs (not its keys, passwords or profile)
+    // under XDG_STATE_HOME when it ends: a failure seen under load is read in full afterwards.
+    m_logsHome = std::make_unique<QTemporaryDir>();
+    if (m_logsHome->isValid())
+        environment.insert(u"XDG_STATE_HOME"_s, m_logsHome->path());
     m_launcher.setProcessEnvironment(environment);
     endWithTheTest(m_launcher);
     m_launcher.setProcessChannelMode(QProcess::MergedChannels);
@@ -133,6 +141,8 @@ bool JobWorld::start(const QString &signInUser, QString *error) {
         arguments << u"--sim-scenario"_s << m_simScenario;
     if (m_chat)
         arguments << u"--chat"_s;
+    if (m_logsHome->isValid())
+        arguments << u"--keep-logs"_s;
     m_launcher.start(u"bash"_s, arguments);
     if (!m_launcher.waitForStarted()) {
         *error = u"the launcher did not start"_s;
@@ -231,6 +241,8 @@ void JobWorld::stop() {
             m_launcher.waitForFinished(10000);
         }
     }
+    noteFailure();
+    keepLogsOfFailure();
     if (m_display.state() != QProcess::NotRunning) {
         m_display.terminate();
         if (!m_display.waitForFinished(10000)) {
@@ -279,7 +291,36 @@ bool JobWorld::reconnect(QString *error) {
     return connectInspector(error);
 }
 
+void JobWorld::noteFailure() const {
+    // A failed check ends its function: the world is asked again, or stopped, after it.
+    m_failed = m_failed || QTest::currentTestFailed();
+}
+
+void JobWorld::keepLogsOfFailure() {
+    if (!m_logsHome)
+        return;
+    const QString kept = m_logsHome->path() + u"/rururarezov/demo-logs"_s;
+    const QStringList copies = QDir(kept).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    if (m_failed && !copies.isEmpty()) {
+        const QString parent = QStringLiteral(RURU_BUILD_DIR) + u"/job-logs"_s;
+        QDir().mkpath(parent);
+        QFile::setPermissions(parent, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QString name = u"%1-%2-%3"_s.arg(QCoreApplication::applicationName(),
+                                                 QDateTime::currentDateTimeUtc().toString(u"yyyyMMddThhmmss"_s))
+                                 .arg(QCoreApplication::applicationPid());
+        const QString from = kept + u'/' + copies.constLast();
+        const QString to = parent + u'/' + name;
+        // A temporary folder on another file system cannot be renamed into the tree.
+        if (QDir().rename(from, to) || QProcess::execute(u"cp"_s, {u"-a"_s, from, to}) == 0) {
+            m_keptLogsFolder = to;
+            qWarning().noquote() << "The world's logs are kept in" << m_keptLogsFolder;
+        }
+    }
+    m_logsHome.reset();
+}
+
 QString JobWorld::diagnostics() const {
+    noteFailure();
     m_output += QString::fromUtf8(m_launcher.readAll());
     QString logs = readAll(file(u"program.log"_s));
     // The program's own log, redacted as it writes it: what its lines sent and were answered
@@ -293,6 +334,7 @@ QString JobWorld::diagnostics() const {
 }
 
 QJsonObject JobWorld::ask(const QJsonObject &request) {
+    noteFailure();
     if (m_inspector.state() != QLocalSocket::ConnectedState)
         return {{u"ok"_s, false}, {u"error"_s, u"the inspection channel is closed"_s}};
     m_inspector.write(QJsonDocument(request).toJson(QJsonDocument::Compact) + '\n');

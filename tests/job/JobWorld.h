@@ -14,6 +14,9 @@
 #include <QRectF>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
 
 // org.freedesktop.Notifications as a desktop offers it: notes every notification and closing,
 // and invokes an action when the test chooses one, as a person's click on it would.
@@ -79,6 +82,9 @@ public:
     bool control(const QString &line);
     // The launcher's output so far and the tail of the program's log, for a failure's message.
     QString diagnostics() const;
+    // Where the logs of a world whose test failed are kept when it stops:
+    // RURU_BUILD_DIR/job-logs/PROGRAM-TIME-PID.
+    QString keptLogsFolder() const { return m_keptLogsFolder; }
 
     // The inspection channel (app/DemoInspector.h): a request and its answer; an answer with
     // "ok" false carries "error".
@@ -110,6 +116,9 @@ private:
     bool readLauncher(int timeoutMs, QString *error);
     bool connectInspector(QString *error);
 
+    // Notes whether the test function asking now has failed a check.
+    void noteFailure() const;
+    void keepLogsOfFailure();
     QProcess m_display;
     QString m_displayName;
     // Read on: what the launcher says after "ready" (each ring, each command) is in diagnostics.
@@ -124,4 +133,9 @@ private:
     QLocalSocket m_inspector;
     RecordingNotifications m_notifications;
     QString m_busName;
+    // The launcher keeps its logs here when it ends (its --keep-logs); moved to the build tree
+    // when the world failed, removed with the test's temporary folder otherwise.
+    std::unique_ptr<QTemporaryDir> m_logsHome;
+    mutable bool m_failed = false;
+    QString m_keptLogsFolder;
 };

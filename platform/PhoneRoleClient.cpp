@@ -322,10 +322,22 @@ void PhoneRoleClient::failDetection(ErrorKind kind, const QString &message) {
     // reads from it whether one is still on its way.
     scheduleDetectionRetry();
     m_waitingForSecret = kind == ErrorKind::Storage && m_retryTimer.isActive();
+    m_retryMayOpen = kind != ErrorKind::Auth && kind != ErrorKind::Validation;
     emit detectingChanged();
     applyRole(PhoneRole::Agent, {});
     clearSession();
     fail(kind, message);
+}
+
+bool PhoneRoleClient::opening() const {
+    if (!m_sessionToken.isEmpty() || m_user.isEmpty())
+        return false;
+    if (m_detecting || m_waitingForSecret)
+        return true;
+    // A console slow to answer the first proof after sign-in is usually there for the next,
+    // seconds later: a number dialled in between waits for it rather than being reported as
+    // a platform out of reach. A retry further off (an outage backed off) is not waited for.
+    return m_retryMayOpen && m_retryTimer.isActive() && m_retryTimer.remainingTime() <= RetrySoonMs;
 }
 
 void PhoneRoleClient::scheduleDetectionRetry() {

@@ -60,10 +60,13 @@ public:
     QString role() const;
     bool wallboardVisible() const { return m_role == PhoneRole::TeamLead || m_role == PhoneRole::Supervisor; }
     bool detecting() const { return m_detecting; }
-    // A session is on its way: none yet, and a proof is under way or the last one found the
+    // A session is on its way: none yet, and a proof is under way, or the last one found the
     // line's secret not stored yet (the sign-in stores it while the line registers) and the
-    // next is scheduled. Told by detectingChanged and sessionChanged.
-    bool opening() const { return m_sessionToken.isEmpty() && !m_user.isEmpty() && (m_detecting || m_waitingForSecret); }
+    // next is scheduled, or the last one went unanswered or was answered with an error other
+    // than a refusal and the next starts within RetrySoonMs. Told by detectingChanged and
+    // sessionChanged.
+    bool opening() const;
+    static constexpr int RetrySoonMs = 5000;
     QString error() const { return m_error; }
     RoleFeatures *features() const { return m_features; }
     // Empty while no platform session exists.
@@ -149,6 +152,8 @@ private:
     int m_retryCount = 0;
     bool m_detecting = false;
     bool m_waitingForSecret = false;
+    // The last attempt failed for a reason the next may not meet (no answer, a server error).
+    bool m_retryMayOpen = false;
     PhoneRole m_role = PhoneRole::Agent;
     QString m_error;
     QByteArray m_sessionToken;

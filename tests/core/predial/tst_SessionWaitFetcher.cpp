@@ -130,16 +130,23 @@ private slots:
     // number's context.
     void checkedOnceTheSessionOpens_data() {
         QTest::addColumn<QString>("meanwhile");
-        QTest::newRow("secret slow to read") << u"nothing"_s;
-        QTest::newRow("secret not stored yet at the first read") << u"not stored"_s;
+        QTest::addColumn<int>("retryMs"); // after a failed proof
+        QTest::newRow("secret slow to read") << u"nothing"_s << 300;
+        QTest::newRow("secret not stored yet at the first read") << u"not stored"_s << 300;
         // As the application does when the line's account changes again during the proof.
-        QTest::newRow("proof started again") << u"started again"_s;
+        QTest::newRow("proof started again") << u"started again"_s << 300;
+        // A console too busy for the first proof after sign-in; the next, moments later, opens.
+        QTest::newRow("console failed once, the next proof soon") << u"console failed"_s << 300;
+        // An outage backed off: the number goes on at once and is answered as out of reach.
+        QTest::newRow("console failed, the next proof far off") << u"console failed"_s
+                                                                << PhoneRoleClient::RetrySoonMs + 60000;
     }
     void checkedOnceTheSessionOpens() {
         QFETCH(QString, meanwhile);
+        QFETCH(int, retryMs);
         auto store = std::make_shared<HeldSecretStore>();
         store->secret = "pw:" + m_platform.world().findUser(u"agent1"_s)->password;
-        PhoneRoleClient role(store, m_platform.httpsUrl(), {300, 300});
+        PhoneRoleClient role(store, m_platform.httpsUrl(), {retryMs, retryMs});
         QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
         tls.addCaCertificates(m_platform.caCertificates());
         role.setSslConfiguration(tls);
@@ -172,6 +179,22 @@ private slots:
             QTRY_VERIFY(detecting.size() >= 1 && !role.detecting());
             QVERIFY(role.opening());
             QTRY_COMPARE_WITH_TIMEOUT(store->reads.size(), 1, 10000);
+        }
+        if (meanwhile == u"console failed"_s) {
+            m_platform.script().next("POST", u"/api/phone/challenge"_s, sim::SimAnswer::error(503, u"unavailable"_s));
+            QSignalSpy errors(&role, &PhoneRoleClient::errorOccurred);
+            store->answerReads();
+            QTRY_COMPARE(errors.size(), 1);
+            QVERIFY(!role.detecting());
+            if (retryMs > PhoneRoleClient::RetrySoonMs) {
+                QVERIFY(!role.opening());
+                QTRY_COMPARE(waited.status, 0);
+                QCOMPARE(fetcher.heldCount(), 0);
+                return;
+            }
+            QVERIFY(role.opening());
+            QCOMPARE(fetcher.heldCount(), 1);
+            QTRY_COMPARE(store->reads.size(), 1); // the next proof reads the secret again
         }
         QCOMPARE(waited.status, -1);
         m_platform.clearRequests();

@@ -306,7 +306,7 @@ void App::createPreDial(const QUrl &baseUrl) {
     // What was fetched under one platform session is not shown under the next.
     if (m_roleClient)
         connect(m_roleClient, &quillet::platform::PhoneRoleClient::sessionChanged, m_preDial,
-                &PreDialCore::resetSession);
+                &PreDialCore::renewSession);
 }
 
 void App::noteOutcomeAddress(const QString &callId) {

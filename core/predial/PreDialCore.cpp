@@ -339,6 +339,23 @@ void PreDialCore::resetSession() {
     clear();
 }
 
+void PreDialCore::renewSession() {
+    ++m_generation;
+    m_inFlight.clear();
+    m_gate->cache()->clear();
+    // What is asked now is asked again under the new session: the number on the card (a number
+    // typed while the first session after sign-in was opening had its look-up dropped and the
+    // card emptied) and the dials waiting for their check (they heard a refusal, as if the
+    // platform could not be reached).
+    const QString shown = m_currentNumber;
+    if (!shown.isEmpty()) {
+        clear();
+        present(shown, true);
+    }
+    for (const QString &n : QSet<QString>(m_checks))
+        request(n);
+}
+
 void PreDialCore::clearCache() {
     m_gate->cache()->clear();
 }

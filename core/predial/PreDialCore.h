@@ -92,7 +92,12 @@ public:
     // call's outcome was delivered): what is cached for it is asked again, at once when the
     // card shows it.
     void refreshAddress(const QString &address);
+    // Signed out: nothing fetched is kept, the card is emptied, and dials waiting for their
+    // check hear a refusal.
     Q_INVOKABLE void resetSession();
+    // Another platform session: nothing fetched under the last one is kept; the number on the
+    // card and the checks waiting are asked again under this one.
+    void renewSession();
     Q_INVOKABLE void markPainted();
     Q_INVOKABLE void clear();
     Q_INVOKABLE void clearCache();

@@ -307,7 +307,8 @@ private slots:
     }
 
     // What the card fetched decides a later click-to-call dial through the shared gate; a new
-    // platform session forgets it, so the number is fetched again.
+    // platform session forgets it, so the number is fetched again: the application's card, which
+    // shows it, at once under the new session.
     void preDialSessionReset() {
         QVERIFY(prove(u"agent1"_s));
         // A card of the test's own over the application's gate, pointed at the simulator.
@@ -332,15 +333,26 @@ private slots:
 
         app()->preDial()->showNumber(dnc);
         QCOMPARE(app()->preDial()->currentNumber(), u"+17135550199"_s);
+        const QByteArray firstSession = app()->sessionTokenFunction()();
         QVERIFY(prove(u"agent2"_s));
+        const QByteArray secondSession = app()->sessionTokenFunction()();
+        QVERIFY(!secondSession.isEmpty() && secondSession != firstSession);
         QCOMPARE(app()->preDialGate()->cache()->size(), 0);
-        QVERIFY(!app()->preDial()->active());
         QVERIFY(!app()->preDial()->dnc());
         QCOMPARE(PreDialGate::shared()->decide(dnc), PreDialGate::Decision::Unverified);
+        // The application's card keeps the number and asks for it again (its fetcher here is
+        // not handed the simulator's certificate authority: it gets no answer).
+        QCOMPARE(app()->preDial()->currentNumber(), u"+17135550199"_s);
+        QVERIFY(app()->preDial()->loading());
+        QTRY_VERIFY_WITH_TIMEOUT(!app()->preDial()->loading(), 20000);
         card.clear();
         card.showNumber(dnc);
         QTRY_VERIFY_WITH_TIMEOUT(!card.loading() && card.fieldStates().value(u"dnc"_s) == u"present"_s, 20000);
-        QCOMPARE(m_platform.requestsTo(u"/api/phone/v1/context"_s).size(), 2);
+        const auto asked = m_platform.requestsTo(u"/api/phone/v1/context"_s);
+        QCOMPARE(asked.size(), 2);
+        QCOMPARE(asked.at(0).bearer(), firstSession);
+        QCOMPARE(asked.at(1).bearer(), secondSession);
+        app()->preDial()->clear();
     }
 
     // A registered line binds every line-bound feature; each role the session brings reaches

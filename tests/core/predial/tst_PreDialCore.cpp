@@ -250,6 +250,42 @@ private slots:
         QCOMPARE(verdicts.at(0).at(1).toString(), u"block-unverified"_s);
     }
 
+    // Another session opens (the first after sign-in, moments after it) while a number is on
+    // the card: typed and not asked for yet, or dialled and waiting for its check. What was
+    // asked before it is dropped, the number is asked again at once under it, the card keeps
+    // it, and a waiting dial hears the new answer, not a refusal.
+    void renewMidRequest_data() {
+        QTest::addColumn<bool>("dialled");
+        QTest::newRow("typed") << false;
+        QTest::newRow("dialled, its check in flight") << true;
+    }
+    void renewMidRequest() {
+        QFETCH(bool, dialled);
+        QSignalSpy verdicts(m_core.get(), &PreDialCore::verdictReady);
+        if (dialled)
+            QCOMPARE(m_core->gateFor(Paris), u"checking"_s);
+        else
+            m_core->setTypedNumber(Paris);
+        QCOMPARE(m_fetcher->requests.size(), dialled ? 1 : 0);
+        m_core->renewSession();
+        QVERIFY(m_core->active());
+        QVERIFY(m_core->loading());
+        QCOMPARE(m_fetcher->requests.size(), dialled ? 2 : 1);
+        if (dialled)
+            m_fetcher->answer(200, R"({"dnc":true})"); // under the old session: dropped
+        QCOMPARE(m_gate->cache()->size(), 0);
+        QVERIFY(m_core->loading());
+        m_fetcher->answer(200, R"({"dnc":false,"lineType":"mobile"})");
+        QVERIFY(!m_core->loading());
+        QCOMPARE(m_core->lineType(), u"mobile"_s);
+        QCOMPARE(m_gate->decide(Paris), PreDialGate::Decision::Allow);
+        if (dialled) {
+            QTRY_COMPARE(verdicts.size(), 1);
+            QCOMPARE(verdicts.at(0).at(1).toString(), u"allow"_s);
+        }
+        QCOMPARE(m_fetcher->requests.size(), 0);
+    }
+
     // A number the gate knows nothing fresh of is checked at once; the answer decides.
     void check_data() {
         QTest::addColumn<int>("status");

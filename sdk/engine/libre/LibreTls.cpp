@@ -72,17 +72,26 @@ std::unique_ptr<LibreTls> LibreTls::create(const Options &options) {
     }
     connectionIndex();
     SSL_CTX *context = tls_openssl_context(self->m_tls);
-    const bool loaded = options.caFile.empty()
-                            ? SSL_CTX_set_default_verify_paths(context) == 1
-                            : SSL_CTX_load_verify_locations(context, options.caFile.c_str(), nullptr) == 1;
-    if (!loaded)
-        logError("TLS trust store not loaded" + (options.caFile.empty() ? std::string() : ": " + options.caFile));
     SSL_CTX_set_ex_data(context, contextIndex(), self.get());
     SSL_CTX_set_verify(context, SSL_VERIFY_PEER, &LibreTls::verify);
     SSL_CTX_set_info_callback(context, &LibreTls::onInfo);
     if (!self->makeServerIdentity())
         logError("No certificate for incoming TLS connections: peers cannot connect to us over TLS");
     return self;
+}
+
+// Reading the system's trust store parses every certificate in it, the largest step of the
+// engine's start: it waits for the first connection of ours that verifies a peer.
+void LibreTls::loadTrustStore() {
+    if (m_trustStoreLoaded)
+        return;
+    m_trustStoreLoaded = true;
+    SSL_CTX *context = tls_openssl_context(m_tls);
+    const bool loaded = m_options.caFile.empty()
+                            ? SSL_CTX_set_default_verify_paths(context) == 1
+                            : SSL_CTX_load_verify_locations(context, m_options.caFile.c_str(), nullptr) == 1;
+    if (!loaded)
+        logError("TLS trust store not loaded" + (m_options.caFile.empty() ? std::string() : ": " + m_options.caFile));
 }
 
 bool LibreTls::makeServerIdentity() {
@@ -171,6 +180,9 @@ void LibreTls::onInfo(const SSL *ssl, int where, int) {
         }
         return;
     }
+    // The peer's certificate is verified against the store later in this handshake.
+    if (auto *self = static_cast<LibreTls *>(SSL_CTX_get_ex_data(SSL_get_SSL_CTX(ssl), contextIndex())))
+        self->loadTrustStore();
     // The ClientHello is written after this: it names the host (RFC 6066 section 3; never an
     // address).
     const auto *bound = static_cast<const Bound *>(SSL_get_ex_data(ssl, connectionIndex()));

@@ -61,11 +61,14 @@ private:
 
     // Makes the certificate our side of an incoming connection shows; false when OpenSSL cannot.
     bool makeServerIdentity();
+    // Loop thread, at the start of our first handshake as a client; once.
+    void loadTrustStore();
 
     struct tls *m_tls = nullptr;
     Options m_options;
     struct x509_st *m_serverCertificate = nullptr;
     struct evp_pkey_st *m_serverKey = nullptr;
+    bool m_trustStoreLoaded = false;
     // The next hop of the request libre is sending in this step of the loop; loop thread only.
     std::optional<std::pair<std::string, int>> m_connecting;
     struct Timer;

@@ -89,9 +89,14 @@ TestCase {
     function test_signInAndAbout() {
         const page = createTemporaryObject(loginPageComponent, root)
         verify(page)
-        compare(page.aboutDialog.title, "About RururarEzov")
+        // The dialog is made on the first click of its button, and serves every later one.
+        compare(page.aboutDialog, null)
         save(root.Window.window.contentItem, "LoginPage_standalone")
-        page.aboutDialog.open()
+        const aboutButton = findVisual(page, "aboutButton")
+        verify(aboutButton)
+        mouseClick(aboutButton)
+        verify(page.aboutDialog)
+        compare(page.aboutDialog.title, "About RururarEzov")
         tryCompare(page.aboutDialog, "opened", true)
         // The version the program was built as, in any host.
         const version = findVisual(page.aboutDialog.contentItem, "aboutVersion")
@@ -101,6 +106,12 @@ TestCase {
         save(root.Window.window.contentItem, "LoginPage_about")
         keyClick(Qt.Key_Escape)
         tryCompare(page.aboutDialog, "opened", false)
+        const dialog = page.aboutDialog
+        mouseClick(aboutButton)
+        compare(page.aboutDialog, dialog)
+        tryCompare(dialog, "opened", true)
+        keyClick(Qt.Key_Escape)
+        tryCompare(dialog, "opened", false)
     }
 
     function test_popups() {

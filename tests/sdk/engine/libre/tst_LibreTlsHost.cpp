@@ -1,7 +1,7 @@
 // The real engine's TLS connections against TLS servers on loopback: the host a certificate
 // must name is the one of the connection being made (RFC 5922 section 7.2), never another host
-// contacted before; and log lines written while libre's lock is held reach listeners on the
-// SDK thread.
+// contacted before; log lines written while libre's lock is held reach listeners on the SDK
+// thread; and the trust store is read at the first connection.
 #include "sdk/LoggingService.h"
 #include "sdk/TlsCertificateCheck.h"
 #include "sdk/engine/Engine.h"
@@ -91,6 +91,7 @@ private slots:
     void initTestCase();
     void cleanup();
     void certificateMustNameTheHostOfItsConnection();
+    void unreadableTrustStoreRefusesAtFirstConnection();
 
 private:
     QTemporaryDir m_folder;
@@ -169,6 +170,54 @@ void TestLibreTlsHost::certificateMustNameTheHostOfItsConnection() {
         std::lock_guard lock(journal->mutex);
         for (const auto &[thread, line] : journal->lines)
             QVERIFY2(thread == std::this_thread::get_id(), line.c_str());
+    }
+    engine.reset();
+    LoggingService::get()->removeListener(journal);
+}
+
+// The trust store is read at the first connection of ours, not when the engine is made: a CA
+// file that cannot be read is said then, and no chain verifies against it.
+void TestLibreTlsHost::unreadableTrustStoreRefusesAtFirstConnection() {
+    TlsServer server;
+    QVERIFY(server.listen(u"127.0.0.1"_s, m_certificates.serverChain(), m_certificates.serverKey()));
+    std::mutex mutex;
+    std::vector<TlsPeer> seen;
+    TlsCertificateCheck::install([&](const TlsPeer &peer) {
+        std::lock_guard lock(mutex);
+        seen.push_back(peer);
+        return peer.chainVerified && peer.hostNameMatches;
+    });
+    auto journal = std::make_shared<ThreadJournal>();
+    LoggingService::get()->setLogLevel(LogLevel::Debug);
+    LoggingService::get()->addListener(journal);
+
+    LibreEngineOptions engineOptions;
+    engineOptions.bindAddress = "127.0.0.1";
+    engineOptions.tlsPort = -1;
+    engineOptions.caFile = (m_folder.path() + u"/missing-ca.pem"_s).toStdString();
+    auto engine = createLibreEngine(engineOptions);
+    QVERIFY(engine);
+    std::vector<EngineEvent> events;
+    engine->poll(events);
+    QVERIFY(!journal->wrote("TLS trust store not loaded"));
+
+    const SipMessage request = options("sip:127.0.0.1:" + std::to_string(server.port()) + ";transport=tls");
+    engine->sendRequest(request);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            engine->poll(events);
+            return std::any_of(events.begin(), events.end(), [&](const EngineEvent &event) {
+                const auto *failure = std::get_if<RequestFailed>(&event);
+                return failure && failure->request.callId() == request.callId();
+            });
+        }(),
+        10000);
+    QVERIFY(server.received().isEmpty());
+    QVERIFY(journal->wrote("TLS trust store not loaded: " + engineOptions.caFile));
+    {
+        // The chain breaks above the leaf, which the check then never sees as verified.
+        std::lock_guard lock(mutex);
+        QVERIFY(std::none_of(seen.begin(), seen.end(), [](const TlsPeer &peer) { return peer.chainVerified; }));
     }
     engine.reset();
     LoggingService::get()->removeListener(journal);

@@ -13,8 +13,15 @@ Rectangle {
 
     property alias titleContent: titleRow.children
     property alias centerContent: centerArea.children
-    readonly property alias aboutDialog: aboutDialog
+    // Made on its first opening: the sign-in page shows without it.
+    property Dialog aboutDialog: null
     readonly property string aboutTitle: Utils.textOr(qsTr("help_about_title"), "help_about_title", "About %1").arg(applicationName)
+
+    function openAbout(): void {
+        if (!aboutDialog)
+            aboutDialog = aboutDialogComponent.createObject(mainItem)
+        aboutDialog.open()
+    }
 
     component AboutLine: RowLayout {
         id: line
@@ -103,7 +110,7 @@ Rectangle {
                 textColor: DefaultStyle.main2_600
                 style: ButtonStyle.noBackground
                 Accessible.name: text
-                onClicked: aboutDialog.open()
+                onClicked: mainItem.openAbout()
 
                 TextMetrics {
                     id: aboutMetrics
@@ -133,60 +140,64 @@ Rectangle {
         }
     }
 
-    Dialog {
-        id: aboutDialog
+    Component {
+        id: aboutDialogComponent
 
-        objectName: "aboutDialog"
-        parent: mainItem
-        width: Utils.getSizeWithScreenRatio(637)
-        title: mainItem.aboutTitle
-        bottomPadding: Utils.getSizeWithScreenRatio(10)
-        Component.onCompleted: buttons = []
-        content: RowLayout {
-            width: parent ? parent.width : 0
+        Dialog {
+            id: aboutDialog
 
-            ColumnLayout {
-                Layout.fillWidth: true
-                Layout.alignment: Qt.AlignTop | Qt.AlignLeft
-                spacing: Utils.getSizeWithScreenRatio(17)
+            objectName: "aboutDialog"
+            parent: mainItem
+            width: Utils.getSizeWithScreenRatio(637)
+            title: mainItem.aboutTitle
+            bottomPadding: Utils.getSizeWithScreenRatio(10)
+            Component.onCompleted: buttons = []
+            content: RowLayout {
+                width: parent ? parent.width : 0
 
-                AboutLine {
+                ColumnLayout {
                     Layout.fillWidth: true
-                    imageSource: AppIcons.detective
-                    title: Utils.textOr(qsTr("help_about_privacy_policy_title"), "help_about_privacy_policy_title", "Privacy Policy")
-                    text: Utils.textOr(qsTr("help_about_privacy_policy_link"), "help_about_privacy_policy_link", "Visit our privacy policy")
-                    enableMouseArea: true
-                    onContentClicked: Qt.openUrlExternally(ConstantsCpp.PrivatePolicyUrl)
+                    Layout.alignment: Qt.AlignTop | Qt.AlignLeft
+                    spacing: Utils.getSizeWithScreenRatio(17)
+
+                    AboutLine {
+                        Layout.fillWidth: true
+                        imageSource: AppIcons.detective
+                        title: Utils.textOr(qsTr("help_about_privacy_policy_title"), "help_about_privacy_policy_title", "Privacy Policy")
+                        text: Utils.textOr(qsTr("help_about_privacy_policy_link"), "help_about_privacy_policy_link", "Visit our privacy policy")
+                        enableMouseArea: true
+                        onContentClicked: Qt.openUrlExternally(ConstantsCpp.PrivatePolicyUrl)
+                    }
+                    AboutLine {
+                        Layout.fillWidth: true
+                        imageSource: AppIcons.info
+                        objectName: "aboutVersion"
+                        title: Utils.textOr(qsTr("help_about_version_title"), "help_about_version_title", "Version")
+                        text: applicationVersion
+                    }
+                    AboutLine {
+                        Layout.fillWidth: true
+                        imageSource: AppIcons.checkSquareOffset
+                        title: Utils.textOr(qsTr("help_about_licence_title"), "help_about_licence_title", "Licence")
+                        text: applicationLicence
+                    }
+                    AboutLine {
+                        Layout.fillWidth: true
+                        imageSource: AppIcons.copyright
+                        title: Utils.textOr(qsTr("help_about_copyright_title"), "help_about_copyright_title", "Copyright")
+                        text: applicationVendor
+                    }
+                    Item {
+                        Layout.preferredHeight: Utils.getSizeWithScreenRatio(10)
+                    }
                 }
-                AboutLine {
-                    Layout.fillWidth: true
-                    imageSource: AppIcons.info
-                    objectName: "aboutVersion"
-                    title: Utils.textOr(qsTr("help_about_version_title"), "help_about_version_title", "Version")
-                    text: applicationVersion
+                MediumButton {
+                    objectName: "aboutCloseButton"
+                    Layout.alignment: Qt.AlignBottom | Qt.AlignRight
+                    text: Utils.textOr(qsTr("close"), "close", "Close")
+                    style: ButtonStyle.main
+                    onClicked: aboutDialog.close()
                 }
-                AboutLine {
-                    Layout.fillWidth: true
-                    imageSource: AppIcons.checkSquareOffset
-                    title: Utils.textOr(qsTr("help_about_licence_title"), "help_about_licence_title", "Licence")
-                    text: applicationLicence
-                }
-                AboutLine {
-                    Layout.fillWidth: true
-                    imageSource: AppIcons.copyright
-                    title: Utils.textOr(qsTr("help_about_copyright_title"), "help_about_copyright_title", "Copyright")
-                    text: applicationVendor
-                }
-                Item {
-                    Layout.preferredHeight: Utils.getSizeWithScreenRatio(10)
-                }
-            }
-            MediumButton {
-                objectName: "aboutCloseButton"
-                Layout.alignment: Qt.AlignBottom | Qt.AlignRight
-                text: Utils.textOr(qsTr("close"), "close", "Close")
-                style: ButtonStyle.main
-                onClicked: aboutDialog.close()
             }
         }
     }

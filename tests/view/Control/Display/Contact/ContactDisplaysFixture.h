@@ -145,11 +145,24 @@ protected:
         QCOMPARE(landed.count(), before + 1);
     }
     // Types into the picker's field and waits for the search of that text to be shown.
+    // Once the answer is in, its contacts' presence is read once more in the SDK thread and
+    // set on their objects after a crossing back: one more pass through the SDK thread and back
+    // waits for it, so that what a test then sets on a contact is not overwritten.
     void searchPicker(const QString &text) {
         m_picker->setProperty("searchText", text);
         const QString searched = text.isEmpty() ? u"*"_s : text;
         QTRY_COMPARE(picker()->property("searchedText").toString(), searched);
         QTRY_VERIFY(!picker()->property("loading").toBool());
+        passThroughSdkThread();
+    }
+    static void passThroughSdkThread() {
+        auto back = std::make_shared<bool>(false);
+        QObject *gui = QCoreApplication::instance();
+        QMetaObject::invokeMethod(
+            App::getTavrelThread()->getThreadId(),
+            [back, gui] { QMetaObject::invokeMethod(gui, [back] { *back = true; }, Qt::QueuedConnection); },
+            Qt::QueuedConnection);
+        QTRY_VERIFY_WITH_TIMEOUT(*back, 60000);
     }
     void typeInSearchBar(const QString &text) {
         QQuickItem *field = item(m_mainWindow, u"magicSearchBarInput"_s);

@@ -18,6 +18,7 @@
 #include <iterator>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 namespace Redaction {
 
@@ -391,6 +392,91 @@ const QString DigestParameterKey = uR"re((?<![\w]))re"_s + DigestKeys + Blank + 
 // it would turn into a token. Put first among a call id's value alternatives.
 const QString CallIdTokenValue = uR"re(\[callid-[0-9a-f]{8}\]|\[redacted\](?![^\s,;}"<>])|)re"_s;
 
+// Where the next call-id header name starting a word stands at or after `from` in an ASCII text
+// ("call-id", "callid" or "call_id" in any letter case), and where it ends; -1 without one. Every
+// match of the call-id rule starts with one.
+std::pair<qsizetype, qsizetype> nextCallIdName(QStringView text, qsizetype from) {
+    const auto lowerAt = [&text](qsizetype i) { return i < text.size() ? lowerAscii(text.at(i).unicode()) : char16_t(0); };
+    for (qsizetype at = from; at + 6 <= text.size(); ++at) {
+        if (lowerAt(at) != 'c' || lowerAt(at + 1) != 'a' || lowerAt(at + 2) != 'l' || lowerAt(at + 3) != 'l')
+            continue;
+        if (at > 0 && (isAsciiAlnum(text.at(at - 1).unicode()) || text.at(at - 1) == u'_'))
+            continue;
+        const qsizetype id = (lowerAt(at + 4) == '-' || lowerAt(at + 4) == '_') ? at + 5 : at + 4;
+        if (lowerAt(id) == 'i' && lowerAt(id + 1) == 'd')
+            return {at, id + 2};
+    }
+    return {-1, -1};
+}
+
+// Could the call-id header rule below match? Not without such a name: a line that only says
+// "call" ("Ringing for call 8nB4...") has none. Read for an ASCII text; any other is left to the
+// expression.
+bool mayHoldCallIdName(const QString &text, const LineProbe &probe) {
+    return !probe.onlyAscii() || nextCallIdName(text, 0).first >= 0;
+}
+
+// Where the call-id rule's match ends when a token it wrote follows the name: blanks, a ":" or
+// "=", blanks, then "[callid-" and eight lower-case hex digits. That is the first way the
+// expression tries, so its match; -1 for any other value, which the expression reads.
+qsizetype tokenMatchEnd(QStringView text, qsizetype nameEnd) {
+    constexpr QStringView prefix = u"[callid-";
+    constexpr qsizetype tokenLength = 17;
+    const auto blank = [&text](qsizetype i) { return i < text.size() && (text.at(i) == u' ' || text.at(i) == u'\t'); };
+    qsizetype i = nameEnd;
+    while (blank(i))
+        ++i;
+    if (i >= text.size() || (text.at(i) != u':' && text.at(i) != u'='))
+        return -1;
+    ++i;
+    while (blank(i))
+        ++i;
+    if (i + tokenLength > text.size() || !text.mid(i).startsWith(prefix) || text.at(i + tokenLength - 1) != u']')
+        return -1;
+    for (qsizetype k = i + prefix.size(); k < i + tokenLength - 1; ++k) {
+        const char16_t c = text.at(k).unicode();
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return -1;
+    }
+    return i + tokenLength;
+}
+
+// The call-id rule's pass. In an ASCII text a value that is a token already (nearly every match
+// of the pass after a changed line) is found without the engine, and stays; the expression
+// reads every other value, from the name on. Any other text is searched as by runPass.
+template <typename F, typename MayFollow>
+void runCallIdPass(QString &text, LineProbe &probe, const QRegularExpression &re, F &&f, MayFollow &&mayFollow) {
+    if (!probe.onlyAscii()) {
+        runPass(text, probe, re, std::forward<F>(f), 0, std::forward<MayFollow>(mayFollow));
+        return;
+    }
+    CopyOnChange out(text);
+    qsizetype last = 0; // where the last complete match ended
+    for (auto name = nextCallIdName(text, 0); name.first >= 0; name = nextCallIdName(text, last)) {
+        if (const qsizetype end = tokenMatchEnd(text, name.second); end >= 0) {
+            last = end;
+            continue;
+        }
+        // An ASCII text is valid UTF-16: the engine need not check it.
+        const QRegularExpressionMatch m =
+            re.match(text, name.first, QRegularExpression::NormalMatch, QRegularExpression::DontCheckSubjectStringMatchOption);
+        if (!m.isValid()) {
+            text = out.redactedFrom(last);
+            probe.reset(text);
+            return;
+        }
+        if (!m.hasMatch())
+            break;
+        out.replace(m.capturedStart(), m.capturedEnd(), f(m), m.capturedView());
+        last = m.capturedEnd();
+    }
+    QString next = out.finish();
+    if (next.constData() != text.constData()) {
+        text = std::move(next);
+        probe.reset(text);
+    }
+}
+
 // Could the display-name rule below match? It needs a header name, a colon, and then a quoted
 // name or a run holding a digit that a "<" ends ("From: <sip:..." has none). Read by hand for
 // an ASCII text, at each colon; any other text is left to the expression.
@@ -540,15 +626,15 @@ QString redactFileRules(QString text, LineProbe &probe) {
             const bool keyed = separator.contains(u':') || separator.contains(u'=');
             return m.captured(1) + (keyed ? separator : u" "_s) + u"[redacted]"_s;
         }, 0, holdsWord(u"bearer", u"basic"));
-    if (probe.word(Word::Call))
-        runPass(text, probe, callIdHeader, [](const QRegularExpressionMatch &m) {
+    if (probe.word(Word::Call) && mayHoldCallIdName(text, probe))
+        runCallIdPass(text, probe, callIdHeader, [](const QRegularExpressionMatch &m) {
             // The groups make up the match: a value that is its own token keeps it.
             const QString id = m.captured(3);
             const QString token = callIdToken(id);
             if (token == id)
                 return keepMatch();
             return m.captured(1) + m.captured(2) + token;
-        }, 0, holdsWord(u"call"));
+        }, holdsWord(u"call"));
     if (probe.word(Word::Replaces))
         runPass(text, probe, replacesId, [](const QRegularExpressionMatch &m) {
             return m.captured(1) + m.captured(2) + callIdToken(QUrl::fromPercentEncoding(m.captured(3).toUtf8()));
@@ -575,7 +661,12 @@ QString redactFileRules(QString text, LineProbe &probe) {
                     if (m.capturedLength() == m.capturedLength(1) + redacted.size() && m.capturedView().endsWith(redacted))
                         return keepMatch();
                     return m.captured(1) + u"=[redacted]"_s;
-                }, 0, holds(u"="));
+                }, 0, [&text, &probe](qsizetype from) {
+                    // Every match starts with its key and holds an "=".
+                    return text.indexOf(u'=', from) >= 0
+                        && (probe.mayHoldWordFrom(text, from, u"nonce") || probe.mayHoldWordFrom(text, from, u"response")
+                            || probe.mayHoldWordFrom(text, from, u"opaque"));
+                });
     if (probe.word(Word::Uri) && probe.has('"'))
         runPass(text, probe, digestUri,
                 [](const QRegularExpressionMatch &m) { return m.captured(1) + u"=\"[redacted]\""_s; }, 0, holdsWord(u"uri"));
@@ -637,7 +728,7 @@ QString redactFileRules(QString text, LineProbe &probe) {
             return m.captured(1) + masked + u"@"_s;
         }, 0, holds(u"@"));
     if (probe.word(Word::Tel))
-        runPass(text, probe, telNumber, [](const QRegularExpressionMatch &m) {
+        runAsciiPass(text, probe, telNumber, findTelNumber, [](const auto &m) {
             // With an "@" the user part was masked above and the rest is a host for the
             // endpoint pass; masking its digits here would leave part of an address behind.
             const QString number = m.captured(1);

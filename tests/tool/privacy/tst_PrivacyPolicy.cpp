@@ -576,6 +576,10 @@ private slots:
             u"Replaces: 8nB4cN2r7Yq%3Bto-tag%3D1;from-tag=2 Call-ID: x@pbx.example.com"_s,
             u"From: 12 <sip:a@b> To: 0612345678 <tel:+33612345678> pbx.example.com:5060 fe80::1"_s,
             u"Contact: \"Desk 12\" <sip:0612345678@pbx.example.com:5060>;+sip.instance=\"<urn:uuid:1>\""_s,
+            // Call ids next to tokens already written, in the shapes the expression reads another way.
+            u"Call-ID: [callid-0123abcd] call_id=[callid-0123abcd]x CALLID :\t[callid-0123abcd]"_s,
+            u"Call-ID: [CALLID-0123ABCD] call-id [callid-0123abcd] call-id: [callid-0123abc] xcall-id: abc"_s,
+            u"Call-ID: [callid-0123abcd]call-id: abc call-idcall-id: def call-ID:<a@b> Call-ID: password: x"_s,
         };
         for (const QString &edge : edges)
             QTest::newRow(qPrintable(edge.left(40))) << edge;

@@ -441,25 +441,29 @@ qsizetype tokenMatchEnd(QStringView text, qsizetype nameEnd) {
     return i + tokenLength;
 }
 
-// The call-id rule's pass. In an ASCII text a value that is a token already (nearly every match
-// of the pass after a changed line) is found without the engine, and stays; the expression
-// reads every other value, from the name on. Any other text is searched as by runPass.
-template <typename F, typename MayFollow>
-void runCallIdPass(QString &text, LineProbe &probe, const QRegularExpression &re, F &&f, MayFollow &&mayFollow) {
+// A rule's pass where many matches are known to stay before the engine reads them (what the
+// rule itself wrote, found again by the pass after a changed line). In an ASCII text,
+// nextStart(text, from) gives {start, end} of the next place at or after `from` where a match
+// can begin, a word every match begins with ({-1, -1}: none), and knownStay(text, start, end)
+// the end of the match from that start when it is known to stay as it is (-1: the expression
+// reads it, from that start on, as leftmost search). Any other text is searched as by runPass.
+template <typename F, typename MayFollow, typename NextStart, typename KnownStay>
+void runPassKnowingStays(QString &text, LineProbe &probe, const QRegularExpression &re, F &&f, MayFollow &&mayFollow,
+                         NextStart &&nextStart, KnownStay &&knownStay) {
     if (!probe.onlyAscii()) {
         runPass(text, probe, re, std::forward<F>(f), 0, std::forward<MayFollow>(mayFollow));
         return;
     }
     CopyOnChange out(text);
     qsizetype last = 0; // where the last complete match ended
-    for (auto name = nextCallIdName(text, 0); name.first >= 0; name = nextCallIdName(text, last)) {
-        if (const qsizetype end = tokenMatchEnd(text, name.second); end >= 0) {
+    for (auto start = nextStart(QStringView(text), 0); start.first >= 0; start = nextStart(QStringView(text), last)) {
+        if (const qsizetype end = knownStay(QStringView(text), start.first, start.second); end >= 0) {
             last = end;
             continue;
         }
         // An ASCII text is valid UTF-16: the engine need not check it.
         const QRegularExpressionMatch m =
-            re.match(text, name.first, QRegularExpression::NormalMatch, QRegularExpression::DontCheckSubjectStringMatchOption);
+            re.match(text, start.first, QRegularExpression::NormalMatch, QRegularExpression::DontCheckSubjectStringMatchOption);
         if (!m.isValid()) {
             text = out.redactedFrom(last);
             probe.reset(text);
@@ -475,6 +479,77 @@ void runCallIdPass(QString &text, LineProbe &probe, const QRegularExpression &re
         text = std::move(next);
         probe.reset(text);
     }
+}
+
+bool isWordChar(char16_t c) {
+    return isAsciiAlnum(c) || c == '_';
+}
+
+// Does a word (lower case) stand at `at` in any letter case of its ASCII letters? By hand: Qt's
+// case-insensitive comparison folds every character through Unicode's tables.
+bool asciiWordAt(QStringView text, qsizetype at, QStringView word) {
+    if (at < 0 || at + word.size() > text.size())
+        return false;
+    for (qsizetype k = 0; k < word.size(); ++k)
+        if (lowerAscii(text.at(at + k).unicode()) != word.at(k).unicode())
+            return false;
+    return true;
+}
+qsizetype indexOfAsciiWord(QStringView text, QStringView word, qsizetype from) {
+    for (qsizetype at = from; at + word.size() <= text.size(); ++at)
+        if (asciiWordAt(text, at, word))
+            return at;
+    return -1;
+}
+
+// Where the next digest parameter's key starting a word ("response", "cnonce", "nonce" or
+// "opaque" in any letter case) stands at or after `from` in an ASCII text, and where it ends.
+std::pair<qsizetype, qsizetype> nextDigestKey(QStringView text, qsizetype from) {
+    static constexpr QStringView keys[] = {u"response", u"cnonce", u"nonce", u"opaque"};
+    for (qsizetype at = from; at < text.size(); ++at) {
+        const char16_t first = lowerAscii(text.at(at).unicode());
+        if ((first != 'r' && first != 'c' && first != 'n' && first != 'o') || (at > 0 && isWordChar(text.at(at - 1).unicode())))
+            continue;
+        for (const QStringView key : keys)
+            if (asciiWordAt(text, at, key))
+                return {at, at + key.size()};
+    }
+    return {-1, -1};
+}
+
+// Where the digest rule's match ends when the key is followed by what the rule wrote,
+// "=[redacted]", and then by the end, a blank or a "," or ";": the value then holds no key and is
+// the expression's last way, a run without blanks, commas and quotes, which stays. -1 for any
+// other value (a quote after it may start a key glued to it), which the expression reads.
+qsizetype redactedDigestValueEnd(QStringView text, qsizetype, qsizetype keyEnd) {
+    constexpr QStringView written = u"=[redacted]";
+    if (!text.mid(keyEnd).startsWith(written))
+        return -1;
+    const qsizetype end = keyEnd + written.size();
+    if (end == text.size())
+        return end;
+    const char16_t after = text.at(end).unicode();
+    const bool ends = after == ' ' || (after >= '\t' && after <= '\r') || after == ',' || after == ';';
+    return ends ? end : -1;
+}
+
+// Does the authorization rule leave the text as it is because it holds one authorization
+// header, already written as the rule writes it at the end of the line ("Authorization:
+// [redacted]")? Every match holds the word; with one, the match is the name to the end of the
+// line, which stays. Read for an ASCII text; any other is left to the expression.
+bool authorizationStaysRedacted(const QString &text, const LineProbe &probe) {
+    if (!probe.onlyAscii())
+        return false;
+    constexpr QStringView name = u"authorization";
+    constexpr QStringView written = u": [redacted]";
+    const QStringView view(text);
+    const qsizetype at = indexOfAsciiWord(view, name, 0);
+    if (at < 0 || indexOfAsciiWord(view, name, at + 1) >= 0)
+        return false;
+    const qsizetype start = asciiWordAt(view, at - 6, u"proxy-") ? at - 6 : at;
+    if (start > 0 && isWordChar(view.at(start - 1).unicode()))
+        return false;
+    return view.mid(at + name.size()) == written;
 }
 
 // Could the display-name rule below match? It needs a header name, a colon, and then a quoted
@@ -627,14 +702,16 @@ QString redactFileRules(QString text, LineProbe &probe) {
             return m.captured(1) + (keyed ? separator : u" "_s) + u"[redacted]"_s;
         }, 0, holdsWord(u"bearer", u"basic"));
     if (probe.word(Word::Call) && mayHoldCallIdName(text, probe))
-        runCallIdPass(text, probe, callIdHeader, [](const QRegularExpressionMatch &m) {
+        runPassKnowingStays(text, probe, callIdHeader, [](const QRegularExpressionMatch &m) {
             // The groups make up the match: a value that is its own token keeps it.
             const QString id = m.captured(3);
             const QString token = callIdToken(id);
             if (token == id)
                 return keepMatch();
             return m.captured(1) + m.captured(2) + token;
-        }, holdsWord(u"call"));
+        }, holdsWord(u"call"), nextCallIdName, [](QStringView line, qsizetype, qsizetype nameEnd) {
+            return tokenMatchEnd(line, nameEnd);
+        });
     if (probe.word(Word::Replaces))
         runPass(text, probe, replacesId, [](const QRegularExpressionMatch &m) {
             return m.captured(1) + m.captured(2) + callIdToken(QUrl::fromPercentEncoding(m.captured(3).toUtf8()));
@@ -647,26 +724,26 @@ QString redactFileRules(QString text, LineProbe &probe) {
                 return keepMatch();
             return u"i:"_s + m.captured(1) + token;
         }, 0, holds(u"i:"));
-    if (probe.word(Word::Authorization))
+    if (probe.word(Word::Authorization) && !authorizationStaysRedacted(text, probe))
         runPass(text, probe, authHeader, [](const QRegularExpressionMatch &m) {
             if (m.capturedLength(2) > 0)
                 return m.captured(1) + u": \"[redacted]\""_s;
             return m.captured(1) + u": [redacted]"_s + m.captured(3);
         }, 0, holdsWord(u"authorization"));
     if (probe.anyWord(Word::Nonce, Word::Response, Word::Opaque) && probe.has('='))
-        runPass(text, probe, digestParam,
+        runPassKnowingStays(text, probe, digestParam,
                 [](const QRegularExpressionMatch &m) {
                     // The match starts with its key: one that is the key and "=[redacted]" stays.
                     constexpr QStringView redacted = u"=[redacted]";
                     if (m.capturedLength() == m.capturedLength(1) + redacted.size() && m.capturedView().endsWith(redacted))
                         return keepMatch();
                     return m.captured(1) + u"=[redacted]"_s;
-                }, 0, [&text, &probe](qsizetype from) {
+                }, [&text, &probe](qsizetype from) {
                     // Every match starts with its key and holds an "=".
                     return text.indexOf(u'=', from) >= 0
                         && (probe.mayHoldWordFrom(text, from, u"nonce") || probe.mayHoldWordFrom(text, from, u"response")
                             || probe.mayHoldWordFrom(text, from, u"opaque"));
-                });
+                }, nextDigestKey, redactedDigestValueEnd);
     if (probe.word(Word::Uri) && probe.has('"'))
         runPass(text, probe, digestUri,
                 [](const QRegularExpressionMatch &m) { return m.captured(1) + u"=\"[redacted]\""_s; }, 0, holdsWord(u"uri"));

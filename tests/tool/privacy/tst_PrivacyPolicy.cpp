@@ -580,6 +580,17 @@ private slots:
             u"Call-ID: [callid-0123abcd] call_id=[callid-0123abcd]x CALLID :\t[callid-0123abcd]"_s,
             u"Call-ID: [CALLID-0123ABCD] call-id [callid-0123abcd] call-id: [callid-0123abc] xcall-id: abc"_s,
             u"Call-ID: [callid-0123abcd]call-id: abc call-idcall-id: def call-ID:<a@b> Call-ID: password: x"_s,
+            // Digest values and authorization headers as the rules write them, and next to what
+            // makes the expressions read them another way.
+            u"nonce=[redacted], cnonce=[redacted];response=[redacted]\topaque=[redacted]"_s,
+            u"nonce=[redacted]\"password=x xnonce=[redacted] nonce=[redacted]x nonce = [redacted] NONCE=[redacted]"_s,
+            u"response=[redacted]'x' cnonce=[redacted]nonce=y opaque=[redacted]"_s,
+            u"Authorization: [redacted]"_s,
+            u"Proxy-Authorization: [redacted]"_s,
+            u"xproxy-authorization: [redacted]"_s,
+            u"Authorization: [redacted] Authorization: x"_s,
+            u"authorization : [redacted]"_s,
+            u"Authorization: [redacted]}"_s,
         };
         for (const QString &edge : edges)
             QTest::newRow(qPrintable(edge.left(40))) << edge;

@@ -416,10 +416,10 @@ bool mayHoldCallIdName(const QString &text, const LineProbe &probe) {
     return !probe.onlyAscii() || nextCallIdName(text, 0).first >= 0;
 }
 
-// Where the call-id rule's match ends when a token it wrote follows the name: blanks, a ":" or
-// "=", blanks, then "[callid-" and eight lower-case hex digits. That is the first way the
-// expression tries, so its match; -1 for any other value, which the expression reads.
-qsizetype tokenMatchEnd(QStringView text, qsizetype nameEnd) {
+// The call-id rule's match when a token it wrote follows the name: blanks, a ":" or "=",
+// blanks, then "[callid-" and eight lower-case hex digits. That is the first way the expression
+// tries, so its match; false for any other value, which the expression reads.
+bool knownCallIdToken(QStringView text, qsizetype start, qsizetype nameEnd, AsciiMatch &m) {
     constexpr QStringView prefix = u"[callid-";
     constexpr qsizetype tokenLength = 17;
     const auto blank = [&text](qsizetype i) { return i < text.size() && (text.at(i) == u' ' || text.at(i) == u'\t'); };
@@ -427,38 +427,46 @@ qsizetype tokenMatchEnd(QStringView text, qsizetype nameEnd) {
     while (blank(i))
         ++i;
     if (i >= text.size() || (text.at(i) != u':' && text.at(i) != u'='))
-        return -1;
+        return false;
     ++i;
     while (blank(i))
         ++i;
     if (i + tokenLength > text.size() || !text.mid(i).startsWith(prefix) || text.at(i + tokenLength - 1) != u']')
-        return -1;
+        return false;
     for (qsizetype k = i + prefix.size(); k < i + tokenLength - 1; ++k) {
         const char16_t c = text.at(k).unicode();
         if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
-            return -1;
+            return false;
     }
-    return i + tokenLength;
+    m.set(0, start, i + tokenLength);
+    m.set(1, start, nameEnd);
+    m.set(2, nameEnd, i);
+    m.set(3, i, i + tokenLength);
+    return true;
 }
 
-// A rule's pass where many matches are known to stay before the engine reads them (what the
-// rule itself wrote, found again by the pass after a changed line). In an ASCII text,
-// nextStart(text, from) gives {start, end} of the next place at or after `from` where a match
-// can begin, a word every match begins with ({-1, -1}: none), and knownStay(text, start, end)
-// the end of the match from that start when it is known to stay as it is (-1: the expression
-// reads it, from that start on, as leftmost search). Any other text is searched as by runPass.
-template <typename F, typename MayFollow, typename NextStart, typename KnownStay>
-void runPassKnowingStays(QString &text, LineProbe &probe, const QRegularExpression &re, F &&f, MayFollow &&mayFollow,
-                         NextStart &&nextStart, KnownStay &&knownStay) {
+// A rule's pass where the match from a start is often plain to see without the engine (what
+// the rule itself wrote, found again by the pass after a changed line, or a value to the end of
+// the line). In an ASCII text, nextStart(text, from) gives {start, end} of the next place at or
+// after `from` where a match can begin, a word every match begins with ({-1, -1}: none), and
+// known(text, start, end, m) sets m to the match from that start and is true when it can tell it
+// by hand (false: the expression reads it, from that start on, as leftmost search). f takes
+// either kind of match. Any other text is searched as by runPass.
+template <typename F, typename MayFollow, typename NextStart, typename Known>
+void runPassKnowingMatches(QString &text, LineProbe &probe, const QRegularExpression &re, F &&f, MayFollow &&mayFollow,
+                           NextStart &&nextStart, Known &&known) {
     if (!probe.onlyAscii()) {
         runPass(text, probe, re, std::forward<F>(f), 0, std::forward<MayFollow>(mayFollow));
         return;
     }
     CopyOnChange out(text);
+    AsciiMatch hand(text);
     qsizetype last = 0; // where the last complete match ended
     for (auto start = nextStart(QStringView(text), 0); start.first >= 0; start = nextStart(QStringView(text), last)) {
-        if (const qsizetype end = knownStay(QStringView(text), start.first, start.second); end >= 0) {
-            last = end;
+        hand.clear();
+        if (known(QStringView(text), start.first, start.second, hand)) {
+            out.replace(hand.capturedStart(), hand.capturedEnd(), f(hand), hand.capturedView());
+            last = hand.capturedEnd();
             continue;
         }
         // An ASCII text is valid UTF-16: the engine need not check it.
@@ -517,39 +525,76 @@ std::pair<qsizetype, qsizetype> nextDigestKey(QStringView text, qsizetype from) 
     return {-1, -1};
 }
 
-// Where the digest rule's match ends when the key is followed by what the rule wrote,
-// "=[redacted]", and then by the end, a blank or a "," or ";": the value then holds no key and is
-// the expression's last way, a run without blanks, commas and quotes, which stays. -1 for any
-// other value (a quote after it may start a key glued to it), which the expression reads.
-qsizetype redactedDigestValueEnd(QStringView text, qsizetype, qsizetype keyEnd) {
+// The digest rule's match when the key is followed by what the rule wrote, "=[redacted]", and
+// then by the end, a blank or a "," or ";": the value then holds no key and is the expression's
+// last way, a run without blanks, commas and quotes. False for any other value (a quote after it
+// may start a key glued to it), which the expression reads.
+bool knownRedactedDigestValue(QStringView text, qsizetype start, qsizetype keyEnd, AsciiMatch &m) {
     constexpr QStringView written = u"=[redacted]";
     if (!text.mid(keyEnd).startsWith(written))
-        return -1;
+        return false;
     const qsizetype end = keyEnd + written.size();
-    if (end == text.size())
-        return end;
-    const char16_t after = text.at(end).unicode();
-    const bool ends = after == ' ' || (after >= '\t' && after <= '\r') || after == ',' || after == ';';
-    return ends ? end : -1;
+    if (end < text.size()) {
+        const char16_t after = text.at(end).unicode();
+        if (!(after == ' ' || (after >= '\t' && after <= '\r') || after == ',' || after == ';'))
+            return false;
+    }
+    m.set(0, start, end);
+    m.set(1, start, keyEnd);
+    return true;
 }
 
-// Does the authorization rule leave the text as it is because it holds one authorization
-// header, already written as the rule writes it at the end of the line ("Authorization:
-// [redacted]")? Every match holds the word; with one, the match is the name to the end of the
-// line, which stays. Read for an ASCII text; any other is left to the expression.
-bool authorizationStaysRedacted(const QString &text, const LineProbe &probe) {
-    if (!probe.onlyAscii())
-        return false;
+// Where the next authorization header's name starting a word stands at or after `from` in an
+// ASCII text ("authorization", or "proxy-authorization" as one name, in any letter case), and
+// where it ends.
+std::pair<qsizetype, qsizetype> nextAuthorizationName(QStringView text, qsizetype from) {
     constexpr QStringView name = u"authorization";
-    constexpr QStringView written = u": [redacted]";
-    const QStringView view(text);
-    const qsizetype at = indexOfAsciiWord(view, name, 0);
-    if (at < 0 || indexOfAsciiWord(view, name, at + 1) >= 0)
+    const auto startsWord = [&text](qsizetype at) { return at == 0 || !isWordChar(text.at(at - 1).unicode()); };
+    for (qsizetype at = indexOfAsciiWord(text, name, from); at >= 0; at = indexOfAsciiWord(text, name, at + 1)) {
+        if (at - 6 >= from && asciiWordAt(text, at - 6, u"proxy-") && startsWord(at - 6))
+            return {at - 6, at + name.size()};
+        if (startsWord(at))
+            return {at, at + name.size()};
+    }
+    return {-1, -1};
+}
+
+// The authorization rule's match when its value is no quoted string: up to the first "}" of the
+// line, or else, when the line ends the text or a lone carriage return ends it, to the end of
+// the line (its look-ahead, a key with its separator before a line feed, never holds then, and
+// no continuation line follows). The expression reads a quoted value and one whose line a line
+// feed ends.
+bool knownAuthorizationValue(QStringView text, qsizetype start, qsizetype nameEnd, AsciiMatch &m) {
+    const auto blank = [&text](qsizetype i) { return i < text.size() && (text.at(i) == u' ' || text.at(i) == u'\t'); };
+    qsizetype i = nameEnd;
+    if (i < text.size() && (text.at(i) == u'\'' || text.at(i) == u'"'))
+        ++i;
+    while (blank(i))
+        ++i;
+    if (i >= text.size() || (text.at(i) != u':' && text.at(i) != u'='))
         return false;
-    const qsizetype start = asciiWordAt(view, at - 6, u"proxy-") ? at - 6 : at;
-    if (start > 0 && isWordChar(view.at(start - 1).unicode()))
+    ++i;
+    while (blank(i))
+        ++i;
+    if (i < text.size() && text.at(i) == u'"')
         return false;
-    return view.mid(at + name.size()) == written;
+    qsizetype end = i;
+    while (end < text.size() && text.at(end) != u'\n' && text.at(end) != u'\r' && text.at(end) != u'}')
+        ++end;
+    m.set(1, start, nameEnd);
+    if (end < text.size() && text.at(end) == u'}') {
+        m.set(0, start, end + 1);
+        m.set(3, end, end + 1);
+        return true;
+    }
+    // The look-ahead reaches the line's break only, as does a continuation line: both need a
+    // line feed there, alone or after a carriage return.
+    const bool lineFeed = end < text.size()
+        && (text.at(end) == u'\n' || (text.at(end) == u'\r' && end + 1 < text.size() && text.at(end + 1) == u'\n'));
+    if (lineFeed)
+        return false;
+    m.set(0, start, end);
+    return true;
 }
 
 // Could the display-name rule below match? It needs a header name, a colon, and then a quoted
@@ -702,16 +747,14 @@ QString redactFileRules(QString text, LineProbe &probe) {
             return m.captured(1) + (keyed ? separator : u" "_s) + u"[redacted]"_s;
         }, 0, holdsWord(u"bearer", u"basic"));
     if (probe.word(Word::Call) && mayHoldCallIdName(text, probe))
-        runPassKnowingStays(text, probe, callIdHeader, [](const QRegularExpressionMatch &m) {
+        runPassKnowingMatches(text, probe, callIdHeader, [](const auto &m) {
             // The groups make up the match: a value that is its own token keeps it.
             const QString id = m.captured(3);
             const QString token = callIdToken(id);
             if (token == id)
                 return keepMatch();
             return m.captured(1) + m.captured(2) + token;
-        }, holdsWord(u"call"), nextCallIdName, [](QStringView line, qsizetype, qsizetype nameEnd) {
-            return tokenMatchEnd(line, nameEnd);
-        });
+        }, holdsWord(u"call"), nextCallIdName, knownCallIdToken);
     if (probe.word(Word::Replaces))
         runPass(text, probe, replacesId, [](const QRegularExpressionMatch &m) {
             return m.captured(1) + m.captured(2) + callIdToken(QUrl::fromPercentEncoding(m.captured(3).toUtf8()));
@@ -724,15 +767,15 @@ QString redactFileRules(QString text, LineProbe &probe) {
                 return keepMatch();
             return u"i:"_s + m.captured(1) + token;
         }, 0, holds(u"i:"));
-    if (probe.word(Word::Authorization) && !authorizationStaysRedacted(text, probe))
-        runPass(text, probe, authHeader, [](const QRegularExpressionMatch &m) {
+    if (probe.word(Word::Authorization))
+        runPassKnowingMatches(text, probe, authHeader, [](const auto &m) {
             if (m.capturedLength(2) > 0)
                 return m.captured(1) + u": \"[redacted]\""_s;
             return m.captured(1) + u": [redacted]"_s + m.captured(3);
-        }, 0, holdsWord(u"authorization"));
+        }, holdsWord(u"authorization"), nextAuthorizationName, knownAuthorizationValue);
     if (probe.anyWord(Word::Nonce, Word::Response, Word::Opaque) && probe.has('='))
-        runPassKnowingStays(text, probe, digestParam,
-                [](const QRegularExpressionMatch &m) {
+        runPassKnowingMatches(text, probe, digestParam,
+                [](const auto &m) {
                     // The match starts with its key: one that is the key and "=[redacted]" stays.
                     constexpr QStringView redacted = u"=[redacted]";
                     if (m.capturedLength() == m.capturedLength(1) + redacted.size() && m.capturedView().endsWith(redacted))
@@ -743,7 +786,7 @@ QString redactFileRules(QString text, LineProbe &probe) {
                     return text.indexOf(u'=', from) >= 0
                         && (probe.mayHoldWordFrom(text, from, u"nonce") || probe.mayHoldWordFrom(text, from, u"response")
                             || probe.mayHoldWordFrom(text, from, u"opaque"));
-                }, nextDigestKey, redactedDigestValueEnd);
+                }, nextDigestKey, knownRedactedDigestValue);
     if (probe.word(Word::Uri) && probe.has('"'))
         runPass(text, probe, digestUri,
                 [](const QRegularExpressionMatch &m) { return m.captured(1) + u"=\"[redacted]\""_s; }, 0, holdsWord(u"uri"));

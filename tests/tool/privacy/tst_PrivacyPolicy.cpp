@@ -591,6 +591,11 @@ private slots:
             u"Authorization: [redacted] Authorization: x"_s,
             u"authorization : [redacted]"_s,
             u"Authorization: [redacted]}"_s,
+            u"Authorization: Digest username=\"0612345678\", response=\"9f4c\" x} y} Authorization:'z"_s,
+            u"proxy-Authorization\" = Bearer abc Authorization:x\rAuthorization\t=\t\"q\" w"_s,
+            u"Authorization: a b password:\nhunter2 Authorization: c\n d\n\te"_s,
+            u"xAuthorization: a, Proxy-authorizationauthorization: b, authorization' : c, authorization\"\"=d"_s,
+            u"Authorization: a token:\r\n b\rAuthorization: c token: \rd\r\nAuthorization: e\r"_s,
         };
         for (const QString &edge : edges)
             QTest::newRow(qPrintable(edge.left(40))) << edge;

@@ -83,6 +83,12 @@ std::vector<Case> cases() {
         // Display names read by hand: closed and open quotes, names a "<" ends and names none does.
         {"redactLogForFile, display names", [](size_t n) { return repeated("From: \"Agent 1\" to:\"2 contact: 3 4 <x> to: 5 ", n); },
          [](const std::string &s) { PrivacyPolicy::redactLogForFile(q(s)); }},
+        // Headers, digest values and call ids read by hand: lines that a lone carriage return or a
+        // "}" ends, and values the rules wrote, many to a text.
+        {"redactLogForFile, headers", [](size_t n) {
+             return repeated("Authorization: a\rnonce=[redacted], Call-ID: [callid-0123abcd] tel:+4930123 x} ", n);
+         },
+         [](const std::string &s) { PrivacyPolicy::redactLogForFile(q(s)); }},
         {"redactLog, host run", [](size_t n) { return repeated("a.", n); },
          [](const std::string &s) { PrivacyPolicy::redactLog(q(s)); }},
         {"redactLog, mixed", [](size_t n) { return repeated("sip:+4930123@pbx.example 10.0.0.1:5061 ", n); },

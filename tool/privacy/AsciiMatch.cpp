@@ -85,6 +85,27 @@ bool findAddressUser(QStringView text, qsizetype from, AsciiMatch &m) {
     return false;
 }
 
+// The number is read to the first character it may not hold: nothing follows it in the
+// expression, so the engine never gives one back.
+bool findTelNumber(QStringView text, qsizetype from, AsciiMatch &m) {
+    const auto isNumberChar = [](char16_t c) { return !isSpace(c) && c != '<' && c != '>' && c != '"'; };
+    for (qsizetype p = from; p + 4 < text.size(); ++p) {
+        if (lower(text.at(p).unicode()) != 't' || (p > 0 && isWord(text.at(p - 1).unicode())))
+            continue;
+        if (lower(text.at(p + 1).unicode()) != 'e' || lower(text.at(p + 2).unicode()) != 'l' || text.at(p + 3) != u':')
+            continue;
+        qsizetype end = p + 4;
+        while (end < text.size() && isNumberChar(text.at(end).unicode()))
+            ++end;
+        if (end == p + 4)
+            continue;
+        m.set(0, p, end);
+        m.set(1, p + 4, end);
+        return true;
+    }
+    return false;
+}
+
 // The quoted text is read to its first unescaped quote: a shorter reading ends before a
 // backslash or a character that is no quote. A name whose address does not follow lets the
 // search go on at the next quote, inside that name as the engine does.

@@ -47,6 +47,8 @@ private:
 
 // \b((?:sips?|tel):)([^\s<>@"]+)@, in any letter case.
 bool findAddressUser(QStringView text, qsizetype from, AsciiMatch &m);
+// \btel:([^\s<>"]+), in any letter case.
+bool findTelNumber(QStringView text, qsizetype from, AsciiMatch &m);
 // "((?:\\[^\r\n]|[^"\\\r\n])*)"(?=[ \t]*<[ \t]*(?:sips?|tel):), the scheme in any letter case.
 bool findQuotedNameBeforeAddress(QStringView text, qsizetype from, AsciiMatch &m);
 // A display name with a digit after a header name and its colon:

@@ -18,6 +18,7 @@
 #include <iterator>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 namespace Redaction {
 
@@ -391,6 +392,211 @@ const QString DigestParameterKey = uR"re((?<![\w]))re"_s + DigestKeys + Blank + 
 // it would turn into a token. Put first among a call id's value alternatives.
 const QString CallIdTokenValue = uR"re(\[callid-[0-9a-f]{8}\]|\[redacted\](?![^\s,;}"<>])|)re"_s;
 
+// Where the next call-id header name starting a word stands at or after `from` in an ASCII text
+// ("call-id", "callid" or "call_id" in any letter case), and where it ends; -1 without one. Every
+// match of the call-id rule starts with one.
+std::pair<qsizetype, qsizetype> nextCallIdName(QStringView text, qsizetype from) {
+    const auto lowerAt = [&text](qsizetype i) { return i < text.size() ? lowerAscii(text.at(i).unicode()) : char16_t(0); };
+    for (qsizetype at = from; at + 6 <= text.size(); ++at) {
+        if (lowerAt(at) != 'c' || lowerAt(at + 1) != 'a' || lowerAt(at + 2) != 'l' || lowerAt(at + 3) != 'l')
+            continue;
+        if (at > 0 && (isAsciiAlnum(text.at(at - 1).unicode()) || text.at(at - 1) == u'_'))
+            continue;
+        const qsizetype id = (lowerAt(at + 4) == '-' || lowerAt(at + 4) == '_') ? at + 5 : at + 4;
+        if (lowerAt(id) == 'i' && lowerAt(id + 1) == 'd')
+            return {at, id + 2};
+    }
+    return {-1, -1};
+}
+
+// Could the call-id header rule below match? Not without such a name: a line that only says
+// "call" ("Ringing for call 8nB4...") has none. Read for an ASCII text; any other is left to the
+// expression.
+bool mayHoldCallIdName(const QString &text, const LineProbe &probe) {
+    return !probe.onlyAscii() || nextCallIdName(text, 0).first >= 0;
+}
+
+// The call-id rule's match when a token it wrote follows the name: blanks, a ":" or "=",
+// blanks, then "[callid-" and eight lower-case hex digits. That is the first way the expression
+// tries, so its match; false for any other value, which the expression reads.
+bool knownCallIdToken(QStringView text, qsizetype start, qsizetype nameEnd, AsciiMatch &m) {
+    constexpr QStringView prefix = u"[callid-";
+    constexpr qsizetype tokenLength = 17;
+    const auto blank = [&text](qsizetype i) { return i < text.size() && (text.at(i) == u' ' || text.at(i) == u'\t'); };
+    qsizetype i = nameEnd;
+    while (blank(i))
+        ++i;
+    if (i >= text.size() || (text.at(i) != u':' && text.at(i) != u'='))
+        return false;
+    ++i;
+    while (blank(i))
+        ++i;
+    if (i + tokenLength > text.size() || !text.mid(i).startsWith(prefix) || text.at(i + tokenLength - 1) != u']')
+        return false;
+    for (qsizetype k = i + prefix.size(); k < i + tokenLength - 1; ++k) {
+        const char16_t c = text.at(k).unicode();
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return false;
+    }
+    m.set(0, start, i + tokenLength);
+    m.set(1, start, nameEnd);
+    m.set(2, nameEnd, i);
+    m.set(3, i, i + tokenLength);
+    return true;
+}
+
+// A rule's pass where the match from a start is often plain to see without the engine (what
+// the rule itself wrote, found again by the pass after a changed line, or a value to the end of
+// the line). In an ASCII text, nextStart(text, from) gives {start, end} of the next place at or
+// after `from` where a match can begin, a word every match begins with ({-1, -1}: none), and
+// known(text, start, end, m) sets m to the match from that start and is true when it can tell it
+// by hand (false: the expression reads it, from that start on, as leftmost search). f takes
+// either kind of match. Any other text is searched as by runPass.
+template <typename F, typename MayFollow, typename NextStart, typename Known>
+void runPassKnowingMatches(QString &text, LineProbe &probe, const QRegularExpression &re, F &&f, MayFollow &&mayFollow,
+                           NextStart &&nextStart, Known &&known) {
+    if (!probe.onlyAscii()) {
+        runPass(text, probe, re, std::forward<F>(f), 0, std::forward<MayFollow>(mayFollow));
+        return;
+    }
+    CopyOnChange out(text);
+    AsciiMatch hand(text);
+    qsizetype last = 0; // where the last complete match ended
+    for (auto start = nextStart(QStringView(text), 0); start.first >= 0; start = nextStart(QStringView(text), last)) {
+        hand.clear();
+        if (known(QStringView(text), start.first, start.second, hand)) {
+            out.replace(hand.capturedStart(), hand.capturedEnd(), f(hand), hand.capturedView());
+            last = hand.capturedEnd();
+            continue;
+        }
+        // An ASCII text is valid UTF-16: the engine need not check it.
+        const QRegularExpressionMatch m =
+            re.match(text, start.first, QRegularExpression::NormalMatch, QRegularExpression::DontCheckSubjectStringMatchOption);
+        if (!m.isValid()) {
+            text = out.redactedFrom(last);
+            probe.reset(text);
+            return;
+        }
+        if (!m.hasMatch())
+            break;
+        out.replace(m.capturedStart(), m.capturedEnd(), f(m), m.capturedView());
+        last = m.capturedEnd();
+    }
+    QString next = out.finish();
+    if (next.constData() != text.constData()) {
+        text = std::move(next);
+        probe.reset(text);
+    }
+}
+
+bool isWordChar(char16_t c) {
+    return isAsciiAlnum(c) || c == '_';
+}
+
+// Does a word (lower case) stand at `at` in any letter case of its ASCII letters? By hand: Qt's
+// case-insensitive comparison folds every character through Unicode's tables.
+bool asciiWordAt(QStringView text, qsizetype at, QStringView word) {
+    if (at < 0 || at + word.size() > text.size())
+        return false;
+    for (qsizetype k = 0; k < word.size(); ++k)
+        if (lowerAscii(text.at(at + k).unicode()) != word.at(k).unicode())
+            return false;
+    return true;
+}
+qsizetype indexOfAsciiWord(QStringView text, QStringView word, qsizetype from) {
+    for (qsizetype at = from; at + word.size() <= text.size(); ++at)
+        if (asciiWordAt(text, at, word))
+            return at;
+    return -1;
+}
+
+// Where the next digest parameter's key starting a word ("response", "cnonce", "nonce" or
+// "opaque" in any letter case) stands at or after `from` in an ASCII text, and where it ends.
+std::pair<qsizetype, qsizetype> nextDigestKey(QStringView text, qsizetype from) {
+    static constexpr QStringView keys[] = {u"response", u"cnonce", u"nonce", u"opaque"};
+    for (qsizetype at = from; at < text.size(); ++at) {
+        const char16_t first = lowerAscii(text.at(at).unicode());
+        if ((first != 'r' && first != 'c' && first != 'n' && first != 'o') || (at > 0 && isWordChar(text.at(at - 1).unicode())))
+            continue;
+        for (const QStringView key : keys)
+            if (asciiWordAt(text, at, key))
+                return {at, at + key.size()};
+    }
+    return {-1, -1};
+}
+
+// The digest rule's match when the key is followed by what the rule wrote, "=[redacted]", and
+// then by the end, a blank or a "," or ";": the value then holds no key and is the expression's
+// last way, a run without blanks, commas and quotes. False for any other value (a quote after it
+// may start a key glued to it), which the expression reads.
+bool knownRedactedDigestValue(QStringView text, qsizetype start, qsizetype keyEnd, AsciiMatch &m) {
+    constexpr QStringView written = u"=[redacted]";
+    if (!text.mid(keyEnd).startsWith(written))
+        return false;
+    const qsizetype end = keyEnd + written.size();
+    if (end < text.size()) {
+        const char16_t after = text.at(end).unicode();
+        if (!(after == ' ' || (after >= '\t' && after <= '\r') || after == ',' || after == ';'))
+            return false;
+    }
+    m.set(0, start, end);
+    m.set(1, start, keyEnd);
+    return true;
+}
+
+// Where the next authorization header's name starting a word stands at or after `from` in an
+// ASCII text ("authorization", or "proxy-authorization" as one name, in any letter case), and
+// where it ends.
+std::pair<qsizetype, qsizetype> nextAuthorizationName(QStringView text, qsizetype from) {
+    constexpr QStringView name = u"authorization";
+    const auto startsWord = [&text](qsizetype at) { return at == 0 || !isWordChar(text.at(at - 1).unicode()); };
+    for (qsizetype at = indexOfAsciiWord(text, name, from); at >= 0; at = indexOfAsciiWord(text, name, at + 1)) {
+        if (at - 6 >= from && asciiWordAt(text, at - 6, u"proxy-") && startsWord(at - 6))
+            return {at - 6, at + name.size()};
+        if (startsWord(at))
+            return {at, at + name.size()};
+    }
+    return {-1, -1};
+}
+
+// The authorization rule's match when its value is no quoted string: up to the first "}" of the
+// line, or else, when the line ends the text or a lone carriage return ends it, to the end of
+// the line (its look-ahead, a key with its separator before a line feed, never holds then, and
+// no continuation line follows). The expression reads a quoted value and one whose line a line
+// feed ends.
+bool knownAuthorizationValue(QStringView text, qsizetype start, qsizetype nameEnd, AsciiMatch &m) {
+    const auto blank = [&text](qsizetype i) { return i < text.size() && (text.at(i) == u' ' || text.at(i) == u'\t'); };
+    qsizetype i = nameEnd;
+    if (i < text.size() && (text.at(i) == u'\'' || text.at(i) == u'"'))
+        ++i;
+    while (blank(i))
+        ++i;
+    if (i >= text.size() || (text.at(i) != u':' && text.at(i) != u'='))
+        return false;
+    ++i;
+    while (blank(i))
+        ++i;
+    if (i < text.size() && text.at(i) == u'"')
+        return false;
+    qsizetype end = i;
+    while (end < text.size() && text.at(end) != u'\n' && text.at(end) != u'\r' && text.at(end) != u'}')
+        ++end;
+    m.set(1, start, nameEnd);
+    if (end < text.size() && text.at(end) == u'}') {
+        m.set(0, start, end + 1);
+        m.set(3, end, end + 1);
+        return true;
+    }
+    // The look-ahead reaches the line's break only, as does a continuation line: both need a
+    // line feed there, alone or after a carriage return.
+    const bool lineFeed = end < text.size()
+        && (text.at(end) == u'\n' || (text.at(end) == u'\r' && end + 1 < text.size() && text.at(end + 1) == u'\n'));
+    if (lineFeed)
+        return false;
+    m.set(0, start, end);
+    return true;
+}
+
 // Could the display-name rule below match? It needs a header name, a colon, and then a quoted
 // name or a run holding a digit that a "<" ends ("From: <sip:..." has none). Read by hand for
 // an ASCII text, at each colon; any other text is left to the expression.
@@ -540,15 +746,15 @@ QString redactFileRules(QString text, LineProbe &probe) {
             const bool keyed = separator.contains(u':') || separator.contains(u'=');
             return m.captured(1) + (keyed ? separator : u" "_s) + u"[redacted]"_s;
         }, 0, holdsWord(u"bearer", u"basic"));
-    if (probe.word(Word::Call))
-        runPass(text, probe, callIdHeader, [](const QRegularExpressionMatch &m) {
+    if (probe.word(Word::Call) && mayHoldCallIdName(text, probe))
+        runPassKnowingMatches(text, probe, callIdHeader, [](const auto &m) {
             // The groups make up the match: a value that is its own token keeps it.
             const QString id = m.captured(3);
             const QString token = callIdToken(id);
             if (token == id)
                 return keepMatch();
             return m.captured(1) + m.captured(2) + token;
-        }, 0, holdsWord(u"call"));
+        }, holdsWord(u"call"), nextCallIdName, knownCallIdToken);
     if (probe.word(Word::Replaces))
         runPass(text, probe, replacesId, [](const QRegularExpressionMatch &m) {
             return m.captured(1) + m.captured(2) + callIdToken(QUrl::fromPercentEncoding(m.captured(3).toUtf8()));
@@ -562,20 +768,25 @@ QString redactFileRules(QString text, LineProbe &probe) {
             return u"i:"_s + m.captured(1) + token;
         }, 0, holds(u"i:"));
     if (probe.word(Word::Authorization))
-        runPass(text, probe, authHeader, [](const QRegularExpressionMatch &m) {
+        runPassKnowingMatches(text, probe, authHeader, [](const auto &m) {
             if (m.capturedLength(2) > 0)
                 return m.captured(1) + u": \"[redacted]\""_s;
             return m.captured(1) + u": [redacted]"_s + m.captured(3);
-        }, 0, holdsWord(u"authorization"));
+        }, holdsWord(u"authorization"), nextAuthorizationName, knownAuthorizationValue);
     if (probe.anyWord(Word::Nonce, Word::Response, Word::Opaque) && probe.has('='))
-        runPass(text, probe, digestParam,
-                [](const QRegularExpressionMatch &m) {
+        runPassKnowingMatches(text, probe, digestParam,
+                [](const auto &m) {
                     // The match starts with its key: one that is the key and "=[redacted]" stays.
                     constexpr QStringView redacted = u"=[redacted]";
                     if (m.capturedLength() == m.capturedLength(1) + redacted.size() && m.capturedView().endsWith(redacted))
                         return keepMatch();
                     return m.captured(1) + u"=[redacted]"_s;
-                }, 0, holds(u"="));
+                }, [&text, &probe](qsizetype from) {
+                    // Every match starts with its key and holds an "=".
+                    return text.indexOf(u'=', from) >= 0
+                        && (probe.mayHoldWordFrom(text, from, u"nonce") || probe.mayHoldWordFrom(text, from, u"response")
+                            || probe.mayHoldWordFrom(text, from, u"opaque"));
+                }, nextDigestKey, knownRedactedDigestValue);
     if (probe.word(Word::Uri) && probe.has('"'))
         runPass(text, probe, digestUri,
                 [](const QRegularExpressionMatch &m) { return m.captured(1) + u"=\"[redacted]\""_s; }, 0, holdsWord(u"uri"));
@@ -637,7 +848,7 @@ QString redactFileRules(QString text, LineProbe &probe) {
             return m.captured(1) + masked + u"@"_s;
         }, 0, holds(u"@"));
     if (probe.word(Word::Tel))
-        runPass(text, probe, telNumber, [](const QRegularExpressionMatch &m) {
+        runAsciiPass(text, probe, telNumber, findTelNumber, [](const auto &m) {
             // With an "@" the user part was masked above and the rest is a host for the
             // endpoint pass; masking its digits here would leave part of an address behind.
             const QString number = m.captured(1);

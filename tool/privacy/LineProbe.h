@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -104,9 +105,11 @@ public:
             m_digits = m_colons = std::numeric_limits<int>::max();
             return;
         }
-        m_nonAscii = false;
-        m_surrogate = false;
-        m_found = 0;
+        // Everything the scan keeps is held in locals, so that the loop works in registers (a
+        // member written in the loop is stored and read again at every character).
+        bool nonAscii = false;
+        bool surrogate = false;
+        WordSet found = 0;
         std::uint64_t low = 0;  // characters 0 to 63 seen, one bit each
         std::uint64_t high = 0; // 64 to 127
         int digits = 0;
@@ -115,30 +118,32 @@ public:
         bool closeColons = false;
         const char16_t *const begin = reinterpret_cast<const char16_t *>(text.constData());
         const qsizetype size = text.size();
-        // The word tables are read for a character and the one after it; the last character
-        // has a NUL after it, which starts no word and is second in none.
-        char16_t next = size > 0 ? begin[0] : 0;
         for (qsizetype i = 0; i < size; ++i) {
-            const char16_t u = next;
-            next = i + 1 < size ? begin[i + 1] : 0;
-            if (u >= 0x80) {
-                m_nonAscii = true;
-                m_surrogate = m_surrogate || QChar::isSurrogate(u);
+            const char16_t u = begin[i];
+            if (u >= 0x80) [[unlikely]] {
+                nonAscii = true;
+                surrogate = surrogate || QChar::isSurrogate(u);
                 continue;
             }
-            const std::uint64_t seen = std::uint64_t(1) << (u & 63);
-            low |= u < 64 ? seen : 0;
-            high |= u < 64 ? 0 : seen;
+            const std::uint64_t bit = std::uint64_t(1) << (u & 63);
+            low |= u < 64 ? bit : 0;
+            high |= u < 64 ? 0 : bit;
             digits += unsigned(u - '0') < 10 ? 1 : 0;
-            if (u == ':') {
+            if (u == ':') [[unlikely]] {
                 ++colons;
                 closeColons = closeColons || i - lastColon <= MaxColonDistance;
                 lastColon = i;
             }
-            const WordSet starting = WordsStartingWith[u] & (next < 0x80 ? WordsWithSecond[next] : 0) & ~m_found;
+            // The word tables are read for a character and the one after it; the last character
+            // has a NUL after it, which starts no word and is second in none.
+            const char16_t next = i + 1 < size ? begin[i + 1] : 0;
+            const WordSet starting = WordsStartingWith[u] & (next < 0x80 ? WordsWithSecond[next] : 0) & ~found;
             if (starting != 0) [[unlikely]]
-                findWordsAt(begin + i, size - i, starting);
+                found |= wordsAt(begin + i, size - i, starting);
         }
+        m_nonAscii = nonAscii;
+        m_surrogate = surrogate;
+        m_found = found;
         m_chars = {low, high};
         m_digits = digits;
         m_colons = colons;
@@ -169,7 +174,23 @@ public:
     // Could a word (ASCII, lower case) stand in the text at or after a position, in any letter
     // case? Exact for an ASCII text (the probe's own), "maybe" for any other.
     bool mayHoldWordFrom(const QString &text, qsizetype from, QStringView word) const {
-        return m_nonAscii || QStringView(text).indexOf(word, from, Qt::CaseInsensitive) >= 0;
+        if (m_nonAscii)
+            return true;
+        // The letters are folded by hand: a case-insensitive search of QStringView folds every
+        // character through Unicode's tables, several times the cost of this scan.
+        const char16_t *const chars = reinterpret_cast<const char16_t *>(text.constData());
+        const char16_t *const letters = reinterpret_cast<const char16_t *>(word.data());
+        const qsizetype length = word.size();
+        for (qsizetype i = std::max<qsizetype>(from, 0); i + length <= text.size(); ++i) {
+            if (lowerAscii(chars[i]) != letters[0])
+                continue;
+            qsizetype k = 1;
+            while (k < length && lowerAscii(chars[i + k]) == letters[k])
+                ++k;
+            if (k == length)
+                return true;
+        }
+        return false;
     }
 
 private:
@@ -177,7 +198,9 @@ private:
     static constexpr WordSet bit(Word w) { return WordSet(1) << unsigned(w); }
     static constexpr char16_t lowerAscii(char16_t u) { return (u >= 'A' && u <= 'Z') ? char16_t(u + 32) : u; }
 
-    void findWordsAt(const char16_t *at, qsizetype left, WordSet candidates) {
+    // Which of the candidate words, whose first two characters stand at `at`, stand there whole.
+    static WordSet wordsAt(const char16_t *at, qsizetype left, WordSet candidates) {
+        WordSet found = 0;
         for (; candidates != 0; candidates &= candidates - 1) {
             const unsigned w = unsigned(std::countr_zero(candidates));
             const std::string_view text = WordTexts[w];
@@ -187,8 +210,9 @@ private:
             while (k < text.size() && lowerAscii(at[k]) == char16_t(text[k]))
                 ++k;
             if (k == text.size())
-                m_found |= WordSet(1) << w;
+                found |= WordSet(1) << w;
         }
+        return found;
     }
 
     bool m_unprobed = false;

@@ -99,8 +99,10 @@ bool isCallIdToken(QStringView text) {
 QString callIdToken(const QString &id) {
     if (isCallIdToken(id) || id == u"[redacted]"_s)
         return id; // already a token or redacted: tokenising is idempotent
-    const QByteArray digest = QCryptographicHash::hash(id.toUtf8(), QCryptographicHash::Sha256).toHex();
-    return u"[callid-%1]"_s.arg(QString::fromLatin1(digest.left(8)));
+    // The token's eight hex digits are those of the digest's first four bytes; joined without
+    // QString::arg, which parses its pattern for every call id.
+    const QByteArray digest = QCryptographicHash::hash(id.toUtf8(), QCryptographicHash::Sha256);
+    return u"[callid-"_s + QString::fromLatin1(digest.left(4).toHex()) + u']';
 }
 
 namespace {

@@ -31,6 +31,7 @@ const QList<ReaderCase> &readers() {
     static const QList<ReaderCase> cases = {
         {"address user", findAddressUser, uR"re(\b((?:sips?|tel):)([^\s<>@\"]+)@)re"_s,
          QRegularExpression::CaseInsensitiveOption},
+        {"tel number", findTelNumber, uR"re(\btel:([^\s<>\"]+))re"_s, QRegularExpression::CaseInsensitiveOption},
         {"quoted name", findQuotedNameBeforeAddress,
          uR"re("((?:\\[^\r\n]|[^"\\\r\n])*)"(?=[ \t]*<[ \t]*(?:sips?|tel):))re"_s, QRegularExpression::CaseInsensitiveOption},
         {"display name", findDisplayName,
@@ -60,6 +61,8 @@ const QStringList &texts() {
         u"From: <sip:0612345678@pbx.example.com>;tag=x"_s,
         u"SIPS:alice@h sips:@h sip:s@h xsip:a@b tel:+4930@x sips:a b@c sip:a\"b@c SiP:A<b@c"_s,
         u"sip:a@b@c sip::@x tel:1 tel:2@ sip:"_s,
+        u"P-Asserted-Identity: <tel:+4930123456789> TEL:+1;x=y xtel:2 _tel:3 9tel:4 .tel:5 tel: tel:<6 tel:7\t8 "
+        u"Tel:9\r0 tel:\v1 tel:\f2 tel:\"3 tel:a>b tel:tel:4 te:5 tel;6 tel:"_s,
         u"To: \"+33 6 12 34 56 78\" <sip:+33612345678@pbx.example.com>"_s,
         u"\"a\" \"b\" <sip:x@y> \"c\\\"d\" < SIP:z \"e\\\r\" <tel:1> \"f\r\" <sip: \"\" <sips:x \"g\"<sipsx:"_s,
         u"\"unclosed <sip:x@y> \"x\\\\\" <tel:1"_s,

@@ -75,6 +75,30 @@ private slots:
         QVERIFY(!probe.has(':'));
     }
 
+    // The words the passes look for after a match, from every start: a word missed turns the
+    // rest of the line's search off. An ASCII text is read as a case-insensitive search would.
+    void holdsWordFrom_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("word");
+        QTest::newRow("at the start and end") << u"nonce=1, NONCE"_s << u"nonce"_s;
+        QTest::newRow("mixed letter case, cut short") << u"x rEsPoNsE=1 respons"_s << u"response"_s;
+        QTest::newRow("with a colon") << u"TEL:1 te:2 tel tel:"_s << u"tel:"_s;
+        QTest::newRow("overlapping near misses") << u"uuri urI"_s << u"uri"_s;
+        QTest::newRow("NUL inside") << QString(u"op\0aque opaque\0"_s) << u"opaque"_s;
+        QTest::newRow("empty text") << QString() << u"call"_s;
+    }
+    void holdsWordFrom() {
+        QFETCH(QString, text);
+        QFETCH(QString, word);
+        const LineProbe probe(text);
+        for (qsizetype from = 0; from <= text.size() + 1; ++from)
+            QVERIFY2(probe.mayHoldWordFrom(text, from, word) == (QStringView(text).indexOf(word, from, Qt::CaseInsensitive) >= 0),
+                     qPrintable(u"from %1"_s.arg(from)));
+        // Any other character makes it a "maybe", as case-insensitive matching reaches beyond ASCII.
+        const QString other = text + u"\u212A"_s;
+        QVERIFY(LineProbe(other).mayHoldWordFrom(other, other.size(), word));
+    }
+
     void surrogates() {
         QString lone = u"x"_s;
         lone.append(QChar(0xD800));

@@ -576,6 +576,26 @@ private slots:
             u"Replaces: 8nB4cN2r7Yq%3Bto-tag%3D1;from-tag=2 Call-ID: x@pbx.example.com"_s,
             u"From: 12 <sip:a@b> To: 0612345678 <tel:+33612345678> pbx.example.com:5060 fe80::1"_s,
             u"Contact: \"Desk 12\" <sip:0612345678@pbx.example.com:5060>;+sip.instance=\"<urn:uuid:1>\""_s,
+            // Call ids next to tokens already written, in the shapes the expression reads another way.
+            u"Call-ID: [callid-0123abcd] call_id=[callid-0123abcd]x CALLID :\t[callid-0123abcd]"_s,
+            u"Call-ID: [CALLID-0123ABCD] call-id [callid-0123abcd] call-id: [callid-0123abc] xcall-id: abc"_s,
+            u"Call-ID: [callid-0123abcd]call-id: abc call-idcall-id: def call-ID:<a@b> Call-ID: password: x"_s,
+            // Digest values and authorization headers as the rules write them, and next to what
+            // makes the expressions read them another way.
+            u"nonce=[redacted], cnonce=[redacted];response=[redacted]\topaque=[redacted]"_s,
+            u"nonce=[redacted]\"password=x xnonce=[redacted] nonce=[redacted]x nonce = [redacted] NONCE=[redacted]"_s,
+            u"response=[redacted]'x' cnonce=[redacted]nonce=y opaque=[redacted]"_s,
+            u"Authorization: [redacted]"_s,
+            u"Proxy-Authorization: [redacted]"_s,
+            u"xproxy-authorization: [redacted]"_s,
+            u"Authorization: [redacted] Authorization: x"_s,
+            u"authorization : [redacted]"_s,
+            u"Authorization: [redacted]}"_s,
+            u"Authorization: Digest username=\"0612345678\", response=\"9f4c\" x} y} Authorization:'z"_s,
+            u"proxy-Authorization\" = Bearer abc Authorization:x\rAuthorization\t=\t\"q\" w"_s,
+            u"Authorization: a b password:\nhunter2 Authorization: c\n d\n\te"_s,
+            u"xAuthorization: a, Proxy-authorizationauthorization: b, authorization' : c, authorization\"\"=d"_s,
+            u"Authorization: a token:\r\n b\rAuthorization: c token: \rd\r\nAuthorization: e\r"_s,
         };
         for (const QString &edge : edges)
             QTest::newRow(qPrintable(edge.left(40))) << edge;

@@ -70,9 +70,12 @@ bool SippPeer::start(const QString &folder, const QString &scenario, const QStri
     return false;
 }
 
-bool SippPeer::finishedWithSuccess() {
-    if (m_process.state() != QProcess::NotRunning)
-        m_process.waitForFinished(-1);
+bool SippPeer::finishedWithSuccess(int waitMs) {
+    if (m_process.state() != QProcess::NotRunning && !m_process.waitForFinished(waitMs)) {
+        m_error = u"sipp still waited for its scenario's next message after %1 s"_s.arg(waitMs / 1000);
+        stop();
+        return false;
+    }
     output();
     return m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
 }

@@ -16,8 +16,10 @@ public:
     bool start(const QString &folder, const QString &scenario, const QString &remote = {},
                const QStringList &extra = {});
     quint16 port() const { return m_port; }
-    // Waits until sipp ends by itself; true when its one call succeeded (exit code 0).
-    bool finishedWithSuccess();
+    // Waits until sipp ends by itself, at most waitMs; true when its one call succeeded (exit
+    // code 0). Its scenario ends with its call: one still running then waits for a message that
+    // never came (its own time-out is far longer than a test's), and is stopped.
+    bool finishedWithSuccess(int waitMs = 180000);
     // Whether sipp still runs, as far as the events served so far tell.
     bool isRunning() const { return m_process.state() != QProcess::NotRunning; }
     void stop();

@@ -173,7 +173,8 @@ private slots:
                 inSdk([&] { call->terminate(); });
             }
             QTRY_VERIFY_WITH_TIMEOUT(inHistory(id) && callsNb() == 0, 30000);
-            QVERIFY2(party->finishedWithSuccess(), qPrintable(party->output()));
+            QVERIFY2(party->finishedWithSuccess(),
+                     qPrintable(party->error() + u'\n' + party->output() + u'\n' + party->messages().right(3000)));
             ids << QString::fromStdString(id);
         }
 

@@ -49,6 +49,14 @@ void Friend::changed(bool onCard) {
     }
 }
 
+void Friend::addressesChanged() {
+    const auto self = selfAs<Friend>();
+    for (const auto &weak : m_lists) {
+        if (const auto list = weak.lock())
+            list->friendAddressesChanged(self);
+    }
+}
+
 void Friend::edit() {
     ++m_editDepth;
 }
@@ -105,6 +113,7 @@ void Friend::addAddress(const std::shared_ptr<const Address> &address) {
     auto copy = address->clone();
     copy->setDisplayName({});
     m_addresses.push_back(std::move(copy));
+    addressesChanged();
     changed();
 }
 
@@ -123,6 +132,7 @@ void Friend::setAddress(const std::shared_ptr<const Address> &address) {
     auto copy = address->clone();
     copy->setDisplayName({});
     m_addresses.push_front(std::move(copy));
+    addressesChanged();
     changed();
 }
 
@@ -132,8 +142,10 @@ void Friend::removeAddress(const std::shared_ptr<const Address> &address) {
     const auto before = m_addresses.size();
     m_addresses.remove_if([&address](const std::shared_ptr<const Address> &own) { return own->weakEqual(address); });
     m_securityLevels.remove_if([&address](const auto &entry) { return entry.first->weakEqual(address); });
-    if (m_addresses.size() != before)
+    if (m_addresses.size() != before) {
+        addressesChanged();
         changed();
+    }
 }
 
 void Friend::removePhoneNumber(const std::string &number) {

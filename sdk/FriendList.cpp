@@ -106,6 +106,7 @@ int FriendList::addFriend(const std::shared_ptr<Friend> &contact) {
     if (!contact || std::find(m_friends.begin(), m_friends.end(), contact) != m_friends.end())
         return -1;
     m_friends.push_back(contact);
+    m_byAddress.add(contact);
     contact->m_lists.push_back(selfAs<FriendList>());
     if (!m_applyingRemote && m_core.lock() && writesToServer())
         markUpload(contact);
@@ -180,6 +181,7 @@ int FriendList::removeFriend(const std::shared_ptr<Friend> &contact) {
     if (!contact || it == m_friends.end())
         return -1;
     m_friends.erase(it);
+    m_byAddress.remove(contact.get());
     contact->m_lists.remove_if([this](const std::weak_ptr<FriendList> &weak) {
         const auto list = weak.lock();
         return !list || list.get() == this;
@@ -194,13 +196,11 @@ int FriendList::removeFriend(const std::shared_ptr<Friend> &contact) {
 }
 
 std::shared_ptr<Friend> FriendList::findFriendByAddress(const std::shared_ptr<const Address> &address) const {
-    if (!address)
-        return nullptr;
-    for (const auto &contact : m_friends) {
-        if (contact->hasAddress(address))
-            return contact;
-    }
-    return nullptr;
+    return address ? m_byAddress.find(*address) : nullptr;
+}
+
+void FriendList::friendAddressesChanged(const std::shared_ptr<Friend> &contact) {
+    m_byAddress.update(contact);
 }
 
 void FriendList::updateSubscriptions() {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "sdk/Address.h"
+#include "sdk/FriendAddressIndex.h"
 #include "sdk/Friend.h"
 #include "sdk/FriendListListener.h"
 #include "sdk/Object.h"
@@ -70,6 +71,9 @@ public:
     // Called by a friend of the list when it changed: in a CardDAV list the change waits to be
     // written to the server (friendChanged marks it, a synchronisation writes it).
     void friendChanged(const std::shared_ptr<Friend> &contact);
+    // Called by a friend of the list at once when its addresses changed (inside an edit
+    // transaction too): the look-up by address follows.
+    void friendAddressesChanged(const std::shared_ptr<Friend> &contact);
 
     // --- Local changes of a CardDAV list waiting for the server. A contact added to the list,
     // or changed in it, is written by the next synchronisation before the server's cards are
@@ -108,6 +112,8 @@ private:
     std::function<void(std::function<void()>)> m_post;
     Type m_type = Type::Default;
     std::list<std::shared_ptr<Friend>> m_friends;
+    // m_friends by address, for findFriendByAddress.
+    FriendAddressIndex m_byAddress;
     bool m_subscriptions = true;
     int m_subscriptionUpdates = 0;
     // Set by the core holding the list: writes its contacts.

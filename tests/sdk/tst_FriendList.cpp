@@ -21,6 +21,14 @@ private slots:
         QTest::newRow("other port") << "sip:bob@pbx:5080" << "";
         QTest::newRow("other host") << "sip:bob@otherpbx" << "";
         QTest::newRow("first added wins") << "sip:shared@pbx" << "carol";
+        QTest::newRow("password and headers ignored") << "sip:bob:secret@pbx?subject=hi" << "bob";
+        QTest::newRow("default port written out") << "sip:bob@pbx:5060" << "";
+        QTest::newRow("sip for a sips address") << "sip:dora@[2001:db8::1]:5061" << "dora";
+        QTest::newRow("IPv6 host in another case") << "sips:dora@[2001:DB8::1]:5061" << "dora";
+        QTest::newRow("number with visual separators") << "tel:+49-30-123-456" << "dora";
+        QTest::newRow("number in another form") << "tel:+4930123456;phone-context=example.org" << "dora";
+        QTest::newRow("number on a host") << "sip:+4930123456@pbx" << "";
+        QTest::newRow("other number") << "tel:+4930123457" << "";
     }
     void findFriendByAddress() {
         QFETCH(QString, address);
@@ -35,11 +43,83 @@ private slots:
         bob->addAddress(Address::parse("sip:1001@pbx"));
         bob->addAddress(Address::parse("sip:shared@pbx"));
         bob->addAddress(nullptr);
+        auto dora = Friend::create();
+        dora->setName("dora");
+        dora->addAddress(Address::parse("sips:dora@[2001:db8::1]:5061"));
+        dora->addAddress(Address::parse("tel:+4930123456"));
         QCOMPARE(list->addFriend(carol), 0);
         QCOMPARE(list->addFriend(bob), 0);
+        QCOMPARE(list->addFriend(dora), 0);
 
-        auto contact = list->findFriendByAddress(Address::parse(address.toStdString()));
+        const auto asked = Address::parse(address.toStdString());
+        QVERIFY(asked);
+        auto contact = list->findFriendByAddress(asked);
         QCOMPARE(QString::fromStdString(contact ? contact->getName() : std::string()), found);
+        // The same answer as a walk of the contacts in the order added, address by address.
+        std::shared_ptr<Friend> walked;
+        for (const auto &candidate : list->getFriends()) {
+            for (const auto &own : candidate->getAddresses())
+                if (!walked && own->weakEqual(asked))
+                    walked = candidate;
+        }
+        QCOMPARE(contact, walked);
+    }
+
+    // The look-up follows every change of the contacts and their addresses, at once (inside
+    // an edit transaction too), and keeps the order in which the contacts were added.
+    void findFriendByAddressFollowsChanges() {
+        auto list = FriendList::create();
+        auto other = FriendList::create();
+        auto ann = Friend::create();
+        auto ben = Friend::create();
+        const auto shared = Address::parse("sip:desk@pbx");
+        const auto found = [&list](const char *uri) { return list->findFriendByAddress(Address::parse(uri)); };
+        QCOMPARE(list->addFriend(ann), 0);
+        QCOMPARE(list->addFriend(ben), 0);
+        QCOMPARE(other->addFriend(ann), 0);
+        QVERIFY(!found("sip:desk@pbx"));
+
+        ben->addAddress(shared);
+        QCOMPARE(found("sip:desk@pbx"), ben);
+        ann->edit();
+        ann->setAddress(shared);
+        QCOMPARE(found("sip:DESK@pbx"), nullptr);
+        QCOMPARE(found("sip:desk@PBX"), ann); // added first, found inside the transaction
+        ann->done();
+        QCOMPARE(other->findFriendByAddress(shared), ann);
+
+        // An address moved to the front or weakly repeated changes nothing.
+        ann->addAddress(Address::parse("sip:ann@pbx"));
+        ann->setAddress(Address::parse("sip:ann@pbx;transport=tcp"));
+        ann->addAddress(Address::parse("sip:ann@PBX"));
+        QCOMPARE(found("sip:ann@pbx"), ann);
+        QCOMPARE(found("sip:desk@pbx"), ann);
+
+        ann->removeAddress(Address::parse("sip:desk@pbx;user=phone"));
+        QCOMPARE(found("sip:desk@pbx"), ben);
+        QVERIFY(!other->findFriendByAddress(shared));
+        QCOMPARE(found("sip:ann@pbx"), ann);
+
+        // Removed and added again, a contact comes after those already there.
+        ann->addAddress(shared);
+        QCOMPARE(found("sip:desk@pbx"), ann);
+        QCOMPARE(list->removeFriend(ann), 0);
+        QCOMPARE(found("sip:desk@pbx"), ben);
+        QVERIFY(!found("sip:ann@pbx"));
+        QCOMPARE(other->findFriendByAddress(shared), ann);
+        QCOMPARE(list->addFriend(ann), 0);
+        QCOMPARE(found("sip:desk@pbx"), ben);
+        QCOMPARE(found("sip:ann@pbx"), ann);
+
+        // Changes of a contact out of the list are its own.
+        QCOMPARE(list->removeFriend(ben), 0);
+        ben->addAddress(Address::parse("sip:ben@pbx"));
+        QVERIFY(!found("sip:ben@pbx"));
+        QCOMPARE(found("sip:desk@pbx"), ann);
+        ben->remove();
+        ann->remove();
+        QVERIFY(!found("sip:desk@pbx"));
+        QVERIFY(!other->findFriendByAddress(shared));
     }
 
     void addAndRemove() {

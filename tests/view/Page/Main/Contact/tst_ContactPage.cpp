@@ -244,15 +244,18 @@ private slots:
         QVERIFY(!shown(u"contactDetailMessageButton"_s));
         QVERIFY(shown(u"contactActionDelete"_s));
         render(u"details_devices"_s);
-        // Narrow: the actions get a line of their own.
+        // Narrow: the actions get a line of their own. The width comes back however this ends:
+        // the later tests click the actions of the wide header.
+        const auto widen = qScopeGuard([this] { window()->resize(1400, window()->height()); });
         window()->resize(900, window()->height());
         QTRY_VERIFY(shown(u"contactDetailActionsSecondLine"_s));
         QVERIFY(!shown(u"contactDetailActions"_s));
-        // Narrow: banner, actions and Edit stacked in that order.
+        // Narrow: banner, actions and Edit stacked in that order, once the layout has placed
+        // them all (under load Edit moved down a pass after the actions' line).
         QTRY_VERIFY(verticalSpan(anywhere(u"contactDetailActionsSecondLine"_s)).first
                     >= verticalSpan(anywhere(u"contactBanner"_s)).second);
-        QVERIFY(verticalSpan(anywhere(u"contactDetailEditButton"_s)).first
-                >= verticalSpan(anywhere(u"contactDetailActionsSecondLine"_s)).second);
+        QTRY_VERIFY(verticalSpan(anywhere(u"contactDetailEditButton"_s)).first
+                    >= verticalSpan(anywhere(u"contactDetailActionsSecondLine"_s)).second);
         render(u"details_narrow"_s);
         window()->resize(1400, window()->height());
         QTRY_VERIFY(shown(u"contactDetailActions"_s));

@@ -416,22 +416,27 @@ bool mayHoldCallIdName(const QString &text, const LineProbe &probe) {
     return !probe.onlyAscii() || nextCallIdName(text, 0).first >= 0;
 }
 
+// Where a value starts after a name: blanks, ":" or "=", blanks; -1 when neither follows.
+qsizetype valueStartAfterName(QStringView text, qsizetype i) {
+    const auto blank = [&text](qsizetype k) { return k < text.size() && (text.at(k) == u' ' || text.at(k) == u'\t'); };
+    while (blank(i))
+        ++i;
+    if (i >= text.size() || (text.at(i) != u':' && text.at(i) != u'='))
+        return -1;
+    ++i;
+    while (blank(i))
+        ++i;
+    return i;
+}
+
 // The call-id rule's match when a token it wrote follows the name: blanks, a ":" or "=",
 // blanks, then "[callid-" and eight lower-case hex digits. That is the first way the expression
 // tries, so its match; false for any other value, which the expression reads.
 bool knownCallIdToken(QStringView text, qsizetype start, qsizetype nameEnd, AsciiMatch &m) {
     constexpr QStringView prefix = u"[callid-";
     constexpr qsizetype tokenLength = 17;
-    const auto blank = [&text](qsizetype i) { return i < text.size() && (text.at(i) == u' ' || text.at(i) == u'\t'); };
-    qsizetype i = nameEnd;
-    while (blank(i))
-        ++i;
-    if (i >= text.size() || (text.at(i) != u':' && text.at(i) != u'='))
-        return false;
-    ++i;
-    while (blank(i))
-        ++i;
-    if (i + tokenLength > text.size() || !text.mid(i).startsWith(prefix) || text.at(i + tokenLength - 1) != u']')
+    const qsizetype i = valueStartAfterName(text, nameEnd);
+    if (i < 0 || i + tokenLength > text.size() || !text.mid(i).startsWith(prefix) || text.at(i + tokenLength - 1) != u']')
         return false;
     for (qsizetype k = i + prefix.size(); k < i + tokenLength - 1; ++k) {
         const char16_t c = text.at(k).unicode();
@@ -565,17 +570,12 @@ std::pair<qsizetype, qsizetype> nextAuthorizationName(QStringView text, qsizetyp
 // no continuation line follows). The expression reads a quoted value and one whose line a line
 // feed ends.
 bool knownAuthorizationValue(QStringView text, qsizetype start, qsizetype nameEnd, AsciiMatch &m) {
-    const auto blank = [&text](qsizetype i) { return i < text.size() && (text.at(i) == u' ' || text.at(i) == u'\t'); };
     qsizetype i = nameEnd;
     if (i < text.size() && (text.at(i) == u'\'' || text.at(i) == u'"'))
         ++i;
-    while (blank(i))
-        ++i;
-    if (i >= text.size() || (text.at(i) != u':' && text.at(i) != u'='))
+    i = valueStartAfterName(text, i);
+    if (i < 0)
         return false;
-    ++i;
-    while (blank(i))
-        ++i;
     if (i < text.size() && text.at(i) == u'"')
         return false;
     qsizetype end = i;

@@ -72,6 +72,43 @@ struct ThreadJournal : LoggingServiceListener {
     std::vector<std::pair<std::thread::id, std::string>> lines;
 };
 
+// An engine of ours with a certificate check that notes every peer it is asked about and
+// accepts a verified chain naming its host, and a journal of the engine's log lines.
+struct CheckedEngine {
+    std::mutex mutex;
+    std::vector<TlsPeer> seen;
+    std::shared_ptr<ThreadJournal> journal = std::make_shared<ThreadJournal>();
+    LibreEngineOptions options;
+    std::unique_ptr<Engine> engine;
+    std::vector<EngineEvent> events;
+
+    explicit CheckedEngine(const std::string &caFile) {
+        TlsCertificateCheck::install([this](const TlsPeer &peer) {
+            std::lock_guard lock(mutex);
+            seen.push_back(peer);
+            return peer.chainVerified && peer.hostNameMatches;
+        });
+        LoggingService::get()->setLogLevel(LogLevel::Debug);
+        LoggingService::get()->addListener(journal);
+        options.bindAddress = "127.0.0.1";
+        options.tlsPort = -1;
+        options.caFile = caFile;
+        engine = createLibreEngine(options);
+    }
+    ~CheckedEngine() {
+        engine.reset();
+        TlsCertificateCheck::install({});
+        LoggingService::get()->removeListener(journal);
+    }
+    bool failed(const std::string &callId) {
+        engine->poll(events);
+        return std::any_of(events.begin(), events.end(), [&](const EngineEvent &event) {
+            const auto *failure = std::get_if<RequestFailed>(&event);
+            return failure && failure->request.callId() == callId;
+        });
+    }
+};
+
 SipMessage options(const std::string &target) {
     SipMessage request = SipMessage::request("OPTIONS", target);
     request.addHeader("Via", "SIP/2.0/TLS 127.0.0.1;branch=z9hG4bK" + std::to_string(std::rand()));
@@ -115,31 +152,12 @@ void TestLibreTlsHost::certificateMustNameTheHostOfItsConnection() {
     QVERIFY(legitimate.listen(u"127.0.0.1"_s, m_certificates.serverChain(), m_certificates.serverKey()));
     QVERIFY(impostor.listen(u"127.0.0.2"_s, m_certificates.serverChain(), m_certificates.serverKey()));
 
-    std::mutex mutex;
-    std::vector<TlsPeer> seen;
-    TlsCertificateCheck::install([&](const TlsPeer &peer) {
-        std::lock_guard lock(mutex);
-        seen.push_back(peer);
-        return peer.chainVerified && peer.hostNameMatches;
-    });
-    auto journal = std::make_shared<ThreadJournal>();
-    LoggingService::get()->setLogLevel(LogLevel::Debug);
-    LoggingService::get()->addListener(journal);
-
-    LibreEngineOptions engineOptions;
-    engineOptions.bindAddress = "127.0.0.1";
-    engineOptions.tlsPort = -1;
-    engineOptions.caFile = m_certificates.caFile().toStdString();
-    auto engine = createLibreEngine(engineOptions);
-    QVERIFY(engine);
-    std::vector<EngineEvent> events;
-    auto failed = [&](const std::string &callId) {
-        engine->poll(events);
-        return std::any_of(events.begin(), events.end(), [&](const EngineEvent &event) {
-            const auto *failure = std::get_if<RequestFailed>(&event);
-            return failure && failure->request.callId() == callId;
-        });
-    };
+    CheckedEngine checked(m_certificates.caFile().toStdString());
+    QVERIFY(checked.engine);
+    auto &engine = checked.engine;
+    auto &events = checked.events;
+    auto &journal = checked.journal;
+    const auto failed = [&checked](const std::string &callId) { return checked.failed(callId); };
 
     const SipMessage first = options("sip:127.0.0.1:" + std::to_string(legitimate.port()) + ";transport=tls");
     engine->sendRequest(first);
@@ -152,7 +170,8 @@ void TestLibreTlsHost::certificateMustNameTheHostOfItsConnection() {
     QVERIFY2(impostor.received().isEmpty(), impostor.received().constData());
     QVERIFY(!failed(first.callId()));
     {
-        std::lock_guard lock(mutex);
+        std::lock_guard lock(checked.mutex);
+        const auto &seen = checked.seen;
         QVERIFY(seen.size() >= 2);
         QCOMPARE(QString::fromStdString(seen.front().host), u"127.0.0.1"_s);
         QVERIFY(seen.front().hostNameMatches);
@@ -171,8 +190,6 @@ void TestLibreTlsHost::certificateMustNameTheHostOfItsConnection() {
         for (const auto &[thread, line] : journal->lines)
             QVERIFY2(thread == std::this_thread::get_id(), line.c_str());
     }
-    engine.reset();
-    LoggingService::get()->removeListener(journal);
 }
 
 // The trust store is read at the first connection of ours, not when the engine is made: a CA
@@ -180,47 +197,22 @@ void TestLibreTlsHost::certificateMustNameTheHostOfItsConnection() {
 void TestLibreTlsHost::unreadableTrustStoreRefusesAtFirstConnection() {
     TlsServer server;
     QVERIFY(server.listen(u"127.0.0.1"_s, m_certificates.serverChain(), m_certificates.serverKey()));
-    std::mutex mutex;
-    std::vector<TlsPeer> seen;
-    TlsCertificateCheck::install([&](const TlsPeer &peer) {
-        std::lock_guard lock(mutex);
-        seen.push_back(peer);
-        return peer.chainVerified && peer.hostNameMatches;
-    });
-    auto journal = std::make_shared<ThreadJournal>();
-    LoggingService::get()->setLogLevel(LogLevel::Debug);
-    LoggingService::get()->addListener(journal);
-
-    LibreEngineOptions engineOptions;
-    engineOptions.bindAddress = "127.0.0.1";
-    engineOptions.tlsPort = -1;
-    engineOptions.caFile = (m_folder.path() + u"/missing-ca.pem"_s).toStdString();
-    auto engine = createLibreEngine(engineOptions);
-    QVERIFY(engine);
-    std::vector<EngineEvent> events;
-    engine->poll(events);
-    QVERIFY(!journal->wrote("TLS trust store not loaded"));
+    CheckedEngine checked((m_folder.path() + u"/missing-ca.pem"_s).toStdString());
+    QVERIFY(checked.engine);
+    checked.engine->poll(checked.events);
+    QVERIFY(!checked.journal->wrote("TLS trust store not loaded"));
 
     const SipMessage request = options("sip:127.0.0.1:" + std::to_string(server.port()) + ";transport=tls");
-    engine->sendRequest(request);
-    QTRY_VERIFY_WITH_TIMEOUT(
-        [&] {
-            engine->poll(events);
-            return std::any_of(events.begin(), events.end(), [&](const EngineEvent &event) {
-                const auto *failure = std::get_if<RequestFailed>(&event);
-                return failure && failure->request.callId() == request.callId();
-            });
-        }(),
-        10000);
+    checked.engine->sendRequest(request);
+    QTRY_VERIFY_WITH_TIMEOUT(checked.failed(request.callId()), 10000);
     QVERIFY(server.received().isEmpty());
-    QVERIFY(journal->wrote("TLS trust store not loaded: " + engineOptions.caFile));
+    QVERIFY(checked.journal->wrote("TLS trust store not loaded: " + checked.options.caFile));
     {
         // The chain breaks above the leaf, which the check then never sees as verified.
-        std::lock_guard lock(mutex);
-        QVERIFY(std::none_of(seen.begin(), seen.end(), [](const TlsPeer &peer) { return peer.chainVerified; }));
+        std::lock_guard lock(checked.mutex);
+        QVERIFY(std::none_of(checked.seen.begin(), checked.seen.end(),
+                             [](const TlsPeer &peer) { return peer.chainVerified; }));
     }
-    engine.reset();
-    LoggingService::get()->removeListener(journal);
 }
 
 QTEST_GUILESS_MAIN(TestLibreTlsHost)

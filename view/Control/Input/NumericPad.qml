@@ -52,6 +52,11 @@ FocusScope {
 
     implicitWidth: numPadGrid.implicitWidth
     implicitHeight: numPadGrid.implicitHeight
+    // After every frame with changed items (a cursor's blink) Qt Quick looks for what the
+    // pointer hovers by asking every hover-enabled item on the way until one holds it; a clip
+    // lets that look pass the pad and its keys while the pointer is elsewhere. Only where the
+    // keys' press shadows, which reach past the pad, are not drawn: on the software scene graph.
+    clip: GraphicsInfo.api === GraphicsInfo.Software
     Accessible.role: Accessible.Grouping
 
     Keys.onPressed: event => {

@@ -257,7 +257,7 @@ private slots:
             const QString folder = m_dir.filePath(u"transferee-%1"_s.arg(m_serial));
             QVERIFY(QDir().mkpath(folder));
             transferee = std::make_unique<SippPeer>();
-            QVERIFY2(transferee->start(folder, RealLineWorld::answeringScenario(), {}, rtpEchoArguments(freeUdpPort())),
+            QVERIFY2(transferee->start(folder, RealLineWorld::answeringScenario(), {}, rtpEchoArguments(freeSippMediaPorts())),
                      qPrintable(transferee->error()));
             const std::string far = RealLineWorld::farAddress(transferee->port()).toStdString();
             const auto call = inSdk([&] { return m_core->inviteAddress(m_core->interpretUrl(far, false)); });

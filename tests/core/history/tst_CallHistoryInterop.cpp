@@ -90,7 +90,7 @@ class TestCallHistoryInterop : public QObject, private CoreModelFixture {
         auto party = std::make_unique<SippPeer>();
         const QString scenario = code == 200 ? RealLineWorld::answeringScenario() : refusingScenario(code);
         if (!QDir().mkpath(folder) ||
-            !party->start(folder, scenario, {}, code == 200 ? rtpEchoArguments(freeUdpPort()) : QStringList())) {
+            !party->start(folder, scenario, {}, code == 200 ? rtpEchoArguments(freeSippMediaPorts()) : QStringList())) {
             qWarning().noquote() << party->error();
             return nullptr;
         }

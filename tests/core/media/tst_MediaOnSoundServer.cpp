@@ -168,7 +168,7 @@ private slots:
     void liveCallFollowsSinks() {
         QTemporaryDir folder;
         SippPeer sipp;
-        QVERIFY2(sipp.start(folder.path(), RealLineWorld::answeringScenario(), {}, rtpEchoArguments(freeUdpPort())),
+        QVERIFY2(sipp.start(folder.path(), RealLineWorld::answeringScenario(), {}, rtpEchoArguments(freeSippMediaPorts())),
                  qPrintable(sipp.error()));
         const std::string address = RealLineWorld::farAddress(sipp.port()).toStdString();
         const auto call = inSdk([&] { return m_core->inviteAddress(m_core->interpretUrl(address, false)); });
@@ -260,7 +260,7 @@ private slots:
     void callRecordingListedAndHeard() {
         QTemporaryDir folder;
         SippPeer sipp;
-        QVERIFY2(sipp.start(folder.path(), RealLineWorld::answeringScenario(), {}, rtpEchoArguments(freeUdpPort())),
+        QVERIFY2(sipp.start(folder.path(), RealLineWorld::answeringScenario(), {}, rtpEchoArguments(freeSippMediaPorts())),
                  qPrintable(sipp.error()));
         QVERIFY(QDir().mkpath(m_folder));
         const QString file = QDir(m_folder).filePath(Utils::generateSavedFilename(u"sipp"_s, QString()) + u".mkv"_s);

@@ -58,7 +58,7 @@ class TestAfterCallOutcomeFlow : public QObject, private CoreModelFixture {
         const QString folder = m_dir.filePath(u"party-%1"_s.arg(m_peers.size() + 1));
         auto party = std::make_unique<SippPeer>();
         if (!QDir().mkpath(folder) ||
-            !party->start(folder, RealLineWorld::answeringScenario(), {}, rtpEchoArguments(freeUdpPort()))) {
+            !party->start(folder, RealLineWorld::answeringScenario(), {}, rtpEchoArguments(freeSippMediaPorts()))) {
             qWarning().noquote() << party->error();
             return {};
         }

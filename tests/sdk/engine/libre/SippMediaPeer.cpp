@@ -117,6 +117,22 @@ quint16 freeUdpPort() {
     return probe.localPort();
 }
 
+quint16 freeSippMediaPorts() {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const quint16 first = freeUdpPort();
+        if (first == 0 || first > 65532)
+            continue;
+        bool free = true;
+        for (quint16 port = first + 1; free && port < first + 4; ++port) {
+            QUdpSocket probe;
+            free = probe.bind(QHostAddress::LocalHost, port, QAbstractSocket::DontShareAddress);
+        }
+        if (free)
+            return first;
+    }
+    return freeUdpPort();
+}
+
 std::optional<RtpPacket> RtpPacket::read(const QByteArray &data) {
     if (data.size() < 12 || (uchar(data[0]) >> 6) != 2)
         return std::nullopt;

@@ -37,6 +37,9 @@ uchar linearToUlaw(int sample);
 
 // A loopback UDP port free when asked (a port sipp or the test then binds).
 quint16 freeUdpPort();
+// The first of four loopback UDP ports free when asked: sipp's media port (-mp) takes its audio
+// RTP and RTCP there and its video's on the two after it.
+quint16 freeSippMediaPorts();
 
 // One RTP packet as RFC 3550 section 5.1 lays it out.
 struct RtpPacket {

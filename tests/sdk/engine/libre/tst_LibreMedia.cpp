@@ -186,7 +186,7 @@ void TestLibreMedia::sippEchoesEveryPacket() {
     QFETCH(QString, codec);
     SippPeer sipp;
     QVERIFY2(startSipp(sipp, u"echo-"_s + QString::fromLatin1(QTest::currentDataTag()), answeringScenario(media),
-                       rtpEchoArguments(freeUdpPort())),
+                       rtpEchoArguments(freeSippMediaPorts())),
              qPrintable(sipp.error()));
     auto call = runningCall(sipp);
     QVERIFY(call);
@@ -415,7 +415,7 @@ void TestLibreMedia::telephoneEventOnlyRefusedWithoutEvents() {
 void TestLibreMedia::countersReadWhileTheLoopIsBusy() {
     SippPeer sipp;
     QVERIFY2(startSipp(sipp, u"busy-loop"_s, answeringScenario(u"m=audio [media_port] RTP/AVP 0"_s),
-                       rtpEchoArguments(freeUdpPort())),
+                       rtpEchoArguments(freeSippMediaPorts())),
              qPrintable(sipp.error()));
     auto call = runningCall(sipp);
     QVERIFY(call);
@@ -557,7 +557,7 @@ void TestLibreMedia::holdStopsReceiving() {
                               u"  <recv request=\"ACK\" crlf=\"true\"/>\n  <recv request=\"INVITE\"/>\n"_s +
                               answer(u"sendrecv"_s) + u"  <recv request=\"ACK\" crlf=\"true\"/>\n"_s + bye);
     SippPeer sipp;
-    QVERIFY2(startSipp(sipp, u"hold"_s, scenario, rtpEchoArguments(freeUdpPort())), qPrintable(sipp.error()));
+    QVERIFY2(startSipp(sipp, u"hold"_s, scenario, rtpEchoArguments(freeSippMediaPorts())), qPrintable(sipp.error()));
     auto call = runningCall(sipp);
     QVERIFY(call);
     QTRY_VERIFY_WITH_TIMEOUT(counters(call).framesPlayed >= 5, 30000);

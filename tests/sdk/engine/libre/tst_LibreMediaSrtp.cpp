@@ -22,7 +22,7 @@ void TestLibreMedia::srtpWithSdesKeys() {
     QVERIFY2(startSipp(sipp, u"srtp-"_s + QString::number(int(decrypts)),
                        answeringScenario(u"m=audio [media_port] RTP/SAVP 0\na=crypto:1 AES_CM_128_HMAC_SHA1_80 inline:"_s +
                                          answerKey),
-                       rtpEchoArguments(freeUdpPort())),
+                       rtpEchoArguments(freeSippMediaPorts())),
              qPrintable(sipp.error()));
     auto params = m_core->createCallParams(nullptr);
     params->setMediaEncryption(MediaEncryption::SRTP);

@@ -184,7 +184,7 @@ Content-Length: 0
     const QString bye = u"  <recv request=\"BYE\"/>"_s;
     scenario.replace(bye, holdAnswer + bye);
     SippPeer sipp;
-    QVERIFY2(sipp.start(folder, scenario, {}, rtpEchoArguments(freeUdpPort())), qPrintable(sipp.error()));
+    QVERIFY2(sipp.start(folder, scenario, {}, rtpEchoArguments(freeSippMediaPorts())), qPrintable(sipp.error()));
     auto call = m_core->inviteAddress(Address::parse("sip:bob@127.0.0.1:" + std::to_string(sipp.port())));
     QVERIFY(call);
     QTRY_VERIFY_WITH_TIMEOUT(reached(Call::State::StreamsRunning), 30000);

@@ -139,7 +139,7 @@ class TestVoicemailPageInterop : public QObject, private CoreModelFixture {
         QString registration = sipFile(u"register.xml"_s);
         if (!QDir().mkpath(folder) || answer.isEmpty() || registration.isEmpty())
             return false;
-        if (!m_number.start(folder, answer, {}, QStringList{u"-s"_s, DemoNumber} + rtpEchoArguments(freeUdpPort()))) {
+        if (!m_number.start(folder, answer, {}, QStringList{u"-s"_s, DemoNumber} + rtpEchoArguments(freeSippMediaPorts()))) {
             qWarning().noquote() << m_number.error();
             return false;
         }

@@ -26,7 +26,7 @@ private slots:
         const QString demoRing = u"<pause milliseconds=\"1500\"/>"_s;
         QVERIFY(scenario.contains(demoRing));
         scenario.replace(demoRing, u"<pause milliseconds=\"8000\"/>"_s);
-        QVERIFY2(number.start(folder, scenario, {}, QStringList{u"-s"_s, u"bob"_s} + rtpEchoArguments(freeUdpPort())),
+        QVERIFY2(number.start(folder, scenario, {}, QStringList{u"-s"_s, u"bob"_s} + rtpEchoArguments(freeSippMediaPorts())),
                  qPrintable(number.error()));
         const std::string far = RealLineWorld::farAddress(number.port()).toStdString();
         inSdk([&] { m_core->inviteAddress(m_core->interpretUrl(far, false)); });
@@ -148,7 +148,7 @@ Content-Length: 0
         const QString scenario = demoScenario(u"demo-caller.xml"_s);
         QVERIFY(!scenario.isEmpty());
         QVERIFY2(caller.start(folder, scenario, m_world.kamailioUdpAddress(),
-                              m_world.callerArguments() + rtpEchoArguments(freeUdpPort())),
+                              m_world.callerArguments() + rtpEchoArguments(freeSippMediaPorts())),
                  qPrintable(caller.error()));
         QTRY_COMPARE_WITH_TIMEOUT(m_app->getCallList()->rowCount(), 1, kWait);
         const auto core = coreAt(0);

@@ -16,13 +16,18 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-// A port free for UDP and for TCP: baresip listens on both.
+// A port free for UDP and for TCP, and its successor for TCP: baresip listens on both, and its
+// TLS transport on the next port (taken there, its start fails: "SIP/TLS transport failed").
 quint16 freeSipPort() {
-    for (int attempt = 0; attempt < 20; ++attempt) {
+    for (int attempt = 0; attempt < 50; ++attempt) {
         QUdpSocket udp;
         udp.bind(QHostAddress::LocalHost, 0, QAbstractSocket::DontShareAddress);
+        if (udp.localPort() == 0 || udp.localPort() == 65535)
+            continue;
         QTcpServer tcp;
-        if (tcp.listen(QHostAddress::LocalHost, udp.localPort()))
+        QTcpServer tls;
+        if (tcp.listen(QHostAddress::LocalHost, udp.localPort()) &&
+            tls.listen(QHostAddress::LocalHost, udp.localPort() + 1))
             return udp.localPort();
     }
     return 0;

@@ -70,7 +70,8 @@ bool RadicaleServer::start(const QString &folder, const QMap<QString, QString> &
     for (int attempt = 0; attempt < 300; ++attempt) {
         if (m_process.state() != QProcess::Running)
             break;
-        if (loopbackAccepts(m_port))
+        // Its own listening socket, not whatever takes connections there.
+        if (processHoldsLoopbackPort(m_process.processId(), m_port, LoopbackTransport::Tcp))
             return true;
         QThread::msleep(50);
     }

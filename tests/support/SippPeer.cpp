@@ -1,43 +1,12 @@
 #include "tests/support/SippPeer.h"
 
 #include "tests/support/ProcessStop.h"
+#include "tests/support/TestSupport.h"
 
-#include <QDir>
 #include <QFile>
-#include <QSet>
 #include <QUdpSocket>
 
-#include <unistd.h>
-
 using namespace Qt::StringLiterals;
-
-namespace {
-// Whether the process has a socket bound to the loopback UDP port: the sockets of the port in
-// /proc/net/udp (local address 0100007F:PORT, the inode in the tenth column) among the
-// process's descriptors.
-bool holdsUdpPort(qint64 pid, quint16 port) {
-    QFile table(u"/proc/net/udp"_s);
-    if (!table.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray local = "0100007F:" + QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
-    QSet<QByteArray> inodes;
-    for (const QByteArray &line : table.readAll().split('\n')) {
-        const QList<QByteArray> fields = line.simplified().split(' ');
-        if (fields.size() > 9 && fields.at(1) == local)
-            inodes.insert("socket:[" + fields.at(9) + ']');
-    }
-    if (inodes.isEmpty())
-        return false;
-    const QString fds = u"/proc/%1/fd"_s.arg(pid);
-    for (const QString &fd : QDir(fds).entryList(QDir::NoDotAndDotDot | QDir::System)) {
-        char target[64] = {};
-        const ssize_t length = ::readlink(QFile::encodeName(fds + u'/' + fd).constData(), target, sizeof target - 1);
-        if (length > 0 && inodes.contains(QByteArray(target, int(length))))
-            return true;
-    }
-    return false;
-}
-} // namespace
 
 SippPeer::~SippPeer() {
     stop();
@@ -91,7 +60,7 @@ bool SippPeer::start(const QString &folder, const QString &scenario, const QStri
         // just released), and a request sent then is refused before sipp listens, which then
         // waits for it to the end of its time.
         while (m_process.state() == QProcess::Running) {
-            if (holdsUdpPort(m_process.processId(), m_port))
+            if (processHoldsLoopbackPort(m_process.processId(), m_port, LoopbackTransport::Udp))
                 return true;
             // Not a plain sleep: waiting on the process is what lets QProcess see that sipp
             // has ended, so a sipp that cannot bind ends this loop instead of spinning forever.

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QPair>
+#include <QSet>
 #include <QVector>
 
 #include <netinet/in.h>
@@ -89,6 +90,32 @@ quint16 freeLoopbackTcpPort() {
                        ::getsockname(probe, reinterpret_cast<sockaddr *>(&address), &length) == 0;
     ::close(probe);
     return bound ? ntohs(address.sin_port) : 0;
+}
+
+bool processHoldsLoopbackPort(qint64 pid, quint16 port, LoopbackTransport transport) {
+    // The sockets of the port in the kernel's table (local address 0100007F:PORT, the state in
+    // the fourth column, 0A for a listening TCP socket, the inode in the tenth), among the
+    // process's descriptors.
+    QFile table(transport == LoopbackTransport::Udp ? QStringLiteral("/proc/net/udp") : QStringLiteral("/proc/net/tcp"));
+    if (!table.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray local = "0100007F:" + QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
+    QSet<QByteArray> inodes;
+    for (const QByteArray &line : table.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() > 9 && fields.at(1) == local && (transport == LoopbackTransport::Udp || fields.at(3) == "0A"))
+            inodes.insert("socket:[" + fields.at(9) + ']');
+    }
+    if (inodes.isEmpty())
+        return false;
+    const QString fds = QStringLiteral("/proc/%1/fd").arg(pid);
+    for (const QString &fd : QDir(fds).entryList(QDir::NoDotAndDotDot | QDir::System)) {
+        char target[64] = {};
+        const ssize_t length = ::readlink(QFile::encodeName(fds + u'/' + fd).constData(), target, sizeof target - 1);
+        if (length > 0 && inodes.contains(QByteArray(target, int(length))))
+            return true;
+    }
+    return false;
 }
 
 bool loopbackAccepts(quint16 port) {

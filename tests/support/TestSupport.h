@@ -32,3 +32,9 @@ bool writeFileBytes(const QString &path, const QByteArray &bytes);
 quint16 freeLoopbackTcpPort();
 // True when something takes TCP connections on the loopback port within half a second.
 bool loopbackAccepts(quint16 port);
+// Whether the process itself holds the loopback port: a UDP socket bound to it, or a TCP socket
+// listening on it. A port merely taken may be another program's for a moment (a test probing
+// for a free port is handed the one just released), so a server started on it is ready only
+// once it holds it.
+enum class LoopbackTransport { Udp, Tcp };
+bool processHoldsLoopbackPort(qint64 pid, quint16 port, LoopbackTransport transport);

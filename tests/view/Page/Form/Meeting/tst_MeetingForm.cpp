@@ -111,6 +111,12 @@ class TestMeetingForm : public QObject, private SignedInAppFixture {
     QVariantList toasts() {
         return evalIn(mainWindow(), u"popupLayout.popupList.map(p => p.title + '|' + p.description + '|' + p.isSuccess)"_s).toList();
     }
+    QStringList toastTexts() {
+        QStringList texts;
+        for (const QVariant &t : toasts())
+            texts << t.toString();
+        return texts;
+    }
     bool hasToast(const QString &description, bool success) {
         for (const QVariant &t : toasts())
             if (t.toString().section(u'|', 1, 1) == description && t.toString().section(u'|', 2) == (success ? u"true"_s : u"false"_s))
@@ -151,7 +157,10 @@ class TestMeetingForm : public QObject, private SignedInAppFixture {
     QSharedPointer<ConferenceInfoCore> storedMeeting(const QString &subject, const QStringList &participants) {
         auto meeting = ConferenceInfoCore::create(nullptr);
         meeting->setSubject(subject);
-        meeting->setDateTime(QDateTime::currentDateTime().addDays(2));
+        // At a fixed hour: an hour long from the time of day the test runs at, a meeting made
+        // after 23:00 ended the next day, which the edit form brings back to its start's day (and
+        // then refuses to save, as it should).
+        meeting->setDateTime(QDateTime(QDate::currentDate().addDays(2), QTime(10, 0)));
         meeting->setDuration(60);
         meeting->addParticipants(participants);
         meeting->save();
@@ -726,7 +735,13 @@ private slots:
                 buttonTexts << evalIn(mainWindow(), u"loadingPopup.cancelButtonText"_s).toString();
         });
         click(shown(u"editMeetingSaveButton"_s, panel));
-        QTRY_VERIFY_WITH_TIMEOUT(hasToast(u"Meeting updated"_s, true), 30000);
+        // What showed instead, and where the update stood, should it not come.
+        QTRY_VERIFY2_WITH_TIMEOUT(hasToast(u"Meeting updated"_s, true),
+                                  qPrintable(u"toasts: [%1]; scheduler state %2; loading popup %3"_s
+                                                 .arg(toastTexts().join(u"; "_s))
+                                                 .arg(int(stored->getConferenceSchedulerState()))
+                                                 .arg(loadingOpen())),
+                                  30000);
         QTRY_VERIFY(!panel || !panel->isVisible());
         QCOMPARE(buttonTexts, QStringList{u"Close"_s});
         QCOMPARE(eval(u"rightPanelStackView.currentItem.objectName"_s).toString(), u"detailsStandIn"_s);

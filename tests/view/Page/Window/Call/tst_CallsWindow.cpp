@@ -609,7 +609,10 @@ private slots:
         QVERIFY2(closeMs > 2500, qPrintable(QString::number(closeMs)));
         if (code == 486)
             render(u"failed-busy"_s);
-        // The same timer closes it, sooner here.
+        // The same timer closes it, sooner here. The window hears of the end twice (the call's
+        // state, then the list without the call) and each restarts the timer with the failure's
+        // delay; the second may come after this line, so the delay itself is shortened too.
+        window()->setProperty("failedCallCloseMs", 200);
         eval(u"autoCloseWindow.interval = 200"_s);
         QTRY_VERIFY_WITH_TIMEOUT(!m_app->getCallsWindow(), kWait);
 

@@ -265,6 +265,37 @@ bool knownCallIdToken(QStringView text, qsizetype start, qsizetype nameEnd, Asci
     return true;
 }
 
+// The call-id rule's match when the value after the name's ":" or "=" is a plain run: ASCII
+// letters and digits, "-", ".", "_", "@", "~" and "+", ended by the end of the text, a ",", ";",
+// "}" or a line break. No look-ahead of the expression holds there: each needs a key or scheme
+// followed by blanks, a quote, ":" or "=", none of which is in the run or ends it, and what
+// ends it also ends the text those look-aheads may read before a key. So the value is the
+// whole run, the expression's last way. False for any other value (a blank after it may lead to
+// a key's separator, a "<" to a key glued behind it), which the expression reads.
+bool knownPlainCallId(QStringView text, qsizetype start, qsizetype nameEnd, AsciiMatch &m) {
+    const qsizetype i = valueStartAfterName(text, nameEnd);
+    if (i < 0)
+        return false;
+    const auto plain = [](char16_t c) {
+        return isAsciiAlnum(c) || c == '-' || c == '.' || c == '_' || c == '@' || c == '~' || c == '+';
+    };
+    qsizetype end = i;
+    while (end < text.size() && plain(text.at(end).unicode()))
+        ++end;
+    if (end == i)
+        return false;
+    if (end < text.size()) {
+        const char16_t after = text.at(end).unicode();
+        if (after != ',' && after != ';' && after != '}' && after != '\r' && after != '\n')
+            return false;
+    }
+    m.set(0, start, end);
+    m.set(1, start, nameEnd);
+    m.set(2, nameEnd, i);
+    m.set(3, i, end);
+    return true;
+}
+
 // A rule's pass where the match from a start is often plain to see without the engine (what
 // the rule itself wrote, found again by the pass after a changed line, or a value to the end of
 // the line). In an ASCII text, nextStart(text, from) gives {start, end} of the next place at or
@@ -570,7 +601,9 @@ QString redactFileRules(QString text, LineProbe &probe) {
             if (token == id)
                 return keepMatch();
             return m.captured(1) + m.captured(2) + token;
-        }, holdsWord(u"call"), nextCallIdName, knownCallIdToken);
+        }, holdsWord(u"call"), nextCallIdName, [](QStringView line, qsizetype start, qsizetype nameEnd, AsciiMatch &m) {
+            return knownCallIdToken(line, start, nameEnd, m) || knownPlainCallId(line, start, nameEnd, m);
+        });
     if (probe.word(Word::Replaces))
         runPass(text, probe, replacesId, [](const QRegularExpressionMatch &m) {
             return m.captured(1) + m.captured(2) + callIdToken(QUrl::fromPercentEncoding(m.captured(3).toUtf8()));

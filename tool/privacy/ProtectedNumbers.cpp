@@ -70,30 +70,56 @@ constexpr std::array<ShapeWordText, std::size_t(ShapeWord::Count)> ShapeWordText
 }};
 static_assert(ShapeWordTexts.size() <= 64, "the found words are kept in 64 bits");
 
-// For each ASCII character, the words that start with it: those of any letter case under the
-// character in lower case, the others under the character as written.
-constexpr std::array<std::uint64_t, 128> shapeWordsStartingWith(bool anyCase) {
+// For each ASCII character, the words that have it at a position (first or second): those of any
+// letter case under the character in lower case, the others under the character as written.
+constexpr std::array<std::uint64_t, 128> shapeWordsWithCharacterAt(std::size_t position, bool anyCase) {
     std::array<std::uint64_t, 128> table{};
     for (std::size_t w = 0; w < ShapeWordTexts.size(); ++w)
         if (ShapeWordTexts[w].anyCase == anyCase)
-            table[std::size_t(ShapeWordTexts[w].text.front())] |= std::uint64_t(1) << w;
+            table[std::size_t(ShapeWordTexts[w].text[position])] |= std::uint64_t(1) << w;
     return table;
 }
 
+constexpr std::array<std::uint64_t, 128> AnyCaseFirst = shapeWordsWithCharacterAt(0, true);
+constexpr std::array<std::uint64_t, 128> AnyCaseSecond = shapeWordsWithCharacterAt(1, true);
+constexpr std::array<std::uint64_t, 128> ExactFirst = shapeWordsWithCharacterAt(0, false);
+constexpr std::array<std::uint64_t, 128> ExactSecond = shapeWordsWithCharacterAt(1, false);
+
+// The words whose first two characters are a pair of ASCII characters.
+constexpr std::uint64_t shapeWordsStartingWith(char16_t first, char16_t second) {
+    return (AnyCaseFirst[lowerAscii(first)] & AnyCaseSecond[lowerAscii(second)]) | (ExactFirst[first] & ExactSecond[second]);
+}
+
+// For each pair of ASCII characters, whether some word starts with it: the scan compares words
+// only after such a pair. A row for each first character.
+constexpr std::array<std::array<bool, 128>, 128> shapeWordPairs() {
+    std::array<std::array<bool, 128>, 128> table{};
+    for (char16_t first = 0; first < 128; ++first)
+        for (char16_t second = 0; second < 128; ++second)
+            table[first][second] = shapeWordsStartingWith(first, second) != 0;
+    return table;
+}
+constexpr std::array<std::array<bool, 128>, 128> ShapeWordPairs = shapeWordPairs();
+
 class ShapeWords {
 public:
-    // text: ASCII only.
+    // text: ASCII only. A word is compared only where its first two characters stand (each word
+    // has two at least).
     explicit ShapeWords(QStringView text) {
-        static constexpr std::array<std::uint64_t, 128> anyCaseStart = shapeWordsStartingWith(true);
-        static constexpr std::array<std::uint64_t, 128> exactStart = shapeWordsStartingWith(false);
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            const char16_t c = text.at(i).unicode();
-            for (std::uint64_t candidates = (anyCaseStart[lowerAscii(c) & 127] | exactStart[c & 127]) & ~m_found;
-                 candidates != 0; candidates &= candidates - 1) {
-                const unsigned w = unsigned(std::countr_zero(candidates));
-                if (startsAt(text, i, ShapeWordTexts[w]))
-                    m_found |= std::uint64_t(1) << w;
+        if (text.isEmpty())
+            return;
+        const bool *pairs = ShapeWordPairs[text.front().unicode() & 127].data();
+        for (qsizetype i = 1; i < text.size(); ++i) {
+            const char16_t c = text.at(i).unicode() & 127;
+            if (pairs[c]) [[unlikely]] {
+                const std::uint64_t starting = shapeWordsStartingWith(text.at(i - 1).unicode() & 127, c);
+                for (std::uint64_t candidates = starting & ~m_found; candidates != 0; candidates &= candidates - 1) {
+                    const unsigned w = unsigned(std::countr_zero(candidates));
+                    if (startsAt(text, i - 1, ShapeWordTexts[w]))
+                        m_found |= std::uint64_t(1) << w;
+                }
             }
+            pairs = ShapeWordPairs[c].data();
         }
     }
     bool any(std::initializer_list<ShapeWord> words) const {

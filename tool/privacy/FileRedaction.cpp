@@ -395,6 +395,39 @@ bool knownRedactedDigestValue(QStringView text, qsizetype start, qsizetype keyEn
     return true;
 }
 
+// The digest rule's match when the key's "=" (blanks around it) is followed by a quoted value of
+// ASCII letters, digits, "+", "/", ".", "_" and "-", and its closing quote by the end, a "," or a
+// ";" (a challenge's nonce="W7xT..." before ", algorithm="). Every look-ahead of the expression,
+// and its first way (keys glued together), needs a key's separator, ":" or "=" after blanks or a
+// quote, and there is none in the value, nor after its closing quote; its second way, the quoted
+// value, then takes the value whole and nothing after it. False for any other value, which the
+// expression reads.
+bool knownQuotedDigestValue(QStringView text, qsizetype start, qsizetype keyEnd, AsciiMatch &m) {
+    const auto blank = [&text](qsizetype k) { return k < text.size() && (text.at(k) == u' ' || text.at(k) == u'\t'); };
+    qsizetype i = keyEnd;
+    while (blank(i))
+        ++i;
+    if (i >= text.size() || text.at(i) != u'=')
+        return false;
+    ++i;
+    while (blank(i))
+        ++i;
+    if (i >= text.size() || text.at(i) != u'"')
+        return false;
+    const auto plain = [](char16_t c) { return isAsciiAlnum(c) || c == '+' || c == '/' || c == '.' || c == '_' || c == '-'; };
+    qsizetype close = i + 1;
+    while (close < text.size() && plain(text.at(close).unicode()))
+        ++close;
+    if (close == i + 1 || close >= text.size() || text.at(close) != u'"')
+        return false;
+    const qsizetype end = close + 1;
+    if (end < text.size() && text.at(end) != u',' && text.at(end) != u';')
+        return false;
+    m.set(0, start, end);
+    m.set(1, start, keyEnd);
+    return true;
+}
+
 // Where the next authorization header's name starting a word stands at or after `from` in an
 // ASCII text ("authorization", or "proxy-authorization" as one name, in any letter case), and
 // where it ends.
@@ -635,7 +668,9 @@ QString redactFileRules(QString text, LineProbe &probe) {
                     return text.indexOf(u'=', from) >= 0
                         && (probe.mayHoldWordFrom(text, from, u"nonce") || probe.mayHoldWordFrom(text, from, u"response")
                             || probe.mayHoldWordFrom(text, from, u"opaque"));
-                }, nextDigestKey, knownRedactedDigestValue);
+                }, nextDigestKey, [](QStringView line, qsizetype start, qsizetype keyEnd, AsciiMatch &m) {
+                    return knownRedactedDigestValue(line, start, keyEnd, m) || knownQuotedDigestValue(line, start, keyEnd, m);
+                });
     if (probe.word(Word::Uri) && probe.has('"'))
         runPass(text, probe, digestUri,
                 [](const QRegularExpressionMatch &m) { return m.captured(1) + u"=\"[redacted]\""_s; }, 0, holdsWord(u"uri"));

@@ -486,7 +486,7 @@ bool mayHoldDisplayName(const QString &text, const LineProbe &probe) {
                                           u"p-preferred-identity", u"diversion", u"referred-by"};
     const QStringView view(text);
     const auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
-    for (qsizetype colon = view.indexOf(u':'); colon >= 0; colon = view.indexOf(u':', colon + 1)) {
+    for (qsizetype colon = view.indexOf(QChar(u':')); colon >= 0; colon = view.indexOf(QChar(u':'), colon + 1)) {
         qsizetype nameEnd = colon;
         while (nameEnd > 0 && blank(view.at(nameEnd - 1)))
             --nameEnd;

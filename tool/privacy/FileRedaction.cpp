@@ -201,6 +201,19 @@ const QString CredentialKeyWithSeparator = CredentialKeys + u"['\\\"]?"_s + Blan
 // redacts its value ("Call-ID cnonce=(cnonce = x").
 const QString DigestParameterKey = uR"re((?<![\w]))re"_s + DigestKeys + Blank + u"*="_s;
 
+// The parts of a replacement joined in one allocation: a chain of "+" allocates a text at each
+// step. Every replacement has a part that is never empty, so none is the null "keep".
+QString joined(std::initializer_list<QStringView> parts) {
+    qsizetype size = 0;
+    for (const QStringView part : parts)
+        size += part.size();
+    QString out;
+    out.reserve(size);
+    for (const QStringView part : parts)
+        out.append(part);
+    return out;
+}
+
 // A call-id token already written is the whole value: what is glued to it (an escaped "\r"
 // and the next header, on a second pass) is no part of the identifier. So is a "[redacted]"
 // standing alone, what a percent run holding the identifier became: hashed on a second pass,
@@ -633,7 +646,7 @@ QString redactFileRules(QString text, LineProbe &probe) {
             const QString token = callIdToken(id);
             if (token == id)
                 return keepMatch();
-            return m.captured(1) + m.captured(2) + token;
+            return joined({m.capturedView(1), m.capturedView(2), token});
         }, holdsWord(u"call"), nextCallIdName, [](QStringView line, qsizetype start, qsizetype nameEnd, AsciiMatch &m) {
             return knownCallIdToken(line, start, nameEnd, m) || knownPlainCallId(line, start, nameEnd, m);
         });
@@ -653,7 +666,7 @@ QString redactFileRules(QString text, LineProbe &probe) {
         runPassKnowingMatches(text, probe, authHeader, [](const auto &m) {
             if (m.capturedLength(2) > 0)
                 return m.captured(1) + u": \"[redacted]\""_s;
-            return m.captured(1) + u": [redacted]"_s + m.captured(3);
+            return joined({m.capturedView(1), u": [redacted]", m.capturedView(3)});
         }, holdsWord(u"authorization"), nextAuthorizationName, knownAuthorizationValue);
     if (probe.anyWord(Word::Nonce, Word::Response, Word::Opaque) && probe.has('='))
         runPassKnowingMatches(text, probe, digestParam,
@@ -662,7 +675,7 @@ QString redactFileRules(QString text, LineProbe &probe) {
                     constexpr QStringView redacted = u"=[redacted]";
                     if (m.capturedLength() == m.capturedLength(1) + redacted.size() && m.capturedView().endsWith(redacted))
                         return keepMatch();
-                    return m.captured(1) + u"=[redacted]"_s;
+                    return joined({m.capturedView(1), u"=[redacted]"});
                 }, [&text, &probe](qsizetype from) {
                     // Every match starts with its key and holds an "=".
                     return text.indexOf(u'=', from) >= 0
@@ -689,7 +702,7 @@ QString redactFileRules(QString text, LineProbe &probe) {
                     return keepMatch();
             if (m.capturedView(3) == u"[redacted]")
                 return keepMatch();
-            return m.captured(1) + m.captured(2) + u"[redacted]"_s;
+            return joined({m.capturedView(1), m.capturedView(2), u"[redacted]"});
         }, 0, holds(u":", u"="));
     }
     if (probe.word(Word::Username))
@@ -697,7 +710,7 @@ QString redactFileRules(QString text, LineProbe &probe) {
             const QString value = m.captured(3);
             if (digitCount(value) == 0 || isAlreadyMasked(value))
                 return keepMatch();
-            return m.captured(1) + m.captured(2) + maskNameWithDigits(value);
+            return joined({m.capturedView(1), m.capturedView(2), maskNameWithDigits(value)});
         }, 0, holdsWord(u"username"));
     if (probe.anyWord(Word::Inline, Word::IcePwd))
         runPass(text, probe, mediaKey,
@@ -712,15 +725,15 @@ QString redactFileRules(QString text, LineProbe &probe) {
             // A quoted name keeps its quotes, as before an address: without them a second pass
             // would read "[redacted]" and what follows up to a "<" as an unquoted name.
             if (name.startsWith(u'"') && digitCount(name) < 7)
-                return m.captured(1) + m.captured(2) + u"\"[redacted]\""_s;
-            return m.captured(1) + m.captured(2) + maskNameWithDigits(name);
+                return joined({m.capturedView(1), m.capturedView(2), u"\"[redacted]\""});
+            return joined({m.capturedView(1), m.capturedView(2), maskNameWithDigits(name)});
         }, 0, holds(u":"));
     if (probe.maybeDigit() && probe.has('"') && probe.has('<'))
         runAsciiPass(text, probe, quotedAddrDisplayName, findQuotedNameBeforeAddress, [](const auto &m) {
             const QString name = m.captured(1);
             if (digitCount(name) == 0 || isAlreadyMasked(name))
                 return keepMatch();
-            return u"\""_s + maskNameWithDigits(name) + u"\""_s;
+            return joined({u"\"", maskNameWithDigits(name), u"\""});
         }, 0, holds(u"<"));
     if (probe.has('@') && probe.colons() > 0)
         runAsciiPass(text, probe, userinfo, findAddressUser, [](const auto &m) {
@@ -729,7 +742,7 @@ QString redactFileRules(QString text, LineProbe &probe) {
             const QString masked = maskIdentity(user);
             if (masked == user)
                 return keepMatch();
-            return m.captured(1) + masked + u"@"_s;
+            return joined({m.capturedView(1), masked, u"@"});
         }, 0, holds(u"@"));
     if (probe.word(Word::Tel))
         runAsciiPass(text, probe, telNumber, findTelNumber, [](const auto &m) {
@@ -741,7 +754,7 @@ QString redactFileRules(QString text, LineProbe &probe) {
             const QString masked = maskIdentity(number);
             if (masked == number && m.capturedView().startsWith(u"tel:"))
                 return keepMatch();
-            return u"tel:"_s + masked;
+            return joined({u"tel:", masked});
         }, 0, holdsWord(u"tel:"));
     if (probe.word(Word::Origin) && probe.asciiDigits() >= 2)
         runAsciiPass(text, probe, origin, findOriginUser, [](const auto &m) {
@@ -758,7 +771,7 @@ QString redactFileRules(QString text, LineProbe &probe) {
             const QString masked = maskKeepLastFour(user);
             if (masked == user)
                 return keepMatch();
-            return m.captured(1) + masked;
+            return joined({m.capturedView(1), masked});
         }, 0, holds(u"o="));
     // Every phone shape holds at least seven digits.
     if (probe.asciiDigits() >= 7 && (probe.has(':') || probe.has('='))

@@ -7,18 +7,12 @@
 #include "tool/privacy/ProtectedNumbers.h"
 #include "tool/privacy/RedactedValues.h"
 
-#include <QList>
-#include <QPair>
 #include <QUrl>
 
 #include <algorithm>
-#include <array>
-#include <bit>
-#include <cstdint>
 #include <initializer_list>
 #include <iterator>
 #include <optional>
-#include <string_view>
 #include <utility>
 
 namespace Redaction {
